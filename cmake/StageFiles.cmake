@@ -1,0 +1,10 @@
+# Script mode: copies programs and data into the stage folder.
+foreach(f IN ITEMS Image Icon Script Help Temp Pattern Account Plugins)
+  file(MAKE_DIRECTORY ${STAGE}/${f})
+endforeach()
+file(COPY ${DESKTOP} ${SERVER} DESTINATION ${STAGE})
+foreach(f IN ITEMS Image Icon Script Help Pattern Plugins)
+  if(EXISTS ${SRC}/data/${f})
+    file(COPY ${SRC}/data/${f}/ DESTINATION ${STAGE}/${f})
+  endif()
+endforeach()

@@ -1,0 +1,12 @@
+# Stages a runnable program folder in build/stage: the two programs, the
+# folders the system expects beside them, and the data that ships with it.
+# Other folders add their own steps to velmor_stage (the template and demo
+# account suites, for example).
+set(VELMOR_STAGE ${PROJECT_BINARY_DIR}/stage)
+add_custom_target(velmor_stage ALL
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${VELMOR_STAGE} -DSRC=${PROJECT_SOURCE_DIR}
+          -DDESKTOP=$<TARGET_FILE:velmor-desktop> -DSERVER=$<TARGET_FILE:velmor-server>
+          -P ${PROJECT_SOURCE_DIR}/cmake/StageFiles.cmake
+  DEPENDS velmor-desktop velmor-server
+  COMMENT "Staging the program folder"
+  VERBATIM)

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throwaway PostgreSQL server and
+# runs every test on both database engines.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+bash scripts/install-deps.sh
+bash scripts/build.sh
+
+PG=$(bash scripts/pg-start.sh)
+PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)
+trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
+export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
+
+cd build
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,32 @@
+#include "core/VelClock.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::mutex gClockMutex;
+QDateTime gFixedNow;
+std::atomic<bool> gFixed{false};
+}  // namespace
+
+QDateTime VelNow() {
+  if (gFixed.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(gClockMutex);
+    if (gFixedNow.isValid()) return gFixedNow;
+  }
+  return QDateTime::currentDateTime();
+}
+
+QDate VelToday() { return VelNow().date(); }
+
+void VelSetFixedNow(const QDateTime& now) {
+  std::lock_guard<std::mutex> lock(gClockMutex);
+  gFixedNow = now;
+  gFixed.store(true, std::memory_order_release);
+}
+
+void VelClearFixedNow() {
+  std::lock_guard<std::mutex> lock(gClockMutex);
+  gFixedNow = QDateTime();
+  gFixed.store(false, std::memory_order_release);
+}

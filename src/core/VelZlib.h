@@ -1,0 +1,9 @@
+#pragma once
+// zlib streams (RFC 1950, as the wire and stored scripts carry them).
+#include <QByteArray>
+
+// Deflates at the default level.
+QByteArray VelDeflate(const QByteArray& data);
+// Inflates; raises EVelStreamError on invalid or truncated data and when the
+// result would exceed maxSize bytes.
+QByteArray VelInflate(const QByteArray& data, qsizetype maxSize = qsizetype(512) * 1024 * 1024);

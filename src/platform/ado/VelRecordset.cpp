@@ -1,0 +1,1209 @@
+#include "platform/ado/VelRecordset.h"
+
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// ===================================================================
+// Field types
+// ===================================================================
+
+QString VelFieldTypeName(TVelFieldType t) {
+  switch (t) {
+    case TVelFieldType::ftUnknown: return QStringLiteral("ftUnknown");
+    case TVelFieldType::ftString: return QStringLiteral("ftString");
+    case TVelFieldType::ftWideString: return QStringLiteral("ftWideString");
+    case TVelFieldType::ftSmallint: return QStringLiteral("ftSmallint");
+    case TVelFieldType::ftInteger: return QStringLiteral("ftInteger");
+    case TVelFieldType::ftLargeint: return QStringLiteral("ftLargeint");
+    case TVelFieldType::ftFloat: return QStringLiteral("ftFloat");
+    case TVelFieldType::ftCurrency: return QStringLiteral("ftCurrency");
+    case TVelFieldType::ftBCD: return QStringLiteral("ftBCD");
+    case TVelFieldType::ftBoolean: return QStringLiteral("ftBoolean");
+    case TVelFieldType::ftDate: return QStringLiteral("ftDate");
+    case TVelFieldType::ftTime: return QStringLiteral("ftTime");
+    case TVelFieldType::ftDateTime: return QStringLiteral("ftDateTime");
+    case TVelFieldType::ftBlob: return QStringLiteral("ftBlob");
+    case TVelFieldType::ftMemo: return QStringLiteral("ftMemo");
+    case TVelFieldType::ftWideMemo: return QStringLiteral("ftWideMemo");
+    case TVelFieldType::ftGuid: return QStringLiteral("ftGuid");
+  }
+  return QStringLiteral("ftUnknown");
+}
+
+bool VelFieldTypeIsText(TVelFieldType t) {
+  return t == TVelFieldType::ftString || t == TVelFieldType::ftWideString || t == TVelFieldType::ftMemo ||
+         t == TVelFieldType::ftWideMemo || t == TVelFieldType::ftGuid;
+}
+
+bool VelFieldTypeIsNumeric(TVelFieldType t) {
+  switch (t) {
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger:
+    case TVelFieldType::ftLargeint:
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency:
+    case TVelFieldType::ftBCD: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+QString DateTimeText(const QDateTime& dt) {
+  if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Reads "YYYY-MM-DD[ hh:mm[:ss]]" (also with "/" or "T"); invalid when it is not one.
+QDateTime ParseDateTimeText(const QString& text) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return QDateTime();
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (!d.isValid()) return QDateTime();
+  QTime t(0, 0);
+  if (!m.captured(4).isEmpty()) {
+    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt());
+    if (!t.isValid()) return QDateTime();
+  }
+  return QDateTime(d, t);
+}
+
+QString VariantText(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: return DateTimeText(v.toDateTime());
+    default: return v.toString();
+  }
+}
+
+[[noreturn]] void ConvertFail(const QVariant& value, const QString& fieldName, TVelFieldType type) {
+  throw EVelConvertError(QStringLiteral("“%1”不是字段 %2 的有效值（%3）。")
+                             .arg(VariantText(value), fieldName, VelFieldTypeName(type)));
+}
+
+bool ToInt64(const QVariant& v, qint64& out) {
+  switch (v.metaType().id()) {
+    case QMetaType::Bool: out = v.toBool() ? 1 : 0; return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long: out = v.toLongLong(); return true;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+      const quint64 u = v.toULongLong();
+      if (u > quint64(std::numeric_limits<qint64>::max())) return false;
+      out = qint64(u);
+      return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = v.toDouble();
+      if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.2e18) return false;
+      out = qint64(d);
+      return true;
+    }
+    default: {
+      bool ok = false;
+      const QString s = v.toString().trimmed();
+      out = s.toLongLong(&ok);
+      if (!ok) {
+        const double d = s.toDouble(&ok);
+        if (!ok || d != std::floor(d) || std::fabs(d) > 9.2e18) return false;
+        out = qint64(d);
+      }
+      return true;
+    }
+  }
+}
+
+bool ToDouble(const QVariant& v, double& out) {
+  switch (v.metaType().id()) {
+    case QMetaType::Bool: out = v.toBool() ? 1 : 0; return true;
+    case QMetaType::QString: {
+      bool ok = false;
+      out = v.toString().trimmed().toDouble(&ok);
+      return ok;
+    }
+    default: {
+      bool ok = false;
+      out = v.toDouble(&ok);
+      return ok;
+    }
+  }
+}
+
+// Canonical exact decimal text ("-12.50" → "-12.5").
+bool ToDecimalText(const QVariant& v, QString& out) {
+  QString s;
+  if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+    s = QString::number(v.toDouble(), 'g', 17);
+  else
+    s = v.toString().trimmed();
+  static const QRegularExpression re(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
+  if (!re.match(s).hasMatch()) return false;
+  if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok) return false;
+    s = QString::number(d, 'f', 15);
+  }
+  if (s.startsWith(QLatin1Char('+'))) s.remove(0, 1);
+  bool negative = s.startsWith(QLatin1Char('-'));
+  if (negative) s.remove(0, 1);
+  if (s.contains(QLatin1Char('.'))) {
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  }
+  while (s.size() > 1 && s.startsWith(QLatin1Char('0')) && s.at(1) != QLatin1Char('.')) s.remove(0, 1);
+  if (s.isEmpty() || s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
+  if (s == QLatin1String("0")) negative = false;
+  out = negative ? QLatin1Char('-') + s : s;
+  return true;
+}
+
+}  // namespace
+
+QVariant TVelRecordset::ConvertForField(TVelFieldType type, const QVariant& value, const QString& fieldName) {
+  if (VarIsEmptyOrNull(value)) return QVariant();
+  switch (type) {
+    case TVelFieldType::ftString:
+    case TVelFieldType::ftWideString:
+    case TVelFieldType::ftMemo:
+    case TVelFieldType::ftWideMemo:
+    case TVelFieldType::ftGuid:
+    case TVelFieldType::ftUnknown:
+      if (value.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(value.toByteArray());
+      return VariantText(value);
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger: {
+      qint64 i = 0;
+      if (!ToInt64(value, i)) ConvertFail(value, fieldName, type);
+      const qint64 lo = type == TVelFieldType::ftSmallint ? -32768 : std::numeric_limits<qint32>::min();
+      const qint64 hi = type == TVelFieldType::ftSmallint ? 32767 : std::numeric_limits<qint32>::max();
+      if (i < lo || i > hi)
+        throw EVelConvertError(QStringLiteral("数值 %1 超出字段 %2 的范围。").arg(i).arg(fieldName));
+      return QVariant(int(i));
+    }
+    case TVelFieldType::ftLargeint: {
+      qint64 i = 0;
+      if (!ToInt64(value, i)) ConvertFail(value, fieldName, type);
+      return QVariant(qlonglong(i));
+    }
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency: {
+      double d = 0;
+      if (!ToDouble(value, d)) ConvertFail(value, fieldName, type);
+      return QVariant(d);
+    }
+    case TVelFieldType::ftBCD: {
+      QString s;
+      if (!ToDecimalText(value, s)) ConvertFail(value, fieldName, type);
+      return QVariant(s);
+    }
+    case TVelFieldType::ftBoolean: {
+      switch (value.metaType().id()) {
+        case QMetaType::Bool: return value;
+        case QMetaType::QString: {
+          const QString s = value.toString().trimmed();
+          if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("是") ||
+              s == QLatin1String("1") || s.compare(QLatin1String("-1"), Qt::CaseInsensitive) == 0)
+            return QVariant(true);
+          if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("否") ||
+              s == QLatin1String("0"))
+            return QVariant(false);
+          ConvertFail(value, fieldName, type);
+        }
+        default: {
+          double d = 0;
+          if (!ToDouble(value, d)) ConvertFail(value, fieldName, type);
+          return QVariant(d != 0);
+        }
+      }
+    }
+    case TVelFieldType::ftDate: {
+      if (value.metaType().id() == QMetaType::QDate) return value;
+      if (value.metaType().id() == QMetaType::QDateTime) return QVariant(value.toDateTime().date());
+      const QDateTime dt = ParseDateTimeText(value.toString());
+      if (!dt.isValid()) ConvertFail(value, fieldName, type);
+      return QVariant(dt.date());
+    }
+    case TVelFieldType::ftTime: {
+      if (value.metaType().id() == QMetaType::QTime) return value;
+      if (value.metaType().id() == QMetaType::QDateTime) return QVariant(value.toDateTime().time());
+      QTime t = QTime::fromString(value.toString().trimmed(), QStringLiteral("hh:mm:ss"));
+      if (!t.isValid()) t = QTime::fromString(value.toString().trimmed(), QStringLiteral("h:mm"));
+      if (!t.isValid()) ConvertFail(value, fieldName, type);
+      return QVariant(t);
+    }
+    case TVelFieldType::ftDateTime: {
+      if (value.metaType().id() == QMetaType::QDateTime) return value;
+      if (value.metaType().id() == QMetaType::QDate) return QVariant(QDateTime(value.toDate(), QTime(0, 0)));
+      const QDateTime dt = ParseDateTimeText(value.toString());
+      if (!dt.isValid()) ConvertFail(value, fieldName, type);
+      return QVariant(dt);
+    }
+    case TVelFieldType::ftBlob:
+      if (value.metaType().id() == QMetaType::QByteArray) return value;
+      if (value.metaType().id() == QMetaType::QString) return QVariant(value.toString().toUtf8());
+      ConvertFail(value, fieldName, type);
+  }
+  return value;
+}
+
+// ===================================================================
+// Filter: a small parser for ADO filter texts, evaluated per row.
+// ===================================================================
+
+struct TVelRecordset::FilterNode {
+  enum Kind { And, Or, Not, Compare, Like, IsNull } kind = Compare;
+  std::shared_ptr<FilterNode> left, right;
+  int field = -1;
+  QString op;
+  QVariant literal;  // invalid = NULL literal
+  QRegularExpression like;
+  bool negate = false;
+};
+
+namespace {
+
+struct FilterToken {
+  enum Kind { End, Ident, String, Number, Date, Op, LParen, RParen } kind = End;
+  QString text;
+};
+
+class FilterParser {
+public:
+  FilterParser(const QString& text, const QVector<TVelFieldDef>& fields) : FText(text), FFields(fields) { Advance(); }
+
+  using Node = std::shared_ptr<TVelRecordset::FilterNode>;
+
+  Node Parse() {
+    Node n = ParseOr();
+    if (FTok.kind != FilterToken::End) Fail();
+    return n;
+  }
+
+private:
+  [[noreturn]] void Fail() const {
+    throw EVelError(QStringLiteral("无法识别的过滤条件：%1").arg(FText));
+  }
+
+  bool IsKeyword(const char* kw) const {
+    return FTok.kind == FilterToken::Ident && FTok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+  }
+
+  void Advance() {
+    const int n = int(FText.size());
+    while (FPos < n && FText.at(FPos).isSpace()) ++FPos;
+    FTok = FilterToken{};
+    if (FPos >= n) return;
+    const QChar c = FText.at(FPos);
+    if (c == QLatin1Char('(')) { FTok.kind = FilterToken::LParen; ++FPos; return; }
+    if (c == QLatin1Char(')')) { FTok.kind = FilterToken::RParen; ++FPos; return; }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      const QChar quote = c;
+      ++FPos;
+      QString s;
+      for (;;) {
+        if (FPos >= n) Fail();
+        if (FText.at(FPos) == quote) {
+          if (FPos + 1 < n && FText.at(FPos + 1) == quote) { s += quote; FPos += 2; continue; }
+          ++FPos;
+          break;
+        }
+        s += FText.at(FPos++);
+      }
+      FTok.kind = FilterToken::String;
+      FTok.text = s;
+      return;
+    }
+    if (c == QLatin1Char('#')) {
+      const int end = FText.indexOf(QLatin1Char('#'), FPos + 1);
+      if (end < 0) Fail();
+      FTok.kind = FilterToken::Date;
+      FTok.text = FText.mid(FPos + 1, end - FPos - 1);
+      FPos = end + 1;
+      return;
+    }
+    if (c == QLatin1Char('[')) {
+      const int end = FText.indexOf(QLatin1Char(']'), FPos + 1);
+      if (end < 0) Fail();
+      FTok.kind = FilterToken::Ident;
+      FTok.text = FText.mid(FPos + 1, end - FPos - 1);
+      FPos = end + 1;
+      FBracketed = true;
+      return;
+    }
+    FBracketed = false;
+    if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) {
+      QString op(c);
+      ++FPos;
+      if (FPos < n && (FText.at(FPos) == QLatin1Char('=') || (c == QLatin1Char('<') && FText.at(FPos) == QLatin1Char('>')))) {
+        op += FText.at(FPos);
+        ++FPos;
+      }
+      FTok.kind = FilterToken::Op;
+      FTok.text = op;
+      return;
+    }
+    if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && FPos + 1 < n && (FText.at(FPos + 1).isDigit() || FText.at(FPos + 1) == QLatin1Char('.')))) {
+      int start = FPos++;
+      while (FPos < n && (FText.at(FPos).isDigit() || FText.at(FPos) == QLatin1Char('.') ||
+                          FText.at(FPos) == QLatin1Char('e') || FText.at(FPos) == QLatin1Char('E')))
+        ++FPos;
+      FTok.kind = FilterToken::Number;
+      FTok.text = FText.mid(start, FPos - start);
+      return;
+    }
+    if (c.isLetter() || c == QLatin1Char('_') || c.unicode() > 127) {
+      int start = FPos++;
+      while (FPos < n) {
+        const QChar d = FText.at(FPos);
+        if (d.isLetterOrNumber() || d == QLatin1Char('_') || d == QLatin1Char('.') || d.unicode() > 127)
+          ++FPos;
+        else
+          break;
+      }
+      FTok.kind = FilterToken::Ident;
+      FTok.text = FText.mid(start, FPos - start);
+      return;
+    }
+    Fail();
+  }
+
+  Node ParseOr() {
+    Node left = ParseAnd();
+    while (IsKeyword("or")) {
+      Advance();
+      auto n = std::make_shared<TVelRecordset::FilterNode>();
+      n->kind = TVelRecordset::FilterNode::Or;
+      n->left = left;
+      n->right = ParseAnd();
+      left = n;
+    }
+    return left;
+  }
+
+  Node ParseAnd() {
+    Node left = ParseUnary();
+    while (IsKeyword("and")) {
+      Advance();
+      auto n = std::make_shared<TVelRecordset::FilterNode>();
+      n->kind = TVelRecordset::FilterNode::And;
+      n->left = left;
+      n->right = ParseUnary();
+      left = n;
+    }
+    return left;
+  }
+
+  Node ParseUnary() {
+    if (IsKeyword("not")) {
+      Advance();
+      auto n = std::make_shared<TVelRecordset::FilterNode>();
+      n->kind = TVelRecordset::FilterNode::Not;
+      n->left = ParseUnary();
+      return n;
+    }
+    if (FTok.kind == FilterToken::LParen) {
+      Advance();
+      Node n = ParseOr();
+      if (FTok.kind != FilterToken::RParen) Fail();
+      Advance();
+      return n;
+    }
+    return ParseCondition();
+  }
+
+  QVariant ParseLiteral() {
+    QVariant v;
+    switch (FTok.kind) {
+      case FilterToken::String: v = FTok.text; break;
+      case FilterToken::Number: {
+        bool ok = false;
+        const double d = FTok.text.toDouble(&ok);
+        if (!ok) Fail();
+        v = d;
+        break;
+      }
+      case FilterToken::Date: {
+        const QDateTime dt = ParseDateTimeText(FTok.text);
+        if (!dt.isValid()) {
+          // #MM/DD/YYYY# as ADO writes it
+          const QDate d = QDate::fromString(FTok.text.trimmed(), QStringLiteral("M/d/yyyy"));
+          if (!d.isValid()) Fail();
+          v = QDateTime(d, QTime(0, 0));
+        } else {
+          v = dt;
+        }
+        break;
+      }
+      case FilterToken::Ident:
+        if (IsKeyword("null")) { v = QVariant(); break; }
+        if (IsKeyword("true")) { v = true; break; }
+        if (IsKeyword("false")) { v = false; break; }
+        Fail();
+      default: Fail();
+    }
+    Advance();
+    return v;
+  }
+
+  Node ParseCondition() {
+    if (FTok.kind != FilterToken::Ident) Fail();
+    int field = -1;
+    for (int i = 0; i < FFields.size(); ++i)
+      if (FFields[i].Name.compare(FTok.text, Qt::CaseInsensitive) == 0) { field = i; break; }
+    if (field < 0) throw EVelError(QStringLiteral("过滤条件中的字段 %1 不存在。").arg(FTok.text));
+    Advance();
+    auto n = std::make_shared<TVelRecordset::FilterNode>();
+    n->field = field;
+    if (IsKeyword("is")) {
+      Advance();
+      if (IsKeyword("not")) { n->negate = true; Advance(); }
+      if (!IsKeyword("null")) Fail();
+      Advance();
+      n->kind = TVelRecordset::FilterNode::IsNull;
+      return n;
+    }
+    bool notLike = false;
+    if (IsKeyword("not")) { notLike = true; Advance(); if (!IsKeyword("like")) Fail(); }
+    if (IsKeyword("like")) {
+      Advance();
+      if (FTok.kind != FilterToken::String) Fail();
+      QString pattern;
+      for (const QChar ch : FTok.text) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) pattern += QLatin1String(".*");
+        else if (ch == QLatin1Char('_') || ch == QLatin1Char('?')) pattern += QLatin1Char('.');
+        else pattern += QRegularExpression::escape(QString(ch));
+      }
+      Advance();
+      n->kind = TVelRecordset::FilterNode::Like;
+      n->negate = notLike;
+      n->like = QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+      return n;
+    }
+    if (FTok.kind != FilterToken::Op) Fail();
+    n->op = FTok.text;
+    Advance();
+    n->literal = ParseLiteral();
+    if (!n->literal.isValid()) {
+      // "= NULL" / "<> NULL" as ADO allows
+      if (n->op != QLatin1String("=") && n->op != QLatin1String("<>")) Fail();
+      n->kind = TVelRecordset::FilterNode::IsNull;
+      n->negate = n->op == QLatin1String("<>");
+      return n;
+    }
+    n->kind = TVelRecordset::FilterNode::Compare;
+    return n;
+  }
+
+  QString FText;
+  const QVector<TVelFieldDef>& FFields;
+  int FPos = 0;
+  bool FBracketed = false;
+  FilterToken FTok;
+};
+
+// Orders two non-null values of one field: <0, 0, >0. Texts ignore capitals.
+int CompareValues(TVelFieldType type, const QVariant& a, const QVariant& b) {
+  if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean) {
+    double x = 0, y = 0;
+    const bool okx = ToDouble(a, x), oky = ToDouble(b, y);
+    if (okx && oky) return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (type == TVelFieldType::ftDate || type == TVelFieldType::ftDateTime || type == TVelFieldType::ftTime) {
+    QVariant ca, cb;
+    try {
+      ca = TVelRecordset::ConvertForField(TVelFieldType::ftDateTime, a, QString());
+      cb = TVelRecordset::ConvertForField(TVelFieldType::ftDateTime, b, QString());
+    } catch (const EVelError&) {
+    }
+    if (type == TVelFieldType::ftTime && a.metaType().id() == QMetaType::QTime && b.metaType().id() == QMetaType::QTime)
+      return a.toTime() < b.toTime() ? -1 : (a.toTime() > b.toTime() ? 1 : 0);
+    if (ca.isValid() && cb.isValid()) {
+      const QDateTime x = ca.toDateTime(), y = cb.toDateTime();
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+  }
+  if (type == TVelFieldType::ftBlob) {
+    const QByteArray x = a.toByteArray(), y = b.toByteArray();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  return QString::compare(VariantText(a), VariantText(b), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// ===================================================================
+// Recordset
+// ===================================================================
+
+TVelRecordset::TVelRecordset() = default;
+TVelRecordset::~TVelRecordset() = default;
+
+int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, bool required) {
+  if (!FRows.empty()) throw EVelError(QStringLiteral("数据集已有记录，不能再增加字段 %1。").arg(name));
+  if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
+  FFields.push_back(TVelFieldDef{name, type, size, required});
+  return int(FFields.size()) - 1;
+}
+
+const TVelFieldDef& TVelRecordset::FieldDef(int index) const {
+  if (index < 0 || index >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(index));
+  return FFields[index];
+}
+
+int TVelRecordset::FieldIndex(const QString& name) const {
+  for (int i = 0; i < FFields.size(); ++i)
+    if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+int TVelRecordset::FieldByName(const QString& name) const {
+  const int i = FieldIndex(name);
+  if (i < 0) throw EVelError(QStringLiteral("字段 %1 不存在。").arg(name));
+  return i;
+}
+
+QStringList TVelRecordset::FieldNames() const {
+  QStringList out;
+  for (const auto& f : FFields) out << f.Name;
+  return out;
+}
+
+void TVelRecordset::CheckBrowse(const char* op) const {
+  if (FState != TVelDataSetState::dsBrowse)
+    throw EVelError(QStringLiteral("数据集正在编辑，不能%1。").arg(QString::fromUtf8(op)));
+}
+
+void TVelRecordset::First() {
+  if (FState != TVelDataSetState::dsBrowse) Cancel();
+  FCursor = 0;
+  FBof = true;
+  FEof = FView.empty();
+}
+
+void TVelRecordset::Last() {
+  if (FState != TVelDataSetState::dsBrowse) Cancel();
+  FCursor = FView.empty() ? 0 : int(FView.size()) - 1;
+  FEof = true;
+  FBof = FView.empty();
+}
+
+void TVelRecordset::Next() {
+  if (FState != TVelDataSetState::dsBrowse) Post();
+  FBof = false;
+  if (FView.empty()) { FEof = true; FBof = true; return; }
+  if (FCursor + 1 < int(FView.size())) {
+    ++FCursor;
+    FEof = false;
+  } else {
+    FEof = true;
+  }
+}
+
+void TVelRecordset::Prior() {
+  if (FState != TVelDataSetState::dsBrowse) Post();
+  FEof = false;
+  if (FView.empty()) { FEof = true; FBof = true; return; }
+  if (FCursor > 0) {
+    --FCursor;
+    FBof = false;
+  } else {
+    FBof = true;
+  }
+}
+
+void TVelRecordset::MoveBy(int distance) {
+  if (distance > 0)
+    for (int i = 0; i < distance && !FEof; ++i) Next();
+  else
+    for (int i = 0; i < -distance && !FBof; ++i) Prior();
+}
+
+int TVelRecordset::RecNo() const {
+  if (FView.empty()) return 0;
+  if (FState == TVelDataSetState::dsInsert) return 0;
+  return FCursor + 1;
+}
+
+void TVelRecordset::SetRecNo(int recNo) {
+  if (FView.empty()) return;
+  CheckBrowse("移动记录");
+  FCursor = std::clamp(recNo, 1, int(FView.size())) - 1;
+  FBof = false;
+  FEof = false;
+}
+
+TVelBookmark TVelRecordset::Bookmark() const {
+  if (FView.empty()) return 0;
+  return FRows[size_t(FView[size_t(FCursor)])].Id;
+}
+
+int TVelRecordset::RowIndexOfBookmark(TVelBookmark bm) const {
+  if (bm == 0) return -1;
+  // Ids grow with the row order, so a binary search finds the row.
+  auto it = std::lower_bound(FRows.begin(), FRows.end(), bm, [](const Row& r, TVelBookmark b) { return r.Id < b; });
+  if (it == FRows.end() || it->Id != bm) return -1;
+  return int(it - FRows.begin());
+}
+
+bool TVelRecordset::BookmarkValid(TVelBookmark bm) const {
+  const int row = RowIndexOfBookmark(bm);
+  if (row < 0) return false;
+  return std::find(FView.begin(), FView.end(), row) != FView.end();
+}
+
+bool TVelRecordset::GotoBookmark(TVelBookmark bm) {
+  const int row = RowIndexOfBookmark(bm);
+  if (row < 0) return false;
+  auto it = std::find(FView.begin(), FView.end(), row);
+  if (it == FView.end()) return false;
+  if (FState != TVelDataSetState::dsBrowse) Cancel();
+  FCursor = int(it - FView.begin());
+  FBof = false;
+  FEof = false;
+  return true;
+}
+
+bool TVelRecordset::Locate(const QString& fieldName, const QVariant& value, bool caseInsensitive) {
+  return Locate(QStringList{fieldName}, QVariantList{value}, caseInsensitive);
+}
+
+bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive) {
+  std::vector<int> fields;
+  for (const QString& n : fieldNames) fields.push_back(FieldByName(n));
+  for (size_t v = 0; v < FView.size(); ++v) {
+    const Row& row = FRows[size_t(FView[v])];
+    bool match = true;
+    for (size_t k = 0; k < fields.size() && match; ++k) {
+      const QVariant& cell = row.Values[fields[k]];
+      const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
+      if (VarIsEmptyOrNull(want)) { match = !cell.isValid(); continue; }
+      if (!cell.isValid()) { match = false; continue; }
+      const TVelFieldType t = FFields[fields[k]].DataType;
+      if (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown)
+        match = QString::compare(cell.toString(), VariantText(want), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+      else
+        match = CompareValues(t, cell, want) == 0;
+    }
+    if (match) {
+      if (FState != TVelDataSetState::dsBrowse) Cancel();
+      FCursor = int(v);
+      FBof = false;
+      FEof = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+const QVector<QVariant>& TVelRecordset::CurrentValues() const {
+  if (FState != TVelDataSetState::dsBrowse) return FBuffer;
+  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录。"));
+  return FRows[size_t(FView[size_t(FCursor)])].Values;
+}
+
+QVariant TVelRecordset::Value(int field) const {
+  const QVector<QVariant>& values = CurrentValues();
+  if (field < 0 || field >= values.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  const QVariant& v = values[field];
+  return v.isValid() ? v : VarNull();
+}
+
+QVariant TVelRecordset::ValueAt(int viewRow, int field) const {
+  if (viewRow < 0 || viewRow >= int(FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
+  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  const QVariant& v = FRows[size_t(FView[size_t(viewRow)])].Values[field];
+  return v.isValid() ? v : VarNull();
+}
+
+bool TVelRecordset::IsNull(int field) const { return VarIsNull(Value(field)); }
+
+QString TVelRecordset::AsString(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return QString();
+  return VariantText(v);
+}
+
+qint64 TVelRecordset::AsInteger(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return 0;
+  qint64 i = 0;
+  if (ToInt64(v, i)) return i;
+  double d = 0;
+  if (ToDouble(v, d)) return qint64(std::llround(d));
+  throw EVelConvertError(QStringLiteral("“%1”不是有效的整数。").arg(VariantText(v)));
+}
+
+double TVelRecordset::AsFloat(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return 0;
+  double d = 0;
+  if (!ToDouble(v, d)) throw EVelConvertError(QStringLiteral("“%1”不是有效的浮点数。").arg(VariantText(v)));
+  return d;
+}
+
+bool TVelRecordset::AsBoolean(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return false;
+  return ConvertForField(TVelFieldType::ftBoolean, v, FFields[field].Name).toBool();
+}
+
+QDateTime TVelRecordset::AsDateTime(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return QDateTime();
+  return ConvertForField(TVelFieldType::ftDateTime, v, FFields[field].Name).toDateTime();
+}
+
+void TVelRecordset::Append() {
+  if (FState != TVelDataSetState::dsBrowse) Post();
+  FBuffer = QVector<QVariant>(FFields.size());
+  FState = TVelDataSetState::dsInsert;
+}
+
+void TVelRecordset::Edit() {
+  if (FState != TVelDataSetState::dsBrowse) return;
+  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录，不能编辑。"));
+  FBuffer = FRows[size_t(FView[size_t(FCursor)])].Values;
+  FState = TVelDataSetState::dsEdit;
+}
+
+void TVelRecordset::SetValue(int field, const QVariant& value) {
+  if (FState == TVelDataSetState::dsBrowse)
+    throw EVelError(QStringLiteral("数据集不在编辑或插入状态。"));
+  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  FBuffer[field] = ConvertForField(FFields[field].DataType, value, FFields[field].Name);
+}
+
+void TVelRecordset::Post() {
+  if (FState == TVelDataSetState::dsBrowse) return;
+  for (int i = 0; i < FFields.size(); ++i)
+    if (FFields[i].Required && !FBuffer[i].isValid())
+      throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(FFields[i].Name));
+  TVelBookmark keep = 0;
+  if (FState == TVelDataSetState::dsInsert) {
+    Row r;
+    r.Id = FNextId++;
+    r.Values = std::move(FBuffer);
+    keep = r.Id;
+    FRows.push_back(std::move(r));
+    if (!FFilter && FSortKeys.empty()) {
+      // The common case, kept O(1): the new row goes to the end of the view.
+      FView.push_back(int(FRows.size()) - 1);
+      FCursor = int(FView.size()) - 1;
+      FState = TVelDataSetState::dsBrowse;
+      FBuffer.clear();
+      FEof = false;
+      FBof = false;
+      return;
+    }
+  } else {
+    Row& r = FRows[size_t(FView[size_t(FCursor)])];
+    r.Values = std::move(FBuffer);
+    keep = r.Id;
+  }
+  FState = TVelDataSetState::dsBrowse;
+  FBuffer.clear();
+  RebuildView(keep);
+}
+
+void TVelRecordset::Cancel() {
+  FState = TVelDataSetState::dsBrowse;
+  FBuffer.clear();
+}
+
+void TVelRecordset::Delete() {
+  if (FState == TVelDataSetState::dsInsert) { Cancel(); return; }
+  if (FState == TVelDataSetState::dsEdit) Cancel();
+  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有记录，不能删除。"));
+  const int row = FView[size_t(FCursor)];
+  const int cursor = FCursor;
+  FRows.erase(FRows.begin() + row);
+  FView.erase(FView.begin() + cursor);
+  for (int& v : FView)
+    if (v > row) --v;
+  FCursor = FView.empty() ? 0 : std::min(cursor, int(FView.size()) - 1);
+  FEof = FView.empty();
+  FBof = FView.empty();
+}
+
+void TVelRecordset::AppendRecord(const QVariantList& values) {
+  Append();
+  try {
+    for (int i = 0; i < values.size() && i < FFields.size(); ++i) SetValue(i, values[i]);
+  } catch (...) {
+    Cancel();
+    throw;
+  }
+  Post();
+}
+
+void TVelRecordset::EmptyDataSet() {
+  Cancel();
+  FRows.clear();
+  FView.clear();
+  FCursor = 0;
+  FEof = FBof = true;
+}
+
+bool TVelRecordset::RowMatchesFilter(const Row& row) const {
+  std::function<bool(const FilterNode&)> eval = [&](const FilterNode& n) -> bool {
+    switch (n.kind) {
+      case FilterNode::And: return eval(*n.left) && eval(*n.right);
+      case FilterNode::Or: return eval(*n.left) || eval(*n.right);
+      case FilterNode::Not: return !eval(*n.left);
+      case FilterNode::IsNull: return row.Values[n.field].isValid() == n.negate;
+      case FilterNode::Like: {
+        const QVariant& v = row.Values[n.field];
+        if (!v.isValid()) return false;
+        return n.like.match(VariantText(v)).hasMatch() != n.negate;
+      }
+      case FilterNode::Compare: {
+        const QVariant& v = row.Values[n.field];
+        if (!v.isValid()) return false;
+        const int c = CompareValues(FFields[n.field].DataType, v, n.literal);
+        if (n.op == QLatin1String("=")) return c == 0;
+        if (n.op == QLatin1String("<>")) return c != 0;
+        if (n.op == QLatin1String("<")) return c < 0;
+        if (n.op == QLatin1String(">")) return c > 0;
+        if (n.op == QLatin1String("<=")) return c <= 0;
+        if (n.op == QLatin1String(">=")) return c >= 0;
+        return false;
+      }
+    }
+    return false;
+  };
+  return !FFilter || eval(*FFilter);
+}
+
+void TVelRecordset::RebuildView(TVelBookmark keep) {
+  FView.clear();
+  FView.reserve(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i)
+    if (RowMatchesFilter(FRows[i])) FView.push_back(int(i));
+  if (!FSortKeys.empty()) {
+    std::stable_sort(FView.begin(), FView.end(), [this](int a, int b) {
+      for (const auto& [field, desc] : FSortKeys) {
+        const QVariant& x = FRows[size_t(a)].Values[field];
+        const QVariant& y = FRows[size_t(b)].Values[field];
+        int c;
+        if (!x.isValid() || !y.isValid())
+          c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
+        else
+          c = CompareValues(FFields[field].DataType, x, y);
+        if (c != 0) return desc ? c > 0 : c < 0;
+      }
+      return false;
+    });
+  }
+  FCursor = 0;
+  if (keep) {
+    const int row = RowIndexOfBookmark(keep);
+    auto it = std::find(FView.begin(), FView.end(), row);
+    if (it != FView.end()) FCursor = int(it - FView.begin());
+  }
+  FEof = FView.empty();
+  FBof = FView.empty();
+}
+
+void TVelRecordset::SetFilter(const QString& filter) {
+  if (FState != TVelDataSetState::dsBrowse) Post();
+  const QString text = filter.trimmed();
+  std::shared_ptr<FilterNode> node;
+  if (!text.isEmpty()) node = FilterParser(text, FFields).Parse();
+  FFilter = node;
+  FFilterText = filter;
+  RebuildView(0);
+}
+
+void TVelRecordset::SetSort(const QString& sort) {
+  if (FState != TVelDataSetState::dsBrowse) Post();
+  std::vector<std::pair<int, bool>> keys;
+  for (const QString& part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) continue;
+    bool desc = false;
+    if (words.size() > 1) {
+      const QString dir = words.takeLast();
+      if (dir.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0) desc = true;
+      else if (dir.compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
+        throw EVelError(QStringLiteral("无法识别的排序方式：%1").arg(sort));
+    }
+    QString name = words.join(QLatin1Char(' '));
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) name = name.mid(1, name.size() - 2);
+    keys.emplace_back(FieldByName(name), desc);
+  }
+  const TVelBookmark keep = Bookmark();
+  FSortKeys = std::move(keys);
+  FSortText = sort;
+  RebuildView(keep);
+  First();
+}
+
+TVelRecordsetPtr TVelRecordset::Clone() const {
+  auto rs = std::make_shared<TVelRecordset>();
+  rs->CopyFrom(*this);
+  return rs;
+}
+
+TVelRecordsetPtr TVelRecordset::CloneStructure() const {
+  auto rs = std::make_shared<TVelRecordset>();
+  rs->FFields = FFields;
+  return rs;
+}
+
+void TVelRecordset::CopyFrom(const TVelRecordset& other) {
+  if (&other == this) return;
+  Cancel();
+  FFields = other.FFields;
+  FRows = other.FRows;
+  FNextId = other.FNextId;
+  FFilterText = other.FFilterText;
+  FFilter = other.FFilter;
+  FSortText = other.FSortText;
+  FSortKeys = other.FSortKeys;
+  RebuildView(0);
+}
+
+// ===================================================================
+// Persistence: see docs/recordset-format.md
+// ===================================================================
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'L', 'R', 'S'};
+constexpr quint16 kVersion = 1;
+constexpr quint32 kMaxFields = 4096;
+
+class Writer {
+public:
+  explicit Writer(QByteArray& out) : FOut(out) {}
+  void Raw(const void* p, qsizetype n) { FOut.append(static_cast<const char*>(p), n); }
+  template <typename T>
+  void Num(T v) {
+    T le = qToLittleEndian(v);
+    Raw(&le, sizeof le);
+  }
+  void F64(double d) {
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Num<quint64>(bits);
+  }
+  void Bytes(const QByteArray& b) {
+    Num<quint32>(quint32(b.size()));
+    Raw(b.constData(), b.size());
+  }
+  void Text(const QString& s) { Bytes(s.toUtf8()); }
+
+private:
+  QByteArray& FOut;
+};
+
+class Reader {
+public:
+  explicit Reader(const QByteArray& in) : FData(in.constData()), FSize(in.size()) {}
+  qsizetype Remaining() const { return FSize - FPos; }
+  [[noreturn]] static void Fail(const QString& what) {
+    throw EVelStreamError(QStringLiteral("数据集流格式错误：%1").arg(what));
+  }
+  void Need(qsizetype n) const {
+    if (n < 0 || n > Remaining()) Fail(QStringLiteral("数据不完整"));
+  }
+  const char* Take(qsizetype n) {
+    Need(n);
+    const char* p = FData + FPos;
+    FPos += n;
+    return p;
+  }
+  template <typename T>
+  T Num() {
+    T v;
+    std::memcpy(&v, Take(sizeof v), sizeof v);
+    return qFromLittleEndian(v);
+  }
+  double F64() {
+    const quint64 bits = Num<quint64>();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  QByteArray Bytes() {
+    const quint32 n = Num<quint32>();
+    const char* p = Take(qsizetype(n));
+    return QByteArray(p, qsizetype(n));
+  }
+  QString Text() {
+    const quint32 n = Num<quint32>();
+    const char* p = Take(qsizetype(n));
+    return QString::fromUtf8(p, qsizetype(n));
+  }
+
+private:
+  const char* FData;
+  qsizetype FSize;
+  qsizetype FPos = 0;
+};
+
+}  // namespace
+
+QByteArray TVelRecordset::SaveToBytes() const {
+  QByteArray out;
+  out.reserve(64 + qsizetype(FRows.size()) * (FFields.size() * 8 + 4));
+  Writer w(out);
+  w.Raw(kMagic, 4);
+  w.Num<quint16>(kVersion);
+  w.Num<quint16>(0);
+  w.Num<quint32>(quint32(FFields.size()));
+  for (const auto& f : FFields) {
+    w.Text(f.Name);
+    w.Num<quint8>(quint8(f.DataType));
+    w.Num<qint32>(f.Size);
+    w.Num<quint8>(f.Required ? 1 : 0);
+  }
+  w.Text(FFilterText);
+  w.Text(FSortText);
+  w.Num<quint32>(quint32(FRows.size()));
+  const int n = int(FFields.size());
+  const int bitmapBytes = (n + 7) / 8;
+  QByteArray bitmap(bitmapBytes, '\0');
+  for (const Row& row : FRows) {
+    bitmap.fill('\0');
+    for (int i = 0; i < n; ++i)
+      if (!row.Values[i].isValid()) bitmap[i / 8] = char(uchar(bitmap[i / 8]) | (1u << (i % 8)));
+    w.Raw(bitmap.constData(), bitmapBytes);
+    for (int i = 0; i < n; ++i) {
+      const QVariant& v = row.Values[i];
+      if (!v.isValid()) continue;
+      switch (FFields[i].DataType) {
+        case TVelFieldType::ftSmallint:
+        case TVelFieldType::ftInteger: w.Num<qint32>(v.toInt()); break;
+        case TVelFieldType::ftLargeint: w.Num<qint64>(v.toLongLong()); break;
+        case TVelFieldType::ftFloat:
+        case TVelFieldType::ftCurrency: w.F64(v.toDouble()); break;
+        case TVelFieldType::ftBoolean: w.Num<quint8>(v.toBool() ? 1 : 0); break;
+        case TVelFieldType::ftDate: w.Num<qint64>(v.toDate().toJulianDay()); break;
+        case TVelFieldType::ftTime: w.Num<qint32>(v.toTime().msecsSinceStartOfDay()); break;
+        case TVelFieldType::ftDateTime: {
+          const QDateTime dt = v.toDateTime();
+          w.Num<qint64>(dt.date().toJulianDay());
+          w.Num<qint32>(dt.time().msecsSinceStartOfDay());
+          break;
+        }
+        case TVelFieldType::ftBlob: w.Bytes(v.toByteArray()); break;
+        default: w.Text(v.toString()); break;
+      }
+    }
+  }
+  return out;
+}
+
+TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
+  Reader r(bytes);
+  const char* magic = r.Take(4);
+  if (std::memcmp(magic, kMagic, 4) != 0) Reader::Fail(QStringLiteral("标志错误"));
+  const quint16 version = r.Num<quint16>();
+  if (version != kVersion) Reader::Fail(QStringLiteral("不支持的版本 %1").arg(version));
+  r.Num<quint16>();  // flags, none defined yet
+  const quint32 fieldCount = r.Num<quint32>();
+  if (fieldCount > kMaxFields) Reader::Fail(QStringLiteral("字段数 %1 过多").arg(fieldCount));
+  auto rs = std::make_shared<TVelRecordset>();
+  for (quint32 i = 0; i < fieldCount; ++i) {
+    TVelFieldDef f;
+    f.Name = r.Text();
+    const quint8 type = r.Num<quint8>();
+    if (type > quint8(TVelFieldType::ftGuid)) Reader::Fail(QStringLiteral("未知字段类型 %1").arg(type));
+    f.DataType = TVelFieldType(type);
+    f.Size = r.Num<qint32>();
+    f.Required = r.Num<quint8>() != 0;
+    rs->FFields.push_back(f);
+  }
+  const QString filter = r.Text();
+  const QString sort = r.Text();
+  const quint32 rowCount = r.Num<quint32>();
+  const int n = int(fieldCount);
+  const qsizetype bitmapBytes = (n + 7) / 8;
+  // Every row takes at least its bitmap: a count the stream cannot hold is refused
+  // before anything is allocated for it.
+  if (bitmapBytes > 0 && qsizetype(rowCount) > r.Remaining() / bitmapBytes)
+    Reader::Fail(QStringLiteral("记录数 %1 与数据长度不符").arg(rowCount));
+  if (bitmapBytes == 0 && rowCount > 0) Reader::Fail(QStringLiteral("没有字段的记录"));
+  rs->FRows.reserve(rowCount);
+  for (quint32 k = 0; k < rowCount; ++k) {
+    const uchar* bitmap = reinterpret_cast<const uchar*>(r.Take(bitmapBytes));
+    Row row;
+    row.Id = rs->FNextId++;
+    row.Values.resize(n);
+    for (int i = 0; i < n; ++i) {
+      if (bitmap[i / 8] & (1u << (i % 8))) continue;
+      switch (rs->FFields[i].DataType) {
+        case TVelFieldType::ftSmallint:
+        case TVelFieldType::ftInteger: row.Values[i] = int(r.Num<qint32>()); break;
+        case TVelFieldType::ftLargeint: row.Values[i] = qlonglong(r.Num<qint64>()); break;
+        case TVelFieldType::ftFloat:
+        case TVelFieldType::ftCurrency: row.Values[i] = r.F64(); break;
+        case TVelFieldType::ftBoolean: row.Values[i] = r.Num<quint8>() != 0; break;
+        case TVelFieldType::ftDate: row.Values[i] = QDate::fromJulianDay(r.Num<qint64>()); break;
+        case TVelFieldType::ftTime: row.Values[i] = QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()); break;
+        case TVelFieldType::ftDateTime: {
+          const qint64 jd = r.Num<qint64>();
+          const qint32 ms = r.Num<qint32>();
+          row.Values[i] = QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
+          break;
+        }
+        case TVelFieldType::ftBlob: row.Values[i] = r.Bytes(); break;
+        default: row.Values[i] = r.Text(); break;
+      }
+    }
+    rs->FRows.push_back(std::move(row));
+  }
+  if (r.Remaining() != 0) Reader::Fail(QStringLiteral("数据末尾有多余内容"));
+  try {
+    if (!filter.trimmed().isEmpty()) rs->FFilter = FilterParser(filter.trimmed(), rs->FFields).Parse();
+    rs->FFilterText = filter;
+    if (!sort.trimmed().isEmpty()) rs->SetSort(sort);
+  } catch (const EVelStreamError&) {
+    throw;
+  } catch (const EVelError& e) {
+    Reader::Fail(e.Message());
+  }
+  rs->RebuildView(0);
+  return rs;
+}
+
+// ===================================================================
+// Variants
+// ===================================================================
+
+QVariant VarFromRecordset(const TVelRecordsetPtr& rs) {
+  if (!rs) return QVariant();
+  return QVariant::fromValue(rs);
+}
+
+TVelRecordsetPtr VarToRecordset(const QVariant& v) {
+  if (v.metaType() == QMetaType::fromType<TVelRecordsetPtr>()) return v.value<TVelRecordsetPtr>();
+  return nullptr;
+}
+
+bool VarIsRecordset(const QVariant& v) { return VarToRecordset(v) != nullptr; }

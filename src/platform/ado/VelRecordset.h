@@ -1,0 +1,212 @@
+#pragma once
+// The in-memory recordset that stands in for the disconnected ADO recordset:
+// typed fields with sizes, Null, append/edit/post/delete, a cursor with
+// First/Next/Eof/Bof/RecNo, bookmarks, ADO-style Filter and Sort texts,
+// copies, and a versioned, bounds-checked binary persistence.
+//
+// A recordset travels inside a QVariant as a shared pointer
+// (TVelRecordsetPtr); whoever holds the variant keeps it alive.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+enum class TVelFieldType : quint8 {
+  ftUnknown = 0,
+  ftString = 1,      // text in the ANSI code page (held as QString)
+  ftWideString = 2,  // Unicode text
+  ftSmallint = 3,    // 16-bit integer
+  ftInteger = 4,     // 32-bit integer
+  ftLargeint = 5,    // 64-bit integer
+  ftFloat = 6,       // double
+  ftCurrency = 7,    // money, held as double
+  ftBCD = 8,         // exact decimal, held as its canonical decimal text
+  ftBoolean = 9,
+  ftDate = 10,       // QDate
+  ftTime = 11,       // QTime
+  ftDateTime = 12,   // QDateTime
+  ftBlob = 13,       // QByteArray
+  ftMemo = 14,       // long ANSI text (held as QString)
+  ftWideMemo = 15,   // long Unicode text
+  ftGuid = 16,       // text "{xxxxxxxx-...}"
+};
+
+// Name of a field type as written in documents and error texts ("ftString").
+QString VelFieldTypeName(TVelFieldType t);
+bool VelFieldTypeIsText(TVelFieldType t);
+bool VelFieldTypeIsNumeric(TVelFieldType t);
+
+struct TVelFieldDef {
+  QString Name;
+  TVelFieldType DataType = TVelFieldType::ftUnknown;
+  int Size = 0;  // characters for text fields, 0 elsewhere
+  bool Required = false;
+};
+
+enum class TVelDataSetState { dsBrowse, dsEdit, dsInsert };
+
+// A bookmark names a row for as long as the row exists, whatever the
+// filter and sort do to its position.
+using TVelBookmark = quint64;
+
+class TVelRecordset;
+using TVelRecordsetPtr = std::shared_ptr<TVelRecordset>;
+
+class TVelRecordset {
+public:
+  TVelRecordset();
+  ~TVelRecordset();
+  TVelRecordset(const TVelRecordset&) = delete;
+  TVelRecordset& operator=(const TVelRecordset&) = delete;
+
+  static TVelRecordsetPtr Create() { return std::make_shared<TVelRecordset>(); }
+
+  // ---- fields --------------------------------------------------------
+  // Fields may be added while the recordset holds no rows.
+  int AddField(const QString& name, TVelFieldType type, int size = 0, bool required = false);
+  int FieldCount() const { return int(FFields.size()); }
+  const TVelFieldDef& FieldDef(int index) const;
+  const QVector<TVelFieldDef>& FieldDefs() const { return FFields; }
+  // Index of the field of that name, capitals ignored; -1 when missing.
+  int FieldIndex(const QString& name) const;
+  bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+  // Index of the field of that name; raises EVelError when missing.
+  int FieldByName(const QString& name) const;
+  QStringList FieldNames() const;
+
+  // ---- cursor --------------------------------------------------------
+  // Counts and positions follow the current filter and sort.
+  int RecordCount() const { return int(FView.size()); }
+  bool IsEmpty() const { return FView.empty(); }
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  void MoveBy(int distance);
+  bool Eof() const { return FEof; }
+  bool Bof() const { return FBof; }
+  // 1-based position of the current row in the view; 0 when there is none.
+  int RecNo() const;
+  void SetRecNo(int recNo);
+
+  TVelBookmark Bookmark() const;
+  bool BookmarkValid(TVelBookmark bm) const;
+  // Moves to the row; false (cursor unchanged) when it is not in the view.
+  bool GotoBookmark(TVelBookmark bm);
+
+  // Finds the first row (in view order) whose field equals value (texts
+  // compared ignoring capitals when caseInsensitive) and moves there.
+  bool Locate(const QString& fieldName, const QVariant& value, bool caseInsensitive = true);
+  bool Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive = true);
+
+  // ---- values of the current row (or of the edit buffer) --------------
+  // Null comes back as VarNull(); a field of no current row raises.
+  QVariant Value(int field) const;
+  QVariant Value(const QString& fieldName) const { return Value(FieldByName(fieldName)); }
+  bool IsNull(int field) const;
+  bool IsNull(const QString& fieldName) const { return IsNull(FieldByName(fieldName)); }
+  QString AsString(int field) const;
+  QString AsString(const QString& fieldName) const { return AsString(FieldByName(fieldName)); }
+  qint64 AsInteger(int field) const;
+  qint64 AsInteger(const QString& fieldName) const { return AsInteger(FieldByName(fieldName)); }
+  double AsFloat(int field) const;
+  double AsFloat(const QString& fieldName) const { return AsFloat(FieldByName(fieldName)); }
+  bool AsBoolean(int field) const;
+  bool AsBoolean(const QString& fieldName) const { return AsBoolean(FieldByName(fieldName)); }
+  QDateTime AsDateTime(int field) const;
+  QDateTime AsDateTime(const QString& fieldName) const { return AsDateTime(FieldByName(fieldName)); }
+
+  // Value of any row of the view, without moving the cursor (0-based).
+  QVariant ValueAt(int viewRow, int field) const;
+
+  // ---- editing --------------------------------------------------------
+  TVelDataSetState State() const { return FState; }
+  // Starts a new row (all Null) that Post adds at the end.
+  void Append();
+  void Edit();
+  // Writes into the edit buffer, converted to the field's type. Empty and
+  // Null both make the field Null. Raises EVelConvertError when the value
+  // does not convert, EVelError when not editing.
+  void SetValue(int field, const QVariant& value);
+  void SetValue(const QString& fieldName, const QVariant& value) { SetValue(FieldByName(fieldName), value); }
+  void Post();
+  void Cancel();
+  // Deletes the current row; the cursor moves to the next row (or the last).
+  void Delete();
+  // Appends and posts one row, values in field order (missing ones Null).
+  void AppendRecord(const QVariantList& values);
+  // Removes every row; fields stay.
+  void EmptyDataSet();
+
+  // ---- filter and sort ------------------------------------------------
+  // ADO-style filter text: comparisons (= <> < > <= >=, LIKE with % or *),
+  // "IS NULL"/"= NULL", AND/OR/NOT and brackets; texts compare ignoring
+  // capitals. An empty text shows every row. Raises EVelError on a text
+  // that does not parse (the filter is then unchanged).
+  void SetFilter(const QString& filter);
+  QString Filter() const { return FFilterText; }
+  // "a ASC , b DESC": stable, Null first. Empty text restores row order.
+  void SetSort(const QString& sort);
+  QString Sort() const { return FSortText; }
+
+  // ---- copies -------------------------------------------------------
+  // A deep copy of fields, every row, filter and sort; cursor at the first row.
+  TVelRecordsetPtr Clone() const;
+  // Only the field definitions, no rows.
+  TVelRecordsetPtr CloneStructure() const;
+  // Replaces this recordset's fields and rows by a deep copy of another's.
+  void CopyFrom(const TVelRecordset& other);
+
+  // ---- persistence --------------------------------------------------
+  // Every row (whatever the filter), with filter and sort texts. See
+  // docs/recordset-format.md.
+  QByteArray SaveToBytes() const;
+  // Raises EVelStreamError on a malformed or truncated stream; never
+  // allocates more than the stream can describe.
+  static TVelRecordsetPtr LoadFromBytes(const QByteArray& bytes);
+
+  // Converts a value to what a field of that type holds; raises EVelConvertError.
+  static QVariant ConvertForField(TVelFieldType type, const QVariant& value, const QString& fieldName);
+
+  // A parsed filter condition (internal to the filter parser).
+  struct FilterNode;
+
+private:
+  struct Row {
+    TVelBookmark Id = 0;
+    QVector<QVariant> Values;  // invalid QVariant = Null
+  };
+  const QVector<QVariant>& CurrentValues() const;
+  void RebuildView(TVelBookmark keep = 0);
+  bool RowMatchesFilter(const Row& row) const;
+  int RowIndexOfBookmark(TVelBookmark bm) const;
+  void CheckBrowse(const char* op) const;
+
+  QVector<TVelFieldDef> FFields;
+  std::vector<Row> FRows;
+  std::vector<int> FView;  // indices into FRows, in view order
+  int FCursor = 0;         // index into FView
+  bool FEof = true;
+  bool FBof = true;
+  TVelDataSetState FState = TVelDataSetState::dsBrowse;
+  QVector<QVariant> FBuffer;
+  TVelBookmark FNextId = 1;
+  QString FFilterText;
+  std::shared_ptr<FilterNode> FFilter;
+  QString FSortText;
+  std::vector<std::pair<int, bool>> FSortKeys;  // field, descending
+};
+
+Q_DECLARE_METATYPE(TVelRecordsetPtr)
+
+// A recordset carried in a variant.
+QVariant VarFromRecordset(const TVelRecordsetPtr& rs);
+// The recordset a variant holds, or nullptr.
+TVelRecordsetPtr VarToRecordset(const QVariant& v);
+bool VarIsRecordset(const QVariant& v);

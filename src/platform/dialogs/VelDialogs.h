@@ -1,0 +1,72 @@
+#pragma once
+// The one seam for message boxes and modal runs. Nothing in the system calls
+// QMessageBox or QDialog::exec directly: it asks here, so tests can record
+// and answer every box and drive every modal window.
+//
+// This part is widget-free; the Qt implementation lives in
+// platform/dialogs/widgets and is installed by the programs at start-up.
+#include <QString>
+#include <functional>
+
+enum class TVelMsgIcon { None, Information, Warning, Error, Question };
+
+// Buttons of a box (may be or-ed) and the answer a box gives.
+enum TVelMsgButton : int {
+  mbOK = 0x01,
+  mbCancel = 0x02,
+  mbYes = 0x04,
+  mbNo = 0x08,
+  mbAbort = 0x10,
+  mbRetry = 0x20,
+  mbIgnore = 0x40,
+};
+enum TVelModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+};
+
+struct TVelMessageRequest {
+  QString Text;
+  QString Title;
+  TVelMsgIcon Icon = TVelMsgIcon::Information;
+  int Buttons = mbOK;
+  int DefaultButton = 0;  // a TVelMsgButton, 0 = the first
+};
+
+class QObject;
+
+class IVelDialogHandler {
+public:
+  virtual ~IVelDialogHandler() = default;
+  // Shows a box and answers a TVelModalResult.
+  virtual int MessageBox(const TVelMessageRequest& request) = 0;
+  // Runs a modal window (a QDialog, passed as QObject so this header needs
+  // no widgets) and answers its result.
+  virtual int ExecModal(QObject* dialog) = 0;
+};
+
+namespace VelDialogs {
+// Installs the handler that serves every box; returns the previous one.
+// The caller keeps ownership.
+IVelDialogHandler* SetHandler(IVelDialogHandler* handler);
+IVelDialogHandler* Handler();
+
+int MessageBox(const TVelMessageRequest& request);
+int MessageBox(const QString& text, const QString& title, TVelMsgIcon icon, int buttons, int defaultButton = 0);
+// Information box, title "信息".
+void ShowInfo(const QString& text);
+// Hint box, title "提示".
+void ShowHint(const QString& text);
+// Warning box, title "信息".
+void ShowWarning(const QString& text);
+void ShowError(const QString& text);
+// Yes/No question, title "提示"; true for Yes.
+bool Confirm(const QString& text, bool defaultYes = true);
+int ExecModal(QObject* dialog);
+}  // namespace VelDialogs

@@ -1,0 +1,218 @@
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+#include "core/VelZlib.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TVelRecordsetPtr People() {
+  auto rs = TVelRecordset::Create();
+  rs->AddField("name", TVelFieldType::ftWideString, 50);
+  rs->AddField("age", TVelFieldType::ftInteger);
+  rs->AddField("pay", TVelFieldType::ftCurrency);
+  rs->AddField("born", TVelFieldType::ftDate);
+  rs->AppendRecord({"Wang", 30, 1000.5, "1995-04-01"});
+  rs->AppendRecord({"li", 25, QVariant(), "2000-01-31"});
+  rs->AppendRecord({"Zhao", 41, 2500, QVariant()});
+  rs->AppendRecord({"Liu", 25, 800, "1999-12-31"});
+  return rs;
+}
+
+QStringList Names(TVelRecordset& rs) {
+  QStringList out;
+  for (rs.First(); !rs.Eof(); rs.Next()) out << rs.AsString("name");
+  return out;
+}
+
+}  // namespace
+
+TEST(Recordset, CursorAndValues) {
+  auto rs = People();
+  EXPECT_EQ(rs->RecordCount(), 4);
+  rs->First();
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(rs->RecNo(), 1);
+  EXPECT_EQ(rs->AsInteger("AGE"), 30);
+  rs->Next();
+  EXPECT_TRUE(VarIsNull(rs->Value("pay")));
+  EXPECT_TRUE(rs->IsNull("pay"));
+  rs->Last();
+  EXPECT_EQ(rs->RecNo(), 4);
+  rs->Next();
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_EQ(Names(*rs), (QStringList{"Wang", "li", "Zhao", "Liu"}));
+}
+
+TEST(Recordset, EmptyRecordsetIsBofAndEof) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField("a", TVelFieldType::ftInteger);
+  rs->First();
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(rs->RecNo(), 0);
+  EXPECT_THROW(rs->Value(0), EVelError);
+}
+
+TEST(Recordset, EditPostCancelDelete) {
+  auto rs = People();
+  rs->First();
+  rs->Edit();
+  rs->SetValue("age", "31");
+  rs->Cancel();
+  EXPECT_EQ(rs->AsInteger("age"), 30);
+  rs->Edit();
+  rs->SetValue("age", 31);
+  rs->Post();
+  EXPECT_EQ(rs->AsInteger("age"), 31);
+  EXPECT_THROW(rs->SetValue("age", 1), EVelError);  // not editing
+  rs->Edit();
+  EXPECT_THROW(rs->SetValue("age", "abc"), EVelConvertError);
+  EXPECT_THROW(rs->SetValue("age", 3000000000LL), EVelConvertError);
+  rs->Cancel();
+  rs->SetRecNo(2);
+  rs->Delete();
+  EXPECT_EQ(rs->RecordCount(), 3);
+  EXPECT_EQ(rs->AsString("name"), "Zhao");
+  EXPECT_EQ(Names(*rs), (QStringList{"Wang", "Zhao", "Liu"}));
+}
+
+TEST(Recordset, FilterTexts) {
+  struct Case {
+    const char* filter;
+    QStringList names;
+  } cases[] = {
+      {"age = 25", {"li", "Liu"}},
+      {"name = 'LI'", {"li"}},
+      {"name LIKE 'l%'", {"li", "Liu"}},
+      {"name LIKE '*a*'", {"Wang", "Zhao"}},
+      {"age > 25 AND pay >= 1000.5", {"Wang", "Zhao"}},
+      {"(age = 25 OR age = 41) AND NOT name = 'Liu'", {"li", "Zhao"}},
+      {"pay IS NULL", {"li"}},
+      {"pay = NULL", {"li"}},
+      {"born IS NOT NULL AND born < #2000-01-01#", {"Wang", "Liu"}},
+      {"age <> 25", {"Wang", "Zhao"}},
+      {"", {"Wang", "li", "Zhao", "Liu"}},
+  };
+  for (const auto& c : cases) {
+    auto rs = People();
+    rs->SetFilter(QString::fromUtf8(c.filter));
+    EXPECT_EQ(Names(*rs), c.names) << c.filter;
+    EXPECT_EQ(rs->RecordCount(), c.names.size()) << c.filter;
+  }
+}
+
+TEST(Recordset, BadFilterKeepsTheOldOne) {
+  auto rs = People();
+  rs->SetFilter("age = 25");
+  EXPECT_THROW(rs->SetFilter("age = = 1"), EVelError);
+  EXPECT_THROW(rs->SetFilter("nosuch = 1"), EVelError);
+  EXPECT_THROW(rs->SetFilter("name = 'open"), EVelError);
+  EXPECT_EQ(rs->RecordCount(), 2);
+}
+
+TEST(Recordset, SortTextsAndBookmarks) {
+  auto rs = People();
+  rs->Locate("name", "zhao");
+  const TVelBookmark bm = rs->Bookmark();
+  rs->SetSort("age ASC , name DESC ");
+  EXPECT_EQ(Names(*rs), (QStringList{"Liu", "li", "Wang", "Zhao"}));
+  rs->SetSort("pay DESC");
+  EXPECT_EQ(Names(*rs), (QStringList{"Zhao", "Wang", "Liu", "li"}));  // Null last when descending
+  ASSERT_TRUE(rs->GotoBookmark(bm));
+  EXPECT_EQ(rs->AsString("name"), "Zhao");
+  rs->SetFilter("age = 25");
+  EXPECT_FALSE(rs->GotoBookmark(bm));
+  rs->SetSort("");
+  EXPECT_EQ(Names(*rs), (QStringList{"li", "Liu"}));
+}
+
+TEST(Recordset, CloneIsIndependent) {
+  auto rs = People();
+  auto copy = rs->Clone();
+  copy->First();
+  copy->Edit();
+  copy->SetValue("name", "Changed");
+  copy->Post();
+  rs->First();
+  EXPECT_EQ(rs->AsString("name"), "Wang");
+  EXPECT_EQ(copy->RecordCount(), 4);
+}
+
+TEST(Recordset, VariantSharesOwnership) {
+  QVariant v;
+  {
+    auto rs = People();
+    v = VarFromRecordset(rs);
+  }
+  auto back = VarToRecordset(v);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->RecordCount(), 4);
+  EXPECT_FALSE(VarIsRecordset(QVariant("text")));
+  EXPECT_FALSE(VarIsRecordset(QVariant()));
+}
+
+TEST(Recordset, PersistenceRoundTripEveryType) {
+  auto rs = TVelRecordset::Create();
+  const TVelFieldType types[] = {TVelFieldType::ftString,  TVelFieldType::ftWideString, TVelFieldType::ftSmallint,
+                                 TVelFieldType::ftInteger, TVelFieldType::ftLargeint,   TVelFieldType::ftFloat,
+                                 TVelFieldType::ftCurrency, TVelFieldType::ftBCD,       TVelFieldType::ftBoolean,
+                                 TVelFieldType::ftDate,    TVelFieldType::ftTime,       TVelFieldType::ftDateTime,
+                                 TVelFieldType::ftBlob,    TVelFieldType::ftMemo,       TVelFieldType::ftWideMemo,
+                                 TVelFieldType::ftGuid};
+  for (auto t : types) rs->AddField(VelFieldTypeName(t), t, VelFieldTypeIsText(t) ? 40 : 0);
+  rs->AppendRecord({"ansi", "宽字符", 7, -2147483647, 9007199254740993LL, 0.1, 12.34, "123456789012345678.1234", true,
+                    "2013-03-25", "14:30:05", "2013-03-25 14:30:05", QByteArray("\0\1\2", 3), QString(300, 'm'),
+                    "长文本", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"});
+  rs->Append();
+  rs->Post();  // all Null
+  rs->SetFilter("ftInteger = -2147483647");
+  const QByteArray bytes = rs->SaveToBytes();
+  auto back = TVelRecordset::LoadFromBytes(VelInflate(VelDeflate(bytes)));
+  EXPECT_EQ(back->FieldCount(), rs->FieldCount());
+  EXPECT_EQ(back->Filter(), rs->Filter());
+  EXPECT_EQ(back->RecordCount(), 1);
+  back->SetFilter("");
+  ASSERT_EQ(back->RecordCount(), 2);
+  back->First();
+  rs->SetFilter("");
+  rs->First();
+  for (int i = 0; i < rs->FieldCount(); ++i) {
+    EXPECT_EQ(back->FieldDef(i).DataType, rs->FieldDef(i).DataType);
+    EXPECT_EQ(back->Value(i), rs->Value(i)) << VelFieldTypeName(rs->FieldDef(i).DataType).toStdString();
+  }
+  EXPECT_EQ(back->AsString("ftBCD"), "123456789012345678.1234");
+  back->Next();
+  for (int i = 0; i < back->FieldCount(); ++i) EXPECT_TRUE(back->IsNull(i));
+}
+
+TEST(Recordset, MalformedStreamsFailCleanly) {
+  auto rs = People();
+  const QByteArray good = rs->SaveToBytes();
+  // Every truncation fails with a stream error, never a crash.
+  for (int n = 0; n < good.size(); ++n)
+    EXPECT_THROW(TVelRecordset::LoadFromBytes(good.left(n)), EVelStreamError) << n;
+  QByteArray badMagic = good;
+  badMagic[0] = 'X';
+  EXPECT_THROW(TVelRecordset::LoadFromBytes(badMagic), EVelStreamError);
+  // A huge row count in a small stream is refused before allocation.
+  QByteArray huge = TVelRecordset::Create()->SaveToBytes();
+  EXPECT_NO_THROW(TVelRecordset::LoadFromBytes(huge));
+  auto one = TVelRecordset::Create();
+  one->AddField("a", TVelFieldType::ftInteger);
+  QByteArray bytes = one->SaveToBytes();
+  bytes[bytes.size() - 1] = char(0xff);
+  bytes[bytes.size() - 2] = char(0xff);
+  EXPECT_THROW(TVelRecordset::LoadFromBytes(bytes), EVelStreamError);
+  EXPECT_THROW(TVelRecordset::LoadFromBytes(good + "x"), EVelStreamError);
+}
+
+TEST(Zlib, InflateErrors) {
+  const QByteArray data(10000, 'a');
+  const QByteArray z = VelDeflate(data);
+  EXPECT_EQ(VelInflate(z), data);
+  EXPECT_THROW(VelInflate(z.left(z.size() / 2)), EVelStreamError);
+  EXPECT_THROW(VelInflate(QByteArray("not zlib at all")), EVelStreamError);
+  EXPECT_THROW(VelInflate(z, 100), EVelStreamError);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Records every message box and modal run of the system and answers them,
+// in place of real windows. Installed for the lifetime of the object.
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class TVelDialogRecorder : public IVelDialogHandler {
+public:
+  TVelDialogRecorder();
+  ~TVelDialogRecorder() override;
+
+  int MessageBox(const TVelMessageRequest& request) override;
+  int ExecModal(QObject* dialog) override;
+
+  // Answers for the next boxes, in order; without one a box answers its
+  // default button (or OK / Yes).
+  void QueueAnswer(int modalResult) { FAnswers.push_back(modalResult); }
+  // Drives the next modal windows, in order; without one a modal run
+  // answers mrCancel.
+  void QueueModal(std::function<int(QObject*)> driver) { FModals.push_back(std::move(driver)); }
+
+  const std::vector<TVelMessageRequest>& Messages() const { return FMessages; }
+  QStringList Texts() const;
+  int ModalCount() const { return FModalCount; }
+  void Clear();
+
+private:
+  IVelDialogHandler* FPrevious = nullptr;
+  std::vector<TVelMessageRequest> FMessages;
+  std::deque<int> FAnswers;
+  std::deque<std::function<int(QObject*)>> FModals;
+  int FModalCount = 0;
+};

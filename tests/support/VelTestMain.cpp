@@ -1,0 +1,16 @@
+// main() of every test executable: an offscreen application with a fixed
+// font, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QLocale::setDefault(QLocale::c());
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

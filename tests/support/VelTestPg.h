@@ -1,0 +1,37 @@
+#pragma once
+// The throwaway PostgreSQL server the test command starts. Its connection
+// comes in VELMOR_TEST_PG (a libpq conninfo text: host, port, user, password).
+#include <QString>
+
+// True when the test command started a server for this run.
+bool VelTestPgAvailable();
+// The conninfo of the server's maintenance database.
+QString VelTestPgConninfo();
+
+// A database of its own for one test, dropped again at the end.
+class TVelTestPgDatabase {
+public:
+  // Creates a fresh, empty database with a unique name.
+  TVelTestPgDatabase();
+  ~TVelTestPgDatabase();
+  TVelTestPgDatabase(const TVelTestPgDatabase&) = delete;
+  TVelTestPgDatabase& operator=(const TVelTestPgDatabase&) = delete;
+
+  const QString& Name() const { return FName; }
+  // libpq conninfo of the new database.
+  QString Conninfo() const;
+  QString Host() const;
+  int Port() const;
+  QString User() const;
+  QString Password() const;
+
+private:
+  QString FName;
+};
+
+// Skips the current test when no server is running (only outside the test
+// command; the test command always starts one).
+#define VEL_REQUIRE_PG()                                                   \
+  do {                                                                     \
+    if (!VelTestPgAvailable()) GTEST_SKIP() << "VELMOR_TEST_PG not set";   \
+  } while (0)
