@@ -1,0 +1,301 @@
+#include "core/VelParameters.h"
+
+#include "core/VelClock.h"
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+
+#include <QHash>
+#include <limits>
+
+namespace VelParameters_cpp {
+
+struct ColumnDef {
+  const char* Name;
+  TVelFieldType Type;
+  int Size;
+};
+
+// The eight paramstr columns, in the order of TVelParamColumn.
+constexpr ColumnDef Columns[TVelParameters::ParamColumnCount] = {
+    {"ParamName", TVelFieldType::ftString, 60},    {"ParamString", TVelFieldType::ftWideString, 255},
+    {"ParamInteger", TVelFieldType::ftInteger, 0}, {"ParamFloat", TVelFieldType::ftFloat, 0},
+    {"ParamDateTime", TVelFieldType::ftDate, 0},   {"ParamBoolean", TVelFieldType::ftBoolean, 0},
+    {"ParamBlob", TVelFieldType::ftBlob, 0},       {"ParamMemo", TVelFieldType::ftMemo, 0},
+};
+
+const QString SessionPrefix = QStringLiteral("会话参数.");
+const QString BindingPrefix = QStringLiteral("参数绑定.");
+
+// How often one placeholder may be replaced in one text: a value that brings
+// its own placeholder back (directly or through other values) stops here.
+constexpr int MaxRoundsPerName = 8;
+// Upper bound of replacements in one text, whatever the names.
+constexpr int MaxReplacements = 10000;
+// A result longer than this means values keep multiplying each other.
+constexpr qsizetype MaxResultLength = qsizetype(16) * 1024 * 1024;
+
+// The row of one value, converted to its column; raises before anything
+// is changed.
+QVariantList MakeRow(const QString& name, const QVariant& value) {
+  QVariantList row(TVelParameters::ParamColumnCount, VarNull());
+  row[TVelParameters::pcName] = name;
+  if (VarIsNull(value)) return row;
+  switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: {
+      bool inRange = false;
+      if (value.metaType().id() == QMetaType::ULongLong || value.metaType().id() == QMetaType::ULong) {
+        const qulonglong u = value.toULongLong();
+        inRange = u <= qulonglong(std::numeric_limits<qint32>::max());
+      } else {
+        const qlonglong i = value.toLongLong();
+        inRange = i >= std::numeric_limits<qint32>::min() && i <= std::numeric_limits<qint32>::max();
+      }
+      if (!inRange)
+        throw EVelConvertError(
+            QStringLiteral("参数 %1 的值 %2 超出整数范围。").arg(name, value.toString()));
+      row[TVelParameters::pcInteger] = int(value.toLongLong());
+      return row;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+      row[TVelParameters::pcFloat] = value.toDouble();
+      return row;
+    case QMetaType::QDate:
+      row[TVelParameters::pcDateTime] = value.toDate();
+      return row;
+    case QMetaType::QDateTime:
+      row[TVelParameters::pcDateTime] = value.toDateTime().date();
+      return row;
+    case QMetaType::Bool:
+      row[TVelParameters::pcBoolean] = value.toBool();
+      return row;
+    case QMetaType::QTime:
+      // A time of day alone has no date to keep: it is kept as its text.
+      row[TVelParameters::pcString] = value.toTime().toString(QStringLiteral("hh:mm:ss"));
+      return row;
+    case QMetaType::QString:
+    case QMetaType::QChar: {
+      const QString s = value.toString();
+      row[s.size() < TVelParameters::MemoThreshold ? TVelParameters::pcString : TVelParameters::pcMemo] = s;
+      return row;
+    }
+    case QMetaType::QByteArray:
+      row[TVelParameters::pcBlob] = value.toByteArray();
+      return row;
+    default:
+      throw EVelConvertError(QStringLiteral("参数 %1 的值（%2）不是字节数组，不能保存。")
+                                 .arg(name, QString::fromLatin1(value.metaType().name())));
+  }
+}
+
+}  // namespace VelParameters_cpp
+
+using namespace VelParameters_cpp;
+
+QString VelFloatToStr(double Value) {
+  QString s = QString::number(Value, 'g', 15);
+  const qsizetype e = s.indexOf(QLatin1Char('e'));
+  if (e < 0) return s;
+  // "1e+20" -> "1E20", "1.5e-07" -> "1.5E-7"
+  QString mantissa = s.left(e);
+  QString exponent = s.mid(e + 1);
+  bool negative = exponent.startsWith(QLatin1Char('-'));
+  if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+'))) exponent.remove(0, 1);
+  while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+  return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+TVelRecordsetPtr TVelParameters::CreateParamRecordset() {
+  auto rs = TVelRecordset::Create();
+  for (const auto& c : Columns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
+  return rs;
+}
+
+bool TVelParameters::IsParamstr(const QVariant& Value) {
+  const TVelRecordsetPtr rs = VarToRecordset(Value);
+  if (!rs || rs->FieldCount() < ParamColumnCount) return false;
+  for (int i = 0; i < ParamColumnCount; ++i)
+    if (rs->FieldDef(i).Name.compare(QLatin1String(Columns[i].Name), Qt::CaseInsensitive) != 0) return false;
+  return true;
+}
+
+TVelParameters::TVelParameters() : AdoDataSet(CreateParamRecordset()) {}
+
+TVelParameters::TVelParameters(const QVariant& paramstr) : TVelParameters() { SetStr(paramstr); }
+
+TVelParameters::~TVelParameters() = default;
+
+int TVelParameters::FindRow(const QString& Name) const {
+  const int n = AdoDataSet->RecordCount();
+  for (int i = 0; i < n; ++i) {
+    const QVariant v = AdoDataSet->ValueAt(i, pcName);
+    if (!VarIsNull(v) && v.toString().compare(Name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+QVariant TVelParameters::RowValue(const TVelRecordset& Rs, int ViewRow) {
+  static constexpr int order[] = {pcString, pcInteger, pcFloat, pcDateTime, pcBoolean, pcMemo, pcBlob};
+  for (int col : order) {
+    const QVariant v = Rs.ValueAt(ViewRow, col);
+    if (VarIsNull(v)) continue;
+    switch (col) {
+      case pcInteger: return QString::number(v.toLongLong());
+      case pcFloat: return VelFloatToStr(v.toDouble());
+      case pcDateTime: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+      case pcBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+      case pcBlob: return v.toByteArray();
+      default: return v.toString();
+    }
+  }
+  return QVariant();
+}
+
+void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
+  const QString name = Name.toLower();
+  // Convert first: a value that cannot be stored leaves the old entry alone.
+  QVariantList row;
+  if (!VarIsEmpty(Value)) row = MakeRow(name, Value);
+  const int old = FindRow(name);
+  if (!row.isEmpty()) AdoDataSet->AppendRecord(row);
+  if (old >= 0) {
+    AdoDataSet->SetRecNo(old + 1);
+    AdoDataSet->Delete();
+  }
+}
+
+QVariant TVelParameters::GetValue(const QString& Name) const {
+  const int row = FindRow(Name);
+  if (row < 0) return QVariant();
+  return RowValue(*AdoDataSet, row);
+}
+
+bool TVelParameters::Exists(const QString& ParamName) const { return FindRow(ParamName) >= 0; }
+
+void TVelParameters::Clear() {
+  AdoDataSet->EmptyDataSet();
+  FList.clear();
+}
+
+int TVelParameters::Count() const {
+  FList.clear();
+  const int n = AdoDataSet->RecordCount();
+  for (int i = 0; i < n; ++i) FList << AdoDataSet->ValueAt(i, pcName).toString();
+  return int(FList.size());
+}
+
+QString TVelParameters::GetName(int Index) const {
+  if (Index < 0) throw EVelListError(QStringLiteral("参数序号 %1 越界。").arg(Index));
+  return Index < FList.size() ? FList[Index] : QString();
+}
+
+QVariant TVelParameters::GetValueAt(int Index) const {
+  if (Index < 0) throw EVelListError(QStringLiteral("参数序号 %1 越界。").arg(Index));
+  return Index < FList.size() ? GetValue(FList[Index]) : QVariant();
+}
+
+QVariant TVelParameters::Str() const {
+  auto copy = CreateParamRecordset();
+  const int n = AdoDataSet->RecordCount();
+  QVariantList row(ParamColumnCount);
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < ParamColumnCount; ++c) row[c] = AdoDataSet->ValueAt(i, c);
+    copy->AppendRecord(row);
+  }
+  copy->First();
+  return VarFromRecordset(copy);
+}
+
+void TVelParameters::SetStr(const QVariant& Value) {
+  if (VarIsEmpty(Value) || (Value.metaType().id() == QMetaType::QString && Value.toString().isEmpty())) {
+    // A new recordset, so other holders of the old paramstr keep theirs.
+    AdoDataSet = CreateParamRecordset();
+    FList.clear();
+    return;
+  }
+  if (IsParamstr(Value)) AdoDataSet = VarToRecordset(Value);
+}
+
+void TVelParameters::AddParamstr(const QVariant& ParamStr) {
+  if (VarIsEmptyOrNull(ParamStr) ||
+      (ParamStr.metaType().id() == QMetaType::QString && ParamStr.toString().isEmpty()))
+    return;
+  if (!IsParamstr(ParamStr)) throw EVelConvertError(QStringLiteral("参数串不是有效的参数记录集。"));
+  const TVelRecordsetPtr rs = VarToRecordset(ParamStr);
+  // Read every row first: the paramstr may be this set's own recordset.
+  QList<QPair<QString, QVariant>> entries;
+  const int n = rs->RecordCount();
+  entries.reserve(n);
+  for (int i = 0; i < n; ++i) entries.append({rs->ValueAt(i, pcName).toString(), RowValue(*rs, i)});
+  for (const auto& e : entries) SetValue(e.first, e.second);
+}
+
+QString TVelParameters::ReplacePlaceholders(const TVelParameters* SessionParams, const QString& Text) const {
+  QString result = Text;
+  QHash<QString, int> rounds;
+  int replacements = 0;
+  qsizetype from = 0;  // where the search starts; moves past placeholders left as written
+  while (replacements < MaxReplacements) {
+    const qsizetype l = result.indexOf(QLatin1Char('['), from);
+    const qsizetype r = result.indexOf(QLatin1Char(']'), from);
+    // A "]" before the first "[" ends the substitution, whatever follows.
+    if (l < 0 || r < 0 || l > r) break;
+    const QString name = result.mid(l + 1, r - l - 1);
+    int& round = rounds[name];
+    if (name.isEmpty() || round >= MaxRoundsPerName) {
+      from = r + 1;
+      continue;
+    }
+    ++round;
+    ++replacements;
+    QString value;
+    if (name.startsWith(SessionPrefix)) {
+      if (SessionParams) value = SessionParams->GetValue(name.mid(SessionPrefix.size())).toString();
+    } else if (name.startsWith(QLatin1Char('$'))) {
+      bool ok = false;
+      int days = name.mid(1).trimmed().toInt(&ok);
+      if (!ok) days = 0;
+      value = VelNow().addDays(days).date().toString(QStringLiteral("yyyy-MM-dd"));
+    } else {
+      value = GetValue(name).toString();
+    }
+    result.replace(QLatin1Char('[') + name + QLatin1Char(']'), value, Qt::CaseSensitive);
+    if (result.size() > MaxResultLength)
+      throw EVelError(QStringLiteral("替换占位符 [%1] 后文本过长，参数值可能互相引用。").arg(name));
+    from = 0;
+  }
+  return result;
+}
+
+void TVelParameters::AssignDataInfo(const QVariant& Paramstr, const QString& FunctionName, const QString& Suffix) {
+  const TVelParameters source(Paramstr);
+  const QString s = QLatin1Char('_') + Suffix;
+  SetValue(QStringLiteral("数据信息.数据名称") + s, source.GetValue(QStringLiteral("数据信息.数据名称")));
+  SetValue(QStringLiteral("数据信息.表名") + s, source.GetValue(QStringLiteral("数据信息.表名")));
+  SetValue(QStringLiteral("数据信息.数据分片") + s, source.GetValue(QStringLiteral("数据信息.数据分片")));
+  SetValue(QStringLiteral("数据信息.唯一字符串") + s, source.GetValue(QStringLiteral("数据信息.唯一字符串")));
+  SetValue(QStringLiteral("数据信息.Sql字符串") + s, source.GetValue(QStringLiteral("数据信息.Sql字符串")));
+  SetValue(QStringLiteral("功能信息.功能名称") + s, FunctionName);
+  SetValue(QStringLiteral("功能信息.逻辑Xml") + s, source.GetValue(QStringLiteral("功能信息.逻辑Xml")));
+  SetValue(QStringLiteral("会话信息.操作表名") + s, source.GetValue(QStringLiteral("数据信息.表名")));
+}
+
+void TVelParameters::ExtractParamBindings(TVelParameters& Target) const {
+  const int n = Count();
+  const QStringList names = FList;  // Target may be this set
+  for (int i = 0; i < n; ++i) {
+    const QString& name = names[i];
+    if (name.startsWith(BindingPrefix, Qt::CaseInsensitive))
+      Target.SetValue(name.mid(BindingPrefix.size()), GetValue(name));
+  }
+}

@@ -1,0 +1,305 @@
+#include "core/VelError.h"
+#include "core/VelParameters.h"
+#include "core/VelVariant.h"
+#include "core/VelZlib.h"
+#include "VelTestClock.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QStringList NamesByPosition(const TVelParameters& p) {
+  QStringList out;
+  const int n = p.Count();
+  for (int i = 0; i < n; ++i) out << p.GetName(i);
+  return out;
+}
+
+QStringList NamesOfParamstr(const QVariant& v) {
+  QStringList out;
+  auto rs = VarToRecordset(v);
+  for (int i = 0; i < rs->RecordCount(); ++i) out << rs->ValueAt(i, TVelParameters::pcName).toString();
+  return out;
+}
+
+}  // namespace
+
+TEST(Parameters, NamesIgnoreCapitalsAndAreStoredLowerCased) {
+  TVelParameters p;
+  p.SetValue(QStringLiteral("运行信息.IP地址"), QStringLiteral("10.0.0.1"));
+  EXPECT_EQ(p.GetValue(QStringLiteral("运行信息.ip地址")).toString(), QStringLiteral("10.0.0.1"));
+  EXPECT_TRUE(p.Exists(QStringLiteral("运行信息.Ip地址")));
+  EXPECT_EQ(NamesByPosition(p), QStringList{QStringLiteral("运行信息.ip地址")});
+  EXPECT_FALSE(p.Exists(QStringLiteral("运行信息.IP")));
+}
+
+TEST(Parameters, EmptyRemovesNullKeeps) {
+  TVelParameters p;
+  p.SetValue("x", 1);
+  p.SetValue("x", VarEmpty());
+  EXPECT_FALSE(p.Exists("x"));
+  EXPECT_EQ(p.Count(), 0);
+
+  p.SetValue("y", 1);
+  p.SetValue("y", VarNull());
+  EXPECT_TRUE(p.Exists("y"));
+  EXPECT_TRUE(VarIsEmpty(p.GetValue("y")));
+  EXPECT_TRUE(VarIsEmpty(p.GetValue("missing")));
+}
+
+TEST(Parameters, ValuesReadBackAsText) {
+  struct Case {
+    QVariant in;
+    QString out;
+    int column;
+  };
+  const Case cases[] = {
+      {5, "5", TVelParameters::pcInteger},
+      {qlonglong(-7), "-7", TVelParameters::pcInteger},
+      {true, "True", TVelParameters::pcBoolean},
+      {false, "False", TVelParameters::pcBoolean},
+      {QDateTime(QDate(2013, 3, 25), QTime(14, 30)), "2013-03-25", TVelParameters::pcDateTime},
+      {QDate(2013, 3, 25), "2013-03-25", TVelParameters::pcDateTime},
+      {0.5, "0.5", TVelParameters::pcFloat},
+      {1234.56, "1234.56", TVelParameters::pcFloat},
+      {1e20, "1E20", TVelParameters::pcFloat},
+      {1.5e-7, "1.5E-7", TVelParameters::pcFloat},
+      {QStringLiteral("文本"), "文本", TVelParameters::pcString},
+      {QString(), "", TVelParameters::pcString},
+  };
+  for (const auto& c : cases) {
+    TVelParameters p;
+    p.SetValue("v", c.in);
+    const QVariant got = p.GetValue("v");
+    EXPECT_EQ(got.metaType().id(), QMetaType::QString) << c.in.toString().toStdString();
+    EXPECT_EQ(got.toString(), c.out) << c.in.toString().toStdString();
+    auto rs = p.Recordset();
+    for (int col = 1; col < TVelParameters::ParamColumnCount; ++col)
+      EXPECT_EQ(!VarIsNull(rs->ValueAt(0, col)), col == c.column) << c.out.toStdString() << " column " << col;
+  }
+}
+
+TEST(Parameters, LongTextsGoToMemoAndReadBackWhole) {
+  TVelParameters p;
+  const QString s255(255, QChar(0x4E2D));
+  const QString s256(256, QChar(0x4E2D));
+  p.SetValue("a", s255);
+  p.SetValue("b", s256);
+  auto rs = p.Recordset();
+  EXPECT_FALSE(VarIsNull(rs->ValueAt(0, TVelParameters::pcString)));
+  EXPECT_TRUE(VarIsNull(rs->ValueAt(0, TVelParameters::pcMemo)));
+  EXPECT_TRUE(VarIsNull(rs->ValueAt(1, TVelParameters::pcString)));
+  EXPECT_FALSE(VarIsNull(rs->ValueAt(1, TVelParameters::pcMemo)));
+  EXPECT_EQ(p.GetValue("a").toString(), s255);
+  EXPECT_EQ(p.GetValue("b").toString(), s256);
+}
+
+TEST(Parameters, BytesStayBytes) {
+  TVelParameters p;
+  const QByteArray bytes("\x00\x01\xff", 3);
+  p.SetValue("blob", bytes);
+  const QVariant v = p.GetValue("blob");
+  EXPECT_EQ(v.metaType().id(), QMetaType::QByteArray);
+  EXPECT_EQ(v.toByteArray(), bytes);
+}
+
+TEST(Parameters, LongNamesAreStoredWhole) {
+  TVelParameters p;
+  const QString longName = QStringLiteral("数据信息.") + QString(80, QLatin1Char('n'));
+  p.SetValue(longName, "v");
+  EXPECT_EQ(p.GetValue(longName).toString(), "v");
+  EXPECT_FALSE(p.Exists(longName.left(30)));
+}
+
+TEST(Parameters, FailingSetKeepsTheOldEntry) {
+  TVelParameters p;
+  p.SetValue("a", "old");
+  p.SetValue("b", 1);
+  EXPECT_THROW(p.SetValue("a", qlonglong(std::numeric_limits<qint32>::max()) + 1), EVelConvertError);
+  EXPECT_THROW(p.SetValue("a", QVariant::fromValue(QStringList{"x"})), EVelConvertError);
+  EXPECT_THROW(p.SetValue("a", qulonglong(1) << 40), EVelConvertError);
+  EXPECT_EQ(p.GetValue("a").toString(), "old");
+  EXPECT_EQ(NamesByPosition(p), (QStringList{"a", "b"}));
+  p.SetValue("a", qlonglong(std::numeric_limits<qint32>::min()));
+  EXPECT_EQ(p.GetValue("a").toString(), "-2147483648");
+}
+
+TEST(Parameters, SettingAgainMovesTheEntryToTheEnd) {
+  TVelParameters p;
+  p.SetValue("a", 1);
+  p.SetValue("b", 2);
+  p.SetValue("A", 3);
+  EXPECT_EQ(NamesByPosition(p), (QStringList{"b", "a"}));
+  EXPECT_EQ(NamesOfParamstr(p.Str()), (QStringList{"b", "a"}));
+  EXPECT_EQ(p.GetValueAt(1).toString(), "3");
+}
+
+TEST(Parameters, PositionalAccessWorksOnTheLastCount) {
+  TVelParameters p;
+  p.SetValue("a", 1);
+  ASSERT_EQ(p.Count(), 1);
+  p.SetValue("b", 2);
+  EXPECT_EQ(p.GetName(1), QString());  // not seen until Count is read again
+  EXPECT_TRUE(VarIsEmpty(p.GetValueAt(1)));
+  EXPECT_THROW(p.GetName(-1), EVelListError);
+  EXPECT_THROW(p.GetValueAt(-1), EVelListError);
+  ASSERT_EQ(p.Count(), 2);
+  EXPECT_EQ(p.GetName(1), "b");
+}
+
+TEST(Parameters, StrIsAnIndependentCopyWithTheEightColumns) {
+  TVelParameters p;
+  auto empty = VarToRecordset(p.Str());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->FieldNames(), (QStringList{"ParamName", "ParamString", "ParamInteger", "ParamFloat",
+                                              "ParamDateTime", "ParamBoolean", "ParamBlob", "ParamMemo"}));
+  EXPECT_EQ(empty->FieldDef(0).DataType, TVelFieldType::ftString);
+  EXPECT_EQ(empty->FieldDef(4).DataType, TVelFieldType::ftDate);
+  EXPECT_EQ(empty->RecordCount(), 0);
+
+  p.SetValue("a", 1);
+  const QVariant copy = p.Str();
+  p.SetValue("b", 2);
+  EXPECT_EQ(VarToRecordset(copy)->RecordCount(), 1);
+}
+
+TEST(Parameters, AdoptedParamstrIsShared) {
+  TVelParameters a;
+  a.SetValue("x", "1");
+  const QVariant shared = a.Str();
+  TVelParameters b(shared);
+  TVelParameters c;
+  c.SetStr(shared);
+  b.SetValue("y", "2");
+  EXPECT_EQ(c.GetValue("y").toString(), "2");
+  EXPECT_EQ(VarToRecordset(shared)->RecordCount(), 2);
+
+  // Not a paramstr: ignored, content kept.
+  c.SetStr(QStringLiteral("not a recordset"));
+  c.SetStr(VarNull());
+  auto other = TVelRecordset::Create();
+  other->AddField("a", TVelFieldType::ftInteger);
+  c.SetStr(VarFromRecordset(other));
+  EXPECT_EQ(c.GetValue("x").toString(), "1");
+
+  // Empty and the empty text clear the set, without touching other holders.
+  c.SetStr(QString());
+  EXPECT_EQ(c.Count(), 0);
+  EXPECT_EQ(b.Count(), 2);
+  b.SetStr(VarEmpty());
+  EXPECT_EQ(b.Count(), 0);
+}
+
+TEST(Parameters, StrSurvivesPersistenceAndZlib) {
+  TVelParameters p;
+  p.SetValue("i", 42);
+  p.SetValue("f", 2.25);
+  p.SetValue("d", QDate(2013, 3, 25));
+  p.SetValue("b", true);
+  p.SetValue("s", QStringLiteral("中文"));
+  p.SetValue("m", QString(300, QLatin1Char('m')));
+  p.SetValue("blob", QByteArray("\x01\x02", 2));
+  p.SetValue("n", VarNull());
+  const QByteArray wire = VelDeflate(VarToRecordset(p.Str())->SaveToBytes());
+  TVelParameters q(VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(wire))));
+  ASSERT_EQ(q.Count(), 8);
+  EXPECT_EQ(NamesByPosition(q), NamesByPosition(p));
+  for (int i = 0; i < p.Count(); ++i) EXPECT_EQ(q.GetValueAt(i), p.GetValueAt(i)) << p.GetName(i).toStdString();
+  EXPECT_TRUE(q.Exists("n"));
+}
+
+TEST(Parameters, AddParamstrMergesValuesAsText) {
+  TVelParameters source;
+  source.SetValue("n", 7);
+  source.SetValue("gone", VarNull());
+  source.SetValue("blob", QByteArray("ab"));
+  TVelParameters target;
+  target.SetValue("gone", "here");
+  target.SetValue("keep", 1);
+  target.AddParamstr(source.Str());
+  EXPECT_EQ(target.GetValue("n").metaType().id(), QMetaType::QString);
+  EXPECT_EQ(target.GetValue("n").toString(), "7");
+  EXPECT_FALSE(target.Exists("gone"));
+  EXPECT_EQ(target.GetValue("blob").toByteArray(), QByteArray("ab"));
+  EXPECT_TRUE(target.Exists("keep"));
+
+  target.AddParamstr(VarEmpty());
+  target.AddParamstr(target.Str());  // merging its own content changes nothing
+  EXPECT_EQ(target.Count(), 3);
+  EXPECT_THROW(target.AddParamstr(QStringLiteral("x")), EVelConvertError);
+}
+
+TEST(Parameters, ReplacePlaceholders) {
+  TVelFixedClock clock(2013, 3, 25, 14, 30);
+  TVelParameters p;
+  p.SetValue("k", "K");
+  p.SetValue("客户", QStringLiteral("甲"));
+  p.SetValue("self", "<[self]>");
+  p.SetValue("double", "[double][double]");
+  p.SetValue("chain", "[k]!");
+  TVelParameters session;
+  session.SetValue("begdate", "2013-01-01");
+
+  struct Case {
+    QString in, out;
+  };
+  const Case cases[] = {
+      {"[$0]", "2013-03-25"},
+      {"[$-1]", "2013-03-24"},
+      {"[$x]", "2013-03-25"},
+      {"[$+7]", "2013-04-01"},
+      {QStringLiteral("[会话参数.begdate]"), "2013-01-01"},
+      {QStringLiteral("[会话参数.BEGDATE]"), "2013-01-01"},
+      {QStringLiteral("x[参数会话参数.begdate]"), "x"},  // only a leading prefix names the session set
+      {"[missing]", ""},
+      {"[K]", "K"},
+      {QStringLiteral("客户=[客户]"), QStringLiteral("客户=甲")},
+      {"a]b[c", "a]b[c"},
+      {"a]b[c]", "a]b[c]"},
+      {"[k][k]", "KK"},
+      {"[]", "[]"},
+      {"[] and [k]", "[] and K"},
+      {"[chain]", "K!"},
+      {"no placeholders", "no placeholders"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(p.ReplacePlaceholders(&session, c.in), c.out) << c.in.toStdString();
+
+  // A value that brings its own placeholder back ends, with the placeholder left in.
+  const QString self = p.ReplacePlaceholders(&session, "[self]");
+  EXPECT_TRUE(self.contains("[self]"));
+  EXPECT_TRUE(self.startsWith("<<"));
+  const QString doubled = p.ReplacePlaceholders(nullptr, "[double]");
+  EXPECT_LT(doubled.size(), 100000);
+  EXPECT_EQ(p.ReplacePlaceholders(nullptr, QStringLiteral("[会话参数.begdate]")), "");
+}
+
+TEST(Parameters, AssignDataInfoCopiesUnderTheSuffix) {
+  TVelParameters global;
+  global.SetValue(QStringLiteral("数据信息.数据名称"), QStringLiteral("订单"));
+  global.SetValue(QStringLiteral("数据信息.表名"), "t_order");
+  global.SetValue(QStringLiteral("功能信息.逻辑Xml"), "<x/>");
+  TVelParameters p;
+  p.SetValue(QStringLiteral("数据信息.唯一字符串_F"), "stale");
+  p.AssignDataInfo(global.Str(), QStringLiteral("F"), QStringLiteral("F"));
+  EXPECT_EQ(p.GetValue(QStringLiteral("数据信息.数据名称_f")).toString(), QStringLiteral("订单"));
+  EXPECT_EQ(p.GetValue(QStringLiteral("数据信息.表名_F")).toString(), "t_order");
+  EXPECT_EQ(p.GetValue(QStringLiteral("会话信息.操作表名_F")).toString(), "t_order");
+  EXPECT_EQ(p.GetValue(QStringLiteral("功能信息.功能名称_F")).toString(), "F");
+  EXPECT_EQ(p.GetValue(QStringLiteral("功能信息.逻辑Xml_F")).toString(), "<x/>");
+  EXPECT_FALSE(p.Exists(QStringLiteral("数据信息.唯一字符串_F")));  // missing in the source: removed
+  EXPECT_EQ(p.Count(), 5);
+}
+
+TEST(Parameters, ExtractParamBindings) {
+  TVelParameters p;
+  p.SetValue(QStringLiteral("参数绑定.客户"), QStringLiteral("甲"));
+  p.SetValue(QStringLiteral("其他.客户"), QStringLiteral("乙"));
+  p.SetValue(QStringLiteral("参数绑定.数量"), 3);
+  TVelParameters target;
+  p.ExtractParamBindings(target);
+  EXPECT_EQ(NamesByPosition(target), (QStringList{QStringLiteral("客户"), QStringLiteral("数量")}));
+  EXPECT_EQ(target.GetValue(QStringLiteral("客户")).toString(), QStringLiteral("甲"));
+  EXPECT_EQ(target.GetValue(QStringLiteral("数量")).toString(), "3");
+}
