@@ -860,6 +860,21 @@ void TVelRecordset::AppendRecord(const QVariantList& values) {
   Post();
 }
 
+void TVelRecordset::LoadRows(std::vector<QVector<QVariant>>&& rows) {
+  CheckBrowse("LoadRows");
+  FRows.reserve(FRows.size() + rows.size());
+  for (auto& values : rows) {
+    if (values.size() != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+    Row r;
+    r.Id = FNextId++;
+    r.Values = std::move(values);
+    FRows.push_back(std::move(r));
+  }
+  rows.clear();
+  RebuildView();
+  First();
+}
+
 void TVelRecordset::EmptyDataSet() {
   Cancel();
   FRows.clear();
@@ -869,6 +884,7 @@ void TVelRecordset::EmptyDataSet() {
 }
 
 bool TVelRecordset::RowMatchesFilter(const Row& row) const {
+  if (!FFilter) return true;
   std::function<bool(const FilterNode&)> eval = [&](const FilterNode& n) -> bool {
     switch (n.kind) {
       case FilterNode::And: return eval(*n.left) && eval(*n.right);

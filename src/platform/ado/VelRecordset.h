@@ -141,6 +141,10 @@ public:
   void Delete();
   // Appends and posts one row, values in field order (missing ones Null).
   void AppendRecord(const QVariantList& values);
+  // Appends rows whose values already have their fields' types (Null as an
+  // invalid QVariant), as a database read produces them; the cursor then
+  // stands on the first row. Only in browse state.
+  void LoadRows(std::vector<QVector<QVariant>>&& rows);
   // Removes every row; fields stay.
   void EmptyDataSet();
 

@@ -1,0 +1,290 @@
+#include "platform/ado/VelConnection.h"
+
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+#include "platform/ado/VelPgConnection.h"
+#include "platform/ado/VelSqliteConnection.h"
+
+#include <QHash>
+#include <map>
+
+// ===================================================================
+// Connection strings
+// ===================================================================
+
+namespace VelConnectionImpl {
+
+// "Key=Value;Key=Value" with keys compared ignoring capitals; a value may
+// stand in double or single quotes (then it may hold a semicolon).
+QHash<QString, QString> SplitConnectionString(const QString& text) {
+  QHash<QString, QString> out;
+  int i = 0;
+  const int n = text.size();
+  while (i < n) {
+    const int eq = text.indexOf(QLatin1Char('='), i);
+    if (eq < 0) break;
+    const QString key = text.mid(i, eq - i).trimmed().toLower();
+    int j = eq + 1;
+    while (j < n && text.at(j) == QLatin1Char(' ')) ++j;
+    QString value;
+    if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+      const QChar q = text.at(j);
+      const int end = text.indexOf(q, j + 1);
+      value = text.mid(j + 1, (end < 0 ? n : end) - j - 1);
+      j = end < 0 ? n : end + 1;
+      const int semi = text.indexOf(QLatin1Char(';'), j);
+      i = semi < 0 ? n : semi + 1;
+    } else {
+      const int semi = text.indexOf(QLatin1Char(';'), j);
+      value = text.mid(j, (semi < 0 ? n : semi) - j).trimmed();
+      i = semi < 0 ? n : semi + 1;
+    }
+    if (!key.isEmpty()) out.insert(key, value);
+  }
+  return out;
+}
+
+}  // namespace VelConnectionImpl
+
+TVelConnectionInfo VelParseConnectionString(const QString& connectionString) {
+  const auto parts = VelConnectionImpl::SplitConnectionString(connectionString);
+  const QString provider = parts.value(QStringLiteral("provider")).trimmed();
+  TVelConnectionInfo info;
+  if (provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive) ||
+      provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive)) {
+    info.Engine = TVelDbEngine::deSQLite;
+    info.FileName = parts.value(QStringLiteral("data source"));
+    if (info.FileName.isEmpty()) throw EVelError(QStringLiteral("连接字符串中没有指定数据库文件（Data Source）。"));
+    return info;
+  }
+  if (provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) ||
+      provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive) ||
+      provider.startsWith(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive)) {
+    info.Engine = TVelDbEngine::dePostgreSQL;
+    QString source = parts.value(QStringLiteral("data source"));
+    if (source.isEmpty()) source = parts.value(QStringLiteral("server"));
+    const int comma = source.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+      bool ok = false;
+      info.Port = source.mid(comma + 1).trimmed().toInt(&ok);
+      if (!ok || info.Port <= 0 || info.Port > 65535)
+        throw EVelError(QStringLiteral("连接字符串中的端口无效：%1").arg(source.mid(comma + 1)));
+      source = source.left(comma);
+    }
+    info.Host = source.trimmed();
+    if (info.Host == QLatin1String(".") || info.Host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+      info.Host = QStringLiteral("localhost");
+    info.Database = parts.value(QStringLiteral("initial catalog"));
+    if (info.Database.isEmpty()) info.Database = parts.value(QStringLiteral("database"));
+    info.User = parts.value(QStringLiteral("user id"));
+    if (info.User.isEmpty()) info.User = parts.value(QStringLiteral("uid"));
+    info.Password = parts.value(QStringLiteral("password"));
+    if (info.Database.isEmpty()) throw EVelError(QStringLiteral("连接字符串中没有指定数据库（Initial Catalog）。"));
+    return info;
+  }
+  throw EVelError(QStringLiteral("不支持的数据库提供程序：%1").arg(provider.isEmpty() ? connectionString : provider));
+}
+
+QString VelBuildSqlServerConnectionString(const QString& host, int port, const QString& database,
+                                          const QString& user) {
+  QString source = host;
+  if (port > 0) source += QLatin1Char(',') + QString::number(port);
+  return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=%1;Initial Catalog=%2;Data Source=%3")
+      .arg(user, database, source);
+}
+
+// ===================================================================
+// The connection
+// ===================================================================
+
+TVelConnection::TVelConnection(TVelDbEngine engine, QString connectionString)
+    : FEngine(engine), FConnectionString(std::move(connectionString)), FThread(QThread::currentThreadId()) {}
+
+TVelConnection::~TVelConnection() = default;
+
+std::unique_ptr<TVelConnection> TVelConnection::Open(const QString& connectionString, const TVelOpenOptions& options) {
+  const TVelConnectionInfo info = VelParseConnectionString(connectionString);
+  std::unique_ptr<TVelConnection> c;
+  if (info.Engine == TVelDbEngine::deSQLite)
+    c = std::make_unique<TVelSqliteConnection>(connectionString, info, options);
+  else
+    c = std::make_unique<TVelPgConnection>(connectionString, info, options);
+  c->SetCommandTimeout(600);
+  return c;
+}
+
+void TVelConnection::CheckThread() const {
+  if (QThread::currentThreadId() != FThread)
+    throw EVelError(QStringLiteral("数据库连接只能在打开它的线程中使用。"));
+}
+
+QString TVelConnection::Translate(const QString& sql) const { return sql; }
+
+int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
+  CheckThread();
+  return DoExecute(Translate(sql), params);
+}
+
+TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
+  CheckThread();
+  return DoQuery(Translate(sql), params);
+}
+
+QVariant TVelConnection::QueryValue(const QString& sql, const QVariantList& params) {
+  const TVelRecordsetPtr rs = Query(sql, params);
+  if (rs->IsEmpty() || rs->FieldCount() == 0) return VarNull();
+  rs->First();
+  return rs->Value(0);
+}
+
+int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params) {
+  CheckThread();
+  return DoExecute(sql, params);
+}
+
+TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantList& params) {
+  CheckThread();
+  return DoQuery(sql, params);
+}
+
+void TVelConnection::BeginTrans() {
+  CheckThread();
+  if (FInTransaction) throw EVelError(QStringLiteral("事务已经开始，不能嵌套。"));
+  DoExecute(QStringLiteral("BEGIN"), {});
+  FInTransaction = true;
+}
+
+void TVelConnection::CommitTrans() {
+  CheckThread();
+  if (!FInTransaction) throw EVelError(QStringLiteral("没有进行中的事务。"));
+  // A failed COMMIT leaves no transaction open on either engine.
+  FInTransaction = false;
+  DoExecute(QStringLiteral("COMMIT"), {});
+}
+
+void TVelConnection::RollbackTrans() {
+  CheckThread();
+  if (!FInTransaction) return;
+  FInTransaction = false;
+  DoExecute(QStringLiteral("ROLLBACK"), {});
+}
+
+void TVelConnection::SetCommandTimeout(int seconds) {
+  CheckThread();
+  if (seconds < 0) seconds = 0;
+  DoSetCommandTimeout(seconds);
+  FCommandTimeout = seconds;
+}
+
+TVelRecordsetPtr VelMakeQueryRecordset(const QVector<TVelFieldDef>& fields, std::vector<QVector<QVariant>>&& rows) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  for (const TVelFieldDef& f : fields) {
+    QString name = f.Name.isEmpty() ? QStringLiteral("Expr") : f.Name;
+    if (rs->HasField(name)) {
+      int k = 2;
+      while (rs->HasField(name + QLatin1Char('_') + QString::number(k))) ++k;
+      name += QLatin1Char('_') + QString::number(k);
+    }
+    rs->AddField(name, f.DataType, f.Size, false);
+  }
+  rs->LoadRows(std::move(rows));
+  return rs;
+}
+
+QString VelDateTimeParamText(const QVariant& value) {
+  switch (value.metaType().id()) {
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default: return value.toString();
+  }
+}
+
+// Two-digit and four-digit numbers at fixed places of a date text.
+namespace VelConnectionImpl {
+bool Digits(const char* p, int n, int& out) {
+  out = 0;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    out = out * 10 + (p[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace VelConnectionImpl
+
+bool VelParseIsoDate(const char* p, int len, QDate& d) {
+  int y, m, day;
+  if (len < 10 || p[4] != '-' || p[7] != '-' || !VelConnectionImpl::Digits(p, 4, y) || !VelConnectionImpl::Digits(p + 5, 2, m) || !VelConnectionImpl::Digits(p + 8, 2, day))
+    return false;
+  d = QDate(y, m, day);
+  return d.isValid();
+}
+
+bool VelParseIsoTime(const char* p, int len, QTime& t) {
+  int h, mi, s = 0;
+  if (len < 5 || p[2] != ':' || !VelConnectionImpl::Digits(p, 2, h) || !VelConnectionImpl::Digits(p + 3, 2, mi)) return false;
+  if (len >= 8 && (p[5] != ':' || !VelConnectionImpl::Digits(p + 6, 2, s))) return false;
+  t = QTime(h, mi, s);
+  return t.isValid();
+}
+
+bool VelParseIsoDateTime(const char* p, int len, QDateTime& dt) {
+  QDate d;
+  if (!VelParseIsoDate(p, len, d)) return false;
+  QTime t(0, 0);
+  if (len > 10) {
+    if (p[10] != ' ' && p[10] != 'T') return false;
+    if (!VelParseIsoTime(p + 11, len - 11, t)) return false;
+  }
+  dt = QDateTime(d, t);
+  return true;
+}
+
+// ===================================================================
+// Transaction guard
+// ===================================================================
+
+TVelTransaction::TVelTransaction(TVelConnection& connection) : FConnection(connection) { FConnection.BeginTrans(); }
+
+TVelTransaction::~TVelTransaction() {
+  if (!FOpen) return;
+  try {
+    FConnection.RollbackTrans();
+  } catch (...) {
+    // Nothing more can be done while unwinding; the engine drops the
+    // transaction with the connection at the latest.
+  }
+}
+
+void TVelTransaction::Commit() {
+  if (!FOpen) throw EVelError(QStringLiteral("事务已经结束。"));
+  FOpen = false;
+  FConnection.CommitTrans();
+}
+
+void TVelTransaction::Rollback() {
+  if (!FOpen) return;
+  FOpen = false;
+  FConnection.RollbackTrans();
+}
+
+// ===================================================================
+// One connection per thread
+// ===================================================================
+
+namespace VelConnectionImpl {
+std::map<QString, std::unique_ptr<TVelConnection>>& ThreadConnections() {
+  thread_local std::map<QString, std::unique_ptr<TVelConnection>> connections;
+  return connections;
+}
+}  // namespace VelConnectionImpl
+
+TVelConnection& VelThreadConnection(const QString& connectionString, const TVelOpenOptions& options) {
+  auto& map = VelConnectionImpl::ThreadConnections();
+  auto it = map.find(connectionString);
+  if (it == map.end()) it = map.emplace(connectionString, TVelConnection::Open(connectionString, options)).first;
+  return *it->second;
+}
+
+void VelCloseThreadConnections() { VelConnectionImpl::ThreadConnections().clear(); }

@@ -1,0 +1,158 @@
+#pragma once
+// Database connections of an account suite, in place of the ADO connection.
+//
+// A connection is opened by the system's own connection strings:
+//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;..."   a SQLite file
+//   "Provider=SQLOLEDB.1;Data Source=<host>[,<port>];Initial Catalog=<db>;
+//    User ID=<user>;..."                                         PostgreSQL
+// No password belongs in a stored connection string: for PostgreSQL libpq's
+// password file (~/.pgpass) or PGPASSWORD supplies it; a caller that knows
+// it (a log-on dialog, a test) passes it in TVelOpenOptions.
+//
+// SQL runs with `?` placeholders bound to a list of values (never spliced).
+// Before running, the text goes through the engine's translator (Access SQL
+// on SQLite, T-SQL on PostgreSQL) unless the call asks for native SQL.
+//
+// A connection belongs to the thread that opened it: every call from any
+// other thread raises. Use one connection per thread (VelThreadConnection).
+#include "platform/ado/VelRecordset.h"
+
+#include <QString>
+#include <QThread>
+#include <QVariantList>
+#include <memory>
+
+#include "core/VelError.h"
+
+// An error the database engine reported; Sql() is the statement it ran.
+class EVelDatabaseError : public EVelError {
+public:
+  EVelDatabaseError(QString message, QString sql) : EVelError(std::move(message)), FSql(std::move(sql)) {}
+  const QString& Sql() const noexcept { return FSql; }
+
+private:
+  QString FSql;
+};
+
+// The engine behind a connection.
+enum class TVelDbEngine { deSQLite, dePostgreSQL };
+
+// A connection string taken apart.
+struct TVelConnectionInfo {
+  TVelDbEngine Engine = TVelDbEngine::deSQLite;
+  QString FileName;  // SQLite: the database file ("Data Source")
+  QString Host;      // PostgreSQL: "Data Source" before the comma
+  int Port = 0;      // PostgreSQL: after the comma (0 = libpq's default)
+  QString Database;  // PostgreSQL: "Initial Catalog"
+  QString User;      // PostgreSQL: "User ID"
+  QString Password;  // only when an old string still carries one
+};
+
+// Parses a connection string; raises EVelError naming the provider when it
+// is neither the Jet nor the SQL Server provider.
+TVelConnectionInfo VelParseConnectionString(const QString& connectionString);
+
+// A PostgreSQL connection string of the system's form (no password).
+QString VelBuildSqlServerConnectionString(const QString& host, int port, const QString& database,
+                                          const QString& user);
+
+struct TVelOpenOptions {
+  // PostgreSQL password for this open only; never kept in the string.
+  QString Password;
+  // SQLite: create the file (0600, folder 0700) when it does not exist.
+  bool CreateFile = false;
+  // Seconds SQLite waits for a lock held by another connection.
+  int BusyTimeout = 30;
+};
+
+class TVelConnection {
+public:
+  virtual ~TVelConnection();
+  TVelConnection(const TVelConnection&) = delete;
+  TVelConnection& operator=(const TVelConnection&) = delete;
+
+  // Opens the connection at once; a failure raises EVelError with the
+  // engine's message.
+  static std::unique_ptr<TVelConnection> Open(const QString& connectionString,
+                                              const TVelOpenOptions& options = {});
+
+  TVelDbEngine Engine() const { return FEngine; }
+  const QString& ConnectionString() const { return FConnectionString; }
+
+  // Runs a statement; returns the number of rows it changed.
+  int Execute(const QString& sql, const QVariantList& params = {});
+  // Runs a query and reads every row into a new recordset with typed fields.
+  TVelRecordsetPtr Query(const QString& sql, const QVariantList& params = {});
+  // The first column of the first row, or Null when there is no row.
+  QVariant QueryValue(const QString& sql, const QVariantList& params = {});
+  // The same without the dialect translation: SQL of the engine itself.
+  int ExecuteNative(const QString& sql, const QVariantList& params = {});
+  TVelRecordsetPtr QueryNative(const QString& sql, const QVariantList& params = {});
+
+  // The SQL the translator makes of a text for this engine.
+  virtual QString Translate(const QString& sql) const;
+
+  // Transactions do not nest: BeginTrans inside one raises.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const { return FInTransaction; }
+
+  // Seconds a statement may run before it is cancelled (0 = no limit).
+  int CommandTimeout() const { return FCommandTimeout; }
+  void SetCommandTimeout(int seconds);
+
+  // Whether a table of that name exists (capitals ignored).
+  virtual bool TableExists(const QString& tableName) = 0;
+
+protected:
+  TVelConnection(TVelDbEngine engine, QString connectionString);
+  virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
+  virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
+  virtual void DoSetCommandTimeout(int seconds) = 0;
+  void CheckThread() const;
+
+private:
+  TVelDbEngine FEngine;
+  QString FConnectionString;
+  int FCommandTimeout = 600;
+  bool FInTransaction = false;
+  Qt::HANDLE FThread;
+};
+
+using TVelConnectionPtr = std::unique_ptr<TVelConnection>;
+
+// The recordset of a query result: fields in result order (a repeated or
+// empty column name gets "_2", "_3", ...), rows already of the fields' types.
+TVelRecordsetPtr VelMakeQueryRecordset(const QVector<TVelFieldDef>& fields, std::vector<QVector<QVariant>>&& rows);
+
+// The text a value binds as where the engine stores dates and times as
+// text: "yyyy-MM-dd", "hh:mm:ss", "yyyy-MM-dd hh:mm:ss".
+QString VelDateTimeParamText(const QVariant& value);
+
+// "yyyy-MM-dd", "hh:mm:ss" and "yyyy-MM-dd hh:mm:ss" (or with T; anything
+// after the seconds is ignored) read from UTF-8 without intermediate strings.
+bool VelParseIsoDate(const char* p, int len, QDate& d);
+bool VelParseIsoTime(const char* p, int len, QTime& t);
+bool VelParseIsoDateTime(const char* p, int len, QDateTime& dt);
+
+// Rolls the transaction back when it goes out of scope without Commit
+// (an exception, an early return).
+class TVelTransaction {
+public:
+  explicit TVelTransaction(TVelConnection& connection);
+  ~TVelTransaction();
+  TVelTransaction(const TVelTransaction&) = delete;
+  TVelTransaction& operator=(const TVelTransaction&) = delete;
+  void Commit();
+  void Rollback();
+
+private:
+  TVelConnection& FConnection;
+  bool FOpen = true;
+};
+
+// The calling thread's connection for that connection string, opened on
+// first use and kept until the thread ends (or VelCloseThreadConnections).
+TVelConnection& VelThreadConnection(const QString& connectionString, const TVelOpenOptions& options = {});
+void VelCloseThreadConnections();

@@ -1,0 +1,306 @@
+#include "platform/ado/VelPgConnection.h"
+
+#include "core/VelVariant.h"
+
+#include <QRegularExpression>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+#include <limits>
+#include <vector>
+
+namespace VelPgConnectionImpl {
+
+// Type OIDs of the built-in types (fixed in every PostgreSQL release).
+enum : unsigned int {
+  oidBool = 16,
+  oidBytea = 17,
+  oidChar = 18,
+  oidName = 19,
+  oidInt8 = 20,
+  oidInt2 = 21,
+  oidInt4 = 23,
+  oidText = 25,
+  oidOid = 26,
+  oidFloat4 = 700,
+  oidFloat8 = 701,
+  oidMoney = 790,
+  oidBpchar = 1042,
+  oidVarchar = 1043,
+  oidDate = 1082,
+  oidTime = 1083,
+  oidTimestamp = 1114,
+  oidTimestamptz = 1184,
+  oidNumeric = 1700,
+  oidUuid = 2950,
+};
+
+void IgnoreNotice(void*, const char*) {}
+
+struct ResultGuard {
+  PGresult* r = nullptr;
+  ~ResultGuard() { PQclear(r); }
+};
+
+}  // namespace VelPgConnectionImpl
+
+using namespace VelPgConnectionImpl;
+
+struct TVelPgConnection::Result {
+  ResultGuard g;
+};
+
+TVelFieldType VelPgFieldType(unsigned int oid, int typmod, int& size) {
+  size = 0;
+  switch (oid) {
+    case oidBool: return TVelFieldType::ftBoolean;
+    case oidBytea: return TVelFieldType::ftBlob;
+    case oidInt2: return TVelFieldType::ftSmallint;
+    case oidInt4:
+    case oidOid: return TVelFieldType::ftInteger;
+    case oidInt8: return TVelFieldType::ftLargeint;
+    case oidFloat4:
+    case oidFloat8: return TVelFieldType::ftFloat;
+    case oidNumeric:
+    case oidMoney: return TVelFieldType::ftBCD;
+    case oidDate: return TVelFieldType::ftDate;
+    case oidTime: return TVelFieldType::ftTime;
+    case oidTimestamp:
+    case oidTimestamptz: return TVelFieldType::ftDateTime;
+    case oidUuid: return TVelFieldType::ftGuid;
+    case oidVarchar:
+    case oidBpchar:
+      if (typmod > 4) {
+        size = typmod - 4;
+        return TVelFieldType::ftWideString;
+      }
+      return TVelFieldType::ftWideMemo;
+    case oidChar:
+    case oidName: size = 64; return TVelFieldType::ftWideString;
+    default: return TVelFieldType::ftWideMemo;  // text, citext and anything else, as its text
+  }
+}
+
+QString VelPgNumberPlaceholders(const QString& sql, int& count) {
+  count = 0;
+  QString out;
+  out.reserve(sql.size() + 16);
+  const int n = sql.size();
+  int i = 0;
+  while (i < n) {
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      // A literal or quoted name, with its doubled quotes, goes through as is.
+      int j = i + 1;
+      while (j < n) {
+        if (sql.at(j) == c) {
+          if (j + 1 < n && sql.at(j + 1) == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+      i = j + 1;
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+      int j = sql.indexOf(QLatin1Char('\n'), i);
+      if (j < 0) j = n;
+      out += QStringView(sql).mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+      int j = sql.indexOf(QLatin1String("*/"), i + 2);
+      j = j < 0 ? n : j + 2;
+      out += QStringView(sql).mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('?')) {
+      out += QLatin1Char('$') + QString::number(++count);
+      ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+TVelPgConnection::TVelPgConnection(const QString& connectionString, const TVelConnectionInfo& info,
+                                   const TVelOpenOptions& options)
+    : TVelConnection(TVelDbEngine::dePostgreSQL, connectionString) {
+  std::vector<QByteArray> keys, values;
+  auto add = [&](const char* k, const QString& v) {
+    if (v.isEmpty()) return;
+    keys.emplace_back(k);
+    values.push_back(v.toUtf8());
+  };
+  add("host", info.Host);
+  if (info.Port > 0) add("port", QString::number(info.Port));
+  add("dbname", info.Database);
+  add("user", info.User);
+  add("password", options.Password.isEmpty() ? info.Password : options.Password);
+  add("client_encoding", QStringLiteral("UTF8"));
+  add("connect_timeout", QStringLiteral("15"));
+  add("application_name", QStringLiteral("velmor"));
+  std::vector<const char*> k, v;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    k.push_back(keys[i].constData());
+    v.push_back(values[i].constData());
+  }
+  k.push_back(nullptr);
+  v.push_back(nullptr);
+  FConn = PQconnectdbParams(k.data(), v.data(), 0);
+  if (PQstatus(FConn) != CONNECTION_OK) {
+    const QString msg = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+    PQfinish(FConn);
+    FConn = nullptr;
+    throw EVelError(QStringLiteral("无法连接数据库 %1：%2").arg(info.Database, msg));
+  }
+  PQsetNoticeProcessor(FConn, &IgnoreNotice, nullptr);
+  try {
+    DoExecute(QStringLiteral("SET datestyle = ISO, YMD; SET intervalstyle = postgres; SET extra_float_digits = 1"), {});
+  } catch (...) {
+    PQfinish(FConn);
+    FConn = nullptr;
+    throw;
+  }
+}
+
+TVelPgConnection::~TVelPgConnection() {
+  if (FConn) PQfinish(FConn);
+}
+
+QString TVelPgConnection::Translate(const QString& sql) const { return sql; }
+
+bool TVelPgConnection::TableExists(const QString& tableName) {
+  const TVelRecordsetPtr rs = QueryNative(
+      QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ANY (current_schemas(false)) "
+                     "AND lower(table_name) = lower(?)"),
+      {tableName});
+  return !rs->IsEmpty();
+}
+
+void TVelPgConnection::DoSetCommandTimeout(int seconds) {
+  DoExecute(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000), {});
+  FTimeoutSeconds = seconds;
+}
+
+TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVariantList& params, bool wantRows) {
+  Result res;
+  int count = 0;
+  const QString numbered = VelPgNumberPlaceholders(sql, count);
+  if (count != params.size())
+    throw EVelDatabaseError(
+        QStringLiteral("SQL 语句有 %1 个参数位置，给出了 %2 个参数。").arg(count).arg(params.size()), sql);
+  const QByteArray text = numbered.toUtf8();
+  if (params.isEmpty() && !wantRows) {
+    res.g.r = PQexec(FConn, text.constData());
+  } else {
+    std::vector<QByteArray> data(size_t(params.size()));
+    std::vector<const char*> values(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0), formats(size_t(params.size()), 0);
+    std::vector<unsigned int> types(size_t(params.size()), 0);
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant& p = params[i];
+      switch (p.metaType().id()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr: continue;  // NULL
+        case QMetaType::Bool: data[size_t(i)] = p.toBool() ? "1" : "0"; break;
+        case QMetaType::Double:
+        case QMetaType::Float: data[size_t(i)] = QByteArray::number(p.toDouble(), 'g', 17); break;
+        case QMetaType::QByteArray:
+          data[size_t(i)] = p.toByteArray();
+          formats[size_t(i)] = 1;
+          types[size_t(i)] = oidBytea;
+          break;
+        default: data[size_t(i)] = VelDateTimeParamText(p).toUtf8(); break;
+      }
+      values[size_t(i)] = data[size_t(i)].constData();
+      lengths[size_t(i)] = int(data[size_t(i)].size());
+    }
+    res.g.r = PQexecParams(FConn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+                           formats.data(), 0);
+  }
+  const ExecStatusType st = PQresultStatus(res.g.r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+    const char* state = PQresultErrorField(res.g.r, PG_DIAG_SQLSTATE);
+    if (state && std::strcmp(state, "57014") == 0)
+      throw EVelDatabaseError(QStringLiteral("命令执行超时（%1 秒）。").arg(FTimeoutSeconds), sql);
+    QString msg = QString::fromUtf8(res.g.r ? PQresultErrorMessage(res.g.r) : PQerrorMessage(FConn)).trimmed();
+    if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+    throw EVelDatabaseError(msg, sql);
+  }
+  return res;
+}
+
+int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) {
+  const Result res = Run(sql, params, false);
+  return std::atoi(PQcmdTuples(res.g.r));
+}
+
+TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  const Result res = Run(sql, params, true);
+  PGresult* r = res.g.r;
+  const int n = PQnfields(r);
+  const int rowCount = PQntuples(r);
+  QVector<TVelFieldDef> fields(n);
+  for (int i = 0; i < n; ++i) {
+    fields[i].Name = QString::fromUtf8(PQfname(r, i));
+    fields[i].DataType = VelPgFieldType(PQftype(r, i), PQfmod(r, i), fields[i].Size);
+  }
+  const QVector<QVariant> emptyRow(n);
+  std::vector<QVector<QVariant>> rows(size_t(rowCount), emptyRow);
+  for (int c = 0; c < n; ++c) {
+    const TVelFieldDef& f = fields[c];
+    for (int row = 0; row < rowCount; ++row) {
+      if (PQgetisnull(r, row, c)) continue;
+      const char* t = PQgetvalue(r, row, c);
+      const int len = PQgetlength(r, row, c);
+      QVariant v;
+      switch (f.DataType) {
+        case TVelFieldType::ftBoolean: v = QVariant(t[0] == 't'); break;
+        case TVelFieldType::ftSmallint:
+        case TVelFieldType::ftInteger: v = QVariant(int(std::strtol(t, nullptr, 10))); break;
+        case TVelFieldType::ftLargeint: v = QVariant(qlonglong(std::strtoll(t, nullptr, 10))); break;
+        case TVelFieldType::ftFloat: v = QVariant(QByteArray::fromRawData(t, len).toDouble()); break;
+        case TVelFieldType::ftBlob: {
+          size_t outLen = 0;
+          unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &outLen);
+          v = QVariant(QByteArray(reinterpret_cast<const char*>(b), qsizetype(outLen)));
+          PQfreemem(b);
+          break;
+        }
+        case TVelFieldType::ftBCD:
+          if (PQftype(r, c) == oidMoney) {
+            // money prints with a currency sign and group separators.
+            QString s = QString::fromUtf8(t, len);
+            s.remove(QRegularExpression(QStringLiteral("[^0-9.\\-]")));
+            v = TVelRecordset::ConvertForField(f.DataType, s, f.Name);
+          } else {
+            v = TVelRecordset::ConvertForField(f.DataType, QString::fromLatin1(t, len), f.Name);
+          }
+          break;
+        case TVelFieldType::ftDate:
+        case TVelFieldType::ftTime:
+        case TVelFieldType::ftDateTime: {
+          QVariant parsed;
+          if (f.DataType == TVelFieldType::ftDate) {
+            QDate d;
+            if (VelParseIsoDate(t, len, d)) parsed = d;
+          } else if (f.DataType == TVelFieldType::ftTime) {
+            QTime tm;
+            if (VelParseIsoTime(t, len, tm)) parsed = tm;
+          } else {
+            QDateTime dt;
+            if (VelParseIsoDateTime(t, len, dt)) parsed = dt;
+          }
+          v = parsed.isValid() ? parsed : TVelRecordset::ConvertForField(f.DataType, QString::fromUtf8(t, len), f.Name);
+          break;
+        }
+        default: v = QVariant(QString::fromUtf8(t, len)); break;
+      }
+      rows[size_t(row)][c] = std::move(v);
+    }
+  }
+  return VelMakeQueryRecordset(fields, std::move(rows));
+}

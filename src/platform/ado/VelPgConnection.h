@@ -1,0 +1,40 @@
+#pragma once
+// The PostgreSQL engine of server account suites (in place of the SQL
+// Server provider): text results read into typed fields (numeric exactly,
+// as ftBCD), `?` placeholders bound as $n, a statement time-out, and the
+// T-SQL compatibility (the translation and the functions of the suite's
+// schema).
+#include "platform/ado/VelConnection.h"
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+// The field type (and size for texts) of a PostgreSQL column type, by the
+// type's OID and its modifier.
+TVelFieldType VelPgFieldType(unsigned int oid, int typmod, int& size);
+
+// A text with `?` placeholders outside literals, quoted names and comments
+// numbered as $1, $2, ...; count receives how many there were.
+QString VelPgNumberPlaceholders(const QString& sql, int& count);
+
+class TVelPgConnection : public TVelConnection {
+public:
+  TVelPgConnection(const QString& connectionString, const TVelConnectionInfo& info, const TVelOpenOptions& options);
+  ~TVelPgConnection() override;
+
+  QString Translate(const QString& sql) const override;
+  bool TableExists(const QString& tableName) override;
+  PGconn* Handle() const { return FConn; }
+
+protected:
+  int DoExecute(const QString& sql, const QVariantList& params) override;
+  TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
+  void DoSetCommandTimeout(int seconds) override;
+
+private:
+  struct Result;
+  Result Run(const QString& sql, const QVariantList& params, bool wantRows);
+
+  PGconn* FConn = nullptr;
+  int FTimeoutSeconds = 0;
+};

@@ -1,0 +1,376 @@
+#include "platform/ado/VelSqliteConnection.h"
+
+#include "core/VelVariant.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+
+namespace VelSqliteConnectionImpl {
+
+bool DeclHas(const QByteArray& decl, const char* word) { return decl.contains(word); }
+
+// "TEXT(60)" -> 60; 0 when there is no size.
+int DeclSize(const QByteArray& decl) {
+  const int open = decl.indexOf('(');
+  if (open < 0) return 0;
+  const int close = decl.indexOf(')', open);
+  const QByteArray inner = decl.mid(open + 1, (close < 0 ? decl.size() : close) - open - 1);
+  return inner.split(',').value(0).trimmed().toInt();
+}
+
+QVariant Native(sqlite3_stmt* s, int i) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_BLOB: {
+      const void* b = sqlite3_column_blob(s, i);
+      return QVariant(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(s, i)));
+    }
+    case SQLITE_NULL: return QVariant();
+    default: {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+      return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(s, i)));
+    }
+  }
+}
+
+QString Text(sqlite3_stmt* s, int i) {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+  return QString::fromUtf8(t, sqlite3_column_bytes(s, i));
+}
+
+// One cell as a value of the field's type.
+QVariant ReadCell(sqlite3_stmt* s, int i, const TVelFieldDef& f) {
+  const int storage = sqlite3_column_type(s, i);
+  if (storage == SQLITE_NULL) return QVariant();
+  switch (f.DataType) {
+    case TVelFieldType::ftString:
+    case TVelFieldType::ftWideString:
+    case TVelFieldType::ftMemo:
+    case TVelFieldType::ftWideMemo:
+    case TVelFieldType::ftGuid:
+      if (storage == SQLITE_FLOAT) {
+        // A real in a text column: its shortest exact text.
+        return QVariant(QString::number(sqlite3_column_double(s, i), 'g', 15));
+      }
+      return QVariant(Text(s, i));
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger:
+      if (storage == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(s, i);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return QVariant(int(v));
+      }
+      break;
+    case TVelFieldType::ftLargeint:
+      if (storage == SQLITE_INTEGER) return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+      break;
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return QVariant(sqlite3_column_double(s, i));
+      break;
+    case TVelFieldType::ftBCD:
+      if (storage == SQLITE_INTEGER) return QVariant(QString::number(sqlite3_column_int64(s, i)));
+      if (storage == SQLITE_FLOAT)
+        return TVelRecordset::ConvertForField(f.DataType, QString::number(sqlite3_column_double(s, i), 'g', 15),
+                                              f.Name);
+      break;
+    case TVelFieldType::ftBoolean:
+      if (storage == SQLITE_INTEGER) return QVariant(sqlite3_column_int64(s, i) != 0);
+      break;
+    case TVelFieldType::ftDate:
+    case TVelFieldType::ftTime:
+    case TVelFieldType::ftDateTime:
+      if (storage == SQLITE_TEXT) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        const int len = sqlite3_column_bytes(s, i);
+        if (f.DataType == TVelFieldType::ftDateTime) {
+          QDateTime dt;
+          if (VelParseIsoDateTime(t, len, dt)) return QVariant(dt);
+        } else if (f.DataType == TVelFieldType::ftDate) {
+          QDate d;
+          if (VelParseIsoDate(t, len, d)) return QVariant(d);
+        } else {
+          QTime tm;
+          if (VelParseIsoTime(t, len, tm)) return QVariant(tm);
+        }
+      }
+      break;
+    case TVelFieldType::ftBlob:
+      if (storage == SQLITE_BLOB) return Native(s, i);
+      break;
+    case TVelFieldType::ftUnknown: return Native(s, i);
+  }
+  // A value of another storage class than its column declares (SQLite
+  // keeps what it is given): convert it, or say which field holds what.
+  return TVelRecordset::ConvertForField(f.DataType, Native(s, i), f.Name);
+}
+
+// The type of an expression column, from what its rows hold.
+TVelFieldType InferType(const std::vector<QVector<QVariant>>& rows, int col, int& size) {
+  bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false, wide = false;
+  size = 0;
+  for (const auto& r : rows) {
+    const QVariant& v = r[col];
+    switch (v.metaType().id()) {
+      case QMetaType::LongLong:
+        anyInt = true;
+        if (v.toLongLong() < std::numeric_limits<int>::min() || v.toLongLong() > std::numeric_limits<int>::max())
+          wide = true;
+        break;
+      case QMetaType::Double: anyFloat = true; break;
+      case QMetaType::QByteArray: anyBlob = true; break;
+      case QMetaType::QString:
+        anyText = true;
+        size = std::max(size, int(v.toString().size()));
+        break;
+      default: break;
+    }
+  }
+  if (anyText || (anyBlob && (anyInt || anyFloat))) {
+    size = std::max(size, 1);
+    return size > 255 ? TVelFieldType::ftWideMemo : TVelFieldType::ftWideString;
+  }
+  size = 0;
+  if (anyBlob) return TVelFieldType::ftBlob;
+  if (anyFloat) return TVelFieldType::ftFloat;
+  if (anyInt) return wide ? TVelFieldType::ftLargeint : TVelFieldType::ftInteger;
+  size = 1;
+  return TVelFieldType::ftWideString;  // only Nulls, or no rows
+}
+
+}  // namespace VelSqliteConnectionImpl
+
+using namespace VelSqliteConnectionImpl;
+
+TVelFieldType VelSqliteFieldType(const char* declType, int& size) {
+  size = 0;
+  if (!declType || !*declType) return TVelFieldType::ftUnknown;
+  const QByteArray d = QByteArray(declType).trimmed().toUpper();
+  const QByteArray head = d.left(d.indexOf('(') < 0 ? d.size() : d.indexOf('(')).trimmed();
+  if (head == "TEXT" || head == "VARCHAR" || head == "NVARCHAR" || head == "CHAR" || head == "NCHAR" ||
+      head == "CHARACTER" || head == "STRING") {
+    size = DeclSize(d);
+    if (size > 0) return TVelFieldType::ftWideString;
+    return TVelFieldType::ftWideMemo;
+  }
+  if (head == "MEMO" || head == "NTEXT" || head == "LONGTEXT" || head == "CLOB" || head == "LONGCHAR")
+    return TVelFieldType::ftWideMemo;
+  if (head == "GUID" || head == "UNIQUEIDENTIFIER") return TVelFieldType::ftGuid;
+  if (head == "SMALLINT" || head == "SHORT" || head == "BYTE" || head == "TINYINT" || head == "INTEGER2")
+    return TVelFieldType::ftSmallint;
+  if (head == "BIGINT" || head == "INTEGER8") return TVelFieldType::ftLargeint;
+  if (head == "BIT" || head == "YESNO" || head == "LOGICAL" || head == "BOOLEAN" || head == "BOOL")
+    return TVelFieldType::ftBoolean;
+  if (head == "MONEY" || head == "CURRENCY" || head == "SMALLMONEY") return TVelFieldType::ftCurrency;
+  if (head == "DECIMAL" || head == "NUMERIC" || head == "DEC") return TVelFieldType::ftBCD;
+  if (head == "DATETIME" || head == "TIMESTAMP" || head == "SMALLDATETIME") return TVelFieldType::ftDateTime;
+  if (head == "DATE") return TVelFieldType::ftDate;
+  if (head == "TIME") return TVelFieldType::ftTime;
+  if (head == "IMAGE" || head == "BLOB" || head == "LONGBINARY" || head == "OLEOBJECT" || head == "BINARY" ||
+      head == "VARBINARY" || head == "BYTEA")
+    return TVelFieldType::ftBlob;
+  if (DeclHas(d, "INT") || head == "COUNTER" || head == "AUTOINCREMENT" || head == "LONG")
+    return TVelFieldType::ftInteger;
+  if (DeclHas(d, "CHAR") || DeclHas(d, "TEXT") || DeclHas(d, "CLOB")) {
+    size = DeclSize(d);
+    return size > 0 ? TVelFieldType::ftWideString : TVelFieldType::ftWideMemo;
+  }
+  if (DeclHas(d, "REAL") || DeclHas(d, "FLOA") || DeclHas(d, "DOUB") || head == "SINGLE")
+    return TVelFieldType::ftFloat;
+  return TVelFieldType::ftUnknown;
+}
+
+TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, const TVelConnectionInfo& info,
+                                           const TVelOpenOptions& options)
+    : TVelConnection(TVelDbEngine::deSQLite, connectionString) {
+  const QString path = info.FileName;
+  const QFileInfo fi(path);
+  if (!fi.exists()) {
+    if (!options.CreateFile) throw EVelError(QStringLiteral("找不到文件\"%1\"").arg(QDir::toNativeSeparators(path)));
+    // A new suite file is readable by its owner only, in a folder of its own
+    // owner when the folder is new.
+    QDir dir = fi.absoluteDir();
+    if (!dir.exists()) {
+      if (!QDir().mkpath(dir.absolutePath()))
+        throw EVelError(QStringLiteral("无法创建文件夹\"%1\"").arg(dir.absolutePath()));
+      QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw EVelError(QStringLiteral("无法创建文件\"%1\"").arg(path));
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
+    sqlite3_close(FDb);
+    FDb = nullptr;
+    throw EVelError(QStringLiteral("无法打开数据库\"%1\"：%2").arg(path, msg));
+  }
+  sqlite3_extended_result_codes(FDb, 1);
+  sqlite3_busy_timeout(FDb, std::max(0, options.BusyTimeout) * 1000);
+  try {
+    DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+  } catch (...) {
+    sqlite3_close(FDb);
+    FDb = nullptr;
+    throw;
+  }
+}
+
+TVelSqliteConnection::~TVelSqliteConnection() {
+  if (FDb) sqlite3_close_v2(FDb);
+}
+
+QString TVelSqliteConnection::Translate(const QString& sql) const { return sql; }
+
+bool TVelSqliteConnection::TableExists(const QString& tableName) {
+  const TVelRecordsetPtr rs = QueryNative(
+      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+      {tableName});
+  return !rs->IsEmpty();
+}
+
+int TVelSqliteConnection::ProgressHandler(void* self) {
+  auto* c = static_cast<TVelSqliteConnection*>(self);
+  if (std::chrono::steady_clock::now() < c->FDeadline) return 0;
+  c->FTimedOut = true;
+  return 1;
+}
+
+void TVelSqliteConnection::DoSetCommandTimeout(int seconds) {
+  FTimeoutSeconds = seconds;
+  if (seconds > 0)
+    sqlite3_progress_handler(FDb, 4000, &TVelSqliteConnection::ProgressHandler, this);
+  else
+    sqlite3_progress_handler(FDb, 0, nullptr, nullptr);
+}
+
+void TVelSqliteConnection::StartClock() {
+  FTimedOut = false;
+  FDeadline = FTimeoutSeconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(FTimeoutSeconds)
+                                  : std::chrono::steady_clock::time_point::max();
+}
+
+void TVelSqliteConnection::Fail(const QString& sql, int rc) const {
+  if (FTimedOut || rc == SQLITE_INTERRUPT)
+    throw EVelDatabaseError(QStringLiteral("命令执行超时（%1 秒）。").arg(FTimeoutSeconds), sql);
+  throw EVelDatabaseError(QString::fromUtf8(sqlite3_errmsg(FDb)), sql);
+}
+
+sqlite3_stmt* TVelSqliteConnection::Prepare(const QString& sql, const QByteArray& utf8, const char*& tail) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* start = tail;
+  const int rc = sqlite3_prepare_v2(FDb, start, int(utf8.constData() + utf8.size() - start), &stmt, &tail);
+  if (rc != SQLITE_OK) Fail(sql, rc);
+  return stmt;
+}
+
+void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next) {
+  const int n = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= n; ++i, ++next) {
+    if (next >= params.size())
+      throw EVelDatabaseError(QStringLiteral("SQL 语句需要的参数多于给出的 %1 个。").arg(params.size()), sql);
+    const QVariant& v = params[next];
+    int rc = SQLITE_OK;
+    switch (v.metaType().id()) {
+      case QMetaType::UnknownType:
+      case QMetaType::Nullptr: rc = sqlite3_bind_null(stmt, i); break;
+      case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0); break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, i, v.toLongLong()); break;
+      case QMetaType::Double:
+      case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
+      case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray t = VelDateTimeParamText(v).toUtf8();
+        rc = sqlite3_bind_text64(stmt, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) Fail(sql, rc);
+  }
+}
+
+namespace VelSqliteConnectionImpl {
+struct StmtGuard {
+  sqlite3_stmt* s = nullptr;
+  ~StmtGuard() { sqlite3_finalize(s); }
+};
+bool OnlyBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') ++p;
+  return *p == 0;
+}
+}  // namespace VelSqliteConnectionImpl
+
+int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& params) {
+  const QByteArray utf8 = sql.toUtf8();
+  const char* tail = utf8.constData();
+  const sqlite3_int64 before = sqlite3_total_changes64(FDb);
+  int next = 0;
+  StartClock();
+  while (!OnlyBlanks(tail)) {
+    StmtGuard g;
+    g.s = Prepare(sql, utf8, tail);
+    if (!g.s) continue;  // a comment only
+    Bind(g.s, sql, params, next);
+    int rc;
+    while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) Fail(sql, rc);
+  }
+  if (next < params.size())
+    throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
+  return int(sqlite3_total_changes64(FDb) - before);
+}
+
+TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  const QByteArray utf8 = sql.toUtf8();
+  const char* tail = utf8.constData();
+  StmtGuard g;
+  g.s = Prepare(sql, utf8, tail);
+  if (!g.s) throw EVelDatabaseError(QStringLiteral("SQL 语句为空。"), sql);
+  if (!OnlyBlanks(tail)) throw EVelDatabaseError(QStringLiteral("查询只能是一条 SQL 语句。"), sql);
+  int next = 0;
+  Bind(g.s, sql, params, next);
+  if (next < params.size())
+    throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
+
+  const int n = sqlite3_column_count(g.s);
+  QVector<TVelFieldDef> fields(n);
+  for (int i = 0; i < n; ++i) {
+    fields[i].Name = QString::fromUtf8(sqlite3_column_name(g.s, i));
+    fields[i].DataType = VelSqliteFieldType(sqlite3_column_decltype(g.s, i), fields[i].Size);
+  }
+  std::vector<QVector<QVariant>> rows;
+  StartClock();
+  int rc;
+  while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+    QVector<QVariant> row(n);
+    for (int i = 0; i < n; ++i) row[i] = ReadCell(g.s, i, fields[i]);
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) Fail(sql, rc);
+
+  for (int i = 0; i < n; ++i) {
+    if (fields[i].DataType != TVelFieldType::ftUnknown) continue;
+    fields[i].DataType = InferType(rows, i, fields[i].Size);
+    for (auto& r : rows)
+      if (r[i].isValid()) r[i] = TVelRecordset::ConvertForField(fields[i].DataType, r[i], fields[i].Name);
+  }
+  return VelMakeQueryRecordset(fields, std::move(rows));
+}

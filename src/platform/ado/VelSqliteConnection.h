@@ -1,0 +1,42 @@
+#pragma once
+// The SQLite engine of file account suites (in place of Jet 4.0): WAL, a
+// busy time-out, a command time-out through the progress handler, and the
+// Access compatibility (registered functions and the Access SQL
+// translation).
+#include "platform/ado/VelConnection.h"
+
+#include <chrono>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The field type (and size for texts) a declared SQLite column type reads as.
+// An empty declaration (an expression column) gives ftUnknown.
+TVelFieldType VelSqliteFieldType(const char* declType, int& size);
+
+class TVelSqliteConnection : public TVelConnection {
+public:
+  TVelSqliteConnection(const QString& connectionString, const TVelConnectionInfo& info, const TVelOpenOptions& options);
+  ~TVelSqliteConnection() override;
+
+  QString Translate(const QString& sql) const override;
+  bool TableExists(const QString& tableName) override;
+  sqlite3* Handle() const { return FDb; }
+
+protected:
+  int DoExecute(const QString& sql, const QVariantList& params) override;
+  TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
+  void DoSetCommandTimeout(int seconds) override;
+
+private:
+  static int ProgressHandler(void* self);
+  void StartClock();
+  [[noreturn]] void Fail(const QString& sql, int rc) const;
+  sqlite3_stmt* Prepare(const QString& sql, const QByteArray& utf8, const char*& tail);
+  void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next);
+
+  sqlite3* FDb = nullptr;
+  int FTimeoutSeconds = 0;
+  std::chrono::steady_clock::time_point FDeadline;
+  bool FTimedOut = false;
+};

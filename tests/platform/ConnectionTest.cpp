@@ -1,0 +1,209 @@
+// The database connections on both engines: connection strings, typed
+// reads, bound parameters, transactions, time-outs and threads.
+#include "VelTestDb.h"
+#include "core/VelVariant.h"
+#include "platform/ado/VelPgConnection.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(ConnectionStringTest, ParsesBothProviders) {
+  const TVelConnectionInfo jet = VelParseConnectionString(
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/acc/demo.mdb;Persist Security Info=False");
+  EXPECT_EQ(jet.Engine, TVelDbEngine::deSQLite);
+  EXPECT_EQ(jet.FileName, "/srv/acc/demo.mdb");
+
+  const TVelConnectionInfo sql = VelParseConnectionString(
+      "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=acc01;Data Source=db.local,5433");
+  EXPECT_EQ(sql.Engine, TVelDbEngine::dePostgreSQL);
+  EXPECT_EQ(sql.Host, "db.local");
+  EXPECT_EQ(sql.Port, 5433);
+  EXPECT_EQ(sql.Database, "acc01");
+  EXPECT_EQ(sql.User, "sa");
+  EXPECT_TRUE(sql.Password.isEmpty());
+
+  const TVelConnectionInfo noPort =
+      VelParseConnectionString("provider=sqloledb.1;data source=srv;initial catalog=\"a;b\";user id=u");
+  EXPECT_EQ(noPort.Port, 0);
+  EXPECT_EQ(noPort.Database, "a;b");
+
+  EXPECT_EQ(VelParseConnectionString(VelBuildSqlServerConnectionString("h", 15432, "d", "u")).Port, 15432);
+}
+
+TEST(ConnectionStringTest, RefusesWhatItCannotOpen) {
+  for (const char* bad : {"Provider=MSDAORA;Data Source=x", "Data Source=x.mdb",
+                          "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False",
+                          "Provider=SQLOLEDB.1;Data Source=h,notaport;Initial Catalog=d",
+                          "Provider=SQLOLEDB.1;Data Source=h"})
+    EXPECT_THROW(VelParseConnectionString(bad), EVelError) << bad;
+}
+
+TEST(ConnectionStringTest, NumbersPlaceholdersOutsideLiterals) {
+  int count = 0;
+  EXPECT_EQ(VelPgNumberPlaceholders("SELECT '?', \"a?\", ? -- ?\n, ? /* ? */", count),
+            "SELECT '?', \"a?\", $1 -- ?\n, $2 /* ? */");
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(VelPgNumberPlaceholders("SELECT 'it''s ?' || ?", count), "SELECT 'it''s ?' || $1");
+}
+
+TEST(SqliteFileTest, MissingFileIsReportedAndNewFileIsPrivate) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("sub/new.mdb");
+  const QString cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
+  try {
+    TVelConnection::Open(cs);
+    FAIL() << "opened a missing file";
+  } catch (const EVelError& e) {
+    EXPECT_TRUE(e.Message().startsWith("找不到文件\"")) << e.what();
+  }
+  TVelOpenOptions create;
+  create.CreateFile = true;
+  TVelConnection::Open(cs, create);
+  // Nothing for the group or others (the low byte holds their bits).
+  EXPECT_TRUE(QFileInfo(file).permissions() & QFile::WriteOwner);
+  EXPECT_EQ(int(QFileInfo(file).permissions() & 0x00FF), 0);
+  EXPECT_EQ(int(QFileInfo(dir.filePath("sub")).permissions() & 0x00FF), 0);
+}
+
+class ConnectionTest : public TVelDbTest {};
+
+TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative(
+      "CREATE TABLE t (id INTEGER NOT NULL, code VARCHAR(20), memo TEXT, amount DECIMAL(28, 12), "
+      "ratio DOUBLE PRECISION, pic " + QString(IsPg() ? "BYTEA" : "BLOB") + ")");
+  const QByteArray blob("\x00\x01\xffz", 4);
+  EXPECT_EQ(c.Execute("INSERT INTO t (id, code, memo, amount, ratio, pic) VALUES (?, ?, ?, ?, ?, ?)",
+                      {1, "00123", "备注 '?'", "12.5", 0.25, blob}),
+            1);
+  EXPECT_EQ(c.Execute("INSERT INTO t (id, code, memo, amount, ratio, pic) VALUES (?, ?, ?, ?, ?, ?)",
+                      {2, VarNull(), QVariant(), "-0.000000000001", 1e10, VarNull()}),
+            1);
+  EXPECT_EQ(c.Execute("UPDATE t SET ratio = ratio * 2 WHERE id > ?", {0}), 2);
+
+  const TVelRecordsetPtr rs = c.Query("SELECT id, code, memo, amount, ratio, pic FROM t ORDER BY id");
+  ASSERT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ(rs->FieldDef(0).DataType, TVelFieldType::ftInteger);
+  EXPECT_EQ(rs->FieldDef(1).DataType, TVelFieldType::ftWideString);
+  EXPECT_EQ(rs->FieldDef(1).Size, 20);
+  EXPECT_EQ(rs->FieldDef(2).DataType, TVelFieldType::ftWideMemo);
+  EXPECT_EQ(rs->FieldDef(3).DataType, TVelFieldType::ftBCD);
+  EXPECT_EQ(rs->FieldDef(4).DataType, TVelFieldType::ftFloat);
+  EXPECT_EQ(rs->FieldDef(5).DataType, TVelFieldType::ftBlob);
+  rs->First();
+  EXPECT_EQ(rs->Value("id"), QVariant(1));
+  EXPECT_EQ(rs->AsString("code"), "00123");
+  EXPECT_EQ(rs->AsString("memo"), "备注 '?'");
+  EXPECT_EQ(rs->AsString("amount"), "12.5");
+  EXPECT_DOUBLE_EQ(rs->AsFloat("ratio"), 0.5);
+  EXPECT_EQ(rs->Value("pic").toByteArray(), blob);
+  rs->Next();
+  EXPECT_TRUE(VarIsNull(rs->Value("code")));
+  EXPECT_TRUE(VarIsNull(rs->Value("memo")));
+  EXPECT_TRUE(VarIsNull(rs->Value("pic")));
+  EXPECT_EQ(rs->AsString("amount"), "-0.000000000001");
+
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t WHERE code IS NULL").toInt(), 1);
+  EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
+}
+
+TEST_P(ConnectionTest, ReadsNumericExactlyAndNamesRepeatedColumns) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE n (v DECIMAL(28, 12))");
+  // PostgreSQL keeps every digit; SQLite keeps what a double holds.
+  const QString v = IsPg() ? "1234567890123456.123456789012" : "1234567.125";
+  c.Execute("INSERT INTO n (v) VALUES (?)", {v});
+  const TVelRecordsetPtr rs = c.Query("SELECT v, v, v AS w FROM n");
+  rs->First();
+  EXPECT_EQ(rs->AsString(0), v);
+  EXPECT_EQ(rs->FieldNames(), QStringList({"v", "v_2", "w"}));
+  EXPECT_EQ(rs->FieldDef(0).DataType, TVelFieldType::ftBCD);
+}
+
+TEST_P(ConnectionTest, ExpressionColumnsGetTypes) {
+  const TVelRecordsetPtr rs = Conn().Query("SELECT 1 + 1 AS i, 'abc' AS s, ? AS p", {QVariant("x")});
+  rs->First();
+  EXPECT_EQ(rs->FieldDef(0).DataType, TVelFieldType::ftInteger);
+  EXPECT_EQ(rs->Value(0), QVariant(2));
+  EXPECT_TRUE(VelFieldTypeIsText(rs->FieldDef(1).DataType));
+  EXPECT_EQ(rs->AsString(1), "abc");
+  EXPECT_EQ(rs->AsString(2), "x");
+}
+
+TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE k (id INTEGER)");
+  {
+    TVelTransaction tr(c);
+    c.Execute("INSERT INTO k (id) VALUES (1)");
+    EXPECT_TRUE(c.InTransaction());
+  }
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM k").toInt(), 0);
+  try {
+    TVelTransaction tr(c);
+    c.Execute("INSERT INTO k (id) VALUES (2)");
+    c.Execute("INSERT INTO no_such_table (id) VALUES (3)");
+    tr.Commit();
+  } catch (const EVelDatabaseError& e) {
+    EXPECT_TRUE(e.Sql().contains("no_such_table"));
+  }
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM k").toInt(), 0);
+  {
+    TVelTransaction tr(c);
+    c.Execute("INSERT INTO k (id) VALUES (4)");
+    EXPECT_THROW(c.BeginTrans(), EVelError);
+    tr.Commit();
+  }
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM k").toInt(), 1);
+  // Another connection sees the committed row.
+  EXPECT_EQ(Db().Connect()->QueryValue("SELECT id FROM k").toInt(), 4);
+}
+
+TEST_P(ConnectionTest, ReportsErrorsAndParameterMismatches) {
+  TVelConnection& c = Conn();
+  EXPECT_THROW(c.Execute("SELEC 1"), EVelDatabaseError);
+  EXPECT_THROW(c.Query("SELECT ?"), EVelDatabaseError);
+  EXPECT_THROW(c.Query("SELECT ?", {1, 2}), EVelDatabaseError);
+  EXPECT_EQ(c.QueryValue("SELECT '?' AS q").toString(), "?");
+  EXPECT_EQ(c.CommandTimeout(), 600);
+}
+
+TEST_P(ConnectionTest, CommandTimeOutCancelsALongStatement) {
+  TVelConnection& c = Conn();
+  c.SetCommandTimeout(1);
+  const QString slow = IsPg() ? "SELECT pg_sleep(5)"
+                              : "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT MAX(i) FROM r";
+  try {
+    c.Query(slow);
+    FAIL() << "the statement was not cancelled";
+  } catch (const EVelDatabaseError& e) {
+    EXPECT_TRUE(e.Message().startsWith("命令执行超时")) << e.what();
+  }
+  EXPECT_EQ(c.QueryValue("SELECT 7").toInt(), 7);  // still usable
+}
+
+TEST_P(ConnectionTest, BelongsToItsThread) {
+  TVelConnection& c = Conn();
+  bool refused = false;
+  std::thread t([&] {
+    try {
+      c.Query("SELECT 1");
+    } catch (const EVelError&) {
+      refused = true;
+    }
+  });
+  t.join();
+  EXPECT_TRUE(refused);
+  // A thread's own connection works.
+  int value = 0;
+  std::thread t2([&] {
+    value = VelThreadConnection(Db().ConnectionString(), Db().OpenOptions()).QueryValue("SELECT 5").toInt();
+    VelCloseThreadConnections();
+  });
+  t2.join();
+  EXPECT_EQ(value, 5);
+}
+
+VEL_INSTANTIATE_DB_TEST(ConnectionTest);

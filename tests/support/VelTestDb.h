@@ -1,0 +1,71 @@
+#pragma once
+// The one fixture every SQL-touching test uses, so each test runs on both
+// engines: a fresh SQLite suite file and a fresh PostgreSQL database (on the
+// throwaway server the test command starts; skipped when VELMOR_TEST_PG is
+// not set).
+//
+//   class OrdersTest : public TVelDbTest {};
+//   TEST_P(OrdersTest, SavesARow) {
+//     Conn().Execute("INSERT INTO t (a) VALUES (?)", {42});   // Access SQL
+//     ...                                                   // or T-SQL by IsPg()
+//   }
+//   VEL_INSTANTIATE_DB_TEST(OrdersTest);
+//
+// Db().ConnectionString() is the system's own connection string of the new
+// database (Jet form for SQLite, SQL Server form for PostgreSQL, without a
+// password); Db().OpenOptions() carries the password of the test server.
+// Open more connections (another thread, a second session) with
+// Db().Connect().
+#include "VelTestPg.h"
+#include "platform/ado/VelConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+enum class TVelTestEngine { SQLite, PostgreSQL };
+
+// A fresh, empty database of one engine, removed again with the object.
+class TVelTestDb {
+public:
+  explicit TVelTestDb(TVelTestEngine engine);
+  ~TVelTestDb();
+  TVelTestDb(const TVelTestDb&) = delete;
+  TVelTestDb& operator=(const TVelTestDb&) = delete;
+
+  TVelTestEngine Engine() const { return FEngine; }
+  const QString& ConnectionString() const { return FConnectionString; }
+  TVelOpenOptions OpenOptions() const;
+  // A new connection to the database.
+  TVelConnectionPtr Connect() const;
+  // SQLite: the suite file; PostgreSQL: the database name.
+  QString Location() const;
+
+private:
+  TVelTestEngine FEngine;
+  std::unique_ptr<QTemporaryDir> FDir;
+  std::unique_ptr<TVelTestPgDatabase> FPg;
+  QString FConnectionString;
+};
+
+class TVelDbTest : public ::testing::TestWithParam<TVelTestEngine> {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TVelTestDb& Db() { return *FDb; }
+  // The test's connection, opened on first use.
+  TVelConnection& Conn();
+  bool IsPg() const { return GetParam() == TVelTestEngine::PostgreSQL; }
+
+private:
+  std::unique_ptr<TVelTestDb> FDb;
+  TVelConnectionPtr FConn;
+};
+
+std::string VelTestEngineName(const ::testing::TestParamInfo<TVelTestEngine>& info);
+
+#define VEL_INSTANTIATE_DB_TEST(Suite)                                                                              \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(TVelTestEngine::SQLite, TVelTestEngine::PostgreSQL), \
+                           VelTestEngineName)
