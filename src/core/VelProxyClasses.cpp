@@ -1,0 +1,28 @@
+// Registration of the proxies this library defines, so a server can create
+// them by the class name a request carries.
+#include "core/cio_base.h"
+#include "core/cio_sys_data.h"
+#include "core/cio_sys_datadic.h"
+#include "core/cio_sys_datadic_desc.h"
+#include "core/cio_sys_design.h"
+#include "core/cio_sys_file.h"
+#include "core/cio_sys_format.h"
+#include "core/cio_sys_function.h"
+#include "core/cio_sys_query.h"
+#include "core/cio_sys_sequenceno.h"
+#include "core/cio_sys_system.h"
+#include "core/cio_sys_user.h"
+
+void RegisterCoreProxyClasses() {
+  VelProxyRegistry::Register<Tcio_sys_data>();
+  VelProxyRegistry::Register<Tcio_sys_datadic>();
+  VelProxyRegistry::Register<Tcio_sys_datadic_desc>();
+  VelProxyRegistry::Register<Tcio_sys_design>();
+  VelProxyRegistry::Register<Tcio_sys_file>();
+  VelProxyRegistry::Register<Tcio_sys_format>();
+  VelProxyRegistry::Register<Tcio_sys_function>();
+  VelProxyRegistry::Register<Tcio_sys_query>();
+  VelProxyRegistry::Register<Tcio_sys_sequenceno>();
+  VelProxyRegistry::Register<Tcio_sys_system>();
+  VelProxyRegistry::Register<Tcio_sys_user>();
+}

@@ -1,0 +1,336 @@
+#include "core/VelTransporter.h"
+
+#include "core/VelCommandStream.h"
+#include "core/VelZlib.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QTcpSocket>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <mutex>
+#include <typeinfo>
+
+namespace VelTransporterImpl {
+
+std::mutex gSettingsMutex;
+TVelWireSettings gSettings;
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QString kStringEnd = QStringLiteral("STRINGEND");
+
+// True for "STRINGEND" and for it behind any number of backslashes: the
+// lines that the sender escapes with one more backslash.
+bool IsEndMarkerLike(const QString& s) {
+  qsizetype i = 0;
+  while (i < s.size() && s.at(i) == QLatin1Char('\\')) ++i;
+  return QStringView(s).mid(i) == kStringEnd;
+}
+
+QString EscapeLine(const QString& s) { return IsEndMarkerLike(s) ? QLatin1Char('\\') + s : s; }
+QString UnescapeLine(const QString& s) {
+  return (s.startsWith(QLatin1Char('\\')) && IsEndMarkerLike(s)) ? s.mid(1) : s;
+}
+
+// Raises the same kind of error with the text put in front of its message.
+[[noreturn]] void RaisePrefixed(const EVelError& e, const QString& prefix) {
+  const QString m = prefix + e.Message();
+  if (dynamic_cast<const EVelConnClosedGracefully*>(&e)) throw EVelConnClosedGracefully(m);
+  if (dynamic_cast<const EVelReadTimeout*>(&e)) throw EVelReadTimeout(m);
+  if (dynamic_cast<const EVelSocketHandleError*>(&e)) throw EVelSocketHandleError(m);
+  if (dynamic_cast<const EVelSocketError*>(&e)) throw EVelSocketError(m);
+  if (dynamic_cast<const EVelProtocolError*>(&e)) throw EVelProtocolError(m);
+  throw EVelError(m);
+}
+
+QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+}  // namespace VelTransporterImpl
+
+using namespace VelTransporterImpl;
+
+TVelWireSettings VelWireSettings() {
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  return gSettings;
+}
+
+void VelSetWireSettings(const TVelWireSettings& settings) {
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  gSettings = settings;
+}
+
+QString VelErrorClassName(const std::exception& e) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  QString result = QString::fromLatin1(status == 0 && name ? name : typeid(e).name());
+  std::free(name);
+  return result;
+}
+
+// ---- TVelTransporter: the base does nothing ------------------------------
+
+QString TVelTransporter::ReceiveCommand(int) { return QString(); }
+void TVelTransporter::ReceiveStream(QByteArray&) {}
+void TVelTransporter::ReceiveStrings(QStringList&) {}
+QString TVelTransporter::ReceiveMessage(QString& HexStr) {
+  HexStr.clear();
+  return QString();
+}
+void TVelTransporter::SendCommand(const QString&) {}
+void TVelTransporter::SendStream(const QByteArray&) {}
+void TVelTransporter::SendStrings(const QStringList&) {}
+void TVelTransporter::SendMessage(const QString&, QString& HexStr) { HexStr.clear(); }
+
+void TVelTransporter::ReceiveCommandStream(TVelCommandStream& CmdStream) {
+  QByteArray bytes;
+  ReceiveStream(bytes);
+  CmdStream.LoadFormStream(bytes);
+}
+
+QVariant TVelTransporter::ReceiveRecordset() {
+  QByteArray bytes;
+  ReceiveStream(bytes);
+  if (bytes.isEmpty()) return QVariant();
+  return VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(bytes, FMaxInflatedBytes)));
+}
+
+QString TVelTransporter::ReceiveString() {
+  QStringList lines;
+  ReceiveStrings(lines);
+  QString text;
+  for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+  return text;
+}
+
+QString TVelTransporter::ReceiveMessage() {
+  QString hex;
+  return ReceiveMessage(hex);
+}
+
+void TVelTransporter::SendCommandStream(const TVelCommandStream& CmdStream) { SendStream(CmdStream.Bytes()); }
+
+void TVelTransporter::SendRecordset(const QVariant& Recordset) {
+  const TVelRecordsetPtr rs = VarToRecordset(Recordset);
+  SendStream(rs ? VelDeflate(rs->SaveToBytes()) : QByteArray());
+}
+
+void TVelTransporter::SendString(const QString& S) {
+  QString text = S;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  SendStrings(text.isEmpty() && S.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+void TVelTransporter::SendMessage(const QString& Message) {
+  QString hex;
+  SendMessage(Message, hex);
+}
+
+// ---- TVelTcpTransporter ---------------------------------------------------
+
+TVelTcpTransporter::TVelTcpTransporter(QTcpSocket* Connection) : FConnection(Connection) {
+  const TVelWireSettings s = VelWireSettings();
+  FReadTimeoutMs = s.ReadTimeoutMs;
+  FWriteTimeoutMs = s.WriteTimeoutMs;
+  FMaxStreamBytes = s.MaxStreamBytes;
+}
+
+QDeadlineTimer TVelTcpTransporter::ReadDeadline(int timeoutMs) const {
+  const QDeadlineTimer own = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+  return FDeadline < own ? FDeadline : own;
+}
+
+void TVelTcpTransporter::RaiseSocketError() {
+  const QString text = FConnection->errorString();
+  switch (FConnection->error()) {
+    case QAbstractSocket::RemoteHostClosedError:
+      throw EVelConnClosedGracefully(QStringLiteral("连接已被对方关闭。"));
+    case QAbstractSocket::SocketTimeoutError:
+      throw EVelReadTimeout(QStringLiteral("网络操作超时。"));
+    case QAbstractSocket::SocketResourceError:
+    case QAbstractSocket::DatagramTooLargeError:
+    case QAbstractSocket::AddressInUseError:
+    case QAbstractSocket::SocketAddressNotAvailableError:
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::SocketAccessError:
+      throw EVelSocketHandleError(text);
+    default:
+      throw EVelSocketError(text);
+  }
+}
+
+void TVelTcpTransporter::WaitForData(QDeadlineTimer until, bool& timedOut) {
+  timedOut = false;
+  if (FConnection->state() != QAbstractSocket::ConnectedState) {
+    if (FConnection->error() == QAbstractSocket::RemoteHostClosedError ||
+        FConnection->error() == QAbstractSocket::UnknownSocketError)
+      throw EVelConnClosedGracefully(QStringLiteral("连接已被对方关闭。"));
+    RaiseSocketError();
+  }
+  if (!until.isForever() && until.hasExpired()) {
+    timedOut = true;
+    return;
+  }
+  const int wait = until.isForever() ? -1 : int(qMax<qint64>(1, until.remainingTime()));
+  if (FConnection->waitForReadyRead(wait)) return;
+  if (FConnection->error() == QAbstractSocket::SocketTimeoutError) {
+    timedOut = true;
+    return;
+  }
+  if (FConnection->bytesAvailable() > 0) return;  // data came with the close
+  RaiseSocketError();
+}
+
+bool TVelTcpTransporter::ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByteArray& line) {
+  const QDeadlineTimer until = ReadDeadline(timeoutMs);
+  for (;;) {
+    const qint64 avail = FConnection->bytesAvailable();
+    if (avail > 0) {
+      const QByteArray peeked = FConnection->peek(qMin<qint64>(avail, VelMaxLineBytes + 2));
+      const qsizetype lf = peeked.indexOf('\n');
+      if (lf >= 0) {
+        line = FConnection->read(lf + 1);
+        line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.size() > VelMaxLineBytes)
+          throw EVelProtocolError(QStringLiteral("接收的命令行超过 %1 字节。").arg(VelMaxLineBytes));
+        return true;
+      }
+      if (peeked.size() >= VelMaxLineBytes + 2)
+        throw EVelProtocolError(QStringLiteral("接收的命令行超过 %1 字节。").arg(VelMaxLineBytes));
+    }
+    bool timedOut = false;
+    WaitForData(until, timedOut);
+    if (timedOut) {
+      if (emptyOnTimeout) return false;
+      throw EVelReadTimeout(QStringLiteral("接收数据超时。"));
+    }
+  }
+}
+
+QByteArray TVelTcpTransporter::ReadExactly(qint64 count) {
+  QByteArray out;
+  while (out.size() < count) {
+    const qint64 avail = FConnection->bytesAvailable();
+    if (avail > 0) {
+      out.append(FConnection->read(qMin<qint64>(avail, count - out.size())));
+      continue;
+    }
+    bool timedOut = false;
+    WaitForData(ReadDeadline(FReadTimeoutMs), timedOut);
+    if (timedOut) throw EVelReadTimeout(QStringLiteral("接收数据超时。"));
+  }
+  return out;
+}
+
+QString TVelTcpTransporter::ReceiveCommand(int Timeout) {
+  QByteArray line;
+  if (Timeout < 0) {
+    ReadLineBytes(FReadTimeoutMs, false, line);
+  } else if (!ReadLineBytes(Timeout, true, line)) {
+    return QString();
+  }
+  return QString::fromUtf8(line);
+}
+
+void TVelTcpTransporter::ReceiveStream(QByteArray& Stream) {
+  try {
+    if (ReadLine() != QLatin1String("STREAM")) throw EVelProtocolError(QStringLiteral("错误的文件流标志"));
+    const QString countText = ReadLine();
+    bool ok = false;
+    const qint64 count = countText.trimmed().toLongLong(&ok, 10);
+    if (!ok || count < 0) throw EVelProtocolError(QStringLiteral("错误的文件流长度：%1").arg(countText.left(40)));
+    if (count > FMaxStreamBytes)
+      throw EVelProtocolError(QStringLiteral("文件流长度 %1 超过允许的最大值 %2。").arg(count).arg(FMaxStreamBytes));
+    Stream.append(ReadExactly(count));
+  } catch (const EVelError& e) {
+    RaisePrefixed(e, QStringLiteral("在接收数据流时，发生错误："));
+  }
+}
+
+void TVelTcpTransporter::ReceiveStrings(QStringList& Strings) {
+  if (ReadLine() != QLatin1String("STRINGBEGIN")) throw EVelProtocolError(QStringLiteral("错误的字符串开始标记"));
+  qint64 total = 0;
+  for (;;) {
+    const QString line = ReadLine();
+    if (line == kStringEnd) return;
+    total += line.size() + 2;
+    if (total > FMaxStreamBytes)
+      throw EVelProtocolError(QStringLiteral("字符串列表超过允许的最大长度 %1。").arg(FMaxStreamBytes));
+    Strings.append(UnescapeLine(line));
+  }
+}
+
+QString TVelTcpTransporter::ReceiveMessage(QString& HexStr) {
+  const QByteArray countBytes = ReadExactly(6);
+  bool ok = false;
+  const int count = QString::fromLatin1(countBytes).toInt(&ok, 10);
+  if (!ok)
+    throw EVelConvertError(QStringLiteral("“%1”不是有效的整数值。").arg(QString::fromLatin1(countBytes)));
+  const QByteArray body = count > 0 ? ReadExactly(count) : QByteArray();
+  HexStr = HexOf(countBytes + body);
+  QString text = QString::fromUtf8(body);
+  if (text.startsWith(QLatin1Char('\t'))) text.remove(0, 1);
+  return text;
+}
+
+void TVelTcpTransporter::SendCommand(const QString& Cmd) { Write(Cmd.toUtf8() + kCrLf); }
+
+void TVelTcpTransporter::SendStream(const QByteArray& Stream) {
+  QByteArray frame;
+  frame.reserve(Stream.size() + 32);
+  frame += QByteArrayLiteral("STREAM\r\n");
+  frame += QByteArray::number(Stream.size());
+  frame += kCrLf;
+  frame += Stream;
+  Write(frame);
+}
+
+void TVelTcpTransporter::SendStrings(const QStringList& Strings) {
+  QByteArray frame = QByteArrayLiteral("STRINGBEGIN\r\n");
+  for (const QString& s : Strings) {
+    frame += EscapeLine(s).toUtf8();
+    frame += kCrLf;
+  }
+  frame += QByteArrayLiteral("STRINGEND\r\n");
+  Write(frame);
+}
+
+void TVelTcpTransporter::SendMessage(const QString& Message, QString& HexStr) {
+  const QByteArray body = '\t' + Message.toUtf8();
+  if (body.size() > 999999) throw EVelProtocolError(QStringLiteral("消息过长，不能发送。"));
+  const QByteArray frame = QByteArray::number(body.size()).rightJustified(6, '0') + body;
+  HexStr = HexOf(frame);
+  Write(frame);
+}
+
+void TVelTcpTransporter::BeginBatch() { ++FBatchDepth; }
+
+void TVelTcpTransporter::EndBatch() {
+  if (FBatchDepth > 0 && --FBatchDepth == 0 && !FPending.isEmpty()) {
+    const QByteArray bytes = std::move(FPending);
+    FPending = QByteArray();
+    Write(bytes);
+  }
+}
+
+void TVelTcpTransporter::Write(const QByteArray& bytes) {
+  if (FBatchDepth > 0) {
+    FPending += bytes;
+    return;
+  }
+  if (FConnection->write(bytes) != bytes.size()) RaiseSocketError();
+  Flush();
+}
+
+void TVelTcpTransporter::Flush() {
+  const QDeadlineTimer until(FWriteTimeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(FWriteTimeoutMs));
+  while (FConnection->bytesToWrite() > 0) {
+    const int wait = until.isForever() ? -1 : int(qMax<qint64>(1, until.remainingTime()));
+    if (!FConnection->waitForBytesWritten(wait)) {
+      if (FConnection->error() == QAbstractSocket::SocketTimeoutError || until.hasExpired())
+        throw EVelReadTimeout(QStringLiteral("发送数据超时。"));
+      RaiseSocketError();
+    }
+  }
+}

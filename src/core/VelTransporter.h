@@ -1,0 +1,170 @@
+#pragma once
+// What travels over one TCP connection between the desktop client (and the
+// chat client) and velmor-server: text lines, STREAM blocks, string-list
+// blocks, recordsets, count-prefixed messages and value streams.
+//
+//   line               UTF-8 text, CR LF (reader: ends at LF, drops one CR
+//                      before it, at most 16384 bytes)
+//   STREAM block       "STREAM" line, byte-count line, the raw bytes
+//   string-list block  "STRINGBEGIN" line, one line per string, "STRINGEND"
+//   recordset          persisted recordset, zlib-compressed, as a STREAM
+//                      block; Empty/Null as an empty block
+//   message            6 ASCII digits (byte count of TAB + text), TAB, text
+//
+// Each framing leaves in one buffered write (several framings may be
+// collected into one write with BeginBatch/EndBatch), the socket runs with
+// TCP_NODELAY, every read has a finite time-out and blocks are size-limited:
+// a peer that breaks a limit gets an error, never unbounded memory.
+//
+// A string that equals "STRINGEND" (or is backslashes followed by it) is
+// sent with one more leading backslash and restored by the reader, so a
+// message text can never end its block early.
+#include "core/VelError.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QTcpSocket;
+class TVelCommandStream;
+
+// Time-outs and limits of the wire. Process-wide defaults, read by every
+// transporter, requester and responder when it is created.
+struct TVelWireSettings {
+  int ConnectTimeoutMs = 10000;        // client: connecting
+  int AnswerTimeoutMs = 10000;         // client: the server's "FUNCTION" answer
+  int ReadTimeoutMs = 300000;          // client: every other read (a long business call)
+  int WriteTimeoutMs = 60000;          // both: a write the peer does not take
+  int ServerIdleTimeoutMs = 300000;    // server: waiting for the next "FUNCTION"
+  int ServerRequestTimeoutMs = 60000;  // server: reading one whole request
+  qint64 MaxStreamBytes = qint64(256) * 1024 * 1024;    // one STREAM block or string list
+  qint64 MaxInflatedBytes = qint64(512) * 1024 * 1024;  // one inflated recordset
+  int MaxConnections = 256;            // server: open connections at once
+};
+TVelWireSettings VelWireSettings();
+void VelSetWireSettings(const TVelWireSettings& settings);
+
+inline constexpr int VelMaxLineBytes = 16384;
+
+// A failure of the connection itself (lost, refused, timed out).
+class EVelSocketError : public EVelError {
+public:
+  using EVelError::EVelError;
+};
+// The socket layer could not do its job (resources, address in use, a
+// packet too large): shown to the user as the "no answer" checklist.
+class EVelSocketHandleError : public EVelSocketError {
+public:
+  using EVelSocketError::EVelSocketError;
+};
+// The peer closed the connection while we waited for data.
+class EVelConnClosedGracefully : public EVelSocketError {
+public:
+  using EVelSocketError::EVelSocketError;
+};
+// A read that did not complete in time.
+class EVelReadTimeout : public EVelSocketError {
+public:
+  using EVelSocketError::EVelSocketError;
+};
+// A frame breaking a size limit or the framing rules.
+class EVelProtocolError : public EVelError {
+public:
+  using EVelError::EVelError;
+};
+
+// The demangled class name of an error, for log lines.
+QString VelErrorClassName(const std::exception& e);
+
+class TVelTransporter {
+public:
+  virtual ~TVelTransporter() = default;
+
+  // Timeout in milliseconds; -1 means the transporter's own read time-out,
+  // after which an error is raised. A line not complete within an explicit
+  // Timeout gives the empty text.
+  virtual QString ReceiveCommand(int Timeout);
+  // Appends the block's bytes to Stream.
+  virtual void ReceiveStream(QByteArray& Stream);
+  // Appends the block's strings to Strings.
+  virtual void ReceiveStrings(QStringList& Strings);
+  virtual QString ReceiveMessage(QString& HexStr);
+  virtual void SendCommand(const QString& Cmd);
+  virtual void SendStream(const QByteArray& Stream);
+  virtual void SendStrings(const QStringList& Strings);
+  virtual void SendMessage(const QString& Message, QString& HexStr);
+
+  void ReceiveCommandStream(TVelCommandStream& CmdStream);
+  QVariant ReceiveRecordset();
+  QString ReceiveString();
+  QString ReceiveMessage();
+  void SendCommandStream(const TVelCommandStream& CmdStream);
+  void SendRecordset(const QVariant& Recordset);
+  void SendString(const QString& S);
+  void SendMessage(const QString& Message);
+
+  // Holds the writes of the following framings back and sends them in one
+  // write at EndBatch. The base class ignores both.
+  virtual void BeginBatch() {}
+  virtual void EndBatch() {}
+
+  // The largest inflated recordset ReceiveRecordset accepts.
+  qint64 MaxInflatedBytes() const { return FMaxInflatedBytes; }
+  void SetMaxInflatedBytes(qint64 n) { FMaxInflatedBytes = n; }
+
+protected:
+  qint64 FMaxInflatedBytes = VelWireSettings().MaxInflatedBytes;
+};
+
+// Transport over one connected TCP socket. The transporter borrows the
+// socket: it never connects, disconnects or frees it. Blocking: use it on
+// the socket's own thread, without an event loop.
+class TVelTcpTransporter : public TVelTransporter {
+public:
+  explicit TVelTcpTransporter(QTcpSocket* Connection);
+
+  QString ReceiveCommand(int Timeout) override;
+  void ReceiveStream(QByteArray& Stream) override;
+  void ReceiveStrings(QStringList& Strings) override;
+  QString ReceiveMessage(QString& HexStr) override;
+  void SendCommand(const QString& Cmd) override;
+  void SendStream(const QByteArray& Stream) override;
+  void SendStrings(const QStringList& Strings) override;
+  void SendMessage(const QString& Message, QString& HexStr) override;
+  using TVelTransporter::ReceiveMessage;
+  using TVelTransporter::SendMessage;
+
+  void BeginBatch() override;
+  void EndBatch() override;
+
+  // Every read waits at most ReadTimeoutMs and never past the deadline.
+  int ReadTimeoutMs() const { return FReadTimeoutMs; }
+  void SetReadTimeoutMs(int ms) { FReadTimeoutMs = ms; }
+  void SetWriteTimeoutMs(int ms) { FWriteTimeoutMs = ms; }
+  void SetDeadline(QDeadlineTimer deadline) { FDeadline = deadline; }
+  qint64 MaxStreamBytes() const { return FMaxStreamBytes; }
+  void SetMaxStreamBytes(qint64 n) { FMaxStreamBytes = n; }
+
+  QTcpSocket* Connection() const { return FConnection; }
+
+private:
+  // One line's bytes without CR LF; an empty optional-like flag on timeout.
+  bool ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByteArray& line);
+  QByteArray ReadExactly(qint64 count);
+  QString ReadLine() { return ReceiveCommand(-1); }
+  void WaitForData(QDeadlineTimer until, bool& timedOut);
+  QDeadlineTimer ReadDeadline(int timeoutMs) const;
+  void Write(const QByteArray& bytes);
+  void Flush();
+  [[noreturn]] void RaiseSocketError();
+
+  QTcpSocket* FConnection;
+  int FReadTimeoutMs;
+  int FWriteTimeoutMs;
+  qint64 FMaxStreamBytes;
+  QDeadlineTimer FDeadline{QDeadlineTimer::Forever};
+  int FBatchDepth = 0;
+  QByteArray FPending;
+};

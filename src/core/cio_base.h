@@ -1,0 +1,132 @@
+#pragma once
+// The business-object proxies. A proxy is created with the account suite's
+// location text ("帐套信息.帐套位置") and decides once how it reaches the
+// business server: the in-process server (an empty location or this
+// machine's name) or velmor-server over TCP (see VelServerLocation.h).
+//
+// Every remote method has one shape: three parameter strings in; rstno,
+// rststr (the message) and rstrs (a recordset, a parameter string or Empty)
+// out; result 1 for success, 0 for failure. A failure shows rststr in the
+// warning box unless SilenceMode is set.
+//
+// The proxy classes are generated from one method table per business
+// object (an X-macro of (C++ name, remote name) pairs, in the order of the
+// business object's interface):
+//
+//   #define VEL_CIO_SYS_FOO_METHODS(M) M(GetThing, "GetThing") M(delete_, "delete")
+//   class Tcio_sys_foo : public Tcio_base {
+//   public:
+//     VEL_PROXY_CLASS(Tcio_sys_foo)
+//     VEL_CIO_SYS_FOO_METHODS(VEL_PROXY_METHOD)
+//   };
+//   // in the .cpp:
+//   VEL_PROXY_IMPLEMENT(Tcio_sys_foo, VEL_CIO_SYS_FOO_METHODS)
+#include "platform/com/VelBusinessServer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class TVelMethodRequester;
+
+class Tcio_base {
+public:
+  // ClassName is the proxy's class ("Tcio_sys_system"): the object name sent
+  // over TCP; without its "Tcio_" prefix it names the business object of
+  // the in-process server. MethodNames are the remote names in order.
+  // Raises EVelError when the in-process server is not available, or
+  // EVelConvertError for a port outside 0..65535.
+  Tcio_base(const QString& SvrName, const QString& ClassName, const QStringList& MethodNames);
+  virtual ~Tcio_base();
+  Tcio_base(const Tcio_base&) = delete;
+  Tcio_base& operator=(const Tcio_base&) = delete;
+
+  bool SilenceMode() const { return FSilenceMode; }
+  void SetSilenceMode(bool value) { FSilenceMode = value; }
+  bool RemoteMode() const { return FRemoteMode; }
+  const QString& ClassName() const { return FClassName; }
+  const QStringList& MethodNames() const { return FMethodNames; }
+
+  // Calls the method whose remote name equals MethodName (capitals
+  // ignored). An unknown name answers 0 with "不可识别的函数名：" + name,
+  // leaves rstno alone and shows nothing.
+  virtual int InvokeMethodByName(const QString& MethodName, const QVariant& GlobalParamstr,
+                                 const QVariant& RecordParamstr, const QVariant& SessionParamstr, int& rstno,
+                                 QString& rststr, QVariant& rstrs);
+
+protected:
+  // One remote call by its remote name, with the warning-box rule.
+  int CallRemote(const QString& RemoteName, const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
+                 const QVariant& SessionParamstr, int& rstno, QString& rststr, QVariant& rstrs);
+
+private:
+  QString FClassName;
+  QStringList FMethodNames;
+  std::unique_ptr<TVelMethodRequester> FMethodRequester;  // TCP mode
+  TVelBusinessServerPtr FServer;                           // in-process mode
+  bool FRemoteMode = false;
+  bool FSilenceMode = false;
+};
+
+// The warning box of a failed remote call: rststr with the warning icon,
+// title "信息". Shown only on the application's main thread: a worker thread
+// (the server's connections) never opens a window.
+void ShowRemoteCallError(const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
+                         const QVariant& SessionParamstr, int rstno, const QString& rststr);
+
+// ---- generation of the proxy classes -------------------------------------
+
+#define VEL_PROXY_METHOD(CppName, RemoteName)                                                             \
+  int CppName(const QVariant& GlobalParamstr, const QVariant& RecordParamstr, const QVariant& SessionParamstr, \
+              int& rstno, QString& rststr, QVariant& rstrs) {                                              \
+    return CallRemote(QStringLiteral(RemoteName), GlobalParamstr, RecordParamstr, SessionParamstr, rstno,   \
+                      rststr, rstrs);                                                                      \
+  }
+
+#define VEL_PROXY_CLASS(Class)                  \
+  explicit Class(const QString& SvrName);       \
+  static const QString& StaticClassName();      \
+  static const QStringList& StaticMethodNames();
+
+#define VEL_PROXY_METHOD_NAME(CppName, RemoteName) QStringLiteral(RemoteName),
+
+#define VEL_PROXY_IMPLEMENT(Class, TABLE)                                                        \
+  const QString& Class::StaticClassName() {                                                      \
+    static const QString name = QStringLiteral(#Class);                                          \
+    return name;                                                                                 \
+  }                                                                                              \
+  const QStringList& Class::StaticMethodNames() {                                                \
+    static const QStringList names{TABLE(VEL_PROXY_METHOD_NAME)};                                \
+    return names;                                                                                \
+  }                                                                                              \
+  Class::Class(const QString& SvrName) : Tcio_base(SvrName, StaticClassName(), StaticMethodNames()) {}
+
+// The eight table methods that many business objects share, in their order.
+#define VEL_PROXY_TABLE_METHODS(M)                                                                     \
+  M(Insert, "Insert") M(Update, "Update") M(Delete, "Delete") M(Query, "Query")                        \
+  M(Queryblurby, "QueryBlurBy") M(Querymatchby, "QueryMatchBy") M(ExchgOrdno, "ExchgOrdno")            \
+  M(LoadExcel, "LoadExcel")
+
+// ---- the proxy registry: creating a proxy by its class name ---------------
+
+using TVelProxyFactory = std::function<std::unique_ptr<Tcio_base>(const QString& SvrName)>;
+
+namespace VelProxyRegistry {
+// Registers (or replaces) a class; names compare ignoring capitals.
+void Register(const QString& ClassName, TVelProxyFactory Factory);
+template <class T>
+void Register() {
+  Register(T::StaticClassName(), [](const QString& svr) { return std::make_unique<T>(svr); });
+}
+bool IsRegistered(const QString& ClassName);
+// nullptr when the name is not registered.
+std::unique_ptr<Tcio_base> Create(const QString& ClassName, const QString& SvrName);
+// Registered class names, in the order of registration.
+QStringList ClassNames();
+}  // namespace VelProxyRegistry
+
+// Registers the proxies of the core library (system, user, format, design,
+// data, query, function, file, sequence number and data dictionaries).
+void RegisterCoreProxyClasses();

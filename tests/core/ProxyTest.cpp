@@ -1,0 +1,240 @@
+// The proxies on the in-process path (a fake business server), the
+// location table and the proxy registry.
+#include "core/VelError.h"
+#include "core/cio_sys_data.h"
+#include "core/cio_sys_datadic.h"
+#include "core/cio_sys_datadic_desc.h"
+#include "core/cio_sys_design.h"
+#include "core/cio_sys_file.h"
+#include "core/cio_sys_format.h"
+#include "core/cio_sys_function.h"
+#include "core/cio_sys_query.h"
+#include "core/cio_sys_sequenceno.h"
+#include "core/cio_sys_system.h"
+#include "core/cio_sys_user.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/com/VelServerLocation.h"
+#include "VelTestDialogs.h"
+#include "VelTestFakeServer.h"
+
+#include <QHostInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant OneValueParamstr(const QString& name, const QString& value) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("sName"), TVelFieldType::ftWideString, 100);
+  rs->AddField(QStringLiteral("sValue"), TVelFieldType::ftWideMemo);
+  rs->AppendRecord({name, value});
+  return VarFromRecordset(rs);
+}
+
+TVelCallResult Failure(const QString& text, int rstno = 0) {
+  TVelCallResult r;
+  r.result = 0;
+  r.rststr = text;
+  r.rstno = rstno;
+  return r;
+}
+
+}  // namespace
+
+TEST(ServerLocation, Table) {
+  struct Case {
+    QString text;
+    bool remote;
+    QString host;
+    int port;
+  } cases[] = {
+      {QStringLiteral("h:8801"), true, QStringLiteral("h"), 8801},
+      {QStringLiteral("h:"), true, QStringLiteral("h"), 9009},
+      {QStringLiteral(":abc"), true, QString(), 9009},
+      {QStringLiteral("a:b:c"), true, QStringLiteral("a"), 9009},
+      {QStringLiteral("h"), true, QStringLiteral("h"), 9009},
+      {QStringLiteral("192.168.1.5:70000"), true, QStringLiteral("192.168.1.5"), 70000},
+      {QString(), false, QString(), 9009},
+      {QHostInfo::localHostName().toUpper(), false, QHostInfo::localHostName().toUpper(), 9009},
+  };
+  for (const Case& c : cases) {
+    const TVelServerLocation loc = VelParseServerLocation(c.text);
+    EXPECT_EQ(loc.Remote, c.remote) << c.text.toStdString();
+    EXPECT_EQ(loc.Host, c.host) << c.text.toStdString();
+    EXPECT_EQ(loc.Port, c.port) << c.text.toStdString();
+  }
+}
+
+TEST(Proxy, PortOutsideRangeIsRefusedAtCreation) {
+  EXPECT_THROW(Tcio_sys_system(QStringLiteral("h:70000")), EVelConvertError);
+  EXPECT_THROW(Tcio_sys_system(QStringLiteral("h:-1")), EVelConvertError);
+  Tcio_sys_system ok(QStringLiteral("h:65535"));
+  EXPECT_TRUE(ok.RemoteMode());
+}
+
+TEST(Proxy, NoInProcessServerIsAnErrorAtCreation) {
+  const TVelBusinessServerFactory previous = VelBusinessServer::SetLocalFactory({});
+  EXPECT_THROW(Tcio_sys_data{QString()}, EVelError);
+  VelBusinessServer::SetLocalFactory(previous);
+}
+
+TEST(Proxy, InProcessCallPassesEverythingThrough) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  const QVariant resultRs = OneValueParamstr(QStringLiteral("用户信息.用户姓名"), QStringLiteral("张三"));
+  fake.Answer(QStringLiteral("sys_system"), QStringLiteral("Login"), TVelCallResult{7, QStringLiteral("ok"), resultRs, 1});
+
+  Tcio_sys_system proxy{QString()};
+  EXPECT_FALSE(proxy.RemoteMode());
+  const QVariant g = OneValueParamstr(QStringLiteral("帐套信息.帐套位置"), QString());
+  const QVariant s = OneValueParamstr(QStringLiteral("UserCode"), QStringLiteral("admin"));
+  int rstno = -1;
+  QString rststr = QStringLiteral("stale");
+  QVariant rstrs = QStringLiteral("stale");
+  EXPECT_EQ(proxy.Login(g, QVariant(), s, rstno, rststr, rstrs), 1);
+  EXPECT_EQ(rstno, 7);
+  EXPECT_EQ(rststr, QStringLiteral("ok"));
+  EXPECT_EQ(VarToRecordset(rstrs), VarToRecordset(resultRs));
+
+  ASSERT_EQ(fake.CallCount(), 1);
+  const TVelFakeCall call = fake.LastCall();
+  EXPECT_EQ(call.Object, QStringLiteral("sys_system"));
+  EXPECT_EQ(call.Method, QStringLiteral("Login"));
+  EXPECT_EQ(VarToRecordset(call.Global), VarToRecordset(g));
+  EXPECT_FALSE(call.Record.isValid());
+  EXPECT_EQ(VarToRecordset(call.Session), VarToRecordset(s));
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(Proxy, InvokeMethodByNameIgnoresCapitalsAndSendsTheTableName) {
+  TVelTestFakeServer fake;
+  struct Case {
+    std::function<std::unique_ptr<Tcio_base>()> make;
+    QString given;
+    QString object;
+    QString sent;
+  } cases[] = {
+      {[] { return std::make_unique<Tcio_sys_system>(QString()); }, QStringLiteral("login"), QStringLiteral("sys_system"), QStringLiteral("Login")},
+      {[] { return std::make_unique<Tcio_sys_system>(QString()); }, QStringLiteral("LOGIN"), QStringLiteral("sys_system"), QStringLiteral("Login")},
+      {[] { return std::make_unique<Tcio_sys_data>(QString()); }, QStringLiteral("QUERY"), QStringLiteral("sys_data"), QStringLiteral("query")},
+      {[] { return std::make_unique<Tcio_sys_data>(QString()); }, QStringLiteral("Insert"), QStringLiteral("sys_data"), QStringLiteral("insert")},
+      {[] { return std::make_unique<Tcio_sys_user>(QString()); }, QStringLiteral("queryblurby"), QStringLiteral("sys_user"), QStringLiteral("QueryBlurBy")},
+      {[] { return std::make_unique<Tcio_sys_function>(QString()); }, QStringLiteral("qUeRyMaTcHbY"), QStringLiteral("sys_function"), QStringLiteral("QueryMatchBy")},
+      {[] { return std::make_unique<Tcio_sys_query>(QString()); }, QStringLiteral("execsql"), QStringLiteral("sys_query"), QStringLiteral("ExecSQL")},
+      {[] { return std::make_unique<Tcio_sys_file>(QString()); }, QStringLiteral("OPEN"), QStringLiteral("sys_file"), QStringLiteral("Open")},
+      {[] { return std::make_unique<Tcio_sys_datadic_desc>(QString()); }, QStringLiteral("new"), QStringLiteral("sys_datadic_desc"), QStringLiteral("New")},
+  };
+  for (const Case& c : cases) {
+    auto proxy = c.make();
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    EXPECT_EQ(proxy->InvokeMethodByName(c.given, QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+    EXPECT_EQ(fake.LastCall().Object, c.object) << c.given.toStdString();
+    EXPECT_EQ(fake.LastCall().Method, c.sent) << c.given.toStdString();
+  }
+}
+
+TEST(Proxy, UnknownMethodNameAnswersZeroWithoutBoxOrCall) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  Tcio_sys_system proxy{QString()};
+  int rstno = 42;
+  QString rststr;
+  QVariant rstrs = QStringLiteral("stale");
+  EXPECT_EQ(proxy.InvokeMethodByName(QStringLiteral("Logon"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：Logon"));
+  EXPECT_EQ(rstno, 42);
+  EXPECT_FALSE(rstrs.isValid());
+  EXPECT_EQ(fake.CallCount(), 0);
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(Proxy, FailedCallShowsTheWarningOnceUnlessSilent) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  fake.Answer(QStringLiteral("sys_data"), QStringLiteral("delete"), Failure(QStringLiteral("记录已被引用，不能删除。"), 3));
+  Tcio_sys_data proxy{QString()};
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_EQ(proxy.delete_(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rstno, 3);
+  ASSERT_EQ(boxes.Messages().size(), 1u);
+  EXPECT_EQ(boxes.Messages()[0].Text, QStringLiteral("记录已被引用，不能删除。"));
+  EXPECT_EQ(boxes.Messages()[0].Title, QStringLiteral("信息"));
+  EXPECT_EQ(boxes.Messages()[0].Icon, TVelMsgIcon::Warning);
+
+  proxy.SetSilenceMode(true);
+  EXPECT_EQ(proxy.InvokeMethodByName(QStringLiteral("DELETE"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("记录已被引用，不能删除。"));
+  EXPECT_EQ(boxes.Messages().size(), 1u);
+}
+
+TEST(Proxy, FailureOnAWorkerThreadOpensNoWindow) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  fake.SetDefault([](const TVelFakeCall&) { return Failure(QStringLiteral("失败")); });
+  int result = -1;
+  QThread* t = QThread::create([&] {
+    Tcio_sys_query proxy{QString()};
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    result = proxy.QueryBySQL(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs);
+  });
+  t->start();
+  t->wait();
+  delete t;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(Proxy, AFailingServerCallRaisesToTheCaller) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  fake.SetThrow(QStringLiteral("业务服务器内部错误"));
+  Tcio_sys_format proxy{QString()};
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_THROW(proxy.LoadGridFormat(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), EVelError);
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
+  struct Case {
+    QStringList names;
+    int count;
+    QStringList spots;  // "index=name"
+  } cases[] = {
+      {Tcio_sys_system::StaticMethodNames(), 32, {"0=Login", "2=CheckSystem", "21=DownloadFunction", "31=GetRelItems"}},
+      {Tcio_sys_user::StaticMethodNames(), 14, {"0=GetUnderling", "10=QueryBlurBy", "11=QueryMatchBy", "13=LoadExcel"}},
+      {Tcio_sys_format::StaticMethodNames(), 2, {"0=LoadGridFormat", "1=SaveGridFormat"}},
+      {Tcio_sys_design::StaticMethodNames(), 12, {"0=GetFunctionSchema", "11=LoadRelation"}},
+      {Tcio_sys_data::StaticMethodNames(), 30, {"0=define", "4=delete", "10=remind", "11=Trace", "29=GetTableData"}},
+      {Tcio_sys_query::StaticMethodNames(), 11, {"0=ExecSQL", "10=TBAnalyse"}},
+      {Tcio_sys_function::StaticMethodNames(), 20, {"6=LoadSchema", "12=Insert", "16=QueryBlurBy", "19=LoadExcel"}},
+      {Tcio_sys_file::StaticMethodNames(), 15, {"0=Open", "14=DeleteHistory"}},
+      {Tcio_sys_sequenceno::StaticMethodNames(), 9, {"0=GetVocno", "8=LoadExcel"}},
+      {Tcio_sys_datadic::StaticMethodNames(), 9, {"0=GetItems", "5=QueryBlurBy"}},
+      {Tcio_sys_datadic_desc::StaticMethodNames(), 13, {"0=GetMaxOrdno", "5=Insert", "12=LoadExcel"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.names.size(), c.count) << c.names.value(0).toStdString();
+    for (const QString& spot : c.spots) {
+      const int i = spot.section(QLatin1Char('='), 0, 0).toInt();
+      EXPECT_EQ(c.names.value(i), spot.section(QLatin1Char('='), 1)) << spot.toStdString();
+    }
+  }
+}
+
+TEST(ProxyRegistry, CreatesByClassNameIgnoringCapitals) {
+  TVelTestFakeServer fake;
+  RegisterCoreProxyClasses();
+  EXPECT_EQ(VelProxyRegistry::ClassNames().size(), 11);
+  auto proxy = VelProxyRegistry::Create(QStringLiteral("tcio_SYS_data"), QString());
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(proxy->ClassName(), QStringLiteral("Tcio_sys_data"));
+  EXPECT_FALSE(VelProxyRegistry::Create(QStringLiteral("Tcio_sys_nothing"), QString()));
+}
