@@ -14,3 +14,9 @@ public:
   VEL_PROXY_CLASS(Tcio_sys_sequenceno)
   VEL_CIO_SYS_SEQUENCENO_METHODS(VEL_PROXY_METHOD)
 };
+
+// The next number of a numbering rule: calls "GetVocno" on the suite named
+// by the global "帐套信息.帐套位置" (the warning box shows a failure) and
+// reads "Seqno" from the returned parameter string. False on failure.
+bool GetNextSequenceNo(const QVariant& GlobalParamstr, const QVariant& SessionParamstr, QString& Seqno, int& rstno,
+                       QString& rststr, QVariant& rstrs);

@@ -1,6 +1,7 @@
 // The proxies on the in-process path (a fake business server), the
 // location table and the proxy registry.
 #include "core/VelError.h"
+#include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"
 #include "core/cio_sys_datadic_desc.h"
@@ -237,4 +238,33 @@ TEST(ProxyRegistry, CreatesByClassNameIgnoringCapitals) {
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->ClassName(), QStringLiteral("Tcio_sys_data"));
   EXPECT_FALSE(VelProxyRegistry::Create(QStringLiteral("Tcio_sys_nothing"), QString()));
+}
+
+TEST(Proxy, GetNextSequenceNoReadsSeqnoAndReportsFailure) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  TVelParameters global;
+  global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  TVelParameters session;
+  session.SetValue(QStringLiteral("SequenceName"), QStringLiteral("销售订单"));
+  fake.Answer(QStringLiteral("sys_sequenceno"), QStringLiteral("GetVocno"), [](const TVelFakeCall&) {
+    TVelParameters answer;
+    answer.SetValue(QStringLiteral("Seqno"), QStringLiteral("SO20130325001"));
+    return TVelCallResult{1, QString(), answer.Str(), 1};
+  });
+  QString seqno;
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_TRUE(GetNextSequenceNo(global.Str(), session.Str(), seqno, rstno, rststr, rstrs));
+  EXPECT_EQ(seqno, QStringLiteral("SO20130325001"));
+  EXPECT_FALSE(fake.LastCall().Record.isValid());
+  EXPECT_EQ(TVelParameters(fake.LastCall().Session).GetValue(QStringLiteral("sequencename")).toString(),
+            QStringLiteral("销售订单"));
+
+  fake.Answer(QStringLiteral("sys_sequenceno"), QStringLiteral("GetVocno"), Failure(QStringLiteral("未定义编号规则")));
+  seqno.clear();
+  EXPECT_FALSE(GetNextSequenceNo(global.Str(), session.Str(), seqno, rstno, rststr, rstrs));
+  EXPECT_TRUE(seqno.isEmpty());
+  EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("未定义编号规则")});
 }
