@@ -11,6 +11,7 @@
 #include "core/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelWildcardParser.h"
+#include "platform/ado/VelConnection.h"
 
 namespace VelExpression_cpp {
 
@@ -221,13 +222,13 @@ QString TVelExpression::RunSelect(const QString& Expression) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(FConnection, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
-    throw EVelError(QString::fromUtf8(sqlite3_errmsg(FConnection)));
+    throw EVelDatabaseError(QString::fromUtf8(sqlite3_errmsg(FConnection)), sql);
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
   if (!stmt || !VelExpression_cpp::OnlyBlanks(tail) || !sqlite3_stmt_readonly(stmt))
     throw EVelError(QStringLiteral("公式只能是一个表达式：") + Expression);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE) return QString();
-  if (rc != SQLITE_ROW) throw EVelError(QString::fromUtf8(sqlite3_errmsg(FConnection)));
+  if (rc != SQLITE_ROW) throw EVelDatabaseError(QString::fromUtf8(sqlite3_errmsg(FConnection)), sql);
   switch (sqlite3_column_type(stmt, 0)) {
     case SQLITE_INTEGER:
       return QString::number(sqlite3_column_int64(stmt, 0));

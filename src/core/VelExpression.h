@@ -40,9 +40,9 @@ public:
   TVelExpression& operator=(const TVelExpression&) = delete;
 
   // The value of the expression as text ("" when the query gives no row or
-  // Null). Raises EVelError with the system's texts for a bad call and
-  // EVelDatabaseError-like EVelError with SQLite's message for a rejected
-  // expression.
+  // Null). Raises EVelError with the system's texts for a bad call, and
+  // EVelDatabaseError with SQLite's own message for an expression the
+  // database rejects.
   QString Calc(const QString& AExpression);
   QString Calc(const QString& AExpression, const TVelParameters* Arguments);
 

@@ -5,6 +5,7 @@
 #include "core/VelClock.h"
 #include "core/VelParameters.h"
 #include "core/VelVariant.h"
+#include "core/utl_public.h"
 
 namespace VelWildcardParser_cpp {
 
@@ -57,10 +58,6 @@ QString DoubleQuotes(QString s) { return s.replace(QLatin1Char('\''), QStringLit
 // The text of a set's entry; Empty for a missing set, name or Null value.
 QVariant EntryOf(const TVelParameters* set, const QString& name) { return set ? set->GetValue(name) : QVariant(); }
 
-QString AsText(const QVariant& v) {
-  if (v.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
-  return v.toString();
-}
 
 }  // namespace VelWildcardParser_cpp
 
@@ -72,7 +69,7 @@ QString VelTrimBlanks(const QString& S) {
 }
 
 QString TVelWildcardParser::SessionText(const QString& Name) const {
-  return VelWildcardParser_cpp::AsText(VelWildcardParser_cpp::EntryOf(FSessionParam, Name));
+  return VarToStr(VelWildcardParser_cpp::EntryOf(FSessionParam, Name));
 }
 
 QString TVelWildcardParser::Parse(const QString& S) {
@@ -131,7 +128,7 @@ QString TVelWildcardParser::ResolveToken(const QString& T) const {
     if (name.isEmpty()) return T;
     for (const TVelParameters* set : {FSessionParam, FRecordParam, FGlobalParam}) {
       const QVariant v = VelWildcardParser_cpp::EntryOf(set, name);
-      if (!VarIsEmptyOrNull(v)) return VelWildcardParser_cpp::AsText(v);
+      if (!VarIsEmptyOrNull(v)) return VarToStr(v);
     }
     return QString();
   }
@@ -145,7 +142,7 @@ QString TVelWildcardParser::ResolveToken(const QString& T) const {
     return VelNow().addDays(ok ? days : 0).toString(QStringLiteral("yyyy-MM-dd"));
   }
   const QVariant v = VelWildcardParser_cpp::EntryOf(FGlobalParam, name);
-  if (!VarIsEmptyOrNull(v)) return VelWildcardParser_cpp::AsText(v);
+  if (!VarIsEmptyOrNull(v)) return VarToStr(v);
   return T;
 }
 
