@@ -1,0 +1,74 @@
+#pragma once
+// The account suites this machine knows: one folder per suite below
+// "Account/" in the program folder, each with a config.ini ([Info] Name,
+// ServerName, ConnectionString, DatabaseKind, Shared). New local suites are
+// copies of the product's template database.
+#include "core/VelParameters.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TVelAccountSuite {
+public:
+  bool Shared = false;
+  QString ServerName;
+  QString Name;
+  QString ConnectionString;
+  QString DatabaseKind = QStringLiteral("Access");
+  QString Path;  // the suite folder, without a trailing separator
+};
+
+class TVelAccountSuiteManager {
+public:
+  // InstallPath is the program folder; the suites live in InstallPath/Account.
+  explicit TVelAccountSuiteManager(const QString& InstallPath);
+  ~TVelAccountSuiteManager();
+
+  void Refresh();
+  int Count() const { return int(FList.size()); }
+  // The suite at a position; raises EVelListError outside the list.
+  TVelAccountSuite& Item(int Index) const;
+  bool Exists(const QString& Name, const QString& ServerName) const;
+
+  QVariant GlobalParamstr() const { return FParams.Str(); }
+  void SetGlobalParamstr(const QVariant& Value) { FParams.SetStr(Value); }
+
+  QVariant GetAccountParamStr(int Index) const;
+  // Empty when no suite has that name and server location.
+  QVariant GetAccountParamStr(const QString& Name, const QString& ServerName) const;
+
+  // A new local suite copied from the template; nullptr when the copy fails.
+  TVelAccountSuite* New(const QString& Name);
+  // Registers a suite the caller filled (a suite found on a server); the
+  // manager takes it over.
+  TVelAccountSuite* Add(std::unique_ptr<TVelAccountSuite> AccountSuite);
+  // Writes ConnectionString, DatabaseKind and Shared of a listed suite.
+  void Update(const TVelAccountSuite& AccountSuite) const;
+  // Removes config.ini (the data stays) and drops the suite from the list.
+  bool Remove(int Index);
+
+  const QString& InstallPath() const { return FInstallPath; }
+  const QString& AccountPath() const { return FAccountPath; }
+
+  // The folder name of a suite: the name, or name + "(" + location + ")"
+  // for a suite on a server, every ":" turned into "_".
+  static QString FolderName(const QString& Name, const QString& ServerName);
+  // Refuses names that could leave the Account folder (separators, "..",
+  // control characters, a leading ".") with a clear message.
+  static void CheckName(const QString& What, const QString& Value);
+  // The connection string of a suite with its placeholders "[serverpath]"
+  // (the program folder) and "[productcode]" filled in.
+  static QString ResolveConnectionString(const QString& ConnectionString, const QString& RunPath,
+                                         const QString& ProductCode);
+
+private:
+  void CheckDuplicate(const QString& Name, const QString& ServerName, const QString& OwnPath) const;
+  QString MakeSuiteFolder(const QString& Name, const QString& ServerName) const;
+  static void WriteIni(const TVelAccountSuite& Suite, bool All);
+
+  QString FInstallPath;
+  QString FAccountPath;
+  TVelParameters FParams;
+  std::vector<std::unique_ptr<TVelAccountSuite>> FList;
+};
