@@ -324,10 +324,17 @@ void TVelTcpTransporter::Write(const QByteArray& bytes) {
 }
 
 void TVelTcpTransporter::Flush() {
+  // flush() only writes; waitForBytesWritten also reads, and may meet the
+  // peer's close before our bytes left, although what the peer sent before
+  // closing is still to be read. So write first and wait only when the
+  // kernel takes no more.
   const QDeadlineTimer until(FWriteTimeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(FWriteTimeoutMs));
   while (FConnection->bytesToWrite() > 0) {
+    if (FConnection->flush()) continue;
+    if (FConnection->bytesToWrite() == 0) break;
     const int wait = until.isForever() ? -1 : int(qMax<qint64>(1, until.remainingTime()));
     if (!FConnection->waitForBytesWritten(wait)) {
+      if (FConnection->bytesToWrite() == 0) break;
       if (FConnection->error() == QAbstractSocket::SocketTimeoutError || until.hasExpired())
         throw EVelReadTimeout(QStringLiteral("发送数据超时。"));
       RaiseSocketError();
