@@ -1,6 +1,8 @@
 #include "platform/ado/VelPgConnection.h"
 
 #include "core/VelVariant.h"
+#include "platform/ado/VelPgCompat.sql.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
@@ -159,6 +161,7 @@ TVelPgConnection::TVelPgConnection(const QString& connectionString, const TVelCo
   PQsetNoticeProcessor(FConn, &IgnoreNotice, nullptr);
   try {
     DoExecute(QStringLiteral("SET datestyle = ISO, YMD; SET intervalstyle = postgres; SET extra_float_digits = 1"), {});
+    InstallCompatibility();
   } catch (...) {
     PQfinish(FConn);
     FConn = nullptr;
@@ -170,7 +173,26 @@ TVelPgConnection::~TVelPgConnection() {
   if (FConn) PQfinish(FConn);
 }
 
-QString TVelPgConnection::Translate(const QString& sql) const { return sql; }
+QString TVelPgConnection::Translate(const QString& sql) const { return VelTranslateTSql(sql); }
+
+void TVelPgConnection::InstallCompatibility() {
+  // Every connection checks the version; the first one of a new or older
+  // database creates the functions, under a lock so two openers do not race.
+  const char* check = "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                      "WHERE p.proname = 'velmor_compat_version' AND n.nspname = current_schema() "
+                      "AND p.prosrc LIKE '%SELECT ' || ? || ' %'";
+  const QVariantList version{VelPgCompatVersion};
+  if (!DoQuery(QString::fromLatin1(check), version)->IsEmpty()) return;
+  DoExecute(QStringLiteral("BEGIN"), {});
+  try {
+    DoExecute(QStringLiteral("SELECT pg_advisory_xact_lock(7405912)"), {});
+    if (DoQuery(QString::fromLatin1(check), version)->IsEmpty()) DoExecute(QString::fromUtf8(VelPgCompatSql), {});
+    DoExecute(QStringLiteral("COMMIT"), {});
+  } catch (...) {
+    PQclear(PQexec(FConn, "ROLLBACK"));
+    throw;
+  }
+}
 
 bool TVelPgConnection::TableExists(const QString& tableName) {
   const TVelRecordsetPtr rs = QueryNative(

@@ -32,6 +32,7 @@ protected:
   void DoSetCommandTimeout(int seconds) override;
 
 private:
+  void InstallCompatibility();
   struct Result;
   Result Run(const QString& sql, const QVariantList& params, bool wantRows);
 

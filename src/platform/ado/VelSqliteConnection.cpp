@@ -1,6 +1,8 @@
 #include "platform/ado/VelSqliteConnection.h"
 
 #include "core/VelVariant.h"
+#include "platform/ado/VelAccessFunctions.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +215,7 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
   }
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, std::max(0, options.BusyTimeout) * 1000);
+  VelRegisterAccessFunctions(FDb);
   try {
     DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
@@ -227,7 +230,7 @@ TVelSqliteConnection::~TVelSqliteConnection() {
   if (FDb) sqlite3_close_v2(FDb);
 }
 
-QString TVelSqliteConnection::Translate(const QString& sql) const { return sql; }
+QString TVelSqliteConnection::Translate(const QString& sql) const { return VelTranslateAccessSql(sql); }
 
 bool TVelSqliteConnection::TableExists(const QString& tableName) {
   const TVelRecordsetPtr rs = QueryNative(

@@ -1,0 +1,120 @@
+// The Access and T-SQL translations, token by token, and the same
+// expressions evaluated on their engines.
+#include "VelTestDb.h"
+#include "core/VelVariant.h"
+#include "platform/ado/VelSqlTranslator.h"
+
+#include <gtest/gtest.h>
+
+TEST(SqlTokenizerTest, JoiningTheTokensGivesTheTextBack) {
+  const QString sql = "SELECT [a b], \"c\", 'it''s -- no', #2013-02-27#, x.y -- note\n/* c */ FROM t WHERE a<>1.5e3 AND ?";
+  QString joined;
+  for (const auto& t : VelSqlTokenize(sql, true)) joined += t.text;
+  EXPECT_EQ(joined, sql);
+}
+
+TEST(SqlTranslatorTest, Access) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT ((a) MOD (b)) FROM t", "SELECT ((a) % (b)) FROM t"},
+      {"SELECT a & 'x' & b FROM t", "SELECT a || 'x' || b FROM t"},
+      {"SELECT 'a & b MOD c' FROM t", "SELECT 'a & b MOD c' FROM t"},
+      {"WHERE d = #2013-02-27# OR d = #02/27/2013 10:05:00#", "WHERE d = '2013-02-27' OR d = '2013-02-27 10:05:00'"},
+      {"SELECT TOP 5 a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a LIMIT 5"},
+      {"SELECT DISTINCT TOP 1 a FROM t WHERE b IN (SELECT TOP 2 b FROM u)",
+       "SELECT DISTINCT a FROM t WHERE b IN (SELECT b FROM u LIMIT 2) LIMIT 1"},
+      {"SELECT a FROM t; SELECT TOP 3 b FROM u;", "SELECT a FROM t; SELECT b FROM u LIMIT 3;"},
+      {"WHERE s LIKE 'a*b?' AND n = '*?'", "WHERE s LIKE 'a%b_' AND n = '*?'"},
+      {"WHERE s = \"x\"", "WHERE s = 'x'"},
+      {"SELECT LEFT(s, 2), RIGHT(s, 1) FROM t LEFT JOIN u ON 1=1", "SELECT vel_left(s, 2), vel_right(s, 1) FROM t LEFT JOIN u ON 1=1"},
+      {"CREATE TABLE T\r(    \r     [rid] INTEGER NOT NULL \r   , [sName] TEXT(60) NOT NULL\r   , [m] MEMO \r   , [p] IMAGE \r"
+       "   , CONSTRAINT pki_T PRIMARY KEY(rid)\r)",
+       "CREATE TABLE T\r(    \r     [rid] INTEGER NOT NULL \r   , [sName] TEXT(60) COLLATE NOCASE CHECK (length([sName]) <= 60) NOT NULL\r   , [m] TEXT COLLATE NOCASE \r"
+       "   , [p] BLOB \r   , CONSTRAINT pki_T PRIMARY KEY(rid)\r)"},
+      {"ALTER TABLE T ADD COLUMN x MEMO", "ALTER TABLE T ADD COLUMN x TEXT COLLATE NOCASE"},
+      {"ALTER TABLE T ADD y TEXT", "ALTER TABLE T ADD y TEXT(255) COLLATE NOCASE CHECK (length(y) <= 255)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateAccessSql(in), QString(out)) << in;
+}
+
+TEST(SqlTranslatorTest, TSql) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT [sName], \"Code\" FROM [T]", "SELECT \"sname\", \"code\" FROM \"t\""},
+      {"SELECT N'中文', 'N''x' FROM t", "SELECT '中文', 'N''x' FROM t"},
+      {"SELECT TOP 10 * FROM t", "SELECT * FROM t LIMIT 10"},
+      {"SELECT DATEPART(m, d), DATEADD(d, 3, d), DATEDIFF(d, a, b) FROM t",
+       "SELECT datepart('m', d), dateadd('d', 3, d), datediff('d', a, b) FROM t"},
+      {"SELECT CONVERT(VARCHAR(10), DATEADD(d, n, d), 120) FROM t",
+       "SELECT CAST(vel_style(dateadd('d', n, d), 120) AS varchar(10)) FROM t"},
+      {"SELECT CONVERT(NVARCHAR, x) FROM t", "SELECT CAST(x AS varchar) FROM t"},
+      {"SELECT CAST(DATEPART(YYYY, d) AS NVARCHAR) FROM t", "SELECT CAST(datepart('yyyy', d) AS varchar) FROM t"},
+      {"SELECT ISNULL(a, 0) FROM t", "SELECT COALESCE(a, 0) FROM t"},
+      {"WHERE l LIKE '01\\%' OR l LIKE ? OR m LIKE 'a%' ESCAPE '!'",
+       "WHERE l LIKE '01\\%' ESCAPE '' OR l LIKE ? ESCAPE '' OR m LIKE 'a%' ESCAPE '!'"},
+      {"WHERE 'DATEPART(m, d)' = [x]", "WHERE 'DATEPART(m, d)' = \"x\""},
+      {"CREATE TABLE T\r(    \r     [rid] INTEGER NOT NULL \r   , [sName] NVARCHAR(60) NOT NULL\r   , [m] TEXT \r   , [p] IMAGE \r"
+       "   , [c] MONEY NOT NULL \r   , [b] BIT NOT NULL \r)",
+       "CREATE TABLE T\r(    \r     \"rid\" INTEGER NOT NULL \r   , \"sname\" citext CHECK (char_length(\"sname\") <= 60) NOT NULL\r"
+       "   , \"m\" citext \r   , \"p\" bytea \r   , \"c\" numeric(19,4) NOT NULL \r   , \"b\" smallint NOT NULL \r)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateTSql(in), QString(out)) << in;
+}
+
+// The same expression in the dialect of each engine, and what it gives.
+class EngineFunctionTest : public TVelDbTest {
+protected:
+  QVariant Eval(const QString& access, const QString& tsql) {
+    return Conn().QueryValue("SELECT " + (IsPg() ? tsql : access) + " AS v");
+  }
+};
+
+TEST_P(EngineFunctionTest, DateAndTextFunctions) {
+  struct Case {
+    const char* access;
+    const char* tsql;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"LEFT(DATEADD('d', 3, '2013-02-27'), 10)", "CONVERT(VARCHAR(10), DATEADD(d, 3, '2013-02-27'), 120)", "2013-03-02"},
+      {"LEFT(DATEADD('m', 1, '2013-01-31'), 10)", "CONVERT(VARCHAR(10), DATEADD(m, 1, '2013-01-31'), 120)", "2013-02-28"},
+      {"CSTR(DATEPART('m', '2013-03-05'))", "CAST(DATEPART(m, '2013-03-05') AS NVARCHAR)", "3"},
+      {"CSTR(DATEPART('yyyy', '2013-03-05 10:00:00'))", "CAST(DATEPART(YYYY, '2013-03-05 10:00:00') AS NVARCHAR)", "2013"},
+      {"DATEDIFF('d', '2013-02-27', '2013-03-02')", "DATEDIFF(d, '2013-02-27', '2013-03-02')", "3"},
+      {"DATEDIFF('m', '2012-12-31', '2013-01-01')", "DATEDIFF(m, '2012-12-31', '2013-01-01')", "1"},
+      {"((7) MOD (3))", "((7) % (3))", "1"},
+      {"INT(2.7)", "FLOOR(2.7)", "2"},
+      {"INT(-2.1)", "FLOOR(-2.1)", "-3"},
+      {"'0' & CSTR(5)", "'0' + CAST(5 AS NVARCHAR)", "05"},
+      {"UCASE('abc') & LEN('abcd')", "UPPER('abc') + CAST(LEN('abcd') AS NVARCHAR)", "ABC4"},
+      {"MID('abcdef', 2, 3)", "SUBSTRING('abcdef', 2, 3)", "bcd"},
+      {"LEFT('中文字', 2)", "LEFT('中文字', 2)", "中文"},
+      {"IIF(NULL IS NULL, 'y', 'n')", "ISNULL(NULL, 'y')", "y"},
+      {"CINT('12')", "CAST('12' AS INT)", "12"},
+      {"CDBL('2.5') * 2", "CAST('2.5' AS NUMERIC) * 2", "5"},
+  };
+  for (const Case& c : cases) {
+    const QVariant v = Eval(c.access, c.tsql);
+    QString text = v.toString();
+    if (v.metaType().id() == QMetaType::Double) text = QString::number(v.toDouble(), 'g', 15);
+    EXPECT_EQ(text, QString::fromUtf8(c.expected)) << (IsPg() ? c.tsql : c.access);
+  }
+}
+
+TEST_P(EngineFunctionTest, TextColumnsKeepTheirTextAndCompareIgnoringCapitals) {
+  TVelConnection& c = Conn();
+  c.Execute(IsPg() ? "CREATE TABLE [T] ([rid] INTEGER NOT NULL, [sCode] NVARCHAR(10) NOT NULL, [sMemo] TEXT)"
+                   : "CREATE TABLE [T] ([rid] INTEGER NOT NULL, [sCode] TEXT(10) NOT NULL, [sMemo] MEMO)");
+  c.Execute("INSERT INTO [T] ([rid], [sCode], [sMemo]) VALUES (1, '00123', '00123')");
+  c.Execute("INSERT INTO [T] ([rid], [sCode], [sMemo]) VALUES (?, ?, ?)", {2, "AbC", "Level\\01"});
+  const TVelRecordsetPtr rs = c.Query("SELECT [sCode], [sMemo] FROM [T] WHERE [rid] = 1");
+  rs->First();
+  EXPECT_EQ(rs->AsString(0), "00123");
+  EXPECT_EQ(rs->AsString(1), "00123");
+  EXPECT_EQ(c.QueryValue("SELECT [rid] FROM [T] WHERE [sCode] = 'abc'").toInt(), 2);
+  EXPECT_EQ(c.QueryValue("SELECT [rid] FROM [T] WHERE [sCode] LIKE 'aB%'").toInt(), 2);
+  EXPECT_EQ(c.QueryValue("SELECT [rid] FROM [T] WHERE [sMemo] LIKE 'level\\%'").toInt(), 2);
+  EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT [rid] FROM [T] WHERE [sMemo] LIKE '00\\%'")));
+  // A text over its size is refused.
+  EXPECT_THROW(c.Execute("INSERT INTO [T] ([rid], [sCode]) VALUES (3, '12345678901')"), EVelDatabaseError);
+}
+
+VEL_INSTANTIATE_DB_TEST(EngineFunctionTest);
