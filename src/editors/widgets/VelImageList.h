@@ -1,0 +1,27 @@
+#pragma once
+// An icon list on the program's icon folder: an icon is named by its file
+// name without extension and loaded on first use.
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QVector>
+
+class TVelImageList {
+public:
+  // Folder with or without a trailing separator; empty = "Icon/" beside the program.
+  explicit TVelImageList(const QString& Folder = QString());
+
+  // Index of the icon Name ("Name.bmp", or ".png"), loaded on first use;
+  // -1 when no such picture can be loaded.
+  int GetImageIndex(const QString& Name);
+  QIcon Icon(int Index) const;
+  // The icon of that name, or an empty icon.
+  QIcon IconByName(const QString& Name);
+  int Count() const { return int(FIcons.size()); }
+  const QString& ImagePath() const { return FImagePath; }
+
+private:
+  QString FImagePath;
+  QHash<QString, int> FImages;  // name → index, -1 remembered for missing files
+  QVector<QIcon> FIcons;
+};
