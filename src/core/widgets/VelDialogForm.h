@@ -1,0 +1,33 @@
+#pragma once
+// The frame the small input dialogs share: a fixed dialog border, "确定"
+// closing with mrOk on Enter and "取消" closing with mrCancel on Esc (also
+// when the window is closed).
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class TVelDialogForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TVelDialogForm(QWidget* parent = nullptr);
+
+  // Ends the modal run with a TVelModalResult.
+  void SetModalResult(int Value) { done(Value); }
+  int ModalResult() const { return result(); }
+  // Esc and closing the window give mrCancel.
+  void reject() override { done(mrCancel); }
+
+  // Makes the OK button (default for Enter; the form decides when it closes)
+  // and the cancel button (mrCancel) under the design's object names.
+  static QPushButton* MakeOkButton(QDialog* form, const QString& name, int left, int top);
+  static QPushButton* MakeCancelButton(QDialog* form, const QString& name, int left, int top);
+  // A prompt label and a sunken line (the design's bevel) at a place.
+  static QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& bounds);
+  static QFrame* MakeBevel(QWidget* parent, const QString& name, const QRect& bounds);
+  // Fixes the form's client size (the dialog border does not resize).
+  static void SetClientSize(QDialog* form, int width, int height);
+};

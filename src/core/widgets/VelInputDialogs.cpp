@@ -1,0 +1,71 @@
+#include "core/widgets/VelInputDialogs.h"
+
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_multi_sel_frm.h"
+#include "core/widgets/dlg_single_sel_frm.h"
+#include "core/widgets/dlg_work_range_sel_frm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+
+bool SelectSingleItem(const QString& Caption, const QString& Prompt, const QStringList& Items, QString& Value) {
+  Tfrm_dlg_single_sel form;
+  form.setWindowTitle(Caption);
+  form.lbl_prompt->setText(Prompt);
+  form.lst_item->addItems(Items);
+  if (form.lst_item->count() > 0) {
+    int row = 0;
+    for (int i = 0; i < Items.size(); ++i)
+      if (Items[i].compare(Value, Qt::CaseInsensitive) == 0) {
+        row = i;
+        break;
+      }
+    form.lst_item->setCurrentRow(row);
+  }
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  const QList<QListWidgetItem*> selected = form.lst_item->selectedItems();
+  if (selected.isEmpty()) return false;
+  Value = selected.first()->text();
+  return true;
+}
+
+bool SelectMultipleItems(const QString& Caption, const QString& Prompt, const QStringList& Items,
+                         QStringList& Selected) {
+  Tfrm_dlg_multi_sel form;
+  form.setWindowTitle(Caption);
+  form.lbl_prompt->setText(Prompt);
+  for (const QString& item : Items) {
+    auto* line = new QListWidgetItem(item, form.lst_items);
+    line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
+    line->setCheckState(Selected.contains(item, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+  }
+  form.UpdateSelectAll();
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Selected.clear();
+  for (int i = 0; i < form.lst_items->count(); ++i)
+    if (form.lst_items->item(i)->checkState() == Qt::Checked) Selected << form.lst_items->item(i)->text();
+  return true;
+}
+
+bool SelectDirectoryDialog(const QString& Caption, const QString& Prompt, QString& Folder) {
+  Tfrm_dlg_directory_sel form;
+  form.setWindowTitle(Caption);
+  form.lbl_prompt->setText(Prompt);
+  form.SetSelectedPath(Folder);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Folder = form.SelectedPath();
+  return true;
+}
+
+bool BrowseForFolder(const QString& Prompt, QString& Folder) {
+  return SelectDirectoryDialog(QStringLiteral("浏览文件夹"), Prompt, Folder);
+}
+
+bool SelectWorkRange(const QString& WorkName, bool& All) {
+  Tfrm_dlg_work_range_sel form;
+  form.SetWorkName(WorkName);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  All = form.WorkAll();
+  return true;
+}

@@ -1,0 +1,180 @@
+#include "core/widgets/VelInputDialogs.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_multi_sel_frm.h"
+#include "core/widgets/dlg_single_sel_frm.h"
+#include "core/widgets/dlg_work_range_sel_frm.h"
+
+#include "VelTestDialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace InputDialogsTest {
+
+// Queues a driver for the next modal run: shows the form as the real run
+// does, lets act work on it like a user, and answers the form's modal
+// result (mrNone when the form is still open).
+template <class TForm>
+void Drive(TVelDialogRecorder& dialogs, std::function<void(TForm&)> act) {
+  dialogs.QueueModal([act](QObject* o) {
+    auto* form = qobject_cast<TForm*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    form->show();
+    QCoreApplication::processEvents();
+    act(*form);
+    const int result = form->isVisible() ? int(mrNone) : form->result();
+    form->hide();
+    return result;
+  });
+}
+
+QStringList CheckedLines(const QListWidget& list) {
+  QStringList out;
+  for (int i = 0; i < list.count(); ++i)
+    if (list.item(i)->checkState() == Qt::Checked) out << list.item(i)->text();
+  return out;
+}
+
+}  // namespace InputDialogsTest
+
+using namespace InputDialogsTest;
+
+TEST(SelectSingleItem, PreselectsTheValueOrTheFirstLine) {
+  TVelDialogRecorder dialogs;
+  const QStringList items{QStringLiteral("甲"), QStringLiteral("Beta"), QStringLiteral("丙")};
+  QString seen;
+  Drive<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("选择客户"));
+    EXPECT_EQ(f.lbl_prompt->text(), QStringLiteral("客户："));
+    seen = f.lst_item->currentItem()->text();
+    EXPECT_TRUE(f.btn_ok->isEnabled());
+    f.lst_item->setCurrentRow(2);
+    f.btn_ok->click();
+  });
+  QString value = QStringLiteral("BETA");
+  ASSERT_TRUE(SelectSingleItem(QStringLiteral("选择客户"), QStringLiteral("客户："), items, value));
+  EXPECT_EQ(seen, QStringLiteral("Beta")) << "the line equal to the value, capitals ignored";
+  EXPECT_EQ(value, QStringLiteral("丙"));
+
+  Drive<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
+    seen = f.lst_item->currentItem()->text();
+    f.BitBtn2->click();
+  });
+  value = QStringLiteral("丁");
+  EXPECT_FALSE(SelectSingleItem(QStringLiteral("x"), QString(), items, value));
+  EXPECT_EQ(seen, QStringLiteral("甲")) << "a value not in the list preselects the first line";
+  EXPECT_EQ(value, QStringLiteral("丁")) << "cancel leaves the value alone";
+}
+
+TEST(SelectSingleItem, OkNeedsASelectedLine) {
+  TVelDialogRecorder dialogs;
+  Drive<Tfrm_dlg_single_sel>(dialogs, [](Tfrm_dlg_single_sel& f) {
+    EXPECT_FALSE(f.btn_ok->isEnabled()) << "an empty list disables OK";
+    emit f.btn_ok->clicked();  // reached even so (Enter, a stale state): refused
+  });
+  QString value = QStringLiteral("v");
+  EXPECT_FALSE(SelectSingleItem(QStringLiteral("x"), QString(), {}, value));
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("请选择一个项目。")});
+  EXPECT_EQ(dialogs.Messages()[0].Title, QStringLiteral("信息"));
+  EXPECT_EQ(value, QStringLiteral("v"));
+}
+
+TEST(SelectMultipleItems, SelectAllFollowsTheLinesAndOkNeedsOne) {
+  TVelDialogRecorder dialogs;
+  const QStringList items{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+  QStringList selected{QStringLiteral("B"), QStringLiteral("x")};
+
+  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+    EXPECT_EQ(CheckedLines(*f.lst_items), QStringList{QStringLiteral("b")});
+    EXPECT_FALSE(f.chk_SelectAll->isChecked());
+    f.lst_items->item(0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(f.chk_SelectAll->isChecked());
+    f.lst_items->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(f.chk_SelectAll->isChecked()) << "checking the last unchecked line checks 全选";
+    EXPECT_EQ(CheckedLines(*f.lst_items).size(), 3) << "and does not touch the lines";
+    f.chk_SelectAll->click();
+    EXPECT_TRUE(CheckedLines(*f.lst_items).isEmpty()) << "全选 unchecks every line";
+    f.btn_ok->click();
+    EXPECT_TRUE(f.isVisible()) << "nothing checked: the dialog stays open";
+  });
+  EXPECT_FALSE(SelectMultipleItems(QStringLiteral("选择"), QString(), items, selected));
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("请至少选择一个项目。")});
+  EXPECT_EQ(selected, (QStringList{QStringLiteral("B"), QStringLiteral("x")})) << "left alone without OK";
+
+  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+    f.chk_SelectAll->click();
+    f.lst_items->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(f.chk_SelectAll->isChecked());
+    f.btn_ok->click();
+  });
+  ASSERT_TRUE(SelectMultipleItems(QStringLiteral("选择"), QString(), items, selected));
+  EXPECT_EQ(selected, (QStringList{QStringLiteral("a"), QStringLiteral("c")})) << "checked lines in list order";
+
+  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+    EXPECT_TRUE(f.chk_SelectAll->isChecked()) << "an empty list counts as all checked";
+    f.BitBtn2->click();
+  });
+  EXPECT_FALSE(SelectMultipleItems(QStringLiteral("选择"), QString(), {}, selected));
+}
+
+TEST(SelectDirectoryDialog, OpensAtTheFolderAndReturnsTheChosenOne) {
+  EXPECT_FALSE(Tfrm_dlg_directory_sel().btn_ok->isEnabled()) << "OK waits for a folder";
+  TVelDialogRecorder dialogs;
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("子目录")));
+  const QString sub = QDir(dir.path()).filePath(QStringLiteral("子目录"));
+  Drive<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("浏览文件夹"));
+    EXPECT_EQ(f.SelectedPath(), QDir::cleanPath(dir.path()));
+    EXPECT_TRUE(f.btn_ok->isEnabled());
+    f.SetSelectedPath(sub);
+    f.btn_ok->click();
+  });
+  QString folder = dir.path();
+  ASSERT_TRUE(BrowseForFolder(QStringLiteral("请选择备份目录"), folder));
+  EXPECT_EQ(folder, sub);
+
+  Drive<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
+    EXPECT_NE(f.SelectedPath(), dir.filePath(QStringLiteral("missing"))) << "a missing folder is not selected";
+    f.BitBtn2->click();
+  });
+  folder = dir.filePath(QStringLiteral("missing"));
+  EXPECT_FALSE(SelectDirectoryDialog(QStringLiteral("目录"), QString(), folder));
+  EXPECT_EQ(folder, dir.filePath(QStringLiteral("missing")));
+}
+
+TEST(SelectWorkRange, TitlesAfterTheWorkAndAnswersTheChoice) {
+  TVelDialogRecorder dialogs;
+  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("打印范围选择"));
+    EXPECT_EQ(f.GroupBox1->title(), QStringLiteral("打印范围选择"));
+    EXPECT_EQ(f.rdo_all->text(), QStringLiteral("打印全部"));
+    EXPECT_EQ(f.rdo_selected->text(), QStringLiteral("打印选中项"));
+    f.btn_ok->click();
+  });
+  bool all = false;
+  ASSERT_TRUE(SelectWorkRange(QStringLiteral("打印"), all));
+  EXPECT_TRUE(all) << "the preset choice is all records";
+
+  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
+    f.rdo_selected->click();
+    f.btn_ok->click();
+  });
+  ASSERT_TRUE(SelectWorkRange(QStringLiteral("导出"), all));
+  EXPECT_FALSE(all);
+
+  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) { f.reject(); });
+  all = true;
+  EXPECT_FALSE(SelectWorkRange(QStringLiteral("导出"), all));
+  EXPECT_TRUE(all);
+}
