@@ -79,11 +79,11 @@ bool IsValidUtf8(const QByteArray& bytes) {
 
 }  // namespace VelConfigurationImpl
 
-using namespace VelConfigurationImpl;
+namespace VelCfg = VelConfigurationImpl;
 
 // ---- XML routines ----------------------------------------------------------
 
-QString VelBoolText(bool Value) { return Value ? kYes : kNo; }
+QString VelBoolText(bool Value) { return Value ? VelCfg::kYes : VelCfg::kNo; }
 
 QDomDocument CreateXmlDocument() {
   QDomDocument doc;
@@ -96,31 +96,31 @@ QString VelXmlToText(const QDomDocument& Doc) {
   QXmlStreamWriter w(&body);
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(-1);  // one tab per level
-  for (QDomNode c = Doc.firstChild(); !c.isNull(); c = c.nextSibling()) WriteNode(w, c);
+  for (QDomNode c = Doc.firstChild(); !c.isNull(); c = c.nextSibling()) VelCfg::WriteNode(w, c);
   if (body.startsWith(QLatin1Char('\n'))) body.remove(0, 1);
   if (!body.endsWith(QLatin1Char('\n'))) body += QLatin1Char('\n');
-  return Declaration() + body;
+  return VelCfg::Declaration() + body;
 }
 
 QByteArray VelXmlToBytes(const QDomDocument& Doc) {
-  QStringEncoder encoder(kGbEncoding);
+  QStringEncoder encoder(VelCfg::kGbEncoding);
   return encoder.encode(VelXmlToText(Doc));
 }
 
 QString VelDecodeXmlBytes(const QByteArray& Bytes) {
-  if (Bytes.startsWith("\xEF\xBB\xBF")) return Decode(Bytes.mid(3), "UTF-8");
+  if (Bytes.startsWith("\xEF\xBB\xBF")) return VelCfg::Decode(Bytes.mid(3), "UTF-8");
   if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
     QStringDecoder d(QStringDecoder::encodingForData(Bytes).value_or(QStringConverter::Utf16));
     return d.decode(Bytes);
   }
-  const QString declared = DeclaredEncoding(Bytes);
-  if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8")) return Decode(Bytes, "UTF-8");
-  if (declared.isEmpty()) return IsValidUtf8(Bytes) ? Decode(Bytes, "UTF-8") : Decode(Bytes, kGbEncoding);
+  const QString declared = VelCfg::DeclaredEncoding(Bytes);
+  if (declared == QLatin1String("utf-8") || declared == QLatin1String("utf8")) return VelCfg::Decode(Bytes, "UTF-8");
+  if (declared.isEmpty()) return VelCfg::IsValidUtf8(Bytes) ? VelCfg::Decode(Bytes, "UTF-8") : VelCfg::Decode(Bytes, VelCfg::kGbEncoding);
   // GB2312 and GBK are subsets of GB18030; files declared GB2312 often hold
   // GBK characters, so all three are read as GB18030.
   if (declared.startsWith(QLatin1String("gb")) || declared == QLatin1String("cp936") || declared == QLatin1String("x-gbk"))
-    return Decode(Bytes, kGbEncoding);
-  return Decode(Bytes, declared.toLatin1().constData());
+    return VelCfg::Decode(Bytes, VelCfg::kGbEncoding);
+  return VelCfg::Decode(Bytes, declared.toLatin1().constData());
 }
 
 QDomDocument VelParseXml(const QString& Text) {
@@ -192,7 +192,7 @@ int GetIntAttributeDef(const QDomNode& Node, const QString& Name, int Default) {
 }
 
 bool GetBoolAttributeDef(const QDomNode& Node, const QString& Name, bool Default) {
-  return GetAttributeDef(Node, Name, VelBoolText(Default)) == kYes;
+  return GetAttributeDef(Node, Name, VelBoolText(Default)) == VelCfg::kYes;
 }
 
 void RemoveAttribute(QDomNode Node, const QString& Name) {
@@ -356,10 +356,10 @@ namespace VelConfigurationImpl {
 QSize gScreenSize(1024, 768);
 }
 
-QSize TVelFormSettings::ScreenSize() { return gScreenSize; }
+QSize TVelFormSettings::ScreenSize() { return VelCfg::gScreenSize; }
 
 void TVelFormSettings::SetScreenSize(const QSize& Size) {
-  if (Size.isValid() && !Size.isEmpty()) gScreenSize = Size;
+  if (Size.isValid() && !Size.isEmpty()) VelCfg::gScreenSize = Size;
 }
 
 int TVelFormSettings::IndexOf(const QString& Name, bool* Found) const {
