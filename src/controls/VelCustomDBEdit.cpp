@@ -1,0 +1,853 @@
+#include "controls/VelCustomDBEdit.h"
+
+#include "controls/VelNumberText.h"
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
+
+// ----------------------------------------------------------- TFieldDataLink
+
+bool TFieldDataLink::Edit() {
+  if (!FEditing && !ReadOnly) {
+    FEditing = true;
+    FModified = false;
+    if (OnEditingChange) OnEditingChange();
+  }
+  return FEditing;
+}
+
+void TFieldDataLink::SetText(const QString& text) {
+  DataIndependentValue = text;
+  RecordChanged();
+}
+
+void TFieldDataLink::SetValue(const QVariant& value) {
+  DataIndependentValue = value;
+  RecordChanged();
+}
+
+void TFieldDataLink::Reset() { RecordChanged(); }
+
+void TFieldDataLink::RecordChanged() {
+  if (OnDataChange) OnDataChange();
+  FModified = false;
+}
+
+void TFieldDataLink::UpdateRecord() {
+  if (FModified) {
+    if (OnUpdateData) OnUpdateData();
+    FEditing = false;
+  }
+  FModified = false;
+}
+
+// -------------------------------------------------------------- descriptors
+
+void TEditImage::Changed() {
+  if (FEditControl) FEditControl->LayoutPieces();
+}
+
+void TEditImage::Assign(const TEditImage& source) {
+  SetImages(source.FImages);
+  SetImageIndex(source.FImageIndex);
+  SetVisible(source.FVisible);
+  SetWidth(source.FWidth);
+}
+
+void TEditImage::SetImageIndex(int value) {
+  if (FImageIndex == value) return;
+  FImageIndex = value;
+  if (FEditControl) FEditControl->update();
+}
+
+void TEditImage::SetImages(const QList<QPixmap>& value) {
+  FImages = value;
+  Changed();
+}
+
+void TEditImage::SetUseImageHeight(bool value) {
+  if (VelAssign(FUseImageHeight, value)) Changed();
+}
+
+void TEditImage::SetVisible(bool value) {
+  if (VelAssign(FVisible, value)) Changed();
+}
+
+void TEditImage::SetWidth(int value) {
+  if (VelAssign(FWidth, value)) Changed();
+}
+
+TEditLabel::TEditLabel(TVelCustomDBEdit* edit)
+    : FEditControl(edit), FColor(VelQColorToColor(QApplication::palette().color(QPalette::ToolTipBase))),
+      FFont(QApplication::font()) {}
+
+void TEditLabel::Changed() {
+  if (FEditControl) FEditControl->LayoutPieces();
+}
+
+void TEditLabel::Assign(const TEditLabel& source) {
+  SetColor(source.FColor);
+  SetText(source.FText);
+  SetVisible(source.FVisible);
+  SetWidth(source.FWidth);
+  SetFont(source.FFont);
+  SetPercent(source.FPercent);
+  SetHint(source.FHint);
+  SetShowHint(source.FShowHint);
+  SetEnabled(source.FEnabled);
+  SetCursor(source.FCursor);
+}
+
+void TEditLabel::SetColor(TVelColor value) {
+  if (VelAssign(FColor, value)) Changed();
+}
+
+void TEditLabel::SetText(const QString& value) {
+  if (FText == value) return;
+  FText = value;
+  if (!FEditControl) return;
+  if (HitLabel) HitLabel->setText(value);
+  FEditControl->LayoutPieces();
+  FEditControl->update();
+}
+
+void TEditLabel::SetVisible(bool value) {
+  if (VelAssign(FVisible, value)) Changed();
+}
+
+void TEditLabel::SetWidth(int value) {
+  if (VelAssign(FWidth, value)) Changed();
+}
+
+void TEditLabel::SetFont(const QFont& value) {
+  if (VelAssign(FFont, value)) Changed();
+}
+
+void TEditLabel::SetPercent(bool value) {
+  if (VelAssign(FPercent, value)) Changed();
+}
+
+void TEditLabel::SetShowHint(bool value) {
+  if (VelAssign(FShowHint, value)) Changed();
+}
+
+void TEditLabel::SetEnabled(bool value) {
+  if (VelAssign(FEnabled, value)) Changed();
+}
+
+void TEditLabel::SetCursor(Qt::CursorShape value) {
+  if (VelAssign(FCursor, value)) Changed();
+}
+
+void TEditCheckBox::Changed() {
+  if (FEditControl) FEditControl->LayoutPieces();
+}
+
+void TEditCheckBox::SetVisible(bool value) {
+  if (VelAssign(FVisible, value)) Changed();
+}
+
+void TEditCheckBox::SetState(Qt::CheckState value) {
+  if (VelAssign(FState, value)) Changed();
+}
+
+void TEditCheckBox::SetHint(const QString& value) {
+  if (VelAssign(FHint, value)) Changed();
+}
+
+void TEditCheckBox::SetEnabled(bool value) {
+  if (VelAssign(FEnabled, value)) Changed();
+}
+
+// --------------------------------------------------------- TVelCustomDBEdit
+
+namespace VelCustomDBEditImpl {
+// A label inside the edit that reports its clicks.
+class TEditHitLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  TNotifyEvent Click, DblClick;
+  QObject* Sender = nullptr;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QLabel::mouseReleaseEvent(e);
+    if (Click) Click(Sender);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QLabel::mouseDoubleClickEvent(e);
+    if (DblClick) DblClick(Sender);
+  }
+};
+}  // namespace VelCustomDBEditImpl
+
+TVelCustomDBEdit::TVelCustomDBEdit(QWidget* parent) : TVelCustomMaskEdit(parent) {
+  FDataLink = std::make_unique<TFieldDataLink>(this);
+  FDataLink->OnDataChange = [this] {
+    DataChanged();
+    UpdateButtonStates();
+  };
+  FDataLink->OnEditingChange = [this] { EditingChanged(); };
+  FDataLink->OnUpdateData = [this] { UpdateData(); };
+  FDataLink->OnActiveChange = [this] { UpdateButtonStates(); };
+  CreatePieces();
+  ApplyAlignment();
+  AdjustHeight();
+  LayoutPieces();
+}
+
+TVelCustomDBEdit::~TVelCustomDBEdit() {
+  // The pieces refer back to the edit: drop their links before the widgets go.
+  if (FEditButton) FEditButton->_OnChanged = nullptr;
+  if (FEditButtons) FEditButtons->_OnChanged = nullptr;
+}
+
+void TVelCustomDBEdit::CreatePieces() {
+  FEditButton = CreateEditButton();
+  FEditButton->_OnChanged = [this] { LayoutPieces(); };
+  FEditButtons = std::make_unique<TEditButtons>(this, true);
+  FEditButtons->_OnChanged = [this](TEditButton*) { LayoutPieces(); };
+  FEditImage = std::make_unique<TEditImage>(this);
+  FBefLabel = std::make_unique<TEditLabel>(this);
+  FAftLabel = std::make_unique<TEditLabel>(this);
+  FEditCheckBox = std::make_unique<TEditCheckBox>(this);
+}
+
+std::unique_ptr<TEditButton> TVelCustomDBEdit::CreateEditButton() { return std::make_unique<TEditButton>(this); }
+
+TEditButtonControl* TVelCustomDBEdit::CreateEditButtonControl() {
+  auto* c = new TEditButtonControl(this);
+  c->resize(10, 17);
+  c->show();
+  return c;
+}
+
+// ------------------------------------------------------------------ values
+
+QVariant TVelCustomDBEdit::_Value() { return GetEditValue(); }
+
+QVariant TVelCustomDBEdit::GetEditValue() {
+  const QString t = GetText();
+  return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+void TVelCustomDBEdit::Set_Value(const QVariant& value) {
+  try {
+    PostEditValue(value);
+  } catch (const EVelError& e) {
+    VelDialogs::MessageBox(e.Message(), VelEditText::HintTitle(), TVelMsgIcon::Warning, mbOK);
+  }
+  ChangeTest(value);
+}
+
+void TVelCustomDBEdit::_SetQueryValue(const QVariant& value) {
+  PostEditValue(value);
+  FValue = value;
+}
+
+void TVelCustomDBEdit::ChangeTest(const QVariant& value) {
+  if (!VelValueDiffers(FValue, value)) return;
+  FValue = value;
+  ValueChanged(FValue);
+}
+
+void TVelCustomDBEdit::ValueChanged(const QVariant& value) {
+  if (FValueChanged) FValueChanged(this, value);
+}
+
+void TVelCustomDBEdit::PostEditValue(const QVariant& value) {
+  FDataLink->Edit();
+  InternalSetValue(value);
+  if (FDataPosting) return;
+  try {
+    UpdateData();
+  } catch (...) {
+    FDataLink->Reset();
+    throw;
+  }
+}
+
+void TVelCustomDBEdit::InternalSetValue(const QVariant& value) {
+  QString text;
+  if (VarIsEmptyOrNull(value))
+    text.clear();
+  else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+    text = VelFloatToStr(value.toDouble());
+  else if (value.metaType().id() == QMetaType::Bool)
+    text = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  else
+    text = value.toString();
+  InternalSetText(text);
+}
+
+void TVelCustomDBEdit::Set_Prompt(const QString& value) {
+  FDataLink->Edit();
+  InternalSetText(value);
+  if (FDataPosting) return;
+  try {
+    UpdateData();
+  } catch (...) {
+    FDataLink->Reset();
+    throw;
+  }
+}
+
+void TVelCustomDBEdit::_SetDefault() { Set_Value(F_DefaultValue); }
+
+bool TVelCustomDBEdit::_Validity() {
+  if (!GetText().isEmpty() || _Empty()) return true;
+  VelReportEmpty(_EditLabel());
+  if (isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
+  deselect();
+  setCursorPosition(int(text().size()));
+  return false;
+}
+
+bool TVelCustomDBEdit::_ValidityUD() {
+  if (_Empty()) return true;
+  deselect();
+  setCursorPosition(int(text().size()));
+  return false;
+}
+
+void TVelCustomDBEdit::UpdateData() {
+  if (FFocused) ValidateEdit();
+  bool handled = false;
+  if (FOnUpdateData) {
+    FDataPosting = true;
+    try {
+      FOnUpdateData(this, handled);
+    } catch (...) {
+      FDataPosting = false;
+      throw;
+    }
+    FDataPosting = false;
+  }
+  if (!handled) UpdatePostData();
+}
+
+void TVelCustomDBEdit::UpdatePostData() { FDataLink->SetText(EditText()); }
+
+void TVelCustomDBEdit::DataChanged() {
+  if (!(FAssignedValues & evEditMask)) SetEditMaskText(QString());
+  const QVariant& v = FDataLink->DataIndependentValue;
+  SetEditText(VarIsEmptyOrNull(v) ? QString() : v.toString());
+  UpdateControlReadOnly();
+  SetModified(false);
+}
+
+void TVelCustomDBEdit::Reset() {
+  FDataLink->Reset();
+  selectAll();
+}
+
+void TVelCustomDBEdit::UpdateControlReadOnly() { setReadOnly(FReadOnly || !FDataLink->CanModify()); }
+
+void TVelCustomDBEdit::SetReadOnly(bool value) {
+  FReadOnly = value;
+  EditingChanged();
+}
+
+Qt::Alignment TVelCustomDBEdit::Alignment() const {
+  return (FAssignedValues & evAlignment) ? FAlignment : DefaultAlignment();
+}
+
+void TVelCustomDBEdit::SetAlignment(Qt::Alignment value) {
+  FAlignment = value;
+  FAssignedValues |= evAlignment;
+  ApplyAlignment();
+  update();
+}
+
+void TVelCustomDBEdit::ApplyAlignment() {
+  // Focused (and without word wrap) the text window is left-aligned; other
+  // alignments show while the edit is not focused.
+  const Qt::Alignment h = (FFocused && !FWordWrap) ? Qt::AlignLeft : Alignment();
+  setAlignment(h | Qt::AlignVCenter);
+}
+
+void TVelCustomDBEdit::Set_EditMask(const QString& value) {
+  if ((FAssignedValues & evEditMask) && value == EditMask()) return;
+  SetEditMask(value);
+  FAssignedValues |= evEditMask;
+  UpdatePostData();
+}
+
+void TVelCustomDBEdit::SetEditMaskText(const QString& value) { SetEditMask(value); }
+
+void TVelCustomDBEdit::SetMaxLength(int value) {
+  TVelCustomMaskEdit::SetMaxLength(IsMasked() ? MaxChars() : value);
+}
+
+void TVelCustomDBEdit::Set_Flat(bool value) {
+  if (FFlat == value) return;
+  FFlat = value;
+  AdjustHeight();
+  LayoutPieces();
+  UpdateBorder();
+}
+
+void TVelCustomDBEdit::SetAlwaysShowBorder(bool value) {
+  if (FAlwaysShowBorder == value) return;
+  FAlwaysShowBorder = value;
+  UpdateBorder();
+}
+
+void TVelCustomDBEdit::UpdateBorder() {
+  const bool active = FFocused || FMouseAboveControl || FAlwaysShowBorder;
+  if (active == FBorderActive) return;
+  FBorderActive = active;
+  UpdateButtonStates();
+  if (FFlat) update();
+}
+
+// ------------------------------------------------------------------ typing
+
+void TVelCustomDBEdit::Change() {
+  FDataLink->Modified();
+  SetModified(true);
+  TVelCustomMaskEdit::Change();
+}
+
+void TVelCustomDBEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+  TVelCustomMaskEdit::KeyDown(key, shift);
+  if (key == 0) return;
+  const QKeySequence pressed(QKeyCombination(shift & ~Qt::KeypadModifier, Qt::Key(key)));
+  auto press = [&](TEditButtonControl* c) {
+    bool autoRepeat = false;
+    bool handled = false;
+    EditButtonDown(c, true, autoRepeat, handled);
+    EditButtonClick(c);
+    key = 0;
+  };
+  if (!FEditButton->_ShortCut().isEmpty() && pressed == FEditButton->_ShortCut() && !FEditButtonControlList.empty()) {
+    if (ButtonEnabled()) press(FEditButtonControlList[0].Control);
+    return;
+  }
+  for (int i = 0; i < FEditButtons->Count(); ++i) {
+    const TEditButton* b = FEditButtons->GetButton(i);
+    if (!b->_ShortCut().isEmpty() && pressed == b->_ShortCut() && size_t(i + 1) < FEditButtonControlList.size()) {
+      press(FEditButtonControlList[size_t(i + 1)].Control);
+      return;
+    }
+  }
+  if (key == Qt::Key_A && (shift & Qt::ControlModifier)) {
+    selectAll();
+    key = 0;
+    return;
+  }
+  if ((key == Qt::Key_Delete || (key == Qt::Key_Insert && (shift & Qt::ShiftModifier))) && !FReadOnly) FDataLink->Edit();
+}
+
+void TVelCustomDBEdit::KeyPress(QChar& ch) {
+  TVelCustomMaskEdit::KeyPress(ch);
+  if (ch.isNull()) return;
+  const ushort c = ch.unicode();
+  if (c == 0x1B) {
+    // Esc is the edit's only while it is modified; otherwise a dialog takes it.
+    if (Modified()) {
+      FDataLink->Reset();
+      selectAll();
+      ch = QChar();
+    }
+    return;
+  }
+  if (c == 13 || c == 10) {
+    ch = QChar();
+    return;
+  }
+  if ((c == 8 || c == 0x16 || c == 0x18 || (c >= 0x20 && c <= 0xF8F5)) && !FReadOnly) FDataLink->Edit();
+}
+
+// ------------------------------------------------------------------- focus
+
+void TVelCustomDBEdit::DoEnter() {
+  FFocused = true;
+  FDataLink->Reset();
+  TVelCustomMaskEdit::DoEnter();
+  if (AutoSelect() && QApplication::mouseButtons() == Qt::NoButton) selectAll();
+  UpdateBorder();
+  ApplyAlignment();
+  update();
+}
+
+void TVelCustomDBEdit::FocusLost() {
+  UpdateBorder();
+  update();
+  ChangeTest(QVariant(GetText()));
+}
+
+void TVelCustomDBEdit::DoExit() {
+  try {
+    FDataLink->UpdateRecord();
+  } catch (...) {
+    selectAll();
+    setFocus(Qt::OtherFocusReason);
+    throw;
+  }
+  FFocused = false;
+  FDataLink->Reset();
+  if (IsMasked() && !hasSelectedText()) setCursorPosition(qMax(0, cursorPosition() - 2));
+  UpdateBorder();
+  for (auto& pair : FEditButtonControlList)
+    if (pair.Control && QWidget::mouseGrabber() == pair.Control) pair.Control->releaseMouse();
+  ApplyAlignment();
+  TVelCustomMaskEdit::DoExit();
+}
+
+// ------------------------------------------------------------------ layout
+
+QRect TVelCustomDBEdit::ClientRect() const { return hasFrame() ? rect().adjusted(2, 2, -2, -2) : rect(); }
+
+QRect TVelCustomDBEdit::GetEditRect() const {
+  const QRect c = ClientRect();
+  int left = 0;
+  if (FEditImage->Visible() && FEditImage->HasImages()) left += FImageWidth;
+  if (FBefLabel->Visible()) left += FBefLabelWidth;
+  if (FEditCheckBox->Visible()) left += FEditCheckBoxWidth;
+  int right = c.width() - FButtonWidth;
+  if (FAftLabel->Visible()) right -= FAftLabelWidth;
+  return QRect(QPoint(left, 0), QPoint(right - 1, c.height() - 1));
+}
+
+TEditButtonControl* TVelCustomDBEdit::ButtonControl(int index) const {
+  return index >= 0 && size_t(index) < FEditButtonControlList.size() ? FEditButtonControlList[size_t(index)].Control
+                                                                      : nullptr;
+}
+
+QFrame* TVelCustomDBEdit::ButtonLine(int index) const {
+  return index >= 0 && size_t(index) < FEditButtonControlList.size() ? FEditButtonControlList[size_t(index)].Line
+                                                                      : nullptr;
+}
+
+void TVelCustomDBEdit::LayoutLabel(TEditLabel* label, int& width, bool after) {
+  const QRect c = ClientRect();
+  if (!label->Visible()) {
+    width = 0;
+    delete label->HitLabel;
+    label->HitLabel = nullptr;
+    return;
+  }
+  if (label->Width() > 0)
+    width = (label->Percent() ? int(std::lround(c.width() * label->Width() / 100.0)) : label->Width()) + 4;
+  else
+    width = label->Text().isEmpty() ? 0 : QFontMetrics(QApplication::font()).horizontalAdvance(label->Text()) + 4;
+  auto* hit = static_cast<VelCustomDBEditImpl::TEditHitLabel*>(label->HitLabel);
+  if (!hit) {
+    hit = new VelCustomDBEditImpl::TEditHitLabel(this);
+    hit->Sender = this;
+    hit->Click = [this](QObject* s) {
+      if (FLabelClick) FLabelClick(s);
+    };
+    hit->DblClick = [this](QObject* s) {
+      if (FLabelDblClick) FLabelDblClick(s);
+    };
+    label->HitLabel = hit;
+  }
+  hit->setAutoFillBackground(true);
+  hit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  hit->setFont(label->Font());
+  hit->setText(label->Text());
+  hit->setToolTip(label->ShowHint() ? label->Hint() : QString());
+  QPalette p = hit->palette();
+  p.setColor(QPalette::Window, VelColorToQColor(label->Color()));
+  hit->setPalette(p);
+  hit->setEnabled(label->Enabled() && isEnabled());
+  hit->setCursor(label->Cursor());
+  const int x = after ? c.left() + c.width() - FButtonWidth - width : c.left() + FImageWidth;
+  hit->setGeometry(x, c.top(), width, c.height());
+  hit->show();
+}
+
+void TVelCustomDBEdit::LayoutPieces() {
+  if (FLayingOut || !FEditButton || !FEditButtons || !FAftLabel || !FEditCheckBox) return;
+  FLayingOut = true;
+  const QRect c = ClientRect();
+  // 1. one control and separator per button: main first, then the extras
+  std::vector<TEditButton*> buttons{FEditButton.get()};
+  for (int i = 0; i < FEditButtons->Count(); ++i) buttons.push_back(FEditButtons->GetButton(i));
+  while (FEditButtonControlList.size() > buttons.size()) {
+    delete FEditButtonControlList.back().Control;
+    delete FEditButtonControlList.back().Line;
+    FEditButtonControlList.pop_back();
+  }
+  while (FEditButtonControlList.size() < buttons.size()) {
+    TButtonPair pair;
+    pair.Line = new QFrame(this);
+    pair.Line->setFrameShape(QFrame::NoFrame);
+    pair.Line->setAutoFillBackground(true);
+    pair.Control = CreateEditButtonControl();
+    TEditButtonControl* ctl = pair.Control;
+    ctl->_OnDown = [this, ctl](QObject*, bool top, bool& autoRepeat, bool& handled) {
+      try {
+        EditButtonDown(ctl, top, autoRepeat, handled);
+      } catch (const EVelError& e) {
+        VelShowEditError(e);
+      }
+    };
+    connect(ctl, &QAbstractButton::clicked, this, [this, ctl] {
+      try {
+        EditButtonClick(ctl);
+      } catch (const EVelError& e) {
+        VelShowEditError(e);
+      }
+    });
+    ctl->OnMouseUp = [this, ctl](QMouseEvent* e) { EditButtonMouseUp(ctl, e); };
+    ctl->OnMouseMove = [this, ctl](QMouseEvent* e) { EditButtonMouseMove(ctl, e); };
+    FEditButtonControlList.push_back(pair);
+  }
+  std::vector<int> widths(buttons.size(), 0);
+  FButtonHeight = c.height();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    TEditButton* b = buttons[i];
+    TEditButtonControl* ctl = FEditButtonControlList[i].Control;
+    ctl->setVisible(b->_Visible());
+    ctl->SetStyle(b->_Style());
+    ctl->SetGlyph(b->_Glyph());
+    ctl->setCursor(b->_Cursor());
+    ctl->setToolTip(b->_Hint());
+    ctl->SetFlat(FFlat);
+    if (!b->_Visible()) continue;
+    widths[i] = b->_Width() > 0 ? b->_Width() : (FFlat ? DefaultFlatButtonWidth() : DefaultButtonWidth());
+    const int candidate = std::lround(widths[i] * 1.5) >= c.height() ? c.height() : widths[i];
+    FButtonHeight = qMin(FButtonHeight, candidate);
+  }
+  // 2. placed from the right edge leftwards, the main button last
+  int x = c.left() + c.width();
+  for (size_t n = buttons.size(); n-- > 0;) {
+    TButtonPair& pair = FEditButtonControlList[n];
+    if (!buttons[n]->_Visible()) {
+      pair.Line->hide();
+      continue;
+    }
+    x -= widths[n];
+    pair.Control->setGeometry(x, c.top(), widths[n], FButtonHeight);
+    if (FFlat) {
+      x -= 1;
+      pair.Line->setGeometry(x, c.top(), 1, FButtonHeight);
+      pair.Line->show();
+    } else {
+      pair.Line->hide();
+    }
+  }
+  FButtonWidth = c.left() + c.width() - x;
+  // 3. states
+  UpdateButtonStates();
+  // 4. after label
+  LayoutLabel(FAftLabel.get(), FAftLabelWidth, true);
+  // 5. image
+  FImageWidth = 0;
+  if (FEditImage->Visible() && FEditImage->HasImages())
+    FImageWidth = (FEditImage->Width() > 0 ? FEditImage->Width() : FEditImage->Images().first().width()) + 4;
+  // 6. before label
+  LayoutLabel(FBefLabel.get(), FBefLabelWidth, false);
+  // 7. check box
+  if (FEditCheckBox->Visible()) {
+    FEditCheckBoxWidth = 16;
+    if (!FEditCheckBox->Box) {
+      FEditCheckBox->Box = new QCheckBox(this);
+      connect(FEditCheckBox->Box, &QCheckBox::clicked, this, [this] { EditCheckBoxClick(); });
+    }
+    QCheckBox* box = FEditCheckBox->Box;
+    box->setToolTip(FEditCheckBox->Hint());
+    box->setCheckState(FEditCheckBox->State());
+    box->setEnabled(FEditCheckBox->Enabled() && isEnabled());
+    box->setGeometry(c.left() + FImageWidth + FBefLabelWidth, c.top(), 16, c.height());
+    box->show();
+  } else {
+    FEditCheckBoxWidth = 0;
+    delete FEditCheckBox->Box;
+    FEditCheckBox->Box = nullptr;
+  }
+  // 8. the text rectangle
+  const QRect er = GetEditRect();
+  setTextMargins(er.left(), 0, c.width() - er.right() - 1, 0);
+  FLayingOut = false;
+}
+
+void TVelCustomDBEdit::UpdateButtonStates() {
+  if (!FEditButton) return;
+  std::vector<TEditButton*> buttons{FEditButton.get()};
+  for (int i = 0; i < FEditButtons->Count(); ++i) buttons.push_back(FEditButtons->GetButton(i));
+  for (size_t i = 0; i < FEditButtonControlList.size() && i < buttons.size(); ++i) {
+    auto& pair = FEditButtonControlList[i];
+    pair.Control->setEnabled(isEnabled() && FDataLink->Active() && buttons[i]->_Enable());
+    pair.Control->SetActive(FBorderActive);
+    QPalette p = pair.Line->palette();
+    p.setColor(QPalette::Window, FBorderActive ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
+    pair.Line->setPalette(p);
+  }
+}
+
+void TVelCustomDBEdit::EditCheckBoxClick() {
+  if (FEditCheckBox->Box) FEditCheckBox->FState = FEditCheckBox->Box->checkState();
+}
+
+void TVelCustomDBEdit::AdjustHeight() {
+  if (!AutoSize() || BorderStyle() != bsSingle) return;
+  int textHeight = fontMetrics().height();
+  if (FEditImage && FEditImage->HasImages() && FEditImage->UseImageHeight())
+    textHeight = qMax(textHeight, FEditImage->Images().first().height());
+  resize(width(), textHeight + (FFlat ? 6 : 8));
+}
+
+void TVelCustomDBEdit::resizeEvent(QResizeEvent* e) {
+  TVelCustomMaskEdit::resizeEvent(e);
+  LayoutPieces();
+}
+
+void TVelCustomDBEdit::paintEvent(QPaintEvent* e) {
+  TVelCustomMaskEdit::paintEvent(e);
+  if (FEditImage->Visible() && FEditImage->HasImages() && FEditImage->ImageIndex() >= 0 &&
+      FEditImage->ImageIndex() < FEditImage->Images().size()) {
+    QPainter p(this);
+    const QRect c = ClientRect();
+    const QRect area = QRect(c.left(), c.top(), FImageWidth, c.height()).adjusted(2, 1, -2, -1);
+    const QPixmap& pm = FEditImage->Images().at(FEditImage->ImageIndex());
+    p.setClipRect(area);
+    p.drawPixmap(area.left() + (area.width() - pm.width()) / 2, area.top() + (area.height() - pm.height()) / 2, pm);
+  }
+}
+
+void TVelCustomDBEdit::changeEvent(QEvent* e) {
+  TVelCustomMaskEdit::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange) {
+    UpdateButtonStates();
+    if (FBefLabel && FBefLabel->HitLabel) FBefLabel->HitLabel->setEnabled(isEnabled() && FBefLabel->Enabled());
+    if (FAftLabel && FAftLabel->HitLabel) FAftLabel->HitLabel->setEnabled(isEnabled() && FAftLabel->Enabled());
+    if (FEditCheckBox && FEditCheckBox->Box) FEditCheckBox->Box->setEnabled(isEnabled() && FEditCheckBox->Enabled());
+  } else if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+    if (e->type() == QEvent::StyleChange) ClearButtonsBitmapCache();
+  }
+}
+
+void TVelCustomDBEdit::enterEvent(QEnterEvent* e) {
+  TVelCustomMaskEdit::enterEvent(e);
+  FMouseAboveControl = true;
+  UpdateBorder();
+}
+
+void TVelCustomDBEdit::leaveEvent(QEvent* e) {
+  TVelCustomMaskEdit::leaveEvent(e);
+  FMouseAboveControl = false;
+  UpdateBorder();
+}
+
+bool TVelCustomDBEdit::event(QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape && Modified()) {
+      e->accept();
+      return true;
+    }
+  }
+  return TVelCustomMaskEdit::event(e);
+}
+
+// ----------------------------------------------------------------- buttons
+
+void TVelCustomDBEdit::DropDown() {
+  if (!FEditButtonControlList.empty()) FEditButtonControlList[0].Control->SetAlwaysDown(true);
+}
+
+void TVelCustomDBEdit::CloseUp(bool) {
+  if (!FEditButtonControlList.empty()) FEditButtonControlList[0].Control->SetAlwaysDown(false);
+}
+
+void TVelCustomDBEdit::ButtonDown(bool) {
+  if (FEditButton->_Style() != ebsUpDown && !FDroppedDown) {
+    DropDown();
+    FNoClickCloseUp = true;
+  }
+}
+
+void TVelCustomDBEdit::EditButtonDown(TEditButtonControl* sender, bool topButton, bool& autoRepeat, bool& handled) {
+  if (!hasFocus() && isVisible()) setFocus(Qt::MouseFocusReason);
+  handled = false;
+  auto popupMenu = [sender](QMenu* menu) {
+    const bool right = menu->layoutDirection() == Qt::RightToLeft;
+    const QPoint at = sender->mapToGlobal(QPoint(right ? sender->width() : 0, sender->height()));
+    menu->popup(at);
+  };
+  if (!FEditButtonControlList.empty() && sender == FEditButtonControlList[0].Control) {
+    if (FOnButtonDown) FOnButtonDown(this, topButton, autoRepeat, handled);
+    if (handled) return;
+    if (FEditButton->_DropdownMenu())
+      popupMenu(FEditButton->_DropdownMenu());
+    else
+      ButtonDown(!topButton);
+    return;
+  }
+  for (size_t i = 1; i < FEditButtonControlList.size(); ++i) {
+    if (FEditButtonControlList[i].Control != sender) continue;
+    TEditButton* b = FEditButtons->GetButton(int(i - 1));
+    if (b->_OnDown()) b->_OnDown()(this, topButton, autoRepeat, handled);
+    if (!handled && b->_DropdownMenu()) popupMenu(b->_DropdownMenu());
+    return;
+  }
+}
+
+void TVelCustomDBEdit::EditButtonClick(TEditButtonControl* sender) {
+  bool handled = false;
+  const bool isMain = !FEditButtonControlList.empty() && sender == FEditButtonControlList[0].Control;
+  if (isMain) {
+    if (FOnButtonClick) FOnButtonClick(this, handled);
+  } else {
+    for (size_t i = 1; i < FEditButtonControlList.size(); ++i) {
+      if (FEditButtonControlList[i].Control != sender) continue;
+      TEditButton* b = FEditButtons->GetButton(int(i - 1));
+      if (b->_OnClick()) b->_OnClick()(this, handled);
+    }
+  }
+  if (!handled && isMain && FDroppedDown && !FNoClickCloseUp) CloseUp(false);
+  FNoClickCloseUp = false;
+}
+
+void TVelCustomDBEdit::EditButtonMouseUp(TEditButtonControl* sender, QMouseEvent* e) {
+  if (!sender->rect().contains(e->position().toPoint())) FNoClickCloseUp = false;
+}
+
+QPoint TVelCustomDBEdit::PlaceDropDown(QWidget* edit, QSize& popup, int alignment, const QRect& w, int* grip) {
+  const QPoint p = edit->mapToGlobal(QPoint(0, 0));
+  const int below = p.y() + edit->height();
+  int h = popup.height();
+  int y = 0;
+  int g = 1;
+  const bool fitsBelow = below + h <= w.bottom() + 1;
+  const bool fitsAbove = p.y() - h >= w.top();
+  const bool above = (!fitsBelow && fitsAbove) || (!fitsBelow && !fitsAbove && (w.bottom() + 1 - below < p.y() - w.top()));
+  if (above) {
+    if (p.y() - h < w.top()) h = p.y() - w.top();
+    y = p.y() - h;
+    g = 2;
+  } else {
+    if (below + h > w.bottom() + 1) h = w.bottom() + 1 - below;
+    y = below;
+    g = 3;
+  }
+  popup.setHeight(h);
+  int width = popup.width();
+  int x = p.x();
+  if (alignment == 1) x = p.x() - (width - edit->width());
+  if (alignment == 2) x = p.x() - (width - edit->width()) / 2;
+  if (width > w.width()) width = w.width();
+  popup.setWidth(width);
+  int hgrip;
+  if (x + width > w.right() + 1) {
+    x = w.right() + 1 - width;
+    hgrip = 0;
+  } else if (x < 0) {
+    x = 0;
+    hgrip = 1;
+  } else {
+    hgrip = alignment == 1 ? 0 : 1;
+  }
+  if (grip) *grip = g;
+  Q_UNUSED(hgrip);
+  return QPoint(x, y);
+}
