@@ -1,5 +1,6 @@
 #include "core/VelError.h"
 #include "core/VelParameters.h"
+#include "core/VelZlib.h"
 #include "core/utl_public.h"
 #include "VelTestDialogs.h"
 
@@ -217,6 +218,12 @@ TEST(UtlPublic, StreamsAndCompression) {
   DecompressStream(bytes);
   EXPECT_EQ(bytes, plain);
   EXPECT_EQ(RecordsetFromStream(bytes)->ValueAt(0, 0).toInt(), 7);
+
+  // The output grows while inflating: exactly the limit passes, one byte over does not.
+  const QByteArray big(300000, 'z');
+  EXPECT_EQ(VelInflate(VelDeflate(big), big.size()), big);
+  EXPECT_THROW(VelInflate(VelDeflate(big), big.size() - 1), EVelStreamError);
+  EXPECT_EQ(VelInflate(VelDeflate(QByteArray())), QByteArray());
 
   QByteArray notZlib("not zlib");
   EXPECT_THROW(DecompressStream(notZlib), EVelStreamError);
