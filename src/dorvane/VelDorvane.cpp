@@ -1,0 +1,160 @@
+#include "dorvane/VelDorvane.h"
+
+#include "core/VelError.h"
+#include "dorvane/objects/VelSysSystem.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelLogon.h"
+
+#include <QtDebug>
+
+namespace VelDorvaneImpl {
+
+QString ObjectKey(QString name) {
+  name = name.trimmed().toLower();
+  if (name.startsWith(QLatin1String("tcio_"))) name = name.mid(5);
+  return name;
+}
+
+// One business operation = one transaction. On SQLite the write lock is
+// taken at the start (BEGIN IMMEDIATE): two transactions that read first
+// and write later would otherwise fail against each other instead of
+// waiting their turn.
+class TCallTransaction {
+public:
+  explicit TCallTransaction(TVelConnection& db) : FDb(db) {
+    if (db.Engine() == TVelDbEngine::deSQLite)
+      db.ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+      db.BeginTrans();
+  }
+  ~TCallTransaction() {
+    if (!FOpen) return;
+    try {
+      if (FDb.Engine() == TVelDbEngine::deSQLite)
+        FDb.ExecuteNative(QStringLiteral("ROLLBACK"));
+      else
+        FDb.RollbackTrans();
+    } catch (...) {
+    }
+  }
+  void Commit() {
+    if (FDb.Engine() == TVelDbEngine::deSQLite)
+      FDb.ExecuteNative(QStringLiteral("COMMIT"));
+    else
+      FDb.CommitTrans();
+    FOpen = false;
+  }
+
+private:
+  TVelConnection& FDb;
+  bool FOpen = true;
+};
+
+}  // namespace VelDorvaneImpl
+
+TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options)
+    : FLocator(std::move(locator)), FOptions(options) {
+  RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
+  RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
+  RegisterObject(QStringLiteral("sys_format"), TVelSysFormat::Methods());
+}
+
+TVelDorvane::~TVelDorvane() = default;
+
+void TVelDorvane::RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods) {
+  QHash<QString, TVelMethodDef>& table = FObjects[VelDorvaneImpl::ObjectKey(name)];
+  for (const TVelMethodDef& m : methods) table.insert(m.Name.toLower(), m);
+}
+
+const QHash<QString, TVelMethodDef>* TVelDorvane::FindObject(const QString& objectName) const {
+  auto it = FObjects.constFind(VelDorvaneImpl::ObjectKey(objectName));
+  return it == FObjects.constEnd() ? nullptr : &it.value();
+}
+
+void TVelDorvane::CheckSuiteSchema(TVelConnection& db) {
+  {
+    QMutexLocker lock(&FCheckedMutex);
+    if (FCheckedSuites.contains(db.ConnectionString())) return;
+  }
+  const int version = VelSuiteBuilder::StoredSchemaVersion(db);
+  if (version <= 0) throw EVelError(QStringLiteral("帐套数据库不是有效的帐套，或者尚未初始化。"));
+  if (version > VelSuiteSchemaVersion)
+    throw EVelError(QStringLiteral("帐套的版本 %1 高于本程序支持的版本 %2，请升级程序。").arg(version).arg(VelSuiteSchemaVersion));
+  // Older suites are brought up to date here once upgrade steps exist.
+  QMutexLocker lock(&FCheckedMutex);
+  FCheckedSuites.insert(db.ConnectionString());
+}
+
+TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& methodName, const QVariant& globalParamstr,
+                                   const QVariant& recordParamstr, const QVariant& sessionParamstr) {
+  TVelCallResult result;
+  const QHash<QString, TVelMethodDef>* object = FindObject(objectName);
+  if (!object) {
+    result.rststr = QStringLiteral("不可识别的业务对象：%1").arg(objectName);
+    return result;
+  }
+  auto mit = object->constFind(methodName.trimmed().toLower());
+  if (mit == object->constEnd()) {
+    result.rststr = QStringLiteral("不可识别的函数名：%1").arg(methodName);
+    return result;
+  }
+  const TVelMethodDef& method = mit.value();
+  if (!method.Handler) {
+    result.rststr = QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(VelDorvaneImpl::ObjectKey(objectName), method.Name);
+    return result;
+  }
+  try {
+    TVelCallContext c(*FLocator, FOptions, globalParamstr, recordParamstr, sessionParamstr);
+    if (method.NoSuite) {
+      method.Handler(c);
+      return c.Result;
+    }
+    const TVelSuiteInfo suite = FLocator->Resolve(c.Global);
+    TVelSuiteInfo expanded = suite;
+    QString productCode = c.GlobalText(QStringLiteral("产品信息.产品代码")).trimmed();
+    if (productCode.isEmpty()) productCode = FLocator->DefaultProductCode();
+    expanded.ConnectionString =
+        VelSuiteLocator::ExpandConnectionString(suite.ConnectionString, FLocator->ServerFolder(), productCode);
+    TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
+    c.Attach(suite, db);
+    CheckSuiteSchema(db);
+    if (method.Name == QLatin1String("Login")) VelLogon::WaitAfterFailures(c);
+
+    VelDorvaneImpl::TCallTransaction tx(db);
+    if (!method.Public) {
+      VelLogon::CheckSession(c);
+      if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
+    }
+    method.Handler(c);
+    tx.Commit();
+    return c.Result;
+  } catch (const EVelError& e) {
+    result.result = 0;
+    result.rststr = e.Message();
+  } catch (const std::exception& e) {
+    result.result = 0;
+    result.rststr = QStringLiteral("业务服务器内部错误：%1").arg(QString::fromUtf8(e.what()));
+  } catch (...) {
+    result.result = 0;
+    result.rststr = QStringLiteral("业务服务器内部错误。");
+  }
+  return result;
+}
+
+namespace VelDorvane {
+
+void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options) {
+  auto server = std::make_shared<TVelDorvane>(std::move(locator), options);
+  VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
+}
+
+void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& options) {
+  Install(std::make_shared<TVelLocalSuiteLocator>(programFolder), options);
+}
+
+void InstallServing(const TVelSuiteInfo& suite, const QString& programFolder, const TVelDorvaneOptions& options) {
+  Install(std::make_shared<TVelFixedSuiteLocator>(suite, programFolder), options);
+}
+
+}  // namespace VelDorvane

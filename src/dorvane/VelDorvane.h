@@ -1,0 +1,53 @@
+#pragma once
+// Dorvane, the business server: every remote method of every business
+// object, on the account suite's database.
+//
+// A call names the object ("sys_system", with or without "Tcio_") and the
+// method, both ignoring capitals. The dispatcher finds the suite, takes the
+// calling thread's connection to it, checks the log-on session (all but a
+// few public methods need one), runs the method inside one transaction
+// (rolled back on any error) and answers rstno, rststr, rstrs and the
+// result. Nothing is thrown across Invoke.
+#include "dorvane/VelDorvaneCall.h"
+#include "dorvane/VelSuiteLocator.h"
+#include "platform/com/VelBusinessServer.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+class TVelDorvane : public IVelBusinessServer {
+public:
+  explicit TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options = {});
+  ~TVelDorvane() override;
+
+  TVelCallResult Invoke(const QString& objectName, const QString& methodName, const QVariant& globalParamstr,
+                        const QVariant& recordParamstr, const QVariant& sessionParamstr) override;
+
+  const IVelSuiteLocator& Locator() const { return *FLocator; }
+  const TVelDorvaneOptions& Options() const { return FOptions; }
+
+  // The methods of an object (lower-case object name without "tcio_").
+  const QHash<QString, TVelMethodDef>* FindObject(const QString& objectName) const;
+
+private:
+  void CheckSuiteSchema(TVelConnection& db);
+  void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
+
+  TVelSuiteLocatorPtr FLocator;
+  TVelDorvaneOptions FOptions;
+  QHash<QString, QHash<QString, TVelMethodDef>> FObjects;
+  QMutex FCheckedMutex;
+  QSet<QString> FCheckedSuites;
+};
+
+namespace VelDorvane {
+// Installs the in-process business server for the local suites of a
+// program folder (the desktop client).
+void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& options = {});
+// Installs the in-process business server for the one suite a server
+// serves (velmor-server).
+void InstallServing(const TVelSuiteInfo& suite, const QString& programFolder, const TVelDorvaneOptions& options = {});
+// Installs a business server with its own locator (tests).
+void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options = {});
+}  // namespace VelDorvane

@@ -1,0 +1,101 @@
+#pragma once
+// One remote call inside the business server: the three parameter strings,
+// the suite's connection (inside the call's transaction), the logged-on
+// user taken from the session, and the answer being built.
+#include "core/VelParameters.h"
+#include "dorvane/VelSuiteLocator.h"
+#include "platform/com/VelBusinessServer.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// User levels (glAll .. glDeveloper).
+enum TVelUserLevel {
+  ulAll = 0,
+  ulCommon = 1,
+  ulAdvanced = 2,
+  ulAdmin = 3,  // from here on every grant check passes
+  ulMaintain = 4,
+  ulDesign = 5,
+  ulDeveloper = 6,
+};
+
+struct TVelDorvaneOptions {
+  // A log-on session ends after this long without a call.
+  int SessionIdleMinutes = 12 * 60;
+  // After this many failed log-ons in a row for one log-on name, every
+  // further attempt is answered only after a growing delay.
+  int FailureThreshold = 3;
+  int FailureDelayMs = 500;
+  int FailureDelayMaxMs = 8000;
+};
+
+struct TVelSessionUser {
+  QString UserCode;
+  QString UserName;
+  QString Dept;
+  QString Post;
+  QString PersonLevel;
+  QString OrgLevel;
+  int Level = 0;
+  QString TokenHash;
+};
+
+class TVelCallContext {
+public:
+  TVelCallContext(const IVelSuiteLocator& locator, const TVelDorvaneOptions& options, const QVariant& global,
+                  const QVariant& record, const QVariant& session);
+
+  // The suite and its connection, set by the dispatcher (not for methods
+  // that need no suite).
+  void Attach(const TVelSuiteInfo& suite, TVelConnection& db);
+  TVelConnection& Db() const;
+  const TVelSuiteInfo& Suite() const { return FSuite; }
+
+  const IVelSuiteLocator& Locator;
+  const TVelDorvaneOptions& Options;
+  TVelParameters Global;   // a copy of the caller's values
+  TVelParameters Session;  // a copy of the caller's values
+  QVariant RecordRaw;      // the record string as sent (some methods send a plain recordset)
+  TVelSessionUser User;    // valid once the session is checked
+  bool LoggedOn = false;
+  TVelCallResult Result;
+
+  QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
+  QString SessionText(const QString& name) const { return Session.GetValue(name).toString(); }
+
+  // SQL of both engines with "?" placeholders (no dialect translation).
+  TVelRecordsetPtr Query(const QString& sql, const QVariantList& params = {}) const;
+  int Exec(const QString& sql, const QVariantList& params = {}) const;
+  bool IsPostgreSQL() const { return Db().Engine() == TVelDbEngine::dePostgreSQL; }
+
+  // Success with a recordset (or paramstr) as rstrs.
+  void Answer(const QVariant& rstrs = {}, const QString& message = {});
+  void Answer(const TVelRecordsetPtr& rs) { Answer(VarFromRecordset(rs)); }
+
+  // Raises the user's message unless the logged-on user has this level.
+  void RequireLevel(int level, const QString& what) const;
+  // True when the name is the logged-on user's (capitals ignored) or empty.
+  bool IsSelf(const QString& userName) const;
+  // The user the call is about: the named one when an administrator asks,
+  // the logged-on one otherwise (asking for someone else needs ulAdmin).
+  QString TargetUser(const QString& named, const QString& what) const;
+
+private:
+  TVelSuiteInfo FSuite;
+  TVelConnection* FDb = nullptr;
+};
+
+using TVelMethodHandler = std::function<void(TVelCallContext&)>;
+
+struct TVelMethodDef {
+  QString Name;
+  TVelMethodHandler Handler;  // empty: a method of the interface that the server does not provide
+  bool Public = false;        // callable without a log-on session
+  bool NoSuite = false;       // runs without a suite database (lists of suites)
+  int Level = ulAll;          // level the user needs
+};
+
+// "yyyy-MM-dd hh:mm:ss" of now.
+QString VelStampNow();

@@ -1,0 +1,344 @@
+#include "dorvane/objects/VelSysSystem.h"
+
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+#include "dorvane/schema/VelSuiteBackup.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelLogon.h"
+#include "dorvane/security/VelRights.h"
+
+namespace VelSysSystemImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Catalogue columns a list of functions carries (the stored script and
+// its XML travel only with DownloadFunction).
+QStringList CatalogueColumns() {
+  return {S("rid"),        S("sSystem"),      S("sFunction"), S("sCaption"), S("sModel"),        S("sDir"),
+          S("sDataName"),  S("sSystemDepend"), S("sParamDepend"), S("sParameter"), S("sScriptVersion"), S("sKind"),
+          S("iLevel"),     S("sCatalog"),     S("sGroup"),    S("sHint"),    S("sEnabled"),      S("sGrant"),
+          S("sClassName"), S("orderno")};
+}
+
+// ---- system check and suites -----------------------------------------------
+
+void CheckSystem(TVelCallContext& c) {
+  TVelParameters out;
+  TVelRecordsetPtr rs = c.Query(S("SELECT sSystem, sName, sValue FROM sys_param WHERE sSystem IN (?, ?, ?) AND sType <> ? "
+                                  "ORDER BY sSystem, sName"),
+                                {S("产品信息"), S("用户单位"), S("系统管理"), S("隐藏")});
+  for (rs->First(); !rs->Eof(); rs->Next())
+    out.SetValue(rs->AsString(0) + QLatin1Char('.') + rs->AsString(1), rs->AsString(2));
+  out.SetValue(S("运行信息.服务目录"), c.Locator.ServerFolder());
+  out.SetValue(S("运行信息.平台版本"), S("5.0"));
+  out.SetValue(S("帐套信息.帐套类型"), c.IsPostgreSQL() ? S("SqlServer") : S("Access"));
+  out.SetValue(S("帐套信息.帐套名称"), c.Suite().Name);
+  c.Answer(out.Str());
+}
+
+void GetAccLst(TVelCallContext& c) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  rs->AddField(S("帐套名称"), TVelFieldType::ftWideString, 100);
+  rs->AddField(S("数据库类型"), TVelFieldType::ftWideString, 20);
+  rs->AddField(S("连接字符串"), TVelFieldType::ftWideMemo);
+  for (const TVelSuiteInfo& s : c.Locator.List())
+    rs->AppendRecord({s.Name, s.DatabaseKind, VelSuiteLocator::StripCredentials(s.ConnectionString)});
+  rs->First();
+  c.Answer(rs);
+}
+
+void Backup(TVelCallContext& c) {
+  TVelParameters out;
+  out.SetValue(S("DBContent"), VelSuiteBackup::Backup(c.Db()));
+  VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据备份"));
+  c.Answer(out.Str());
+}
+
+void Restore(TVelCallContext& c) {
+  const QVariant content = c.Session.GetValue(S("DBContent"));
+  if (content.typeId() != QMetaType::QByteArray || content.toByteArray().isEmpty())
+    throw EVelError(S("没有收到备份数据，数据没有还原。"));
+  VelSuiteBackup::Restore(c.Db(), content.toByteArray());
+  VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据还原"));
+  c.Answer();
+}
+
+// ---- users, parameters, configuration ---------------------------------------
+
+void GetAllUsers(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_user ORDER BY sUserName")
+                       .arg(VelSelectList(S("sys_user"), {S("sUserName"), S("sDept"), S("iLevel"), S("sFace"), S("sUserCode"),
+                                                          S("sPost"), S("sEnabled")}))));
+}
+
+void GetUserParam(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_user_param WHERE lower(sUserName) = lower(?) ORDER BY sName")
+                       .arg(VelSelectList(S("sys_user_param"), {S("sName"), S("sValue")})),
+                   {c.User.UserName}));
+}
+
+void SetUserParam(TVelCallContext& c) {
+  // "sUserName" names another user (administrators only); every other
+  // entry is one parameter.
+  const QString user = c.TargetUser(c.SessionText(S("sUserName")), S("修改其他用户的参数"));
+  const int n = c.Session.Count();
+  for (int i = 0; i < n; ++i) {
+    const QString name = c.Session.GetName(i);
+    if (name.compare(S("sUserName"), Qt::CaseInsensitive) == 0) continue;
+    const QString value = c.Session.GetValueAt(i).toString();
+    if (c.Exec(S("UPDATE sys_user_param SET sValue = ? WHERE lower(sUserName) = lower(?) AND lower(sName) = lower(?)"),
+               {value, user, name}) == 0)
+      c.Exec(S("INSERT INTO sys_user_param (sUserName, sName, sValue) VALUES (?, ?, ?)"), {user, name, value});
+  }
+  c.Answer();
+}
+
+void GetUserConfig(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT COALESCE(c.sConfig, '') AS \"sConfig\", u.sEmail AS \"sEmail\", u.sTel AS \"sTel\", "
+                     "u.sFax AS \"sFax\", u.sMobile AS \"sMobile\", u.sFace AS \"sFace\", u.sTrends AS \"sTrends\" "
+                     "FROM sys_user u LEFT JOIN sys_user_config c ON lower(c.sUserName) = lower(u.sUserName) "
+                     "WHERE lower(u.sUserName) = lower(?)"),
+                   {c.User.UserName}));
+}
+
+// ---- grants -------------------------------------------------------------------
+
+void GetAllGrant(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_grant ORDER BY sUserName, sFunction")
+                       .arg(VelSelectList(S("sys_grant"), {S("sUserName"), S("sFunction"), S("sGrant"), S("sPersonLevel"),
+                                                           S("sOrgLevel"), S("sHasGrant")}))));
+}
+
+void GetUserGrant(TVelCallContext& c) {
+  const QString user = c.TargetUser(c.SessionText(S("用户信息.用户姓名")), S("查看其他用户的权限"));
+  TVelRecordsetPtr u = c.Query(S("SELECT iLevel FROM sys_user WHERE lower(sUserName) = lower(?)"), {user});
+  if (u->IsEmpty()) throw EVelError(S("用户“%1”不存在。").arg(user));
+  u->First();
+  const bool all = u->AsInteger(0) >= ulAdmin;
+  TVelRecordsetPtr rs = c.Query(
+      S("SELECT d.sName AS \"sName\", d.iLevel AS \"iLevel\", d.orderno AS \"orderno\", "
+        "CASE WHEN g.sUserName IS NULL THEN ? ELSE ? END AS \"sHasGrant\", d.sFunction AS \"sFunction\", "
+        "COALESCE(f.sGrant, '') AS \"sAllGrant\", COALESCE(g.sGrant, '') AS \"sGrant\", "
+        "COALESCE(g.sPersonLevel, '') AS \"sPersonLevel\", COALESCE(g.sOrgLevel, '') AS \"sOrgLevel\" "
+        "FROM sys_deploy d LEFT JOIN sys_function f ON lower(f.sFunction) = lower(d.sFunction) "
+        "LEFT JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) AND lower(g.sUserName) = lower(?) "
+        "ORDER BY d.orderno, d.sName"),
+      {all ? S("是") : S("否"), S("是"), user});
+  c.Answer(rs);
+}
+
+void SaveGrant(TVelCallContext& c) {
+  const QString user = c.SessionText(S("sUserName")).trimmed();
+  if (user.isEmpty()) throw EVelError(S("没有指定需要保存权限的用户。"));
+  if (c.Query(S("SELECT sUserName FROM sys_user WHERE lower(sUserName) = lower(?)"), {user})->IsEmpty())
+    throw EVelError(S("用户“%1”不存在。").arg(user));
+  TVelRecordsetPtr rows = VarToRecordset(c.RecordRaw);
+  if (!rows && !VarIsEmptyOrNull(c.RecordRaw)) throw EVelError(S("权限数据格式错误，权限没有保存。"));
+  for (const char* col : {"sFunction", "sGrant", "sPersonLevel", "sOrgLevel"})
+    if (rows && !rows->HasField(S(col))) throw EVelError(S("权限数据缺少字段 %1，权限没有保存。").arg(S(col)));
+  c.Exec(S("DELETE FROM sys_grant WHERE lower(sUserName) = lower(?)"), {user});
+  if (rows) {
+    rows->SetFilter(QString());
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      c.Exec(S("INSERT INTO sys_grant (sUserName, sFunction, sGrant, sPersonLevel, sOrgLevel, iLevel, sHasGrant) "
+               "VALUES (?, ?, ?, ?, ?, 1, ?)"),
+             {user, rows->AsString(S("sFunction")), rows->AsString(S("sGrant")), rows->AsString(S("sPersonLevel")),
+              rows->AsString(S("sOrgLevel")), S("是")});
+    }
+  }
+  VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("保存权限"), S("用户：%1").arg(user));
+  c.Answer();
+}
+
+// ---- catalogue, menus, deployment, periods -----------------------------------
+
+void GetAllFunction(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_function ORDER BY orderno, sFunction")
+                       .arg(VelSelectList(S("sys_function"), CatalogueColumns()))));
+}
+
+void GetValidFunction(TVelCallContext& c) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT %1 FROM sys_function WHERE sEnabled <> ? AND iLevel <= ? ORDER BY orderno, sFunction")
+                                    .arg(VelSelectList(S("sys_function"), CatalogueColumns())),
+                                {S("否"), c.User.Level});
+  const QSet<QString> usable = VelRights::UsableFunctions(c);
+  rs->First();
+  while (!rs->Eof()) {
+    if (usable.contains(rs->AsString(S("sFunction")).toLower()))
+      rs->Next();
+    else
+      rs->Delete();
+  }
+  rs->First();
+  c.Answer(rs);
+}
+
+void GetMenus(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_menu WHERE sVisible <> ? ORDER BY orderno, sName").arg(VelSelectList(S("sys_menu"))),
+                   {S("否")}));
+}
+
+void GetAllMenus(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_menu ORDER BY orderno, sName").arg(VelSelectList(S("sys_menu")))));
+}
+
+void GetDeploys(TVelCallContext& c) {
+  const QString select = S("SELECT %1, COALESCE(f.sClassName, '') AS \"sClassName\", COALESCE(f.sCaption, '') AS \"sCaption\" "
+                           "FROM sys_deploy d LEFT JOIN sys_function f ON lower(f.sFunction) = lower(d.sFunction) ")
+                             .arg(VelSelectList(S("sys_deploy"), {}, S("d.")));
+  QString parent = c.SessionText(S("ParentName")).trimmed();
+  if (parent.isEmpty()) {
+    c.Answer(c.Query(select + S("ORDER BY d.orderno, d.sName")));
+    return;
+  }
+  if (!parent.endsWith(QLatin1Char('\\'))) parent += QLatin1Char('\\');
+  // A prefix compare, so that "%" or "_" in a name mean nothing special.
+  c.Answer(c.Query(select + S("WHERE lower(substr(d.sName, 1, ?)) = lower(?) AND length(d.sName) > ? ORDER BY d.orderno, d.sName"),
+                   {int(parent.size()), parent, int(parent.size())}));
+}
+
+void GetPeriods(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_period ORDER BY sPeriodYear, sPeriodNo")
+                       .arg(VelSelectList(S("sys_period"), {S("rid"), S("sPeriodYear"), S("sPeriodNo"), S("sPeriodName"),
+                                                            S("sPeriodDescr"), S("dBeginDate"), S("dEndDate")}))));
+}
+
+// ---- definition scripts ----------------------------------------------------------
+
+void DownloadFunction(TVelCallContext& c) {
+  const QString name = c.SessionText(S("功能信息.功能名称")).trimmed();
+  if (name.isEmpty()) throw EVelError(S("没有指定需要下载的功能。"));
+  TVelRecordsetPtr rs = c.Query(S("SELECT %1 FROM sys_function WHERE lower(sFunction) = lower(?)")
+                                    .arg(VelSelectList(S("sys_function"), {S("oContent"), S("sFunction"), S("sScriptVersion"), S("sXml")})),
+                                {name});
+  if (rs->IsEmpty()) throw EVelError(S("功能“%1”不存在。").arg(name));
+  rs->First();
+  if (rs->IsNull(0)) throw EVelError(S("功能“%1”没有定义脚本。").arg(name));
+  c.Answer(rs);
+}
+
+void UploadFunction(TVelCallContext& c) {
+  const QString name = c.SessionText(S("sFunction")).trimmed();
+  if (name.isEmpty()) throw EVelError(S("功能名称不能为空。"));
+  static const char* const kText[] = {"sSystem",  "sCaption", "sModel",   "sDir",   "sDataName", "sSystemDepend", "sParamDepend",
+                                      "sParameter", "sScriptVersion", "sKind", "sCatalog", "sGroup", "sHint", "sEnabled",
+                                      "sGrant",   "sClassName", "sXml"};
+  QStringList cols;
+  QVariantList values;
+  for (const char* col : kText) {
+    if (!c.Session.Exists(S(col))) continue;
+    cols << S(col);
+    values << c.SessionText(S(col));
+  }
+  if (c.Session.Exists(S("iLevel"))) {
+    bool ok = false;
+    const int level = c.SessionText(S("iLevel")).toInt(&ok);
+    if (!ok) throw EVelError(S("功能级别“%1”不是整数。").arg(c.SessionText(S("iLevel"))));
+    cols << S("iLevel");
+    values << level;
+  }
+  if (c.Session.Exists(S("oContent"))) {
+    const QVariant content = c.Session.GetValue(S("oContent"));
+    cols << S("oContent");
+    values << (content.typeId() == QMetaType::QByteArray ? content : QVariant(content.toString().toUtf8()));
+  }
+  QStringList sets;
+  for (const QString& col : cols) sets << col + S(" = ?");
+  QVariantList updateValues = values;
+  updateValues << name;
+  if (cols.isEmpty() ||
+      c.Exec(S("UPDATE sys_function SET %1 WHERE lower(sFunction) = lower(?)").arg(sets.join(S(", "))), updateValues) == 0) {
+    QStringList marks(cols.size() + 1, S("?"));
+    values.prepend(name);
+    cols.prepend(S("sFunction"));
+    c.Exec(S("INSERT INTO sys_function (%1) VALUES (%2)").arg(cols.join(S(", ")), marks.join(S(", "))), values);
+  }
+  VelLogon::WriteLog(c, c.User.UserName, S("系统设计"), name, S("上传功能"));
+  c.Answer();
+}
+
+// ---- log, resources, elements, relations ------------------------------------
+
+void WriteLog(TVelCallContext& c) {
+  VelLogon::WriteLog(c, c.User.UserName, c.SessionText(S("sSystem")), c.SessionText(S("sFunction")),
+                     c.SessionText(S("sAction")), c.SessionText(S("sParameter")));
+  c.Answer();
+}
+
+void GetResource(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_resource WHERE lower(sSystem) = lower(?) AND lower(sKind) = lower(?) "
+                     "AND lower(sName) = lower(?) AND sEnabled <> ?")
+                       .arg(VelSelectList(S("sys_resource"), {S("oContent"), S("sName"), S("sSystem"), S("sKind")})),
+                   {c.SessionText(S("sSystem")), c.SessionText(S("sKind")), c.SessionText(S("sName")), S("否")}));
+}
+
+void GetElements(TVelCallContext& c) {
+  const QString data = c.SessionText(S("数据信息.数据名称")).trimmed();
+  c.Answer(c.Query(S("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
+                       .arg(VelSelectList(S("sys_element"))),
+                   {data}));
+}
+
+void GetDefElements(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_element_default ORDER BY orderno, rid").arg(VelSelectList(S("sys_element_default")))));
+}
+
+void GetRelItems(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT %1 FROM sys_relation WHERE lower(sRelName) = lower(?) ORDER BY orderno, rid")
+                       .arg(VelSelectList(S("sys_relation"))),
+                   {c.SessionText(S("sRelName")).trimmed()}));
+}
+
+TVelMethodDef M(const char* name, TVelMethodHandler h, int level = ulAll) {
+  TVelMethodDef d;
+  d.Name = S(name);
+  d.Handler = std::move(h);
+  d.Level = level;
+  return d;
+}
+TVelMethodDef Unprovided(const char* name) { return M(name, {}); }
+
+}  // namespace VelSysSystemImpl
+
+QVector<TVelMethodDef> TVelSysSystem::Methods() {
+  using namespace VelSysSystemImpl;
+  TVelMethodDef login = M("Login", VelLogon::Login);
+  login.Public = true;
+  TVelMethodDef check = M("CheckSystem", CheckSystem);
+  check.Public = true;
+  TVelMethodDef accounts = M("GetAccLst", GetAccLst);
+  accounts.Public = true;
+  accounts.NoSuite = true;
+  return {login,
+          M("Logout", VelLogon::Logout),
+          check,
+          Unprovided("InitSystem"),
+          M("SaveGrant", SaveGrant, ulAdmin),
+          M("ChgPasswd", VelLogon::ChangePassword),
+          accounts,
+          M("Backup", Backup, ulAdmin),
+          M("Restore", Restore, ulAdmin),
+          M("GetAllUsers", GetAllUsers),
+          M("GetUserParam", GetUserParam),
+          M("SetUserParam", SetUserParam),
+          M("GetAllFunction", GetAllFunction),
+          M("GetValidFunction", GetValidFunction),
+          M("GetMenus", GetMenus),
+          M("GetAllMenus", GetAllMenus),
+          M("GetDeploys", GetDeploys),
+          M("GetPeriods", GetPeriods),
+          Unprovided("GetFunctionSchema"),
+          Unprovided("GetSystemParam"),
+          Unprovided("SetSystemParam"),
+          M("DownloadFunction", DownloadFunction),
+          M("UploadFunction", UploadFunction, ulDesign),
+          M("GetUserConfig", GetUserConfig),
+          M("GetAllGrant", GetAllGrant, ulAdmin),
+          Unprovided("GetSubFunctions"),
+          M("WriteLog", WriteLog),
+          M("GetUserGrant", GetUserGrant),
+          M("GetResource", GetResource),
+          M("GetElements", GetElements),
+          M("GetDefElements", GetDefElements),
+          M("GetRelItems", GetRelItems)};
+}

@@ -1,0 +1,118 @@
+#include "dorvane/schema/VelSuiteBuilder.h"
+
+#include "core/VelClock.h"
+#include "core/VelCrypto.h"
+#include "core/VelError.h"
+#include "platform/ado/VelConnection.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariantMap>
+
+namespace VelSuiteBuilder {
+
+TVelSuiteEngine EngineOf(const TVelConnection& connection) {
+  return connection.Engine() == TVelDbEngine::dePostgreSQL ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite;
+}
+
+void CreateSchema(TVelConnection& connection) {
+  if (connection.TableExists(QStringLiteral("sys_param")))
+    throw EVelError(QStringLiteral("数据库中已经存在帐套，不能重复创建。"));
+  TVelTransaction tx(connection);
+  for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
+  InsertRow(connection, QStringLiteral("sys_param"),
+            {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
+             {QStringLiteral("sName"), QStringLiteral("架构版本")},
+             {QStringLiteral("sValue"), QString::number(VelSuiteSchemaVersion)},
+             {QStringLiteral("sType"), QStringLiteral("内部")}});
+  tx.Commit();
+}
+
+void InsertRow(TVelConnection& connection, const QString& table, const QVariantMap& values) {
+  const TVelTableDef* t = VelFindSuiteTable(table);
+  if (!t) throw EVelError(QStringLiteral("种子数据中的表 %1 不存在。").arg(table));
+  QStringList cols, marks;
+  QVariantList params;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const TVelColumnDef* c = t->FindColumn(it.key());
+    if (!c) throw EVelError(QStringLiteral("种子数据中的字段 %1.%2 不存在。").arg(table, it.key()));
+    cols << c->Name;
+    marks << QStringLiteral("?");
+    QVariant v = it.value();
+    if (c->Kind == TVelColumnKind::ckBlob && v.typeId() == QMetaType::QString)
+      v = QByteArray::fromBase64(v.toString().toLatin1());
+    params << v;
+  }
+  connection.ExecuteNative(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(t->Name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                           params);
+}
+
+void AddUser(TVelConnection& connection, const QVariantMap& userColumns, const QString& password) {
+  const QString code = userColumns.value(QStringLiteral("sUserCode")).toString().trimmed();
+  if (code.isEmpty()) throw EVelError(QStringLiteral("用户的登录名称不能为空。"));
+  QVariantMap cols = userColumns;
+  if (!cols.contains(QStringLiteral("sUserName"))) cols.insert(QStringLiteral("sUserName"), code);
+  if (!cols.contains(QStringLiteral("sEnabled"))) cols.insert(QStringLiteral("sEnabled"), QStringLiteral("是"));
+  InsertRow(connection, QStringLiteral("sys_user"), cols);
+  InsertRow(connection, QStringLiteral("sys_credential"),
+            {{QStringLiteral("sUserCode"), code},
+             {QStringLiteral("sHash"), VelPasswordHash(password)},
+             {QStringLiteral("sChanged"), VelNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+}
+
+void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(seedJson, &err);
+  if (err.error != QJsonParseError::NoError || !doc.isObject())
+    throw EVelError(QStringLiteral("种子数据格式错误：%1").arg(err.errorString()));
+  const QJsonObject root = doc.object();
+  TVelTransaction tx(connection);
+  const QJsonObject tables = root.value(QStringLiteral("tables")).toObject();
+  for (auto it = tables.begin(); it != tables.end(); ++it) {
+    for (const QJsonValue& row : it.value().toArray()) {
+      if (!row.isObject()) throw EVelError(QStringLiteral("种子数据中表 %1 的行格式错误。").arg(it.key()));
+      InsertRow(connection, it.key(), row.toObject().toVariantMap());
+    }
+  }
+  for (const QJsonValue& u : root.value(QStringLiteral("users")).toArray()) {
+    QVariantMap cols = u.toObject().toVariantMap();
+    const QString password = cols.take(QStringLiteral("password")).toString();
+    AddUser(connection, cols, password);
+  }
+  ResetIdentities(connection);
+  tx.Commit();
+}
+
+void ApplySeedFile(TVelConnection& connection, const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) throw EVelError(QStringLiteral("无法读取种子数据文件 %1。").arg(fileName));
+  ApplySeed(connection, f.readAll());
+}
+
+int StoredSchemaVersion(TVelConnection& connection) {
+  if (!connection.TableExists(QStringLiteral("sys_param"))) return 0;
+  const TVelRecordsetPtr rs = connection.QueryNative(
+      QStringLiteral("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"),
+      {QStringLiteral("运行信息"), QStringLiteral("架构版本")});
+  if (rs->IsEmpty()) return 0;
+  rs->First();
+  bool ok = false;
+  const int n = rs->AsString(0).toInt(&ok);
+  return ok ? n : 0;
+}
+
+void ResetIdentities(TVelConnection& connection) {
+  if (EngineOf(connection) != TVelSuiteEngine::sePostgreSQL) return;
+  for (const TVelTableDef& t : VelSuiteTables()) {
+    const TVelColumnDef* rid = t.FindColumn(QStringLiteral("rid"));
+    if (!rid || rid->Kind != TVelColumnKind::ckIdentity) continue;
+    connection.QueryNative(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rid'), "
+                                            "COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false)")
+                                 .arg(t.Name));
+  }
+}
+
+}  // namespace VelSuiteBuilder

@@ -1,0 +1,45 @@
+#pragma once
+// Creates an account suite on an empty database: the tables of
+// VelSuiteSchema, the schema version in sys_param, then seed rows.
+//
+// Seed files are JSON (data/suite/*.json):
+//   { "tables": { "<table>": [ { "<column>": value, ... }, ... ] },
+//     "users":  [ { "sUserCode": ..., "sUserName": ..., "iLevel": n,
+//                   "password": "...", <other sys_user columns> } ] }
+// Columns not named take their defaults; a user's password is stored only
+// as its salted hash in sys_credential.
+#include "dorvane/schema/VelSuiteSchema.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TVelConnection;
+
+namespace VelSuiteBuilder {
+
+TVelSuiteEngine EngineOf(const TVelConnection& connection);
+
+// Creates every table and records the schema version; raises EVelError
+// when the database already holds a suite.
+void CreateSchema(TVelConnection& connection);
+
+// Adds the rows of a seed (the text of a seed file). Raises EVelError on a
+// malformed seed, an unknown table or column.
+void ApplySeed(TVelConnection& connection, const QByteArray& seedJson);
+void ApplySeedFile(TVelConnection& connection, const QString& fileName);
+
+// Inserts one row; values by column name (capitals ignored). Returns
+// nothing; raises on an unknown column.
+void InsertRow(TVelConnection& connection, const QString& table, const QVariantMap& values);
+
+// Adds a user with its password hash.
+void AddUser(TVelConnection& connection, const QVariantMap& userColumns, const QString& password);
+
+// The schema version recorded in the suite; 0 when there is none.
+int StoredSchemaVersion(TVelConnection& connection);
+
+// Numbers identity columns after rows were written with explicit rid
+// values (PostgreSQL only; SQLite needs nothing).
+void ResetIdentities(TVelConnection& connection);
+
+}  // namespace VelSuiteBuilder

@@ -1,0 +1,295 @@
+#include "dorvane/schema/VelSuiteSchema.h"
+
+#include "core/VelError.h"
+
+namespace VelSuiteSchemaDefs {
+
+using K = TVelColumnKind;
+
+TVelColumnDef Id() { return {QStringLiteral("rid"), K::ckIdentity, 0}; }
+TVelColumnDef Str(const char* name, int size) { return {QString::fromLatin1(name), K::ckString, size}; }
+TVelColumnDef Int(const char* name) { return {QString::fromLatin1(name), K::ckInteger, 0}; }
+TVelColumnDef Flt(const char* name) { return {QString::fromLatin1(name), K::ckFloat, 0}; }
+TVelColumnDef Memo(const char* name) { return {QString::fromLatin1(name), K::ckMemo, 0}; }
+TVelColumnDef Blob(const char* name) { return {QString::fromLatin1(name), K::ckBlob, 0}; }
+TVelColumnDef Date(const char* name) { return {QString::fromLatin1(name), K::ckDate, 10}; }
+TVelColumnDef Stamp(const char* name) { return {QString::fromLatin1(name), K::ckDateTime, 19}; }
+
+TVelIndexDef Unique(const char* name, QStringList cols, bool ci = true) { return {QString::fromLatin1(name), cols, true, ci}; }
+TVelIndexDef Index(const char* name, QStringList cols) { return {QString::fromLatin1(name), cols, false, false}; }
+
+// The columns every business table carries (record id, order, voucher id,
+// owner, audit trail, status, sharding and hierarchy stamps).
+QVector<TVelColumnDef> SystemColumns() {
+  return {Id(),
+          Int("orderno"),
+          Int("iRecno"),
+          Flt("nReserve"),
+          Int("bReserve"),
+          Int("vid"),
+          Str("hSysTime", 19),
+          Str("hOwner", 18),
+          Str("hChecked", 10),
+          Str("hCreater", 18),
+          Date("hCDate"),
+          Str("hModifier", 18),
+          Date("hMDate"),
+          Str("hSheet", 30),
+          Str("hStatus", 10),
+          Str("hCMode", 10),
+          Int("hAttach"),
+          Str("hPersonLevel", 100),
+          Int("hPersonDepth"),
+          Str("hOrgLevel", 100),
+          Int("hOrgDepth"),
+          Int("hSeqStamp"),
+          Str("HCtrlID", 255)};
+}
+
+TVelTableDef Table(const char* name, const QString& caption, QVector<TVelColumnDef> cols,
+                   QVector<TVelIndexDef> idx = {}, QStringList pk = {}) {
+  TVelTableDef t;
+  t.Name = QString::fromLatin1(name);
+  t.Caption = caption;
+  t.Columns = std::move(cols);
+  t.Indexes = std::move(idx);
+  t.PrimaryKey = std::move(pk);
+  return t;
+}
+
+// A business table: the system columns first, then its own.
+TVelTableDef BusinessTable(const char* name, const QString& caption, const QVector<TVelColumnDef>& own,
+                           QVector<TVelIndexDef> idx = {}) {
+  QVector<TVelColumnDef> cols = SystemColumns();
+  cols += own;
+  return Table(name, caption, cols, std::move(idx));
+}
+
+// Columns shared by the element and default-element design rows.
+QVector<TVelColumnDef> ElementColumns() {
+  return {Str("sTableName", 60),  Str("sSection", 60),       Str("sFieldName", 60),   Str("sCaption", 100),
+          Str("sFullName", 120),  Str("sDataType", 20),      Int("iMaxLength"),       Int("iDispPrecision"),
+          Str("sSumType", 20),    Str("sSumFormula", 255),   Int("iWidth"),           Str("sInteractive", 20),
+          Str("sIsAK", 2),        Str("sIsIndex", 2),        Str("sAttribute", 20),   Memo("sFormula"),
+          Str("sReference", 255), Str("sGroup", 60),         Int("iColSpan"),         Int("iRowSpan"),
+          Str("sPostfix", 20),    Str("sDefault", 255),      Str("sDataDicName", 60), Memo("sContent"),
+          Str("sAllowEmpty", 2),  Str("sLock", 2),           Str("sHint", 255),       Str("sMatch", 20),
+          Str("sEnabled", 2),     Str("sMultiColumn", 2),    Str("sStatistics", 20),  Str("sParamDepend", 100),
+          Int("orderno")};
+}
+
+QVector<TVelTableDef> BuildTables() {
+  QVector<TVelTableDef> t;
+  // ---- parameters, catalogue, menus -------------------------------------
+  t << Table("sys_param", QStringLiteral("系统参数"),
+             {Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sType", 20), Str("sHint", 255)}, {},
+             {QStringLiteral("sSystem"), QStringLiteral("sName")});
+  t << Table("sys_function", QStringLiteral("功能目录"),
+             {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sCaption", 100), Str("sModel", 60), Str("sDir", 255),
+              Str("sDataName", 60), Str("sSystemDepend", 255), Str("sParamDepend", 255), Memo("sParameter"),
+              Str("sScriptVersion", 20), Str("sKind", 20), Int("iLevel"), Str("sCatalog", 60), Str("sGroup", 20),
+              Str("sHint", 255), Str("sEnabled", 2), Memo("sGrant"), Str("sClassName", 80), Blob("oContent"),
+              Memo("sXml"), Int("orderno")},
+             {Unique("ux_sys_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_deploy", QStringLiteral("功能部署"),
+             {Id(), Str("sSystem", 60), Str("sName", 255), Str("sFunction", 80), Str("sVisible", 2), Str("sHint", 255),
+              Int("iLevel"), Int("orderno")},
+             {Unique("ux_sys_deploy", {QStringLiteral("sName")}), Index("ix_sys_deploy_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_menu", QStringLiteral("菜单"),
+             {Id(), Str("sSystem", 60), Str("sName", 255), Str("sCaption", 100), Str("sFunction", 80), Str("sVisible", 2),
+              Str("sHint", 255), Int("orderno")});
+  // ---- users, credentials, log-on sessions, grants ----------------------
+  t << BusinessTable("sys_user", QStringLiteral("用户"),
+                     {Str("sUserCode", 30), Str("sUserName", 30), Int("iLevel"), Str("sDept", 60), Str("sPost", 60),
+                      Str("sPersonLevel", 100), Str("sOrgLevel", 100), Str("sFace", 255), Memo("sTrends"),
+                      Str("sEmail", 100), Str("sTel", 40), Str("sFax", 40), Str("sMobile", 40), Str("sEnabled", 2),
+                      Str("sHint", 255)},
+                     {Unique("ux_sys_user_code", {QStringLiteral("sUserCode")}),
+                      Unique("ux_sys_user_name", {QStringLiteral("sUserName")})});
+  // Kept apart from the users so that no query of user rows can reach them.
+  t << Table("sys_credential", QStringLiteral("用户凭据"),
+             {Str("sUserCode", 30), Str("sHash", 255), Stamp("sChanged"), Int("iFailed"), Stamp("sLastFailed")}, {},
+             {QStringLiteral("sUserCode")});
+  // Live log-on sessions, keyed by the SHA-256 of the token (the token
+  // itself is never stored).
+  t << Table("sys_logon", QStringLiteral("登录会话"),
+             {Str("sTokenHash", 64), Str("sUserCode", 30), Str("sUserName", 30), Stamp("sCreated"), Stamp("sLastSeen"),
+              Str("sClient", 100)},
+             {Index("ix_sys_logon_user", {QStringLiteral("sUserCode")})}, {QStringLiteral("sTokenHash")});
+  t << Table("sys_grant", QStringLiteral("用户权限"),
+             {Id(), Str("sUserName", 30), Str("sFunction", 255), Memo("sGrant"), Str("sPersonLevel", 100),
+              Str("sOrgLevel", 100), Int("iLevel"), Str("sHasGrant", 2)},
+             {Unique("ux_sys_grant", {QStringLiteral("sUserName"), QStringLiteral("sFunction")})});
+  t << Table("sys_user_config", QStringLiteral("用户配置"), {Str("sUserName", 30), Memo("sConfig")}, {},
+             {QStringLiteral("sUserName")});
+  t << Table("sys_user_param", QStringLiteral("用户参数"),
+             {Str("sUserName", 30), Str("sName", 100), Memo("sValue")}, {},
+             {QStringLiteral("sUserName"), QStringLiteral("sName")});
+  t << Table("sys_user_relation", QStringLiteral("用户下级"), {Str("sUserName", 30), Str("sUnderling", 30)}, {},
+             {QStringLiteral("sUserName"), QStringLiteral("sUnderling")});
+  t << Table("sys_user_default_action", QStringLiteral("默认操作"),
+             {Str("sUserName", 30), Str("sFunction", 80), Str("sAction", 255)}, {},
+             {QStringLiteral("sUserName"), QStringLiteral("sFunction")});
+  t << Table("sys_grid_format", QStringLiteral("表格格式"),
+             {Str("sUserName", 30), Str("sName", 200), Memo("sConfig")}, {},
+             {QStringLiteral("sUserName"), QStringLiteral("sName")});
+  // ---- log, periods, resources --------------------------------------------
+  t << BusinessTable("sys_log", QStringLiteral("操作日志"),
+                     {Str("sUserName", 30), Str("sSystem", 60), Str("sFunction", 80), Str("sAction", 60),
+                      Memo("sParameter"), Str("sHost", 100), Stamp("sTime")},
+                     {Index("ix_sys_log_time", {QStringLiteral("sTime")})});
+  t << BusinessTable("sys_period", QStringLiteral("业务期间"),
+                     {Str("sPeriodYear", 4), Str("sPeriodNo", 2), Str("sPeriodName", 60), Str("sPeriodDescr", 255),
+                      Date("dBeginDate"), Date("dEndDate")},
+                     {Unique("ux_sys_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+  t << Table("sys_resource", QStringLiteral("资源文件"),
+             {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
+              Str("sEnabled", 2)},
+             {Unique("ux_sys_resource", {QStringLiteral("sSystem"), QStringLiteral("sKind"), QStringLiteral("sName")})});
+  // ---- design rows of the functions -------------------------------------
+  t << Table("sys_data", QStringLiteral("数据对象"),
+             {Id(), Str("sSystem", 60), Str("sDataName", 60), Str("sKind", 20), Str("sCaption", 100),
+              Str("sTableName", 60), Str("sSheet", 30), Memo("sSqlString"), Str("sHint", 255)},
+             {Unique("ux_sys_data", {QStringLiteral("sDataName")})});
+  {
+    QVector<TVelColumnDef> cols{Id(), Str("sDataName", 60)};
+    cols += ElementColumns();
+    t << Table("sys_element", QStringLiteral("数据元素"), cols,
+               {Index("ix_sys_element_data", {QStringLiteral("sDataName")})});
+  }
+  {
+    QVector<TVelColumnDef> cols{Id(), Str("sKind", 20)};
+    cols += ElementColumns();
+    t << Table("sys_element_default", QStringLiteral("默认元素"), cols);
+  }
+  t << Table("sys_relation", QStringLiteral("数据关系"),
+             {Id(), Str("sRelName", 60), Str("sType", 20), Str("sSrcDataName", 60), Str("sDestDataName", 60),
+              Str("sSrcFieldName", 120), Str("sDestFieldName", 120), Str("sMode", 20), Int("orderno")},
+             {Index("ix_sys_relation_name", {QStringLiteral("sRelName")})});
+  t << Table("sys_sequenceno", QStringLiteral("编号规则"),
+             {Id(), Str("sName", 60), Str("sTableName", 60), Str("sFieldName", 60), Str("sFormat", 100),
+              Int("iLength"), Str("sHint", 255)},
+             {Unique("ux_sys_sequenceno", {QStringLiteral("sName")})});
+  t << Table("sys_session", QStringLiteral("编辑界面"),
+             {Id(), Str("sFunction", 80), Str("sSessionName", 60), Str("sStyle", 20), Str("sSourceType", 20),
+              Str("sSourceName", 60), Int("orderno")},
+             {Index("ix_sys_session_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_grid", QStringLiteral("表格定义"),
+             {Id(), Str("sFunction", 80), Str("sGridName", 60), Str("sAllowSort", 2), Str("sSourceType", 20),
+              Str("sSourceName", 60), Int("orderno")},
+             {Index("ix_sys_grid_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_report", QStringLiteral("报表"),
+             {Id(), Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
+              Memo("sScript"), Str("sEnabled", 2), Int("orderno")},
+             {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_data_interfere", QStringLiteral("界面干预"),
+             {Id(), Str("sFunction", 80), Str("sKind", 20), Str("sFullName", 120), Str("sCaption", 100),
+              Str("sClassName", 80), Str("sHint", 255), Str("sLogic", 60), Str("sSession", 60), Memo("sParameter"),
+              Memo("sFilter"), Str("sEnabled", 2), Int("orderno")},
+             {Index("ix_sys_data_interfere_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_datamining", QStringLiteral("数据挖掘"),
+             {Id(), Str("sFunction", 80), Str("sName", 60), Str("sCaption", 100), Str("sKind", 20),
+              Str("sFullName", 120), Memo("sParameter"), Str("sEnabled", 2), Int("orderno")},
+             {Index("ix_sys_datamining_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_param_bind", QStringLiteral("参数绑定"),
+             {Id(), Str("sFunction", 80), Str("sUserName", 30), Str("sParamName", 60), Memo("sParamValue")},
+             {Index("ix_sys_param_bind_function", {QStringLiteral("sFunction")})});
+  t << Table("sys_logic", QStringLiteral("业务逻辑"),
+             {Id(), Str("sFunction", 80), Str("sAction", 60), Int("sOrder"), Str("sType", 20), Str("sLevel", 20),
+              Str("sEnabled", 2), Memo("sIf"), Memo("sParameter"), Memo("sMSSQLParameter"), Memo("sMessage")},
+             {Index("ix_sys_logic_action", {QStringLiteral("sFunction"), QStringLiteral("sAction")})});
+  return t;
+}
+
+}  // namespace VelSuiteSchemaDefs
+
+// ---------------------------------------------------------------------------
+
+const TVelColumnDef* TVelTableDef::FindColumn(const QString& name) const {
+  for (const TVelColumnDef& c : Columns)
+    if (c.Name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+QStringList TVelTableDef::ColumnNames() const {
+  QStringList names;
+  for (const TVelColumnDef& c : Columns) names << c.Name;
+  return names;
+}
+
+const QVector<TVelTableDef>& VelSuiteTables() {
+  static const QVector<TVelTableDef> tables = VelSuiteSchemaDefs::BuildTables();
+  return tables;
+}
+
+const TVelTableDef* VelFindSuiteTable(const QString& name) {
+  for (const TVelTableDef& t : VelSuiteTables())
+    if (t.Name.compare(name, Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
+}
+
+namespace VelSuiteSchemaDdl {
+
+QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {
+  const bool pg = e == TVelSuiteEngine::sePostgreSQL;
+  QString type;
+  switch (c.Kind) {
+    case TVelColumnKind::ckIdentity:
+      return c.Name + (pg ? QStringLiteral(" INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                          : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+    case TVelColumnKind::ckInteger:
+      return c.Name + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+    case TVelColumnKind::ckFloat:
+      return c.Name + (pg ? QStringLiteral(" DOUBLE PRECISION NOT NULL DEFAULT 0") : QStringLiteral(" REAL NOT NULL DEFAULT 0"));
+    case TVelColumnKind::ckString:
+    case TVelColumnKind::ckDate:
+    case TVelColumnKind::ckDateTime:
+      return c.Name + (pg ? QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT ''").arg(c.Size)
+                          : QStringLiteral(" TEXT NOT NULL DEFAULT ''"));
+    case TVelColumnKind::ckMemo:
+      return c.Name + QStringLiteral(" TEXT");
+    case TVelColumnKind::ckBlob:
+      return c.Name + (pg ? QStringLiteral(" BYTEA") : QStringLiteral(" BLOB"));
+  }
+  return c.Name;
+}
+
+}  // namespace VelSuiteSchemaDdl
+
+QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine) {
+  QStringList parts;
+  for (const TVelColumnDef& c : table.Columns) parts << VelSuiteSchemaDdl::ColumnClause(c, engine);
+  if (!table.PrimaryKey.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.PrimaryKey.join(QStringLiteral(", ")));
+  QStringList ddl;
+  ddl << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.Name, parts.join(QStringLiteral(",\n  ")));
+  for (const TVelIndexDef& ix : table.Indexes) {
+    QStringList cols;
+    for (const QString& col : ix.Columns) cols << (ix.CaseInsensitive ? QStringLiteral("lower(%1)").arg(col) : col);
+    ddl << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+               .arg(ix.Unique ? QStringLiteral("UNIQUE ") : QString(), ix.Name, table.Name, cols.join(QStringLiteral(", ")));
+  }
+  return ddl;
+}
+
+QStringList VelSuiteDDL(TVelSuiteEngine engine) {
+  QStringList ddl;
+  for (const TVelTableDef& t : VelSuiteTables()) ddl += VelTableDDL(t, engine);
+  return ddl;
+}
+
+QString VelSelectList(const TVelTableDef& table, const QStringList& columns, const QString& prefix) {
+  QStringList items;
+  const QStringList names = columns.isEmpty() ? table.ColumnNames() : columns;
+  for (const QString& n : names) {
+    const TVelColumnDef* c = table.FindColumn(n);
+    if (!c) throw EVelError(QStringLiteral("表 %1 没有字段 %2。").arg(table.Name, n));
+    items << QStringLiteral("%1%2 AS \"%2\"").arg(prefix, c->Name);
+  }
+  return items.join(QStringLiteral(", "));
+}
+
+QString VelSelectList(const QString& tableName, const QStringList& columns, const QString& prefix) {
+  const TVelTableDef* t = VelFindSuiteTable(tableName);
+  if (!t) throw EVelError(QStringLiteral("未定义的系统表：%1").arg(tableName));
+  return VelSelectList(*t, columns, prefix);
+}

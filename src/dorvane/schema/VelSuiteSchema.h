@@ -1,0 +1,72 @@
+#pragma once
+// The account suite's own tables, described once and turned into the DDL of
+// either engine (a SQLite file or a PostgreSQL database).
+//
+// Every table is a list of columns of a few kinds; the engine decides the
+// column type. Texts are NOT NULL with '' as default, numbers NOT NULL with
+// 0, memos and blobs may be Null. Dates and times are stored as text
+// ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss"), as everywhere in a suite. Names
+// are written unquoted, so PostgreSQL folds them to small letters; the
+// select lists of VelSelectList give the result columns back their
+// spelling here.
+//
+// The schema version is kept in sys_param (运行信息 / 架构版本). A change of
+// the tables raises VelSuiteSchemaVersion and adds an upgrade step.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+enum class TVelSuiteEngine { seSQLite, sePostgreSQL };
+
+enum class TVelColumnKind {
+  ckIdentity,  // rid: integer key numbered by the database
+  ckInteger,   // 32-bit integer, 0 by default
+  ckFloat,     // double, 0 by default
+  ckString,    // text of at most Size characters, '' by default
+  ckMemo,      // long text, may be Null
+  ckBlob,      // bytes, may be Null
+  ckDate,      // "yyyy-MM-dd" as text
+  ckDateTime,  // "yyyy-MM-dd hh:mm:ss" as text
+};
+
+struct TVelColumnDef {
+  QString Name;
+  TVelColumnKind Kind = TVelColumnKind::ckString;
+  int Size = 0;
+};
+
+struct TVelIndexDef {
+  QString Name;
+  QStringList Columns;
+  bool Unique = false;
+  // Compare the (text) columns ignoring capitals: lower(col) in the index.
+  bool CaseInsensitive = false;
+};
+
+struct TVelTableDef {
+  QString Name;
+  QString Caption;
+  QVector<TVelColumnDef> Columns;
+  QStringList PrimaryKey;  // empty when the identity column is the key
+  QVector<TVelIndexDef> Indexes;
+
+  const TVelColumnDef* FindColumn(const QString& name) const;
+  QStringList ColumnNames() const;
+};
+
+constexpr int VelSuiteSchemaVersion = 1;
+
+// Every table of a suite, in creation order.
+const QVector<TVelTableDef>& VelSuiteTables();
+// The table of that name (capitals ignored), or nullptr.
+const TVelTableDef* VelFindSuiteTable(const QString& name);
+
+// CREATE TABLE and CREATE INDEX statements of every table for the engine.
+QStringList VelSuiteDDL(TVelSuiteEngine engine);
+QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine);
+
+// "col AS "col", ..." for a SELECT of these columns (all when empty), so
+// both engines answer with the columns spelled as described. With a
+// prefix ("u.") every column is qualified.
+QString VelSelectList(const TVelTableDef& table, const QStringList& columns = {}, const QString& prefix = {});
+QString VelSelectList(const QString& tableName, const QStringList& columns = {}, const QString& prefix = {});

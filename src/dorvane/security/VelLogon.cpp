@@ -1,0 +1,224 @@
+#include "dorvane/security/VelLogon.h"
+
+#include "core/VelClock.h"
+#include "core/VelCrypto.h"
+#include "core/VelError.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
+
+namespace VelLogonImpl {
+
+const QString kBadLogon = QStringLiteral("用户名或密码错误。");
+const QString kNoSession = QStringLiteral("您尚未登录或登录已失效，请重新登录。");
+
+// Consecutive failed log-ons per suite and log-on name, kept in memory.
+struct TFailures {
+  QMutex Mutex;
+  QHash<QString, int> Count;
+};
+TFailures& Failures() {
+  static TFailures f;
+  return f;
+}
+QString FailureKey(const TVelCallContext& c, const QString& code) {
+  return c.Suite().ConnectionString + QLatin1Char('\n') + code.toLower();
+}
+int FailureCount(const QString& key) {
+  QMutexLocker lock(&Failures().Mutex);
+  return Failures().Count.value(key);
+}
+void NoteFailure(const QString& key) {
+  QMutexLocker lock(&Failures().Mutex);
+  ++Failures().Count[key];
+}
+void ClearFailure(const QString& key) {
+  QMutexLocker lock(&Failures().Mutex);
+  Failures().Count.remove(key);
+}
+
+// A hash of a password nobody has, verified for an unknown log-on name so
+// that the answer takes as long as for a known one.
+const QString& DummyHash() {
+  static const QString h = VelPasswordHash(VelRandomToken());
+  return h;
+}
+
+QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+// The user row of a log-on name, or nullptr.
+TVelRecordsetPtr UserByCode(TVelCallContext& c, const QString& code) {
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT %1 FROM sys_user WHERE lower(sUserCode) = lower(?)")
+                                    .arg(VelSelectList(QStringLiteral("sys_user"))),
+                                {code});
+  if (rs->IsEmpty()) return nullptr;
+  rs->First();
+  return rs;
+}
+
+bool Enabled(const TVelRecordset& user) { return user.AsString(QStringLiteral("sEnabled")) != QLatin1String("否"); }
+
+void FillUser(TVelSessionUser& u, const TVelRecordset& row) {
+  u.UserCode = row.AsString(QStringLiteral("sUserCode"));
+  u.UserName = row.AsString(QStringLiteral("sUserName"));
+  u.Dept = row.AsString(QStringLiteral("sDept"));
+  u.Post = row.AsString(QStringLiteral("sPost"));
+  u.PersonLevel = row.AsString(QStringLiteral("sPersonLevel"));
+  u.OrgLevel = row.AsString(QStringLiteral("sOrgLevel"));
+  u.Level = int(row.AsInteger(QStringLiteral("iLevel")));
+}
+
+}  // namespace VelLogonImpl
+
+namespace VelLogon {
+
+QString TokenHash(const QString& token) {
+  return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void ResetFailures() {
+  QMutexLocker lock(&VelLogonImpl::Failures().Mutex);
+  VelLogonImpl::Failures().Count.clear();
+}
+
+void WriteLog(TVelCallContext& c, const QString& userName, const QString& system, const QString& function,
+              const QString& action, const QString& parameter) {
+  const QString now = VelStampNow();
+  c.Exec(QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
+                        "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {userName, system, function, action, parameter, c.GlobalText(QStringLiteral("运行信息.运行机器")), now, now,
+          userName, now.left(10)});
+}
+
+void WaitAfterFailures(const TVelCallContext& c) {
+  using namespace VelLogonImpl;
+  const int failures = FailureCount(FailureKey(c, c.SessionText(QStringLiteral("UserCode")).trimmed()));
+  if (failures < c.Options.FailureThreshold) return;
+  // Longer with every further failure, up to the maximum.
+  const int steps = std::min(failures - c.Options.FailureThreshold, 8);
+  QThread::msleep(ulong(std::min(c.Options.FailureDelayMs << steps, c.Options.FailureDelayMaxMs)));
+}
+
+void Login(TVelCallContext& c) {
+  using namespace VelLogonImpl;
+  const QString code = c.SessionText(QStringLiteral("UserCode")).trimmed();
+  const QString password = c.SessionText(QStringLiteral("Password"));
+  if (code.isEmpty()) throw EVelError(QStringLiteral("请输入登录名称。"));
+
+  const QString key = FailureKey(c, code);
+  TVelRecordsetPtr user = UserByCode(c, code);
+  QString hash;
+  if (user) {
+    TVelRecordsetPtr cred = c.Query(QStringLiteral("SELECT sHash FROM sys_credential WHERE lower(sUserCode) = lower(?)"),
+                                    {user->AsString(QStringLiteral("sUserCode"))});
+    if (!cred->IsEmpty()) {
+      cred->First();
+      hash = cred->AsString(0);
+    }
+  }
+  const bool passwordOk = VelPasswordVerify(password, hash.isEmpty() ? DummyHash() : hash) && !hash.isEmpty();
+  if (!user || !passwordOk || !Enabled(*user)) {
+    NoteFailure(key);
+    if (user)
+      c.Exec(QStringLiteral("UPDATE sys_credential SET iFailed = iFailed + 1, sLastFailed = ? "
+                            "WHERE lower(sUserCode) = lower(?)"),
+             {VelStampNow(), code});
+    WriteLog(c, code, QStringLiteral("系统管理"), QString(), QStringLiteral("登录失败"),
+             QStringLiteral("登录名称：%1").arg(code));
+    // Answered, not raised: the failure and its log line are kept.
+    c.Result.result = 0;
+    c.Result.rststr = kBadLogon;
+    return;
+  }
+  ClearFailure(key);
+
+  TVelSessionUser u;
+  FillUser(u, *user);
+  const QString token = VelRandomToken();
+  const QDateTime now = VelNow();
+  // Sessions idle for longer than allowed are dropped here.
+  c.Exec(QStringLiteral("DELETE FROM sys_logon WHERE sLastSeen < ?"),
+         {Stamp(now.addSecs(-qint64(c.Options.SessionIdleMinutes) * 60))});
+  c.Exec(QStringLiteral("INSERT INTO sys_logon (sTokenHash, sUserCode, sUserName, sCreated, sLastSeen, sClient) "
+                        "VALUES (?, ?, ?, ?, ?, ?)"),
+         {TokenHash(token), u.UserCode, u.UserName, Stamp(now), Stamp(now),
+          c.GlobalText(QStringLiteral("运行信息.运行机器")).left(100)});
+  c.Exec(QStringLiteral("UPDATE sys_credential SET iFailed = 0 WHERE lower(sUserCode) = lower(?)"), {u.UserCode});
+  WriteLog(c, u.UserName, QStringLiteral("系统管理"), QString(), QStringLiteral("登录"));
+
+  TVelParameters out;
+  out.SetValue(QStringLiteral("用户信息.用户姓名"), u.UserName);
+  out.SetValue(QStringLiteral("用户信息.用户级别"), QString::number(u.Level));
+  out.SetValue(QStringLiteral("用户信息.部门"), u.Dept);
+  out.SetValue(QStringLiteral("用户信息.登录名称"), u.UserCode);
+  out.SetValue(QStringLiteral("用户信息.岗位"), u.Post);
+  out.SetValue(QStringLiteral("用户信息.用户层级"), u.PersonLevel);
+  out.SetValue(QStringLiteral("用户信息.机构层级"), u.OrgLevel);
+  out.SetValue(QStringLiteral("用户信息.会话令牌"), token);
+  c.User = u;
+  c.LoggedOn = true;
+  c.Answer(out.Str());
+}
+
+void CheckSession(TVelCallContext& c) {
+  using namespace VelLogonImpl;
+  const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
+  if (token.isEmpty()) throw EVelError(kNoSession);
+  const QString hash = TokenHash(token);
+  TVelRecordsetPtr s = c.Query(QStringLiteral("SELECT sUserCode, sLastSeen FROM sys_logon WHERE sTokenHash = ?"), {hash});
+  if (s->IsEmpty()) throw EVelError(kNoSession);
+  s->First();
+  const QDateTime now = VelNow();
+  const QDateTime lastSeen = QDateTime::fromString(s->AsString(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60) {
+    c.Exec(QStringLiteral("DELETE FROM sys_logon WHERE sTokenHash = ?"), {hash});
+    throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
+  }
+  TVelRecordsetPtr user = UserByCode(c, s->AsString(0));
+  if (!user || !Enabled(*user)) throw EVelError(kNoSession);
+  FillUser(c.User, *user);
+  c.User.TokenHash = hash;
+  c.LoggedOn = true;
+  // The last-seen stamp is written at most once a minute.
+  if (lastSeen.secsTo(now) >= 60)
+    c.Exec(QStringLiteral("UPDATE sys_logon SET sLastSeen = ? WHERE sTokenHash = ?"), {Stamp(now), hash});
+}
+
+void Logout(TVelCallContext& c) {
+  const QString name = c.User.UserName;
+  if (c.Session.Exists(QStringLiteral("sFace")) || c.Session.Exists(QStringLiteral("sTrends")))
+    c.Exec(QStringLiteral("UPDATE sys_user SET sFace = ?, sTrends = ? WHERE lower(sUserName) = lower(?)"),
+           {c.SessionText(QStringLiteral("sFace")), c.SessionText(QStringLiteral("sTrends")), name});
+  if (c.Session.Exists(QStringLiteral("sConfig"))) {
+    const QString config = c.SessionText(QStringLiteral("sConfig"));
+    if (c.Exec(QStringLiteral("UPDATE sys_user_config SET sConfig = ? WHERE lower(sUserName) = lower(?)"), {config, name}) == 0)
+      c.Exec(QStringLiteral("INSERT INTO sys_user_config (sUserName, sConfig) VALUES (?, ?)"), {name, config});
+  }
+  c.Exec(QStringLiteral("DELETE FROM sys_logon WHERE sTokenHash = ?"), {c.User.TokenHash});
+  WriteLog(c, name, QStringLiteral("系统管理"), QString(), QStringLiteral("退出"));
+  c.Answer();
+}
+
+void ChangePassword(TVelCallContext& c) {
+  const QString oldPassword = c.SessionText(QStringLiteral("OldPassword"));
+  const QString newPassword = c.SessionText(QStringLiteral("NewPassword"));
+  TVelRecordsetPtr cred = c.Query(QStringLiteral("SELECT sHash FROM sys_credential WHERE lower(sUserCode) = lower(?)"),
+                                  {c.User.UserCode});
+  QString hash;
+  if (!cred->IsEmpty()) {
+    cred->First();
+    hash = cred->AsString(0);
+  }
+  if (hash.isEmpty() || !VelPasswordVerify(oldPassword, hash)) throw EVelError(QStringLiteral("原密码错误。"));
+  if (newPassword.isEmpty()) throw EVelError(QStringLiteral("新密码不能为空。"));
+  c.Exec(QStringLiteral("UPDATE sys_credential SET sHash = ?, sChanged = ? WHERE lower(sUserCode) = lower(?)"),
+         {VelPasswordHash(newPassword), VelStampNow(), c.User.UserCode});
+  WriteLog(c, c.User.UserName, QStringLiteral("系统管理"), QString(), QStringLiteral("修改密码"));
+  c.Answer();
+}
+
+}  // namespace VelLogon

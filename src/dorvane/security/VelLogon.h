@@ -1,0 +1,36 @@
+#pragma once
+// Log-on, log-on sessions and the operation log.
+//
+// A log-on checks the password against the salted hash in sys_credential
+// and opens a session: a random token that goes back to the client as
+// "用户信息.会话令牌" and is kept only as its SHA-256 in sys_logon. Every
+// later call brings the token in its global parameters; the user, level
+// and grants then come from the suite, never from what the client sends.
+// Failed log-ons are logged without the password, and after repeated
+// failures for one log-on name each further attempt is answered late.
+#include "dorvane/VelDorvaneCall.h"
+
+namespace VelLogon {
+
+// Called before the log-on's transaction: after repeated failures for the
+// log-on name, waits a while (longer with every further failure).
+void WaitAfterFailures(const TVelCallContext& c);
+// "Login": session "UserCode" and "Password".
+void Login(TVelCallContext& c);
+// Checks "用户信息.会话令牌" of the call and fills c.User; raises EVelError
+// with the user's message when there is no live session.
+void CheckSession(TVelCallContext& c);
+// "Logout": keeps "sFace", "sTrends" and "sConfig" and ends the session.
+void Logout(TVelCallContext& c);
+// Changes the logged-on user's password ("OldPassword", "NewPassword").
+void ChangePassword(TVelCallContext& c);
+
+// One line of the operation log.
+void WriteLog(TVelCallContext& c, const QString& userName, const QString& system, const QString& function,
+              const QString& action, const QString& parameter = {});
+
+QString TokenHash(const QString& token);
+// Forgets every remembered failure (tests).
+void ResetFailures();
+
+}  // namespace VelLogon

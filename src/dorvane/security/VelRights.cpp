@@ -1,0 +1,61 @@
+#include "dorvane/security/VelRights.h"
+
+#include "core/VelError.h"
+
+#include <QRegularExpression>
+
+namespace VelRightsImpl {
+
+QSet<QString> Column(const TVelRecordsetPtr& rs) {
+  QSet<QString> names;
+  for (rs->First(); !rs->Eof(); rs->Next()) names.insert(rs->AsString(0).toLower());
+  return names;
+}
+
+}  // namespace VelRightsImpl
+
+namespace VelRights {
+
+QSet<QString> UsableFunctions(TVelCallContext& c) {
+  using VelRightsImpl::Column;
+  QSet<QString> usable = Column(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE sEnabled <> ? AND iLevel <= ?"),
+                                        {QStringLiteral("否"), c.User.Level}));
+  if (c.User.Level >= ulAdmin) return usable;
+  const QSet<QString> controlled = Column(c.Query(QStringLiteral("SELECT DISTINCT sFunction FROM sys_deploy WHERE iLevel <> 0")));
+  const QSet<QString> granted = Column(c.Query(
+      QStringLiteral("SELECT DISTINCT d.sFunction FROM sys_deploy d JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) "
+                     "WHERE d.iLevel <> 0 AND lower(g.sUserName) = lower(?)"),
+      {c.User.UserName}));
+  for (auto it = usable.begin(); it != usable.end();) {
+    if (controlled.contains(*it) && !granted.contains(*it))
+      it = usable.erase(it);
+    else
+      ++it;
+  }
+  return usable;
+}
+
+bool CanUseFunction(TVelCallContext& c, const QString& functionName) {
+  return UsableFunctions(c).contains(functionName.trimmed().toLower());
+}
+
+void RequireFunction(TVelCallContext& c, const QString& functionName) {
+  if (!CanUseFunction(c, functionName))
+    throw EVelError(QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。"));
+}
+
+bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QString& action) {
+  if (c.User.Level >= ulAdmin) return true;
+  TVelRecordsetPtr rs = c.Query(
+      QStringLiteral("SELECT g.sGrant FROM sys_grant g JOIN sys_deploy d ON lower(g.sFunction) = lower(d.sName) "
+                     "WHERE lower(d.sFunction) = lower(?) AND lower(g.sUserName) = lower(?)"),
+      {functionName, c.User.UserName});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QStringList lines = rs->AsString(0).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (const QString& l : lines)
+      if (l.trimmed().compare(action.trimmed(), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace VelRights

@@ -1,0 +1,25 @@
+#pragma once
+// Rights of the logged-on user, decided on the server.
+//
+// A function is usable when it is enabled, its level is not above the
+// user's, and either the user's level is ulAdmin or above (every grant
+// check passes), or no grant-controlled deploy entry (sys_deploy.iLevel
+// not 0) shows it, or the user holds a grant row (sys_grant, keyed by the
+// deploy entry's path) for one of those entries. An action of a function
+// is granted when the user is ulAdmin or above, or one of the function's
+// grant rows lists the action (one per line).
+#include "dorvane/VelDorvaneCall.h"
+
+#include <QSet>
+
+namespace VelRights {
+
+// Lower-case names of the functions the user may open, out of all
+// functions the catalogue holds; every function for ulAdmin and above.
+QSet<QString> UsableFunctions(TVelCallContext& c);
+bool CanUseFunction(TVelCallContext& c, const QString& functionName);
+// Raises "您没有该功能的使用权限，请与管理员联系授权。" unless usable.
+void RequireFunction(TVelCallContext& c, const QString& functionName);
+bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QString& action);
+
+}  // namespace VelRights
