@@ -10,3 +10,7 @@ add_custom_target(velmor_stage ALL
   DEPENDS velmor-desktop velmor-server
   COMMENT "Staging the program folder"
   VERBATIM)
+# The template and demo account suites (src/dorvane/tool).
+if(TARGET velmor_suites)
+  add_dependencies(velmor_stage velmor_suites)
+endif()

@@ -5,7 +5,9 @@
 #include "core/VelError.h"
 #include "platform/ado/VelConnection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QUuid>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +65,25 @@ void AddUser(TVelConnection& connection, const QVariantMap& userColumns, const Q
              {QStringLiteral("sChanged"), VelNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
 }
 
+// Removes the row a keyed seed row replaces.
+void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVariantMap& values) {
+  const TVelTableDef* t = VelFindSuiteTable(table);
+  if (!t || t->PrimaryKey.isEmpty()) return;
+  QStringList where;
+  QVariantList params;
+  for (const QString& k : t->PrimaryKey) {
+    bool found = false;
+    for (auto v = values.begin(); v != values.end(); ++v)
+      if (v.key().compare(k, Qt::CaseInsensitive) == 0) {
+        where << k + QStringLiteral(" = ?");
+        params << v.value();
+        found = true;
+      }
+    if (!found) return;
+  }
+  connection.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t->Name, where.join(QStringLiteral(" AND "))), params);
+}
+
 void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(seedJson, &err);
@@ -74,7 +95,9 @@ void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
   for (auto it = tables.begin(); it != tables.end(); ++it) {
     for (const QJsonValue& row : it.value().toArray()) {
       if (!row.isObject()) throw EVelError(QStringLiteral("种子数据中表 %1 的行格式错误。").arg(it.key()));
-      InsertRow(connection, it.key(), row.toObject().toVariantMap());
+      const QVariantMap values = row.toObject().toVariantMap();
+      ReplaceKeyedRow(connection, it.key(), values);
+      InsertRow(connection, it.key(), values);
     }
   }
   for (const QJsonValue& u : root.value(QStringLiteral("users")).toArray()) {
@@ -90,6 +113,37 @@ void ApplySeedFile(TVelConnection& connection, const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) throw EVelError(QStringLiteral("无法读取种子数据文件 %1。").arg(fileName));
   ApplySeed(connection, f.readAll());
+}
+
+void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool newIdentity) {
+  CreateSchema(connection);
+  for (const QString& f : seedFiles) ApplySeedFile(connection, f);
+  if (newIdentity) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                                 {id, QStringLiteral("运行信息"), QStringLiteral("帐套标识")}) == 0)
+      InsertRow(connection, QStringLiteral("sys_param"),
+                {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
+                 {QStringLiteral("sName"), QStringLiteral("帐套标识")},
+                 {QStringLiteral("sValue"), id},
+                 {QStringLiteral("sType"), QStringLiteral("内部")}});
+  }
+}
+
+void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity) {
+  const QString temp = fileName + QStringLiteral(".new");
+  for (const QString& f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")}) QFile::remove(f);
+  {
+    TVelOpenOptions options;
+    options.CreateFile = true;
+    TVelConnectionPtr c = TVelConnection::Open(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(QDir::toNativeSeparators(temp)), options);
+    CreateSuite(*c, seedFiles, newIdentity);
+    // One self-contained file that can be copied as it is.
+    c->ExecuteNative(QStringLiteral("PRAGMA journal_mode=DELETE"));
+  }
+  QFile::remove(fileName);
+  if (!QFile::rename(temp, fileName)) throw EVelError(QStringLiteral("无法写入帐套文件 %1。").arg(fileName));
 }
 
 int StoredSchemaVersion(TVelConnection& connection) {

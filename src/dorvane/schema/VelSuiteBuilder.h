@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 class TVelConnection;
 
@@ -23,7 +25,8 @@ TVelSuiteEngine EngineOf(const TVelConnection& connection);
 // when the database already holds a suite.
 void CreateSchema(TVelConnection& connection);
 
-// Adds the rows of a seed (the text of a seed file). Raises EVelError on a
+// Adds the rows of a seed (the text of a seed file); a row of a table with
+// a primary key replaces the row of the same key. Raises EVelError on a
 // malformed seed, an unknown table or column.
 void ApplySeed(TVelConnection& connection, const QByteArray& seedJson);
 void ApplySeedFile(TVelConnection& connection, const QString& fileName);
@@ -34,6 +37,13 @@ void InsertRow(TVelConnection& connection, const QString& table, const QVariantM
 
 // Adds a user with its password hash.
 void AddUser(TVelConnection& connection, const QVariantMap& userColumns, const QString& password);
+
+// A whole suite on an empty database: schema, then the seeds in order;
+// with newIdentity the suite gets its own identity (运行信息.帐套标识).
+void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool newIdentity);
+// The same as a SQLite suite file, written under a temporary name and put
+// in place only when complete; the result is one self-contained file.
+void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity);
 
 // The schema version recorded in the suite; 0 when there is none.
 int StoredSchemaVersion(TVelConnection& connection);

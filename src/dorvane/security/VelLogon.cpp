@@ -174,10 +174,9 @@ void CheckSession(TVelCallContext& c) {
   s->First();
   const QDateTime now = VelNow();
   const QDateTime lastSeen = QDateTime::fromString(s->AsString(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60) {
-    c.Exec(QStringLiteral("DELETE FROM sys_logon WHERE sTokenHash = ?"), {hash});
+  // An idle session is refused here and cleared out by the next log-on.
+  if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60)
     throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
-  }
   TVelRecordsetPtr user = UserByCode(c, s->AsString(0));
   if (!user || !Enabled(*user)) throw EVelError(kNoSession);
   FillUser(c.User, *user);

@@ -1,0 +1,462 @@
+// The system, user and format objects of the business server on both
+// engines: log-on and sessions, rights, catalogue, scripts, backup.
+#include "DorvaneFixture.h"
+
+#include "dorvane/schema/VelSuiteBuilder.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kSys = QStringLiteral("sys_system");
+
+QStringList Column(const QVariant& rstrs, const QString& field) {
+  QStringList values;
+  TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  if (!rs) return values;
+  for (rs->First(); !rs->Eof(); rs->Next()) values << rs->AsString(field);
+  return values;
+}
+
+}  // namespace
+
+class SystemObjectTest : public DorvaneTest {};
+
+TEST_P(SystemObjectTest, CheckSystemAnswersBeforeAnyLogOn) {
+  const TVelCallResult r = Call(kSys, QStringLiteral("CheckSystem"), {}, {}, QString());
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("运行信息.平台版本")), QStringLiteral("5.0"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("帐套信息.帐套类型")), IsPg() ? QStringLiteral("SqlServer") : QStringLiteral("Access"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("帐套信息.帐套名称")), DorvaneSuiteName());
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("产品信息.产品代码")), QStringLiteral("Velmor"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户单位.中文名称")), QStringLiteral("试用单位"));
+  EXPECT_TRUE(ParamText(r.rstrs, QStringLiteral("运行信息.服务目录")).endsWith(QLatin1Char('/')));
+}
+
+TEST_P(SystemObjectTest, LogOnReturnsTheUsersValuesAndAToken) {
+  const TVelCallResult r = Call(kSys, QStringLiteral("login"),  // method names ignore capitals
+                                Params({{QStringLiteral("UserCode"), QStringLiteral("admin")},
+                                        {QStringLiteral("Password"), QStringLiteral("admin1")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户信息.用户姓名")), QStringLiteral("系统管理员"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户信息.用户级别")), QStringLiteral("6"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户信息.部门")), QStringLiteral("信息部"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户信息.登录名称")), QStringLiteral("Admin"));
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户信息.岗位")), QStringLiteral("系统管理员"));
+  const QString token = ParamText(r.rstrs, QStringLiteral("用户信息.会话令牌"));
+  EXPECT_EQ(token.size(), 64);
+  // Only a hash of the token is kept.
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon WHERE sTokenHash = ?"), {token}), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), 1);
+}
+
+TEST_P(SystemObjectTest, BadLogOnsAreRefusedAndLoggedWithoutThePassword) {
+  struct Case {
+    const char* code;
+    const char* password;
+  } cases[] = {{"Admin", "wrong!"}, {"nobody", "admin1"}, {"Admin", ""}, {"demo", "admin1"}};
+  for (const Case& c : cases) {
+    const TVelCallResult r = Call(kSys, QStringLiteral("Login"),
+                                  Params({{QStringLiteral("UserCode"), QString::fromUtf8(c.code)},
+                                          {QStringLiteral("Password"), QString::fromUtf8(c.password)}}));
+    EXPECT_EQ(r.result, 0) << c.code;
+    EXPECT_EQ(r.rststr, QStringLiteral("用户名或密码错误。")) << c.code;
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_log WHERE sAction = ?"), {QStringLiteral("登录失败")}), 4);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_log WHERE sParameter LIKE ? OR sParameter LIKE ?"),
+                  {QStringLiteral("%wrong!%"), QStringLiteral("%admin1%")}),
+            0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), 0);
+  // Without a log-on name nothing is tried.
+  EXPECT_EQ(Call(kSys, QStringLiteral("Login"), Params({{QStringLiteral("Password"), QStringLiteral("x")}})).result, 0);
+}
+
+TEST_P(SystemObjectTest, RepeatedFailuresSlowTheAnswerDown) {
+  for (int i = 0; i < FOptions.FailureThreshold + 2; ++i)
+    Call(kSys, QStringLiteral("Login"),
+         Params({{QStringLiteral("UserCode"), QStringLiteral("Admin")}, {QStringLiteral("Password"), QStringLiteral("bad")}}));
+  QElapsedTimer t;
+  t.start();
+  const TVelCallResult r = Call(kSys, QStringLiteral("Login"),
+                                Params({{QStringLiteral("UserCode"), QStringLiteral("Admin")},
+                                        {QStringLiteral("Password"), QStringLiteral("admin1")}}));
+  EXPECT_GE(t.elapsed(), FOptions.FailureDelayMs);
+  // The right password still logs on, and clears the count.
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+}
+
+TEST_P(SystemObjectTest, CallsNeedALiveSession) {
+  const QString forged = QString(64, QLatin1Char('a'));
+  for (const QString& token : {QString(), forged}) {
+    const TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, token);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, QStringLiteral("您尚未登录或登录已失效，请重新登录。"));
+  }
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  EXPECT_EQ(Call(kSys, QStringLiteral("GetValidFunction")).result, 1);
+  // The user is the session's: a claimed name or level changes nothing.
+  TVelCallResult r = Server().Invoke(kSys, QStringLiteral("Backup"),
+                                     Params({{QStringLiteral("帐套信息.帐套名称"), DorvaneSuiteName()},
+                                             {QStringLiteral("用户信息.会话令牌"), FToken},
+                                             {QStringLiteral("用户信息.用户级别"), QStringLiteral("6")},
+                                             {QStringLiteral("用户信息.用户姓名"), QStringLiteral("系统管理员")}}),
+                                     {}, {});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Call(kSys, QStringLiteral("Logout"), Params({{QStringLiteral("sFace"), QStringLiteral("3")}})).result, 1);
+  r = Call(kSys, QStringLiteral("GetValidFunction"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user WHERE sFace = ?"), {QStringLiteral("3")}), 1);
+}
+
+TEST_P(SystemObjectTest, IdleSessionsEnd) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_logon SET sLastSeen = ?"), {QStringLiteral("2000-01-01 00:00:00")});
+  const TVelCallResult r = Call(kSys, QStringLiteral("GetPeriods"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("登录已超时，请重新登录。"));
+  EXPECT_EQ(Call(kSys, QStringLiteral("GetPeriods")).result, 0);
+  // The next log-on clears out sessions that have run out.
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), 1);
+}
+
+TEST_P(SystemObjectTest, AdministrationNeedsItsLevel) {
+  const QString user = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const QString admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const QVariant grantSession = Params({{QStringLiteral("sUserName"), QStringLiteral("演示用户")}});
+  const QVariant otherUser = Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("系统管理员")}});
+  struct Case {
+    const char* method;
+    QVariant session;
+  } cases[] = {{"Backup", {}},
+               {"Restore", Params({{QStringLiteral("DBContent"), QByteArray("x")}})},
+               {"SaveGrant", grantSession},
+               {"GetAllGrant", {}},
+               {"GetUserGrant", otherUser},
+               {"UploadFunction", Params({{QStringLiteral("sFunction"), QStringLiteral("f")}})},
+               {"SetUserParam", Params({{QStringLiteral("sUserName"), QStringLiteral("系统管理员")}})}};
+  for (const Case& c : cases) {
+    const TVelCallResult r = Call(kSys, QString::fromUtf8(c.method), c.session, {}, user);
+    EXPECT_EQ(r.result, 0) << c.method;
+    EXPECT_TRUE(r.rststr.contains(QStringLiteral("权限"))) << c.method << ": " << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Call(kSys, QStringLiteral("Backup"), {}, {}, admin).result, 1);
+  EXPECT_EQ(Call(kSys, QStringLiteral("GetAllGrant"), {}, {}, admin).result, 1);
+  EXPECT_EQ(Call(kSys, QStringLiteral("GetUserGrant"), otherUser, {}, admin).result, 1);
+}
+
+TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  // Level 3 functions are out of reach; 业务期间 is granted, 个人设置 not grant-controlled.
+  const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
+  EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("个人设置")}));
+  r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr g = VarToRecordset(r.rstrs);
+  ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\业务期间")));
+  EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("是"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), QStringLiteral("新增\r\n修改"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")), QStringLiteral("新增\r\n修改\r\n删除"));
+  ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\用户管理")));
+  EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("否"));
+
+  // The administrator takes the grant away: the function goes.
+  const QString admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  TVelRecordsetPtr rows = TVelRecordset::Create();
+  rows->AddField(QStringLiteral("sFunction"), TVelFieldType::ftWideString, 80);
+  rows->AddField(QStringLiteral("sGrant"), TVelFieldType::ftWideMemo);
+  rows->AddField(QStringLiteral("sPersonLevel"), TVelFieldType::ftWideString, 100);
+  rows->AddField(QStringLiteral("sOrgLevel"), TVelFieldType::ftWideString, 100);
+  rows->AppendRecord({QStringLiteral("系统管理\\系统参数"), QStringLiteral("修改"), QString(), QString()});
+  r = Call(kSys, QStringLiteral("SaveGrant"), Params({{QStringLiteral("sUserName"), QStringLiteral("演示用户")}}),
+           VarFromRecordset(rows), admin);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = Call(kSys, QStringLiteral("GetAllGrant"), {}, {}, admin);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("系统管理\\系统参数")});
+
+  const QString user = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, user);
+  // 系统参数 is granted now but needs level 3.
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("个人设置")});
+}
+
+TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
+  VelSuiteBuilder::AddUser(Conn(),
+                           {{QStringLiteral("sUserCode"), QStringLiteral("boss")},
+                            {QStringLiteral("sUserName"), QStringLiteral("主管")},
+                            {QStringLiteral("iLevel"), 3}},
+                           QStringLiteral("boss12"));
+  LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
+  TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 7);
+  r = Call(kSys, QStringLiteral("GetUserGrant"));
+  for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
+}
+
+TEST_P(SystemObjectTest, UploadedScriptsDownloadUnchanged) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  QByteArray content;
+  for (int i = 0; i < 4096; ++i) content.append(char(i * 7 % 256));
+  const QVariant upload = Params({{QStringLiteral("sSystem"), QStringLiteral("销售管理")},
+                                  {QStringLiteral("sFunction"), QStringLiteral("销售订单")},
+                                  {QStringLiteral("sCaption"), QStringLiteral("销售订单")},
+                                  {QStringLiteral("sScriptVersion"), QStringLiteral("4.31.02")},
+                                  {QStringLiteral("iLevel"), 1},
+                                  {QStringLiteral("sEnabled"), QStringLiteral("是")},
+                                  {QStringLiteral("oContent"), content},
+                                  {QStringLiteral("sXml"), QString(300, QLatin1Char('x'))}});
+  for (int round = 0; round < 2; ++round) {  // the second upload replaces the first
+    TVelCallResult r = Call(kSys, QStringLiteral("UploadFunction"), upload);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {QStringLiteral("销售订单")}), 1);
+  const TVelCallResult r = Call(kSys, QStringLiteral("DownloadFunction"),
+                                Params({{QStringLiteral("功能信息.功能名称"), QStringLiteral("销售订单")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+  rs->First();
+  EXPECT_EQ(rs->FieldDef(0).Name, QStringLiteral("oContent"));
+  EXPECT_EQ(rs->Value(0).toByteArray(), content);
+
+  const TVelCallResult missing = Call(kSys, QStringLiteral("DownloadFunction"),
+                                      Params({{QStringLiteral("功能信息.功能名称"), QStringLiteral("没有")}}));
+  EXPECT_EQ(missing.result, 0);
+  EXPECT_EQ(missing.rststr, QStringLiteral("功能“没有”不存在。"));
+}
+
+TEST_P(SystemObjectTest, BackupRestoresIntoAFreshSuite) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  Call(kSys, QStringLiteral("WriteLog"),
+       Params({{QStringLiteral("sSystem"), QStringLiteral("s")}, {QStringLiteral("sFunction"), QStringLiteral("f")},
+               {QStringLiteral("sAction"), QStringLiteral("备份前")}}));
+  TVelCallResult r = Call(kSys, QStringLiteral("Backup"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QVariant bytes = TVelParameters(r.rstrs).GetValue(QStringLiteral("DBContent"));
+  ASSERT_EQ(bytes.typeId(), QMetaType::QByteArray);
+
+  // A second, fresh suite of the same engine.
+  TVelTestDb other(GetParam());
+  {
+    TVelConnectionPtr c = other.Connect();
+    VelSuiteBuilder::CreateSuite(*c, {DorvaneSeeds().first()}, true);
+    VelSuiteBuilder::AddUser(*c, {{QStringLiteral("sUserCode"), QStringLiteral("root")}, {QStringLiteral("iLevel"), 6}},
+                             QStringLiteral("root12"));
+  }
+  TVelSuiteInfo suite = Suite();
+  suite.ConnectionString = other.ConnectionString();
+  auto server = ServerFor(suite);
+  auto call = [&](const QString& method, const QVariant& session, const QString& token) {
+    return server->Invoke(kSys, method, Global(token), {}, session);
+  };
+  r = call(QStringLiteral("Login"),
+           Params({{QStringLiteral("UserCode"), QStringLiteral("root")}, {QStringLiteral("Password"), QStringLiteral("root12")}}),
+           QString());
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QString token = ParamText(r.rstrs, QStringLiteral("用户信息.会话令牌"));
+
+  // A damaged or cut backup is refused and changes nothing.
+  QByteArray damaged = bytes.toByteArray();
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+  for (const QByteArray& bad : {damaged, bytes.toByteArray().left(bytes.toByteArray().size() - 10), QByteArray("VELBAK")}) {
+    r = call(QStringLiteral("Restore"), Params({{QStringLiteral("DBContent"), bad}}), token);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_FALSE(r.rststr.isEmpty());
+  }
+  r = call(QStringLiteral("GetAllUsers"), {}, token);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(Column(r.rstrs, QStringLiteral("sUserName")).contains(QStringLiteral("root")));
+
+  r = call(QStringLiteral("Restore"), Params({{QStringLiteral("DBContent"), bytes}}), token);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+
+  // The same rows as the original, table by table.
+  TVelConnectionPtr c = other.Connect();
+  for (const TVelTableDef& t : VelSuiteTables()) {
+    if (t.Name == QLatin1String("sys_logon")) continue;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(VelSelectList(t), t.Name);
+    TVelRecordsetPtr a = Conn().QueryNative(sql);
+    TVelRecordsetPtr b = c->QueryNative(sql);
+    if (t.Name == QLatin1String("sys_log")) {  // backup and restore log themselves
+      EXPECT_TRUE(b->Locate(QStringLiteral("sAction"), QStringLiteral("备份前")));
+      continue;
+    }
+    ASSERT_EQ(a->RecordCount(), b->RecordCount()) << t.Name.toStdString();
+    for (a->First(), b->First(); !a->Eof(); a->Next(), b->Next())
+      for (int f = 0; f < a->FieldCount(); ++f)
+        EXPECT_EQ(a->AsString(f), b->AsString(f)) << t.Name.toStdString() << "." << a->FieldDef(f).Name.toStdString();
+  }
+  // The restored users log on with their own passwords; root is gone.
+  r = call(QStringLiteral("Login"),
+           Params({{QStringLiteral("UserCode"), QStringLiteral("demo")}, {QStringLiteral("Password"), QStringLiteral("demo01")}}),
+           QString());
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  server.reset();
+  c.reset();
+  VelCloseThreadConnections();
+}
+
+TEST_P(SystemObjectTest, UsersParametersConfigurationAndFormats) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_EQ(Call(kSys, QStringLiteral("SetUserParam"),
+                 Params({{QStringLiteral("个人.默认仓库"), QStringLiteral("一号仓")}, {QStringLiteral("个人.每页行数"), 50}}))
+                .result,
+            1);
+  ASSERT_EQ(Call(kSys, QStringLiteral("SetUserParam"), Params({{QStringLiteral("个人.每页行数"), 80}})).result, 1);
+  TVelCallResult r = Call(kSys, QStringLiteral("GetUserParam"));
+  TVelRecordsetPtr params = VarToRecordset(r.rstrs);
+  ASSERT_EQ(params->RecordCount(), 2);
+  ASSERT_TRUE(params->Locate(QStringLiteral("sName"), QStringLiteral("个人.每页行数")));
+  EXPECT_EQ(params->AsString(QStringLiteral("sValue")), QStringLiteral("80"));
+  ASSERT_TRUE(params->Locate(QStringLiteral("sName"), QStringLiteral("个人.默认仓库")));
+  EXPECT_EQ(params->AsString(QStringLiteral("sValue")), QStringLiteral("一号仓"));
+
+  ASSERT_EQ(Call(kSys, QStringLiteral("Logout"), Params({{QStringLiteral("sConfig"), QStringLiteral("<Config/>")},
+                                                        {QStringLiteral("sTrends"), QStringLiteral("t")}}))
+                .result,
+            1);
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = Call(kSys, QStringLiteral("GetUserConfig"));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sConfig")), QStringList{QStringLiteral("<Config/>")});
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sTrends")), QStringList{QStringLiteral("t")});
+
+  const QString fmt = QStringLiteral("sys_format");
+  const QString key = QStringLiteral("业务期间-");
+  EXPECT_EQ(VarToRecordset(Call(fmt, QStringLiteral("LoadGridFormat"), Params({{QStringLiteral("sName"), key}})).rstrs)->RecordCount(), 0);
+  for (const char* xml : {"<Grid/>", "<Grid><Columns/></Grid>"})
+    ASSERT_EQ(Call(fmt, QStringLiteral("SaveGridFormat"),
+                   Params({{QStringLiteral("sName"), key}, {QStringLiteral("GridXml"), QString::fromUtf8(xml)}}))
+                  .result,
+              1);
+  r = Call(fmt, QStringLiteral("LoadGridFormat"), Params({{QStringLiteral("sName"), key}}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sConfig")), QStringList{QStringLiteral("<Grid><Columns/></Grid>")});
+  // Formats belong to their user.
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  EXPECT_EQ(VarToRecordset(Call(fmt, QStringLiteral("LoadGridFormat"), Params({{QStringLiteral("sName"), key}})).rstrs)->RecordCount(), 0);
+}
+
+TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
+  const QString admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const QString usr = QStringLiteral("sys_user");
+  TVelCallResult r = Call(usr, QStringLiteral("SetUnderling"),
+                          Params({{QStringLiteral("sUserName"), QStringLiteral("系统管理员")},
+                                  {QStringLiteral("Underlings"), QStringLiteral("演示用户\r\n")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = Call(usr, QStringLiteral("SetUnderling"),
+           Params({{QStringLiteral("sUserName"), QStringLiteral("系统管理员")}, {QStringLiteral("Underlings"), QStringLiteral("无此人\r\n")}}));
+  EXPECT_EQ(r.result, 0);
+  r = Call(usr, QStringLiteral("GetUnderling"), Params({{QStringLiteral("sUserName"), QStringLiteral("系统管理员")}}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sUserName")), QStringList{QStringLiteral("演示用户")});
+
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = Call(usr, QStringLiteral("GetBoss"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sUserName")), QStringList{QStringLiteral("系统管理员")});
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sLoginStatus")), QStringList{QStringLiteral("在线")});
+  EXPECT_EQ(Call(usr, QStringLiteral("SetUnderling"), Params({{QStringLiteral("sUserName"), QStringLiteral("演示用户")}})).result, 0);
+
+  EXPECT_EQ(VarToRecordset(Call(usr, QStringLiteral("GetDefAction"), Params({{QStringLiteral("sFunction"), QStringLiteral("业务期间")}})).rstrs)
+                ->RecordCount(),
+            0);
+  ASSERT_EQ(Call(usr, QStringLiteral("SetDefAction"),
+                 Params({{QStringLiteral("sFunction"), QStringLiteral("业务期间")}, {QStringLiteral("sAction"), QStringLiteral("全部\\本年")}}))
+                .result,
+            1);
+  r = Call(usr, QStringLiteral("GetDefAction"), Params({{QStringLiteral("sFunction"), QStringLiteral("业务期间")}}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sAction")), QStringList{QStringLiteral("全部\\本年")});
+  Q_UNUSED(admin);
+}
+
+TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 7);
+  EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
+  struct Case {
+    const char* parent;
+    int rows;
+  } cases[] = {{"系统管理", 7}, {"系统管理\\", 7}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  for (const Case& c : cases) {
+    r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), c.rows) << c.parent;
+  }
+  r = Call(kSys, QStringLiteral("GetPeriods"));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sPeriodNo")).size(), 12);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("dEndDate")).value(1), QStringLiteral("2026-02-28"));
+
+  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("nope")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("原密码错误。"));
+  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Call(kSys, QStringLiteral("Login"),
+                 Params({{QStringLiteral("UserCode"), QStringLiteral("demo")}, {QStringLiteral("Password"), QStringLiteral("demo01")}}))
+                .result,
+            0);
+  LogOn(QStringLiteral("demo"), QStringLiteral("n3w"));
+}
+
+TEST_P(SystemObjectTest, UnknownAndUnprovidedMethods) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Call(kSys, QStringLiteral("NoSuchMethod"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("不可识别的函数名：NoSuchMethod"));
+  r = Call(kSys, QStringLiteral("InitSystem"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(QStringLiteral("InitSystem")));
+  r = Call(QStringLiteral("Tcio_sys_nothing"), QStringLiteral("Query"));
+  EXPECT_EQ(r.result, 0);
+  // The proxy's object name works as well as the bare one.
+  EXPECT_EQ(Call(QStringLiteral("Tcio_sys_system"), QStringLiteral("GETPERIODS")).result, 1);
+  // A record string that is no parameter string is refused clearly.
+  r = Server().Invoke(kSys, QStringLiteral("GetPeriods"), QVariant(QStringLiteral("junk")), {}, {});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("全局参数格式错误。"));
+}
+
+TEST_P(SystemObjectTest, SixteenThreadsLogOnAndWriteTheLogAtOnce) {
+  constexpr int kThreads = 16;
+  constexpr int kWrites = 10;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<QString> messages(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto call = [&](const QString& method, const QVariant& session, const QString& token) {
+        return Server().Invoke(kSys, method, Global(token), {}, session);
+      };
+      TVelCallResult r = call(QStringLiteral("Login"),
+                              Params({{QStringLiteral("UserCode"), t % 2 ? QStringLiteral("demo") : QStringLiteral("Admin")},
+                                      {QStringLiteral("Password"), t % 2 ? QStringLiteral("demo01") : QStringLiteral("admin1")}}),
+                              QString());
+      if (r.result != 1) {
+        ++failures[t];
+        messages[t] = r.rststr;
+      }
+      const QString token = ParamText(r.rstrs, QStringLiteral("用户信息.会话令牌"));
+      for (int i = 0; i < kWrites; ++i) {
+        r = call(QStringLiteral("WriteLog"),
+                 Params({{QStringLiteral("sSystem"), QStringLiteral("并发")}, {QStringLiteral("sFunction"), QString::number(t)},
+                         {QStringLiteral("sAction"), QString::number(i)}}),
+                 token);
+        if (r.result != 1) {
+          ++failures[t];
+          messages[t] = r.rststr;
+        }
+      }
+      VelCloseThreadConnections();
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t << ": " << messages[t].toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_log WHERE sSystem = ?"), {QStringLiteral("并发")}), kThreads * kWrites);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), kThreads);
+}
+
+VEL_INSTANTIATE_DB_TEST(SystemObjectTest);
