@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     s.setValue(QStringLiteral("Name"), demo);
     s.setValue(QStringLiteral("ServerName"), QString());
     s.setValue(QStringLiteral("ConnectionString"),
-               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=[serverpath]Account\\%1\\[productcode]_%1.mdb;"
-                              "Persist Security Info=False;Jet OLEDB:Database Password=[password]")
+               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=[serverpath]Account/%1/[productcode]_%1.mdb;"
+                              "Persist Security Info=False")
                    .arg(demo));
     s.setValue(QStringLiteral("DatabaseKind"), QStringLiteral("Access"));
     s.setValue(QStringLiteral("Shared"), 0);
