@@ -11,7 +11,9 @@
 #include "core/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelWildcardParser.h"
+#include "platform/ado/VelAccessFunctions.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 namespace VelExpression_cpp {
 
@@ -211,13 +213,15 @@ void TVelExpression::OpenDatabase() {
     throw EVelError(msg);
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  VelRegisterAccessFunctions(db);
   sqlite3_set_authorizer(db, VelExpression_cpp::Authorize, nullptr);
   FConnection = db;
 }
 
 QString TVelExpression::RunSelect(const QString& Expression) {
   OpenDatabase();
-  const QString sql = QStringLiteral("SELECT ") + Expression;
+  // Formulas are written in Access SQL ("&", MOD, #date#, LEFT, ...).
+  const QString sql = VelTranslateAccessSql(QStringLiteral("SELECT ") + Expression);
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
@@ -258,8 +262,6 @@ TVelColor ColorFromNameDef(const QString& Name, TVelColor Default) {
     return Default;
   }
 }
-
-QColor VelColorToQColor(TVelColor Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
 void DrawTextInRect(QPainter& Canvas, const QRect& Rect, const QString& Text, int VMargin, int HMargin, int VAlign,
                     int HAlign, const QColor& TextColor, const QColor& Background) {

@@ -67,15 +67,15 @@ private:
 };
 
 // Colours are held as the system stores them: an integer in blue-green-red
-// order (255 is red, 16711680 blue).
-using TVelColor = int;
+// order (255 is red, 16711680 blue). The edit controls declare the same
+// type with its QColor conversions.
+using TVelColor = quint32;
 
 // The colour of a name ("红色", "蓝色"; capitals ignored); raises EVelError
 // "无法识别的颜色值：" + Name for another name.
 TVelColor ColorFromName(const QString& Name);
 // Default for an empty name or a name ColorFromName does not know.
 TVelColor ColorFromNameDef(const QString& Name, TVelColor Default);
-QColor VelColorToQColor(TVelColor Color);
 
 // Fills Rect with Background and writes Text aligned in it: alignments
 // 0 left/top, 1 centre, 2 right/bottom, each with its margin.

@@ -38,6 +38,13 @@ TEST(Expression, ExpandsFunctionsAndComputesTheRest) {
       {"10 / 4.0", "2.5"},
       {"'a}b'", "a}b"},
       {"NULL", ""},
+      // Access SQL and its functions.
+      {"INT(2.7) + LEN('汉字')", "4"},
+      {"MID('abcdef', 2, 3) & LEFT('xyz', 1) & UCASE(\"q\")", "bcdxQ"},
+      {"7 MOD 3", "1"},
+      {"NZ(NULL, 5)", "5"},
+      {"DATEPART('yyyy', #2013-03-25#)", "2013"},
+      {"{IIF({Max(1, 2)} = 2, CSTR(3), 'no')}", "3"},
       {"   ", ""},
   };
   for (const TCase& c : cases) EXPECT_EQ(e.Calc(QString::fromUtf8(c.Expression)), QString::fromUtf8(c.Expected)) << c.Expression;
@@ -104,19 +111,17 @@ TEST(Expression, RunsOneReadOnlyExpressionOnly) {
 }
 
 TEST(Colors, NamesAndDefaults) {
-  EXPECT_EQ(ColorFromName(QStringLiteral("红色")), 255);
-  EXPECT_EQ(ColorFromName(QStringLiteral("蓝色")), 16711680);
+  EXPECT_EQ(ColorFromName(QStringLiteral("红色")), 255u);
+  EXPECT_EQ(ColorFromName(QStringLiteral("蓝色")), 16711680u);
   try {
     ColorFromName(QStringLiteral("紫红"));
     FAIL() << "an unknown colour name must raise";
   } catch (const EVelError& err) {
     EXPECT_EQ(err.Message(), QStringLiteral("无法识别的颜色值：紫红"));
   }
-  EXPECT_EQ(ColorFromNameDef(QStringLiteral("红色"), 7), 255);
-  EXPECT_EQ(ColorFromNameDef(QString(), 7), 7);
-  EXPECT_EQ(ColorFromNameDef(QStringLiteral("紫红"), 7), 7);
-  EXPECT_EQ(VelColorToQColor(255), QColor(255, 0, 0));
-  EXPECT_EQ(VelColorToQColor(16711680), QColor(0, 0, 255));
+  EXPECT_EQ(ColorFromNameDef(QStringLiteral("红色"), 7), 255u);
+  EXPECT_EQ(ColorFromNameDef(QString(), 7), 7u);
+  EXPECT_EQ(ColorFromNameDef(QStringLiteral("紫红"), 7), 7u);
 }
 
 TEST(Colors, DrawTextInRectAlignsTheText) {
