@@ -3,6 +3,7 @@
 #include "core/VelCrypto.h"
 #include "core/VelError.h"
 #include "core/VelVariant.h"
+#include "core/cio_sys_system.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -168,7 +169,20 @@ QDomElement FindChildNodeUseIn(const QDomNode& Node, const QString& Name, const 
   return first;
 }
 
+bool VelIsXmlName(const QString& Name) {
+  if (Name.isEmpty()) return false;
+  const QChar first = Name.at(0);
+  if (!(first.isLetter() || first == QLatin1Char('_') || first == QLatin1Char(':'))) return false;
+  for (const QChar c : Name)
+    if (!(c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('-') ||
+          c == QLatin1Char('.') || c.isSurrogate()))
+      return false;
+  return true;
+}
+
 QDomElement AddTextChildNode(QDomNode Node, const QString& Name, const QString& Text) {
+  // The DOM would accept any name and write XML that cannot be read back.
+  if (!VelIsXmlName(Name)) throw EVelError(QStringLiteral("无效的 XML 节点名称：%1").arg(Name));
   QDomDocument doc = Node.isDocument() ? Node.toDocument() : Node.ownerDocument();
   QDomElement e = doc.createElement(Name);
   if (!Text.isEmpty()) e.appendChild(doc.createTextNode(Text));
@@ -178,6 +192,20 @@ QDomElement AddTextChildNode(QDomNode Node, const QString& Name, const QString& 
 
 QDomElement AddBoolChildNode(QDomNode Node, const QString& Name, bool Value) {
   return AddTextChildNode(Node, Name, VelBoolText(Value));
+}
+
+void AddKeyValueChildNodes(QDomNode Node, const QString& Text) {
+  if (Text.isEmpty()) return;
+  TVelKeyValues pairs;
+  pairs.SetText(Text);
+  QStringList names;
+  for (int i = 0; i < pairs.Count(); ++i) {
+    const QString key = pairs.GetKey(i).trimmed();
+    names << (key.isEmpty() ? QStringLiteral("未命名节点") : key);
+    // Checked before anything is added, so a bad name adds nothing.
+    if (!VelIsXmlName(names.last())) throw EVelError(QStringLiteral("无效的 XML 节点名称：%1").arg(names.last()));
+  }
+  for (int i = 0; i < pairs.Count(); ++i) AddTextChildNode(Node, names.at(i), pairs.GetValueAt(i));
 }
 
 QString GetAttributeDef(const QDomNode& Node, const QString& Name, const QString& Default) {
@@ -228,24 +256,19 @@ void TVelSettings::Save(QDomElement SectionNode, bool Local) {
 }
 
 TVelAppSettings::TVelAppSettings() {
-  FItems << qMakePair(QStringLiteral("UserCode"), QStringLiteral("Admin"))
-         << qMakePair(QStringLiteral("ServerAddress"), QString())
-         << qMakePair(QStringLiteral("AccountName"), QStringLiteral("试用帐套"));
+  FItems.Add(QStringLiteral("UserCode"), QStringLiteral("Admin"));
+  FItems.Add(QStringLiteral("ServerAddress"), QString());
+  FItems.Add(QStringLiteral("AccountName"), QStringLiteral("试用帐套"));
 }
 
-QString TVelAppSettings::GetSetting(const QString& Key) const {
-  for (const auto& item : FItems)
-    if (item.first.compare(Key, Qt::CaseInsensitive) == 0) return item.second;
-  return QString();
-}
+QString TVelAppSettings::GetSetting(const QString& Key) const { return FItems.GetValue(Key); }
 
 void TVelAppSettings::SetSetting(const QString& Key, const QString& Value) {
-  for (auto& item : FItems)
-    if (item.first.compare(Key, Qt::CaseInsensitive) == 0) {
-      item.second = Value;
-      return;
-    }
-  FItems << qMakePair(Key, Value);
+  const int i = FItems.IndexOfKey(Key);
+  if (i >= 0)
+    FItems.SetValueAt(i, Value);
+  else
+    FItems.Add(Key, Value);
 }
 
 void TVelAppSettings::LoadLocal(const QDomElement& SectionNode) {
@@ -275,10 +298,10 @@ void TVelAppSettings::SaveLocal(QDomElement SectionNode) {
     for (const QString& name : FAutoRunFunctions) AddTextChildNode(autoRuns, QStringLiteral("AutoRun"), name);
   }
   QDomElement settings = AddTextChildNode(SectionNode, QStringLiteral("Settings"), QString());
-  for (const auto& item : FItems) {
+  for (int i = 0; i < FItems.Count(); ++i) {
     QDomElement e = AddTextChildNode(settings, QStringLiteral("Item"), QString());
-    e.setAttribute(QStringLiteral("Name"), item.first);
-    e.setAttribute(QStringLiteral("Value"), item.second);
+    e.setAttribute(QStringLiteral("Name"), FItems.GetKey(i));
+    e.setAttribute(QStringLiteral("Value"), FItems.GetValueAt(i));
   }
 }
 
@@ -473,6 +496,16 @@ QDomDocument TVelConfigurationManager::BuildDocument(bool Local) const {
 QString TVelConfigurationManager::BuildXml(bool Local) const { return VelXmlToText(BuildDocument(Local)); }
 
 void TVelConfigurationManager::Save() { VelSaveXmlFile(BuildDocument(true), FFileName); }
+
+void TVelConfigurationManager::Read() {
+  Tcio_sys_system proxy(FGlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  proxy.SetSilenceMode(false);
+  rstno = 0;
+  rststr.clear();
+  rstrs = QVariant();
+  const int result = proxy.GetUserConfig(FGlobalParam->Str(), FRecordParam->Str(), FSessionParam->Str(), rstno, rststr, rstrs);
+  ApplyUserConfig(result, rstrs);
+}
 
 bool TVelConfigurationManager::ApplyUserConfig(int Result, const QVariant& Rstrs) {
   const TVelRecordsetPtr rs = VarToRecordset(Rstrs);

@@ -12,13 +12,13 @@
 // nesting level; GB2312, GBK, GB18030 and UTF-8 files are read (a byte-order
 // mark decides first, then the declaration). Flags are "是" and "否"; only
 // "是" reads as true.
+#include "core/VelCollections.h"
 #include "core/VelParameters.h"
 
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
-#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -64,9 +64,16 @@ QString GetChildText(const QDomNode& Node, const QString& Name);
 // Among the children named Name exactly, the first whose "UseIn" attribute
 // equals KindName exactly; else the first child named Name; else null.
 QDomElement FindChildNodeUseIn(const QDomNode& Node, const QString& Name, const QString& KindName);
-// Appends a child element Name holding Text and returns it.
+// Appends a child element Name holding Text and returns it. Raises EVelError
+// when Name is not a valid element name.
 QDomElement AddTextChildNode(QDomNode Node, const QString& Name, const QString& Text);
 QDomElement AddBoolChildNode(QDomNode Node, const QString& Name, bool Value);
+// Reads Text as "key=value" lines and appends one child per pair: element
+// name = the key trimmed ("未命名节点" when empty), text = the value. The
+// empty text adds nothing.
+void AddKeyValueChildNodes(QDomNode Node, const QString& Text);
+// True when Name can be an XML element name.
+bool VelIsXmlName(const QString& Name);
 // The attribute's text when Node has it, else Default.
 QString GetAttributeDef(const QDomNode& Node, const QString& Name, const QString& Default);
 // The attribute as an integer; Default when missing or not a number.
@@ -116,7 +123,7 @@ public:
   QString GetSetting(const QString& Key) const;
   // Replaces the value of an existing key or appends the pair.
   void SetSetting(const QString& Key, const QString& Value);
-  const QList<QPair<QString, QString>>& Items() const { return FItems; }
+  const TVelKeyValues& Items() const { return FItems; }
 
   QString UserCode() const { return GetSetting(QStringLiteral("UserCode")); }
   void SetUserCode(const QString& Value) { SetSetting(QStringLiteral("UserCode"), Value); }
@@ -144,7 +151,7 @@ protected:
 private:
   bool FDebugMode = false;
   QStringList FAutoRunFunctions;
-  QList<QPair<QString, QString>> FItems;
+  TVelKeyValues FItems;
   bool FLargeFace = true;
   int FNotifyInterval = 3;
   bool FShowTipWhenLogin = false;
@@ -290,6 +297,10 @@ public:
   QVariant GlobalParamstr() const { return FGlobalParam->Str(); }
   void SetGlobalParamstr(const QVariant& Value) { FGlobalParam->SetStr(Value); }
 
+  // Reads the user's remote part: calls GetUserConfig of the system proxy on
+  // "帐套信息.帐套位置" of the global set (a failure shows the proxy's
+  // warning box and changes nothing), then ApplyUserConfig.
+  void Read();
   // Applies the answer of GetUserConfig: with a successful result and
   // exactly one row, loads its "sConfig" as the remote part and fills the
   // user info from "sEmail", "sTel", "sFax", "sMobile", "sFace", "sTrends";

@@ -1,6 +1,7 @@
 #include "core/VelConfiguration.h"
 
 #include "VelTestDialogs.h"
+#include "VelTestFakeServer.h"
 #include "core/VelCrypto.h"
 #include "core/VelError.h"
 #include "core/VelVariant.h"
@@ -96,7 +97,7 @@ TEST_F(Configuration, LocalFileIsReadWhateverTheSectionCapitals) {
   EXPECT_EQ(app.ServerAddress(), QStringLiteral("10.0.0.5"));
   EXPECT_EQ(app.GetSetting(QStringLiteral("SERVERADDRESS")), QStringLiteral("10.0.0.5"));
   EXPECT_EQ(app.UserCode(), QStringLiteral("Admin"));
-  EXPECT_EQ(app.Items().size(), 4);  // three defaults and the developer tools' key
+  EXPECT_EQ(app.Items().Count(), 4);  // three defaults and the developer tools' key
   EXPECT_EQ(app.GetSetting(QStringLiteral("打包配置文件目录")), QString());
   EXPECT_EQ(app.GetSetting(QStringLiteral("lost")), QString());
   ASSERT_EQ(m.Form().Count(), 1);
@@ -303,6 +304,33 @@ TEST_F(Configuration, OnlyOneRowOfASuccessfulAnswerIsApplied) {
   EXPECT_EQ(m.UserInfo().Mobile, QStringLiteral("139"));
 }
 
+TEST_F(Configuration, ReadAsksTheSystemProxyForTheUsersPart) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder dialogs;
+  TVelConfigurationManager m(FilePath());
+  TVelParameters global;
+  global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  global.SetValue(QStringLiteral("用户信息.用户姓名"), QStringLiteral("张三"));
+  m.SetGlobalParamstr(global.Str());
+
+  fake.Answer(QStringLiteral("sys_system"), QStringLiteral("GetUserConfig"),
+              TVelCallResult{0, QString(), UserConfigRows({QStringLiteral("<C><Application NotifyInterval=\"5\"/></C>")}), 1});
+  m.Read();
+  ASSERT_EQ(fake.CallCount(), 1);
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("GetUserConfig"));
+  EXPECT_EQ(TVelParameters(fake.LastCall().Global).GetValue(QStringLiteral("用户信息.用户姓名")).toString(), QStringLiteral("张三"));
+  EXPECT_EQ(m.AppSettings().NotifyInterval(), 5);
+  EXPECT_EQ(m.UserInfo().Tel, QStringLiteral("010-1"));
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  // A failed call is shown by the proxy and changes nothing.
+  fake.Answer(QStringLiteral("sys_system"), QStringLiteral("GetUserConfig"),
+              TVelCallResult{0, QStringLiteral("用户不存在"), UserConfigRows({QStringLiteral("<C><Application NotifyInterval=\"8\"/></C>")}), 0});
+  m.Read();
+  EXPECT_EQ(m.AppSettings().NotifyInterval(), 5);
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("用户不存在")});
+}
+
 TEST_F(Configuration, SaveFailureRaises) {
   TVelConfigurationManager m(FDir.path() + QStringLiteral("/missing/folder/velmor-desktop.txt"));
   EXPECT_THROW(m.Save(), EVelError);
@@ -351,11 +379,19 @@ TEST(XmlRoutines, WriteHelpers) {
   RemoveAttribute(e, QStringLiteral("Keep"));
   EXPECT_FALSE(e.hasAttribute(QStringLiteral("Keep")));
 
+  AddKeyValueChildNodes(root, QStringLiteral("颜色=红\r\n =x\nsize=1=2\n"));
+  AddKeyValueChildNodes(root, QString());
+  EXPECT_THROW(AddKeyValueChildNodes(root, QStringLiteral("ok=1\na b=1")), EVelError);  // adds nothing
+  EXPECT_THROW(AddTextChildNode(root, QStringLiteral("1st"), QString()), EVelError);
+
   const QString text = VelXmlToText(doc);
   EXPECT_EQ(text.toStdString(), QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n"
                                  "<Function>\n"
                                  "\t<Visible>是</Visible>\n"
                                  "\t<Caption New=\"v\">销售 &amp; &lt;订单&gt;</Caption>\n"
+                                 "\t<颜色>红</颜色>\n"
+                                 "\t<未命名节点>x</未命名节点>\n"
+                                 "\t<size>1=2</size>\n"
                                  "</Function>\n").toStdString());
   EXPECT_EQ(VelParseXmlBytes(VelXmlToBytes(doc)).documentElement().firstChildElement(QStringLiteral("Caption")).text(),
             QStringLiteral("销售 & <订单>"));
