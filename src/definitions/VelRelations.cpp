@@ -35,12 +35,6 @@ TVelRelationFieldKind StrToRelationFieldKind(const QString& text) {
 QString RelationKindToStr(TVelRelationKind kind) { return QString::fromUtf8(RelationKindNames[kind]); }
 QString RelationFieldKindToStr(TVelRelationFieldKind kind) { return QString::fromUtf8(RelationFieldKindNames[kind]); }
 
-TVelRelationFieldInfo* TVelRelationInfo::Field(int index) const {
-  if (index < 0 || index >= FieldCount())
-    throw EVelListError(QStringLiteral("列表索引越界（%1）").arg(index));
-  return FFields[size_t(index)].get();
-}
-
 void TVelRelationInfo::Load(const QVariant& rows) {
   using VelRelations::TextOf;
   const TVelRecordsetPtr rs = VarToRecordset(rows);
@@ -56,7 +50,7 @@ void TVelRelationInfo::Load(const QVariant& rows) {
     pair->SetSrcFieldName(TextOf(*rs, "sSrcFieldName"));
     pair->SetDestFieldName(TextOf(*rs, "sDestFieldName"));
     pair->SetFieldKind(StrToRelationFieldKind(TextOf(*rs, "sMode")));
-    FFields.push_back(std::move(pair));
+    FFields.Add(std::move(pair));
     rs->Next();
   }
 }

@@ -3,10 +3,11 @@
 // destination data object and pairs their fields. The schema provider loads
 // the rows of one relation from the business server; the hand-over form uses
 // the pairs to map source records onto the records it generates.
+#include "definitions/VelOwnedList.h"
+#include "definitions/VelProperty.h"
+
 #include <QString>
 #include <QVariant>
-#include <memory>
-#include <vector>
 
 enum TVelRelationKind { rkMasterSlave, rkSlaveMaster, rkExecute, rkBalance };
 enum TVelRelationFieldKind { rfkMatch, rfkAssign, rfkBalance };
@@ -24,38 +25,25 @@ QString RelationKindToStr(TVelRelationKind kind);
 QString RelationFieldKindToStr(TVelRelationFieldKind kind);
 
 class TVelRelationFieldInfo {
-public:
-  const QString& SrcFieldName() const { return FSrcFieldName; }
-  void SetSrcFieldName(const QString& v) { FSrcFieldName = v; }
-  const QString& DestFieldName() const { return FDestFieldName; }
-  void SetDestFieldName(const QString& v) { FDestFieldName = v; }
-  TVelRelationFieldKind FieldKind() const { return FFieldKind; }
-  void SetFieldKind(TVelRelationFieldKind v) { FFieldKind = v; }
-
-private:
-  QString FSrcFieldName;
-  QString FDestFieldName;
-  TVelRelationFieldKind FFieldKind = rfkMatch;
+  VEL_TEXT_PROPERTY(SrcFieldName)
+  VEL_TEXT_PROPERTY(DestFieldName)
+  VEL_PROPERTY(TVelRelationFieldKind, FieldKind, rfkMatch)
 };
 
 class TVelRelationInfo {
+  VEL_TEXT_PROPERTY(Name)
+  VEL_PROPERTY(TVelRelationKind, Kind, rkMasterSlave)
+  VEL_TEXT_PROPERTY(SrcDataName)
+  VEL_TEXT_PROPERTY(DestDataName)
+
 public:
   TVelRelationInfo() = default;
   TVelRelationInfo(const TVelRelationInfo&) = delete;
   TVelRelationInfo& operator=(const TVelRelationInfo&) = delete;
 
-  const QString& Name() const { return FName; }
-  void SetName(const QString& v) { FName = v; }
-  TVelRelationKind Kind() const { return FKind; }
-  void SetKind(TVelRelationKind v) { FKind = v; }
-  const QString& SrcDataName() const { return FSrcDataName; }
-  void SetSrcDataName(const QString& v) { FSrcDataName = v; }
-  const QString& DestDataName() const { return FDestDataName; }
-  void SetDestDataName(const QString& v) { FDestDataName = v; }
-
   // The field pairs in row order.
-  int FieldCount() const { return int(FFields.size()); }
-  TVelRelationFieldInfo* Field(int index) const;
+  int FieldCount() const { return FFields.Count(); }
+  TVelRelationFieldInfo* Field(int index) const { return FFields.GetItem(index); }
 
   // Fills the relation from the design rows (a variant holding a recordset).
   // The first row gives the header values and the first pair; every further
@@ -65,9 +53,5 @@ public:
   void Load(const QVariant& rows);
 
 private:
-  QString FName;
-  TVelRelationKind FKind = rkMasterSlave;
-  std::vector<std::unique_ptr<TVelRelationFieldInfo>> FFields;
-  QString FDestDataName;
-  QString FSrcDataName;
+  TVelOwnedList<TVelRelationFieldInfo> FFields;
 };

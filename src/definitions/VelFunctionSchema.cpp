@@ -1,0 +1,352 @@
+#include "definitions/VelFunctionSchema.h"
+
+#include "core/VelError.h"
+#include "core/utl_public.h"
+#include "core/cio_sys_function.h"
+#include "definitions/VelFunctionSchemaBuilder.h"
+#include "definitions/VelTextTables.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QDomDocument>
+#include <algorithm>
+
+namespace VelFunctionSchemaUnit {
+
+const TVelTextEntry<TVelAlignment> AlignmentTexts[] = {
+    {"左对齐", taLeftJustify}, {"右对齐", taRightJustify}, {"居中", taCenter}};
+const TVelTextEntry<TVelSortMarker> SortMarkerTexts[] = {{"升序", smUpEh}, {"降序", smDownEh}};
+const TVelTextEntry<TVelFooterValueType> SumTypeTexts[] = {{"合计", fvtSum}, {"平均", fvtAvg}, {"计数", fvtCount}};
+
+
+// The escape character of the LIKE patterns the schema writes: not the
+// backslash, which level texts hold and which PostgreSQL takes as its
+// default escape.
+const QChar LikeEscapeChar = QLatin1Char('!');
+
+// Text taken literally inside a LIKE pattern with LikeEscapeChar.
+QString LikeEscaped(const QString& s) {
+  QString out;
+  for (QChar c : s) {
+    if (c == LikeEscapeChar || c == QLatin1Char('%') || c == QLatin1Char('_')) out += LikeEscapeChar;
+    out += c;
+  }
+  return out;
+}
+
+// True when the text holds nothing but blanks and control characters.
+bool IsBlankScript(const QString& xml) {
+  return std::all_of(xml.begin(), xml.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+}  // namespace VelFunctionSchemaUnit
+
+using namespace VelFunctionSchemaUnit;
+
+QString VelSqlQuoted(const QString& s) {
+  QString t = s;
+  t.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// ---- free routines -------------------------------------------------------
+
+TVelAlignment StrToAlignment(const QString& text) { return VelLookupText(AlignmentTexts, text, taLeftJustify); }
+QString AlignmentToStr(TVelAlignment value) { return VelTextOfValue(AlignmentTexts, value); }
+TVelSortMarker StrToSortMarker(const QString& text) { return VelLookupText(SortMarkerTexts, text, smNoneEh); }
+QString SortMarkerToStr(TVelSortMarker value) { return VelTextOfValue(SortMarkerTexts, value); }
+TVelFooterValueType StrToSumType(const QString& text) { return VelLookupText(SumTypeTexts, text, fvtNon); }
+QString SumTypeToStr(TVelFooterValueType value) { return VelTextOfValue(SumTypeTexts, value); }
+
+TVelFormRenderStyle StrToFormRenderStyle(const QString& text) {
+  return text == QStringLiteral("多卡片") ? frsMultiPage : frsNormal;
+}
+
+QString GetPathPart(const QString& text, int index) {
+  QStringList parts;
+  SplitText(text, QLatin1Char('\\'), parts);
+  if (index < 0 || index >= parts.size()) return QString();
+  return parts[index];
+}
+
+QString VelLevelFilterWhere(const QString& TableName, const QString& Level) {
+  // Records without a level, of exactly the user's level, or of a level
+  // below it ("level\..."). The prefix test escapes the LIKE wildcards of
+  // the level text and names its escape character, so the pattern means the
+  // same on every engine whatever the level holds.
+  const QString column = TableName + QStringLiteral(".hPersonLevel");
+  return QStringLiteral("(") + column + QStringLiteral(" = ") + VelSqlQuoted(QString()) + QStringLiteral(" OR ") + column +
+         QStringLiteral(" = ") + VelSqlQuoted(Level) + QStringLiteral(" OR ") + column + QStringLiteral(" LIKE ") +
+         VelSqlQuoted(LikeEscaped(Level + QLatin1Char('\\')) + QLatin1Char('%')) + QStringLiteral(" ESCAPE ") +
+         VelSqlQuoted(QString(LikeEscapeChar)) + QStringLiteral(")");
+}
+
+// ---- TVelDataInfo ----------------------------------------------------------
+
+void TVelDataInfo::AddElement(std::unique_ptr<TVelElementInfo> Info) {
+  const QString key = Info->FullName();
+  if (FElements.ContainsKey(key))
+    throw EVelError(QStringLiteral("列 ") + key + QStringLiteral(" 在Element中已经存在。"));
+  FElements.Add(key, std::move(Info));
+}
+
+int TVelDataInfo::DeleteElement(const QString& FullName) {
+  for (int i = 0; i < FElements.Count(); ++i) {
+    if (QString::compare(FElements.GetKey(i), FullName, Qt::CaseInsensitive) == 0) {
+      FElements.Delete(i);
+      return i;
+    }
+  }
+  return -1;
+}
+
+QString TVelDataInfo::UniqueString() const {
+  QString result;
+  QString joiner = QStringLiteral(" WHERE ");
+  for (int i = 0; i < FElements.Count(); ++i) {
+    const TVelElementInfo* e = FElements.GetItem(i);
+    if (!e->IsAK()) continue;
+    const QString placeholder = QLatin1Char('$') + e->FieldName();
+    result += joiner + e->TableName() + QLatin1Char('.') + e->FieldName() + QStringLiteral(" = ") +
+              (IsNumericTypeName(e->DataType()) ? placeholder : QLatin1Char('\'') + placeholder + QLatin1Char('\''));
+    joiner = QStringLiteral(" AND ");
+  }
+  return result.isEmpty() ? QStringLiteral(" WHERE 1 = 0 ") : result;
+}
+
+// ---- actions, forms, grids ---------------------------------------------------
+
+void TVelActionInfo::Assign(const TVelActionInfo& Source) {
+  FActionClassName = Source.FActionClassName;
+  FCaption = Source.FCaption;
+  FDefault = Source.FDefault;
+  FHint = Source.FHint;
+  FParameters.SetText(Source.FParameters.Text());
+  FVisible = Source.FVisible;
+  FSession = Source.FSession;
+  FLogic = Source.FLogic;
+  FFilter = Source.FFilter;
+}
+
+void TVelFormInfo::AddEdit(std::unique_ptr<TVelEditInfo> Info) {
+  const QString key = Info->Name();
+  if (FEdits.ContainsKey(key))
+    throw EVelError(QStringLiteral("控件 ") + key + QStringLiteral(" 在窗体 ") + FName + QStringLiteral(" 中已经存在。"));
+  const QString group = Info->Group();
+  FEdits.Add(key, std::move(Info));
+  if (!FGroups.contains(group, Qt::CaseInsensitive)) FGroups.append(group);
+}
+
+QString TVelFormInfo::Group(int Index) const {
+  if (Index < 0 || Index >= FGroups.size()) throw EVelListError(QStringLiteral("列表索引越界（%1）").arg(Index));
+  return FGroups[Index];
+}
+
+void TVelGridColumnInfo::Assign(const TVelGridColumnInfo& Source) {
+  FBlueWhenPositive = Source.FBlueWhenPositive;
+  FRedWhenNegative = Source.FRedWhenNegative;
+  FVisible = Source.FVisible;
+  FCanBeSave = Source.FCanBeSave;
+  FMultiColumn = Source.FMultiColumn;
+  FHideWhenZero = Source.FHideWhenZero;
+  FIndex = Source.FIndex;
+  FLength = Source.FLength;
+  FWidth = Source.FWidth;
+  FPrecision = Source.FPrecision;
+  FFullName = Source.FFullName;
+  FSection = Source.FSection;
+  FCaption = Source.FCaption;
+  FAlignment = Source.FAlignment;
+  FSumType = Source.FSumType;
+  FDataType = Source.FDataType;
+  FSortMarker = Source.FSortMarker;
+  FIsHyperlink = Source.FIsHyperlink;
+  FMultiColumnBy = Source.FMultiColumnBy;
+  FSortIndex = Source.FSortIndex;
+  FSumFormula = Source.FSumFormula;
+  FHyperlinkInfo.Assign(Source.FHyperlinkInfo);
+}
+
+void TVelGridInfo::AddColumn(std::unique_ptr<TVelGridColumnInfo> Info) {
+  const QString key = Info->FullName();
+  if (FColumns.ContainsKey(key)) throw EVelError(QStringLiteral("GRID列 ") + key + QStringLiteral(" 已经存在。"));
+  FColumns.Add(key, std::move(Info));
+}
+
+void TVelGridInfo::Sort() {
+  FColumns.Sort([](const QString&, const TVelGridColumnInfo* a, const QString&, const TVelGridColumnInfo* b) {
+    return a->Index() - b->Index();
+  });
+}
+
+void TVelGridInfos::Add(std::unique_ptr<TVelGridInfo> Info) {
+  const QString key = Info->Name();
+  FList.Add(key, std::move(Info));
+}
+
+TVelGridInfo* TVelGridInfos::Find(const QString& Name) const {
+  if (FList.Count() == 0) throw EVelError(QStringLiteral("未找到当前功能的GRID定义信息。"));
+  TVelGridInfo* grid = FList.Find(Name);
+  if (!grid) throw EVelError(QStringLiteral("未找到名称为“") + Name + QStringLiteral("”的Grid定义"));
+  return grid;
+}
+
+TVelGridInfo* TVelGridInfos::VoucherHeader() const {
+  if (FList.Count() == 0) throw EVelError(QStringLiteral("未找到当前功能的GRID定义信息。"));
+  TVelGridInfo* grid = FList.Find(QStringLiteral("VoucherHeader"));
+  if (!grid) throw EVelError(QStringLiteral("未找到单据头GRID的定义信息。"));
+  return grid;
+}
+
+void TVelParameterInfos::Add(std::unique_ptr<TVelParameterInfo> Info) {
+  const QString key = Info->Name();
+  FList.Add(key, std::move(Info));
+}
+
+TVelDataInfo* TVelDataInfos::Find(const QString& Name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (QString::compare(GetItem(i)->Name(), Name, Qt::CaseInsensitive) == 0) return GetItem(i);
+  return nullptr;
+}
+
+void TVelRelFunctionInfo::AddRelation(const QString& MasterTable, const QString& MasterField,
+                                      const QString& SlaveTable, const QString& SlaveField,
+                                      TVelRelFunctionRelationProperty RelProperty) {
+  auto info = std::make_unique<TVelRelFunctionRelationInfo>();
+  info->SetMasterTable(MasterTable);
+  info->SetMasterField(MasterField);
+  info->SetSlaveTable(SlaveTable);
+  info->SetSlaveField(SlaveField);
+  info->SetRelationProperty(RelProperty);
+  FRelations.Add(std::move(info));
+}
+
+TVelMappingInfo* TVelMappingInfos::AddMapping(const QString& FieldName, const QString& Source,
+                                              const QString& MappingType) {
+  auto info = std::make_unique<TVelMappingInfo>();
+  info->SetFieldName(FieldName);
+  info->SetMappingType(MappingType == QStringLiteral("交互") ? mtInteractive : mtAssign);
+  const int p = Source.indexOf(QLatin1Char('$'));
+  if (p < 0) {
+    info->SetSource(Source);
+    info->SetSourceKind(mskConstant);
+    info->SetReverse(false);
+  } else {
+    info->SetSource(Source.mid(p + 1));
+    info->SetSourceKind(mskField);
+    info->SetReverse(Source.left(p) == QStringLiteral("-"));
+  }
+  return FList.Add(std::move(info));
+}
+
+// ---- TVelFunctionSchema ------------------------------------------------------
+
+TVelFunctionSchema::TVelFunctionSchema() = default;
+TVelFunctionSchema::~TVelFunctionSchema() = default;
+
+void TVelFunctionSchema::Initialize(const QString& Xml) {
+  if (IsBlankScript(Xml)) return;
+  QDomDocument doc;
+  QString error;
+  int line = 0, column = 0;
+  if (!doc.setContent(Xml, &error, &line, &column))
+    throw EVelError(QStringLiteral("脚本格式错误（第%1行第%2列）：%3").arg(line).arg(column).arg(error));
+  const QDomElement root = doc.documentElement();
+  if (root.tagName() != QStringLiteral("Function"))
+    throw EVelError(QStringLiteral("脚本错误，脚本根节点与要求的不相符。"));
+  const QString version = root.attribute(QStringLiteral("Version"));
+  std::unique_ptr<TVelFunctionSchemaBuilder> builder = CreateFunctionSchemaBuilder(version, *this);
+  if (!builder) throw EVelError(QStringLiteral("无法处理的脚本版本号：") + version);
+  builder->SetGlobalParamstr(GlobalParamstr());
+  builder->Build(Xml);
+  FGlobalParam.AddParamstr(builder->GlobalParamstr());
+  PublishSchemaParameters();
+  LoadSystemParameters();
+}
+
+TVelDataInfo* TVelFunctionSchema::DefaultDataObject() {
+  if (FDatas.Count() == 0) FDatas.Add(std::make_unique<TVelDataInfo>());
+  return FDatas.GetItem(0);
+}
+
+QString TVelFunctionSchema::GetDataDicNameByFullName(const QString& FullName) {
+  const TVelElementInfo* e = DefaultDataObject()->FindElement(FullName);
+  return e ? e->DataDicName() : QString();
+}
+
+QString TVelFunctionSchema::GetDataDicNameByFieldName(const QString& FieldName) {
+  return GetDataDicNameByFullName(DefaultDataObject()->TableName() + QLatin1Char('_') + FieldName);
+}
+
+void TVelFunctionSchema::PublishSchemaParameters() {
+  TVelParameters& g = FGlobalParam;
+  g.SetValue(QStringLiteral("功能信息.所属系统"), FFunctionInfo.System());
+  g.SetValue(QStringLiteral("功能信息.功能名称"), FFunctionInfo.FunctionName());
+  g.SetValue(QStringLiteral("功能信息.显示名称"), FFunctionInfo.Caption());
+  g.SetValue(QStringLiteral("功能信息.功能分类"), FFunctionInfo.Kind());
+  g.SetValue(QStringLiteral("功能信息.功能类别"), FFunctionInfo.Catalog());
+  g.SetValue(QStringLiteral("功能信息.功能分组"), FFunctionInfo.Group());
+  g.SetValue(QStringLiteral("功能信息.功能类名"), FFunctionInfo.FunctionClassName());
+  g.SetValue(QStringLiteral("功能信息.功能提示"), FFunctionInfo.Hint());
+  g.SetValue(QStringLiteral("功能信息.功能级别"), int(FFunctionInfo.Level()));
+
+  TVelDataInfo* data = DefaultDataObject();
+  g.SetValue(QStringLiteral("数据信息.分类"), data->Kind());
+  g.SetValue(QStringLiteral("数据信息.数据标签"), data->Caption());
+  g.SetValue(QStringLiteral("数据信息.数据名称"), data->Name());
+  g.SetValue(QStringLiteral("数据信息.表名"), data->TableName());
+  g.SetValue(QStringLiteral("数据信息.数据分片"), data->Sheet());
+  g.SetValue(QStringLiteral("数据信息.Sql字符串"), data->SqlString());
+  g.SetValue(QStringLiteral("数据信息.唯一字符串"), data->UniqueString());
+  g.SetValue(QStringLiteral("功能信息.数据名称"), data->Name());
+
+  FTableName = data->TableName();
+
+  FHasVoucherStatus = false;
+  QStringList lines;
+  for (int i = 0; i < data->ElementCount(); ++i) {
+    const TVelElementInfo* e = data->Element(i);
+    if (QString::compare(e->FieldName(), QStringLiteral("sStatus"), Qt::CaseInsensitive) == 0 &&
+        QString::compare(e->DataDicName(), QStringLiteral("基础编码-执行状态"), Qt::CaseInsensitive) == 0)
+      FHasVoucherStatus = true;
+    if (e->Section() == QStringLiteral("内部") || e->Section() == QStringLiteral("扩展")) continue;
+    lines << QStringLiteral("%1;%2;%3;%4;%5")
+                 .arg(e->Caption(), e->FieldName(), e->DataType())
+                 .arg(e->MaxLength())
+                 .arg(e->Precision());
+  }
+  g.SetValue(QStringLiteral("功能信息.数据元素"), lines.join(QStringLiteral("\r\n")));
+
+  AddLevelFilter();
+  g.SetValue(QStringLiteral("期间信息.日期控制"), QStringLiteral("否"));
+}
+
+void TVelFunctionSchema::AddLevelFilter() {
+  const QString level = FGlobalParam.GetValue(QStringLiteral("用户信息.用户层级")).toString();
+  const QString table = DefaultDataObject()->TableName();
+  if (level.isEmpty() || table.isEmpty()) return;
+  static const QStringList systemTables = {QStringLiteral("sys_datadic"), QStringLiteral("sys_datadic_desc"),
+                                           QStringLiteral("sys_param"), QStringLiteral("sys_sequenceno")};
+  if (systemTables.contains(table, Qt::CaseInsensitive)) return;
+  auto filter = std::make_unique<TVelFilterInfo>();
+  filter->SetCaption(QStringLiteral("__层级过滤__"));
+  filter->SetChecked(true);
+  filter->SetVisible(false);
+  filter->SetEnabled(false);
+  filter->SetOnWhereString(VelLevelFilterWhere(table, level));
+  FFilters.Add(std::move(filter));
+}
+
+void TVelFunctionSchema::LoadSystemParameters() {
+  Tcio_sys_function proxy(FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  const QVariant none = TVelParameters().Str();
+  if (proxy.LoadParam(GlobalParamstr(), none, none, rstno, rststr, rstrs) != 1) return;
+  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
+  if (!rows) return;
+  for (rows->First(); !rows->Eof(); rows->Next())
+    FGlobalParam.SetValue(rows->AsString(QStringLiteral("sSystem")) + QLatin1Char('.') +
+                              rows->AsString(QStringLiteral("sName")),
+                          rows->Value(QStringLiteral("sValue")));
+}
