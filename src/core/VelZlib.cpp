@@ -7,23 +7,56 @@
 #include <algorithm>
 #include <limits>
 
+namespace VelZlibImpl {
+
+// One deflate and one inflate state per thread, reset for every use. A
+// deflate state holds about 256 KiB; making and freeing one per call made
+// the allocator give the memory back to the system and fault it in again
+// on every remote call.
+struct TDeflater {
+  z_stream Stream{};
+  bool Ready = false;
+  TDeflater() { Ready = deflateInit(&Stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~TDeflater() {
+    if (Ready) deflateEnd(&Stream);
+  }
+};
+
+struct TInflater {
+  z_stream Stream{};
+  bool Ready = false;
+  TInflater() { Ready = inflateInit(&Stream) == Z_OK; }
+  ~TInflater() {
+    if (Ready) inflateEnd(&Stream);
+  }
+};
+
+}  // namespace VelZlibImpl
+
+using namespace VelZlibImpl;
+
 QByteArray VelDeflate(const QByteArray& data) {
-  uLongf bound = compressBound(uLong(data.size()));
+  thread_local TDeflater deflater;
+  if (!deflater.Ready || deflateReset(&deflater.Stream) != Z_OK)
+    throw EVelStreamError(QStringLiteral("数据压缩失败。"));
+  z_stream& zs = deflater.Stream;
+  const uLong bound = deflateBound(&zs, uLong(data.size()));
   QByteArray out(qsizetype(bound), Qt::Uninitialized);
-  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &bound,
-                           reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), Z_DEFAULT_COMPRESSION);
-  if (rc != Z_OK) throw EVelStreamError(QStringLiteral("数据压缩失败。"));
-  out.resize(qsizetype(bound));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  zs.avail_in = uInt(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = uInt(bound);
+  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw EVelStreamError(QStringLiteral("数据压缩失败。"));
+  out.resize(qsizetype(zs.total_out));
   return out;
 }
 
 QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw EVelStreamError(QStringLiteral("数据解压失败。"));
-  const auto fail = [&zs](const QString& text) {
-    inflateEnd(&zs);
-    throw EVelStreamError(text);
-  };
+  thread_local TInflater inflater;
+  if (!inflater.Ready || inflateReset(&inflater.Stream) != Z_OK)
+    throw EVelStreamError(QStringLiteral("数据解压失败。"));
+  z_stream& zs = inflater.Stream;
+  const auto fail = [](const QString& text) { throw EVelStreamError(text); };
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
   zs.avail_in = uInt(data.size());
   // Inflate straight into the result and grow it geometrically: appending
@@ -51,7 +84,6 @@ QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
     if (rc != Z_STREAM_END && zs.avail_in == 0 && produced == 0)
       fail(QStringLiteral("数据解压失败：压缩数据不完整。"));
   } while (rc != Z_STREAM_END);
-  inflateEnd(&zs);
   out.truncate(total);
   return out;
 }

@@ -4,12 +4,15 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <list>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace VelRemoteServiceImpl {
 
@@ -26,17 +29,25 @@ protected:
 struct TConnection {
   qintptr Handle = -1;
   bool Closed = false;  // the worker has closed the descriptor
-  std::atomic<bool> Done{false};
-  std::thread Thread;
+  TVelWireSettings Settings;
 };
 
 }  // namespace VelRemoteServiceImpl
 
 using namespace VelRemoteServiceImpl;
 
+// Connections are served by a pool of worker threads: each connection is
+// served from start to end by one worker, and a worker that finishes waits
+// for the next connection instead of ending (a thread per connection cost
+// more than the call itself). The pool grows while every worker is busy,
+// so it never holds more threads than the connection limit.
 struct TVelRemoteService::TImpl {
-  std::mutex Mutex;  // guards Connections, Logger, Settings
-  std::list<std::unique_ptr<TConnection>> Connections;
+  std::mutex Mutex;  // guards everything below but the atomics
+  std::condition_variable WorkReady;
+  std::list<std::unique_ptr<TConnection>> Connections;  // open, served or waiting
+  std::deque<TConnection*> Queue;                       // waiting for a worker
+  std::vector<std::thread> Workers;
+  int IdleWorkers = 0;
   TVelServiceLogger Logger;
   TVelWireSettings Settings = VelWireSettings();
   std::thread Listener;
@@ -66,7 +77,6 @@ struct TVelRemoteService::TImpl {
       server.waitForNewConnection(100);
       for (qintptr handle : server.Pending) Accept(handle);
       server.Pending.clear();
-      Reap(false);
     }
     server.close();
   }
@@ -76,16 +86,16 @@ struct TVelRemoteService::TImpl {
     int limit = 0;
     {
       std::lock_guard<std::mutex> lock(Mutex);
-      int open = 0;
-      for (const auto& c : Connections)
-        if (!c->Closed) ++open;
-      if (open < Settings.MaxConnections) {
+      if (int(Connections.size()) < Settings.MaxConnections) {
         auto conn = std::make_unique<TConnection>();
         conn->Handle = handle;
-        TConnection* c = conn.get();
-        const TVelWireSettings settings = Settings;
+        conn->Settings = Settings;
+        Queue.push_back(conn.get());
         Connections.push_back(std::move(conn));
-        c->Thread = std::thread([this, c, settings] { Serve(c, settings); });
+        if (IdleWorkers >= int(Queue.size()))
+          WorkReady.notify_one();
+        else
+          Workers.emplace_back([this] { WorkerLoop(); });
         return;
       }
       limit = Settings.MaxConnections;
@@ -94,51 +104,47 @@ struct TVelRemoteService::TImpl {
     Log(QStringLiteral("远程连接数已达上限 %1，新的连接已关闭。").arg(limit));
   }
 
-  void Serve(TConnection* c, const TVelWireSettings& settings) {
-    {
-      QTcpSocket socket;
-      if (socket.setSocketDescriptor(c->Handle)) {
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        TVelMethodResponser responder(&socket, [this](const QString& l) { Log(l); }, settings);
-        try {
-          while (!Stopping && responder.Execute()) {
-          }
-        } catch (const EVelConnClosedGracefully&) {
-          // The client closed after its call: the normal end.
-        } catch (const EVelSocketHandleError&) {
-        } catch (const EVelError& e) {
-          if (!Stopping) Log(QStringLiteral("远程服务器进程发生错误 ") + VelErrorClassName(e) + e.Message());
-        } catch (const std::exception& e) {
-          if (!Stopping) Log(QStringLiteral("远程服务器进程发生错误 ") + VelErrorClassName(e) + QString::fromUtf8(e.what()));
-        }
-        std::lock_guard<std::mutex> lock(Mutex);
-        c->Closed = true;
-        socket.abort();
-      } else {
-        std::lock_guard<std::mutex> lock(Mutex);
-        c->Closed = true;
-        ::close(int(c->Handle));
-      }
+  void WorkerLoop() {
+    std::unique_lock<std::mutex> lock(Mutex);
+    for (;;) {
+      ++IdleWorkers;
+      WorkReady.wait(lock, [this] { return Stopping || !Queue.empty(); });
+      --IdleWorkers;
+      if (Queue.empty()) return;  // stopping
+      TConnection* c = Queue.front();
+      Queue.pop_front();
+      lock.unlock();
+      Serve(c);
+      lock.lock();
+      Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
     }
-    c->Done = true;
   }
 
-  // Joins finished workers (all of them when waitAll).
-  void Reap(bool waitAll) {
-    std::list<std::unique_ptr<TConnection>> finished;
-    {
+  void Serve(TConnection* c) {
+    QTcpSocket socket;
+    if (!socket.setSocketDescriptor(c->Handle)) {
       std::lock_guard<std::mutex> lock(Mutex);
-      for (auto it = Connections.begin(); it != Connections.end();) {
-        if (waitAll || (*it)->Done) {
-          finished.push_back(std::move(*it));
-          it = Connections.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      c->Closed = true;
+      ::close(int(c->Handle));
+      return;
     }
-    for (auto& c : finished)
-      if (c->Thread.joinable()) c->Thread.join();
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    TVelMethodResponser responder(&socket, [this](const QString& l) { Log(l); }, c->Settings);
+    try {
+      while (!Stopping && responder.Execute()) {
+      }
+    } catch (const EVelConnClosedGracefully&) {
+      // The client closed after its call: the normal end.
+    } catch (const EVelSocketHandleError&) {
+    } catch (const EVelError& e) {
+      if (!Stopping) Log(QStringLiteral("远程服务器进程发生错误 ") + VelErrorClassName(e) + e.Message());
+    } catch (const std::exception& e) {
+      if (!Stopping)
+        Log(QStringLiteral("远程服务器进程发生错误 ") + VelErrorClassName(e) + QString::fromUtf8(e.what()));
+    }
+    std::lock_guard<std::mutex> lock(Mutex);
+    c->Closed = true;
+    socket.abort();
   }
 };
 
@@ -168,13 +174,16 @@ void TVelRemoteService::Stop() {
   if (!FImpl->Running) return;
   FImpl->Stopping = true;
   if (FImpl->Listener.joinable()) FImpl->Listener.join();
+  std::vector<std::thread> workers;
   {
     // Wakes every worker blocked on its socket; it then closes it itself.
     std::lock_guard<std::mutex> lock(FImpl->Mutex);
     for (auto& c : FImpl->Connections)
       if (!c->Closed) ::shutdown(int(c->Handle), SHUT_RDWR);
+    FImpl->WorkReady.notify_all();
+    workers.swap(FImpl->Workers);
   }
-  FImpl->Reap(true);
+  for (std::thread& w : workers) w.join();
   FImpl->Running = false;
   FImpl->ListeningPort = 0;
 }

@@ -4,8 +4,9 @@
 // TVelMethodResponser, and serves one "FUNCTION" exchange after another
 // while the connection stays open.
 //
-// The service runs without an event loop: a listener thread accepts, one
-// worker thread per connection serves. At most MaxConnections connections
+// The service runs without an event loop: a listener thread accepts, and
+// each connection is served from start to end by one worker thread of a
+// pool that keeps its threads for the next connections. At most MaxConnections connections
 // are open at once; a further one is closed at once with a log line. An
 // error of a connection (other than the peer closing it) is logged as
 // "远程服务器进程发生错误 " + the error's class + its message, and the

@@ -1,0 +1,201 @@
+// FUNCTION exchanges per second through the TCP requester and the remote
+// service (with a trivial in-process backend), beside the physical
+// baseline: a raw loopback connect-send-receive-close round trip of the
+// same request and answer bytes. Prints both rates and their ratio.
+#include "core/VelParameters.h"
+#include "core/VelMethodRequest.h"
+#include "core/VelZlib.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/com/VelBusinessServer.h"
+#include "server/VelRemoteService.h"
+
+#include <QCoreApplication>
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Answers every call with result 1 and a small parameter string.
+class TEchoServer : public IVelBusinessServer {
+public:
+  TVelCallResult Invoke(const QString&, const QString&, const QVariant&, const QVariant&,
+                        const QVariant& session) override {
+    return TVelCallResult{0, QString(), session, 1};
+  }
+};
+
+QVariant SmallParamstr(const QString& prefix) {
+  TVelParameters p;
+  for (int i = 0; i < 6; ++i) p.SetValue(prefix + QString::number(i), QStringLiteral("值%1").arg(i));
+  return p.Str();
+}
+
+QByteArray StreamFrame(const QVariant& v) {
+  const QByteArray body = VelDeflate(VarToRecordset(v)->SaveToBytes());
+  return "STREAM\r\n" + QByteArray::number(body.size()) + "\r\n" + body;
+}
+
+struct TPayload {
+  QVariant Global = SmallParamstr(QStringLiteral("帐套信息.值"));
+  QVariant Session = SmallParamstr(QStringLiteral("会话信息.值"));
+  // The bytes of one exchange in each direction.
+  QByteArray Request = "FUNCTION\r\nTcio_sys_data\r\nquery\r\n" + StreamFrame(Global) + "STREAM\r\n0\r\n" +
+                       StreamFrame(Session);
+  QByteArray Answer = "FUNCTION\r\n0\r\nSTRINGBEGIN\r\nSTRINGEND\r\n" + StreamFrame(Session) + "1\r\n";
+};
+
+TPayload& Payload() {
+  static TPayload p;
+  return p;
+}
+
+// A plain loopback server: per connection reads the request's byte count,
+// answers the answer's bytes and closes.
+class TRawServer {
+public:
+  TRawServer() {
+    FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(FListen, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+    FPort = ntohs(a.sin_port);
+    FThread = std::thread([this] { Loop(); });
+  }
+  ~TRawServer() {
+    FStop = true;
+    ::shutdown(FListen, SHUT_RDWR);
+    ::close(FListen);
+    FThread.join();
+  }
+  quint16 Port() const { return FPort; }
+
+private:
+  void Loop() {
+    const QByteArray& req = Payload().Request;
+    const QByteArray& ans = Payload().Answer;
+    std::vector<char> buf(size_t(req.size()));
+    while (!FStop) {
+      const int c = ::accept(FListen, nullptr, nullptr);
+      if (c < 0) continue;
+      const int one = 1;
+      ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      qsizetype got = 0;
+      while (got < req.size()) {
+        const ssize_t n = ::recv(c, buf.data() + got, size_t(req.size() - got), 0);
+        if (n <= 0) break;
+        got += n;
+      }
+      ::send(c, ans.constData(), size_t(ans.size()), MSG_NOSIGNAL);
+      ::close(c);
+    }
+  }
+  int FListen = -1;
+  quint16 FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+void BM_FunctionExchange(benchmark::State& state) {
+  auto echo = std::make_shared<TEchoServer>();
+  VelBusinessServer::SetLocalFactory([echo] { return echo; });
+  RegisterProxyClasses();
+  TVelRemoteService service;
+  service.SetPort(0);
+  if (!service.Start()) {
+    state.SkipWithError("the service did not start");
+    return;
+  }
+  TVelTcpMethodRequester requester(QStringLiteral("Tcio_sys_data"), QStringLiteral("127.0.0.1"),
+                                   service.ListeningPort());
+  const TPayload& p = Payload();
+  for (auto _ : state) {
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    const int result = requester.Invoke(QStringLiteral("query"), p.Global, QVariant(), p.Session, rstno, rststr, rstrs);
+    if (result != 1) {
+      state.SkipWithError(rststr.toUtf8().constData());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  service.Stop();
+}
+
+void BM_RawLoopbackRoundTrip(benchmark::State& state) {
+  TRawServer server;
+  const TPayload& p = Payload();
+  std::vector<char> buf(size_t(p.Answer.size()));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(server.Port());
+  for (auto _ : state) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      state.SkipWithError("connect failed");
+      ::close(s);
+      break;
+    }
+    ::send(s, p.Request.constData(), size_t(p.Request.size()), MSG_NOSIGNAL);
+    qsizetype got = 0;
+    while (got < p.Answer.size()) {
+      const ssize_t n = ::recv(s, buf.data() + got, size_t(p.Answer.size() - got), 0);
+      if (n <= 0) break;
+      got += n;
+    }
+    ::close(s);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(2.0);
+
+// Keeps the rates to print their ratio after the run.
+class TRateReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) Rates[r.benchmark_name()] = it->second.value;
+    }
+  }
+  std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  TRateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double exchange = 0, raw = 0;
+  for (const auto& [name, rate] : reporter.Rates) {
+    if (name.rfind("BM_FunctionExchange", 0) == 0) exchange = rate;
+    if (name.rfind("BM_RawLoopbackRoundTrip", 0) == 0) raw = rate;
+  }
+  std::printf("request %lld bytes, answer %lld bytes\n", static_cast<long long>(Payload().Request.size()),
+              static_cast<long long>(Payload().Answer.size()));
+  if (exchange > 0 && raw > 0)
+    std::printf("FUNCTION exchanges/s: %.0f  raw round trips/s: %.0f  ratio raw/exchange: %.2f\n", exchange, raw,
+                raw / exchange);
+  benchmark::Shutdown();
+  return 0;
+}
