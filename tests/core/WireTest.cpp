@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
-
 // Two connected sockets on 127.0.0.1, used from this one thread.
 class WireFixture : public ::testing::Test {
 protected:
@@ -41,8 +39,6 @@ protected:
   std::unique_ptr<QTcpSocket> FB;
   std::unique_ptr<TVelTcpTransporter> A, B;
 };
-
-}  // namespace
 
 TEST_F(WireFixture, FramingsAreWrittenExactly) {
   struct Case {
