@@ -17,6 +17,7 @@ TEST(SqlTranslatorTest, Access) {
   const std::pair<const char*, const char*> cases[] = {
       {"SELECT ((a) MOD (b)) FROM t", "SELECT ((a) % (b)) FROM t"},
       {"SELECT a & 'x' & b FROM t", "SELECT a || 'x' || b FROM t"},
+      {"SELECT '0' + CSTR(a), a + 1, b+'x' FROM t", "SELECT '0' || CSTR(a), a + 1, b||'x' FROM t"},
       {"SELECT 'a & b MOD c' FROM t", "SELECT 'a & b MOD c' FROM t"},
       {"WHERE d = #2013-02-27# OR d = #02/27/2013 10:05:00#", "WHERE d = '2013-02-27' OR d = '2013-02-27 10:05:00'"},
       {"SELECT TOP 5 a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a LIMIT 5"},

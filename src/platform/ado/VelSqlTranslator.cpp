@@ -467,6 +467,16 @@ int Walker::Step(int i) {
       out += QStringLiteral("||");
       return i + 1;
     }
+    if (tok.IsSymbol("+")) {
+      // + beside a text literal joins texts in Access.
+      int prev = i - 1;
+      while (prev >= 0 && (t[prev].kind == TVelSqlToken::Space || t[prev].kind == TVelSqlToken::Comment)) --prev;
+      const int next = Next(i);
+      if ((prev >= 0 && t[prev].kind == TVelSqlToken::String) || (next < t.size() && t[next].kind == TVelSqlToken::String)) {
+        out += QStringLiteral("||");
+        return i + 1;
+      }
+    }
     if ((tok.Is("LEFT") || tok.Is("RIGHT")) && AtSym(Next(i), "(")) {
       out += QStringLiteral("vel_") + tok.text.toLower();
       return i + 1;

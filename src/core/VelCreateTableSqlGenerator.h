@@ -1,0 +1,28 @@
+#pragma once
+// CREATE TABLE and CREATE INDEX statements of a table schema, in the
+// dialect of the generator's kind.
+#include "core/VelSqlGenerator.h"
+#include "core/VelTableSchema.h"
+
+#include <QStringList>
+
+class TVelCreateTableSqlGenerator : public TVelSqlGenerator {
+public:
+  // The schema stays the caller's.
+  explicit TVelCreateTableSqlGenerator(TVelTableSchema* TableSchema);
+  TVelCreateTableSqlGenerator(TVelDatabaseKind DatabaseKind, TVelTableSchema* TableSchema);
+
+  // The table statement first, then one per index.
+  int Count() const { return int(FSqlStrings.size()); }
+  QString Item(int Index) const;
+  bool CreatePrimaryKey() const { return FCreatePrimaryKey; }
+  void SetCreatePrimaryKey(bool v) { FCreatePrimaryKey = v; }
+
+protected:
+  void DoGen() override;
+
+private:
+  TVelTableSchema* FTableSchema;
+  QStringList FSqlStrings;
+  bool FCreatePrimaryKey = true;
+};

@@ -1,0 +1,7 @@
+#include "core/VelSqlGenerator.h"
+
+#include "core/VelDatabaseFactory.h"
+
+TVelSqlGenerator::TVelSqlGenerator() : FDatabaseKind(CurrentDatabaseContext()->Kind()) {}
+
+TVelSqlGenerator::TVelSqlGenerator(TVelDatabaseKind DatabaseKind) : FDatabaseKind(DatabaseKind) {}

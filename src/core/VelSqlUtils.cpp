@@ -1,0 +1,42 @@
+#include "core/VelSqlUtils.h"
+
+#include "core/VelError.h"
+
+#include <QRegularExpression>
+
+void TVelWhereString::Add(const QString& Expression, const QStringList& InValues, bool IsNumeric) {
+  if (InValues.isEmpty()) return;
+  static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
+  QStringList values;
+  for (const QString& v : InValues) {
+    if (IsNumeric) {
+      // A numeric list goes into the SQL unquoted: only numbers may.
+      if (!number.match(v.trimmed()).hasMatch())
+        throw EVelConvertError(QStringLiteral("“%1”不是有效的数值，不能用于 %2 的条件。").arg(v, Expression));
+      values << v;
+    } else {
+      QString q = v;
+      q.replace(QLatin1Char('\''), QLatin1String("''"));
+      values << QLatin1Char('\'') + q + QLatin1Char('\'');
+    }
+  }
+  FList << Expression + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void TVelWhereString::Add(const QString& WhereStr) { FList << WhereStr; }
+
+QString TVelWhereString::Text() const {
+  QString out;
+  for (int i = 0; i < FList.size(); ++i) {
+    QString c = FList[i].trimmed();
+    if (c.left(5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) c = c.mid(5);
+    out += (i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + c;
+  }
+  return out;
+}
+
+QString MakeInWhereString(const QString& Expression, const QStringList& InValues, bool IsNumeric) {
+  TVelWhereString w;
+  w.Add(Expression, InValues, IsNumeric);
+  return w.Text();
+}
