@@ -10,14 +10,14 @@ namespace VelCollections_cpp {
 
 // Lines of a text: a line ends at CR, LF or CR LF; a final line break
 // does not start an empty last line.
-QStringList TextLines(const QString& Text) {
+QStringList KeyValueLines(const QString& Text) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
   QStringList lines = Text.split(breaks);
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
 
-void SplitPair(const QString& Line, QString& Key, QString& Value) {
+void SplitKeyValue(const QString& Line, QString& Key, QString& Value) {
   const qsizetype eq = Line.indexOf(QLatin1Char('='));
   Key = eq < 0 ? Line : Line.left(eq);
   Value = eq < 0 ? QString() : Line.mid(eq + 1);
@@ -41,7 +41,7 @@ int TVelKeyValues::IndexOfValue(const QString& Value) const {
 
 void TVelKeyValues::Add(const QString& Key, const QString& Value) {
   FKeys << Key;
-  FValues << TextLines(Value).join(QLatin1Char(' '));
+  FValues << KeyValueLines(Value).join(QLatin1Char(' '));
 }
 
 void TVelKeyValues::Add(const QString& S, QChar Separator) {
@@ -50,7 +50,7 @@ void TVelKeyValues::Add(const QString& S, QChar Separator) {
   QStringList keys, values;
   for (const QString& item : items) {
     QString k, v;
-    SplitPair(item, k, v);
+    SplitKeyValue(item, k, v);
     keys << k;
     values << v;
   }
@@ -81,9 +81,9 @@ QString TVelKeyValues::Text() const {
 
 void TVelKeyValues::SetText(const QString& Value) {
   Clear();
-  for (const QString& line : TextLines(Value)) {
+  for (const QString& line : KeyValueLines(Value)) {
     QString k, v;
-    SplitPair(line, k, v);
+    SplitKeyValue(line, k, v);
     Add(k, v);
   }
 }

@@ -9,39 +9,39 @@
 
 namespace VelDataTypes_cpp {
 
-using FT = TVelFieldType;
+using DtField = TVelFieldType;
 
 // The 25 rows, in the order names are searched.
 const TVelDataTypeInfo DataTypeTable[VelDataTypeCount] = {
-    {dtString, QStringLiteral("字符串"), false, FT::ftWideString, dtkString},
-    {dtClassify, QStringLiteral("分类"), false, FT::ftWideString, dtkString},
-    {dtEnum, QStringLiteral("枚举"), false, FT::ftWideString, dtkString},
-    {dtProperty, QStringLiteral("特征"), false, FT::ftWideString, dtkString},
-    {dtLongString, QStringLiteral("长字符串"), false, FT::ftWideString, dtkString},
-    {dtMultiChoice, QStringLiteral("多项选择"), false, FT::ftWideString, dtkString},
-    {dtUrl, QStringLiteral("网址"), false, FT::ftWideString, dtkString},
-    {dtEmail, QStringLiteral("邮箱"), false, FT::ftWideString, dtkString},
-    {dtTelephone, QStringLiteral("电话"), false, FT::ftWideString, dtkString},
-    {dtMobile, QStringLiteral("手机"), false, FT::ftWideString, dtkString},
-    {dtFax, QStringLiteral("传真"), false, FT::ftWideString, dtkString},
-    {dtText, QStringLiteral("文本"), false, FT::ftMemo, dtkText},
-    {dtInteger, QStringLiteral("整数"), true, FT::ftInteger, dtkInteger},
-    {dtFloat, QStringLiteral("数值"), true, FT::ftFloat, dtkFloat},
-    {dtPercentage, QStringLiteral("比率"), true, FT::ftFloat, dtkFloat},
-    {dtPrice, QStringLiteral("单价"), true, FT::ftFloat, dtkFloat},
-    {dtQuantity, QStringLiteral("数量"), true, FT::ftFloat, dtkFloat},
-    {dtCurrency, QStringLiteral("金额"), true, FT::ftCurrency, dtkCurrency},
-    {dtDate, QStringLiteral("日期"), false, FT::ftWideString, dtkDate},
-    {dtTime, QStringLiteral("时间"), false, FT::ftWideString, dtkTime},
-    {dtDateTime, QStringLiteral("长时间"), false, FT::ftWideString, dtkString},
-    {dtPicture, QStringLiteral("图片"), false, FT::ftBlob, dtkBlob},
-    {dtRichText, QStringLiteral("富文本"), false, FT::ftBlob, dtkBlob},
-    {dtBlob, QStringLiteral("二进制"), false, FT::ftBlob, dtkBlob},
-    {dtBoolean, QStringLiteral("布尔"), true, FT::ftBoolean, dtkBoolean},
+    {dtString, QStringLiteral("字符串"), false, DtField::ftWideString, dtkString},
+    {dtClassify, QStringLiteral("分类"), false, DtField::ftWideString, dtkString},
+    {dtEnum, QStringLiteral("枚举"), false, DtField::ftWideString, dtkString},
+    {dtProperty, QStringLiteral("特征"), false, DtField::ftWideString, dtkString},
+    {dtLongString, QStringLiteral("长字符串"), false, DtField::ftWideString, dtkString},
+    {dtMultiChoice, QStringLiteral("多项选择"), false, DtField::ftWideString, dtkString},
+    {dtUrl, QStringLiteral("网址"), false, DtField::ftWideString, dtkString},
+    {dtEmail, QStringLiteral("邮箱"), false, DtField::ftWideString, dtkString},
+    {dtTelephone, QStringLiteral("电话"), false, DtField::ftWideString, dtkString},
+    {dtMobile, QStringLiteral("手机"), false, DtField::ftWideString, dtkString},
+    {dtFax, QStringLiteral("传真"), false, DtField::ftWideString, dtkString},
+    {dtText, QStringLiteral("文本"), false, DtField::ftMemo, dtkText},
+    {dtInteger, QStringLiteral("整数"), true, DtField::ftInteger, dtkInteger},
+    {dtFloat, QStringLiteral("数值"), true, DtField::ftFloat, dtkFloat},
+    {dtPercentage, QStringLiteral("比率"), true, DtField::ftFloat, dtkFloat},
+    {dtPrice, QStringLiteral("单价"), true, DtField::ftFloat, dtkFloat},
+    {dtQuantity, QStringLiteral("数量"), true, DtField::ftFloat, dtkFloat},
+    {dtCurrency, QStringLiteral("金额"), true, DtField::ftCurrency, dtkCurrency},
+    {dtDate, QStringLiteral("日期"), false, DtField::ftWideString, dtkDate},
+    {dtTime, QStringLiteral("时间"), false, DtField::ftWideString, dtkTime},
+    {dtDateTime, QStringLiteral("长时间"), false, DtField::ftWideString, dtkString},
+    {dtPicture, QStringLiteral("图片"), false, DtField::ftBlob, dtkBlob},
+    {dtRichText, QStringLiteral("富文本"), false, DtField::ftBlob, dtkBlob},
+    {dtBlob, QStringLiteral("二进制"), false, DtField::ftBlob, dtkBlob},
+    {dtBoolean, QStringLiteral("布尔"), true, DtField::ftBoolean, dtkBoolean},
 };
 
 // A text read as a number with "." as the decimal point; 0 when it is none.
-long double TextToNumber(const QVariant& value) {
+long double DataTypeNumber(const QVariant& value) {
   bool ok = false;
   const double d = value.metaType().id() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                                : value.toDouble(&ok);
@@ -49,7 +49,7 @@ long double TextToNumber(const QVariant& value) {
 }
 
 // Rounds to `digits` decimals, halves to the even digit, in extended precision.
-double RoundToEven(long double value, int digits) {
+double RoundToEvenDecimals(long double value, int digits) {
   if (digits < -20 || digits > 20)
     throw EVelConvertError(QStringLiteral("小数位数 %1 超出范围 -20..20。").arg(digits));
   // Powers of ten above 1 are exact; dividing by one keeps 1250 at 12.5 for -2 digits.
@@ -61,14 +61,14 @@ double RoundToEven(long double value, int digits) {
   return double(digits >= 0 ? rounded / scale : rounded * scale);
 }
 
-QString RandomDate(QRandomGenerator& r) {
+QString SampleDate(QRandomGenerator& r) {
   return QStringLiteral("%1-%2-%3")
       .arg(r.bounded(2000, 2020))
       .arg(r.bounded(1, 13), 2, 10, QLatin1Char('0'))
       .arg(r.bounded(1, 29), 2, 10, QLatin1Char('0'));
 }
 
-QString RandomTime(QRandomGenerator& r) {
+QString SampleTime(QRandomGenerator& r) {
   return QStringLiteral("%1:%2:%3")
       .arg(r.bounded(0, 24), 2, 10, QLatin1Char('0'))
       .arg(r.bounded(0, 60), 2, 10, QLatin1Char('0'))
@@ -114,20 +114,20 @@ int GetDataTypeScale(TVelDataType DataType) {
 
 TVelDataType FieldTypeToDataType(TVelFieldType FieldType) {
   switch (FieldType) {
-    case FT::ftString:
-    case FT::ftWideString:
-    case FT::ftDate:
-    case FT::ftTime:
-    case FT::ftDateTime: return dtString;
-    case FT::ftSmallint:
-    case FT::ftInteger: return dtInteger;
-    case FT::ftBoolean: return dtBoolean;
-    case FT::ftFloat:
-    case FT::ftCurrency:
-    case FT::ftBCD: return dtFloat;
-    case FT::ftBlob: return dtBlob;
-    case FT::ftMemo:
-    case FT::ftWideMemo: return dtText;
+    case DtField::ftString:
+    case DtField::ftWideString:
+    case DtField::ftDate:
+    case DtField::ftTime:
+    case DtField::ftDateTime: return dtString;
+    case DtField::ftSmallint:
+    case DtField::ftInteger: return dtInteger;
+    case DtField::ftBoolean: return dtBoolean;
+    case DtField::ftFloat:
+    case DtField::ftCurrency:
+    case DtField::ftBCD: return dtFloat;
+    case DtField::ftBlob: return dtBlob;
+    case DtField::ftMemo:
+    case DtField::ftWideMemo: return dtText;
     default: throw EVelConvertError(QStringLiteral("无法转换的数据类型：") + VelFieldTypeName(FieldType));
   }
 }
@@ -146,7 +146,7 @@ QVariant ConvertTextToFieldValue(const QString& Caption, const QString& FieldNam
   }
   switch (DataType) {
     case dtInteger: {
-      const double i = RoundToEven(TextToNumber(Value), 0);
+      const double i = RoundToEvenDecimals(DataTypeNumber(Value), 0);
       if (std::fabs(i) >= 9.2e18)
         throw EVelConvertError(QStringLiteral("字段 %1(%2) 的值 %3 超出整数范围。").arg(Caption, FieldName, VarToStr(Value)));
       return QVariant(qlonglong(i));
@@ -154,8 +154,8 @@ QVariant ConvertTextToFieldValue(const QString& Caption, const QString& FieldNam
     case dtFloat:
     case dtPercentage:
     case dtPrice:
-    case dtQuantity: return QVariant(RoundToEven(TextToNumber(Value), Precision));
-    case dtCurrency: return QVariant(RoundToEven(TextToNumber(Value), 2));
+    case dtQuantity: return QVariant(RoundToEvenDecimals(DataTypeNumber(Value), Precision));
+    case dtCurrency: return QVariant(RoundToEvenDecimals(DataTypeNumber(Value), 2));
     case dtDate: return QVariant(NormalizeDateText(VarToStr(Value)));
     default: return Value;
   }
@@ -170,9 +170,9 @@ QVariant GenerateSampleValue(TVelDataType DataType) {
   }
   if (DataType >= dtInteger && DataType <= dtCurrency) return int(r.bounded(1000));
   switch (DataType) {
-    case dtDate: return RandomDate(r);
-    case dtTime: return RandomTime(r);
-    case dtDateTime: return RandomDate(r) + QLatin1Char(' ') + RandomTime(r);
+    case dtDate: return SampleDate(r);
+    case dtTime: return SampleTime(r);
+    case dtDateTime: return SampleDate(r) + QLatin1Char(' ') + SampleTime(r);
     default: return QVariant();
   }
 }

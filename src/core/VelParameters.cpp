@@ -9,22 +9,22 @@
 
 namespace VelParameters_cpp {
 
-struct ColumnDef {
+struct ParamColumnDef {
   const char* Name;
   TVelFieldType Type;
   int Size;
 };
 
 // The eight paramstr columns, in the order of TVelParamColumn.
-constexpr ColumnDef Columns[TVelParameters::ParamColumnCount] = {
+constexpr ParamColumnDef ParamColumns[TVelParameters::ParamColumnCount] = {
     {"ParamName", TVelFieldType::ftString, 60},    {"ParamString", TVelFieldType::ftWideString, 255},
     {"ParamInteger", TVelFieldType::ftInteger, 0}, {"ParamFloat", TVelFieldType::ftFloat, 0},
     {"ParamDateTime", TVelFieldType::ftDate, 0},   {"ParamBoolean", TVelFieldType::ftBoolean, 0},
     {"ParamBlob", TVelFieldType::ftBlob, 0},       {"ParamMemo", TVelFieldType::ftMemo, 0},
 };
 
-const QString SessionPrefix = QStringLiteral("会话参数.");
-const QString BindingPrefix = QStringLiteral("参数绑定.");
+const QString SessionParamPrefix = QStringLiteral("会话参数.");
+const QString ParamBindingPrefix = QStringLiteral("参数绑定.");
 
 // How often one placeholder may be replaced in one text: a value that brings
 // its own placeholder back (directly or through other values) stops here.
@@ -36,7 +36,7 @@ constexpr qsizetype MaxResultLength = qsizetype(16) * 1024 * 1024;
 
 // The row of one value, converted to its column; raises before anything
 // is changed.
-QVariantList MakeRow(const QString& name, const QVariant& value) {
+QVariantList MakeParamRow(const QString& name, const QVariant& value) {
   QVariantList row(TVelParameters::ParamColumnCount, VarNull());
   row[TVelParameters::pcName] = name;
   if (VarIsNull(value)) return row;
@@ -117,7 +117,7 @@ QString VelFloatToStr(double Value) {
 
 TVelRecordsetPtr TVelParameters::CreateParamRecordset() {
   auto rs = TVelRecordset::Create();
-  for (const auto& c : Columns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
+  for (const auto& c : ParamColumns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
   return rs;
 }
 
@@ -125,7 +125,7 @@ bool TVelParameters::IsParamstr(const QVariant& Value) {
   const TVelRecordsetPtr rs = VarToRecordset(Value);
   if (!rs || rs->FieldCount() < ParamColumnCount) return false;
   for (int i = 0; i < ParamColumnCount; ++i)
-    if (rs->FieldDef(i).Name.compare(QLatin1String(Columns[i].Name), Qt::CaseInsensitive) != 0) return false;
+    if (rs->FieldDef(i).Name.compare(QLatin1String(ParamColumns[i].Name), Qt::CaseInsensitive) != 0) return false;
   return true;
 }
 
@@ -165,7 +165,7 @@ void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
   const QString name = Name.toLower();
   // Convert first: a value that cannot be stored leaves the old entry alone.
   QVariantList row;
-  if (!VarIsEmpty(Value)) row = MakeRow(name, Value);
+  if (!VarIsEmpty(Value)) row = MakeParamRow(name, Value);
   const int old = FindRow(name);
   if (!row.isEmpty()) AdoDataSet->AppendRecord(row);
   if (old >= 0) {
@@ -259,8 +259,8 @@ QString TVelParameters::ReplacePlaceholders(const TVelParameters* SessionParams,
     ++round;
     ++replacements;
     QString value;
-    if (name.startsWith(SessionPrefix)) {
-      if (SessionParams) value = SessionParams->GetValue(name.mid(SessionPrefix.size())).toString();
+    if (name.startsWith(SessionParamPrefix)) {
+      if (SessionParams) value = SessionParams->GetValue(name.mid(SessionParamPrefix.size())).toString();
     } else if (name.startsWith(QLatin1Char('$'))) {
       bool ok = false;
       int days = name.mid(1).trimmed().toInt(&ok);
@@ -295,7 +295,7 @@ void TVelParameters::ExtractParamBindings(TVelParameters& Target) const {
   const QStringList names = FList;  // Target may be this set
   for (int i = 0; i < n; ++i) {
     const QString& name = names[i];
-    if (name.startsWith(BindingPrefix, Qt::CaseInsensitive))
-      Target.SetValue(name.mid(BindingPrefix.size()), GetValue(name));
+    if (name.startsWith(ParamBindingPrefix, Qt::CaseInsensitive))
+      Target.SetValue(name.mid(ParamBindingPrefix.size()), GetValue(name));
   }
 }

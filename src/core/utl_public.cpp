@@ -55,7 +55,7 @@ const char* const LocalPasswordEnv = "VELMOR_LOCAL_DB_PASSWORD";
 // The value local account suites were created with; a setting may replace it.
 const char* const LocalPasswordShipped = "Marlindex$$$";
 
-QString MergeClause(const QStringList& Conditions, const QString& Keyword) {
+QString MergeSqlClause(const QStringList& Conditions, const QString& Keyword) {
   QStringList parts;
   for (const QString& c : Conditions) {
     QString s = c.trimmed();
@@ -77,18 +77,18 @@ bool IsVariableNameChar(QChar c) {
          c == QLatin1Char('_') || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-void AddDistinct(QStringList& List, const QString& Name) {
+void AddDistinctName(QStringList& List, const QString& Name) {
   if (!List.contains(Name, Qt::CaseInsensitive)) List << Name;
 }
 
-int ReadVersionPart(const QString& s) {
+int ReadVersionNumber(const QString& s) {
   bool ok = false;
   const int v = s.trimmed().toInt(&ok);
   return ok ? v : 0;
 }
 
 // Rounds to the nearest integer, halves to the even one.
-long double RoundHalfEven(long double x) {
+long double RoundCentsHalfEven(long double x) {
   const long double f = std::floor(x);
   const long double diff = x - f;
   if (diff > 0.5L) return f + 1;
@@ -109,13 +109,13 @@ QStringList MacAddressList() {
   for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces()) {
     if (ni.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
     const QString mac = HardwareAddressDigits(ni);
-    if (!mac.isEmpty()) AddDistinct(out, mac);
+    if (!mac.isEmpty()) AddDistinctName(out, mac);
   }
   return out;
 }
 
 // Bits of bytes, most significant first.
-std::vector<bool> BytesToBits(const QByteArray& bytes) {
+std::vector<bool> ScrambleBits(const QByteArray& bytes) {
   std::vector<bool> bits;
   bits.reserve(size_t(bytes.size()) * 8);
   for (char ch : bytes) {
@@ -125,17 +125,17 @@ std::vector<bool> BytesToBits(const QByteArray& bytes) {
   return bits;
 }
 
-QByteArray BitsToBytes(const std::vector<bool>& bits) {
+QByteArray ScrambleBytes(const std::vector<bool>& bits) {
   QByteArray out(qsizetype(bits.size() / 8), '\0');
   for (size_t i = 0; i < bits.size(); ++i)
     if (bits[i]) out[qsizetype(i / 8)] = char(static_cast<unsigned char>(out[qsizetype(i / 8)]) | (0x80 >> (i % 8)));
   return out;
 }
 
-const int* PermutationOfKey(int Key) { return ScramblePermutations[Key == 0 ? 0 : 1]; }
+const int* ScramblePermutation(int Key) { return ScramblePermutations[Key == 0 ? 0 : 1]; }
 
 // A non-negative remainder, whatever the sign of the key.
-size_t KeyShift(int Key, size_t bits) {
+size_t ScrambleShift(int Key, size_t bits) {
   const long long m = static_cast<long long>(bits);
   return size_t(((static_cast<long long>(Key) % m) + m) % m);
 }
@@ -214,11 +214,11 @@ void ExtractVariableNames(const QString& Text, QStringList& List) {
       name += c;
       continue;
     }
-    if (!name.isEmpty()) AddDistinct(List, name);
+    if (!name.isEmpty()) AddDistinctName(List, name);
     name.clear();
     inName = c == QLatin1Char('$');
   }
-  if (inName && !name.isEmpty()) AddDistinct(List, name);
+  if (inName && !name.isEmpty()) AddDistinctName(List, name);
 }
 
 QString GetXmlAttributeDef(const QDomElement& Node, const QString& Name, const QString& Default) {
@@ -230,14 +230,14 @@ int CompareVersions(const QString& A, const QString& B) {
     std::array<int, 3> p{0, 0, 0};
     const qsizetype d1 = s.indexOf(QLatin1Char('.'));
     if (d1 < 0) {
-      p[0] = ReadVersionPart(s);
+      p[0] = ReadVersionNumber(s);
       return p;
     }
-    p[0] = ReadVersionPart(s.left(d1));
+    p[0] = ReadVersionNumber(s.left(d1));
     const qsizetype d2 = s.indexOf(QLatin1Char('.'), d1 + 1);
     if (d2 < 0) return p;  // without a second point the other parts stay 0
-    p[1] = ReadVersionPart(s.mid(d1 + 1, d2 - d1 - 1));
-    p[2] = ReadVersionPart(s.mid(d2 + 1));
+    p[1] = ReadVersionNumber(s.mid(d1 + 1, d2 - d1 - 1));
+    p[2] = ReadVersionNumber(s.mid(d2 + 1));
     return p;
   };
   const auto a = parts(A), b = parts(B);
@@ -279,7 +279,7 @@ QString AmountToChineseText(double Value) {
     prefix = QStringLiteral("负");
     amount = -amount;
   }
-  const long long cents = static_cast<long long>(RoundHalfEven(amount * 100.0L));
+  const long long cents = static_cast<long long>(RoundCentsHalfEven(amount * 100.0L));
   if (cents == 0) return QStringLiteral("零圆整");  // also for amounts below half a cent
   const QString digits = QString::number(cents);
   const int first = 14 - int(digits.size());
@@ -333,9 +333,9 @@ QString VarToStr(const QVariant& V) {
 
 // ---- SQL clauses and connection strings ----------------------------------------
 
-QString MergeWhereClause(const QStringList& Conditions) { return MergeClause(Conditions, QStringLiteral("WHERE")); }
+QString MergeWhereClause(const QStringList& Conditions) { return MergeSqlClause(Conditions, QStringLiteral("WHERE")); }
 
-QString MergeHavingClause(const QStringList& Conditions) { return MergeClause(Conditions, QStringLiteral("HAVING")); }
+QString MergeHavingClause(const QStringList& Conditions) { return MergeSqlClause(Conditions, QStringLiteral("HAVING")); }
 
 QString RemoveInitialCatalog(const QString& ConnectionString) {
   const qsizetype at = ConnectionString.indexOf(QLatin1String("initial catalog"), 0, Qt::CaseInsensitive);
@@ -428,8 +428,8 @@ QString ReadInstallPath(const QString& ProductCode) {
 int RunAndWait(const QString& Program, const QStringList& Arguments) {
   QProcess process;
   process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.setInputChannelMode(QProcess::ForwardedInputChannel);
-  process.start(Program, Arguments, QIODevice::ReadWrite);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(Program, Arguments, QIODevice::ReadOnly);
   if (!process.waitForStarted(-1)) throw EVelError(QStringLiteral("执行任务出错"));
   process.waitForFinished(-1);
   if (process.exitStatus() == QProcess::CrashExit) return -1;
@@ -510,9 +510,9 @@ QByteArray UnpackNamedBytes(const QByteArray& Bytes, QString& Name) {
 
 QString ScrambleText(const QString& Text, int Key) {
   if (Text.isEmpty()) return QString();
-  std::vector<bool> bits = BytesToBits(AnsiEncode(Text));
-  std::rotate(bits.begin(), bits.begin() + std::ptrdiff_t(KeyShift(Key, bits.size())), bits.end());
-  const int* p = PermutationOfKey(Key);
+  std::vector<bool> bits = ScrambleBits(AnsiEncode(Text));
+  std::rotate(bits.begin(), bits.begin() + std::ptrdiff_t(ScrambleShift(Key, bits.size())), bits.end());
+  const int* p = ScramblePermutation(Key);
   std::vector<bool> head(bits.begin(), bits.begin() + 8);
   for (int i = 0; i < 8; ++i) bits[size_t(i)] = head[size_t(p[i])];
   QString out;
@@ -536,10 +536,10 @@ QString UnscrambleText(const QString& Text, int Key) {
     if (v < 0) throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(c));
     for (int i = 3; i >= 0; --i) bits.push_back((v >> i) & 1);
   }
-  const int* p = PermutationOfKey(Key);
+  const int* p = ScramblePermutation(Key);
   std::vector<bool> head(bits.begin(), bits.begin() + 8);
   for (int i = 0; i < 8; ++i) bits[size_t(p[i])] = head[size_t(i)];
-  const size_t s = KeyShift(Key, bits.size());
+  const size_t s = ScrambleShift(Key, bits.size());
   std::rotate(bits.begin(), bits.end() - std::ptrdiff_t(s), bits.end());
-  return AnsiDecode(BitsToBytes(bits));
+  return AnsiDecode(ScrambleBytes(bits));
 }
