@@ -1,6 +1,7 @@
 #include "DorvaneFixture.h"
 
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "core/VelMethodRequest.h"
 #include "dorvane/security/VelLogon.h"
 
 #include <QDir>
@@ -32,9 +33,40 @@ void DorvaneTest::SetUp() {
   FOptions.FailureDelayMaxMs = 100;
   VelSuiteBuilder::CreateSuite(Conn(), DorvaneSeeds(), true);
   FServer = ServerFor(Suite());
+  if (IsTcp()) {
+    auto server = FServer;
+    VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
+    RegisterProxyClasses();
+    FService = std::make_unique<TVelRemoteService>();
+    FService->SetPort(0);
+    ASSERT_TRUE(FService->Start());
+    FPort = FService->ListeningPort();
+  }
+}
+
+bool DorvaneTest::IsTcp() const {
+  return QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
+      .startsWith(QLatin1String("Tcp/"));
+}
+
+TVelCallResult DorvaneTest::Invoke(const QString& object, const QString& method, const QVariant& global,
+                                   const QVariant& record, const QVariant& session) {
+  if (!FService) return FServer->Invoke(object, method, global, record, session);
+  const QString name = object.startsWith(QLatin1String("Tcio_"), Qt::CaseInsensitive) ? object : QStringLiteral("Tcio_") + object;
+  TVelTcpMethodRequester requester(name, QStringLiteral("127.0.0.1"), FPort);
+  TVelCallResult r;
+  r.result = requester.Invoke(method, global, record, session, r.rstno, r.rststr, r.rstrs);
+  // The wire carries a text as lines and gives each back with CR LF.
+  if (r.rststr.endsWith(QLatin1String("\r\n"))) r.rststr.chop(2);
+  return r;
 }
 
 void DorvaneTest::TearDown() {
+  if (FService) {
+    FService->Stop();
+    FService.reset();
+    VelBusinessServer::SetLocalFactory({});
+  }
   FServer.reset();
   VelCloseThreadConnections();
   TVelDbTest::TearDown();
@@ -63,7 +95,7 @@ QVariant DorvaneTest::Global(const QString& token) const {
 TVelCallResult DorvaneTest::Call(const QString& object, const QString& method, const QVariant& session,
                                  const QVariant& record, const QString& token) {
   const QString t = token == QLatin1String("<current>") ? FToken : token;
-  return FServer->Invoke(object, method, Global(t), record, session);
+  return Invoke(object, method, Global(t), record, session);
 }
 
 QString DorvaneTest::LogOn(const QString& code, const QString& password) {

@@ -1,10 +1,13 @@
 #pragma once
 // A fresh demo account suite on each engine with a business server for it.
-// Calls go through Call(), so the same tests run against the in-process
-// business server and through the TCP relay.
+// Calls go through Invoke() and Call(): a test suite instantiated with the
+// prefix "Tcp" (VEL_INSTANTIATE_DORVANE_TEST) sends them over TCP to the
+// relay service of velmor-server, which hands them to the same business
+// server in its process; otherwise they go to the business server directly.
 #include "VelTestDb.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
+#include "server/VelRemoteService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,11 @@ protected:
 
   // The business server under test (in-process).
   TVelDorvane& Server() { return *FServer; }
+  // True in the instantiation that goes through TCP.
+  bool IsTcp() const;
+  // One call by the fixture's transport.
+  TVelCallResult Invoke(const QString& object, const QString& method, const QVariant& global, const QVariant& record,
+                        const QVariant& session);
   TVelSuiteInfo Suite();
   // A business server for another database (a second suite).
   std::shared_ptr<TVelDorvane> ServerFor(const TVelSuiteInfo& suite) const;
@@ -47,7 +55,16 @@ protected:
 
 private:
   std::shared_ptr<TVelDorvane> FServer;
+  std::unique_ptr<TVelRemoteService> FService;
+  quint16 FPort = 0;
 };
+
+// Runs a suite of DorvaneTest tests on both engines, in-process and over TCP.
+#define VEL_INSTANTIATE_DORVANE_TEST(Suite)                                                                          \
+  INSTANTIATE_TEST_SUITE_P(InProcess, Suite, ::testing::Values(TVelTestEngine::SQLite, TVelTestEngine::PostgreSQL), \
+                           VelTestEngineName);                                                                       \
+  INSTANTIATE_TEST_SUITE_P(Tcp, Suite, ::testing::Values(TVelTestEngine::SQLite, TVelTestEngine::PostgreSQL),       \
+                           VelTestEngineName)
 
 // The value of a parameter in a paramstr.
 QString ParamText(const QVariant& paramstr, const QString& name);

@@ -98,7 +98,7 @@ TEST_P(SystemObjectTest, CallsNeedALiveSession) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   EXPECT_EQ(Call(kSys, QStringLiteral("GetValidFunction")).result, 1);
   // The user is the session's: a claimed name or level changes nothing.
-  TVelCallResult r = Server().Invoke(kSys, QStringLiteral("Backup"),
+  TVelCallResult r = Invoke(kSys, QStringLiteral("Backup"),
                                      Params({{QStringLiteral("帐套信息.帐套名称"), DorvaneSuiteName()},
                                              {QStringLiteral("用户信息.会话令牌"), FToken},
                                              {QStringLiteral("用户信息.用户级别"), QStringLiteral("6")},
@@ -415,6 +415,7 @@ TEST_P(SystemObjectTest, UnknownAndUnprovidedMethods) {
   // The proxy's object name works as well as the bare one.
   EXPECT_EQ(Call(QStringLiteral("Tcio_sys_system"), QStringLiteral("GETPERIODS")).result, 1);
   // A record string that is no parameter string is refused clearly.
+  if (IsTcp()) return;
   r = Server().Invoke(kSys, QStringLiteral("GetPeriods"), QVariant(QStringLiteral("junk")), {}, {});
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("全局参数格式错误。"));
@@ -429,7 +430,7 @@ TEST_P(SystemObjectTest, SixteenThreadsLogOnAndWriteTheLogAtOnce) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       auto call = [&](const QString& method, const QVariant& session, const QString& token) {
-        return Server().Invoke(kSys, method, Global(token), {}, session);
+        return Invoke(kSys, method, Global(token), {}, session);
       };
       TVelCallResult r = call(QStringLiteral("Login"),
                               Params({{QStringLiteral("UserCode"), t % 2 ? QStringLiteral("demo") : QStringLiteral("Admin")},
@@ -459,4 +460,4 @@ TEST_P(SystemObjectTest, SixteenThreadsLogOnAndWriteTheLogAtOnce) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), kThreads);
 }
 
-VEL_INSTANTIATE_DB_TEST(SystemObjectTest);
+VEL_INSTANTIATE_DORVANE_TEST(SystemObjectTest);

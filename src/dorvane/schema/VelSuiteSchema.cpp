@@ -244,10 +244,10 @@ QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {
     case TVelColumnKind::ckString:
     case TVelColumnKind::ckDate:
     case TVelColumnKind::ckDateTime:
-      return c.Name + (pg ? QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT ''").arg(c.Size)
-                          : QStringLiteral(" TEXT NOT NULL DEFAULT ''"));
+      return c.Name + (pg ? QStringLiteral(" citext NOT NULL DEFAULT '' CHECK (char_length(%1) <= %2)").arg(c.Name).arg(c.Size)
+                          : QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE NOCASE CHECK (length(%1) <= %2)").arg(c.Name).arg(c.Size));
     case TVelColumnKind::ckMemo:
-      return c.Name + QStringLiteral(" TEXT");
+      return c.Name + (pg ? QStringLiteral(" citext") : QStringLiteral(" TEXT COLLATE NOCASE"));
     case TVelColumnKind::ckBlob:
       return c.Name + (pg ? QStringLiteral(" BYTEA") : QStringLiteral(" BLOB"));
   }

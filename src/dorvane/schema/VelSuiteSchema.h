@@ -3,8 +3,10 @@
 // either engine (a SQLite file or a PostgreSQL database).
 //
 // Every table is a list of columns of a few kinds; the engine decides the
-// column type. Texts are NOT NULL with '' as default, numbers NOT NULL with
-// 0, memos and blobs may be Null. Dates and times are stored as text
+// column type. Texts are NOT NULL with '' as default and compare ignoring
+// capitals on both engines (COLLATE NOCASE on SQLite, citext on
+// PostgreSQL), as the system expects; numbers are NOT NULL with 0 as
+// default; memos and blobs may be Null. Dates and times are stored as text
 // ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss"), as everywhere in a suite. Names
 // are written unquoted, so PostgreSQL folds them to small letters; the
 // select lists of VelSelectList give the result columns back their

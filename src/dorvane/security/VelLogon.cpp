@@ -90,7 +90,7 @@ void WriteLog(TVelCallContext& c, const QString& userName, const QString& system
   const QString now = VelStampNow();
   c.Exec(QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
                         "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {userName, system, function, action, parameter, c.GlobalText(QStringLiteral("运行信息.运行机器")), now, now,
+         {userName, system, function, action, parameter, c.GlobalText(QStringLiteral("运行信息.运行机器")).left(100), now, now,
           userName, now.left(10)});
 }
 
