@@ -71,6 +71,8 @@ TEST(Proxy, PortOutsideRangeIsRefusedAtCreation) {
   EXPECT_THROW(Tcio_sys_system(QStringLiteral("h:-1")), EVelConvertError);
   Tcio_sys_system ok(QStringLiteral("h:65535"));
   EXPECT_TRUE(ok.RemoteMode());
+  Tcio_sys_system plainHost(QStringLiteral("h"));
+  EXPECT_TRUE(plainHost.RemoteMode());
 }
 
 TEST(Proxy, NoInProcessServerIsAnErrorAtCreation) {

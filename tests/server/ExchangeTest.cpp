@@ -239,10 +239,16 @@ TEST(Exchange, RefusedConnectionFailsAndTheRequesterWorksAgainAfterwards) {
   EXPECT_EQ(Call(r, QStringLiteral("CheckSystem")).result, 1);
 }
 
-TEST(Exchange, UnknownHostFailsWithResultZero) {
+TEST(Exchange, UnknownOrEmptyHostFailsWithResultZero) {
   TWireSettingsScope settings([](TVelWireSettings& s) { s.ConnectTimeoutMs = 2000; });
-  TVelTcpMethodRequester r(QStringLiteral("Tcio_sys_system"), QStringLiteral("no-such-host.invalid"), 9009);
-  const TCall c = Call(r, QStringLiteral("Login"));
-  EXPECT_EQ(c.result, 0);
-  EXPECT_FALSE(c.rststr.isEmpty());
+  TVelDialogRecorder boxes;
+  for (const QString location : {QStringLiteral("no-such-host.invalid:9009"), QStringLiteral(":abc")}) {
+    Tcio_sys_system proxy(location);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    EXPECT_EQ(proxy.Login(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0) << location.toStdString();
+    EXPECT_FALSE(rststr.isEmpty()) << location.toStdString();
+  }
+  EXPECT_EQ(boxes.Messages().size(), 2u);
 }
