@@ -1,17 +1,17 @@
 // VELMOR_DESKTOP: the desktop client.
 #include "platform/dialogs/widgets/VelDialogsQt.h"
+#include "shell/widgets/VelDesktop.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QFont>
 #include <QLocale>
 
 int main(int argc, char** argv) {
+  // Dates, times and numbers are written by the program's own formats,
+  // never by the machine's locale.
   QLocale::setDefault(QLocale::c());
   QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
   TVelQtDialogHandler::Install();
-  QLabel window(QStringLiteral("Velmor"));
-  window.setWindowTitle(QStringLiteral("Velmor"));
-  window.resize(640, 400);
-  window.show();
-  return app.exec();
+  return VelRunDesktop();
 }
