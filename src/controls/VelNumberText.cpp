@@ -5,27 +5,6 @@
 
 using namespace VelNumberText;
 
-QString VelFloatToStr(double value) {
-  if (value == 0 || !std::isfinite(value)) return value == 0 ? QStringLiteral("0") : QString::number(value);
-  // Decimal exponent as the 15-digit scientific form gives it.
-  const QString sci = QString::number(value, 'e', 14);
-  const int exp = sci.mid(sci.indexOf(u'e') + 1).toInt();
-  if (exp >= -5 && exp < 15) {
-    QString s = QString::number(value, 'f', qMax(0, 14 - exp));
-    if (s.contains(u'.')) {
-      while (s.endsWith(u'0')) s.chop(1);
-      if (s.endsWith(u'.')) s.chop(1);
-    }
-    return s;
-  }
-  QString mantissa = sci.left(sci.indexOf(u'e'));
-  if (mantissa.contains(u'.')) {
-    while (mantissa.endsWith(u'0')) mantissa.chop(1);
-    if (mantissa.endsWith(u'.')) mantissa.chop(1);
-  }
-  return mantissa + u'E' + QString::number(exp);
-}
-
 QString NormaliseNumberText(const QString& text) {
   QString s = text.trimmed();
   if (DecimalSeparator != ThousandSeparator) s.remove(ThousandSeparator);

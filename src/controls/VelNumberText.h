@@ -2,6 +2,7 @@
 // Number texts of the number edits, free of widgets and of the machine's
 // locale: the decimal point is ".", the thousands separator ",", the
 // currency sign "￥".
+#include "core/VelParameters.h"  // VelFloatToStr
 #include <QString>
 
 namespace VelNumberText {
@@ -9,10 +10,6 @@ constexpr QChar DecimalSeparator = QChar(u'.');
 constexpr QChar ThousandSeparator = QChar(u',');
 inline QString CurrencySign() { return QStringLiteral("￥"); }
 }  // namespace VelNumberText
-
-// The shortest plain text of a number (15 significant digits; scientific
-// form "1.5E-7" only for very large or small numbers).
-QString VelFloatToStr(double value);
 
 // Trims the text and removes the thousands separators.
 QString NormaliseNumberText(const QString& text);

@@ -1,6 +1,7 @@
 #include "shell/VelStartup.h"
 
 #include "core/VelDatabase.h"
+#include "core/VelDatabaseFactory.h"
 #include "core/utl_public.h"
 
 void VelFillRunInformation(TVelParameters& Global, const QString& ProgramFolder, bool DebugMode) {
@@ -18,4 +19,9 @@ void VelFillRunInformation(TVelParameters& Global, const QString& ProgramFolder,
   Global.SetValue(QStringLiteral("运行信息.MAC地址"), GetMacAddresses());
   Global.SetValue(QStringLiteral("运行信息.接口版本"), QString::fromLatin1(kVelInterfaceVersion));
   if (DebugMode) Global.SetValue(QStringLiteral("运行信息.调试模式"), QStringLiteral("是"));
+}
+
+void VelSelectDatabaseContext(const TVelParameters& Global) {
+  const TVelDatabaseKind kind = DatabaseKindFromName(Global.GetValue(QStringLiteral("帐套信息.帐套类型")).toString());
+  SetCurrentDatabaseContext(DatabaseFactory().GetDatabaseContext(kind));
 }

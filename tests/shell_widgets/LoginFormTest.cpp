@@ -98,7 +98,9 @@ TEST_F(LoginFormTest, LocalSuitesAndASuccessfulLogOn) {
 
 TEST_F(LoginFormTest, RefusalsKeepTheDialogOpen) {
   auto f = Open();
+  EXPECT_EQ(f->edtUserCode->text(), QStringLiteral("Admin"));  // the configuration's default
   // Empty user code.
+  Type(f->edtUserCode, QString());
   f->btn_OkClick();
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("登录名称：不允许为空！"));
