@@ -91,7 +91,7 @@ void TVelDataInfo::AddElement(std::unique_ptr<TVelElementInfo> Info) {
 
 int TVelDataInfo::DeleteElement(const QString& FullName) {
   for (int i = 0; i < FElements.Count(); ++i) {
-    if (QString::compare(FElements.GetKey(i), FullName, Qt::CaseInsensitive) == 0) {
+    if (VelSameText(FElements.GetKey(i), FullName)) {
       FElements.Delete(i);
       return i;
     }
@@ -204,7 +204,7 @@ void TVelParameterInfos::Add(std::unique_ptr<TVelParameterInfo> Info) {
 
 TVelDataInfo* TVelDataInfos::Find(const QString& Name) const {
   for (int i = 0; i < Count(); ++i)
-    if (QString::compare(GetItem(i)->Name(), Name, Qt::CaseInsensitive) == 0) return GetItem(i);
+    if (VelSameText(GetItem(i)->Name(), Name)) return GetItem(i);
   return nullptr;
 }
 
@@ -305,8 +305,8 @@ void TVelFunctionSchema::PublishSchemaParameters() {
   QStringList lines;
   for (int i = 0; i < data->ElementCount(); ++i) {
     const TVelElementInfo* e = data->Element(i);
-    if (QString::compare(e->FieldName(), QStringLiteral("sStatus"), Qt::CaseInsensitive) == 0 &&
-        QString::compare(e->DataDicName(), QStringLiteral("基础编码-执行状态"), Qt::CaseInsensitive) == 0)
+    if (VelSameText(e->FieldName(), QStringLiteral("sStatus")) &&
+        VelSameText(e->DataDicName(), QStringLiteral("基础编码-执行状态")))
       FHasVoucherStatus = true;
     if (e->Section() == QStringLiteral("内部") || e->Section() == QStringLiteral("扩展")) continue;
     lines << QStringLiteral("%1;%2;%3;%4;%5")

@@ -1,6 +1,7 @@
 #include "definitions/VelFunctionSchemaBuilder.h"
 
 #include "definitions/VelDependencyChecker.h"
+#include "definitions/VelFunctionSchemaBuilderV43102.h"
 
 #include <vector>
 
@@ -18,7 +19,11 @@ namespace VelFunctionSchemaBuilderUnit {
 using TEntries = std::vector<std::pair<QString, TVelSchemaBuilderFactory>>;
 // The script versions a schema can be built from. Older scripts are brought
 // to one of these versions when they are stored.
-TEntries BuiltIn() { return {}; }
+TEntries BuiltIn() {
+  return {{QString::fromLatin1(TVelFunctionSchemaBuilderV43102::ScriptVersion), [](TVelFunctionSchema& s) {
+             return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TVelFunctionSchemaBuilderV43102>(s));
+           }}};
+}
 TEntries& Registered() {
   static TEntries list = BuiltIn();
   return list;

@@ -1,6 +1,7 @@
 #include "definitions/VelRelations.h"
 
 #include "core/VelError.h"
+#include "definitions/VelDesignRows.h"
 #include "platform/ado/VelRecordset.h"
 
 const char* const RelationKindNames[4] = {"主从", "从主", "执行", "平衡"};
@@ -14,10 +15,6 @@ int IndexOfName(const char* const (&names)[N], const QString& text) {
   return -1;
 }
 
-QString TextOf(const TVelRecordset& rs, const char* field) {
-  const int f = rs.FieldByName(QString::fromLatin1(field));
-  return rs.IsNull(f) ? QString() : rs.AsString(f);
-}
 }  // namespace VelRelations
 
 TVelRelationKind StrToRelationKind(const QString& text) {
@@ -36,20 +33,19 @@ QString RelationKindToStr(TVelRelationKind kind) { return QString::fromUtf8(Rela
 QString RelationFieldKindToStr(TVelRelationFieldKind kind) { return QString::fromUtf8(RelationFieldKindNames[kind]); }
 
 void TVelRelationInfo::Load(const QVariant& rows) {
-  using VelRelations::TextOf;
   const TVelRecordsetPtr rs = VarToRecordset(rows);
   if (!rs || rs->RecordCount() == 0) return;
   rs->First();
-  const TVelRelationKind kind = StrToRelationKind(TextOf(*rs, "sType"));
+  const TVelRelationKind kind = StrToRelationKind(DesignText(*rs, "sType"));
   FKind = kind;
-  FName = TextOf(*rs, "sRelName");
-  FSrcDataName = TextOf(*rs, "sSrcDataName");
-  FDestDataName = TextOf(*rs, "sDestDataName");
+  FName = DesignText(*rs, "sRelName");
+  FSrcDataName = DesignText(*rs, "sSrcDataName");
+  FDestDataName = DesignText(*rs, "sDestDataName");
   while (!rs->Eof()) {
     auto pair = std::make_unique<TVelRelationFieldInfo>();
-    pair->SetSrcFieldName(TextOf(*rs, "sSrcFieldName"));
-    pair->SetDestFieldName(TextOf(*rs, "sDestFieldName"));
-    pair->SetFieldKind(StrToRelationFieldKind(TextOf(*rs, "sMode")));
+    pair->SetSrcFieldName(DesignText(*rs, "sSrcFieldName"));
+    pair->SetDestFieldName(DesignText(*rs, "sDestFieldName"));
+    pair->SetFieldKind(StrToRelationFieldKind(DesignText(*rs, "sMode")));
     FFields.Add(std::move(pair));
     rs->Next();
   }

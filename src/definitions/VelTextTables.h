@@ -25,3 +25,6 @@ QString VelTextOfValue(const TVelTextEntry<E> (&table)[N], E value) {
     if (e.Value == value) return QString::fromUtf8(e.Text);
   return QString();
 }
+
+// Names of functions, elements, forms, grids and tags compare ignoring capitals.
+inline bool VelSameText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }

@@ -1,0 +1,20 @@
+#pragma once
+// Reading the design rows the business server returns: a text column whose
+// value is Null reads as the empty text.
+#include "core/VelError.h"
+#include "core/utl_public.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QString>
+
+inline QString DesignText(const TVelRecordset& rs, const char* column) {
+  return VarToStr(rs.Value(QString::fromLatin1(column)));
+}
+
+// An integer column; Null cannot be taken as a number.
+inline int DesignInt(const TVelRecordset& rs, const char* column) {
+  const int f = rs.FieldByName(QString::fromLatin1(column));
+  if (rs.IsNull(f))
+    throw EVelConvertError(QStringLiteral("字段 ") + QString::fromLatin1(column) + QStringLiteral(" 的空值不能转换为整数。"));
+  return int(rs.AsInteger(f));
+}

@@ -1,0 +1,316 @@
+#include "definitions/VelFunctionSchemaBuilderV43102.h"
+
+#include "core/VelError.h"
+#include "core/cio_sys_function.h"
+#include "definitions/VelFunctionSchema.h"
+#include "definitions/VelScriptXml.h"
+#include "definitions/VelTextTables.h"
+
+namespace VelBuilderV43102Script {
+// The child elements of a node in document order.
+QList<QDomElement> Children(const QDomNode& node) {
+  QList<QDomElement> out;
+  for (QDomElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) out << c;
+  return out;
+}
+}  // namespace VelBuilderV43102Script
+
+using namespace VelBuilderV43102Script;
+
+TVelFunctionSchemaBuilderV43102::TVelFunctionSchemaBuilderV43102(TVelFunctionSchema& FunctionSchema)
+    : TVelFunctionSchemaBuilder(FunctionSchema) {
+  Register("Buttons", &TVelFunctionSchemaBuilderV43102::ReadButtons);
+  Register("DataMinings", &TVelFunctionSchemaBuilderV43102::ReadDataMinings);
+  Register("ElementMasks", &TVelFunctionSchemaBuilderV43102::ReadElementMasks);
+  Register("Filters", &TVelFunctionSchemaBuilderV43102::ReadFilters);
+  Register("FunctionLinks", &TVelFunctionSchemaBuilderV43102::ReadFunctionLinks);
+  Register("Nodes", &TVelFunctionSchemaBuilderV43102::ReadNodes);
+  Register("Parameters", &TVelFunctionSchemaBuilderV43102::ReadParameters);
+  Register("RelFunctions", &TVelFunctionSchemaBuilderV43102::ReadRelFunctions);
+  Register("Sheets", &TVelFunctionSchemaBuilderV43102::ReadSheets);
+  Register("SubFunctions", &TVelFunctionSchemaBuilderV43102::ReadSubFunctions);
+  Register("Traces", &TVelFunctionSchemaBuilderV43102::ReadTraces);
+  Register("Mappings", &TVelFunctionSchemaBuilderV43102::ReadMappings);
+}
+
+TVelFunctionSchemaBuilderV43102::~TVelFunctionSchemaBuilderV43102() = default;
+
+void TVelFunctionSchemaBuilderV43102::Register(const char* TagName, TReader Reader) {
+  RegisterNodeHandler(QString::fromLatin1(TagName), [this, Reader](const QDomElement& node) { (this->*Reader)(node); });
+}
+
+void TVelFunctionSchemaBuilderV43102::RegisterNodeHandler(const QString& TagName, TVelXmlNodeHandleProc Reader) {
+  if (FXmlNodeHandlers.ContainsKey(TagName))
+    throw EVelError(QStringLiteral("节点") + TagName + QStringLiteral("已经注册。"));
+  auto handler = std::make_unique<TVelXmlNodeHandler>();
+  handler->TagName = TagName;
+  handler->Reader = std::move(Reader);
+  FXmlNodeHandlers.Add(TagName, std::move(handler));
+}
+
+void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) {
+  FXmlDoc = VelParseXml(AScript);
+  ReadWildcards();
+  ReadAttribute();
+  LoadDesignRows();
+  FSequenceNos = GetDesignRecordset(QStringLiteral("SequenceNo"));
+  ReadDatas();
+  ApplyParameterBindings();
+  BuildStatistics();
+  for (int i = 0; i < FXmlNodeHandlers.Count(); ++i) {
+    const TVelXmlNodeHandler* handler = FXmlNodeHandlers.GetItem(i);
+    const QDomElement section = Section(handler->TagName);
+    if (!section.isNull()) handler->Reader(section);
+  }
+  ReadSessions();
+  ReadScriptSessions();
+  ReadGrids();
+  ReadScriptGrids();
+  ReadReports();
+  ReadInterferes();
+  FGlobalParam.SetValue(QStringLiteral("功能信息.逻辑Xml"), QString());
+  if (FFunctionSchema.Datas().Count() > 0) {
+    const TVelDataInfo* data = FFunctionSchema.Datas().GetItem(0);
+    if (!data->Sheet().isEmpty() && !data->TableName().isEmpty())
+      FGlobalParam.SetValue(QStringLiteral("数据信息.数据分片WHERE"),
+                            data->TableName() + QStringLiteral(".hSheet = ") + VelSqlQuoted(data->Sheet()));
+  }
+}
+
+QDomElement TVelFunctionSchemaBuilderV43102::Section(const QString& Name) const {
+  return Root().firstChildElement(Name);
+}
+
+QString TVelFunctionSchemaBuilderV43102::DatabaseKindName() const {
+  // The kind named by the suite's type; any other text is Access.
+  const QString type = FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套类型")).toString();
+  for (const char* kind : {"Access", "SqlServer", "MySQL", "Oracle"})
+    if (QString::compare(type, QString::fromLatin1(kind), Qt::CaseInsensitive) == 0) return QString::fromLatin1(kind);
+  return QStringLiteral("Access");
+}
+
+QDomElement TVelFunctionSchemaBuilderV43102::ParametersUseIn(const QDomElement& Item) const {
+  return FindChildNodeUseIn(Item, QStringLiteral("Parameters"), DatabaseKindName());
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadParameterList(const QDomElement& Parameters, TVelKeyValues& Target) {
+  for (const QDomElement& p : Children(Parameters)) Target.Add(p.tagName(), p.text());
+}
+
+// ---- wildcards, attribute, design rows --------------------------------------
+
+void TVelFunctionSchemaBuilderV43102::ReadWildcards() {
+  for (const QDomElement& w : Children(Section(QStringLiteral("Wildcards"))))
+    FWildcards.Add(ScriptAttr(w, "Name"), ScriptAttr(w, "Value"));
+}
+
+QString TVelFunctionSchemaBuilderV43102::ReplaceWildcards(const QString& Text) const {
+  QString result = Text;
+  for (int i = 0; i < FWildcards.Count(); ++i)
+    result.replace(QLatin1Char('$') + FWildcards.GetKey(i), FWildcards.GetValueAt(i), Qt::CaseInsensitive);
+  return result;
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadAttribute() {
+  const QDomElement a = Section(QStringLiteral("Attribute"));
+  if (a.isNull()) return;
+  TVelFunctionInfo& info = FFunctionSchema.FunctionInfo();
+  info.SetSystem(ScriptChildText(a, "System"));
+  info.SetFunctionName(ScriptChildText(a, "Function"));
+  info.SetCaption(ScriptChildText(a, "Caption"));
+  info.SetKind(ScriptChildText(a, "Kind"));
+  info.SetCatalog(ScriptChildText(a, "Catalog"));
+  info.SetGroup(ScriptChildText(a, "Group"));
+  info.SetFunctionClassName(ScriptChildText(a, "ClassName"));
+  info.SetParameter(ScriptChildText(a, "Parameter"));
+  info.SetHint(ScriptChildText(a, "Hint"));
+  info.SetGrant(ScriptChildText(a, "Grant"));
+  info.SetDependency(ScriptChildText(a, "Dependency"));
+  const QString levelText = ScriptChildText(a, "Level");
+  bool ok = false;
+  const int level = levelText.trimmed().toInt(&ok);
+  if (!ok) throw EVelConvertError(QStringLiteral("“") + levelText + QStringLiteral("”不是有效的整数值。"));
+  if (level < glAll || level > glDeveloper)
+    throw EVelError(QStringLiteral("功能级别必须介于 %1 与 %2 之间").arg(int(glAll)).arg(int(glDeveloper)));
+  info.SetLevel(TVelGrantLevel(level));
+  FDataName = ReplaceWildcards(ScriptChildText(a, "DataName"));
+  FGlobalParam.SetValue(QStringLiteral("功能信息.功能名称"), info.FunctionName());
+  FGlobalParam.SetValue(QStringLiteral("功能信息.数据名称"), FDataName);
+}
+
+void TVelFunctionSchemaBuilderV43102::LoadDesignRows() {
+  Tcio_sys_function proxy(FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  proxy.SetSilenceMode(true);
+  FSessionParam.SetValue(QStringLiteral("功能信息.脚本版本"), QString::fromLatin1(ScriptVersion));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.LoadSchema(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) != 1)
+    throw EVelError(rststr);
+  FSchemaParam.SetStr(rstrs);
+}
+
+TVelRecordsetPtr TVelFunctionSchemaBuilderV43102::GetDesignRecordset(const QString& Name) const {
+  if (!FSchemaParam.Exists(Name))
+    throw EVelError(QStringLiteral("不能读取名称为 ") + Name + QStringLiteral(" 的定义信息。"));
+  TVelRecordsetPtr rs = TVelRecordset::LoadFromBytes(FSchemaParam.GetValue(Name).toByteArray());
+  rs->First();
+  return rs;
+}
+
+// ---- script sections ------------------------------------------------------------
+
+void TVelFunctionSchemaBuilderV43102::ReadButtons(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto b = std::make_unique<TVelButtonInfo>();
+    b->SetCaption(ScriptAttr(c, "Caption"));
+    b->SetActionClassName(ScriptAttr(c, "ClassName"));
+    b->SetHint(ScriptAttr(c, "Hint"));
+    b->SetDefault(ScriptFlag(c, "Default", false));
+    b->SetVisible(ScriptFlag(c, "Visible", true));
+    b->SetGridMenuItem(ScriptFlag(c, "MenuItem", false));
+    b->SetGroupName(ScriptAttr(c, "Group"));
+    b->SetSession(ScriptAttr(c, "Session"));
+    b->SetLogic(ReplaceWildcards(ScriptAttr(c, "Logic")));
+    ReadParameterList(ParametersUseIn(c), b->Parameters());
+    FFunctionSchema.Buttons().Add(std::move(b));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadNodes(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto n = std::make_unique<TVelNodeInfo>();
+    n->SetCaption(ScriptAttr(c, "Caption"));
+    n->SetActionClassName(ScriptAttr(c, "ClassName"));
+    n->SetHint(ScriptAttr(c, "Hint"));
+    n->SetCanBeRemind(ScriptFlag(c, "CanBeRemind", false));
+    n->SetDefault(ScriptFlag(c, "Default", false));
+    n->SetVisible(ScriptFlag(c, "Visible", true));
+    n->SetGroupName(ScriptAttr(c, "Group"));
+    n->SetDependency(ScriptAttr(c, "Dependency"));
+    ReadParameterList(ParametersUseIn(c), n->Parameters());
+    if (n->Visible()) n->SetVisible(IsDependencyMet(n->Dependency()));
+    FFunctionSchema.Nodes().Add(std::move(n));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadFilters(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto f = std::make_unique<TVelFilterInfo>();
+    f->SetCaption(ScriptAttr(c, "Caption"));
+    f->SetChecked(ScriptFlag(c, "Checked", false));
+    f->SetEnabled(ScriptFlag(c, "Enabled", true));
+    f->SetVisible(ScriptFlag(c, "Visible", true));
+    f->SetOnFilterString(ReplaceWildcards(ScriptChildText(c, "FilterStr")));
+    f->SetOnWhereString(ReplaceWildcards(ScriptChildText(c, "WhereStr")));
+    f->SetOnHavingString(ReplaceWildcards(ScriptChildText(c, "HavingStr")));
+    f->SetOffFilterString(ReplaceWildcards(ScriptChildText(c, "OffFilterStr")));
+    f->SetOffWhereString(ReplaceWildcards(ScriptChildText(c, "OffWhereStr")));
+    f->SetOffHavingString(ReplaceWildcards(ScriptChildText(c, "OffHavingStr")));
+    FFunctionSchema.Filters().Add(std::move(f));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadFunctionLinks(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto l = std::make_unique<TVelFunctionLinkInfo>();
+    l->SetCaption(ScriptAttr(c, "Caption"));
+    l->SetFunctionName(ScriptAttr(c, "Function"));
+    l->SetVisible(ScriptFlag(c, "Visible", true));
+    FFunctionSchema.FunctionLinks().Add(std::move(l));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadParameters(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto p = std::make_unique<TVelParameterInfo>();
+    p->SetIsInner(ScriptAttr(c, "Type") == QStringLiteral("内部"));
+    p->SetName(ScriptAttr(c, "Name"));
+    p->SetValue(ScriptAttr(c, "Value"));
+    p->SetHint(ScriptAttr(c, "Hint"));
+    p->SetReference(ScriptAttr(c, "Reference"));
+    FFunctionSchema.Parameters().Add(std::move(p));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadRelFunctions(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto r = std::make_unique<TVelRelFunctionInfo>();
+    r->SetCaption(ScriptAttr(c, "Caption"));
+    r->SetFunctionName(ScriptAttr(c, "Function"));
+    r->SetFunctionClassName(ScriptAttr(c, "ClassName"));
+    const QList<QDomElement> relations = Children(c.firstChildElement(QStringLiteral("Relations")));
+    if (relations.isEmpty()) throw EVelError(QStringLiteral("必须为相互关联的功能进行字段映射信息的定义。"));
+    for (const QDomElement& rel : relations) {
+      auto info = std::make_unique<TVelRelFunctionRelationInfo>();
+      info->SetMasterTable(ReplaceWildcards(ScriptAttr(rel, "MasterTable")));
+      info->SetMasterField(ScriptAttr(rel, "MasterField"));
+      info->SetSlaveTable(ScriptAttr(rel, "SlaveTable"));
+      info->SetSlaveField(ScriptAttr(rel, "SlaveField"));
+      info->SetRelationProperty(ScriptAttr(rel, "Property") == QStringLiteral("关键") ? rpAK : rpCommon);
+      info->SetIsNumeric(VelSameText(info->MasterField(), QStringLiteral("rid")));
+      r->AddRelation(std::move(info));
+    }
+    FFunctionSchema.RelFunctions().Add(std::move(r));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadSheets(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto s = std::make_unique<TVelSheetInfo>();
+    s->SetCaption(ScriptAttr(c, "Caption"));
+    s->SetDataName(ScriptAttr(c, "DataName"));
+    s->SetFunctionName(ScriptAttr(c, "Session"));
+    s->SetReturnFullName(ScriptAttr(c, "ReturnFullName"));
+    s->SetDefault(ScriptFlag(c, "Default", false));
+    s->SetVisible(ScriptFlag(c, "Visible", true));
+    s->SetDependency(ScriptAttr(c, "Dependency"));
+    ReadParameterList(ParametersUseIn(c), s->Parameters());
+    FFunctionSchema.Sheets().Add(std::move(s));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadSubFunctions(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto s = std::make_unique<TVelSubFunctionInfo>();
+    s->SetCaption(ScriptAttr(c, "Caption"));
+    s->SetFunctionName(ScriptAttr(c, "Function"));
+    s->SetDefault(ScriptFlag(c, "Default", false));
+    s->SetVisible(ScriptFlag(c, "Visible", true));
+    FFunctionSchema.SubFunctions().Add(std::move(s));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadTraces(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto t = std::make_unique<TVelTraceInfo>();
+    t->SetCaption(ScriptAttr(c, "Caption"));
+    t->SetFunctionName(ScriptAttr(c, "Function"));
+    t->SetActionName(ScriptAttr(c, "Action"));
+    t->SetKind(ScriptAttr(c, "Kind", QStringLiteral("记录")) == QStringLiteral("记录") ? tkRecord : tkEntity);
+    ReadParameterList(c.firstChildElement(QStringLiteral("Parameters")), t->Parameters());
+    FFunctionSchema.Traces().Add(std::move(t));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadMappings(const QDomElement& Node) {
+  TVelCaptureInfo& capture = FFunctionSchema.CaptureInfo();
+  capture.SetSrcFunction(ScriptAttr(Node, "SrcFunction"));
+  capture.SetTargetFunction(ScriptAttr(Node, "TargetFunction"));
+  capture.SetTargetAction(ScriptAttr(Node, "TargetAction", QStringLiteral("增加")));
+  for (const QDomElement& c : Children(Node))
+    capture.Mappings().AddMapping(ScriptAttr(c, "FieldName"), ScriptAttr(c, "Source"), ScriptAttr(c, "Type"));
+}
+
+void TVelFunctionSchemaBuilderV43102::ReadDataMinings(const QDomElement& Node) {
+  for (const QDomElement& c : Children(Node)) {
+    auto d = std::make_unique<TVelDataMiningInfo>();
+    d->SetCaption(ScriptAttr(c, "Caption"));
+    d->SetDataName(ScriptAttr(c, "DataName"));
+    d->SetKpiName(ScriptAttr(c, "KpiName"));
+    d->SetUom(ScriptAttr(c, "Uom"));
+    d->SetFormula(ScriptChildText(c, "Formula"));
+    ReadParameterList(ParametersUseIn(c), d->Parameters());
+    FFunctionSchema.DataMinings().Add(std::move(d));
+  }
+}
