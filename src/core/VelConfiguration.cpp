@@ -180,6 +180,10 @@ bool VelIsXmlName(const QString& Name) {
   return true;
 }
 
+QDomElement FindChildNodeUseIn(const QDomNode& Node, const QString& Name, TVelDatabaseKind Kind) {
+  return FindChildNodeUseIn(Node, Name, DatabaseKindToName(Kind));
+}
+
 QDomElement AddTextChildNode(QDomNode Node, const QString& Name, const QString& Text) {
   // The DOM would accept any name and write XML that cannot be read back.
   if (!VelIsXmlName(Name)) throw EVelError(QStringLiteral("无效的 XML 节点名称：%1").arg(Name));

@@ -13,6 +13,7 @@
 // mark decides first, then the declaration). Flags are "是" and "否"; only
 // "是" reads as true.
 #include "core/VelCollections.h"
+#include "core/VelDatabase.h"
 #include "core/VelParameters.h"
 
 #include <QByteArray>
@@ -64,6 +65,7 @@ QString GetChildText(const QDomNode& Node, const QString& Name);
 // Among the children named Name exactly, the first whose "UseIn" attribute
 // equals KindName exactly; else the first child named Name; else null.
 QDomElement FindChildNodeUseIn(const QDomNode& Node, const QString& Name, const QString& KindName);
+QDomElement FindChildNodeUseIn(const QDomNode& Node, const QString& Name, TVelDatabaseKind Kind);
 // Appends a child element Name holding Text and returns it. Raises EVelError
 // when Name is not a valid element name.
 QDomElement AddTextChildNode(QDomNode Node, const QString& Name, const QString& Text);
@@ -133,6 +135,9 @@ public:
   void SetServerPort(const QString& Value) { SetSetting(QStringLiteral("ServerPort"), Value); }
   QString AccountName() const { return GetSetting(QStringLiteral("AccountName")); }
   void SetAccountName(const QString& Value) { SetSetting(QStringLiteral("AccountName"), Value); }
+  // Stored as the kind's name; a missing or unknown name reads as Access.
+  TVelDatabaseKind DatabaseKind() const { return DatabaseKindFromName(GetSetting(QStringLiteral("DatabaseKind"))); }
+  void SetDatabaseKind(TVelDatabaseKind Value) { SetSetting(QStringLiteral("DatabaseKind"), DatabaseKindToName(Value)); }
 
   bool LargeFace() const { return FLargeFace; }
   void SetLargeFace(bool Value) { FLargeFace = Value; }
@@ -299,7 +304,8 @@ public:
 
   // Reads the user's remote part: calls GetUserConfig of the system proxy on
   // "帐套信息.帐套位置" of the global set (a failure shows the proxy's
-  // warning box and changes nothing), then ApplyUserConfig.
+  // warning box and changes nothing), then ApplyUserConfig. Raises EVelError
+  // when no business server can be reached at that location.
   void Read();
   // Applies the answer of GetUserConfig: with a successful result and
   // exactly one row, loads its "sConfig" as the remote part and fills the

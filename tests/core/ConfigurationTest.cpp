@@ -100,6 +100,10 @@ TEST_F(Configuration, LocalFileIsReadWhateverTheSectionCapitals) {
   EXPECT_EQ(app.Items().Count(), 4);  // three defaults and the developer tools' key
   EXPECT_EQ(app.GetSetting(QStringLiteral("打包配置文件目录")), QString());
   EXPECT_EQ(app.GetSetting(QStringLiteral("lost")), QString());
+  EXPECT_EQ(app.DatabaseKind(), dbkAccess);  // missing
+  app.SetDatabaseKind(dbkSqlServer);
+  EXPECT_EQ(app.GetSetting(QStringLiteral("DatabaseKind")), QStringLiteral("SqlServer"));
+  EXPECT_EQ(app.DatabaseKind(), dbkSqlServer);
   ASSERT_EQ(m.Form().Count(), 1);
   EXPECT_TRUE(m.Form().Find(QStringLiteral("tb"))->Max);
 }
@@ -355,7 +359,7 @@ TEST(XmlRoutines, ReadHelpersTakeDefaults) {
   EXPECT_EQ(GetChildText(r, QStringLiteral("Note")), QStringLiteral("  n "));
   EXPECT_EQ(GetChildText(r, QStringLiteral("Missing")), QString());
   EXPECT_EQ(GetChildText(FindChildNode(r, QStringLiteral("Missing")), QStringLiteral("Deeper")), QString());
-  EXPECT_EQ(FindChildNodeUseIn(r, QStringLiteral("Sql"), QStringLiteral("SqlServer")).text(), QStringLiteral("S"));
+  EXPECT_EQ(FindChildNodeUseIn(r, QStringLiteral("Sql"), dbkSqlServer).text(), QStringLiteral("S"));
   EXPECT_EQ(FindChildNodeUseIn(r, QStringLiteral("Sql"), QStringLiteral("sqlserver")).text(), QStringLiteral("A"));
   EXPECT_EQ(FindChildNodeUseIn(r, QStringLiteral("Sql"), QStringLiteral("Oracle")).text(), QStringLiteral("A"));
   EXPECT_TRUE(FindChildNodeUseIn(r, QStringLiteral("sql"), QStringLiteral("Access")).isNull());
