@@ -22,11 +22,15 @@ QString ObjectKey(QString name) {
 // waiting their turn.
 class TCallTransaction {
 public:
-  explicit TCallTransaction(TVelConnection& db) : FDb(db) {
-    if (db.Engine() == TVelDbEngine::deSQLite)
+  // A snapshot transaction on PostgreSQL sees one state of every table
+  // (SQLite's single writer gives that anyway).
+  TCallTransaction(TVelConnection& db, bool snapshot) : FDb(db) {
+    if (db.Engine() == TVelDbEngine::deSQLite) {
       db.ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-      db.BeginTrans();
+      return;
+    }
+    db.BeginTrans();
+    if (snapshot) db.ExecuteNative(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
   }
   ~TCallTransaction() {
     if (!FOpen) return;
@@ -121,7 +125,7 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     CheckSuiteSchema(db);
     if (method.Name == QLatin1String("Login")) VelLogon::WaitAfterFailures(c);
 
-    VelDorvaneImpl::TCallTransaction tx(db);
+    VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot);
     if (!method.Public) {
       VelLogon::CheckSession(c);
       if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));

@@ -94,6 +94,7 @@ struct TVelMethodDef {
   TVelMethodHandler Handler;  // empty: a method of the interface that the server does not provide
   bool Public = false;        // callable without a log-on session
   bool NoSuite = false;       // runs without a suite database (lists of suites)
+  bool Snapshot = false;      // reads many tables as one consistent snapshot
   int Level = ulAll;          // level the user needs
 };
 

@@ -2,6 +2,7 @@
 // build generates.
 #include "DorvaneFixture.h"
 
+#include "core/cio_sys_system.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
@@ -128,8 +129,9 @@ TEST(GeneratedSuiteTest, StagedDemoAndTemplateSuitesWork) {
                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=[serverpath]Account\\新帐套\\[productcode]_新帐套.mdb;"
                                "Persist Security Info=False;Jet OLEDB:Database Password=[password]"));
 
+  // The client's own proxy with an empty location reaches the installed
+  // in-process business server.
   VelDorvane::InstallLocal(root);
-  TVelBusinessServerPtr server = VelBusinessServer::CreateLocal();
   struct Case {
     const char* suite;
     const char* code;
@@ -137,17 +139,21 @@ TEST(GeneratedSuiteTest, StagedDemoAndTemplateSuitesWork) {
     const char* company;
   } cases[] = {{"试用帐套", "Admin", "admin1", "试用单位"}, {"试用帐套", "demo", "demo01", "试用单位"}, {"新帐套", "Admin", "admin1", ""}};
   for (const Case& c : cases) {
+    Tcio_sys_system proxy(QString{});
+    proxy.SetSilenceMode(true);
     const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), QString::fromUtf8(c.suite)}});
-    TVelCallResult r = server->Invoke(QStringLiteral("sys_system"), QStringLiteral("CheckSystem"), global, {}, {});
-    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-    EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户单位.中文名称")), QString::fromUtf8(c.company));
-    EXPECT_EQ(QDir(ParamText(r.rstrs, QStringLiteral("运行信息.服务目录"))), QDir(root));
-    r = server->Invoke(QStringLiteral("sys_system"), QStringLiteral("Login"), global, {},
-                       Params({{QStringLiteral("UserCode"), QString::fromUtf8(c.code)},
-                               {QStringLiteral("Password"), QString::fromUtf8(c.password)}}));
-    EXPECT_EQ(r.result, 1) << c.suite << " " << c.code << ": " << r.rststr.toStdString();
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    ASSERT_EQ(proxy.CheckSystem(global, {}, {}, rstno, rststr, rstrs), 1) << rststr.toStdString();
+    EXPECT_EQ(ParamText(rstrs, QStringLiteral("用户单位.中文名称")), QString::fromUtf8(c.company));
+    EXPECT_EQ(QDir(ParamText(rstrs, QStringLiteral("运行信息.服务目录"))), QDir(root));
+    const int ok = proxy.Login(global, {},
+                               Params({{QStringLiteral("UserCode"), QString::fromUtf8(c.code)},
+                                       {QStringLiteral("Password"), QString::fromUtf8(c.password)}}),
+                               rstno, rststr, rstrs);
+    EXPECT_EQ(ok, 1) << c.suite << " " << c.code << ": " << rststr.toStdString();
   }
-  server.reset();
   VelBusinessServer::SetLocalFactory({});
   VelCloseThreadConnections();
 }

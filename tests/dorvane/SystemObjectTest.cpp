@@ -271,6 +271,8 @@ TEST_P(SystemObjectTest, BackupRestoresIntoAFreshSuite) {
   r = call(QStringLiteral("GetAllUsers"), {}, token);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_TRUE(Column(r.rstrs, QStringLiteral("sUserName")).contains(QStringLiteral("root")));
+  // Log-on names are not handed out with the user list.
+  EXPECT_FALSE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sUserCode")));
 
   r = call(QStringLiteral("Restore"), Params({{QStringLiteral("DBContent"), bytes}}), token);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();

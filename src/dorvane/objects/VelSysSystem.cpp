@@ -67,8 +67,7 @@ void Restore(TVelCallContext& c) {
 
 void GetAllUsers(TVelCallContext& c) {
   c.Answer(c.Query(S("SELECT %1 FROM sys_user ORDER BY sUserName")
-                       .arg(VelSelectList(S("sys_user"), {S("sUserName"), S("sDept"), S("iLevel"), S("sFace"), S("sUserCode"),
-                                                          S("sPost"), S("sEnabled")}))));
+                       .arg(VelSelectList(S("sys_user"), {S("sUserName"), S("sDept"), S("iLevel"), S("sFace"), S("sPost")}))));
 }
 
 void GetUserParam(TVelCallContext& c) {
@@ -309,6 +308,8 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
   TVelMethodDef accounts = M("GetAccLst", GetAccLst);
   accounts.Public = true;
   accounts.NoSuite = true;
+  TVelMethodDef backup = M("Backup", Backup, ulAdmin);
+  backup.Snapshot = true;
   return {login,
           M("Logout", VelLogon::Logout),
           check,
@@ -316,7 +317,7 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
           M("SaveGrant", SaveGrant, ulAdmin),
           M("ChgPasswd", VelLogon::ChangePassword),
           accounts,
-          M("Backup", Backup, ulAdmin),
+          backup,
           M("Restore", Restore, ulAdmin),
           M("GetAllUsers", GetAllUsers),
           M("GetUserParam", GetUserParam),

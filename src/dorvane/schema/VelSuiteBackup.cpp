@@ -96,6 +96,14 @@ void Restore(TVelConnection& connection, const QByteArray& backup) {
   }
 
   // ---- then replace every table's rows ---------------------------------
+  // No other caller reads or writes the tables while they are replaced
+  // (SQLite's write lock is held already).
+  if (VelSuiteBuilder::EngineOf(connection) == TVelSuiteEngine::sePostgreSQL) {
+    QStringList names;
+    for (const TVelTableDef& t : VelSuiteTables())
+      if (!Skipped(t)) names << t.Name;
+    connection.ExecuteNative(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
+  }
   for (const TVelTableDef& t : VelSuiteTables()) {
     if (Skipped(t)) continue;
     connection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(t.Name));
