@@ -235,7 +235,11 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
 TEST(ProxyRegistry, CreatesByClassNameIgnoringCapitals) {
   TVelTestFakeServer fake;
   RegisterCoreProxyClasses();
-  EXPECT_EQ(VelProxyRegistry::ClassNames().size(), 11);
+  const QStringList names = VelProxyRegistry::ClassNames();
+  for (const char* name : {"Tcio_sys_system", "Tcio_sys_user", "Tcio_sys_format", "Tcio_sys_design", "Tcio_sys_data",
+                           "Tcio_sys_query", "Tcio_sys_function", "Tcio_sys_file", "Tcio_sys_sequenceno",
+                           "Tcio_sys_datadic", "Tcio_sys_datadic_desc"})
+    EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
   auto proxy = VelProxyRegistry::Create(QStringLiteral("tcio_SYS_data"), QString());
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->ClassName(), QStringLiteral("Tcio_sys_data"));

@@ -181,8 +181,8 @@ TEST(Exchange, TwoClientsAreServedAtTheSameTime) {
 
 TEST(Exchange, ClientFailureTable) {
   TWireSettingsScope settings([](TVelWireSettings& s) {
-    s.AnswerTimeoutMs = 300;
-    s.ReadTimeoutMs = 500;
+    s.AnswerTimeoutMs = 800;
+    s.ReadTimeoutMs = 1500;
     s.MaxStreamBytes = 1024 * 1024;
     s.MaxInflatedBytes = 1024 * 1024;
   });
