@@ -8,16 +8,16 @@
 namespace {
 
 // Counts how many of its kind are alive, so tests see what a list frees.
-struct Tracked {
-  explicit Tracked(QString n, QStringList* freed = nullptr) : Name(std::move(n)), Freed(freed) {}
-  ~Tracked() {
+struct TrackedObject {
+  explicit TrackedObject(QString n, QStringList* freed = nullptr) : Name(std::move(n)), Freed(freed) {}
+  ~TrackedObject() {
     if (Freed) *Freed << Name;
   }
   QString Name;
   QStringList* Freed;
 };
 
-QStringList Pairs(const TVelKeyValues& kv) {
+QStringList KeyValuePairs(const TVelKeyValues& kv) {
   QStringList out;
   for (int i = 0; i < kv.Count(); ++i) out << kv.GetKey(i) + "|" + kv.GetValueAt(i);
   return out;
@@ -28,7 +28,7 @@ QStringList Pairs(const TVelKeyValues& kv) {
 TEST(KeyValues, TextRoundTrip) {
   TVelKeyValues kv;
   kv.SetText("a=1\r\nb\nc=x=y\r");
-  EXPECT_EQ(Pairs(kv), (QStringList{"a|1", "b|", "c|x=y"}));
+  EXPECT_EQ(KeyValuePairs(kv), (QStringList{"a|1", "b|", "c|x=y"}));
   EXPECT_EQ(kv.Text(), "a=1\rb=\rc=x=y\r");
   EXPECT_EQ(kv.GetValue("C"), "x=y");
   EXPECT_EQ(kv.GetValue("missing"), "");
@@ -51,27 +51,27 @@ TEST(KeyValues, AddJoinsLinesAndSplitsItems) {
 
   TVelKeyValues split;
   split.Add("a=1;a=2", ';');
-  EXPECT_EQ(Pairs(split), (QStringList{"a|1", "a|1"}));
+  EXPECT_EQ(KeyValuePairs(split), (QStringList{"a|1", "a|1"}));
   TVelKeyValues items;
   items.Add(" x = 1 ; y=2;z", ';');
-  EXPECT_EQ(Pairs(items), (QStringList{"x | 1", "y|2", "z|"}));
+  EXPECT_EQ(KeyValuePairs(items), (QStringList{"x | 1", "y|2", "z|"}));
 }
 
 TEST(ObjectList, KeysAreUniqueIgnoringCapitals) {
   QStringList freed;
   {
-    TVelObjectList<Tracked> list;
-    list.Add("key", std::make_unique<Tracked>("a", &freed));
-    EXPECT_THROW(list.Add("Key", std::make_unique<Tracked>("dup", &freed)), EVelError);
+    TVelObjectList<TrackedObject> list;
+    list.Add("key", std::make_unique<TrackedObject>("a", &freed));
+    EXPECT_THROW(list.Add("Key", std::make_unique<TrackedObject>("dup", &freed)), EVelError);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(freed, QStringList{"dup"});  // the refused object does not leak
-    Tracked* b = list.Add(std::make_unique<Tracked>("b", &freed));
+    TrackedObject* b = list.Add(std::make_unique<TrackedObject>("b", &freed));
     EXPECT_EQ(list.GetKey(1), "1");
     EXPECT_EQ(list.Find("KEY")->Name, "a");
     EXPECT_EQ(list.Find("none"), nullptr);
     EXPECT_EQ(list.IndexOf(b), 1);
-    list.Add("z", std::make_unique<Tracked>("c", &freed));
-    list.Sort([](const QString& ka, const Tracked*, const QString& kb, const Tracked*) { return kb.compare(ka); });
+    list.Add("z", std::make_unique<TrackedObject>("c", &freed));
+    list.Sort([](const QString& ka, const TrackedObject*, const QString& kb, const TrackedObject*) { return kb.compare(ka); });
     EXPECT_EQ(list.GetKey(0), "z");
     list.Delete(b);
     list.Delete(99);
@@ -83,24 +83,24 @@ TEST(ObjectList, KeysAreUniqueIgnoringCapitals) {
 }
 
 TEST(ObjectList, AddByCountRefusesATakenKey) {
-  TVelObjectList<Tracked> list;
-  list.Add("1", std::make_unique<Tracked>("x"));
-  EXPECT_THROW(list.Add(std::make_unique<Tracked>("y")), EVelError);
+  TVelObjectList<TrackedObject> list;
+  list.Add("1", std::make_unique<TrackedObject>("x"));
+  EXPECT_THROW(list.Add(std::make_unique<TrackedObject>("y")), EVelError);
 }
 
 TEST(MRUObjectList, LeastRecentlyFetchedIsDropped) {
   QStringList freed;
-  TVelMRUObjectList<Tracked> mru(2);
-  EXPECT_EQ(mru.Add("A", std::make_unique<Tracked>("A", &freed)), nullptr);
-  mru.Add("B", std::make_unique<Tracked>("B", &freed));
+  TVelMRUObjectList<TrackedObject> mru(2);
+  EXPECT_EQ(mru.Add("A", std::make_unique<TrackedObject>("A", &freed)), nullptr);
+  mru.Add("B", std::make_unique<TrackedObject>("B", &freed));
   EXPECT_EQ(mru.Get("a")->Name, "A");
-  mru.Add("C", std::make_unique<Tracked>("C", &freed));
+  mru.Add("C", std::make_unique<TrackedObject>("C", &freed));
   EXPECT_EQ(freed, QStringList{"B"});
   EXPECT_EQ(mru.Keys(), (QStringList{"A", "C"}));
-  mru.Add("D", std::make_unique<Tracked>("D", &freed));
+  mru.Add("D", std::make_unique<TrackedObject>("D", &freed));
   EXPECT_EQ(freed, (QStringList{"B", "C"}));
   // A present key hands the object back untouched.
-  auto back = mru.Add("d", std::make_unique<Tracked>("D2", &freed));
+  auto back = mru.Add("d", std::make_unique<TrackedObject>("D2", &freed));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Name, "D2");
   try {

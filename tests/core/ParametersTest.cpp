@@ -10,14 +10,14 @@
 
 namespace {
 
-QStringList NamesByPosition(const TVelParameters& p) {
+QStringList ParamNamesByPosition(const TVelParameters& p) {
   QStringList out;
   const int n = p.Count();
   for (int i = 0; i < n; ++i) out << p.GetName(i);
   return out;
 }
 
-QStringList NamesOfParamstr(const QVariant& v) {
+QStringList ParamNamesOfParamstr(const QVariant& v) {
   QStringList out;
   auto rs = VarToRecordset(v);
   for (int i = 0; i < rs->RecordCount(); ++i) out << rs->ValueAt(i, TVelParameters::pcName).toString();
@@ -31,7 +31,7 @@ TEST(Parameters, NamesIgnoreCapitalsAndAreStoredLowerCased) {
   p.SetValue(QStringLiteral("运行信息.IP地址"), QStringLiteral("10.0.0.1"));
   EXPECT_EQ(p.GetValue(QStringLiteral("运行信息.ip地址")).toString(), QStringLiteral("10.0.0.1"));
   EXPECT_TRUE(p.Exists(QStringLiteral("运行信息.Ip地址")));
-  EXPECT_EQ(NamesByPosition(p), QStringList{QStringLiteral("运行信息.ip地址")});
+  EXPECT_EQ(ParamNamesByPosition(p), QStringList{QStringLiteral("运行信息.ip地址")});
   EXPECT_FALSE(p.Exists(QStringLiteral("运行信息.IP")));
 }
 
@@ -121,7 +121,7 @@ TEST(Parameters, FailingSetKeepsTheOldEntry) {
   EXPECT_THROW(p.SetValue("a", QVariant::fromValue(QStringList{"x"})), EVelConvertError);
   EXPECT_THROW(p.SetValue("a", qulonglong(1) << 40), EVelConvertError);
   EXPECT_EQ(p.GetValue("a").toString(), "old");
-  EXPECT_EQ(NamesByPosition(p), (QStringList{"a", "b"}));
+  EXPECT_EQ(ParamNamesByPosition(p), (QStringList{"a", "b"}));
   p.SetValue("a", qlonglong(std::numeric_limits<qint32>::min()));
   EXPECT_EQ(p.GetValue("a").toString(), "-2147483648");
 }
@@ -131,8 +131,8 @@ TEST(Parameters, SettingAgainMovesTheEntryToTheEnd) {
   p.SetValue("a", 1);
   p.SetValue("b", 2);
   p.SetValue("A", 3);
-  EXPECT_EQ(NamesByPosition(p), (QStringList{"b", "a"}));
-  EXPECT_EQ(NamesOfParamstr(p.Str()), (QStringList{"b", "a"}));
+  EXPECT_EQ(ParamNamesByPosition(p), (QStringList{"b", "a"}));
+  EXPECT_EQ(ParamNamesOfParamstr(p.Str()), (QStringList{"b", "a"}));
   EXPECT_EQ(p.GetValueAt(1).toString(), "3");
 }
 
@@ -205,7 +205,7 @@ TEST(Parameters, StrSurvivesPersistenceAndZlib) {
   const QByteArray wire = VelDeflate(VarToRecordset(p.Str())->SaveToBytes());
   TVelParameters q(VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(wire))));
   ASSERT_EQ(q.Count(), 8);
-  EXPECT_EQ(NamesByPosition(q), NamesByPosition(p));
+  EXPECT_EQ(ParamNamesByPosition(q), ParamNamesByPosition(p));
   for (int i = 0; i < p.Count(); ++i) EXPECT_EQ(q.GetValueAt(i), p.GetValueAt(i)) << p.GetName(i).toStdString();
   EXPECT_TRUE(q.Exists("n"));
 }
@@ -299,7 +299,7 @@ TEST(Parameters, ExtractParamBindings) {
   p.SetValue(QStringLiteral("参数绑定.数量"), 3);
   TVelParameters target;
   p.ExtractParamBindings(target);
-  EXPECT_EQ(NamesByPosition(target), (QStringList{QStringLiteral("客户"), QStringLiteral("数量")}));
+  EXPECT_EQ(ParamNamesByPosition(target), (QStringList{QStringLiteral("客户"), QStringLiteral("数量")}));
   EXPECT_EQ(target.GetValue(QStringLiteral("客户")).toString(), QStringLiteral("甲"));
   EXPECT_EQ(target.GetValue(QStringLiteral("数量")).toString(), "3");
 }
