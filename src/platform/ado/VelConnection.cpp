@@ -120,14 +120,21 @@ void TVelConnection::CheckThread() const {
 
 QString TVelConnection::Translate(const QString& sql) const { return sql; }
 
+const QString& TVelConnection::Translated(const QString& sql) {
+  auto it = FTranslated.constFind(sql);
+  if (it != FTranslated.constEnd()) return *it;
+  if (FTranslated.size() >= 512) FTranslated.clear();  // texts built with values inside
+  return *FTranslated.insert(sql, Translate(sql));
+}
+
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
   CheckThread();
-  return DoExecute(Translate(sql), params);
+  return DoExecute(Translated(sql), params);
 }
 
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
   CheckThread();
-  return DoQuery(Translate(sql), params);
+  return DoQuery(Translated(sql), params);
 }
 
 QVariant TVelConnection::QueryValue(const QString& sql, const QVariantList& params) {

@@ -17,6 +17,7 @@
 // other thread raises. Use one connection per thread (VelThreadConnection).
 #include "platform/ado/VelRecordset.h"
 
+#include <QHash>
 #include <QString>
 #include <QThread>
 #include <QVariantList>
@@ -111,8 +112,12 @@ protected:
   virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
   virtual void DoSetCommandTimeout(int seconds) = 0;
   void CheckThread() const;
+  // Translate() once per distinct text: the system runs the same few
+  // statements over and over.
+  const QString& Translated(const QString& sql);
 
 private:
+  QHash<QString, QString> FTranslated;
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;

@@ -863,14 +863,18 @@ void TVelRecordset::AppendRecord(const QVariantList& values) {
 void TVelRecordset::LoadRows(std::vector<QVector<QVariant>>&& rows) {
   CheckBrowse("LoadRows");
   FRows.reserve(FRows.size() + rows.size());
-  for (auto& values : rows) {
-    if (values.size() != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
-    Row r;
-    r.Id = FNextId++;
-    r.Values = std::move(values);
-    FRows.push_back(std::move(r));
-  }
+  for (auto& values : rows) LoadRow(std::move(values));
   rows.clear();
+  EndLoad();
+}
+
+void TVelRecordset::LoadRow(QVector<QVariant>&& values) {
+  if (values.size() != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  FRows.push_back(Row{FNextId++, std::move(values)});
+}
+
+void TVelRecordset::EndLoad() {
+  CheckBrowse("LoadRows");
   RebuildView();
   First();
 }

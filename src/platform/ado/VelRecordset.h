@@ -145,6 +145,9 @@ public:
   // invalid QVariant), as a database read produces them; the cursor then
   // stands on the first row. Only in browse state.
   void LoadRows(std::vector<QVector<QVariant>>&& rows);
+  // The same one row at a time, then EndLoad (the view and the cursor).
+  void LoadRow(QVector<QVariant>&& values);
+  void EndLoad();
   // Removes every row; fields stay.
   void EmptyDataSet();
 

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
+#include <string>
 
 namespace VelSqliteConnectionImpl {
 
@@ -76,9 +78,15 @@ QVariant ReadCell(sqlite3_stmt* s, int i, const TVelFieldDef& f) {
       break;
     case TVelFieldType::ftBCD:
       if (storage == SQLITE_INTEGER) return QVariant(QString::number(sqlite3_column_int64(s, i)));
-      if (storage == SQLITE_FLOAT)
-        return TVelRecordset::ConvertForField(f.DataType, QString::number(sqlite3_column_double(s, i), 'g', 15),
-                                              f.Name);
+      if (storage == SQLITE_FLOAT) {
+        // Fifteen digits are what a double holds; without an exponent the
+        // text is already canonical.
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(s, i), std::chars_format::general, 15);
+        const QString text = QString::fromLatin1(buf, r.ptr - buf);
+        if (!text.contains(QLatin1Char('e'))) return QVariant(text);
+        return TVelRecordset::ConvertForField(f.DataType, text, f.Name);
+      }
       break;
     case TVelFieldType::ftBoolean:
       if (storage == SQLITE_INTEGER) return QVariant(sqlite3_column_int64(s, i) != 0);
@@ -227,6 +235,7 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
 }
 
 TVelSqliteConnection::~TVelSqliteConnection() {
+  for (const CachedStmt& c : FCache) sqlite3_finalize(c.Stmt);
   if (FDb) sqlite3_close_v2(FDb);
 }
 
@@ -309,11 +318,42 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
   }
 }
 
-namespace VelSqliteConnectionImpl {
-struct StmtGuard {
+// Finalizes its statement, or hands it back to the cache when it is the
+// whole text of a single statement.
+struct TVelSqliteConnection::StmtGuard {
+  TVelSqliteConnection* keepIn = nullptr;
+  const QString* sql = nullptr;
   sqlite3_stmt* s = nullptr;
-  ~StmtGuard() { sqlite3_finalize(s); }
+  ~StmtGuard() {
+    if (!s) return;
+    if (keepIn)
+      keepIn->ReleaseStatement(*sql, s);
+    else
+      sqlite3_finalize(s);
+  }
 };
+
+sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql) {
+  for (auto it = FCache.rbegin(); it != FCache.rend(); ++it)
+    if (it->Sql == sql) {
+      sqlite3_stmt* s = it->Stmt;
+      FCache.erase(std::next(it).base());
+      return s;
+    }
+  return nullptr;
+}
+
+void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  FCache.push_back(CachedStmt{sql, stmt});
+  if (FCache.size() > 32) {
+    sqlite3_finalize(FCache.front().Stmt);
+    FCache.erase(FCache.begin());
+  }
+}
+
+namespace VelSqliteConnectionImpl {
 bool OnlyBlanks(const char* p) {
   while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') ++p;
   return *p == 0;
@@ -321,15 +361,26 @@ bool OnlyBlanks(const char* p) {
 }  // namespace VelSqliteConnectionImpl
 
 int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& params) {
-  const QByteArray utf8 = sql.toUtf8();
-  const char* tail = utf8.constData();
   const sqlite3_int64 before = sqlite3_total_changes64(FDb);
   int next = 0;
   StartClock();
-  while (!OnlyBlanks(tail)) {
+  sqlite3_stmt* cached = TakeCached(sql);
+  const QByteArray utf8 = cached ? QByteArray() : sql.toUtf8();
+  const char* tail = cached ? "" : utf8.constData();
+  bool first = true;
+  while (first || !OnlyBlanks(tail)) {
     StmtGuard g;
-    g.s = Prepare(sql, utf8, tail);
-    if (!g.s) continue;  // a comment only
+    g.s = first ? cached : nullptr;
+    if (!g.s) {
+      if (OnlyBlanks(tail)) break;  // an empty text
+      g.s = Prepare(sql, utf8, tail);
+      if (!g.s) continue;  // a comment only
+    }
+    if (first && OnlyBlanks(tail)) {
+      g.keepIn = this;
+      g.sql = &sql;
+    }
+    first = false;
     Bind(g.s, sql, params, next);
     int rc;
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
@@ -342,12 +393,17 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
 }
 
 TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
-  const QByteArray utf8 = sql.toUtf8();
-  const char* tail = utf8.constData();
   StmtGuard g;
-  g.s = Prepare(sql, utf8, tail);
-  if (!g.s) throw EVelDatabaseError(QStringLiteral("SQL 语句为空。"), sql);
-  if (!OnlyBlanks(tail)) throw EVelDatabaseError(QStringLiteral("查询只能是一条 SQL 语句。"), sql);
+  g.s = TakeCached(sql);
+  if (!g.s) {
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = utf8.constData();
+    g.s = Prepare(sql, utf8, tail);
+    if (!g.s) throw EVelDatabaseError(QStringLiteral("SQL 语句为空。"), sql);
+    if (!OnlyBlanks(tail)) throw EVelDatabaseError(QStringLiteral("查询只能是一条 SQL 语句。"), sql);
+  }
+  g.keepIn = this;
+  g.sql = &sql;
   int next = 0;
   Bind(g.s, sql, params, next);
   if (next < params.size())
@@ -359,9 +415,64 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
     fields[i].Name = QString::fromUtf8(sqlite3_column_name(g.s, i));
     fields[i].DataType = VelSqliteFieldType(sqlite3_column_decltype(g.s, i), fields[i].Size);
   }
-  std::vector<QVector<QVariant>> rows;
   StartClock();
   int rc;
+  bool typed = true;
+  for (const TVelFieldDef& f : fields) typed = typed && f.DataType != TVelFieldType::ftUnknown;
+  if (typed) {
+    // Every column declared: rows go straight into the recordset.
+    TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
+    // A text that repeats the row above (dates, states, units, flags) shares
+    // the value read there instead of allocating its own.
+    struct ColumnMemo {
+      int storage = SQLITE_NULL;
+      std::string bytes;
+      double real = 0;
+      QVariant value;
+    };
+    std::vector<ColumnMemo> memo;
+    memo.resize(size_t(n));
+    while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+      QVector<QVariant> row;
+      row.reserve(n);
+      for (int i = 0; i < n; ++i) {
+        ColumnMemo& m = memo[size_t(i)];
+        const int storage = sqlite3_column_type(g.s, i);
+        const char* text = nullptr;
+        int len = 0;
+        double real = 0;
+        if (storage == SQLITE_TEXT) {
+          text = reinterpret_cast<const char*>(sqlite3_column_text(g.s, i));
+          len = sqlite3_column_bytes(g.s, i);
+          if (m.storage == SQLITE_TEXT && size_t(len) == m.bytes.size() && std::memcmp(text, m.bytes.data(), size_t(len)) == 0) {
+            row.append(m.value);
+            continue;
+          }
+        } else if (storage == SQLITE_FLOAT) {
+          real = sqlite3_column_double(g.s, i);
+          if (m.storage == SQLITE_FLOAT && m.real == real) {
+            row.append(m.value);
+            continue;
+          }
+        }
+        QVariant v = ReadCell(g.s, i, fields[i]);
+        if ((storage == SQLITE_TEXT || storage == SQLITE_FLOAT) && v.metaType().id() == QMetaType::QString) {
+          m.storage = storage;
+          if (storage == SQLITE_TEXT)
+            m.bytes.assign(text, size_t(len));
+          else
+            m.real = real;
+          m.value = v;
+        }
+        row.append(std::move(v));
+      }
+      rs->LoadRow(std::move(row));
+    }
+    if (rc != SQLITE_DONE) Fail(sql, rc);
+    rs->EndLoad();
+    return rs;
+  }
+  std::vector<QVector<QVariant>> rows;
   while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
     QVector<QVariant> row(n);
     for (int i = 0; i < n; ++i) row[i] = ReadCell(g.s, i, fields[i]);

@@ -6,6 +6,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include <chrono>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +35,16 @@ private:
   [[noreturn]] void Fail(const QString& sql, int rc) const;
   sqlite3_stmt* Prepare(const QString& sql, const QByteArray& utf8, const char*& tail);
   void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next);
+
+  // Prepared statements of single-statement texts, reused after a reset.
+  struct StmtGuard;
+  sqlite3_stmt* TakeCached(const QString& sql);
+  void ReleaseStatement(const QString& sql, sqlite3_stmt* stmt);
+  struct CachedStmt {
+    QString Sql;
+    sqlite3_stmt* Stmt;
+  };
+  std::vector<CachedStmt> FCache;  // most recent last
 
   sqlite3* FDb = nullptr;
   int FTimeoutSeconds = 0;
