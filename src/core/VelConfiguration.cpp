@@ -397,7 +397,7 @@ int TVelFormSettings::IndexOf(const QString& Name, bool* Found) const {
   return int(it - FItems.begin());
 }
 
-const TVelFormInfo* TVelFormSettings::Find(const QString& Name) const {
+const TVelFormSettings::TVelFormInfo* TVelFormSettings::Find(const QString& Name) const {
   bool found = false;
   const int i = IndexOf(Name, &found);
   return found ? &FItems[size_t(i)] : nullptr;

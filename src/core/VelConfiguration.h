@@ -236,20 +236,21 @@ private:
   QString FKeyFile;
 };
 
-// The saved place of one window, under its class name.
-struct TVelFormInfo {
-  QString Name;
-  int Left = 0;
-  int Top = 0;
-  int Width = 800;
-  int Height = 600;
-  bool Max = false;
-};
-
 // Section "Forms", local only: the saved places of windows, kept sorted by
 // class name (capitals ignored).
 class TVelFormSettings : public TVelSettings {
 public:
+  // The saved place of one window, under its class name. (Nested: the
+  // function schema has a form class of the same name.)
+  struct TVelFormInfo {
+    QString Name;
+    int Left = 0;
+    int Top = 0;
+    int Width = 800;
+    int Height = 600;
+    bool Max = false;
+  };
+
   int Count() const { return int(FItems.size()); }
   const TVelFormInfo& Item(int Index) const { return FItems.at(Index); }
   // The entry of that class name, or nullptr.

@@ -17,7 +17,7 @@ QString VelFormClassName(const QWidget* Form) {
 
 void RestoreFormInfo(const TVelFormSettings& Settings, QWidget* Form) {
   if (!Form) return;
-  const TVelFormInfo* info = Settings.Find(VelFormClassName(Form));
+  const TVelFormSettings::TVelFormInfo* info = Settings.Find(VelFormClassName(Form));
   if (!info) return;
   if (info->Max) {
     Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
@@ -29,7 +29,7 @@ void RestoreFormInfo(const TVelFormSettings& Settings, QWidget* Form) {
 
 void SaveFormInfo(TVelFormSettings& Settings, const QWidget* Form) {
   if (!Form) return;
-  TVelFormInfo info;
+  TVelFormSettings::TVelFormInfo info;
   info.Name = VelFormClassName(Form);
   // A maximised window keeps the place it returns to.
   const QRect r = Form->isMaximized() ? Form->normalGeometry() : Form->frameGeometry();
