@@ -1,5 +1,6 @@
 #include "definitions/VelFunctionSchema.h"
 
+#include "core/VelDatabaseFactory.h"
 #include "core/VelError.h"
 #include "core/utl_public.h"
 #include "core/cio_sys_function.h"
@@ -71,13 +72,20 @@ QString GetPathPart(const QString& text, int index) {
 QString VelLevelFilterWhere(const QString& TableName, const QString& Level) {
   // Records without a level, of exactly the user's level, or of a level
   // below it ("level\..."). The prefix test escapes the LIKE wildcards of
-  // the level text and names its escape character, so the pattern means the
-  // same on every engine whatever the level holds.
+  // the level text and names its escape character: PostgreSQL would take
+  // the backslash of "level\%" as its default escape. Access patterns also
+  // read "*" and "?" as wildcards, which no escape character covers there;
+  // a level holding them gets an exact prefix comparison besides.
   const QString column = TableName + QStringLiteral(".hPersonLevel");
-  return QStringLiteral("(") + column + QStringLiteral(" = ") + VelSqlQuoted(QString()) + QStringLiteral(" OR ") + column +
-         QStringLiteral(" = ") + VelSqlQuoted(Level) + QStringLiteral(" OR ") + column + QStringLiteral(" LIKE ") +
-         VelSqlQuoted(LikeEscaped(Level + QLatin1Char('\\')) + QLatin1Char('%')) + QStringLiteral(" ESCAPE ") +
-         VelSqlQuoted(QString(LikeEscapeChar)) + QStringLiteral(")");
+  const QString prefix = Level + QLatin1Char('\\');
+  QString below = column + QStringLiteral(" LIKE ") + VelSqlQuoted(LikeEscaped(prefix) + QLatin1Char('%')) +
+                  QStringLiteral(" ESCAPE ") + VelSqlQuoted(QString(LikeEscapeChar));
+  if (CurrentDatabaseContext()->Kind() == dbkAccess &&
+      (Level.contains(QLatin1Char('*')) || Level.contains(QLatin1Char('?'))))
+    below = QLatin1Char('(') + below + QStringLiteral(" AND LEFT(") + column + QStringLiteral(", %1) = ").arg(prefix.size()) +
+            VelSqlQuoted(prefix) + QLatin1Char(')');
+  return QLatin1Char('(') + column + QStringLiteral(" = ") + VelSqlQuoted(QString()) + QStringLiteral(" OR ") + column +
+         QStringLiteral(" = ") + VelSqlQuoted(Level) + QStringLiteral(" OR ") + below + QLatin1Char(')');
 }
 
 // ---- TVelDataInfo ----------------------------------------------------------

@@ -551,5 +551,6 @@ private:
 QString VelSqlQuoted(const QString& s);
 
 // The hidden filter that confines records to the user's organisation level:
-// no level, exactly the level, or the level followed by "\" and more.
+// no level, exactly the level, or the level followed by "\" and more, written
+// for the current database dialect.
 QString VelLevelFilterWhere(const QString& TableName, const QString& Level);

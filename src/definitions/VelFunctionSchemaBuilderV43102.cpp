@@ -1,5 +1,6 @@
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 
+#include "core/VelDatabaseFactory.h"
 #include "core/VelError.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelFunctionSchema.h"
@@ -82,11 +83,7 @@ QDomElement TVelFunctionSchemaBuilderV43102::Section(const QString& Name) const 
 }
 
 QString TVelFunctionSchemaBuilderV43102::DatabaseKindName() const {
-  // The kind named by the suite's type; any other text is Access.
-  const QString type = FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套类型")).toString();
-  for (const char* kind : {"Access", "SqlServer", "MySQL", "Oracle"})
-    if (QString::compare(type, QString::fromLatin1(kind), Qt::CaseInsensitive) == 0) return QString::fromLatin1(kind);
-  return QStringLiteral("Access");
+  return DatabaseKindToName(CurrentDatabaseContext()->Kind());
 }
 
 QDomElement TVelFunctionSchemaBuilderV43102::ParametersUseIn(const QDomElement& Item) const {

@@ -1,6 +1,7 @@
 #include "DesignRowsFixture.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
+#include "core/VelDatabaseFactory.h"
 #include "core/VelError.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchema.h"
@@ -44,17 +45,16 @@ protected:
     Server.Answer(QStringLiteral("sys_function"), QStringLiteral("LoadSchema"), Ok(design));
   }
 
-  QVariant Globals(const QString& kind = QStringLiteral("Access")) {
+  QVariant Globals() {
     TVelParameters p;
     p.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
-    p.SetValue(QStringLiteral("帐套信息.帐套类型"), kind);
     p.SetValue(QStringLiteral("系统管理.显示机密"), QStringLiteral("否"));
     return p.Str();
   }
 
-  std::unique_ptr<TVelFunctionSchema> Build(const QString& script, const QString& kind = QStringLiteral("Access")) {
+  std::unique_ptr<TVelFunctionSchema> Build(const QString& script) {
     auto schema = std::make_unique<TVelFunctionSchema>();
-    schema->SetGlobalParamstr(Globals(kind));
+    schema->SetGlobalParamstr(Globals());
     schema->Initialize(script);
     return schema;
   }
@@ -328,21 +328,23 @@ TEST_F(BuilderV43102Test, FixtureBuildsTheWholeSchema) {
 TEST_F(BuilderV43102Test, ParametersChosenByDatabaseKind) {
   const QString script = VelFixtureText(QStringLiteral("sales-order.xml"));
   struct Case {
-    const char* kind;
+    TVelDatabaseContext* dialect;
     const char* button;
     const char* hyperlink;
-  } cases[] = {{"Access", "Mode=access\r", "Target=first\r"},
-               {"sqlserver", "Mode=server\rCopy=1\r", "Target=server\r"},
-               {"MySQL", "Mode=access\r", "Target=first\r"},
-               {"", "Mode=access\r", "Target=first\r"}};
+  } cases[] = {{&RequireDatabaseContext(dbkAccess), "Mode=access\r", "Target=first\r"},
+               {&RequireDatabaseContext(dbkSqlServer), "Mode=server\rCopy=1\r", "Target=server\r"},
+               {nullptr, "Mode=access\r", "Target=first\r"}};  // before log-on: Access
   for (const auto& c : cases) {
+    const QString kind = c.dialect ? DatabaseKindToName(c.dialect->Kind()) : QStringLiteral("initial");
     FreeDependencyChecker();
-    auto s = Build(script, QString::fromUtf8(c.kind));
-    EXPECT_EQ(s->Buttons().GetItem(0)->Parameters().Text(), QString::fromUtf8(c.button)) << c.kind;
+    SetCurrentDatabaseContext(c.dialect);
+    auto s = Build(script);
+    SetCurrentDatabaseContext(nullptr);
+    EXPECT_EQ(s->Buttons().GetItem(0)->Parameters().Text(), QString::fromUtf8(c.button)) << kind.toStdString();
     EXPECT_EQ(s->Grids().Find(QStringLiteral("汇总"))->Column(1)->HyperlinkInfo().Parameters().Text(),
               QString::fromUtf8(c.hyperlink))
-        << c.kind;
-    EXPECT_EQ(s->Traces().GetItem(0)->Parameters().Text(), QStringLiteral("Key=first\r")) << c.kind;
+        << kind.toStdString();
+    EXPECT_EQ(s->Traces().GetItem(0)->Parameters().Text(), QStringLiteral("Key=first\r")) << kind.toStdString();
   }
 }
 

@@ -1,4 +1,5 @@
 #include "VelTestDb.h"
+#include "core/VelDatabaseFactory.h"
 #include "definitions/VelFunctionSchema.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ TEST_P(LevelFilterTest, AdmitsTheSameRecordsOnEveryEngine) {
                               QStringLiteral("0_"), QStringLiteral("0_\\z"), QStringLiteral("0A\\z"),
                               QStringLiteral("1%"), QStringLiteral("1%\\a"), QStringLiteral("1x\\a"),
                               QStringLiteral("o'k"), QStringLiteral("o'k\\1"), QStringLiteral("a!b\\c"),
-                              QStringLiteral("a!!b\\c")};
+                              QStringLiteral("a!!b\\c"), QStringLiteral("a*b\\c"), QStringLiteral("aXYb\\c"),
+                              QStringLiteral("a?b\\c"), QStringLiteral("aZb\\c")};
   for (int i = 0; i < levels.size(); ++i)
     Conn().ExecuteNative(QStringLiteral("INSERT INTO lv (id, hPersonLevel) VALUES (%1, '%2')")
                              .arg(i)
@@ -34,7 +36,10 @@ TEST_P(LevelFilterTest, AdmitsTheSameRecordsOnEveryEngine) {
       {QStringLiteral("1%"), {0, 9, 10}},
       {QStringLiteral("o'k"), {0, 12, 13}},
       {QStringLiteral("a!b"), {0, 14}},
+      {QStringLiteral("a*b"), {0, 16}},
+      {QStringLiteral("a?b"), {0, 18}},
   };
+  SetCurrentDatabaseContext(&RequireDatabaseContext(IsPg() ? dbkSqlServer : dbkAccess));
   for (const Case& c : cases) {
     const QString where = VelLevelFilterWhere(QStringLiteral("lv"), c.level);
     const TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT lv.id FROM lv WHERE ") + where);
@@ -42,6 +47,7 @@ TEST_P(LevelFilterTest, AdmitsTheSameRecordsOnEveryEngine) {
     for (rs->First(); !rs->Eof(); rs->Next()) got.insert(int(rs->AsInteger(0)));
     EXPECT_EQ(got, c.ids) << c.level.toStdString() << " / " << where.toStdString();
   }
+  SetCurrentDatabaseContext(nullptr);
 }
 
 VEL_INSTANTIATE_DB_TEST(LevelFilterTest);
@@ -50,4 +56,8 @@ TEST(LevelFilter, WhereText) {
   EXPECT_EQ(VelLevelFilterWhere(QStringLiteral("crm"), QStringLiteral("0_1")),
             QStringLiteral("(crm.hPersonLevel = '' OR crm.hPersonLevel = '0_1' OR crm.hPersonLevel LIKE "
                            "'0!_1\\%' ESCAPE '!')"));
+  // Access patterns read "*" as a wildcard: the prefix is compared exactly too.
+  EXPECT_EQ(VelLevelFilterWhere(QStringLiteral("crm"), QStringLiteral("a*")),
+            QStringLiteral("(crm.hPersonLevel = '' OR crm.hPersonLevel = 'a*' OR (crm.hPersonLevel LIKE 'a*\\%' "
+                           "ESCAPE '!' AND LEFT(crm.hPersonLevel, 3) = 'a*\\'))"));
 }
