@@ -1,5 +1,7 @@
 #include "core/widgets/VelInputDialogs.h"
+#include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_input_box_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -177,4 +180,56 @@ TEST(SelectWorkRange, TitlesAfterTheWorkAndAnswersTheChoice) {
   all = true;
   EXPECT_FALSE(SelectWorkRange(QStringLiteral("导出"), all));
   EXPECT_TRUE(all);
+}
+
+TEST(InputTextBox, EmptyIsRefusedUnlessAllowed) {
+  TVelDialogRecorder dialogs;
+  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("改名"));
+    EXPECT_EQ(f.FControl1->_EditLabel()->text(), QStringLiteral("新名称"));
+    EXPECT_EQ(f.FControl1->text(), QStringLiteral("旧名"));
+    EXPECT_EQ(f.FControl1->geometry().left(), 15);
+    EXPECT_EQ(f.FControl1->geometry().width(), f.width() - 30);
+    EXPECT_LT(f.FControl1->_EditLabel()->geometry().bottom(), f.FControl1->geometry().top()) << "the prompt sits above";
+    f.FControl1->clear();
+    f.btn_ok->click();
+    EXPECT_TRUE(f.isVisible()) << "an empty text is refused";
+    f.FControl1->setText(QStringLiteral("新名"));
+    f.btn_ok->click();
+  });
+  QString value = QStringLiteral("旧名");
+  ASSERT_TRUE(InputTextBox(QStringLiteral("改名"), QStringLiteral("新名称"), value, 0, false));
+  EXPECT_EQ(value, QStringLiteral("新名"));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Title, QStringLiteral("提示"));
+  EXPECT_EQ(dialogs.Messages()[0].Text, QStringLiteral("新名称：不允许为空！"));
+
+  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    f.FControl1->clear();
+    f.btn_ok->click();
+  });
+  ASSERT_TRUE(InputTextBox(QStringLiteral("备注"), QStringLiteral("备注"), value, 0, true));
+  EXPECT_EQ(value, QString()) << "allowed: closes with the empty text";
+
+  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    f.FControl1->setText(QStringLiteral("changed"));
+    f.BitBtn2->click();
+  });
+  value = QStringLiteral("kept");
+  EXPECT_FALSE(InputTextBox(QStringLiteral("备注"), QStringLiteral("备注"), value, 0, true));
+  EXPECT_EQ(value, QStringLiteral("kept"));
+}
+
+TEST(InputTextBox, MaxLengthLimitsTheText) {
+  TVelDialogRecorder dialogs;
+  for (int maxLength : {4, 0}) {
+    Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+      f.FControl1->clear();
+      QTest::keyClicks(f.FControl1, QStringLiteral("abcdefgh"));
+      f.btn_ok->click();
+    });
+    QString value;
+    ASSERT_TRUE(InputTextBox(QStringLiteral("x"), QStringLiteral("x"), value, maxLength, false));
+    EXPECT_EQ(value, maxLength ? QStringLiteral("abcd") : QStringLiteral("abcdefgh")) << maxLength;
+  }
 }

@@ -1,6 +1,8 @@
 #include "core/widgets/VelInputDialogs.h"
 
+#include "core/utl_public.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_input_box_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
@@ -8,6 +10,19 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+
+bool InputTextBox(const QString& Caption, const QString& Prompt, QString& Value, int MaxLength, bool AllowEmpty) {
+  Tfrm_dlg_input_box form;
+  form.setWindowTitle(Caption);
+  form.SetPrompt(Prompt);
+  form.SetAllowEmpty(AllowEmpty);
+  form.SetMaxLength(MaxLength);
+  form.SetValue1(Value);
+  form.FormInit();
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Value = VarToStr(form.Value1());
+  return true;
+}
 
 bool SelectSingleItem(const QString& Caption, const QString& Prompt, const QStringList& Items, QString& Value) {
   Tfrm_dlg_single_sel form;

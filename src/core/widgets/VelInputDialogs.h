@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 
+// A text under the prompt; MaxLength above 0 limits its length. Without
+// AllowEmpty an empty text is refused and the dialog stays open.
+bool InputTextBox(const QString& Caption, const QString& Prompt, QString& Value, int MaxLength, bool AllowEmpty);
+
 // Lists Items and preselects the line equal to Value (capitals ignored), or
 // the first line; on OK Value is the selected line.
 bool SelectSingleItem(const QString& Caption, const QString& Prompt, const QStringList& Items, QString& Value);
