@@ -81,11 +81,17 @@ void TVelDorvane::CheckSuiteSchema(TVelConnection& db) {
     QMutexLocker lock(&FCheckedMutex);
     if (FCheckedSuites.contains(db.ConnectionString())) return;
   }
+  if (!db.TableExists(QStringLiteral("sys_param")))
+    throw EVelError(QStringLiteral("帐套数据库不是有效的帐套，或者尚未初始化。"));
   const int version = VelSuiteBuilder::StoredSchemaVersion(db);
-  if (version <= 0) throw EVelError(QStringLiteral("帐套数据库不是有效的帐套，或者尚未初始化。"));
   if (version > VelSuiteSchemaVersion)
     throw EVelError(QStringLiteral("帐套的版本 %1 高于本程序支持的版本 %2，请升级程序。").arg(version).arg(VelSuiteSchemaVersion));
-  // Older suites are brought up to date here once upgrade steps exist.
+  if (version < VelSuiteSchemaVersion) {
+    VelDorvaneImpl::TCallTransaction tx(db, false);
+    // Another caller may have upgraded it meanwhile.
+    if (VelSuiteBuilder::StoredSchemaVersion(db) < VelSuiteSchemaVersion) VelSuiteBuilder::UpgradeSchema(db);
+    tx.Commit();
+  }
   QMutexLocker lock(&FCheckedMutex);
   FCheckedSuites.insert(db.ConnectionString());
 }

@@ -181,4 +181,27 @@ TEST_P(SuiteVersionTest, NewerOrMissingSuitesAreRefused) {
   VelCloseThreadConnections();
 }
 
+TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
+  VelSuiteBuilder::CreateSuite(Conn(), DorvaneSeeds(), true);
+  // An older suite: a table and a column missing, an older version.
+  Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
+  Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QStringLiteral("0"), QStringLiteral("架构版本")});
+  TVelSuiteInfo suite;
+  suite.Name = QStringLiteral("甲");
+  suite.ConnectionString = Db().ConnectionString();
+  suite.OpenOptions = Db().OpenOptions();
+  {
+    TVelDorvane server(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
+    const TVelCallResult r = server.Invoke(QStringLiteral("sys_system"), QStringLiteral("CheckSystem"), {}, {}, {});
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  }
+  EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_grid_format")));
+  EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_user WHERE 1 = 0"))->HasField(QStringLiteral("sMobile")));
+  EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
+  // The users are still there, with the new column's default.
+  EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT sUserName FROM sys_user WHERE sMobile = ''"))->RecordCount(), 2);
+  VelCloseThreadConnections();
+}
+
 VEL_INSTANTIATE_DB_TEST(SuiteVersionTest);

@@ -146,6 +146,28 @@ void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, boo
   if (!QFile::rename(temp, fileName)) throw EVelError(QStringLiteral("无法写入帐套文件 %1。").arg(fileName));
 }
 
+void UpgradeSchema(TVelConnection& connection) {
+  const TVelSuiteEngine engine = EngineOf(connection);
+  for (const TVelTableDef& t : VelSuiteTables()) {
+    if (!connection.TableExists(t.Name)) {
+      for (const QString& sql : VelTableDDL(t, engine)) connection.ExecuteNative(sql);
+      continue;
+    }
+    const TVelRecordsetPtr probe = connection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.Name));
+    for (const TVelColumnDef& c : t.Columns)
+      if (!probe->HasField(c.Name)) connection.ExecuteNative(VelAddColumnDDL(t, c, engine));
+    for (const QString& sql : VelIndexDDL(t, true)) connection.ExecuteNative(sql);
+  }
+  const QString version = QString::number(VelSuiteSchemaVersion);
+  if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                               {version, QStringLiteral("运行信息"), QStringLiteral("架构版本")}) == 0)
+    InsertRow(connection, QStringLiteral("sys_param"),
+              {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
+               {QStringLiteral("sName"), QStringLiteral("架构版本")},
+               {QStringLiteral("sValue"), version},
+               {QStringLiteral("sType"), QStringLiteral("内部")}});
+}
+
 int StoredSchemaVersion(TVelConnection& connection) {
   if (!connection.TableExists(QStringLiteral("sys_param"))) return 0;
   const TVelRecordsetPtr rs = connection.QueryNative(

@@ -45,6 +45,11 @@ void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool 
 // in place only when complete; the result is one self-contained file.
 void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity);
 
+// Brings a suite of an older schema version up to date: adds missing
+// tables, columns and indexes and records the current version. Runs in
+// the caller's transaction.
+void UpgradeSchema(TVelConnection& connection);
+
 // The schema version recorded in the suite; 0 when there is none.
 int StoredSchemaVersion(TVelConnection& connection);
 

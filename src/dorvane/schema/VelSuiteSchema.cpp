@@ -262,13 +262,26 @@ QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine) {
   if (!table.PrimaryKey.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.PrimaryKey.join(QStringLiteral(", ")));
   QStringList ddl;
   ddl << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.Name, parts.join(QStringLiteral(",\n  ")));
+  ddl += VelIndexDDL(table, false);
+  return ddl;
+}
+
+QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists) {
+  QStringList ddl;
   for (const TVelIndexDef& ix : table.Indexes) {
     QStringList cols;
     for (const QString& col : ix.Columns) cols << (ix.CaseInsensitive ? QStringLiteral("lower(%1)").arg(col) : col);
-    ddl << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-               .arg(ix.Unique ? QStringLiteral("UNIQUE ") : QString(), ix.Name, table.Name, cols.join(QStringLiteral(", ")));
+    ddl << QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+               .arg(ix.Unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                    ix.Name, table.Name, cols.join(QStringLiteral(", ")));
   }
   return ddl;
+}
+
+QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, TVelSuiteEngine engine) {
+  if (column.Kind == TVelColumnKind::ckIdentity)
+    throw EVelError(QStringLiteral("不能给表 %1 补充标识字段 %2。").arg(table.Name, column.Name));
+  return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.Name, VelSuiteSchemaDdl::ColumnClause(column, engine));
 }
 
 QStringList VelSuiteDDL(TVelSuiteEngine engine) {

@@ -13,7 +13,10 @@
 // spelling here.
 //
 // The schema version is kept in sys_param (运行信息 / 架构版本). A change of
-// the tables raises VelSuiteSchemaVersion and adds an upgrade step.
+// the tables raises VelSuiteSchemaVersion; a suite of an older version is
+// brought up to date when the business server first opens it: missing
+// tables, columns and indexes are added (VelSuiteBuilder::UpgradeSchema).
+// Anything an upgrade cannot do by adding needs its own step there.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -66,6 +69,10 @@ const TVelTableDef* VelFindSuiteTable(const QString& name);
 // CREATE TABLE and CREATE INDEX statements of every table for the engine.
 QStringList VelSuiteDDL(TVelSuiteEngine engine);
 QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine);
+// "ALTER TABLE … ADD COLUMN …" of one (non-identity) column.
+QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, TVelSuiteEngine engine);
+// The CREATE INDEX statements of a table, each "IF NOT EXISTS".
+QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
 
 // "col AS "col", ..." for a SELECT of these columns (all when empty), so
 // both engines answer with the columns spelled as described. With a

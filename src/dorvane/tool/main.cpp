@@ -1,4 +1,11 @@
 // velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name>
+// velmor-suitegen --create <connection string> <seed file>...
+//
+// The second form creates a suite on an empty database named by a
+// connection string of the system's form (a PostgreSQL database for a
+// server suite, say: "Provider=SQLOLEDB.1;Data Source=host,5432;Initial
+// Catalog=db;User ID=user"; the password comes from PGPASSWORD or
+// ~/.pgpass), with the given seeds and an identity of its own.
 //
 // Writes into the stage folder:
 //   <product code>.mdb                             the template account suite
@@ -8,6 +15,7 @@
 // demo.json, with an identity of its own.
 #include "core/VelError.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "platform/ado/VelConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +25,22 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  if (args.size() >= 3 && args[1] == QLatin1String("--create")) {
+    try {
+      TVelOpenOptions options;
+      options.CreateFile = true;
+      TVelConnectionPtr c = TVelConnection::Open(args[2], options);
+      VelSuiteBuilder::CreateSuite(*c, args.mid(3), true);
+    } catch (const EVelError& e) {
+      std::fprintf(stderr, "velmor-suitegen: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (args.size() != 5) {
-    std::fprintf(stderr, "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name>\n");
+    std::fprintf(stderr,
+                 "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name>\n"
+                 "       velmor-suitegen --create <connection string> <seed file>...\n");
     return 2;
   }
   const QDir stage(args[1]);
