@@ -218,6 +218,12 @@ void TVelCustomDBEdit::CreatePieces() {
   FEditCheckBox = std::make_unique<TEditCheckBox>(this);
 }
 
+void TVelCustomDBEdit::SetMainButton(std::unique_ptr<TEditButton> button) {
+  FEditButton = std::move(button);
+  FEditButton->_OnChanged = [this] { LayoutPieces(); };
+  LayoutPieces();
+}
+
 std::unique_ptr<TEditButton> TVelCustomDBEdit::CreateEditButton() { return std::make_unique<TEditButton>(this); }
 
 TEditButtonControl* TVelCustomDBEdit::CreateEditButtonControl() {

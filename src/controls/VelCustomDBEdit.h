@@ -271,7 +271,10 @@ protected:
   bool event(QEvent* e) override;
   void UpdateBorder();
   void UpdateButtonStates();
-  void ApplyAlignment();
+  virtual void ApplyAlignment();
+  // Replaces the main button (the date-time edit's is shown by default).
+  void SetMainButton(std::unique_ptr<TEditButton> button);
+
 
   QVariant FValue;
   bool FFocused = false;

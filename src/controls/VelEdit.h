@@ -3,6 +3,7 @@
 // TVelMemo (several lines); the number, integer and date-time edits follow
 // their bases in VelFloatEdit.h and VelDateTimeEdit.h.
 #include "controls/VelCustomDBEdit.h"
+#include "controls/VelDateTimeEdit.h"
 
 #include <QPlainTextEdit>
 
@@ -29,6 +30,13 @@ protected:
 
 private:
   TFmtType FFmtStr = etAllPrintable;
+};
+
+// A date or time; a new one is a time edit (set _Kind to dtkDate for dates).
+class TVelDateTimeEdit : public TVelCustomDBDateTimeEdit {
+  Q_OBJECT
+public:
+  explicit TVelDateTimeEdit(QWidget* parent = nullptr) : TVelCustomDBDateTimeEdit(parent) {}
 };
 
 // Several lines with a caption label, focus colour and the value model of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -16,6 +17,15 @@ public:
     activateWindow();
     QApplication::setActiveWindow(this);
     return QTest::qWaitForWindowActive(this);
+  }
+  // Types characters QTest has no key for (full-width, Chinese).
+  static void TypeChars(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &release);
+    }
   }
   // Focuses `w` and waits until it has the focus.
   static bool FocusOn(QWidget* w) {

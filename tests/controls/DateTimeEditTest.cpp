@@ -1,0 +1,234 @@
+// The date and time edit and its popup calendar on real widgets, with the
+// clock fixed at 2026-03-13 12:00:00.
+#include "ControlsTestForm.h"
+#include "VelTestClock.h"
+#include "VelTestDialogs.h"
+#include "controls/VelEdit.h"
+#include "controls/VelMonthCalendar.h"
+
+#include <QAbstractItemView>
+#include <QToolButton>
+
+namespace {
+
+class DateTimeEditTest : public ::testing::Test {
+protected:
+  TVelFixedClock Clock{2026, 3, 13, 12, 0, 0};
+  TVelDialogRecorder Dialogs;
+  TControlsTestForm Form;
+  TVelDateTimeEdit Edit{&Form};
+  TVelEdit Other{&Form};
+
+  void SetUp() override {
+    Other.move(0, 60);
+    Edit.Set_Kind(dtkDate);
+    ASSERT_TRUE(Form.ShowActive());
+  }
+  // Types into the focused edit, then leaves it.
+  void TypeAndLeave(TVelDateTimeEdit& e, const char* keys) {
+    ASSERT_TRUE(TControlsTestForm::FocusOn(&e));
+    QTest::keyClicks(&e, QString::fromUtf8(keys));
+    ASSERT_TRUE(TControlsTestForm::FocusOn(&Other));
+  }
+};
+
+TEST_F(DateTimeEditTest, KindAndStyleChooseMaskAndButton) {
+  TVelDateTimeEdit e;
+  EXPECT_EQ(e._Kind(), dtkTime);
+  EXPECT_EQ(e._EditMask(), QStringLiteral("!99:99:99;1; "));
+  EXPECT_FALSE(e._EditButton()->_Visible());
+  e.Set_Kind(dtkDate);
+  EXPECT_EQ(e._EditMask(), QStringLiteral("!9999/99/99;1; "));
+  EXPECT_TRUE(e._EditButton()->_Visible());
+  EXPECT_EQ(e.text(), QStringLiteral("    -  -  "));
+  e.Set_DateKind(dsYYYYMM);
+  EXPECT_EQ(e._EditMask(), QStringLiteral("!9999/99;1; "));
+  EXPECT_FALSE(e._EditButton()->_Visible());
+  e.Set_DateKind(dsYYYYMMDD);
+  EXPECT_TRUE(e._EditButton()->_Visible());
+  EXPECT_EQ(e.DateTimeFormat(), QStringLiteral("YYYY-MM-DD"));
+}
+
+TEST_F(DateTimeEditTest, LeavingCompletesOrClearsTheDate) {
+  struct {
+    const char* Typed;
+    const char* Shown;
+  } cases[] = {
+      {"2013", "2013-03-13"},       // month and day from today
+      {"20131305", "2013-12-05"},   // month 13 becomes 12
+      {"20130231", "2013-02-28"},   // the month's last day
+      {"65", "2065-03-13"},         // two digits: within the window
+      {"66", "1966-03-13"},
+  };
+  for (const auto& c : cases) {
+    Edit.Set_Value(QVariant());
+    TypeAndLeave(Edit, c.Typed);
+    EXPECT_EQ(Edit.text(), QString::fromUtf8(c.Shown)) << c.Typed;
+    EXPECT_EQ(Edit._Value(), QVariant(QString::fromUtf8(c.Shown))) << c.Typed;
+  }
+  // leaving blank clears it
+  Edit.Set_Value(QStringLiteral("2013-03-05"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  QTest::keyClick(&Edit, Qt::Key_Delete);
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Other));
+  EXPECT_TRUE(VarIsEmpty(Edit._Value()));
+  EXPECT_EQ(Edit.text(), QStringLiteral("    -  -  "));
+}
+
+TEST_F(DateTimeEditTest, ImpossibleDateIsEmptyUntilLeaving) {
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  QTest::keyClicks(&Edit, "20130231");
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-02-31"));
+  EXPECT_TRUE(VarIsEmpty(Edit._Value()));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Other));
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2013-02-28")));
+}
+
+TEST_F(DateTimeEditTest, TimeEditClampsAndJumpsBetweenParts) {
+  TVelDateTimeEdit t(&Form);
+  t.move(0, 100);
+  t.show();
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&t));
+  QTest::keyClicks(&t, "1:");
+  EXPECT_EQ(t.text(), QStringLiteral("1 :  :  "));
+  EXPECT_EQ(t.GetSelStart(), 3);  // the minutes
+  EXPECT_EQ(t.GetSelLength(), 2);
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Other));
+  t.Set_Value(QVariant());
+  TypeAndLeave(t, "253061");
+  EXPECT_EQ(t.text(), QStringLiteral("23:30:59"));
+  EXPECT_EQ(t._Value(), QVariant(QStringLiteral("23:30:59")));
+  // Enter in an empty time edit gives the current time
+  t.Set_Value(QVariant());
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&t));
+  QTest::keyClick(&t, Qt::Key_Return);
+  EXPECT_EQ(t._Value(), QVariant(QStringLiteral("12:00:00")));
+}
+
+TEST_F(DateTimeEditTest, StepsSeparatorsAndFullWidthDigits) {
+  Edit.Set_Value(QStringLiteral("2013-01-31"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  Edit.setSelection(8, 2);
+  QTest::keyClick(&Edit, Qt::Key_Up);
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-01-01"));
+  Edit.setSelection(5, 0);
+  QTest::keyClick(&Edit, Qt::Key_Down);
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-12-01"));
+  EXPECT_EQ(Edit.selectedText(), QStringLiteral("12"));
+  // February 31 after a step: empty until validated
+  Edit.Set_Value(QStringLiteral("2013-01-31"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  Edit.setSelection(5, 2);
+  QTest::keyClick(&Edit, Qt::Key_Up);
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-02-31"));
+  EXPECT_TRUE(VarIsEmpty(Edit._Value()));
+  // the separator key in the year selects the month
+  Edit.setSelection(1, 0);
+  QTest::keyClicks(&Edit, "-");
+  EXPECT_EQ(Edit.GetSelStart(), 5);
+  EXPECT_EQ(Edit.GetSelLength(), 2);
+  // full-width digits from an input method arrive as ASCII
+  Edit.selectAll();
+  TControlsTestForm::TypeChars(&Edit, QStringLiteral("２０１４０５０６"));
+  EXPECT_EQ(Edit.text(), QStringLiteral("2014-05-06"));
+  // the wheel steps the part under the caret
+  Edit.setSelection(8, 2);
+  QWheelEvent wheel(QPointF(5, 5), Edit.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&Edit, &wheel);
+  EXPECT_EQ(Edit.text(), QStringLiteral("2014-05-07"));
+}
+
+TEST_F(DateTimeEditTest, EnterBackspaceAndValues) {
+  // Enter in an empty date edit gives today
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  QTest::keyClick(&Edit, Qt::Key_Return);
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2026-03-13")));
+  // Backspace at the start of a blank edit moves back even with _BackCtl
+  Edit.Set_Value(QVariant());
+  Edit.Set_BackCtl(true);
+  Other.setFocus();
+  QTest::keyClick(&Other, Qt::Key_Tab);
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  Edit.SetCursor(0);
+  QTest::keyClick(&Edit, Qt::Key_Backspace);
+  EXPECT_FALSE(Edit.hasFocus());
+  // values: a date text, a date, a text that is no date
+  Edit.Set_Value(QStringLiteral("2013-03-05"));
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2013-03-05")));
+  Edit.Set_Value(QDate(2020, 2, 29));
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2020-02-29")));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  Edit.Set_Value(QStringLiteral("tomorrow"));
+  ASSERT_EQ(Dialogs.Texts(), QStringList({"输入的时间/日期无效"}));
+  EXPECT_EQ(Dialogs.Messages()[0].Title, QStringLiteral("提示"));
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2020-02-29")));
+  // a required blank edit
+  Dialogs.Clear();
+  Edit.Set_Value(QVariant());
+  Edit._EditLabel()->SetCaption(QStringLiteral("日期"));
+  EXPECT_FALSE(Edit._Validity());
+  EXPECT_EQ(Dialogs.Texts(), QStringList({"日期：不允许为空！"}));
+  Edit.Set_Empty(true);
+  EXPECT_TRUE(Edit._Validity());
+}
+
+TEST_F(DateTimeEditTest, CalendarAcceptsCancelsAndTurns) {
+  Edit.Set_Value(QStringLiteral("2013-03-05"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  QTest::mouseClick(Edit.ButtonControl(0), Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_TRUE(Edit.CalendarVisible());
+  TPopupMonthCalendar* cal = Edit.GetPopupCalendar();
+  EXPECT_TRUE(cal->isVisible());
+  EXPECT_EQ(cal->selectedDate(), QDate(2013, 3, 5));
+  EXPECT_TRUE(Edit.hasFocus());  // the calendar does not take the focus
+  // arrows go to the calendar; Enter accepts the highlighted date
+  QTest::keyClick(&Edit, Qt::Key_Right);
+  QTest::keyClick(&Edit, Qt::Key_Return);
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_FALSE(cal->isVisible());
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-06"));
+  // Esc cancels
+  Edit.DropDown();
+  QTest::keyClick(&Edit, Qt::Key_Right);
+  QTest::keyClick(&Edit, Qt::Key_Escape);
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-06"));
+  // a month arrow turns the month and keeps it open; the wheel moves days
+  Edit.DropDown();
+  auto* next = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+  ASSERT_NE(next, nullptr);
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_TRUE(Edit.CalendarVisible());
+  EXPECT_EQ(cal->monthShown(), 4);
+  QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(cal->View()->viewport(), &wheel);
+  EXPECT_TRUE(Edit.CalendarVisible());
+  EXPECT_EQ(cal->selectedDate(), QDate(2013, 3, 9));
+  QTest::keyClick(&Edit, Qt::Key_Return);
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-09"));
+  // the button again while open closes it
+  Edit.DropDown();
+  QTest::mouseClick(Edit.ButtonControl(0), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_FALSE(Edit.CalendarVisible());
+  // leaving the edit closes it without accepting
+  Edit.DropDown();
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Other));
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2013-03-09")));
+  // an empty edit opens at today
+  Edit.Set_Value(QVariant());
+  Edit.DropDown();
+  EXPECT_EQ(cal->selectedDate(), QDate(2026, 3, 13));
+  Edit.CloseUp(false);
+  // a date the calendar cannot show is refused
+  cal->setMinimumDate(QDate(2000, 1, 1));
+  Edit.Set_Value(QStringLiteral("1990-01-01"));
+  Edit.DropDown();
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_EQ(Dialogs.Texts(), QStringList({"输入的日期不正确"}));
+  EXPECT_FALSE(Edit.ButtonControl(0)->isDown());
+}
+
+}  // namespace
