@@ -54,8 +54,13 @@ TEST(SqlTranslatorTest, TSql) {
       {"WHERE 'DATEPART(m, d)' = [x]", "WHERE 'DATEPART(m, d)' = \"x\""},
       {"CREATE TABLE T\r(    \r     [rid] INTEGER NOT NULL \r   , [sName] NVARCHAR(60) NOT NULL\r   , [m] TEXT \r   , [p] IMAGE \r"
        "   , [c] MONEY NOT NULL \r   , [b] BIT NOT NULL \r)",
-       "CREATE TABLE T\r(    \r     \"rid\" INTEGER NOT NULL \r   , \"sname\" citext CHECK (char_length(\"sname\") <= 60) NOT NULL\r"
+       "CREATE TABLE T\r(    \r     \"rid\" INTEGER NOT NULL \r   , \"sname\" citext CONSTRAINT \"len_sname\" CHECK (char_length(\"sname\") <= 60) NOT NULL\r"
        "   , \"m\" citext \r   , \"p\" bytea \r   , \"c\" numeric(19,4) NOT NULL \r   , \"b\" smallint NOT NULL \r)"},
+      {"ALTER TABLE T ALTER COLUMN [sName] NVARCHAR(80) NOT NULL",
+       "ALTER TABLE T ALTER COLUMN \"sname\" TYPE citext USING \"sname\"::citext, DROP CONSTRAINT IF EXISTS \"len_sname\", "
+       "ADD CONSTRAINT \"len_sname\" CHECK (char_length(\"sname\") <= 80), ALTER COLUMN \"sname\" SET NOT NULL"},
+      {"ALTER TABLE T ALTER COLUMN n INTEGER", "ALTER TABLE T ALTER COLUMN \"n\" TYPE INTEGER USING \"n\"::INTEGER, DROP CONSTRAINT IF EXISTS \"len_n\""},
+      {"ALTER TABLE T ADD [x] NVARCHAR(5)", "ALTER TABLE T ADD \"x\" citext CONSTRAINT \"len_x\" CHECK (char_length(\"x\") <= 5)"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateTSql(in), QString(out)) << in;
 }
@@ -119,3 +124,20 @@ TEST_P(EngineFunctionTest, TextColumnsKeepTheirTextAndCompareIgnoringCapitals) {
 }
 
 VEL_INSTANTIATE_DB_TEST(EngineFunctionTest);
+
+TEST_P(EngineFunctionTest, FieldsKeepTheSpellingOfTheQuery) {
+  TVelConnection& c = Conn();
+  c.Execute("CREATE TABLE [T] ([sName] " + QString(IsPg() ? "NVARCHAR(10)" : "TEXT(10)") + ", [hCDate] " +
+            QString(IsPg() ? "VARCHAR(10)" : "TEXT(10)") + ")");
+  c.Execute("INSERT INTO T (sName, hCDate) VALUES ('a', '2013-02-27')");
+  const TVelRecordsetPtr rs = c.Query("SELECT [sName], T.hCDate AS dMade, COUNT(*) AS nCount FROM T GROUP BY [sName], T.hCDate");
+  EXPECT_EQ(rs->FieldNames(), QStringList({"sName", "dMade", "nCount"}));
+  if (IsPg()) {
+    // Widening a text column replaces its length check.
+    c.Execute("ALTER TABLE T ALTER COLUMN [sName] NVARCHAR(20) NOT NULL");
+    c.Execute("INSERT INTO T (sName, hCDate) VALUES ('123456789012345', '2013-02-28')");
+    EXPECT_THROW(c.Execute("INSERT INTO T (sName, hCDate) VALUES ('123456789012345678901', '2013-02-28')"),
+                 EVelDatabaseError);
+    EXPECT_THROW(c.Execute("INSERT INTO T (hCDate) VALUES ('2013-02-28')"), EVelDatabaseError);
+  }
+}

@@ -134,6 +134,7 @@ int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
 
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
   CheckThread();
+  FSourceSql = sql;
   return DoQuery(Translated(sql), params);
 }
 
@@ -151,6 +152,7 @@ int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params
 
 TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantList& params) {
   CheckThread();
+  FSourceSql = sql;
   return DoQuery(sql, params);
 }
 

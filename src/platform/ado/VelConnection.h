@@ -115,6 +115,9 @@ protected:
   // Translate() once per distinct text: the system runs the same few
   // statements over and over.
   const QString& Translated(const QString& sql);
+  // The text a caller gave Query/QueryNative, before translation; a
+  // DoQuery takes it (and clears it) to name its fields as written.
+  QString FSourceSql;
 
 private:
   QHash<QString, QString> FTranslated;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace VelPgConnectionImpl {
@@ -260,7 +261,21 @@ int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) 
   return std::atoi(PQcmdTuples(res.g.r));
 }
 
+QHash<QString, QString> VelPgNameSpellings(const QString& sql) {
+  QHash<QString, QString> out;
+  for (const TVelSqlToken& t : VelSqlTokenize(sql, false)) {
+    if (t.kind != TVelSqlToken::Word && t.kind != TVelSqlToken::QuotedName) continue;
+    QString name = t.text;
+    if (t.kind == TVelSqlToken::QuotedName) name = name.mid(1, name.size() - 2);
+    const QString lower = name.toLower();
+    // Mixed capitals only: keywords are written in capitals.
+    if (name != lower && name != name.toUpper() && !out.contains(lower)) out.insert(lower, name);
+  }
+  return out;
+}
+
 TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  const QString source = std::exchange(FSourceSql, QString());
   const Result res = Run(sql, params, true);
   PGresult* r = res.g.r;
   const int n = PQnfields(r);
@@ -272,6 +287,14 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
   }
   const QVector<QVariant> emptyRow(n);
   std::vector<QVector<QVariant>> rows(size_t(rowCount), emptyRow);
+  // PostgreSQL folds names to small letters; give back the spelling the
+  // query used (sName, not sname), as SQL Server and SQLite do.
+  bool folded = false;
+  for (const TVelFieldDef& f : fields) folded = folded || f.Name != f.Name.toUpper();
+  if (folded) {
+    const QHash<QString, QString> spellings = VelPgNameSpellings(source.isEmpty() ? sql : source);
+    for (TVelFieldDef& f : fields) f.Name = spellings.value(f.Name, f.Name);
+  }
   for (int c = 0; c < n; ++c) {
     const TVelFieldDef& f = fields[c];
     for (int row = 0; row < rowCount; ++row) {

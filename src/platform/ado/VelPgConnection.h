@@ -6,12 +6,17 @@
 // schema).
 #include "platform/ado/VelConnection.h"
 
+#include <QHash>
+
 struct pg_conn;
 typedef struct pg_conn PGconn;
 
 // The field type (and size for texts) of a PostgreSQL column type, by the
 // type's OID and its modifier.
 TVelFieldType VelPgFieldType(unsigned int oid, int typmod, int& size);
+
+// The spelling of each mixed-capital name of a text, by its small letters.
+QHash<QString, QString> VelPgNameSpellings(const QString& sql);
 
 // A text with `?` placeholders outside literals, quoted names and comments
 // numbered as $1, $2, ...; count receives how many there were.

@@ -117,8 +117,10 @@ struct Walker {
   // starts a column definition.
   int ddlDepth = -1;
   bool itemStart = false;
-  bool alterAdd = false;  // ALTER TABLE ... ADD/ALTER COLUMN: next name then type
-  QString lastColumn;
+  bool alterAdd = false;     // ALTER TABLE ... ADD/ALTER COLUMN: next name then type
+  bool alterColumn = false;  // ALTER TABLE ... ALTER COLUMN (PostgreSQL writes TYPE)
+  QString lastColumn;        // as written in the output
+  QString lastColumnBare;    // small letters, unquoted (PostgreSQL)
 
   Walker(const QVector<TVelSqlToken>& tokens, bool isAccess) : t(tokens), access(isAccess) {}
 
@@ -179,6 +181,7 @@ struct Walker {
   }
 
   QString ColumnType(const QString& type, const QStringList& sizeArgs, bool inDdl) const;
+  int AlterColumnType(const QString& type, const QStringList& sizeArgs, int after);
   int Step(int i);
   QString Run();
 };
@@ -257,8 +260,10 @@ QString Walker::ColumnType(const QString& typeWord, const QStringList& sizeArgs,
   // PostgreSQL
   if (sized.contains(type) && type != QLatin1String("TEXT")) {
     if (!inDdl) return hasSize ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
+    // A named check, so a later ALTER COLUMN can replace it.
     if (hasSize && !lastColumn.isEmpty())
-      return QStringLiteral("citext CHECK (char_length(%1) <= %2)").arg(lastColumn, size);
+      return QStringLiteral("citext CONSTRAINT %1 CHECK (char_length(%2) <= %3)")
+          .arg(PgName(QStringLiteral("len_") + lastColumnBare), lastColumn, size);
     return QStringLiteral("citext");
   }
   if (type == QLatin1String("TEXT") || memo.contains(type)) return inDdl ? QStringLiteral("citext") : QStringLiteral("text");
@@ -272,6 +277,31 @@ QString Walker::ColumnType(const QString& typeWord, const QStringList& sizeArgs,
   if (type == QLatin1String("UNIQUEIDENTIFIER")) return QStringLiteral("uuid");
   if (type == QLatin1String("INT")) return QStringLiteral("integer");
   return typeWord + sizeText;
+}
+
+// T-SQL "ALTER COLUMN c type [NOT] NULL" as PostgreSQL's TYPE ... USING,
+// with the length check replaced and the NULL rule as its own action.
+int Walker::AlterColumnType(const QString& type, const QStringList& sizeArgs, int after) {
+  QString full = ColumnType(type, sizeArgs, true);
+  QString check;
+  const int at = full.indexOf(QLatin1String(" CONSTRAINT "));
+  if (at >= 0) {
+    check = full.mid(at + 1);
+    full = full.left(at);
+  }
+  const QString lenName = PgName(QStringLiteral("len_") + lastColumnBare);
+  out += QStringLiteral("TYPE %1 USING %2::%1, DROP CONSTRAINT IF EXISTS %3").arg(full, lastColumn, lenName);
+  if (!check.isEmpty()) out += QStringLiteral(", ADD ") + check;
+  int k = Next(after - 1);
+  if (At(k, "NOT") && At(Next(k), "NULL")) {
+    out += QStringLiteral(", ALTER COLUMN %1 SET NOT NULL").arg(lastColumn);
+    return Next(k) + 1;
+  }
+  if (At(k, "NULL")) {
+    out += QStringLiteral(", ALTER COLUMN %1 DROP NOT NULL").arg(lastColumn);
+    return k + 1;
+  }
+  return after;
 }
 
 // Translates the token at i (and whatever construct starts there) and
@@ -362,6 +392,9 @@ int Walker::Step(int i) {
       out += tok.text;
       alterAdd = true;
       itemStart = true;
+      int p = i - 1;
+      while (p >= 0 && (t[p].kind == TVelSqlToken::Space || t[p].kind == TVelSqlToken::Comment)) --p;
+      alterColumn = tok.Is("COLUMN") && p >= 0 && t[p].Is("ALTER");
       return i + 1;
     }
   }
@@ -374,6 +407,7 @@ int Walker::Step(int i) {
         return i + 1;
       }
     // The column name, then its type with an optional size.
+    lastColumnBare = Unquote(tok).toLower();
     lastColumn = access ? tok.text : PgName(Unquote(tok));
     out += access ? tok.text : lastColumn;
     const int typeAt = Next(i);
@@ -392,6 +426,10 @@ int Walker::Step(int i) {
         const int close = MatchParen(maybeOpen);
         sizeArgs = Args(maybeOpen, close);
         after = close;
+      }
+      if (!access && alterColumn) {
+        alterColumn = alterAdd = false;
+        return AlterColumnType(typeWord, sizeArgs, after);
       }
       out += ColumnType(typeWord, sizeArgs, true);
       alterAdd = false;
