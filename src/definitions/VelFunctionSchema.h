@@ -180,10 +180,6 @@ class TVelFilterInfo {
 };
 
 // One form (edit layout): "GAF" the record form, "GBF" the query form.
-// The configuration unit keeps a window-placement record of the same name;
-// the inline namespace gives this class symbols of its own, so the two never
-// meet at link time (code names it TVelFormInfo as usual).
-inline namespace VelSchemaForms {
 class TVelFormInfo {
   VEL_TEXT_PROPERTY(Name)
   VEL_PROPERTY(TVelFormRenderStyle, Style, frsNormal)
@@ -203,7 +199,6 @@ private:
   TVelObjectList<TVelEditInfo> FEdits;
   QStringList FGroups;
 };
-}  // namespace VelSchemaForms
 
 // One column of a grid.
 class TVelGridColumnInfo {

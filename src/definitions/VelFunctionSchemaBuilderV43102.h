@@ -77,8 +77,8 @@ private:
   void ReadScriptGrids();
   void ReadReports();
   void ReadInterferes();
-  void BuildFormFromData(VelSchemaForms::TVelFormInfo& Form, const TVelDataInfo& Data) const;
-  void BuildFormFromXml(VelSchemaForms::TVelFormInfo& Form, const QDomElement& Session) const;
+  void BuildFormFromData(TVelFormInfo& Form, const TVelDataInfo& Data) const;
+  void BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session) const;
   void BuildGridFromData(TVelGridInfo& Grid, const TVelDataInfo& Data) const;
   void BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const;
   void ApplyDataSelection(const TVelRecordset& Row);

@@ -45,7 +45,7 @@ void TVelFunctionSchemaBuilderV43102::ReadSessions() {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Session"));
   const QDomElement sessions = Section(QStringLiteral("Sessions"));
   for (; !rows->Eof(); rows->Next()) {
-    auto form = std::make_unique<VelSchemaForms::TVelFormInfo>();
+    auto form = std::make_unique<TVelFormInfo>();
     form->SetName(RowObjectName(DesignText(*rows, "sSessionName")));
     form->SetStyle(StrToFormRenderStyle(DesignText(*rows, "sStyle")));
     const QString source = DesignText(*rows, "sSourceType");
@@ -65,14 +65,14 @@ void TVelFunctionSchemaBuilderV43102::ReadScriptSessions() {
   for (QDomElement s = sessions.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
     const QString name = ScriptAttr(s, "Name");
     if (FFunctionSchema.Forms().Exists(name)) continue;
-    auto form = std::make_unique<VelSchemaForms::TVelFormInfo>();
+    auto form = std::make_unique<TVelFormInfo>();
     form->SetName(name);
     BuildFormFromXml(*form, s);
     FFunctionSchema.Forms().Add(name, std::move(form));
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildFormFromData(VelSchemaForms::TVelFormInfo& Form, const TVelDataInfo& Data) const {
+void TVelFunctionSchemaBuilderV43102::BuildFormFromData(TVelFormInfo& Form, const TVelDataInfo& Data) const {
   const bool queryForm = VelSameText(Form.Name(), QStringLiteral("GBF"));
   for (int i = 0; i < Data.ElementCount(); ++i) {
     const TVelElementInfo* e = Data.Element(i);
@@ -121,7 +121,7 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromData(VelSchemaForms::TVelForm
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(VelSchemaForms::TVelFormInfo& Form, const QDomElement& Session) const {
+void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session) const {
   const bool queryForm = VelSameText(Form.Name(), QStringLiteral("GBF"));
   for (QDomElement group = Session.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
     for (QDomElement c = group.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
@@ -297,7 +297,7 @@ void TVelFunctionSchemaBuilderV43102::ReadReports() {
 
 namespace VelBuilderV43102Forms {
 // The first edit of the form whose full name equals FullName (capitals ignored).
-TVelEditInfo* EditByFullName(const VelSchemaForms::TVelFormInfo& form, const QString& fullName) {
+TVelEditInfo* EditByFullName(const TVelFormInfo& form, const QString& fullName) {
   for (int i = 0; i < form.EditCount(); ++i)
     if (VelSameText(form.Edit(i)->FullName(), fullName)) return form.Edit(i);
   return nullptr;
@@ -316,7 +316,7 @@ void TVelFunctionSchemaBuilderV43102::ReadInterferes() {
     const QString kind = DesignText(*rows, "sKind");
     const QString fullName = DesignText(*rows, "sFullName");
     if (kind == QStringLiteral("会话")) {
-      VelSchemaForms::TVelFormInfo* gaf = FFunctionSchema.Forms().GAF();
+      TVelFormInfo* gaf = FFunctionSchema.Forms().GAF();
       TVelEditInfo* edit = gaf ? EditByFullName(*gaf, fullName) : nullptr;
       if (!edit) continue;
       auto button = std::make_unique<TVelEditButtonInfo>(edit);
