@@ -6,6 +6,7 @@
 #include "server/VelRemoteService.h"
 #include "shell/VelStartup.h"
 #include "shell/widgets/App_login_frm.h"
+#include "DemoSuite.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
@@ -19,34 +20,15 @@
 
 namespace {
 
-// Copies a folder tree (the staged demo suite) into a test program folder.
-void CopyTree(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  const QDir src(from);
-  for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (fi.isDir())
-      CopyTree(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
-    else
-      QFile::copy(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
-  }
-}
-
 // A program folder with the staged template and demo suite, served by the
 // in-process business server.
 class LoginFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    const QString stage = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR"));
-    ASSERT_TRUE(QFile::exists(stage + QStringLiteral("/Account/试用帐套/config.ini"))) << stage.toStdString();
-    CopyTree(stage + QStringLiteral("/Account"), Run() + QStringLiteral("Account"));
-    for (const QFileInfo& fi : QDir(stage).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files))
-      QFile::copy(fi.absoluteFilePath(), Run() + fi.fileName());
-    VelDorvane::InstallLocal(Run());
+    ASSERT_TRUE(FSuite.IsValid()) << "the staged demo suite is missing (VELMOR_STAGE_DIR)";
     FConfig = std::make_unique<TVelConfigurationManager>(Run() + QStringLiteral("velmor-desktop.txt"));
   }
-  void TearDown() override { VelBusinessServer::SetLocalFactory({}); }
-  QString Run() const { return FDir.path() + QLatin1Char('/'); }
+  QString Run() const { return FSuite.Run(); }
 
   std::unique_ptr<Tfrm_App_login> Open() {
     auto f = std::make_unique<Tfrm_App_login>();
@@ -62,7 +44,7 @@ protected:
     e->Set_Value(text);
   }
 
-  QTemporaryDir FDir;
+  TVelDemoSuite FSuite;
   TVelDialogRecorder FDialogs;
   std::unique_ptr<TVelConfigurationManager> FConfig;
 };

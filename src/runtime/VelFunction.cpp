@@ -1,0 +1,5 @@
+#include "runtime/VelFunction.h"
+
+TVelFunction::TVelFunction() = default;
+TVelFunction::~TVelFunction() = default;
+void TVelFunction::Execute() {}

@@ -1,0 +1,317 @@
+#include "runtime/widgets/VelFunctionManager.h"
+
+#include "core/VelClassRegistry.h"
+#include "core/VelError.h"
+#include "core/widgets/VelForm.h"
+#include "editors/widgets/VelImageList.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/VelFunction.h"
+#include "runtime/VelGlobalObjects.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+TVelFunctionManager* gFunctionManager = nullptr;
+
+QString CellText(const TVelRecordset& rs, int row, const QString& column) {
+  const int field = rs.FieldIndex(column);
+  if (field < 0) return QString();
+  const QVariant v = rs.ValueAt(row, field);
+  return v.metaType().id() == QMetaType::Nullptr || !v.isValid() ? QString() : v.toString();
+}
+
+int FindFunctionRow(const TVelRecordset& rs, const QString& name) {
+  const int field = rs.FieldIndex(QStringLiteral("sFunction"));
+  if (field < 0) return -1;
+  for (int i = 0; i < rs.RecordCount(); ++i)
+    if (rs.ValueAt(i, field).toString() == name) return i;
+  return -1;
+}
+
+// The part of a display path after its last "\".
+QString CaptionOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1); }
+}  // namespace
+
+TVelFunctionManager* VelFunctionManager() { return gFunctionManager; }
+void SetVelFunctionManager(TVelFunctionManager* Manager) { gFunctionManager = Manager; }
+
+TVelFunctionManager::TVelFunctionManager(TVelGlobalObjects* Objects) : FObjects(Objects) {}
+
+TVelFunctionManager::~TVelFunctionManager() { CloseAll(); }
+
+void TVelFunctionManager::Initialize() {
+  if (!FObjects) FObjects = VelGlobalObjects();
+  if (FFormHost) FFormHost->installEventFilter(this);
+  const QString iconPath = FGlobalParam.GetValue(QStringLiteral("运行信息.Icon目录")).toString();
+  FImageList = std::make_unique<TVelImageList>(iconPath);
+  BuildFunctionTree();
+  if (FTabsContainer) CreateTabs();
+}
+
+void TVelFunctionManager::BuildFunctionTree() {
+  if (!FFunctionTree || !FObjects) return;
+  FFunctionTree->clear();
+  FNodeMappings.clear();
+  FFunctionTree->setHeaderHidden(true);
+  FFunctionTree->setRootIsDecorated(true);
+  FFunctionTree->setIndentation(19);
+  FFunctionTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FRootNode = new QTreeWidgetItem(FFunctionTree);
+  FRootNode->setText(0, FGlobalParam.GetValue(QStringLiteral("产品信息.产品名称")).toString());
+  FRootNode->setIcon(0, FImageList->IconByName(QStringLiteral("功能树")));
+
+  TVelRecordsetPtr deploys = FObjects->Deploys();
+  FFunctionTree->setUpdatesEnabled(false);
+  for (int row = 0; row < deploys->RecordCount(); ++row) {
+    QStringList parts;
+    for (const QString& p : CellText(*deploys, row, QStringLiteral("sName")).split(QLatin1Char('\\'))) {
+      const QString part = p.trimmed();
+      if (!part.isEmpty()) parts << part;
+    }
+    if (parts.isEmpty()) continue;
+    QTreeWidgetItem* node = FRootNode;
+    int level = 0;
+    for (const QString& part : parts) {
+      ++level;
+      QTreeWidgetItem* child = nullptr;
+      for (int i = 0; i < node->childCount() && !child; ++i)
+        if (node->child(i)->text(0) == part) child = node->child(i);
+      if (!child) {
+        child = new QTreeWidgetItem(node);
+        child->setText(0, part);
+        child->setIcon(0, FImageList->IconByName(level == 1 ? QStringLiteral("系统") : QStringLiteral("功能")));
+      }
+      node = child;
+    }
+    FNodeMappings.insert(node, CellText(*deploys, row, QStringLiteral("sFunction")));
+  }
+  FFunctionTree->setUpdatesEnabled(true);
+  FRootNode->setExpanded(true);
+
+  // The root stays open; only leaves can be selected; a double-click opens.
+  connect(FFunctionTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    if (item == FRootNode) item->setExpanded(true);
+  });
+  connect(FFunctionTree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* now, QTreeWidgetItem* previous) {
+            if (now && now->childCount() > 0) {
+              const QSignalBlocker block(FFunctionTree);
+              FFunctionTree->setCurrentItem(previous);
+            }
+          });
+  connect(FFunctionTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (FNodeMappings.contains(item)) Invoke(FNodeMappings.value(item));
+  });
+}
+
+void TVelFunctionManager::CreateTabs() {
+  FTabs = new QTabBar(FTabsContainer);
+  FTabs->setDocumentMode(true);
+  FTabs->setExpanding(false);
+  FTabs->setTabsClosable(true);
+  auto* layout = FTabsContainer->layout() ? FTabsContainer->layout() : new QVBoxLayout(FTabsContainer);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FTabs);
+  FTabsContainer->setVisible(false);
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int index) {
+    if (index < 0) return;
+    Activate(FTabs->tabData(index).toInt());
+  });
+  connect(FTabs, &QTabBar::tabCloseRequested, this, [this](int index) {
+    if (TVelForm* f = FindOpenedForm(FTabs->tabData(index).toInt())) f->close();
+  });
+}
+
+void TVelFunctionManager::AddTab(int Id, TVelForm* Form) {
+  if (!FTabs) return;
+  for (int i = 0; i < FTabs->count(); ++i)
+    if (FTabs->tabData(i).toInt() == Id) return;
+  const int index = FTabs->addTab(Form->windowTitle());
+  FTabs->setTabData(index, Id);
+  FTabs->setCurrentIndex(index);
+  FTabsContainer->setVisible(FTabs->count() > 0);
+}
+
+void TVelFunctionManager::RemoveTab(int Id) {
+  if (!FTabs) return;
+  for (int i = 0; i < FTabs->count(); ++i)
+    if (FTabs->tabData(i).toInt() == Id) {
+      const QSignalBlocker block(FTabs);
+      FTabs->removeTab(i);
+      break;
+    }
+  FTabsContainer->setVisible(FTabs->count() > 0);
+  if (!FOpenedForms.empty()) {
+    const int last = FOpenedForms.back().Id;
+    SelectTab(last);
+    if (TVelForm* f = FOpenedForms.back().Form) f->raise();
+  }
+}
+
+void TVelFunctionManager::SelectTab(int Id) {
+  if (!FTabs) return;
+  for (int i = 0; i < FTabs->count(); ++i)
+    if (FTabs->tabData(i).toInt() == Id) {
+      const QSignalBlocker block(FTabs);
+      FTabs->setCurrentIndex(i);
+    }
+}
+
+// Brings an open window to the front and makes it the last seen.
+void TVelFunctionManager::Activate(int Id) {
+  for (size_t i = 0; i < FOpenedForms.size(); ++i) {
+    if (FOpenedForms[i].Id != Id) continue;
+    Entry e = FOpenedForms[i];
+    FOpenedForms.erase(FOpenedForms.begin() + long(i));
+    FOpenedForms.push_back(e);
+    if (e.Form) {
+      e.Form->show();
+      e.Form->raise();
+    }
+    SelectTab(Id);
+    return;
+  }
+}
+
+bool TVelFunctionManager::Exists(const QString& FunctionName) const {
+  return FObjects && FindFunctionRow(*FObjects->Functions(), FunctionName) >= 0;
+}
+
+TVelForm* TVelFunctionManager::FindOpenedForm(int FunctionId) const {
+  for (const Entry& e : FOpenedForms)
+    if (e.Id == FunctionId) return e.Form;
+  return nullptr;
+}
+
+std::vector<TVelForm*> TVelFunctionManager::OpenedForms() const {
+  std::vector<TVelForm*> out;
+  for (const Entry& e : FOpenedForms)
+    if (e.Form) out.push_back(e.Form);
+  return out;
+}
+
+void TVelFunctionManager::PublishFunctionInfo(int Row) {
+  const TVelRecordset& rs = *FObjects->Functions();
+  for (const auto& [param, column] : TVelFunctionProvider::FieldMappings())
+    FGlobalParam.SetValue(param, CellText(rs, Row, column));
+}
+
+bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& InvokeParamStr) {
+  if (FunctionName.isEmpty()) return false;
+  if (!FObjects) FObjects = VelGlobalObjects();
+  const int row = FObjects ? FindFunctionRow(*FObjects->Functions(), FunctionName) : -1;
+  if (row < 0) {
+    VelDialogs::ShowInfo(QStringLiteral("系统中不存在功能“") + FunctionName + QStringLiteral("”"));
+    return false;
+  }
+  const TVelRecordset& functions = *FObjects->Functions();
+  const int id = CellText(functions, row, QStringLiteral("rid")).toInt();
+  if (TVelForm* open = FindOpenedForm(id)) {
+    Activate(id);
+    open->SetNavParamStr(InvokeParamStr);
+    open->PerformInvokeRefresh();
+    return true;
+  }
+  PublishFunctionInfo(row);
+  QString displayPath;
+  TVelRecordsetPtr deploys = FObjects->Deploys();
+  for (int i = 0; i < deploys->RecordCount() && displayPath.isEmpty(); ++i)
+    if (CellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
+      displayPath = CellText(*deploys, i, QStringLiteral("sName"));
+  if (displayPath.isEmpty()) displayPath = QString(FunctionName).replace(QLatin1Char('-'), QLatin1Char('\\'));
+  return OpenFunction(displayPath, CellText(functions, row, QStringLiteral("sClassName")), InvokeParamStr, id);
+}
+
+bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString& ClassName,
+                                       const QVariant& InvokeParamStr, int FunctionId) {
+  TVelClassRegistry& registry = VelClassRegistry();
+  if (!registry.IsRegistered(ClassName)) {
+    VelDialogs::ShowInfo(QStringLiteral("无法找到指定的类：") + ClassName);
+    return false;
+  }
+  TVelParameters params;
+  params.AddParamstr(FGlobalParam.Str());
+  if (TVelParameters::IsParamstr(FGrantParamStr)) params.AddParamstr(FGrantParamStr);
+
+  if (registry.InheritsFrom(ClassName, TVelForm::StaticClassName())) {
+    params.SetValue(QStringLiteral("功能信息.显示名称"), DisplayPath);
+    QPointer<TVelForm> form;
+    try {
+      form = registry.CreateObject<TVelForm>(ClassName, static_cast<QWidget*>(nullptr), false);
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      form->setWindowTitle(CaptionOf(DisplayPath));
+      form->SetFormId(FunctionId);
+      connect(form, &TVelForm::OnFormActivate, this, [this](TVelForm* f) { SelectTab(f->FormId()); });
+      connect(form, &TVelForm::OnFormDestroyed, this, &TVelFunctionManager::FormDestroyed);
+      connect(form, &TVelForm::OnCaptionChanged, this, [this](TVelForm* f) {
+        if (!FTabs) return;
+        for (int i = 0; i < FTabs->count(); ++i)
+          if (FTabs->tabData(i).toInt() == f->FormId()) FTabs->setTabText(i, f->windowTitle());
+      });
+      form->SetGlobalParamstr(params.Str());
+      form->SetNavParamStr(InvokeParamStr);
+      if (FFormHost) form->EmbedInto(FFormHost);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      FOpenedForms.push_back({FunctionId, form});
+      AddTab(FunctionId, form);
+      form->show();
+      QApplication::processEvents();
+      if (form) form->FormInit();
+      QApplication::restoreOverrideCursor();
+      return true;
+    } catch (const EVelError& e) {
+      QApplication::restoreOverrideCursor();
+      VelDialogs::ShowInfo(e.Message());
+      return false;
+    }
+  }
+  if (registry.InheritsFrom(ClassName, TVelFunction::StaticClassName())) {
+    try {
+      std::unique_ptr<TVelFunction> function = registry.Create<TVelFunction>(ClassName);
+      function->SetGlobalParamstr(params.Str());
+      function->Execute();
+      return true;
+    } catch (const EVelError& e) {
+      VelDialogs::ShowInfo(e.Message());
+      return false;
+    }
+  }
+  VelDialogs::ShowInfo(QStringLiteral("功能类必须派生自 TVelFunction 或 TVelForm"));
+  return false;
+}
+
+void TVelFunctionManager::FormDestroyed(TVelForm* Form) {
+  int id = -1;
+  for (size_t i = 0; i < FOpenedForms.size(); ++i)
+    if (FOpenedForms[i].Form == Form || FOpenedForms[i].Form.isNull()) {
+      id = FOpenedForms[i].Id;
+      FOpenedForms.erase(FOpenedForms.begin() + long(i));
+      break;
+    }
+  if (id >= 0) RemoveTab(id);
+}
+
+void TVelFunctionManager::CloseAll() {
+  while (!FOpenedForms.empty()) {
+    const Entry e = FOpenedForms.back();
+    if (e.Form) {
+      e.Form->close();
+      // close() only schedules the deletion; free it now. Its destruction
+      // takes its entry and tab away.
+      delete e.Form.data();
+    }
+    if (!FOpenedForms.empty() && FOpenedForms.back().Id == e.Id) FOpenedForms.pop_back();
+  }
+}
+
+bool TVelFunctionManager::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FFormHost && Event->type() == QEvent::Resize) {
+    for (const Entry& e : FOpenedForms)
+      if (e.Form) e.Form->setGeometry(0, 0, FFormHost->width(), FFormHost->height());
+  }
+  return QObject::eventFilter(Watched, Event);
+}

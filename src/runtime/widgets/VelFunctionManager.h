@@ -1,0 +1,92 @@
+#pragma once
+// Opens functions by name in the main window: the function tree built from
+// the deploy list, one borderless window per open function in the host
+// panel with a tab of its own, and non-visual functions run and freed.
+#include "core/VelParameters.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QMenuBar;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TVelForm;
+class TVelGlobalObjects;
+class TVelImageList;
+
+class TVelFunctionManager : public QObject {
+  Q_OBJECT
+
+public:
+  // Objects: the catalogue and deploy list to use; null = the process-wide ones.
+  explicit TVelFunctionManager(TVelGlobalObjects* Objects = nullptr);
+  ~TVelFunctionManager() override;
+
+  QVariant GlobalParamstr() const { return FGlobalParam.Str(); }
+  void SetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
+  QVariant GrantParamStr() const { return FGrantParamStr; }
+  void SetGrantParamStr(const QVariant& Value) { FGrantParamStr = Value; }
+
+  void SetMainMenu(QMenuBar* Menu) { FMainMenu = Menu; }
+  void SetTabsContainer(QWidget* Container) { FTabsContainer = Container; }
+  void SetFormHost(QWidget* Host) { FFormHost = Host; }
+  void SetFunctionTree(QTreeWidget* Tree) { FFunctionTree = Tree; }
+  QWidget* FormHost() const { return FFormHost; }
+  QTabBar* Tabs() const { return FTabs; }
+  QTreeWidgetItem* RootNode() const { return FRootNode; }
+
+  // Builds the function tree and the tabs.
+  void Initialize();
+
+  bool Exists(const QString& FunctionName) const;
+  // Opens the function, or brings its open window to the front with the
+  // new invoke parameters. True when a window was shown or a non-visual
+  // function ran.
+  bool Invoke(const QString& FunctionName, const QVariant& InvokeParamStr = QVariant());
+  // Closes every open window, the last opened first.
+  void CloseAll();
+
+  // The open windows, the one last seen last.
+  std::vector<TVelForm*> OpenedForms() const;
+  TVelForm* FindOpenedForm(int FunctionId) const;
+  // The function a tree node opens ("" for inner nodes).
+  QString NodeFunction(QTreeWidgetItem* Node) const { return FNodeMappings.value(Node); }
+
+private:
+  struct Entry {
+    int Id;
+    QPointer<TVelForm> Form;
+  };
+  void BuildFunctionTree();
+  void CreateTabs();
+  void AddTab(int Id, TVelForm* Form);
+  void RemoveTab(int Id);
+  void SelectTab(int Id);
+  void Activate(int Id);
+  bool OpenFunction(const QString& DisplayPath, const QString& ClassName, const QVariant& InvokeParamStr, int FunctionId);
+  void FormDestroyed(TVelForm* Form);
+  void PublishFunctionInfo(int Row);
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+  TVelGlobalObjects* FObjects;
+  TVelParameters FGlobalParam;
+  QVariant FGrantParamStr;
+  QMenuBar* FMainMenu = nullptr;
+  QWidget* FTabsContainer = nullptr;
+  QWidget* FFormHost = nullptr;
+  QTreeWidget* FFunctionTree = nullptr;
+  QTabBar* FTabs = nullptr;
+  QTreeWidgetItem* FRootNode = nullptr;
+  std::unique_ptr<TVelImageList> FImageList;
+  QHash<QTreeWidgetItem*, QString> FNodeMappings;
+  std::vector<Entry> FOpenedForms;
+};
+
+TVelFunctionManager* VelFunctionManager();
+void SetVelFunctionManager(TVelFunctionManager* Manager);

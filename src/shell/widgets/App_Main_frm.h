@@ -1,0 +1,66 @@
+#pragma once
+// The main window: the function tree on the left, the open functions in the
+// host panel with their tabs, the menus and the status bar. It creates the
+// long-lived runtime objects after log-on and frees them when it closes.
+#include "core/VelParameters.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QTreeWidget;
+class QWidget;
+class TVelConfigurationManager;
+class TVelFunctionManager;
+class TVelFunctionProvider;
+class TVelGlobalObjects;
+class TVelGrantManager;
+
+class Tfrm_App_Main : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // Config is the configuration manager of the session; the window frees it.
+  explicit Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, QWidget* parent = nullptr);
+  ~Tfrm_App_Main() override;
+
+  QVariant GlobalParamstr() const { return GlobalParam.Str(); }
+  void SetGlobalParamstr(const QVariant& Value) { GlobalParam.SetStr(Value); }
+  void FormInit();
+
+  TVelFunctionManager* FunctionManager() const { return FFunctionManager.get(); }
+  TVelConfigurationManager* Configuration() const { return FConfig.get(); }
+
+  QTreeWidget* tvFunctions;
+  QWidget* pnl_tabs;
+  QWidget* pnl_host;
+  QLabel* StatusPanels[5];
+  QMenu* mnuSettings;
+  QMenu* mnuHelp;
+
+  // Closes every function, saves the configuration and logs off; true when
+  // the user confirmed (or Confirm is false).
+  bool CloseSession(bool Confirm);
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  void InvokeMenuFunction(const QString& FunctionName);
+  void FreeObjects();
+
+  TVelParameters GlobalParam;
+  TVelParameters SessionParam;
+  std::unique_ptr<TVelConfigurationManager> FConfig;
+  std::unique_ptr<TVelGlobalObjects> FGlobalObjects;
+  std::unique_ptr<TVelFunctionProvider> FFunctionProvider;
+  std::unique_ptr<TVelGrantManager> FGrantManager;
+  std::unique_ptr<TVelFunctionManager> FFunctionManager;
+  bool FClosed = false;
+
+public:
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+};

@@ -1,0 +1,52 @@
+#include "DemoSuite.h"
+
+#include "core/cio_sys_system.h"
+#include "dorvane/VelDorvane.h"
+#include "shell/VelStartup.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+void CopyTree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (fi.isDir())
+      CopyTree(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+    else
+      QFile::copy(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+  }
+}
+}  // namespace
+
+TVelDemoSuite::TVelDemoSuite() {
+  const QString stage = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR"));
+  if (!FDir.isValid() || !QFile::exists(stage + QStringLiteral("/Account/试用帐套/config.ini"))) return;
+  CopyTree(stage + QStringLiteral("/Account"), Run() + QStringLiteral("Account"));
+  for (const QFileInfo& fi : QDir(stage).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files))
+    QFile::copy(fi.absoluteFilePath(), Run() + fi.fileName());
+  VelDorvane::InstallLocal(Run());
+  FValid = true;
+}
+
+TVelDemoSuite::~TVelDemoSuite() { VelBusinessServer::SetLocalFactory({}); }
+
+QVariant TVelDemoSuite::LogOn(const QString& UserCode, const QString& Password) const {
+  TVelParameters g;
+  VelFillRunInformation(g, Run(), false);
+  g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  g.SetValue(QStringLiteral("帐套信息.帐套名称"), QStringLiteral("试用帐套"));
+  Tcio_sys_system proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.CheckSystem(g.Str(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return QVariant();
+  g.AddParamstr(rstrs);
+  TVelParameters s;
+  s.SetValue(QStringLiteral("UserCode"), UserCode);
+  s.SetValue(QStringLiteral("Password"), Password);
+  if (proxy.Login(g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 0) return QVariant();
+  g.AddParamstr(rstrs);
+  return g.Str();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A test program folder holding a copy of the staged template and demo
+// suite, served by the in-process business server.
+#include "core/VelParameters.h"
+
+#include <QTemporaryDir>
+
+class TVelDemoSuite {
+public:
+  TVelDemoSuite();
+  ~TVelDemoSuite();
+  bool IsValid() const { return FValid; }
+  QString Run() const { return FDir.path() + QLatin1Char('/'); }
+  // Run information plus what the log-on dialog gathers for the user
+  // (CheckSystem and Login); empty when the log-on fails.
+  QVariant LogOn(const QString& UserCode, const QString& Password) const;
+
+private:
+  QTemporaryDir FDir;
+  bool FValid = false;
+};
