@@ -152,20 +152,29 @@ void TVelAccountSuiteManager::WriteIni(const TVelAccountSuite& Suite, bool All) 
   ::chmod(QFile::encodeName(ini).constData(), 0600);
 }
 
-TVelAccountSuite* TVelAccountSuiteManager::New(const QString& Name) {
+TVelAccountSuite* TVelAccountSuiteManager::New(const QString& Name, const QString& DataFile) {
   CheckName(QStringLiteral("帐套名称"), Name);
   CheckDuplicate(Name, QString(), QString());
   const QString runPath = WithSlash(FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString());
   const QString productCode = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString();
   const QString templ = runPath + productCode + QStringLiteral(".mdb");
-  if (!QFileInfo::exists(templ))
+  if (DataFile.isEmpty() && !QFileInfo::exists(templ))
     throw EVelError(QStringLiteral("帐套模板文件 ") + templ + QStringLiteral(" 丢失，无法进行帐套的新增"));
   const QString folderName = FolderName(Name, QString());
   const QString folder = MakeSuiteFolder(Name, QString());
   const QString target = folder + QLatin1Char('/') + productCode + QLatin1Char('_') + Name + QStringLiteral(".mdb");
   if (QFileInfo::exists(target))
     throw EVelError(QStringLiteral("帐套文件 ") + target + QStringLiteral(" 已经存在，新增帐套失败。"));
-  if (!QFile::copy(templ, target)) return nullptr;
+  if (DataFile.isEmpty()) {
+    if (!QFile::copy(templ, target)) return nullptr;
+  } else {
+    if (!QFileInfo(DataFile).isFile()) throw EVelError(QStringLiteral("找不到文件\"%1\"").arg(DataFile));
+    // Moved when it can be (same file system), else copied and then removed.
+    if (!QFile::rename(DataFile, target)) {
+      if (!QFile::copy(DataFile, target)) return nullptr;
+      QFile::remove(DataFile);
+    }
+  }
   ::chmod(QFile::encodeName(target).constData(), 0600);
 
   auto suite = std::make_unique<TVelAccountSuite>();

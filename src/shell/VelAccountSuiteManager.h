@@ -39,7 +39,9 @@ public:
   QVariant GetAccountParamStr(const QString& Name, const QString& ServerName) const;
 
   // A new local suite copied from the template; nullptr when the copy fails.
-  TVelAccountSuite* New(const QString& Name);
+  // With a DataFile (a linked suite database) that file is moved into the
+  // suite folder in place of the template copy.
+  TVelAccountSuite* New(const QString& Name, const QString& DataFile = QString());
   // Registers a suite the caller filled (a suite found on a server); the
   // manager takes it over.
   TVelAccountSuite* Add(std::unique_ptr<TVelAccountSuite> AccountSuite);
