@@ -3,6 +3,7 @@
 #include "core/VelClock.h"
 #include "core/VelError.h"
 #include "core/VelVariant.h"
+#include "dorvane/schema/VelSuiteSchema.h"
 
 namespace VelDorvaneCallImpl {
 
@@ -40,6 +41,40 @@ TVelRecordsetPtr TVelCallContext::Query(const QString& sql, const QVariantList& 
 }
 
 int TVelCallContext::Exec(const QString& sql, const QVariantList& params) const { return Db().ExecuteNative(sql, params); }
+
+void TVelCallContext::Upsert(const QString& table, const QVariantMap& key, const QVariantMap& values) const {
+  const TVelTableDef* t = VelFindSuiteTable(table);
+  if (!t) throw EVelError(QStringLiteral("未定义的系统表：%1").arg(table));
+  auto column = [&](const QString& name) {
+    const TVelColumnDef* c = t->FindColumn(name);
+    if (!c) throw EVelError(QStringLiteral("表 %1 没有字段 %2。").arg(t->Name, name));
+    return c->Name;
+  };
+  QStringList sets, where, cols, marks;
+  QVariantList setParams, keyParams, insertParams;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    sets << column(it.key()) + QStringLiteral(" = ?");
+    setParams << it.value();
+    cols << column(it.key());
+    insertParams << it.value();
+  }
+  for (auto it = key.begin(); it != key.end(); ++it) {
+    where << QStringLiteral("lower(%1) = lower(?)").arg(column(it.key()));
+    keyParams << it.value();
+    cols << column(it.key());
+    insertParams << it.value();
+  }
+  for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+  if (!sets.isEmpty() &&
+      Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t->Name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+           setParams + keyParams) > 0)
+    return;
+  if (sets.isEmpty() &&
+      !Query(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(t->Name, where.join(QStringLiteral(" AND "))), keyParams)->IsEmpty())
+    return;
+  Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t->Name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+       insertParams);
+}
 
 void TVelCallContext::Answer(const QVariant& rstrs, const QString& message) {
   Result.result = 1;

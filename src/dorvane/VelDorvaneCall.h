@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 // User levels (glAll .. glDeveloper).
@@ -68,6 +69,9 @@ public:
   // SQL of both engines with "?" placeholders (no dialect translation).
   TVelRecordsetPtr Query(const QString& sql, const QVariantList& params = {}) const;
   int Exec(const QString& sql, const QVariantList& params = {}) const;
+  // Updates the row of a suite table with these key values (texts compared
+  // ignoring capitals), or adds it when there is none.
+  void Upsert(const QString& table, const QVariantMap& key, const QVariantMap& values) const;
   bool IsPostgreSQL() const { return Db().Engine() == TVelDbEngine::dePostgreSQL; }
 
   // Success with a recordset (or paramstr) as rstrs.

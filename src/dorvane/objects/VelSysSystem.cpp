@@ -84,10 +84,8 @@ void SetUserParam(TVelCallContext& c) {
   for (int i = 0; i < n; ++i) {
     const QString name = c.Session.GetName(i);
     if (name.compare(S("sUserName"), Qt::CaseInsensitive) == 0) continue;
-    const QString value = c.Session.GetValueAt(i).toString();
-    if (c.Exec(S("UPDATE sys_user_param SET sValue = ? WHERE lower(sUserName) = lower(?) AND lower(sName) = lower(?)"),
-               {value, user, name}) == 0)
-      c.Exec(S("INSERT INTO sys_user_param (sUserName, sName, sValue) VALUES (?, ?, ?)"), {user, name, value});
+    c.Upsert(S("sys_user_param"), {{S("sUserName"), user}, {S("sName"), name}},
+             {{S("sValue"), c.Session.GetValueAt(i).toString()}});
   }
   c.Answer();
 }
@@ -222,36 +220,20 @@ void UploadFunction(TVelCallContext& c) {
   static const char* const kText[] = {"sSystem",  "sCaption", "sModel",   "sDir",   "sDataName", "sSystemDepend", "sParamDepend",
                                       "sParameter", "sScriptVersion", "sKind", "sCatalog", "sGroup", "sHint", "sEnabled",
                                       "sGrant",   "sClassName", "sXml"};
-  QStringList cols;
-  QVariantList values;
-  for (const char* col : kText) {
-    if (!c.Session.Exists(S(col))) continue;
-    cols << S(col);
-    values << c.SessionText(S(col));
-  }
+  QVariantMap values;
+  for (const char* col : kText)
+    if (c.Session.Exists(S(col))) values.insert(S(col), c.SessionText(S(col)));
   if (c.Session.Exists(S("iLevel"))) {
     bool ok = false;
     const int level = c.SessionText(S("iLevel")).toInt(&ok);
     if (!ok) throw EVelError(S("功能级别“%1”不是整数。").arg(c.SessionText(S("iLevel"))));
-    cols << S("iLevel");
-    values << level;
+    values.insert(S("iLevel"), level);
   }
   if (c.Session.Exists(S("oContent"))) {
     const QVariant content = c.Session.GetValue(S("oContent"));
-    cols << S("oContent");
-    values << (content.typeId() == QMetaType::QByteArray ? content : QVariant(content.toString().toUtf8()));
+    values.insert(S("oContent"), content.typeId() == QMetaType::QByteArray ? content : QVariant(content.toString().toUtf8()));
   }
-  QStringList sets;
-  for (const QString& col : cols) sets << col + S(" = ?");
-  QVariantList updateValues = values;
-  updateValues << name;
-  if (cols.isEmpty() ||
-      c.Exec(S("UPDATE sys_function SET %1 WHERE lower(sFunction) = lower(?)").arg(sets.join(S(", "))), updateValues) == 0) {
-    QStringList marks(cols.size() + 1, S("?"));
-    values.prepend(name);
-    cols.prepend(S("sFunction"));
-    c.Exec(S("INSERT INTO sys_function (%1) VALUES (%2)").arg(cols.join(S(", ")), marks.join(S(", "))), values);
-  }
+  c.Upsert(S("sys_function"), {{S("sFunction"), name}}, values);
   VelLogon::WriteLog(c, c.User.UserName, S("系统设计"), name, S("上传功能"));
   c.Answer();
 }

@@ -64,10 +64,8 @@ void SetDefAction(TVelCallContext& c) {
   const QString function = c.SessionText(S("sFunction")).trimmed();
   if (function.isEmpty()) throw EVelError(S("没有指定功能。"));
   const QString action = c.SessionText(S("sAction"));
-  if (c.Exec(S("UPDATE sys_user_default_action SET sAction = ? WHERE lower(sUserName) = lower(?) AND lower(sFunction) = lower(?)"),
-             {action, c.User.UserName, function}) == 0)
-    c.Exec(S("INSERT INTO sys_user_default_action (sUserName, sFunction, sAction) VALUES (?, ?, ?)"),
-           {c.User.UserName, function, action});
+  c.Upsert(S("sys_user_default_action"), {{S("sUserName"), c.User.UserName}, {S("sFunction"), function}},
+           {{S("sAction"), action}});
   c.Answer();
 }
 
@@ -83,9 +81,7 @@ void SaveGridFormat(TVelCallContext& c) {
   const QString name = c.SessionText(S("sName"));
   if (name.isEmpty()) throw EVelError(S("没有指定表格格式的名称。"));
   const QString xml = c.SessionText(S("GridXml"));
-  if (c.Exec(S("UPDATE sys_grid_format SET sConfig = ? WHERE lower(sUserName) = lower(?) AND lower(sName) = lower(?)"),
-             {xml, c.User.UserName, name}) == 0)
-    c.Exec(S("INSERT INTO sys_grid_format (sUserName, sName, sConfig) VALUES (?, ?, ?)"), {c.User.UserName, name, xml});
+  c.Upsert(S("sys_grid_format"), {{S("sUserName"), c.User.UserName}, {S("sName"), name}}, {{S("sConfig"), xml}});
   c.Answer();
 }
 

@@ -19,16 +19,23 @@ TVelSuiteEngine EngineOf(const TVelConnection& connection) {
   return connection.Engine() == TVelDbEngine::dePostgreSQL ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite;
 }
 
+// Sets an internal value of the suite (system 运行信息), adding its row when missing.
+void SetInternalParam(TVelConnection& connection, const QString& name, const QString& value) {
+  if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                               {value, QStringLiteral("运行信息"), name}) == 0)
+    InsertRow(connection, QStringLiteral("sys_param"),
+              {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
+               {QStringLiteral("sName"), name},
+               {QStringLiteral("sValue"), value},
+               {QStringLiteral("sType"), QStringLiteral("内部")}});
+}
+
 void CreateSchema(TVelConnection& connection) {
   if (connection.TableExists(QStringLiteral("sys_param")))
     throw EVelError(QStringLiteral("数据库中已经存在帐套，不能重复创建。"));
   TVelTransaction tx(connection);
   for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
-  InsertRow(connection, QStringLiteral("sys_param"),
-            {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
-             {QStringLiteral("sName"), QStringLiteral("架构版本")},
-             {QStringLiteral("sValue"), QString::number(VelSuiteSchemaVersion)},
-             {QStringLiteral("sType"), QStringLiteral("内部")}});
+  SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   tx.Commit();
 }
 
@@ -119,14 +126,7 @@ void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool 
   CreateSchema(connection);
   for (const QString& f : seedFiles) ApplySeedFile(connection, f);
   if (newIdentity) {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
-                                 {id, QStringLiteral("运行信息"), QStringLiteral("帐套标识")}) == 0)
-      InsertRow(connection, QStringLiteral("sys_param"),
-                {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
-                 {QStringLiteral("sName"), QStringLiteral("帐套标识")},
-                 {QStringLiteral("sValue"), id},
-                 {QStringLiteral("sType"), QStringLiteral("内部")}});
+    SetInternalParam(connection, QStringLiteral("帐套标识"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   }
 }
 
@@ -158,14 +158,7 @@ void UpgradeSchema(TVelConnection& connection) {
       if (!probe->HasField(c.Name)) connection.ExecuteNative(VelAddColumnDDL(t, c, engine));
     for (const QString& sql : VelIndexDDL(t, true)) connection.ExecuteNative(sql);
   }
-  const QString version = QString::number(VelSuiteSchemaVersion);
-  if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
-                               {version, QStringLiteral("运行信息"), QStringLiteral("架构版本")}) == 0)
-    InsertRow(connection, QStringLiteral("sys_param"),
-              {{QStringLiteral("sSystem"), QStringLiteral("运行信息")},
-               {QStringLiteral("sName"), QStringLiteral("架构版本")},
-               {QStringLiteral("sValue"), version},
-               {QStringLiteral("sType"), QStringLiteral("内部")}});
+  SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
 }
 
 int StoredSchemaVersion(TVelConnection& connection) {

@@ -193,9 +193,8 @@ void Logout(TVelCallContext& c) {
     c.Exec(QStringLiteral("UPDATE sys_user SET sFace = ?, sTrends = ? WHERE lower(sUserName) = lower(?)"),
            {c.SessionText(QStringLiteral("sFace")), c.SessionText(QStringLiteral("sTrends")), name});
   if (c.Session.Exists(QStringLiteral("sConfig"))) {
-    const QString config = c.SessionText(QStringLiteral("sConfig"));
-    if (c.Exec(QStringLiteral("UPDATE sys_user_config SET sConfig = ? WHERE lower(sUserName) = lower(?)"), {config, name}) == 0)
-      c.Exec(QStringLiteral("INSERT INTO sys_user_config (sUserName, sConfig) VALUES (?, ?)"), {name, config});
+    c.Upsert(QStringLiteral("sys_user_config"), {{QStringLiteral("sUserName"), name}},
+             {{QStringLiteral("sConfig"), c.SessionText(QStringLiteral("sConfig"))}});
   }
   c.Exec(QStringLiteral("DELETE FROM sys_logon WHERE sTokenHash = ?"), {c.User.TokenHash});
   WriteLog(c, name, QStringLiteral("系统管理"), QString(), QStringLiteral("退出"));
