@@ -1,9 +1,10 @@
 #pragma once
 // The edit classes that forms and record editors create: TVelEdit (text),
-// TVelMemo (several lines); the number, integer and date-time edits follow
-// their bases in VelFloatEdit.h and VelDateTimeEdit.h.
+// TVelFloatEdit (number), TVelIntegerEdit (integer), TVelDateTimeEdit (date
+// or time) and TVelMemo (several lines).
 #include "controls/VelCustomDBEdit.h"
 #include "controls/VelDateTimeEdit.h"
+#include "controls/VelFloatEdit.h"
 
 #include <QPlainTextEdit>
 
@@ -37,6 +38,20 @@ class TVelDateTimeEdit : public TVelCustomDBDateTimeEdit {
   Q_OBJECT
 public:
   explicit TVelDateTimeEdit(QWidget* parent = nullptr) : TVelCustomDBDateTimeEdit(parent) {}
+};
+
+// A decimal number (etFloat; etCurrency with _Currency and 2 places).
+class TVelFloatEdit : public TVelCustomDBFloatEdit {
+  Q_OBJECT
+public:
+  explicit TVelFloatEdit(QWidget* parent = nullptr) : TVelCustomDBFloatEdit(parent) {}
+};
+
+// A whole number; its value is a 32-bit integer.
+class TVelIntegerEdit : public TVelCustomDBIntegerEdit {
+  Q_OBJECT
+public:
+  explicit TVelIntegerEdit(QWidget* parent = nullptr) : TVelCustomDBIntegerEdit(parent) {}
 };
 
 // Several lines with a caption label, focus colour and the value model of

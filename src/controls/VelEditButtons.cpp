@@ -418,6 +418,19 @@ void TEditButtonControl::paintEvent(QPaintEvent*) {
   }
 }
 
+TCalcBtn::TCalcBtn(QWidget* parent) : TEditButtonControl(parent) {
+  SetStyle(ebsGlyph);
+  SetActive(true);
+}
+
+void TCalcBtn::paintEvent(QPaintEvent* e) {
+  TEditButtonControl::paintEvent(e);
+  QPainter p(this);
+  p.setPen(isEnabled() ? TextColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
+  const int off = isDown() ? 1 : 0;
+  p.drawText(rect().translated(off, off), Qt::AlignCenter, Caption);
+}
+
 // ------------------------------------------------------------ face painter
 
 TEllipsisMetrics EllipsisDotMetrics(int innerWidth) {

@@ -177,11 +177,17 @@ private:
   QTimer* FTimer = nullptr;
 };
 
-// A key of the popups' panels (calculator).
+// A key of the popups' panels (calculator): a raised glyph-style key with
+// a coloured caption.
 class TCalcBtn : public TEditButtonControl {
   Q_OBJECT
 public:
-  explicit TCalcBtn(QWidget* parent) : TEditButtonControl(parent) {}
+  explicit TCalcBtn(QWidget* parent);
+  QString Caption;
+  QColor TextColor;
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // Face painter: faces are drawn once per size and flags into a cached
