@@ -14,8 +14,13 @@ void TVelDependencyChecker::LoadValidFunctions() {
   QString rststr;
   QVariant rstrs;
   const QVariant none = TVelParameters().Str();
-  if (proxy.GetValidFunction(GlobalParamstr(), none, none, rstno, rststr, rstrs) == 1)
-    FValidFunctions = VarToRecordset(rstrs);
+  if (proxy.GetValidFunction(GlobalParamstr(), none, none, rstno, rststr, rstrs) != 1) return;
+  FValidFunctions = VarToRecordset(rstrs);
+  if (!FValidFunctions) {  // success without rows: no function is available
+    FValidFunctions = TVelRecordset::Create();
+    FValidFunctions->AddField(QStringLiteral("sFunction"), TVelFieldType::ftWideString, 60);
+    FValidFunctions->AddField(QStringLiteral("sSystem"), TVelFieldType::ftWideString, 60);
+  }
 }
 
 const TVelRecordset& TVelDependencyChecker::ValidFunctions() const {

@@ -119,3 +119,14 @@ TEST_F(DependencyCheckerTest, FailedFetchShowsTheMessageAndIsNotRetried) {
   EXPECT_TRUE(checker.Check(QString(), QStringLiteral("系统管理.启用批次")));
   EXPECT_EQ(Server.CallCount(), 1);
 }
+
+TEST_F(DependencyCheckerTest, SuccessWithoutRowsMeansNoFunction) {
+  TVelCallResult empty;
+  empty.result = 1;
+  Server.Answer(QStringLiteral("sys_system"), QStringLiteral("GetValidFunction"), empty);
+  TVelDependencyChecker checker;
+  checker.SetGlobalParamstr(Globals());
+  EXPECT_FALSE(checker.Check(QStringLiteral("销售订单")));
+  EXPECT_FALSE(checker.Check(QStringLiteral("销售管理"), QString()));
+  EXPECT_TRUE(checker.Check(QString()));
+}
