@@ -207,3 +207,38 @@ TEST_P(ConnectionTest, BelongsToItsThread) {
 }
 
 VEL_INSTANTIATE_DB_TEST(ConnectionTest);
+
+TEST_P(ConnectionTest, ConcurrentWritersWaitForEachOther) {
+  TVelConnection& a = Conn();
+  a.Execute("CREATE TABLE w (id INTEGER)");
+  a.BeginTrans();
+  EXPECT_EQ(a.QueryValue("SELECT COUNT(*) FROM w").toInt(), 0);
+  QString error;
+  std::thread other([&] {
+    try {
+      auto b = Db().Connect();
+      TVelTransaction tr(*b);
+      const int seen = b->QueryValue("SELECT COUNT(*) FROM w").toInt();
+      b->Execute("INSERT INTO w (id) VALUES (?)", {seen + 10});
+      tr.Commit();
+    } catch (const EVelError& e) {
+      error = e.Message();
+    }
+  });
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() {
+      if (t.joinable()) t.join();
+    }
+  } joiner{other};
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_NO_THROW({
+    a.Execute("INSERT INTO w (id) VALUES (1)");
+    a.CommitTrans();
+  });
+  other.join();
+  EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+  // PostgreSQL lets the second one read before the first commits; SQLite
+  // makes it wait. Both keep both rows.
+  EXPECT_EQ(a.QueryValue("SELECT COUNT(*) FROM w").toInt(), 2);
+}

@@ -159,7 +159,7 @@ TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantL
 void TVelConnection::BeginTrans() {
   CheckThread();
   if (FInTransaction) throw EVelError(QStringLiteral("事务已经开始，不能嵌套。"));
-  DoExecute(QStringLiteral("BEGIN"), {});
+  DoExecute(BeginSql(), {});
   FInTransaction = true;
 }
 
@@ -292,6 +292,10 @@ std::map<QString, std::unique_ptr<TVelConnection>>& ThreadConnections() {
 TVelConnection& VelThreadConnection(const QString& connectionString, const TVelOpenOptions& options) {
   auto& map = VelConnectionImpl::ThreadConnections();
   auto it = map.find(connectionString);
+  if (it != map.end() && !it->second->Connected() && !it->second->InTransaction()) {
+    map.erase(it);
+    it = map.end();
+  }
   if (it == map.end()) it = map.emplace(connectionString, TVelConnection::Open(connectionString, options)).first;
   return *it->second;
 }

@@ -105,12 +105,16 @@ public:
 
   // Whether a table of that name exists (capitals ignored).
   virtual bool TableExists(const QString& tableName) = 0;
+  // False once the link to the server is lost (a file never loses it).
+  virtual bool Connected() const { return true; }
 
 protected:
   TVelConnection(TVelDbEngine engine, QString connectionString);
   virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
   virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
   virtual void DoSetCommandTimeout(int seconds) = 0;
+  // The statement that starts a transaction.
+  virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
   void CheckThread() const;
   // Translate() once per distinct text: the system runs the same few
   // statements over and over.
@@ -161,6 +165,7 @@ private:
 };
 
 // The calling thread's connection for that connection string, opened on
-// first use and kept until the thread ends (or VelCloseThreadConnections).
+// first use and kept until the thread ends (or VelCloseThreadConnections);
+// a connection whose server link broke is opened again.
 TVelConnection& VelThreadConnection(const QString& connectionString, const TVelOpenOptions& options = {});
 void VelCloseThreadConnections();

@@ -203,6 +203,8 @@ bool TVelPgConnection::TableExists(const QString& tableName) {
   return !rs->IsEmpty();
 }
 
+bool TVelPgConnection::Connected() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
+
 void TVelPgConnection::DoSetCommandTimeout(int seconds) {
   DoExecute(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000), {});
   FTimeoutSeconds = seconds;

@@ -29,6 +29,7 @@ public:
 
   QString Translate(const QString& sql) const override;
   bool TableExists(const QString& tableName) override;
+  bool Connected() const override;
   PGconn* Handle() const { return FConn; }
 
 protected:

@@ -28,6 +28,9 @@ protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
   void DoSetCommandTimeout(int seconds) override;
+  // Takes the write lock at once: two transactions that read and then
+  // write would otherwise fail instead of waiting for each other.
+  QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 
 private:
   static int ProgressHandler(void* self);
