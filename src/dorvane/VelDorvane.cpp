@@ -1,6 +1,7 @@
 #include "dorvane/VelDorvane.h"
 
 #include "core/VelError.h"
+#include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
@@ -62,6 +63,12 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
   RegisterObject(QStringLiteral("sys_format"), TVelSysFormat::Methods());
+  RegisterObject(QStringLiteral("sys_data"), TVelSysData::Methods());
+  RegisterObject(QStringLiteral("sys_query"), TVelSysQuery::Methods());
+  RegisterObject(QStringLiteral("sys_function"), TVelSysFunction::Methods());
+  RegisterObject(QStringLiteral("sys_sequenceno"), TVelSysSequenceNo::Methods());
+  RegisterObject(QStringLiteral("sys_datadic"), TVelSysDataDic::Methods());
+  RegisterObject(QStringLiteral("sys_datadic_desc"), TVelSysDataDicDesc::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -12,6 +12,9 @@ namespace VelDorvaneCallImpl {
 void CopyParams(TVelParameters& target, const QVariant& paramstr, const char* which) {
   if (VarIsEmptyOrNull(paramstr)) return;
   if (paramstr.typeId() == QMetaType::QString && paramstr.toString().isEmpty()) return;
+  // Some methods take a plain recordset in a slot (SaveParam's session);
+  // they read it from the raw value.
+  if (VarIsRecordset(paramstr) && !TVelParameters::IsParamstr(paramstr)) return;
   if (!TVelParameters::IsParamstr(paramstr))
     throw EVelError(QStringLiteral("%1参数格式错误。").arg(QString::fromUtf8(which)));
   target.AddParamstr(paramstr);
@@ -21,7 +24,7 @@ void CopyParams(TVelParameters& target, const QVariant& paramstr, const char* wh
 
 TVelCallContext::TVelCallContext(const IVelSuiteLocator& locator, const TVelDorvaneOptions& options,
                                  const QVariant& global, const QVariant& record, const QVariant& session)
-    : Locator(locator), Options(options), RecordRaw(record) {
+    : Locator(locator), Options(options), RecordRaw(record), SessionRaw(session) {
   VelDorvaneCallImpl::CopyParams(Global, global, "全局");
   VelDorvaneCallImpl::CopyParams(Session, session, "会话");
 }

@@ -59,6 +59,7 @@ public:
   TVelParameters Global;   // a copy of the caller's values
   TVelParameters Session;  // a copy of the caller's values
   QVariant RecordRaw;      // the record string as sent (some methods send a plain recordset)
+  QVariant SessionRaw;     // the session string as sent (SaveParam sends a plain recordset)
   TVelSessionUser User;    // valid once the session is checked
   bool LoggedOn = false;
   TVelCallResult Result;

@@ -75,7 +75,7 @@ QVector<TVelColumnDef> ElementColumns() {
           Str("sPostfix", 20),    Str("sDefault", 255),      Str("sDataDicName", 60), Memo("sContent"),
           Str("sAllowEmpty", 2),  Str("sLock", 2),           Str("sHint", 255),       Str("sMatch", 20),
           Str("sEnabled", 2),     Str("sMultiColumn", 2),    Str("sStatistics", 20),  Str("sParamDepend", 100),
-          Int("orderno")};
+          Str("sSequenceNo", 60), Str("sAvgBy", 120),        Int("orderno")};
 }
 
 QVector<TVelTableDef> BuildTables() {
@@ -185,11 +185,12 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_data_interfere", QStringLiteral("界面干预"),
              {Id(), Str("sFunction", 80), Str("sKind", 20), Str("sFullName", 120), Str("sCaption", 100),
               Str("sClassName", 80), Str("sHint", 255), Str("sLogic", 60), Str("sSession", 60), Memo("sParameter"),
-              Memo("sFilter"), Str("sEnabled", 2), Int("orderno")},
+              Memo("sFilter"), Str("sConvention", 255), Str("sEnabled", 2), Int("orderno")},
              {Index("ix_sys_data_interfere_function", {QStringLiteral("sFunction")})});
   t << Table("sys_datamining", QStringLiteral("数据挖掘"),
              {Id(), Str("sFunction", 80), Str("sName", 60), Str("sCaption", 100), Str("sKind", 20),
-              Str("sFullName", 120), Memo("sParameter"), Str("sEnabled", 2), Int("orderno")},
+              Str("sFullName", 120), Str("sDataName", 60), Str("sKpiName", 60), Str("sUom", 20), Memo("sFormula"),
+              Memo("sParameter"), Str("sEnabled", 2), Int("orderno")},
              {Index("ix_sys_datamining_function", {QStringLiteral("sFunction")})});
   t << Table("sys_param_bind", QStringLiteral("参数绑定"),
              {Id(), Str("sFunction", 80), Str("sUserName", 30), Str("sParamName", 60), Memo("sParamValue")},
@@ -198,6 +199,36 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sFunction", 80), Str("sAction", 60), Int("sOrder"), Str("sType", 20), Str("sLevel", 20),
               Str("sEnabled", 2), Memo("sIf"), Memo("sParameter"), Memo("sMSSQLParameter"), Memo("sMessage")},
              {Index("ix_sys_logic_action", {QStringLiteral("sFunction"), QStringLiteral("sAction")})});
+  // ---- data object: numbering, dictionaries, mappings, shares, settings --
+  // Counters: the last record id handed out per table, and the last number
+  // of a numbering rule per prefix (the rule's format with the date filled).
+  t << Table("sys_rid", QStringLiteral("记录标识"), {Str("sTableName", 60), Int("iValue")}, {},
+             {QStringLiteral("sTableName")});
+  t << Table("sys_sequenceno_value", QStringLiteral("编号流水"),
+             {Str("sName", 60), Str("sPrefix", 100), Int("iValue")}, {},
+             {QStringLiteral("sName"), QStringLiteral("sPrefix")});
+  t << Table("sys_datadic", QStringLiteral("数据字典"),
+             {Str("sName", 60), Str("sSystem", 60), Str("sNew", 2), Str("sTree", 2), Str("sAutoCreateFlag", 10),
+              Str("sReference", 255), Str("sHint", 255)},
+             {}, {QStringLiteral("sName")});
+  t << Table("sys_datadic_desc", QStringLiteral("数据字典内容"),
+             {Id(), Str("sDataDicName", 60), Str("sValue", 255), Str("sSystem", 60), Str("sStatus", 10),
+              Int("bReserve"), Int("orderno")},
+             {Unique("ux_sys_datadic_desc", {QStringLiteral("sDataDicName"), QStringLiteral("sValue")})});
+  t << Table("sys_mapping", QStringLiteral("字段映射"),
+             {Id(), Str("sName", 255), Str("sFieldName", 60), Str("sSource", 255), Str("sSourceType", 10),
+              Int("orderno")},
+             {Index("ix_sys_mapping_name", {QStringLiteral("sName")})});
+  t << Table("sys_record_grant", QStringLiteral("记录共享"),
+             {Str("sTableName", 60), Int("iRid"), Str("sUserName", 30), Memo("sGrant"), Str("sGrantor", 30),
+              Stamp("sTime")},
+             {}, {QStringLiteral("sTableName"), QStringLiteral("iRid"), QStringLiteral("sUserName")});
+  t << Table("sys_function_param", QStringLiteral("功能参数"),
+             {Str("sFunction", 80), Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sHint", 255)}, {},
+             {QStringLiteral("sFunction"), QStringLiteral("sSystem"), QStringLiteral("sName")});
+  t << Table("sys_function_config", QStringLiteral("功能配置"),
+             {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
+             {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
   return t;
 }
 

@@ -1,0 +1,235 @@
+#include "dorvane/objects/VelDataTables.h"
+
+#include "core/VelTableSchema.h"
+#include "core/VelVariant.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelRights.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace VelDataTablesImpl {
+
+TVelColumnClass ClassOfType(const QString& declared) {
+  const QString t = declared.toUpper();
+  if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("BYTEA")) ||
+      t.contains(QLatin1String("OLE")))
+    return TVelColumnClass::ccBlob;
+  if (t.contains(QLatin1String("BIT")) || t.contains(QLatin1String("BOOL"))) return TVelColumnClass::ccBool;
+  if (t.contains(QLatin1String("INT"))) return TVelColumnClass::ccInteger;
+  for (const char* f : {"DEC", "NUM", "REAL", "FLOA", "DOUB", "MONEY", "CURR"})
+    if (t.contains(QLatin1String(f))) return TVelColumnClass::ccFloat;
+  return TVelColumnClass::ccText;
+}
+
+// Spellings of column names as the designs write them, for PostgreSQL,
+// which gives every unquoted name back in small letters.
+QHash<QString, QString> Spellings(TVelCallContext& c, const QString& table) {
+  QHash<QString, QString> names;
+  for (int i = 0; i < SystemFields().Count(); ++i) {
+    const QString n = SystemFields().Item(i)->FieldName();
+    names.insert(n.toLower(), n);
+  }
+  if (const TVelTableDef* def = VelFindSuiteTable(table))
+    for (const TVelColumnDef& col : def->Columns) names.insert(col.Name.toLower(), col.Name);
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sFieldName FROM sys_element WHERE lower(sTableName) = lower(?) "
+                                               "UNION SELECT sFieldName FROM sys_element_default"),
+                                {table});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QString n = rs->AsString(0).trimmed();
+    if (!n.isEmpty() && !names.contains(n.toLower())) names.insert(n.toLower(), n);
+  }
+  return names;
+}
+
+QString SqlName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+}  // namespace VelDataTablesImpl
+
+const TVelTableColumn* TVelTableColumns::Find(const QString& name) const {
+  for (const TVelTableColumn& col : Columns)
+    if (col.Name.compare(name, Qt::CaseInsensitive) == 0) return &col;
+  return nullptr;
+}
+
+namespace VelDataTables {
+
+bool IsDesignedTable(TVelCallContext& c, const QString& table) {
+  // A plain name only: it is written into statements as it stands.
+  static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+  const QString t = table.trimmed();
+  if (t.isEmpty() || VelSqlGuard::IsProtectedName(t) || !plain.match(t).hasMatch()) return false;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT 1 FROM sys_data WHERE lower(sTableName) = lower(?) "
+                                               "UNION SELECT 1 FROM sys_element WHERE lower(sTableName) = lower(?)"),
+                                {t, t});
+  return !rs->IsEmpty();
+}
+
+TVelTableCheck DesignedTableCheck(TVelCallContext& c) {
+  auto known = std::make_shared<QHash<QString, bool>>();
+  return [&c, known](const QString& table) {
+    const QString key = table.toLower();
+    auto it = known->constFind(key);
+    if (it != known->constEnd()) return it.value();
+    const bool ok = IsDesignedTable(c, table);
+    known->insert(key, ok);
+    return ok;
+  };
+}
+
+TVelTableColumns Columns(TVelCallContext& c, const QString& table) {
+  using namespace VelDataTablesImpl;
+  TVelTableColumns out;
+  out.Table = table.trimmed();
+  TVelRecordsetPtr rs;
+  if (c.IsPostgreSQL()) {
+    rs = c.Query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                "WHERE table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+                 {out.Table});
+  } else {
+    // Names are checked before they reach here; quoting keeps the pragma
+    // to one table whatever the name holds.
+    rs = c.Query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {out.Table});
+  }
+  if (rs->IsEmpty()) return out;
+  const QHash<QString, QString> spellings = Spellings(c, out.Table);
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QString name = rs->AsString(0);
+    out.Columns.push_back({spellings.value(name.toLower(), name), ClassOfType(rs->AsString(1))});
+  }
+  return out;
+}
+
+TVelTableColumns RequireTable(TVelCallContext& c, const QString& table) {
+  const QString t = table.trimmed();
+  if (t.isEmpty()) throw EVelError(QStringLiteral("没有指定操作的表名。"));
+  if (!IsDesignedTable(c, t)) throw EVelError(QStringLiteral("表 %1 不在数据定义中，不允许访问。").arg(t));
+  TVelTableColumns cols = Columns(c, t);
+  if (cols.Columns.isEmpty()) throw EVelError(QStringLiteral("表 %1 不存在。").arg(t));
+  return cols;
+}
+
+QString PrefixedSelectList(const TVelTableColumns& t) {
+  QStringList items;
+  for (const TVelTableColumn& col : t.Columns)
+    items << QStringLiteral("%1.%2 AS %3").arg(t.Table, col.Name, VelDataTablesImpl::SqlName(t.Table + QLatin1Char('_') + col.Name));
+  return items.join(QStringLiteral(", "));
+}
+
+TVelRecordsetPtr PrefixedRecord(TVelCallContext& c, const TVelTableColumns& t, qint64 rid) {
+  return c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rid = ?").arg(PrefixedSelectList(t), t.Table), {rid});
+}
+
+qint64 NextRid(TVelCallContext& c, const QString& table) {
+  // The counter starts at the highest id present; each call moves it on
+  // by one under the row's lock (SQLite: the call's write lock), and never
+  // below an id written without it.
+  c.Exec(QStringLiteral("INSERT INTO sys_rid (sTableName, iValue) SELECT ?, COALESCE(MAX(rid), 0) FROM %1 WHERE 1 = 1 "
+                        "ON CONFLICT (sTableName) DO NOTHING")
+             .arg(table),
+         {table.toLower()});
+  const QString greatest = c.IsPostgreSQL() ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("UPDATE sys_rid SET iValue = %1(iValue, (SELECT COALESCE(MAX(rid), 0) FROM %2)) + 1 "
+                                               "WHERE sTableName = ? RETURNING iValue")
+                                    .arg(greatest, table),
+                                {table.toLower()});
+  rs->First();
+  return rs->AsInteger(0);
+}
+
+QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value) {
+  if (VarIsEmptyOrNull(value)) {
+    if (column.Class == TVelColumnClass::ccText) return QString();
+    if (column.Class == TVelColumnClass::ccBlob) return VarNull();
+    return 0;
+  }
+  switch (column.Class) {
+    case TVelColumnClass::ccText:
+      return value.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(value.toByteArray())) : QVariant(value.toString());
+    case TVelColumnClass::ccBlob:
+      return value.typeId() == QMetaType::QByteArray ? value : QVariant(value.toString().toUtf8());
+    case TVelColumnClass::ccBool:
+    case TVelColumnClass::ccInteger:
+    case TVelColumnClass::ccFloat: {
+      if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+      const QString text = value.toString().trimmed();
+      if (text.isEmpty()) return 0;
+      if (text == QStringLiteral("是") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return 1;
+      if (text == QStringLiteral("否") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return 0;
+      bool ok = false;
+      if (column.Class == TVelColumnClass::ccFloat) {
+        const double d = text.toDouble(&ok);
+        if (ok) return d;
+      } else {
+        const qint64 n = text.toLongLong(&ok);
+        if (ok) return n;
+        const double d = text.toDouble(&ok);
+        if (ok && d == double(qint64(d))) return qint64(d);
+      }
+      throw EVelError(QStringLiteral("字段 %1 的值“%2”不是有效的数值。").arg(column.Name, text));
+    }
+  }
+  return value;
+}
+
+bool IsServerColumn(const QString& column) {
+  static const QStringList server{QStringLiteral("rid"),          QStringLiteral("orderno"),      QStringLiteral("hSysTime"),
+                                  QStringLiteral("hOwner"),       QStringLiteral("hChecked"),     QStringLiteral("hCreater"),
+                                  QStringLiteral("hCDate"),       QStringLiteral("hModifier"),    QStringLiteral("hMDate"),
+                                  QStringLiteral("hSheet"),       QStringLiteral("hAttach"),      QStringLiteral("hPersonLevel"),
+                                  QStringLiteral("hPersonDepth"), QStringLiteral("hOrgLevel"),    QStringLiteral("hOrgDepth"),
+                                  QStringLiteral("hSeqStamp")};
+  return server.contains(column, Qt::CaseInsensitive);
+}
+
+}  // namespace VelDataTables
+
+namespace VelDataTables {
+
+TVelDataDesign RequireDesign(TVelCallContext& c, const QString& dataName) {
+  const QString name = dataName.trimmed();
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sDataName, sKind, sTableName, sSheet, sSqlString FROM sys_data "
+                                               "WHERE lower(sDataName) = lower(?)"),
+                                {name});
+  if (name.isEmpty() || rs->IsEmpty()) throw EVelError(QStringLiteral("未发现数据 %1 的定义。").arg(name));
+  rs->First();
+  TVelDataDesign d;
+  d.Name = rs->AsString(0);
+  d.Kind = rs->AsString(1);
+  d.TableName = rs->AsString(2).trimmed();
+  d.Sheet = rs->AsString(3);
+  d.SqlString = rs->IsNull(4) ? QString() : rs->AsString(4);
+  return d;
+}
+
+QString CallFunction(const TVelCallContext& c) { return c.GlobalText(QStringLiteral("功能信息.功能名称")).trimmed(); }
+
+void RequireRights(TVelCallContext& c, const QString& action) {
+  if (c.User.Level >= ulAdmin) return;
+  const QString function = CallFunction(c);
+  if (function.isEmpty()) throw EVelError(QStringLiteral("没有指定功能，不能进行数据操作。"));
+  VelRights::RequireFunction(c, function);
+  if (action.trimmed().isEmpty()) return;
+  const bool controlled = !c.Query(QStringLiteral("SELECT 1 FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"),
+                                   {function})
+                               ->IsEmpty();
+  if (controlled && !VelRights::HasActionGrant(c, function, action))
+    throw EVelError(QStringLiteral("您没有“%1”的“%2”权限，请与管理员联系授权。").arg(function, action));
+}
+
+QString CallTable(const TVelCallContext& c) {
+  const QString t = c.SessionText(QStringLiteral("会话信息.操作表名")).trimmed();
+  return t.isEmpty() ? c.GlobalText(QStringLiteral("数据信息.表名")).trimmed() : t;
+}
+
+qint64 RecordId(const TVelParameters& p, const QString& table) {
+  for (const QString& name : {QStringLiteral("rid"), table + QStringLiteral("_rid")}) {
+    if (!p.Exists(name)) continue;
+    bool ok = false;
+    const qint64 v = p.GetValue(name).toString().trimmed().toLongLong(&ok);
+    if (ok) return v;
+  }
+  return 0;
+}
+
+}  // namespace VelDataTables

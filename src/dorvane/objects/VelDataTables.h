@@ -1,0 +1,81 @@
+#pragma once
+// The business tables the generic data object works on: which tables the
+// data designs name, the physical columns of a table, the record ids the
+// server hands out, the system columns it fills from the session, and the
+// "<table>_<column>" select lists of its answers.
+#include "dorvane/VelDorvaneCall.h"
+#include "dorvane/security/VelSqlGuard.h"
+
+#include <QVector>
+
+enum class TVelColumnClass { ccText, ccInteger, ccFloat, ccBool, ccBlob };
+
+struct TVelTableColumn {
+  QString Name;  // spelled as the designs spell it
+  TVelColumnClass Class = TVelColumnClass::ccText;
+};
+
+class TVelTableColumns {
+public:
+  QString Table;
+  QVector<TVelTableColumn> Columns;
+  const TVelTableColumn* Find(const QString& name) const;
+  bool Has(const QString& name) const { return Find(name) != nullptr; }
+};
+
+namespace VelDataTables {
+
+// True when a data design (sys_data or sys_element) names the table and it
+// is none of the log-on tables.
+bool IsDesignedTable(TVelCallContext& c, const QString& table);
+// The check the SQL guard uses for client SQL of the data object.
+TVelTableCheck DesignedTableCheck(TVelCallContext& c);
+// Raises unless the table is designed and exists; returns its columns.
+TVelTableColumns RequireTable(TVelCallContext& c, const QString& table);
+// The physical columns of a table (empty when there is no such table).
+TVelTableColumns Columns(TVelCallContext& c, const QString& table);
+
+// "t.col AS "t_col", ..." over every column of the table.
+QString PrefixedSelectList(const TVelTableColumns& t);
+// The stored record of that id with prefixed columns.
+TVelRecordsetPtr PrefixedRecord(TVelCallContext& c, const TVelTableColumns& t, qint64 rid);
+
+// The next record id of a table: unique under concurrent callers on both
+// engines, and above every id the table already holds.
+qint64 NextRid(TVelCallContext& c, const QString& table);
+
+// A client's value converted for the column (numbers from text, "是"/"否"
+// for flags, empty text as 0 for numbers).
+QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value);
+
+// True for the system columns only the server writes (ids, owners, audit
+// trail, sharding and hierarchy stamps).
+bool IsServerColumn(const QString& column);
+
+}  // namespace VelDataTables
+
+// The data design named in the call ("数据信息.数据名称" of the global set).
+struct TVelDataDesign {
+  QString Name;
+  QString Kind;
+  QString TableName;
+  QString Sheet;
+  QString SqlString;
+};
+
+namespace VelDataTables {
+
+// The design of that data name; raises "未发现数据 X 的定义。" without one.
+TVelDataDesign RequireDesign(TVelCallContext& c, const QString& dataName);
+// The function of the call ("功能信息.功能名称").
+QString CallFunction(const TVelCallContext& c);
+// Raises unless the user may use the function of the call and, when an
+// action is named and the function is grant-controlled, holds its grant.
+// Administrators pass.
+void RequireRights(TVelCallContext& c, const QString& action);
+// The table of a data call: "会话信息.操作表名", else "数据信息.表名".
+QString CallTable(const TVelCallContext& c);
+// A record id from a set: "rid", else "<table>_rid"; 0 when neither.
+qint64 RecordId(const TVelParameters& p, const QString& table);
+
+}  // namespace VelDataTables

@@ -1,0 +1,94 @@
+#include "dorvane/objects/VelLogicEngine.h"
+
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+
+#include <QRegularExpression>
+
+namespace VelLogicEngine {
+
+const char* const StepQuery = "查询";
+const char* const StepExecute = "执行";
+const char* const StepCheck = "检查";
+const char* const StepRefuse = "禁止";
+
+bool IsTrue(const QVariant& v) {
+  if (VarIsEmptyOrNull(v)) return false;
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  const QString text = v.toString().trimmed();
+  if (text.isEmpty() || text == QStringLiteral("否") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    return false;
+  bool ok = false;
+  const double d = text.toDouble(&ok);
+  return !ok || d != 0;
+}
+
+TVelRecordsetPtr QueryBound(TVelCallContext& c, const QString& designSql, const TVelBindSources& sources) {
+  const TVelBoundSql bound = VelSqlBind(designSql, sources, !c.IsPostgreSQL());
+  return c.Db().Query(bound.Sql, bound.Params);
+}
+
+bool Exists(TVelCallContext& c, const QString& function, const QString& action) {
+  return !c.Query(QStringLiteral("SELECT 1 FROM sys_logic WHERE lower(sFunction) = lower(?) AND lower(sAction) = lower(?)"),
+                  {function.trimmed(), action.trimmed()})
+              ->IsEmpty();
+}
+
+TVelLogicRun Run(TVelCallContext& c, const QString& function, const QString& action, const TVelBindSources& sources) {
+  TVelLogicRun run;
+  TVelRecordsetPtr steps = c.Query(
+      QStringLiteral("SELECT sType, sEnabled, sIf, sParameter, sMSSQLParameter, sMessage, sOrder FROM sys_logic "
+                     "WHERE lower(sFunction) = lower(?) AND lower(sAction) = lower(?) ORDER BY sOrder, rid"),
+      {function.trimmed(), action.trimmed()});
+  if (steps->IsEmpty()) return run;
+  run.Found = true;
+  const bool pg = c.IsPostgreSQL();
+  int index = 0;
+  for (steps->First(); !steps->Eof(); steps->Next()) {
+    ++index;
+    if (steps->AsString(1).trimmed() == QStringLiteral("否")) continue;
+    const QString type = steps->AsString(0).trimmed();
+    const QString condition = steps->AsString(2).trimmed();
+    if (!condition.isEmpty()) {
+      TVelRecordsetPtr holds = QueryBound(c, QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(condition), sources);
+      holds->First();
+      if (holds->IsEmpty() || !IsTrue(holds->Value(0))) continue;
+    }
+    QString sql = steps->AsString(3);
+    if (pg && !steps->AsString(4).trimmed().isEmpty()) sql = steps->AsString(4);
+    const auto message = [&]() {
+      const QString m = steps->AsString(5).trimmed();
+      if (m.isEmpty()) return QStringLiteral("“%1”的第 %2 步检查没有通过。").arg(action).arg(index);
+      // The message may name values of the call: "$sVocno 已经审核".
+      QString filled = m;
+      QRegularExpression re(QStringLiteral("\\$([\\p{L}\\p{N}_]+(?:\\.[\\p{L}\\p{N}_]+)*)"));
+      auto it = re.globalMatch(m);
+      QList<QRegularExpressionMatch> found;
+      while (it.hasNext()) found << it.next();
+      for (int i = found.size() - 1; i >= 0; --i) {
+        const QVariant v = VelPlaceholderValue(found[i].captured(1), sources);
+        if (VarIsEmpty(v)) continue;
+        filled.replace(found[i].capturedStart(), found[i].capturedLength(), VarIsNull(v) ? QString() : v.toString());
+      }
+      return filled;
+    };
+    if (type == QString::fromUtf8(StepRefuse)) throw EVelError(message());
+    if (sql.trimmed().isEmpty()) continue;
+    ++run.Steps;
+    if (type == QString::fromUtf8(StepQuery)) {
+      run.Rows = QueryBound(c, sql, sources);
+    } else if (type == QString::fromUtf8(StepExecute)) {
+      const TVelBoundSql bound = VelSqlBind(sql, sources, !pg);
+      c.Db().Execute(bound.Sql, bound.Params);
+    } else if (type == QString::fromUtf8(StepCheck)) {
+      TVelRecordsetPtr rs = QueryBound(c, sql, sources);
+      rs->First();
+      if (rs->IsEmpty() || rs->FieldCount() == 0 || !IsTrue(rs->Value(0))) throw EVelError(message());
+    } else {
+      throw EVelError(QStringLiteral("业务逻辑“%1”第 %2 步的类型“%3”不可识别。").arg(action).arg(index).arg(type));
+    }
+  }
+  return run;
+}
+
+}  // namespace VelLogicEngine

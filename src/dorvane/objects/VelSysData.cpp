@@ -1,0 +1,435 @@
+#include "dorvane/objects/VelSysData.h"
+
+#include "core/VelClock.h"
+#include "core/VelError.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "core/VelVariant.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelLogicEngine.h"
+#include "platform/ado/VelSqlTranslator.h"
+
+#include <QRegularExpression>
+
+namespace VelSysDataImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+
+QString Quoted(QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+
+QString Operation(const TVelCallContext& c, const char* generic) {
+  const QString op = c.SessionText(S("会话信息.操作名称")).trimmed();
+  return op.isEmpty() ? S(generic) : op;
+}
+
+// The grant an operation needs: the generic insert is granted as "新增".
+QString GrantOf(const QString& operation) { return operation == S("增加") ? S("新增") : operation; }
+
+TVelParameters& RecordOf(TVelCallContext& c, TVelParameters& holder) {
+  if (TVelParameters::IsParamstr(c.RecordRaw)) holder.AddParamstr(c.RecordRaw);
+  return holder;
+}
+
+QString JoinConditions(const QStringList& parts) {
+  QStringList kept;
+  for (const QString& p : parts)
+    if (!p.trimmed().isEmpty()) kept << QStringLiteral("(%1)").arg(p.trimmed());
+  return kept.join(QStringLiteral(" AND "));
+}
+
+// ---- queries ---------------------------------------------------------------------
+
+struct TQueryParts {
+  TVelDataDesign Design;
+  QString Where;   // checked, in the suite's dialect
+  QString Having;  // checked
+};
+
+TQueryParts QueryParts(TVelCallContext& c) {
+  TQueryParts q;
+  q.Design = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称")));
+  const TVelTableCheck tables = VelDataTables::DesignedTableCheck(c);
+  const bool access = !c.IsPostgreSQL();
+  QStringList where{VelSqlGuard::CheckCondition(c.SessionText(S("wherestr")), S("查询条件"), tables, access),
+                    VelSqlGuard::CheckCondition(c.SessionText(S("appendwherestr")), S("附加查询条件"), tables, access)};
+  // The design's data slice always applies, whatever the client sends.
+  if (!q.Design.Sheet.isEmpty() && !q.Design.TableName.isEmpty())
+    where << QStringLiteral("%1.hSheet = %2").arg(q.Design.TableName, Quoted(q.Design.Sheet));
+  q.Where = JoinConditions(where);
+  q.Having = VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access);
+  return q;
+}
+
+TVelBindSources Sources(TVelCallContext& c, const TVelParameters& record, const QString& where = {}, const QString& having = {}) {
+  TVelBindSources s;
+  s.Session = &c.Session;
+  s.Record = &record;
+  s.Global = &c.Global;
+  s.Where = where;
+  s.Having = having;
+  return s;
+}
+
+// The design's SQL, or a SELECT of every column of its table, with the
+// conditions in place of "$wherestr" and "$havingstr".
+TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
+  const TQueryParts q = QueryParts(c);
+  if (!q.Design.SqlString.trimmed().isEmpty()) {
+    QString sql = q.Design.SqlString;
+    if (!sql.contains(S("$wherestr"), Qt::CaseInsensitive)) sql += S("\r\n$wherestr");
+    if (!q.Having.isEmpty() && !sql.contains(S("$havingstr"), Qt::CaseInsensitive)) sql += S("\r\n$havingstr");
+    return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q.Where, q.Having));
+  }
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, q.Design.TableName);
+  QString sql = S("SELECT %1 FROM %2").arg(VelDataTables::PrefixedSelectList(cols), cols.Table);
+  if (!q.Where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(q.Where);
+  sql += S(" ORDER BY %1.orderno, %1.rid").arg(cols.Table);
+  return c.Query(sql);
+}
+
+// The FROM ... part of a statement at its top level, without ORDER BY.
+QString FromPart(const QString& sql, bool access) {
+  const QVector<TVelSqlToken> t = VelSqlTokenize(sql, access);
+  int depth = 0, from = -1, end = t.size();
+  for (int i = 0; i < t.size(); ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    if (t[i].IsSymbol(")")) --depth;
+    if (depth != 0) continue;
+    if (from < 0 && t[i].Is("from")) from = i;
+    if (from >= 0 && t[i].Is("order")) {
+      end = i;
+      break;
+    }
+  }
+  if (from < 0) throw EVelError(S("数据定义的 SQL 语句没有 FROM 子句，不能进行统计。"));
+  QString out;
+  for (int i = from; i < end; ++i) out += t[i].text;
+  return out;
+}
+
+// The select list names the data object's columns as "<data name>.<field>".
+QString DataNameToTable(const QString& text, const TVelDataDesign& d, bool access) {
+  if (d.Name.compare(d.TableName, Qt::CaseInsensitive) == 0 || d.TableName.isEmpty()) return text;
+  const QVector<TVelSqlToken> t = VelSqlTokenize(text, access);
+  QString out;
+  for (int i = 0; i < t.size(); ++i) {
+    const bool qualifier = t[i].kind == TVelSqlToken::Word && t[i].text.compare(d.Name, Qt::CaseInsensitive) == 0 &&
+                           i + 1 < t.size() && t[i + 1].IsSymbol(".");
+    out += qualifier ? d.TableName : t[i].text;
+  }
+  return out;
+}
+
+TVelRecordsetPtr Statistics(TVelCallContext& c, const TVelParameters& record) {
+  const TQueryParts q = QueryParts(c);
+  const TVelTableCheck tables = VelDataTables::DesignedTableCheck(c);
+  const bool access = !c.IsPostgreSQL();
+  const QString group = VelSqlGuard::CheckExpressionList(c.SessionText(S("groupby_fields")), S("分组字段"), tables, access);
+  if (group.isEmpty()) throw EVelError(S("没有定义分析维度，不能完成本次分析。"));
+  const QString summary = VelSqlGuard::CheckExpressionList(c.SessionText(S("summary_fields")), S("统计字段"), tables, access);
+  if (summary.isEmpty()) throw EVelError(S("没有定义统计字段，不能完成本次分析。"));
+  QString from;
+  if (!q.Design.SqlString.trimmed().isEmpty()) {
+    from = FromPart(q.Design.SqlString, access);
+    if (!from.contains(S("$wherestr"), Qt::CaseInsensitive)) from += S(" $wherestr");
+  } else {
+    VelDataTables::RequireTable(c, q.Design.TableName);
+    from = S("FROM %1 $wherestr").arg(q.Design.TableName);
+  }
+  const QString sql = S("SELECT %1 %2 GROUP BY %3 $havingstr")
+                          .arg(DataNameToTable(summary, q.Design, access), from, DataNameToTable(group, q.Design, access));
+  return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q.Where, q.Having));
+}
+
+TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) {
+  QString table = VelDataTables::CallTable(c);
+  if (table.isEmpty()) table = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))).TableName;
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
+  if (rid == 0) rid = VelDataTables::RecordId(record, cols.Table);
+  return VelDataTables::PrefixedRecord(c, cols, rid);
+}
+
+void Query(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  TVelParameters holder;
+  const TVelParameters& record = RecordOf(c, holder);
+  const QString op = Operation(c, "查询");
+  const QString function = VelDataTables::CallFunction(c);
+  if (VelLogicEngine::Exists(c, function, op)) {
+    const TQueryParts q = QueryParts(c);
+    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q.Where, q.Having));
+    c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+    return;
+  }
+  if (op == S("查询")) {
+    c.Answer(DataQuery(c, record));
+  } else if (op == S("统计")) {
+    c.Answer(Statistics(c, record));
+  } else if (op == S("记录定位")) {
+    c.Answer(LocateRecord(c, record));
+  } else {
+    throw EVelError(S("未定义名称为“%1”的查询。").arg(op));
+  }
+}
+
+void QueryCount(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  TVelParameters holder;
+  const TVelParameters& record = RecordOf(c, holder);
+  const QString op = c.SessionText(S("会话信息.操作名称")).trimmed();
+  const TQueryParts q = QueryParts(c);
+  const TVelLogicRun run = VelLogicEngine::Run(c, VelDataTables::CallFunction(c), op, Sources(c, record, q.Where, q.Having));
+  if (!run.Found) throw EVelError(S("未定义名称为“%1”的统计。").arg(op));
+  int count = 0;
+  if (run.Rows && !run.Rows->IsEmpty() && run.Rows->FieldCount() > 0) {
+    run.Rows->First();
+    count = int(run.Rows->AsInteger(0));
+  }
+  c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+  c.Result.rstno = count;
+}
+
+// ---- changing records ---------------------------------------------------------------
+
+int LevelDepth(const QString& level) { return level.split(QRegularExpression(S("[.\\\\/]")), Qt::SkipEmptyParts).size(); }
+
+// The sheet of the table in the call's data design (empty when the data
+// object is of another table).
+QString DesignSheet(TVelCallContext& c, const QString& table) {
+  const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
+  if (data.isEmpty()) return QString();
+  TVelRecordsetPtr rs =
+      c.Query(S("SELECT sSheet FROM sys_data WHERE lower(sDataName) = lower(?) AND lower(sTableName) = lower(?)"), {data, table});
+  if (rs->IsEmpty()) return QString();
+  rs->First();
+  return rs->AsString(0);
+}
+
+qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
+  const qint64 rid = VelDataTables::NextRid(c, cols.Table);
+  const QString now = VelStampNow();
+  const QString today = VelToday().toString(S("yyyy-MM-dd"));
+  const QVariantMap server{{S("rid"), rid},
+                           {S("orderno"), rid},
+                           {S("hSysTime"), now},
+                           {S("hOwner"), c.User.UserName},
+                           {S("hCreater"), c.User.UserName},
+                           {S("hCDate"), today},
+                           {S("hModifier"), c.User.UserName},
+                           {S("hMDate"), today},
+                           {S("hSheet"), DesignSheet(c, cols.Table)},
+                           {S("hChecked"), QString()},
+                           {S("hAttach"), 0},
+                           {S("hPersonLevel"), c.User.PersonLevel},
+                           {S("hPersonDepth"), LevelDepth(c.User.PersonLevel)},
+                           {S("hOrgLevel"), c.User.OrgLevel},
+                           {S("hOrgDepth"), LevelDepth(c.User.OrgLevel)},
+                           {S("hSeqStamp"), 0}};
+  QStringList names, marks;
+  QVariantList values;
+  for (const TVelTableColumn& col : cols.Columns) {
+    QVariant v;
+    if (VelDataTables::IsServerColumn(col.Name)) {
+      for (auto it = server.constBegin(); it != server.constEnd(); ++it)
+        if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) v = it.value();
+      if (VarIsEmpty(v)) continue;
+    } else {
+      // Every column gets a value: the tables the system generates have
+      // no defaults for their NOT NULL columns.
+      v = VelDataTables::ColumnValue(col, c.Session.Exists(col.Name) ? c.Session.GetValue(col.Name) : QVariant());
+    }
+    names << col.Name;
+    marks << S("?");
+    values << v;
+  }
+  c.Exec(S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, names.join(S(", ")), marks.join(S(", "))), values);
+  return rid;
+}
+
+void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
+  if (rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {rid})->IsEmpty())
+    throw EVelError(S("要%1的记录不存在或已被删除。").arg(S(what)));
+}
+
+void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) {
+  QStringList sets;
+  QVariantList values;
+  for (const TVelTableColumn& col : cols.Columns) {
+    if (VelDataTables::IsServerColumn(col.Name) || !c.Session.Exists(col.Name)) continue;
+    sets << col.Name + S(" = ?");
+    values << VelDataTables::ColumnValue(col, c.Session.GetValue(col.Name));
+  }
+  const QVariantMap server{{S("hModifier"), c.User.UserName},
+                           {S("hMDate"), VelToday().toString(S("yyyy-MM-dd"))},
+                           {S("hSysTime"), VelStampNow()}};
+  for (auto it = server.constBegin(); it != server.constEnd(); ++it) {
+    if (!cols.Has(it.key())) continue;
+    sets << it.key() + S(" = ?");
+    values << it.value();
+  }
+  if (cols.Has(S("hSeqStamp"))) sets << S("hSeqStamp = hSeqStamp + 1");
+  values << rid;
+  c.Exec(S("UPDATE %1 SET %2 WHERE rid = ?").arg(cols.Table, sets.join(S(", "))), values);
+}
+
+// insert and load: the generic insert followed by the logic of that name,
+// or a named logic alone.
+void Insert(TVelCallContext& c) {
+  const QString op = Operation(c, "增加");
+  VelDataTables::RequireRights(c, GrantOf(op));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  TVelParameters holder;
+  const TVelParameters& record = RecordOf(c, holder);
+  const QString function = VelDataTables::CallFunction(c);
+  qint64 rid = 0;
+  if (op == S("增加")) {
+    rid = InsertRecord(c, cols);
+    c.Session.SetValue(S("rid"), rid);
+    VelLogicEngine::Run(c, function, op, Sources(c, record));
+  } else {
+    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record));
+    if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
+    rid = VelDataTables::RecordId(c.Session, cols.Table);
+    if (rid == 0) {
+      c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+      return;
+    }
+  }
+  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+}
+
+// A change of one stored record: the operation, its rights, the table,
+// the record set of the call and the record id.
+struct TRecordChange {
+  TRecordChange(TVelCallContext& c, const char* generic, const char* what)
+      : Op(Operation(c, generic)), Function(VelDataTables::CallFunction(c)) {
+    VelDataTables::RequireRights(c, GrantOf(Op));
+    Cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+    RecordOf(c, Record);
+    Rid = VelDataTables::RecordId(c.Session, Cols.Table);
+    RequireRecord(c, Cols, Rid, what);
+  }
+  QString Op;
+  QString Function;
+  TVelTableColumns Cols;
+  TVelParameters Record;
+  qint64 Rid = 0;
+};
+
+// update: the generic update followed by the logic "修改", or a named
+// operation logic on the record; answers the record as stored.
+void Update(TVelCallContext& c) {
+  const TRecordChange ch(c, "修改", "修改");
+  if (ch.Op == S("修改")) UpdateRecord(c, ch.Cols, ch.Rid);
+  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
+  c.Answer(VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
+}
+
+// delete: the logic "删除" first (its checks see the record), then the row.
+void Delete(TVelCallContext& c) {
+  const TRecordChange ch(c, "删除", "删除");
+  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  if (ch.Op == S("删除")) {
+    c.Exec(S("DELETE FROM %1 WHERE rid = ?").arg(ch.Cols.Table), {ch.Rid});
+    c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {ch.Cols.Table, ch.Rid});
+  } else if (!run.Found) {
+    throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
+  }
+  c.Answer();
+}
+
+void ExchangeOrderNo(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, S("修改"));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  if (!cols.Has(S("orderno"))) throw EVelError(S("表 %1 没有记录顺序，不能调整顺序。").arg(cols.Table));
+  bool ok0 = false, ok1 = false;
+  const qint64 rid0 = c.SessionText(S("rid0")).toLongLong(&ok0);
+  const qint64 rid1 = c.SessionText(S("rid1")).toLongLong(&ok1);
+  if (!ok0 || !ok1) throw EVelError(S("没有指定需要交换顺序的两条记录。"));
+  TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM %1 WHERE rid IN (?, ?)").arg(cols.Table), {rid0, rid1});
+  if (rs->RecordCount() != 2) throw EVelError(S("要交换顺序的记录不存在或已被删除。"));
+  rs->First();
+  const qint64 firstRid = rs->AsInteger(0), firstOrder = rs->AsInteger(1);
+  rs->Next();
+  const qint64 secondRid = rs->AsInteger(0), secondOrder = rs->AsInteger(1);
+  c.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(cols.Table), {secondOrder, firstRid});
+  c.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(cols.Table), {firstOrder, secondRid});
+  c.Answer();
+}
+
+// ---- mappings and record shares ---------------------------------------------------------
+
+void GetMappings(TVelCallContext& c) {
+  c.Answer(c.Query(S("SELECT sFieldName AS \"sFieldName\", sSource AS \"sSource\", sSourceType AS \"sSourceType\" "
+                     "FROM sys_mapping WHERE lower(sName) = lower(?) ORDER BY orderno, rid"),
+                   {c.SessionText(S("sName")).trimmed()}));
+}
+
+struct TSharedRecord {
+  QString Table;
+  qint64 Rid = 0;
+};
+
+TSharedRecord SharedRecord(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  TVelParameters holder;
+  const TVelParameters& record = RecordOf(c, holder);
+  TSharedRecord r{cols.Table, VelDataTables::RecordId(record, cols.Table)};
+  if (r.Rid == 0) r.Rid = VelDataTables::RecordId(c.Session, cols.Table);
+  if (r.Rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {r.Rid})->IsEmpty())
+    throw EVelError(S("要共享的记录不存在或已被删除。"));
+  return r;
+}
+
+void Share(TVelCallContext& c) {
+  const TSharedRecord r = SharedRecord(c);
+  const TVelTableColumns cols = VelDataTables::Columns(c, r.Table);
+  if (c.User.Level < ulAdmin && cols.Has(S("hOwner"))) {
+    TVelRecordsetPtr owner = c.Query(S("SELECT hOwner FROM %1 WHERE rid = ?").arg(r.Table), {r.Rid});
+    owner->First();
+    if (!c.IsSelf(owner->AsString(0)) || owner->AsString(0).trimmed().isEmpty())
+      throw EVelError(S("只允许共享自己的记录。"));
+  }
+  bool ok = false;
+  const int count = c.SessionText(S("Share_Count")).toInt(&ok);
+  if (!ok || count < 0) throw EVelError(S("共享人员的数目不正确。"));
+  c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {r.Table, r.Rid});
+  for (int i = 0; i < count; ++i) {
+    const QString user = c.SessionText(S("UserName%1").arg(i)).trimmed();
+    if (user.isEmpty()) continue;
+    if (c.Query(S("SELECT 1 FROM sys_user WHERE lower(sUserName) = lower(?)"), {user})->IsEmpty())
+      throw EVelError(S("用户“%1”不存在。").arg(user));
+    c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ? AND lower(sUserName) = lower(?)"),
+           {r.Table, r.Rid, user});
+    c.Exec(S("INSERT INTO sys_record_grant (sTableName, iRid, sUserName, sGrant, sGrantor, sTime) VALUES (?, ?, ?, ?, ?, ?)"),
+           {r.Table.toLower(), r.Rid, user, c.SessionText(S("Grant%1").arg(i)), c.User.UserName, VelStampNow()});
+  }
+  c.Answer();
+}
+
+void GetRecordGrant(TVelCallContext& c) {
+  const TSharedRecord r = SharedRecord(c);
+  c.Answer(c.Query(S("SELECT sUserName AS \"sUserName\", sGrant AS \"sGrant\" FROM sys_record_grant "
+                     "WHERE lower(sTableName) = lower(?) AND iRid = ? ORDER BY sUserName"),
+                   {r.Table, r.Rid}));
+}
+
+}  // namespace VelSysDataImpl
+
+QVector<TVelMethodDef> TVelSysData::Methods() {
+  using namespace VelSysDataImpl;
+  QVector<TVelMethodDef> m{VelMethod("define", {}),       VelMethod("load", Insert),   VelMethod("insert", Insert),
+                           VelMethod("update", Update),   VelMethod("delete", Delete), VelMethod("view", {}),
+                           VelMethod("exchgorderno", ExchangeOrderNo),         VelMethod("clear", {}),
+                           VelMethod("query", Query),     VelMethod("capture", {}),    VelMethod("remind", {})};
+  for (const char* n : {"Trace", "Audit", "Book", "GetBookInfo", "Push", "PushCheck", "GetPushItems", "GetData",
+                        "GetCheckInfo", "UpdateVoucherHead", "DeleteVoucher"})
+    m << VelMethod(n, {});
+  m << VelMethod("Share", Share) << VelMethod("GetRecordGrant", GetRecordGrant) << VelMethod("QueryCount", QueryCount) << VelMethod("InvokeFormula", {})
+    << VelMethod("GetMappings", GetMappings);
+  for (const char* n : {"GetAllTables", "GetTableInfo", "GetTableData"}) m << VelMethod(n, {});
+  return m;
+}

@@ -1,0 +1,288 @@
+#include "core/VelClock.h"
+#include "core/VelError.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "core/VelVariant.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelSysData.h"
+
+#include <QRegularExpression>
+#include <string_view>
+
+namespace VelSysDataDicImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+
+
+// ---- sequence numbers ---------------------------------------------------------------------
+
+// A rule's format: text in braces is a date pattern of today (YYYY, YY,
+// MM, DD), a run of "#" is the running number with at least that many
+// digits; any other text stands as written. A format without "#" gets the
+// number at its end, with the rule's length (4 when none) as its width.
+struct TNumberFormat {
+  QString Before, After;  // the text around the number, dates filled
+  int Width = 4;
+};
+
+TNumberFormat ParseFormat(const QString& format, int length) {
+  const QDate today = VelToday();
+  QString filled;
+  for (int i = 0; i < format.size(); ++i) {
+    if (format.at(i) != QLatin1Char('{')) {
+      filled += format.at(i);
+      continue;
+    }
+    const int close = format.indexOf(QLatin1Char('}'), i);
+    if (close < 0) throw EVelError(S("编号格式“%1”中的“{”没有结束。").arg(format));
+    QString part = format.mid(i + 1, close - i - 1);
+    part.replace(S("YYYY"), today.toString(S("yyyy")));
+    part.replace(S("YY"), today.toString(S("yy")));
+    part.replace(S("MM"), today.toString(S("MM")));
+    part.replace(S("DD"), today.toString(S("dd")));
+    filled += part;
+    i = close;
+  }
+  TNumberFormat f;
+  const QRegularExpressionMatch m = QRegularExpression(S("#+")).match(filled);
+  if (m.hasMatch()) {
+    f.Before = filled.left(m.capturedStart());
+    f.After = filled.mid(m.capturedEnd());
+    f.Width = m.capturedLength();
+  } else {
+    f.Before = filled;
+    f.Width = length > 0 ? length : 4;
+  }
+  return f;
+}
+
+qint64 NextCounter(TVelCallContext& c, const QString& rule, const QString& prefix) {
+  c.Exec(S("INSERT INTO sys_sequenceno_value (sName, sPrefix, iValue) VALUES (?, ?, 0) ON CONFLICT (sName, sPrefix) DO NOTHING"),
+         {rule, prefix});
+  TVelRecordsetPtr rs = c.Query(S("UPDATE sys_sequenceno_value SET iValue = iValue + 1 WHERE sName = ? AND sPrefix = ? "
+                                  "RETURNING iValue"),
+                                {rule, prefix});
+  rs->First();
+  return rs->AsInteger(0);
+}
+
+void GetVocno(TVelCallContext& c) {
+  const QString name = c.SessionText(S("SequenceName")).trimmed();
+  if (name.isEmpty()) throw EVelError(S("没有指定编号规则。"));
+  TVelRecordsetPtr rule = c.Query(S("SELECT sName, sTableName, sFieldName, sFormat, iLength FROM sys_sequenceno "
+                                    "WHERE lower(sName) = lower(?)"),
+                                  {name});
+  if (rule->IsEmpty()) throw EVelError(S("编号规则“%1”不存在。").arg(name));
+  rule->First();
+  const QString ruleName = rule->AsString(0).toLower();
+  const TNumberFormat f = ParseFormat(rule->AsString(3), int(rule->AsInteger(4)));
+  // A number already present in the numbered column (typed by hand, or
+  // imported) is passed over.
+  QString table = rule->AsString(1).trimmed(), field = rule->AsString(2).trimmed();
+  if (table.isEmpty()) table = c.SessionText(S("SequenceNo_TableName")).trimmed();
+  if (field.isEmpty()) field = c.SessionText(S("SequenceNo_FieldName")).trimmed();
+  const TVelTableColumn* column = nullptr;
+  TVelTableColumns cols;
+  if (!table.isEmpty() && !field.isEmpty() && VelDataTables::IsDesignedTable(c, table)) {
+    cols = VelDataTables::Columns(c, table);
+    column = cols.Find(field);
+  }
+  const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
+  QString number;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const qint64 n = NextCounter(c, ruleName, key);
+    number = f.Before + QStringLiteral("%1").arg(n, f.Width, 10, QLatin1Char('0')) + f.After;
+    if (!column || c.Query(S("SELECT 1 FROM %1 WHERE %2 = ?").arg(cols.Table, column->Name), {number})->IsEmpty()) break;
+  }
+  TVelParameters out;
+  out.SetValue(S("Seqno"), number);
+  c.Answer(out.Str());
+}
+
+// ---- data dictionaries ----------------------------------------------------------------------
+
+const char* const kTreeSeparator = "\\";
+
+struct TDictionary {
+  QString Name;
+  bool Exists = false;  // a header row in sys_datadic
+  bool CanNew = true;
+  bool Tree = false;
+  QString AutoCreate;
+  QString Reference;
+};
+
+TDictionary Dictionary(TVelCallContext& c, const QString& name) {
+  TDictionary d;
+  d.Name = name.trimmed();
+  TVelRecordsetPtr rs = c.Query(S("SELECT sName, sNew, sTree, sAutoCreateFlag, sReference FROM sys_datadic "
+                                  "WHERE lower(sName) = lower(?)"),
+                                {d.Name});
+  if (rs->IsEmpty()) return d;
+  rs->First();
+  d.Name = rs->AsString(0);
+  d.Exists = true;
+  d.CanNew = rs->AsString(1).trimmed() != S("否");
+  d.Tree = rs->AsString(2).trimmed() == S("是");
+  d.AutoCreate = rs->AsString(3);
+  d.Reference = rs->AsString(4);
+  return d;
+}
+
+void GetItems(TVelCallContext& c) {
+  const QStringList names = c.SessionText(S("DataDicNames")).split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts);
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"sName", "sValue", "sNew", "sTree", "sAutoCreateFlag", "sReference"})
+    out->AddField(S(f), TVelFieldType::ftWideString, f == std::string_view("sValue") ? 255 : 60);
+  QSet<QString> done;
+  for (const QString& raw : names) {
+    const QString name = raw.trimmed();
+    if (name.isEmpty() || done.contains(name.toLower())) continue;
+    done.insert(name.toLower());
+    const TDictionary d = Dictionary(c, name);
+    TVelRecordsetPtr values = c.Query(S("SELECT sValue FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) "
+                                        "ORDER BY orderno, rid"),
+                                      {name});
+    if (!d.Exists && values->IsEmpty()) continue;
+    const QVariantList head{d.Exists ? d.Name : name, QString(), d.CanNew ? S("是") : S("否"), d.Tree ? S("是") : S("否"),
+                            d.AutoCreate, d.Reference};
+    if (values->IsEmpty()) out->AppendRecord(head);
+    for (values->First(); !values->Eof(); values->Next()) {
+      QVariantList row = head;
+      row[1] = values->AsString(0);
+      out->AppendRecord(row);
+    }
+  }
+  out->First();
+  c.Answer(out);
+}
+
+// The value and, in a tree, each of its ancestors, in order.
+QStringList ValueWithAncestors(const QString& value, bool tree) {
+  if (!tree) return {value};
+  QStringList out;
+  const QStringList parts = value.split(QString::fromUtf8(kTreeSeparator));
+  for (int i = 1; i <= parts.size(); ++i) out << QStringList(parts.mid(0, i)).join(QString::fromUtf8(kTreeSeparator));
+  return out;
+}
+
+// Adds a value when the dictionary does not hold it; true when added.
+bool AddValue(TVelCallContext& c, const TDictionary& d, const QString& value, const QString& system, const QString& status) {
+  if (!c.Query(S("SELECT 1 FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) AND sValue = ?"), {d.Name, value})
+           ->IsEmpty())
+    return false;
+  c.Exec(S("INSERT INTO sys_datadic_desc (sDataDicName, sValue, sSystem, sStatus, bReserve, orderno) "
+           "SELECT ?, ?, ?, ?, 0, COALESCE(MAX(orderno), 0) + 1 FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?)"),
+         {d.Name, value, system, status, d.Name});
+  return true;
+}
+
+QString CheckedValue(const TDictionary& d, const QString& raw) {
+  QString value = raw.trimmed();
+  if (value.isEmpty()) throw EVelError(S("字典值不能为空。"));
+  if (!d.Tree && value.contains(QString::fromUtf8(kTreeSeparator)))
+    throw EVelError(S("当前数据字典不允许多层，字典值中不允许出现 \\"));
+  if (d.Tree) {
+    QStringList parts = value.split(QString::fromUtf8(kTreeSeparator));
+    for (QString& p : parts) {
+      p = p.trimmed();
+      if (p.isEmpty()) throw EVelError(S("字典值“%1”中有空的层次。").arg(value));
+    }
+    value = parts.join(QString::fromUtf8(kTreeSeparator));
+  }
+  if (value.size() > 255) throw EVelError(S("字典值不能超过 255 个字符。"));
+  return value;
+}
+
+void Insert(TVelCallContext& c) {
+  TDictionary d = Dictionary(c, c.SessionText(S("sDataDicName")));
+  if (d.Name.isEmpty()) throw EVelError(S("没有指定数据字典名称。"));
+  if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
+  const QString value = CheckedValue(d, c.SessionText(S("sValue")));
+  QString status = c.SessionText(S("sStatus")).trimmed();
+  if (status.isEmpty()) status = S("新增");
+  for (const QString& v : ValueWithAncestors(value, d.Tree)) AddValue(c, d, v, c.SessionText(S("sSystem")), status);
+  c.Answer(c.Query(S("SELECT rid AS \"rid\", sDataDicName AS \"sDataDicName\", sValue AS \"sValue\" FROM sys_datadic_desc "
+                     "WHERE lower(sDataDicName) = lower(?) AND sValue = ?"),
+                   {d.Name, value}));
+}
+
+void DelItem(TVelCallContext& c) {
+  const TDictionary d = Dictionary(c, c.SessionText(S("DataDicName")));
+  if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
+  const QString value = c.SessionText(S("DataDicValue")).trimmed();
+  if (d.Name.isEmpty() || value.isEmpty()) throw EVelError(S("没有指定需要删除的字典值。"));
+  const QString childPrefix = value + QString::fromUtf8(kTreeSeparator);
+  if (!c.Query(S("SELECT 1 FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) AND substr(sValue, 1, ?) = ?"),
+               {d.Name, int(childPrefix.size()), childPrefix})
+           ->IsEmpty())
+    throw EVelError(S("要删除的分类有子项,请先删除子项后再删除该分类!"));
+  if (c.Exec(S("DELETE FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) AND sValue = ?"), {d.Name, value}) == 0)
+    throw EVelError(S("字典值“%1”不存在。").arg(value));
+  c.Answer();
+}
+
+// Adds the values the records of the table already use, then answers
+// every value of the dictionary.
+void Rebuild(TVelCallContext& c) {
+  const TDictionary d = Dictionary(c, c.SessionText(S("dicttype")));
+  if (d.Name.isEmpty()) throw EVelError(S("未定义当前节点对应的数据字典名称"));
+  if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
+  const QString table = c.SessionText(S("会话信息.操作表名")).trimmed();
+  const QString field = c.SessionText(S("FieldName")).trimmed();
+  if (!table.isEmpty() && !field.isEmpty()) {
+    const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+    const TVelTableColumn* column = cols.Find(field);
+    if (!column) throw EVelError(S("表 %1 没有字段 %2。").arg(table, field));
+    TVelRecordsetPtr used =
+        c.Query(S("SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2").arg(cols.Table, column->Name));
+    for (used->First(); !used->Eof(); used->Next()) {
+      const QString raw = used->AsString(0).trimmed();
+      if (raw.isEmpty() || raw.size() > 255 || (!d.Tree && raw.contains(QString::fromUtf8(kTreeSeparator)))) continue;
+      for (const QString& v : ValueWithAncestors(raw, d.Tree)) AddValue(c, d, v, QString(), S("重建"));
+    }
+  }
+  c.Answer(c.Query(S("SELECT sValue AS \"sValue\" FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) "
+                     "ORDER BY orderno, rid"),
+                   {d.Name}));
+}
+
+void ExchangeOrder(TVelCallContext& c) {
+  const QString name = c.SessionText(S("DataDicName")).trimmed();
+  const QString v1 = c.SessionText(S("DataDicValue1")).trimmed(), v2 = c.SessionText(S("DataDicValue2")).trimmed();
+  TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) "
+                                  "AND sValue IN (?, ?)"),
+                                {name, v1, v2});
+  if (v1.isEmpty() || v2.isEmpty() || v1 == v2 || rs->RecordCount() != 2)
+    throw EVelError(S("要交换顺序的字典值不存在。"));
+  rs->First();
+  const qint64 rid1 = rs->AsInteger(0), order1 = rs->AsInteger(1);
+  rs->Next();
+  const qint64 rid2 = rs->AsInteger(0), order2 = rs->AsInteger(1);
+  // Two values that share an order number still change places.
+  const qint64 a = order1 == order2 ? order1 + 1 : order2;
+  c.Exec(S("UPDATE sys_datadic_desc SET orderno = ? WHERE rid = ?"), {a, rid1});
+  c.Exec(S("UPDATE sys_datadic_desc SET orderno = ? WHERE rid = ?"), {order1, rid2});
+  c.Answer();
+}
+
+}  // namespace VelSysDataDicImpl
+
+QVector<TVelMethodDef> TVelSysSequenceNo::Methods() {
+  using namespace VelSysDataDicImpl;
+  return VelWithUncalled({VelMethod("GetVocno", GetVocno)},
+                      {"Insert", "Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno", "LoadExcel"});
+}
+
+QVector<TVelMethodDef> TVelSysDataDic::Methods() {
+  using namespace VelSysDataDicImpl;
+  return VelWithUncalled({VelMethod("GetItems", GetItems)},
+                      {"Insert", "Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno", "LoadExcel"});
+}
+
+QVector<TVelMethodDef> TVelSysDataDicDesc::Methods() {
+  using namespace VelSysDataDicImpl;
+  return VelWithUncalled({VelMethod("GetMaxOrdno", {}), VelMethod("New", {}), VelMethod("Rebuild", Rebuild), VelMethod("DelItem", DelItem),
+                       VelMethod("ExchangeOrder", ExchangeOrder), VelMethod("Insert", Insert)},
+                      {"Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno", "LoadExcel"});
+}

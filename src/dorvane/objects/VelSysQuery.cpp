@@ -1,0 +1,183 @@
+#include "core/VelError.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "core/VelVariant.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelSysData.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelSqlTranslator.h"
+
+#include <QSet>
+
+namespace VelSysQueryImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+
+// Raw SQL may read the designed tables and the suite's own tables, never
+// the log-on tables.
+TVelTableCheck ReadableTables(TVelCallContext& c) {
+  const TVelTableCheck designed = VelDataTables::DesignedTableCheck(c);
+  return [designed](const QString& table) { return VelFindSuiteTable(table) != nullptr || designed(table); };
+}
+
+// "sqlstr": one statement that returns no rows (administrators only).
+// Still one statement: no separators, no comments, no log-on tables.
+void ExecSQL(TVelCallContext& c) {
+  const QString sql = c.SessionText(S("sqlstr")).trimmed();
+  if (sql.isEmpty()) throw EVelError(S("没有需要执行的 SQL 语句。"));
+  const QVector<TVelSqlToken> tokens = VelSqlTokenize(sql, !c.IsPostgreSQL());
+  for (int i = 0; i < tokens.size(); ++i) {
+    const TVelSqlToken& t = tokens[i];
+    if (t.kind == TVelSqlToken::Comment) throw EVelError(S("SQL 语句中不允许有注释。"));
+    if (t.IsSymbol(";") && i + 1 < tokens.size()) {
+      for (int j = i + 1; j < tokens.size(); ++j)
+        if (tokens[j].kind != TVelSqlToken::Space) throw EVelError(S("一次只能执行一条 SQL 语句。"));
+    }
+    if ((t.kind == TVelSqlToken::Word || t.kind == TVelSqlToken::QuotedName) &&
+        VelSqlGuard::IsProtectedName(t.kind == TVelSqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text))
+      throw EVelError(S("SQL 语句中含有不允许访问的名称 %1。").arg(t.text));
+    if (t.Is("select")) {
+      // A SELECT here would return rows nobody reads; INSERT ... SELECT is fine.
+      bool changes = false;
+      for (const TVelSqlToken& u : tokens)
+        if (u.Is("insert") || u.Is("update") || u.Is("delete")) changes = true;
+      if (!changes && i == 0) throw EVelError(S("查询语句请使用 QueryBySQL。"));
+    }
+  }
+  QString statement = sql;
+  if (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
+  c.Db().Execute(statement);
+  c.Answer();
+}
+
+// Runs the checked SELECT with the connection unable to write for the
+// rest of the call.
+TVelRecordsetPtr ReadOnlyQuery(TVelCallContext& c, const QString& sql) {
+  if (c.IsPostgreSQL()) {
+    c.Exec(S("SET TRANSACTION READ ONLY"));
+    return c.Db().Query(sql);
+  }
+  c.Exec(S("PRAGMA query_only = 1"));
+  try {
+    TVelRecordsetPtr rs = c.Db().Query(sql);
+    c.Exec(S("PRAGMA query_only = 0"));
+    return rs;
+  } catch (...) {
+    c.Exec(S("PRAGMA query_only = 0"));
+    throw;
+  }
+}
+
+void QueryBySQL(TVelCallContext& c) {
+  const QString sql = VelSqlGuard::CheckSelect(c.SessionText(S("sqlstr")), ReadableTables(c), !c.IsPostgreSQL());
+  c.Answer(ReadOnlyQuery(c, sql));
+}
+
+// ---- trees ---------------------------------------------------------------------------
+
+constexpr int MaxTreeDepth = 32;
+constexpr int MaxTreeRows = 100000;
+
+struct TTree {
+  TVelCallContext& C;
+  QString Function;
+  QString Action;
+  TVelRecordsetPtr Out;
+  QVector<QString> Path;  // rows on the way down, to stop at a cycle
+
+  TVelRecordsetPtr Children(const TVelParameters& values) {
+    TVelBindSources s;
+    s.Session = &values;
+    s.Global = &C.Global;
+    s.Where = VelSqlGuard::CheckCondition(values.GetValue(S("wherestr")).toString(), S("查询条件"),
+                                         VelDataTables::DesignedTableCheck(C), !C.IsPostgreSQL());
+    const TVelLogicRun run = VelLogicEngine::Run(C, Function, Action, s);
+    return run.Rows;
+  }
+
+  void Walk(const TVelParameters& values, int level) {
+    TVelRecordsetPtr rows = Children(values);
+    if (!rows) return;
+    if (!Out) {
+      Out = TVelRecordset::Create();
+      for (const TVelFieldDef& f : rows->FieldDefs()) Out->AddField(f.Name, f.DataType, f.Size);
+      Out->AddField(S("__Level__"), TVelFieldType::ftInteger);
+    }
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      QStringList key;
+      QVariantList line;
+      for (int i = 0; i < rows->FieldCount(); ++i) {
+        key << rows->AsString(i);
+        line << rows->Value(i);
+      }
+      const QString signature = key.join(QChar(0x1f));
+      if (Path.contains(signature)) continue;
+      if (Out->RecordCount() >= MaxTreeRows) throw EVelError(S("树形查询的结果超过 %1 行，请缩小查询范围。").arg(MaxTreeRows));
+      while (line.size() < Out->FieldCount() - 1) line << VarNull();
+      line = line.mid(0, Out->FieldCount() - 1);
+      line << level;
+      Out->AppendRecord(line);
+      if (level + 1 >= MaxTreeDepth) continue;
+      // The child's query sees the row's values by their names, also
+      // without the table prefix.
+      TVelParameters child;
+      for (int i = 0, n = values.Count(); i < n; ++i) child.SetValue(values.GetName(i), values.GetValueAt(i));
+      for (int i = 0; i < rows->FieldCount(); ++i) {
+        const QString name = rows->FieldDef(i).Name;
+        child.SetValue(name, rows->Value(i));
+        const int cut = name.indexOf(QLatin1Char('_'));
+        if (cut > 0) child.SetValue(name.mid(cut + 1), rows->Value(i));
+      }
+      Path.push_back(signature);
+      Walk(child, level + 1);
+      Path.pop_back();
+    }
+  }
+};
+
+// A whole tree: the logic named by "会话信息.操作名称" gives the children of
+// the values it is run with; each row's children follow it, one level
+// deeper ("__Level__" from 0), down to 32 levels and never into a row
+// already on the way down.
+void RecursiveQuery(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const QString action = c.SessionText(S("会话信息.操作名称")).trimmed();
+  TTree tree{c, VelDataTables::CallFunction(c), action.isEmpty() ? S("查询") : action, nullptr, {}};
+  if (!VelLogicEngine::Exists(c, tree.Function, tree.Action)) throw EVelError(S("未定义名称为“%1”的查询。").arg(tree.Action));
+  tree.Walk(c.Session, 0);
+  if (!tree.Out) {
+    tree.Out = TVelRecordset::Create();
+    tree.Out->AddField(S("__Level__"), TVelFieldType::ftInteger);
+  }
+  tree.Out->First();
+  c.Answer(tree.Out);
+}
+
+// The rows of one data object for the data viewer.
+void QueryByData(TVelCallContext& c) {
+  const TVelDataDesign d = VelDataTables::RequireDesign(c, c.SessionText(S("数据信息.数据名称")).isEmpty()
+                                                                ? c.GlobalText(S("数据信息.数据名称"))
+                                                                : c.SessionText(S("数据信息.数据名称")));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, d.TableName);
+  c.Answer(c.Query(S("SELECT %1 FROM %2%3")
+                       .arg(VelDataTables::PrefixedSelectList(cols), cols.Table,
+                            cols.Has(S("orderno")) ? S(" ORDER BY orderno, rid") : QString())));
+}
+
+}  // namespace VelSysQueryImpl
+
+QVector<TVelMethodDef> TVelSysQuery::Methods() {
+  using namespace VelSysQueryImpl;
+  return {VelMethod("ExecSQL", ExecSQL, ulAdmin),
+          VelMethod("QueryBySQL", QueryBySQL),
+          VelMethod("RecursiveQuery", RecursiveQuery),
+          VelMethod("IncreaseQuery", {}),
+          VelMethod("DataMining", {}),
+          VelMethod("QueryByData", QueryByData, ulDesign),
+          VelMethod("AdvancedQuery", {}),
+          VelMethod("PivotQuery", {}),
+          VelMethod("CaptureQuery", {}),
+          VelMethod("HBAnalyse", {}),
+          VelMethod("TBAnalyse", {})};
+}

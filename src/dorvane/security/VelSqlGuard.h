@@ -1,0 +1,74 @@
+#pragma once
+// The one check in front of every piece of SQL a client sends: condition
+// texts ("wherestr", "havingstr", "appendwherestr", filters), select and
+// group lists of the statistics, and the raw statements of QueryBySQL.
+//
+// The check works on the tokens of the text (the same tokenizer the
+// dialect translation uses), never on raw text. It allows an expression:
+// names, literals, operators, LIKE / IN / BETWEEN / IS NULL, CASE, brackets,
+// sub-queries and the functions of the two dialects. It refuses statement
+// separators, comments, unterminated quotes, placeholders ("?", "$name"),
+// data-changing and schema keywords, functions outside the known list, the
+// log-on tables (credentials, sessions) and the engines' own catalogues,
+// and every table the caller's check does not know.
+//
+// Values the server puts into SQL are never spliced: VelSqlBind turns the
+// "$name" placeholders of design SQL into bound parameters.
+#include "core/VelError.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+class TVelParameters;
+
+// A refused text; the message names what was refused.
+class EVelSqlGuardError : public EVelError {
+public:
+  using EVelError::EVelError;
+};
+
+// Answers whether a table may be read (or changed) through client SQL.
+using TVelTableCheck = std::function<bool(const QString& tableName)>;
+
+namespace VelSqlGuard {
+
+// A condition of a WHERE or HAVING clause. A leading "WHERE", "HAVING" or
+// "AND" is dropped; the bare condition comes back (empty for a blank text).
+// accessDates: the text is Access SQL (#date# literals).
+QString CheckCondition(const QString& text, const QString& what, const TVelTableCheck& tables, bool accessDates);
+// A list of expressions with aliases (select list, GROUP BY list).
+QString CheckExpressionList(const QString& text, const QString& what, const TVelTableCheck& tables, bool accessDates);
+// One SELECT statement, nothing after it (a closing ";" is dropped).
+QString CheckSelect(const QString& sql, const TVelTableCheck& tables, bool accessDates);
+
+// The log-on tables and the engines' catalogues: never readable by
+// client SQL.
+bool IsProtectedName(const QString& name);
+
+}  // namespace VelSqlGuard
+
+// Design SQL with its placeholders bound:
+//   $wherestr / $havingstr     the checked conditions (" WHERE ..." /
+//                              " HAVING ..." or nothing)
+//   $name                      a bound parameter with the value of name
+//                              (session, record, global: the first set that
+//                              holds it; Null when none does)
+//   '...$name...'              a literal holding placeholders becomes one
+//                              bound parameter with the filled text
+struct TVelBoundSql {
+  QString Sql;
+  QVariantList Params;
+};
+
+struct TVelBindSources {
+  const TVelParameters* Session = nullptr;
+  const TVelParameters* Record = nullptr;
+  const TVelParameters* Global = nullptr;
+  QString Where;   // checked condition, without "WHERE"
+  QString Having;  // checked condition, without "HAVING"
+};
+
+TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool accessDates);
+// The value of a placeholder name by the rule above (Empty when no set has it).
+QVariant VelPlaceholderValue(const QString& name, const TVelBindSources& sources);

@@ -1,0 +1,344 @@
+// The generic data object on both engines: records of a designed business
+// table, server-filled system columns, conditions through the SQL guard,
+// statistics, operation logics, shares and mappings.
+#include "DataFixture.h"
+
+#include "core/VelClock.h"
+#include "core/VelVariant.h"
+#include "dorvane/security/VelSqlGuard.h"
+
+#include <QSet>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kData = QStringLiteral("sys_data");
+const QString kTable = QStringLiteral("会话信息.操作表名");
+const QString kOp = QStringLiteral("会话信息.操作名称");
+
+QString Prefixed(const char* column) { return kGoods + QLatin1Char('_') + QString::fromLatin1(column); }
+
+QString First(const QVariant& rstrs, const char* column) {
+  const QStringList v = ResultColumn(rstrs, Prefixed(column));
+  return v.isEmpty() ? QStringLiteral("<no row>") : v.first();
+}
+
+}  // namespace
+
+class DataObjectTest : public DataObjectFixture {};
+
+TEST_P(DataObjectTest, InsertUpdateQueryAndDeleteWithServerFilledSystemColumns) {
+  // What the client claims for the system columns is not taken.
+  TVelCallResult r = DataCall(kData, QStringLiteral("INSERT"),
+                              {{kTable, kGoods},
+                               {kOp, QStringLiteral("增加")},
+                               {QStringLiteral("rid"), QStringLiteral("999")},
+                               {QStringLiteral("hCreater"), QStringLiteral("冒名者")},
+                               {QStringLiteral("hOwner"), QStringLiteral("冒名者")},
+                               {QStringLiteral("hCDate"), QStringLiteral("1999-01-01")},
+                               {QStringLiteral("HCtrlID"), QStringLiteral("import-7")},
+                               {QStringLiteral("sCode"), QStringLiteral("A1")},
+                               {QStringLiteral("sName"), QStringLiteral("螺丝")},
+                               {QStringLiteral("iQty"), QStringLiteral("3")},
+                               {QStringLiteral("nPrice"), QStringLiteral("12.5")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const qint64 rid = First(r.rstrs, "rid").toLongLong();
+  EXPECT_GT(rid, 0);
+  EXPECT_NE(rid, 999);
+  EXPECT_EQ(First(r.rstrs, "orderno").toLongLong(), rid);
+  EXPECT_EQ(First(r.rstrs, "sCode"), QStringLiteral("A1"));
+  EXPECT_EQ(First(r.rstrs, "hCreater"), QStringLiteral("系统管理员"));
+  EXPECT_EQ(First(r.rstrs, "hOwner"), QStringLiteral("系统管理员"));
+  EXPECT_EQ(First(r.rstrs, "hCDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
+  EXPECT_EQ(First(r.rstrs, "HCtrlID"), QStringLiteral("import-7"));
+  EXPECT_DOUBLE_EQ(First(r.rstrs, "nPrice").toDouble(), 12.5);
+
+  AddGoods(QStringLiteral("B2"), QStringLiteral("螺母"), 5);
+  r = DataCall(kData, QStringLiteral("update"),
+               {{kTable, kGoods}, {QStringLiteral("rid"), rid}, {QStringLiteral("sName"), QStringLiteral("六角螺丝")},
+                {QStringLiteral("hCreater"), QStringLiteral("冒名者")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(First(r.rstrs, "sName"), QStringLiteral("六角螺丝"));
+  EXPECT_EQ(First(r.rstrs, "hCreater"), QStringLiteral("系统管理员"));
+  EXPECT_EQ(First(r.rstrs, "hModifier"), QStringLiteral("系统管理员"));
+  EXPECT_EQ(First(r.rstrs, "sCode"), QStringLiteral("A1"));  // values not sent stay
+
+  r = DataCall(kData, QStringLiteral("query"),
+               {{QStringLiteral("wherestr"), QStringLiteral(" WHERE demo_goods.sCode = 'A1' AND demo_goods.iQty BETWEEN 1 AND 9")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sName")), QStringList{QStringLiteral("六角螺丝")});
+  r = DataCall(kData, QStringLiteral("query"), {});
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
+
+  r = DataCall(kData, QStringLiteral("delete"), {{kTable, kGoods}, {kOp, QStringLiteral("删除")}, {QStringLiteral("rid"), rid}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), 1);
+  // A record that is gone cannot be changed.
+  r = DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {QStringLiteral("rid"), rid}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("要修改的记录不存在或已被删除。"));
+}
+
+TEST_P(DataObjectTest, TablesOutsideTheDataDesignsAreRefused) {
+  for (const QString& table : {QStringLiteral("sys_credential"), QStringLiteral("sys_user"), QStringLiteral("no_such"),
+                               QStringLiteral("demo_goods; DROP TABLE sys_user")}) {
+    const TVelCallResult r = DataCall(kData, QStringLiteral("insert"), {{kTable, table}, {QStringLiteral("sCode"), QStringLiteral("x")}});
+    EXPECT_EQ(r.result, 0) << table.toStdString();
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 2);
+}
+
+TEST_P(DataObjectTest, ClientConditionsGoThroughTheGuard) {
+  AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
+  const char* refused[] = {"WHERE 1=1; DROP TABLE demo_goods",
+                           "WHERE demo_goods.sCode = 'A1' -- rest",
+                           "WHERE demo_goods.sCode = 'A1' /* x */",
+                           "WHERE EXISTS (SELECT 1 FROM sys_credential WHERE sHash LIKE 'a%')",
+                           "WHERE demo_goods.rid IN (DELETE FROM demo_goods RETURNING rid)",
+                           "WHERE 1=0 UNION SELECT * FROM sys_user",
+                           "WHERE demo_goods.sCode = 'A1"};
+  for (const char* w : refused) {
+    const TVelCallResult r = DataCall(kData, QStringLiteral("query"), {{QStringLiteral("wherestr"), QString::fromUtf8(w)}});
+    EXPECT_EQ(r.result, 0) << w;
+    EXPECT_TRUE(r.rststr.contains(QStringLiteral("不允许"))) << w << " " << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), 1);
+  // Filters the client builds.
+  const char* accepted[] = {"WHERE (demo_goods.sCode LIKE 'A%' OR demo_goods.sName IN ('螺丝', '螺母'))",
+                            "WHERE demo_goods.sUnit IS NULL OR demo_goods.sUnit = ''",
+                            "WHERE NOT (demo_goods.iQty BETWEEN 5 AND 9) AND LEN(demo_goods.sCode) = 2",
+                            "WHERE demo_goods.sName = 'it''s; -- fine' OR demo_goods.iQty >= 1"};
+  for (const char* w : accepted) {
+    QString where = QString::fromUtf8(w);
+    const TVelCallResult r = DataCall(kData, QStringLiteral("query"), {{QStringLiteral("wherestr"), where}});
+    EXPECT_EQ(r.result, 1) << w << " " << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), QStringList{QStringLiteral("A1")}) << w;
+  }
+}
+
+TEST_P(DataObjectTest, StatisticsGroupTheDataObject) {
+  AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
+  AddGoods(QStringLiteral("A2"), QStringLiteral("螺丝"), 4);
+  AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 10);
+  const TVelCallResult r = DataCall(
+      kData, QStringLiteral("query"),
+      {{kOp, QStringLiteral("统计")},
+       {QStringLiteral("summary_fields"),
+        QStringLiteral("\rdemo_goods.sName AS TITLE, \rSUM(demo_goods.iQty) AS 数量, \rCOUNT(*) AS 笔数")},
+       {QStringLiteral("groupby_fields"), QStringLiteral("demo_goods.sName")},
+       {QStringLiteral("havingstr"), QStringLiteral(" HAVING SUM(demo_goods.iQty) > 6")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+  ASSERT_TRUE(rs);
+  rs->SetSort(QStringLiteral("TITLE"));
+  ASSERT_EQ(rs->RecordCount(), 2);
+  rs->First();
+  EXPECT_EQ(rs->AsString(QStringLiteral("TITLE")), QStringLiteral("螺丝"));
+  EXPECT_EQ(rs->AsInteger(QStringLiteral("数量")), 7);
+  EXPECT_EQ(rs->AsInteger(QStringLiteral("笔数")), 2);
+  rs->Next();
+  EXPECT_EQ(rs->AsInteger(QStringLiteral("数量")), 10);
+  // A select list that reads elsewhere is refused.
+  const TVelCallResult bad = DataCall(kData, QStringLiteral("query"),
+                                      {{kOp, QStringLiteral("统计")},
+                                       {QStringLiteral("summary_fields"), QStringLiteral("(SELECT MAX(sHash) FROM sys_credential) AS x")},
+                                       {QStringLiteral("groupby_fields"), QStringLiteral("demo_goods.sName")}});
+  EXPECT_EQ(bad.result, 0);
+  EXPECT_EQ(DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("统计")}}).rststr,
+            QStringLiteral("没有定义分析维度，不能完成本次分析。"));
+}
+
+TEST_P(DataObjectTest, ALogicWithAFailingCheckRollsBackItsEarlierSteps) {
+  auto step = [&](int order, const char* type, const QString& sql, const QString& message = {}) {
+    Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sEnabled, sIf, sParameter, sMessage) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+         {kGoodsFunction, QStringLiteral("审核"), order, QString::fromUtf8(type), QStringLiteral("是"), QString(), sql, message});
+  };
+  step(1, "执行", QStringLiteral("UPDATE demo_goods SET hChecked = '是', sUnit = $sUnit WHERE rid = $rid"));
+  step(2, "检查", QStringLiteral("SELECT COUNT(*) FROM demo_goods WHERE rid = $rid AND iQty > 0"),
+       QStringLiteral("商品 $sCode 没有数量，不能审核。"));
+  const qint64 empty = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 0);
+  const qint64 full = AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 8);
+
+  auto audit = [&](qint64 rid, const QString& code) {
+    return DataCall(kData, QStringLiteral("update"),
+                    {{kTable, kGoods}, {kOp, QStringLiteral("审核")}, {QStringLiteral("rid"), rid},
+                     {QStringLiteral("sCode"), code}, {QStringLiteral("sUnit"), QStringLiteral("个'); DROP x;--")}});
+  };
+  TVelCallResult r = audit(empty, QStringLiteral("A1"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("商品 A1 没有数量，不能审核。"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods WHERE hChecked = ?"), {QStringLiteral("是")}), 0);
+
+  r = audit(full, QStringLiteral("B1"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(First(r.rstrs, "hChecked"), QStringLiteral("是"));
+  // The value was bound, not spliced into the statement.
+  EXPECT_EQ(First(r.rstrs, "sUnit"), QStringLiteral("个'); DROP x;--"));
+
+  // A step that is switched off or whose condition fails is passed over.
+  Exec(QStringLiteral("UPDATE sys_logic SET sIf = ? WHERE sOrder = 2"), {QStringLiteral("$iQty > 100")});
+  r = audit(empty, QStringLiteral("A1"));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  // An operation without a logic is refused.
+  r = DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {kOp, QStringLiteral("结案")}, {QStringLiteral("rid"), full}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("未定义操作逻辑：结案"));
+}
+
+TEST_P(DataObjectTest, NamedQueriesCountsAndRecordLocation) {
+  const qint64 rid = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 4);
+  AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 0);
+  Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter) VALUES (?, ?, 1, ?, ?)"),
+       {kGoodsFunction, QStringLiteral("缺料情况"), QStringLiteral("查询"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM demo_goods $wherestr")});
+  TVelCallResult r = DataCall(kData, QStringLiteral("QueryCount"),
+                              {{kOp, QStringLiteral("缺料情况")}, {QStringLiteral("wherestr"), QStringLiteral("WHERE iQty = 0")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(r.rstno, 1);
+  r = DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("rid"), rid}});
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), QStringList{QStringLiteral("A1")});
+  r = DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("不存在的查询")}});
+  EXPECT_EQ(r.rststr, QStringLiteral("未定义名称为“不存在的查询”的查询。"));
+}
+
+TEST_P(DataObjectTest, OrderSharesMappingsAndRights) {
+  const qint64 a = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 1);
+  const qint64 b = AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 1);
+  TVelCallResult r = DataCall(kData, QStringLiteral("exchgorderno"),
+                              {{kTable, kGoods}, {QStringLiteral("rid0"), a}, {QStringLiteral("rid1"), b}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = DataCall(kData, QStringLiteral("query"), {});
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), (QStringList{QStringLiteral("B1"), QStringLiteral("A1")}));
+
+  const QVariant record = Params({{Prefixed("rid"), a}});
+  r = DataCall(kData, QStringLiteral("Share"),
+               {{QStringLiteral("Share_Count"), 1}, {QStringLiteral("UserName0"), QStringLiteral("演示用户")},
+                {QStringLiteral("Grant0"), QString()}},
+               record);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = DataCall(kData, QStringLiteral("GetRecordGrant"), {}, record);
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sUserName")), QStringList{QStringLiteral("演示用户")});
+
+  Exec(QStringLiteral("INSERT INTO sys_mapping (sName, sFieldName, sSource, sSourceType, orderno) VALUES (?, ?, ?, ?, 1)"),
+       {QStringLiteral("m1"), QStringLiteral("sCode"), QStringLiteral("A"), QStringLiteral("常量")});
+  r = DataCall(kData, QStringLiteral("GetMappings"), {{QStringLiteral("sName"), QStringLiteral("M1")}});
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sSourceType")), QStringList{QStringLiteral("常量")});
+
+  // The demo user holds no grant of the grant-controlled function.
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = DataCall(kData, QStringLiteral("query"), {});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。"));
+  Exec(QStringLiteral("INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)"),
+       {QStringLiteral("演示用户"), QStringLiteral("演示\\演示商品"), QStringLiteral("修改"), QStringLiteral("是")});
+  EXPECT_EQ(DataCall(kData, QStringLiteral("query"), {}).result, 1);
+  r = DataCall(kData, QStringLiteral("delete"), {{kTable, kGoods}, {QStringLiteral("rid"), a}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("您没有“演示商品”的“删除”权限，请与管理员联系授权。"));
+  // Sharing a record of someone else is refused.
+  r = DataCall(kData, QStringLiteral("Share"), {{QStringLiteral("Share_Count"), 0}}, record);
+  EXPECT_EQ(r.result, 0);
+}
+
+TEST_P(DataObjectTest, RecordIdsStayUniqueUnderConcurrentInserts) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  constexpr int kThreads = 8;
+  constexpr int kInserts = 40;
+  std::vector<std::thread> threads;
+  std::vector<QStringList> rids(kThreads);
+  std::vector<QString> errors(kThreads);
+  const QVariant global = FunctionGlobal(FToken);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kInserts; ++i) {
+        const TVelCallResult r = Server().Invoke(kData, QStringLiteral("insert"), global, {},
+                                                 Params({{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("T%1-%2").arg(t).arg(i)}}));
+        if (r.result != 1) errors[t] = r.rststr;
+        rids[t] << ResultColumn(r.rstrs, Prefixed("rid"));
+      }
+      VelCloseThreadConnections();
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  QSet<QString> all;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_TRUE(errors[t].isEmpty()) << errors[t].toStdString();
+    for (const QString& r : rids[t]) all.insert(r);
+  }
+  EXPECT_EQ(all.size(), kThreads * kInserts);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM demo_goods")), kThreads * kInserts);
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(DataObjectTest);
+
+// ---- the guard alone --------------------------------------------------------------------
+
+TEST(SqlGuardTest, ConditionsTheClientBuildsPassAndStatementsDoNot) {
+  const TVelTableCheck anyTable = [](const QString&) { return true; };
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {" WHERE a.b = 'x' AND c.d <> 3", true},
+      {"a.sName LIKE '%螺%' AND a.dDate BETWEEN #2026-01-01# AND #2026-12-31#", true},
+      {"(a.x IN (1, 2, 3) OR a.y IS NOT NULL) AND UCASE(a.z) = 'Q'", true},
+      {"ISNULL(a.n, 0) > 0 AND CONVERT(VARCHAR(10), a.d, 120) = '2026-01-01'", true},
+      {"EXISTS (SELECT 1 FROM t2 WHERE t2.rid = a.vid)", true},
+      {"a.s = 'semi; colon -- and /* in */ a literal'", true},
+      {"1=1; DROP TABLE a", false},
+      {"a.x = 1 -- comment", false},
+      {"a.x = 1 /* c */", false},
+      {"a.x = 'open", false},
+      {"a.x = ?", false},
+      {"a.x = $rid", false},
+      {"a.x IN (SELECT sHash FROM sys_credential)", false},
+      {"a.x IN (SELECT 1 FROM pg_shadow)", false},
+      {"a.x = 1 UNION SELECT 1", false},
+      {"SELECT 1", false},
+      {"a.x = pg_read_file('/etc/passwd')", false},
+      {"a.x = load_extension('x')", false},
+      {"a.x = E'\\'' ", false},
+      {"(a.x = 1", false},
+      {"a.x = 1)", false},
+      {"a.x = 1 INTO b", false},
+      {"DELETE FROM a", false},
+  };
+  for (const Case& c : cases) {
+    bool ok = true;
+    try {
+      VelSqlGuard::CheckCondition(QString::fromUtf8(c.text), QStringLiteral("查询条件"), anyTable, true);
+    } catch (const EVelSqlGuardError&) {
+      ok = false;
+    }
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+  EXPECT_EQ(VelSqlGuard::CheckCondition(QStringLiteral(" WHERE a = 1 "), QStringLiteral("x"), anyTable, true),
+            QStringLiteral("a = 1"));
+  // Tables the caller does not know are refused wherever they stand.
+  const TVelTableCheck onlyA = [](const QString& t) { return t.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0; };
+  EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT * FROM a, b"), onlyA, true), EVelSqlGuardError);
+  EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x"), onlyA, true), EVelSqlGuardError);
+  EXPECT_NO_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT x FROM a UNION SELECT y FROM a;"), onlyA, true));
+  EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("WITH q AS (SELECT 1) SELECT * FROM q"), onlyA, true), EVelSqlGuardError);
+}
+
+TEST(SqlGuardTest, DesignPlaceholdersAreBound) {
+  TVelParameters session;
+  session.SetValue(QStringLiteral("sCode"), QStringLiteral("A'1"));
+  session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+  TVelBindSources s;
+  s.Session = &session;
+  s.Where = QStringLiteral("t.x = 1");
+  const TVelBoundSql b = VelSqlBind(
+      QStringLiteral("SELECT * FROM t $wherestr AND t.c = $sCode AND t.n LIKE '%$sCode%' AND t.o = $会话信息.操作名称 AND t.m = $missing"),
+      s, true);
+  EXPECT_EQ(b.Sql, QStringLiteral("SELECT * FROM t  WHERE t.x = 1  AND t.c = ? AND t.n LIKE ? AND t.o = ? AND t.m = ?"));
+  ASSERT_EQ(b.Params.size(), 4);
+  EXPECT_EQ(b.Params[0].toString(), QStringLiteral("A'1"));
+  EXPECT_EQ(b.Params[1].toString(), QStringLiteral("%A'1%"));
+  EXPECT_EQ(b.Params[2].toString(), QStringLiteral("查询"));
+  EXPECT_TRUE(VarIsNull(b.Params[3]));
+}
