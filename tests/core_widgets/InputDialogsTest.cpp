@@ -6,7 +6,7 @@
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
 
-#include "VelTestDialogs.h"
+#include "DialogDriver.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,24 +23,6 @@
 
 namespace InputDialogsTest {
 
-// Queues a driver for the next modal run: shows the form as the real run
-// does, lets act work on it like a user, and answers the form's modal
-// result (mrNone when the form is still open).
-template <class TForm>
-void Drive(TVelDialogRecorder& dialogs, std::function<void(TForm&)> act) {
-  dialogs.QueueModal([act](QObject* o) {
-    auto* form = qobject_cast<TForm*>(o);
-    EXPECT_NE(form, nullptr);
-    if (!form) return int(mrCancel);
-    form->show();
-    QCoreApplication::processEvents();
-    act(*form);
-    const int result = form->isVisible() ? int(mrNone) : form->result();
-    form->hide();
-    return result;
-  });
-}
-
 QStringList CheckedLines(const QListWidget& list) {
   QStringList out;
   for (int i = 0; i < list.count(); ++i)
@@ -56,7 +38,7 @@ TEST(SelectSingleItem, PreselectsTheValueOrTheFirstLine) {
   TVelDialogRecorder dialogs;
   const QStringList items{QStringLiteral("甲"), QStringLiteral("Beta"), QStringLiteral("丙")};
   QString seen;
-  Drive<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
+  DriveDialog<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("选择客户"));
     EXPECT_EQ(f.lbl_prompt->text(), QStringLiteral("客户："));
     seen = f.lst_item->currentItem()->text();
@@ -69,7 +51,7 @@ TEST(SelectSingleItem, PreselectsTheValueOrTheFirstLine) {
   EXPECT_EQ(seen, QStringLiteral("Beta")) << "the line equal to the value, capitals ignored";
   EXPECT_EQ(value, QStringLiteral("丙"));
 
-  Drive<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
+  DriveDialog<Tfrm_dlg_single_sel>(dialogs, [&](Tfrm_dlg_single_sel& f) {
     seen = f.lst_item->currentItem()->text();
     f.BitBtn2->click();
   });
@@ -81,7 +63,7 @@ TEST(SelectSingleItem, PreselectsTheValueOrTheFirstLine) {
 
 TEST(SelectSingleItem, OkNeedsASelectedLine) {
   TVelDialogRecorder dialogs;
-  Drive<Tfrm_dlg_single_sel>(dialogs, [](Tfrm_dlg_single_sel& f) {
+  DriveDialog<Tfrm_dlg_single_sel>(dialogs, [](Tfrm_dlg_single_sel& f) {
     EXPECT_FALSE(f.btn_ok->isEnabled()) << "an empty list disables OK";
     emit f.btn_ok->clicked();  // reached even so (Enter, a stale state): refused
   });
@@ -97,7 +79,7 @@ TEST(SelectMultipleItems, SelectAllFollowsTheLinesAndOkNeedsOne) {
   const QStringList items{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
   QStringList selected{QStringLiteral("B"), QStringLiteral("x")};
 
-  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+  DriveDialog<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
     EXPECT_EQ(CheckedLines(*f.lst_items), QStringList{QStringLiteral("b")});
     EXPECT_FALSE(f.chk_SelectAll->isChecked());
     f.lst_items->item(0)->setCheckState(Qt::Checked);
@@ -114,7 +96,7 @@ TEST(SelectMultipleItems, SelectAllFollowsTheLinesAndOkNeedsOne) {
   EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("请至少选择一个项目。")});
   EXPECT_EQ(selected, (QStringList{QStringLiteral("B"), QStringLiteral("x")})) << "left alone without OK";
 
-  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+  DriveDialog<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
     f.chk_SelectAll->click();
     f.lst_items->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(f.chk_SelectAll->isChecked());
@@ -123,7 +105,7 @@ TEST(SelectMultipleItems, SelectAllFollowsTheLinesAndOkNeedsOne) {
   ASSERT_TRUE(SelectMultipleItems(QStringLiteral("选择"), QString(), items, selected));
   EXPECT_EQ(selected, (QStringList{QStringLiteral("a"), QStringLiteral("c")})) << "checked lines in list order";
 
-  Drive<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
+  DriveDialog<Tfrm_dlg_multi_sel>(dialogs, [&](Tfrm_dlg_multi_sel& f) {
     EXPECT_TRUE(f.chk_SelectAll->isChecked()) << "an empty list counts as all checked";
     f.BitBtn2->click();
   });
@@ -136,7 +118,7 @@ TEST(SelectDirectoryDialog, OpensAtTheFolderAndReturnsTheChosenOne) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("子目录")));
   const QString sub = QDir(dir.path()).filePath(QStringLiteral("子目录"));
-  Drive<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
+  DriveDialog<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("浏览文件夹"));
     EXPECT_EQ(f.SelectedPath(), QDir::cleanPath(dir.path()));
     EXPECT_TRUE(f.btn_ok->isEnabled());
@@ -147,7 +129,7 @@ TEST(SelectDirectoryDialog, OpensAtTheFolderAndReturnsTheChosenOne) {
   ASSERT_TRUE(BrowseForFolder(QStringLiteral("请选择备份目录"), folder));
   EXPECT_EQ(folder, sub);
 
-  Drive<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
+  DriveDialog<Tfrm_dlg_directory_sel>(dialogs, [&](Tfrm_dlg_directory_sel& f) {
     EXPECT_NE(f.SelectedPath(), dir.filePath(QStringLiteral("missing"))) << "a missing folder is not selected";
     f.BitBtn2->click();
   });
@@ -158,7 +140,7 @@ TEST(SelectDirectoryDialog, OpensAtTheFolderAndReturnsTheChosenOne) {
 
 TEST(SelectWorkRange, TitlesAfterTheWorkAndAnswersTheChoice) {
   TVelDialogRecorder dialogs;
-  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
+  DriveDialog<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("打印范围选择"));
     EXPECT_EQ(f.GroupBox1->title(), QStringLiteral("打印范围选择"));
     EXPECT_EQ(f.rdo_all->text(), QStringLiteral("打印全部"));
@@ -169,14 +151,14 @@ TEST(SelectWorkRange, TitlesAfterTheWorkAndAnswersTheChoice) {
   ASSERT_TRUE(SelectWorkRange(QStringLiteral("打印"), all));
   EXPECT_TRUE(all) << "the preset choice is all records";
 
-  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
+  DriveDialog<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) {
     f.rdo_selected->click();
     f.btn_ok->click();
   });
   ASSERT_TRUE(SelectWorkRange(QStringLiteral("导出"), all));
   EXPECT_FALSE(all);
 
-  Drive<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) { f.reject(); });
+  DriveDialog<Tfrm_dlg_work_range_sel>(dialogs, [](Tfrm_dlg_work_range_sel& f) { f.reject(); });
   all = true;
   EXPECT_FALSE(SelectWorkRange(QStringLiteral("导出"), all));
   EXPECT_TRUE(all);
@@ -184,7 +166,7 @@ TEST(SelectWorkRange, TitlesAfterTheWorkAndAnswersTheChoice) {
 
 TEST(InputTextBox, EmptyIsRefusedUnlessAllowed) {
   TVelDialogRecorder dialogs;
-  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+  DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("改名"));
     EXPECT_EQ(f.FControl1->_EditLabel()->text(), QStringLiteral("新名称"));
     EXPECT_EQ(f.FControl1->text(), QStringLiteral("旧名"));
@@ -204,14 +186,14 @@ TEST(InputTextBox, EmptyIsRefusedUnlessAllowed) {
   EXPECT_EQ(dialogs.Messages()[0].Title, QStringLiteral("提示"));
   EXPECT_EQ(dialogs.Messages()[0].Text, QStringLiteral("新名称：不允许为空！"));
 
-  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+  DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
     f.FControl1->clear();
     f.btn_ok->click();
   });
   ASSERT_TRUE(InputTextBox(QStringLiteral("备注"), QStringLiteral("备注"), value, 0, true));
   EXPECT_EQ(value, QString()) << "allowed: closes with the empty text";
 
-  Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+  DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
     f.FControl1->setText(QStringLiteral("changed"));
     f.BitBtn2->click();
   });
@@ -223,7 +205,7 @@ TEST(InputTextBox, EmptyIsRefusedUnlessAllowed) {
 TEST(InputTextBox, MaxLengthLimitsTheText) {
   TVelDialogRecorder dialogs;
   for (int maxLength : {4, 0}) {
-    Drive<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
       f.FControl1->clear();
       QTest::keyClicks(f.FControl1, QStringLiteral("abcdefgh"));
       f.btn_ok->click();

@@ -6,6 +6,7 @@
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
+#include "core/widgets/sys_sel_date_frm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -83,4 +84,48 @@ bool SelectWorkRange(const QString& WorkName, bool& All) {
   if (VelDialogs::ExecModal(&form) != mrOk) return false;
   All = form.WorkAll();
   return true;
+}
+
+namespace VelInputDialogs_cpp {
+
+int RunDateDialog(const QVariant& GlobalParamstr, const QString& Title, const QString& Prompt, bool AllowEmpty,
+                  bool SelADate, QVariant& BeginDate, QVariant* EndDate) {
+  Tfrm_sys_sel_date form;
+  form.SetGlobalParamstr(GlobalParamstr);
+  form.SetTitle(Title);
+  form.SetPrompt(Prompt);
+  form.SetEmpty(AllowEmpty);
+  form.SetBeginDate(BeginDate);
+  if (EndDate) form.SetEndDate(*EndDate);
+  form.SetSelADate(SelADate);
+  form.FormInit();
+  if (VelDialogs::ExecModal(&form) != mrOk) return mrCancel;
+  BeginDate = form.BeginDate();
+  if (EndDate) *EndDate = form.EndDate();
+  return mrOk;
+}
+
+}  // namespace VelInputDialogs_cpp
+
+int ShowDateRangeDialog(const QVariant& GlobalParamstr, const QString& Title, const QString& Prompt, bool AllowEmpty,
+                        QVariant& BeginDate, QVariant& EndDate) {
+  return VelInputDialogs_cpp::RunDateDialog(GlobalParamstr, Title, Prompt, AllowEmpty, false, BeginDate, &EndDate);
+}
+
+int ShowDateDialog(const QVariant& GlobalParamstr, const QString& Title, const QString& Prompt, bool AllowEmpty,
+                   QVariant& Date) {
+  return VelInputDialogs_cpp::RunDateDialog(GlobalParamstr, Title, Prompt, AllowEmpty, true, Date, nullptr);
+}
+
+int SelectSingleDate(const QVariant& GlobalParamstr, const QString& Caption, bool AllowEmpty, QVariant& Date) {
+  return ShowDateDialog(GlobalParamstr, Caption, Caption, AllowEmpty, Date);
+}
+
+bool TrySelectDateRange(const QString& Title, const QString& Prompt, QVariant& BeginDate, QVariant& EndDate,
+                        bool AllowEmpty) {
+  return ShowDateRangeDialog(QVariant(), Title, Prompt, AllowEmpty, BeginDate, EndDate) == mrOk;
+}
+
+bool TrySelectDate(const QString& Title, const QString& Prompt, QVariant& Date, bool AllowEmpty) {
+  return ShowDateDialog(QVariant(), Title, Prompt, AllowEmpty, Date) == mrOk;
 }

@@ -23,3 +23,18 @@ bool SelectDirectoryDialog(const QString& Caption, const QString& Prompt, QStrin
 bool BrowseForFolder(const QString& Prompt, QString& Folder);
 // All records (All true) or the selected ones of the work WorkName.
 bool SelectWorkRange(const QString& WorkName, bool& All);
+
+// The date dialog over a range: "请选择" + Title, the dates labelled
+// Prompt + "从" and "至"; on OK both dates are copied back. Answers the
+// modal result (mrOk or mrCancel).
+int ShowDateRangeDialog(const QVariant& GlobalParamstr, const QString& Title, const QString& Prompt, bool AllowEmpty,
+                        QVariant& BeginDate, QVariant& EndDate);
+// One date labelled Prompt in the narrower form.
+int ShowDateDialog(const QVariant& GlobalParamstr, const QString& Title, const QString& Prompt, bool AllowEmpty,
+                   QVariant& Date);
+// ShowDateDialog with Caption as title and prompt.
+int SelectSingleDate(const QVariant& GlobalParamstr, const QString& Caption, bool AllowEmpty, QVariant& Date);
+// The same without the session's parameters; true on OK.
+bool TrySelectDateRange(const QString& Title, const QString& Prompt, QVariant& BeginDate, QVariant& EndDate,
+                        bool AllowEmpty);
+bool TrySelectDate(const QString& Title, const QString& Prompt, QVariant& Date, bool AllowEmpty);
