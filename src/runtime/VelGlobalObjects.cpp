@@ -116,11 +116,7 @@ void TVelFunctionProvider::Initialize() {
 }
 
 int TVelFunctionProvider::FindRow(const QString& FunctionName) const {
-  const int field = FFunctions->FieldIndex(QStringLiteral("sFunction"));
-  if (field < 0) return -1;
-  for (int i = 0; i < FFunctions->RecordCount(); ++i)
-    if (FFunctions->ValueAt(i, field).toString() == FunctionName) return i;
-  return -1;
+  return VelFindRow(*FFunctions, QStringLiteral("sFunction"), FunctionName);
 }
 
 bool TVelFunctionProvider::Exists(const QString& FunctionName) const { return FindRow(FunctionName) >= 0; }
@@ -129,11 +125,7 @@ QVariant TVelFunctionProvider::GetFunctionParamStr(const QString& FunctionName) 
   TVelParameters p;
   const int row = FindRow(FunctionName);
   if (row >= 0)
-    for (const auto& [param, column] : FieldMappings()) {
-      const int field = FFunctions->FieldIndex(column);
-      const QVariant v = field >= 0 ? FFunctions->ValueAt(row, field) : QVariant();
-      p.SetValue(param, v.metaType().id() == QMetaType::Nullptr || !v.isValid() ? QString() : v.toString());
-    }
+    for (const auto& [param, column] : FieldMappings()) p.SetValue(param, VelCellText(*FFunctions, row, column));
   return p.Str();
 }
 
@@ -144,10 +136,7 @@ QString TVelFunctionProvider::GetProperty(const QString& FunctionName, const QSt
   if (column.isEmpty()) throw EVelError(QStringLiteral("功能定义中不包括属性 ") + PropertyName);
   const int row = FindRow(FunctionName);
   if (row < 0) throw EVelError(QStringLiteral("没有找到功能 ") + FunctionName + QStringLiteral(" 的定义。"));
-  const int field = FFunctions->FieldIndex(column);
-  if (field < 0) return QString();
-  const QVariant v = FFunctions->ValueAt(row, field);
-  return v.metaType().id() == QMetaType::Nullptr ? QString() : v.toString();
+  return VelCellText(*FFunctions, row, column);
 }
 
 QString TVelFunctionProvider::GetClassName(const QString& FunctionName) const {

@@ -1227,3 +1227,19 @@ TVelRecordsetPtr VarToRecordset(const QVariant& v) {
 }
 
 bool VarIsRecordset(const QVariant& v) { return VarToRecordset(v) != nullptr; }
+
+QString VelCellText(const TVelRecordset& rs, int viewRow, const QString& column) {
+  const int field = rs.FieldIndex(column);
+  if (field < 0 || viewRow < 0 || viewRow >= rs.RecordCount()) return QString();
+  const QVariant v = rs.ValueAt(viewRow, field);
+  if (VarIsEmptyOrNull(v)) return QString();
+  return VariantText(v);
+}
+
+int VelFindRow(const TVelRecordset& rs, const QString& column, const QString& text) {
+  const int field = rs.FieldIndex(column);
+  if (field < 0) return -1;
+  for (int i = 0; i < rs.RecordCount(); ++i)
+    if (VelCellText(rs, i, column) == text) return i;
+  return -1;
+}

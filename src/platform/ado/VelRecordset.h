@@ -217,3 +217,9 @@ QVariant VarFromRecordset(const TVelRecordsetPtr& rs);
 // The recordset a variant holds, or nullptr.
 TVelRecordsetPtr VarToRecordset(const QVariant& v);
 bool VarIsRecordset(const QVariant& v);
+
+// The text of a cell of the view (0-based row); the empty text for Null,
+// a missing column or a row outside the view.
+QString VelCellText(const TVelRecordset& rs, int viewRow, const QString& column);
+// The first view row whose column holds exactly that text; -1 when none.
+int VelFindRow(const TVelRecordset& rs, const QString& column, const QString& text);

@@ -17,20 +17,7 @@
 namespace {
 TVelFunctionManager* gFunctionManager = nullptr;
 
-QString CellText(const TVelRecordset& rs, int row, const QString& column) {
-  const int field = rs.FieldIndex(column);
-  if (field < 0) return QString();
-  const QVariant v = rs.ValueAt(row, field);
-  return v.metaType().id() == QMetaType::Nullptr || !v.isValid() ? QString() : v.toString();
-}
-
-int FindFunctionRow(const TVelRecordset& rs, const QString& name) {
-  const int field = rs.FieldIndex(QStringLiteral("sFunction"));
-  if (field < 0) return -1;
-  for (int i = 0; i < rs.RecordCount(); ++i)
-    if (rs.ValueAt(i, field).toString() == name) return i;
-  return -1;
-}
+int FindFunctionRow(const TVelRecordset& rs, const QString& name) { return VelFindRow(rs, QStringLiteral("sFunction"), name); }
 
 // The part of a display path after its last "\".
 QString CaptionOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1); }
@@ -68,7 +55,7 @@ void TVelFunctionManager::BuildFunctionTree() {
   FFunctionTree->setUpdatesEnabled(false);
   for (int row = 0; row < deploys->RecordCount(); ++row) {
     QStringList parts;
-    for (const QString& p : CellText(*deploys, row, QStringLiteral("sName")).split(QLatin1Char('\\'))) {
+    for (const QString& p : VelCellText(*deploys, row, QStringLiteral("sName")).split(QLatin1Char('\\'))) {
       const QString part = p.trimmed();
       if (!part.isEmpty()) parts << part;
     }
@@ -87,7 +74,7 @@ void TVelFunctionManager::BuildFunctionTree() {
       }
       node = child;
     }
-    FNodeMappings.insert(node, CellText(*deploys, row, QStringLiteral("sFunction")));
+    FNodeMappings.insert(node, VelCellText(*deploys, row, QStringLiteral("sFunction")));
   }
   FFunctionTree->setUpdatesEnabled(true);
   FRootNode->setExpanded(true);
@@ -197,7 +184,7 @@ std::vector<TVelForm*> TVelFunctionManager::OpenedForms() const {
 void TVelFunctionManager::PublishFunctionInfo(int Row) {
   const TVelRecordset& rs = *FObjects->Functions();
   for (const auto& [param, column] : TVelFunctionProvider::FieldMappings())
-    FGlobalParam.SetValue(param, CellText(rs, Row, column));
+    FGlobalParam.SetValue(param, VelCellText(rs, Row, column));
 }
 
 bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& InvokeParamStr) {
@@ -209,7 +196,7 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
     return false;
   }
   const TVelRecordset& functions = *FObjects->Functions();
-  const int id = CellText(functions, row, QStringLiteral("rid")).toInt();
+  const int id = VelCellText(functions, row, QStringLiteral("rid")).toInt();
   if (TVelForm* open = FindOpenedForm(id)) {
     Activate(id);
     open->SetNavParamStr(InvokeParamStr);
@@ -220,10 +207,10 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
   QString displayPath;
   TVelRecordsetPtr deploys = FObjects->Deploys();
   for (int i = 0; i < deploys->RecordCount() && displayPath.isEmpty(); ++i)
-    if (CellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
-      displayPath = CellText(*deploys, i, QStringLiteral("sName"));
+    if (VelCellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
+      displayPath = VelCellText(*deploys, i, QStringLiteral("sName"));
   if (displayPath.isEmpty()) displayPath = QString(FunctionName).replace(QLatin1Char('-'), QLatin1Char('\\'));
-  return OpenFunction(displayPath, CellText(functions, row, QStringLiteral("sClassName")), InvokeParamStr, id);
+  return OpenFunction(displayPath, VelCellText(functions, row, QStringLiteral("sClassName")), InvokeParamStr, id);
 }
 
 bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString& ClassName,
