@@ -404,6 +404,57 @@ TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("n3w"));
 }
 
+TEST_P(SystemObjectTest, DesignRowsAndResources) {
+  using VelSuiteBuilder::InsertRow;
+  auto row = [](std::initializer_list<std::pair<const char*, QVariant>> values) {
+    QVariantMap m;
+    for (const auto& [k, v] : values) m.insert(QString::fromLatin1(k), v);
+    return m;
+  };
+  InsertRow(Conn(), QStringLiteral("sys_element"),
+            row({{"sDataName", QStringLiteral("客户")}, {"sFieldName", QStringLiteral("sName")}, {"sFullName", QStringLiteral("bas_customer_sName")},
+                 {"sDataType", QStringLiteral("字符串")}, {"iMaxLength", 60}, {"orderno", 2}}));
+  InsertRow(Conn(), QStringLiteral("sys_element"),
+            row({{"sDataName", QStringLiteral("客户")}, {"sFieldName", QStringLiteral("sCode")}, {"sFullName", QStringLiteral("bas_customer_sCode")},
+                 {"sDataType", QStringLiteral("字符串")}, {"iMaxLength", 20}, {"orderno", 1}}));
+  InsertRow(Conn(), QStringLiteral("sys_element"), row({{"sDataName", QStringLiteral("供应商")}, {"sFieldName", QStringLiteral("x")}}));
+  InsertRow(Conn(), QStringLiteral("sys_element_default"), row({{"sFieldName", QStringLiteral("rid")}, {"sDataType", QStringLiteral("整数")}}));
+  for (int i = 0; i < 2; ++i)
+    InsertRow(Conn(), QStringLiteral("sys_relation"),
+              row({{"sRelName", QStringLiteral("订单明细")}, {"sType", QStringLiteral("主从")}, {"sSrcFieldName", QString::number(i)},
+                   {"orderno", i}}));
+  InsertRow(Conn(), QStringLiteral("sys_resource"),
+            row({{"sSystem", QStringLiteral("系统管理")}, {"sKind", QStringLiteral("图标")}, {"sName", QStringLiteral("a.png")},
+                 {"oContent", QByteArray("\x89PNG\0\1", 6)}}));
+
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Call(kSys, QStringLiteral("GetElements"), Params({{QStringLiteral("数据信息.数据名称"), QStringLiteral("客户")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFieldName")), (QStringList{QStringLiteral("sCode"), QStringLiteral("sName")}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("iMaxLength")), (QStringList{QStringLiteral("20"), QStringLiteral("60")}));
+  r = Call(kSys, QStringLiteral("GetDefElements"));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFieldName")), QStringList{QStringLiteral("rid")});
+  r = Call(kSys, QStringLiteral("GetRelItems"), Params({{QStringLiteral("sRelName"), QStringLiteral("订单明细")}}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sSrcFieldName")), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+  r = Call(kSys, QStringLiteral("GetResource"),
+           Params({{QStringLiteral("sSystem"), QStringLiteral("系统管理")}, {QStringLiteral("sKind"), QStringLiteral("图标")},
+                   {QStringLiteral("sName"), QStringLiteral("A.PNG")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr res = VarToRecordset(r.rstrs);
+  ASSERT_EQ(res->RecordCount(), 1);
+  res->First();
+  EXPECT_EQ(res->Value(QStringLiteral("oContent")).toByteArray(), QByteArray("\x89PNG\0\1", 6));
+
+  // A user switched off can no longer log on, and an open session of it ends.
+  EXPECT_EQ(Conn().ExecuteNative(QStringLiteral("UPDATE sys_user SET sEnabled = ? WHERE sUserCode = ?"), {QStringLiteral("否"), QStringLiteral("demo")}), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user WHERE sEnabled = ?"), {QStringLiteral("否")}), 1);
+  EXPECT_EQ(Call(kSys, QStringLiteral("GetPeriods")).result, 0);
+  EXPECT_EQ(Call(kSys, QStringLiteral("Login"),
+                 Params({{QStringLiteral("UserCode"), QStringLiteral("demo")}, {QStringLiteral("Password"), QStringLiteral("demo01")}}))
+                .result,
+            0);
+}
+
 TEST_P(SystemObjectTest, UnknownAndUnprovidedMethods) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("NoSuchMethod"));

@@ -60,7 +60,7 @@ TVelRecordsetPtr UserByCode(TVelCallContext& c, const QString& code) {
   return rs;
 }
 
-bool Enabled(const TVelRecordset& user) { return user.AsString(QStringLiteral("sEnabled")) != QLatin1String("否"); }
+bool Enabled(const TVelRecordset& user) { return user.AsString(QStringLiteral("sEnabled")) != QStringLiteral("否"); }
 
 void FillUser(TVelSessionUser& u, const TVelRecordset& row) {
   u.UserCode = row.AsString(QStringLiteral("sUserCode"));
