@@ -4,6 +4,7 @@
 #include "core/VelError.h"
 #include "core/utl_public.h"
 #include "core/cio_sys_function.h"
+#include "definitions/VelScript.h"
 #include "definitions/VelFunctionSchemaBuilder.h"
 #include "definitions/VelTextTables.h"
 #include "platform/ado/VelRecordset.h"
@@ -250,6 +251,12 @@ TVelMappingInfo* TVelMappingInfos::AddMapping(const QString& FieldName, const QS
 
 TVelFunctionSchema::TVelFunctionSchema() = default;
 TVelFunctionSchema::~TVelFunctionSchema() = default;
+
+void TVelFunctionSchema::Initialize() {
+  TVelScriptManager scripts;
+  scripts.SetGlobalParamstr(GlobalParamstr());
+  Initialize(scripts.Download());
+}
 
 void TVelFunctionSchema::Initialize(const QString& Xml) {
   if (IsBlankScript(Xml)) return;

@@ -468,6 +468,9 @@ public:
   TVelFunctionSchema(const TVelFunctionSchema&) = delete;
   TVelFunctionSchema& operator=(const TVelFunctionSchema&) = delete;
 
+  // Downloads the script of the function named by "功能信息.功能名称" of
+  // the global parameters and builds the schema from it.
+  void Initialize();
   // Builds the schema from a script text: an empty (or blank) text builds
   // nothing; the root must be "Function"; "Version" chooses the builder.
   // After the build the schema publishes its facts as parameters and loads

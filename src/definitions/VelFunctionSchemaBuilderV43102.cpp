@@ -4,16 +4,13 @@
 #include "core/VelError.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelFunctionSchema.h"
+#include "definitions/VelScriptUtils.h"
 #include "definitions/VelScriptXml.h"
 #include "definitions/VelTextTables.h"
 
 namespace VelBuilderV43102Script {
 // The child elements of a node in document order.
-QList<QDomElement> Children(const QDomNode& node) {
-  QList<QDomElement> out;
-  for (QDomElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) out << c;
-  return out;
-}
+QList<QDomElement> Children(const QDomNode& node) { return ScriptChildren(node); }
 }  // namespace VelBuilderV43102Script
 
 using namespace VelBuilderV43102Script;
@@ -102,10 +99,7 @@ void TVelFunctionSchemaBuilderV43102::ReadWildcards() {
 }
 
 QString TVelFunctionSchemaBuilderV43102::ReplaceWildcards(const QString& Text) const {
-  QString result = Text;
-  for (int i = 0; i < FWildcards.Count(); ++i)
-    result.replace(QLatin1Char('$') + FWildcards.GetKey(i), FWildcards.GetValueAt(i), Qt::CaseInsensitive);
-  return result;
+  return VelReplaceScriptWildcards(Text, FWildcards);
 }
 
 void TVelFunctionSchemaBuilderV43102::ReadAttribute() {

@@ -4,6 +4,8 @@
 // the empty text), with Latin-1 attribute names.
 #include "core/VelConfiguration.h"
 
+#include <QList>
+
 inline QString ScriptAttr(const QDomElement& e, const char* name, const QString& def = QString()) {
   return GetAttributeDef(e, QString::fromLatin1(name), def);
 }
@@ -15,4 +17,10 @@ inline int ScriptInt(const QDomElement& e, const char* name, int def) {
 }
 inline QString ScriptChildText(const QDomElement& e, const char* name) {
   return GetChildText(e, QString::fromLatin1(name));
+}
+// The child elements of a node in document order (none for a null node).
+inline QList<QDomElement> ScriptChildren(const QDomNode& node) {
+  QList<QDomElement> out;
+  for (QDomElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) out << c;
+  return out;
 }

@@ -1,0 +1,31 @@
+#include "definitions/VelFunctionSchemaProvider.h"
+
+namespace VelFunctionSchemaProviderImpl {
+const QString kFunctionName = QStringLiteral("功能信息.功能名称");
+}  // namespace VelFunctionSchemaProviderImpl
+
+using VelFunctionSchemaProviderImpl::kFunctionName;
+
+TVelFunctionSchemaProvider::TVelFunctionSchemaProvider() = default;
+TVelFunctionSchemaProvider::~TVelFunctionSchemaProvider() = default;
+
+TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get() { return Get(FGlobalParam); }
+
+TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get(const QString& FunctionName) {
+  TVelParameters request(FGlobalParam.Str());
+  request.SetValue(kFunctionName, FunctionName);
+  return Get(request);
+}
+
+TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get(const TVelParameters& GlobalParam) {
+  const QString key = GlobalParam.GetValue(kFunctionName).toString();
+  const auto found = FCaches.constFind(key);
+  if (found != FCaches.constEnd()) return found.value();
+  auto schema = std::make_shared<TVelFunctionSchema>();
+  schema->SetGlobalParamstr(GlobalParam.Str());
+  schema->Initialize();
+  FCaches.insert(key, schema);
+  return schema;
+}
+
+void TVelFunctionSchemaProvider::Release(const TVelFunctionSchemaPtr& FunctionSchema) { Q_UNUSED(FunctionSchema); }

@@ -1,0 +1,192 @@
+#include "definitions/VelScript.h"
+
+#include "core/VelError.h"
+#include "core/cio_sys_system.h"
+#include "core/utl_public.h"
+#include "definitions/VelBaseAction.h"
+#include "definitions/VelScriptUtils.h"
+#include "definitions/VelScriptXml.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace VelScriptImpl {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCurrentVersion = QStringLiteral("4.31.02");
+
+// The lines of a text as a string list reads them: breaks are CR LF, LF or
+// CR, and a break at the very end opens no further line.
+QStringList TextLines(const QString& Text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+  QStringList lines = Text.split(breaks);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QString JoinLines(const QStringList& Lines) {
+  QString out;
+  for (const QString& line : Lines) out += line + kCrLf;
+  return out;
+}
+
+// Bytes read as text: a byte-order mark selects UTF-8 or UTF-16, otherwise
+// the ANSI code page.
+QString DecodeLineBytes(const QByteArray& Bytes) {
+  if (Bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(Bytes.mid(3));
+  if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder d(QStringDecoder::encodingForData(Bytes).value_or(QStringConverter::Utf16));
+    return d.decode(Bytes);
+  }
+  return AnsiDecode(Bytes);
+}
+
+}  // namespace VelScriptImpl
+
+using namespace VelScriptImpl;
+
+QByteArray VelEncodeStoredScript(const QString& Xml) {
+  QString stored;
+  for (const QString& line : TextLines(Xml)) stored += ScrambleText(line, ScrambleKeyScript) + kCrLf;
+  QByteArray bytes = AnsiEncode(stored);
+  CompressStream(bytes);
+  return bytes;
+}
+
+QString VelDecodeStoredScript(const QByteArray& Content) {
+  if (Content.isEmpty()) return QString();
+  QByteArray bytes = Content;
+  DecompressStream(bytes);
+  QStringList lines = TextLines(DecodeLineBytes(bytes));
+  for (QString& line : lines) line = UnscrambleText(line, ScrambleKeyScript);
+  return JoinLines(lines);
+}
+
+// ---- the manager -----------------------------------------------------------
+
+TVelScriptManager::TVelScriptManager() = default;
+TVelScriptManager::~TVelScriptManager() = default;
+
+QString TVelScriptManager::Location() const {
+  return FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString();
+}
+
+QString TVelScriptManager::Download() {
+  return Download(FGlobalParam.GetValue(QStringLiteral("功能信息.功能名称")).toString());
+}
+
+QString TVelScriptManager::Download(const QString& FunctionName) {
+  Tcio_sys_system proxy(Location());
+  FSessionParam.SetValue(QStringLiteral("功能信息.功能名称"), FunctionName);
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.DownloadFunction(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0)
+    throw EVelError(rststr);
+  const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  if (!rs || rs->IsEmpty() || rs->FieldCount() == 0)
+    throw EVelError(QStringLiteral("没有收到功能“%1”的脚本。").arg(FunctionName));
+  if (rs->Eof()) rs->First();
+  return VelDecodeStoredScript(rs->IsNull(0) ? QByteArray() : rs->Value(0).toByteArray());
+}
+
+QString TVelScriptManager::GrantList(const QDomElement& Root, const QDomElement& Attribute) const {
+  QStringList grants;
+  const QString listed = GetChildText(Attribute, QStringLiteral("Grant")).trimmed();
+  if (!listed.isEmpty()) grants = TextLines(listed);
+
+  const TVelClassRegistry& registry = FClassRegistry ? *FClassRegistry : VelClassRegistry();
+  for (const char* section : {"Buttons", "Nodes"}) {
+    for (const QDomElement& item : ScriptChildren(FindChildNode(Root, QString::fromLatin1(section)))) {
+      TVelActionInfo info;
+      info.SetCaption(ScriptAttr(item, "Caption"));
+      info.SetActionClassName(ScriptAttr(item, "ClassName"));
+      info.SetHint(ScriptAttr(item, "Hint"));
+      info.SetDefault(ScriptFlag(item, "Default", false));
+      info.SetVisible(ScriptFlag(item, "Visible", true));
+      info.SetGroupName(ScriptAttr(item, "Group"));
+      info.SetDependency(ScriptAttr(item, "Dependency"));
+      const std::unique_ptr<TVelBaseAction> action = registry.Create<TVelBaseAction>(info.ActionClassName());
+      action->ActionInfo().Assign(info);
+      const QString name = action->GrantName();
+      if (!name.isEmpty() && !grants.contains(name, Qt::CaseInsensitive)) grants << name;
+    }
+  }
+  std::stable_sort(grants.begin(), grants.end(),
+                   [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+  return JoinLines(grants);
+}
+
+QVariant TVelScriptManager::Upload(const QString& Xml) {
+  Tcio_sys_system proxy(Location());
+  const QDomDocument doc = VelParseXml(Xml);
+  const QDomElement root = doc.documentElement();
+
+  TVelKeyValues wildcards;
+  for (const QDomElement& w : ScriptChildren(FindChildNode(root, QStringLiteral("Wildcards"))))
+    wildcards.Add(ScriptAttr(w, "Name"), ScriptAttr(w, "Value"));
+
+  const QDomElement a = FindChildNode(root, QStringLiteral("Attribute"));
+  if (a.isNull()) throw EVelError(QStringLiteral("未在脚本中发现关于功能的定义信息"));
+  // Everything that can fail is worked out before the session set changes.
+  const QString grants = GrantList(root, a);
+  const QByteArray content = VelEncodeStoredScript(Xml);
+
+  TVelParameters& s = FSessionParam;
+  s.SetValue(QStringLiteral("sSystem"), ScriptChildText(a, "System"));
+  s.SetValue(QStringLiteral("sFunction"), ScriptChildText(a, "Function"));
+  s.SetValue(QStringLiteral("sCaption"), ScriptChildText(a, "Caption"));
+  s.SetValue(QStringLiteral("sModel"), ScriptChildText(a, "Model"));
+  s.SetValue(QStringLiteral("sDir"), ScriptChildText(a, "Dir"));
+  s.SetValue(QStringLiteral("sDataName"), VelReplaceScriptWildcards(ScriptChildText(a, "DataName"), wildcards));
+  s.SetValue(QStringLiteral("sSystemDepend"), ScriptChildText(a, "SystemDepend"));
+  s.SetValue(QStringLiteral("sParamDepend"), ScriptChildText(a, "ParamDepend"));
+  s.SetValue(QStringLiteral("sParameter"), ScriptChildText(a, "Parameter"));
+  const QString version = QStringLiteral("Version");
+  s.SetValue(QStringLiteral("sScriptVersion"), root.hasAttribute(version) ? QVariant(root.attribute(version)) : QVariant());
+  s.SetValue(QStringLiteral("sKind"), ScriptChildText(a, "Kind"));
+  s.SetValue(QStringLiteral("iLevel"), ScriptChildText(a, "Level"));
+  s.SetValue(QStringLiteral("sCatalog"), ScriptChildText(a, "Catalog"));
+  s.SetValue(QStringLiteral("sGroup"), ScriptChildText(a, "Group"));
+  s.SetValue(QStringLiteral("sHint"), ScriptChildText(a, "Hint"));
+  s.SetValue(QStringLiteral("sEnabled"), QStringLiteral("是"));
+  s.SetValue(QStringLiteral("sGrant"), grants);
+  s.SetValue(QStringLiteral("oContent"), content);
+  s.SetValue(QStringLiteral("sXml"), Xml);
+
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.UploadFunction(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0)
+    throw EVelError(rststr);
+  return rstrs;
+}
+
+QVariant TVelScriptManager::UploadFile(const QString& FileName) {
+  QFile f(FileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw EVelError(QStringLiteral("无法读取文件 %1：%2").arg(FileName, f.errorString()));
+  return Upload(VelDecodeXmlBytes(f.readAll()));
+}
+
+QString TVelScriptManager::Update(const QString& Xml, const QString& SavePath) {
+  Q_UNUSED(SavePath);
+  const QDomDocument doc = VelParseXml(Xml);
+  const QDomElement root = doc.documentElement();
+  const QString version = root.hasAttribute(QStringLiteral("Version")) ? root.attribute(QStringLiteral("Version"))
+                                                                         : QStringLiteral("4.11.00");
+  if (version == kCurrentVersion) return Xml;
+  static const QStringList chain = {QStringLiteral("4.11.00"), QStringLiteral("4.11.01"), QStringLiteral("4.31.01")};
+  int position = -1;
+  for (int i = 0; i < chain.size() && position < 0; ++i)
+    if (QString::compare(chain[i], version, Qt::CaseInsensitive) == 0) position = i;
+  if (position < 0) throw EVelError(QStringLiteral("不可识别的版本号：") + version);
+  // The updaters of the older versions are not part of this client yet.
+  const QString next = position + 1 < chain.size() ? chain[position + 1] : kCurrentVersion;
+  throw EVelError(QStringLiteral("未发现从 ") + chain[position] + QStringLiteral(" 到 ") + next +
+                  QStringLiteral(" 的脚本转换器。"));
+}

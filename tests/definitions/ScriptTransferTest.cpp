@@ -1,0 +1,336 @@
+#include "ScriptTestActions.h"
+#include "VelTestDialogs.h"
+#include "VelTestFakeServer.h"
+#include "core/VelError.h"
+#include "core/VelParameters.h"
+#include "core/VelVariant.h"
+#include "core/utl_public.h"
+#include "definitions/VelScript.h"
+#include "definitions/VelScriptUtils.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The session set a call carried.
+QString SessionText(const TVelFakeCall& call, const char* name) {
+  TVelParameters p;
+  p.AddParamstr(call.Session);
+  return p.GetValue(U(name)).toString();
+}
+bool SessionHas(const TVelFakeCall& call, const char* name) {
+  TVelParameters p;
+  p.AddParamstr(call.Session);
+  return p.Exists(U(name));
+}
+
+// A script of the current version with an Attribute holding Extra and the
+// given sections.
+QString Script(const QString& attribute, const QString& sections = QString(),
+               const QString& rootAttributes = QStringLiteral(" Version=\"4.31.02\"")) {
+  return U("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Function%1>\r\n<Attribute>%2</Attribute>\r\n%3</Function>\r\n")
+      .arg(rootAttributes, attribute, sections);
+}
+
+// A DownloadFunction answer carrying Content as field 0 of the only record.
+TVelCallResult DownloadAnswer(const QVariant& content) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  rs->AddField(U("oContent"), TVelFieldType::ftBlob);
+  rs->AddField(U("sFunction"), TVelFieldType::ftWideString, 100);
+  rs->AppendRecord({content, U("业务期间")});
+  rs->First();
+  TVelCallResult r;
+  r.result = 1;
+  r.rstrs = VarFromRecordset(rs);
+  return r;
+}
+
+}  // namespace
+
+class ScriptTransferTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TVelParameters g;
+    g.SetValue(U("帐套信息.帐套位置"), QString());
+    g.SetValue(U("用户信息.用户姓名"), U("测试"));
+    Manager.SetGlobalParamstr(g.Str());
+    Manager.SetClassRegistry(&ScriptTestActions::Registry());
+  }
+
+  QString ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EVelError& e) {
+      return e.Message();
+    }
+    return U("<no error>");
+  }
+
+  TVelTestFakeServer Server;
+  TVelDialogRecorder Dialogs;
+  TVelScriptManager Manager;
+};
+
+// ---- script kinds ------------------------------------------------------------
+
+TEST(ScriptKindsTest, NamesAndSuffixes) {
+  EXPECT_EQ(VelScriptKindCount, 23);
+  EXPECT_EQ(ScriptKindToName(skConstraint), U("业务约束"));
+  EXPECT_EQ(ScriptKindToName(skDataDesign), U("数据设计"));
+  EXPECT_EQ(ScriptKindToName(skFunctionLink), U("功能链接"));
+  QSet<QString> names;
+  for (int k = 0; k < VelScriptKindCount; ++k) names << ScriptKindToName(TVelScriptKind(k));
+  EXPECT_EQ(names.size(), 23);
+
+  const struct {
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"/home/dev/scripts/销售数据设计", true},
+      {"数据设计", true},
+      {"C:\\导出\\功能链接", true},
+      {"数据设计/销售", false},  // begins with a kind name only
+      {"设计", false},           // shorter than every name
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasScriptKindSuffix(U(c.text)), c.expected) << c.text;
+}
+
+// ---- the stored form -------------------------------------------------------------
+
+TEST(StoredScriptTest, ZlibOfScrambledGb18030LinesEachEndingCrLf) {
+  const QString xml = U("<Function Version=\"4.31.02\">\r\n\t<Attribute>\n\t\t<Caption>业务期间€</Caption>\r\r\t</Attribute>\n</Function>");
+  const QByteArray content = VelEncodeStoredScript(xml);
+  ASSERT_GE(content.size(), 2);
+  EXPECT_EQ(quint8(content[0]), 0x78);  // a zlib stream, default level
+  EXPECT_EQ(quint8(content[1]), 0x9C);
+
+  QByteArray plain = content;
+  DecompressStream(plain);
+  const QStringList lines = {U("<Function Version=\"4.31.02\">"), U("\t<Attribute>"), U("\t\t<Caption>业务期间€</Caption>"),
+                             QString(), U("\t</Attribute>"), U("</Function>")};
+  QByteArray expected;
+  for (const QString& line : lines) {
+    const QString scrambled = ScrambleText(line, ScrambleKeyScript);
+    // Scrambled lines are plain digits and letters.
+    EXPECT_EQ(scrambled.toLatin1(), scrambled.toUtf8());
+    expected += scrambled.toLatin1() + "\r\n";
+  }
+  EXPECT_EQ(plain, expected);
+  // The scrambled text carries the line in GB18030.
+  EXPECT_EQ(UnscrambleText(ScrambleText(lines[2], ScrambleKeyScript), ScrambleKeyScript), lines[2]);
+  EXPECT_EQ(ScrambleText(lines[2], ScrambleKeyScript).size(), 2 * AnsiEncode(lines[2]).size());
+
+  EXPECT_EQ(VelDecodeStoredScript(content), lines.join(U("\r\n")) + U("\r\n"));
+}
+
+TEST(StoredScriptTest, DecodingEdgeCases) {
+  EXPECT_EQ(VelDecodeStoredScript(QByteArray()), QString());
+  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(QString())), QString());
+  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(U("a\r\n"))), U("a\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(U("\n"))), U("\r\n"));
+  EXPECT_THROW(VelDecodeStoredScript(QByteArray("not a zlib stream")), EVelStreamError);
+
+  QByteArray notScrambled("<Function/>\r\n");
+  CompressStream(notScrambled);
+  EXPECT_THROW(VelDecodeStoredScript(notScrambled), EVelConvertError);
+
+  // Stored lines with a byte-order mark: UTF-8 and UTF-16 are read by it.
+  const QString line = ScrambleText(U("<名称>"), ScrambleKeyScript);
+  QByteArray utf8 = "\xEF\xBB\xBF" + line.toUtf8() + "\r\n";
+  CompressStream(utf8);
+  EXPECT_EQ(VelDecodeStoredScript(utf8), U("<名称>\r\n"));
+  QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  QByteArray wide = utf16.encode(line + U("\r\n"));
+  CompressStream(wide);
+  EXPECT_EQ(VelDecodeStoredScript(wide), U("<名称>\r\n"));
+}
+
+// ---- download ----------------------------------------------------------------------
+
+TEST_F(ScriptTransferTest, DownloadInflatesAndUnscramblesEveryLine) {
+  const QString xml = Script(U("<Function>业务期间</Function>"));
+  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(VelEncodeStoredScript(xml)));
+  const QString text = Manager.Download(U("业务期间"));
+  EXPECT_EQ(text, xml);  // already CR LF throughout
+  ASSERT_EQ(Server.CallCount(), 1);
+  const TVelFakeCall call = Server.LastCall();
+  EXPECT_EQ(call.Method, U("DownloadFunction"));
+  EXPECT_EQ(SessionText(call, "功能信息.功能名称"), U("业务期间"));
+  TVelParameters g;
+  g.AddParamstr(call.Global);
+  EXPECT_EQ(g.GetValue(U("用户信息.用户姓名")).toString(), U("测试"));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+
+  // Without an argument the name comes from the global set; without one
+  // there, the server is asked for the empty name.
+  TVelParameters withName(Manager.GlobalParamstr());
+  withName.SetValue(U("功能信息.功能名称"), U("系统参数"));
+  Manager.SetGlobalParamstr(withName.Str());
+  Manager.Download();
+  EXPECT_EQ(SessionText(Server.LastCall(), "功能信息.功能名称"), U("系统参数"));
+  withName.SetValue(U("功能信息.功能名称"), QVariant());
+  Manager.SetGlobalParamstr(withName.Str());
+  Manager.Download();
+  EXPECT_TRUE(SessionHas(Server.LastCall(), "功能信息.功能名称"));
+  EXPECT_EQ(SessionText(Server.LastCall(), "功能信息.功能名称"), QString());
+
+  // A Null blob is an empty script.
+  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(VarNull()));
+  EXPECT_EQ(Manager.Download(U("x")), QString());
+}
+
+TEST_F(ScriptTransferTest, FailedCallsRaiseTheServersMessageWithoutABox) {
+  TVelCallResult failed;
+  failed.result = 0;
+  failed.rststr = U("功能“无此功能”不存在。");
+  Server.Answer(U("sys_system"), U("DownloadFunction"), failed);
+  Server.Answer(U("sys_system"), U("UploadFunction"), failed);
+  EXPECT_EQ(ErrorOf([&] { Manager.Download(U("无此功能")); }), failed.rststr);
+  EXPECT_EQ(ErrorOf([&] { Manager.Upload(Script(U("<Function>f</Function>"))); }), failed.rststr);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+
+  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(QByteArray("garbage")));
+  EXPECT_THROW(Manager.Download(U("f")), EVelStreamError);
+}
+
+// ---- upload ------------------------------------------------------------------------
+
+TEST_F(ScriptTransferTest, UploadSendsTheCatalogueFieldsInOrder) {
+  const QString xml = Script(U("<System>系统管理</System><Function>业务期间</Function><Caption>期间</Caption>"
+                               "<Model>M</Model><Dir>D</Dir><DataName>$AB_$Table</DataName>"
+                               "<SystemDepend>SD</SystemDepend><ParamDepend>PD</ParamDepend><Parameter>p=1</Parameter>"
+                               "<Kind>实体</Kind><Level>2</Level><Catalog>系统管理</Catalog><Group>功能</Group>"
+                               "<Hint>提示</Hint>"),
+                             U("<Wildcards><Wildcard Name=\"A\" Value=\"x\"/><Wildcard Name=\"ab\" Value=\"never\"/>"
+                               "<Wildcard Name=\"TABLE\" Value=\"sys_period\"/><Wildcard Value=\"no name\"/></Wildcards>"));
+  Manager.Upload(xml);
+  ASSERT_EQ(Server.CallCount(), 1);
+  const TVelFakeCall call = Server.LastCall();
+  EXPECT_EQ(call.Method, U("UploadFunction"));
+  TVelParameters s;
+  s.AddParamstr(call.Session);
+  QStringList names;
+  for (int i = 0; i < s.Count(); ++i) names << s.GetName(i);
+  EXPECT_EQ(names, QStringList({U("ssystem"), U("sfunction"), U("scaption"), U("smodel"), U("sdir"), U("sdataname"),
+                                U("ssystemdepend"), U("sparamdepend"), U("sparameter"), U("sscriptversion"), U("skind"),
+                                U("ilevel"), U("scatalog"), U("sgroup"), U("shint"), U("senabled"), U("sgrant"),
+                                U("ocontent"), U("sxml")}));
+  const struct {
+    const char* name;
+    const char* value;
+  } expected[] = {{"sSystem", "系统管理"}, {"sFunction", "业务期间"}, {"sCaption", "期间"}, {"sModel", "M"},
+                  {"sDir", "D"},         {"sSystemDepend", "SD"},   {"sParamDepend", "PD"}, {"sParameter", "p=1"},
+                  {"sScriptVersion", "4.31.02"}, {"sKind", "实体"}, {"iLevel", "2"}, {"sCatalog", "系统管理"},
+                  {"sGroup", "功能"},   {"sHint", "提示"},         {"sEnabled", "是"},     {"sGrant", ""},
+                  // $AB takes the earlier wildcard A first.
+                  {"sDataName", "xB_sys_period"}};
+  for (const auto& e : expected) EXPECT_EQ(SessionText(call, e.name), U(e.value)) << e.name;
+
+  // sXml is the text as passed; oContent its stored form.
+  EXPECT_EQ(SessionText(call, "sXml"), xml);
+  const QVariant content = s.GetValue(U("oContent"));
+  ASSERT_EQ(content.typeId(), QMetaType::QByteArray);
+  EXPECT_EQ(content.toByteArray(), VelEncodeStoredScript(xml));
+  EXPECT_EQ(VelDecodeStoredScript(content.toByteArray()), xml);
+}
+
+TEST_F(ScriptTransferTest, ScriptVersionIsRemovedWhenTheRootHasNone) {
+  Manager.Upload(Script(U("<Function>f</Function>")));
+  EXPECT_EQ(SessionText(Server.LastCall(), "sScriptVersion"), U("4.31.02"));
+  // The session set lives on, but a script without Version sends none.
+  Manager.Upload(Script(U("<Function>f</Function>"), QString(), QString()));
+  EXPECT_FALSE(SessionHas(Server.LastCall(), "sScriptVersion"));
+  EXPECT_EQ(SessionText(Server.LastCall(), "iLevel"), QString());
+}
+
+TEST_F(ScriptTransferTest, GrantListFromAttributeAndActions) {
+  const struct {
+    const char* grant;     // Attribute/Grant, or nullptr for none
+    const char* sections;  // Buttons and Nodes
+    const char* expected;
+  } cases[] = {
+      // Without Grant: only the actions' names (the caption where the action
+      // keeps the base name), sorted by character codes ignoring capitals.
+      {nullptr,
+       "<Buttons><Button Caption=\"新增\" ClassName=\"TVelInsert\"/><Button Caption=\"改\" ClassName=\"tvelupdate\"/>"
+       "<Button Caption=\"Zap\" ClassName=\"TVelDelete\"/><Button Caption=\"b\" ClassName=\"TVelInsert\"/></Buttons>",
+       "b\r\n修改\r\n删除\r\n新增\r\n"},
+      // Listed lines stay as they are (duplicates too); action names already
+      // listed with other capitals are not added; two actions with one name
+      // add it once; a node without a grant name adds nothing.
+      {"\r\n  Export\r\nexport\r\n 删除 \r\n",
+       "<Buttons><Button Caption=\"EXPORT\" ClassName=\"TVelInsert\"/><Button ClassName=\"TVelUpdate\"/>"
+       "<Button ClassName=\"TVelUpdate\"/></Buttons><Nodes><Node Caption=\"全部\" ClassName=\"TVelAllNode\"/></Nodes>",
+       " 删除\r\nExport\r\nexport\r\n修改\r\n"},
+      // Empty sections and the second Buttons section are not looked at.
+      {"查询", "<Buttons/><Nodes></Nodes><Buttons><Button ClassName=\"TVelUnknown\"/></Buttons>", "查询\r\n"},
+  };
+  for (const auto& c : cases) {
+    const QString attribute =
+        U("<Function>f</Function>") + (c.grant ? U("<Grant>%1</Grant>").arg(U(c.grant)) : QString());
+    Manager.Upload(Script(attribute, U(c.sections)));
+    EXPECT_EQ(SessionText(Server.LastCall(), "sGrant"), U(c.expected)) << c.sections;
+  }
+}
+
+TEST_F(ScriptTransferTest, BadScriptsFailBeforeAnythingIsSent) {
+  const struct {
+    const char* xml;
+    const char* message;  // nullptr: any error
+  } cases[] = {
+      {"<Function Version=\"4.31.02\"><Buttons/></Function>", "未在脚本中发现关于功能的定义信息"},
+      {"<Function><Attribute/><Buttons><Button Caption=\"x\" ClassName=\"TVelNoSuchAction\"/></Buttons></Function>",
+       nullptr},
+      {"<Function><Attribute/><Nodes><Node Caption=\"x\"/></Nodes></Function>", nullptr},
+      {"<Function><Attribute>", nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString error = ErrorOf([&] { Manager.Upload(U(c.xml)); });
+    EXPECT_NE(error, U("<no error>")) << c.xml;
+    if (c.message) {
+      EXPECT_EQ(error, U(c.message));
+    }
+  }
+  EXPECT_THROW(Manager.Upload(U("<Function><Attribute/><Buttons><Button ClassName=\"TVelNoSuchAction\"/></Buttons></Function>")),
+               EVelClassNotFound);
+  EXPECT_EQ(Server.CallCount(), 0);
+  // Nothing of the refused scripts reached the session set either.
+  EXPECT_EQ(Manager.SessionParam().Count(), 0);
+}
+
+TEST_F(ScriptTransferTest, UploadFileReadsTheFilesEncoding) {
+  QTemporaryDir dir;
+  const QString xml = Script(U("<Function>业务期间</Function><Caption>期间</Caption>"));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } files[] = {
+      {"utf8.xml", xml.toUtf8()},
+      {"bom.xml", QByteArray("\xEF\xBB\xBF") + xml.toUtf8()},
+      {"gb.xml", AnsiEncode(QString(xml).replace(U("UTF-8"), U("GB2312")))},
+  };
+  for (const auto& f : files) {
+    QFile out(dir.filePath(U(f.name)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(f.bytes);
+    out.close();
+    Manager.UploadFile(out.fileName());
+    EXPECT_EQ(SessionText(Server.LastCall(), "sCaption"), U("期间")) << f.name;
+    EXPECT_EQ(SessionText(Server.LastCall(), "sFunction"), U("业务期间")) << f.name;
+  }
+  EXPECT_THROW(Manager.UploadFile(dir.filePath(U("missing.xml"))), EVelError);
+}
+
+TEST_F(ScriptTransferTest, UpdateKeepsCurrentScriptsAndNamesUnknownVersions) {
+  const QString current = Script(U("<Function>f</Function>"));
+  EXPECT_EQ(Manager.Update(current, U("/tmp/")), current);
+  EXPECT_EQ(ErrorOf([&] { Manager.Update(Script(QString(), QString(), U(" Version=\"9.9\"")), U("/tmp/")); }),
+            U("不可识别的版本号：9.9"));
+  EXPECT_EQ(Server.CallCount(), 0);
+}
