@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <cmath>
 
 // ----------------------------------------------------------- TFieldDataLink
@@ -709,6 +710,22 @@ void TVelCustomDBEdit::resizeEvent(QResizeEvent* e) {
 
 void TVelCustomDBEdit::paintEvent(QPaintEvent* e) {
   TVelCustomMaskEdit::paintEvent(e);
+  if (FFlat && hasFrame()) {
+    // A flat edit's frame: a thin sunken edge while the border is active,
+    // a frame in the button-face colour otherwise; then one pixel inside,
+    // a frame in the button-face colour.
+    QPainter p(this);
+    const QColor face = palette().color(QPalette::Button);
+    const QRect outer = rect().adjusted(0, 0, -1, -1);
+    if (FBorderActive) {
+      qDrawShadeRect(&p, rect(), palette(), true, 1);
+    } else {
+      p.setPen(face);
+      p.drawRect(outer);
+    }
+    p.setPen(face);
+    p.drawRect(outer.adjusted(1, 1, -1, -1));
+  }
   if (FEditImage->Visible() && FEditImage->HasImages() && FEditImage->ImageIndex() >= 0 &&
       FEditImage->ImageIndex() < FEditImage->Images().size()) {
     QPainter p(this);

@@ -231,4 +231,42 @@ TEST_F(DateTimeEditTest, CalendarAcceptsCancelsAndTurns) {
   EXPECT_FALSE(Edit.ButtonControl(0)->isDown());
 }
 
+TEST_F(DateTimeEditTest, CalendarClicks) {
+  Edit.Set_Value(QStringLiteral("2013-03-05"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  Edit.DropDown();
+  TPopupMonthCalendar* cal = Edit.GetPopupCalendar();
+  QAbstractItemView* view = cal->View();
+  ASSERT_NE(view, nullptr);
+  // a click on a day of the month accepts it
+  QModelIndex day15;
+  for (int r = 1; r < view->model()->rowCount() && !day15.isValid(); ++r)
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+      const QModelIndex i = view->model()->index(r, c);
+      if (i.data().toInt() == 15 && r > 1 && r < 5) {
+        day15 = i;
+        break;
+      }
+    }
+  ASSERT_TRUE(day15.isValid());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(day15).center());
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-15"));
+  // a press outside the calendar and the edit closes it without accepting
+  Edit.DropDown();
+  QTest::keyClick(&Edit, Qt::Key_Right);
+  QTest::mousePress(&Form, Qt::LeftButton, {}, QPoint(400, 300));
+  QTRY_VERIFY(!Edit.CalendarVisible());
+  QTest::mouseRelease(&Form, Qt::LeftButton, {}, QPoint(400, 300));
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-15"));
+  // an up-down main button steps the part under the caret
+  Edit._EditButton()->Set_Style(ebsUpDown);
+  Edit.setSelection(8, 2);
+  TEditButtonControl* b = Edit.ButtonControl(0);
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 1));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(3, 1));
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-16"));
+  EXPECT_FALSE(Edit.CalendarVisible());
+}
+
 }  // namespace

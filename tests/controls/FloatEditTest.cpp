@@ -124,6 +124,26 @@ TEST_F(FloatEditTest, StepsAndDisplay) {
   EXPECT_EQ(Edit.text(), QStringLiteral("1234.500"));
 }
 
+TEST_F(FloatEditTest, BackspaceAfterASeparatorAndUpDownButton) {
+  Enter(&Edit);
+  QTest::keyClicks(&Edit, "1234");
+  ASSERT_EQ(Edit.text(), QStringLiteral("1,234"));
+  Edit.setCursorPosition(2);  // just after the separator
+  QTest::keyClick(&Edit, Qt::Key_Backspace);
+  EXPECT_EQ(Edit.text(), QStringLiteral("234"));  // the digit before it went
+  // an up-down main button steps by the increment
+  Edit._EditButton()->Set_Style(ebsUpDown);
+  Edit.Set_Increment(5);
+  TEditButtonControl* b = Edit.ButtonControl(0);
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 1));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(3, 1));
+  EXPECT_EQ(Edit._Value(), QVariant(239.0));
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, b->height() - 2));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(3, b->height() - 2));
+  EXPECT_EQ(Edit._Value(), QVariant(234.0));
+  EXPECT_FALSE(Edit.CalculatorVisible());
+}
+
 TEST_F(FloatEditTest, IntegerEdit) {
   TVelIntegerEdit i(&Form);
   i.move(0, 120);
