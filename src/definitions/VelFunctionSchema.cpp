@@ -1,5 +1,6 @@
 #include "definitions/VelFunctionSchema.h"
 
+#include "core/VelConfiguration.h"
 #include "core/VelDatabaseFactory.h"
 #include "core/VelError.h"
 #include "core/utl_public.h"
@@ -9,7 +10,6 @@
 #include "definitions/VelTextTables.h"
 #include "platform/ado/VelRecordset.h"
 
-#include <QDomDocument>
 #include <algorithm>
 
 namespace VelFunctionSchemaUnit {
@@ -260,11 +260,7 @@ void TVelFunctionSchema::Initialize() {
 
 void TVelFunctionSchema::Initialize(const QString& Xml) {
   if (IsBlankScript(Xml)) return;
-  QDomDocument doc;
-  QString error;
-  int line = 0, column = 0;
-  if (!doc.setContent(Xml, &error, &line, &column))
-    throw EVelError(QStringLiteral("脚本格式错误（第%1行第%2列）：%3").arg(line).arg(column).arg(error));
+  const QDomDocument doc = VelParseXml(Xml);
   const QDomElement root = doc.documentElement();
   if (root.tagName() != QStringLiteral("Function"))
     throw EVelError(QStringLiteral("脚本错误，脚本根节点与要求的不相符。"));

@@ -10,8 +10,14 @@
 #include "definitions/VelScriptXml.h"
 #include "definitions/VelTextTables.h"
 
+#include <QRegularExpression>
+
 namespace VelBuilderV43102Datas {
 bool IsYes(const QString& s) { return s == QStringLiteral("是"); }
+bool IsPlainNumber(const QString& s) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
+  return number.match(s).hasMatch();
+}
 }  // namespace VelBuilderV43102Datas
 
 using namespace VelBuilderV43102Datas;
@@ -136,7 +142,10 @@ void TVelFunctionSchemaBuilderV43102::ApplyParameterBindings() {
     e->SetDefault(value);
     e->SetEnabled(false);
     hint += e->Caption() + QStringLiteral(" = ") + value + QStringLiteral("  ");
-    const QString literal = IsNumericTypeName(e->DataType()) ? value : VelSqlQuoted(value);
+    // A numeric field takes the value as a number; a value that is no plain
+    // number stays a quoted text, so it can never add to the condition.
+    const bool number = IsNumericTypeName(e->DataType()) && VelBuilderV43102Datas::IsPlainNumber(value);
+    const QString literal = number ? value : VelSqlQuoted(value);
     where += joiner + e->TableName() + QLatin1Char('.') + e->FieldName() + QStringLiteral(" = ") + literal;
     joiner = QStringLiteral(" AND ");
   }

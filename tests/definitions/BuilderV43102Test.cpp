@@ -473,6 +473,16 @@ TEST_F(BuilderV43102Test, RegisteringATagTwiceFails) {
   }
 }
 
+TEST_F(BuilderV43102Test, BindingValuesStayValues) {
+  Server.Answer(QStringLiteral("sys_function"), QStringLiteral("GetParamBind"),
+                Rows({"sParamName", "sParamValue"},
+                     {{"fAmount", "-12.5"}, {"fQty", "1 OR 1=1"}, {"sCode", "A1' OR '1'='1"}}));
+  auto s = Build(Script({}));
+  EXPECT_EQ(s->Filters().GetItem(0)->OnWhereString(),
+            QStringLiteral("(sal_order.sCode = 'A1'' OR ''1''=''1' AND sal_order.fAmount = -12.5 AND "
+                           "sal_order.fQty = '1 OR 1=1')"));
+}
+
 TEST_F(BuilderV43102Test, FailedBindingCallIsNoBuildError) {
   TVelCallResult failed;
   failed.rststr = QStringLiteral("无权读取参数绑定");
