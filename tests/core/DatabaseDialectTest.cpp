@@ -274,6 +274,16 @@ TEST_P(DialectOnEngineTest, GeneratedTableOfEveryTypeIsCreatedAndFilled) {
   EXPECT_EQ(rs->Value("pPic").toByteArray(), QByteArray("\x89PNG\x00", 5));
   EXPECT_TRUE(rs->AsBoolean("bFlag"));
   EXPECT_EQ(rs->AsInteger("rid"), 7);
+  // Both engines describe the columns alike.
+  const std::pair<const char*, TVelFieldType> types[] = {
+      {"rid", TVelFieldType::ftInteger},     {"sName", TVelFieldType::ftWideString}, {"sMemo", TVelFieldType::ftWideMemo},
+      {"nPrice", TVelFieldType::ftBCD},      {"nMoney", TVelFieldType::ftBCD},       {"dDate", TVelFieldType::ftWideString},
+      {"pPic", TVelFieldType::ftBlob},       {"bFlag", TVelFieldType::ftBoolean},    {"HCtrlID", TVelFieldType::ftWideString},
+  };
+  for (const auto& [name, type] : types) EXPECT_EQ(rs->FieldDef(rs->FieldByName(name)).DataType, type) << name;
+  EXPECT_EQ(rs->FieldDef(rs->FieldByName("sName")).Size, 20);
+  EXPECT_EQ(rs->FieldDef(rs->FieldByName("dDate")).Size, 10);
+  EXPECT_EQ(rs->FieldDef(rs->FieldByName("HCtrlID")).Size, 255);
   // The primary key and the unique index hold.
   EXPECT_THROW(Conn().Execute("INSERT INTO T_All (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values),
                EVelDatabaseError);

@@ -55,11 +55,11 @@ TEST(SqlTranslatorTest, TSql) {
       {"CREATE TABLE T\r(    \r     [rid] INTEGER NOT NULL \r   , [sName] NVARCHAR(60) NOT NULL\r   , [m] TEXT \r   , [p] IMAGE \r"
        "   , [c] MONEY NOT NULL \r   , [b] BIT NOT NULL \r)",
        "CREATE TABLE T\r(    \r     \"rid\" INTEGER NOT NULL \r   , \"sname\" citext CONSTRAINT \"len_sname\" CHECK (char_length(\"sname\") <= 60) NOT NULL\r"
-       "   , \"m\" citext \r   , \"p\" bytea \r   , \"c\" numeric(19,4) NOT NULL \r   , \"b\" smallint NOT NULL \r)"},
+       "   , \"m\" citext \r   , \"p\" bytea \r   , \"c\" numeric(19,4) NOT NULL \r   , \"b\" smallint CONSTRAINT \"bit_b\" CHECK (\"b\" IN (0, 1)) NOT NULL \r)"},
       {"ALTER TABLE T ALTER COLUMN [sName] NVARCHAR(80) NOT NULL",
-       "ALTER TABLE T ALTER COLUMN \"sname\" TYPE citext USING \"sname\"::citext, DROP CONSTRAINT IF EXISTS \"len_sname\", "
+       "ALTER TABLE T ALTER COLUMN \"sname\" TYPE citext USING \"sname\"::citext, DROP CONSTRAINT IF EXISTS \"len_sname\", DROP CONSTRAINT IF EXISTS \"bit_sname\", "
        "ADD CONSTRAINT \"len_sname\" CHECK (char_length(\"sname\") <= 80), ALTER COLUMN \"sname\" SET NOT NULL"},
-      {"ALTER TABLE T ALTER COLUMN n INTEGER", "ALTER TABLE T ALTER COLUMN \"n\" TYPE INTEGER USING \"n\"::INTEGER, DROP CONSTRAINT IF EXISTS \"len_n\""},
+      {"ALTER TABLE T ALTER COLUMN n INTEGER", "ALTER TABLE T ALTER COLUMN \"n\" TYPE INTEGER USING \"n\"::INTEGER, DROP CONSTRAINT IF EXISTS \"len_n\", DROP CONSTRAINT IF EXISTS \"bit_n\""},
       {"ALTER TABLE T ADD [x] NVARCHAR(5)", "ALTER TABLE T ADD \"x\" citext CONSTRAINT \"len_x\" CHECK (char_length(\"x\") <= 5)"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateTSql(in), QString(out)) << in;

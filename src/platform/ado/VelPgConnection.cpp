@@ -258,7 +258,33 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
   return res;
 }
 
+const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tableOid) {
+  auto it = FColumnFacts.constFind(tableOid);
+  if (it != FColumnFacts.constEnd()) return *it;
+  ColumnFacts facts;
+  const Result res = Run(QStringLiteral("SELECT c.conkey[1], c.conname::text, pg_get_constraintdef(c.oid) FROM pg_constraint c "
+                                        "WHERE c.conrelid = ? AND c.contype = 'c' "
+                                        "AND (c.conname LIKE 'len\\_%' OR c.conname LIKE 'bit\\_%')"),
+                         {QString::number(tableOid)}, true);
+  static const QRegularExpression limit(QStringLiteral("<=\\s*(\\d+)"));
+  for (int row = 0; row < PQntuples(res.g.r); ++row) {
+    const int column = std::atoi(PQgetvalue(res.g.r, row, 0));
+    const QString name = QString::fromUtf8(PQgetvalue(res.g.r, row, 1));
+    if (name.startsWith(QLatin1String("bit_"))) {
+      facts.YesNo.insert(column);
+    } else {
+      const auto m = limit.match(QString::fromUtf8(PQgetvalue(res.g.r, row, 2)));
+      if (m.hasMatch()) facts.TextSize.insert(column, m.captured(1).toInt());
+    }
+  }
+  return *FColumnFacts.insert(tableOid, facts);
+}
+
 int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) {
+  // A changed table may change its checks.
+  if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+      sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))
+    FColumnFacts.clear();
   const Result res = Run(sql, params, false);
   return std::atoi(PQcmdTuples(res.g.r));
 }
@@ -286,6 +312,20 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
   for (int i = 0; i < n; ++i) {
     fields[i].Name = QString::fromUtf8(PQfname(r, i));
     fields[i].DataType = VelPgFieldType(PQftype(r, i), PQfmod(r, i), fields[i].Size);
+    // A column of a suite table (not of the catalog) may say more: citext
+    // with a length check reads as a sized text, a checked smallint as yes/no.
+    const Oid table = PQftable(r, i);
+    const bool maybeText = fields[i].DataType == TVelFieldType::ftWideMemo && PQftype(r, i) != oidText;
+    if (table >= 16384 && (maybeText || fields[i].DataType == TVelFieldType::ftSmallint)) {
+      const ColumnFacts& facts = FactsOf(table);
+      const int column = PQftablecol(r, i);
+      if (maybeText && facts.TextSize.contains(column)) {
+        fields[i].DataType = TVelFieldType::ftWideString;
+        fields[i].Size = facts.TextSize.value(column);
+      } else if (facts.YesNo.contains(column)) {
+        fields[i].DataType = TVelFieldType::ftBoolean;
+      }
+    }
   }
   const QVector<QVariant> emptyRow(n);
   std::vector<QVector<QVariant>> rows(size_t(rowCount), emptyRow);
@@ -305,7 +345,7 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
       const int len = PQgetlength(r, row, c);
       QVariant v;
       switch (f.DataType) {
-        case TVelFieldType::ftBoolean: v = QVariant(t[0] == 't'); break;
+        case TVelFieldType::ftBoolean: v = QVariant(t[0] == 't' || (t[0] != 'f' && t[0] != '0')); break;
         case TVelFieldType::ftSmallint:
         case TVelFieldType::ftInteger: v = QVariant(int(std::strtol(t, nullptr, 10))); break;
         case TVelFieldType::ftLargeint: v = QVariant(qlonglong(std::strtoll(t, nullptr, 10))); break;

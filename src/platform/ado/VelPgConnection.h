@@ -7,6 +7,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include <QHash>
+#include <QSet>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
@@ -41,6 +42,15 @@ private:
   void InstallCompatibility();
   struct Result;
   Result Run(const QString& sql, const QVariantList& params, bool wantRows);
+
+  // Sizes of length-checked texts and the yes/no columns of a table, read
+  // from their named checks once per table (by the table's OID).
+  struct ColumnFacts {
+    QHash<int, int> TextSize;  // column number -> characters
+    QSet<int> YesNo;           // column numbers
+  };
+  const ColumnFacts& FactsOf(unsigned int tableOid);
+  QHash<unsigned int, ColumnFacts> FColumnFacts;
 
   PGconn* FConn = nullptr;
   int FTimeoutSeconds = 0;

@@ -270,6 +270,10 @@ QString Walker::ColumnType(const QString& typeWord, const QStringList& sizeArgs,
   if (type == QLatin1String("IMAGE") || type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY"))
     return QStringLiteral("bytea");
   if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY")) return QStringLiteral("numeric(19,4)");
+  if (type == QLatin1String("BIT") && inDdl && !lastColumn.isEmpty())
+    // Named so that a read knows the column holds a yes/no value.
+    return QStringLiteral("smallint CONSTRAINT %1 CHECK (%2 IN (0, 1))")
+        .arg(PgName(QStringLiteral("bit_") + lastColumnBare), lastColumn);
   if (type == QLatin1String("BIT") || type == QLatin1String("TINYINT")) return QStringLiteral("smallint");
   if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")) return QStringLiteral("timestamp(3)");
   if (type == QLatin1String("SMALLDATETIME")) return QStringLiteral("timestamp(0)");
@@ -290,7 +294,9 @@ int Walker::AlterColumnType(const QString& type, const QStringList& sizeArgs, in
     full = full.left(at);
   }
   const QString lenName = PgName(QStringLiteral("len_") + lastColumnBare);
-  out += QStringLiteral("TYPE %1 USING %2::%1, DROP CONSTRAINT IF EXISTS %3").arg(full, lastColumn, lenName);
+  const QString bitName = PgName(QStringLiteral("bit_") + lastColumnBare);
+  out += QStringLiteral("TYPE %1 USING %2::%1, DROP CONSTRAINT IF EXISTS %3, DROP CONSTRAINT IF EXISTS %4")
+             .arg(full, lastColumn, lenName, bitName);
   if (!check.isEmpty()) out += QStringLiteral(", ADD ") + check;
   int k = Next(after - 1);
   if (At(k, "NOT") && At(Next(k), "NULL")) {

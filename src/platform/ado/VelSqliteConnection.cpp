@@ -175,8 +175,10 @@ TVelFieldType VelSqliteFieldType(const char* declType, int& size) {
   if (head == "BIGINT" || head == "INTEGER8") return TVelFieldType::ftLargeint;
   if (head == "BIT" || head == "YESNO" || head == "LOGICAL" || head == "BOOLEAN" || head == "BOOL")
     return TVelFieldType::ftBoolean;
-  if (head == "MONEY" || head == "CURRENCY" || head == "SMALLMONEY") return TVelFieldType::ftCurrency;
-  if (head == "DECIMAL" || head == "NUMERIC" || head == "DEC") return TVelFieldType::ftBCD;
+  // Money reads as an exact decimal, as ADO gives it and as PostgreSQL's numeric does.
+  if (head == "MONEY" || head == "CURRENCY" || head == "SMALLMONEY" || head == "DECIMAL" || head == "NUMERIC" ||
+      head == "DEC")
+    return TVelFieldType::ftBCD;
   if (head == "DATETIME" || head == "TIMESTAMP" || head == "SMALLDATETIME") return TVelFieldType::ftDateTime;
   if (head == "DATE") return TVelFieldType::ftDate;
   if (head == "TIME") return TVelFieldType::ftTime;
