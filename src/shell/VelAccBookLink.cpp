@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace VelAccBookLinkImpl {
@@ -45,8 +46,9 @@ void CopyOver(const QString& from, const QString& to) {
   QFile::remove(temp);
   if (!QFile::copy(from, temp)) throw EVelError(QStringLiteral("无法复制文件 %1 到 %2。").arg(from, to));
   ::chmod(QFile::encodeName(temp).constData(), 0600);
-  QFile::remove(to);
-  if (!QFile::rename(temp, to)) {
+  QFile::remove(to + QStringLiteral("-wal"));
+  QFile::remove(to + QStringLiteral("-shm"));
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
     QFile::remove(temp);
     throw EVelError(QStringLiteral("无法复制文件 %1 到 %2。").arg(from, to));
   }

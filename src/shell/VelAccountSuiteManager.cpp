@@ -1,7 +1,9 @@
 #include "shell/VelAccountSuiteManager.h"
 
 #include "core/Acc_Books.h"
+#include "core/VelDatabase.h"
 #include "core/VelError.h"
+#include "shell/VelAccBookLink.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -185,12 +188,7 @@ TVelAccountSuite* TVelAccountSuiteManager::New(const QString& Name, const QStrin
   suite->Path = folder;
 
   // The copy gets an identity of its own.
-  {
-    auto c = TVelConnection::Open(ResolveConnectionString(suite->ConnectionString, runPath, productCode));
-    c->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
-                     {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("运行信息"),
-                      QStringLiteral("帐套标识")});
-  }
+  GiveNewIdentity(ResolveConnectionString(suite->ConnectionString, runPath, productCode));
   CheckDuplicate(suite->Name, suite->ServerName, suite->Path);
   WriteIni(*suite, true);
   FList.push_back(std::move(suite));
@@ -217,5 +215,50 @@ bool TVelAccountSuiteManager::Remove(int Index) {
   const QString ini = FList[size_t(Index)]->Path + QLatin1Char('/') + kIni;
   if (QFileInfo::exists(ini) && !QFile::remove(ini)) return false;
   FList.erase(FList.begin() + Index);
+  return true;
+}
+
+void TVelAccountSuiteManager::GiveNewIdentity(const QString& ConnectionString) {
+  auto c = TVelConnection::Open(ConnectionString);
+  c->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                   {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("运行信息"),
+                    QStringLiteral("帐套标识")});
+}
+
+QString TVelAccountSuiteManager::DatabaseFile(const TVelAccountSuite& Suite) const {
+  return VelAccBookDatabaseFile(Suite.ConnectionString, Suite.DatabaseKind,
+                                FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString(),
+                                FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString());
+}
+
+bool TVelAccountSuiteManager::Clear(int Index) {
+  const TVelAccountSuite& suite = Item(Index);
+  if (!suite.ServerName.trimmed().isEmpty()) throw EVelError(QStringLiteral("远程帐套不允许清除"));
+  // Only a suite file of this program's own Account folder is overwritten:
+  // the connection string of a suite could name any file or a database.
+  const QString file = DatabaseFile(suite);
+  const QString accountFolder = QFileInfo(FAccountPath).canonicalFilePath();
+  const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+  if (suite.DatabaseKind.compare(QStringLiteral("Access"), Qt::CaseInsensitive) != 0 || file.isEmpty() ||
+      !QFileInfo(file).isFile() || accountFolder.isEmpty() || folder.isEmpty() ||
+      !(folder + QLatin1Char('/')).startsWith(accountFolder + QLatin1Char('/')))
+    throw EVelError(QStringLiteral("只能清除帐套目录中的本地文件帐套"));
+  const QString runPath = WithSlash(FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString());
+  const QString productCode = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString();
+  const QString templ = runPath + productCode + QStringLiteral(".mdb");
+  if (!QFileInfo::exists(templ)) return false;
+  const QString temp = file + QStringLiteral(".clear");
+  QFile::remove(temp);
+  if (!QFile::copy(templ, temp)) return false;
+  ::chmod(QFile::encodeName(temp).constData(), 0600);
+  // The journal files of the old database must not be applied to the new one.
+  QFile::remove(file + QStringLiteral("-wal"));
+  QFile::remove(file + QStringLiteral("-shm"));
+  // One step: the file is either the old database or the whole template.
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+    QFile::remove(temp);
+    return false;
+  }
+  GiveNewIdentity(BuildAccessConnectionString(file, false));
   return true;
 }

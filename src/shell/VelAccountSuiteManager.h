@@ -49,6 +49,17 @@ public:
   void Update(const TVelAccountSuite& AccountSuite) const;
   // Removes config.ini (the data stays) and drops the suite from the list.
   bool Remove(int Index);
+  // Empties a local file suite: the template is copied over its database
+  // file, which must lie inside the Account folder, and the suite gets a
+  // new identity. Raises EVelError with the reason when the suite is not
+  // such a suite; false when the copy fails.
+  bool Clear(int Index);
+  // The suite's database file (local file suites), "[serverpath]" and
+  // "[productcode]" filled in from the manager's parameters.
+  QString DatabaseFile(const TVelAccountSuite& Suite) const;
+  // Gives the suite database of that (resolved) connection string an
+  // identity of its own (运行信息.帐套标识).
+  static void GiveNewIdentity(const QString& ConnectionString);
 
   const QString& InstallPath() const { return FInstallPath; }
   const QString& AccountPath() const { return FAccountPath; }

@@ -12,6 +12,7 @@ class QStatusBar;
 class QToolBar;
 class QTreeWidget;
 class QAction;
+class TVelAccountSuite;
 class TVelAccountSuiteManager;
 class TVelToolBarConfig;
 
@@ -40,17 +41,42 @@ public:
   QAction* btn_insert;
   QAction* btn_delete;
   QAction* btn_exit;
+  QAction* btn_clear;
+  QAction* btn_link;
+  QAction* btn_connect;
+  QAction* btn_switch;
+  QAction* btn_backup;
+  QAction* btn_restore;
+  QAction* btn_password;
+  QAction* btn_help;
 
   // One share box per list row, in row order.
   const std::vector<QCheckBox*>& ShareBoxes() const { return FCheckBoxes; }
 
   void InsertClick();
   void DeleteClick();
+  // The commands of the second toolbar.
+  void ClearClick();
+  void LinkClick();
+  void ConnectClick();
+  void SwitchClick();
+  void BackupClick();
+  void RestoreClick();
+  void PasswordClick();
 
 private:
   void AddRow(int index);
   void ShareClick(QCheckBox* box);
   void SetButtonStates();
+  // The selected row, or -1.
+  int SelectedRow() const;
+  // The selected suite when it is local; otherwise shows Refusal (for a
+  // suite on a server) and answers nullptr.
+  TVelAccountSuite* SelectedLocalSuite(const QString& Refusal);
+  QString RunPath() const;
+  QString ProductCode() const;
+  template <class TForm>
+  void RunBackupForm(const QString& Caption);
 
   TVelParameters GlobalParam;
   std::unique_ptr<TVelAccountSuiteManager> FManager;

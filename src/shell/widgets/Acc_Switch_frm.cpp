@@ -1,0 +1,132 @@
+#include "shell/widgets/Acc_Switch_frm.h"
+
+#include "core/VelError.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "platform/dialogs/widgets/VelFileDialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TVelAccProgressPanel::TVelAccProgressPanel(QWidget* parent, const QString& TotalText, const QString& LogCaption)
+    : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  lbl_Total = new QLabel(TotalText, this);
+  pb_Total = new QProgressBar(this);
+  lbl_Current = new QLabel(QStringLiteral("当前进度"), this);
+  pb_Current = new QProgressBar(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{lbl_Total, pb_Total, lbl_Current, pb_Current}) layout->addWidget(w);
+  if (!LogCaption.isEmpty()) layout->addWidget(new QLabel(LogCaption, this));
+  mmo_Log = new QPlainTextEdit(this);
+  mmo_Log->setReadOnly(true);
+  layout->addWidget(mmo_Log, 1);
+  ButtonRow = new QHBoxLayout;
+  btn_SaveLog = new QPushButton(QStringLiteral("保存日志"), this);
+  ButtonRow->addWidget(btn_SaveLog);
+  ButtonRow->addStretch();
+  layout->addLayout(ButtonRow);
+  connect(btn_SaveLog, &QPushButton::clicked, this, [this] {
+    const QString file =
+        VelFileDialogs::SaveFileName(this, QStringLiteral("保存日志"), QStringLiteral("文本文件(*.txt)|*.txt"));
+    if (file.isEmpty()) return;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(mmo_Log->toPlainText().toUtf8()) < 0)
+      VelDialogs::ShowError(QStringLiteral("无法写入文件 %1。").arg(file));
+  });
+}
+
+Tfrm_acc_switch::Tfrm_acc_switch(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("数据库切换"));
+  setFixedSize(480, 360);
+  auto* layout = new QVBoxLayout(this);
+  Progress = new TVelAccProgressPanel(this, QStringLiteral("准备中"), QString());
+  layout->addWidget(Progress);
+  btn_Exit = new QPushButton(QStringLiteral("退出"), this);
+  Progress->ButtonRow->addWidget(btn_Exit);
+  connect(btn_Exit, &QPushButton::clicked, this, [this] {
+    if (FFinished)
+      done(mrOk);
+    else
+      reject();
+  });
+  FTimer = new QTimer(this);
+  FTimer->setSingleShot(true);
+  connect(FTimer, &QTimer::timeout, this, &Tfrm_acc_switch::Execute);
+  FTimer->start(1000);
+}
+
+Tfrm_acc_switch::~Tfrm_acc_switch() = default;
+
+void Tfrm_acc_switch::reject() {
+  if (FRunning) return;  // the copy is not left half-way by Escape or the close box
+  QDialog::reject();
+}
+
+void Tfrm_acc_switch::Log(const QString& line) { Progress->mmo_Log->appendPlainText(line); }
+
+void Tfrm_acc_switch::Execute() {
+  FTimer->stop();
+  if (FStarted) return;
+  FStarted = true;
+  Progress->lbl_Total->setText(QStringLiteral("正在连接数据库"));
+  TVelConnectionPtr from, to;
+  try {
+    from = TVelConnection::Open(FromConnectionString);
+  } catch (const EVelError& e) {
+    VelDialogs::ShowError(QStringLiteral("在与源数据库连接时发生错误\n") + e.Message());
+    return;
+  }
+  try {
+    TVelOpenOptions options = ToOpenOptions;
+    options.CreateFile = true;  // a new suite file is made where the user chose
+    to = TVelConnection::Open(ToConnectionString, options);
+  } catch (const EVelError& e) {
+    VelDialogs::ShowError(QStringLiteral("在与目的数据库连接时发生错误\n") + e.Message());
+    return;
+  }
+
+  FRunning = true;
+  Progress->btn_SaveLog->setEnabled(false);
+  btn_Exit->setEnabled(false);
+  TVelSuiteCopier copier(*from, *to);
+  copier.OnTotal = [this](const QString& hint, int position, int max) {
+    Progress->lbl_Total->setText(hint);
+    Progress->pb_Total->setRange(0, max);
+    Progress->pb_Total->setValue(position);
+  };
+  copier.OnCurrent = [this](const QString& hint, int position, int max) {
+    Progress->lbl_Current->setText(hint);
+    Progress->pb_Current->setRange(0, max);
+    Progress->pb_Current->setValue(position);
+    QCoreApplication::processEvents();
+  };
+  copier.OnLog = [this](const QString& line) { Log(line); };
+  try {
+    FResult = copier.Run();
+    FFinished = true;
+  } catch (const EVelError& e) {
+    Log(e.Message());
+  }
+  FRunning = false;
+  Progress->btn_SaveLog->setEnabled(true);
+  btn_Exit->setEnabled(true);
+  Progress->lbl_Total->clear();
+  Progress->lbl_Current->clear();
+  if (!FFinished) {
+    VelDialogs::ShowError(QStringLiteral("数据库迁移失败，帐套没有切换。"));
+    return;
+  }
+  if (FResult.Complete())
+    VelDialogs::ShowInfo(QStringLiteral("数据库迁移完成。"));
+  else
+    VelDialogs::ShowWarning(QStringLiteral("数据库迁移完成。\n有 %1 个表、%2 条记录迁移失败，详见日志。")
+                                .arg(FResult.FailedTables)
+                                .arg(FResult.FailedRows));
+}
