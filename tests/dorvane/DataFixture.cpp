@@ -4,6 +4,10 @@
 #include "core/VelTableSchema.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
+#include <QMutex>
+#include <thread>
+#include <vector>
+
 QStringList ResultColumn(const QVariant& rstrs, const QString& field) {
   QStringList values;
   TVelRecordsetPtr rs = VarToRecordset(rstrs);
@@ -75,4 +79,24 @@ qint64 DataObjectFixture::AddGoods(const QString& code, const QString& name, int
   EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
   const QStringList rid = ResultColumn(r.rstrs, kGoods + QStringLiteral("_rid"));
   return rid.isEmpty() ? 0 : rid.first().toLongLong();
+}
+
+QSet<QString> VelParallelCalls(int threads, int calls, const std::function<TVelCallResult(int, int)>& call,
+                               const std::function<QString(const TVelCallResult&)>& take, QStringList& errors) {
+  QMutex lock;
+  QSet<QString> values;
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      for (int i = 0; i < calls; ++i) {
+        const TVelCallResult r = call(t, i);
+        QMutexLocker guard(&lock);
+        if (r.result != 1) errors << r.rststr;
+        values.insert(take(r));
+      }
+      VelCloseThreadConnections();
+    });
+  }
+  for (std::thread& th : running) th.join();
+  return values;
 }

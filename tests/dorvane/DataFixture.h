@@ -4,6 +4,9 @@
 // with that function's global values.
 #include "DorvaneFixture.h"
 
+#include <QSet>
+#include <functional>
+
 class DataObjectFixture : public DorvaneTest {
 protected:
   void SetUp() override;
@@ -21,6 +24,12 @@ protected:
 
 inline const QString kGoods = QStringLiteral("demo_goods");
 inline const QString kGoodsFunction = QStringLiteral("演示商品");
+
+// Calls from several threads at once, each on its own connection: call(t, i)
+// for i below calls in thread t. Answers the distinct values take() reads
+// from the results; every failure's message goes to errors.
+QSet<QString> VelParallelCalls(int threads, int calls, const std::function<TVelCallResult(int, int)>& call,
+                               const std::function<QString(const TVelCallResult&)>& take, QStringList& errors);
 
 // The values of one column of a result recordset.
 QStringList ResultColumn(const QVariant& rstrs, const QString& field);

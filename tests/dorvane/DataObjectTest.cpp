@@ -246,28 +246,17 @@ TEST_P(DataObjectTest, RecordIdsStayUniqueUnderConcurrentInserts) {
   if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
   constexpr int kThreads = 8;
   constexpr int kInserts = 40;
-  std::vector<std::thread> threads;
-  std::vector<QStringList> rids(kThreads);
-  std::vector<QString> errors(kThreads);
   const QVariant global = FunctionGlobal(FToken);
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < kInserts; ++i) {
-        const TVelCallResult r = Server().Invoke(kData, QStringLiteral("insert"), global, {},
-                                                 Params({{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("T%1-%2").arg(t).arg(i)}}));
-        if (r.result != 1) errors[t] = r.rststr;
-        rids[t] << ResultColumn(r.rstrs, Prefixed("rid"));
-      }
-      VelCloseThreadConnections();
-    });
-  }
-  for (std::thread& th : threads) th.join();
-  QSet<QString> all;
-  for (int t = 0; t < kThreads; ++t) {
-    EXPECT_TRUE(errors[t].isEmpty()) << errors[t].toStdString();
-    for (const QString& r : rids[t]) all.insert(r);
-  }
-  EXPECT_EQ(all.size(), kThreads * kInserts);
+  QStringList errors;
+  const QSet<QString> rids = VelParallelCalls(
+      kThreads, kInserts,
+      [&](int t, int i) {
+        return Server().Invoke(kData, QStringLiteral("insert"), global, {},
+                               Params({{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("T%1-%2").arg(t).arg(i)}}));
+      },
+      [](const TVelCallResult& r) { return ResultColumn(r.rstrs, Prefixed("rid")).value(0); }, errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+  EXPECT_EQ(rids.size(), kThreads * kInserts);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM demo_goods")), kThreads * kInserts);
 }
 
