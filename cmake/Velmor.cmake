@@ -23,15 +23,25 @@ function(velmor_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# velmor_test(<target> [DEPS <libs...>])
-# One GoogleTest executable of the .cpp files of the current folder, run by CTest.
+# velmor_test(<target> [DEPS <libs...>] [SHARDS <n>])
+# One GoogleTest executable of the .cpp files of the current folder, run by
+# CTest. With SHARDS the tests are split over n CTest entries that run in
+# parallel (GoogleTest's own sharding), for executables whose tests are slow.
 function(velmor_test name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} velmor_test_support GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 900)
+  set(env "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_${i} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name}_${i} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT 900)
+  endforeach()
 endfunction()
