@@ -4,6 +4,7 @@
 #include "core/VelError.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelImageList.h"
+#include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelFunction.h"
 #include "runtime/VelGlobalObjects.h"
@@ -242,10 +243,12 @@ bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString
       form->SetGlobalParamstr(params.Str());
       form->SetNavParamStr(InvokeParamStr);
       if (FFormHost) form->EmbedInto(FFormHost);
+      TVelTextLoadingIndicator loading(form, QStringLiteral("正在加载功能，请稍后..."));
       QApplication::setOverrideCursor(Qt::WaitCursor);
       FOpenedForms.push_back({FunctionId, form});
       AddTab(FunctionId, form);
       form->show();
+      loading.Show();
       QApplication::processEvents();
       if (form) form->FormInit();
       QApplication::restoreOverrideCursor();
