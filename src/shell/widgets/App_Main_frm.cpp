@@ -8,6 +8,8 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
+#include "runtime/VelSchemaProvider.h"
+#include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "shell/App_Classes.h"
@@ -79,12 +81,15 @@ Tfrm_App_Main::~Tfrm_App_Main() { FreeObjects(); }
 
 void Tfrm_App_Main::FreeObjects() {
   // Every process-wide reference is cleared before its object goes.
+  FCommunicator.reset();
   if (VelFunctionManager() == FFunctionManager.get()) SetVelFunctionManager(nullptr);
   FFunctionManager.reset();
   if (VelFunctionProvider() == FFunctionProvider.get()) SetVelFunctionProvider(nullptr);
   FFunctionProvider.reset();
   if (VelGrantManager() == FGrantManager.get()) SetVelGrantManager(nullptr);
   FGrantManager.reset();
+  if (VelSchemaProvider() == FSchemaProvider.get()) SetVelSchemaProvider(nullptr);
+  FSchemaProvider.reset();
   if (VelGlobalObjects() == FGlobalObjects.get()) SetVelGlobalObjects(nullptr);
   FGlobalObjects.reset();
 }
@@ -111,6 +116,14 @@ void Tfrm_App_Main::FormInit() {
   SetVelGlobalObjects(FGlobalObjects.get());
   FGlobalObjects->SetGlobalParamstr(GlobalParam.Str());
   FGlobalObjects->Initialize();
+
+  FSchemaProvider = std::make_unique<TVelSchemaProvider>();
+  SetVelSchemaProvider(FSchemaProvider.get());
+  FSchemaProvider->SetGlobalParamstr(GlobalParam.Str());
+
+  FCommunicator = std::make_unique<TVelCommunicator>();
+  FCommunicator->SetGlobalParamstr(GlobalParam.Str());
+  FCommunicator->Initialize();
 
   FFunctionProvider = std::make_unique<TVelFunctionProvider>();
   SetVelFunctionProvider(FFunctionProvider.get());

@@ -16,6 +16,8 @@ class TVelFunctionManager;
 class TVelFunctionProvider;
 class TVelGlobalObjects;
 class TVelGrantManager;
+class TVelCommunicator;
+class TVelSchemaProvider;
 
 class Tfrm_App_Main : public QMainWindow {
   Q_OBJECT
@@ -30,6 +32,7 @@ public:
   void FormInit();
 
   TVelFunctionManager* FunctionManager() const { return FFunctionManager.get(); }
+  TVelCommunicator* Communicator() const { return FCommunicator.get(); }
   TVelConfigurationManager* Configuration() const { return FConfig.get(); }
 
   QTreeWidget* tvFunctions;
@@ -54,6 +57,8 @@ private:
   TVelParameters SessionParam;
   std::unique_ptr<TVelConfigurationManager> FConfig;
   std::unique_ptr<TVelGlobalObjects> FGlobalObjects;
+  std::unique_ptr<TVelSchemaProvider> FSchemaProvider;
+  std::unique_ptr<TVelCommunicator> FCommunicator;
   std::unique_ptr<TVelFunctionProvider> FFunctionProvider;
   std::unique_ptr<TVelGrantManager> FGrantManager;
   std::unique_ptr<TVelFunctionManager> FFunctionManager;
