@@ -2,6 +2,11 @@
 // One remote call inside the business server: the three parameter strings,
 // the suite's connection (inside the call's transaction), the logged-on
 // user taken from the session, and the answer being built.
+//
+// A method runs inside the transaction the dispatcher opened; it never
+// opens one of its own. It reports a failure by raising EVelError (the
+// transaction is rolled back, the caller gets result 0 and the message);
+// setting Result.result = 0 without raising keeps what it wrote.
 #include "core/VelParameters.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "platform/com/VelBusinessServer.h"

@@ -3,6 +3,9 @@
 #include "DorvaneFixture.h"
 
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "dorvane/security/VelRights.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -183,6 +186,37 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, user);
   // 系统参数 is granted now but needs level 3.
   EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("个人设置")});
+}
+
+TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  VelSuiteBuilder::AddUser(Conn(), {{QStringLiteral("sUserCode"), QStringLiteral("boss")}, {QStringLiteral("iLevel"), 3}},
+                           QStringLiteral("boss12"));
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  struct Case {
+    const char* user;
+    int level;
+    const char* function;
+    const char* action;
+    bool granted;
+  } cases[] = {{"演示用户", 1, "业务期间", "新增", true},   {"演示用户", 1, "业务期间", "修改", true},
+               {"演示用户", 1, "业务期间", "删除", false},  {"演示用户", 1, "用户管理", "新增", false},
+               {"boss", 3, "用户管理", "删除", true}};
+  for (const Case& c : cases) {
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QString::fromUtf8(c.user);
+    ctx.User.Level = c.level;
+    EXPECT_EQ(VelRights::HasActionGrant(ctx, QString::fromUtf8(c.function), QString::fromUtf8(c.action)), c.granted)
+        << c.user << " " << c.function << " " << c.action;
+  }
+  TVelCallContext ctx(locator, FOptions, {}, {}, {});
+  ctx.Attach(Suite(), *db);
+  ctx.User.UserName = QStringLiteral("演示用户");
+  ctx.User.Level = 1;
+  EXPECT_TRUE(VelRights::CanUseFunction(ctx, QStringLiteral("业务期间")));
+  EXPECT_THROW(VelRights::RequireFunction(ctx, QStringLiteral("用户管理")), EVelError);
 }
 
 TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {

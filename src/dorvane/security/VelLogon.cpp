@@ -34,6 +34,8 @@ int FailureCount(const QString& key) {
 }
 void NoteFailure(const QString& key) {
   QMutexLocker lock(&Failures().Mutex);
+  // Bounded: a flood of made-up log-on names cannot fill the memory.
+  if (Failures().Count.size() >= 100000 && !Failures().Count.contains(key)) Failures().Count.clear();
   ++Failures().Count[key];
 }
 void ClearFailure(const QString& key) {
