@@ -229,6 +229,23 @@ void TVelCustomDBFloatEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
       return;
     }
   }
+  const bool paste = (key == Qt::Key_V && (shift & Qt::ControlModifier)) ||
+                     (key == Qt::Key_Insert && (shift & Qt::ShiftModifier));
+  if (paste && !ReadOnly()) {
+    // A paste that leaves no number is taken back: the text before it
+    // returns, selected.
+    const QString before = text();
+    FDataLink->Edit();
+    QLineEdit::paste();
+    const QString after = NormaliseNumberText(text());
+    if (!after.isEmpty() && !IsNumberText(after)) {
+      QApplication::beep();
+      SetText(before);
+      selectAll();
+    }
+    key = 0;
+    return;
+  }
   TVelCustomDBEdit::KeyDown(key, shift);
   if (key != 0 && !ReadOnly() && (key == Qt::Key_Up || key == Qt::Key_Down)) {
     IncrementValue(key == Qt::Key_Up);

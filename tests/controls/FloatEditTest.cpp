@@ -144,6 +144,20 @@ TEST_F(FloatEditTest, BackspaceAfterASeparatorAndUpDownButton) {
   EXPECT_FALSE(Edit.CalculatorVisible());
 }
 
+TEST_F(FloatEditTest, PasteKeepsANumber) {
+  Enter(&Edit);
+  QTest::keyClicks(&Edit, "12");
+  QApplication::clipboard()->setText(QStringLiteral("abc"));
+  QTest::keyClick(&Edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Edit.text(), QStringLiteral("12"));
+  EXPECT_EQ(Edit._Value(), QVariant(12.0));
+  Edit.selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("3456.5"));
+  QTest::keyClick(&Edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Edit.text(), QStringLiteral("3,456.5"));
+  EXPECT_EQ(Edit._Value(), QVariant(3456.5));
+}
+
 TEST_F(FloatEditTest, IntegerEdit) {
   TVelIntegerEdit i(&Form);
   i.move(0, 120);
