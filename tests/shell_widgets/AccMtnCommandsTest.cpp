@@ -6,7 +6,9 @@
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
 #include "shell/VelAccountSuiteManager.h"
+#include "shell/widgets/Acc_Book_Edt_frm.h"
 #include "shell/widgets/Acc_ChgPassword_frm.h"
+#include "shell/widgets/Acc_Connect_frm.h"
 #include "shell/widgets/Acc_Link_frm.h"
 #include "shell/widgets/Acc_Server_frm.h"
 #include "shell/widgets/Acc_Switch_Config_frm.h"
@@ -17,6 +19,7 @@
 #include "VelTestFakeServer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -466,3 +469,26 @@ TEST_P(AccMtnSwitchTest, BackupAndRestoreOfALocalSuite) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccMtnSwitchTest, ::testing::Values(TVelTestEngine::SQLite, TVelTestEngine::PostgreSQL),
                          VelTestEngineName);
+
+TEST_F(AccMtnCommandsTest, EditorDatabasePartShowsTheConnection) {
+  Tfrm_Acc_Book_Edt editor;
+  EXPECT_GE(editor.cmb_DBType->y(), editor.height());  // outside the visible area
+  editor.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=/d/a.mdb;Persist Security Info=False"));
+  EXPECT_EQ(editor.edt_DBConfig->text(), QStringLiteral("数据库文件:/d/a.mdb "));
+  editor.cmb_DBType->setCurrentText(QStringLiteral("MsSQL"));
+  EXPECT_TRUE(editor.edt_DBConfig->text().isEmpty());
+  EXPECT_TRUE(editor.ConnectionString().isEmpty());
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_Acc_MsSQLConnect*>(o);
+    EXPECT_NE(d, nullptr);
+    d->edt_Server->setText(QStringLiteral("db,5433"));
+    d->edt_User->setText(QStringLiteral("u"));
+    d->edt_Password->setText(QStringLiteral("pw"));
+    d->edt_Database->setText(QStringLiteral("velmor"));
+    return int(mrOk);
+  });
+  QTest::mouseClick(editor.btn_Connect, Qt::LeftButton);
+  EXPECT_EQ(editor.edt_DBConfig->text(), QStringLiteral("数据库服务器:db,5433 数据库:velmor "));
+  EXPECT_FALSE(editor.ConnectionString().contains(QStringLiteral("pw")));
+  EXPECT_EQ(editor.Password(), QStringLiteral("pw"));
+}
