@@ -1,0 +1,210 @@
+// Script transfer and the schema cache against the real business server: a
+// fresh demo suite on each engine, and a copy of the staged program folder.
+#include "VelTestDb.h"
+#include "VelTestDialogs.h"
+#include "core/VelError.h"
+#include "core/cio_sys_system.h"
+#include "core/utl_public.h"
+#include "definitions/VelDependencyChecker.h"
+#include "definitions/VelFunctionSchemaProvider.h"
+#include "definitions/VelScript.h"
+#include "dorvane/VelDorvane.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ScriptSuiteTestImpl {
+
+QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString SuiteSourceDir() {
+  const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
+  return src.isEmpty() ? QStringLiteral(VELMOR_TEST_SOURCE_DIR) : src;
+}
+
+// The demo function's script as shipped.
+QString DemoScriptFile() { return SuiteSourceDir() + SU("/data/Script/功能设计-业务期间.txt"); }
+
+QString SuiteFileText(const QString& name) {
+  QFile f(name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// Logs a user on through the system proxy; the global parameters of the
+// session (suite name, empty location, token), empty on failure.
+QVariant SuiteLogOn(const QString& suite, const QString& code, const QString& password) {
+  TVelParameters global, session;
+  global.SetValue(SU("帐套信息.帐套名称"), suite);
+  global.SetValue(SU("帐套信息.帐套位置"), QString());
+  global.SetValue(SU("运行信息.运行机器"), SU("test-host"));
+  session.SetValue(SU("UserCode"), code);
+  session.SetValue(SU("Password"), password);
+  Tcio_sys_system proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.Login(global.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1) {
+    ADD_FAILURE() << rststr.toStdString();
+    return QVariant();
+  }
+  global.AddParamstr(rstrs);
+  return global.Str();
+}
+
+// Copies a folder tree (the staged program folder's suites).
+void SuiteCopyTree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (fi.isDir())
+      SuiteCopyTree(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+    else
+      QFile::copy(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+  }
+}
+
+void ExpectDemoSchema(TVelFunctionSchema& schema) {
+  EXPECT_EQ(schema.FunctionInfo().FunctionName(), SU("业务期间"));
+  EXPECT_EQ(schema.FunctionInfo().Caption(), SU("业务期间"));
+  ASSERT_EQ(schema.Datas().Count(), 1);
+  TVelDataInfo* data = schema.Datas().Default();
+  EXPECT_EQ(data->TableName(), SU("sys_period"));
+  EXPECT_EQ(data->ElementCount(), 7);
+  ASSERT_TRUE(data->FindElement(SU("sys_period_sPeriodYear")));
+  EXPECT_TRUE(data->FindElement(SU("sys_period_sPeriodYear"))->IsAK());
+  EXPECT_EQ(schema.GlobalParam().GetValue(SU("功能信息.功能名称")).toString(), SU("业务期间"));
+}
+
+}  // namespace ScriptSuiteTestImpl
+
+using namespace ScriptSuiteTestImpl;
+
+// A demo suite on each engine, served in-process.
+class ScriptTransferSuiteTest : public TVelDbTest {
+protected:
+  void SetUp() override {
+    TVelDbTest::SetUp();
+    if (IsSkipped()) return;
+    FreeDependencyChecker();
+    VelSuiteBuilder::CreateSuite(Conn(), {SuiteSourceDir() + SU("/data/suite/template.json"), SuiteSourceDir() + SU("/data/suite/demo.json")},
+                                 true);
+    TVelSuiteInfo suite;
+    suite.Name = SU("试用帐套");
+    suite.DatabaseKind = IsPg() ? SU("SqlServer") : SU("Access");
+    suite.ConnectionString = Db().ConnectionString();
+    suite.OpenOptions = Db().OpenOptions();
+    VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
+  }
+  void TearDown() override {
+    FreeDependencyChecker();
+    VelBusinessServer::SetLocalFactory({});
+    VelCloseThreadConnections();
+    TVelDbTest::TearDown();
+  }
+
+  // A column of the function's catalogue row.
+  QVariant Stored(const QString& column) {
+    TVelRecordsetPtr rs = Conn().QueryNative(SU("SELECT %1 FROM sys_function WHERE sFunction = ?").arg(column), {SU("业务期间")});
+    rs->First();
+    return rs->Eof() ? QVariant() : rs->Value(0);
+  }
+
+  TVelDialogRecorder Dialogs;
+};
+
+TEST_P(ScriptTransferSuiteTest, UploadThenDownloadKeepsTheLines) {
+  const QString xml = SuiteFileText(DemoScriptFile());
+  TVelScriptManager admin;
+  admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
+  admin.UploadFile(DemoScriptFile());
+
+  // The server keeps the stored form and the catalogue fields.
+  const QByteArray content = Stored(SU("oContent")).toByteArray();
+  EXPECT_EQ(content, VelEncodeStoredScript(xml));
+  QByteArray plain = content;
+  DecompressStream(plain);
+  EXPECT_TRUE(plain.startsWith(ScrambleText(SU("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), ScrambleKeyScript).toLatin1() + "\r\n"));
+  EXPECT_EQ(Stored(SU("sGrant")).toString(), SU("修改\r\n删除\r\n新增\r\n"));
+  EXPECT_EQ(Stored(SU("sScriptVersion")).toString(), SU("4.31.02"));
+  EXPECT_EQ(Stored(SU("sDataName")).toString(), SU("sys_period"));
+  EXPECT_EQ(Stored(SU("sHint")).toString(), SU("各年度业务期间的起止日期"));
+  EXPECT_EQ(Stored(SU("sXml")).toString(), xml);
+
+  // Any user of the function downloads the same lines, each ending CR LF.
+  TVelScriptManager user;
+  user.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("demo"), SU("demo01")));
+  const QString downloaded = user.Download(SU("业务期间"));
+  EXPECT_EQ(downloaded, xml);
+  EXPECT_TRUE(downloaded.endsWith(SU("</Function>\r\n")));
+
+  // Uploading the downloaded text stores the same content again.
+  admin.Upload(downloaded);
+  EXPECT_EQ(Stored(SU("oContent")).toByteArray(), content);
+
+  // The server's refusals come back as they are.
+  EXPECT_THROW(user.Upload(downloaded), EVelError);  // below the design level
+  try {
+    user.Download(SU("无此功能"));
+    ADD_FAILURE() << "no error";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), SU("功能“无此功能”不存在。"));
+  }
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
+TEST_P(ScriptTransferSuiteTest, TheCacheBuildsTheDemoSchemaOnce) {
+  TVelScriptManager admin;
+  admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
+  admin.UploadFile(DemoScriptFile());
+
+  TVelFunctionSchemaProvider provider;
+  provider.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("demo"), SU("demo01")));
+  const TVelFunctionSchemaPtr schema = provider.Get(SU("业务期间"));
+  ExpectDemoSchema(*schema);
+
+  // With the script gone from the server the cached schema still answers.
+  Conn().ExecuteNative(SU("UPDATE sys_function SET oContent = NULL WHERE sFunction = ?"), {SU("业务期间")});
+  EXPECT_EQ(provider.Get(SU("业务期间")), schema);
+  // Another spelling is another key, built from the server again.
+  EXPECT_THROW(provider.Get(SU("业务期间 ")), EVelError);
+  EXPECT_EQ(provider.Count(), 1);
+}
+
+VEL_INSTANTIATE_DB_TEST(ScriptTransferSuiteTest);
+
+// The demo suite of the staged program folder, served by the in-process
+// business server of the desktop client.
+TEST(ScriptTransferStagedSuiteTest, DemoFunctionUploadedAndBuiltOnce) {
+  const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
+  const QString script = stage + SU("/Script/功能设计-业务期间.txt");
+  ASSERT_TRUE(QFile::exists(script)) << script.toStdString();
+  QTemporaryDir dir;
+  const QString run = dir.path() + QLatin1Char('/');
+  SuiteCopyTree(stage + SU("/Account"), run + SU("Account"));
+  for (const QFileInfo& fi : QDir(stage).entryInfoList({SU("*.mdb")}, QDir::Files))
+    QFile::copy(fi.absoluteFilePath(), run + fi.fileName());
+  FreeDependencyChecker();
+  VelDorvane::InstallLocal(run);
+  TVelDialogRecorder dialogs;
+
+  TVelScriptManager admin;
+  admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
+  admin.UploadFile(script);
+
+  TVelFunctionSchemaProvider provider;
+  provider.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("demo"), SU("demo01")));
+  const TVelFunctionSchemaPtr schema = provider.Get(SU("业务期间"));
+  ExpectDemoSchema(*schema);
+  EXPECT_EQ(schema->Filters().Count() >= 1, true);
+  EXPECT_EQ(provider.Get(SU("业务期间")), schema);
+  EXPECT_EQ(provider.Count(), 1);
+  EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Texts().join(SU("\n")).toStdString();
+
+  FreeDependencyChecker();
+  VelBusinessServer::SetLocalFactory({});
+  VelCloseThreadConnections();
+}
