@@ -12,6 +12,9 @@ TVelFunctionSchemaProvider::~TVelFunctionSchemaProvider() = default;
 TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get() { return Get(FGlobalParam); }
 
 TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get(const QString& FunctionName) {
+  // A cached name needs no request set: the key is the name as given.
+  const auto found = FCaches.constFind(FunctionName);
+  if (found != FCaches.constEnd()) return found.value();
   TVelParameters request(FGlobalParam.Str());
   request.SetValue(kFunctionName, FunctionName);
   return Get(request);
