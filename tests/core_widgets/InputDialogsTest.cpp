@@ -1,7 +1,9 @@
 #include "core/widgets/VelInputDialogs.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
 #include "core/widgets/dlg_input_box_frm.h"
+#include "core/widgets/dlg_integer_input_box_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
@@ -214,4 +216,53 @@ TEST(InputTextBox, MaxLengthLimitsTheText) {
     ASSERT_TRUE(InputTextBox(QStringLiteral("x"), QStringLiteral("x"), value, maxLength, false));
     EXPECT_EQ(value, maxLength ? QStringLiteral("abcd") : QStringLiteral("abcdefgh")) << maxLength;
   }
+}
+
+TEST(InputNumberBox, FloatAndIntegerValuesComeBackTyped) {
+  TVelDialogRecorder dialogs;
+  DriveDialog<Tfrm_dlg_float_input_box>(dialogs, [](Tfrm_dlg_float_input_box& f) {
+    EXPECT_EQ(f.Value1().toDouble(), 2.5);
+    EXPECT_EQ(f.Value2(), QVariant()) << "Value2 always reads Empty";
+    f.FControl1->setFocus();
+    f.FControl1->selectAll();
+    QTest::keyClicks(f.FControl1, QStringLiteral("3.75"));
+    f.btn_ok->click();
+  });
+  double amount = 2.5;
+  ASSERT_TRUE(InputFloatBox(QStringLiteral("单价"), QStringLiteral("新单价"), amount, false));
+  EXPECT_DOUBLE_EQ(amount, 3.75);
+
+  DriveDialog<Tfrm_dlg_integer_input_box>(dialogs, [](Tfrm_dlg_integer_input_box& f) {
+    EXPECT_EQ(f.Value1().toInt(), 7);
+    f.FControl1->setFocus();
+    f.FControl1->selectAll();
+    QTest::keyClicks(f.FControl1, QStringLiteral("42"));
+    f.btn_ok->click();
+  });
+  int count = 7;
+  ASSERT_TRUE(InputIntegerBox(QStringLiteral("数量"), QStringLiteral("份数"), count, false));
+  EXPECT_EQ(count, 42);
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST(InputNumberBox, EmptyIsRefusedUnlessAllowedAndCancelKeepsTheValue) {
+  TVelDialogRecorder dialogs;
+  DriveDialog<Tfrm_dlg_integer_input_box>(dialogs, [](Tfrm_dlg_integer_input_box& f) {
+    f.FControl1->Set_Value(QVariant());
+    f.btn_ok->click();
+    EXPECT_TRUE(f.isVisible());
+    f.BitBtn2->click();
+  });
+  int count = 7;
+  EXPECT_FALSE(InputIntegerBox(QStringLiteral("数量"), QStringLiteral("份数"), count, false));
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("份数：不允许为空！")});
+
+  DriveDialog<Tfrm_dlg_float_input_box>(dialogs, [](Tfrm_dlg_float_input_box& f) {
+    f.FControl1->Set_Value(QVariant());
+    f.btn_ok->click();
+  });
+  double amount = 2.5;
+  ASSERT_TRUE(InputFloatBox(QStringLiteral("单价"), QStringLiteral("单价"), amount, true));
+  EXPECT_EQ(amount, 0.0) << "an allowed empty number reads 0";
 }

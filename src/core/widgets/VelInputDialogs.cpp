@@ -1,8 +1,11 @@
 #include "core/widgets/VelInputDialogs.h"
 
+#include "core/VelVariant.h"
 #include "core/utl_public.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
 #include "core/widgets/dlg_input_box_frm.h"
+#include "core/widgets/dlg_integer_input_box_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "core/widgets/dlg_work_range_sel_frm.h"
@@ -12,16 +15,45 @@
 #include <QLabel>
 #include <QListWidget>
 
-bool InputTextBox(const QString& Caption, const QString& Prompt, QString& Value, int MaxLength, bool AllowEmpty) {
-  Tfrm_dlg_input_box form;
+namespace VelInputDialogs_cpp {
+
+// Fills a one-value form, runs it and answers its value on OK.
+bool RunInputBox(Tfrm_dlg_custom_input_box& form, const QString& Caption, const QString& Prompt, bool AllowEmpty,
+                 const QVariant& Value, QVariant& Answer) {
   form.setWindowTitle(Caption);
   form.SetPrompt(Prompt);
   form.SetAllowEmpty(AllowEmpty);
-  form.SetMaxLength(MaxLength);
   form.SetValue1(Value);
   form.FormInit();
   if (VelDialogs::ExecModal(&form) != mrOk) return false;
-  Value = VarToStr(form.Value1());
+  Answer = form.Value1();
+  return true;
+}
+
+}  // namespace VelInputDialogs_cpp
+
+bool InputTextBox(const QString& Caption, const QString& Prompt, QString& Value, int MaxLength, bool AllowEmpty) {
+  Tfrm_dlg_input_box form;
+  form.SetMaxLength(MaxLength);
+  QVariant answer;
+  if (!VelInputDialogs_cpp::RunInputBox(form, Caption, Prompt, AllowEmpty, Value, answer)) return false;
+  Value = VarToStr(answer);
+  return true;
+}
+
+bool InputFloatBox(const QString& Caption, const QString& Prompt, double& Value, bool AllowEmpty) {
+  Tfrm_dlg_float_input_box form;
+  QVariant answer;
+  if (!VelInputDialogs_cpp::RunInputBox(form, Caption, Prompt, AllowEmpty, Value, answer)) return false;
+  Value = VarIsEmptyOrNull(answer) ? 0.0 : answer.toDouble();
+  return true;
+}
+
+bool InputIntegerBox(const QString& Caption, const QString& Prompt, int& Value, bool AllowEmpty) {
+  Tfrm_dlg_integer_input_box form;
+  QVariant answer;
+  if (!VelInputDialogs_cpp::RunInputBox(form, Caption, Prompt, AllowEmpty, Value, answer)) return false;
+  Value = VarIsEmptyOrNull(answer) ? 0 : answer.toInt();
   return true;
 }
 

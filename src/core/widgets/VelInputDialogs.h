@@ -10,6 +10,10 @@
 // A text under the prompt; MaxLength above 0 limits its length. Without
 // AllowEmpty an empty text is refused and the dialog stays open.
 bool InputTextBox(const QString& Caption, const QString& Prompt, QString& Value, int MaxLength, bool AllowEmpty);
+// A decimal number or a whole number under the prompt; an empty edit, when
+// allowed, gives 0.
+bool InputFloatBox(const QString& Caption, const QString& Prompt, double& Value, bool AllowEmpty);
+bool InputIntegerBox(const QString& Caption, const QString& Prompt, int& Value, bool AllowEmpty);
 
 // Lists Items and preselects the line equal to Value (capitals ignored), or
 // the first line; on OK Value is the selected line.
