@@ -23,6 +23,12 @@ void Drive(TVelDialogRecorder& dialogs, std::function<void(Tfrm_sys_sel_date&)> 
 using namespace DateDialogTest;
 
 TEST(DateDialog, RangeShowsBothDatesAndCopiesThemBack) {
+  {
+    Tfrm_sys_sel_date plain;
+    EXPECT_EQ(plain.GroupBox1->title(), QStringLiteral("请选择日期"));
+    EXPECT_EQ(plain.dat_begindate->_EditLabel()->text(), QStringLiteral("日期从"));
+    EXPECT_EQ(plain.dat_enddate->_EditLabel()->text(), QStringLiteral("至"));
+  }
   TVelDialogRecorder dialogs;
   int rangeWidth = 0;
   Drive(dialogs, [&](Tfrm_sys_sel_date& f) {
