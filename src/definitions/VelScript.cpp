@@ -4,9 +4,11 @@
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "definitions/VelBaseAction.h"
+#include "definitions/VelScriptUpdater.h"
 #include "definitions/VelScriptUtils.h"
 #include "definitions/VelScriptXml.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -174,19 +176,10 @@ QVariant TVelScriptManager::UploadFile(const QString& FileName) {
 }
 
 QString TVelScriptManager::Update(const QString& Xml, const QString& SavePath) {
-  Q_UNUSED(SavePath);
   const QDomDocument doc = VelParseXml(Xml);
-  const QDomElement root = doc.documentElement();
-  const QString version = root.hasAttribute(QStringLiteral("Version")) ? root.attribute(QStringLiteral("Version"))
-                                                                         : QStringLiteral("4.11.00");
+  const QString version = VelScriptVersion(doc.documentElement());
   if (version == kCurrentVersion) return Xml;
-  static const QStringList chain = {QStringLiteral("4.11.00"), QStringLiteral("4.11.01"), QStringLiteral("4.31.01")};
-  int position = -1;
-  for (int i = 0; i < chain.size() && position < 0; ++i)
-    if (QString::compare(chain[i], version, Qt::CaseInsensitive) == 0) position = i;
-  if (position < 0) throw EVelError(QStringLiteral("不可识别的版本号：") + version);
-  // The updaters of the older versions are not part of this client yet.
-  const QString next = position + 1 < chain.size() ? chain[position + 1] : kCurrentVersion;
-  throw EVelError(QStringLiteral("未发现从 ") + chain[position] + QStringLiteral(" 到 ") + next +
-                  QStringLiteral(" 的脚本转换器。"));
+  if (!FUpdaterManager) FUpdaterManager = std::make_unique<TVelScriptUpdaterManager>();
+  return VelRunScriptUpdateChain(*FUpdaterManager, Xml, version, SavePath, FGlobalParam.Str(),
+                                 QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }

@@ -20,9 +20,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class QDomElement;
 class TVelClassRegistry;
+class TVelScriptUpdaterManager;
 
 // The stored form of a script text, and back. Decoding an empty blob gives
 // the empty text; a blob that is no zlib stream raises EVelStreamError, a
@@ -81,4 +83,6 @@ private:
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
   const TVelClassRegistry* FClassRegistry = nullptr;
+  // The table of updaters, made by the first Update that needs it.
+  std::unique_ptr<TVelScriptUpdaterManager> FUpdaterManager;
 };
