@@ -488,27 +488,45 @@ public:
   const TVelParameters& GlobalParam() const { return FGlobalParam; }
 
   TVelButtonInfos& Buttons() { return FButtons; }
+  const TVelButtonInfos& Buttons() const { return FButtons; }
   TVelCaptureInfo& CaptureInfo() { return FCaptureInfo; }
+  const TVelCaptureInfo& CaptureInfo() const { return FCaptureInfo; }
   TVelDataInfos& Datas() { return FDatas; }
+  const TVelDataInfos& Datas() const { return FDatas; }
   TVelOwnedList<TVelDataMiningInfo>& DataMinings() { return FDataMinings; }
+  const TVelOwnedList<TVelDataMiningInfo>& DataMinings() const { return FDataMinings; }
   const QString& DefaultAction() const { return FDefaultAction; }
   TVelFilterInfos& Filters() { return FFilters; }
+  const TVelFilterInfos& Filters() const { return FFilters; }
   TVelFormInfos& Forms() { return FForms; }
+  const TVelFormInfos& Forms() const { return FForms; }
   TVelFunctionInfo& FunctionInfo() { return FFunctionInfo; }
+  const TVelFunctionInfo& FunctionInfo() const { return FFunctionInfo; }
   bool HasOptionItems() const { return FHasOptionItems; }
   bool HasVoucherStatus() const { return FHasVoucherStatus; }
   TVelNodeInfos& Nodes() { return FNodes; }
+  const TVelNodeInfos& Nodes() const { return FNodes; }
   TVelGridInfos& Grids() { return FGrids; }
+  const TVelGridInfos& Grids() const { return FGrids; }
   TVelParameterInfos& Parameters() { return FParameters; }
+  const TVelParameterInfos& Parameters() const { return FParameters; }
   TVelOwnedList<TVelReportInfo>& Reports() { return FReports; }
+  const TVelOwnedList<TVelReportInfo>& Reports() const { return FReports; }
   TVelOwnedList<TVelSheetInfo>& Sheets() { return FSheets; }
+  const TVelOwnedList<TVelSheetInfo>& Sheets() const { return FSheets; }
   TVelOwnedList<TVelTraceInfo>& Traces() { return FTraces; }
+  const TVelOwnedList<TVelTraceInfo>& Traces() const { return FTraces; }
   TVelRelFunctionInfos& RelFunctions() { return FRelFunctions; }
+  const TVelRelFunctionInfos& RelFunctions() const { return FRelFunctions; }
   TVelOwnedList<TVelSubFunctionInfo>& SubFunctions() { return FSubFunctions; }
+  const TVelOwnedList<TVelSubFunctionInfo>& SubFunctions() const { return FSubFunctions; }
   TVelFunctionLinkInfos& FunctionLinks() { return FFunctionLinks; }
+  const TVelFunctionLinkInfos& FunctionLinks() const { return FFunctionLinks; }
   TVelStatisticsInfo& StatisticsInfo() { return FStatisticsInfo; }
+  const TVelStatisticsInfo& StatisticsInfo() const { return FStatisticsInfo; }
   bool HasBlob() const { return FHasBlob; }
   QStringList& Hints() { return FHints; }
+  const QStringList& Hints() const { return FHints; }
   TVelFunctionType FunctionType() const { return FFunctionType; }
   void SetFunctionType(TVelFunctionType v) { FFunctionType = v; }
   const QString& TableName() const { return FTableName; }
