@@ -16,9 +16,11 @@ TEST(SqlTokenizerTest, JoiningTheTokensGivesTheTextBack) {
 TEST(SqlTranslatorTest, Access) {
   const std::pair<const char*, const char*> cases[] = {
       {"SELECT ((a) MOD (b)) FROM t", "SELECT ((a) % (b)) FROM t"},
-      {"SELECT a & 'x' & b FROM t", "SELECT a || 'x' || b FROM t"},
+      {"SELECT a & 'x' & b FROM t", "SELECT(ifnull(( a ), '') || ifnull(( 'x' ), '') || ifnull(( b), '')) FROM t"},
+      {"WHERE c = a & b AND d", "WHERE c =(ifnull(( a ), '') || ifnull(( b), '')) AND d"},
       {"SELECT '0' + CSTR(a), a + 1, b+'x' FROM t", "SELECT '0' || CSTR(a), a + 1, b||'x' FROM t"},
       {"SELECT 'a & b MOD c' FROM t", "SELECT 'a & b MOD c' FROM t"},
+      {"SELECT TOP 1 f(a & b, c) FROM t", "SELECT f((ifnull((a ), '') || ifnull(( b), '')), c) FROM t LIMIT 1"},
       {"WHERE d = #2013-02-27# OR d = #02/27/2013 10:05:00#", "WHERE d = '2013-02-27' OR d = '2013-02-27 10:05:00'"},
       {"SELECT TOP 5 a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a LIMIT 5"},
       {"SELECT DISTINCT TOP 1 a FROM t WHERE b IN (SELECT TOP 2 b FROM u)",
@@ -34,7 +36,7 @@ TEST(SqlTranslatorTest, Access) {
       {"ALTER TABLE T ADD COLUMN x MEMO", "ALTER TABLE T ADD COLUMN x TEXT COLLATE NOCASE"},
       {"ALTER TABLE T ADD y TEXT", "ALTER TABLE T ADD y TEXT(255) COLLATE NOCASE CHECK (length(y) <= 255)"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateAccessSql(in), QString(out)) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(VelTranslateAccessSql(in), QString(out)) << in << " -> " << qPrintable(VelTranslateAccessSql(in));
 }
 
 TEST(SqlTranslatorTest, TSql) {
@@ -90,6 +92,8 @@ TEST_P(EngineFunctionTest, DateAndTextFunctions) {
       {"INT(2.7)", "FLOOR(2.7)", "2"},
       {"INT(-2.1)", "FLOOR(-2.1)", "-3"},
       {"'0' & CSTR(5)", "'0' + CAST(5 AS NVARCHAR)", "05"},
+      {"'x' & NULL & 'y'", "'x' + ISNULL(NULL, '') + 'y'", "xy"},
+      {"1 & 2 + 3", "'1' + CAST(2 + 3 AS NVARCHAR)", "15"},
       {"UCASE('abc') & LEN('abcd')", "UPPER('abc') + CAST(LEN('abcd') AS NVARCHAR)", "ABC4"},
       {"MID('abcdef', 2, 3)", "SUBSTRING('abcdef', 2, 3)", "bcd"},
       {"LEFT('中文字', 2)", "LEFT('中文字', 2)", "中文"},

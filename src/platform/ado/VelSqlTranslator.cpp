@@ -1,9 +1,11 @@
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // ===================================================================
@@ -186,8 +188,90 @@ struct Walker {
   QString Run();
 };
 
+// Access joins texts with & at a lower precedence than arithmetic and
+// reads Null as an empty text there; SQLite's || binds tighter and gives
+// Null. Each chain e1 & e2 & ... becomes
+// (ifnull((e1), '') || ifnull((e2), '') ...), its operands ending at
+// comparisons, logical words, clause words, commas and brackets.
+QString RewriteAmpersands(const QVector<TVelSqlToken>& t) {
+  bool any = false;
+  for (const auto& tok : t) any = any || tok.IsSymbol("&");
+  if (!any) return QString();
+  static const char* const boundaryWords[] = {"SELECT", "DISTINCT", "ALL",   "TOP",    "FROM",  "WHERE", "AND",
+                                              "OR",     "NOT",      "LIKE",  "IS",     "IN",    "BETWEEN",
+                                              "AS",     "WHEN",     "THEN",  "ELSE",   "END",   "ON",
+                                              "BY",     "HAVING",   "SET",   "VALUES", "UNION", "JOIN", "CASE"};
+  static const char* const boundarySymbols[] = {",", ";", "=", "<>", "<", ">", "<=", ">=", "!="};
+  auto isBoundary = [&](const TVelSqlToken& tok) {
+    if (tok.kind == TVelSqlToken::Word)
+      for (const char* w : boundaryWords)
+        if (tok.Is(w)) return true;
+    if (tok.kind == TVelSqlToken::Symbol)
+      for (const char* sym : boundarySymbols)
+        if (tok.IsSymbol(sym)) return true;
+    return false;
+  };
+  struct Chain {
+    int start;
+    QVector<int> amps;
+  };
+  QHash<int, QString> before, replace;
+  std::vector<int> segStart{0};
+  std::vector<std::unique_ptr<Chain>> open;
+  open.emplace_back();
+  int lastSig = -1;  // the chain ends after the last token that is no blank
+  auto close = [&](int) {
+    const int endIndex = lastSig + 1;
+    auto& c = open.back();
+    if (!c) return;
+    before[c->start] += QStringLiteral("(ifnull((");
+    for (int a : c->amps) replace[a] = QStringLiteral("), '') || ifnull((");
+    before[endIndex] = QStringLiteral("), ''))") + before.value(endIndex);
+    c.reset();
+  };
+  bool afterTop = false;
+  for (int i = 0; i < t.size(); ++i) {
+    const TVelSqlToken& tok = t[i];
+    if (tok.kind == TVelSqlToken::Space || tok.kind == TVelSqlToken::Comment) continue;
+    const bool topCount = afterTop && tok.kind == TVelSqlToken::Number;
+    afterTop = tok.Is("TOP");
+    if (tok.IsSymbol("(")) {
+      segStart.push_back(i + 1);
+      open.emplace_back();
+    } else if (tok.IsSymbol(")")) {
+      close(i);
+      lastSig = i;
+      if (segStart.size() > 1) {
+        segStart.pop_back();
+        open.pop_back();
+      }
+    } else if (tok.IsSymbol("&")) {
+      if (!open.back()) open.back() = std::make_unique<Chain>(Chain{segStart.back(), {}});
+      open.back()->amps << i;
+    } else if (isBoundary(tok) || topCount) {
+      close(i);
+      segStart.back() = i + 1;
+    }
+    lastSig = i;
+  }
+  while (!open.empty()) {
+    close(int(t.size()));
+    open.pop_back();
+  }
+  QString out;
+  for (int i = 0; i <= t.size(); ++i) {
+    out += before.value(i);
+    if (i < t.size()) out += replace.contains(i) ? replace.value(i) : t[i].text;
+  }
+  return out;
+}
+
 QString Translate(const QString& sql, bool access) {
-  const QVector<TVelSqlToken> tokens = VelSqlTokenize(sql, access);
+  QVector<TVelSqlToken> tokens = VelSqlTokenize(sql, access);
+  if (access) {
+    const QString rewritten = RewriteAmpersands(tokens);
+    if (!rewritten.isEmpty()) tokens = VelSqlTokenize(rewritten, access);
+  }
   Walker w(tokens, access);
   return w.Run();
 }
