@@ -149,6 +149,31 @@ TEST_P(DataObjectTest, StatisticsGroupTheDataObject) {
             QStringLiteral("没有定义分析维度，不能完成本次分析。"));
 }
 
+TEST_P(DataObjectTest, TheDesignsSqlAndDataSliceApply) {
+  AddGoods(QStringLiteral("OLD"), QStringLiteral("另一分片"), 1);
+  Exec(QStringLiteral("UPDATE sys_data SET sSheet = ?, sSqlString = ? WHERE sDataName = ?"),
+       {QStringLiteral("华东"),
+        QStringLiteral("SELECT demo_goods.sCode AS demo_goods_sCode, demo_goods.iQty AS demo_goods_iQty, "
+                       "demo_goods.hSheet AS demo_goods_hSheet\r\nFROM demo_goods\r\n$wherestr\r\nORDER BY demo_goods.sCode DESC"),
+        kGoods});
+  AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
+  AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 5);
+  // New records carry the design's slice; only that slice is answered.
+  TVelCallResult r = DataCall(kData, QStringLiteral("query"), {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), (QStringList{QStringLiteral("B1"), QStringLiteral("A1")}));
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("hSheet")), (QStringList{QStringLiteral("华东"), QStringLiteral("华东")}));
+  r = DataCall(kData, QStringLiteral("query"), {{QStringLiteral("wherestr"), QStringLiteral("WHERE demo_goods.iQty < 4")},
+                                                {QStringLiteral("appendwherestr"), QStringLiteral("demo_goods.sCode LIKE 'A%'")}});
+  EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), QStringList{QStringLiteral("A1")});
+  r = DataCall(kData, QStringLiteral("query"),
+               {{kOp, QStringLiteral("统计")},
+                {QStringLiteral("summary_fields"), QStringLiteral("demo_goods.hSheet AS TITLE, SUM(demo_goods.iQty) AS 数量")},
+                {QStringLiteral("groupby_fields"), QStringLiteral("demo_goods.hSheet")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("数量")), QStringList{QStringLiteral("8")});
+}
+
 TEST_P(DataObjectTest, ALogicWithAFailingCheckRollsBackItsEarlierSteps) {
   auto step = [&](int order, const char* type, const QString& sql, const QString& message = {}) {
     Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sEnabled, sIf, sParameter, sMessage) "

@@ -6,6 +6,7 @@
 
 #include "core/VelClock.h"
 #include "core/VelVariant.h"
+#include "definitions/VelFunctionSchema.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 #include <QSet>
@@ -318,3 +319,53 @@ TEST_P(DesignObjectTest, DictionaryValuesAddDeleteMoveAndRebuild) {
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(DesignObjectTest);
+
+// The client's schema builder on the design rows this server answers.
+class SchemaOnServerTest : public DataObjectFixture {};
+
+TEST_P(SchemaOnServerTest, TheBuilderMakesTheFunctionFromTheServersDesignRows) {
+  if (IsTcp()) GTEST_SKIP() << "the builder calls the in-process server";
+  auto row = [&](const char* table, const QVariantMap& values) {
+    VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values);
+  };
+  row("sys_element_default", {{"sKind", QStringLiteral("实体")}, {"sTableName", QStringLiteral("$MasterTable")},
+                              {"sFieldName", QStringLiteral("rid")}, {"sFullName", QStringLiteral("$MasterTable_rid")},
+                              {"sCaption", QStringLiteral("记录标识")}, {"sDataType", QStringLiteral("整数")},
+                              {"sInteractive", QStringLiteral("隐藏")}});
+  row("sys_sequenceno", {{"sName", QStringLiteral("商品编号")}, {"sTableName", kGoods}, {"sFieldName", QStringLiteral("sCode")}});
+  row("sys_session", {{"sFunction", kGoodsFunction}, {"sSessionName", QStringLiteral("demo_goods.GAF")},
+                      {"sSourceType", QStringLiteral("数据元素")}});
+  row("sys_grid", {{"sFunction", kGoodsFunction}, {"sGridName", QStringLiteral("Default")}, {"sAllowSort", QStringLiteral("是")},
+                   {"sSourceType", QStringLiteral("数据元素")}});
+  row("sys_report", {{"sFunction", kGoodsFunction}, {"sName", QStringLiteral("商品清单")}, {"sEnabled", QStringLiteral("是")}});
+  row("sys_param_bind", {{"sFunction", kGoodsFunction}, {"sUserName", QStringLiteral("系统管理员")},
+                         {"sParamName", QStringLiteral("sUnit")}, {"sParamValue", QStringLiteral("个")}});
+  auto server = std::shared_ptr<TVelDorvane>(&Server(), [](TVelDorvane*) {});
+  VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
+
+  TVelParameters g;
+  g.AddParamstr(FunctionGlobal(FToken));
+  g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  g.SetValue(QStringLiteral("用户信息.用户姓名"), QStringLiteral("系统管理员"));
+  TVelFunctionSchema schema;
+  schema.SetGlobalParamstr(g.Str());
+  schema.Initialize(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                   "<Function Version=\"4.31.02\"><Attribute><System>演示</System><Function>演示商品</Function>"
+                                   "<Caption>演示商品</Caption><Kind>实体</Kind><Level>1</Level><DataName>demo_goods</DataName>"
+                                   "</Attribute></Function>"));
+  VelBusinessServer::SetLocalFactory({});
+  TVelDataInfo* data = schema.DefaultDataObject();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->TableName(), kGoods);
+  EXPECT_EQ(data->ElementCount(), 7);
+  ASSERT_TRUE(data->FindElement(QStringLiteral("demo_goods_rid")));
+  EXPECT_EQ(data->FindElement(QStringLiteral("demo_goods_sCode"))->SequenceNo(), QStringLiteral("商品编号"));
+  TVelElementInfo* unit = data->FindElement(QStringLiteral("demo_goods_sUnit"));
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->Default(), QStringLiteral("个"));
+  EXPECT_FALSE(unit->Enabled());
+  EXPECT_TRUE(schema.Forms().Find(QStringLiteral("GAF")));
+  EXPECT_TRUE(schema.Grids().Default());
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(SchemaOnServerTest);
