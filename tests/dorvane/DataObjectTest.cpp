@@ -5,6 +5,7 @@
 
 #include "core/VelClock.h"
 #include "core/VelVariant.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/security/VelSqlGuard.h"
 
 #include <QSet>
@@ -172,6 +173,31 @@ TEST_P(DataObjectTest, TheDesignsSqlAndDataSliceApply) {
                 {QStringLiteral("groupby_fields"), QStringLiteral("demo_goods.hSheet")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("数量")), QStringList{QStringLiteral("8")});
+}
+
+TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
+  // The demo user holds "新增" of the business periods, whose table the
+  // suite numbers itself.
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const std::map<QString, QVariant> periods{{QStringLiteral("功能信息.功能名称"), QStringLiteral("业务期间")},
+                                            {QStringLiteral("数据信息.数据名称"), QStringLiteral("sys_period")},
+                                            {QStringLiteral("数据信息.表名"), QStringLiteral("sys_period")}};
+  const TVelCallResult r = DataCall(kData, QStringLiteral("insert"),
+                                    {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2027")},
+                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")}},
+                                    {}, periods);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QString rid = ResultColumn(r.rstrs, QStringLiteral("sys_period_rid")).value(0);
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sys_period_orderno")).value(0), rid);
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sys_period_hCreater")).value(0), QStringLiteral("演示用户"));
+  // A row added without an id afterwards gets its own.
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_period"),
+                             {{"sPeriodYear", QStringLiteral("2027")}, {"sPeriodNo", QStringLiteral("02")}});
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM sys_period")), 14);
+  // The user's grant does not reach deleting.
+  EXPECT_EQ(DataCall(kData, QStringLiteral("delete"), {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("rid"), rid}}, {}, periods)
+                .rststr,
+            QStringLiteral("您没有“业务期间”的“删除”权限，请与管理员联系授权。"));
 }
 
 TEST_P(DataObjectTest, ALogicWithAFailingCheckRollsBackItsEarlierSteps) {

@@ -6,6 +6,7 @@
 #include "core/VelVariant.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
@@ -206,8 +207,19 @@ QString DesignSheet(TVelCallContext& c, const QString& table) {
   return rs->AsString(0);
 }
 
+// True for the suite's own tables whose record id the database numbers.
+bool NumberedByDatabase(const QString& table) {
+  const TVelTableDef* def = VelFindSuiteTable(table);
+  const TVelColumnDef* rid = def ? def->FindColumn(S("rid")) : nullptr;
+  return rid && rid->Kind == TVelColumnKind::ckIdentity;
+}
+
 qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
-  const qint64 rid = VelDataTables::NextRid(c, cols.Table);
+  // The suite's own tables number their rows themselves (other code adds
+  // rows to them without an id); designed business tables get the next id
+  // of the server's counter.
+  const bool byDatabase = NumberedByDatabase(cols.Table);
+  const qint64 rid = byDatabase ? 0 : VelDataTables::NextRid(c, cols.Table);
   const QString now = VelStampNow();
   const QString today = VelToday().toString(S("yyyy-MM-dd"));
   const QVariantMap server{{S("rid"), rid},
@@ -234,6 +246,8 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
       for (auto it = server.constBegin(); it != server.constEnd(); ++it)
         if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) v = it.value();
       if (VarIsEmpty(v)) continue;
+      if (byDatabase && (col.Name.compare(S("rid"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("orderno"), Qt::CaseInsensitive) == 0))
+        continue;
     } else {
       // Every column gets a value: the tables the system generates have
       // no defaults for their NOT NULL columns.
@@ -243,8 +257,16 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
     marks << S("?");
     values << v;
   }
-  c.Exec(S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, names.join(S(", ")), marks.join(S(", "))), values);
-  return rid;
+  const QString insert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, names.join(S(", ")), marks.join(S(", ")));
+  if (!byDatabase) {
+    c.Exec(insert, values);
+    return rid;
+  }
+  TVelRecordsetPtr stored = c.Query(insert + S(" RETURNING rid"), values);
+  stored->First();
+  const qint64 id = stored->AsInteger(0);
+  if (cols.Has(S("orderno"))) c.Exec(S("UPDATE %1 SET orderno = rid WHERE rid = ?").arg(cols.Table), {id});
+  return id;
 }
 
 void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
