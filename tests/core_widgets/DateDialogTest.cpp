@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace DateDialogTest {
@@ -55,7 +56,8 @@ TEST(DateDialog, RangeShowsBothDatesAndCopiesThemBack) {
     EXPECT_FALSE(f.dat_enddate->isEnabled());
     EXPECT_LE(f.btn_Cancel->geometry().right(), f.width());
     f.SetBeginDate(QDate(1990, 1, 2));
-    f.btn_Ok->click();
+    f.dat_begindate->setFocus();
+    QTest::keyClick(f.dat_begindate, Qt::Key_Return);  // Enter presses OK
   });
   QVariant date;
   ASSERT_TRUE(TrySelectDate(QStringLiteral("生日"), QStringLiteral("出生日期"), date, true));

@@ -266,3 +266,19 @@ TEST(InputNumberBox, EmptyIsRefusedUnlessAllowedAndCancelKeepsTheValue) {
   ASSERT_TRUE(InputFloatBox(QStringLiteral("单价"), QStringLiteral("单价"), amount, true));
   EXPECT_EQ(amount, 0.0) << "an allowed empty number reads 0";
 }
+
+TEST(InputTextBox, EnterAnswersOkAndEscCancel) {
+  TVelDialogRecorder dialogs;
+  DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    f.FControl1->setFocus();
+    QTest::keyClick(f.FControl1, Qt::Key_Return);
+  });
+  QString value = QStringLiteral("abc");
+  EXPECT_TRUE(InputTextBox(QStringLiteral("x"), QStringLiteral("x"), value, 0, false));
+
+  DriveDialog<Tfrm_dlg_input_box>(dialogs, [](Tfrm_dlg_input_box& f) {
+    f.FControl1->setFocus();
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(InputTextBox(QStringLiteral("x"), QStringLiteral("x"), value, 0, false));
+}

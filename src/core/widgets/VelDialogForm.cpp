@@ -1,8 +1,38 @@
 #include "core/widgets/VelDialogForm.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+
+namespace VelDialogForm_cpp {
+
+class TEnterFilter : public QObject {
+public:
+  TEnterFilter(QWidget* edit, QPushButton* button, std::function<bool()> popupOpen)
+      : QObject(edit), FButton(button), FPopupOpen(std::move(popupOpen)) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
+    if (FPopupOpen && FPopupOpen()) return false;
+    if (FButton && FButton->isEnabled()) FButton->click();
+    return true;
+  }
+
+private:
+  QPointer<QPushButton> FButton;
+  std::function<bool()> FPopupOpen;
+};
+
+}  // namespace VelDialogForm_cpp
+
+void TVelDialogForm::RouteEnterToButton(QWidget* edit, QPushButton* button, std::function<bool()> popupOpen) {
+  edit->installEventFilter(new VelDialogForm_cpp::TEnterFilter(edit, button, std::move(popupOpen)));
+}
 
 TVelDialogForm::TVelDialogForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -5,6 +5,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QDialog>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -28,6 +29,10 @@ public:
   // A prompt label and a sunken line (the design's bevel) at a place.
   static QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& bounds);
   static QFrame* MakeBevel(QWidget* parent, const QString& name, const QRect& bounds);
+  // Enter in an edit of a dialog presses the dialog's OK button, before the
+  // edit's own Enter handling (which moves to the next input), unless
+  // popupOpen says the edit's drop-down is open and takes the key.
+  static void RouteEnterToButton(QWidget* edit, QPushButton* button, std::function<bool()> popupOpen = {});
   // Fixes the form's client size (the dialog border does not resize).
   static void SetClientSize(QDialog* form, int width, int height);
 };

@@ -1,6 +1,7 @@
 #include "core/widgets/dlg_input_box_frm.h"
 
 #include "controls/VelEdit.h"
+#include "controls/VelFloatEdit.h"
 
 #include <QPushButton>
 
@@ -22,6 +23,11 @@ void Tfrm_dlg_custom_input_box::FormInit() {
   FControl1->Set_Empty(FAllowEmpty);
   FControl1->Set_Value(FValue1);
   if (!FRange) FControl1->SetBounds(15, 30, width() - 30, FControl1->height());
+  // Enter presses OK, unless a number edit's calculator is open and takes it.
+  std::function<bool()> popupOpen;
+  if (auto* number = qobject_cast<TVelCustomDBFloatEdit*>(FControl1))
+    popupOpen = [number] { return number->CalculatorVisible(); };
+  RouteEnterToButton(FControl1, btn_ok, popupOpen);
   setTabOrder(FControl1, btn_ok);
   FControl1->setFocus();
 }

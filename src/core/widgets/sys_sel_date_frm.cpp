@@ -30,6 +30,8 @@ Tfrm_sys_sel_date::Tfrm_sys_sel_date(QWidget* AOwner) : TVelForm(AOwner) {
   btn_Ok = TVelDialogForm::MakeOkButton(this, QStringLiteral("btn_Ok"), 224, 96);
   btn_Cancel = TVelDialogForm::MakeCancelButton(this, QStringLiteral("btn_Cancel"), 305, 96);
   connect(btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
+  for (TVelDateTimeEdit* e : {dat_begindate, dat_enddate})
+    TVelDialogForm::RouteEnterToButton(e, btn_Ok, [e] { return e->CalendarVisible(); });
 }
 
 void Tfrm_sys_sel_date::SetTitle(const QString& Value) {
