@@ -492,3 +492,56 @@ TEST_F(AccMtnCommandsTest, EditorDatabasePartShowsTheConnection) {
   EXPECT_FALSE(editor.ConnectionString().contains(QStringLiteral("pw")));
   EXPECT_EQ(editor.Password(), QStringLiteral("pw"));
 }
+
+TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
+  TVelTestFakeServer server;
+  TVelParameters content;
+  content.SetValue(QStringLiteral("DBContent"), QByteArray("VELBAK-bytes"));
+  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Backup"), TVelCallResult{0, QString(), content.Str(), 1});
+  TVelParameters global;
+  global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  global.SetValue(QStringLiteral("帐套信息.帐套类型"), QStringLiteral("SqlServer"));
+  global.SetValue(QStringLiteral("产品信息.产品代码"), QStringLiteral("VM"));
+  QTemporaryDir folder;
+
+  Tfrm_sys_backup backup;
+  backup.SetGlobalParamstr(global.Str());
+  ASSERT_TRUE(backup.FormInit());
+  backup.edt_path->setText(folder.path());
+  const QString file = backup.Backup();
+  EXPECT_EQ(file, folder.path() + QStringLiteral("/VM-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".VelSQL"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成")});
+
+  Tfrm_sys_restore restore;
+  restore.SetGlobalParamstr(global.Str());
+  ASSERT_TRUE(restore.FormInit());
+  restore.edt_path->setText(file);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrCancel);  // the warning question: nothing is sent
+  EXPECT_FALSE(restore.Restore());
+  EXPECT_EQ(server.LastCall().Method, QStringLiteral("Backup"));
+  EXPECT_TRUE(restore.Restore());
+  EXPECT_EQ(server.LastCall().Method, QStringLiteral("Restore"));
+  EXPECT_EQ(TVelParameters(server.LastCall().Session).GetValue(QStringLiteral("DBContent")).toByteArray(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据还原完成"));
+  EXPECT_TRUE(restore.btn_Run->isEnabled());
+}
+
+TEST_F(AccMtnCommandsTest, SwitchingToTheSuitesOwnFileIsRefused) {
+  auto f = OpenWithSuites();
+  Select(*f, 0);
+  const QString own = f->Manager()->Item(0).Path + QStringLiteral("/VM_A.mdb");
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* c = qobject_cast<Tfrm_acc_switch_config*>(o);
+    c->rb_Access->setEnabled(true);
+    c->rb_Access->setChecked(true);
+    c->edt_Location->setText(own);
+    return int(mrOk);
+  });
+  f->btn_switch->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("目的数据库就是当前帐套的数据库，无需切换。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+}

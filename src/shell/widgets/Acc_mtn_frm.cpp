@@ -7,6 +7,7 @@
 #include "admin/widgets/sys_backup_frm.h"
 #include "core/Acc_Books.h"
 #include "core/cio_sys_system.h"
+#include "platform/ado/VelConnection.h"
 #include "shell/VelAccBookLink.h"
 #include "shell/widgets/Acc_Book_Edt_frm.h"
 #include "shell/widgets/Acc_ChgPassword_frm.h"
@@ -16,6 +17,7 @@
 #include "shell/widgets/Acc_Switch_frm.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStatusBar>
@@ -267,6 +269,27 @@ void Tfrm_Acc_mtn::ConnectClick() {
   SetButtonStates();
 }
 
+namespace AccMtnFrm {
+
+// Whether two connection strings name the same database.
+bool SameDatabase(const QString& a, const QString& b) {
+  try {
+    const TVelConnectionInfo x = VelParseConnectionString(a), y = VelParseConnectionString(b);
+    if (x.Engine != y.Engine) return false;
+    if (x.Engine == TVelDbEngine::deSQLite) {
+      const QString fx = QFileInfo(x.FileName).canonicalFilePath(), fy = QFileInfo(y.FileName).canonicalFilePath();
+      return !fx.isEmpty() && fx == fy;
+    }
+    return x.Host.compare(y.Host, Qt::CaseInsensitive) == 0 && x.Port == y.Port && x.Database == y.Database;
+  } catch (const EVelError&) {
+    return false;
+  }
+}
+
+}  // namespace AccMtnFrm
+
+using AccMtnFrm::SameDatabase;
+
 void Tfrm_Acc_mtn::SwitchClick() {
   const int row = SelectedRow();
   TVelAccountSuite* suite = SelectedLocalSuite(QStringLiteral("不允许对远程数据库进行切换"));
@@ -287,6 +310,10 @@ void Tfrm_Acc_mtn::SwitchClick() {
   copy.FromConnectionString = TVelAccountSuiteManager::ResolveConnectionString(suite->ConnectionString, RunPath(), ProductCode());
   copy.ToConnectionString = TVelAccountSuiteManager::ResolveConnectionString(target, RunPath(), ProductCode());
   copy.ToOpenOptions.Password = config.Password();
+  if (SameDatabase(copy.FromConnectionString, copy.ToConnectionString)) {
+    VelDialogs::ShowInfo(QStringLiteral("目的数据库就是当前帐套的数据库，无需切换。"));
+    return;
+  }
   if (VelDialogs::ExecModal(&copy) != mrOk || !copy.Finished()) return;
   // A copy with failures moves the suite only when the user says so.
   if (!copy.Result().Complete() &&
