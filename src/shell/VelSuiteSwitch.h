@@ -4,7 +4,9 @@
 // progress and a log. The suite is pointed at the target only when the copy
 // is complete (or the user accepts the failures): see Tfrm_acc_switch.
 //
-// A target without a suite gets the suite's tables first. Each table is
+// A target without a suite gets the suite's tables first, and any table
+// of the source it lacks (the tables of the suite's data designs are made
+// like the source's columns). Each table is
 // copied in one transaction on the target; a row that fails is counted and
 // skipped, a table that fails is logged and the copy goes on.
 #include "platform/ado/VelConnection.h"

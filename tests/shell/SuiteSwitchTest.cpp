@@ -84,17 +84,35 @@ TEST_P(SuiteSwitchTest, FailuresAreCountedAndLogged) {
   AddLogs({1, 2, 3});
   // A column the target does not have: every row of that table fails.
   FSource->ExecuteNative(QStringLiteral("ALTER TABLE sys_log ADD COLUMN sExtra TEXT"));
-  // A table the target does not know at all.
-  FSource->ExecuteNative(QStringLiteral("CREATE TABLE t_custom (rid INTEGER PRIMARY KEY, a TEXT)"));
-  FSource->ExecuteNative(QStringLiteral("INSERT INTO t_custom VALUES (1, 'x')"));
+  // A table whose name cannot be put into SQL as it stands.
+  FSource->ExecuteNative(QStringLiteral("CREATE TABLE \"t-x\" (rid INTEGER PRIMARY KEY, a TEXT)"));
   const TVelSuiteCopyResult r = Copy();
   EXPECT_FALSE(r.Complete());
   EXPECT_EQ(r.FailedRows, 3);
   EXPECT_EQ(r.FailedTables, 1);
   EXPECT_TRUE(FLog.contains(QStringLiteral("迁移表 sys_log 完成，成功 0 条，失败 3 条")));
-  EXPECT_TRUE(FLog.contains(QStringLiteral("目的数据库中不存在表 t_custom")));
+  EXPECT_TRUE(FLog.contains(QStringLiteral("表名 t-x 中含有不允许的字符")));
   // The other tables were still copied.
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_param WHERE sName = ?"), {QStringLiteral("中文名称")}).toInt(), 1);
+}
+
+TEST_P(SuiteSwitchTest, TablesOfDataDesignsAreMadeLikeTheSource) {
+  FSource->ExecuteNative(QStringLiteral("CREATE TABLE t_order (rid INTEGER PRIMARY KEY, sCode TEXT(20), fAmount FLOAT, "
+                                        "iCount INTEGER, mNote MEMO, dDate DATE)"));
+  FSource->ExecuteNative(QStringLiteral("INSERT INTO t_order VALUES (7, '00123', 12.5, 3, '备注', '2026-01-02')"));
+  EXPECT_TRUE(Copy().Complete()) << FLog.join(QLatin1Char('\n')).toStdString();
+  auto rows = Conn().QueryNative(QStringLiteral("SELECT rid, sCode, fAmount, iCount, mNote, dDate FROM t_order"));
+  ASSERT_EQ(rows->RecordCount(), 1);
+  rows->First();
+  EXPECT_EQ(rows->AsInteger(0), 7);
+  EXPECT_EQ(rows->AsString(1), QStringLiteral("00123"));
+  EXPECT_DOUBLE_EQ(rows->AsFloat(2), 12.5);
+  EXPECT_EQ(rows->AsInteger(3), 3);
+  EXPECT_EQ(rows->AsString(4), QStringLiteral("备注"));
+  EXPECT_EQ(rows->AsString(5), QStringLiteral("2026-01-02"));
+  // Texts compare ignoring capitals, and new rows are numbered after the copied ones.
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO t_order (sCode) VALUES ('ABC')"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT rid FROM t_order WHERE sCode = 'abc'")).toInt(), 8);
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteSwitchTest);

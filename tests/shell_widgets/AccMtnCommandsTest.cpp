@@ -385,7 +385,7 @@ TEST_P(AccMtnSwitchTest, AFailedCopyLeavesTheSuiteUnlessTheUserAccepts) {
   TVelAccountSuite& suite = f->Manager()->Item(0);
   const QString before = suite.ConnectionString;
   // A table the target cannot take.
-  TVelConnection::Open(SuiteConnection(suite))->ExecuteNative(QStringLiteral("CREATE TABLE t_custom (rid INTEGER PRIMARY KEY, a TEXT)"));
+  TVelConnection::Open(SuiteConnection(suite))->ExecuteNative(QStringLiteral("CREATE TABLE \"t-x\" (rid INTEGER PRIMARY KEY, a TEXT)"));
   Select(*f, 0);
   FDialogs.QueueModal(ChooseTarget());
   FDialogs.QueueModal(&RunCopy);
