@@ -2,6 +2,7 @@
 
 #include "core/VelConfiguration.h"
 #include "core/VelError.h"
+#include "definitions/Vel41101To43102ScriptUpdater.h"
 #include "definitions/Vel43101To43102ScriptUpdater.h"
 #include "definitions/VelMinTo41101ScriptUpdater.h"
 
@@ -47,9 +48,7 @@ QDomElement TVelScriptUpdater::AddElement(QDomElement Parent, const QString& Nam
 }
 
 QDomElement TVelScriptUpdater::AddTextElement(QDomElement Parent, const QString& Name, const QString& Text) {
-  QDomElement e = AddElement(Parent, Name);
-  if (!Text.isEmpty()) e.appendChild(Parent.ownerDocument().createTextNode(Text));
-  return e;
+  return AddTextChildNode(Parent, Name, Text);
 }
 
 QString TVelScriptUpdater::Update(const QString& Xml) {
@@ -84,6 +83,10 @@ QString TVelScriptUpdater::Update(const QString& Xml) {
 TVelScriptUpdaterManager::TVelScriptUpdaterManager() {
   AddUpdater(QStringLiteral("4.11.00"), QStringLiteral("4.11.01"),
              &TVelScriptUpdater::CreateUpdater<TVelMinTo41101ScriptUpdater>);
+  AddUpdater(QStringLiteral("4.11.01"), QStringLiteral("4.31.01"),
+             &TVelScriptUpdater::CreateUpdater<TVel41101To43101ScriptUpdater>);
+  AddUpdater(QStringLiteral("4.11.01"), QStringLiteral("4.31.02"),
+             &TVelScriptUpdater::CreateUpdater<TVel41101To43102ScriptUpdater>);
   AddUpdater(QStringLiteral("4.31.01"), QStringLiteral("4.31.02"),
              &TVelScriptUpdater::CreateUpdater<TVel43101To43102ScriptUpdater>);
 }

@@ -193,3 +193,200 @@ TEST(ScriptUpdateChain, GridFileIsFoundIgnoringCapitals) {
       VelParseXml(step->Update(QStringLiteral("<function><grid>CUS.XML</grid></function>"))).documentElement();
   EXPECT_EQ(TopLevelTags(root), (QStringList{QStringLiteral("Datas"), QStringLiteral("Grids")}));
 }
+
+namespace ScriptUpdaterTest {
+// The attribute of the element of that full name in an Elements node.
+QDomElement ElementNamed(const QDomElement& elements, const QString& fullName) {
+  for (QDomElement e = elements.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    if (e.attribute(QStringLiteral("FullName")) == fullName) return e;
+  return QDomElement();
+}
+QStringList AttributeList(const QDomElement& parent, const char* name) {
+  QStringList out;
+  for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    out << e.attribute(QString::fromLatin1(name));
+  return out;
+}
+}  // namespace ScriptUpdaterTest
+
+TEST(ScriptUpdateChain, From41101FunctionScriptMovesTheDataDesignToASideFile) {
+  QTemporaryDir dir;
+  const QString out = Upgrade(ReadFixture("script-41101.xml"), dir.path() + QLatin1Char('/'));
+  const QDomElement root = VelParseXml(out).documentElement();
+  EXPECT_EQ(root.attribute(QStringLiteral("Version")), QStringLiteral("4.31.02"));
+  EXPECT_EQ(TopLevelTags(root), (QStringList{QStringLiteral("Wildcards"), QStringLiteral("Attribute"),
+                                             QStringLiteral("Buttons"), QStringLiteral("Nodes"),
+                                             QStringLiteral("Filters"), QStringLiteral("Sheets"),
+                                             QStringLiteral("Reports")}));
+  EXPECT_EQ(AttributeList(root.firstChildElement(QStringLiteral("Wildcards")), "Name"),
+            (QStringList{QStringLiteral("Tab"), QStringLiteral("MasterData")}));
+  EXPECT_EQ(GetChildText(root.firstChildElement(QStringLiteral("Attribute")), QStringLiteral("DataName")),
+            QStringLiteral("$MasterData"));
+
+  // Excel actions renamed, statistics and analysis gone, the rest in order
+  // with their session, logic, convention and filter cleared.
+  const QDomElement buttons = root.firstChildElement(QStringLiteral("Buttons"));
+  EXPECT_EQ(AttributeList(buttons, "Caption"), (QStringList{Txt("增加"), Txt("导入"), Txt("导出")}));
+  for (const char* cleared : {"Session", "Logic", "Convention", "Filter"}) {
+    EXPECT_EQ(buttons.firstChildElement().attribute(QString::fromLatin1(cleared), QStringLiteral("-")), QString())
+        << cleared;
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("Nodes")).firstChildElement().attribute(
+                  QString::fromLatin1(cleared), QStringLiteral("-")),
+              QString())
+        << cleared;
+  }
+
+  const QString sideFile = dir.path() + Txt("/数据设计-客户.txt");
+  ASSERT_TRUE(QFile::exists(sideFile));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+  const QDomElement design = VelLoadXmlFile(sideFile).documentElement();
+  EXPECT_EQ(design.tagName(), QStringLiteral("Data"));
+  EXPECT_EQ(design.attribute(QStringLiteral("Version")), QStringLiteral("4.31.02"));
+  EXPECT_EQ(TopLevelTags(design), (QStringList{QStringLiteral("Wildcards"), QStringLiteral("Attribute"),
+                                               QStringLiteral("Elements"), QStringLiteral("SqlStrings"),
+                                               QStringLiteral("Sessions"), QStringLiteral("Interferes"),
+                                               QStringLiteral("Grids"), QStringLiteral("Logics")}));
+  const QDomElement attribute = design.firstChildElement(QStringLiteral("Attribute"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("System")), Txt("销售"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("DataName")), Txt("客户"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("TableName")), QStringLiteral("$tab"));
+  const QDomElement sql = design.firstChildElement(QStringLiteral("SqlStrings")).firstChildElement();
+  EXPECT_EQ(sql.text(), QStringLiteral("select * from cus"));
+  EXPECT_EQ(sql.attribute(QStringLiteral("SqlName")), Txt("查询"));
+
+  const QDomElement elements = design.firstChildElement(QStringLiteral("Elements"));
+  const QDomElement rid = ElementNamed(elements, QStringLiteral("$Tab_rid"));
+  EXPECT_FALSE(rid.hasAttribute(QStringLiteral("SeqNo")));
+  EXPECT_FALSE(rid.hasAttribute(QStringLiteral("DropDown")));
+  EXPECT_EQ(rid.attribute(QStringLiteral("Interactive")), Txt("隐藏"));  // internal section
+  EXPECT_EQ(rid.attribute(QStringLiteral("Lock")), Txt("是"));           // not on the record form
+  const QDomElement name = ElementNamed(elements, QStringLiteral("$Tab_sName"));
+  EXPECT_EQ(name.attribute(QStringLiteral("ColSpan")), QStringLiteral("2"));
+  EXPECT_EQ(name.attribute(QStringLiteral("Lock")), Txt("否"));
+  EXPECT_EQ(name.attribute(QStringLiteral("Hint")), Txt("客户的名称"));
+  EXPECT_EQ(name.attribute(QStringLiteral("Group")), Txt("基本信息"));
+  EXPECT_EQ(name.attribute(QStringLiteral("Interactive")), Txt("交互"));
+  EXPECT_EQ(name.attribute(QStringLiteral("Width")), QStringLiteral("120"));  // first grid holding it
+  EXPECT_FALSE(name.hasAttribute(QStringLiteral("Reference")) && !name.attribute(QStringLiteral("Reference")).isEmpty());
+  const QDomElement area = ElementNamed(elements, QStringLiteral("$Tab_sArea"));
+  EXPECT_EQ(area.attribute(QStringLiteral("Interactive")), Txt("隐藏"));  // invisible on the form
+  EXPECT_EQ(area.attribute(QStringLiteral("DataDicName")), Txt("地区"));
+  EXPECT_EQ(area.attribute(QStringLiteral("Statistics")), Txt("分组"));
+  const QDomElement credit = ElementNamed(elements, QStringLiteral("$Tab_nCredit"));
+  EXPECT_EQ(credit.attribute(QStringLiteral("Statistics")), Txt("合计"));  // its own stays
+  EXPECT_EQ(credit.attribute(QStringLiteral("DisplayPrecision")), QStringLiteral("2"));
+  EXPECT_EQ(credit.attribute(QStringLiteral("MultiColumn")), Txt("是"));
+
+  EXPECT_EQ(AttributeList(design.firstChildElement(QStringLiteral("Sessions")), "SessionName"),
+            (QStringList{QStringLiteral("$MasterData.GAF"), QStringLiteral("$MasterData.GBF")}));
+  EXPECT_EQ(AttributeList(design.firstChildElement(QStringLiteral("Grids")), "GridName"),
+            (QStringList{QStringLiteral("$MasterData.VoucherHeader"), QStringLiteral("$MasterData.Default")}));
+  const QDomElement select = design.firstChildElement(QStringLiteral("Interferes")).firstChildElement();
+  EXPECT_EQ(select.attribute(QStringLiteral("Kind")), Txt("数据选择"));
+  EXPECT_EQ(select.attribute(QStringLiteral("FullName")), QStringLiteral("$MasterTable_sName"));
+  EXPECT_EQ(select.attribute(QStringLiteral("Caption")), Txt("名称选择"));
+  EXPECT_EQ(select.attribute(QStringLiteral("Session")), Txt("客户选择"));
+  EXPECT_EQ(select.attribute(QStringLiteral("ClassName")), QStringLiteral("TVelDataSelect"));
+  const QDomElement step = design.firstChildElement(QStringLiteral("Logics")).firstChildElement().firstChildElement();
+  EXPECT_EQ(step.parentNode().toElement().attribute(QStringLiteral("LogicName")), Txt("$MasterData.保存"));
+  EXPECT_EQ(step.attribute(QStringLiteral("Level")), QStringLiteral("6"));
+  EXPECT_EQ(step.attribute(QStringLiteral("Enabled")), Txt("否"));
+  EXPECT_EQ(GetChildText(step, QStringLiteral("If")), QStringLiteral("nCredit < 0"));
+  EXPECT_EQ(GetChildText(step, QStringLiteral("Message")), Txt("信用额不能为负"));
+}
+
+TEST(ScriptUpdateChain, From41101WithoutASaveFolderKeepsEverythingInTheScript) {
+  const QDomElement root = VelParseXml(Upgrade(ReadFixture("script-41101.xml"))).documentElement();
+  const QStringList tags = TopLevelTags(root);
+  for (const char* kept : {"Datas", "Sessions", "Grids", "Logics"})
+    EXPECT_TRUE(tags.contains(QString::fromLatin1(kept))) << kept;
+  EXPECT_FALSE(tags.contains(QStringLiteral("Statistics")));
+}
+
+TEST(ScriptUpdateChain, From41101OtherGroupBuildsTheDesignFromGridAndQueryForm) {
+  QTemporaryDir dir;
+  const QDomElement root =
+      VelParseXml(Upgrade(ReadFixture("script-41101-query.xml"), dir.path() + QLatin1Char('/'))).documentElement();
+  EXPECT_EQ(TopLevelTags(root), (QStringList{QStringLiteral("Attribute"), QStringLiteral("Buttons")}));
+  const QString sideFile = dir.path() + Txt("/数据设计-sal_orders.txt");
+  ASSERT_TRUE(QFile::exists(sideFile));
+  const QDomElement design = VelLoadXmlFile(sideFile).documentElement();
+  EXPECT_TRUE(design.firstChildElement(QStringLiteral("SqlStrings")).isNull());
+  EXPECT_EQ(AttributeList(design.firstChildElement(QStringLiteral("Wildcards")), "Value"),
+            (QStringList{QStringLiteral("sal_orders")}));
+  const QDomElement attribute = design.firstChildElement(QStringLiteral("Attribute"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("Caption")), QStringLiteral("orders"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("Kind")), Txt("查询"));
+  EXPECT_EQ(GetChildText(attribute, QStringLiteral("DataName")), QStringLiteral("$MasterData"));
+
+  const QDomElement elements = design.firstChildElement(QStringLiteral("Elements"));
+  EXPECT_EQ(AttributeList(elements, "FullName"),
+            (QStringList{QStringLiteral("rid"), QStringLiteral("sal_sCode"), QStringLiteral("sal_nAmount"),
+                         QStringLiteral("cus_sName")}));
+  const QDomElement rid = ElementNamed(elements, QStringLiteral("rid"));
+  EXPECT_EQ(rid.attribute(QStringLiteral("TableName")), QString());
+  EXPECT_EQ(rid.attribute(QStringLiteral("FieldName")), QStringLiteral("rid"));
+  EXPECT_EQ(rid.attribute(QStringLiteral("Section")), Txt("内部"));
+  EXPECT_EQ(rid.attribute(QStringLiteral("Interactive")), Txt("隐藏"));
+  EXPECT_EQ(rid.attribute(QStringLiteral("Group")), Txt("内部信息"));
+  // The hidden column matched by a visible query item becomes an input.
+  const QDomElement code = ElementNamed(elements, QStringLiteral("sal_sCode"));
+  EXPECT_EQ(code.attribute(QStringLiteral("Interactive")), Txt("输入"));
+  EXPECT_EQ(code.attribute(QStringLiteral("Caption")), Txt("订单号"));
+  EXPECT_EQ(code.attribute(QStringLiteral("Group")), Txt("条件"));
+  const QDomElement amount = ElementNamed(elements, QStringLiteral("sal_nAmount"));
+  EXPECT_EQ(amount.attribute(QStringLiteral("Interactive")), Txt("交互"));
+  EXPECT_EQ(amount.attribute(QStringLiteral("DispPrecision")), QStringLiteral("2"));
+  EXPECT_EQ(amount.attribute(QStringLiteral("SumType")), Txt("合计"));
+  // An item without a column adds an element; hidden, with a dictionary.
+  const QDomElement customer = ElementNamed(elements, QStringLiteral("cus_sName"));
+  EXPECT_EQ(customer.attribute(QStringLiteral("Interactive")), Txt("隐藏"));
+  EXPECT_EQ(customer.attribute(QStringLiteral("Statistics")), Txt("分组"));
+}
+
+TEST(ScriptUpdateChain, DataNamesWithAPathWriteNoSideFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("save")));
+  for (const char* function : {"../evil", "a/b", "..\\x"}) {
+    const QString xml = QStringLiteral("<Function Version=\"4.11.01\"><Attribute><Function>%1</Function><Group>x</Group>"
+                                       "</Attribute></Function>")
+                            .arg(QString::fromLatin1(function));
+    EXPECT_FALSE(ErrorOf([&] { Upgrade(xml, dir.path() + QStringLiteral("/save/")); }).isEmpty()) << function;
+  }
+  const QString script = ReadFixture("script-41101.xml").replace(Txt("Name=\"客户\""), QStringLiteral("Name=\"../../x\""));
+  EXPECT_FALSE(ErrorOf([&] { Upgrade(script, dir.path() + QStringLiteral("/save/")); }).isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/save")).entryList(QDir::Files).size(), 0);
+}
+
+TEST(ScriptUpdateChain, From41100RunsTwoSteps) {
+  QTemporaryDir dir;
+  TVelScriptManager manager;
+  // Without a program Grid folder the grids give nothing; the nodes stay.
+  const QDomElement root =
+      VelParseXml(manager.Update(ReadFixture("script-41100.xml"), dir.path() + QLatin1Char('/'))).documentElement();
+  EXPECT_EQ(root.attribute(QStringLiteral("Version")), QStringLiteral("4.31.02"));
+  EXPECT_EQ(AttributeList(root.firstChildElement(QStringLiteral("Nodes")), "ClassName"),
+            (QStringList{QStringLiteral("TVelReadOnlyClassify"), QStringLiteral("TVelQuery")}));
+}
+
+TEST(ScriptUpdateChain, StepTo43101KeepsFormsAndGridsInTheScript) {
+  QTemporaryDir dir;
+  std::unique_ptr<TVelScriptUpdater> step =
+      TVelScriptUpdaterManager().GetUpdater(QStringLiteral("4.11.01"), QStringLiteral("4.31.01"));
+  ASSERT_NE(step, nullptr);
+  step->SetSavePath(dir.path() + QLatin1Char('/'));
+  const QDomElement root = VelParseXml(step->Update(ReadFixture("script-41101.xml"))).documentElement();
+  const QStringList tags = TopLevelTags(root);
+  EXPECT_FALSE(tags.contains(QStringLiteral("Datas")));
+  EXPECT_TRUE(tags.contains(QStringLiteral("Logics")));
+  EXPECT_EQ(AttributeList(root.firstChildElement(QStringLiteral("Grids")), "Name"),
+            (QStringList{QStringLiteral("VoucherHeader"), QStringLiteral("Default")}));
+  EXPECT_EQ(AttributeList(root.firstChildElement(QStringLiteral("Sessions")), "SourceType"),
+            (QStringList{QStringLiteral("Element"), QStringLiteral("Element")}));
+  const QDomElement select = root.firstChildElement(QStringLiteral("Interferes")).firstChildElement();
+  EXPECT_TRUE(select.hasAttribute(QStringLiteral("Convention")));
+  const QDomElement design = VelLoadXmlFile(dir.path() + Txt("/数据设计-客户.txt")).documentElement();
+  EXPECT_EQ(design.firstChildElement(QStringLiteral("SqlString")).text(), QStringLiteral("select * from cus"));
+  EXPECT_TRUE(design.firstChildElement(QStringLiteral("SqlStrings")).isNull());
+}
