@@ -4,8 +4,6 @@ namespace VelFunctionSchemaProviderImpl {
 const QString kFunctionName = QStringLiteral("功能信息.功能名称");
 }  // namespace VelFunctionSchemaProviderImpl
 
-using VelFunctionSchemaProviderImpl::kFunctionName;
-
 TVelFunctionSchemaProvider::TVelFunctionSchemaProvider() = default;
 TVelFunctionSchemaProvider::~TVelFunctionSchemaProvider() = default;
 
@@ -16,12 +14,12 @@ TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get(const QString& FunctionNam
   const auto found = FCaches.constFind(FunctionName);
   if (found != FCaches.constEnd()) return found.value();
   TVelParameters request(FGlobalParam.Str());
-  request.SetValue(kFunctionName, FunctionName);
+  request.SetValue(VelFunctionSchemaProviderImpl::kFunctionName, FunctionName);
   return Get(request);
 }
 
 TVelFunctionSchemaPtr TVelFunctionSchemaProvider::Get(const TVelParameters& GlobalParam) {
-  const QString key = GlobalParam.GetValue(kFunctionName).toString();
+  const QString key = GlobalParam.GetValue(VelFunctionSchemaProviderImpl::kFunctionName).toString();
   const auto found = FCaches.constFind(key);
   if (found != FCaches.constEnd()) return found.value();
   auto schema = std::make_shared<TVelFunctionSchema>();

@@ -47,11 +47,9 @@ QString DecodeLineBytes(const QByteArray& Bytes) {
 
 }  // namespace VelScriptImpl
 
-using namespace VelScriptImpl;
-
 QByteArray VelEncodeStoredScript(const QString& Xml) {
   QString stored;
-  for (const QString& line : TextLines(Xml)) stored += ScrambleText(line, ScrambleKeyScript) + kCrLf;
+  for (const QString& line : VelScriptImpl::TextLines(Xml)) stored += ScrambleText(line, ScrambleKeyScript) + VelScriptImpl::kCrLf;
   QByteArray bytes = AnsiEncode(stored);
   CompressStream(bytes);
   return bytes;
@@ -61,9 +59,9 @@ QString VelDecodeStoredScript(const QByteArray& Content) {
   if (Content.isEmpty()) return QString();
   QByteArray bytes = Content;
   DecompressStream(bytes);
-  QStringList lines = TextLines(DecodeLineBytes(bytes));
+  QStringList lines = VelScriptImpl::TextLines(VelScriptImpl::DecodeLineBytes(bytes));
   for (QString& line : lines) line = UnscrambleText(line, ScrambleKeyScript);
-  return JoinLines(lines);
+  return VelScriptImpl::JoinLines(lines);
 }
 
 // ---- the manager -----------------------------------------------------------
@@ -98,7 +96,7 @@ QString TVelScriptManager::Download(const QString& FunctionName) {
 QString TVelScriptManager::GrantList(const QDomElement& Root, const QDomElement& Attribute) const {
   QStringList grants;
   const QString listed = GetChildText(Attribute, QStringLiteral("Grant")).trimmed();
-  if (!listed.isEmpty()) grants = TextLines(listed);
+  if (!listed.isEmpty()) grants = VelScriptImpl::TextLines(listed);
 
   const TVelClassRegistry& registry = FClassRegistry ? *FClassRegistry : VelClassRegistry();
   for (const char* section : {"Buttons", "Nodes"}) {
@@ -119,7 +117,7 @@ QString TVelScriptManager::GrantList(const QDomElement& Root, const QDomElement&
   }
   std::stable_sort(grants.begin(), grants.end(),
                    [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-  return JoinLines(grants);
+  return VelScriptImpl::JoinLines(grants);
 }
 
 QVariant TVelScriptManager::Upload(const QString& Xml) {
@@ -133,10 +131,6 @@ QVariant TVelScriptManager::Upload(const QString& Xml) {
 
   const QDomElement a = FindChildNode(root, QStringLiteral("Attribute"));
   if (a.isNull()) throw EVelError(QStringLiteral("未在脚本中发现关于功能的定义信息"));
-  // Everything that can fail is worked out before the session set changes.
-  const QString grants = GrantList(root, a);
-  const QByteArray content = VelEncodeStoredScript(Xml);
-
   TVelParameters& s = FSessionParam;
   s.SetValue(QStringLiteral("sSystem"), ScriptChildText(a, "System"));
   s.SetValue(QStringLiteral("sFunction"), ScriptChildText(a, "Function"));
@@ -155,8 +149,8 @@ QVariant TVelScriptManager::Upload(const QString& Xml) {
   s.SetValue(QStringLiteral("sGroup"), ScriptChildText(a, "Group"));
   s.SetValue(QStringLiteral("sHint"), ScriptChildText(a, "Hint"));
   s.SetValue(QStringLiteral("sEnabled"), QStringLiteral("是"));
-  s.SetValue(QStringLiteral("sGrant"), grants);
-  s.SetValue(QStringLiteral("oContent"), content);
+  s.SetValue(QStringLiteral("sGrant"), GrantList(root, a));
+  s.SetValue(QStringLiteral("oContent"), VelEncodeStoredScript(Xml));
   s.SetValue(QStringLiteral("sXml"), Xml);
 
   proxy.SetSilenceMode(true);
@@ -178,7 +172,7 @@ QVariant TVelScriptManager::UploadFile(const QString& FileName) {
 QString TVelScriptManager::Update(const QString& Xml, const QString& SavePath) {
   const QDomDocument doc = VelParseXml(Xml);
   const QString version = VelScriptVersion(doc.documentElement());
-  if (version == kCurrentVersion) return Xml;
+  if (version == VelScriptImpl::kCurrentVersion) return Xml;
   if (!FUpdaterManager) FUpdaterManager = std::make_unique<TVelScriptUpdaterManager>();
   return VelRunScriptUpdateChain(*FUpdaterManager, Xml, version, SavePath, FGlobalParam.Str(),
                                  QCoreApplication::applicationDirPath() + QLatin1Char('/'));

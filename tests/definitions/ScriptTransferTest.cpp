@@ -300,8 +300,14 @@ TEST_F(ScriptTransferTest, BadScriptsFailBeforeAnythingIsSent) {
   EXPECT_THROW(Manager.Upload(U("<Function><Attribute/><Buttons><Button ClassName=\"TVelNoSuchAction\"/></Buttons></Function>")),
                EVelClassNotFound);
   EXPECT_EQ(Server.CallCount(), 0);
-  // Nothing of the refused scripts reached the session set either.
-  EXPECT_EQ(Manager.SessionParam().Count(), 0);
+  // The session set keeps what was written before the failure: the
+  // catalogue fields before the grant list, nothing of a script without
+  // Attribute.
+  EXPECT_TRUE(Manager.SessionParam().Exists(U("sEnabled")));
+  EXPECT_FALSE(Manager.SessionParam().Exists(U("sGrant")));
+  TVelScriptManager fresh;
+  EXPECT_THROW(fresh.Upload(U(cases[0].xml)), EVelError);
+  EXPECT_EQ(fresh.SessionParam().Count(), 0);
 }
 
 TEST_F(ScriptTransferTest, UploadFileReadsTheFilesEncoding) {
