@@ -328,6 +328,8 @@ TEST(SqlGuardTest, ConditionsTheClientBuildsPassAndStatementsDoNot) {
       {"ISNULL(a.n, 0) > 0 AND CONVERT(VARCHAR(10), a.d, 120) = '2026-01-01'", true},
       {"EXISTS (SELECT 1 FROM t2 WHERE t2.rid = a.vid)", true},
       {"a.s = 'semi; colon -- and /* in */ a literal'", true},
+      {"REPLACE(a.s, '-', '') = 'x' AND LEFT(a.s, 2) = 'ab'", true},
+      {"a.x = 1 REPLACE INTO b", false},
       {"1=1; DROP TABLE a", false},
       {"a.x = 1 -- comment", false},
       {"a.x = 1 /* c */", false},

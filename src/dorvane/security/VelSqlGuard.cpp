@@ -206,13 +206,14 @@ QString Check(const QString& text, const QString& what, const TVelTableCheck& ta
     const QString lower = name.toLower();
     if (VelSqlGuard::IsProtectedName(name)) Refuse(what, QStringLiteral("不允许访问的名称 %1").arg(name));
     if (tok.kind != TVelSqlToken::Word) continue;
-    if (Forbidden().contains(lower)) Refuse(what, name);
-    if (mode != TMode::Select && StatementOnly().contains(lower)) Refuse(what, name);
-    if (mode == TMode::Condition && lower == QLatin1String("select") && depth == 0) Refuse(what, name);
     const bool call = i + 1 < t.size() && t[i + 1].kind == TVelSqlToken::Symbol && t[i + 1].text == QLatin1String("(");
     // A qualified name (a.b) is a column, never a function.
     const bool qualified = i > 0 && t[i - 1].kind == TVelSqlToken::Symbol && t[i - 1].text == QLatin1String(".");
     if (call && !qualified && !Functions().contains(lower)) Refuse(what, QStringLiteral("函数 %1").arg(name));
+    // REPLACE( is the text function; REPLACE alone starts a statement.
+    if (Forbidden().contains(lower) && !(call && Functions().contains(lower))) Refuse(what, name);
+    if (mode != TMode::Select && StatementOnly().contains(lower)) Refuse(what, name);
+    if (mode == TMode::Condition && lower == QLatin1String("select") && depth == 0) Refuse(what, name);
   }
   if (depth != 0) Refuse(what, QStringLiteral("括号不匹配"));
   CheckTables(t, what, tables);
