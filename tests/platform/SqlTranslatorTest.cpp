@@ -1,6 +1,7 @@
 // The Access and T-SQL translations, token by token, and the same
 // expressions evaluated on their engines.
 #include "VelTestDb.h"
+#include "core/VelError.h"
 #include "core/VelVariant.h"
 #include "platform/ado/VelSqlTranslator.h"
 
@@ -107,6 +108,21 @@ TEST_P(EngineFunctionTest, DateAndTextFunctions) {
     if (v.metaType().id() == QMetaType::Double) text = QString::number(v.toDouble(), 'g', 15);
     EXPECT_EQ(text, QString::fromUtf8(c.expected)) << (IsPg() ? c.tsql : c.access);
   }
+}
+
+// Counts far beyond any date or text: a clear error or the capped result,
+// never a wrapped number.
+TEST_P(EngineFunctionTest, AccessFunctionsRefuseCountsOutOfRange) {
+  if (IsPg()) GTEST_SKIP() << "the Access functions are registered on SQLite";
+  for (const char* e : {"DATEADD('h', 1e16, '2013-01-01')", "DATEADD('n', 4e17, '2013-01-01')",
+                        "DATEADD('ww', 2e18, '2013-01-01')", "DATEADD('q', 3e9, '2013-01-01')",
+                        "DATEADD('yyyy', 1e300, '2013-01-01')", "DATEADD('d', 1, 1e300)", "CINT(1e300)",
+                        "DATESERIAL(1e300, 1, 1)", "DATESERIAL(2000, 1, 1e300)", "MID('abc', 0, 1)"})
+    EXPECT_THROW(Eval(e, ""), EVelError) << e;
+  const std::pair<const char*, const char*> capped[] = {
+      {"LEFT('abc', 1e300)", "abc"}, {"RIGHT('abc', 1e300)", "abc"}, {"MID('abc', 1e300, 2)", ""},
+      {"MID('abc', 2, 1e300)", "bc"}, {"LEFT(DATEADD('yyyy', -100, '2013-01-01'), 10)", "1913-01-01"}};
+  for (const auto& [e, expected] : capped) EXPECT_EQ(Eval(e, "").toString(), QString(expected)) << e;
 }
 
 TEST_P(EngineFunctionTest, TextColumnsKeepTheirTextAndCompareIgnoringCapitals) {

@@ -33,6 +33,15 @@ void TypeMismatch(sqlite3_context* ctx, const char* fn) {
   sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
 }
 
+void Overflow(sqlite3_context* ctx, const char* fn) {
+  const QByteArray msg = QStringLiteral("%1：溢出").arg(QLatin1String(fn)).toUtf8();
+  sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+}
+
+// A character count for Left, Right and Mid: counts past any text's length
+// act as the length, so they are capped before they become an integer.
+qsizetype TextCount(double n) { return n < 1e9 ? qsizetype(n) : qsizetype(1e9); }
+
 // A number from a numeric value or a text that reads as one.
 bool ArgNumber(sqlite3_value* v, double& out) {
   switch (sqlite3_value_type(v)) {
@@ -59,6 +68,8 @@ bool ArgDateTime(sqlite3_value* v, QDateTime& dt, bool* hasTime = nullptr) {
   const int type = sqlite3_value_type(v);
   if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
     const double serial = sqlite3_value_double(v);
+    // Access dates run from the year 100 to 9999; no other number is a date.
+    if (!(serial >= -657434.0 && serial < 2958466.0)) return false;
     const double days = std::floor(serial);
     dt = QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addMSecs(qint64(std::llround((serial - days) * 86400000.0)));
     if (hasTime) *hasTime = dt.time() != QTime(0, 0);
@@ -142,6 +153,7 @@ void FnCInt(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double d;
   if (!ArgNumber(a[0], d)) return TypeMismatch(ctx, "CINT");
+  if (!(std::fabs(d) < 9.2e18)) return Overflow(ctx, "CINT");
   sqlite3_result_int64(ctx, sqlite3_int64(std::nearbyint(d)));
 }
 
@@ -202,9 +214,15 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
   bool hasTime = false;
   double n;
   if (!ArgDateTime(a[2], dt, &hasTime) || !ArgNumber(a[1], n)) return TypeMismatch(ctx, "DATEADD");
+  const Part part = ParsePart(a[0]);
+  if (part == Part::Bad) return BadPart(ctx, a[0]);
+  // No count can stay within the 10,000 years of Access dates past these; a
+  // larger one overflows (and would overflow the arithmetic below).
+  constexpr double kMaxCount[] = {1e4, 4e4, 1.2e5, 3.7e6, 3.7e6, 3.7e6, 5.3e5, 8.8e7, 5.3e9, 3.2e11};
+  if (!(std::fabs(n) <= kMaxCount[int(part)])) return Overflow(ctx, "DATEADD");
   const qint64 k = qint64(std::trunc(n));
   QDateTime r;
-  switch (ParsePart(a[0])) {
+  switch (part) {
     case Part::Year: r = dt.addYears(int(k)); break;
     case Part::Quarter: r = dt.addMonths(int(k * 3)); break;
     case Part::Month: r = dt.addMonths(int(k)); break;
@@ -257,6 +275,9 @@ void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** a) {
 void FnDateSerial(sqlite3_context* ctx, int, sqlite3_value** a) {
   double y, m, d;
   if (!ArgNumber(a[0], y) || !ArgNumber(a[1], m) || !ArgNumber(a[2], d)) return TypeMismatch(ctx, "DATESERIAL");
+  // Its arguments are Access integers.
+  for (const double x : {y, m, d})
+    if (!(std::fabs(x) <= 32767)) return Overflow(ctx, "DATESERIAL");
   // Months and days beyond their range roll over, as in Access.
   const QDate r = QDate(int(y), 1, 1).addMonths(int(m) - 1).addDays(qint64(d) - 1);
   ResultText(ctx, r.toString(QStringLiteral("yyyy-MM-dd")));
@@ -285,23 +306,23 @@ void FnTime(sqlite3_context* ctx, int, sqlite3_value**) {
 void FnLeft(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double n;
-  if (!ArgNumber(a[1], n) || n < 0) return TypeMismatch(ctx, "LEFT");
-  ResultText(ctx, ArgText(a[0]).left(qsizetype(n)));
+  if (!ArgNumber(a[1], n) || !(n >= 0)) return TypeMismatch(ctx, "LEFT");
+  ResultText(ctx, ArgText(a[0]).left(TextCount(n)));
 }
 
 void FnRight(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double n;
-  if (!ArgNumber(a[1], n) || n < 0) return TypeMismatch(ctx, "RIGHT");
-  ResultText(ctx, ArgText(a[0]).right(qsizetype(n)));
+  if (!ArgNumber(a[1], n) || !(n >= 0)) return TypeMismatch(ctx, "RIGHT");
+  ResultText(ctx, ArgText(a[0]).right(TextCount(n)));
 }
 
 void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double start, len = -1;
-  if (!ArgNumber(a[1], start) || start < 1 || (argc > 2 && (!ArgNumber(a[2], len) || len < 0)))
+  if (!ArgNumber(a[1], start) || !(start >= 1) || (argc > 2 && (!ArgNumber(a[2], len) || !(len >= 0))))
     return TypeMismatch(ctx, "MID");
-  ResultText(ctx, ArgText(a[0]).mid(qsizetype(start) - 1, argc > 2 ? qsizetype(len) : -1));
+  ResultText(ctx, ArgText(a[0]).mid(TextCount(start) - 1, argc > 2 ? TextCount(len) : -1));
 }
 
 void FnLen(sqlite3_context* ctx, int, sqlite3_value** a) {
