@@ -1,6 +1,7 @@
 #include "definitions/VelFunctionSchemaBuilder.h"
 
 #include "definitions/VelDependencyChecker.h"
+#include "definitions/VelFunctionSchemaBuilderV41101.h"
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 
 #include <vector>
@@ -22,6 +23,9 @@ using TEntries = std::vector<std::pair<QString, TVelSchemaBuilderFactory>>;
 TEntries BuiltIn() {
   return {{QString::fromLatin1(TVelFunctionSchemaBuilderV43102::ScriptVersion), [](TVelFunctionSchema& s) {
              return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TVelFunctionSchemaBuilderV43102>(s));
+           }},
+          {QString::fromLatin1(TVelFunctionSchemaBuilderV41101::ScriptVersion), [](TVelFunctionSchema& s) {
+             return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TVelFunctionSchemaBuilderV41101>(s));
            }}};
 }
 TEntries& Registered() {

@@ -31,7 +31,8 @@ public:
   // (capitals ignored).
   QString ReplaceWildcards(const QString& Text) const;
 
-private:
+protected:
+  // Shared with the builders of earlier script versions.
   using TReader = void (TVelFunctionSchemaBuilderV43102::*)(const QDomElement&);
   void Register(const char* TagName, TReader Reader);
 

@@ -1,0 +1,26 @@
+#pragma once
+// The builder of definition scripts of version "4.11.01", which keep
+// everything in the script: data objects with their elements, forms, grids,
+// statistics and logic rules. It reads the sections the current builder
+// shares with it through the current builder's readers and the rest the
+// old way.
+#include "definitions/VelFunctionSchemaBuilderV43102.h"
+
+class TVelFunctionSchemaBuilderV41101 : public TVelFunctionSchemaBuilderV43102 {
+public:
+  static constexpr const char* ScriptVersion = "4.11.01";
+
+  using TVelFunctionSchemaBuilderV43102::TVelFunctionSchemaBuilderV43102;
+  void Build(const QString& AScript) override;
+
+private:
+  void Read41101Attribute();
+  void Read41101Datas(const QDomElement& Node);
+  void Read41101Filters(const QDomElement& Node);
+  void Read41101Grids(const QDomElement& Node);
+  void Read41101Sessions(const QDomElement& Node);
+  void Read41101Sheets(const QDomElement& Node);
+  void Read41101SubFunctions(const QDomElement& Node);
+  void Read41101Statistics(const QDomElement& Node);
+  void Read41101Logics(const QDomElement& Node);
+};
