@@ -2,6 +2,7 @@
 
 #include "core/VelError.h"
 #include "core/cio_sys_system.h"
+#include "definitions/VelFunctionSchemaProvider.h"
 
 namespace {
 TVelGlobalObjects* gGlobalObjects = nullptr;
@@ -49,6 +50,7 @@ TVelGlobalObjects::TVelGlobalObjects() = default;
 TVelGlobalObjects::~TVelGlobalObjects() {
   FDeploys.reset();
   FFunctions.reset();
+  FFunctionSchemaProvider.reset();
   FSystemLog.reset();
   FTempFiles.reset();
 }
@@ -72,6 +74,14 @@ TVelRecordsetPtr TVelGlobalObjects::Functions() {
 TVelRecordsetPtr TVelGlobalObjects::Deploys() {
   if (!FDeploys) FDeploys = Load("GetDeploys");
   return FDeploys;
+}
+
+TVelFunctionSchemaProvider& TVelGlobalObjects::FunctionSchemaProvider() {
+  if (!FFunctionSchemaProvider) {
+    FFunctionSchemaProvider = std::make_unique<TVelFunctionSchemaProvider>();
+    FFunctionSchemaProvider->SetGlobalParamstr(FGlobalParam.Str());
+  }
+  return *FFunctionSchemaProvider;
 }
 
 TVelSystemLog& TVelGlobalObjects::SystemLog() {

@@ -6,6 +6,8 @@
 #include "platform/ado/VelRecordset.h"
 #include "runtime/VelTempFileManager.h"
 
+class TVelFunctionSchemaProvider;
+
 #include <memory>
 
 // Writes "system, function, action" to the business server's operation log;
@@ -38,6 +40,9 @@ public:
   // Uses a catalogue and deploy list the caller already has.
   void SetFunctions(const TVelRecordsetPtr& Rows) { FFunctions = Rows; }
   void SetDeploys(const TVelRecordsetPtr& Rows) { FDeploys = Rows; }
+  // The schema cache of the session: every function window takes its
+  // schema from here, built once per function name.
+  TVelFunctionSchemaProvider& FunctionSchemaProvider();
   TVelSystemLog& SystemLog();
   TVelTempFileManager& TempFiles();
 
@@ -51,6 +56,7 @@ private:
   TVelParameters FGlobalParam;
   TVelRecordsetPtr FFunctions;
   TVelRecordsetPtr FDeploys;
+  std::unique_ptr<TVelFunctionSchemaProvider> FFunctionSchemaProvider;
   std::unique_ptr<TVelSystemLog> FSystemLog;
   std::unique_ptr<TVelTempFileManager> FTempFiles;
 };

@@ -8,8 +8,13 @@
 #include "runtime/VelFunction.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/VelRecordsetModel.h"
+#include "definitions/VelFunctionSchemaProvider.h"
+#include "definitions/VelScript.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -217,6 +222,32 @@ TEST_F(MainFormTest, LogoutSendsFaceTrendsAndConfiguration) {
   EXPECT_EQ(s.GetValue(QStringLiteral("sFace")).toString(), QStringLiteral("face.png"));
   EXPECT_EQ(s.GetValue(QStringLiteral("sTrends")).toString(), QStringLiteral("心情不错"));
   EXPECT_TRUE(s.GetValue(QStringLiteral("sConfig")).toString().contains(QStringLiteral("Application")));
+}
+
+TEST_F(MainFormTest, OpensAnUploadedDemoFunctionWithItsSchemaBuiltOnce) {
+  const QVariant admin = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_TRUE(admin.isValid());
+  {
+    TVelScriptManager uploader;
+    uploader.SetGlobalParamstr(admin);
+    uploader.UploadFile(QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR")) + QStringLiteral("/Script/功能设计-业务期间.txt"));
+  }
+  auto f = Open(admin);
+  TVelFunctionManager* m = f->FunctionManager();
+  ASSERT_TRUE(m->Invoke(QStringLiteral("业务期间"))) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(m->OpenedForms().size(), 1u);
+  auto* window = dynamic_cast<Tfrm_sys_maintain*>(m->OpenedForms().front());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->FunctionSchema(), nullptr);
+  EXPECT_EQ(VelGlobalObjects()->FunctionSchemaProvider().Count(), 1);
+  EXPECT_EQ(window->Model()->rowCount(), 12);  // the demo suite's business periods
+  // Opened again: the same window, the schema not built a second time.
+  ASSERT_TRUE(m->Invoke(QStringLiteral("业务期间")));
+  EXPECT_EQ(m->OpenedForms().size(), 1u);
+  EXPECT_EQ(VelGlobalObjects()->FunctionSchemaProvider().Count(), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
 }
 
 #include "MainFormTest.moc"

@@ -1,0 +1,60 @@
+#include "runtime/widgets/VelFunctionForm.h"
+
+#include "core/VelError.h"
+#include "core/cio_sys_data.h"
+#include "definitions/VelFunctionSchema.h"
+#include "definitions/VelFunctionSchemaProvider.h"
+#include "runtime/VelGlobalObjects.h"
+#include "runtime/widgets/VelRecordsetModel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+bool TVelFunctionForm::FormInit() {
+  const bool result = TVelForm::FormInit();
+  const QString name = GlobalParam->GetValue(QStringLiteral("功能信息.功能名称")).toString();
+  if (TVelGlobalObjects* objects = VelGlobalObjects())
+    FFunctionSchema = objects->FunctionSchemaProvider().Get(name);
+  else
+    throw EVelError(QStringLiteral("没有登录会话，无法打开功能“%1”。").arg(name));
+  // The window works with what the schema publishes of its data ("数据信息.*").
+  GlobalParam->AddParamstr(FFunctionSchema->GlobalParamstr());
+  return result;
+}
+
+Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
+  setWindowTitle(QStringLiteral("数据维护"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FGrid = new QTableView(this);
+  FModel = new TVelRecordsetModel(this);
+  FGrid->setModel(FModel);
+  FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGrid->verticalHeader()->setDefaultSectionSize(22);
+  FStatus = new QLabel(this);
+  layout->addWidget(FGrid, 1);
+  layout->addWidget(FStatus);
+}
+
+bool Tfrm_sys_maintain::FormInit() {
+  const bool result = TVelFunctionForm::FormInit();
+  Query();
+  return result;
+}
+
+bool Tfrm_sys_maintain::PerformInvokeRefresh() { return Query(); }
+
+bool Tfrm_sys_maintain::Query() {
+  Tcio_sys_data proxy(GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  TVelParameters session;
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.query(GlobalParam->Str(), QVariant(), session.Str(), rstno, rststr, rstrs) == 0) return false;
+  FModel->SetRecordset(VarToRecordset(rstrs));
+  FStatus->setText(QStringLiteral("共 %1 条记录").arg(FModel->rowCount()));
+  return true;
+}
