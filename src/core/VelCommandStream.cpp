@@ -23,6 +23,7 @@ double VelDateTimeToDays(const QDateTime& value) {
 }
 
 QDateTime VelDaysToDateTime(double days) {
+  if (!(std::fabs(days) <= 1e8)) return QDateTime();
   const double whole = std::trunc(days);
   const double frac = std::fabs(days - whole);
   const int ms = int(std::llround(frac * 86400000.0));
@@ -101,7 +102,8 @@ double TVelCommandStream::ReadFloat(double Default) {
 QDateTime TVelCommandStream::ReadDateTime(const QDateTime& Default) {
   bool ok = false;
   const double v = ReadString().trimmed().toDouble(&ok);
-  return ok ? VelDaysToDateTime(v) : Default;
+  const QDateTime value = ok ? VelDaysToDateTime(v) : QDateTime();
+  return value.isValid() ? value : Default;
 }
 
 bool TVelCommandStream::ReadStream(QByteArray* AStream) {

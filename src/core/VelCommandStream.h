@@ -55,6 +55,7 @@ private:
   qsizetype FPosition = 0;
 };
 
-// Days since 1899-12-30 and back (local time, fraction = time of day).
+// Days since 1899-12-30 and back (local time, fraction = time of day). A
+// number too large to be a date (or not finite) gives an invalid QDateTime.
 double VelDateTimeToDays(const QDateTime& value);
 QDateTime VelDaysToDateTime(double days);

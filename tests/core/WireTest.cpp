@@ -168,6 +168,11 @@ TEST(CommandStream, NotANumberGivesTheDefaultAndDaysCountFrom1899) {
   EXPECT_DOUBLE_EQ(VelDateTimeToDays(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
   EXPECT_DOUBLE_EQ(VelDateTimeToDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0))), 2.0);
   EXPECT_EQ(VelDaysToDateTime(41358.25), QDateTime(QDate(2013, 3, 25), QTime(6, 0)));
+  // A peer's number that is no date gives the default, not a wrapped date.
+  TVelCommandStream far;
+  for (const char* v : {"1e300", "-1e20", "nan", "inf"}) far.WriteString(QString::fromLatin1(v));
+  far.PrepareRead();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(far.ReadDateTime(QDateTime()).isValid()) << i;
 }
 
 TEST(CommandStream, TruncatedItemRaises) {
