@@ -27,6 +27,7 @@ void TVelFunctionSchemaBuilderV41101::Build(const QString& AScript) {
       {"Statistics", &TVelFunctionSchemaBuilderV41101::Read41101Statistics},
       {"Traces", &TVelFunctionSchemaBuilderV41101::ReadTraces},
       {"Mappings", &TVelFunctionSchemaBuilderV41101::ReadMappings},
+      {"Interferes", &TVelFunctionSchemaBuilderV41101::Read41101Interferes},
       {"Logics", &TVelFunctionSchemaBuilderV41101::Read41101Logics},
   };
   for (const auto& [tag, reader] : readers) {
@@ -201,4 +202,56 @@ void TVelFunctionSchemaBuilderV41101::Read41101Logics(const QDomElement& Node) {
   Node.save(out, 1);
   FGlobalParam.SetValue(QStringLiteral("功能信息.逻辑Xml"),
                         QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n\r") + text);
+}
+
+void TVelFunctionSchemaBuilderV41101::Read41101Interferes(const QDomElement& Node) {
+  for (const QDomElement& c : ScriptChildren(Node)) {
+    const QString kind = ScriptAttr(c, "Kind");
+    const QString fullName = ReplaceWildcards(ScriptAttr(c, "FullName"));
+    if (kind == QStringLiteral("会话")) {
+      TVelFormInfo* gaf = FFunctionSchema.Forms().GAF();
+      TVelEditInfo* edit = nullptr;
+      for (int i = 0; gaf && i < gaf->EditCount() && !edit; ++i)
+        if (VelSameText(gaf->Edit(i)->TableName() + QLatin1Char('_') + gaf->Edit(i)->FieldName(), fullName))
+          edit = gaf->Edit(i);
+      if (!edit) continue;
+      auto button = std::make_unique<TVelEditButtonInfo>(edit);
+      button->SetCaption(ScriptAttr(c, "Caption"));
+      button->SetButtonClassName(ScriptAttr(c, "ClassName"));
+      button->SetHint(ScriptAttr(c, "Hint"));
+      button->SetLogic(ScriptAttr(c, "Logic"));
+      edit->Buttons().Add(std::move(button));
+    } else if (kind == QStringLiteral("超链接")) {
+      // A script without the default grid has no column to link.
+      TVelGridInfo* grid = FFunctionSchema.Grids().Default();
+      TVelGridColumnInfo* col = nullptr;
+      for (int i = 0; grid && i < grid->ColumnCount() && !col; ++i)
+        if (VelSameText(grid->Column(i)->FullName(), fullName)) col = grid->Column(i);
+      if (!col || !ScriptFlag(c, "Enabled", true)) continue;
+      TVelActionInfo& link = col->HyperlinkInfo();
+      link.SetCaption(ScriptAttr(c, "Name"));
+      link.SetHint(ScriptAttr(c, "Hint"));
+      link.SetActionClassName(ScriptAttr(c, "ClassName"));
+      link.SetLogic(ScriptAttr(c, "Logic"));
+      link.SetSession(ScriptAttr(c, "Session"));
+      link.SetConvention(ScriptAttr(c, "Convention"));
+      link.SetFilter(ScriptAttr(c, "Filter"));
+      ReadParameterList(ParametersUseIn(c), link.Parameters());
+      col->SetIsHyperlink(true);
+    } else if (kind == QStringLiteral("下拉选择")) {
+      for (int f = 0; f < FFunctionSchema.Forms().Count(); ++f) {
+        const TVelFormInfo* form = FFunctionSchema.Forms().GetItem(f);
+        for (int i = 0; i < form->EditCount(); ++i) {
+          TVelEditInfo* edit = form->Edit(i);
+          if (!VelSameText(edit->FullName(), fullName)) continue;
+          if (edit->EditType() == etString) {
+            edit->SetEditType(etDropDown);
+            edit->SetProviderType(dptQuery);
+            edit->SetProvider(ScriptAttr(c, "Logic"));
+          }
+          break;
+        }
+      }
+    }
+  }
 }

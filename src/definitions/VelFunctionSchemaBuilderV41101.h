@@ -22,5 +22,6 @@ private:
   void Read41101Sheets(const QDomElement& Node);
   void Read41101SubFunctions(const QDomElement& Node);
   void Read41101Statistics(const QDomElement& Node);
+  void Read41101Interferes(const QDomElement& Node);
   void Read41101Logics(const QDomElement& Node);
 };

@@ -73,6 +73,13 @@ TEST(BuilderV41101, FixtureBuildsTheSchemaFromTheScriptAlone) {
   EXPECT_FALSE(name->IsAK());
   ASSERT_NE(schema->Forms().GBF()->FindEdit(QStringLiteral("sName")), nullptr);
 
+  // Interferes of the script: an edit button, a hyperlink, a drop-down.
+  EXPECT_EQ(name->Buttons().Count(), 1);
+  EXPECT_TRUE(grid->FindColumn(QStringLiteral("cus_nCredit"))->IsHyperlink());
+  EXPECT_EQ(grid->FindColumn(QStringLiteral("cus_nCredit"))->HyperlinkInfo().Convention(), QStringLiteral("c1"));
+  EXPECT_EQ(name->EditType(), etDropDown);
+  EXPECT_EQ(name->Provider(), Txt41101("客户名称"));
+
   // A sheet without a Visible child is invisible.
   ASSERT_EQ(schema->Sheets().Count(), 1);
   EXPECT_FALSE(schema->Sheets().GetItem(0)->Visible());

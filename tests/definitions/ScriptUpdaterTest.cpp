@@ -217,7 +217,7 @@ TEST(ScriptUpdateChain, From41101FunctionScriptMovesTheDataDesignToASideFile) {
   EXPECT_EQ(TopLevelTags(root), (QStringList{QStringLiteral("Wildcards"), QStringLiteral("Attribute"),
                                              QStringLiteral("Buttons"), QStringLiteral("Nodes"),
                                              QStringLiteral("Filters"), QStringLiteral("Sheets"),
-                                             QStringLiteral("Reports")}));
+                                             QStringLiteral("Interferes"), QStringLiteral("Reports")}));
   EXPECT_EQ(AttributeList(root.firstChildElement(QStringLiteral("Wildcards")), "Name"),
             (QStringList{QStringLiteral("Tab"), QStringLiteral("MasterData")}));
   EXPECT_EQ(GetChildText(root.firstChildElement(QStringLiteral("Attribute")), QStringLiteral("DataName")),
