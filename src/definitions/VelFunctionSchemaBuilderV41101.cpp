@@ -2,6 +2,7 @@
 
 #include "core/VelDataTypes.h"
 #include "core/VelError.h"
+#include "core/cio_sys_function.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelScriptXml.h"
 
@@ -34,6 +35,7 @@ void TVelFunctionSchemaBuilderV41101::Build(const QString& AScript) {
     const QDomElement section = Section(QString::fromLatin1(tag));
     if (!section.isNull()) (this->*reader)(section);
   }
+  Read41101Reports();
   // Related functions of this version mark no field pair numeric.
   for (int i = 0; i < FFunctionSchema.RelFunctions().Count(); ++i) {
     TVelRelFunctionInfo* r = FFunctionSchema.RelFunctions().GetItem(i);
@@ -253,5 +255,29 @@ void TVelFunctionSchemaBuilderV41101::Read41101Interferes(const QDomElement& Nod
         }
       }
     }
+  }
+}
+
+void TVelFunctionSchemaBuilderV41101::Read41101Reports() {
+  // A failed request is shown by the proxy; the function then has no reports.
+  Tcio_sys_function proxy(FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.GetReports(FGlobalParam.Str(), TVelParameters().Str(), TVelParameters().Str(), rstno, rststr, rstrs) != 1)
+    return;
+  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
+  if (!rows) return;
+  const QDomElement reports = Section(QStringLiteral("Reports"));
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    auto report = std::make_unique<TVelReportInfo>();
+    report->SetName(rows->Value(QStringLiteral("sName")).toString());
+    report->SetHint(rows->Value(QStringLiteral("sHint")).toString());
+    for (const QDomElement& r : ScriptChildren(reports))
+      if (VelSameText(ScriptAttr(r, "Caption"), report->Name())) {
+        report->SetReportClassName(ScriptAttr(r, "ClassName"));
+        break;
+      }
+    FFunctionSchema.Reports().Add(std::move(report));
   }
 }

@@ -24,4 +24,5 @@ private:
   void Read41101Statistics(const QDomElement& Node);
   void Read41101Interferes(const QDomElement& Node);
   void Read41101Logics(const QDomElement& Node);
+  void Read41101Reports();
 };

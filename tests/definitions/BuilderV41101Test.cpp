@@ -27,6 +27,15 @@ std::unique_ptr<TVelFunctionSchema> Build41101(const QString& script) {
   ok.result = 1;
   ok.rstrs = VarFromRecordset(rs);
   server.Answer(QStringLiteral("sys_system"), QStringLiteral("GetValidFunction"), ok);
+  auto reports = TVelRecordset::Create();
+  reports->AddField(QStringLiteral("sName"), TVelFieldType::ftWideString, 60);
+  reports->AddField(QStringLiteral("sHint"), TVelFieldType::ftWideString, 60);
+  reports->AppendRecord({Txt41101("客户卡"), Txt41101("卡片")});
+  reports->AppendRecord({Txt41101("名单"), QString()});
+  TVelCallResult reportRows;
+  reportRows.result = 1;
+  reportRows.rstrs = VarFromRecordset(reports);
+  server.Answer(QStringLiteral("sys_function"), QStringLiteral("GetReports"), reportRows);
   FreeDependencyChecker();
   auto schema = std::make_unique<TVelFunctionSchema>();
   std::unique_ptr<TVelFunctionSchemaBuilder> builder = CreateFunctionSchemaBuilder(QStringLiteral("4.11.01"), *schema);
@@ -79,6 +88,11 @@ TEST(BuilderV41101, FixtureBuildsTheSchemaFromTheScriptAlone) {
   EXPECT_EQ(grid->FindColumn(QStringLiteral("cus_nCredit"))->HyperlinkInfo().Convention(), QStringLiteral("c1"));
   EXPECT_EQ(name->EditType(), etDropDown);
   EXPECT_EQ(name->Provider(), Txt41101("客户名称"));
+
+  // Reports from the server, their classes from the script.
+  ASSERT_EQ(schema->Reports().Count(), 2);
+  EXPECT_EQ(schema->Reports().GetItem(0)->ReportClassName(), QStringLiteral("TVelReportCard"));
+  EXPECT_EQ(schema->Reports().GetItem(1)->ReportClassName(), QString());
 
   // A sheet without a Visible child is invisible.
   ASSERT_EQ(schema->Sheets().Count(), 1);
