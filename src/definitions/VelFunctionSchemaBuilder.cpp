@@ -2,6 +2,7 @@
 
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchemaBuilderV41101.h"
+#include "definitions/VelFunctionSchemaBuilderV43101.h"
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 
 #include <vector>
@@ -20,13 +21,15 @@ namespace VelFunctionSchemaBuilderUnit {
 using TEntries = std::vector<std::pair<QString, TVelSchemaBuilderFactory>>;
 // The script versions a schema can be built from. Older scripts are brought
 // to one of these versions when they are stored.
+template <class TBuilder>
+std::pair<QString, TVelSchemaBuilderFactory> Entry() {
+  return {QString::fromLatin1(TBuilder::ScriptVersion), [](TVelFunctionSchema& s) {
+            return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TBuilder>(s));
+          }};
+}
 TEntries BuiltIn() {
-  return {{QString::fromLatin1(TVelFunctionSchemaBuilderV43102::ScriptVersion), [](TVelFunctionSchema& s) {
-             return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TVelFunctionSchemaBuilderV43102>(s));
-           }},
-          {QString::fromLatin1(TVelFunctionSchemaBuilderV41101::ScriptVersion), [](TVelFunctionSchema& s) {
-             return std::unique_ptr<TVelFunctionSchemaBuilder>(std::make_unique<TVelFunctionSchemaBuilderV41101>(s));
-           }}};
+  return {Entry<TVelFunctionSchemaBuilderV43102>(), Entry<TVelFunctionSchemaBuilderV43101>(),
+          Entry<TVelFunctionSchemaBuilderV41101>()};
 }
 TEntries& Registered() {
   static TEntries list = BuiltIn();

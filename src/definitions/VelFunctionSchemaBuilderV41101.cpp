@@ -36,11 +36,20 @@ void TVelFunctionSchemaBuilderV41101::Build(const QString& AScript) {
     if (!section.isNull()) (this->*reader)(section);
   }
   Read41101Reports();
-  // Related functions of this version mark no field pair numeric.
+  ClearNumericRelations();
+}
+
+void TVelFunctionSchemaBuilderV41101::ClearNumericRelations() {
   for (int i = 0; i < FFunctionSchema.RelFunctions().Count(); ++i) {
     TVelRelFunctionInfo* r = FFunctionSchema.RelFunctions().GetItem(i);
     for (int j = 0; j < r->RelationCount(); ++j) r->Relation(j)->SetIsNumeric(false);
   }
+}
+
+QString TVelFunctionSchemaBuilderV41101::ScriptReportClassName(const QString& Name) const {
+  for (const QDomElement& r : ScriptChildren(Section(QStringLiteral("Reports"))))
+    if (VelSameText(ScriptAttr(r, "Caption"), Name)) return ScriptAttr(r, "ClassName");
+  return QString();
 }
 
 void TVelFunctionSchemaBuilderV41101::Read41101Attribute() {
@@ -105,6 +114,8 @@ void TVelFunctionSchemaBuilderV41101::Read41101Filters(const QDomElement& Node) 
     f->SetCaption(ScriptAttr(c, "Caption"));
     f->SetChecked(ScriptFlag(c, "Checked", false));
     f->SetEnabled(ScriptFlag(c, "Enabled", true));
+    // Filters of this version cannot be hidden: every one is shown.
+    f->SetVisible(true);
     f->SetOnFilterString(ReplaceWildcards(ScriptChildText(c, "FilterStr")));
     f->SetOnWhereString(ReplaceWildcards(ScriptChildText(c, "WhereStr")));
     f->SetOnHavingString(ReplaceWildcards(ScriptChildText(c, "HavingStr")));
@@ -268,16 +279,11 @@ void TVelFunctionSchemaBuilderV41101::Read41101Reports() {
     return;
   const TVelRecordsetPtr rows = VarToRecordset(rstrs);
   if (!rows) return;
-  const QDomElement reports = Section(QStringLiteral("Reports"));
   for (rows->First(); !rows->Eof(); rows->Next()) {
     auto report = std::make_unique<TVelReportInfo>();
     report->SetName(rows->Value(QStringLiteral("sName")).toString());
     report->SetHint(rows->Value(QStringLiteral("sHint")).toString());
-    for (const QDomElement& r : ScriptChildren(reports))
-      if (VelSameText(ScriptAttr(r, "Caption"), report->Name())) {
-        report->SetReportClassName(ScriptAttr(r, "ClassName"));
-        break;
-      }
+    report->SetReportClassName(ScriptReportClassName(report->Name()));
     FFunctionSchema.Reports().Add(std::move(report));
   }
 }

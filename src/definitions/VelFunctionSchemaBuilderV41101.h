@@ -13,7 +13,9 @@ public:
   using TVelFunctionSchemaBuilderV43102::TVelFunctionSchemaBuilderV43102;
   void Build(const QString& AScript) override;
 
-private:
+protected:
+  // Shared with the builder of 4.31.01, which reads these sections the
+  // 4.11.01 way.
   void Read41101Attribute();
   void Read41101Datas(const QDomElement& Node);
   void Read41101Filters(const QDomElement& Node);
@@ -25,4 +27,8 @@ private:
   void Read41101Interferes(const QDomElement& Node);
   void Read41101Logics(const QDomElement& Node);
   void Read41101Reports();
+  // The class of the report named Name from the script's Reports element.
+  QString ScriptReportClassName(const QString& Name) const;
+  // Related functions of this version mark no field pair numeric.
+  void ClearNumericRelations();
 };

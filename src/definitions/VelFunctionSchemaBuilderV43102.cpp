@@ -67,12 +67,15 @@ void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) {
   ReadReports();
   ReadInterferes();
   FGlobalParam.SetValue(QStringLiteral("功能信息.逻辑Xml"), QString());
-  if (FFunctionSchema.Datas().Count() > 0) {
-    const TVelDataInfo* data = FFunctionSchema.Datas().GetItem(0);
-    if (!data->Sheet().isEmpty() && !data->TableName().isEmpty())
-      FGlobalParam.SetValue(QStringLiteral("数据信息.数据分片WHERE"),
-                            data->TableName() + QStringLiteral(".hSheet = ") + VelSqlQuoted(data->Sheet()));
-  }
+  PublishSheetWhere();
+}
+
+void TVelFunctionSchemaBuilderV43102::PublishSheetWhere() {
+  if (FFunctionSchema.Datas().Count() == 0) return;
+  const TVelDataInfo* data = FFunctionSchema.Datas().GetItem(0);
+  if (!data->Sheet().isEmpty() && !data->TableName().isEmpty())
+    FGlobalParam.SetValue(QStringLiteral("数据信息.数据分片WHERE"),
+                          data->TableName() + QStringLiteral(".hSheet = ") + VelSqlQuoted(data->Sheet()));
 }
 
 QDomElement TVelFunctionSchemaBuilderV43102::Section(const QString& Name) const {
@@ -129,10 +132,10 @@ void TVelFunctionSchemaBuilderV43102::ReadAttribute() {
   FGlobalParam.SetValue(QStringLiteral("功能信息.数据名称"), FDataName);
 }
 
-void TVelFunctionSchemaBuilderV43102::LoadDesignRows() {
+void TVelFunctionSchemaBuilderV43102::LoadDesignRows(bool SendScriptVersion) {
   Tcio_sys_function proxy(FGlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
   proxy.SetSilenceMode(true);
-  FSessionParam.SetValue(QStringLiteral("功能信息.脚本版本"), QString::fromLatin1(ScriptVersion));
+  if (SendScriptVersion) FSessionParam.SetValue(QStringLiteral("功能信息.脚本版本"), QString::fromLatin1(ScriptVersion));
   int rstno = 0;
   QString rststr;
   QVariant rstrs;

@@ -45,15 +45,26 @@ protected:
 
   void ReadWildcards();
   void ReadAttribute();
-  void LoadDesignRows();
+  // Fetches the design rows; the current version names itself in the
+  // session set, 4.31.01 sends nothing there.
+  void LoadDesignRows(bool SendScriptVersion = true);
+  // "数据信息.数据分片WHERE" for a first data object with a sheet and a table.
+  void PublishSheetWhere();
   TVelRecordsetPtr GetDesignRecordset(const QString& Name) const;
 
   // Data objects and elements.
   void ReadDatas();
   std::unique_ptr<TVelElementInfo> ReadElement(const TVelRecordset& Row) const;
+  // What a version adds to an element read from a default (IsDefault) or an
+  // element row: here the sheet key, the sequence number of the SequenceNo
+  // rows and the parameter the element's visibility depends on.
+  virtual void CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row, bool IsDefault,
+                               const TVelDataInfo& Data) const;
   QString FindSequenceNo(const QString& TableName, const QString& FieldName) const;
   void ApplyParameterBindings();
-  void BuildStatistics();
+  // Elements with an aggregate give group-by and result fields; the current
+  // version leaves out input-only and hidden elements.
+  void BuildStatistics(bool LeaveOutInputAndHidden = true);
 
   // Script sections.
   void ReadButtons(const QDomElement& Node);
@@ -76,10 +87,18 @@ protected:
   void ReadScriptSessions();
   void ReadGrids();
   void ReadScriptGrids();
-  void ReadReports();
-  void ReadInterferes();
+  // ReuseByName: a row names a report already read (current version) or
+  // always adds one (4.31.01).
+  void ReadReports(bool ReuseByName = true);
+  // Style43101: edit buttons take no session or parameters, hyperlinks take
+  // their convention.
+  void ReadInterferes(bool Style43101 = false);
   void BuildFormFromData(TVelFormInfo& Form, const TVelDataInfo& Data) const;
-  void BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session) const;
+  // IsAKFromData: an edit takes IsAK from the element of the first data object.
+  void BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session, bool IsAKFromData = true) const;
+  // An edit or a grid column with what every version takes from an element.
+  std::unique_ptr<TVelEditInfo> EditFromElement(const TVelElementInfo& Element, const QString& EditName) const;
+  std::unique_ptr<TVelGridColumnInfo> ColumnFromElement(const TVelElementInfo& Element) const;
   void BuildGridFromData(TVelGridInfo& Grid, const TVelDataInfo& Data) const;
   void BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const;
   void ApplyDataSelection(const TVelRecordset& Row);

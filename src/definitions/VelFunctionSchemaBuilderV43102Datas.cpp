@@ -39,7 +39,7 @@ void TVelFunctionSchemaBuilderV43102::ReadDatas() {
       std::unique_ptr<TVelElementInfo> e = ReadElement(*defaults);
       e->SetTableName(QString(e->TableName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
       e->SetFullName(QString(e->FullName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
-      if (VelSameText(e->FieldName(), QStringLiteral("hSheet")) && !data->Sheet().isEmpty()) e->SetIsAK(true);
+      CompleteElement(*e, *defaults, true, *data);
       data->AddElement(std::move(e));
     }
   }
@@ -49,8 +49,22 @@ void TVelFunctionSchemaBuilderV43102::ReadDatas() {
     // A default element wins over an element row of the same name.
     if (data->FindElement(DesignText(*elements, "sFullName").trimmed())) continue;
     std::unique_ptr<TVelElementInfo> e = ReadElement(*elements);
-    e->SetSequenceNo(FindSequenceNo(e->TableName(), e->FieldName()));
+    CompleteElement(*e, *elements, false, *data);
     data->AddElement(std::move(e));
+  }
+}
+
+void TVelFunctionSchemaBuilderV43102::CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row,
+                                                      bool IsDefault, const TVelDataInfo& Data) const {
+  if (IsDefault) {
+    if (VelSameText(Element.FieldName(), QStringLiteral("hSheet")) && !Data.Sheet().isEmpty()) Element.SetIsAK(true);
+  } else {
+    Element.SetSequenceNo(FindSequenceNo(Element.TableName(), Element.FieldName()));
+  }
+  const QString paramDepend = DesignText(Row, "sParamDepend");
+  if (Element.Visible() && !paramDepend.isEmpty()) {
+    Element.SetVisible(IsParamYes(paramDepend));
+    if (!Element.Visible()) Element.SetInteractiveMeans(imHide);
   }
 }
 
@@ -92,11 +106,6 @@ std::unique_ptr<TVelElementInfo> TVelFunctionSchemaBuilderV43102::ReadElement(co
   e->SetMultiColumn(IsYes(DesignText(Row, "sMultiColumn")));
   e->SetStatisticsMeans(StrToStatisticsMeans(DesignText(Row, "sStatistics")));
   e->SetInteractiveMeans(StrToInteractiveMeans(interactive));
-  const QString paramDepend = DesignText(Row, "sParamDepend");
-  if (e->Visible() && !paramDepend.isEmpty()) {
-    e->SetVisible(IsParamYes(paramDepend));
-    if (!e->Visible()) e->SetInteractiveMeans(imHide);
-  }
   return e;
 }
 
@@ -161,13 +170,14 @@ void TVelFunctionSchemaBuilderV43102::ApplyParameterBindings() {
   if (!hint.isEmpty()) FFunctionSchema.Hints().append(QStringLiteral("参数绑定: ") + hint);
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildStatistics() {
+void TVelFunctionSchemaBuilderV43102::BuildStatistics(bool LeaveOutInputAndHidden) {
   if (FFunctionSchema.Datas().Count() == 0) return;
   const TVelDataInfo* data = FFunctionSchema.Datas().GetItem(0);
   TVelStatisticsInfo& stats = FFunctionSchema.StatisticsInfo();
   for (int i = 0; i < data->ElementCount(); ++i) {
     const TVelElementInfo* e = data->Element(i);
-    if (e->InteractiveMeans() == imInput || e->InteractiveMeans() == imHide || e->StatisticsMeans() == smNone) continue;
+    if (e->StatisticsMeans() == smNone) continue;
+    if (LeaveOutInputAndHidden && (e->InteractiveMeans() == imInput || e->InteractiveMeans() == imHide)) continue;
     if (e->StatisticsMeans() == smGroupBy || e->StatisticsMeans() == smMultiColumn) {
       auto g = std::make_unique<TVelGroupByFieldInfo>();
       g->SetName(e->FullName());

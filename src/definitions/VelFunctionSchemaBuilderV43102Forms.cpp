@@ -79,49 +79,57 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromData(TVelFormInfo& Form, cons
     const QString editName = queryForm ? e->FullName() : e->FieldName();
     if (VelSameText(e->Section(), QStringLiteral("内部")) || e->InteractiveMeans() == imOutput || Form.FindEdit(editName))
       continue;
-    auto edit = std::make_unique<TVelEditInfo>();
-    edit->SetAllowEmpty(e->AllowEmpty());
-    edit->SetCaption(e->Caption());
-    edit->SetColSpan(e->ColSpan());
-    edit->SetRowSpan(e->RowSpan());
-    edit->SetDefault(e->Default());
-    edit->SetEnabled(e->Enabled());
-    edit->SetFieldName(e->FieldName());
-    edit->SetFullName(e->FullName());
-    edit->SetFormula(e->Formula());
-    edit->SetGroup(e->Group());
-    edit->SetHint(e->Hint());
+    std::unique_ptr<TVelEditInfo> edit = EditFromElement(*e, editName);
     edit->SetIsAK(e->IsAK());
-    edit->SetLock(e->Lock());
-    edit->SetMaxLength(e->MaxLength());
-    edit->SetPostfix(e->Postfix());
-    edit->SetPrecision(e->Precision());
-    edit->SetTableName(e->TableName());
-    edit->SetVisible(e->InteractiveMeans() != imHide);
-    edit->SetMatchType(StrToMatchType(e->Match()));
     edit->SetSumType(StrToSumType(e->SumType()));
     if (VelSameText(e->Section(), QStringLiteral("扩展")) || VelSameText(e->Section(), QStringLiteral("单头扩展")) ||
         VelSameText(e->Section(), QStringLiteral("明细扩展")))
       edit->SetEnabled(false);
-    edit->SetName(editName);
-    edit->SetDataType(e->DataType());
-    if (!e->DataDicName().isEmpty()) {
-      edit->SetProviderType(dptDataDic);
-      edit->SetProvider(e->DataDicName());
-      if (edit->EditType() != etDropDown && edit->EditType() != etMultiChoice) edit->SetEditType(etDropDown);
-    }
-    if (!e->SequenceNo().isEmpty()) {
-      edit->SetProviderType(dptSequenceNo);
-      edit->SetProvider(e->SequenceNo());
-    }
-    if (e->DataType() == QStringLiteral("富文本")) edit->SetEditClassName(QStringLiteral("TVelRichEdit"));
-    if (!edit->EditClassName().isEmpty()) edit->SetEditType(etSpecial);
     if (edit->EditType() == etSpecial && !edit->Visible()) continue;  // a hidden special control has no use
     Form.AddEdit(std::move(edit));
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session) const {
+std::unique_ptr<TVelEditInfo> TVelFunctionSchemaBuilderV43102::EditFromElement(const TVelElementInfo& Element,
+                                                                               const QString& EditName) const {
+  const TVelElementInfo* e = &Element;
+  auto edit = std::make_unique<TVelEditInfo>();
+  edit->SetAllowEmpty(e->AllowEmpty());
+  edit->SetCaption(e->Caption());
+  edit->SetColSpan(e->ColSpan());
+  edit->SetRowSpan(e->RowSpan());
+  edit->SetDefault(e->Default());
+  edit->SetEnabled(e->Enabled());
+  edit->SetFieldName(e->FieldName());
+  edit->SetFullName(e->FullName());
+  edit->SetFormula(e->Formula());
+  edit->SetGroup(e->Group());
+  edit->SetHint(e->Hint());
+  edit->SetLock(e->Lock());
+  edit->SetMaxLength(e->MaxLength());
+  edit->SetPostfix(e->Postfix());
+  edit->SetPrecision(e->Precision());
+  edit->SetTableName(e->TableName());
+  edit->SetVisible(e->InteractiveMeans() != imHide);
+  edit->SetMatchType(StrToMatchType(e->Match()));
+  edit->SetName(EditName);
+  edit->SetDataType(e->DataType());
+  if (!e->DataDicName().isEmpty()) {
+    edit->SetProviderType(dptDataDic);
+    edit->SetProvider(e->DataDicName());
+    if (edit->EditType() != etDropDown && edit->EditType() != etMultiChoice) edit->SetEditType(etDropDown);
+  }
+  if (!e->SequenceNo().isEmpty()) {
+    edit->SetProviderType(dptSequenceNo);
+    edit->SetProvider(e->SequenceNo());
+  }
+  if (e->DataType() == QStringLiteral("富文本")) edit->SetEditClassName(QStringLiteral("TVelRichEdit"));
+  if (!edit->EditClassName().isEmpty()) edit->SetEditType(etSpecial);
+  return edit;
+}
+
+void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session,
+                                                       bool IsAKFromData) const {
   const bool queryForm = VelSameText(Form.Name(), QStringLiteral("GBF"));
   for (QDomElement group = Session.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
     for (QDomElement c = group.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
@@ -173,7 +181,7 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
           edit->Mappings().Add(ScriptAttr(m, "FieldName"), ScriptAttr(m, "Source"));
       }
       edit->SetName(queryForm ? edit->FullName() : edit->FieldName());
-      if (FFunctionSchema.Datas().Count() > 0)
+      if (IsAKFromData && FFunctionSchema.Datas().Count() > 0)
         if (const TVelElementInfo* e = FFunctionSchema.Datas().GetItem(0)->FindElement(edit->FullName()))
           edit->SetIsAK(e->IsAK());
       Form.AddEdit(std::move(edit));
@@ -221,24 +229,30 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromData(TVelGridInfo& Grid, cons
     if (e->InteractiveMeans() == imHide && e->Section() != QStringLiteral("内部")) continue;
     if (header && (VelSameText(e->Section(), QStringLiteral("明细")) || VelSameText(e->Section(), QStringLiteral("明细扩展"))))
       continue;
-    auto col = std::make_unique<TVelGridColumnInfo>();
-    col->SetCaption(e->Caption());
-    col->SetFullName(e->FullName());
+    std::unique_ptr<TVelGridColumnInfo> col = ColumnFromElement(*e);
     col->SetSection(e->Section());
-    col->SetVisible(e->Visible());
-    col->SetWidth(e->Width());
-    const TVelDataType type = DataTypeFromName(e->DataType());
-    col->SetDataType(type);
-    col->SetLength(e->MaxLength());
-    col->SetPrecision(e->DisplayPrecision());
-    col->SetMultiColumn(e->MultiColumn());
-    col->SetSumType(StrToSumType(e->SumType()));
-    col->SetSumFormula(e->SumType() == QStringLiteral("公式") ? e->SumFormula() : QString());
-    col->SetAlignment(IsNumericDataType(type) ? taRightJustify : taLeftJustify);
-    if (col->Width() <= 0) col->SetWidth(80 * (e->ColSpan() > 0 ? e->ColSpan() : 1));
     col->SetIndex(Grid.ColumnCount());
     Grid.AddColumn(std::move(col));
   }
+}
+
+std::unique_ptr<TVelGridColumnInfo> TVelFunctionSchemaBuilderV43102::ColumnFromElement(const TVelElementInfo& Element) const {
+  const TVelElementInfo* e = &Element;
+  auto col = std::make_unique<TVelGridColumnInfo>();
+  col->SetCaption(e->Caption());
+  col->SetFullName(e->FullName());
+  col->SetVisible(e->Visible());
+  col->SetWidth(e->Width());
+  const TVelDataType type = DataTypeFromName(e->DataType());
+  col->SetDataType(type);
+  col->SetLength(e->MaxLength());
+  col->SetPrecision(e->DisplayPrecision());
+  col->SetMultiColumn(e->MultiColumn());
+  col->SetSumType(StrToSumType(e->SumType()));
+  col->SetSumFormula(e->SumType() == QStringLiteral("公式") ? e->SumFormula() : QString());
+  col->SetAlignment(IsNumericDataType(type) ? taRightJustify : taLeftJustify);
+  if (col->Width() <= 0) col->SetWidth(80 * (e->ColSpan() > 0 ? e->ColSpan() : 1));
+  return col;
 }
 
 void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const {
@@ -276,14 +290,14 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
 
 // ---- reports and interferes ---------------------------------------------------------
 
-void TVelFunctionSchemaBuilderV43102::ReadReports() {
+void TVelFunctionSchemaBuilderV43102::ReadReports(bool ReuseByName) {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Report"));
   const QDomElement reports = Section(QStringLiteral("Reports"));
   auto& list = FFunctionSchema.Reports();
   for (; !rows->Eof(); rows->Next()) {
     const QString name = DesignText(*rows, "sName");
     TVelReportInfo* report = nullptr;
-    for (int i = 0; i < list.Count() && !report; ++i)
+    for (int i = 0; ReuseByName && i < list.Count() && !report; ++i)
       if (VelSameText(list.GetItem(i)->Name(), name)) report = list.GetItem(i);
     if (!report) report = list.Add(std::make_unique<TVelReportInfo>());
     report->SetName(name);
@@ -310,7 +324,7 @@ QString TrimmedLines(const QString& text) {
 }
 }  // namespace VelBuilderV43102Forms
 
-void TVelFunctionSchemaBuilderV43102::ReadInterferes() {
+void TVelFunctionSchemaBuilderV43102::ReadInterferes(bool Style43101) {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Interfere"));
   for (; !rows->Eof(); rows->Next()) {
     const QString kind = DesignText(*rows, "sKind");
@@ -324,8 +338,10 @@ void TVelFunctionSchemaBuilderV43102::ReadInterferes() {
       button->SetButtonClassName(DesignText(*rows, "sClassName"));
       button->SetHint(DesignText(*rows, "sHint"));
       button->SetLogic(DesignText(*rows, "sLogic"));
-      button->SetSession(DesignText(*rows, "sSession"));
-      button->Parameters().SetText(TrimmedLines(DesignText(*rows, "sParameter")));
+      if (!Style43101) {
+        button->SetSession(DesignText(*rows, "sSession"));
+        button->Parameters().SetText(TrimmedLines(DesignText(*rows, "sParameter")));
+      }
       edit->Buttons().Add(std::move(button));
     } else if (kind == QStringLiteral("下拉选择")) {
       for (int f = 0; f < FFunctionSchema.Forms().Count(); ++f) {
@@ -347,6 +363,7 @@ void TVelFunctionSchemaBuilderV43102::ReadInterferes() {
       link.SetLogic(DesignText(*rows, "sLogic"));
       link.SetSession(DesignText(*rows, "sSession"));
       link.SetFilter(DesignText(*rows, "sFilter"));
+      if (Style43101) link.SetConvention(DesignText(*rows, "sConvention"));
       link.Parameters().SetText(DesignText(*rows, "sParameter"));
       col->SetIsHyperlink(true);
     } else if (kind == QStringLiteral("数据选择")) {

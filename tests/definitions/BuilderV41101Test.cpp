@@ -103,6 +103,7 @@ TEST(BuilderV41101, FixtureBuildsTheSchemaFromTheScriptAlone) {
   EXPECT_EQ(schema->StatisticsInfo().GetGroupByField(0)->Name(), QStringLiteral("cus_sArea"));
   EXPECT_EQ(schema->StatisticsInfo().ResultFieldCount(), 1);
   EXPECT_EQ(schema->Filters().GetItem(0)->OnWhereString(), Txt41101("cus.sArea = '华东'"));
+  EXPECT_TRUE(schema->Filters().GetItem(0)->Visible());  // no Visible attribute: always shown
 }
 
 TEST(BuilderV41101, LevelOutOfRangeFails) {

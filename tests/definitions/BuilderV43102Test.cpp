@@ -80,17 +80,6 @@ protected:
   TVelDialogRecorder Dialogs;
 };
 
-QStringList EditNames(const TVelFormInfo& form) {
-  QStringList out;
-  for (int i = 0; i < form.EditCount(); ++i) out << form.Edit(i)->Name();
-  return out;
-}
-
-QStringList ColumnNames(const TVelGridInfo& grid) {
-  QStringList out;
-  for (int i = 0; i < grid.ColumnCount(); ++i) out << grid.Column(i)->FullName();
-  return out;
-}
 
 }  // namespace
 
@@ -221,9 +210,9 @@ TEST_F(BuilderV43102Test, FixtureBuildsTheWholeSchema) {
   TVelFormInfo* gaf = s->Forms().GAF();
   ASSERT_NE(gaf, nullptr);
   EXPECT_EQ(gaf->Style(), frsMultiPage);
-  EXPECT_EQ(EditNames(*gaf),
+  EXPECT_EQ(VelEditNames(*gaf),
             (QStringList{"sCode", "sCustomer", "sCustName", "sRegion", "fAmount", "fQty", "sMemo", "sSecret"}));
-  EXPECT_EQ(EditNames(*s->Forms().GBF()).first(), QStringLiteral("sal_order_sCode"));
+  EXPECT_EQ(VelEditNames(*s->Forms().GBF()).first(), QStringLiteral("sal_order_sCode"));
   const TVelEditInfo* gafCode = gaf->FindEdit(QStringLiteral("sCode"));
   EXPECT_EQ(gafCode->ProviderType(), dptSequenceNo);
   EXPECT_EQ(gafCode->MatchType(), mtStartsWith);
@@ -235,7 +224,7 @@ TEST_F(BuilderV43102Test, FixtureBuildsTheWholeSchema) {
   EXPECT_EQ(gaf->FindEdit(QStringLiteral("sRegion"))->EditType(), etDropDown);  // the drop-down interfere
 
   TVelFormInfo* pick = s->Forms().Find(QStringLiteral("选择"));
-  EXPECT_EQ(EditNames(*pick), (QStringList{"sCode", "sNote", "sCustomer"}));
+  EXPECT_EQ(VelEditNames(*pick), (QStringList{"sCode", "sNote", "sCustomer"}));
   EXPECT_EQ(pick->Groups(), (QStringList{"条件", "客户"}));
   const TVelEditInfo* pickCode = pick->FindEdit(QStringLiteral("sCode"));
   EXPECT_EQ(pickCode->FullName(), QStringLiteral("sal_order_sCode"));
@@ -274,7 +263,7 @@ TEST_F(BuilderV43102Test, FixtureBuildsTheWholeSchema) {
 
   // Grids.
   TVelGridInfo* grid = s->Grids().Default();
-  EXPECT_EQ(ColumnNames(*grid),
+  EXPECT_EQ(VelColumnNames(*grid),
             (QStringList{"sal_order_rid", "sal_order_hSheet", "sal_order_sStatus", "sal_order_sCode",
                          "sal_order_sCustomer", "sal_order_sCustName", "sal_order_sRegion", "sal_order_fAmount"}));
   EXPECT_FALSE(grid->FindColumn(QStringLiteral("sal_order_rid"))->Visible());

@@ -1,5 +1,7 @@
 #include "DesignRowsFixture.h"
 
+#include "definitions/VelFunctionSchema.h"
+
 #include <QFile>
 
 TVelRecordsetPtr TDesignTable::Recordset() const {
@@ -118,4 +120,16 @@ QString VelFixtureText(const QString& Name) {
   QFile f(QStringLiteral(VEL_DEFINITIONS_FIXTURES "/") + Name);
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
+}
+
+QStringList VelEditNames(const TVelFormInfo& Form) {
+  QStringList out;
+  for (int i = 0; i < Form.EditCount(); ++i) out << Form.Edit(i)->Name();
+  return out;
+}
+
+QStringList VelColumnNames(const TVelGridInfo& Grid) {
+  QStringList out;
+  for (int i = 0; i < Grid.ColumnCount(); ++i) out << Grid.Column(i)->FullName();
+  return out;
 }

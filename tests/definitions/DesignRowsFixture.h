@@ -31,3 +31,9 @@ public:
 
 // The text of a fixture file of tests/definitions/fixtures.
 QString VelFixtureText(const QString& Name);
+
+class TVelFormInfo;
+class TVelGridInfo;
+// The names of a form's edits and the full names of a grid's columns, in order.
+QStringList VelEditNames(const TVelFormInfo& Form);
+QStringList VelColumnNames(const TVelGridInfo& Grid);

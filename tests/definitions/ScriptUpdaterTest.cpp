@@ -100,7 +100,9 @@ TEST(ScriptUpdateChain, From43101DropsTheMovedSectionsAndKeepsTheRest) {
   EXPECT_EQ(TopLevelTags(root), (QStringList{QStringLiteral("Wildcards"), QStringLiteral("Attribute"),
                                              QStringLiteral("Buttons"), QStringLiteral("Nodes"),
                                              QStringLiteral("Filters"), QStringLiteral("Traces"),
-                                             QStringLiteral("Sheets")}));
+                                             QStringLiteral("Sheets"), QStringLiteral("SubFunctions"),
+                                             QStringLiteral("RelFunctions"), QStringLiteral("Mappings"),
+                                             QStringLiteral("DataMinings")}));
   // Copied sections keep their content.
   EXPECT_EQ(GetChildText(root.firstChildElement(QStringLiteral("Filters")).firstChildElement(), QStringLiteral("WhereStr")),
             QStringLiteral("$Tab.dDate > 0"));
