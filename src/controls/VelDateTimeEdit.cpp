@@ -58,7 +58,7 @@ TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent) : TVelCustom
 TVelCustomDBDateTimeEdit::~TVelCustomDBDateTimeEdit() { FCloser.reset(); }
 
 QString TVelCustomDBDateTimeEdit::DateTimeFormat() const {
-  return FKind == dtkDate ? VelDateStyleFormat(FEffectiveStyle) : VelTimeFormat();
+  return FKind == TDateTimeKind::dtkDate ? VelDateStyleFormat(FEffectiveStyle) : VelTimeFormat();
 }
 
 void TVelCustomDBDateTimeEdit::UpdateMask() { SetEditMaskText(VelDateTimeMask(FKind, FEffectiveStyle)); }
@@ -73,7 +73,7 @@ void TVelCustomDBDateTimeEdit::ApplyDateStyle(TDateStyle style) {
 void TVelCustomDBDateTimeEdit::Set_Kind(TDateTimeKind value) {
   if (value == FKind) return;
   FKind = value;
-  FEditButton->Set_Visible(value == dtkDate);
+  FEditButton->Set_Visible(value == TDateTimeKind::dtkDate);
   UpdateMask();
   Redisplay();
 }
@@ -89,7 +89,7 @@ void TVelCustomDBDateTimeEdit::Set_DateKind(TDateStyle value) {
 void TVelCustomDBDateTimeEdit::Redisplay() { DataChanged(); }
 
 QVariant TVelCustomDBDateTimeEdit::ParseText(QString& text, bool complete, bool raiseOnError) const {
-  if (FKind == dtkDate) return ParseDateText(DateTimeFormat(), text, FEffectiveStyle, raiseOnError, complete);
+  if (FKind == TDateTimeKind::dtkDate) return ParseDateText(DateTimeFormat(), text, FEffectiveStyle, raiseOnError, complete);
   return ParseTimeText(VelTimeFormat(), text, complete, raiseOnError);
 }
 
@@ -112,7 +112,7 @@ void TVelCustomDBDateTimeEdit::InternalSetValue(const QVariant& value) {
   }
   QDateTime dt;
   bool ok = ToDateTime(value, dt);
-  if (!ok && FKind == dtkDate && value.metaType().id() == QMetaType::QString) {
+  if (!ok && FKind == TDateTimeKind::dtkDate && value.metaType().id() == QMetaType::QString) {
     // the edit's own text in a shorter style ("2013-05")
     QString text = value.toString();
     if (text.size() == DateTimeFormat().size()) {
@@ -124,7 +124,7 @@ void TVelCustomDBDateTimeEdit::InternalSetValue(const QVariant& value) {
     }
   }
   if (!ok) throw EDBDateTimeError(InvalidDateTime());
-  if (FKind == dtkDate) {
+  if (FKind == TDateTimeKind::dtkDate) {
     FParsed = dt.date();
     SetTextInternally(VelFormatDateTime(DateTimeFormat(), dt.date()));
   } else {
@@ -136,7 +136,7 @@ void TVelCustomDBDateTimeEdit::InternalSetValue(const QVariant& value) {
 
 void TVelCustomDBDateTimeEdit::InternalSetText(const QString& text) {
   QString copy = text;
-  FParsed = ParseText(copy, false, FKind == dtkTime);
+  FParsed = ParseText(copy, false, FKind == TDateTimeKind::dtkTime);
   SetTextInternally(text);
 }
 
@@ -180,7 +180,7 @@ void TVelCustomDBDateTimeEdit::ValidateEdit() {
   const QVariant v = ParseText(text, true, false);
   if (!v.isValid())
     SetTextInternally(QString());
-  else if (FKind == dtkDate)
+  else if (FKind == TDateTimeKind::dtkDate)
     SetTextInternally(VelFormatDateTime(DateTimeFormat(), v.toDate()));
   else
     SetTextInternally(VelFormatDateTime(VelTimeFormat(), QDate(), v.toTime()));
@@ -340,7 +340,7 @@ void TVelCustomDBDateTimeEdit::CloseUp(bool Accept) {
   QWidget* focus = QApplication::focusWidget();
   if (focus && (focus == FCalendar || FCalendar->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
   FCalendar->hide();
-  if (Accept && !ReadOnly() && FDataLink->Edit() && FKind == dtkDate) {
+  if (Accept && !ReadOnly() && FDataLink->Edit() && FKind == TDateTimeKind::dtkDate) {
     InternalSetValue(FCalendar->selectedDate());
     if (hasFocus()) selectAll();
   }

@@ -64,7 +64,7 @@ private:
   std::unique_ptr<TVelPopupCloser> FCloser;
   bool FValidating = false;
   bool FInternalText = false;
-  TDateTimeKind FKind = dtkTime;
+  TDateTimeKind FKind = TDateTimeKind::dtkTime;
   TDateStyle FDateKind = dsYYYYMMDD;
   QVariant FParsed;
   TDateStyle FEffectiveStyle = dsYYYYMMDD;

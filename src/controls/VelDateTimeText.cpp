@@ -24,7 +24,7 @@ QString VelTimeFormat() { return QStringLiteral("HH:NN:SS"); }
 
 QString VelDateTimeMask(TDateTimeKind kind, TDateStyle style) {
   QString mask;
-  if (kind == dtkTime) {
+  if (kind == TDateTimeKind::dtkTime) {
     mask = QStringLiteral("!99:99:99;1;");
   } else {
     switch (style) {

@@ -9,7 +9,8 @@
 #include <QTime>
 #include <QVariant>
 
-enum TDateTimeKind { dtkTime, dtkDate };
+// Scoped: the data-type kinds use the same names.
+enum class TDateTimeKind { dtkTime, dtkDate };
 enum TDateStyle { dsYYYYMMDD, dsYYYYMM, dsYYMMDD, dsYYMM, dsMMDD, dsYYYY, dsMM, dsDD };
 
 namespace VelDateTimeText {

@@ -36,16 +36,16 @@ bool TextToInt(const QString& text, int& value) {
 using namespace VelEditImpl;
 
 bool VelFmtAccepts(TFmtType kind, QChar ch) {
-  if (kind == etAllPrintable) return true;
+  if (kind == TFmtType::etAllPrintable) return true;
   if (ch == u'\b') return true;
   switch (kind) {
-    case etCharacter: return ch == u' ' || IsAsciiLetter(ch);
-    case etDigital: return IsAsciiDigitChar(ch);
-    case etString: return ch == u' ' || IsAsciiDigitChar(ch) || IsAsciiLetter(ch);
-    case etNumeral: return ch == u'-' || ch == u'.' || IsAsciiDigitChar(ch);
-    case etInteger: return ch == u'-' || IsAsciiDigitChar(ch);
-    case etChinese: return IsChineseChar(ch);
-    case etDigitalnChar: return ch == u' ' || IsAsciiDigitChar(ch) || IsAsciiLetter(ch) || IsChineseChar(ch);
+    case TFmtType::etCharacter: return ch == u' ' || IsAsciiLetter(ch);
+    case TFmtType::etDigital: return IsAsciiDigitChar(ch);
+    case TFmtType::etString: return ch == u' ' || IsAsciiDigitChar(ch) || IsAsciiLetter(ch);
+    case TFmtType::etNumeral: return ch == u'-' || ch == u'.' || IsAsciiDigitChar(ch);
+    case TFmtType::etInteger: return ch == u'-' || IsAsciiDigitChar(ch);
+    case TFmtType::etChinese: return IsChineseChar(ch);
+    case TFmtType::etDigitalnChar: return ch == u' ' || IsAsciiDigitChar(ch) || IsAsciiLetter(ch) || IsChineseChar(ch);
     default: return true;
   }
 }
@@ -66,7 +66,7 @@ void TVelEdit::KeyPress(QChar& ch) {
 }
 
 void TVelEdit::DoExit() {
-  if (FFmtStr == etInteger) {
+  if (FFmtStr == TFmtType::etInteger) {
     const QString t = GetText();
     if (!t.isEmpty()) {
       int v = 0;

@@ -9,7 +9,8 @@
 #include <QPlainTextEdit>
 
 // Which characters a TVelEdit accepts.
-enum TFmtType : quint8 { etAllPrintable, etCharacter, etDigital, etString, etNumeral, etInteger, etChinese, etDigitalnChar };
+// Scoped: the schema's edit kinds use some of the same names.
+enum class TFmtType : quint8 { etAllPrintable, etCharacter, etDigital, etString, etNumeral, etInteger, etChinese, etDigitalnChar };
 
 // Does the character kind take `ch`? Chinese means the CJK ideographs, CJK
 // symbols and punctuation and the full-width forms.
@@ -30,10 +31,10 @@ protected:
   void DoExit() override;
 
 private:
-  TFmtType FFmtStr = etAllPrintable;
+  TFmtType FFmtStr = TFmtType::etAllPrintable;
 };
 
-// A date or time; a new one is a time edit (set _Kind to dtkDate for dates).
+// A date or time; a new one is a time edit (set _Kind to TDateTimeKind::dtkDate for dates).
 class TVelDateTimeEdit : public TVelCustomDBDateTimeEdit {
   Q_OBJECT
 public:

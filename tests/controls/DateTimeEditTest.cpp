@@ -21,7 +21,7 @@ protected:
 
   void SetUp() override {
     Other.move(0, 60);
-    Edit.Set_Kind(dtkDate);
+    Edit.Set_Kind(TDateTimeKind::dtkDate);
     ASSERT_TRUE(Form.ShowActive());
   }
   // Types into the focused edit, then leaves it.
@@ -34,10 +34,10 @@ protected:
 
 TEST_F(DateTimeEditTest, KindAndStyleChooseMaskAndButton) {
   TVelDateTimeEdit e;
-  EXPECT_EQ(e._Kind(), dtkTime);
+  EXPECT_EQ(e._Kind(), TDateTimeKind::dtkTime);
   EXPECT_EQ(e._EditMask(), QStringLiteral("!99:99:99;1; "));
   EXPECT_FALSE(e._EditButton()->_Visible());
-  e.Set_Kind(dtkDate);
+  e.Set_Kind(TDateTimeKind::dtkDate);
   EXPECT_EQ(e._EditMask(), QStringLiteral("!9999/99/99;1; "));
   EXPECT_TRUE(e._EditButton()->_Visible());
   EXPECT_EQ(e.text(), QStringLiteral("    -  -  "));

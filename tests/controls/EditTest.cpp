@@ -269,12 +269,12 @@ TEST(EditTest, CharacterKindsFilterTyping) {
     const char* Typed;
     const char* Expected;
   } cases[] = {
-      {etDigital, "1a2", "12"},
-      {etCharacter, "a1 B.", "a B"},
-      {etString, "a1 B.", "a1 B"},
-      {etNumeral, "-1.5e", "-1.5"},
-      {etInteger, "-1.5", "-15"},
-      {etAllPrintable, "a-1.", "a-1."},
+      {TFmtType::etDigital, "1a2", "12"},
+      {TFmtType::etCharacter, "a1 B.", "a B"},
+      {TFmtType::etString, "a1 B.", "a1 B"},
+      {TFmtType::etNumeral, "-1.5e", "-1.5"},
+      {TFmtType::etInteger, "-1.5", "-15"},
+      {TFmtType::etAllPrintable, "a-1.", "a-1."},
   };
   TControlsTestForm form;
   ASSERT_TRUE(form.ShowActive());
@@ -286,22 +286,22 @@ TEST(EditTest, CharacterKindsFilterTyping) {
     QTest::keyClicks(&e, c.Typed);
     EXPECT_EQ(e.text(), QString::fromUtf8(c.Expected)) << int(c.Kind);
   }
-  EXPECT_TRUE(VelFmtAccepts(etChinese, u'中'));
-  EXPECT_FALSE(VelFmtAccepts(etChinese, u'a'));
-  EXPECT_TRUE(VelFmtAccepts(etDigitalnChar, u'中'));
-  EXPECT_TRUE(VelFmtAccepts(etDigitalnChar, u'7'));
+  EXPECT_TRUE(VelFmtAccepts(TFmtType::etChinese, u'中'));
+  EXPECT_FALSE(VelFmtAccepts(TFmtType::etChinese, u'a'));
+  EXPECT_TRUE(VelFmtAccepts(TFmtType::etDigitalnChar, u'中'));
+  EXPECT_TRUE(VelFmtAccepts(TFmtType::etDigitalnChar, u'7'));
 
   // pasting with Ctrl+V does nothing for a filtered kind
   TVelEdit e(&form);
   e.show();
-  e.Set_FmtStr(etDigital);
+  e.Set_FmtStr(TFmtType::etDigital);
   ASSERT_TRUE(TControlsTestForm::FocusOn(&e));
   QApplication::clipboard()->setText(QStringLiteral("99"));
   QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(e.text(), QString());
   // setting a kind makes the text left-aligned
   e.SetAlignment(Qt::AlignRight);
-  e.Set_FmtStr(etNumeral);
+  e.Set_FmtStr(TFmtType::etNumeral);
   EXPECT_EQ(e.Alignment(), Qt::AlignLeft);
 }
 
@@ -310,7 +310,7 @@ TEST(EditTest, IntegerKindTidiesOrRefusesTheTextOnLeaving) {
   TControlsTestForm form;
   TVelEdit a(&form), b(&form);
   b.move(0, 40);
-  a.Set_FmtStr(etInteger);
+  a.Set_FmtStr(TFmtType::etInteger);
   ASSERT_TRUE(form.ShowActive());
   ASSERT_TRUE(TControlsTestForm::FocusOn(&a));
   QTest::keyClicks(&a, "-0012");

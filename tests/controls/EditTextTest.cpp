@@ -129,8 +129,8 @@ TEST(DateTimeTextTest, FormatsMasksAndFullWidth) {
   EXPECT_EQ(VelFormatDateTime(QStringLiteral("YYYY-MM-DD"), QDate(2013, 3, 5)), QStringLiteral("2013-03-05"));
   EXPECT_EQ(VelFormatDateTime(QStringLiteral("YY-MM"), QDate(2013, 3, 5)), QStringLiteral("13-03"));
   EXPECT_EQ(VelFormatDateTime(VelTimeFormat(), QDate(), QTime(7, 8, 9)), QStringLiteral("07:08:09"));
-  EXPECT_EQ(VelDateTimeMask(dtkTime, dsYYYYMMDD), QStringLiteral("!99:99:99;1; "));
-  EXPECT_EQ(VelDateTimeMask(dtkDate, dsYYYYMM), QStringLiteral("!9999/99;1; "));
+  EXPECT_EQ(VelDateTimeMask(TDateTimeKind::dtkTime, dsYYYYMMDD), QStringLiteral("!99:99:99;1; "));
+  EXPECT_EQ(VelDateTimeMask(TDateTimeKind::dtkDate, dsYYYYMM), QStringLiteral("!9999/99;1; "));
   EXPECT_EQ(VelHalfWidth(u'１'), QChar(u'1'));
   EXPECT_EQ(VelHalfWidth(u'：'), QChar(u':'));
   EXPECT_EQ(VelHalfWidth(u'中'), QChar(u'中'));

@@ -19,7 +19,7 @@ Tfrm_sys_sel_date::Tfrm_sys_sel_date(QWidget* AOwner) : TVelForm(AOwner) {
   auto makeDate = [this](const QString& name, const QString& caption, int left) {
     auto* e = new TVelDateTimeEdit(GroupBox1);
     e->setObjectName(name);
-    e->Set_Kind(dtkDate);
+    e->Set_Kind(TDateTimeKind::dtkDate);
     e->_EditLabel()->SetCaption(caption);
     e->Set_LabelPosition(lpAbove);
     e->SetBounds(left, 40, 150, e->height());
