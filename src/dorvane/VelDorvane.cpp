@@ -140,7 +140,12 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
 
     VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot);
     if (!method.Public) {
-      VelLogon::CheckSession(c);
+      if (FActingUser) {
+        c.User = *FActingUser;
+        c.LoggedOn = true;
+      } else {
+        VelLogon::CheckSession(c);
+      }
       if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
     }
     method.Handler(c);
@@ -172,6 +177,12 @@ void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& option
 
 void InstallServing(const TVelSuiteInfo& suite, const QString& programFolder, const TVelDorvaneOptions& options) {
   Install(std::make_shared<TVelFixedSuiteLocator>(suite, programFolder), options);
+}
+
+void InstallActingAs(const TVelSuiteInfo& suite, const QString& programFolder, const TVelSessionUser& user) {
+  auto server = std::make_shared<TVelDorvane>(std::make_shared<TVelFixedSuiteLocator>(suite, programFolder));
+  server->ActAs(user);
+  VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
 }
 
 }  // namespace VelDorvane

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <optional>
 
 class TVelDorvane : public IVelBusinessServer {
 public:
@@ -30,6 +31,12 @@ public:
   // The methods of an object (lower-case object name without "tcio_").
   const QHash<QString, TVelMethodDef>* FindObject(const QString& objectName) const;
 
+  // Calls that need a log-on session run on behalf of this user instead
+  // (the method's own level check still applies). Only for a program of the
+  // system that holds the suite's database itself and files material into
+  // it: such a server never answers callers from outside.
+  void ActAs(const TVelSessionUser& user) { FActingUser = user; }
+
 private:
   void CheckSuiteSchema(TVelConnection& db);
   void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
@@ -39,6 +46,7 @@ private:
   QHash<QString, QHash<QString, TVelMethodDef>> FObjects;
   QMutex FCheckedMutex;
   QSet<QString> FCheckedSuites;
+  std::optional<TVelSessionUser> FActingUser;
 };
 
 namespace VelDorvane {
@@ -50,4 +58,9 @@ void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& option
 void InstallServing(const TVelSuiteInfo& suite, const QString& programFolder, const TVelDorvaneOptions& options = {});
 // Installs a business server with its own locator (tests).
 void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options = {});
+// Installs the in-process business server for one suite that a tool of
+// the system is building (velmor-suitegen): every call runs as the given
+// user without a log-on, so the tool goes through the same methods as a
+// client does (uploading a script, for one) and stores the same rows.
+void InstallActingAs(const TVelSuiteInfo& suite, const QString& programFolder, const TVelSessionUser& user);
 }  // namespace VelDorvane

@@ -2,6 +2,7 @@
 // fresh demo suite on each engine, and a copy of the staged program folder.
 #include "VelTestDb.h"
 #include "VelTestDialogs.h"
+#include "core/VelConfiguration.h"
 #include "core/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
@@ -10,6 +11,7 @@
 #include "definitions/VelScript.h"
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "platform/ado/VelConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,35 +178,100 @@ TEST_P(ScriptTransferSuiteTest, TheCacheBuildsTheDemoSchemaOnce) {
 
 VEL_INSTANTIATE_DB_TEST(ScriptTransferSuiteTest);
 
-// The demo suite of the staged program folder, served by the in-process
-// business server of the desktop client.
-TEST(ScriptTransferStagedSuiteTest, DemoFunctionUploadedAndBuiltOnce) {
-  const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
-  const QString script = stage + SU("/Script/功能设计-业务期间.txt");
-  ASSERT_TRUE(QFile::exists(script)) << script.toStdString();
-  QTemporaryDir dir;
-  const QString run = dir.path() + QLatin1Char('/');
-  SuiteCopyTree(stage + SU("/Account"), run + SU("Account"));
-  for (const QFileInfo& fi : QDir(stage).entryInfoList({SU("*.mdb")}, QDir::Files))
-    QFile::copy(fi.absoluteFilePath(), run + fi.fileName());
-  FreeDependencyChecker();
-  VelDorvane::InstallLocal(run);
-  TVelDialogRecorder dialogs;
+// The suites of the staged program folder, served by the in-process
+// business server of the desktop client: the demo suite and a new suite
+// made from the template.
+class ScriptTransferStagedSuiteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
+    ASSERT_TRUE(QFile::exists(stage + SU("/Velmor.mdb"))) << "no staged suites in " << stage.toStdString();
+    FRun = FDir.path() + QLatin1Char('/');
+    SuiteCopyTree(stage + SU("/Account"), FRun + SU("Account"));
+    const QString fresh = FRun + SU("Account/新帐套");
+    QDir().mkpath(fresh);
+    ASSERT_TRUE(QFile::copy(stage + SU("/Velmor.mdb"), fresh + SU("/Velmor_新帐套.mdb")));
+    QFile ini(fresh + SU("/config.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Info]\nName=新帐套\nServerName=\nConnectionString=\"Provider=Microsoft.Jet.OLEDB.4.0;"
+                             "Data Source=[serverpath]Account/新帐套/[productcode]_新帐套.mdb\"\nDatabaseKind=Access\n")
+                  .toUtf8());
+    ini.close();
+    FreeDependencyChecker();
+    VelDorvane::InstallLocal(FRun);
+  }
+  void TearDown() override {
+    FreeDependencyChecker();
+    VelBusinessServer::SetLocalFactory({});
+    VelCloseThreadConnections();
+  }
 
-  TVelScriptManager admin;
-  admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
-  admin.UploadFile(script);
+  // Every column of a function's catalogue row in a suite of the run folder.
+  QVariantMap CatalogueRow(const QString& suiteFile, const QString& function) {
+    TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(FRun + suiteFile));
+    TVelRecordsetPtr rs = c->QueryNative(SU("SELECT * FROM sys_function WHERE sFunction = ?"), {function});
+    QVariantMap row;
+    rs->First();
+    if (rs->Eof()) return row;
+    const QStringList names = rs->FieldNames();
+    for (int i = 0; i < names.size(); ++i) row.insert(names[i], rs->Value(i));
+    return row;
+  }
 
-  TVelFunctionSchemaProvider provider;
-  provider.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("demo"), SU("demo01")));
-  const TVelFunctionSchemaPtr schema = provider.Get(SU("业务期间"));
-  ExpectDemoSchema(*schema);
-  EXPECT_EQ(schema->Filters().Count() >= 1, true);
-  EXPECT_EQ(provider.Get(SU("业务期间")), schema);
-  EXPECT_EQ(provider.Count(), 1);
-  EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Texts().join(SU("\n")).toStdString();
+  QTemporaryDir FDir;
+  QString FRun;
+  TVelDialogRecorder FDialogs;
+};
 
-  FreeDependencyChecker();
-  VelBusinessServer::SetLocalFactory({});
-  VelCloseThreadConnections();
+// The staged suites hold every function script the program ships, stored
+// as an upload stores it: uploading the file again by hand changes nothing
+// in the catalogue row.
+TEST_F(ScriptTransferStagedSuiteTest, SuitesHoldEveryShippedScriptAsAnUploadStoresIt) {
+  const QStringList files = QDir(SuiteSourceDir() + SU("/data/Script")).entryList({SU("功能设计-*")}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  const struct {
+    const char* suite;
+    const char* file;
+  } suites[] = {{"试用帐套", "Account/试用帐套/Velmor_试用帐套.mdb"}, {"新帐套", "Account/新帐套/Velmor_新帐套.mdb"}};
+  for (const auto& suite : suites) {
+    TVelScriptManager admin;
+    admin.SetGlobalParamstr(SuiteLogOn(SU(suite.suite), SU("Admin"), SU("admin1")));
+    for (const QString& name : files) {
+      SCOPED_TRACE((SU(suite.suite) + QLatin1Char(' ') + name).toStdString());
+      const QString file = SuiteSourceDir() + SU("/data/Script/") + name;
+      const QString function = name.mid(name.indexOf(QLatin1Char('-')) + 1).section(QLatin1Char('.'), 0, 0);
+      const QVariantMap staged = CatalogueRow(SU(suite.file), function);
+      ASSERT_FALSE(staged.isEmpty());
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(staged.value(SU("oContent")).toByteArray(), VelEncodeStoredScript(VelDecodeXmlBytes(f.readAll())));
+      admin.UploadFile(file);
+      const QVariantMap uploaded = CatalogueRow(SU(suite.file), function);
+      for (auto it = staged.begin(); it != staged.end(); ++it)
+        EXPECT_EQ(it.value(), uploaded.value(it.key())) << it.key().toStdString();
+    }
+  }
+  EXPECT_TRUE(FDialogs.Messages().empty()) << FDialogs.Texts().join(SU("\n")).toStdString();
+}
+
+// A user of either suite gets the demo function's schema straight away,
+// built once.
+TEST_F(ScriptTransferStagedSuiteTest, DemoFunctionBuiltOnceWithoutAnUpload) {
+  const struct {
+    const char* suite;
+    const char* code;
+    const char* password;
+  } users[] = {{"试用帐套", "demo", "demo01"}, {"新帐套", "Admin", "admin1"}};
+  for (const auto& u : users) {
+    SCOPED_TRACE(u.suite);
+    FreeDependencyChecker();
+    TVelFunctionSchemaProvider provider;
+    provider.SetGlobalParamstr(SuiteLogOn(SU(u.suite), SU(u.code), SU(u.password)));
+    const TVelFunctionSchemaPtr schema = provider.Get(SU("业务期间"));
+    ExpectDemoSchema(*schema);
+    EXPECT_EQ(schema->Filters().Count() >= 1, true);
+    EXPECT_EQ(provider.Get(SU("业务期间")), schema);
+    EXPECT_EQ(provider.Count(), 1);
+  }
+  EXPECT_TRUE(FDialogs.Messages().empty()) << FDialogs.Texts().join(SU("\n")).toStdString();
 }

@@ -11,12 +11,12 @@
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelRecordsetModel.h"
 #include "definitions/VelFunctionSchemaProvider.h"
-#include "definitions/VelScript.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -224,14 +224,11 @@ TEST_F(MainFormTest, LogoutSendsFaceTrendsAndConfiguration) {
   EXPECT_TRUE(s.GetValue(QStringLiteral("sConfig")).toString().contains(QStringLiteral("Application")));
 }
 
-TEST_F(MainFormTest, OpensAnUploadedDemoFunctionWithItsSchemaBuiltOnce) {
+// The staged demo suite holds the function's script: it opens as it
+// ships, nobody uploads it first.
+TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
   const QVariant admin = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   ASSERT_TRUE(admin.isValid());
-  {
-    TVelScriptManager uploader;
-    uploader.SetGlobalParamstr(admin);
-    uploader.UploadFile(QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR")) + QStringLiteral("/Script/功能设计-业务期间.txt"));
-  }
   auto f = Open(admin);
   TVelFunctionManager* m = f->FunctionManager();
   ASSERT_TRUE(m->Invoke(QStringLiteral("业务期间"))) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
@@ -248,6 +245,64 @@ TEST_F(MainFormTest, OpensAnUploadedDemoFunctionWithItsSchemaBuiltOnce) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
+}
+
+// What a newcomer does: log on, find 业务期间 under 系统管理 in the tree,
+// double-click it and see the periods. The demo user reaches it through
+// its grant, the administrator through its level.
+TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
+  const struct {
+    const char* code;
+    const char* password;
+  } users[] = {{"Admin", "admin1"}, {"demo", "demo01"}};
+  for (const auto& u : users) {
+    SCOPED_TRACE(u.code);
+    FDialogs.Clear();
+    const QVariant global = FSuite.LogOn(QString::fromUtf8(u.code), QString::fromUtf8(u.password));
+    ASSERT_TRUE(global.isValid());
+    auto f = Open(global);
+    f->resize(1000, 700);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+
+    QTreeWidgetItem* root = f->tvFunctions->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    QTreeWidgetItem* system = nullptr;
+    for (int i = 0; i < root->childCount() && !system; ++i)
+      if (root->child(i)->text(0) == QStringLiteral("系统管理")) system = root->child(i);
+    ASSERT_NE(system, nullptr);
+    system->setExpanded(true);
+    QTreeWidgetItem* periods = nullptr;
+    for (int i = 0; i < system->childCount() && !periods; ++i)
+      if (system->child(i)->text(0) == QStringLiteral("业务期间")) periods = system->child(i);
+    ASSERT_NE(periods, nullptr);
+    f->tvFunctions->scrollToItem(periods);
+    const QRect rect = f->tvFunctions->visualItemRect(periods);
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(f->tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(f->tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
+
+    TVelFunctionManager* m = f->FunctionManager();
+    ASSERT_EQ(m->OpenedForms().size(), 1u) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+    auto* window = dynamic_cast<Tfrm_sys_maintain*>(m->OpenedForms().front());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("业务期间"));
+    EXPECT_EQ(m->Tabs()->tabText(m->Tabs()->currentIndex()), QStringLiteral("业务期间"));
+    // The twelve periods of the demo year, first and last as seeded.
+    TVelRecordsetModel* model = window->Model();
+    ASSERT_EQ(model->rowCount(), 12);
+    QStringList first, last;
+    for (int c = 0; c < model->columnCount(); ++c) {
+      first << model->data(model->index(0, c), Qt::DisplayRole).toString();
+      last << model->data(model->index(11, c), Qt::DisplayRole).toString();
+    }
+    EXPECT_TRUE(first.contains(QStringLiteral("2026年01期"))) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("2026年12期"))) << last.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+    FDialogs.QueueAnswer(mrYes);
+    EXPECT_TRUE(f->CloseSession(true));
+  }
 }
 
 #include "MainFormTest.moc"

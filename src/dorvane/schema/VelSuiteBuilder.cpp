@@ -130,17 +130,31 @@ void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool 
   }
 }
 
-void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity) {
+void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity,
+                      const std::function<void(const QString& connectionString)>& complete) {
   const QString temp = fileName + QStringLiteral(".new");
-  for (const QString& f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")}) QFile::remove(f);
-  {
+  const QStringList tempFiles{temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")};
+  for (const QString& f : tempFiles) QFile::remove(f);
+  try {
+    const QString connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(QDir::toNativeSeparators(temp));
     TVelOpenOptions options;
     options.CreateFile = true;
-    TVelConnectionPtr c = TVelConnection::Open(
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(QDir::toNativeSeparators(temp)), options);
+    TVelConnectionPtr c = TVelConnection::Open(connectionString, options);
     CreateSuite(*c, seedFiles, newIdentity);
+    if (complete) {
+      try {
+        complete(connectionString);
+      } catch (...) {
+        VelCloseThreadConnections();
+        throw;
+      }
+      VelCloseThreadConnections();
+    }
     // One self-contained file that can be copied as it is.
     c->ExecuteNative(QStringLiteral("PRAGMA journal_mode=DELETE"));
+  } catch (...) {
+    for (const QString& f : tempFiles) QFile::remove(f);
+    throw;
   }
   QFile::remove(fileName);
   if (!QFile::rename(temp, fileName)) throw EVelError(QStringLiteral("无法写入帐套文件 %1。").arg(fileName));

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 class TVelConnection;
 
@@ -43,7 +44,12 @@ void AddUser(TVelConnection& connection, const QVariantMap& userColumns, const Q
 void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool newIdentity);
 // The same as a SQLite suite file, written under a temporary name and put
 // in place only when complete; the result is one self-contained file.
-void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity);
+// Complete, when given, runs on the seeded file before it is put in place
+// (with the file's connection string) to add what the seeds cannot hold;
+// this thread's connections are closed after it. Any error leaves the
+// file as it was.
+void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity,
+                      const std::function<void(const QString& connectionString)>& complete = {});
 
 // Brings a suite of an older schema version up to date: adds missing
 // tables, columns and indexes and records the current version. Runs in

@@ -1,5 +1,5 @@
-// velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name>
-// velmor-suitegen --create <connection string> <seed file>...
+// velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder>]
+// velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]
 //
 // The second form creates a suite on an empty database named by a
 // connection string of the system's form (a PostgreSQL database for a
@@ -13,7 +13,17 @@
 //   Account/<demo>/config.ini                      its entry in the suite list
 // The template holds template.json; the demo suite template.json and
 // demo.json, with an identity of its own.
+//
+// Every suite written also holds the function design scripts of the script
+// folder (files named "功能设计-…", in name order): each is uploaded through
+// the business server's UploadFunction exactly as a designer's upload does,
+// by the user "系统" (level 开发) without a log-on, so the stored script and
+// catalogue fields are those of a real upload and the functions work in a
+// new suite without anyone uploading them first.
 #include "core/VelError.h"
+#include "definitions/VelScript.h"
+#include "definitions/VelScriptUtils.h"
+#include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
 
@@ -22,25 +32,111 @@
 #include <QSettings>
 #include <cstdio>
 
+namespace {
+
+// The function design scripts of a folder, in name order. A file of
+// another script kind is refused: the tool files only function scripts,
+// and a suite silently missing a shipped definition is worse than a
+// failed build.
+QStringList FunctionScripts(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  const QDir dir(folder);
+  if (!dir.exists()) throw EVelError(QStringLiteral("脚本目录 %1 不存在。").arg(folder));
+  QStringList out;
+  for (const QFileInfo& fi : dir.entryInfoList(QDir::Files, QDir::Name)) {
+    const QString name = fi.fileName();
+    const int dash = name.indexOf(QLatin1Char('-'));
+    if (dash <= 0) continue;
+    const QString kind = name.left(dash);
+    if (kind.compare(ScriptKindToName(skFunction), Qt::CaseInsensitive) == 0) {
+      out << fi.absoluteFilePath();
+      continue;
+    }
+    for (int k = 0; k < VelScriptKindCount; ++k)
+      if (kind.compare(ScriptKindToName(TVelScriptKind(k)), Qt::CaseInsensitive) == 0)
+        throw EVelError(QStringLiteral("无法装入脚本 %1：只能装入功能设计脚本。").arg(fi.absoluteFilePath()));
+  }
+  return out;
+}
+
+// Uploads the scripts into the suite through the in-process business
+// server, acting as the system's own user.
+void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, const QStringList& scripts) {
+  if (scripts.isEmpty()) return;
+  TVelSessionUser user;
+  user.UserCode = QStringLiteral("velmor-suitegen");
+  user.UserName = QStringLiteral("系统");
+  user.Level = ulDeveloper;
+  VelDorvane::InstallActingAs(suite, programFolder, user);
+  try {
+    TVelParameters global;
+    global.SetValue(QStringLiteral("帐套信息.帐套名称"), suite.Name);
+    global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+    global.SetValue(QStringLiteral("运行信息.运行机器"), QStringLiteral("velmor-suitegen"));
+    TVelScriptManager manager;
+    manager.SetGlobalParamstr(global.Str());
+    for (const QString& file : scripts) {
+      try {
+        manager.UploadFile(file);
+      } catch (const EVelError& e) {
+        throw EVelError(QStringLiteral("%1：%2").arg(file, e.Message()));
+      }
+    }
+  } catch (...) {
+    VelBusinessServer::SetLocalFactory({});
+    throw;
+  }
+  VelBusinessServer::SetLocalFactory({});
+}
+
+// A SQLite suite file with its seeds and scripts.
+void WriteSqliteSuite(const QString& fileName, const QString& suiteName, const QStringList& seeds, bool newIdentity,
+                      const QString& programFolder, const QStringList& scripts) {
+  VelSuiteBuilder::CreateSqliteFile(fileName, seeds, newIdentity, [&](const QString& connectionString) {
+    TVelSuiteInfo suite;
+    suite.Name = suiteName;
+    suite.DatabaseKind = QStringLiteral("Access");
+    suite.ConnectionString = connectionString;
+    UploadScripts(suite, programFolder, scripts);
+  });
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() >= 3 && args[1] == QLatin1String("--create")) {
     try {
+      QStringList seeds = args.mid(3);
+      QString scriptFolder;
+      const int at = seeds.indexOf(QStringLiteral("--scripts"));
+      if (at >= 0) {
+        if (at + 1 >= seeds.size()) throw EVelError(QStringLiteral("--scripts 后面缺少脚本目录。"));
+        scriptFolder = seeds[at + 1];
+        seeds.remove(at, 2);
+      }
+      const QStringList scripts = FunctionScripts(scriptFolder);
       TVelOpenOptions options;
       options.CreateFile = true;
       TVelConnectionPtr c = TVelConnection::Open(args[2], options);
-      VelSuiteBuilder::CreateSuite(*c, args.mid(3), true);
+      VelSuiteBuilder::CreateSuite(*c, seeds, true);
+      TVelSuiteInfo suite;
+      suite.Name = QStringLiteral("新帐套");
+      suite.DatabaseKind = c->Engine() == TVelDbEngine::dePostgreSQL ? QStringLiteral("SqlServer") : QStringLiteral("Access");
+      suite.ConnectionString = args[2];
+      UploadScripts(suite, QDir::currentPath(), scripts);
+      VelCloseThreadConnections();
     } catch (const EVelError& e) {
       std::fprintf(stderr, "velmor-suitegen: %s\n", e.what());
       return 1;
     }
     return 0;
   }
-  if (args.size() != 5) {
+  if (args.size() != 5 && args.size() != 6) {
     std::fprintf(stderr,
-                 "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name>\n"
-                 "       velmor-suitegen --create <connection string> <seed file>...\n");
+                 "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder>]\n"
+                 "       velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]\n");
     return 2;
   }
   const QDir stage(args[1]);
@@ -48,14 +144,15 @@ int main(int argc, char** argv) {
   const QString product = args[3];
   const QString demo = args[4];
   try {
+    const QStringList scripts = FunctionScripts(args.value(5));
     const QString templateSeed = seeds.filePath(QStringLiteral("template.json"));
     stage.mkpath(QStringLiteral("."));
-    VelSuiteBuilder::CreateSqliteFile(stage.filePath(product + QStringLiteral(".mdb")), {templateSeed}, false);
+    WriteSqliteSuite(stage.filePath(product + QStringLiteral(".mdb")), product, {templateSeed}, false, stage.absolutePath(), scripts);
 
     const QString folder = QStringLiteral("Account/") + demo;
     stage.mkpath(folder);
-    VelSuiteBuilder::CreateSqliteFile(stage.filePath(folder + QLatin1Char('/') + product + QLatin1Char('_') + demo + QStringLiteral(".mdb")),
-                                      {templateSeed, seeds.filePath(QStringLiteral("demo.json"))}, true);
+    WriteSqliteSuite(stage.filePath(folder + QLatin1Char('/') + product + QLatin1Char('_') + demo + QStringLiteral(".mdb")), demo,
+                     {templateSeed, seeds.filePath(QStringLiteral("demo.json"))}, true, stage.absolutePath(), scripts);
 
     const QString ini = stage.filePath(folder + QStringLiteral("/config.ini"));
     QFile::remove(ini);
