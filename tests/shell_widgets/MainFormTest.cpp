@@ -13,7 +13,9 @@
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -299,6 +301,16 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
     }
     EXPECT_TRUE(first.contains(QStringLiteral("2026年01期"))) << first.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("2026年12期"))) << last.join(QLatin1Char('|')).toStdString();
+    // The columns the user sees: the design's elements with their captions
+    // in their order, the system columns out of sight.
+    QStringList seen;
+    QHeaderView* header = window->Grid()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+      const int column = header->logicalIndex(v);
+      if (!header->isSectionHidden(column)) seen << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("年度"), QStringLiteral("期间"), QStringLiteral("期间名称"), QStringLiteral("开始日期"),
+                                 QStringLiteral("结束日期"), QStringLiteral("说明")}));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
     FDialogs.QueueAnswer(mrYes);
     EXPECT_TRUE(f->CloseSession(true));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 bool TVelFunctionForm::FormInit() {
   const bool result = TVelForm::FormInit();
@@ -47,6 +48,36 @@ bool Tfrm_sys_maintain::FormInit() {
 
 bool Tfrm_sys_maintain::PerformInvokeRefresh() { return Query(); }
 
+void Tfrm_sys_maintain::ApplyElementColumns() {
+  const TVelDataInfo* data = FFunctionSchema ? FFunctionSchema->Datas().Default() : nullptr;
+  const TVelRecordsetPtr& rows = FModel->Recordset();
+  if (!data || !rows) return;
+  QHash<QString, QString> captions;
+  QVector<QPair<int, int>> shown;  // element position, column
+  for (int c = 0; c < rows->FieldCount(); ++c) {
+    const QString name = rows->FieldDef(c).Name;
+    const TVelElementInfo* e = data->FindElement(name);
+    if (!e) continue;
+    captions.insert(name, e->Caption().isEmpty() ? name : e->Caption());
+    if (!e->Visible()) continue;
+    int position = 0;
+    while (position < data->ElementCount() && data->Element(position) != e) ++position;
+    shown.append({position, c});
+  }
+  if (captions.isEmpty()) return;
+  FModel->SetCaptions(captions);
+  std::sort(shown.begin(), shown.end());
+  QHeaderView* header = FGrid->horizontalHeader();
+  for (int c = 0; c < rows->FieldCount(); ++c) FGrid->setColumnHidden(c, true);
+  for (int i = 0; i < shown.size(); ++i) {
+    const int column = shown[i].second;
+    FGrid->setColumnHidden(column, false);
+    header->moveSection(header->visualIndex(column), i);
+    const int width = data->FindElement(rows->FieldDef(column).Name)->Width();
+    if (width > 0) FGrid->setColumnWidth(column, width);
+  }
+}
+
 bool Tfrm_sys_maintain::Query() {
   Tcio_sys_data proxy(GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
   TVelParameters session;
@@ -55,6 +86,7 @@ bool Tfrm_sys_maintain::Query() {
   QVariant rstrs;
   if (proxy.query(GlobalParam->Str(), QVariant(), session.Str(), rstno, rststr, rstrs) == 0) return false;
   FModel->SetRecordset(VarToRecordset(rstrs));
+  ApplyElementColumns();
   FStatus->setText(QStringLiteral("共 %1 条记录").arg(FModel->rowCount()));
   return true;
 }

@@ -36,8 +36,14 @@ public:
   // Reads the records again.
   bool Query();
   TVelRecordsetModel* Model() const { return FModel; }
+  QTableView* Grid() const { return FGrid; }
 
 private:
+  // Columns as the data object's elements describe them: their captions,
+  // widths and order; columns of hidden elements and of no element stay
+  // out of sight (all columns show when no element matches).
+  void ApplyElementColumns();
+
   QLabel* FStatus;
   QTableView* FGrid;
   TVelRecordsetModel* FModel;
