@@ -6,6 +6,7 @@
 #include "core/VelClock.h"
 #include "core/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelSqlGuard.h"
 
 #include <QSet>
@@ -291,6 +292,105 @@ TEST_P(DataObjectTest, OrderSharesMappingsAndRights) {
   // Sharing a record of someone else is refused.
   r = DataCall(kData, QStringLiteral("Share"), {{QStringLiteral("Share_Count"), 0}}, record);
   EXPECT_EQ(r.result, 0);
+}
+
+// The system functions of the template: each reads its own table through
+// the generic query, and the user rows carry nothing of the log-on.
+TEST_P(DataObjectTest, SystemFunctionsReadTheirOwnTables) {
+  const struct {
+    const char* function;
+    const char* table;
+    const char* column;
+    QStringList values;
+  } cases[] = {
+      {"用户管理", "sys_user", "sUserCode", {QStringLiteral("Admin"), QStringLiteral("demo")}},
+      // No order column and no record id: the rows come in key order.
+      {"系统参数", "sys_param", "sName", {}},
+      {"操作日志", "sys_log", "sAction", {}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.function);
+    const QString table = QString::fromUtf8(t.table);
+    const TVelCallResult r = DataCall(kData, QStringLiteral("query"), {},
+                                      {}, {{QStringLiteral("功能信息.功能名称"), QString::fromUtf8(t.function)},
+                                           {QStringLiteral("数据信息.数据名称"), table},
+                                           {QStringLiteral("数据信息.表名"), table}});
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    const TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+    ASSERT_TRUE(rs);
+    EXPECT_GT(rs->RecordCount(), 0);
+    if (!t.values.isEmpty()) EXPECT_EQ(ResultColumn(r.rstrs, table + QLatin1Char('_') + QString::fromUtf8(t.column)), t.values);
+    // Every column is one of the table's own, under its prefix.
+    const TVelTableDef* def = VelFindSuiteTable(table);
+    ASSERT_NE(def, nullptr);
+    for (const QString& name : rs->FieldNames()) {
+      EXPECT_TRUE(name.startsWith(table + QLatin1Char('_'))) << name.toStdString();
+      EXPECT_NE(def->FindColumn(name.mid(table.size() + 1)), nullptr) << name.toStdString();
+    }
+  }
+  // In the order of the parameters' key.
+  const TVelCallResult params = DataCall(kData, QStringLiteral("query"), {}, {},
+                                         {{QStringLiteral("功能信息.功能名称"), QStringLiteral("系统参数")},
+                                          {QStringLiteral("数据信息.数据名称"), QStringLiteral("sys_param")}});
+  QStringList keys, expected;
+  TVelRecordsetPtr rs = VarToRecordset(params.rstrs);
+  ASSERT_TRUE(rs);
+  for (rs->First(); !rs->Eof(); rs->Next())
+    keys << rs->AsString(QStringLiteral("sys_param_sSystem")) + QLatin1Char('.') + rs->AsString(QStringLiteral("sys_param_sName"));
+  rs = Conn().QueryNative(QStringLiteral("SELECT sSystem, sName FROM sys_param ORDER BY sSystem, sName"));
+  for (rs->First(); !rs->Eof(); rs->Next()) expected << rs->AsString(0) + QLatin1Char('.') + rs->AsString(1);
+  EXPECT_EQ(keys, expected);
+  EXPECT_TRUE(keys.contains(QStringLiteral("用户单位.中文名称")));
+}
+
+// A suite table is reached only through the function whose data names it.
+// The demo user may use 业务期间 (and change its periods): that opens no
+// other system table, and the administrator functions stay closed to the
+// user's level whatever grant rows say.
+TEST_P(DataObjectTest, SystemTablesOnlyThroughTheirOwnFunction) {
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const auto under = [](const char* function, const char* data) {
+    return std::map<QString, QVariant>{{QStringLiteral("功能信息.功能名称"), QString::fromUtf8(function)},
+                                       {QStringLiteral("数据信息.数据名称"), QString::fromUtf8(data)},
+                                       {QStringLiteral("数据信息.表名"), QString::fromUtf8(data)}};
+  };
+  const qint64 demoRid = Count(QStringLiteral("SELECT rid FROM sys_user WHERE sUserCode = ?"), {QStringLiteral("demo")});
+  const QString refusedUser = QStringLiteral("功能“业务期间”的数据中没有表 sys_user，不允许访问。");
+  const struct {
+    const char* what;
+    const char* method;
+    std::map<QString, QVariant> session;
+    std::map<QString, QVariant> global;
+    QString message;
+  } cases[] = {
+      {"the user list under 用户管理", "query", {}, under("用户管理", "sys_user"), QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。")},
+      {"the log under 操作日志", "query", {}, under("操作日志", "sys_log"), QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。")},
+      {"the user list under 业务期间", "query", {}, under("业务期间", "sys_user"), refusedUser},
+      {"the parameters under 业务期间", "query", {}, under("业务期间", "sys_param"),
+       QStringLiteral("功能“业务期间”的数据中没有表 sys_param，不允许访问。")},
+      {"a user row located under 业务期间", "query", {{kOp, QStringLiteral("记录定位")}, {kTable, QStringLiteral("sys_user")}, {QStringLiteral("rid"), demoRid}},
+       under("业务期间", "sys_period"), refusedUser},
+      {"the own level raised under 业务期间", "update",
+       {{kTable, QStringLiteral("sys_user")}, {QStringLiteral("rid"), demoRid}, {QStringLiteral("iLevel"), 6}}, under("业务期间", "sys_period"),
+       refusedUser},
+      {"a user added under 业务期间", "insert", {{kTable, QStringLiteral("sys_user")}, {QStringLiteral("sUserCode"), QStringLiteral("x")}},
+       under("业务期间", "sys_period"), refusedUser},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    const TVelCallResult r = DataCall(kData, QString::fromUtf8(t.method), t.session, {}, t.global);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, t.message);
+  }
+  // A grant row does not lift the function's level.
+  Exec(QStringLiteral("INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)"),
+       {QStringLiteral("演示用户"), QStringLiteral("系统管理\\用户管理"), QStringLiteral("修改"), QStringLiteral("是")});
+  EXPECT_EQ(DataCall(kData, QStringLiteral("query"), {}, {}, under("用户管理", "sys_user")).result, 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user WHERE iLevel > 1 AND sUserCode = ?"), {QStringLiteral("demo")}), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 2);
+  // Its own function still works.
+  const TVelCallResult periods = DataCall(kData, QStringLiteral("query"), {}, {}, under("业务期间", "sys_period"));
+  EXPECT_EQ(periods.result, 1) << periods.rststr.toStdString();
 }
 
 TEST_P(DataObjectTest, RecordIdsStayUniqueUnderConcurrentInserts) {

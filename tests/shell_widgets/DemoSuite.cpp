@@ -31,11 +31,27 @@ TVelDemoSuite::TVelDemoSuite() {
 
 TVelDemoSuite::~TVelDemoSuite() { VelBusinessServer::SetLocalFactory({}); }
 
-QVariant TVelDemoSuite::LogOn(const QString& UserCode, const QString& Password) const {
+bool TVelDemoSuite::AddSuiteFromTemplate(const QString& Name) {
+  const QString folder = Run() + QStringLiteral("Account/") + Name;
+  if (!FValid || !QDir().mkpath(folder) ||
+      !QFile::copy(Run() + QStringLiteral("Velmor.mdb"), folder + QStringLiteral("/Velmor_%1.mdb").arg(Name)))
+    return false;
+  QFile ini(folder + QStringLiteral("/config.ini"));
+  if (!ini.open(QIODevice::WriteOnly)) return false;
+  ini.write(QStringLiteral("[Info]\nName=%1\nServerName=\nConnectionString=\"Provider=Microsoft.Jet.OLEDB.4.0;"
+                           "Data Source=[serverpath]Account/%1/[productcode]_%1.mdb\"\nDatabaseKind=Access\n")
+                .arg(Name)
+                .toUtf8());
+  ini.close();
+  VelDorvane::InstallLocal(Run());
+  return true;
+}
+
+QVariant TVelDemoSuite::LogOn(const QString& UserCode, const QString& Password, const QString& Suite) const {
   TVelParameters g;
   VelFillRunInformation(g, Run(), false);
   g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
-  g.SetValue(QStringLiteral("帐套信息.帐套名称"), QStringLiteral("试用帐套"));
+  g.SetValue(QStringLiteral("帐套信息.帐套名称"), Suite);
   Tcio_sys_system proxy{QString()};
   proxy.SetSilenceMode(true);
   int rstno = 0;

@@ -12,8 +12,12 @@ public:
   bool IsValid() const { return FValid; }
   QString Run() const { return FDir.path() + QLatin1Char('/'); }
   // Run information plus what the log-on dialog gathers for the user
-  // (CheckSystem and Login); empty when the log-on fails.
-  QVariant LogOn(const QString& UserCode, const QString& Password) const;
+  // (CheckSystem and Login) of a suite of the folder; empty when the
+  // log-on fails.
+  QVariant LogOn(const QString& UserCode, const QString& Password, const QString& Suite = QStringLiteral("试用帐套")) const;
+  // A further local suite of that name, a copy of the staged template
+  // suite as the suite manager makes a new one.
+  bool AddSuiteFromTemplate(const QString& Name);
 
 private:
   QTemporaryDir FDir;

@@ -4,6 +4,7 @@
 #include "VelTestFakeServer.h"
 #include "core/VelClassRegistry.h"
 #include "core/VelConfiguration.h"
+#include "core/cio_sys_data.h"
 #include "core/widgets/VelForm.h"
 #include "runtime/VelFunction.h"
 #include "runtime/VelGlobalObjects.h"
@@ -249,6 +250,88 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
   EXPECT_TRUE(f->CloseSession(true));
 }
 
+namespace {
+
+// The child of a tree node with that text (null when there is none).
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text) {
+  for (int i = 0; node && i < node->childCount(); ++i)
+    if (node->child(i)->text(0) == text) return node->child(i);
+  return nullptr;
+}
+
+// The node of a function under 系统管理 in the main window's tree.
+QTreeWidgetItem* SystemNode(Tfrm_App_Main& f, const QString& function) {
+  QTreeWidgetItem* system = ChildNamed(f.tvFunctions->topLevelItem(0), QStringLiteral("系统管理"));
+  if (system) system->setExpanded(true);
+  return ChildNamed(system, function);
+}
+
+// What a user does with the mouse: a click on the node, then a double-click.
+void DoubleClickNode(Tfrm_App_Main& f, QTreeWidgetItem* node) {
+  f.tvFunctions->scrollToItem(node);
+  const QRect rect = f.tvFunctions->visualItemRect(node);
+  ASSERT_TRUE(rect.isValid());
+  QTest::mouseClick(f.tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(f.tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The captions of the columns the user sees, in the order shown.
+QStringList SeenHeaders(Tfrm_sys_maintain& window) {
+  QStringList seen;
+  QHeaderView* header = window.Grid()->horizontalHeader();
+  for (int v = 0; v < header->count(); ++v) {
+    const int column = header->logicalIndex(v);
+    if (!header->isSectionHidden(column)) seen << window.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+  return seen;
+}
+
+// The shown cells of each row, joined by "|" in the order shown.
+QStringList SeenRows(Tfrm_sys_maintain& window) {
+  QStringList rows;
+  QHeaderView* header = window.Grid()->horizontalHeader();
+  TVelRecordsetModel* model = window.Model();
+  for (int r = 0; r < model->rowCount(); ++r) {
+    QStringList cells;
+    for (int v = 0; v < header->count(); ++v) {
+      const int column = header->logicalIndex(v);
+      if (!header->isSectionHidden(column)) cells << model->data(model->index(r, column), Qt::DisplayRole).toString();
+    }
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
+// The width of the shown column of that caption (-1 when not shown).
+int ShownWidth(Tfrm_sys_maintain& window, const QString& caption) {
+  for (int c = 0; c < window.Model()->columnCount(); ++c)
+    if (!window.Grid()->isColumnHidden(c) && window.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
+      return window.Grid()->columnWidth(c);
+  return -1;
+}
+
+// Double-clicks the function's node under 系统管理: the one window then
+// open, a maintain window titled and tabbed as the function (null, with
+// the failure recorded, when that is not so).
+Tfrm_sys_maintain* OpenFromTree(Tfrm_App_Main& f, const QString& function, const TVelDialogRecorder& dialogs) {
+  QTreeWidgetItem* node = SystemNode(f, function);
+  EXPECT_NE(node, nullptr);
+  if (!node) return nullptr;
+  DoubleClickNode(f, node);
+  TVelFunctionManager* m = f.FunctionManager();
+  EXPECT_EQ(m->OpenedForms().size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  if (m->OpenedForms().size() != 1) return nullptr;
+  auto* window = dynamic_cast<Tfrm_sys_maintain*>(m->OpenedForms().front());
+  EXPECT_NE(window, nullptr);
+  if (!window) return nullptr;
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), function);
+  EXPECT_EQ(m->Tabs()->tabText(m->Tabs()->currentIndex()), function);
+  return window;
+}
+
+}  // namespace
+
 // What a newcomer does: log on, find 业务期间 under 系统管理 in the tree,
 // double-click it and see the periods. The demo user reaches it through
 // its grant, the administrator through its level.
@@ -267,30 +350,8 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
 
-    QTreeWidgetItem* root = f->tvFunctions->topLevelItem(0);
-    ASSERT_NE(root, nullptr);
-    QTreeWidgetItem* system = nullptr;
-    for (int i = 0; i < root->childCount() && !system; ++i)
-      if (root->child(i)->text(0) == QStringLiteral("系统管理")) system = root->child(i);
-    ASSERT_NE(system, nullptr);
-    system->setExpanded(true);
-    QTreeWidgetItem* periods = nullptr;
-    for (int i = 0; i < system->childCount() && !periods; ++i)
-      if (system->child(i)->text(0) == QStringLiteral("业务期间")) periods = system->child(i);
-    ASSERT_NE(periods, nullptr);
-    f->tvFunctions->scrollToItem(periods);
-    const QRect rect = f->tvFunctions->visualItemRect(periods);
-    ASSERT_TRUE(rect.isValid());
-    QTest::mouseClick(f->tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(f->tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
-
-    TVelFunctionManager* m = f->FunctionManager();
-    ASSERT_EQ(m->OpenedForms().size(), 1u) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
-    auto* window = dynamic_cast<Tfrm_sys_maintain*>(m->OpenedForms().front());
+    Tfrm_sys_maintain* window = OpenFromTree(*f, QStringLiteral("业务期间"), FDialogs);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("业务期间"));
-    EXPECT_EQ(m->Tabs()->tabText(m->Tabs()->currentIndex()), QStringLiteral("业务期间"));
     // The twelve periods of the demo year, first and last as seeded.
     TVelRecordsetModel* model = window->Model();
     ASSERT_EQ(model->rowCount(), 12);
@@ -303,18 +364,158 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
     EXPECT_TRUE(last.contains(QStringLiteral("2026年12期"))) << last.join(QLatin1Char('|')).toStdString();
     // The columns the user sees: the design's elements with their captions
     // in their order, the system columns out of sight.
-    QStringList seen;
-    QHeaderView* header = window->Grid()->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-      const int column = header->logicalIndex(v);
-      if (!header->isSectionHidden(column)) seen << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    }
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("年度"), QStringLiteral("期间"), QStringLiteral("期间名称"), QStringLiteral("开始日期"),
-                                 QStringLiteral("结束日期"), QStringLiteral("说明")}));
+    EXPECT_EQ(SeenHeaders(*window), (QStringList{QStringLiteral("年度"), QStringLiteral("期间"), QStringLiteral("期间名称"),
+                                                 QStringLiteral("开始日期"), QStringLiteral("结束日期"), QStringLiteral("说明")}));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
     FDialogs.QueueAnswer(mrYes);
     EXPECT_TRUE(f->CloseSession(true));
   }
+}
+
+namespace {
+
+// A system function as the administrator sees it from the tree: its
+// columns, the width of one of them, and rows it must show (cells of the
+// shown columns joined by "|").
+struct TSystemFunctionCase {
+  const char* function;
+  QStringList headers;
+  const char* widthOf;
+  int width;
+  QStringList demoRows;      // in the demo suite
+  QStringList templateRows;  // in a new suite made from the template
+};
+
+QList<TSystemFunctionCase> SystemFunctionCases() {
+  const QString admin = QStringLiteral("Admin|系统管理员|6|信息部|系统管理员|||||||是|");
+  return {
+      {"用户管理",
+       {QStringLiteral("登录名称"), QStringLiteral("用户姓名"), QStringLiteral("用户级别"), QStringLiteral("部门"), QStringLiteral("岗位"),
+        QStringLiteral("用户层级"), QStringLiteral("机构层级"), QStringLiteral("手机"), QStringLiteral("电话"), QStringLiteral("传真"),
+        QStringLiteral("电子邮箱"), QStringLiteral("启用"), QStringLiteral("说明")},
+       "电子邮箱",
+       150,
+       {admin, QStringLiteral("demo|演示用户|1|销售部|业务员|||||||是|")},
+       {admin}},
+      {"系统参数",
+       {QStringLiteral("参数分类"), QStringLiteral("参数名称"), QStringLiteral("参数值"), QStringLiteral("参数类型"), QStringLiteral("说明")},
+       "参数值",
+       220,
+       {QStringLiteral("用户单位|中文名称|试用单位|参数|"), QStringLiteral("系统管理|服务器地址||参数|聊天服务器的地址"),
+        QStringLiteral("产品信息|产品代码|Velmor|内部|")},
+       {QStringLiteral("用户单位|中文名称||参数|"), QStringLiteral("产品信息|产品名称|Velmor 企业管理系统|内部|")}},
+      {"操作日志",
+       {QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("系统"), QStringLiteral("功能"), QStringLiteral("操作"),
+        QStringLiteral("内容"), QStringLiteral("机器")},
+       "时间",
+       140,
+       {},
+       {}},
+  };
+}
+
+// The log rows every staged suite holds: the shipped scripts filed by the
+// suite generator (the time column left out).
+QStringList UploadRows(const QStringList& rows) {
+  QStringList out;
+  for (const QString& r : rows)
+    if (r.contains(QStringLiteral("|上传功能|"))) out << r.section(QLatin1Char('|'), 1);
+  return out;
+}
+
+}  // namespace
+
+// The three maintain windows of 系统管理 without a design by hand: the
+// administrator opens each from the tree, in the demo suite and in a new
+// suite made from the template, and sees its records under the design's
+// captions, widths and order; none of them carries a secret of the log-on.
+TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
+  ASSERT_TRUE(FSuite.AddSuiteFromTemplate(QStringLiteral("新帐套")));
+  for (const char* suite : {"试用帐套", "新帐套"}) {
+    const bool demo = QString::fromUtf8(suite) == QStringLiteral("试用帐套");
+    for (const TSystemFunctionCase& t : SystemFunctionCases()) {
+      const QString function = QString::fromUtf8(t.function);
+      SCOPED_TRACE((QString::fromUtf8(suite) + QLatin1Char(' ') + function).toStdString());
+      FDialogs.Clear();
+      const QVariant global = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"), QString::fromUtf8(suite));
+      ASSERT_TRUE(global.isValid());
+      auto f = Open(global);
+      f->resize(1200, 700);
+      f->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+      Tfrm_sys_maintain* window = OpenFromTree(*f, function, FDialogs);
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(SeenHeaders(*window), t.headers);
+      EXPECT_EQ(ShownWidth(*window, QString::fromUtf8(t.widthOf)), t.width);
+
+      const QStringList rows = SeenRows(*window);
+      for (const QString& row : demo ? t.demoRows : t.templateRows)
+        EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join(QLatin1Char('\n')).toStdString();
+      if (function == QStringLiteral("操作日志")) {
+        // Each shipped script filed by the generator, then this log-on.
+        EXPECT_EQ(UploadRows(rows), (QStringList{QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|系统参数|上传功能||velmor-suitegen")}));
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_TRUE(rows.last().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.last().toStdString();
+      }
+      if (function == QStringLiteral("用户管理")) {
+        // Every column the server sent is a column of the user rows:
+        // nothing of the credentials or sessions reaches the window.
+        const TVelRecordsetPtr& sent = window->Model()->Recordset();
+        for (int c = 0; c < sent->FieldCount(); ++c) {
+          const QString name = sent->FieldDef(c).Name.toLower();
+          EXPECT_TRUE(name.startsWith(QStringLiteral("sys_user_"))) << name.toStdString();
+          for (const char* secret : {"hash", "salt", "token", "password", "passwd", "credential"})
+            EXPECT_FALSE(name.contains(QLatin1String(secret))) << name.toStdString();
+        }
+      }
+      EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+      FDialogs.QueueAnswer(mrYes);
+      EXPECT_TRUE(f->CloseSession(true));
+    }
+  }
+}
+
+// The demo user (level 1, a grant for 业务期间 only) gets what the grant
+// rules give: the tree lists every deployed entry, but the three
+// administrator functions (level 3) are not in the user's catalogue, so a
+// double-click opens nothing; and the server refuses their data asked for
+// under the function the user may use.
+TEST_F(MainFormTest, TheDemoUserGetsNoAdministratorFunction) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(global.isValid());
+  auto f = Open(global);
+  f->resize(1000, 700);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  for (const char* function : {"用户管理", "系统参数", "操作日志"}) {
+    const QString name = QString::fromUtf8(function);
+    SCOPED_TRACE(function);
+    QTreeWidgetItem* node = SystemNode(*f, name);
+    ASSERT_NE(node, nullptr);
+    FDialogs.Clear();
+    DoubleClickNode(*f, node);
+    EXPECT_TRUE(f->FunctionManager()->OpenedForms().empty());
+    EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("系统中不存在功能“%1”").arg(name)});
+  }
+  // The data of the administrator functions asked for under 业务期间.
+  TVelParameters g(global);
+  g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("业务期间"));
+  for (const char* data : {"sys_user", "sys_param", "sys_log"}) {
+    SCOPED_TRACE(data);
+    g.SetValue(QStringLiteral("数据信息.数据名称"), QString::fromUtf8(data));
+    Tcio_sys_data proxy{QString()};
+    proxy.SetSilenceMode(true);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    EXPECT_EQ(proxy.query(g.Str(), QVariant(), TVelParameters().Str(), rstno, rststr, rstrs), 0);
+    EXPECT_EQ(rststr, QStringLiteral("功能“业务期间”的数据中没有表 %1，不允许访问。").arg(QString::fromUtf8(data)));
+  }
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
 }
 
 #include "MainFormTest.moc"

@@ -217,6 +217,20 @@ void RequireRights(TVelCallContext& c, const QString& action) {
     throw EVelError(QStringLiteral("您没有“%1”的“%2”权限，请与管理员联系授权。").arg(function, action));
 }
 
+void RequireFunctionTable(TVelCallContext& c, const QString& table) {
+  const QString t = table.trimmed();
+  if (t.isEmpty() || !VelFindSuiteTable(t)) return;
+  const QString function = CallFunction(c);
+  if (function.isEmpty() && c.User.Level >= ulAdmin) return;
+  const bool ofFunction =
+      !c.Query(QStringLiteral("SELECT 1 FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
+                              "WHERE lower(f.sFunction) = lower(?) AND (lower(d.sTableName) = lower(?) OR EXISTS "
+                              "(SELECT 1 FROM sys_element e WHERE lower(e.sDataName) = lower(d.sDataName) AND lower(e.sTableName) = lower(?)))"),
+               {function, t, t})
+           ->IsEmpty();
+  if (!ofFunction) throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。").arg(function, t));
+}
+
 QString CallTable(const TVelCallContext& c) {
   const QString t = c.SessionText(QStringLiteral("会话信息.操作表名")).trimmed();
   return t.isEmpty() ? c.GlobalText(QStringLiteral("数据信息.表名")).trimmed() : t;

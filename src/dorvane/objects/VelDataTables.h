@@ -73,6 +73,13 @@ QString CallFunction(const TVelCallContext& c);
 // action is named and the function is grant-controlled, holds its grant.
 // Administrators pass.
 void RequireRights(TVelCallContext& c, const QString& action);
+// The suite's own tables (users, rights, parameters, log, periods, ...)
+// are reached through the generic data methods only by a function whose
+// data design names them, whatever the caller's level: a grant for one
+// function opens no other function's system table. Raises otherwise.
+// Business tables of the designs, and an administrator's calls that name
+// no function, are not limited here.
+void RequireFunctionTable(TVelCallContext& c, const QString& table);
 // The table of a data call: "会话信息.操作表名", else "数据信息.表名".
 QString CallTable(const TVelCallContext& c);
 // A record id from a set: "rid", else "<table>_rid"; 0 when neither.

@@ -49,6 +49,7 @@ struct TQueryParts {
 TQueryParts QueryParts(TVelCallContext& c) {
   TQueryParts q;
   q.Design = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称")));
+  VelDataTables::RequireFunctionTable(c, q.Design.TableName);
   const TVelTableCheck tables = VelDataTables::DesignedTableCheck(c);
   const bool access = !c.IsPostgreSQL();
   QStringList where{VelSqlGuard::CheckCondition(c.SessionText(S("wherestr")), S("查询条件"), tables, access),
@@ -71,6 +72,19 @@ TVelBindSources Sources(TVelCallContext& c, const TVelParameters& record, const 
   return s;
 }
 
+// The order of a table's rows: orderno and rid where the table has them
+// (business tables), else the suite table's key (the parameters have
+// neither).
+QStringList RowOrder(const TVelTableColumns& cols) {
+  QStringList order;
+  for (const QString& name : {S("orderno"), S("rid")})
+    if (cols.Has(name)) order << cols.Table + QLatin1Char('.') + cols.Find(name)->Name;
+  if (order.isEmpty())
+    if (const TVelTableDef* def = VelFindSuiteTable(cols.Table))
+      for (const QString& key : def->PrimaryKey) order << cols.Table + QLatin1Char('.') + key;
+  return order;
+}
+
 // The design's SQL, or a SELECT of every column of its table, with the
 // conditions in place of "$wherestr" and "$havingstr".
 TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
@@ -84,7 +98,8 @@ TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
   const TVelTableColumns cols = VelDataTables::RequireTable(c, q.Design.TableName);
   QString sql = S("SELECT %1 FROM %2").arg(VelDataTables::PrefixedSelectList(cols), cols.Table);
   if (!q.Where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(q.Where);
-  sql += S(" ORDER BY %1.orderno, %1.rid").arg(cols.Table);
+  const QStringList order = RowOrder(cols);
+  if (!order.isEmpty()) sql += S(" ORDER BY ") + order.join(S(", "));
   return c.Query(sql);
 }
 
@@ -142,10 +157,18 @@ TVelRecordsetPtr Statistics(TVelCallContext& c, const TVelParameters& record) {
   return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q.Where, q.Having));
 }
 
+// The table a call reads or changes: designed, present, and reachable by
+// the function of the call.
+TVelTableColumns CallTableColumns(TVelCallContext& c, const QString& table) {
+  TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireFunctionTable(c, cols.Table);
+  return cols;
+}
+
 TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) {
   QString table = VelDataTables::CallTable(c);
   if (table.isEmpty()) table = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))).TableName;
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  const TVelTableColumns cols = CallTableColumns(c, table);
   qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
   if (rid == 0) rid = VelDataTables::RecordId(record, cols.Table);
   return VelDataTables::PrefixedRecord(c, cols, rid);
@@ -300,7 +323,7 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) 
 void Insert(TVelCallContext& c) {
   const QString op = Operation(c, "增加");
   VelDataTables::RequireRights(c, GrantOf(op));
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   const QString function = VelDataTables::CallFunction(c);
@@ -327,7 +350,7 @@ struct TRecordChange {
   TRecordChange(TVelCallContext& c, const char* generic, const char* what)
       : Op(Operation(c, generic)), Function(VelDataTables::CallFunction(c)) {
     VelDataTables::RequireRights(c, GrantOf(Op));
-    Cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+    Cols = CallTableColumns(c, VelDataTables::CallTable(c));
     RecordOf(c, Record);
     Rid = VelDataTables::RecordId(c.Session, Cols.Table);
     RequireRecord(c, Cols, Rid, what);
@@ -364,7 +387,7 @@ void Delete(TVelCallContext& c) {
 
 void ExchangeOrderNo(TVelCallContext& c) {
   VelDataTables::RequireRights(c, S("修改"));
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   if (!cols.Has(S("orderno"))) throw EVelError(S("表 %1 没有记录顺序，不能调整顺序。").arg(cols.Table));
   bool ok0 = false, ok1 = false;
   const qint64 rid0 = c.SessionText(S("rid0")).toLongLong(&ok0);
@@ -396,7 +419,7 @@ struct TSharedRecord {
 
 TSharedRecord SharedRecord(TVelCallContext& c) {
   VelDataTables::RequireRights(c, QString());
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   TSharedRecord r{cols.Table, VelDataTables::RecordId(record, cols.Table)};
