@@ -327,8 +327,6 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
       }
     }
   }
-  const QVector<QVariant> emptyRow(n);
-  std::vector<QVector<QVariant>> rows(size_t(rowCount), emptyRow);
   // PostgreSQL folds names to small letters; give back the spelling the
   // query used (sName, not sname), as SQL Server and SQLite do.
   bool folded = false;
@@ -337,23 +335,28 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
     const QHash<QString, QString> spellings = VelPgNameSpellings(source.isEmpty() ? sql : source);
     for (TVelFieldDef& f : fields) f.Name = spellings.value(f.Name, f.Name);
   }
-  for (int c = 0; c < n; ++c) {
-    const TVelFieldDef& f = fields[c];
-    for (int row = 0; row < rowCount; ++row) {
-      if (PQgetisnull(r, row, c)) continue;
+  // Cells go straight into the recordset's columns, row by row.
+  TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
+  rs->ReserveRows(rowCount);
+  for (int row = 0; row < rowCount; ++row) {
+    for (int c = 0; c < n; ++c) {
+      const TVelFieldDef& f = fields[c];
+      if (PQgetisnull(r, row, c)) {
+        rs->LoadNull();
+        continue;
+      }
       const char* t = PQgetvalue(r, row, c);
       const int len = PQgetlength(r, row, c);
-      QVariant v;
       switch (f.DataType) {
-        case TVelFieldType::ftBoolean: v = QVariant(t[0] == 't' || (t[0] != 'f' && t[0] != '0')); break;
+        case TVelFieldType::ftBoolean: rs->LoadValue(QVariant(t[0] == 't' || (t[0] != 'f' && t[0] != '0'))); break;
         case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: v = QVariant(int(std::strtol(t, nullptr, 10))); break;
-        case TVelFieldType::ftLargeint: v = QVariant(qlonglong(std::strtoll(t, nullptr, 10))); break;
-        case TVelFieldType::ftFloat: v = QVariant(QByteArray::fromRawData(t, len).toDouble()); break;
+        case TVelFieldType::ftInteger: rs->LoadInteger(int(std::strtol(t, nullptr, 10))); break;
+        case TVelFieldType::ftLargeint: rs->LoadInteger(qlonglong(std::strtoll(t, nullptr, 10))); break;
+        case TVelFieldType::ftFloat: rs->LoadFloat(QByteArray::fromRawData(t, len).toDouble()); break;
         case TVelFieldType::ftBlob: {
           size_t outLen = 0;
           unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &outLen);
-          v = QVariant(QByteArray(reinterpret_cast<const char*>(b), qsizetype(outLen)));
+          rs->LoadValue(QVariant(QByteArray(reinterpret_cast<const char*>(b), qsizetype(outLen))));
           PQfreemem(b);
           break;
         }
@@ -362,9 +365,9 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
             // money prints with a currency sign and group separators.
             QString s = QString::fromUtf8(t, len);
             s.remove(QRegularExpression(QStringLiteral("[^0-9.\\-]")));
-            v = TVelRecordset::ConvertForField(f.DataType, s, f.Name);
+            rs->LoadValue(TVelRecordset::ConvertForField(f.DataType, s, f.Name));
           } else {
-            v = TVelRecordset::ConvertForField(f.DataType, QString::fromLatin1(t, len), f.Name);
+            rs->LoadValue(TVelRecordset::ConvertForField(f.DataType, QString::fromLatin1(t, len), f.Name));
           }
           break;
         case TVelFieldType::ftDate:
@@ -381,13 +384,14 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
             QDateTime dt;
             if (VelParseIsoDateTime(t, len, dt)) parsed = dt;
           }
-          v = parsed.isValid() ? parsed : TVelRecordset::ConvertForField(f.DataType, QString::fromUtf8(t, len), f.Name);
+          rs->LoadValue(parsed.isValid() ? parsed : TVelRecordset::ConvertForField(f.DataType, QString::fromUtf8(t, len), f.Name));
           break;
         }
-        default: v = QVariant(QString::fromUtf8(t, len)); break;
+        default: rs->LoadUtf8(t, len); break;
       }
-      rows[size_t(row)][c] = std::move(v);
     }
+    rs->LoadEndRow();
   }
-  return VelMakeQueryRecordset(fields, std::move(rows));
+  rs->EndLoad();
+  return rs;
 }

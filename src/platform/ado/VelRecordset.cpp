@@ -4,12 +4,14 @@
 #include "core/VelVariant.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 // ===================================================================
 // Field types
@@ -556,6 +558,415 @@ int CompareValues(TVelFieldType type, const QVariant& a, const QVariant& b) {
 }  // namespace
 
 // ===================================================================
+// Column storage. Every field keeps its cells in one vector of its own
+// type, so a read of many rows costs no allocation per row or per cell:
+// integers, floats, yes/no and dates lie in plain arrays (with a Null byte
+// per row once a cell is Null); texts lie in one UTF-16 buffer per field,
+// each cell naming its span, and a text equal to the one above it shares
+// its span. A value of another type than the field's own (a reader may give
+// one) turns that column into one QVariant per cell, so whatever was put in
+// comes back unchanged.
+// ===================================================================
+
+namespace VelRecordsetUtf8 {
+
+// Decodes well-formed UTF-8 into out (room for n units), as QString::fromUtf8
+// would; -1 when the bytes hold anything else (a malformed or overlong
+// sequence, an encoded surrogate, a byte order mark at the start), which is
+// then left to Qt's decoder.
+qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
+  const uchar* s = reinterpret_cast<const uchar*>(p);
+  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return -1;
+  char16_t* o = out;
+  qsizetype i = 0;
+  while (i < n) {
+    const uint c = s[i];
+    if (c < 0x80) {
+      *o++ = char16_t(c);
+      ++i;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
+      *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      i += 2;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return -1;
+      const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return -1;
+      *o++ = char16_t(u);
+      i += 3;
+    } else if (c >= 0xF0 && c < 0xF5) {
+      if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
+        return -1;
+      const uint u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      if (u < 0x10000 || u > 0x10FFFF) return -1;
+      *o++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+      *o++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      return -1;
+    }
+  }
+  return o - out;
+}
+
+}  // namespace VelRecordsetUtf8
+
+struct TVelRecordset::Column {
+  enum Kind : quint8 { Int32, Int64, Real, Bool, Date, Time, DateTime, Text, Blob, Variant };
+  // A text cell: Len units of chars from Start. Len < 0 = Null; Start =
+  // NullString (Len 0) = a null QString, which is not Null.
+  struct Span {
+    quint32 Start;
+    qint32 Len;
+  };
+  static constexpr quint32 NullString = 0xFFFFFFFFu;
+  // Texts beyond what a span can name turn the column into variants.
+  static constexpr size_t MaxChars = 0xFFFFFFF0u;
+
+  explicit Column(TVelFieldType type) : kind(KindOf(type)) {}
+
+  Kind kind;
+  TVelPodArray<quint8> nulls;  // typed kinds: empty while no cell is Null, else one byte per row
+  TVelPodArray<qint32> i32;
+  TVelPodArray<qint64> i64;
+  TVelPodArray<double> reals;
+  TVelPodArray<quint8> bools;
+  std::vector<QDate> dates;
+  std::vector<QTime> times;
+  std::vector<QDateTime> stamps;
+  std::vector<QByteArray> blobs;
+  std::vector<QVariant> vars;  // Variant: an invalid QVariant is Null
+  TVelPodArray<Span> spans;
+  TVelPodArray<char16_t> chars;
+  qint64 garbage = 0;  // units of chars that no cell uses any more (an estimate)
+
+  static Kind KindOf(TVelFieldType t) {
+    switch (t) {
+      case TVelFieldType::ftSmallint:
+      case TVelFieldType::ftInteger: return Int32;
+      case TVelFieldType::ftLargeint: return Int64;
+      case TVelFieldType::ftFloat:
+      case TVelFieldType::ftCurrency: return Real;
+      case TVelFieldType::ftBoolean: return Bool;
+      case TVelFieldType::ftDate: return Date;
+      case TVelFieldType::ftTime: return Time;
+      case TVelFieldType::ftDateTime: return DateTime;
+      case TVelFieldType::ftBlob: return Blob;
+      default: return Text;  // texts, ftBCD, ftGuid, ftUnknown: ConvertForField makes them QString
+    }
+  }
+
+  // The variant type a cell of this kind holds.
+  int MetaType() const {
+    switch (kind) {
+      case Int32: return QMetaType::Int;
+      case Int64: return QMetaType::LongLong;
+      case Real: return QMetaType::Double;
+      case Bool: return QMetaType::Bool;
+      case Date: return QMetaType::QDate;
+      case Time: return QMetaType::QTime;
+      case DateTime: return QMetaType::QDateTime;
+      case Blob: return QMetaType::QByteArray;
+      case Text: return QMetaType::QString;
+      case Variant: break;
+    }
+    return QMetaType::UnknownType;
+  }
+
+  template <typename Self, typename F>
+  static void Visit(Self& self, F&& f) {
+    switch (self.kind) {
+      case Int32: f(self.i32); break;
+      case Int64: f(self.i64); break;
+      case Real: f(self.reals); break;
+      case Bool: f(self.bools); break;
+      case Date: f(self.dates); break;
+      case Time: f(self.times); break;
+      case DateTime: f(self.stamps); break;
+      case Text: f(self.spans); break;
+      case Blob: f(self.blobs); break;
+      case Variant: f(self.vars); break;
+    }
+  }
+
+  size_t Size() const {
+    size_t n = 0;
+    Visit(*this, [&](const auto& v) { n = v.size(); });
+    return n;
+  }
+
+  bool HasNullBytes() const { return kind != Text && kind != Variant; }
+
+  bool IsNull(size_t r) const {
+    if (kind == Text) return spans[r].Len < 0;
+    if (kind == Variant) return !vars[r].isValid();
+    return !nulls.empty() && nulls[r];
+  }
+
+  // ---- texts ----
+  static const QChar* EmptyChars() {
+    static const char16_t empty[1] = {0};
+    return reinterpret_cast<const QChar*>(empty);
+  }
+  QStringView TextView(const Span& s) const {
+    if (s.Len <= 0) return QStringView(EmptyChars(), 0);
+    return QStringView(chars.data() + s.Start, s.Len);
+  }
+  QString TextAt(const Span& s) const {
+    if (s.Start == NullString) return QString();
+    // A non-null pointer: an empty cell stays an empty, not a null, QString.
+    return s.Len <= 0 ? QString(EmptyChars(), 0) : QString(reinterpret_cast<const QChar*>(chars.data() + s.Start), s.Len);
+  }
+  bool TextEquals(const Span& s, const QString& text) const {
+    if (s.Len < 0 || (s.Start == NullString) != text.isNull() || s.Len != text.size()) return false;
+    return s.Len == 0 || std::memcmp(chars.data() + s.Start, text.utf16(), size_t(s.Len) * sizeof(char16_t)) == 0;
+  }
+  bool Fits(qsizetype units) const { return units <= std::numeric_limits<qint32>::max() && chars.size() + size_t(units) <= MaxChars; }
+  // Adds a text's units at the end of chars; false (nothing added) when the
+  // buffer cannot name them.
+  bool AppendChars(QStringView text, Span& span) {
+    if (!Fits(text.size())) return false;
+    span = Span{quint32(chars.size()), qint32(text.size())};
+    chars.Append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return true;
+  }
+  // After new units were added at the end of chars for a new last cell: when
+  // the cell above holds the same text, the new units go and the span is shared.
+  void PushSpan(Span s) {
+    if (s.Len > 0 && !spans.empty()) {
+      const Span above = spans.back();
+      if (above.Len == s.Len && above.Start != NullString && SameUnits(chars.data() + above.Start, chars.data() + s.Start, s.Len)) {
+        chars.ResizeUninitialized(s.Start);
+        spans.push_back(above);
+        return;
+      }
+    }
+    spans.push_back(s);
+  }
+  // Texts of a column that differ mostly differ at the end (numbers, codes):
+  // the last unit first, then the rest, inline for the short ones.
+  static bool SameUnits(const char16_t* a, const char16_t* b, qint32 n) {
+    if (a[n - 1] != b[n - 1]) return false;
+    if (n > 16) return std::memcmp(a, b, size_t(n) * sizeof(char16_t)) == 0;
+    for (qint32 k = 0; k < n - 1; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  void PushText(QStringView text) {
+    Span s;
+    if (AppendChars(text, s)) {
+      PushSpan(s);
+    } else {
+      Demote();
+      vars.push_back(QVariant(text.toString()));
+    }
+  }
+  void PushUtf8(const char* p, qsizetype n) {
+    if (!Fits(n)) {  // UTF-8 never takes fewer bytes than UTF-16 units
+      Demote();
+      vars.push_back(QVariant(QString::fromUtf8(p, n)));
+      return;
+    }
+    const size_t start = chars.size();
+    chars.ResizeUninitialized(start + size_t(n));
+    char16_t* out = chars.data() + start;
+    qsizetype i = 0;
+    while (i < n && uchar(p[i]) < 0x80) {
+      out[i] = char16_t(uchar(p[i]));
+      ++i;
+    }
+    if (i < n) {
+      const qsizetype rest = VelRecordsetUtf8::DecodeWellFormed(p + i, n - i, out + i);
+      if (rest >= 0) {
+        chars.ResizeUninitialized(start + size_t(i + rest));
+      } else {
+        // The decoder QString::fromUtf8 uses: invalid bytes become U+FFFD,
+        // a leading byte order mark is dropped.
+        thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(p, n));
+        chars.ResizeUninitialized(start + size_t(end - reinterpret_cast<QChar*>(out)));
+      }
+    }
+    PushSpan(Span{quint32(start), qint32(chars.size() - start)});
+  }
+  void ReplaceText(size_t r, const QString& text) {
+    if (TextEquals(spans[r], text)) return;  // an edit that leaves the text alone costs nothing
+    Span s{NullString, 0};
+    if (!text.isNull() && !AppendChars(text, s)) {
+      Demote();
+      vars[r] = QVariant(text);
+      return;
+    }
+    garbage += std::max<qint64>(spans[r].Len, 0);
+    spans[r] = s;
+    MaybeCompact();
+  }
+  void MaybeCompact() {
+    if (garbage > 65536 && garbage * 2 > qint64(chars.size())) Compact();
+  }
+  // Copies the live texts into a fresh buffer, keeping shared spans shared.
+  void Compact() {
+    TVelPodArray<char16_t> fresh;
+    fresh.reserve(size_t(std::max<qint64>(qint64(chars.size()) - garbage, 0)));
+    Span oldPrev{NullString, -1}, newPrev{NullString, -1};
+    for (Span& s : spans) {
+      if (s.Len <= 0) continue;
+      if (s.Start == oldPrev.Start && s.Len == oldPrev.Len) {
+        s = newPrev;
+        continue;
+      }
+      oldPrev = s;
+      const quint32 start = quint32(fresh.size());
+      fresh.Append(chars.data() + s.Start, size_t(s.Len));
+      s.Start = start;
+      newPrev = s;
+    }
+    chars.swap(fresh);
+    garbage = 0;
+  }
+
+  // ---- any kind ----
+  QVariant Get(size_t r) const {
+    switch (kind) {
+      case Text: {
+        const Span& s = spans[r];
+        return s.Len < 0 ? QVariant() : QVariant(TextAt(s));
+      }
+      case Variant: return vars[r];
+      default: break;
+    }
+    if (!nulls.empty() && nulls[r]) return QVariant();
+    switch (kind) {
+      case Int32: return QVariant(int(i32[r]));
+      case Int64: return QVariant(qlonglong(i64[r]));
+      case Real: return QVariant(reals[r]);
+      case Bool: return QVariant(bools[r] != 0);
+      case Date: return QVariant(dates[r]);
+      case Time: return QVariant(times[r]);
+      case DateTime: return QVariant(stamps[r]);
+      case Blob: return QVariant(blobs[r]);
+      default: return QVariant();
+    }
+  }
+
+  // Turns the column into one QVariant per cell.
+  void Demote() {
+    std::vector<QVariant> all;
+    const size_t n = Size();
+    all.reserve(n);
+    for (size_t r = 0; r < n; ++r) all.push_back(Get(r));
+    Column empty(TVelFieldType::ftUnknown);
+    std::swap(*this, empty);
+    kind = Variant;
+    vars = std::move(all);
+  }
+
+  void PushNull() {
+    switch (kind) {
+      case Text: spans.push_back(Span{0, -1}); return;
+      case Variant: vars.push_back(QVariant()); return;
+      default: break;
+    }
+    if (nulls.empty()) nulls.assign(Size(), 0);
+    nulls.push_back(1);
+    Visit(*this, [](auto& v) { v.emplace_back(); });
+  }
+
+  // Marks a typed cell as holding a value (after it was written).
+  void PushNotNull() {
+    if (!nulls.empty()) nulls.push_back(0);
+  }
+
+  void Push(const QVariant& v) {
+    if (kind == Variant) { vars.push_back(v); return; }
+    if (!v.isValid()) { PushNull(); return; }
+    if (v.metaType().id() != MetaType()) {
+      Demote();
+      vars.push_back(v);
+      return;
+    }
+    const void* p = v.constData();
+    switch (kind) {
+      case Text: {
+        const QString& s = *static_cast<const QString*>(p);
+        if (s.isNull()) spans.push_back(Span{NullString, 0});
+        else PushText(s);
+        return;
+      }
+      case Int32: i32.push_back(*static_cast<const int*>(p)); break;
+      case Int64: i64.push_back(*static_cast<const qlonglong*>(p)); break;
+      case Real: reals.push_back(*static_cast<const double*>(p)); break;
+      case Bool: bools.push_back(*static_cast<const bool*>(p) ? 1 : 0); break;
+      case Date: dates.push_back(*static_cast<const QDate*>(p)); break;
+      case Time: times.push_back(*static_cast<const QTime*>(p)); break;
+      case DateTime: stamps.push_back(*static_cast<const QDateTime*>(p)); break;
+      case Blob: blobs.push_back(*static_cast<const QByteArray*>(p)); break;
+      case Variant: break;
+    }
+    PushNotNull();
+  }
+
+  void Set(size_t r, const QVariant& v) {
+    if (kind == Variant) { vars[r] = v; return; }
+    if (!v.isValid()) {
+      if (kind == Text) {
+        garbage += std::max<qint64>(spans[r].Len, 0);
+        spans[r] = Span{0, -1};
+        MaybeCompact();
+        return;
+      }
+      if (nulls.empty()) nulls.assign(Size(), 0);
+      nulls[r] = 1;
+      Visit(*this, [r](auto& cells) { cells[r] = {}; });
+      return;
+    }
+    if (v.metaType().id() != MetaType()) {
+      Demote();
+      vars[r] = v;
+      return;
+    }
+    const void* p = v.constData();
+    switch (kind) {
+      case Text: ReplaceText(r, *static_cast<const QString*>(p)); return;
+      case Int32: i32[r] = *static_cast<const int*>(p); break;
+      case Int64: i64[r] = *static_cast<const qlonglong*>(p); break;
+      case Real: reals[r] = *static_cast<const double*>(p); break;
+      case Bool: bools[r] = *static_cast<const bool*>(p) ? 1 : 0; break;
+      case Date: dates[r] = *static_cast<const QDate*>(p); break;
+      case Time: times[r] = *static_cast<const QTime*>(p); break;
+      case DateTime: stamps[r] = *static_cast<const QDateTime*>(p); break;
+      case Blob: blobs[r] = *static_cast<const QByteArray*>(p); break;
+      case Variant: break;
+    }
+    if (!nulls.empty()) nulls[r] = 0;
+  }
+
+  void Erase(size_t r) {
+    if (kind == Text) garbage += std::max<qint64>(spans[r].Len, 0);
+    Visit(*this, [r](auto& cells) { cells.erase(cells.begin() + qptrdiff(r)); });
+    if (!nulls.empty()) nulls.erase(nulls.begin() + qptrdiff(r));
+    if (kind == Text) MaybeCompact();
+  }
+
+  void Truncate(size_t n) {
+    Visit(*this, [n](auto& cells) {
+      if (cells.size() > n) cells.resize(n);
+    });
+    if (nulls.size() > n) nulls.resize(n);
+  }
+
+  void Reserve(size_t n) {
+    Visit(*this, [n](auto& cells) { cells.reserve(n); });
+  }
+
+  void Clear() {
+    Column empty(TVelFieldType::ftUnknown);
+    empty.kind = kind;
+    std::swap(*this, empty);
+  }
+};
+
+// ===================================================================
 // Recordset
 // ===================================================================
 
@@ -563,11 +974,68 @@ TVelRecordset::TVelRecordset() = default;
 TVelRecordset::~TVelRecordset() = default;
 
 int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, bool required) {
-  if (!FRows.empty()) throw EVelError(QStringLiteral("数据集已有记录，不能再增加字段 %1。").arg(name));
+  if (!FIds.empty()) throw EVelError(QStringLiteral("数据集已有记录，不能再增加字段 %1。").arg(name));
   if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
   FFields.push_back(TVelFieldDef{name, type, size, required});
+  FColumns.emplace_back(type);
   return int(FFields.size()) - 1;
 }
+
+namespace VelRecordsetSort {
+
+// One key of a sort: the field's cells in a form quick to compare, made once
+// per sort; the order is the one CompareValues gives, Null first.
+struct SortKey {
+  SortKey(const TVelRecordset::Column& column, TVelFieldType type, bool descending, const TVelPodArray<int>& rows)
+      : Descending(descending), FColumn(column), FType(type) {
+    using C = TVelRecordset::Column;
+    if (column.kind == C::Int32 || column.kind == C::Int64 || column.kind == C::Real || column.kind == C::Bool) {
+      FMode = Numbers;
+      FNumbers.resize(column.Size());
+      for (int r : rows) {
+        const size_t i = size_t(r);
+        if (column.IsNull(i)) continue;
+        switch (column.kind) {
+          case C::Int32: FNumbers[i] = double(column.i32[i]); break;
+          case C::Int64: FNumbers[i] = double(column.i64[i]); break;
+          case C::Real: FNumbers[i] = column.reals[i]; break;
+          default: FNumbers[i] = column.bools[i] ? 1 : 0; break;
+        }
+      }
+    } else if (column.kind == C::Text && (VelFieldTypeIsText(type) || type == TVelFieldType::ftUnknown)) {
+      FMode = Texts;
+    } else {
+      FMode = Values;
+      FValues.resize(column.Size());
+      for (int r : rows) FValues[size_t(r)] = column.Get(size_t(r));
+    }
+  }
+
+  int Compare(size_t a, size_t b) const {
+    const bool na = FColumn.IsNull(a), nb = FColumn.IsNull(b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    switch (FMode) {
+      case Numbers: return FNumbers[a] < FNumbers[b] ? -1 : (FNumbers[a] > FNumbers[b] ? 1 : 0);
+      case Texts: return FColumn.TextView(FColumn.spans[a]).compare(FColumn.TextView(FColumn.spans[b]), Qt::CaseInsensitive);
+      case Values: break;
+    }
+    return CompareValues(FType, FValues[a], FValues[b]);
+  }
+
+  bool Descending;
+
+private:
+  enum Mode { Numbers, Texts, Values } FMode;
+  const TVelRecordset::Column& FColumn;
+  TVelFieldType FType;
+  std::vector<double> FNumbers;   // by row
+  std::vector<QVariant> FValues;  // by row
+};
+
+}  // namespace VelRecordsetSort
+
+
+
 
 const TVelFieldDef& TVelRecordset::FieldDef(int index) const {
   if (index < 0 || index >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(index));
@@ -658,15 +1126,15 @@ void TVelRecordset::SetRecNo(int recNo) {
 
 TVelBookmark TVelRecordset::Bookmark() const {
   if (FView.empty()) return 0;
-  return FRows[size_t(FView[size_t(FCursor)])].Id;
+  return FIds[size_t(CurrentRow())];
 }
 
 int TVelRecordset::RowIndexOfBookmark(TVelBookmark bm) const {
   if (bm == 0) return -1;
   // Ids grow with the row order, so a binary search finds the row.
-  auto it = std::lower_bound(FRows.begin(), FRows.end(), bm, [](const Row& r, TVelBookmark b) { return r.Id < b; });
-  if (it == FRows.end() || it->Id != bm) return -1;
-  return int(it - FRows.begin());
+  auto it = std::lower_bound(FIds.begin(), FIds.end(), bm);
+  if (it == FIds.end() || *it != bm) return -1;
+  return int(it - FIds.begin());
 }
 
 bool TVelRecordset::BookmarkValid(TVelBookmark bm) const {
@@ -694,19 +1162,28 @@ bool TVelRecordset::Locate(const QString& fieldName, const QVariant& value, bool
 bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive) {
   std::vector<int> fields;
   for (const QString& n : fieldNames) fields.push_back(FieldByName(n));
+  std::vector<QVariant> wants;
+  std::vector<QString> wantTexts;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    wants.push_back(k < size_t(values.size()) ? values[int(k)] : QVariant());
+    wantTexts.push_back(VarIsEmptyOrNull(wants.back()) ? QString() : VariantText(wants.back()));
+  }
   for (size_t v = 0; v < FView.size(); ++v) {
-    const Row& row = FRows[size_t(FView[v])];
+    const size_t row = size_t(FView[v]);
     bool match = true;
     for (size_t k = 0; k < fields.size() && match; ++k) {
-      const QVariant& cell = row.Values[fields[k]];
-      const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
-      if (VarIsEmptyOrNull(want)) { match = !cell.isValid(); continue; }
-      if (!cell.isValid()) { match = false; continue; }
+      const Column& column = FColumns[size_t(fields[k])];
+      const QVariant& want = wants[k];
+      if (VarIsEmptyOrNull(want)) { match = column.IsNull(row); continue; }
+      if (column.IsNull(row)) { match = false; continue; }
       const TVelFieldType t = FFields[fields[k]].DataType;
-      if (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown)
-        match = QString::compare(cell.toString(), VariantText(want), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+      const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+      if (column.kind == Column::Text && (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown))
+        match = column.TextView(column.spans[row]).compare(wantTexts[k], cs) == 0;
+      else if (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown)
+        match = QString::compare(column.Get(row).toString(), wantTexts[k], cs) == 0;
       else
-        match = CompareValues(t, cell, want) == 0;
+        match = CompareValues(t, column.Get(row), want) == 0;
     }
     if (match) {
       if (FState != TVelDataSetState::dsBrowse) Cancel();
@@ -719,23 +1196,22 @@ bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& va
   return false;
 }
 
-const QVector<QVariant>& TVelRecordset::CurrentValues() const {
-  if (FState != TVelDataSetState::dsBrowse) return FBuffer;
-  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录。"));
-  return FRows[size_t(FView[size_t(FCursor)])].Values;
-}
-
 QVariant TVelRecordset::Value(int field) const {
-  const QVector<QVariant>& values = CurrentValues();
-  if (field < 0 || field >= values.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  const QVariant& v = values[field];
+  if (FState == TVelDataSetState::dsBrowse && FView.empty())
+    throw EVelError(QStringLiteral("数据集中没有当前记录。"));
+  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  if (FState != TVelDataSetState::dsBrowse) {
+    const QVariant& v = FBuffer[field];
+    return v.isValid() ? v : VarNull();
+  }
+  QVariant v = FColumns[size_t(field)].Get(size_t(CurrentRow()));
   return v.isValid() ? v : VarNull();
 }
 
 QVariant TVelRecordset::ValueAt(int viewRow, int field) const {
   if (viewRow < 0 || viewRow >= int(FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
   if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  const QVariant& v = FRows[size_t(FView[size_t(viewRow)])].Values[field];
+  QVariant v = FColumns[size_t(field)].Get(size_t(FView[size_t(viewRow)]));
   return v.isValid() ? v : VarNull();
 }
 
@@ -786,7 +1262,9 @@ void TVelRecordset::Append() {
 void TVelRecordset::Edit() {
   if (FState != TVelDataSetState::dsBrowse) return;
   if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录，不能编辑。"));
-  FBuffer = FRows[size_t(FView[size_t(FCursor)])].Values;
+  const size_t row = size_t(CurrentRow());
+  FBuffer = QVector<QVariant>(FFields.size());
+  for (int i = 0; i < FFields.size(); ++i) FBuffer[i] = FColumns[size_t(i)].Get(row);
   FState = TVelDataSetState::dsEdit;
 }
 
@@ -804,14 +1282,12 @@ void TVelRecordset::Post() {
       throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(FFields[i].Name));
   TVelBookmark keep = 0;
   if (FState == TVelDataSetState::dsInsert) {
-    Row r;
-    r.Id = FNextId++;
-    r.Values = std::move(FBuffer);
-    keep = r.Id;
-    FRows.push_back(std::move(r));
+    for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(FBuffer[i]);
+    keep = FNextId++;
+    FIds.push_back(keep);
     if (!FFilter && FSortKeys.empty()) {
       // The common case, kept O(1): the new row goes to the end of the view.
-      FView.push_back(int(FRows.size()) - 1);
+      FView.push_back(RowCount() - 1);
       FCursor = int(FView.size()) - 1;
       FState = TVelDataSetState::dsBrowse;
       FBuffer.clear();
@@ -820,9 +1296,9 @@ void TVelRecordset::Post() {
       return;
     }
   } else {
-    Row& r = FRows[size_t(FView[size_t(FCursor)])];
-    r.Values = std::move(FBuffer);
-    keep = r.Id;
+    const size_t row = size_t(CurrentRow());
+    for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Set(row, FBuffer[i]);
+    keep = FIds[row];
   }
   FState = TVelDataSetState::dsBrowse;
   FBuffer.clear();
@@ -840,7 +1316,8 @@ void TVelRecordset::Delete() {
   if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有记录，不能删除。"));
   const int row = FView[size_t(FCursor)];
   const int cursor = FCursor;
-  FRows.erase(FRows.begin() + row);
+  for (Column& c : FColumns) c.Erase(size_t(row));
+  FIds.erase(FIds.begin() + row);
   FView.erase(FView.begin() + cursor);
   for (int& v : FView)
     if (v > row) --v;
@@ -862,78 +1339,155 @@ void TVelRecordset::AppendRecord(const QVariantList& values) {
 
 void TVelRecordset::LoadRows(std::vector<QVector<QVariant>>&& rows) {
   CheckBrowse("LoadRows");
-  FRows.reserve(FRows.size() + rows.size());
-  for (auto& values : rows) LoadRow(std::move(values));
+  ReserveRows(qsizetype(FIds.size() + rows.size()));
+  for (auto& values : rows) {
+    LoadRow(std::move(values));
+    values = QVector<QVariant>();  // frees the rows as they go in
+  }
   rows.clear();
   EndLoad();
 }
 
 void TVelRecordset::LoadRow(QVector<QVariant>&& values) {
   if (values.size() != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
-  FRows.push_back(Row{FNextId++, std::move(values)});
+  DropPartialRow();
+  for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(values[i]);
+  FIds.push_back(FNextId++);
+}
+
+void TVelRecordset::ReserveRows(qsizetype rows) {
+  if (rows <= 0) return;
+  FIds.reserve(size_t(rows));
+  for (Column& c : FColumns) c.Reserve(size_t(rows));
+}
+
+TVelRecordset::Column& TVelRecordset::LoadColumn() {
+  if (FLoadField >= FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  return FColumns[size_t(FLoadField++)];
+}
+
+void TVelRecordset::LoadNull() { LoadColumn().PushNull(); }
+
+void TVelRecordset::LoadInteger(qint64 value) {
+  Column& c = LoadColumn();
+  if (c.kind == Column::Int64) {
+    c.i64.push_back(value);
+    c.PushNotNull();
+  } else if (c.kind == Column::Int32 && value >= std::numeric_limits<qint32>::min() &&
+             value <= std::numeric_limits<qint32>::max()) {
+    c.i32.push_back(qint32(value));
+    c.PushNotNull();
+  } else {
+    c.Push(QVariant(qlonglong(value)));
+  }
+}
+
+void TVelRecordset::LoadFloat(double value) {
+  Column& c = LoadColumn();
+  if (c.kind == Column::Real) {
+    c.reals.push_back(value);
+    c.PushNotNull();
+  } else {
+    c.Push(QVariant(value));
+  }
+}
+
+void TVelRecordset::LoadText(QStringView text) {
+  Column& c = LoadColumn();
+  if (c.kind == Column::Text)
+    c.PushText(text);
+  else
+    c.Push(QVariant(text.toString()));
+}
+
+void TVelRecordset::LoadUtf8(const char* utf8, qsizetype size) {
+  Column& c = LoadColumn();
+  if (c.kind == Column::Text)
+    c.PushUtf8(utf8, size);
+  else
+    c.Push(QVariant(QString::fromUtf8(utf8, size)));
+}
+
+void TVelRecordset::LoadValue(const QVariant& value) { LoadColumn().Push(value); }
+
+void TVelRecordset::LoadEndRow() {
+  if (FLoadField != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  FLoadField = 0;
+  FIds.push_back(FNextId++);
+}
+
+// Cells of a row that an error left unfinished go.
+void TVelRecordset::DropPartialRow() {
+  if (FLoadField == 0) return;
+  FLoadField = 0;
+  for (Column& c : FColumns) c.Truncate(FIds.size());
 }
 
 void TVelRecordset::EndLoad() {
   CheckBrowse("LoadRows");
+  DropPartialRow();
   RebuildView();
   First();
 }
 
 void TVelRecordset::EmptyDataSet() {
   Cancel();
-  FRows.clear();
+  DropPartialRow();
+  for (Column& c : FColumns) c.Clear();
+  FIds.clear();
   FView.clear();
   FCursor = 0;
   FEof = FBof = true;
 }
 
-bool TVelRecordset::RowMatchesFilter(const Row& row) const {
-  if (!FFilter) return true;
-  std::function<bool(const FilterNode&)> eval = [&](const FilterNode& n) -> bool {
-    switch (n.kind) {
-      case FilterNode::And: return eval(*n.left) && eval(*n.right);
-      case FilterNode::Or: return eval(*n.left) || eval(*n.right);
-      case FilterNode::Not: return !eval(*n.left);
-      case FilterNode::IsNull: return row.Values[n.field].isValid() == n.negate;
-      case FilterNode::Like: {
-        const QVariant& v = row.Values[n.field];
-        if (!v.isValid()) return false;
-        return n.like.match(VariantText(v)).hasMatch() != n.negate;
-      }
-      case FilterNode::Compare: {
-        const QVariant& v = row.Values[n.field];
-        if (!v.isValid()) return false;
-        const int c = CompareValues(FFields[n.field].DataType, v, n.literal);
-        if (n.op == QLatin1String("=")) return c == 0;
-        if (n.op == QLatin1String("<>")) return c != 0;
-        if (n.op == QLatin1String("<")) return c < 0;
-        if (n.op == QLatin1String(">")) return c > 0;
-        if (n.op == QLatin1String("<=")) return c <= 0;
-        if (n.op == QLatin1String(">=")) return c >= 0;
-        return false;
-      }
+bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
+  switch (n.kind) {
+    case FilterNode::And: return EvalFilter(*n.left, row) && EvalFilter(*n.right, row);
+    case FilterNode::Or: return EvalFilter(*n.left, row) || EvalFilter(*n.right, row);
+    case FilterNode::Not: return !EvalFilter(*n.left, row);
+    case FilterNode::IsNull: return !FColumns[size_t(n.field)].IsNull(size_t(row)) == n.negate;
+    case FilterNode::Like: {
+      const QVariant v = FColumns[size_t(n.field)].Get(size_t(row));
+      if (!v.isValid()) return false;
+      return n.like.match(VariantText(v)).hasMatch() != n.negate;
     }
-    return false;
-  };
-  return !FFilter || eval(*FFilter);
+    case FilterNode::Compare: {
+      const QVariant v = FColumns[size_t(n.field)].Get(size_t(row));
+      if (!v.isValid()) return false;
+      const int c = CompareValues(FFields[n.field].DataType, v, n.literal);
+      if (n.op == QLatin1String("=")) return c == 0;
+      if (n.op == QLatin1String("<>")) return c != 0;
+      if (n.op == QLatin1String("<")) return c < 0;
+      if (n.op == QLatin1String(">")) return c > 0;
+      if (n.op == QLatin1String("<=")) return c <= 0;
+      if (n.op == QLatin1String(">=")) return c >= 0;
+      return false;
+    }
+  }
+  return false;
 }
 
+bool TVelRecordset::RowMatchesFilter(int row) const { return !FFilter || EvalFilter(*FFilter, row); }
+
 void TVelRecordset::RebuildView(TVelBookmark keep) {
+  DropPartialRow();
+  const int rows = RowCount();
   FView.clear();
-  FView.reserve(FRows.size());
-  for (size_t i = 0; i < FRows.size(); ++i)
-    if (RowMatchesFilter(FRows[i])) FView.push_back(int(i));
+  FView.reserve(size_t(rows));
+  if (!FFilter) {
+    FView.ResizeUninitialized(size_t(rows));
+    std::iota(FView.begin(), FView.end(), 0);
+  } else {
+    for (int i = 0; i < rows; ++i)
+      if (RowMatchesFilter(i)) FView.push_back(i);
+  }
   if (!FSortKeys.empty()) {
-    std::stable_sort(FView.begin(), FView.end(), [this](int a, int b) {
-      for (const auto& [field, desc] : FSortKeys) {
-        const QVariant& x = FRows[size_t(a)].Values[field];
-        const QVariant& y = FRows[size_t(b)].Values[field];
-        int c;
-        if (!x.isValid() || !y.isValid())
-          c = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
-        else
-          c = CompareValues(FFields[field].DataType, x, y);
-        if (c != 0) return desc ? c > 0 : c < 0;
+    std::vector<VelRecordsetSort::SortKey> keys;
+    for (const auto& [field, desc] : FSortKeys) keys.emplace_back(FColumns[size_t(field)], FFields[field].DataType, desc, FView);
+    std::stable_sort(FView.begin(), FView.end(), [&keys](int a, int b) {
+      for (const VelRecordsetSort::SortKey& k : keys) {
+        const int c = k.Compare(size_t(a), size_t(b));
+        if (c != 0) return k.Descending ? c > 0 : c < 0;
       }
       return false;
     });
@@ -991,6 +1545,7 @@ TVelRecordsetPtr TVelRecordset::Clone() const {
 TVelRecordsetPtr TVelRecordset::CloneStructure() const {
   auto rs = std::make_shared<TVelRecordset>();
   rs->FFields = FFields;
+  for (const TVelFieldDef& f : FFields) rs->FColumns.emplace_back(f.DataType);
   return rs;
 }
 
@@ -998,7 +1553,10 @@ void TVelRecordset::CopyFrom(const TVelRecordset& other) {
   if (&other == this) return;
   Cancel();
   FFields = other.FFields;
-  FRows = other.FRows;
+  DropPartialRow();
+  FColumns = other.FColumns;
+  FIds = other.FIds;
+  for (Column& c : FColumns) c.Truncate(FIds.size());  // a row the other one is still loading stays behind
   FNextId = other.FNextId;
   FFilterText = other.FFilterText;
   FFilter = other.FFilter;
@@ -1006,6 +1564,7 @@ void TVelRecordset::CopyFrom(const TVelRecordset& other) {
   FSortKeys = other.FSortKeys;
   RebuildView(0);
 }
+
 
 // ===================================================================
 // Persistence: see docs/recordset-format.md
@@ -1035,7 +1594,28 @@ public:
     Num<quint32>(quint32(b.size()));
     Raw(b.constData(), b.size());
   }
-  void Text(const QString& s) { Bytes(s.toUtf8()); }
+  void Text(QStringView s) { Bytes(s.toUtf8()); }
+  // A non-null value of a field in the stream's form.
+  void Value(TVelFieldType type, const QVariant& v) {
+    switch (type) {
+      case TVelFieldType::ftSmallint:
+      case TVelFieldType::ftInteger: Num<qint32>(v.toInt()); break;
+      case TVelFieldType::ftLargeint: Num<qint64>(v.toLongLong()); break;
+      case TVelFieldType::ftFloat:
+      case TVelFieldType::ftCurrency: F64(v.toDouble()); break;
+      case TVelFieldType::ftBoolean: Num<quint8>(v.toBool() ? 1 : 0); break;
+      case TVelFieldType::ftDate: Num<qint64>(v.toDate().toJulianDay()); break;
+      case TVelFieldType::ftTime: Num<qint32>(v.toTime().msecsSinceStartOfDay()); break;
+      case TVelFieldType::ftDateTime: {
+        const QDateTime dt = v.toDateTime();
+        Num<qint64>(dt.date().toJulianDay());
+        Num<qint32>(dt.time().msecsSinceStartOfDay());
+        break;
+      }
+      case TVelFieldType::ftBlob: Bytes(v.toByteArray()); break;
+      default: Text(v.toString()); break;
+    }
+  }
 
 private:
   QByteArray& FOut;
@@ -1090,7 +1670,8 @@ private:
 
 QByteArray TVelRecordset::SaveToBytes() const {
   QByteArray out;
-  out.reserve(64 + qsizetype(FRows.size()) * (FFields.size() * 8 + 4));
+  const size_t rows = FIds.size();
+  out.reserve(64 + qsizetype(rows) * (FFields.size() * 8 + 4));
   Writer w(out);
   w.Raw(kMagic, 4);
   w.Num<quint16>(kVersion);
@@ -1104,35 +1685,24 @@ QByteArray TVelRecordset::SaveToBytes() const {
   }
   w.Text(FFilterText);
   w.Text(FSortText);
-  w.Num<quint32>(quint32(FRows.size()));
+  w.Num<quint32>(quint32(rows));
   const int n = int(FFields.size());
   const int bitmapBytes = (n + 7) / 8;
   QByteArray bitmap(bitmapBytes, '\0');
-  for (const Row& row : FRows) {
+  for (size_t row = 0; row < rows; ++row) {
     bitmap.fill('\0');
     for (int i = 0; i < n; ++i)
-      if (!row.Values[i].isValid()) bitmap[i / 8] = char(uchar(bitmap[i / 8]) | (1u << (i % 8)));
+      if (FColumns[size_t(i)].IsNull(row)) bitmap[i / 8] = char(uchar(bitmap[i / 8]) | (1u << (i % 8)));
     w.Raw(bitmap.constData(), bitmapBytes);
     for (int i = 0; i < n; ++i) {
-      const QVariant& v = row.Values[i];
-      if (!v.isValid()) continue;
-      switch (FFields[i].DataType) {
-        case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: w.Num<qint32>(v.toInt()); break;
-        case TVelFieldType::ftLargeint: w.Num<qint64>(v.toLongLong()); break;
-        case TVelFieldType::ftFloat:
-        case TVelFieldType::ftCurrency: w.F64(v.toDouble()); break;
-        case TVelFieldType::ftBoolean: w.Num<quint8>(v.toBool() ? 1 : 0); break;
-        case TVelFieldType::ftDate: w.Num<qint64>(v.toDate().toJulianDay()); break;
-        case TVelFieldType::ftTime: w.Num<qint32>(v.toTime().msecsSinceStartOfDay()); break;
-        case TVelFieldType::ftDateTime: {
-          const QDateTime dt = v.toDateTime();
-          w.Num<qint64>(dt.date().toJulianDay());
-          w.Num<qint32>(dt.time().msecsSinceStartOfDay());
-          break;
-        }
-        case TVelFieldType::ftBlob: w.Bytes(v.toByteArray()); break;
-        default: w.Text(v.toString()); break;
+      const Column& c = FColumns[size_t(i)];
+      if (c.IsNull(row)) continue;
+      switch (c.kind) {
+        case Column::Int32: w.Num<qint32>(c.i32[row]); break;
+        case Column::Int64: w.Num<qint64>(c.i64[row]); break;
+        case Column::Real: w.F64(c.reals[row]); break;
+        case Column::Text: w.Text(c.TextView(c.spans[row])); break;
+        default: w.Value(FFields[i].DataType, c.Get(row)); break;
       }
     }
   }
@@ -1158,6 +1728,7 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
     f.Size = r.Num<qint32>();
     f.Required = r.Num<quint8>() != 0;
     rs->FFields.push_back(f);
+    rs->FColumns.emplace_back(f.DataType);
   }
   const QString filter = r.Text();
   const QString sort = r.Text();
@@ -1169,34 +1740,38 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
   if (bitmapBytes > 0 && qsizetype(rowCount) > r.Remaining() / bitmapBytes)
     Reader::Fail(QStringLiteral("记录数 %1 与数据长度不符").arg(rowCount));
   if (bitmapBytes == 0 && rowCount > 0) Reader::Fail(QStringLiteral("没有字段的记录"));
-  rs->FRows.reserve(rowCount);
+  rs->ReserveRows(qsizetype(rowCount));
   for (quint32 k = 0; k < rowCount; ++k) {
     const uchar* bitmap = reinterpret_cast<const uchar*>(r.Take(bitmapBytes));
-    Row row;
-    row.Id = rs->FNextId++;
-    row.Values.resize(n);
     for (int i = 0; i < n; ++i) {
-      if (bitmap[i / 8] & (1u << (i % 8))) continue;
+      if (bitmap[i / 8] & (1u << (i % 8))) {
+        rs->LoadNull();
+        continue;
+      }
       switch (rs->FFields[i].DataType) {
         case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: row.Values[i] = int(r.Num<qint32>()); break;
-        case TVelFieldType::ftLargeint: row.Values[i] = qlonglong(r.Num<qint64>()); break;
+        case TVelFieldType::ftInteger: rs->LoadInteger(r.Num<qint32>()); break;
+        case TVelFieldType::ftLargeint: rs->LoadInteger(r.Num<qint64>()); break;
         case TVelFieldType::ftFloat:
-        case TVelFieldType::ftCurrency: row.Values[i] = r.F64(); break;
-        case TVelFieldType::ftBoolean: row.Values[i] = r.Num<quint8>() != 0; break;
-        case TVelFieldType::ftDate: row.Values[i] = QDate::fromJulianDay(r.Num<qint64>()); break;
-        case TVelFieldType::ftTime: row.Values[i] = QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()); break;
+        case TVelFieldType::ftCurrency: rs->LoadFloat(r.F64()); break;
+        case TVelFieldType::ftBoolean: rs->LoadValue(QVariant(r.Num<quint8>() != 0)); break;
+        case TVelFieldType::ftDate: rs->LoadValue(QVariant(QDate::fromJulianDay(r.Num<qint64>()))); break;
+        case TVelFieldType::ftTime: rs->LoadValue(QVariant(QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()))); break;
         case TVelFieldType::ftDateTime: {
           const qint64 jd = r.Num<qint64>();
           const qint32 ms = r.Num<qint32>();
-          row.Values[i] = QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
+          rs->LoadValue(QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms))));
           break;
         }
-        case TVelFieldType::ftBlob: row.Values[i] = r.Bytes(); break;
-        default: row.Values[i] = r.Text(); break;
+        case TVelFieldType::ftBlob: rs->LoadValue(QVariant(r.Bytes())); break;
+        default: {
+          const quint32 size = r.Num<quint32>();
+          rs->LoadUtf8(r.Take(qsizetype(size)), qsizetype(size));
+          break;
+        }
       }
     }
-    rs->FRows.push_back(std::move(row));
+    rs->LoadEndRow();
   }
   if (r.Remaining() != 0) Reader::Fail(QStringLiteral("数据末尾有多余内容"));
   try {

@@ -6,11 +6,14 @@
 //
 // A recordset travels inside a QVariant as a shared pointer
 // (TVelRecordsetPtr); whoever holds the variant keeps it alive.
+#include "platform/ado/VelPodArray.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -148,6 +151,21 @@ public:
   // The same one row at a time, then EndLoad (the view and the cursor).
   void LoadRow(QVector<QVariant>&& values);
   void EndLoad();
+  // The same cell by cell, for readers that fill many rows: one Load… call
+  // per field in field order, then LoadEndRow; EndLoad at the end (it drops
+  // a row left unfinished by an error). The typed calls store straight into
+  // the field's column when it holds that kind of value (LoadInteger:
+  // integer fields, LoadFloat: float and currency, LoadText/LoadUtf8: texts,
+  // ftBCD and ftGuid); anything else goes in as LoadValue would take it.
+  void ReserveRows(qsizetype rows);
+  void LoadNull();
+  void LoadInteger(qint64 value);
+  void LoadFloat(double value);
+  void LoadText(QStringView text);
+  // UTF-8 bytes, read exactly as QString::fromUtf8 reads them.
+  void LoadUtf8(const char* utf8, qsizetype size);
+  void LoadValue(const QVariant& value);
+  void LoadEndRow();
   // Removes every row; fields stay.
   void EmptyDataSet();
 
@@ -184,20 +202,25 @@ public:
   // A parsed filter condition (internal to the filter parser).
   struct FilterNode;
 
+  // One field's cells, stored by type (see VelRecordset.cpp).
+  struct Column;
+
 private:
-  struct Row {
-    TVelBookmark Id = 0;
-    QVector<QVariant> Values;  // invalid QVariant = Null
-  };
-  const QVector<QVariant>& CurrentValues() const;
+  int RowCount() const { return int(FIds.size()); }
+  int CurrentRow() const { return FView[size_t(FCursor)]; }
+  Column& LoadColumn();
+  void DropPartialRow();
   void RebuildView(TVelBookmark keep = 0);
-  bool RowMatchesFilter(const Row& row) const;
+  bool RowMatchesFilter(int row) const;
+  bool EvalFilter(const FilterNode& node, int row) const;
   int RowIndexOfBookmark(TVelBookmark bm) const;
   void CheckBrowse(const char* op) const;
 
   QVector<TVelFieldDef> FFields;
-  std::vector<Row> FRows;
-  std::vector<int> FView;  // indices into FRows, in view order
+  std::vector<Column> FColumns;  // one per field, each with one cell per row
+  TVelPodArray<TVelBookmark> FIds;  // per row, growing with the row order
+  int FLoadField = 0;              // the field the next Load… call fills
+  TVelPodArray<int> FView;  // row indices, in view order
   int FCursor = 0;         // index into FView
   bool FEof = true;
   bool FBof = true;

@@ -119,6 +119,68 @@ QVariant ReadCell(sqlite3_stmt* s, int i, const TVelFieldDef& f) {
   return TVelRecordset::ConvertForField(f.DataType, Native(s, i), f.Name);
 }
 
+// The decimal text of the last real read into an exact-decimal column: a
+// column of one price or rate converts it once.
+struct CellMemo {
+  quint64 realBits = 0;
+  bool hasReal = false;
+  QString text;
+};
+
+// One cell into the recordset being read, typed calls for the common cases.
+// The cell is read through its value object: one look-up instead of one per
+// call. (Such a value is not for other threads; a connection serves one.)
+void LoadCell(TVelRecordset& rs, sqlite3_stmt* s, int i, const TVelFieldDef& f, CellMemo& memo) {
+  sqlite3_value* cell = sqlite3_column_value(s, i);
+  const int storage = sqlite3_value_type(cell);
+  if (storage == SQLITE_NULL) {
+    rs.LoadNull();
+    return;
+  }
+  if (storage == SQLITE_TEXT && VelFieldTypeIsText(f.DataType)) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    rs.LoadUtf8(t, sqlite3_value_bytes(cell));
+    return;
+  }
+  switch (f.DataType) {
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger:
+    case TVelFieldType::ftLargeint:
+      if (storage == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_value_int64(cell);
+        if (f.DataType == TVelFieldType::ftLargeint ||
+            (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) {
+          rs.LoadInteger(v);
+          return;
+        }
+      }
+      break;
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        rs.LoadFloat(sqlite3_value_double(cell));
+        return;
+      }
+      break;
+    case TVelFieldType::ftBCD:
+      if (storage == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(cell);
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        if (!memo.hasReal || memo.realBits != bits) {
+          memo.text = ReadCell(s, i, f).toString();
+          memo.realBits = bits;
+          memo.hasReal = true;
+        }
+        rs.LoadText(memo.text);
+        return;
+      }
+      break;
+    default: break;
+  }
+  rs.LoadValue(ReadCell(s, i, f));
+}
+
 // The type of an expression column, from what its rows hold.
 TVelFieldType InferType(const std::vector<QVector<QVariant>>& rows, int col, int& size) {
   bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false, wide = false;
@@ -422,53 +484,12 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   bool typed = true;
   for (const TVelFieldDef& f : fields) typed = typed && f.DataType != TVelFieldType::ftUnknown;
   if (typed) {
-    // Every column declared: rows go straight into the recordset.
+    // Every column declared: cells go straight into the recordset's columns.
     TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
-    // A text that repeats the row above (dates, states, units, flags) shares
-    // the value read there instead of allocating its own.
-    struct ColumnMemo {
-      int storage = SQLITE_NULL;
-      std::string bytes;
-      double real = 0;
-      QVariant value;
-    };
-    std::vector<ColumnMemo> memo;
-    memo.resize(size_t(n));
+    std::vector<CellMemo> memo(static_cast<size_t>(n));
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-      QVector<QVariant> row;
-      row.reserve(n);
-      for (int i = 0; i < n; ++i) {
-        ColumnMemo& m = memo[size_t(i)];
-        const int storage = sqlite3_column_type(g.s, i);
-        const char* text = nullptr;
-        int len = 0;
-        double real = 0;
-        if (storage == SQLITE_TEXT) {
-          text = reinterpret_cast<const char*>(sqlite3_column_text(g.s, i));
-          len = sqlite3_column_bytes(g.s, i);
-          if (m.storage == SQLITE_TEXT && size_t(len) == m.bytes.size() && std::memcmp(text, m.bytes.data(), size_t(len)) == 0) {
-            row.append(m.value);
-            continue;
-          }
-        } else if (storage == SQLITE_FLOAT) {
-          real = sqlite3_column_double(g.s, i);
-          if (m.storage == SQLITE_FLOAT && m.real == real) {
-            row.append(m.value);
-            continue;
-          }
-        }
-        QVariant v = ReadCell(g.s, i, fields[i]);
-        if ((storage == SQLITE_TEXT || storage == SQLITE_FLOAT) && v.metaType().id() == QMetaType::QString) {
-          m.storage = storage;
-          if (storage == SQLITE_TEXT)
-            m.bytes.assign(text, size_t(len));
-          else
-            m.real = real;
-          m.value = v;
-        }
-        row.append(std::move(v));
-      }
-      rs->LoadRow(std::move(row));
+      for (int i = 0; i < n; ++i) LoadCell(*rs, g.s, i, fields[i], memo[size_t(i)]);
+      rs->LoadEndRow();
     }
     if (rc != SQLITE_DONE) Fail(sql, rc);
     rs->EndLoad();
