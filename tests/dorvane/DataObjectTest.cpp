@@ -328,6 +328,19 @@ TEST_P(DataObjectTest, SystemFunctionsReadTheirOwnTables) {
       EXPECT_NE(def->FindColumn(name.mid(table.size() + 1)), nullptr) << name.toStdString();
     }
   }
+  // The log newest first (the design's own SQL): a failed log-on written
+  // after the test's log-on comes on top; a filter goes into that SQL.
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_log"),
+                             {{"sUserName", QStringLiteral("nobody")}, {"sSystem", QStringLiteral("系统管理")},
+                              {"sAction", QStringLiteral("登录失败")}, {"sTime", QStringLiteral("2026-01-01 00:00:00")}});
+  const std::map<QString, QVariant> logGlobal{{QStringLiteral("功能信息.功能名称"), QStringLiteral("操作日志")},
+                                              {QStringLiteral("数据信息.数据名称"), QStringLiteral("sys_log")}};
+  const TVelCallResult log = DataCall(kData, QStringLiteral("query"), {}, {}, logGlobal);
+  EXPECT_EQ(ResultColumn(log.rstrs, QStringLiteral("sys_log_sAction")), (QStringList{QStringLiteral("登录失败"), QStringLiteral("登录")}));
+  const TVelCallResult logons =
+      DataCall(kData, QStringLiteral("query"), {{QStringLiteral("wherestr"), QStringLiteral("WHERE sys_log.sAction = '登录'")}}, {}, logGlobal);
+  ASSERT_EQ(logons.result, 1) << logons.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(logons.rstrs, QStringLiteral("sys_log_sAction")), QStringList{QStringLiteral("登录")});
   // In the order of the parameters' key.
   const TVelCallResult params = DataCall(kData, QStringLiteral("query"), {}, {},
                                          {{QStringLiteral("功能信息.功能名称"), QStringLiteral("系统参数")},

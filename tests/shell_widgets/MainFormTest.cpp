@@ -395,12 +395,12 @@ QList<TSystemFunctionCase> SystemFunctionCases() {
         QStringLiteral("电子邮箱"), QStringLiteral("启用"), QStringLiteral("说明")},
        "电子邮箱",
        150,
-       {admin, QStringLiteral("demo|演示用户|1|销售部|业务员|||||||是|")},
+       {admin, QStringLiteral("demo|演示用户|1|销售部|业务员|||13800000000|||demo@example.com|是|演示用的业务员帐号")},
        {admin}},
       {"系统参数",
        {QStringLiteral("参数分类"), QStringLiteral("参数名称"), QStringLiteral("参数值"), QStringLiteral("参数类型"), QStringLiteral("说明")},
        "参数值",
-       220,
+       260,
        {QStringLiteral("用户单位|中文名称|试用单位|参数|"), QStringLiteral("系统管理|服务器地址||参数|聊天服务器的地址"),
         QStringLiteral("产品信息|产品代码|Velmor|内部|")},
        {QStringLiteral("用户单位|中文名称||参数|"), QStringLiteral("产品信息|产品名称|Velmor 企业管理系统|内部|")}},
@@ -452,13 +452,15 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
       for (const QString& row : demo ? t.demoRows : t.templateRows)
         EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join(QLatin1Char('\n')).toStdString();
       if (function == QStringLiteral("操作日志")) {
-        // Each shipped script filed by the generator, then this log-on.
-        EXPECT_EQ(UploadRows(rows), (QStringList{QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|系统参数|上传功能||velmor-suitegen")}));
+        // Newest first: this log-on, ..., each shipped script filed by the
+        // generator in name order.
         ASSERT_FALSE(rows.isEmpty());
-        EXPECT_TRUE(rows.last().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.last().toStdString();
+        EXPECT_TRUE(rows.first().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.first().toStdString();
+        EXPECT_EQ(UploadRows(rows), (QStringList{QStringLiteral("系统|系统设计|系统参数|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
+                                                 QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen")}));
+        EXPECT_TRUE(rows.last().contains(QStringLiteral("|业务期间|上传功能|"))) << rows.last().toStdString();
       }
       if (function == QStringLiteral("用户管理")) {
         // Every column the server sent is a column of the user rows:
