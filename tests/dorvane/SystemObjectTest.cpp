@@ -155,9 +155,9 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  // Level 3 functions are out of reach; 业务期间 is granted, 个人设置 not grant-controlled.
+  // Level 3 functions are out of reach; 业务期间 is granted, 系统管理-个人设置 not grant-controlled.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
-  EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("个人设置")}));
+  EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
@@ -185,7 +185,7 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   const QString user = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, user);
   // 系统参数 is granted now but needs level 3.
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("个人设置")});
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("系统管理-个人设置")});
 }
 
 TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {

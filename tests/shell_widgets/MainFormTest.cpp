@@ -1,4 +1,5 @@
 #include "DemoSuite.h"
+#include "MainWindowDriver.h"
 #include "VelTestClock.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
@@ -170,13 +171,7 @@ namespace {
 class MainFormTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(FSuite.IsValid()) << "the staged demo suite is missing (VELMOR_STAGE_DIR)"; }
-  std::unique_ptr<Tfrm_App_Main> Open(const QVariant& global) {
-    auto config = std::make_unique<TVelConfigurationManager>(FSuite.Run() + QStringLiteral("velmor-desktop.txt"));
-    auto f = std::make_unique<Tfrm_App_Main>(std::move(config));
-    f->SetGlobalParamstr(global);
-    f->FormInit();
-    return f;
-  }
+  std::unique_ptr<Tfrm_App_Main> Open(const QVariant& global) { return OpenMainWindow(FSuite, global); }
   TVelDemoSuite FSuite;
   TVelDialogRecorder FDialogs;
 };
@@ -251,29 +246,6 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
 }
 
 namespace {
-
-// The child of a tree node with that text (null when there is none).
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text) {
-  for (int i = 0; node && i < node->childCount(); ++i)
-    if (node->child(i)->text(0) == text) return node->child(i);
-  return nullptr;
-}
-
-// The node of a function under 系统管理 in the main window's tree.
-QTreeWidgetItem* SystemNode(Tfrm_App_Main& f, const QString& function) {
-  QTreeWidgetItem* system = ChildNamed(f.tvFunctions->topLevelItem(0), QStringLiteral("系统管理"));
-  if (system) system->setExpanded(true);
-  return ChildNamed(system, function);
-}
-
-// What a user does with the mouse: a click on the node, then a double-click.
-void DoubleClickNode(Tfrm_App_Main& f, QTreeWidgetItem* node) {
-  f.tvFunctions->scrollToItem(node);
-  const QRect rect = f.tvFunctions->visualItemRect(node);
-  ASSERT_TRUE(rect.isValid());
-  QTest::mouseClick(f.tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(f.tvFunctions->viewport(), Qt::LeftButton, {}, rect.center());
-}
 
 // The captions of the columns the user sees, in the order shown.
 QStringList SeenHeaders(Tfrm_sys_maintain& window) {

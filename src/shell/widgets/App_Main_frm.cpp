@@ -1,5 +1,6 @@
 #include "shell/widgets/App_Main_frm.h"
 
+#include "admin/widgets/sys_functions.h"
 #include "core/VelClock.h"
 #include "core/VelConfiguration.h"
 #include "core/VelError.h"
@@ -35,6 +36,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
 
   RegisterRuntimeClasses();
   RegisterBusinessClasses();
+  RegisterSystemClasses();
   RegisterVodClasses();
   RegisterMekClasses();
 

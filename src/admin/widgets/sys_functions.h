@@ -1,0 +1,43 @@
+#pragma once
+// The system functions of the function tree that open one small window or
+// do one thing. Each is a non-visual function: the function manager creates
+// it by name, hands it the global parameters and calls Execute, which opens
+// its window modally and frees it when it closes.
+#include "runtime/VelFunction.h"
+
+class Tsys_backup : public TVelFunction {
+  VEL_CLASS(Tsys_backup, TVelFunction)
+public:
+  void Execute() override;
+};
+
+class Tsys_restore : public TVelFunction {
+  VEL_CLASS(Tsys_restore, TVelFunction)
+public:
+  void Execute() override;
+};
+
+// Opens the service provider's web site ("服务商信息.网址") in the desktop's
+// browser; only an http or https address is opened.
+class Tsys_website : public TVelFunction {
+  VEL_CLASS(Tsys_website, TVelFunction)
+public:
+  void Execute() override;
+};
+
+// The stand-in of a function that is not finished: shows the function's
+// parameter text, or "当前功能正在开发中。".
+class Tsys_developing_error : public TVelFunction {
+  VEL_CLASS(Tsys_developing_error, TVelFunction)
+public:
+  void Execute() override;
+};
+
+// Opens an http or https address (an address without a scheme is taken as
+// http) in the desktop's browser; anything else is refused with a message.
+// Answers whether the address was handed to the browser.
+bool SysOpenWebAddress(const QString& Address);
+
+// Registers the system functions and their windows in VelClassRegistry().
+// Calling it again changes nothing.
+void RegisterSystemClasses();
