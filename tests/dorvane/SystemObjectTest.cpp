@@ -155,9 +155,10 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  // Level 3 functions are out of reach; 业务期间 is granted, 系统管理-个人设置 not grant-controlled.
+  // Level 3 functions are out of reach; 业务期间 is granted, the functions of every user not grant-controlled.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
-  EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置")}));
+  EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
+                           QStringLiteral("系统管理-关于系统")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
@@ -185,7 +186,9 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   const QString user = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, user);
   // 系统参数 is granted now but needs level 3.
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")), QStringList{QStringLiteral("系统管理-个人设置")});
+  const QStringList after = Column(r.rstrs, QStringLiteral("sFunction"));
+  EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
+            (QSet<QString>{QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"), QStringLiteral("系统管理-关于系统")}));
 }
 
 TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {
@@ -228,7 +231,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 7);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 9);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
@@ -411,12 +414,12 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 7);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 9);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
     int rows;
-  } cases[] = {{"系统管理", 7}, {"系统管理\\", 7}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  } cases[] = {{"系统管理", 9}, {"系统管理\\", 9}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
   for (const Case& c : cases) {
     r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
@@ -429,6 +432,10 @@ TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("nope")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("原密码错误。"));
+  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QString()}}));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("新密码不能为空。"));
+  // Neither refusal changed the password.
   r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Call(kSys, QStringLiteral("Login"),

@@ -1,14 +1,21 @@
 #include "DemoSuite.h"
 #include "MainWindowDriver.h"
 #include "VelTestDialogs.h"
+#include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
+#include "admin/widgets/sys_chgpw_frm.h"
 #include "admin/widgets/sys_functions.h"
 #include "core/VelClock.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +67,15 @@ protected:
   std::unique_ptr<TVelConnection> SuiteDb() const {
     return TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + FSuite.Run() +
                                 QStringLiteral("Account/试用帐套/Velmor_试用帐套.mdb"));
+  }
+
+  // Triggers the menu item of that text in that menu.
+  static void TriggerMenu(QMenu* menu, const QString& text) {
+    QAction* found = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == text) found = a;
+    ASSERT_NE(found, nullptr) << text.toStdString();
+    found->trigger();
   }
 
   TVelDemoSuite FSuite;
@@ -164,6 +180,126 @@ TEST_F(SystemFunctionsTest, WebsiteOpensWebAddressesOnly) {
     }
   }
   for (const char* scheme : {"http", "https", "file", "mailto", "ftp"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+// 设置 → 修改密码: the server checks the old password; a confirmation that
+// differs is refused before anything is sent; after the change the user
+// logs on with the new password as typed and not with the old one. No
+// password is ever part of a message.
+TEST_F(SystemFunctionsTest, ChangeOwnPasswordFromTheMenu) {
+  auto f = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(f);
+  const struct {
+    const char* oldPw;
+    const char* newPw;
+    const char* confirm;
+    const char* message;
+    bool closes;
+  } cases[] = {
+      {"nope99", "N3wPw7", "N3wPw7", "原密码错误。", false},
+      {"demo01", "N3wPw7", "N3wPw8", "两次新密码输入不一致,请重新输入新密码", false},
+      {"demo01", "", "", "新密码不能为空。", false},
+      // Capitals are ignored in the confirmation; the new password goes as typed.
+      {"demo01", "N3wPw7", "n3wpw7", "密码修改成功", true},
+  };
+  int modalResult = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_chgpw*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("修改密码"));
+    for (QLineEdit* e : {w->edt_OldPassword, w->edt_NewPassword, w->edt_ConfirmPassword}) EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.message);
+      FDialogs.Clear();
+      w->edt_OldPassword->setText(QString::fromUtf8(c.oldPw));
+      w->edt_NewPassword->setText(QString::fromUtf8(c.newPw));
+      w->edt_ConfirmPassword->setText(QString::fromUtf8(c.confirm));
+      w->btn_Ok->click();
+      EXPECT_EQ(FDialogs.Texts(), QStringList{QString::fromUtf8(c.message)});
+      EXPECT_EQ(w->result() == QDialog::Accepted, c.closes);
+    }
+    modalResult = w->result();
+    return modalResult;
+  });
+  TriggerMenu(f->mnuSettings, QStringLiteral("修改密码"));
+  EXPECT_EQ(modalResult, int(mrOk));
+  for (const TVelMessageRequest& m : FDialogs.Messages())
+    for (const char* secret : {"N3wPw7", "n3wpw7", "demo01", "nope99"}) EXPECT_FALSE(m.Text.contains(QLatin1String(secret)));
+
+  EXPECT_FALSE(FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01")).isValid());
+  EXPECT_FALSE(FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("n3wpw7")).isValid());
+  EXPECT_TRUE(FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("N3wPw7")).isValid());
+  // The stored credential is a hash, not the password.
+  EXPECT_TRUE(SuiteDb()->Query(QStringLiteral("SELECT 1 FROM sys_credential WHERE sHash LIKE '%N3wPw7%'"))->IsEmpty());
+
+  // 取消 closes without a call.
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_chgpw*>(o);
+    if (w) w->btn_Cancel->click();
+    return w ? w->result() : int(mrCancel);
+  });
+  OpenFromTree(*f, QStringLiteral("修改密码"));
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty());
+  EXPECT_TRUE(FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("N3wPw7")).isValid());
+}
+
+// 帮助 → 关于... and the tree's 关于系统 show the product from the suite's
+// parameters; the web label opens the provider's site, the support number
+// goes to the clipboard.
+TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
+  SuiteDb()->ExecuteNative(
+      QStringLiteral("UPDATE sys_param SET sValue = 'https://www.velmor.example/' WHERE sSystem = '服务商信息' AND sName = '网址'"));
+  SuiteDb()->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = 'service@velmor.example' WHERE sSystem = '服务商信息' AND sName = '邮箱'"));
+  auto f = LogOn();
+  ASSERT_TRUE(f);
+  TUrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &browser, "Open");
+  auto about = [&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_About*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("关于"));
+    EXPECT_EQ(w->lbl_ProductName->text(), QStringLiteral("Velmor 企业管理系统"));
+    EXPECT_EQ(w->lbl_ProductVersion->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(w->lbl_ProgramVersion->text(), QStringLiteral("5.0.01"));
+    EXPECT_FALSE(w->lbl_ReleaseDate->text().isEmpty());
+    EXPECT_EQ(w->lbl_Web->text(), QStringLiteral("https://www.velmor.example/"));
+    EXPECT_EQ(w->lbl_Mail->text(), QStringLiteral("service@velmor.example"));
+
+    // The mouse over the web label: red and underlined; away: blue again.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(w->lbl_Web, &enter);
+    EXPECT_EQ(w->lbl_Web->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(w->lbl_Web->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->lbl_Web, &leave);
+    EXPECT_EQ(w->lbl_Web->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_FALSE(w->lbl_Web->font().underline());
+
+    for (QLabel* link : {w->lbl_Web, w->lbl_Mail}) {
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(link, &release);
+    }
+    w->lbl_SupportNo->setText(QStringLiteral("VM-0001"));
+    w->btn_CopySupportNo->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("VM-0001"));
+    w->btn_Close->click();
+    return w->result();
+  };
+  FDialogs.QueueModal(about);
+  TriggerMenu(f->mnuHelp, QStringLiteral("关于..."));
+  FDialogs.QueueModal(about);
+  OpenFromTree(*f, QStringLiteral("关于系统"));
+  EXPECT_EQ(FDialogs.ModalCount(), 2);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  const QList<QUrl> once{QUrl(QStringLiteral("https://www.velmor.example/")), QUrl(QStringLiteral("mailto:service@velmor.example"))};
+  EXPECT_EQ(browser.Urls, once + once);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 #include "SystemFunctionsTest.moc"

@@ -1,6 +1,8 @@
 #include "admin/widgets/sys_functions.h"
 
+#include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
+#include "admin/widgets/sys_chgpw_frm.h"
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -24,6 +26,10 @@ void RunModal(const QVariant& Global) {
 void Tsys_backup::Execute() { SysFunctions::RunModal<Tfrm_sys_backup>(GlobalParamstr()); }
 
 void Tsys_restore::Execute() { SysFunctions::RunModal<Tfrm_sys_restore>(GlobalParamstr()); }
+
+void Tsys_about::Execute() { SysFunctions::RunModal<Tfrm_sys_About>(GlobalParamstr()); }
+
+void Tsys_change_password::Execute() { SysFunctions::RunModal<Tfrm_sys_chgpw>(GlobalParamstr()); }
 
 bool SysOpenWebAddress(const QString& Address) {
   const QString text = Address.trimmed();
@@ -57,6 +63,8 @@ void RegisterSystemClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<Tsys_backup>();
   r.RegisterClass<Tsys_restore>();
+  r.RegisterClass<Tsys_about>();
+  r.RegisterClass<Tsys_change_password>();
   r.RegisterClass<Tsys_website>();
   r.RegisterClass<Tsys_developing_error>();
 }

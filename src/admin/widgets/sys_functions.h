@@ -17,6 +17,18 @@ public:
   void Execute() override;
 };
 
+class Tsys_about : public TVelFunction {
+  VEL_CLASS(Tsys_about, TVelFunction)
+public:
+  void Execute() override;
+};
+
+class Tsys_change_password : public TVelFunction {
+  VEL_CLASS(Tsys_change_password, TVelFunction)
+public:
+  void Execute() override;
+};
+
 // Opens the service provider's web site ("服务商信息.网址") in the desktop's
 // browser; only an http or https address is opened.
 class Tsys_website : public TVelFunction {

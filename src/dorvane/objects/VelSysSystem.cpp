@@ -24,9 +24,9 @@ QStringList CatalogueColumns() {
 
 void CheckSystem(TVelCallContext& c) {
   TVelParameters out;
-  TVelRecordsetPtr rs = c.Query(S("SELECT sSystem, sName, sValue FROM sys_param WHERE sSystem IN (?, ?, ?) AND sType <> ? "
+  TVelRecordsetPtr rs = c.Query(S("SELECT sSystem, sName, sValue FROM sys_param WHERE sSystem IN (?, ?, ?, ?) AND sType <> ? "
                                   "ORDER BY sSystem, sName"),
-                                {S("产品信息"), S("用户单位"), S("系统管理"), S("隐藏")});
+                                {S("产品信息"), S("用户单位"), S("系统管理"), S("服务商信息"), S("隐藏")});
   for (rs->First(); !rs->Eof(); rs->Next())
     out.SetValue(rs->AsString(0) + QLatin1Char('.') + rs->AsString(1), rs->AsString(2));
   out.SetValue(S("运行信息.服务目录"), c.Locator.ServerFolder());
