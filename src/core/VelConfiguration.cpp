@@ -532,3 +532,10 @@ bool TVelConfigurationManager::ApplyUserConfig(int Result, const QVariant& Rstrs
   FUserInfo.Trends = field("sTrends");
   return true;
 }
+
+namespace {
+TVelConfigurationManager* gVelConfiguration = nullptr;
+}  // namespace
+
+TVelConfigurationManager* VelConfiguration() { return gVelConfiguration; }
+void SetVelConfiguration(TVelConfigurationManager* Config) { gVelConfiguration = Config; }

@@ -346,3 +346,8 @@ private:
   std::unique_ptr<TVelFormSettings> FForm;
   TVelUserInfo FUserInfo;
 };
+
+// The configuration of the running session (the main window's), or
+// nullptr; windows that edit the user's settings reach it here.
+TVelConfigurationManager* VelConfiguration();
+void SetVelConfiguration(TVelConfigurationManager* Config);

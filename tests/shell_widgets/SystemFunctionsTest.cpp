@@ -4,6 +4,8 @@
 #include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
+#include "admin/widgets/sys_user_config_frm.h"
+#include "core/VelConfiguration.h"
 #include "admin/widgets/sys_functions.h"
 #include "core/VelClock.h"
 #include "platform/ado/VelConnection.h"
@@ -16,6 +18,8 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabWidget>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,15 +137,117 @@ TEST_F(SystemFunctionsTest, BackupAndRestoreFromTheTree) {
   EXPECT_TRUE(SuiteDb()->Query(QStringLiteral("SELECT 1 FROM sys_log WHERE sUserName = '后来的'"))->IsEmpty());
 }
 
-// 个人设置 in the tree and in the 设置 menu names a registered function.
-TEST_F(SystemFunctionsTest, PersonalSettingsIsAFunctionOfTheCatalogue) {
+// 个人设置 from the tree: the personal values the server keeps for the
+// user, edited in place in their list; the mail account of the client
+// configuration with the server looked up by the mail domain; the log-on
+// tip. 确定 saves both, 取消 neither.
+TEST_F(SystemFunctionsTest, PersonalSettingsSaveTheValuesAndTheMailAccount) {
+  SuiteDb()->ExecuteNative(
+      QStringLiteral("INSERT INTO sys_user_param (sUserName, sName, sValue) VALUES ('演示用户', '默认部门', '销售部'), ('演示用户', '常用仓库', '一号仓')"));
+  QFile smtp(FSuite.Run() + QStringLiteral("SMTPServer.txt"));
+  ASSERT_TRUE(smtp.open(QIODevice::WriteOnly));
+  smtp.write("<servers><server name=\"other.example\"/><server name=\"velmor.example\" smtp=\"smtp.velmor.example\"/></servers>");
+  smtp.close();
   auto f = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   ASSERT_TRUE(f);
+
+  auto enter = [](QWidget* w) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &in);
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_user_config*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("个人设置"));
+    EXPECT_EQ(w->pgc_Pages->tabText(w->pgc_Pages->currentIndex()), QStringLiteral("个人信息"));
+    QTreeWidget* list = w->lv_UserInfo;
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    if (list->topLevelItemCount() != 2) return int(mrCancel);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("常用仓库"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("销售部"));
+    // Selecting a row puts its value into the editor; typing changes the row.
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_FALSE(w->edt_Inplace->isHidden());
+    EXPECT_EQ(w->edt_Inplace->text(), QStringLiteral("销售部"));
+    w->edt_Inplace->setText(QStringLiteral("市场部"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("市场部"));
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_EQ(w->edt_Inplace->text(), QStringLiteral("一号仓"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("市场部"));
+
+    // Entering 服务器地址 and 用户名 fills them from the mail address.
+    const struct {
+      const char* mail;
+      const char* host;
+      const char* user;
+    } cases[] = {
+        {"wang@Velmor.Example ", "smtp.velmor.example", "wang"},
+        {"wang@other.example", "", "wang"},   // listed without a server
+        {"nobody", "", "先前"},                // no "@": the user name stays
+        {"li@velmor.example", "smtp.velmor.example", "li"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.mail);
+      w->edt_UserMail->setText(QString::fromUtf8(c.mail));
+      w->edt_Host->setText(QStringLiteral("先前"));
+      w->edt_UserName->setText(QStringLiteral("先前"));
+      enter(w->edt_Host);
+      enter(w->edt_UserName);
+      EXPECT_EQ(w->edt_Host->text(), QString::fromUtf8(c.host));
+      EXPECT_EQ(w->edt_UserName->text(), QString::fromUtf8(c.user));
+    }
+    EXPECT_EQ(w->edt_Password->echoMode(), QLineEdit::Password);
+    w->edt_Port->setText(QStringLiteral("二十五"));
+    w->chk_ShowTip->setChecked(true);
+    w->btn_Ok->click();
+    return w->result();
+  });
   OpenFromTree(*f, QStringLiteral("个人设置"));
-  for (QAction* a : f->mnuSettings->actions())
-    if (a->text() == QStringLiteral("个人设置")) a->trigger();
-  for (const QString& text : FDialogs.Texts()) EXPECT_FALSE(text.startsWith(QStringLiteral("无法找到指定的类"))) << text.toStdString();
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{QStringLiteral("当前功能正在开发中。"), QStringLiteral("当前功能正在开发中。")}));
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  TVelRecordsetPtr saved = SuiteDb()->Query(QStringLiteral("SELECT sValue FROM sys_user_param WHERE sUserName = '演示用户' AND sName = '默认部门'"));
+  ASSERT_FALSE(saved->IsEmpty());
+  saved->First();
+  EXPECT_EQ(saved->AsString(0), QStringLiteral("市场部"));
+  TVelConfigurationManager* config = f->Configuration();
+  EXPECT_EQ(config->Email().UserMail(), QStringLiteral("li@velmor.example"));
+  EXPECT_EQ(config->Email().Host(), QStringLiteral("smtp.velmor.example"));
+  EXPECT_EQ(config->Email().UserName(), QStringLiteral("li"));
+  EXPECT_EQ(config->Email().Port(), 25);  // not a number
+  EXPECT_TRUE(config->AppSettings().ShowTipWhenLogin());
+
+  // Without the server list, entering 服务器地址 empties it; 取消 keeps the
+  // configuration as it was. The 设置 menu opens the same function.
+  ASSERT_TRUE(QFile::remove(smtp.fileName()));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_user_config*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->edt_Host->text(), QStringLiteral("smtp.velmor.example"));
+    enter(w->edt_Host);
+    EXPECT_TRUE(w->edt_Host->text().isEmpty());
+    w->btn_Cancel->click();
+    return w->result();
+  });
+  TriggerMenu(f->mnuSettings, QStringLiteral("个人设置"));
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  EXPECT_EQ(config->Email().Host(), QStringLiteral("smtp.velmor.example"));
+}
+
+// The stand-in of an unfinished function shows the function's parameter
+// text, or the general notice.
+TEST_F(SystemFunctionsTest, DevelopingFunctionShowsItsNotice) {
+  for (const char* parameter : {"", "盘点功能将在下一版提供。"}) {
+    FDialogs.Clear();
+    TVelParameters g;
+    g.SetValue(QStringLiteral("功能信息.功能参数"), QString::fromUtf8(parameter));
+    Tsys_developing_error function;
+    function.SetGlobalParamstr(g.Str());
+    function.Execute();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{*parameter ? QString::fromUtf8(parameter) : QStringLiteral("当前功能正在开发中。")});
+  }
 }
 
 // The web site function opens http and https addresses only, in the

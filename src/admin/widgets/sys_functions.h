@@ -29,6 +29,12 @@ public:
   void Execute() override;
 };
 
+class Tsys_user_config : public TVelFunction {
+  VEL_CLASS(Tsys_user_config, TVelFunction)
+public:
+  void Execute() override;
+};
+
 // Opens the service provider's web site ("服务商信息.网址") in the desktop's
 // browser; only an http or https address is opened.
 class Tsys_website : public TVelFunction {

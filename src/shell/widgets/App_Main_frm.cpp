@@ -34,6 +34,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   setWindowTitle(QStringLiteral("Velmor"));
   resize(1024, 700);
 
+  if (FConfig) SetVelConfiguration(FConfig.get());
   RegisterRuntimeClasses();
   RegisterBusinessClasses();
   RegisterSystemClasses();
@@ -94,6 +95,7 @@ void Tfrm_App_Main::FreeObjects() {
   FSchemaProvider.reset();
   if (VelGlobalObjects() == FGlobalObjects.get()) SetVelGlobalObjects(nullptr);
   FGlobalObjects.reset();
+  if (VelConfiguration() == FConfig.get()) SetVelConfiguration(nullptr);
 }
 
 void Tfrm_App_Main::InvokeMenuFunction(const QString& FunctionName) {
