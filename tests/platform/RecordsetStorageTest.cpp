@@ -193,6 +193,13 @@ TEST(RecordsetStorage, Utf8ReadsAsQtReadsIt) {
       "\xFF\xFE",
       "\xF4\x90\x80\x80 beyond",
       "\xEF\xBF\xBF nonchar",
+      "\xC3\xA9",  // U+00E9, then the lone byte E9 that only looks like it
+      "\xE9",
+      "same",
+      "same",
+      "\xE7\x89\xA9",
+      "\xE7\x89\xA9",
+      "\xE7\x89\xA9!",
       QByteArray("nul\0inside", 10),
       "",
   };

@@ -2,8 +2,10 @@
 // A growable array of plain values (integers, doubles, small structs) for
 // the recordset's columns. Unlike std::vector it grows without copying and
 // without touching memory twice: a large array lives in its own mapping,
-// which grows in place or moves by remapping pages, and asks for huge pages
-// so that filling it costs few page faults. Small arrays use malloc.
+// which grows by remapping pages and asks for huge pages, so that filling it
+// costs one page fault per 2 MiB; released mappings (up to 64 MiB) are kept
+// for the next arrays, whose pages then need no fault at all. Small arrays
+// use malloc.
 #include <QtGlobal>
 #include <algorithm>
 #include <cstddef>
@@ -13,8 +15,8 @@
 namespace VelPodMemory {
 // Raw blocks; Allocate and Resize never return null (they throw
 // std::bad_alloc) and may round the size up. A block of at least MapBytes is
-// a mapping of whole huge pages (2 MiB).
-constexpr size_t MapBytes = size_t(1) << 20;
+// a mapping of whole huge pages (2 MiB), thread-safe to release anywhere.
+constexpr size_t MapBytes = size_t(256) << 10;
 void* Allocate(size_t& bytes);
 void* Resize(void* p, size_t oldBytes, size_t usedBytes, size_t& newBytes);
 void Release(void* p, size_t bytes);
@@ -24,7 +26,7 @@ template <typename T>
 class TVelPodArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   // A mapping's whole size must be whole elements (see VelPodMemory).
-  static_assert((size_t(2) << 20) % sizeof(T) == 0);
+  static_assert(4096 % sizeof(T) == 0);
 
 public:
   using value_type = T;

@@ -166,6 +166,11 @@ public:
   void LoadUtf8(const char* utf8, qsizetype size);
   void LoadValue(const QVariant& value);
   void LoadEndRow();
+  // For the readers of this library (VelRecordsetColumn.h): the column of a
+  // field, to push one cell per field straight into, then LoadEndDirectRow.
+  struct Column;
+  Column& LoadTarget(int field);
+  void LoadEndDirectRow() { FIds.push_back(FNextId++); }
   // Removes every row; fields stay.
   void EmptyDataSet();
 
@@ -201,9 +206,6 @@ public:
 
   // A parsed filter condition (internal to the filter parser).
   struct FilterNode;
-
-  // One field's cells, stored by type (see VelRecordset.cpp).
-  struct Column;
 
 private:
   int RowCount() const { return int(FIds.size()); }

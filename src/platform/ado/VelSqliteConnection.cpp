@@ -2,6 +2,7 @@
 
 #include "core/VelVariant.h"
 #include "platform/ado/VelAccessFunctions.h"
+#include "platform/ado/VelRecordsetColumn.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QDir>
@@ -119,66 +120,86 @@ QVariant ReadCell(sqlite3_stmt* s, int i, const TVelFieldDef& f) {
   return TVelRecordset::ConvertForField(f.DataType, Native(s, i), f.Name);
 }
 
-// The decimal text of the last real read into an exact-decimal column: a
-// column of one price or rate converts it once.
-struct CellMemo {
+// How the cells of one column go into the recordset, chosen once per query.
+struct ColumnPlan {
+  enum Kind { Text, Integer, Int32, Float, Decimal, Other } kind = Other;
+  const TVelFieldDef* field = nullptr;
+  TVelRecordset::Column* column = nullptr;  // where the cells go
+  // Decimal: the text of the last real read, for a column of one price or
+  // rate converts it once.
   quint64 realBits = 0;
   bool hasReal = false;
   QString text;
+
+  explicit ColumnPlan(const TVelFieldDef& f) : field(&f) {
+    switch (f.DataType) {
+      case TVelFieldType::ftSmallint:
+      case TVelFieldType::ftInteger: kind = Int32; break;
+      case TVelFieldType::ftLargeint: kind = Integer; break;
+      case TVelFieldType::ftFloat:
+      case TVelFieldType::ftCurrency: kind = Float; break;
+      case TVelFieldType::ftBCD: kind = Decimal; break;
+      default: kind = VelFieldTypeIsText(f.DataType) ? Text : Other; break;
+    }
+  }
 };
 
 // One cell into the recordset being read, typed calls for the common cases.
 // The cell is read through its value object: one look-up instead of one per
 // call. (Such a value is not for other threads; a connection serves one.)
-void LoadCell(TVelRecordset& rs, sqlite3_stmt* s, int i, const TVelFieldDef& f, CellMemo& memo) {
+void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
+  TVelRecordset::Column& column = *plan.column;
   sqlite3_value* cell = sqlite3_column_value(s, i);
   const int storage = sqlite3_value_type(cell);
   if (storage == SQLITE_NULL) {
-    rs.LoadNull();
+    column.PushNull();
     return;
   }
-  if (storage == SQLITE_TEXT && VelFieldTypeIsText(f.DataType)) {
-    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-    rs.LoadUtf8(t, sqlite3_value_bytes(cell));
-    return;
-  }
-  switch (f.DataType) {
-    case TVelFieldType::ftSmallint:
-    case TVelFieldType::ftInteger:
-    case TVelFieldType::ftLargeint:
+  switch (plan.kind) {
+    case ColumnPlan::Text:
+      if (storage == SQLITE_TEXT) {
+        column.PushUtf8Cell(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+        return;
+      }
+      break;
+    case ColumnPlan::Integer:
+      if (storage == SQLITE_INTEGER) {
+        column.PushInteger(sqlite3_value_int64(cell));
+        return;
+      }
+      break;
+    case ColumnPlan::Int32:
       if (storage == SQLITE_INTEGER) {
         const qint64 v = sqlite3_value_int64(cell);
-        if (f.DataType == TVelFieldType::ftLargeint ||
-            (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) {
-          rs.LoadInteger(v);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+          column.PushInteger(v);
           return;
         }
       }
       break;
-    case TVelFieldType::ftFloat:
-    case TVelFieldType::ftCurrency:
+    case ColumnPlan::Float:
       if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        rs.LoadFloat(sqlite3_value_double(cell));
+        column.PushFloat(sqlite3_value_double(cell));
         return;
       }
       break;
-    case TVelFieldType::ftBCD:
+    case ColumnPlan::Decimal:
       if (storage == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(cell);
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        if (!memo.hasReal || memo.realBits != bits) {
-          memo.text = ReadCell(s, i, f).toString();
-          memo.realBits = bits;
-          memo.hasReal = true;
+        if (!plan.hasReal || plan.realBits != bits) {
+          plan.text = ReadCell(s, i, *plan.field).toString();
+          plan.realBits = bits;
+          plan.hasReal = true;
         }
-        rs.LoadText(memo.text);
+        column.PushTextCell(plan.text);
         return;
       }
       break;
-    default: break;
+    case ColumnPlan::Other: break;
   }
-  rs.LoadValue(ReadCell(s, i, f));
+  column.Push(ReadCell(s, i, *plan.field));
 }
 
 // The type of an expression column, from what its rows hold.
@@ -486,10 +507,11 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   if (typed) {
     // Every column declared: cells go straight into the recordset's columns.
     TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
-    std::vector<CellMemo> memo(static_cast<size_t>(n));
+    std::vector<ColumnPlan> plans(fields.begin(), fields.end());
+    for (int i = 0; i < n; ++i) plans[size_t(i)].column = &rs->LoadTarget(i);
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) LoadCell(*rs, g.s, i, fields[i], memo[size_t(i)]);
-      rs->LoadEndRow();
+      for (int i = 0; i < n; ++i) LoadCell(g.s, i, plans[size_t(i)]);
+      rs->LoadEndDirectRow();
     }
     if (rc != SQLITE_DONE) Fail(sql, rc);
     rs->EndLoad();

@@ -1,0 +1,477 @@
+#pragma once
+// The column storage of TVelRecordset, for VelRecordset.cpp and for the
+// readers of this library that push cells straight into a recordset's
+// columns (TVelRecordset::LoadTarget). Not for use outside platform/ado.
+#include "platform/ado/VelRecordset.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+// ===================================================================
+// Column storage. Every field keeps its cells in one vector of its own
+// type, so a read of many rows costs no allocation per row or per cell:
+// integers, floats, yes/no and dates lie in plain arrays (with a Null byte
+// per row once a cell is Null); texts lie in one UTF-16 buffer per field,
+// each cell naming its span, and a text equal to the one above it shares
+// its span. A value of another type than the field's own (a reader may give
+// one) turns that column into one QVariant per cell, so whatever was put in
+// comes back unchanged.
+// ===================================================================
+
+namespace VelRecordsetUtf8 {
+
+// Decodes well-formed UTF-8 into out (room for n units), as QString::fromUtf8
+// would; -1 when the bytes hold anything else (a malformed or overlong
+// sequence, an encoded surrogate, a byte order mark at the start), which is
+// then left to Qt's decoder.
+inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
+  const uchar* s = reinterpret_cast<const uchar*>(p);
+  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return -1;
+  char16_t* o = out;
+  qsizetype i = 0;
+  while (i < n) {
+    const uint c = s[i];
+    if (c < 0x80) {
+      *o++ = char16_t(c);
+      ++i;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
+      *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      i += 2;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return -1;
+      const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return -1;
+      *o++ = char16_t(u);
+      i += 3;
+    } else if (c >= 0xF0 && c < 0xF5) {
+      if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
+        return -1;
+      const uint u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      if (u < 0x10000 || u > 0x10FFFF) return -1;
+      *o++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+      *o++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      return -1;
+    }
+  }
+  return o - out;
+}
+
+}  // namespace VelRecordsetUtf8
+
+struct TVelRecordset::Column {
+  enum Kind : quint8 { Int32, Int64, Real, Bool, Date, Time, DateTime, Text, Blob, Variant };
+  // A text cell: Len units of chars from Start. Len < 0 = Null; Start =
+  // NullString (Len 0) = a null QString, which is not Null.
+  struct Span {
+    quint32 Start;
+    qint32 Len;
+  };
+  static constexpr quint32 NullString = 0xFFFFFFFFu;
+  // Texts beyond what a span can name turn the column into variants.
+  static constexpr size_t MaxChars = 0xFFFFFFF0u;
+
+  explicit Column(TVelFieldType type) : kind(KindOf(type)) {}
+
+  Kind kind;
+  TVelPodArray<quint8> nulls;  // typed kinds: empty while no cell is Null, else one byte per row
+  TVelPodArray<qint32> i32;
+  TVelPodArray<qint64> i64;
+  TVelPodArray<double> reals;
+  TVelPodArray<quint8> bools;
+  std::vector<QDate> dates;
+  std::vector<QTime> times;
+  std::vector<QDateTime> stamps;
+  std::vector<QByteArray> blobs;
+  std::vector<QVariant> vars;  // Variant: an invalid QVariant is Null
+  TVelPodArray<Span> spans;
+  TVelPodArray<char16_t> chars;
+  qint64 garbage = 0;  // units of chars that no cell uses any more (an estimate)
+
+  static Kind KindOf(TVelFieldType t) {
+    switch (t) {
+      case TVelFieldType::ftSmallint:
+      case TVelFieldType::ftInteger: return Int32;
+      case TVelFieldType::ftLargeint: return Int64;
+      case TVelFieldType::ftFloat:
+      case TVelFieldType::ftCurrency: return Real;
+      case TVelFieldType::ftBoolean: return Bool;
+      case TVelFieldType::ftDate: return Date;
+      case TVelFieldType::ftTime: return Time;
+      case TVelFieldType::ftDateTime: return DateTime;
+      case TVelFieldType::ftBlob: return Blob;
+      default: return Text;  // texts, ftBCD, ftGuid, ftUnknown: ConvertForField makes them QString
+    }
+  }
+
+  // The variant type a cell of this kind holds.
+  int MetaType() const {
+    switch (kind) {
+      case Int32: return QMetaType::Int;
+      case Int64: return QMetaType::LongLong;
+      case Real: return QMetaType::Double;
+      case Bool: return QMetaType::Bool;
+      case Date: return QMetaType::QDate;
+      case Time: return QMetaType::QTime;
+      case DateTime: return QMetaType::QDateTime;
+      case Blob: return QMetaType::QByteArray;
+      case Text: return QMetaType::QString;
+      case Variant: break;
+    }
+    return QMetaType::UnknownType;
+  }
+
+  template <typename Self, typename F>
+  static void Visit(Self& self, F&& f) {
+    switch (self.kind) {
+      case Int32: f(self.i32); break;
+      case Int64: f(self.i64); break;
+      case Real: f(self.reals); break;
+      case Bool: f(self.bools); break;
+      case Date: f(self.dates); break;
+      case Time: f(self.times); break;
+      case DateTime: f(self.stamps); break;
+      case Text: f(self.spans); break;
+      case Blob: f(self.blobs); break;
+      case Variant: f(self.vars); break;
+    }
+  }
+
+  size_t Size() const {
+    size_t n = 0;
+    Visit(*this, [&](const auto& v) { n = v.size(); });
+    return n;
+  }
+
+  bool HasNullBytes() const { return kind != Text && kind != Variant; }
+
+  bool IsNull(size_t r) const {
+    if (kind == Text) return spans[r].Len < 0;
+    if (kind == Variant) return !vars[r].isValid();
+    return !nulls.empty() && nulls[r];
+  }
+
+  // ---- texts ----
+  static const QChar* EmptyChars() {
+    static const char16_t empty[1] = {0};
+    return reinterpret_cast<const QChar*>(empty);
+  }
+  QStringView TextView(const Span& s) const {
+    if (s.Len <= 0) return QStringView(EmptyChars(), 0);
+    return QStringView(chars.data() + s.Start, s.Len);
+  }
+  QString TextAt(const Span& s) const {
+    if (s.Start == NullString) return QString();
+    // A non-null pointer: an empty cell stays an empty, not a null, QString.
+    return s.Len <= 0 ? QString(EmptyChars(), 0) : QString(reinterpret_cast<const QChar*>(chars.data() + s.Start), s.Len);
+  }
+  bool TextEquals(const Span& s, const QString& text) const {
+    if (s.Len < 0 || (s.Start == NullString) != text.isNull() || s.Len != text.size()) return false;
+    return s.Len == 0 || std::memcmp(chars.data() + s.Start, text.utf16(), size_t(s.Len) * sizeof(char16_t)) == 0;
+  }
+  bool Fits(qsizetype units) const { return units <= std::numeric_limits<qint32>::max() && chars.size() + size_t(units) <= MaxChars; }
+  // Adds a text's units at the end of chars; false (nothing added) when the
+  // buffer cannot name them.
+  bool AppendChars(QStringView text, Span& span) {
+    if (!Fits(text.size())) return false;
+    span = Span{quint32(chars.size()), qint32(text.size())};
+    chars.Append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return true;
+  }
+  // Texts of a column that differ mostly differ at the end (numbers, codes):
+  // the last unit first, then the rest, inline for the short ones.
+  static bool SameUnits(const char16_t* a, const char16_t* b, qint32 n) {
+    if (a[n - 1] != b[n - 1]) return false;
+    if (n > 16) return std::memcmp(a, b, size_t(n) * sizeof(char16_t)) == 0;
+    for (qint32 k = 0; k < n - 1; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  // The cell above, when it holds n units equal to what same(units) says.
+  template <typename Same>
+  bool RepeatAbove(qsizetype n, Same same) {
+    if (n <= 0 || spans.empty()) return false;
+    const Span above = spans.back();
+    if (above.Len != n || above.Start == NullString || !same(chars.data() + above.Start)) return false;
+    spans.push_back(above);
+    return true;
+  }
+  Q_ALWAYS_INLINE void PushText(QStringView text) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    if (RepeatAbove(text.size(), [&](const char16_t* above) { return SameUnits(above, units, qint32(text.size())); }))
+      return;
+    Span s;
+    if (AppendChars(text, s)) {
+      spans.push_back(s);
+    } else {
+      Demote();
+      vars.push_back(QVariant(text.toString()));
+    }
+  }
+  Q_ALWAYS_INLINE void PushUtf8(const char* p, qsizetype n) {
+    const uchar* bytes = reinterpret_cast<const uchar*>(p);
+    // An ASCII text equal to the one above: compared before anything is written.
+    if (RepeatAbove(n, [&](const char16_t* above) {
+          if (above[n - 1] != bytes[n - 1]) return false;
+          for (qsizetype k = 0; k < n; ++k)
+            if (above[k] != bytes[k] || bytes[k] >= 0x80) return false;
+          return true;
+        }))
+      return;
+    if (!Fits(n)) {  // UTF-8 never takes fewer bytes than UTF-16 units
+      Demote();
+      vars.push_back(QVariant(QString::fromUtf8(p, n)));
+      return;
+    }
+    const size_t start = chars.size();
+    chars.ResizeUninitialized(start + size_t(n));
+    char16_t* out = chars.data() + start;
+    qsizetype i = 0;
+    // ASCII eight bytes at a time, then byte by byte.
+    for (; i + 8 <= n; i += 8) {
+      quint64 word;
+      std::memcpy(&word, bytes + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) out[i + k] = char16_t(bytes[i + k]);
+    }
+    while (i < n && bytes[i] < 0x80) {
+      out[i] = char16_t(bytes[i]);
+      ++i;
+    }
+    if (i < n) {
+      const qsizetype rest = VelRecordsetUtf8::DecodeWellFormed(p + i, n - i, out + i);
+      if (rest >= 0) {
+        chars.ResizeUninitialized(start + size_t(i + rest));
+      } else {
+        // The decoder QString::fromUtf8 uses: invalid bytes become U+FFFD,
+        // a leading byte order mark is dropped.
+        thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(p, n));
+        chars.ResizeUninitialized(start + size_t(end - reinterpret_cast<QChar*>(out)));
+      }
+      // A text beyond ASCII equal to the one above shares its span.
+      const Span s{quint32(start), qint32(chars.size() - start)};
+      if (RepeatAbove(s.Len, [&](const char16_t* above) { return SameUnits(above, chars.data() + s.Start, s.Len); })) {
+        chars.ResizeUninitialized(start);
+        return;
+      }
+      spans.push_back(s);
+      return;
+    }
+    spans.push_back(Span{quint32(start), qint32(n)});
+  }
+  void ReplaceText(size_t r, const QString& text) {
+    if (TextEquals(spans[r], text)) return;  // an edit that leaves the text alone costs nothing
+    Span s{NullString, 0};
+    if (!text.isNull() && !AppendChars(text, s)) {
+      Demote();
+      vars[r] = QVariant(text);
+      return;
+    }
+    garbage += std::max<qint64>(spans[r].Len, 0);
+    spans[r] = s;
+    MaybeCompact();
+  }
+  void MaybeCompact() {
+    if (garbage > 65536 && garbage * 2 > qint64(chars.size())) Compact();
+  }
+  // Copies the live texts into a fresh buffer, keeping shared spans shared.
+  void Compact() {
+    TVelPodArray<char16_t> fresh;
+    fresh.reserve(size_t(std::max<qint64>(qint64(chars.size()) - garbage, 0)));
+    Span oldPrev{NullString, -1}, newPrev{NullString, -1};
+    for (Span& s : spans) {
+      if (s.Len <= 0) continue;
+      if (s.Start == oldPrev.Start && s.Len == oldPrev.Len) {
+        s = newPrev;
+        continue;
+      }
+      oldPrev = s;
+      const quint32 start = quint32(fresh.size());
+      fresh.Append(chars.data() + s.Start, size_t(s.Len));
+      s.Start = start;
+      newPrev = s;
+    }
+    chars.swap(fresh);
+    garbage = 0;
+  }
+
+  // ---- any kind ----
+  QVariant Get(size_t r) const {
+    switch (kind) {
+      case Text: {
+        const Span& s = spans[r];
+        return s.Len < 0 ? QVariant() : QVariant(TextAt(s));
+      }
+      case Variant: return vars[r];
+      default: break;
+    }
+    if (!nulls.empty() && nulls[r]) return QVariant();
+    switch (kind) {
+      case Int32: return QVariant(int(i32[r]));
+      case Int64: return QVariant(qlonglong(i64[r]));
+      case Real: return QVariant(reals[r]);
+      case Bool: return QVariant(bools[r] != 0);
+      case Date: return QVariant(dates[r]);
+      case Time: return QVariant(times[r]);
+      case DateTime: return QVariant(stamps[r]);
+      case Blob: return QVariant(blobs[r]);
+      default: return QVariant();
+    }
+  }
+
+  // Turns the column into one QVariant per cell.
+  void Demote() {
+    std::vector<QVariant> all;
+    const size_t n = Size();
+    all.reserve(n);
+    for (size_t r = 0; r < n; ++r) all.push_back(Get(r));
+    Column empty(TVelFieldType::ftUnknown);
+    std::swap(*this, empty);
+    kind = Variant;
+    vars = std::move(all);
+  }
+
+  Q_ALWAYS_INLINE void PushNull() {
+    switch (kind) {
+      case Text: spans.push_back(Span{0, -1}); return;
+      case Variant: vars.push_back(QVariant()); return;
+      default: break;
+    }
+    if (nulls.empty()) nulls.assign(Size(), 0);
+    nulls.push_back(1);
+    Visit(*this, [](auto& v) { v.emplace_back(); });
+  }
+
+  // Marks a typed cell as holding a value (after it was written).
+  void PushNotNull() {
+    if (!nulls.empty()) nulls.push_back(0);
+  }
+
+  // A reader's cells: stored straight when the column holds that kind of
+  // value, otherwise as Push takes a variant.
+  Q_ALWAYS_INLINE void PushInteger(qint64 value) {
+    if (kind == Int64) {
+      i64.push_back(value);
+      PushNotNull();
+    } else if (kind == Int32 && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()) {
+      i32.push_back(qint32(value));
+      PushNotNull();
+    } else {
+      Push(QVariant(qlonglong(value)));
+    }
+  }
+  Q_ALWAYS_INLINE void PushFloat(double value) {
+    if (kind == Real) {
+      reals.push_back(value);
+      PushNotNull();
+    } else {
+      Push(QVariant(value));
+    }
+  }
+  Q_ALWAYS_INLINE void PushTextCell(QStringView text) {
+    if (kind == Text)
+      PushText(text);
+    else
+      Push(QVariant(text.toString()));
+  }
+  Q_ALWAYS_INLINE void PushUtf8Cell(const char* utf8, qsizetype size) {
+    if (kind == Text)
+      PushUtf8(utf8, size);
+    else
+      Push(QVariant(QString::fromUtf8(utf8, size)));
+  }
+
+  void Push(const QVariant& v) {
+    if (kind == Variant) { vars.push_back(v); return; }
+    if (!v.isValid()) { PushNull(); return; }
+    if (v.metaType().id() != MetaType()) {
+      Demote();
+      vars.push_back(v);
+      return;
+    }
+    const void* p = v.constData();
+    switch (kind) {
+      case Text: {
+        const QString& s = *static_cast<const QString*>(p);
+        if (s.isNull()) spans.push_back(Span{NullString, 0});
+        else PushText(s);
+        return;
+      }
+      case Int32: i32.push_back(*static_cast<const int*>(p)); break;
+      case Int64: i64.push_back(*static_cast<const qlonglong*>(p)); break;
+      case Real: reals.push_back(*static_cast<const double*>(p)); break;
+      case Bool: bools.push_back(*static_cast<const bool*>(p) ? 1 : 0); break;
+      case Date: dates.push_back(*static_cast<const QDate*>(p)); break;
+      case Time: times.push_back(*static_cast<const QTime*>(p)); break;
+      case DateTime: stamps.push_back(*static_cast<const QDateTime*>(p)); break;
+      case Blob: blobs.push_back(*static_cast<const QByteArray*>(p)); break;
+      case Variant: break;
+    }
+    PushNotNull();
+  }
+
+  void Set(size_t r, const QVariant& v) {
+    if (kind == Variant) { vars[r] = v; return; }
+    if (!v.isValid()) {
+      if (kind == Text) {
+        garbage += std::max<qint64>(spans[r].Len, 0);
+        spans[r] = Span{0, -1};
+        MaybeCompact();
+        return;
+      }
+      if (nulls.empty()) nulls.assign(Size(), 0);
+      nulls[r] = 1;
+      Visit(*this, [r](auto& cells) { cells[r] = {}; });
+      return;
+    }
+    if (v.metaType().id() != MetaType()) {
+      Demote();
+      vars[r] = v;
+      return;
+    }
+    const void* p = v.constData();
+    switch (kind) {
+      case Text: ReplaceText(r, *static_cast<const QString*>(p)); return;
+      case Int32: i32[r] = *static_cast<const int*>(p); break;
+      case Int64: i64[r] = *static_cast<const qlonglong*>(p); break;
+      case Real: reals[r] = *static_cast<const double*>(p); break;
+      case Bool: bools[r] = *static_cast<const bool*>(p) ? 1 : 0; break;
+      case Date: dates[r] = *static_cast<const QDate*>(p); break;
+      case Time: times[r] = *static_cast<const QTime*>(p); break;
+      case DateTime: stamps[r] = *static_cast<const QDateTime*>(p); break;
+      case Blob: blobs[r] = *static_cast<const QByteArray*>(p); break;
+      case Variant: break;
+    }
+    if (!nulls.empty()) nulls[r] = 0;
+  }
+
+  void Erase(size_t r) {
+    if (kind == Text) garbage += std::max<qint64>(spans[r].Len, 0);
+    Visit(*this, [r](auto& cells) { cells.erase(cells.begin() + qptrdiff(r)); });
+    if (!nulls.empty()) nulls.erase(nulls.begin() + qptrdiff(r));
+    if (kind == Text) MaybeCompact();
+  }
+
+  void Truncate(size_t n) {
+    Visit(*this, [n](auto& cells) {
+      if (cells.size() > n) cells.resize(n);
+    });
+    if (nulls.size() > n) nulls.resize(n);
+  }
+
+  void Reserve(size_t n) {
+    Visit(*this, [n](auto& cells) { cells.reserve(n); });
+  }
+
+  void Clear() {
+    Column empty(TVelFieldType::ftUnknown);
+    empty.kind = kind;
+    std::swap(*this, empty);
+  }
+};
