@@ -4,6 +4,8 @@
 #include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
+#include "admin/widgets/sys_data_carry_frm.h"
+#include "controls/VelEdit.h"
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelConfiguration.h"
 #include "admin/widgets/sys_functions.h"
@@ -234,6 +236,50 @@ TEST_F(SystemFunctionsTest, PersonalSettingsSaveTheValuesAndTheMailAccount) {
   TriggerMenu(f->mnuSettings, QStringLiteral("个人设置"));
   EXPECT_EQ(FDialogs.ModalCount(), 1);
   EXPECT_EQ(config->Email().Host(), QStringLiteral("smtp.velmor.example"));
+}
+
+// 数据结转: the date comes from the server while the session has none,
+// 设置 stores it on the server and in the session, so that the next
+// opening in the same run shows it without asking the server again.
+TEST_F(SystemFunctionsTest, CarryForwardDateIsStoredAndKeptForTheRun) {
+  auto f = LogOn();
+  ASSERT_TRUE(f);
+  auto setStored = [this](const char* date) {
+    SuiteDb()->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = '系统管理' AND sName = '结转日期'"),
+                             {QString::fromUtf8(date)});
+  };
+  auto stored = [this] {
+    TVelRecordsetPtr rs = SuiteDb()->Query(QStringLiteral("SELECT sValue FROM sys_param WHERE sSystem = '系统管理' AND sName = '结转日期'"));
+    rs->First();
+    return rs->IsEmpty() ? QStringLiteral("(none)") : rs->AsString(0);
+  };
+  setStored("2025-12-31");
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_carry*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("数据结转"));
+    EXPECT_EQ(w->dat_date->_Value().toString(), QStringLiteral("2025-12-31"));
+    w->dat_date->Set_Value(QStringLiteral("2026-06-30"));
+    w->btn_Set->click();
+    w->btn_Cancel->click();
+    return w->result();
+  });
+  OpenFromTree(*f, QStringLiteral("数据结转"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("结转日期设置成功，结转日期将在软件重启后生效。")});
+  EXPECT_EQ(stored(), QStringLiteral("2026-06-30"));
+
+  setStored("2020-01-01");
+  FDialogs.Clear();
+  QString shown;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_carry*>(o);
+    if (w) shown = w->dat_date->_Value().toString();
+    return int(mrCancel);
+  });
+  OpenFromTree(*f, QStringLiteral("数据结转"));
+  EXPECT_EQ(shown, QStringLiteral("2026-06-30"));
+  EXPECT_EQ(stored(), QStringLiteral("2020-01-01"));
 }
 
 // The stand-in of an unfinished function shows the function's parameter

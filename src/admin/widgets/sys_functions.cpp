@@ -3,6 +3,7 @@
 #include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
+#include "admin/widgets/sys_data_carry_frm.h"
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -31,6 +32,8 @@ void Tsys_restore::Execute() { SysFunctions::RunModal<Tfrm_sys_restore>(GlobalPa
 void Tsys_about::Execute() { SysFunctions::RunModal<Tfrm_sys_About>(GlobalParamstr()); }
 
 void Tsys_change_password::Execute() { SysFunctions::RunModal<Tfrm_sys_chgpw>(GlobalParamstr()); }
+
+void Tsys_data_carry::Execute() { SysFunctions::RunModal<Tfrm_sys_data_carry>(GlobalParamstr()); }
 
 void Tsys_user_config::Execute() { SysFunctions::RunModal<Tfrm_sys_user_config>(GlobalParamstr()); }
 
@@ -68,6 +71,7 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tsys_restore>();
   r.RegisterClass<Tsys_about>();
   r.RegisterClass<Tsys_change_password>();
+  r.RegisterClass<Tsys_data_carry>();
   r.RegisterClass<Tsys_user_config>();
   r.RegisterClass<Tsys_website>();
   r.RegisterClass<Tsys_developing_error>();

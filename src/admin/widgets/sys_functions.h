@@ -29,6 +29,12 @@ public:
   void Execute() override;
 };
 
+class Tsys_data_carry : public TVelFunction {
+  VEL_CLASS(Tsys_data_carry, TVelFunction)
+public:
+  void Execute() override;
+};
+
 class Tsys_user_config : public TVelFunction {
   VEL_CLASS(Tsys_user_config, TVelFunction)
 public:
