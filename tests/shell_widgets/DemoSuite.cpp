@@ -48,8 +48,12 @@ bool TVelDemoSuite::AddSuiteFromTemplate(const QString& Name) {
 }
 
 QVariant TVelDemoSuite::LogOn(const QString& UserCode, const QString& Password, const QString& Suite) const {
+  return LogOnAt(Run(), Suite, UserCode, Password);
+}
+
+QVariant TVelDemoSuite::LogOnAt(const QString& Run, const QString& Suite, const QString& UserCode, const QString& Password) {
   TVelParameters g;
-  VelFillRunInformation(g, Run(), false);
+  VelFillRunInformation(g, Run, false);
   g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
   g.SetValue(QStringLiteral("帐套信息.帐套名称"), Suite);
   Tcio_sys_system proxy{QString()};

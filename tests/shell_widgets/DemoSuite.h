@@ -15,6 +15,9 @@ public:
   // (CheckSystem and Login) of a suite of the folder; empty when the
   // log-on fails.
   QVariant LogOn(const QString& UserCode, const QString& Password, const QString& Suite = QStringLiteral("试用帐套")) const;
+  // The same for a program folder Run and whatever business server the
+  // process has installed.
+  static QVariant LogOnAt(const QString& Run, const QString& Suite, const QString& UserCode, const QString& Password);
   // A further local suite of that name, a copy of the staged template
   // suite as the suite manager makes a new one.
   bool AddSuiteFromTemplate(const QString& Name);
