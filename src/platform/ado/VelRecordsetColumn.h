@@ -192,19 +192,28 @@ struct TVelRecordset::Column {
       if (a[k] != b[k]) return false;
     return true;
   }
-  // The cell above, when it holds n units equal to what same(units) says.
-  template <typename Same>
-  bool RepeatAbove(qsizetype n, Same same) {
-    if (n <= 0 || spans.empty()) return false;
-    const Span above = spans.back();
-    if (above.Len != n || above.Start == NullString || !same(chars.data() + above.Start)) return false;
-    spans.push_back(above);
+  // The units of the cell above when it holds a text of n units, else null.
+  Q_ALWAYS_INLINE const char16_t* AboveText(qsizetype n) const {
+    if (n <= 0 || spans.empty()) return nullptr;
+    const Span& above = spans.back();
+    if (above.Len != n || above.Start == NullString) return nullptr;
+    return chars.data() + above.Start;
+  }
+  // Whether the n units hold exactly the n bytes, all of them ASCII.
+  static bool SameAscii(const char16_t* units, const uchar* bytes, qsizetype n) {
+    if (units[n - 1] != bytes[n - 1]) return false;
+    for (qsizetype k = 0; k < n; ++k)
+      if (units[k] != bytes[k] || bytes[k] >= 0x80) return false;
     return true;
   }
+  // The cell above once more (its span shared).
+  void RepeatAbove() { spans.push_back(spans.back()); }
   Q_ALWAYS_INLINE void PushText(QStringView text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    if (RepeatAbove(text.size(), [&](const char16_t* above) { return SameUnits(above, units, qint32(text.size())); }))
+    if (const char16_t* above = AboveText(text.size()); above && SameUnits(above, units, qint32(text.size()))) {
+      RepeatAbove();
       return;
+    }
     Span s;
     if (AppendChars(text, s)) {
       spans.push_back(s);
@@ -216,13 +225,10 @@ struct TVelRecordset::Column {
   Q_ALWAYS_INLINE void PushUtf8(const char* p, qsizetype n) {
     const uchar* bytes = reinterpret_cast<const uchar*>(p);
     // An ASCII text equal to the one above: compared before anything is written.
-    if (RepeatAbove(n, [&](const char16_t* above) {
-          if (above[n - 1] != bytes[n - 1]) return false;
-          for (qsizetype k = 0; k < n; ++k)
-            if (above[k] != bytes[k] || bytes[k] >= 0x80) return false;
-          return true;
-        }))
+    if (const char16_t* above = AboveText(n); above && SameAscii(above, bytes, n)) {
+      RepeatAbove();
       return;
+    }
     if (!Fits(n)) {  // UTF-8 never takes fewer bytes than UTF-16 units
       Demote();
       vars.push_back(QVariant(QString::fromUtf8(p, n)));
@@ -256,8 +262,9 @@ struct TVelRecordset::Column {
       }
       // A text beyond ASCII equal to the one above shares its span.
       const Span s{quint32(start), qint32(chars.size() - start)};
-      if (RepeatAbove(s.Len, [&](const char16_t* above) { return SameUnits(above, chars.data() + s.Start, s.Len); })) {
+      if (const char16_t* above = AboveText(s.Len); above && SameUnits(above, chars.data() + s.Start, s.Len)) {
         chars.ResizeUninitialized(start);
+        RepeatAbove();
         return;
       }
       spans.push_back(s);
