@@ -405,6 +405,11 @@ TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
   SuiteDb()->ExecuteNative(
       QStringLiteral("UPDATE sys_param SET sValue = 'https://www.velmor.example/' WHERE sSystem = '服务商信息' AND sName = '网址'"));
   SuiteDb()->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = 'service@velmor.example' WHERE sSystem = '服务商信息' AND sName = '邮箱'"));
+  TVelRecordsetPtr stored = SuiteDb()->Query(QStringLiteral("SELECT sValue FROM sys_param WHERE sSystem = '运行信息' AND sName = '帐套标识'"));
+  ASSERT_FALSE(stored->IsEmpty());
+  stored->First();
+  const QString identity = stored->AsString(0);
+  ASSERT_FALSE(identity.isEmpty());
   auto f = LogOn();
   ASSERT_TRUE(f);
   TUrlCatcher browser;
@@ -436,9 +441,11 @@ TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
       QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(link, &release);
     }
-    w->lbl_SupportNo->setText(QStringLiteral("VM-0001"));
+    // The support number is the suite's identity.
+    EXPECT_EQ(w->lbl_SupportNo->text(), identity);
+    QApplication::clipboard()->clear();
     w->btn_CopySupportNo->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("VM-0001"));
+    EXPECT_EQ(QApplication::clipboard()->text(), identity);
     w->btn_Close->click();
     return w->result();
   };

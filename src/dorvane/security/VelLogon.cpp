@@ -161,6 +161,13 @@ void Login(TVelCallContext& c) {
   out.SetValue(QStringLiteral("用户信息.用户层级"), u.PersonLevel);
   out.SetValue(QStringLiteral("用户信息.机构层级"), u.OrgLevel);
   out.SetValue(QStringLiteral("用户信息.会话令牌"), token);
+  // The suite's identity, the support number the About box shows.
+  TVelRecordsetPtr identity = c.Query(QStringLiteral("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"),
+                                      {QStringLiteral("运行信息"), QStringLiteral("帐套标识")});
+  if (!identity->IsEmpty()) {
+    identity->First();
+    out.SetValue(QStringLiteral("运行信息.帐套标识"), identity->AsString(0));
+  }
   c.User = u;
   c.LoggedOn = true;
   c.Answer(out.Str());
