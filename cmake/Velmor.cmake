@@ -32,6 +32,11 @@ function(velmor_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} velmor_test_support GTest::gtest GTest::gmock)
+  # Test fixtures live in unnamed namespaces; in a unity unit GCC warns about
+  # every test class deriving from one, which says nothing here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
