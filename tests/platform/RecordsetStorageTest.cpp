@@ -264,3 +264,73 @@ TEST(RecordsetStorage, LargeColumnsGrowCopyAndShrink) {
   EXPECT_EQ(back->AsString(1), QStringLiteral("row %1").arg(rows - 1));
   EXPECT_EQ(back->RecordCount(), rows - 1);
 }
+
+// Edits, deletes and inserts in any order against a plain model: shared
+// texts, Null, empty and long texts, and the text buffer compacted on the
+// way; sorted and filtered views and clones read the same cells.
+TEST(RecordsetStorage, RandomEditsMatchAModel) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("id"), TVelFieldType::ftInteger);
+  rs->AddField(QStringLiteral("t"), TVelFieldType::ftWideString);
+  std::vector<std::pair<int, QVariant>> model;  // by insertion order
+  quint32 seed = 12345;
+  auto rnd = [&seed](quint32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto text = [&]() -> QVariant {
+    switch (rnd(6)) {
+      case 0: return QVariant();
+      case 1: return QVariant(QString(QLatin1String("")));
+      case 2: return QVariant(QStringLiteral("same"));
+      case 3: return QVariant(QString(int(5000 + rnd(40000)), QChar(0x4E00 + int(rnd(50)))));
+      default: return QVariant(QStringLiteral("t%1").arg(rnd(100)));
+    }
+  };
+  int nextId = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const quint32 op = rnd(10);
+    if (op < 4 || model.empty()) {
+      const QVariant t = text();
+      rs->AppendRecord({nextId, t});
+      model.emplace_back(nextId++, t);
+    } else {
+      const size_t at = rnd(quint32(model.size()));
+      ASSERT_TRUE(rs->Locate(QStringLiteral("id"), model[at].first));
+      if (op < 8) {
+        const QVariant t = text();
+        rs->Edit();
+        rs->SetValue(1, t);
+        rs->Post();
+        model[at].second = t;
+      } else {
+        rs->Delete();
+        model.erase(model.begin() + qptrdiff(at));
+      }
+    }
+  }
+  auto check = [&](TVelRecordset& r) {
+    ASSERT_EQ(r.RecordCount(), int(model.size()));
+    for (const auto& [id, t] : model) {
+      ASSERT_TRUE(r.Locate(QStringLiteral("id"), id));
+      ASSERT_EQ(r.IsNull(1), !t.isValid()) << id;
+      if (t.isValid()) ASSERT_EQ(r.AsString(1), t.toString()) << id;
+    }
+  };
+  check(*rs);
+  rs->SetSort(QStringLiteral("t desc, id"));
+  check(*rs);
+  check(*rs->Clone());
+  check(*TVelRecordset::LoadFromBytes(rs->SaveToBytes()));
+}
+
+// Large integers sort exactly, not as the nearest double.
+TEST(RecordsetStorage, LargeIntegersSortExactly) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("n"), TVelFieldType::ftLargeint);
+  const qint64 big = qint64(1) << 53;
+  for (qint64 v : {big + 1, big, big + 3, big + 2}) rs->AppendRecord({v});
+  rs->SetSort(QStringLiteral("n"));
+  EXPECT_EQ(Column(*rs, 0), (QStringList{QString::number(big), QString::number(big + 1), QString::number(big + 2),
+                                         QString::number(big + 3)}));
+}

@@ -582,7 +582,10 @@ struct SortKey {
   SortKey(const TVelRecordset::Column& column, TVelFieldType type, bool descending, const TVelPodArray<int>& rows)
       : Descending(descending), FColumn(column), FType(type) {
     using C = TVelRecordset::Column;
-    if (column.kind == C::Int32 || column.kind == C::Int64 || column.kind == C::Real || column.kind == C::Bool) {
+    if (column.kind == C::Int64) {
+      // Compared as they are: a double cannot tell integers beyond 2^53 apart.
+      FMode = Integers;
+    } else if (column.kind == C::Int32 || column.kind == C::Real || column.kind == C::Bool) {
       FMode = Numbers;
       FNumbers.resize(column.Size());
       for (int r : rows) {
@@ -590,7 +593,6 @@ struct SortKey {
         if (column.IsNull(i)) continue;
         switch (column.kind) {
           case C::Int32: FNumbers[i] = double(column.i32[i]); break;
-          case C::Int64: FNumbers[i] = double(column.i64[i]); break;
           case C::Real: FNumbers[i] = column.reals[i]; break;
           default: FNumbers[i] = column.bools[i] ? 1 : 0; break;
         }
@@ -609,6 +611,7 @@ struct SortKey {
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
     switch (FMode) {
       case Numbers: return FNumbers[a] < FNumbers[b] ? -1 : (FNumbers[a] > FNumbers[b] ? 1 : 0);
+      case Integers: return FColumn.i64[a] < FColumn.i64[b] ? -1 : (FColumn.i64[a] > FColumn.i64[b] ? 1 : 0);
       case Texts: return FColumn.TextView(FColumn.spans[a]).compare(FColumn.TextView(FColumn.spans[b]), Qt::CaseInsensitive);
       case Values: break;
     }
@@ -618,7 +621,7 @@ struct SortKey {
   bool Descending;
 
 private:
-  enum Mode { Numbers, Texts, Values } FMode;
+  enum Mode { Numbers, Integers, Texts, Values } FMode;
   const TVelRecordset::Column& FColumn;
   TVelFieldType FType;
   std::vector<double> FNumbers;   // by row
