@@ -441,6 +441,16 @@ TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
       QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(link, &release);
     }
+    // A mail text that is more than one address (a query with attachments
+    // or further recipients) opens nothing.
+    const QString mail = w->lbl_Mail->text();
+    for (const char* bad : {"service@velmor.example?attach=/etc/passwd", "service@velmor.example&attach=~/.ssh/id_rsa",
+                            "a@velmor.example,b@velmor.example", "service@velmor.example#x", "service@velmor.example%3Fattach=x"}) {
+      w->lbl_Mail->setText(QString::fromUtf8(bad));
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w->lbl_Mail, &release);
+    }
+    w->lbl_Mail->setText(mail);
     // The support number is the suite's identity.
     EXPECT_EQ(w->lbl_SupportNo->text(), identity);
     QApplication::clipboard()->clear();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -115,9 +116,12 @@ bool Tfrm_sys_About::eventFilter(QObject* watched, QEvent* e) {
         } else {
           // A mail address only: the text goes into a mailto address and
           // nowhere else.
+          // One address, without a query (attachments, more recipients,
+          // a prepared text) or anything a mail program reads beyond it.
+          static const QRegularExpression single(QStringLiteral("^[^\\s@?&#,;:/%<>\"'\\\\]+@[^\\s@?&#,;:/%<>\"'\\\\]+$"));
           const QString address = link->text().trimmed();
           const QUrl url(QStringLiteral("mailto:") + address);
-          if (address.contains(QLatin1Char('@')) && url.isValid()) QDesktopServices::openUrl(url);
+          if (single.match(address).hasMatch() && url.isValid()) QDesktopServices::openUrl(url);
         }
         return true;
       default:
