@@ -570,6 +570,9 @@ TEST_P(SystemObjectTest, BackupHoldsTheBusinessTables) {
   Conn().ExecuteNative(QStringLiteral("CREATE TABLE biz_order (rid INTEGER, sCode VARCHAR(20), fAmount FLOAT, dDate DATE, "
                                       "tStamp TIMESTAMP, nPrice NUMERIC(18, 4), sNote TEXT)"));
   Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_data (rid, sDataName, sKind, sTableName) VALUES (9001, '订单', '单据', 'biz_order')"));
+  // A design may also name a view: it holds no rows of its own and stays as it is.
+  Conn().ExecuteNative(QStringLiteral("CREATE VIEW biz_order_view AS SELECT rid, sCode FROM biz_order"));
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_data (rid, sDataName, sKind, sTableName) VALUES (9002, '订单视图', '查询', 'biz_order_view')"));
   const QString rows = QStringLiteral("SELECT rid, sCode, fAmount, dDate, tStamp, nPrice, sNote FROM biz_order ORDER BY rid");
   const QVariantList values[] = {
       {1, QStringLiteral("A-1"), 12.5, QStringLiteral("2026-01-31"), QStringLiteral("2026-01-31 08:30:00"), QStringLiteral("3.1400"),

@@ -43,14 +43,14 @@ bool TableExists(TVelConnection& connection, const QString& table) {
   const bool pg = VelSuiteBuilder::EngineOf(connection) == TVelSuiteEngine::sePostgreSQL;
   return !connection
               .QueryNative(pg ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                                               "AND table_name = lower(?)")
+                                               "AND table_type = 'BASE TABLE' AND table_name = lower(?)")
                               : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
                            {table})
               ->IsEmpty();
 }
 
 // The business tables of the suite: named by a data design or element,
-// and present in the database.
+// and present in the database as a table (a view holds no rows of its own).
 QStringList BusinessTables(TVelConnection& connection) {
   TVelRecordsetPtr rs = connection.QueryNative(
       QStringLiteral("SELECT sTableName FROM sys_data UNION SELECT sTableName FROM sys_element"));
