@@ -351,8 +351,9 @@ TEST_F(SystemFunctionsTest, ChangeOwnPasswordFromTheMenu) {
       {"nope99", "N3wPw7", "N3wPw7", "原密码错误。", false},
       {"demo01", "N3wPw7", "N3wPw8", "两次新密码输入不一致,请重新输入新密码", false},
       {"demo01", "", "", "新密码不能为空。", false},
-      // Capitals are ignored in the confirmation; the new password goes as typed.
-      {"demo01", "N3wPw7", "n3wpw7", "密码修改成功", true},
+      // Passwords are case-sensitive: the confirmation must match exactly.
+      {"demo01", "N3wPw7", "n3wpw7", "两次新密码输入不一致,请重新输入新密码", false},
+      {"demo01", "N3wPw7", "N3wPw7", "密码修改成功", true},
   };
   int modalResult = -1;
   FDialogs.QueueModal([&](QObject* o) {

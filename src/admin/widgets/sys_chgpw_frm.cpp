@@ -45,7 +45,10 @@ bool Tfrm_sys_chgpw::FormInit() {
 }
 
 bool Tfrm_sys_chgpw::ChangePassword() {
-  if (edt_NewPassword->text().toUpper() != edt_ConfirmPassword->text().toUpper()) {
+  // Stored passwords are case-sensitive, so the confirmation must match exactly:
+  // a confirmation differing only in capitals would store a password the user
+  // did not mean.
+  if (edt_NewPassword->text() != edt_ConfirmPassword->text()) {
     VelDialogs::ShowInfo(QStringLiteral("两次新密码输入不一致,请重新输入新密码"));
     edt_NewPassword->setFocus();
     return false;
