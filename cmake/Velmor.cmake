@@ -21,6 +21,82 @@ function(velmor_library name)
   add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  velmor_layer_of(${folder} layer)
+  set_target_properties(${name} PROPERTIES VELMOR_FOLDER ${folder} VELMOR_LAYER ${layer})
+  set_property(GLOBAL APPEND PROPERTY VELMOR_LIBRARIES ${name})
+endfunction()
+
+# The layer order, lowest first: each folder of src/ with its rank. A
+# library may link only libraries of a lower rank; the pieces of the platform
+# layer may also use each other. A folder's widgets/ library sits half a
+# layer above its logic library, except core's dialogs, which stand on the
+# edit controls.
+set(VELMOR_LAYER_RANKS
+    base 0
+    platform 10
+    core 20
+    definitions 30 controls 30 dorvane 30 server 30
+    core/widgets 35
+    editors 40
+    runtime 50
+    statements 60 actions 60 workflow 60 reports 60 modules 60 devtools 60
+    admin 70
+    shell 80)
+set(VELMOR_SHARED_LAYER 10)
+
+# The rank of a folder below src/ ("platform/ado", "core/widgets", ...).
+function(velmor_layer_of folder out)
+  set(ranks ${VELMOR_LAYER_RANKS})
+  list(FIND ranks ${folder} i)
+  if(i GREATER_EQUAL 0)
+    math(EXPR i "${i} + 1")
+    list(GET ranks ${i} rank)
+    set(${out} ${rank} PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "/" ";" parts ${folder})
+  list(GET parts 0 top)
+  list(FIND ranks ${top} i)
+  if(i LESS 0)
+    message(FATAL_ERROR "The folder src/${folder} has no place in the layer order (VELMOR_LAYER_RANKS in cmake/Velmor.cmake).")
+  endif()
+  math(EXPR i "${i} + 1")
+  list(GET ranks ${i} rank)
+  list(GET parts -1 last)
+  if(last STREQUAL "widgets")
+    math(EXPR rank "${rank} + 5")
+  endif()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a library links one of its own layer or of a
+# layer above it. Called once every library has been added.
+function(velmor_check_layers)
+  get_property(libs GLOBAL PROPERTY VELMOR_LIBRARIES)
+  set(faults "")
+  foreach(lib IN LISTS libs)
+    get_target_property(rank ${lib} VELMOR_LAYER)
+    get_target_property(folder ${lib} VELMOR_FOLDER)
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(dep IN LISTS deps)
+      if(NOT dep IN_LIST libs)
+        continue()
+      endif()
+      get_target_property(dep_rank ${dep} VELMOR_LAYER)
+      get_target_property(dep_folder ${dep} VELMOR_FOLDER)
+      if(dep_rank LESS rank OR (dep_rank EQUAL rank AND rank EQUAL VELMOR_SHARED_LAYER))
+        continue()
+      endif()
+      string(APPEND faults "\n  ${lib} (src/${folder}) links upward: ${dep} (src/${dep_folder})")
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "Layers depend only downward (docs/architecture.md):${faults}")
+  endif()
 endfunction()
 
 # velmor_test(<target> [DEPS <libs...>] [SHARDS <n>])

@@ -1,7 +1,7 @@
 // VELMOR_SERVER: relays remote method calls over TCP to the business server
 // for the one local account suite it serves. Runs headless under
 // QT_QPA_PLATFORM=offscreen.
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_system.h"
 #include "dorvane/VelDorvane.h"

@@ -2,7 +2,7 @@
 
 #include "controls/VelMonthCalendar.h"
 #include "controls/VelPopup.h"
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QApplication>

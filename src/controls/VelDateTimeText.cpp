@@ -1,8 +1,8 @@
 #include "controls/VelDateTimeText.h"
 
 #include "controls/VelEditTypes.h"
-#include "core/VelClock.h"
-#include "core/VelError.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
 
 using namespace VelDateTimeText;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Types shared by the edit controls: colours, caption positions, the
 // events the edits publish and their errors.
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QColor>
 #include <QVariant>

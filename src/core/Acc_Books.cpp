@@ -1,8 +1,8 @@
 #include "core/Acc_Books.h"
 
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/VelAccessDatabase.h"
 
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelTableSchema.h"
 
 QString TVelAccessDatabaseFunction::Ceiling(const QString& AValue) const {

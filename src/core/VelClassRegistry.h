@@ -33,7 +33,7 @@
 // Abstract classes are registered (and found) but cannot be created. A
 // process may keep further registries of its own (the definition test
 // console does); VelClassRegistry() is the one the runtime uses.
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QString>
 #include <QStringList>

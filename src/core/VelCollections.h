@@ -9,7 +9,7 @@
 //   capacity; the entry fetched least recently is dropped first.
 //
 // Keys are compared ignoring capitals. A list belongs to one thread.
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QString>
 #include <QStringList>

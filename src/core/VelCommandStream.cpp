@@ -1,6 +1,6 @@
 #include "core/VelCommandStream.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelZlib.h"
 #include "platform/ado/VelRecordset.h"
 

@@ -1,8 +1,8 @@
 #include "core/VelConfiguration.h"
 
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_system.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"

@@ -1,7 +1,7 @@
 #include "core/VelCreateTableSqlGenerator.h"
 
 #include "core/VelDatabaseFactory.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 TVelCreateTableSqlGenerator::TVelCreateTableSqlGenerator(TVelTableSchema* TableSchema)
     : TVelSqlGenerator(), FTableSchema(TableSchema) {}

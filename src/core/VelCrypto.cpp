@@ -1,6 +1,6 @@
 #include "core/VelCrypto.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QDir>
 #include <QFile>

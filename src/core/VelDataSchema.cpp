@@ -1,6 +1,6 @@
 #include "core/VelDataSchema.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelTableSchema.h"
 
 TVelDataColumnInfo* TVelDataSchema::Column(int Index) const {

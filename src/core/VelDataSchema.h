@@ -2,8 +2,8 @@
 // The columns of a data design, possibly over several tables, with their
 // display and statistics attributes: the input of the SELECT generator.
 #include "core/VelDataTypes.h"
-#include "definitions/VelRelations.h"
-#include "definitions/VelSchemas.h"
+#include "core/VelRelations.h"
+#include "core/VelSchemas.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/VelDataTypes.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/utl_public.h"
 
 #include <QRandomGenerator>

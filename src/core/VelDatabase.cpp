@@ -1,7 +1,7 @@
 #include "core/VelDatabase.h"
 
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/utl_public.h"
 
 namespace VelDatabaseImpl {

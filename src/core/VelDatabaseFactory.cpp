@@ -1,7 +1,7 @@
 #include "core/VelDatabaseFactory.h"
 
 #include "core/VelAccessDatabase.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelSqlServerDatabase.h"
 
 TVelDatabaseFactory::TVelDatabaseFactory() = default;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelWildcardParser.h"
 #include "platform/ado/VelAccessFunctions.h"

@@ -1,6 +1,6 @@
 #include "core/VelMethodRequest.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelTransporter.h"
 
 #include <QTcpSocket>

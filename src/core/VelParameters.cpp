@@ -1,8 +1,8 @@
 #include "core/VelParameters.h"
 
-#include "core/VelClock.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QHash>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "core/VelSelectSqlGenerator.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 TVelSelectSqlGenerator::TVelSelectSqlGenerator(TVelDataSchema* DataSchema)
     : TVelSqlGenerator(), FDataSchema(DataSchema) {}

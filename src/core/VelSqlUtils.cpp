@@ -1,6 +1,6 @@
 #include "core/VelSqlUtils.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QRegularExpression>
 

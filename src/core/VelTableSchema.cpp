@@ -1,6 +1,6 @@
 #include "core/VelTableSchema.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 TVelSystemFields::TVelSystemFields() {
   struct Row {

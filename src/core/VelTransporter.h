@@ -19,7 +19,7 @@
 // A string that equals "STRINGEND" (or is backslashes followed by it) is
 // sent with one more leading backslash and restored by the reader, so a
 // message text can never end its block early.
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "core/VelParameters.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "core/utl_public.h"
 
 namespace VelWildcardParser_cpp {

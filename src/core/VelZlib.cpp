@@ -1,6 +1,6 @@
 #include "core/VelZlib.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
 #include "core/utl_public.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "core/VelZlib.h"
 
 #include <QDate>
@@ -12,7 +12,6 @@
 #include <QHostInfo>
 #include <QIODevice>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -382,12 +381,6 @@ QVariant ExpandConnectionString(const QVariant& Paramstr) {
 
 // ---- system information and processes -------------------------------------------
 
-QString GetTempDirectory() {
-  QString dir = QDir::tempPath();
-  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  return dir;
-}
-
 QString GetLocalHostName() { return QHostInfo::localHostName(); }
 
 QString GetLocalIPAddresses() {
@@ -423,17 +416,6 @@ void WriteInstallPath(const QString& ProductCode, const QString& ProductVersion,
 QString ReadInstallPath(const QString& ProductCode) {
   QSettings settings(QStringLiteral("Velmor"), QStringLiteral("Velmor"));
   return settings.value(ProductCode + QStringLiteral("/InstallPath")).toString();
-}
-
-int RunAndWait(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(Program, Arguments, QIODevice::ReadOnly);
-  if (!process.waitForStarted(-1)) throw EVelError(QStringLiteral("执行任务出错"));
-  process.waitForFinished(-1);
-  if (process.exitStatus() == QProcess::CrashExit) return -1;
-  return process.exitCode();
 }
 
 // ---- user interface ----------------------------------------------------------------

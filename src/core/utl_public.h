@@ -9,6 +9,7 @@
 //
 // Every routine is stateless and may run on any thread, except the message
 // box, which belongs to the user-interface thread.
+#include "base/VelProcess.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -124,8 +125,6 @@ QString GetLocalDatabasePassword();
 
 // ---- system information and processes ---------------------------------
 
-// The temporary folder, ending in "/".
-QString GetTempDirectory();
 QString GetLocalHostName();
 // Every non-loopback address of this machine joined by ";", IPv4 first.
 QString GetLocalIPAddresses();
@@ -142,10 +141,6 @@ QString GetMacAddresses();
 // ProductVersion is not used. Failures are ignored.
 void WriteInstallPath(const QString& ProductCode, const QString& ProductVersion, const QString& InstallPath);
 QString ReadInstallPath(const QString& ProductCode);
-// Starts Program with Arguments (no shell), waits for it and returns its
-// exit code (-1 when it crashed). Raises EVelError "执行任务出错" when it
-// cannot be started.
-int RunAndWait(const QString& Program, const QStringList& Arguments);
 
 // ---- user interface -----------------------------------------------------
 

@@ -2,7 +2,7 @@
 // One data-mining item (a key figure) of a function, read by the key-figure
 // dashboard and the trend analysis forms.
 #include "core/VelCollections.h"
-#include "definitions/VelProperty.h"
+#include "core/VelProperty.h"
 
 #include <QString>
 

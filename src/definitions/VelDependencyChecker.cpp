@@ -1,7 +1,7 @@
 #include "definitions/VelDependencyChecker.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_system.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "definitions/VelEditUtils.h"
 
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 TVelMatchType StrToMatchType(const QString& text) {
   static const TVelTextEntry<TVelMatchType> table[] = {

@@ -4,7 +4,7 @@
 // and the vocabularies of edit kinds, query operators and value sources.
 #include "core/VelCollections.h"
 #include "core/VelDataTypes.h"
-#include "definitions/VelProperty.h"
+#include "core/VelProperty.h"
 
 #include <QString>
 #include <memory>

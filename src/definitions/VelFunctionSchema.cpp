@@ -2,12 +2,12 @@
 
 #include "core/VelConfiguration.h"
 #include "core/VelDatabaseFactory.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/utl_public.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelScript.h"
 #include "definitions/VelFunctionSchemaBuilder.h"
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <algorithm>

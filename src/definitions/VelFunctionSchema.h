@@ -10,9 +10,9 @@
 #include "core/utl_public.h"
 #include "definitions/VelDataMiningUtils.h"
 #include "definitions/VelEditUtils.h"
-#include "definitions/VelOwnedList.h"
-#include "definitions/VelProperty.h"
-#include "definitions/VelSchemas.h"
+#include "core/VelOwnedList.h"
+#include "core/VelProperty.h"
+#include "core/VelSchemas.h"
 #include "definitions/VelStatisticsUtils.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "definitions/VelFunctionSchemaBuilderV43101.h"
 
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
-#include "definitions/VelDesignRows.h"
+#include "base/VelError.h"
+#include "core/VelDesignRows.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelScriptXml.h"
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 namespace VelBuilderV43101 {
 // The source of a form or grid of this version.

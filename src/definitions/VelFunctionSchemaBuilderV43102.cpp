@@ -1,12 +1,12 @@
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 
 #include "core/VelDatabaseFactory.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelScriptUtils.h"
 #include "definitions/VelScriptXml.h"
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 namespace VelBuilderV43102Script {
 // The child elements of a node in document order.

@@ -1,14 +1,14 @@
 // The data object and its elements from the design rows, and what is derived
 // from the finished elements: parameter bindings, statistics, element masks.
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_function.h"
-#include "definitions/VelDesignRows.h"
+#include "core/VelDesignRows.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 #include "definitions/VelScriptXml.h"
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 #include <QRegularExpression>
 

@@ -3,13 +3,13 @@
 // interfere design rows.
 #include "core/VelCollections.h"
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/utl_public.h"
-#include "definitions/VelDesignRows.h"
+#include "core/VelDesignRows.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaBuilderV43102.h"
 #include "definitions/VelScriptXml.h"
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 #include <QRegularExpression>
 

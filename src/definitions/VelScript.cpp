@@ -1,6 +1,6 @@
 #include "definitions/VelScript.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "definitions/VelBaseAction.h"

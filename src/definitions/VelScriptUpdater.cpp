@@ -1,7 +1,7 @@
 #include "definitions/VelScriptUpdater.h"
 
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/Vel41101To43102ScriptUpdater.h"
 #include "definitions/Vel43101To43102ScriptUpdater.h"
 #include "definitions/VelMinTo41101ScriptUpdater.h"

@@ -1,6 +1,6 @@
 #include "definitions/VelStatisticsUtils.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 void TVelStatisticsInfo::AddGroupByField(std::unique_ptr<TVelGroupByFieldInfo> Info) {
   const QString name = Info->Name();

@@ -3,8 +3,8 @@
 // grouped by and the fields that are aggregated. Read by the statistics and
 // analysis forms.
 #include "core/VelCollections.h"
-#include "definitions/VelProperty.h"
-#include "definitions/VelSchemas.h"
+#include "core/VelProperty.h"
+#include "core/VelSchemas.h"
 
 #include <QString>
 #include <memory>

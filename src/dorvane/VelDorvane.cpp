@@ -1,6 +1,6 @@
 #include "dorvane/VelDorvane.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteBuilder.h"

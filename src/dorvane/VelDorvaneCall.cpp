@@ -1,8 +1,8 @@
 #include "dorvane/VelDorvaneCall.h"
 
-#include "core/VelClock.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
 namespace VelDorvaneCallImpl {

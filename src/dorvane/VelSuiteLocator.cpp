@@ -1,6 +1,6 @@
 #include "dorvane/VelSuiteLocator.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 
 #include <QDir>

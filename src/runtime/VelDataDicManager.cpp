@@ -1,6 +1,6 @@
 #include "runtime/VelDataDicManager.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_datadic.h"
 
 void TVelDataDicItem::Add(const QString& Value) {

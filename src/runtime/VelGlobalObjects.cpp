@@ -1,6 +1,6 @@
 #include "runtime/VelGlobalObjects.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/VelGrantManager.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "platform/dialogs/VelDialogs.h"
 

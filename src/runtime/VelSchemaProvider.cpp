@@ -1,7 +1,7 @@
 #include "runtime/VelSchemaProvider.h"
 
 #include "core/cio_sys_system.h"
-#include "definitions/VelRelations.h"
+#include "core/VelRelations.h"
 
 namespace {
 TVelSchemaProvider* gSchemaProvider = nullptr;

@@ -1,6 +1,6 @@
 #include "runtime/VelTempFileManager.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/Acc_Books.h"
 #include "core/VelDatabase.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "shell/VelAccBookLink.h"
 #include "platform/ado/VelConnection.h"
 

@@ -1,6 +1,6 @@
 #include "shell/VelCommunicator.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "shell/VelSuiteSwitch.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "shell/VelAccBookLink.h"

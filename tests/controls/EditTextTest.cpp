@@ -3,7 +3,7 @@
 #include "controls/VelCalcEngine.h"
 #include "controls/VelDateTimeText.h"
 #include "controls/VelNumberText.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <gtest/gtest.h>
 

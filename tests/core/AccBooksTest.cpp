@@ -1,5 +1,5 @@
 #include "core/Acc_Books.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "VelTestDialogs.h"
 
 #include <QFile>

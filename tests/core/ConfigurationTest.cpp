@@ -3,8 +3,8 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

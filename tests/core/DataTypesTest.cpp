@@ -1,6 +1,6 @@
 #include "core/VelDataTypes.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

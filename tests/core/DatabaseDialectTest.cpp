@@ -6,7 +6,7 @@
 #include "core/VelDatabaseFactory.h"
 #include "core/VelSqlServerDatabase.h"
 #include "core/VelTableSchema.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "core/utl_public.h"
 
 #include <gtest/gtest.h>

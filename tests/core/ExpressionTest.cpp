@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelExpression.h"
 #include "core/VelParameters.h"
 

@@ -1,6 +1,6 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "core/VelZlib.h"
 #include "VelTestClock.h"
 

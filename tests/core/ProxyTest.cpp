@@ -1,6 +1,6 @@
 // The proxies on the in-process path (a fake business server), the
 // location table and the proxy registry.
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"

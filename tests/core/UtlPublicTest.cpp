@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelZlib.h"
 #include "core/utl_public.h"

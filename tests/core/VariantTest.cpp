@@ -1,5 +1,5 @@
-#include "core/VelClock.h"
-#include "core/VelVariant.h"
+#include "base/VelClock.h"
+#include "base/VelVariant.h"
 #include "VelTestClock.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The framings of the transporter, byte for byte, over a loopback socket
 // pair, and the value stream.
 #include "core/VelCommandStream.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelTransporter.h"
 #include "platform/ado/VelRecordset.h"
 

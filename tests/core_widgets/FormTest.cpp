@@ -1,6 +1,6 @@
 #include "core/widgets/VelForm.h"
 
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 
 #include "VelTestDialogs.h"
 

@@ -2,7 +2,7 @@
 #include "VelTestDb.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchema.h"
 

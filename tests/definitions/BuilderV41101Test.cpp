@@ -1,6 +1,6 @@
 #include "VelTestFakeServer.h"
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaBuilder.h"

@@ -2,7 +2,7 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "core/VelDatabaseFactory.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaBuilderV43102.h"

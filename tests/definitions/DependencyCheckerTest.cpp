@@ -1,6 +1,6 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "definitions/VelDependencyChecker.h"
 

@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelEditUtils.h"
 
 #include <gtest/gtest.h>

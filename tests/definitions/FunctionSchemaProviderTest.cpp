@@ -1,7 +1,7 @@
 #include "DesignRowsFixture.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "definitions/VelScript.h"

@@ -3,7 +3,7 @@
 #include "VelTestDb.h"
 #include "VelTestDialogs.h"
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "definitions/VelDependencyChecker.h"

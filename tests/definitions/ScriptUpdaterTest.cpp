@@ -1,5 +1,5 @@
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/Vel43101To43102ScriptUpdater.h"
 #include "definitions/VelScript.h"
 #include "definitions/VelScriptUpdater.h"

@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelStatisticsUtils.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // statistics, operation logics, shares and mappings.
 #include "DataFixture.h"
 
-#include "core/VelClock.h"
-#include "core/VelVariant.h"
+#include "base/VelClock.h"
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelSqlGuard.h"

@@ -4,8 +4,8 @@
 // concurrent callers, dictionary values.
 #include "DataFixture.h"
 
-#include "core/VelClock.h"
-#include "core/VelVariant.h"
+#include "base/VelClock.h"
+#include "base/VelVariant.h"
 #include "definitions/VelFunctionSchema.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 

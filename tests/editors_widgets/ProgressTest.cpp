@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "editors/widgets/VelImageList.h"
 #include "editors/widgets/VelProgress.h"
 #include "VelTestDialogs.h"

@@ -1,7 +1,7 @@
 // The database connections on both engines: connection strings, typed
 // reads, bound parameters, transactions, time-outs and threads.
 #include "VelTestDb.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelPgConnection.h"
 
 #include <QFileInfo>

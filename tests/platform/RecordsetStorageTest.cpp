@@ -1,7 +1,7 @@
 // The recordset keeps its cells by column (typed arrays, one text buffer per
 // field); these tests hold it to giving back exactly what went in.
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <gtest/gtest.h>

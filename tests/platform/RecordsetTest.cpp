@@ -1,5 +1,5 @@
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/VelZlib.h"
 #include "platform/ado/VelRecordset.h"
 

@@ -1,8 +1,8 @@
 // The Access and T-SQL translations, token by token, and the same
 // expressions evaluated on their engines.
 #include "VelTestDb.h"
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <gtest/gtest.h>

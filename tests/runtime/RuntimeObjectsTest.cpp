@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "runtime/VelDataDicManager.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"

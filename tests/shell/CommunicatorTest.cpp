@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "shell/VelCommunicator.h"
 #include "VelTestChatService.h"
 

@@ -1,6 +1,6 @@
 #include "admin/widgets/sys_backup_frm.h"
 #include "core/Acc_Books.h"
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "core/VelDatabase.h"
 #include "core/utl_public.h"
 #include "dorvane/schema/VelSuiteBuilder.h"

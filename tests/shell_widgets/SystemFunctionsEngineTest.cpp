@@ -7,7 +7,7 @@
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
 #include "admin/widgets/sys_functions.h"
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "dorvane/VelDorvane.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "dorvane/schema/VelSuiteBuilder.h"

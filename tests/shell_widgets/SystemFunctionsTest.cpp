@@ -9,7 +9,7 @@
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelConfiguration.h"
 #include "admin/widgets/sys_functions.h"
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "shell/widgets/App_Main_frm.h"

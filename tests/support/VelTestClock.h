@@ -1,6 +1,6 @@
 #pragma once
 // Fixes the program clock for the lifetime of the object.
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 
 class TVelFixedClock {
 public:

@@ -1,6 +1,6 @@
 #include "VelTestFakeServer.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 TVelTestFakeServer::TVelTestFakeServer() {
   FDefault = [](const TVelFakeCall&) {

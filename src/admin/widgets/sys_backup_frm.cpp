@@ -1,7 +1,7 @@
 #include "admin/widgets/sys_backup_frm.h"
 
-#include "core/VelClock.h"
-#include "core/VelError.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "platform/ado/VelConnection.h"

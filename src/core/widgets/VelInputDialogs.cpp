@@ -1,6 +1,6 @@
 #include "core/widgets/VelInputDialogs.h"
 
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "core/utl_public.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "core/widgets/dlg_float_input_box_frm.h"

@@ -1,7 +1,7 @@
 #include "dorvane/objects/VelDataTables.h"
 
 #include "core/VelTableSchema.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelRights.h"
 

@@ -1,7 +1,7 @@
 #include "dorvane/objects/VelLogicEngine.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QRegularExpression>
 

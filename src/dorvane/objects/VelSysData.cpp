@@ -1,9 +1,9 @@
 #include "dorvane/objects/VelSysData.h"
 
-#include "core/VelClock.h"
-#include "core/VelError.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/schema/VelSuiteSchema.h"

@@ -1,7 +1,7 @@
-#include "core/VelClock.h"
-#include "core/VelError.h"
+#include "base/VelClock.h"
+#include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
 

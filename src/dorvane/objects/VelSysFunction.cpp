@@ -1,6 +1,6 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/schema/VelSuiteSchema.h"

@@ -1,7 +1,7 @@
 #include "dorvane/objects/VelSysSystem.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelLogon.h"

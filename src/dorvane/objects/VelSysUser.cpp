@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 

@@ -1,7 +1,7 @@
 #include "dorvane/schema/VelSuiteBackup.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/VelZlib.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"

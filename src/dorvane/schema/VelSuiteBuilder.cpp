@@ -1,8 +1,8 @@
 #include "dorvane/schema/VelSuiteBuilder.h"
 
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "dorvane/schema/VelSuiteSchema.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 namespace VelSuiteSchemaDefs {
 

@@ -1,8 +1,8 @@
 #include "dorvane/security/VelLogon.h"
 
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "core/VelCrypto.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "dorvane/security/VelRights.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QRegularExpression>
 

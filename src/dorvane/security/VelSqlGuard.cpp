@@ -1,7 +1,7 @@
 #include "dorvane/security/VelSqlGuard.h"
 
 #include "core/VelParameters.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>

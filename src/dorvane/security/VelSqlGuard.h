@@ -14,7 +14,7 @@
 //
 // Values the server puts into SQL are never spliced: VelSqlBind turns the
 // "$name" placeholders of design SQL into bound parameters.
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QString>
 #include <QVariantList>

@@ -20,7 +20,7 @@
 // by the user "系统" (level 开发) without a log-on, so the stored script and
 // catalogue fields are those of a real upload and the functions work in a
 // new suite without anyone uploading them first.
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "definitions/VelScript.h"
 #include "definitions/VelScriptUtils.h"
 #include "dorvane/VelDorvane.h"

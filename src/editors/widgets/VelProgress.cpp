@@ -1,6 +1,6 @@
 #include "editors/widgets/VelProgress.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QApplication>

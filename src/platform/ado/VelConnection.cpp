@@ -1,7 +1,7 @@
 #include "platform/ado/VelConnection.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelPgConnection.h"
 #include "platform/ado/VelSqliteConnection.h"
 

@@ -23,7 +23,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 // An error the database engine reported; Sql() is the statement it ran.
 class EVelDatabaseError : public EVelError {

@@ -1,6 +1,6 @@
 #include "platform/ado/VelPgConnection.h"
 
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelPgCompat.sql.h"
 #include "platform/ado/VelSqlTranslator.h"
 

@@ -1,8 +1,8 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/ado/VelRecordsetColumn.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "platform/ado/VelSqliteConnection.h"
 
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelAccessFunctions.h"
 #include "platform/ado/VelRecordsetColumn.h"
 #include "platform/ado/VelSqlTranslator.h"

@@ -1,7 +1,7 @@
 #include "platform/archive/VelWinRAR.h"
 
-#include "core/VelError.h"
-#include "core/utl_public.h"
+#include "base/VelError.h"
+#include "base/VelProcess.h"
 
 #include <QDir>
 #include <QFile>

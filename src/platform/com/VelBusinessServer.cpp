@@ -1,6 +1,6 @@
 #include "platform/com/VelBusinessServer.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "platform/office/VelZipReader.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QFile>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "runtime/widgets/VelFunctionForm.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"

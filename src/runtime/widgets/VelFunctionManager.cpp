@@ -1,7 +1,7 @@
 #include "runtime/widgets/VelFunctionManager.h"
 
 #include "core/VelClassRegistry.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelImageList.h"
 #include "editors/widgets/VelProgress.h"

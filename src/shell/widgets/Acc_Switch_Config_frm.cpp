@@ -1,7 +1,7 @@
 #include "shell/widgets/Acc_Switch_Config_frm.h"
 
 #include "core/VelDatabase.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"

@@ -1,6 +1,6 @@
 #include "shell/widgets/Acc_Switch_frm.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "shell/widgets/Acc_mtn_frm.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 #include "shell/VelAccountSuiteManager.h"

@@ -1,9 +1,9 @@
 #include "shell/widgets/App_Main_frm.h"
 
 #include "admin/widgets/sys_functions.h"
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "platform/dialogs/VelDialogs.h"

@@ -4,7 +4,7 @@
 #include "core/Acc_Books.h"
 #include "core/VelConfiguration.h"
 #include "core/VelDatabase.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "editors/widgets/VelImageList.h"

@@ -1,7 +1,7 @@
 #include "shell/widgets/VelDesktop.h"
 
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/widgets/VelConfigurationForms.h"
 #include "core/utl_public.h"

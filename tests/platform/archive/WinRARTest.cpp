@@ -1,5 +1,5 @@
-#include "core/VelError.h"
-#include "core/utl_public.h"
+#include "base/VelError.h"
+#include "base/VelProcess.h"
 #include "platform/archive/VelWinRAR.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/office/VelExcel.h"
 #include "platform/office/VelZipReader.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "VelTestDialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "definitions/VelSchemas.h"
+#include "core/VelSchemas.h"
 
-#include "definitions/VelTextTables.h"
+#include "core/VelTextTables.h"
 
 TVelStatisticsMeans StrToStatisticsMeans(const QString& text) {
   static const TVelTextEntry<TVelStatisticsMeans> table[] = {

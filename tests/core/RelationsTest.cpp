@@ -1,5 +1,5 @@
-#include "core/VelError.h"
-#include "definitions/VelRelations.h"
+#include "base/VelError.h"
+#include "core/VelRelations.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <gtest/gtest.h>

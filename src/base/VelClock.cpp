@@ -1,4 +1,4 @@
-#include "core/VelClock.h"
+#include "base/VelClock.h"
 
 #include <atomic>
 #include <mutex>

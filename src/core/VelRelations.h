@@ -3,8 +3,8 @@
 // destination data object and pairs their fields. The schema provider loads
 // the rows of one relation from the business server; the hand-over form uses
 // the pairs to map source records onto the records it generates.
-#include "definitions/VelOwnedList.h"
-#include "definitions/VelProperty.h"
+#include "core/VelOwnedList.h"
+#include "core/VelProperty.h"
 
 #include <QString>
 #include <QVariant>

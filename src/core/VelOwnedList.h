@@ -1,7 +1,7 @@
 #pragma once
 // A list by position that owns its items: items are appended and reached by
 // position, in the order they were added.
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QString>
 #include <memory>

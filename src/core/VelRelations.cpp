@@ -1,7 +1,7 @@
-#include "definitions/VelRelations.h"
+#include "core/VelRelations.h"
 
-#include "core/VelError.h"
-#include "definitions/VelDesignRows.h"
+#include "base/VelError.h"
+#include "core/VelDesignRows.h"
 #include "platform/ado/VelRecordset.h"
 
 const char* const RelationKindNames[4] = {"主从", "从主", "执行", "平衡"};

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the design rows the business server returns: a text column whose
 // value is Null reads as the empty text.
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/utl_public.h"
 #include "platform/ado/VelRecordset.h"
 

@@ -1,4 +1,4 @@
-#include "definitions/VelSchemas.h"
+#include "core/VelSchemas.h"
 
 #include <gtest/gtest.h>
 
