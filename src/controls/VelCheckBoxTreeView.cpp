@@ -372,6 +372,12 @@ bool TVelCustomTreeView::CanChange(TVelTreeNode* Node) {
   return allow;
 }
 
+void TVelCustomTreeView::Delete(TVelTreeNode* Node) {
+  if (OnDeletion) OnDeletion(this, Node);
+}
+
+TVelTreeNode* TVelCustomTreeView::NodeFromIndex(const QModelIndex& Index) const { return NodeOf(itemFromIndex(Index)); }
+
 void TVelCustomTreeView::Change(TVelTreeNode* Node) {
   if (OnChange) OnChange(this, Node);
 }
@@ -417,7 +423,7 @@ void TVelCustomTreeView::FreeNode(TVelTreeNode* Node, bool parentDeleting) {
     parent->Collapse(false);
     parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
   }
-  if (OnDeletion && !FDestroying) OnDeletion(this, Node);
+  if (!FDestroying) Delete(Node);
   while (Node->childCount() > 0) {
     QTreeWidgetItem* child = Node->child(Node->childCount() - 1);
     if (TVelTreeNode* c = NodeOf(child))

@@ -14,7 +14,7 @@
 // OnDeletion. Node-list operations raise ETreeViewError with the messages
 // below; everything runs on the user-interface thread.
 #include "controls/VelEditTypes.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -437,6 +437,8 @@ public:
   // The tooltip of a node: empty when the caption fits; the caption when it
   // is shorter than 80 characters, else its first 79 characters.
   QString NodeToolTip(const TVelTreeNode* Node) const;
+  // The node of a model index of the tree (nil for none).
+  TVelTreeNode* NodeFromIndex(const QModelIndex& Index) const;
   // Where a node's state image (check box) is drawn; empty when it has none.
   QRect StateIconRect(const TVelTreeNode* Node) const;
 
@@ -489,6 +491,8 @@ protected:
   virtual void GetImageIndex(TVelTreeNode* Node);
   virtual void GetSelectedIndex(TVelTreeNode* Node);
   virtual void Change(TVelTreeNode* Node);
+  // A node is being freed (raises OnDeletion).
+  virtual void Delete(TVelTreeNode* Node);
   virtual bool CanChange(TVelTreeNode* Node);
   // A left click on a node's state image.
   virtual void StateIconClicked(TVelTreeNode* Node) { Q_UNUSED(Node); }
