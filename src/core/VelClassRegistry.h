@@ -30,7 +30,9 @@
 //   VelClassRegistry().RegisterClass<Tfrm_sys_about>();
 //   auto* form = VelClassRegistry().CreateObject<TVelForm>("tfrm_sys_ABOUT", host, false);
 //
-// Abstract classes are registered (and found) but cannot be created. A
+// Abstract classes, and classes the root's factory arguments do not
+// construct (a root with a constructor of its own, such as the proxies'
+// Tcio_base), are registered (and found) but cannot be created. A
 // process may keep further registries of its own (the definition test
 // console does); VelClassRegistry() is the one the runtime uses.
 #include "base/VelError.h"
@@ -86,6 +88,13 @@ public:                                                                \
                                                                        \
 public:
 
+// Whether T can be made by a factory of type Factory (the root's
+// TVelClassFactory, a std::function<Root*(Args...)>).
+template <class T, class Factory>
+struct TVelConstructibleBy : std::false_type {};
+template <class T, class R, class... Args>
+struct TVelConstructibleBy<T, std::function<R*(Args...)>> : std::bool_constant<std::is_constructible_v<T, Args...>> {};
+
 struct TVelClassInfo {
   QString ClassName;
   QString ParentName;  // empty for a root
@@ -120,7 +129,7 @@ public:
     info.ClassName = T::StaticClassName();
     info.RootName = Root::StaticClassName();
     info.Type = std::type_index(typeid(T));
-    if constexpr (!std::is_abstract_v<T>)
+    if constexpr (!std::is_abstract_v<T> && TVelConstructibleBy<T, typename Root::TVelClassFactory>::value)
       info.Factory = typename Root::TVelClassFactory(Root::template MakeClassFactory<T>());
     AddClass(std::move(info));
   }

@@ -14,15 +14,15 @@
 #include "core/cio_sys_user.h"
 
 void RegisterCoreProxyClasses() {
-  VelProxyRegistry::Register<Tcio_sys_data>();
-  VelProxyRegistry::Register<Tcio_sys_datadic>();
-  VelProxyRegistry::Register<Tcio_sys_datadic_desc>();
-  VelProxyRegistry::Register<Tcio_sys_design>();
-  VelProxyRegistry::Register<Tcio_sys_file>();
-  VelProxyRegistry::Register<Tcio_sys_format>();
-  VelProxyRegistry::Register<Tcio_sys_function>();
-  VelProxyRegistry::Register<Tcio_sys_query>();
-  VelProxyRegistry::Register<Tcio_sys_sequenceno>();
-  VelProxyRegistry::Register<Tcio_sys_system>();
-  VelProxyRegistry::Register<Tcio_sys_user>();
+  VelClassRegistry().RegisterClass<Tcio_sys_data>();
+  VelClassRegistry().RegisterClass<Tcio_sys_datadic>();
+  VelClassRegistry().RegisterClass<Tcio_sys_datadic_desc>();
+  VelClassRegistry().RegisterClass<Tcio_sys_design>();
+  VelClassRegistry().RegisterClass<Tcio_sys_file>();
+  VelClassRegistry().RegisterClass<Tcio_sys_format>();
+  VelClassRegistry().RegisterClass<Tcio_sys_function>();
+  VelClassRegistry().RegisterClass<Tcio_sys_query>();
+  VelClassRegistry().RegisterClass<Tcio_sys_sequenceno>();
+  VelClassRegistry().RegisterClass<Tcio_sys_system>();
+  VelClassRegistry().RegisterClass<Tcio_sys_user>();
 }

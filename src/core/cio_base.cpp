@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
-#include <mutex>
-#include <vector>
 
 namespace cio_base_impl {
 
@@ -17,16 +15,6 @@ namespace cio_base_impl {
 QString BusinessObjectName(const QString& className) {
   static const QString prefix = QStringLiteral("Tcio_");
   return className.startsWith(prefix, Qt::CaseInsensitive) ? className.mid(prefix.size()) : className;
-}
-
-struct TRegistry {
-  std::mutex Mutex;
-  std::vector<std::pair<QString, TVelProxyFactory>> Classes;
-};
-
-TRegistry& Registry() {
-  static TRegistry registry;
-  return registry;
 }
 
 }  // namespace cio_base_impl
@@ -91,45 +79,3 @@ void ShowRemoteCallError(const QVariant&, const QVariant&, const QVariant&, int,
   VelDialogs::ShowWarning(rststr);
 }
 
-namespace VelProxyRegistry {
-
-void Register(const QString& ClassName, TVelProxyFactory Factory) {
-  TRegistry& r = Registry();
-  std::lock_guard<std::mutex> lock(r.Mutex);
-  for (auto& entry : r.Classes) {
-    if (entry.first.compare(ClassName, Qt::CaseInsensitive) == 0) {
-      entry.second = std::move(Factory);
-      return;
-    }
-  }
-  r.Classes.emplace_back(ClassName, std::move(Factory));
-}
-
-bool IsRegistered(const QString& ClassName) {
-  TRegistry& r = Registry();
-  std::lock_guard<std::mutex> lock(r.Mutex);
-  for (const auto& entry : r.Classes)
-    if (entry.first.compare(ClassName, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-std::unique_ptr<Tcio_base> Create(const QString& ClassName, const QString& SvrName) {
-  TVelProxyFactory factory;
-  {
-    TRegistry& r = Registry();
-    std::lock_guard<std::mutex> lock(r.Mutex);
-    for (const auto& entry : r.Classes)
-      if (entry.first.compare(ClassName, Qt::CaseInsensitive) == 0) factory = entry.second;
-  }
-  return factory ? factory(SvrName) : nullptr;
-}
-
-QStringList ClassNames() {
-  TRegistry& r = Registry();
-  std::lock_guard<std::mutex> lock(r.Mutex);
-  QStringList names;
-  for (const auto& entry : r.Classes) names << entry.first;
-  return names;
-}
-
-}  // namespace VelProxyRegistry

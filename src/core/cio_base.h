@@ -21,6 +21,12 @@
 //   };
 //   // in the .cpp:
 //   VEL_PROXY_IMPLEMENT(Tcio_sys_foo, VEL_CIO_SYS_FOO_METHODS)
+//
+// Proxies are classes of the class registry (VelClassRegistry.h), rooted at
+// Tcio_base and made from the location text: a server creates the proxy a
+// request names with VelClassRegistry().Create<Tcio_base>(name, location),
+// which finds it ignoring capitals and refuses a class that is no proxy.
+#include "core/VelClassRegistry.h"
 #include "platform/com/VelBusinessServer.h"
 
 #include <QString>
@@ -32,7 +38,8 @@
 class TVelMethodRequester;
 
 class Tcio_base {
-public:
+  VEL_ROOT_CLASS(Tcio_base, const QString&)
+
   // ClassName is the proxy's class ("Tcio_sys_system"): the object name sent
   // over TCP; without its "Tcio_" prefix it names the business object of
   // the in-process server. MethodNames are the remote names in order.
@@ -46,7 +53,6 @@ public:
   bool SilenceMode() const { return FSilenceMode; }
   void SetSilenceMode(bool value) { FSilenceMode = value; }
   bool RemoteMode() const { return FRemoteMode; }
-  const QString& ClassName() const { return FClassName; }
   const QStringList& MethodNames() const { return FMethodNames; }
 
   // Calls the method whose remote name equals MethodName (capitals
@@ -85,18 +91,14 @@ void ShowRemoteCallError(const QVariant& GlobalParamstr, const QVariant& RecordP
                       rststr, rstrs);                                                                      \
   }
 
-#define VEL_PROXY_CLASS(Class)                  \
-  explicit Class(const QString& SvrName);       \
-  static const QString& StaticClassName();      \
+#define VEL_PROXY_CLASS(Class)            \
+  VEL_CLASS(Class, Tcio_base)             \
+  explicit Class(const QString& SvrName); \
   static const QStringList& StaticMethodNames();
 
 #define VEL_PROXY_METHOD_NAME(CppName, RemoteName) QStringLiteral(RemoteName),
 
 #define VEL_PROXY_IMPLEMENT(Class, TABLE)                                                        \
-  const QString& Class::StaticClassName() {                                                      \
-    static const QString name = QStringLiteral(#Class);                                          \
-    return name;                                                                                 \
-  }                                                                                              \
   const QStringList& Class::StaticMethodNames() {                                                \
     static const QStringList names{TABLE(VEL_PROXY_METHOD_NAME)};                                \
     return names;                                                                                \
@@ -109,24 +111,7 @@ void ShowRemoteCallError(const QVariant& GlobalParamstr, const QVariant& RecordP
   M(Queryblurby, "QueryBlurBy") M(Querymatchby, "QueryMatchBy") M(ExchgOrdno, "ExchgOrdno")            \
   M(LoadExcel, "LoadExcel")
 
-// ---- the proxy registry: creating a proxy by its class name ---------------
-
-using TVelProxyFactory = std::function<std::unique_ptr<Tcio_base>(const QString& SvrName)>;
-
-namespace VelProxyRegistry {
-// Registers (or replaces) a class; names compare ignoring capitals.
-void Register(const QString& ClassName, TVelProxyFactory Factory);
-template <class T>
-void Register() {
-  Register(T::StaticClassName(), [](const QString& svr) { return std::make_unique<T>(svr); });
-}
-bool IsRegistered(const QString& ClassName);
-// nullptr when the name is not registered.
-std::unique_ptr<Tcio_base> Create(const QString& ClassName, const QString& SvrName);
-// Registered class names, in the order of registration.
-QStringList ClassNames();
-}  // namespace VelProxyRegistry
-
 // Registers the proxies of the core library (system, user, format, design,
-// data, query, function, file, sequence number and data dictionaries).
+// data, query, function, file, sequence number and data dictionaries) in
+// the class registry.
 void RegisterCoreProxyClasses();

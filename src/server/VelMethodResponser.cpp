@@ -43,8 +43,8 @@ bool TVelMethodResponser::Execute() {
   std::unique_ptr<Tcio_base> proxy;
   try {
     Log(QStringLiteral("Begin Invoke: ") + className + QLatin1Char('.') + methodName);
-    proxy = VelProxyRegistry::Create(className, QString());
-    if (!proxy) throw EVelError(QStringLiteral("Class %1 not found").arg(className));
+    // Only a proxy is made here: any other class the registry holds is refused.
+    proxy = VelClassRegistry().Create<Tcio_base>(className, QString());
     proxy->SetSilenceMode(true);
     result = proxy->InvokeMethodByName(methodName, globalParamstr, recordParamstr, sessionParamstr, rstno, rststr,
                                        rstrs);

@@ -1,5 +1,5 @@
 // The proxies on the in-process path (a fake business server), the
-// location table and the proxy registry.
+// location table and the proxies in the class registry.
 #include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
@@ -232,18 +232,52 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
   }
 }
 
-TEST(ProxyRegistry, CreatesByClassNameIgnoringCapitals) {
+TEST(ProxyRegistry, ProxiesAreClassesOfTheOneRegistryFoundIgnoringCapitals) {
   TVelTestFakeServer fake;
   RegisterCoreProxyClasses();
-  const QStringList names = VelProxyRegistry::ClassNames();
   for (const char* name : {"Tcio_sys_system", "Tcio_sys_user", "Tcio_sys_format", "Tcio_sys_design", "Tcio_sys_data",
                            "Tcio_sys_query", "Tcio_sys_function", "Tcio_sys_file", "Tcio_sys_sequenceno",
-                           "Tcio_sys_datadic", "Tcio_sys_datadic_desc"})
-    EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
-  auto proxy = VelProxyRegistry::Create(QStringLiteral("tcio_SYS_data"), QString());
+                           "Tcio_sys_datadic", "Tcio_sys_datadic_desc"}) {
+    EXPECT_TRUE(VelClassRegistry().InheritsFrom(QString::fromLatin1(name).toUpper(), QStringLiteral("tcio_base")))
+        << name;
+  }
+  auto proxy = VelClassRegistry().Create<Tcio_base>(QStringLiteral("tcio_SYS_data"), QString());
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->ClassName(), QStringLiteral("Tcio_sys_data"));
-  EXPECT_FALSE(VelProxyRegistry::Create(QStringLiteral("Tcio_sys_nothing"), QString()));
+  EXPECT_FALSE(proxy->RemoteMode());
+  EXPECT_THROW(VelClassRegistry().Create<Tcio_base>(QStringLiteral("Tcio_sys_nothing"), QString()), EVelClassNotFound);
+  // The root itself is found but made by no factory.
+  EXPECT_TRUE(VelClassRegistry().GetClass(QStringLiteral("Tcio_base"))->IsAbstract());
+  EXPECT_THROW(VelClassRegistry().Create<Tcio_base>(QStringLiteral("Tcio_base"), QString()), EVelClassError);
+}
+
+namespace clash {
+// Another proxy under a name already taken (capitals aside).
+class Tcio_sys_DATA : public Tcio_base {
+  VEL_CLASS(Tcio_sys_DATA, Tcio_base)
+  explicit Tcio_sys_DATA(const QString& svr) : Tcio_base(svr, StaticClassName(), {}) {}
+};
+// A class of another kind.
+class TNotAProxy {
+  VEL_ROOT_CLASS(TNotAProxy, const QString&)
+  explicit TNotAProxy(const QString&) { ++Made; }
+  virtual ~TNotAProxy() = default;
+  static inline int Made = 0;
+};
+}  // namespace clash
+
+TEST(ProxyRegistry, RefusesAProxyNameTwiceAndClassesOfAnotherKind) {
+  TVelTestFakeServer fake;
+  TVelClassRegistry reg;
+  reg.RegisterClass<Tcio_sys_data>();
+  reg.RegisterClass<Tcio_sys_data>();  // the same class again changes nothing
+  EXPECT_THROW(reg.RegisterClass<clash::Tcio_sys_DATA>(), EVelClassError);
+  EXPECT_EQ(reg.Create<Tcio_base>(QStringLiteral("TCIO_SYS_DATA"), QString())->ClassName(),
+            QStringLiteral("Tcio_sys_data"));
+
+  reg.RegisterClass<clash::TNotAProxy>();
+  EXPECT_THROW(reg.Create<Tcio_base>(QStringLiteral("TNotAProxy"), QString()), EVelClassError);
+  EXPECT_EQ(clash::TNotAProxy::Made, 0);
 }
 
 TEST(Proxy, GetNextSequenceNoReadsSeqnoAndReportsFailure) {

@@ -78,8 +78,18 @@ TEST(Exchange, MessageLinesThatLookLikeTheEndMarkerArriveIntact) {
   EXPECT_EQ(c.rststr, text + QStringLiteral("\r\n"));
 }
 
+// A class of the registry that is no proxy: a request naming it must not
+// make one.
+int gNotAProxyMade = 0;
+class TNotAProxy {
+  VEL_ROOT_CLASS(TNotAProxy, const QString&)
+  explicit TNotAProxy(const QString&) { ++gNotAProxyMade; }
+  virtual ~TNotAProxy() = default;
+};
+
 TEST(Exchange, ServerSideFailuresAnswerResultZeroWithTheMessage) {
   TServiceHarness h;
+  VelClassRegistry().RegisterClass<TNotAProxy>();
   struct Case {
     QString object;
     QString method;
@@ -87,6 +97,9 @@ TEST(Exchange, ServerSideFailuresAnswerResultZeroWithTheMessage) {
   } cases[] = {
       {QStringLiteral("Tcio_sys_nothing"), QStringLiteral("Query"), QStringLiteral("Class Tcio_sys_nothing not found\r\n")},
       {QStringLiteral("Tcio_sys_system"), QStringLiteral("Logon"), QStringLiteral("不可识别的函数名：Logon\r\n")},
+      {QStringLiteral("tnotaproxy"), QStringLiteral("Query"), QStringLiteral("Class TNotAProxy is not a Tcio_base\r\n")},
+      {QStringLiteral("Tcio_base"), QStringLiteral("Query"),
+       QStringLiteral("Cannot create an instance of the abstract class Tcio_base\r\n")},
   };
   for (const Case& k : cases) {
     TVelTcpMethodRequester r(k.object, QStringLiteral("127.0.0.1"), h.Port());
@@ -97,6 +110,7 @@ TEST(Exchange, ServerSideFailuresAnswerResultZeroWithTheMessage) {
     EXPECT_FALSE(c.rstrs.isValid());
   }
   EXPECT_EQ(h.Fake.CallCount(), 0);
+  EXPECT_EQ(gNotAProxyMade, 0);
 
   h.Fake.SetThrow(QStringLiteral("数据库连接失败"));
   TVelTcpMethodRequester r(QStringLiteral("tcio_SYS_data"), QStringLiteral("127.0.0.1"), h.Port());
