@@ -135,20 +135,36 @@ TVelParameters::TVelParameters(const QVariant& paramstr) : TVelParameters() { Se
 
 TVelParameters::~TVelParameters() = default;
 
-int TVelParameters::FindRow(const QString& Name) const {
-  const int n = AdoDataSet->RecordCount();
+void TVelParameters::CheckIndex() const {
+  const TVelRecordset& rs = *AdoDataSet;
+  if (FIndexed == &rs && FIndexStamp == rs.ChangeStamp()) return;
+  FIndex.clear();
+  FIndexHasDuplicates = false;
+  const int n = rs.RecordCount();
+  FIndex.reserve(n);
   for (int i = 0; i < n; ++i) {
-    const QVariant v = AdoDataSet->ValueAt(i, pcName);
-    if (!VarIsNull(v) && v.toString().compare(Name, Qt::CaseInsensitive) == 0) return i;
+    if (rs.IsNullAt(i, pcName)) continue;
+    const QString key = NameKey(rs.TextAt(i, pcName));
+    if (FIndex.contains(key))
+      FIndexHasDuplicates = true;  // the first row of a name is the one found
+    else
+      FIndex.insert(key, rs.BookmarkAt(i));
   }
-  return -1;
+  FIndexed = &rs;
+  FIndexStamp = rs.ChangeStamp();
+}
+
+int TVelParameters::FindKey(const QString& Key) const {
+  CheckIndex();
+  const TVelBookmark bm = FIndex.value(Key, 0);
+  return bm ? AdoDataSet->ViewRowOf(bm) : -1;
 }
 
 QVariant TVelParameters::RowValue(const TVelRecordset& Rs, int ViewRow) {
   static constexpr int order[] = {pcString, pcInteger, pcFloat, pcDateTime, pcBoolean, pcMemo, pcBlob};
   for (int col : order) {
+    if (Rs.IsNullAt(ViewRow, col)) continue;
     const QVariant v = Rs.ValueAt(ViewRow, col);
-    if (VarIsNull(v)) continue;
     switch (col) {
       case pcInteger: return QString::number(v.toLongLong());
       case pcFloat: return VelFloatToStr(v.toDouble());
@@ -166,12 +182,25 @@ void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
   // Convert first: a value that cannot be stored leaves the old entry alone.
   QVariantList row;
   if (!VarIsEmpty(Value)) row = MakeParamRow(name, Value);
-  const int old = FindRow(name);
+  const QString key = NameKey(name);
+  const int old = FindKey(key);  // the index is in step from here
   if (!row.isEmpty()) AdoDataSet->AppendRecord(row);
   if (old >= 0) {
     AdoDataSet->SetRecNo(old + 1);
     AdoDataSet->Delete();
   }
+  // A filter or sort may place the new row anywhere; with two rows of one
+  // name a later one comes forward.
+  const TVelRecordset& rs = *AdoDataSet;
+  if (FIndexHasDuplicates || !rs.Filter().isEmpty() || !rs.Sort().isEmpty()) {
+    DropIndex();
+    return;
+  }
+  if (row.isEmpty())
+    FIndex.remove(key);
+  else
+    FIndex.insert(key, rs.BookmarkAt(rs.RecordCount() - 1));
+  FIndexStamp = rs.ChangeStamp();
 }
 
 QVariant TVelParameters::GetValue(const QString& Name) const {
@@ -221,9 +250,13 @@ void TVelParameters::SetStr(const QVariant& Value) {
     // A new recordset, so other holders of the old paramstr keep theirs.
     AdoDataSet = CreateParamRecordset();
     FList.clear();
+    DropIndex();
     return;
   }
-  if (IsParamstr(Value)) AdoDataSet = VarToRecordset(Value);
+  if (IsParamstr(Value)) {
+    AdoDataSet = VarToRecordset(Value);
+    DropIndex();
+  }
 }
 
 void TVelParameters::AddParamstr(const QVariant& ParamStr) {
@@ -237,7 +270,41 @@ void TVelParameters::AddParamstr(const QVariant& ParamStr) {
   const int n = rs->RecordCount();
   entries.reserve(n);
   for (int i = 0; i < n; ++i) entries.append({rs->ValueAt(i, pcName).toString(), RowValue(*rs, i)});
-  for (const auto& e : entries) SetValue(e.first, e.second);
+  MergeRows(entries);
+}
+
+// The outcome of SetValue for every entry in turn, in one pass: the rows of
+// the names merged go, and each name's last entry with a value comes at the
+// end, in the order of those last entries.
+void TVelParameters::MergeRows(const QList<QPair<QString, QVariant>>& Entries) {
+  TVelRecordset& rs = *AdoDataSet;
+  CheckIndex();
+  if (FIndexHasDuplicates || !rs.Filter().isEmpty() || !rs.Sort().isEmpty() ||
+      rs.State() != TVelDataSetState::dsBrowse) {
+    for (const auto& e : Entries) SetValue(e.first, e.second);
+    return;
+  }
+  QList<QString> keys;
+  keys.reserve(Entries.size());
+  QHash<QString, qsizetype> last;
+  last.reserve(Entries.size());
+  for (qsizetype i = 0; i < Entries.size(); ++i) {
+    keys.append(NameKey(Entries[i].first.toLower()));
+    last.insert(keys[i], i);
+  }
+  // Converted before anything changes.
+  std::vector<QVariantList> rows;
+  rows.reserve(size_t(last.size()));
+  for (qsizetype i = 0; i < Entries.size(); ++i)
+    if (last.value(keys[i]) == i && !VarIsEmpty(Entries[i].second))
+      rows.push_back(MakeParamRow(Entries[i].first.toLower(), Entries[i].second));
+  std::vector<int> gone;
+  for (auto it = last.cbegin(); it != last.cend(); ++it) {
+    const auto found = FIndex.constFind(it.key());
+    if (found != FIndex.cend()) gone.push_back(rs.ViewRowOf(*found));
+  }
+  rs.DeleteRows(gone);
+  for (const QVariantList& row : rows) rs.AppendRecord(row);
 }
 
 QString TVelParameters::ReplacePlaceholders(const TVelParameters* SessionParams, const QString& Text) const {

@@ -10,6 +10,7 @@
 // A set is used by one thread at a time.
 #include "platform/ado/VelRecordset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,11 +94,26 @@ public:
   static bool IsParamstr(const QVariant& Value);
 
 private:
-  int FindRow(const QString& Name) const;
+  int FindRow(const QString& Name) const { return FindKey(NameKey(Name)); }
+  int FindKey(const QString& Key) const;
+  // The key of a name in the index: compared ignoring capitals.
+  static QString NameKey(const QString& Name) { return Name.toCaseFolded(); }
   static QVariant RowValue(const TVelRecordset& Rs, int ViewRow);
+  // Brings the name index in step with the recordset (rebuilt when the
+  // recordset changed other than through SetValue).
+  void CheckIndex() const;
+  void DropIndex() const { FIndexed = nullptr; }
+  void MergeRows(const QList<QPair<QString, QVariant>>& Entries);
 
   mutable QStringList FList;
   TVelRecordsetPtr AdoDataSet;
+  // The first row of every name (capitals folded) by its bookmark, so rows
+  // deleted before it leave it alone; valid while FIndexed is the recordset
+  // and FIndexStamp its change stamp.
+  mutable QHash<QString, TVelBookmark> FIndex;
+  mutable const TVelRecordset* FIndexed = nullptr;
+  mutable quint64 FIndexStamp = 0;
+  mutable bool FIndexHasDuplicates = false;
 };
 
 // A float as the general format writes it: up to 15 significant digits,

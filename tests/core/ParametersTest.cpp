@@ -303,3 +303,94 @@ TEST(Parameters, ExtractParamBindings) {
   EXPECT_EQ(target.GetValue(QStringLiteral("客户")).toString(), QStringLiteral("甲"));
   EXPECT_EQ(target.GetValue(QStringLiteral("数量")).toString(), "3");
 }
+
+// The name index must follow every change of the rows, whoever makes it.
+TEST(Parameters, LookUpFollowsRenamesAndDeletesThroughTheRecordset) {
+  TVelParameters a;
+  a.SetValue("x", "1");
+  a.SetValue("y", "2");
+  a.SetValue("z", "3");
+  ASSERT_EQ(a.GetValue("Y").toString(), "2");  // the index is built here
+  TVelRecordset& rs = *a.Recordset();
+
+  // A rename of a row, made on the recordset itself.
+  rs.SetRecNo(2);
+  rs.Edit();
+  rs.SetValue(TVelParameters::pcName, QStringLiteral("w"));
+  rs.Post();
+  EXPECT_FALSE(a.Exists("y"));
+  EXPECT_EQ(a.GetValue("W").toString(), "2");
+
+  // A delete on the recordset: the rows behind move up.
+  rs.SetRecNo(1);
+  rs.Delete();
+  EXPECT_FALSE(a.Exists("x"));
+  EXPECT_EQ(a.GetValue("w").toString(), "2");
+  EXPECT_EQ(a.GetValue("z").toString(), "3");
+
+  // Changes through another set on the same paramstr.
+  TVelParameters b;
+  b.SetStr(VarFromRecordset(a.Recordset()));
+  b.SetValue("z", QVariant());
+  b.SetValue("v", "4");
+  EXPECT_FALSE(a.Exists("z"));
+  EXPECT_EQ(a.GetValue("v").toString(), "4");
+  EXPECT_EQ(ParamNamesByPosition(a), (QStringList{"w", "v"}));
+}
+
+TEST(Parameters, LookUpAfterRemovingAndReplacingEntries) {
+  TVelParameters p;
+  const QStringList names{"a", "b", "c", "d", "e"};
+  for (int i = 0; i < names.size(); ++i) p.SetValue(names[i], i);
+  p.SetValue("C", QVariant());  // removed: the rows behind it move up
+  p.SetValue("A", 10);          // replaced: moves to the end
+  p.SetValue("d", VarNull());   // kept without a value
+  const struct {
+    const char* name;
+    bool exists;
+    const char* value;
+  } cases[] = {{"a", true, "10"}, {"B", true, "1"}, {"c", false, ""}, {"d", true, ""}, {"E", true, "4"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(p.Exists(c.name), c.exists) << c.name;
+    EXPECT_EQ(p.GetValue(c.name).toString(), QString::fromLatin1(c.value)) << c.name;
+  }
+  EXPECT_EQ(ParamNamesByPosition(p), (QStringList{"b", "e", "a", "d"}));
+  p.Clear();
+  EXPECT_FALSE(p.Exists("b"));
+  p.SetValue("b", 5);
+  EXPECT_EQ(p.GetValue("b").toString(), "5");
+}
+
+// A paramstr written by other code may hold the same name in other capitals,
+// on either side of a merge: the outcome is that of setting every entry in turn.
+TEST(Parameters, MergeOfNamesThatDifferOnlyInCapitals) {
+  auto raw = TVelParameters::CreateParamRecordset();
+  raw->AppendRecord({QStringLiteral("NAME"), QStringLiteral("x")});
+  raw->AppendRecord({QStringLiteral("Other")});  // no value: removes the name
+  raw->AppendRecord({QStringLiteral("name"), QStringLiteral("y")});
+  raw->AppendRecord({QStringLiteral("NEW"), QStringLiteral("z")});
+  TVelParameters target;
+  target.SetValue("Name", "old");
+  target.SetValue("OTHER", "2");
+  target.SetValue("keep", "3");
+  target.AddParamstr(VarFromRecordset(raw));
+  EXPECT_EQ(ParamNamesByPosition(target), (QStringList{"keep", "name", "new"}));
+  EXPECT_EQ(target.GetValue("NAME").toString(), "y");
+  EXPECT_EQ(target.GetValue("New").toString(), "z");
+  EXPECT_FALSE(target.Exists("other"));
+
+  // The target itself holds one name twice: the first row is the one found,
+  // and every merged value replaces one row as SetValue does.
+  auto twice = TVelParameters::CreateParamRecordset();
+  twice->AppendRecord({QStringLiteral("Dup"), QStringLiteral("1")});
+  twice->AppendRecord({QStringLiteral("DUP"), QStringLiteral("2")});
+  TVelParameters t(VarFromRecordset(twice));
+  EXPECT_EQ(t.GetValue("dup").toString(), "1");
+  TVelParameters source;
+  source.SetValue("dup", "3");
+  t.AddParamstr(source.Str());
+  EXPECT_EQ(ParamNamesByPosition(t), (QStringList{"DUP", "dup"}));
+  EXPECT_EQ(t.GetValue("dup").toString(), "2");
+  t.SetValue("Dup", QVariant());
+  EXPECT_EQ(t.GetValue("dup").toString(), "3");
+}

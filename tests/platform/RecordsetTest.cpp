@@ -45,6 +45,34 @@ TEST(Recordset, CursorAndValues) {
   EXPECT_EQ(Names(*rs), (QStringList{"Wang", "li", "Zhao", "Liu"}));
 }
 
+// Field look-up by name ignores capitals (beyond ASCII too) on every way a
+// field list is made.
+TEST(Recordset, FieldLookUpOnEveryFieldList) {
+  auto rs = TVelRecordset::Create();
+  for (const char* name : {"Id", "Ärger", "名称", "Straße", "x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9"})
+    rs->AddField(QString::fromUtf8(name), TVelFieldType::ftWideString, 10);
+  rs->AppendRecord({"1"});
+  const auto check = [](const TVelRecordset& r, const char* what) {
+    EXPECT_EQ(r.FieldIndex("ID"), 0) << what;
+    EXPECT_EQ(r.FieldIndex(QString::fromUtf8("äRGER")), 1) << what;
+    EXPECT_EQ(r.FieldIndex(QString::fromUtf8("名称")), 2) << what;
+    EXPECT_EQ(r.FieldIndex(QString::fromUtf8("STRASSE")), -1) << what;
+    EXPECT_EQ(r.FieldIndex("X9"), 12) << what;
+    EXPECT_EQ(r.FieldIndex("x10"), -1) << what;
+    EXPECT_THROW(r.FieldByName("nothing"), EVelError) << what;
+  };
+  check(*rs, "added");
+  check(*rs->Clone(), "clone");
+  check(*rs->CloneStructure(), "structure");
+  check(*TVelRecordset::LoadFromBytes(rs->SaveToBytes()), "loaded");
+  auto other = TVelRecordset::Create();
+  other->AddField("only", TVelFieldType::ftInteger);
+  other->CopyFrom(*rs);
+  check(*other, "copied");
+  rs->CopyFrom(*TVelRecordset::Create());
+  EXPECT_EQ(rs->FieldIndex("id"), -1);
+}
+
 TEST(Recordset, EmptyRecordsetIsBofAndEof) {
   auto rs = TVelRecordset::Create();
   rs->AddField("a", TVelFieldType::ftInteger);

@@ -571,7 +571,45 @@ int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, b
   if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
   FFields.push_back(TVelFieldDef{name, type, size, required});
   FColumns.emplace_back(type);
+  IndexFields();
+  ++FChangeStamp;
   return int(FFields.size()) - 1;
+}
+
+namespace VelRecordsetFieldIndex {
+
+// A hash of a name with capitals folded code point by code point, as
+// QString::compare ignoring capitals folds them: names that compare equal
+// hash equal.
+quint32 FoldedHash(QStringView name) {
+  quint32 h = 2166136261u;
+  const qsizetype n = name.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = name[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && name[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+    h = (h ^ quint32(QChar::toCaseFolded(c))) * 16777619u;
+  }
+  return h;
+}
+
+}  // namespace VelRecordsetFieldIndex
+
+void TVelRecordset::IndexFields() {
+  const size_t n = size_t(FFields.size());
+  FFieldHashes.resize(n);
+  size_t slotCount = 8;
+  while (slotCount < n * 2) slotCount *= 2;
+  FFieldSlots.assign(slotCount, -1);
+  const size_t mask = slotCount - 1;
+  // In field order: of two fields of one name the first is found first.
+  for (size_t f = 0; f < n; ++f) {
+    const quint32 h = VelRecordsetFieldIndex::FoldedHash(FFields[qsizetype(f)].Name);
+    FFieldHashes[f] = h;
+    size_t i = h & mask;
+    while (FFieldSlots[i] >= 0) i = (i + 1) & mask;
+    FFieldSlots[i] = int(f);
+  }
 }
 
 namespace VelRecordsetSort {
@@ -639,9 +677,14 @@ const TVelFieldDef& TVelRecordset::FieldDef(int index) const {
 }
 
 int TVelRecordset::FieldIndex(const QString& name) const {
-  for (int i = 0; i < FFields.size(); ++i)
-    if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  if (FFields.isEmpty()) return -1;
+  const quint32 h = VelRecordsetFieldIndex::FoldedHash(name);
+  const size_t mask = FFieldSlots.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const int f = FFieldSlots[i];
+    if (f < 0) return -1;
+    if (FFieldHashes[size_t(f)] == h && FFields[f].Name.compare(name, Qt::CaseInsensitive) == 0) return f;
+  }
 }
 
 int TVelRecordset::FieldByName(const QString& name) const {
@@ -733,6 +776,19 @@ int TVelRecordset::RowIndexOfBookmark(TVelBookmark bm) const {
   return int(it - FIds.begin());
 }
 
+TVelBookmark TVelRecordset::BookmarkAt(int viewRow) const {
+  if (viewRow < 0 || viewRow >= int(FView.size())) return 0;
+  return FIds[size_t(FView[size_t(viewRow)])];
+}
+
+int TVelRecordset::ViewRowOf(TVelBookmark bm) const {
+  const int row = RowIndexOfBookmark(bm);
+  if (row < 0) return -1;
+  if (!FFilter && FSortKeys.empty()) return row;  // the view is every row in row order
+  auto it = std::find(FView.begin(), FView.end(), row);
+  return it == FView.end() ? -1 : int(it - FView.begin());
+}
+
 bool TVelRecordset::BookmarkValid(TVelBookmark bm) const {
   const int row = RowIndexOfBookmark(bm);
   if (row < 0) return false;
@@ -813,15 +869,12 @@ QVariant TVelRecordset::ValueAt(int viewRow, int field) const {
 
 bool TVelRecordset::IsNull(int field) const { return VarIsNull(Value(field)); }
 
-QString TVelRecordset::AsString(int field) const {
-  const QVariant v = Value(field);
-  if (VarIsNull(v)) return QString();
-  return VariantText(v);
-}
+namespace VelRecordsetTypedReads {
 
-qint64 TVelRecordset::AsInteger(int field) const {
-  const QVariant v = Value(field);
-  if (VarIsNull(v)) return 0;
+// The As… conversions of one value, shared by the current-row and the
+// view-row reads.
+qint64 IntegerOf(const QVariant& v) {
+  if (VarIsEmptyOrNull(v)) return 0;
   qint64 i = 0;
   if (ToInt64(v, i)) return i;
   double d = 0;
@@ -829,25 +882,118 @@ qint64 TVelRecordset::AsInteger(int field) const {
   throw EVelConvertError(QStringLiteral("“%1”不是有效的整数。").arg(VariantText(v)));
 }
 
-double TVelRecordset::AsFloat(int field) const {
-  const QVariant v = Value(field);
-  if (VarIsNull(v)) return 0;
+double FloatOf(const QVariant& v) {
+  if (VarIsEmptyOrNull(v)) return 0;
   double d = 0;
   if (!ToDouble(v, d)) throw EVelConvertError(QStringLiteral("“%1”不是有效的浮点数。").arg(VariantText(v)));
   return d;
 }
 
-bool TVelRecordset::AsBoolean(int field) const {
-  const QVariant v = Value(field);
-  if (VarIsNull(v)) return false;
-  return ConvertForField(TVelFieldType::ftBoolean, v, FFields[field].Name).toBool();
+bool BooleanOf(const QVariant& v, const QString& fieldName) {
+  if (VarIsEmptyOrNull(v)) return false;
+  return TVelRecordset::ConvertForField(TVelFieldType::ftBoolean, v, fieldName).toBool();
 }
 
-QDateTime TVelRecordset::AsDateTime(int field) const {
-  const QVariant v = Value(field);
-  if (VarIsNull(v)) return QDateTime();
-  return ConvertForField(TVelFieldType::ftDateTime, v, FFields[field].Name).toDateTime();
+QDateTime DateTimeOf(const QVariant& v, const QString& fieldName) {
+  if (VarIsEmptyOrNull(v)) return QDateTime();
+  return TVelRecordset::ConvertForField(TVelFieldType::ftDateTime, v, fieldName).toDateTime();
 }
+
+}  // namespace VelRecordsetTypedReads
+
+using namespace VelRecordsetTypedReads;
+
+const TVelRecordset::Column& TVelRecordset::CellColumn(int viewRow, int field, size_t& row) const {
+  if (viewRow < 0 || viewRow >= int(FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
+  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  row = size_t(FView[size_t(viewRow)]);
+  return FColumns[size_t(field)];
+}
+
+bool TVelRecordset::IsNullAt(int viewRow, int field) const {
+  size_t row = 0;
+  return CellColumn(viewRow, field, row).IsNull(row);
+}
+
+QString TVelRecordset::TextAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return QString();
+  if (c.kind == Column::Text) return c.TextAt(c.spans[row]);
+  return VariantText(c.Get(row));
+}
+
+qint64 TVelRecordset::IntegerAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return 0;
+  if (c.kind == Column::Int32) return c.i32[row];
+  if (c.kind == Column::Int64) return c.i64[row];
+  return IntegerOf(c.Get(row));
+}
+
+double TVelRecordset::FloatAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return 0;
+  if (c.kind == Column::Real) return c.reals[row];
+  if (c.kind == Column::Int32) return double(c.i32[row]);
+  return FloatOf(c.Get(row));
+}
+
+bool TVelRecordset::BooleanAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return false;
+  if (c.kind == Column::Bool) return c.bools[row] != 0;
+  return BooleanOf(c.Get(row), FFields[field].Name);
+}
+
+QDate TVelRecordset::DateAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return QDate();
+  if (c.kind == Column::Date) return c.dates[row];
+  return DateTimeOf(c.Get(row), FFields[field].Name).date();
+}
+
+QDateTime TVelRecordset::DateTimeAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return QDateTime();
+  if (c.kind == Column::DateTime) return c.stamps[row];
+  return DateTimeOf(c.Get(row), FFields[field].Name);
+}
+
+QByteArray TVelRecordset::BytesAt(int viewRow, int field) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.IsNull(row)) return QByteArray();
+  if (c.kind == Column::Blob) return c.blobs[row];
+  return c.Get(row).toByteArray();
+}
+
+bool TVelRecordset::TextViewAt(int viewRow, int field, QStringView& View) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.kind != Column::Text || c.IsNull(row)) return false;
+  View = c.TextView(c.spans[row]);
+  return true;
+}
+
+QString TVelRecordset::AsString(int field) const {
+  const QVariant v = Value(field);
+  if (VarIsNull(v)) return QString();
+  return VariantText(v);
+}
+
+qint64 TVelRecordset::AsInteger(int field) const { return IntegerOf(Value(field)); }
+
+double TVelRecordset::AsFloat(int field) const { return FloatOf(Value(field)); }
+
+bool TVelRecordset::AsBoolean(int field) const { return BooleanOf(Value(field), FFields[field].Name); }
+
+QDateTime TVelRecordset::AsDateTime(int field) const { return DateTimeOf(Value(field), FFields[field].Name); }
 
 void TVelRecordset::Append() {
   if (FState != TVelDataSetState::dsBrowse) Post();
@@ -876,6 +1022,7 @@ void TVelRecordset::Post() {
   for (int i = 0; i < FFields.size(); ++i)
     if (FFields[i].Required && !FBuffer[i].isValid())
       throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(FFields[i].Name));
+  ++FChangeStamp;
   TVelBookmark keep = 0;
   if (FState == TVelDataSetState::dsInsert) {
     for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(FBuffer[i]);
@@ -912,6 +1059,7 @@ void TVelRecordset::Delete() {
   if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有记录，不能删除。"));
   const int row = FView[size_t(FCursor)];
   const int cursor = FCursor;
+  ++FChangeStamp;
   for (Column& c : FColumns) c.Erase(size_t(row));
   FIds.erase(FIds.begin() + row);
   FView.erase(FView.begin() + cursor);
@@ -920,6 +1068,21 @@ void TVelRecordset::Delete() {
   FCursor = FView.empty() ? 0 : std::min(cursor, int(FView.size()) - 1);
   FEof = FView.empty();
   FBof = FView.empty();
+}
+
+void TVelRecordset::DeleteRows(const std::vector<int>& viewRows) {
+  if (FState != TVelDataSetState::dsBrowse) Cancel();
+  std::vector<char> drop(FIds.size(), 0);
+  bool any = false;
+  for (int v : viewRows)
+    if (v >= 0 && v < int(FView.size())) any = drop[size_t(FView[size_t(v)])] = 1;
+  if (!any) return;
+  for (Column& c : FColumns) c.EraseRows(drop);
+  size_t kept = 0;
+  for (size_t r = 0; r < FIds.size(); ++r)
+    if (!drop[r]) FIds[kept++] = FIds[r];
+  FIds.resize(kept);
+  RebuildView(0);
 }
 
 void TVelRecordset::AppendRecord(const QVariantList& values) {
@@ -949,6 +1112,7 @@ void TVelRecordset::LoadRow(QVector<QVariant>&& values) {
   DropPartialRow();
   for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(values[i]);
   FIds.push_back(FNextId++);
+  ++FChangeStamp;
 }
 
 void TVelRecordset::ReserveRows(qsizetype rows) {
@@ -983,6 +1147,7 @@ void TVelRecordset::LoadEndRow() {
   if (FLoadField != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
   FLoadField = 0;
   FIds.push_back(FNextId++);
+  ++FChangeStamp;
 }
 
 // Cells of a row that an error left unfinished go.
@@ -1002,6 +1167,7 @@ void TVelRecordset::EndLoad() {
 void TVelRecordset::EmptyDataSet() {
   Cancel();
   DropPartialRow();
+  ++FChangeStamp;
   for (Column& c : FColumns) c.Clear();
   FIds.clear();
   FView.clear();
@@ -1039,6 +1205,7 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
 bool TVelRecordset::RowMatchesFilter(int row) const { return !FFilter || EvalFilter(*FFilter, row); }
 
 void TVelRecordset::RebuildView(TVelBookmark keep) {
+  ++FChangeStamp;
   DropPartialRow();
   const int rows = RowCount();
   FView.clear();
@@ -1114,6 +1281,8 @@ TVelRecordsetPtr TVelRecordset::Clone() const {
 TVelRecordsetPtr TVelRecordset::CloneStructure() const {
   auto rs = std::make_shared<TVelRecordset>();
   rs->FFields = FFields;
+  rs->FFieldHashes = FFieldHashes;
+  rs->FFieldSlots = FFieldSlots;
   for (const TVelFieldDef& f : FFields) rs->FColumns.emplace_back(f.DataType);
   return rs;
 }
@@ -1122,6 +1291,8 @@ void TVelRecordset::CopyFrom(const TVelRecordset& other) {
   if (&other == this) return;
   Cancel();
   FFields = other.FFields;
+  FFieldHashes = other.FFieldHashes;
+  FFieldSlots = other.FFieldSlots;
   DropPartialRow();
   FColumns = other.FColumns;
   FIds = other.FIds;
@@ -1299,6 +1470,7 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
     rs->FFields.push_back(f);
     rs->FColumns.emplace_back(f.DataType);
   }
+  rs->IndexFields();
   const QString filter = r.Text();
   const QString sort = r.Text();
   const quint32 rowCount = r.Num<quint32>();

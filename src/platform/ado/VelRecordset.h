@@ -102,6 +102,11 @@ public:
   bool BookmarkValid(TVelBookmark bm) const;
   // Moves to the row; false (cursor unchanged) when it is not in the view.
   bool GotoBookmark(TVelBookmark bm);
+  // The bookmark of a row of the view (0-based); 0 outside the view.
+  TVelBookmark BookmarkAt(int viewRow) const;
+  // Where a bookmarked row stands in the view (0-based); -1 when it is not
+  // in the view. Without filter and sort a binary search, else a scan.
+  int ViewRowOf(TVelBookmark bm) const;
 
   // Finds the first row (in view order) whose field equals value (texts
   // compared ignoring capitals when caseInsensitive) and moves there.
@@ -128,6 +133,29 @@ public:
   // Value of any row of the view, without moving the cursor (0-based).
   QVariant ValueAt(int viewRow, int field) const;
 
+  // ---- typed reads of any row of the view (0-based), without a QVariant --
+  // Each reads a cell as the As… read of the current row would (Null gives
+  // 0, false, the empty text or an invalid date); a row or field outside
+  // raises EVelListError, as ValueAt does.
+  bool IsNullAt(int viewRow, int field) const;
+  QString TextAt(int viewRow, int field) const;
+  qint64 IntegerAt(int viewRow, int field) const;
+  double FloatAt(int viewRow, int field) const;
+  bool BooleanAt(int viewRow, int field) const;
+  QDate DateAt(int viewRow, int field) const;
+  QDateTime DateTimeAt(int viewRow, int field) const;
+  // The bytes of a cell (a blob's own; other values as QVariant gives them).
+  QByteArray BytesAt(int viewRow, int field) const;
+  // The characters of a text cell where they lie: false (View untouched)
+  // for Null and for a cell kept in another form. The view is valid until
+  // the recordset next changes.
+  bool TextViewAt(int viewRow, int field, QStringView& View) const;
+
+  // Grows with every change of fields, rows, values, filter or sort (cursor
+  // moves are no change), so an index kept over the rows can tell it is
+  // stale.
+  quint64 ChangeStamp() const { return FChangeStamp; }
+
   // ---- editing --------------------------------------------------------
   TVelDataSetState State() const { return FState; }
   // Starts a new row (all Null) that Post adds at the end.
@@ -142,6 +170,9 @@ public:
   void Cancel();
   // Deletes the current row; the cursor moves to the next row (or the last).
   void Delete();
+  // Deletes the rows at these view positions in one pass (positions outside
+  // the view are ignored); the cursor then stands on the first row.
+  void DeleteRows(const std::vector<int>& viewRows);
   // Appends and posts one row, values in field order (missing ones Null).
   void AppendRecord(const QVariantList& values);
   // Appends rows whose values already have their fields' types (Null as an
@@ -170,7 +201,10 @@ public:
   // field, to push one cell per field straight into, then LoadEndDirectRow.
   struct Column;
   Column& LoadTarget(int field);
-  void LoadEndDirectRow() { FIds.push_back(FNextId++); }
+  void LoadEndDirectRow() {
+    FIds.push_back(FNextId++);
+    ++FChangeStamp;
+  }
   // Removes every row; fields stay.
   void EmptyDataSet();
 
@@ -217,8 +251,15 @@ private:
   bool EvalFilter(const FilterNode& node, int row) const;
   int RowIndexOfBookmark(TVelBookmark bm) const;
   void CheckBrowse(const char* op) const;
+  const Column& CellColumn(int viewRow, int field, size_t& row) const;
+  void IndexFields();
 
   QVector<TVelFieldDef> FFields;
+  // Field look-up by name: a hash of each name with capitals folded, and
+  // an open-addressed table of field numbers (-1 free), made per field list.
+  std::vector<quint32> FFieldHashes;
+  std::vector<int> FFieldSlots;
+  quint64 FChangeStamp = 0;
   std::vector<Column> FColumns;  // one per field, each with one cell per row
   TVelPodArray<TVelBookmark> FIds;  // per row, growing with the row order
   int FLoadField = 0;              // the field the next Load… call fills

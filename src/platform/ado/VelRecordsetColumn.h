@@ -465,6 +465,25 @@ struct TVelRecordset::Column {
     if (kind == Text) MaybeCompact();
   }
 
+  // Erases every row marked in drop (one flag per row) in one pass.
+  void EraseRows(const std::vector<char>& drop) {
+    const auto keep = [&drop](auto& cells) {
+      size_t kept = 0;
+      for (size_t r = 0; r < cells.size(); ++r)
+        if (!drop[r]) {
+          if (kept != r) cells[kept] = std::move(cells[r]);
+          ++kept;
+        }
+      cells.resize(kept);
+    };
+    if (kind == Text)
+      for (size_t r = 0; r < spans.size(); ++r)
+        if (drop[r]) garbage += std::max<qint64>(spans[r].Len, 0);
+    Visit(*this, keep);
+    if (!nulls.empty()) keep(nulls);
+    if (kind == Text) MaybeCompact();
+  }
+
   void Truncate(size_t n) {
     Visit(*this, [n](auto& cells) {
       if (cells.size() > n) cells.resize(n);
