@@ -1,6 +1,6 @@
 // Script transfer and the schema cache against the real business server: a
 // fresh demo suite on each engine, and a copy of the staged program folder.
-#include "VelTestDb.h"
+#include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
 #include "core/VelConfiguration.h"
 #include "base/VelError.h"
@@ -39,23 +39,11 @@ QString SuiteFileText(const QString& name) {
 // Logs a user on through the system proxy; the global parameters of the
 // session (suite name, empty location, token), empty on failure.
 QVariant SuiteLogOn(const QString& suite, const QString& code, const QString& password) {
-  TVelParameters global, session;
-  global.SetValue(SU("帐套信息.帐套名称"), suite);
-  global.SetValue(SU("帐套信息.帐套位置"), QString());
-  global.SetValue(SU("运行信息.运行机器"), SU("test-host"));
-  session.SetValue(SU("UserCode"), code);
-  session.SetValue(SU("Password"), password);
-  Tcio_sys_system proxy{QString()};
-  proxy.SetSilenceMode(true);
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.Login(global.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1) {
-    ADD_FAILURE() << rststr.toStdString();
-    return QVariant();
-  }
-  global.AddParamstr(rstrs);
-  return global.Str();
+  TVelParameters run;
+  run.SetValue(SU("运行信息.运行机器"), SU("test-host"));
+  const QVariant global = VelTestLogOn(run.Str(), suite, code, password);
+  EXPECT_TRUE(global.isValid()) << code.toStdString();
+  return global;
 }
 
 // Copies a folder tree (the staged program folder's suites).
@@ -86,26 +74,16 @@ void ExpectDemoSchema(TVelFunctionSchema& schema) {
 using namespace ScriptSuiteTestImpl;
 
 // A demo suite on each engine, served in-process.
-class ScriptTransferSuiteTest : public TVelDbTest {
+class ScriptTransferSuiteTest : public TVelDemoSuiteTest {
 protected:
   void SetUp() override {
-    TVelDbTest::SetUp();
-    if (IsSkipped()) return;
+    TVelDemoSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     FreeDependencyChecker();
-    VelSuiteBuilder::CreateSuite(Conn(), {SuiteSourceDir() + SU("/data/suite/template.json"), SuiteSourceDir() + SU("/data/suite/demo.json")},
-                                 true);
-    TVelSuiteInfo suite;
-    suite.Name = SU("试用帐套");
-    suite.DatabaseKind = IsPg() ? SU("SqlServer") : SU("Access");
-    suite.ConnectionString = Db().ConnectionString();
-    suite.OpenOptions = Db().OpenOptions();
-    VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
   }
   void TearDown() override {
     FreeDependencyChecker();
-    VelBusinessServer::SetLocalFactory({});
-    VelCloseThreadConnections();
-    TVelDbTest::TearDown();
+    TVelDemoSuiteTest::TearDown();
   }
 
   // A column of the function's catalogue row.

@@ -52,7 +52,7 @@ void DataObjectFixture::SetUp() {
 }
 
 QVariant DataObjectFixture::FunctionGlobal(const QString& token, const std::map<QString, QVariant>& extra) const {
-  std::map<QString, QVariant> g{{QStringLiteral("帐套信息.帐套名称"), DorvaneSuiteName()},
+  std::map<QString, QVariant> g{{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                 {QStringLiteral("用户信息.会话令牌"), token},
                                 {QStringLiteral("功能信息.功能名称"), kGoodsFunction},
                                 {QStringLiteral("功能信息.数据名称"), kGoods},

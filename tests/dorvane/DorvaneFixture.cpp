@@ -1,17 +1,9 @@
 #include "DorvaneFixture.h"
 
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "core/VelMethodRequest.h"
 #include "dorvane/security/VelLogon.h"
 
 #include <QDir>
-
-QStringList DorvaneSeeds() {
-  QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  if (src.isEmpty()) src = QStringLiteral(VELMOR_TEST_SOURCE_DIR);
-  const QDir d(src + QStringLiteral("/data/suite"));
-  return {d.filePath(QStringLiteral("template.json")), d.filePath(QStringLiteral("demo.json"))};
-}
 
 QVariant Params(const std::map<QString, QVariant>& values) {
   TVelParameters p;
@@ -26,12 +18,11 @@ QString ParamText(const QVariant& paramstr, const QString& name) {
 }
 
 void DorvaneTest::SetUp() {
-  TVelDbTest::SetUp();
-  if (IsSkipped()) return;
+  TVelDemoSuiteTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
   VelLogon::ResetFailures();
   FOptions.FailureDelayMs = 20;
   FOptions.FailureDelayMaxMs = 100;
-  VelSuiteBuilder::CreateSuite(Conn(), DorvaneSeeds(), true);
   FServer = ServerFor(Suite());
   if (IsTcp()) {
     auto server = FServer;
@@ -68,17 +59,7 @@ void DorvaneTest::TearDown() {
     VelBusinessServer::SetLocalFactory({});
   }
   FServer.reset();
-  VelCloseThreadConnections();
-  TVelDbTest::TearDown();
-}
-
-TVelSuiteInfo DorvaneTest::Suite() {
-  TVelSuiteInfo s;
-  s.Name = DorvaneSuiteName();
-  s.DatabaseKind = IsPg() ? QStringLiteral("SqlServer") : QStringLiteral("Access");
-  s.ConnectionString = Db().ConnectionString();
-  s.OpenOptions = Db().OpenOptions();
-  return s;
+  TVelDemoSuiteTest::TearDown();
 }
 
 std::shared_ptr<TVelDorvane> DorvaneTest::ServerFor(const TVelSuiteInfo& suite) const {
@@ -86,7 +67,7 @@ std::shared_ptr<TVelDorvane> DorvaneTest::ServerFor(const TVelSuiteInfo& suite) 
 }
 
 QVariant DorvaneTest::Global(const QString& token) const {
-  std::map<QString, QVariant> g{{QStringLiteral("帐套信息.帐套名称"), DorvaneSuiteName()},
+  std::map<QString, QVariant> g{{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                 {QStringLiteral("运行信息.运行机器"), QStringLiteral("test-host")}};
   if (!token.isEmpty()) g[QStringLiteral("用户信息.会话令牌")] = token;
   return Params(g);

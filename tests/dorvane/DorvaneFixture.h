@@ -4,7 +4,7 @@
 // prefix "Tcp" (VEL_INSTANTIATE_DORVANE_TEST) sends them over TCP to the
 // relay service of velmor-server, which hands them to the same business
 // server in its process; otherwise they go to the business server directly.
-#include "VelTestDb.h"
+#include "VelTestDemoSuite.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
 #include "server/VelRemoteService.h"
@@ -15,16 +15,10 @@
 #include <functional>
 #include <map>
 
-// Paths of the seed files in the source tree.
-QStringList DorvaneSeeds();
-
-// The suite name of the fixture's suite.
-inline QString DorvaneSuiteName() { return QStringLiteral("试用帐套"); }
-
 // A parameter string of name/value pairs.
 QVariant Params(const std::map<QString, QVariant>& values);
 
-class DorvaneTest : public TVelDbTest {
+class DorvaneTest : public TVelDemoSuiteTest {
 protected:
   void SetUp() override;
   void TearDown() override;
@@ -36,7 +30,6 @@ protected:
   // One call by the fixture's transport.
   TVelCallResult Invoke(const QString& object, const QString& method, const QVariant& global, const QVariant& record,
                         const QVariant& session);
-  TVelSuiteInfo Suite();
   // A business server for another database (a second suite).
   std::shared_ptr<TVelDorvane> ServerFor(const TVelSuiteInfo& suite) const;
 

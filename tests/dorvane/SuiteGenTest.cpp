@@ -89,7 +89,7 @@ class ActingServerTest : public DorvaneTest {};
 
 TEST_P(ActingServerTest, CallsRunAsTheUserWithItsLevel) {
   const std::shared_ptr<TVelDorvane> server = ServerFor(Suite());
-  const QVariant global = Params({{SU("帐套信息.帐套名称"), DorvaneSuiteName()}});
+  const QVariant global = Params({{SU("帐套信息.帐套名称"), VelDemoSuiteName()}});
   TVelSessionUser user;
   user.UserCode = SU("tool");
   user.UserName = SU("系统");
@@ -127,7 +127,7 @@ TEST_P(SuiteGenCreateTest, CreatesASuiteWithTheScripts) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
   QString errors;
-  const QStringList seeds = DorvaneSeeds();
+  const QStringList seeds = VelDemoSuiteSeeds();
   ASSERT_EQ(RunSuiteGen({SU("--create"), Db().ConnectionString(), seeds[0], SU("--scripts"), ScriptFolder(dir)}, env, &errors), 0)
       << errors.toStdString();
   const TStoredFunction f = Stored(Conn(), SU("业务期间"));

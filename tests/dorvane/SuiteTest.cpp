@@ -172,7 +172,7 @@ TEST_P(SuiteVersionTest, NewerOrMissingSuitesAreRefused) {
   TVelCallResult r = call();  // an empty database
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("帐套数据库不是有效的帐套，或者尚未初始化。"));
-  VelSuiteBuilder::CreateSuite(Conn(), DorvaneSeeds(), true);
+  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true);
   EXPECT_THROW(VelSuiteBuilder::CreateSchema(Conn()), EVelError);  // never twice
   Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QStringLiteral("99"), QStringLiteral("架构版本")});
   r = call();
@@ -182,7 +182,7 @@ TEST_P(SuiteVersionTest, NewerOrMissingSuitesAreRefused) {
 }
 
 TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
-  VelSuiteBuilder::CreateSuite(Conn(), DorvaneSeeds(), true);
+  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true);
   // An older suite: a table and a column missing, an older version.
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
   Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));

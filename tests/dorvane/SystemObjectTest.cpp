@@ -33,7 +33,7 @@ TEST_P(SystemObjectTest, CheckSystemAnswersBeforeAnyLogOn) {
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("运行信息.平台版本")), QStringLiteral("5.0"));
   EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("帐套信息.帐套类型")), IsPg() ? QStringLiteral("SqlServer") : QStringLiteral("Access"));
-  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("帐套信息.帐套名称")), DorvaneSuiteName());
+  EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("帐套信息.帐套名称")), VelDemoSuiteName());
   EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("产品信息.产品代码")), QStringLiteral("Velmor"));
   EXPECT_EQ(ParamText(r.rstrs, QStringLiteral("用户单位.中文名称")), QStringLiteral("试用单位"));
   EXPECT_TRUE(ParamText(r.rstrs, QStringLiteral("运行信息.服务目录")).endsWith(QLatin1Char('/')));
@@ -102,7 +102,7 @@ TEST_P(SystemObjectTest, CallsNeedALiveSession) {
   EXPECT_EQ(Call(kSys, QStringLiteral("GetValidFunction")).result, 1);
   // The user is the session's: a claimed name or level changes nothing.
   TVelCallResult r = Invoke(kSys, QStringLiteral("Backup"),
-                                     Params({{QStringLiteral("帐套信息.帐套名称"), DorvaneSuiteName()},
+                                     Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                              {QStringLiteral("用户信息.会话令牌"), FToken},
                                              {QStringLiteral("用户信息.用户级别"), QStringLiteral("6")},
                                              {QStringLiteral("用户信息.用户姓名"), QStringLiteral("系统管理员")}}),
@@ -272,7 +272,7 @@ namespace SystemObjectTestSuites {
 // "root" (password "root12").
 void CreateFreshSuite(TVelTestDb& db) {
   TVelConnectionPtr c = db.Connect();
-  VelSuiteBuilder::CreateSuite(*c, {DorvaneSeeds().first()}, true);
+  VelSuiteBuilder::CreateSuite(*c, {VelDemoSuiteSeeds().first()}, true);
   VelSuiteBuilder::AddUser(*c, {{QStringLiteral("sUserCode"), QStringLiteral("root")}, {QStringLiteral("iLevel"), 6}},
                            QStringLiteral("root12"));
 }

@@ -1,6 +1,6 @@
 #include "DemoSuite.h"
 
-#include "core/cio_sys_system.h"
+#include "VelTestDemoSuite.h"
 #include "dorvane/VelDorvane.h"
 #include "shell/VelStartup.h"
 
@@ -54,19 +54,5 @@ QVariant TVelDemoSuite::LogOn(const QString& UserCode, const QString& Password, 
 QVariant TVelDemoSuite::LogOnAt(const QString& Run, const QString& Suite, const QString& UserCode, const QString& Password) {
   TVelParameters g;
   VelFillRunInformation(g, Run, false);
-  g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
-  g.SetValue(QStringLiteral("帐套信息.帐套名称"), Suite);
-  Tcio_sys_system proxy{QString()};
-  proxy.SetSilenceMode(true);
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.CheckSystem(g.Str(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return QVariant();
-  g.AddParamstr(rstrs);
-  TVelParameters s;
-  s.SetValue(QStringLiteral("UserCode"), UserCode);
-  s.SetValue(QStringLiteral("Password"), Password);
-  if (proxy.Login(g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 0) return QVariant();
-  g.AddParamstr(rstrs);
-  return g.Str();
+  return VelTestLogOn(g.Str(), Suite, UserCode, Password);
 }

@@ -1,18 +1,14 @@
 // The system functions that change the suite through the business server,
 // on a fresh demo suite of each engine served in-process: created by name
 // and run as the function manager runs them.
-#include "DemoSuite.h"
-#include "VelTestDb.h"
+#include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
 #include "admin/widgets/sys_functions.h"
 #include "base/VelClock.h"
-#include "dorvane/VelDorvane.h"
-#include "dorvane/VelSuiteLocator.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
-#include "platform/com/VelBusinessServer.h"
 #include "runtime/VelFunction.h"
+#include "shell/VelStartup.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,30 +18,18 @@
 
 namespace {
 
-class SystemFunctionsEngineTest : public TVelDbTest {
+class SystemFunctionsEngineTest : public TVelDemoSuiteTest {
 protected:
   void SetUp() override {
-    TVelDbTest::SetUp();
-    if (IsSkipped()) return;
+    TVelDemoSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     RegisterSystemClasses();
-    const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-    VelSuiteBuilder::CreateSuite(Conn(), {source + QStringLiteral("/data/suite/template.json"), source + QStringLiteral("/data/suite/demo.json")},
-                                 true);
-    TVelSuiteInfo suite;
-    suite.Name = QStringLiteral("试用帐套");
-    suite.DatabaseKind = IsPg() ? QStringLiteral("SqlServer") : QStringLiteral("Access");
-    suite.ConnectionString = Db().ConnectionString();
-    suite.OpenOptions = Db().OpenOptions();
-    VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(suite, FRun.path()));
-  }
-  void TearDown() override {
-    VelBusinessServer::SetLocalFactory({});
-    VelCloseThreadConnections();
-    TVelDbTest::TearDown();
   }
 
   QVariant LogOn(const QString& user, const QString& password) {
-    return TVelDemoSuite::LogOnAt(FRun.path() + QLatin1Char('/'), QStringLiteral("试用帐套"), user, password);
+    TVelParameters run;
+    VelFillRunInformation(run, RunFolder(), false);
+    return TVelDemoSuiteTest::LogOn(user, password, run.Str());
   }
   // Runs the function of that class with the session's parameters, as the
   // function manager does.
@@ -55,7 +39,6 @@ protected:
     function->Execute();
   }
 
-  QTemporaryDir FRun;
   TVelDialogRecorder FDialogs;
 };
 

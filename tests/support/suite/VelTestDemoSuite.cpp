@@ -1,0 +1,66 @@
+#include "VelTestDemoSuite.h"
+
+#include "core/cio_sys_system.h"
+#include "dorvane/VelDorvane.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "platform/com/VelBusinessServer.h"
+
+#include <QDir>
+
+QStringList VelDemoSuiteSeeds() {
+  QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
+  if (src.isEmpty()) src = QStringLiteral(VELMOR_TEST_SOURCE_DIR);
+  const QDir d(src + QStringLiteral("/data/suite"));
+  return {d.filePath(QStringLiteral("template.json")), d.filePath(QStringLiteral("demo.json"))};
+}
+
+void TVelDemoSuiteTest::SetUp() {
+  TVelDbTest::SetUp();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(FRun.isValid());
+  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true);
+  VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(Suite(), RunFolder()));
+}
+
+void TVelDemoSuiteTest::TearDown() {
+  VelBusinessServer::SetLocalFactory({});
+  VelCloseThreadConnections();
+  TVelDbTest::TearDown();
+}
+
+TVelSuiteInfo TVelDemoSuiteTest::Suite() {
+  TVelSuiteInfo s;
+  s.Name = VelDemoSuiteName();
+  s.DatabaseKind = IsPg() ? QStringLiteral("SqlServer") : QStringLiteral("Access");
+  s.ConnectionString = Db().ConnectionString();
+  s.OpenOptions = Db().OpenOptions();
+  return s;
+}
+
+QVariant VelTestLogOn(const QVariant& Base, const QString& Suite, const QString& UserCode, const QString& Password) {
+  TVelParameters Global;
+  if (Base.isValid()) Global.AddParamstr(Base);
+  Global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+  Global.SetValue(QStringLiteral("帐套信息.帐套名称"), Suite);
+  Tcio_sys_system proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.CheckSystem(Global.Str(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return QVariant();
+  Global.AddParamstr(rstrs);
+  TVelParameters s;
+  s.SetValue(QStringLiteral("UserCode"), UserCode);
+  s.SetValue(QStringLiteral("Password"), Password);
+  if (proxy.Login(Global.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 0) return QVariant();
+  Global.AddParamstr(rstrs);
+  return Global.Str();
+}
+
+QVariant TVelDemoSuiteTest::LogOn(const QString& UserCode, const QString& Password, const QVariant& Base) {
+  TVelParameters run;
+  if (Base.isValid()) run.AddParamstr(Base);
+  if (run.GetValue(QStringLiteral("运行信息.运行目录")).toString().isEmpty())
+    run.SetValue(QStringLiteral("运行信息.运行目录"), RunFolder());
+  return VelTestLogOn(run.Str(), VelDemoSuiteName(), UserCode, Password);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The shipped demo suite 试用帐套 on each engine: every test of a
+// TVelDemoSuiteTest suite starts on a fresh database of its engine (a
+// SQLite file, a PostgreSQL database) made from the suite's seed files, with
+// the in-process business server installed for it.
+//
+//   class OrdersOnDemoTest : public TVelDemoSuiteTest {};
+//   TEST_P(OrdersOnDemoTest, AdminLogsOn) {
+//     const QVariant global = LogOn("Admin", "admin1");   // as the log-on dialog does
+//     ASSERT_TRUE(global.isValid());
+//     ...                                                 // proxies with an empty location reach the suite
+//   }
+//   VEL_INSTANTIATE_DB_TEST(OrdersOnDemoTest);
+#include "VelTestDb.h"
+#include "core/VelParameters.h"
+#include "dorvane/VelSuiteLocator.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The suite's name.
+inline QString VelDemoSuiteName() { return QStringLiteral("试用帐套"); }
+// The seed files the demo suite is made from (template, then demo content).
+QStringList VelDemoSuiteSeeds();
+
+// Logs on as the log-on dialog does, through the system proxy of whatever
+// business server the process has installed: CheckSystem, then Login, on
+// top of the parameter string Base (run information, say) with the suite's
+// location (empty: in-process) and name. The global parameters after both,
+// or an invalid QVariant when either fails.
+QVariant VelTestLogOn(const QVariant& Base, const QString& Suite, const QString& UserCode, const QString& Password);
+
+class TVelDemoSuiteTest : public TVelDbTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The suite as the business server finds it.
+  TVelSuiteInfo Suite();
+  // The program folder the business server is given (ends in "/").
+  QString RunFolder() const { return FRun.path() + QLatin1Char('/'); }
+  // VelTestLogOn on the demo suite; the program folder is the run folder
+  // unless Base names one.
+  QVariant LogOn(const QString& UserCode, const QString& Password, const QVariant& Base = QVariant());
+
+private:
+  QTemporaryDir FRun;
+};
