@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
@@ -20,6 +21,20 @@ constexpr int StateImageGap = 2;
 
 TVelTreeNode* NodeOf(QTreeWidgetItem* item) { return item && item->type() == TVelTreeNode::NodeType ? static_cast<TVelTreeNode*>(item) : nullptr; }
 }  // namespace
+
+// Keeps the selection colour off the indent and button area unless the
+// whole row is selected.
+class TVelTreeStyle : public QProxyStyle {
+public:
+  explicit TVelTreeStyle(TVelCustomTreeView* tree) : FTree(tree) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override {
+    if (hint == SH_ItemView_ShowDecorationSelected && widget == FTree) return FTree->RowSelect() ? 1 : 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+private:
+  TVelCustomTreeView* FTree;
+};
 
 // Draws a node: its state image in front of the icon, the caption with the
 // custom-draw handler's font and colours, the selection behind the caption
@@ -76,7 +91,7 @@ public:
       text.setHeight(opt.rect.height());
       text.moveTop(opt.rect.top());
       if (active || !FTree->FHideSelection) painter->fillRect(text, opt.palette.brush(group, QPalette::Highlight));
-      opt.state &= ~QStyle::State_Selected;
+      opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
       opt.palette.setColor(QPalette::Text, opt.palette.color(group, QPalette::HighlightedText));
       if (state.isValid()) opt.rect.setLeft(state.right() + 1 + StateImageGap);
       opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
@@ -110,9 +125,13 @@ TVelCustomTreeView::TVelCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   header()->setStretchLastSection(true);
   setItemDelegate(new TVelTreeItemDelegate(this));
+  auto* treeStyle = new TVelTreeStyle(this);
+  treeStyle->setParent(this);
+  setStyle(treeStyle);
   setExpandsOnDoubleClick(false);
   setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
   setUniformRowHeights(true);
   setFrameShape(QFrame::StyledPanel);
   setRootIsDecorated(true);
@@ -199,6 +218,7 @@ void TVelCustomTreeView::SetReadOnly(bool Value) {
 
 void TVelCustomTreeView::SetRowSelect(bool Value) {
   FRowSelect = Value;
+  setSelectionBehavior(Value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   viewport()->update();
 }
 
@@ -218,6 +238,10 @@ void TVelCustomTreeView::SetSortType(TSortType Value) {
   FSortType = Value;
   if (SortsByText() || SortsByData()) AlphaSort(true);
 }
+
+QMenu* TVelCustomTreeView::PopupMenu() const { return FPopupMenu; }
+
+void TVelCustomTreeView::SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
 
 TVelTreeNode* TVelCustomTreeView::Selected() const {
   if (FRClickNode) return FRClickNode;
@@ -678,6 +702,13 @@ void TVelCustomTreeView::paintEvent(QPaintEvent* e) {
     if (!defaultDraw) return;
   }
   QTreeWidget::paintEvent(e);
+}
+
+void TVelCustomTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const {
+  QStyleOptionViewItem opt(options);
+  // Without RowSelect only the caption shows the selection (the delegate).
+  if (!FRowSelect) opt.showDecorationSelected = false;
+  QTreeWidget::drawRow(painter, opt, index);
 }
 
 bool TVelCustomTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

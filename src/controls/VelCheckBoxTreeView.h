@@ -410,8 +410,8 @@ public:
   void SetToolTips(bool Value) { FToolTips = Value; }
   bool ShowCount() const { return FShowCount; }
   void SetShowCount(bool Value) { FShowCount = Value; }
-  QMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
+  QMenu* PopupMenu() const;
+  void SetPopupMenu(QMenu* Value);
 
   // The selected node: the right-clicked one while its menu is up.
   TVelTreeNode* Selected() const;
@@ -504,6 +504,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;

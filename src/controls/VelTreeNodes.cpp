@@ -548,12 +548,24 @@ TVelTreeNode* TVelTreeNodes::AddNode(TVelTreeNode* Node, TVelTreeNode* Relative,
     Node->FData = Ptr;
     Node->FText = S;
     Node->FInTree = true;
+    if (FOwner->SortsByText() || FOwner->SortsByData()) {
+      // A sorted tree takes the node at its place among the siblings.
+      int lo = 0, hi = parent->childCount();
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const TVelTreeNode* sibling = AsNode(parent->child(mid));
+        if (sibling && FOwner->CompareNodes(Node, sibling) < 0)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      at = lo;
+    }
     parent->insertChild(at, Node);
     if (!Node->treeWidget()) throw EOutOfResources(QStringLiteral("Unable to insert an item"));
     if (TVelTreeNode* p = AsNode(parent)) {
       if (p->childIndicatorPolicy() == QTreeWidgetItem::DontShowIndicator) p->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    if (FOwner->SortsByText() || FOwner->SortsByData()) FOwner->SortChildrenOf(parent, false);
     if (!FReading && FOwner->OnAddition) FOwner->OnAddition(FOwner, Node);
   } catch (...) {
     if (Node->treeWidget()) parent->removeChild(Node);
