@@ -1,106 +1,107 @@
 // VELMOR_SERVER: relays remote method calls over TCP to the business server
-// for the one local account suite it serves. Runs headless under
-// QT_QPA_PLATFORM=offscreen.
+// for the one local account suite it serves. With a display it shows its
+// window; with --headless (or when no display can be reached) it runs as a
+// service: log on stderr, SIGHUP reloads, SIGTERM stops.
 #include "base/VelError.h"
-#include "core/VelParameters.h"
-#include "core/cio_sys_system.h"
-#include "dorvane/VelDorvane.h"
+#include "core/utl_public.h"
+#include "core/widgets/VelInputDialogs.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
 #include "server/VelRemoteService.h"
-#include "shell/VelAccountSuiteManager.h"
-#include "shell/VelStartup.h"
+#include "server/VelServerLog.h"
+#include "server/VelService.h"
+#include "server/startup/VelServerStartup.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QCloseEvent>
 #include <QFont>
 #include <QLocale>
-#include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QSettings>
+#include <cstdio>
+
+using namespace VelServer;
 
 namespace {
 
-// The served suite: the one named by the setting "Server/AccountName" when
-// it is a local suite, else the only local suite.
-const TVelAccountSuite* ChooseSuite(const TVelAccountSuiteManager& manager, const QString& wanted) {
-  const TVelAccountSuite* only = nullptr;
-  int locals = 0;
-  for (int i = 0; i < manager.Count(); ++i) {
-    const TVelAccountSuite& s = manager.Item(i);
-    if (!s.ServerName.isEmpty()) continue;
-    if (!wanted.isEmpty() && s.Name.compare(wanted, Qt::CaseInsensitive) == 0) return &s;
-    ++locals;
-    only = &s;
+void Print(FILE* f, const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), f);
+  std::fflush(f);
+}
+
+int RunWithWindow(TVelServerStartup& startup) {
+  RegisterProxyClasses();
+  TVelConfigurationManager& config = startup.Configuration();
+  TVelLog log(&config.ApplicationSettings());
+  QPlainTextEdit view;
+  view.setReadOnly(true);
+  view.setMaximumBlockCount(TVelLog::kMaxLines);
+  QObject::connect(&log, &TVelLog::LinesAdded, &view, [&view](const QStringList& lines) {
+    for (const QString& l : lines) view.appendPlainText(l);
+  });
+  if (!config.ReadError().isEmpty())
+    log.Write(QStringLiteral("配置文件无法读取，关闭时将写入新的配置文件：") + config.ReadError(), true);
+  WriteStartLines(log, startup.Global(), config.ApplicationPath());
+  TVelServiceManager manager(&config, &log);
+  manager.SetGlobalParamstr(ExpandConnectionString(startup.Global().Str()));
+  manager.Initialize();
+  manager.Refresh();
+  view.setWindowTitle(startup.Global().GetValue(QStringLiteral("产品信息.产品名称")).toString() +
+                      QStringLiteral("服务器 - ") + manager.RemoteService()->Description());
+  view.resize(640, 400);
+  view.show();
+  const int rc = QApplication::exec();
+  manager.Stop();
+  try {
+    startup.SaveConfiguration();
+  } catch (const EVelError& e) {
+    log.Write(e.Message(), true);
+    VelDialogs::ShowWarning(e.Message());
   }
-  return locals == 1 ? only : nullptr;
+  return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
-  TVelQtDialogHandler::Install();
-  const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-  QSettings settings(QStringLiteral("Velmor"), QStringLiteral("VelmorServer"));
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  TVelServerOptions options = ParseServerOptions(args);
+  if (!options.Error.isEmpty()) {
+    Print(stderr, options.Error + QLatin1Char('\n') + ServerUsage());
+    return kExitChooseSuite;
+  }
+  if (options.Help) {
+    Print(stdout, ServerUsage());
+    return kExitOk;
+  }
+  if (!options.Headless && !DisplayReachable()) options.Headless = true;
+
   try {
-    TVelAccountSuiteManager manager(folder);
-    const TVelAccountSuite* suite = ChooseSuite(manager, settings.value(QStringLiteral("Server/AccountName")).toString());
-    if (!suite) {
-      VelDialogs::ShowInfo(QStringLiteral("没有可用的本地帐套。"));
-      return 1;
+    if (options.Headless) {
+      QCoreApplication app(argc, argv);
+      InstallStderrDialogs();
+      TVelServerStartup startup(options, QCoreApplication::applicationDirPath());
+      const int prepared = startup.Prepare(ListSuitesAndStop);
+      if (prepared != kExitOk) return prepared;
+      return RunHeadless(startup);
     }
-    TVelSuiteInfo info;
-    info.Name = suite->Name;
-    info.DatabaseKind = suite->DatabaseKind;
-    info.ConnectionString = suite->ConnectionString;
-    info.Folder = suite->Path;
-    info.Shared = suite->Shared;
-    VelDorvane::InstallServing(info, folder);
-
-    TVelParameters global;
-    VelFillRunInformation(global, folder, true);
-    global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
-    global.SetValue(QStringLiteral("帐套信息.帐套名称"), suite->Name);
-    global.SetValue(QStringLiteral("运行信息.服务目录"), folder);
-    Tcio_sys_system proxy{QString()};
-    int rstno = 0;
-    QString rststr;
-    QVariant rstrs;
-    if (proxy.CheckSystem(global.Str(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return 1;
-    global.AddParamstr(rstrs);
-
-    QPlainTextEdit log;
-    log.setReadOnly(true);
-    log.setMaximumBlockCount(100);  // the last 100 lines
-    log.setWindowTitle(global.GetValue(QStringLiteral("产品信息.产品名称")).toString() + QStringLiteral(" 服务器 - ") + suite->Name);
-    log.resize(640, 400);
-    QPointer<QPlainTextEdit> logView(&log);
-    auto writeLog = [logView](const QString& line) {
-      const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + line;
-      QMetaObject::invokeMethod(qApp, [logView, stamped] {
-        if (logView) logView->appendPlainText(stamped);
-      });
-    };
-
-    RegisterProxyClasses();
-    TVelRemoteService service;
-    service.SetPort(settings.value(QStringLiteral("RemoteService/Port"), 8801).toInt());
-    service.SetLogger(writeLog);
-    if (!service.Start()) {
-      VelDialogs::ShowWarning(QStringLiteral("无法启动服务：%1").arg(service.Description()));
-      return 1;
-    }
-    writeLog(service.Description());
-    log.show();
-    const int rc = QApplication::exec();
-    service.Stop();
-    return rc;
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
+    TVelQtDialogHandler::Install();
+    TVelServerStartup startup(options, QCoreApplication::applicationDirPath());
+    const int prepared = startup.Prepare([](const QStringList& names, int& status) -> std::optional<QString> {
+      QString chosen;
+      status = kExitOk;
+      if (!SelectSingleItem(QStringLiteral("帐套选择"), QStringLiteral("请选择当前服务器监控的帐套"), names, chosen))
+        return std::nullopt;
+      return chosen;
+    });
+    if (prepared != kExitOk) return prepared;
+    return RunWithWindow(startup);
   } catch (const EVelError& e) {
     VelDialogs::ShowError(e.Message());
-    return 1;
+    return kExitFailure;
   }
 }

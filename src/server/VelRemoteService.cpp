@@ -1,6 +1,7 @@
 #include "server/VelRemoteService.h"
 
 #include "core/cio_base.h"
+#include "server/VelServerConfiguration.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +26,24 @@ public:
 protected:
   void incomingConnection(qintptr handle) override { Pending.push_back(handle); }
 };
+
+struct TListenResult {
+  bool Listening = false;
+  QAbstractSocket::SocketError Error = QAbstractSocket::UnknownSocketError;
+  QString ErrorString;
+};
+
+// Why a port cannot be had, in words for the operator.
+QString ListenErrorText(quint16 port, const TListenResult& r) {
+  switch (r.Error) {
+    case QAbstractSocket::AddressInUseError:
+      return QStringLiteral("端口 %1 已被其他程序占用").arg(port);
+    case QAbstractSocket::SocketAccessError:
+      return QStringLiteral("没有使用端口 %1 的权限").arg(port);
+    default:
+      return QStringLiteral("不能在端口 %1 上监听：%2").arg(port).arg(r.ErrorString);
+  }
+}
 
 struct TConnection {
   qintptr Handle = -1;
@@ -65,14 +84,14 @@ struct TVelRemoteService::TImpl {
     if (logger) logger(line);
   }
 
-  void ListenLoop(quint16 port, std::promise<QString> started) {
+  void ListenLoop(quint16 port, std::promise<TListenResult> started) {
     TVelListener server;
     if (!server.listen(QHostAddress::Any, port)) {
-      started.set_value(server.errorString().isEmpty() ? QStringLiteral("?") : server.errorString());
+      started.set_value({false, server.serverError(), server.errorString()});
       return;
     }
     ListeningPort = server.serverPort();
-    started.set_value(QString());
+    started.set_value({true, QAbstractSocket::UnknownSocketError, QString()});
     while (!Stopping) {
       server.waitForNewConnection(100);
       for (qintptr handle : server.Pending) Accept(handle);
@@ -152,25 +171,34 @@ TVelRemoteService::TVelRemoteService() : FImpl(std::make_unique<TImpl>()) {}
 
 TVelRemoteService::~TVelRemoteService() { Stop(); }
 
-bool TVelRemoteService::Start() {
-  if (FImpl->Running) return true;
-  FImpl->Stopping = false;
-  std::promise<QString> started;
-  std::future<QString> result = started.get_future();
-  FImpl->Listener = std::thread([impl = FImpl.get(), port = FPort, p = std::move(started)]() mutable {
-    impl->ListenLoop(port, std::move(p));
-  });
-  const QString error = result.get();
-  if (!error.isEmpty()) {
-    FImpl->Listener.join();
-    FImpl->Log(QStringLiteral("远程服务不能在端口 %1 上监听：%2").arg(FPort).arg(error));
-    return false;
-  }
-  FImpl->Running = true;
-  return true;
+bool TVelRemoteService::SwitchedOn() const {
+  return !Configuration() || Configuration()->RemoteServiceSettings().Enabled();
 }
 
-void TVelRemoteService::Stop() {
+void TVelRemoteService::DoStart() {
+  if (Configuration()) FPort = Configuration()->RemoteServiceSettings().Port();
+  // Port 0 (any free port) is for callers without a configuration only.
+  const qint64 lowest = Configuration() ? 1 : 0;
+  if (FPort < lowest || FPort > 65535) {
+    const qint64 wanted = FPort;
+    FPort = VelServer::TVelRemoteServiceSettings::kDefaultPort;
+    DoLog(QStringLiteral("端口号 %1 无效（应在 1 到 65535 之间），改用 %2").arg(wanted).arg(FPort), true);
+  }
+  FImpl->Stopping = false;
+  std::promise<TListenResult> started;
+  std::future<TListenResult> result = started.get_future();
+  FImpl->Listener = std::thread([impl = FImpl.get(), port = quint16(FPort), p = std::move(started)]() mutable {
+    impl->ListenLoop(port, std::move(p));
+  });
+  const TListenResult r = result.get();
+  if (!r.Listening) {
+    FImpl->Listener.join();
+    throw EVelError(ListenErrorText(quint16(FPort), r));
+  }
+  FImpl->Running = true;
+}
+
+void TVelRemoteService::DoStop() {
   if (!FImpl->Running) return;
   FImpl->Stopping = true;
   if (FImpl->Listener.joinable()) FImpl->Listener.join();
@@ -188,12 +216,16 @@ void TVelRemoteService::Stop() {
   FImpl->ListeningPort = 0;
 }
 
-bool TVelRemoteService::Enabled() const { return FImpl->Running; }
-
 quint16 TVelRemoteService::ListeningPort() const { return quint16(FImpl->ListeningPort.load()); }
 
-QString TVelRemoteService::Description() const {
-  return QStringLiteral("远程端口:") + QString::number(FPort) +
+QString TVelRemoteService::GetDescription() const {
+  // While stopped, the port the next start takes (a valid configured one).
+  qint64 port = FPort;
+  if (!Enabled() && Configuration()) {
+    const qint64 configured = Configuration()->RemoteServiceSettings().Port();
+    if (configured >= 1 && configured <= 65535) port = configured;
+  }
+  return QStringLiteral("远程端口:") + QString::number(port) +
          (Enabled() ? QStringLiteral("[开启]") : QStringLiteral("[关闭]"));
 }
 

@@ -133,8 +133,6 @@ TEST(RemoteService, PortAndDescription) {
   TVelRemoteService service;
   EXPECT_EQ(service.Port(), 8801);
   EXPECT_EQ(service.ServiceName(), QStringLiteral("远程连接"));
-  service.SetPort(74337);
-  EXPECT_EQ(service.Port(), 8801);
   EXPECT_EQ(service.Description(), QStringLiteral("远程端口:8801[关闭]"));
   service.SetPort(0);
   ASSERT_TRUE(service.Start());
@@ -144,14 +142,15 @@ TEST(RemoteService, PortAndDescription) {
   EXPECT_EQ(service.Description(), QStringLiteral("远程端口:0[关闭]"));
 }
 
-TEST(RemoteService, APortInUseFailsToStartWithALogLine) {
+TEST(RemoteService, APortInUseFailsToStartWithTheReason) {
   TServiceHarness h;
   TVelRemoteService second;
-  QStringList log;
-  second.SetLogger([&](const QString& l) { log << l; });
   second.SetPort(h.Port());
-  EXPECT_FALSE(second.Start());
+  try {
+    second.Start();
+    ADD_FAILURE() << "started on a taken port";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("端口 %1 已被其他程序占用").arg(h.Port()));
+  }
   EXPECT_FALSE(second.Enabled());
-  ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log[0].startsWith(QStringLiteral("远程服务不能在端口 %1 上监听").arg(h.Port())));
 }
