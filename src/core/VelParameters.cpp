@@ -234,6 +234,16 @@ QVariant TVelParameters::GetValueAt(int Index) const {
 }
 
 QVariant TVelParameters::Str() const {
+  const TVelRecordset& rs = *AdoDataSet;
+  bool plain = rs.Filter().isEmpty() && rs.Sort().isEmpty() && rs.FieldCount() == ParamColumnCount;
+  for (int c = 0; plain && c < ParamColumnCount; ++c) {
+    const TVelFieldDef& f = rs.FieldDef(c);
+    plain = f.DataType == ParamColumns[c].Type && f.Size == ParamColumns[c].Size && !f.Required &&
+            f.Name == QLatin1String(ParamColumns[c].Name);
+  }
+  // The eight columns and every row in row order: a copy that shares the
+  // rows until the set or the copy changes.
+  if (plain) return VarFromRecordset(rs.Clone());
   auto copy = CreateParamRecordset();
   const int n = AdoDataSet->RecordCount();
   QVariantList row(ParamColumnCount);

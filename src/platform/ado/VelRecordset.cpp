@@ -563,18 +563,14 @@ int CompareValues(TVelFieldType type, const QVariant& a, const QVariant& b) {
 // Recordset
 // ===================================================================
 
-TVelRecordset::TVelRecordset() = default;
-TVelRecordset::~TVelRecordset() = default;
+TVelRecordset::TVelRecordset() : FData(std::make_shared<TData>()) {}
 
-int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, bool required) {
-  if (!FIds.empty()) throw EVelError(QStringLiteral("数据集已有记录，不能再增加字段 %1。").arg(name));
-  if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
-  FFields.push_back(TVelFieldDef{name, type, size, required});
-  FColumns.emplace_back(type);
-  IndexFields();
-  ++FChangeStamp;
-  return int(FFields.size()) - 1;
+TVelRecordset::TVelRecordset(std::shared_ptr<TData> data) : FData(std::move(data)) {
+  FEof = FBof = R().FView.empty();
 }
+
+void TVelRecordset::Detach() { FData = std::make_shared<TData>(*FData); }
+TVelRecordset::~TVelRecordset() = default;
 
 namespace VelRecordsetFieldIndex {
 
@@ -586,6 +582,10 @@ quint32 FoldedHash(QStringView name) {
   const qsizetype n = name.size();
   for (qsizetype i = 0; i < n; ++i) {
     char32_t c = name[i].unicode();
+    if (c < 0x80) {
+      h = (h ^ quint32(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 16777619u;
+      continue;
+    }
     if (QChar::isHighSurrogate(c) && i + 1 < n && name[i + 1].isLowSurrogate())
       c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
     h = (h ^ quint32(QChar::toCaseFolded(c))) * 16777619u;
@@ -595,20 +595,41 @@ quint32 FoldedHash(QStringView name) {
 
 }  // namespace VelRecordsetFieldIndex
 
+int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, bool required) {
+  if (!R().FIds.empty()) throw EVelError(QStringLiteral("数据集已有记录，不能再增加字段 %1。").arg(name));
+  if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
+  TData& d = W();
+  d.FFields.push_back(TVelFieldDef{name, type, size, required});
+  d.FColumns.emplace_back(type);
+  if (d.FFieldSlots.size() < d.FFieldHashes.size() * 2 + 2) {
+    IndexFields();  // a larger table
+  } else {
+    const quint32 h = VelRecordsetFieldIndex::FoldedHash(name);
+    d.FFieldHashes.push_back(h);
+    const size_t mask = d.FFieldSlots.size() - 1;
+    size_t i = h & mask;
+    while (d.FFieldSlots[i] >= 0) i = (i + 1) & mask;
+    d.FFieldSlots[i] = int(d.FFields.size()) - 1;
+  }
+  return int(d.FFields.size()) - 1;
+}
+
+
 void TVelRecordset::IndexFields() {
-  const size_t n = size_t(FFields.size());
-  FFieldHashes.resize(n);
-  size_t slotCount = 8;
-  while (slotCount < n * 2) slotCount *= 2;
-  FFieldSlots.assign(slotCount, -1);
+  TData& d = W();
+  const size_t n = size_t(d.FFields.size());
+  d.FFieldHashes.resize(n);
+  size_t slotCount = 16;
+  while (slotCount < n * 4) slotCount *= 2;
+  d.FFieldSlots.assign(slotCount, -1);
   const size_t mask = slotCount - 1;
   // In field order: of two fields of one name the first is found first.
   for (size_t f = 0; f < n; ++f) {
-    const quint32 h = VelRecordsetFieldIndex::FoldedHash(FFields[qsizetype(f)].Name);
-    FFieldHashes[f] = h;
+    const quint32 h = VelRecordsetFieldIndex::FoldedHash(d.FFields[qsizetype(f)].Name);
+    d.FFieldHashes[f] = h;
     size_t i = h & mask;
-    while (FFieldSlots[i] >= 0) i = (i + 1) & mask;
-    FFieldSlots[i] = int(f);
+    while (d.FFieldSlots[i] >= 0) i = (i + 1) & mask;
+    d.FFieldSlots[i] = int(f);
   }
 }
 
@@ -672,18 +693,18 @@ private:
 
 
 const TVelFieldDef& TVelRecordset::FieldDef(int index) const {
-  if (index < 0 || index >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(index));
-  return FFields[index];
+  if (index < 0 || index >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(index));
+  return R().FFields[index];
 }
 
 int TVelRecordset::FieldIndex(const QString& name) const {
-  if (FFields.isEmpty()) return -1;
+  if (R().FFields.isEmpty()) return -1;
   const quint32 h = VelRecordsetFieldIndex::FoldedHash(name);
-  const size_t mask = FFieldSlots.size() - 1;
+  const size_t mask = R().FFieldSlots.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const int f = FFieldSlots[i];
+    const int f = R().FFieldSlots[i];
     if (f < 0) return -1;
-    if (FFieldHashes[size_t(f)] == h && FFields[f].Name.compare(name, Qt::CaseInsensitive) == 0) return f;
+    if (R().FFieldHashes[size_t(f)] == h && R().FFields[f].Name.compare(name, Qt::CaseInsensitive) == 0) return f;
   }
 }
 
@@ -695,7 +716,7 @@ int TVelRecordset::FieldByName(const QString& name) const {
 
 QStringList TVelRecordset::FieldNames() const {
   QStringList out;
-  for (const auto& f : FFields) out << f.Name;
+  for (const auto& f : R().FFields) out << f.Name;
   return out;
 }
 
@@ -708,21 +729,21 @@ void TVelRecordset::First() {
   if (FState != TVelDataSetState::dsBrowse) Cancel();
   FCursor = 0;
   FBof = true;
-  FEof = FView.empty();
+  FEof = R().FView.empty();
 }
 
 void TVelRecordset::Last() {
   if (FState != TVelDataSetState::dsBrowse) Cancel();
-  FCursor = FView.empty() ? 0 : int(FView.size()) - 1;
+  FCursor = R().FView.empty() ? 0 : int(R().FView.size()) - 1;
   FEof = true;
-  FBof = FView.empty();
+  FBof = R().FView.empty();
 }
 
 void TVelRecordset::Next() {
   if (FState != TVelDataSetState::dsBrowse) Post();
   FBof = false;
-  if (FView.empty()) { FEof = true; FBof = true; return; }
-  if (FCursor + 1 < int(FView.size())) {
+  if (R().FView.empty()) { FEof = true; FBof = true; return; }
+  if (FCursor + 1 < int(R().FView.size())) {
     ++FCursor;
     FEof = false;
   } else {
@@ -733,7 +754,7 @@ void TVelRecordset::Next() {
 void TVelRecordset::Prior() {
   if (FState != TVelDataSetState::dsBrowse) Post();
   FEof = false;
-  if (FView.empty()) { FEof = true; FBof = true; return; }
+  if (R().FView.empty()) { FEof = true; FBof = true; return; }
   if (FCursor > 0) {
     --FCursor;
     FBof = false;
@@ -750,58 +771,58 @@ void TVelRecordset::MoveBy(int distance) {
 }
 
 int TVelRecordset::RecNo() const {
-  if (FView.empty()) return 0;
+  if (R().FView.empty()) return 0;
   if (FState == TVelDataSetState::dsInsert) return 0;
   return FCursor + 1;
 }
 
 void TVelRecordset::SetRecNo(int recNo) {
-  if (FView.empty()) return;
+  if (R().FView.empty()) return;
   CheckBrowse("移动记录");
-  FCursor = std::clamp(recNo, 1, int(FView.size())) - 1;
+  FCursor = std::clamp(recNo, 1, int(R().FView.size())) - 1;
   FBof = false;
   FEof = false;
 }
 
 TVelBookmark TVelRecordset::Bookmark() const {
-  if (FView.empty()) return 0;
-  return FIds[size_t(CurrentRow())];
+  if (R().FView.empty()) return 0;
+  return R().FIds[size_t(CurrentRow())];
 }
 
 int TVelRecordset::RowIndexOfBookmark(TVelBookmark bm) const {
   if (bm == 0) return -1;
   // Ids grow with the row order, so a binary search finds the row.
-  auto it = std::lower_bound(FIds.begin(), FIds.end(), bm);
-  if (it == FIds.end() || *it != bm) return -1;
-  return int(it - FIds.begin());
+  auto it = std::lower_bound(R().FIds.begin(), R().FIds.end(), bm);
+  if (it == R().FIds.end() || *it != bm) return -1;
+  return int(it - R().FIds.begin());
 }
 
 TVelBookmark TVelRecordset::BookmarkAt(int viewRow) const {
-  if (viewRow < 0 || viewRow >= int(FView.size())) return 0;
-  return FIds[size_t(FView[size_t(viewRow)])];
+  if (viewRow < 0 || viewRow >= int(R().FView.size())) return 0;
+  return R().FIds[size_t(R().FView[size_t(viewRow)])];
 }
 
 int TVelRecordset::ViewRowOf(TVelBookmark bm) const {
   const int row = RowIndexOfBookmark(bm);
   if (row < 0) return -1;
-  if (!FFilter && FSortKeys.empty()) return row;  // the view is every row in row order
-  auto it = std::find(FView.begin(), FView.end(), row);
-  return it == FView.end() ? -1 : int(it - FView.begin());
+  if (!R().FFilter && R().FSortKeys.empty()) return row;  // the view is every row in row order
+  auto it = std::find(R().FView.begin(), R().FView.end(), row);
+  return it == R().FView.end() ? -1 : int(it - R().FView.begin());
 }
 
 bool TVelRecordset::BookmarkValid(TVelBookmark bm) const {
   const int row = RowIndexOfBookmark(bm);
   if (row < 0) return false;
-  return std::find(FView.begin(), FView.end(), row) != FView.end();
+  return std::find(R().FView.begin(), R().FView.end(), row) != R().FView.end();
 }
 
 bool TVelRecordset::GotoBookmark(TVelBookmark bm) {
   const int row = RowIndexOfBookmark(bm);
   if (row < 0) return false;
-  auto it = std::find(FView.begin(), FView.end(), row);
-  if (it == FView.end()) return false;
+  auto it = std::find(R().FView.begin(), R().FView.end(), row);
+  if (it == R().FView.end()) return false;
   if (FState != TVelDataSetState::dsBrowse) Cancel();
-  FCursor = int(it - FView.begin());
+  FCursor = int(it - R().FView.begin());
   FBof = false;
   FEof = false;
   return true;
@@ -820,15 +841,15 @@ bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& va
     wants.push_back(k < size_t(values.size()) ? values[int(k)] : QVariant());
     wantTexts.push_back(VarIsEmptyOrNull(wants.back()) ? QString() : VariantText(wants.back()));
   }
-  for (size_t v = 0; v < FView.size(); ++v) {
-    const size_t row = size_t(FView[v]);
+  for (size_t v = 0; v < R().FView.size(); ++v) {
+    const size_t row = size_t(R().FView[v]);
     bool match = true;
     for (size_t k = 0; k < fields.size() && match; ++k) {
-      const Column& column = FColumns[size_t(fields[k])];
+      const Column& column = R().FColumns[size_t(fields[k])];
       const QVariant& want = wants[k];
       if (VarIsEmptyOrNull(want)) { match = column.IsNull(row); continue; }
       if (column.IsNull(row)) { match = false; continue; }
-      const TVelFieldType t = FFields[fields[k]].DataType;
+      const TVelFieldType t = R().FFields[fields[k]].DataType;
       const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
       if (column.kind == Column::Text && (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown))
         match = column.TextView(column.spans[row]).compare(wantTexts[k], cs) == 0;
@@ -849,21 +870,21 @@ bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& va
 }
 
 QVariant TVelRecordset::Value(int field) const {
-  if (FState == TVelDataSetState::dsBrowse && FView.empty())
+  if (FState == TVelDataSetState::dsBrowse && R().FView.empty())
     throw EVelError(QStringLiteral("数据集中没有当前记录。"));
-  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  if (field < 0 || field >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
   if (FState != TVelDataSetState::dsBrowse) {
     const QVariant& v = FBuffer[field];
     return v.isValid() ? v : VarNull();
   }
-  QVariant v = FColumns[size_t(field)].Get(size_t(CurrentRow()));
+  QVariant v = R().FColumns[size_t(field)].Get(size_t(CurrentRow()));
   return v.isValid() ? v : VarNull();
 }
 
 QVariant TVelRecordset::ValueAt(int viewRow, int field) const {
-  if (viewRow < 0 || viewRow >= int(FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
-  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  QVariant v = FColumns[size_t(field)].Get(size_t(FView[size_t(viewRow)]));
+  if (viewRow < 0 || viewRow >= int(R().FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
+  if (field < 0 || field >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  QVariant v = R().FColumns[size_t(field)].Get(size_t(R().FView[size_t(viewRow)]));
   return v.isValid() ? v : VarNull();
 }
 
@@ -904,10 +925,10 @@ QDateTime DateTimeOf(const QVariant& v, const QString& fieldName) {
 using namespace VelRecordsetTypedReads;
 
 const TVelRecordset::Column& TVelRecordset::CellColumn(int viewRow, int field, size_t& row) const {
-  if (viewRow < 0 || viewRow >= int(FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
-  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  row = size_t(FView[size_t(viewRow)]);
-  return FColumns[size_t(field)];
+  if (viewRow < 0 || viewRow >= int(R().FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
+  if (field < 0 || field >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  row = size_t(R().FView[size_t(viewRow)]);
+  return R().FColumns[size_t(field)];
 }
 
 bool TVelRecordset::IsNullAt(int viewRow, int field) const {
@@ -946,7 +967,7 @@ bool TVelRecordset::BooleanAt(int viewRow, int field) const {
   const Column& c = CellColumn(viewRow, field, row);
   if (c.IsNull(row)) return false;
   if (c.kind == Column::Bool) return c.bools[row] != 0;
-  return BooleanOf(c.Get(row), FFields[field].Name);
+  return BooleanOf(c.Get(row), R().FFields[field].Name);
 }
 
 QDate TVelRecordset::DateAt(int viewRow, int field) const {
@@ -954,7 +975,7 @@ QDate TVelRecordset::DateAt(int viewRow, int field) const {
   const Column& c = CellColumn(viewRow, field, row);
   if (c.IsNull(row)) return QDate();
   if (c.kind == Column::Date) return c.dates[row];
-  return DateTimeOf(c.Get(row), FFields[field].Name).date();
+  return DateTimeOf(c.Get(row), R().FFields[field].Name).date();
 }
 
 QDateTime TVelRecordset::DateTimeAt(int viewRow, int field) const {
@@ -962,7 +983,7 @@ QDateTime TVelRecordset::DateTimeAt(int viewRow, int field) const {
   const Column& c = CellColumn(viewRow, field, row);
   if (c.IsNull(row)) return QDateTime();
   if (c.kind == Column::DateTime) return c.stamps[row];
-  return DateTimeOf(c.Get(row), FFields[field].Name);
+  return DateTimeOf(c.Get(row), R().FFields[field].Name);
 }
 
 QByteArray TVelRecordset::BytesAt(int viewRow, int field) const {
@@ -991,47 +1012,47 @@ qint64 TVelRecordset::AsInteger(int field) const { return IntegerOf(Value(field)
 
 double TVelRecordset::AsFloat(int field) const { return FloatOf(Value(field)); }
 
-bool TVelRecordset::AsBoolean(int field) const { return BooleanOf(Value(field), FFields[field].Name); }
+bool TVelRecordset::AsBoolean(int field) const { return BooleanOf(Value(field), R().FFields[field].Name); }
 
-QDateTime TVelRecordset::AsDateTime(int field) const { return DateTimeOf(Value(field), FFields[field].Name); }
+QDateTime TVelRecordset::AsDateTime(int field) const { return DateTimeOf(Value(field), R().FFields[field].Name); }
 
 void TVelRecordset::Append() {
   if (FState != TVelDataSetState::dsBrowse) Post();
-  FBuffer = QVector<QVariant>(FFields.size());
+  FBuffer = QVector<QVariant>(R().FFields.size());
   FState = TVelDataSetState::dsInsert;
 }
 
 void TVelRecordset::Edit() {
   if (FState != TVelDataSetState::dsBrowse) return;
-  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录，不能编辑。"));
+  if (R().FView.empty()) throw EVelError(QStringLiteral("数据集中没有当前记录，不能编辑。"));
   const size_t row = size_t(CurrentRow());
-  FBuffer = QVector<QVariant>(FFields.size());
-  for (int i = 0; i < FFields.size(); ++i) FBuffer[i] = FColumns[size_t(i)].Get(row);
+  FBuffer = QVector<QVariant>(R().FFields.size());
+  for (int i = 0; i < R().FFields.size(); ++i) FBuffer[i] = R().FColumns[size_t(i)].Get(row);
   FState = TVelDataSetState::dsEdit;
 }
 
 void TVelRecordset::SetValue(int field, const QVariant& value) {
   if (FState == TVelDataSetState::dsBrowse)
     throw EVelError(QStringLiteral("数据集不在编辑或插入状态。"));
-  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  FBuffer[field] = ConvertForField(FFields[field].DataType, value, FFields[field].Name);
+  if (field < 0 || field >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  FBuffer[field] = ConvertForField(R().FFields[field].DataType, value, R().FFields[field].Name);
 }
 
 void TVelRecordset::Post() {
   if (FState == TVelDataSetState::dsBrowse) return;
-  for (int i = 0; i < FFields.size(); ++i)
-    if (FFields[i].Required && !FBuffer[i].isValid())
-      throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(FFields[i].Name));
+  for (int i = 0; i < W().FFields.size(); ++i)
+    if (W().FFields[i].Required && !FBuffer[i].isValid())
+      throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(W().FFields[i].Name));
   ++FChangeStamp;
   TVelBookmark keep = 0;
   if (FState == TVelDataSetState::dsInsert) {
-    for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(FBuffer[i]);
-    keep = FNextId++;
-    FIds.push_back(keep);
-    if (!FFilter && FSortKeys.empty()) {
+    for (int i = 0; i < W().FFields.size(); ++i) W().FColumns[size_t(i)].Push(FBuffer[i]);
+    keep = W().FNextId++;
+    W().FIds.push_back(keep);
+    if (!W().FFilter && W().FSortKeys.empty()) {
       // The common case, kept O(1): the new row goes to the end of the view.
-      FView.push_back(RowCount() - 1);
-      FCursor = int(FView.size()) - 1;
+      W().FView.push_back(RowCount() - 1);
+      FCursor = int(W().FView.size()) - 1;
       FState = TVelDataSetState::dsBrowse;
       FBuffer.clear();
       FEof = false;
@@ -1040,8 +1061,8 @@ void TVelRecordset::Post() {
     }
   } else {
     const size_t row = size_t(CurrentRow());
-    for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Set(row, FBuffer[i]);
-    keep = FIds[row];
+    for (int i = 0; i < W().FFields.size(); ++i) W().FColumns[size_t(i)].Set(row, FBuffer[i]);
+    keep = W().FIds[row];
   }
   FState = TVelDataSetState::dsBrowse;
   FBuffer.clear();
@@ -1056,39 +1077,39 @@ void TVelRecordset::Cancel() {
 void TVelRecordset::Delete() {
   if (FState == TVelDataSetState::dsInsert) { Cancel(); return; }
   if (FState == TVelDataSetState::dsEdit) Cancel();
-  if (FView.empty()) throw EVelError(QStringLiteral("数据集中没有记录，不能删除。"));
-  const int row = FView[size_t(FCursor)];
+  if (W().FView.empty()) throw EVelError(QStringLiteral("数据集中没有记录，不能删除。"));
+  const int row = W().FView[size_t(FCursor)];
   const int cursor = FCursor;
   ++FChangeStamp;
-  for (Column& c : FColumns) c.Erase(size_t(row));
-  FIds.erase(FIds.begin() + row);
-  FView.erase(FView.begin() + cursor);
-  for (int& v : FView)
+  for (Column& c : W().FColumns) c.Erase(size_t(row));
+  W().FIds.erase(W().FIds.begin() + row);
+  W().FView.erase(W().FView.begin() + cursor);
+  for (int& v : W().FView)
     if (v > row) --v;
-  FCursor = FView.empty() ? 0 : std::min(cursor, int(FView.size()) - 1);
-  FEof = FView.empty();
-  FBof = FView.empty();
+  FCursor = W().FView.empty() ? 0 : std::min(cursor, int(W().FView.size()) - 1);
+  FEof = W().FView.empty();
+  FBof = W().FView.empty();
 }
 
 void TVelRecordset::DeleteRows(const std::vector<int>& viewRows) {
   if (FState != TVelDataSetState::dsBrowse) Cancel();
-  std::vector<char> drop(FIds.size(), 0);
+  std::vector<char> drop(W().FIds.size(), 0);
   bool any = false;
   for (int v : viewRows)
-    if (v >= 0 && v < int(FView.size())) any = drop[size_t(FView[size_t(v)])] = 1;
+    if (v >= 0 && v < int(W().FView.size())) any = drop[size_t(W().FView[size_t(v)])] = 1;
   if (!any) return;
-  for (Column& c : FColumns) c.EraseRows(drop);
+  for (Column& c : W().FColumns) c.EraseRows(drop);
   size_t kept = 0;
-  for (size_t r = 0; r < FIds.size(); ++r)
-    if (!drop[r]) FIds[kept++] = FIds[r];
-  FIds.resize(kept);
+  for (size_t r = 0; r < W().FIds.size(); ++r)
+    if (!drop[r]) W().FIds[kept++] = W().FIds[r];
+  W().FIds.resize(kept);
   RebuildView(0);
 }
 
 void TVelRecordset::AppendRecord(const QVariantList& values) {
   Append();
   try {
-    for (int i = 0; i < values.size() && i < FFields.size(); ++i) SetValue(i, values[i]);
+    for (int i = 0; i < values.size() && i < R().FFields.size(); ++i) SetValue(i, values[i]);
   } catch (...) {
     Cancel();
     throw;
@@ -1098,7 +1119,7 @@ void TVelRecordset::AppendRecord(const QVariantList& values) {
 
 void TVelRecordset::LoadRows(std::vector<QVector<QVariant>>&& rows) {
   CheckBrowse("LoadRows");
-  ReserveRows(qsizetype(FIds.size() + rows.size()));
+  ReserveRows(qsizetype(W().FIds.size() + rows.size()));
   for (auto& values : rows) {
     LoadRow(std::move(values));
     values = QVector<QVariant>();  // frees the rows as they go in
@@ -1108,22 +1129,22 @@ void TVelRecordset::LoadRows(std::vector<QVector<QVariant>>&& rows) {
 }
 
 void TVelRecordset::LoadRow(QVector<QVariant>&& values) {
-  if (values.size() != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  if (values.size() != W().FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
   DropPartialRow();
-  for (int i = 0; i < FFields.size(); ++i) FColumns[size_t(i)].Push(values[i]);
-  FIds.push_back(FNextId++);
+  for (int i = 0; i < W().FFields.size(); ++i) W().FColumns[size_t(i)].Push(values[i]);
+  W().FIds.push_back(W().FNextId++);
   ++FChangeStamp;
 }
 
 void TVelRecordset::ReserveRows(qsizetype rows) {
   if (rows <= 0) return;
-  FIds.reserve(size_t(rows));
-  for (Column& c : FColumns) c.Reserve(size_t(rows));
+  W().FIds.reserve(size_t(rows));
+  for (Column& c : W().FColumns) c.Reserve(size_t(rows));
 }
 
 inline TVelRecordset::Column& TVelRecordset::LoadColumn() {
-  if (FLoadField >= FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
-  return FColumns[size_t(FLoadField++)];
+  if (W().FLoadField >= W().FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  return W().FColumns[size_t(W().FLoadField++)];
 }
 
 void TVelRecordset::LoadNull() { LoadColumn().PushNull(); }
@@ -1137,24 +1158,24 @@ void TVelRecordset::LoadText(QStringView text) { LoadColumn().PushTextCell(text)
 void TVelRecordset::LoadUtf8(const char* utf8, qsizetype size) { LoadColumn().PushUtf8Cell(utf8, size); }
 
 TVelRecordset::Column& TVelRecordset::LoadTarget(int field) {
-  if (field < 0 || field >= FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
-  return FColumns[size_t(field)];
+  if (field < 0 || field >= W().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  return W().FColumns[size_t(field)];
 }
 
 void TVelRecordset::LoadValue(const QVariant& value) { LoadColumn().Push(value); }
 
 void TVelRecordset::LoadEndRow() {
-  if (FLoadField != FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
-  FLoadField = 0;
-  FIds.push_back(FNextId++);
+  if (W().FLoadField != W().FFields.size()) throw EVelError(QStringLiteral("载入的记录字段数与数据集不符。"));
+  W().FLoadField = 0;
+  W().FIds.push_back(W().FNextId++);
   ++FChangeStamp;
 }
 
 // Cells of a row that an error left unfinished go.
 void TVelRecordset::DropPartialRow() {
-  FLoadField = 0;
-  for (Column& c : FColumns)
-    if (c.Size() != FIds.size()) c.Truncate(FIds.size());
+  W().FLoadField = 0;
+  for (Column& c : W().FColumns)
+    if (c.Size() != W().FIds.size()) c.Truncate(W().FIds.size());
 }
 
 void TVelRecordset::EndLoad() {
@@ -1168,9 +1189,9 @@ void TVelRecordset::EmptyDataSet() {
   Cancel();
   DropPartialRow();
   ++FChangeStamp;
-  for (Column& c : FColumns) c.Clear();
-  FIds.clear();
-  FView.clear();
+  for (Column& c : W().FColumns) c.Clear();
+  W().FIds.clear();
+  W().FView.clear();
   FCursor = 0;
   FEof = FBof = true;
 }
@@ -1180,16 +1201,16 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
     case FilterNode::And: return EvalFilter(*n.left, row) && EvalFilter(*n.right, row);
     case FilterNode::Or: return EvalFilter(*n.left, row) || EvalFilter(*n.right, row);
     case FilterNode::Not: return !EvalFilter(*n.left, row);
-    case FilterNode::IsNull: return !FColumns[size_t(n.field)].IsNull(size_t(row)) == n.negate;
+    case FilterNode::IsNull: return !R().FColumns[size_t(n.field)].IsNull(size_t(row)) == n.negate;
     case FilterNode::Like: {
-      const QVariant v = FColumns[size_t(n.field)].Get(size_t(row));
+      const QVariant v = R().FColumns[size_t(n.field)].Get(size_t(row));
       if (!v.isValid()) return false;
       return n.like.match(VariantText(v)).hasMatch() != n.negate;
     }
     case FilterNode::Compare: {
-      const QVariant v = FColumns[size_t(n.field)].Get(size_t(row));
+      const QVariant v = R().FColumns[size_t(n.field)].Get(size_t(row));
       if (!v.isValid()) return false;
-      const int c = CompareValues(FFields[n.field].DataType, v, n.literal);
+      const int c = CompareValues(R().FFields[n.field].DataType, v, n.literal);
       if (n.op == QLatin1String("=")) return c == 0;
       if (n.op == QLatin1String("<>")) return c != 0;
       if (n.op == QLatin1String("<")) return c < 0;
@@ -1202,25 +1223,25 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
   return false;
 }
 
-bool TVelRecordset::RowMatchesFilter(int row) const { return !FFilter || EvalFilter(*FFilter, row); }
+bool TVelRecordset::RowMatchesFilter(int row) const { return !R().FFilter || EvalFilter(*R().FFilter, row); }
 
 void TVelRecordset::RebuildView(TVelBookmark keep) {
   ++FChangeStamp;
   DropPartialRow();
   const int rows = RowCount();
-  FView.clear();
-  FView.reserve(size_t(rows));
-  if (!FFilter) {
-    FView.ResizeUninitialized(size_t(rows));
-    std::iota(FView.begin(), FView.end(), 0);
+  W().FView.clear();
+  W().FView.reserve(size_t(rows));
+  if (!W().FFilter) {
+    W().FView.ResizeUninitialized(size_t(rows));
+    std::iota(W().FView.begin(), W().FView.end(), 0);
   } else {
     for (int i = 0; i < rows; ++i)
-      if (RowMatchesFilter(i)) FView.push_back(i);
+      if (RowMatchesFilter(i)) W().FView.push_back(i);
   }
-  if (!FSortKeys.empty()) {
+  if (!W().FSortKeys.empty()) {
     std::vector<VelRecordsetSort::SortKey> keys;
-    for (const auto& [field, desc] : FSortKeys) keys.emplace_back(FColumns[size_t(field)], FFields[field].DataType, desc, FView);
-    std::stable_sort(FView.begin(), FView.end(), [&keys](int a, int b) {
+    for (const auto& [field, desc] : W().FSortKeys) keys.emplace_back(W().FColumns[size_t(field)], W().FFields[field].DataType, desc, W().FView);
+    std::stable_sort(W().FView.begin(), W().FView.end(), [&keys](int a, int b) {
       for (const VelRecordsetSort::SortKey& k : keys) {
         const int c = k.Compare(size_t(a), size_t(b));
         if (c != 0) return k.Descending ? c > 0 : c < 0;
@@ -1231,20 +1252,20 @@ void TVelRecordset::RebuildView(TVelBookmark keep) {
   FCursor = 0;
   if (keep) {
     const int row = RowIndexOfBookmark(keep);
-    auto it = std::find(FView.begin(), FView.end(), row);
-    if (it != FView.end()) FCursor = int(it - FView.begin());
+    auto it = std::find(W().FView.begin(), W().FView.end(), row);
+    if (it != W().FView.end()) FCursor = int(it - W().FView.begin());
   }
-  FEof = FView.empty();
-  FBof = FView.empty();
+  FEof = W().FView.empty();
+  FBof = W().FView.empty();
 }
 
 void TVelRecordset::SetFilter(const QString& filter) {
   if (FState != TVelDataSetState::dsBrowse) Post();
   const QString text = filter.trimmed();
   std::shared_ptr<FilterNode> node;
-  if (!text.isEmpty()) node = FilterParser(text, FFields).Parse();
-  FFilter = node;
-  FFilterText = filter;
+  if (!text.isEmpty()) node = FilterParser(text, W().FFields).Parse();
+  W().FFilter = node;
+  W().FFilterText = filter;
   RebuildView(0);
 }
 
@@ -1266,43 +1287,33 @@ void TVelRecordset::SetSort(const QString& sort) {
     keys.emplace_back(FieldByName(name), desc);
   }
   const TVelBookmark keep = Bookmark();
-  FSortKeys = std::move(keys);
-  FSortText = sort;
+  W().FSortKeys = std::move(keys);
+  W().FSortText = sort;
   RebuildView(keep);
   First();
 }
 
 TVelRecordsetPtr TVelRecordset::Clone() const {
-  auto rs = std::make_shared<TVelRecordset>();
-  rs->CopyFrom(*this);
-  return rs;
+  // The rows are shared until one of the two changes (see W()).
+  return TVelRecordsetPtr(new TVelRecordset(FData));
 }
 
 TVelRecordsetPtr TVelRecordset::CloneStructure() const {
-  auto rs = std::make_shared<TVelRecordset>();
-  rs->FFields = FFields;
-  rs->FFieldHashes = FFieldHashes;
-  rs->FFieldSlots = FFieldSlots;
-  for (const TVelFieldDef& f : FFields) rs->FColumns.emplace_back(f.DataType);
-  return rs;
+  auto data = std::make_shared<TData>();
+  data->FFields = R().FFields;
+  data->FFieldHashes = R().FFieldHashes;
+  data->FFieldSlots = R().FFieldSlots;
+  for (const TVelFieldDef& f : R().FFields) data->FColumns.emplace_back(f.DataType);
+  return TVelRecordsetPtr(new TVelRecordset(std::move(data)));
 }
 
 void TVelRecordset::CopyFrom(const TVelRecordset& other) {
   if (&other == this) return;
   Cancel();
-  FFields = other.FFields;
-  FFieldHashes = other.FFieldHashes;
-  FFieldSlots = other.FFieldSlots;
-  DropPartialRow();
-  FColumns = other.FColumns;
-  FIds = other.FIds;
-  for (Column& c : FColumns) c.Truncate(FIds.size());  // a row the other one is still loading stays behind
-  FNextId = other.FNextId;
-  FFilterText = other.FFilterText;
-  FFilter = other.FFilter;
-  FSortText = other.FSortText;
-  FSortKeys = other.FSortKeys;
-  RebuildView(0);
+  FData = other.FData;
+  ++FChangeStamp;
+  FCursor = 0;
+  FEof = FBof = R().FView.empty();
 }
 
 
@@ -1410,39 +1421,39 @@ private:
 
 QByteArray TVelRecordset::SaveToBytes() const {
   QByteArray out;
-  const size_t rows = FIds.size();
-  out.reserve(64 + qsizetype(rows) * (FFields.size() * 8 + 4));
+  const size_t rows = R().FIds.size();
+  out.reserve(64 + qsizetype(rows) * (R().FFields.size() * 8 + 4));
   Writer w(out);
   w.Raw(kMagic, 4);
   w.Num<quint16>(kVersion);
   w.Num<quint16>(0);
-  w.Num<quint32>(quint32(FFields.size()));
-  for (const auto& f : FFields) {
+  w.Num<quint32>(quint32(R().FFields.size()));
+  for (const auto& f : R().FFields) {
     w.Text(f.Name);
     w.Num<quint8>(quint8(f.DataType));
     w.Num<qint32>(f.Size);
     w.Num<quint8>(f.Required ? 1 : 0);
   }
-  w.Text(FFilterText);
-  w.Text(FSortText);
+  w.Text(R().FFilterText);
+  w.Text(R().FSortText);
   w.Num<quint32>(quint32(rows));
-  const int n = int(FFields.size());
+  const int n = int(R().FFields.size());
   const int bitmapBytes = (n + 7) / 8;
   QByteArray bitmap(bitmapBytes, '\0');
   for (size_t row = 0; row < rows; ++row) {
     bitmap.fill('\0');
     for (int i = 0; i < n; ++i)
-      if (FColumns[size_t(i)].IsNull(row)) bitmap[i / 8] = char(uchar(bitmap[i / 8]) | (1u << (i % 8)));
+      if (R().FColumns[size_t(i)].IsNull(row)) bitmap[i / 8] = char(uchar(bitmap[i / 8]) | (1u << (i % 8)));
     w.Raw(bitmap.constData(), bitmapBytes);
     for (int i = 0; i < n; ++i) {
-      const Column& c = FColumns[size_t(i)];
+      const Column& c = R().FColumns[size_t(i)];
       if (c.IsNull(row)) continue;
       switch (c.kind) {
         case Column::Int32: w.Num<qint32>(c.i32[row]); break;
         case Column::Int64: w.Num<qint64>(c.i64[row]); break;
         case Column::Real: w.F64(c.reals[row]); break;
         case Column::Text: w.Text(c.TextView(c.spans[row])); break;
-        default: w.Value(FFields[i].DataType, c.Get(row)); break;
+        default: w.Value(R().FFields[i].DataType, c.Get(row)); break;
       }
     }
   }
@@ -1467,8 +1478,8 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
     f.DataType = TVelFieldType(type);
     f.Size = r.Num<qint32>();
     f.Required = r.Num<quint8>() != 0;
-    rs->FFields.push_back(f);
-    rs->FColumns.emplace_back(f.DataType);
+    rs->W().FFields.push_back(f);
+    rs->W().FColumns.emplace_back(f.DataType);
   }
   rs->IndexFields();
   const QString filter = r.Text();
@@ -1489,7 +1500,7 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
         rs->LoadNull();
         continue;
       }
-      switch (rs->FFields[i].DataType) {
+      switch (rs->W().FFields[i].DataType) {
         case TVelFieldType::ftSmallint:
         case TVelFieldType::ftInteger: rs->LoadInteger(r.Num<qint32>()); break;
         case TVelFieldType::ftLargeint: rs->LoadInteger(r.Num<qint64>()); break;
@@ -1516,8 +1527,8 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
   }
   if (r.Remaining() != 0) Reader::Fail(QStringLiteral("数据末尾有多余内容"));
   try {
-    if (!filter.trimmed().isEmpty()) rs->FFilter = FilterParser(filter.trimmed(), rs->FFields).Parse();
-    rs->FFilterText = filter;
+    if (!filter.trimmed().isEmpty()) rs->W().FFilter = FilterParser(filter.trimmed(), rs->W().FFields).Parse();
+    rs->W().FFilterText = filter;
     if (!sort.trimmed().isEmpty()) rs->SetSort(sort);
   } catch (const EVelStreamError&) {
     throw;

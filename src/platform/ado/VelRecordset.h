@@ -73,9 +73,9 @@ public:
   // ---- fields --------------------------------------------------------
   // Fields may be added while the recordset holds no rows.
   int AddField(const QString& name, TVelFieldType type, int size = 0, bool required = false);
-  int FieldCount() const { return int(FFields.size()); }
+  int FieldCount() const { return int(R().FFields.size()); }
   const TVelFieldDef& FieldDef(int index) const;
-  const QVector<TVelFieldDef>& FieldDefs() const { return FFields; }
+  const QVector<TVelFieldDef>& FieldDefs() const { return R().FFields; }
   // Index of the field of that name, capitals ignored; -1 when missing.
   int FieldIndex(const QString& name) const;
   bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
@@ -85,8 +85,8 @@ public:
 
   // ---- cursor --------------------------------------------------------
   // Counts and positions follow the current filter and sort.
-  int RecordCount() const { return int(FView.size()); }
-  bool IsEmpty() const { return FView.empty(); }
+  int RecordCount() const { return int(R().FView.size()); }
+  bool IsEmpty() const { return R().FView.empty(); }
   void First();
   void Last();
   void Next();
@@ -202,8 +202,8 @@ public:
   struct Column;
   Column& LoadTarget(int field);
   void LoadEndDirectRow() {
-    FIds.push_back(FNextId++);
-    ++FChangeStamp;
+    TData& d = W();
+    d.FIds.push_back(d.FNextId++);
   }
   // Removes every row; fields stay.
   void EmptyDataSet();
@@ -214,10 +214,10 @@ public:
   // capitals. An empty text shows every row. Raises EVelError on a text
   // that does not parse (the filter is then unchanged).
   void SetFilter(const QString& filter);
-  QString Filter() const { return FFilterText; }
+  QString Filter() const { return R().FFilterText; }
   // "a ASC , b DESC": stable, Null first. Empty text restores row order.
   void SetSort(const QString& sort);
-  QString Sort() const { return FSortText; }
+  QString Sort() const { return R().FSortText; }
 
   // ---- copies -------------------------------------------------------
   // A deep copy of fields, every row, filter and sort; cursor at the first row.
@@ -242,8 +242,8 @@ public:
   struct FilterNode;
 
 private:
-  int RowCount() const { return int(FIds.size()); }
-  int CurrentRow() const { return FView[size_t(FCursor)]; }
+  int RowCount() const { return int(R().FIds.size()); }
+  int CurrentRow() const { return R().FView[size_t(FCursor)]; }
   Column& LoadColumn();
   void DropPartialRow();
   void RebuildView(TVelBookmark keep = 0);
@@ -254,26 +254,41 @@ private:
   const Column& CellColumn(int viewRow, int field, size_t& row) const;
   void IndexFields();
 
-  QVector<TVelFieldDef> FFields;
-  // Field look-up by name: a hash of each name with capitals folded, and
-  // an open-addressed table of field numbers (-1 free), made per field list.
-  std::vector<quint32> FFieldHashes;
-  std::vector<int> FFieldSlots;
+  // Fields, rows, filter and sort. Copies of a recordset (Clone, CopyFrom)
+  // share them until one of the two changes: every change goes through W(),
+  // which first takes a copy of its own while another recordset shares them.
+  struct TData {
+    QVector<TVelFieldDef> FFields;
+    // Field look-up by name: a hash of each name with capitals folded, and
+    // an open-addressed table of field numbers (-1 free), made per field list.
+    std::vector<quint32> FFieldHashes;
+    std::vector<int> FFieldSlots;
+    std::vector<Column> FColumns;     // one per field, each with one cell per row
+    TVelPodArray<TVelBookmark> FIds;  // per row, growing with the row order
+    int FLoadField = 0;               // the field the next Load… call fills
+    TVelPodArray<int> FView;          // row indices, in view order
+    TVelBookmark FNextId = 1;
+    QString FFilterText;
+    std::shared_ptr<FilterNode> FFilter;
+    QString FSortText;
+    std::vector<std::pair<int, bool>> FSortKeys;  // field, descending
+  };
+  explicit TVelRecordset(std::shared_ptr<TData> data);
+  const TData& R() const { return *FData; }
+  TData& W() {
+    if (FData.use_count() > 1) Detach();
+    ++FChangeStamp;
+    return *FData;
+  }
+  void Detach();
+
+  std::shared_ptr<TData> FData;
   quint64 FChangeStamp = 0;
-  std::vector<Column> FColumns;  // one per field, each with one cell per row
-  TVelPodArray<TVelBookmark> FIds;  // per row, growing with the row order
-  int FLoadField = 0;              // the field the next Load… call fills
-  TVelPodArray<int> FView;  // row indices, in view order
-  int FCursor = 0;         // index into FView
+  int FCursor = 0;  // index into the view
   bool FEof = true;
   bool FBof = true;
   TVelDataSetState FState = TVelDataSetState::dsBrowse;
   QVector<QVariant> FBuffer;
-  TVelBookmark FNextId = 1;
-  QString FFilterText;
-  std::shared_ptr<FilterNode> FFilter;
-  QString FSortText;
-  std::vector<std::pair<int, bool>> FSortKeys;  // field, descending
 };
 
 Q_DECLARE_METATYPE(TVelRecordsetPtr)
