@@ -113,21 +113,24 @@ QStringList MacAddressList() {
   return out;
 }
 
-// Bits of bytes, most significant first.
-std::vector<bool> ScrambleBits(const QByteArray& bytes) {
-  std::vector<bool> bits;
-  bits.reserve(size_t(bytes.size()) * 8);
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    for (int i = 7; i >= 0; --i) bits.push_back((b >> i) & 1);
+// The scrambler works on the bits of a byte string, most significant bit of
+// the first byte first. Rotates them left by s places: bit j becomes bit
+// j + s of before (around the end).
+QByteArray RotateBitsLeft(const QByteArray& bytes, size_t s) {
+  const size_t n = size_t(bytes.size());
+  if (n == 0) return bytes;
+  s %= n * 8;
+  const size_t q = s / 8;
+  const unsigned r = unsigned(s % 8);
+  const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+  QByteArray out(qsizetype(n), Qt::Uninitialized);
+  auto* o = reinterpret_cast<uchar*>(out.data());
+  size_t a = q;  // the byte bit j comes from
+  for (size_t k = 0; k < n; ++k) {
+    const size_t b = a + 1 == n ? 0 : a + 1;
+    o[k] = r == 0 ? in[a] : uchar((in[a] << r) | (in[b] >> (8 - r)));
+    a = b;
   }
-  return bits;
-}
-
-QByteArray ScrambleBytes(const std::vector<bool>& bits) {
-  QByteArray out(qsizetype(bits.size() / 8), '\0');
-  for (size_t i = 0; i < bits.size(); ++i)
-    if (bits[i]) out[qsizetype(i / 8)] = char(static_cast<unsigned char>(out[qsizetype(i / 8)]) | (0x80 >> (i % 8)));
   return out;
 }
 
@@ -492,36 +495,52 @@ QByteArray UnpackNamedBytes(const QByteArray& Bytes, QString& Name) {
 
 QString ScrambleText(const QString& Text, int Key) {
   if (Text.isEmpty()) return QString();
-  std::vector<bool> bits = ScrambleBits(AnsiEncode(Text));
-  std::rotate(bits.begin(), bits.begin() + std::ptrdiff_t(ScrambleShift(Key, bits.size())), bits.end());
+  const QByteArray plain = AnsiEncode(Text);
+  QByteArray bytes = RotateBitsLeft(plain, ScrambleShift(Key, size_t(plain.size()) * 8));
+  // The first byte's bits are put in the key's order: bit i takes bit p[i].
   const int* p = ScramblePermutation(Key);
-  std::vector<bool> head(bits.begin(), bits.begin() + 8);
-  for (int i = 0; i < 8; ++i) bits[size_t(i)] = head[size_t(p[i])];
-  QString out;
-  out.reserve(qsizetype(bits.size() / 4));
-  for (size_t i = 0; i < bits.size(); i += 4) {
-    const int v = (bits[i] << 3) | (bits[i + 1] << 2) | (bits[i + 2] << 1) | int(bits[i + 3]);
-    out += QChar(v < 10 ? '0' + v : 'A' + v);
+  const uchar head = uchar(bytes[0]);
+  uchar first = 0;
+  for (int i = 0; i < 8; ++i)
+    if (head & (0x80 >> p[i])) first |= uchar(0x80 >> i);
+  bytes[0] = char(first);
+  QString out(bytes.size() * 2, Qt::Uninitialized);
+  QChar* o = out.data();
+  for (const char c : bytes) {
+    const int hi = uchar(c) >> 4, lo = uchar(c) & 0xF;
+    *o++ = QChar(hi < 10 ? '0' + hi : 'A' + hi);
+    *o++ = QChar(lo < 10 ? '0' + lo : 'A' + lo);
   }
   return out;
 }
 
-QString UnscrambleText(const QString& Text, int Key) {
-  if (Text.isEmpty()) return QString();
+QByteArray UnscrambleBytes(QStringView Text, int Key) {
   if (Text.size() % 2 != 0) throw EVelConvertError(QStringLiteral("无法还原的文本：长度不是偶数。"));
-  std::vector<bool> bits;
-  bits.reserve(size_t(Text.size()) * 4);
-  for (const QChar c : Text) {
+  QByteArray bytes(Text.size() / 2, Qt::Uninitialized);
+  for (qsizetype k = 0; k < Text.size(); ++k) {
+    const QChar c = Text[k];
     int v = -1;
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) v = c.unicode() - '0';
     if (c >= QLatin1Char('K') && c <= QLatin1Char('P')) v = c.unicode() - 'A';
     if (v < 0) throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(c));
-    for (int i = 3; i >= 0; --i) bits.push_back((v >> i) & 1);
+    if (k % 2 == 0)
+      bytes[k / 2] = char(v << 4);
+    else
+      bytes[k / 2] = char(uchar(bytes[k / 2]) | v);
   }
+  if (bytes.isEmpty()) return bytes;
+  // The first byte's bits back in their places: bit p[i] takes bit i.
   const int* p = ScramblePermutation(Key);
-  std::vector<bool> head(bits.begin(), bits.begin() + 8);
-  for (int i = 0; i < 8; ++i) bits[size_t(p[i])] = head[size_t(i)];
-  const size_t s = ScrambleShift(Key, bits.size());
-  std::rotate(bits.begin(), bits.end() - std::ptrdiff_t(s), bits.end());
-  return AnsiDecode(ScrambleBytes(bits));
+  const uchar head = uchar(bytes[0]);
+  uchar first = 0;
+  for (int i = 0; i < 8; ++i)
+    if (head & (0x80 >> i)) first |= uchar(0x80 >> p[i]);
+  bytes[0] = char(first);
+  const size_t bits = size_t(bytes.size()) * 8;
+  return RotateBitsLeft(bytes, bits - ScrambleShift(Key, bits));
+}
+
+QString UnscrambleText(const QString& Text, int Key) {
+  if (Text.isEmpty()) return QString();
+  return AnsiDecode(UnscrambleBytes(Text, Key));
 }

@@ -192,3 +192,5 @@ QString ScrambleText(const QString& Text, int Key);
 // The inverse of ScrambleText with the same key. Raises EVelConvertError on
 // a text ScrambleText cannot have written.
 QString UnscrambleText(const QString& Text, int Key);
+// The ANSI code page bytes UnscrambleText decodes; raises as it does.
+QByteArray UnscrambleBytes(QStringView Text, int Key);

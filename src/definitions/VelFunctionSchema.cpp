@@ -268,7 +268,7 @@ void TVelFunctionSchema::Initialize(const QString& Xml) {
   std::unique_ptr<TVelFunctionSchemaBuilder> builder = CreateFunctionSchemaBuilder(version, *this);
   if (!builder) throw EVelError(QStringLiteral("无法处理的脚本版本号：") + version);
   builder->SetGlobalParamstr(GlobalParamstr());
-  builder->Build(Xml);
+  builder->BuildParsed(doc, Xml);
   FGlobalParam.AddParamstr(builder->GlobalParamstr());
   PublishSchemaParameters();
   LoadSystemParameters();

@@ -8,8 +8,8 @@
 
 #include <QTextStream>
 
-void TVelFunctionSchemaBuilderV41101::Build(const QString& AScript) {
-  FXmlDoc = VelParseXml(AScript);
+void TVelFunctionSchemaBuilderV41101::BuildParsed(const QDomDocument& Doc, const QString&) {
+  FXmlDoc = Doc;
   ReadWildcards();
   Read41101Attribute();
   using TReader = void (TVelFunctionSchemaBuilderV41101::*)(const QDomElement&);

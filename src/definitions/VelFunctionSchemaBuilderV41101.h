@@ -11,7 +11,7 @@ public:
   static constexpr const char* ScriptVersion = "4.11.01";
 
   using TVelFunctionSchemaBuilderV43102::TVelFunctionSchemaBuilderV43102;
-  void Build(const QString& AScript) override;
+  void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
 
 protected:
   // Shared with the builder of 4.31.01, which reads these sections the

@@ -16,8 +16,8 @@ bool IsSource(const QString& SourceType, const char* Name) {
 
 using namespace VelBuilderV43101;
 
-void TVelFunctionSchemaBuilderV43101::Build(const QString& AScript) {
-  FXmlDoc = VelParseXml(AScript);
+void TVelFunctionSchemaBuilderV43101::BuildParsed(const QDomDocument& Doc, const QString&) {
+  FXmlDoc = Doc;
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows(false);

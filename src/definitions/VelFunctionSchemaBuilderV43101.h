@@ -12,7 +12,7 @@ public:
   static constexpr const char* ScriptVersion = "4.31.01";
 
   using TVelFunctionSchemaBuilderV41101::TVelFunctionSchemaBuilderV41101;
-  void Build(const QString& AScript) override;
+  void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
 
 protected:
   void CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row, bool IsDefault,

@@ -46,8 +46,10 @@ void TVelFunctionSchemaBuilderV43102::RegisterNodeHandler(const QString& TagName
   FXmlNodeHandlers.Add(TagName, std::move(handler));
 }
 
-void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) {
-  FXmlDoc = VelParseXml(AScript);
+void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) { BuildParsed(VelParseXml(AScript), AScript); }
+
+void TVelFunctionSchemaBuilderV43102::BuildParsed(const QDomDocument& Doc, const QString&) {
+  FXmlDoc = Doc;
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows();

@@ -22,6 +22,7 @@ public:
   ~TVelFunctionSchemaBuilderV43102() override;
 
   void Build(const QString& AScript) override;
+  void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
 
   // Registers the reader of a script section; a tag registered already
   // raises "节点X已经注册。".

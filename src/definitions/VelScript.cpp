@@ -59,6 +59,32 @@ QString VelDecodeStoredScript(const QByteArray& Content) {
   if (Content.isEmpty()) return QString();
   QByteArray bytes = Content;
   DecompressStream(bytes);
+  // The scrambled lines are ASCII: read them straight from the bytes, each
+  // unscrambled into its own bytes and decoded once.
+  bool ascii = !bytes.startsWith("\xEF\xBB\xBF");
+  for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
+  if (ascii) {
+    QString out;
+    out.reserve(bytes.size() / 2 + 64);
+    QString line;
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end) {
+      const char* e = p;
+      while (e < end && *e != '\r' && *e != '\n') ++e;
+      if (e > p) {
+        line = QString::fromLatin1(p, e - p);
+        const QByteArray plain = UnscrambleBytes(line, ScrambleKeyScript);
+        bool plainAscii = true;
+        for (const char c : plain) plainAscii = plainAscii && uchar(c) < 0x80;
+        out += plainAscii ? QString::fromLatin1(plain) : AnsiDecode(plain);
+      }
+      out += VelScriptImpl::kCrLf;
+      if (e < end && *e == '\r' && e + 1 < end && e[1] == '\n') ++e;
+      p = e + 1;
+    }
+    return out;
+  }
   QStringList lines = VelScriptImpl::TextLines(VelScriptImpl::DecodeLineBytes(bytes));
   for (QString& line : lines) line = UnscrambleText(line, ScrambleKeyScript);
   return VelScriptImpl::JoinLines(lines);

@@ -569,7 +569,13 @@ TVelRecordset::TVelRecordset(std::shared_ptr<TData> data) : FData(std::move(data
   FEof = FBof = R().FView.empty();
 }
 
-void TVelRecordset::Detach() { FData = std::make_shared<TData>(*FData); }
+void TVelRecordset::Detach() {
+  auto own = std::make_shared<TData>(*FData);
+  // The copy keeps only live texts, with room for the change to come.
+  for (Column& c : own->FColumns)
+    if (c.kind == Column::Text && c.garbage > 0) c.Compact();
+  FData = std::move(own);
+}
 TVelRecordset::~TVelRecordset() = default;
 
 namespace VelRecordsetFieldIndex {

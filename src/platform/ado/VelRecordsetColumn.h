@@ -290,7 +290,8 @@ struct TVelRecordset::Column {
   // Copies the live texts into a fresh buffer, keeping shared spans shared.
   void Compact() {
     TVelPodArray<char16_t> fresh;
-    fresh.reserve(size_t(std::max<qint64>(qint64(chars.size()) - garbage, 0)));
+    const size_t live = size_t(std::max<qint64>(qint64(chars.size()) - garbage, 0));
+    fresh.reserve(live + live / 4 + 64);
     Span oldPrev{NullString, -1}, newPrev{NullString, -1};
     for (Span& s : spans) {
       if (s.Len <= 0) continue;
