@@ -62,9 +62,13 @@ struct TVelColorName {
   const char16_t* Name;
 };
 
+// The sixteen basic colours of the system, red and blue first. Where two
+// names share a colour, the first is the one a colour gives back.
 constexpr TVelColorName ColorNames[] = {
-    {255, u"红色"},
-    {16711680, u"蓝色"},
+    {255, u"红色"},        {16711680, u"蓝色"},     {0, u"黑色"},         {16777215, u"白色"},
+    {32768, u"绿色"},      {65535, u"黄色"},        {128, u"褐红色"},     {32896, u"橄榄色"},
+    {8388608, u"深蓝色"},  {8388736, u"紫色"},      {8421376, u"蓝绿色"}, {8421504, u"灰色"},
+    {12632256, u"银色"},   {65280, u"亮绿色"},      {16711935, u"紫红色"}, {16776960, u"青色"},
 };
 
 }  // namespace VelExpression_cpp
@@ -252,6 +256,18 @@ TVelColor ColorFromName(const QString& Name) {
   for (const VelExpression_cpp::TVelColorName& c : VelExpression_cpp::ColorNames)
     if (Name.compare(QString::fromUtf16(c.Name), Qt::CaseInsensitive) == 0) return c.Color;
   throw EVelError(QStringLiteral("无法识别的颜色值：") + Name);
+}
+
+QString ColorToName(TVelColor Color) {
+  for (const VelExpression_cpp::TVelColorName& c : VelExpression_cpp::ColorNames)
+    if (c.Color == Color) return QString::fromUtf16(c.Name);
+  throw EVelError(QStringLiteral("无法识别的颜色值：") + QString::number(Color));
+}
+
+QStringList ColorNameList() {
+  QStringList names;
+  for (const VelExpression_cpp::TVelColorName& c : VelExpression_cpp::ColorNames) names << QString::fromUtf16(c.Name);
+  return names;
 }
 
 TVelColor ColorFromNameDef(const QString& Name, TVelColor Default) {

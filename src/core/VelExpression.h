@@ -71,9 +71,15 @@ private:
 // type with its QColor conversions.
 using TVelColor = quint32;
 
-// The colour of a name ("红色", "蓝色"; capitals ignored); raises EVelError
-// "无法识别的颜色值：" + Name for another name.
+// The colour of a name of the table ("红色", "蓝色", "黑色", … the sixteen
+// basic colours; capitals ignored); raises EVelError "无法识别的颜色值：" +
+// Name for another name.
 TVelColor ColorFromName(const QString& Name);
+// The other way: the name of a colour of the table; raises EVelError
+// "无法识别的颜色值：" + the colour in decimal for another colour.
+QString ColorToName(TVelColor Color);
+// Every name of the table, in its order.
+QStringList ColorNameList();
 // Default for an empty name or a name ColorFromName does not know.
 TVelColor ColorFromNameDef(const QString& Name, TVelColor Default);
 

@@ -124,6 +124,36 @@ TEST(Colors, NamesAndDefaults) {
   EXPECT_EQ(ColorFromNameDef(QStringLiteral("紫红"), 7), 7u);
 }
 
+TEST(Colors, EveryNameOfTheTableBothWays) {
+  const struct {
+    const char* name;
+    QColor rgb;
+  } table[] = {
+      {"红色", QColor(255, 0, 0)},       {"蓝色", QColor(0, 0, 255)},       {"黑色", QColor(0, 0, 0)},
+      {"白色", QColor(255, 255, 255)},   {"绿色", QColor(0, 128, 0)},       {"黄色", QColor(255, 255, 0)},
+      {"褐红色", QColor(128, 0, 0)},     {"橄榄色", QColor(128, 128, 0)},   {"深蓝色", QColor(0, 0, 128)},
+      {"紫色", QColor(128, 0, 128)},     {"蓝绿色", QColor(0, 128, 128)},   {"灰色", QColor(128, 128, 128)},
+      {"银色", QColor(192, 192, 192)},   {"亮绿色", QColor(0, 255, 0)},     {"紫红色", QColor(255, 0, 255)},
+      {"青色", QColor(0, 255, 255)},
+  };
+  QStringList names;
+  for (const auto& c : table) {
+    const QString name = QString::fromUtf8(c.name);
+    names << name;
+    // Blue-green-red order: red in the low byte.
+    const TVelColor bgr = TVelColor(c.rgb.red()) | TVelColor(c.rgb.green()) << 8 | TVelColor(c.rgb.blue()) << 16;
+    EXPECT_EQ(ColorFromName(name), bgr) << c.name;
+    EXPECT_EQ(ColorToName(bgr), name) << c.name;
+  }
+  EXPECT_EQ(ColorNameList(), names);
+  try {
+    ColorToName(0x123456);
+    FAIL() << "a colour outside the table must raise";
+  } catch (const EVelError& err) {
+    EXPECT_EQ(err.Message(), QStringLiteral("无法识别的颜色值：1193046"));
+  }
+}
+
 TEST(Colors, DrawTextInRectAlignsTheText) {
   // Where the text lands for each alignment: the inked pixels' bounds.
   auto inkBounds = [](int vAlign, int hAlign) {

@@ -11,7 +11,9 @@
 #include "DialogDriver.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -281,4 +283,27 @@ TEST(InputTextBox, EnterAnswersOkAndEscCancel) {
     QTest::keyClick(&f, Qt::Key_Escape);
   });
   EXPECT_FALSE(InputTextBox(QStringLiteral("x"), QStringLiteral("x"), value, 0, false));
+}
+
+TEST(InputDialogs, CentredOverTheMainWindowNotTheScreen) {
+  TVelDialogRecorder dialogs;
+  QMainWindow main;
+  main.setGeometry(700, 500, 600, 400);  // well away from the screen's centre
+  main.show();
+  QApplication::setActiveWindow(&main);
+  QCoreApplication::processEvents();
+  const QRect frame = main.frameGeometry();
+  for (int i = 0; i < 2; ++i) {
+    // Once with the main window active, once with no active window at all.
+    if (i == 1) QApplication::setActiveWindow(nullptr);
+    QPoint centre;
+    DriveDialog<Tfrm_dlg_input_box>(dialogs, [&](Tfrm_dlg_input_box& f) {
+      centre = f.frameGeometry().center();
+      f.BitBtn2->click();
+    });
+    QString value;
+    EXPECT_FALSE(InputTextBox(QStringLiteral("改名"), QStringLiteral("新名称"), value, 0, true));
+    EXPECT_TRUE(frame.contains(centre)) << i << ": " << centre.x() << "," << centre.y();
+    EXPECT_LE((centre - frame.center()).manhattanLength(), 2) << i;
+  }
 }

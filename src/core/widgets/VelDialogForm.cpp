@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QApplication>
+#include <QMainWindow>
 #include <QPushButton>
 
 namespace VelDialogForm_cpp {
@@ -36,6 +38,27 @@ void TVelDialogForm::RouteEnterToButton(QWidget* edit, QPushButton* button, std:
 
 TVelDialogForm::TVelDialogForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+QWidget* TVelDialogForm::PlacementOwner() const {
+  if (QWidget* p = parentWidget()) return p->window();
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != this && active->isVisible()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
+void TVelDialogForm::showEvent(QShowEvent* event) {
+  if (!FPlaced) {
+    FPlaced = true;
+    if (QWidget* owner = PlacementOwner()) {
+      QRect r = frameGeometry();
+      r.moveCenter(owner->frameGeometry().center());
+      move(r.topLeft());
+    }
+  }
+  QDialog::showEvent(event);
 }
 
 QPushButton* TVelDialogForm::MakeOkButton(QDialog* form, const QString& name, int left, int top) {

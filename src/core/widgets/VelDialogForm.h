@@ -22,6 +22,20 @@ public:
   // Esc and closing the window give mrCancel.
   void reject() override { done(mrCancel); }
 
+  // The window the dialog is centred over when it is first shown: its
+  // parent's window, else the active window, else the visible main window;
+  // nullptr when there is none (the dialog then stays where the platform
+  // puts it).
+  QWidget* PlacementOwner() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool FPlaced = false;
+
+public:
+
   // Makes the OK button (default for Enter; the form decides when it closes)
   // and the cancel button (mrCancel) under the design's object names.
   static QPushButton* MakeOkButton(QDialog* form, const QString& name, int left, int top);
