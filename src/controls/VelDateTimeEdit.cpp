@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -331,6 +332,12 @@ void TVelCustomDBDateTimeEdit::DropDown() {
   FCalendarVisible = true;
   FDroppedDown = true;
   FCloser = std::make_unique<TVelPopupCloser>(this, this, cal);
+}
+
+void TVelCustomDBDateTimeEdit::EditButtonMouseUp(TEditButtonControl* sender, QMouseEvent* e) {
+  TVelCustomDBEdit::EditButtonMouseUp(sender, e);
+  if (e->button() != Qt::LeftButton || !FCalendarVisible || sender->rect().contains(e->position().toPoint())) return;
+  FCalendar->ReleaseAt(e->globalPosition().toPoint());
 }
 
 void TVelCustomDBDateTimeEdit::CloseUp(bool Accept) {

@@ -50,6 +50,9 @@ protected:
   void KeyPress(QChar& ch) override;
   void FocusLost() override;
   void wheelEvent(QWheelEvent* e) override;
+  // Press on the button, drag into the open calendar and release: the day
+  // under the release is chosen.
+  void EditButtonMouseUp(TEditButtonControl* sender, QMouseEvent* e) override;
 
 private:
   // Parses a copy of the text; `complete` fills in and clamps.

@@ -3,7 +3,9 @@
 #include "controls/VelPopup.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <qdrawutil.h>
@@ -28,6 +30,23 @@ bool TPopupMonthCalendar::SetDate(const QDate& date) {
   if (!date.isValid() || date < minimumDate() || date > maximumDate()) return false;
   setSelectedDate(date);
   setCurrentPage(date.year(), date.month());
+  return true;
+}
+
+bool TPopupMonthCalendar::ReleaseAt(const QPoint& GlobalPos) {
+  if (!FView || !isVisible()) return false;
+  QWidget* grid = FView->viewport();
+  const QPoint at = grid->mapFromGlobal(GlobalPos);
+  const QModelIndex cell = FView->indexAt(at);
+  if (!grid->rect().contains(at) || !cell.isValid() || !(cell.flags() & Qt::ItemIsEnabled)) return false;
+  // The grid's own press and release, so the day is taken exactly as a
+  // click on it (day names and dates outside the range stay unchosen).
+  const QPointF local(at);
+  const QPointF global(GlobalPos);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &release);
   return true;
 }
 

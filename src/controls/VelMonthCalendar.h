@@ -20,6 +20,10 @@ public:
   void ForwardKey(QKeyEvent* e);
   // The calendar takes this date (false: outside its range).
   bool SetDate(const QDate& date);
+  // The mouse button pressed elsewhere (the edit's drop-down button) went
+  // up at GlobalPos: over a day of the grid, that day is chosen as a click
+  // would choose it; elsewhere nothing happens. True when a day was hit.
+  bool ReleaseAt(const QPoint& GlobalPos);
   int BorderWidth() const { return FBorderWidth; }
 
 protected:

@@ -269,4 +269,34 @@ TEST_F(DateTimeEditTest, CalendarClicks) {
   EXPECT_FALSE(Edit.CalendarVisible());
 }
 
+TEST_F(DateTimeEditTest, PressOnTheButtonDragAndReleaseOnADayChoosesIt) {
+  Edit.Set_Value(QStringLiteral("2013-03-05"));
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&Edit));
+  TEditButtonControl* b = Edit.ButtonControl(0);
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_TRUE(Edit.CalendarVisible()) << "the press drops the calendar down";
+  QAbstractItemView* view = Edit.GetPopupCalendar()->View();
+  QModelIndex day20, dayNames = view->model()->index(0, 2);
+  for (int r = 1; r < view->model()->rowCount() && !day20.isValid(); ++r)
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+      if (view->model()->index(r, c).data().toInt() == 20) day20 = view->model()->index(r, c);
+  ASSERT_TRUE(day20.isValid());
+  auto onButton = [&](const QModelIndex& cell) {
+    return b->mapFromGlobal(view->viewport()->mapToGlobal(view->visualRect(cell).center()));
+  };
+  // Released over the row of day names: nothing is chosen, the calendar stays.
+  QTest::mouseMove(b, onButton(dayNames));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, onButton(dayNames));
+  EXPECT_TRUE(Edit.CalendarVisible());
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-05"));
+  // Pressed again and released over the 20th: that day is chosen.
+  Edit.CloseUp(false);
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_TRUE(Edit.CalendarVisible());
+  QTest::mouseMove(b, onButton(day20));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, onButton(day20));
+  EXPECT_FALSE(Edit.CalendarVisible());
+  EXPECT_EQ(Edit.text(), QStringLiteral("2013-03-20"));
+}
+
 }  // namespace

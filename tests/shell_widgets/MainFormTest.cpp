@@ -15,10 +15,12 @@
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -204,6 +206,40 @@ TEST_F(MainFormTest, LogsOnShowsTheTreeAndLogsOff) {
   EXPECT_TRUE(f->CloseSession(true));
   EXPECT_EQ(f->rstno >= 0, true);
   EXPECT_TRUE(QFile::exists(FSuite.Run() + QStringLiteral("velmor-desktop.txt")));
+}
+
+TEST_F(MainFormTest, TrayMenuAndTheHiddenToolPanel) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_TRUE(global.isValid());
+  auto f = Open(global);
+  ASSERT_NE(f->pm_tray, nullptr);
+  QStringList entries;
+  for (QAction* a : f->pm_tray->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("显示主窗口"), QStringLiteral("修改密码"), QStringLiteral("个人设置"),
+                                  QStringLiteral("退出")}));
+  // The offscreen desktop has no tray: no icon, and no complaint.
+  EXPECT_EQ(f->RzTrayIcon1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+  if (f->RzTrayIcon1) EXPECT_FALSE(f->RzTrayIcon1->isVisible());
+  EXPECT_TRUE(FDialogs.Messages().empty());
+
+  // "显示主窗口" brings a minimised window back; "退出" asks as closing does.
+  f->showMinimized();
+  f->pm_tray->actions().first()->trigger();
+  EXPECT_FALSE(f->isMinimized());
+  FDialogs.QueueAnswer(mrNo);
+  f->pm_tray->actions().last()->trigger();
+  EXPECT_TRUE(f->isVisible()) << "answered no: the window stays";
+  EXPECT_TRUE(FDialogs.Messages().back().Text.startsWith(QStringLiteral("是否确定需要退出")));
+
+  ASSERT_NE(f->pnl_toolbar, nullptr);
+  EXPECT_FALSE(f->pnl_toolbar->isVisible());
+  EXPECT_EQ(f->pnl_toolbar->height(), 36);
+  for (const char* part : {"pnl_toolbar_top", "pnl_toolbar_body", "pnl_toolbar_button", "tb_tools", "pnl_remind"})
+    EXPECT_NE(f->pnl_toolbar->findChild<QWidget*>(QString::fromLatin1(part)), nullptr) << part;
+  EXPECT_EQ(f->pnl_remind->width(), 129);
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
 }
 
 TEST_F(MainFormTest, LogoutSendsFaceTrendsAndConfiguration) {

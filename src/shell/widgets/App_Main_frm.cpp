@@ -78,6 +78,8 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   });
   connect(mnuHelp->addAction(QStringLiteral("关于...")), &QAction::triggered, this,
           [this] { InvokeMenuFunction(QStringLiteral("系统管理-关于系统")); });
+  CreateToolPanel();
+  CreateTrayIcon();
 }
 
 Tfrm_App_Main::~Tfrm_App_Main() { FreeObjects(); }

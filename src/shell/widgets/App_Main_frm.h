@@ -9,6 +9,8 @@
 
 class QLabel;
 class QMenu;
+class QSystemTrayIcon;
+class QToolBar;
 class QTreeWidget;
 class QWidget;
 class TVelConfigurationManager;
@@ -41,6 +43,13 @@ public:
   QLabel* StatusPanels[5];
   QMenu* mnuSettings;
   QMenu* mnuHelp;
+  // The tray icon (none where the desktop has no tray; made but not shown,
+  // as the design ships it) and its menu; the hidden tool panel.
+  QSystemTrayIcon* RzTrayIcon1 = nullptr;
+  QMenu* pm_tray = nullptr;
+  QWidget* pnl_toolbar = nullptr;
+  QToolBar* tb_tools = nullptr;
+  QWidget* pnl_remind = nullptr;
 
   // Closes every function, saves the configuration and logs off; true when
   // the user confirmed (or Confirm is false).
@@ -51,6 +60,9 @@ protected:
 
 private:
   void InvokeMenuFunction(const QString& FunctionName);
+  void CreateToolPanel();  // App_Main_tray.cpp
+  void CreateTrayIcon();
+  void ShowFromTray();
   void FreeObjects();
 
   TVelParameters GlobalParam;
