@@ -606,3 +606,44 @@ TEST(TreeExtractStrings, Table) {
   }
   EXPECT_EQ(TVelCheckBoxTreeView::ExtractStrings(QStringLiteral(","), QString(), nullptr, QStringLiteral("a")), 0);
 }
+
+TEST_F(TreeFixture, AutoExpandOpensOneBranch) {
+  tree->SetSelected(nullptr);
+  tree->SetAutoExpand(true);
+  tree->FullCollapse();
+  tree->SetSelected(a);
+  EXPECT_TRUE(a->Expanded());
+  tree->SetSelected(b);
+  EXPECT_TRUE(b->Expanded());
+  EXPECT_FALSE(a->Expanded());
+  tree->SetSelected(b1);  // a child keeps its branch open
+  EXPECT_TRUE(b->Expanded());
+}
+
+TEST_F(TreeFixture, CustomDrawingAndNodeClass) {
+  tree->OnCustomDrawItem = [&](QObject*, TVelTreeNode* n, TCustomDrawState, bool& defaultDraw) {
+    if (n == a2) tree->Canvas()->BrushColor = QColor(Qt::yellow);
+    if (n == b1) defaultDraw = false;
+  };
+  tree->FullExpand();
+  tree->SetSelected(nullptr);
+  QApplication::processEvents();
+  const QImage image = tree->viewport()->grab().toImage();
+  const QRect r = tree->visualItemRect(a2);
+  EXPECT_EQ(image.pixelColor(r.right() - 2, r.center().y()), QColor(Qt::yellow));
+  const QRect text = b1->DisplayRect(true);
+  bool blank = true;  // a node the handler drew itself (here: not at all)
+  for (int x = text.left(); x < text.right(); ++x)
+    if (image.pixelColor(x, text.center().y()) != image.pixelColor(text.right() + 20, text.center().y())) blank = false;
+  EXPECT_TRUE(blank);
+
+  struct TKindNode : TVelTreeNode {
+    using TVelTreeNode::TVelTreeNode;
+    int Kind = 7;
+  };
+  tree->OnCreateNodeClass = [](QObject*, TVelTreeNodeFactory& make) { make = [](TVelTreeNodes* owner) { return new TKindNode(owner); }; };
+  auto* made = dynamic_cast<TKindNode*>(tree->Items()->AddChild(b, QStringLiteral("B2")));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Kind, 7);
+  EXPECT_EQ(tree->Items()->GetNode(made), made);
+}
