@@ -43,7 +43,8 @@ set(VELMOR_LAYER_RANKS
     statements 60 actions 60 workflow 60 reports 60 modules 60 devtools 60
     admin 70
     shell 80
-    server/startup 85)
+    server/startup 85
+    server/widgets 90)
 set(VELMOR_SHARED_LAYER 10)
 
 # The rank of a folder below src/ ("platform/ado", "core/widgets", ...).

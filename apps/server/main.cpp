@@ -3,20 +3,15 @@
 // window; with --headless (or when no display can be reached) it runs as a
 // service: log on stderr, SIGHUP reloads, SIGTERM stops.
 #include "base/VelError.h"
-#include "core/utl_public.h"
-#include "core/widgets/VelInputDialogs.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
-#include "server/VelRemoteService.h"
-#include "server/VelServerLog.h"
-#include "server/VelService.h"
 #include "server/startup/VelServerStartup.h"
+#include "server/widgets/VelServerAccountSelectForm.h"
+#include "server/widgets/VelServerMainForm.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFont>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <cstdio>
 
 using namespace VelServer;
@@ -30,35 +25,12 @@ void Print(FILE* f, const QString& text) {
 }
 
 int RunWithWindow(TVelServerStartup& startup) {
-  RegisterProxyClasses();
-  TVelConfigurationManager& config = startup.Configuration();
-  TVelLog log(&config.ApplicationSettings());
-  QPlainTextEdit view;
-  view.setReadOnly(true);
-  view.setMaximumBlockCount(TVelLog::kMaxLines);
-  QObject::connect(&log, &TVelLog::LinesAdded, &view, [&view](const QStringList& lines) {
-    for (const QString& l : lines) view.appendPlainText(l);
-  });
-  if (!config.ReadError().isEmpty())
-    log.Write(QStringLiteral("配置文件无法读取，关闭时将写入新的配置文件：") + config.ReadError(), true);
-  WriteStartLines(log, startup.Global(), config.ApplicationPath());
-  TVelServiceManager manager(&config, &log);
-  manager.SetGlobalParamstr(ExpandConnectionString(startup.Global().Str()));
-  manager.Initialize();
-  manager.Refresh();
-  view.setWindowTitle(startup.Global().GetValue(QStringLiteral("产品信息.产品名称")).toString() +
-                      QStringLiteral("服务器 - ") + manager.RemoteService()->Description());
-  view.resize(640, 400);
-  view.show();
-  const int rc = QApplication::exec();
-  manager.Stop();
-  try {
-    startup.SaveConfiguration();
-  } catch (const EVelError& e) {
-    log.Write(e.Message(), true);
-    VelDialogs::ShowWarning(e.Message());
-  }
-  return rc;
+  TfrmMain window(startup.Configuration());
+  window.SetSaveHandler([&startup] { startup.SaveConfiguration(); });
+  window.SetGlobalParamstr(startup.Global().Str());
+  window.FormInit();
+  window.show();
+  return QApplication::exec();
 }
 
 }  // namespace
@@ -91,13 +63,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
     TVelQtDialogHandler::Install();
     TVelServerStartup startup(options, QCoreApplication::applicationDirPath());
-    const int prepared = startup.Prepare([](const QStringList& names, int& status) -> std::optional<QString> {
-      QString chosen;
-      status = kExitOk;
-      if (!SelectSingleItem(QStringLiteral("帐套选择"), QStringLiteral("请选择当前服务器监控的帐套"), names, chosen))
-        return std::nullopt;
-      return chosen;
-    });
+    const int prepared = startup.Prepare(ChooseSuiteInDialog);
+    if (prepared == kStartCancelled) return kExitOk;
     if (prepared != kExitOk) return prepared;
     return RunWithWindow(startup);
   } catch (const EVelError& e) {

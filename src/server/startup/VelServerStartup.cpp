@@ -182,7 +182,11 @@ int TVelServerStartup::Prepare(const TVelChooseSuite& Choose) {
     } else {
       int status = kExitOk;
       const std::optional<QString> chosen = Choose ? Choose(locals, status) : std::nullopt;
-      if (!chosen || !manager.Exists(*chosen, QString())) return Choose ? status : kExitChooseSuite;
+      if (!chosen) return !Choose ? kExitChooseSuite : status == kExitOk ? kStartCancelled : status;
+      if (!manager.Exists(*chosen, QString())) {
+        VelDialogs::ShowInfo(QStringLiteral("没有名为“%1”的本地帐套。").arg(*chosen));
+        return kExitFailure;
+      }
       name = *chosen;
     }
   }

@@ -22,8 +22,11 @@ class TVelServiceManager;
 
 namespace VelServer {
 
-// Exit statuses of the program.
+// Exit statuses of the program, and what Prepare answers when the user
+// ended the start-up by not choosing a suite (the program then ends
+// without a message).
 enum : int {
+  kStartCancelled = -1,
   kExitOk = 0,
   kExitFailure = 1,   // no suite, a failed system check, the port taken
   kExitChooseSuite = 2,  // several suites and none named; a bad option
@@ -46,7 +49,8 @@ QString ServerUsage();
 bool DisplayReachable();
 
 // Lets the user pick one of several local suites; the chosen name, or
-// nothing to end the start-up (and the exit status to end with).
+// nothing to end the start-up, with ExitStatus the status to end with
+// (kStartCancelled when the user declined).
 using TVelChooseSuite = std::function<std::optional<QString>(const QStringList& Names, int& ExitStatus)>;
 
 class TVelServerStartup {
