@@ -63,7 +63,11 @@ void ExpectDemoSchema(TVelFunctionSchema& schema) {
   ASSERT_EQ(schema.Datas().Count(), 1);
   TVelDataInfo* data = schema.Datas().Default();
   EXPECT_EQ(data->TableName(), SU("sys_period"));
-  EXPECT_EQ(data->ElementCount(), 7);
+  // The template's ten default elements, then the design's own six (its
+  // rid is one of the defaults).
+  EXPECT_EQ(data->ElementCount(), 16);
+  ASSERT_TRUE(data->FindElement(SU("sys_period_hCDate")));
+  EXPECT_FALSE(data->FindElement(SU("sys_period_hCDate"))->Visible());
   ASSERT_TRUE(data->FindElement(SU("sys_period_sPeriodYear")));
   EXPECT_TRUE(data->FindElement(SU("sys_period_sPeriodYear"))->IsAK());
   EXPECT_EQ(schema.GlobalParam().GetValue(SU("功能信息.功能名称")).toString(), SU("业务期间"));

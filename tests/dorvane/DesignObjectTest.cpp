@@ -33,6 +33,8 @@ TEST_P(DesignObjectTest, LoadSchemaAnswersTheDesignSetsTheBuilderReads) {
   auto row = [&](const char* table, const QVariantMap& values) {
     VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values);
   };
+  // The test's own default elements in place of the template's.
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_element_default"));
   row("sys_element_default", {{"sKind", QStringLiteral("实体")}, {"sTableName", QStringLiteral("$MasterTable")},
                               {"sFieldName", QStringLiteral("rid")}, {"sFullName", QStringLiteral("$MasterTable_rid")}});
   row("sys_element_default", {{"sKind", QStringLiteral("单据")}, {"sFieldName", QStringLiteral("vid")}});
@@ -328,6 +330,8 @@ TEST_P(SchemaOnServerTest, TheBuilderMakesTheFunctionFromTheServersDesignRows) {
   auto row = [&](const char* table, const QVariantMap& values) {
     VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values);
   };
+  // The test's own default elements in place of the template's.
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_element_default"));
   row("sys_element_default", {{"sKind", QStringLiteral("实体")}, {"sTableName", QStringLiteral("$MasterTable")},
                               {"sFieldName", QStringLiteral("rid")}, {"sFullName", QStringLiteral("$MasterTable_rid")},
                               {"sCaption", QStringLiteral("记录标识")}, {"sDataType", QStringLiteral("整数")},

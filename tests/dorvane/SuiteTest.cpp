@@ -1,6 +1,7 @@
 // The suite schema, the local suites of a program folder and the suites the
 // build generates.
 #include "DorvaneFixture.h"
+#include "VelTestClock.h"
 
 #include "core/cio_sys_system.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -137,7 +138,7 @@ TEST(GeneratedSuiteTest, StagedDemoAndTemplateSuitesWork) {
     const char* code;
     const char* password;
     const char* company;
-  } cases[] = {{"试用帐套", "Admin", "admin1", "试用单位"}, {"试用帐套", "demo", "demo01", "试用单位"}, {"新帐套", "Admin", "admin1", ""}};
+  } cases[] = {{"试用帐套", "Admin", "admin1", "演示商贸有限公司"}, {"试用帐套", "demo", "demo01", "演示商贸有限公司"}, {"新帐套", "Admin", "admin1", ""}};
   for (const Case& c : cases) {
     Tcio_sys_system proxy(QString{});
     proxy.SetSilenceMode(true);
@@ -205,3 +206,77 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteVersionTest);
+
+// Seeds with business tables: the table is made from the data design the
+// seed (or an earlier one) holds, whatever order the seed names its tables
+// in; relative dates are filled from today; a row of a table no design
+// names fails the seed and leaves the suite as it was.
+class SeedBusinessTableTest : public TVelDbTest {
+protected:
+  void SetUp() override {
+    TVelDbTest::SetUp();
+    if (IsSkipped()) return;
+    VelSuiteBuilder::CreateSchema(Conn());
+  }
+  int Count(const QString& sql) { return Conn().QueryValue(sql).toInt(); }
+};
+
+TEST_P(SeedBusinessTableTest, TablesAreMadeFromTheDesignBeforeTheirRows) {
+  TVelFixedClock clock(2026, 3, 10);
+  VelSuiteBuilder::ApplySeed(Conn(), QStringLiteral(R"({"tables": {
+    "a_item": [
+      {"sCode": "A1", "dDay": "[$-0]", "sNo": "N[$-40:yyyyMM]-1", "nPrice": 2.5},
+      {"rid": 7, "sCode": "A2", "dDay": "[$-9]"}
+    ],
+    "sys_data": [{"sDataName": "a_item", "sKind": "实体", "sTableName": "a_item"}],
+    "sys_element": [
+      {"sDataName": "a_item", "sTableName": "a_item", "sFieldName": "sCode", "sDataType": "字符串", "iMaxLength": 10, "sIsAK": "是"},
+      {"sDataName": "a_item", "sTableName": "a_item", "sFieldName": "dDay", "sDataType": "日期", "iMaxLength": 10},
+      {"sDataName": "a_item", "sTableName": "a_item", "sFieldName": "sNo", "sDataType": "字符串", "iMaxLength": 20},
+      {"sDataName": "a_item", "sTableName": "a_item", "sFieldName": "nPrice", "sDataType": "单价"},
+      {"sDataName": "a_item", "sTableName": "a_item", "sFieldName": "nTotal", "sDataType": "金额", "sAttribute": "统计"}
+    ]}})")
+                                          .toUtf8());
+  TVelRecordsetPtr rs = Conn().QueryNative(QStringLiteral("SELECT rid, orderno, sCode, dDay, sNo, nPrice, hCreater FROM a_item ORDER BY rid"));
+  ASSERT_EQ(rs->RecordCount(), 2);
+  rs->First();
+  EXPECT_EQ(rs->AsString(1), rs->AsString(0));  // orderno follows rid
+  EXPECT_EQ(rs->AsString(3), QStringLiteral("2026-03-10"));
+  EXPECT_EQ(rs->AsString(4), QStringLiteral("N202601-1"));
+  EXPECT_EQ(rs->AsString(6), QString());  // a column no row names is empty, not Null
+  rs->Next();
+  EXPECT_EQ(rs->AsInteger(0), 7);
+  EXPECT_EQ(rs->AsString(3), QStringLiteral("2026-03-01"));
+  EXPECT_DOUBLE_EQ(rs->Value(5).toDouble(), 0.0);
+  // The statistic has no column; the key is unique.
+  EXPECT_FALSE(Conn().QueryNative(QStringLiteral("SELECT * FROM a_item WHERE 1 = 0"))->HasField(QStringLiteral("nTotal")));
+  EXPECT_THROW(Conn().ExecuteNative(QStringLiteral("UPDATE a_item SET sCode = 'A1' WHERE rid = 7")), EVelError);
+
+  // A later seed adds rows to the table the first one made.
+  VelSuiteBuilder::ApplySeed(Conn(), QByteArrayLiteral(R"({"tables": {"a_item": [{"sCode": "A3"}]}})"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT MAX(rid) FROM a_item")), 8);
+}
+
+TEST_P(SeedBusinessTableTest, ARowOfAnUndesignedTableFailsAndChangesNothing) {
+  const char* seed = R"({"tables": {"no_design": [{"sCode": "x"}],
+                                    "sys_param": [{"sSystem": "甲", "sName": "乙", "sValue": "丙"}]}})";
+  try {
+    VelSuiteBuilder::ApplySeed(Conn(), QByteArray(seed));
+    FAIL() << "the seed was applied";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("种子数据中的表 no_design 不存在，也没有它的数据定义。"));
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_param WHERE sSystem = '甲'")), 0);
+  EXPECT_FALSE(Conn().TableExists(QStringLiteral("no_design")));
+  // A column the design does not have.
+  try {
+    VelSuiteBuilder::ApplySeed(Conn(), QByteArrayLiteral(R"({"tables": {
+      "sys_element": [{"sDataName": "b", "sTableName": "b_item", "sFieldName": "sCode", "sDataType": "字符串", "iMaxLength": 10}],
+      "b_item": [{"sCode": "x", "sOther": "y"}]}})"));
+    FAIL() << "the seed was applied";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("种子数据中表 b_item 的行不能写入：表 b_item 没有字段 sOther。"));
+  }
+}
+
+VEL_INSTANTIATE_DB_TEST(SeedBusinessTableTest);

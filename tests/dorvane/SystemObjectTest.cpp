@@ -466,6 +466,8 @@ TEST_P(SystemObjectTest, DesignRowsAndResources) {
             row({{"sDataName", QStringLiteral("客户")}, {"sFieldName", QStringLiteral("sCode")}, {"sFullName", QStringLiteral("bas_customer_sCode")},
                  {"sDataType", QStringLiteral("字符串")}, {"iMaxLength", 20}, {"orderno", 1}}));
   InsertRow(Conn(), QStringLiteral("sys_element"), row({{"sDataName", QStringLiteral("供应商")}, {"sFieldName", QStringLiteral("x")}}));
+  // The test's own default elements in place of the template's.
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_element_default"));
   InsertRow(Conn(), QStringLiteral("sys_element_default"), row({{"sFieldName", QStringLiteral("rid")}, {"sDataType", QStringLiteral("整数")}}));
   for (int i = 0; i < 2; ++i)
     InsertRow(Conn(), QStringLiteral("sys_relation"),

@@ -409,7 +409,7 @@ QList<TSystemFunctionCase> SystemFunctionCases() {
        {QStringLiteral("参数分类"), QStringLiteral("参数名称"), QStringLiteral("参数值"), QStringLiteral("参数类型"), QStringLiteral("说明")},
        "参数值",
        260,
-       {QStringLiteral("用户单位|中文名称|试用单位|参数|"), QStringLiteral("系统管理|服务器地址||参数|聊天服务器的地址"),
+       {QStringLiteral("用户单位|中文名称|演示商贸有限公司|参数|"), QStringLiteral("系统管理|服务器地址||参数|聊天服务器的地址"),
         QStringLiteral("产品信息|产品代码|Velmor|内部|")},
        {QStringLiteral("用户单位|中文名称||参数|"), QStringLiteral("产品信息|产品名称|Velmor 企业管理系统|内部|")}},
       {"操作日志",
@@ -464,10 +464,16 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
         // generator in name order.
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_TRUE(rows.first().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.first().toStdString();
-        EXPECT_EQ(UploadRows(rows), (QStringList{QStringLiteral("系统|系统设计|系统参数|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
-                                                 QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen")}));
+        // The demo suite has the demo company's scripts filed after them.
+        const QStringList uploads = UploadRows(rows);
+        ASSERT_EQ(uploads.size(), demo ? 11 : 4);
+        EXPECT_EQ(uploads.mid(uploads.size() - 4), (QStringList{QStringLiteral("系统|系统设计|系统参数|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen")}));
+        if (demo) {
+          EXPECT_TRUE(uploads.first().contains(QStringLiteral("|销售管理-"))) << uploads.first().toStdString();
+        }
         EXPECT_TRUE(rows.last().contains(QStringLiteral("|业务期间|上传功能|"))) << rows.last().toStdString();
       }
       if (function == QStringLiteral("用户管理")) {

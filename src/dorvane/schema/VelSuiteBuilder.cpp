@@ -3,6 +3,8 @@
 #include "base/VelClock.h"
 #include "core/VelCrypto.h"
 #include "base/VelError.h"
+#include "core/VelTableSchema.h"
+#include "dorvane/schema/VelDesignedTables.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 namespace VelSuiteBuilder {
@@ -91,6 +94,34 @@ void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVa
   connection.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t->Name, where.join(QStringLiteral(" AND "))), params);
 }
 
+// A text of a seed with its relative dates filled: "[$-n]" is today less
+// n days ("yyyy-MM-dd"), "[$-n:pattern]" the same day in a date pattern of
+// Qt's ("[$-40:yyyyMM]"), so demo rows keep their age whenever a suite is
+// made. Other values pass unchanged.
+QVariant SeedValue(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return value;
+  static const QRegularExpression relative(QStringLiteral("\\[\\$-(\\d{1,5})(?::([A-Za-z]+))?\\]"));
+  const QString text = value.toString();
+  if (!text.contains(QStringLiteral("[$-"))) return value;
+  QString out;
+  qsizetype at = 0;
+  for (auto m = relative.globalMatch(text); m.hasNext();) {
+    const QRegularExpressionMatch hit = m.next();
+    out += text.mid(at, hit.capturedStart() - at);
+    const QDate day = VelToday().addDays(-hit.captured(1).toInt());
+    out += day.toString(hit.captured(2).isEmpty() ? QStringLiteral("yyyy-MM-dd") : hit.captured(2));
+    at = hit.capturedEnd();
+  }
+  return out + text.mid(at);
+}
+
+QVariantMap SeedRow(const QString& table, const QJsonValue& row) {
+  if (!row.isObject()) throw EVelError(QStringLiteral("种子数据中表 %1 的行格式错误。").arg(table));
+  QVariantMap values = row.toObject().toVariantMap();
+  for (auto it = values.begin(); it != values.end(); ++it) it.value() = SeedValue(it.value());
+  return values;
+}
+
 void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(seedJson, &err);
@@ -99,12 +130,27 @@ void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
   const QJsonObject root = doc.object();
   TVelTransaction tx(connection);
   const QJsonObject tables = root.value(QStringLiteral("tables")).toObject();
+  // The suite's own tables first: they hold the data designs that the
+  // business tables of the seed are made from.
   for (auto it = tables.begin(); it != tables.end(); ++it) {
+    if (!VelFindSuiteTable(it.key())) continue;
     for (const QJsonValue& row : it.value().toArray()) {
-      if (!row.isObject()) throw EVelError(QStringLiteral("种子数据中表 %1 的行格式错误。").arg(it.key()));
-      const QVariantMap values = row.toObject().toVariantMap();
+      const QVariantMap values = SeedRow(it.key(), row);
       ReplaceKeyedRow(connection, it.key(), values);
       InsertRow(connection, it.key(), values);
+    }
+  }
+  for (auto it = tables.begin(); it != tables.end(); ++it) {
+    if (VelFindSuiteTable(it.key())) continue;
+    const std::unique_ptr<TVelTableSchema> schema = VelDesignedTables::DesignedSchema(connection, it.key());
+    if (!schema) throw EVelError(QStringLiteral("种子数据中的表 %1 不存在，也没有它的数据定义。").arg(it.key()));
+    VelDesignedTables::EnsureTable(connection, it.key());
+    for (const QJsonValue& row : it.value().toArray()) {
+      try {
+        VelDesignedTables::InsertRow(connection, *schema, SeedRow(it.key(), row));
+      } catch (const EVelError& e) {
+        throw EVelError(QStringLiteral("种子数据中表 %1 的行不能写入：%2").arg(it.key(), e.Message()));
+      }
     }
   }
   for (const QJsonValue& u : root.value(QStringLiteral("users")).toArray()) {

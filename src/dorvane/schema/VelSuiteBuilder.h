@@ -7,7 +7,13 @@
 //     "users":  [ { "sUserCode": ..., "sUserName": ..., "iLevel": n,
 //                   "password": "...", <other sys_user columns> } ] }
 // Columns not named take their defaults; a user's password is stored only
-// as its salted hash in sys_credential.
+// as its salted hash in sys_credential. The suite's own tables are filled
+// first; a table that is not the suite's own is a business table: it is
+// made from its data design (sys_data/sys_element rows of this or an
+// earlier seed, see VelDesignedTables) before its rows go in, and a table
+// no design names fails the seed. A text "[$-n]" in a value is the day n
+// days before today ("yyyy-MM-dd"), "[$-n:yyyyMM]" the same day in that
+// pattern, so demo rows keep their age whenever the suite is made.
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
-// velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder>]
-// velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]
+// velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder> [<demo folder>]]
+// velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]...
 //
 // The second form creates a suite on an empty database named by a
 // connection string of the system's form (a PostgreSQL database for a
@@ -12,10 +12,14 @@
 //   Account/<demo>/<product code>_<demo>.mdb       the demo account suite
 //   Account/<demo>/config.ini                      its entry in the suite list
 // The template holds template.json; the demo suite template.json and
-// demo.json, with an identity of its own.
+// demo.json, with an identity of its own, and the demo company of the demo
+// folder: its seed company.json (designs, dictionaries, numbering, grants
+// and the rows of the business tables, each table made from its data
+// design first) and the function scripts of its folder Script. The
+// template never gets the demo company.
 //
 // Every suite written also holds the function design scripts of the script
-// folder (files named "功能设计-…", in name order): each is uploaded through
+// folders (files named "功能设计-…", in name order): each is uploaded through
 // the business server's UploadFunction exactly as a designer's upload does,
 // by the user "系统" (level 开发) without a log-on, so the stored script and
 // catalogue fields are those of a real upload and the functions work in a
@@ -109,14 +113,12 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[1] == QLatin1String("--create")) {
     try {
       QStringList seeds = args.mid(3);
-      QString scriptFolder;
-      const int at = seeds.indexOf(QStringLiteral("--scripts"));
-      if (at >= 0) {
+      QStringList scripts;
+      for (int at = seeds.indexOf(QStringLiteral("--scripts")); at >= 0; at = seeds.indexOf(QStringLiteral("--scripts"))) {
         if (at + 1 >= seeds.size()) throw EVelError(QStringLiteral("--scripts 后面缺少脚本目录。"));
-        scriptFolder = seeds[at + 1];
+        scripts += FunctionScripts(seeds[at + 1]);
         seeds.remove(at, 2);
       }
-      const QStringList scripts = FunctionScripts(scriptFolder);
       TVelOpenOptions options;
       options.CreateFile = true;
       TVelConnectionPtr c = TVelConnection::Open(args[2], options);
@@ -133,10 +135,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (args.size() != 5 && args.size() != 6) {
+  if (args.size() < 5 || args.size() > 7) {
     std::fprintf(stderr,
-                 "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder>]\n"
-                 "       velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]\n");
+                 "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder> [<demo folder>]]\n"
+                 "       velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]...\n");
     return 2;
   }
   const QDir stage(args[1]);
@@ -145,6 +147,14 @@ int main(int argc, char** argv) {
   const QString demo = args[4];
   try {
     const QStringList scripts = FunctionScripts(args.value(5));
+    const QString demoFolder = args.value(6);
+    QStringList demoSeeds{seeds.filePath(QStringLiteral("template.json")), seeds.filePath(QStringLiteral("demo.json"))};
+    QStringList demoScripts = scripts;
+    if (!demoFolder.isEmpty()) {
+      const QDir company(demoFolder);
+      demoSeeds << company.filePath(QStringLiteral("company.json"));
+      demoScripts += FunctionScripts(company.filePath(QStringLiteral("Script")));
+    }
     const QString templateSeed = seeds.filePath(QStringLiteral("template.json"));
     stage.mkpath(QStringLiteral("."));
     WriteSqliteSuite(stage.filePath(product + QStringLiteral(".mdb")), product, {templateSeed}, false, stage.absolutePath(), scripts);
@@ -152,7 +162,7 @@ int main(int argc, char** argv) {
     const QString folder = QStringLiteral("Account/") + demo;
     stage.mkpath(folder);
     WriteSqliteSuite(stage.filePath(folder + QLatin1Char('/') + product + QLatin1Char('_') + demo + QStringLiteral(".mdb")), demo,
-                     {templateSeed, seeds.filePath(QStringLiteral("demo.json"))}, true, stage.absolutePath(), scripts);
+                     demoSeeds, true, stage.absolutePath(), demoScripts);
 
     const QString ini = stage.filePath(folder + QStringLiteral("/config.ini"));
     QFile::remove(ini);

@@ -18,9 +18,12 @@ void TVelDemoSuiteTest::SetUp() {
   TVelDbTest::SetUp();
   if (IsSkipped()) return;
   ASSERT_TRUE(FRun.isValid());
-  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true);
+  CreateDemoSuite();
+  if (HasFatalFailure()) return;
   VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(Suite(), RunFolder()));
 }
+
+void TVelDemoSuiteTest::CreateDemoSuite() { VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true); }
 
 void TVelDemoSuiteTest::TearDown() {
   VelBusinessServer::SetLocalFactory({});

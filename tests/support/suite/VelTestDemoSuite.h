@@ -34,6 +34,9 @@ class TVelDemoSuiteTest : public TVelDbTest {
 protected:
   void SetUp() override;
   void TearDown() override;
+  // Makes the suite on the empty test database: from the seed files; a
+  // test may make it otherwise (velmor-suitegen --create, say).
+  virtual void CreateDemoSuite();
 
   // The suite as the business server finds it.
   TVelSuiteInfo Suite();

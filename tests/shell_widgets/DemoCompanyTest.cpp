@@ -1,0 +1,257 @@
+// The demo company of 试用帐套 (an office-supplies trader): its functions
+// open from the tree with their seeded rows, as the demo user and as the
+// administrator, in the staged demo suite and in suites that
+// velmor-suitegen --create makes from the same files on both engines; the
+// template suite holds none of it.
+#include "DemoSuite.h"
+#include "MainWindowDriver.h"
+#include "VelTestDemoSuite.h"
+#include "VelTestDialogs.h"
+#include "core/VelClassRegistry.h"
+#include "base/VelClock.h"
+#include "core/cio_sys_data.h"
+#include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelRecordsetModel.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QHeaderView>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A deployed demo function: its tree path, the number of its rows and a
+// text one of its shown cells holds (joined rows show that the data's
+// SQL, its joins and the element captions work).
+struct TDemoFunction {
+  const char* path;
+  int rows;
+  const char* cell;
+};
+
+const TDemoFunction kDemoFunctions[] = {
+    {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司"},
+    {"基础资料\\客户联系人", 14, "上海澄明文具贸易有限公司"},  // the customer joined to its contact
+    {"基础资料\\商品资料", 20, "办公设备\\小型设备"},
+    {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
+    {"销售管理\\销售订单", 12, "杭州西岭商务用品商行"},
+    {"销售管理\\订单明细", 31, "激光打印硒鼓"},
+    {"库存管理\\库存查询", 22, "碎纸机"},  // the product joined to its stock
+};
+
+// The texts of the shown cells of a maintain window.
+QStringList ShownCells(Tfrm_sys_maintain& window) {
+  QStringList cells;
+  TVelRecordsetModel* model = window.Model();
+  for (int r = 0; r < model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (!window.Grid()->isColumnHidden(c)) cells << model->data(model->index(r, c), Qt::DisplayRole).toString();
+  return cells;
+}
+
+QStringList ShownHeaders(Tfrm_sys_maintain& window) {
+  QStringList out;
+  QHeaderView* header = window.Grid()->horizontalHeader();
+  for (int v = 0; v < header->count(); ++v) {
+    const int column = header->logicalIndex(v);
+    if (!header->isSectionHidden(column)) out << window.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+  return out;
+}
+
+// Logs on to the suite of the program folder Run as that user, opens the
+// main window and double-clicks every demo function in the tree: each
+// opens in a maintain window with its rows and no message box.
+void OpenEveryDemoFunction(const QString& run, const QString& user, const QString& password, TVelDialogRecorder& dialogs) {
+  SCOPED_TRACE(user.toStdString());
+  const QVariant global = TVelDemoSuite::LogOnAt(run, SU("试用帐套"), user, password);
+  ASSERT_TRUE(global.isValid());
+  auto f = OpenMainWindowAt(run, global);
+  f->resize(1200, 700);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  QTreeWidgetItem* root = f->tvFunctions->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  QStringList systems;
+  for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理")}));
+  for (const TDemoFunction& t : kDemoFunctions) {
+    SCOPED_TRACE(t.path);
+    dialogs.Clear();
+    QTreeWidgetItem* node = FunctionNode(*f, SU(t.path));
+    ASSERT_NE(node, nullptr);
+    DoubleClickNode(*f, node);
+    const std::vector<TVelForm*> forms = f->FunctionManager()->OpenedForms();
+    ASSERT_EQ(forms.size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    auto* window = dynamic_cast<Tfrm_sys_maintain*>(forms.front());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Model()->rowCount(), t.rows);
+    EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    f->FunctionManager()->CloseAll();
+  }
+  dialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
+}
+
+}  // namespace
+
+// The staged demo suite, as README's first command runs it.
+class DemoCompanyTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(FSuite.IsValid()) << "the staged demo suite is missing (VELMOR_STAGE_DIR)"; }
+  TVelDemoSuite FSuite;
+  TVelDialogRecorder FDialogs;
+};
+
+TEST_F(DemoCompanyTest, EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin) {
+  OpenEveryDemoFunction(FSuite.Run(), SU("demo"), SU("demo01"), FDialogs);
+  OpenEveryDemoFunction(FSuite.Run(), SU("Admin"), SU("admin1"), FDialogs);
+}
+
+// What the demo functions name is there: their classes are registered
+// (the main window registers the runtime's), their data designs, the
+// dictionaries of their elements and the columns of the numbering rules.
+TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
+  ASSERT_TRUE(FSuite.LogOn(SU("Admin"), SU("admin1")).isValid());
+  auto f = OpenMainWindowAt(FSuite.Run(), FSuite.LogOn(SU("Admin"), SU("admin1")));
+  TVelConnectionPtr c =
+      TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
+  TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
+                                          "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理')"));
+  EXPECT_EQ(rs->RecordCount(), int(std::size(kDemoFunctions)));
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    SCOPED_TRACE(rs->AsString(0).toStdString());
+    EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();
+    EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
+    EXPECT_EQ(rs->AsInteger(4), 1);
+  }
+  EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_element e WHERE e.sDataDicName <> '' AND NOT EXISTS "
+                             "(SELECT 1 FROM sys_datadic d WHERE d.sName = e.sDataDicName)"))
+                .toInt(),
+            0);
+  EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_sequenceno s WHERE NOT EXISTS (SELECT 1 FROM sys_element e "
+                             "WHERE e.sTableName = s.sTableName AND e.sFieldName = s.sFieldName)"))
+                .toInt(),
+            0);
+  EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = '客户地区'")).toInt(), 10);
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
+}
+
+// The template suite holds the default elements but nothing of the demo
+// company: no function, deploy row, design or table of it.
+TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
+  TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
+  auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理')")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '系统管理'")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);
+  for (const char* table : {"bas_customer", "bas_product", "sal_order", "sal_order_detail", "stk_stock"})
+    EXPECT_FALSE(c->TableExists(SU(table))) << table;
+  EXPECT_EQ(c->QueryValue(SU("SELECT sValue FROM sys_param WHERE sSystem = '用户单位' AND sName = '中文名称'")).toString(), QString());
+}
+
+// A suite made by velmor-suitegen --create from the shipped files, served
+// in-process, on each engine.
+class DemoCompanyEngineTest : public TVelDemoSuiteTest {
+protected:
+  void CreateDemoSuite() override {
+    const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMOR_SUITEGEN),
+            {SU("--create"), Db().ConnectionString(), source + SU("/data/suite/template.json"), source + SU("/data/suite/demo.json"),
+             source + SU("/data/demo/company.json"), SU("--scripts"), source + SU("/data/Script"), SU("--scripts"),
+             source + SU("/data/demo/Script")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+  QString Run() const { return RunFolder(); }
+
+  // Runs 审核 or 反审核 on the order of that id as the user of the log-on;
+  // the server's message when it refuses.
+  QString Confirm(const QVariant& global, const char* operation, int rid) {
+    TVelParameters g(global);
+    g.SetValue(SU("功能信息.功能名称"), SU("销售管理-销售订单"));
+    g.SetValue(SU("数据信息.数据名称"), SU("sal_order"));
+    g.SetValue(SU("数据信息.表名"), SU("sal_order"));
+    TVelParameters s;
+    s.SetValue(SU("会话信息.操作名称"), SU(operation));
+    s.SetValue(SU("rid"), rid);
+    Tcio_sys_data proxy{QString()};
+    proxy.SetSilenceMode(true);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    return proxy.update(g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 1 ? QString() : rststr;
+  }
+  QString Status(int rid) { return Conn().QueryValue(SU("SELECT sStatus FROM sal_order WHERE rid = ?"), {rid}).toString(); }
+
+  TVelDialogRecorder FDialogs;
+};
+
+TEST_P(DemoCompanyEngineTest, EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin) {
+  OpenEveryDemoFunction(Run(), SU("demo"), SU("demo01"), FDialogs);
+  OpenEveryDemoFunction(Run(), SU("Admin"), SU("admin1"), FDialogs);
+}
+
+// Tables made from the designs with the system columns and the key; dates
+// and numbers relative to the day the suite was made.
+TEST_P(DemoCompanyEngineTest, TablesComeFromTheDesignsAndDatesFromTheBuildDay) {
+  TVelRecordsetPtr probe = Conn().QueryNative(SU("SELECT * FROM bas_customer WHERE 1 = 0"));
+  for (const char* column : {"rid", "orderno", "vid", "hStatus", "hCreater", "hCDate", "HCtrlID", "sCode", "sArea", "nCreditLimit"})
+    EXPECT_TRUE(probe->HasField(SU(column))) << column;
+  EXPECT_FALSE(Conn().QueryNative(SU("SELECT * FROM stk_stock WHERE 1 = 0"))->HasField(SU("nAmount")));  // worked out by the SQL
+  // The alternate key is unique.
+  EXPECT_THROW(Conn().ExecuteNative(SU("UPDATE bas_customer SET sCode = 'KH0001' WHERE rid = 2")), EVelError);
+
+  const QDate today = VelToday();
+  TVelRecordsetPtr order = Conn().QueryNative(SU("SELECT sBillNo, dBillDate FROM sal_order WHERE rid = 12"));
+  order->First();
+  EXPECT_EQ(order->AsString(0), SU("SO%1-012").arg(today.toString(SU("yyyyMM"))));
+  EXPECT_EQ(order->AsString(1), today.toString(SU("yyyy-MM-dd")));
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer WHERE hCDate >= ?"), {today.addDays(-30).toString(SU("yyyy-MM-dd"))}).toInt(), 3);
+  // Every order's amount is the sum of its lines.
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_order o WHERE ABS(o.nAmount - (SELECT SUM(d.nAmount) FROM sal_order_detail d "
+                                 "WHERE d.vid = o.vid)) > 0.001"))
+                .toInt(),
+            0);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT sValue FROM sys_param WHERE sSystem = '用户单位' AND sName = '中文名称'")).toString(),
+            SU("演示商贸有限公司"));
+}
+
+// 审核 is the administrator's: the demo user holds 增加/复制/修改/删除 of
+// the sales order, not 审核.
+TEST_P(DemoCompanyEngineTest, ConfirmIsRefusedForTheDemoUserAndDoneForAdmin) {
+  const int rid = 9;  // an order of status 1-编制
+  ASSERT_EQ(Status(rid), SU("1-编制"));
+  const QVariant demo = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  EXPECT_TRUE(Confirm(demo, "审核", rid).contains(SU("审核"))) << Confirm(demo, "审核", rid).toStdString();
+  EXPECT_EQ(Status(rid), SU("1-编制"));
+
+  const QVariant admin = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("Admin"), SU("admin1"));
+  ASSERT_TRUE(admin.isValid());
+  EXPECT_EQ(Confirm(admin, "审核", rid), QString());
+  EXPECT_EQ(Status(rid), SU("2-确认"));
+  EXPECT_EQ(Confirm(admin, "审核", rid), SU("只有“1-编制”状态的订单才能审核。"));
+  EXPECT_EQ(Confirm(admin, "反审核", rid), QString());
+  EXPECT_EQ(Status(rid), SU("1-编制"));
+}
+
+VEL_INSTANTIATE_DB_TEST(DemoCompanyEngineTest);
