@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <csignal>
 #include <cstdio>
 
 using namespace VelServer;
@@ -29,6 +30,18 @@ int RunWithWindow(TVelServerStartup& startup) {
   window.SetSaveHandler([&startup] { startup.SaveConfiguration(); });
   window.SetGlobalParamstr(startup.Global().Str());
   window.FormInit();
+  // SIGTERM and SIGINT close the window as its close does after Yes;
+  // SIGHUP re-reads the configuration and restarts the services.
+  TVelSignalWatcher signalWatcher([&](int sig) {
+    if (sig != SIGHUP) {
+      window.CloseWithoutQuestion();
+      QCoreApplication::exit(kExitOk);
+      return;
+    }
+    startup.Reload();
+    window.RestartServices();
+    window.ShowServiceState();
+  });
   window.show();
   return QApplication::exec();
 }

@@ -180,6 +180,34 @@ TEST_P(ServiceProcess, ATakenPortEndsTheRunWithoutADisplay) {
   EXPECT_FALSE(server.Notify().WaitFor("READY=1", 10));
 }
 
+TEST_P(ServiceProcess, WithAWindowSignalsReloadAndStopCleanly) {
+  TServerFolder folder;
+  ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
+  ASSERT_TRUE(AddSuite(folder));
+  const quint16 first = FreePort();
+  folder.WriteConfig(QString(), first);
+  QProcessEnvironment env = Env();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  TServerProcess server(folder, env);
+  server.Start({});
+  ASSERT_TRUE(WaitUntil([&] { return Answers(first); }, 30000)) << server.Stderr().toStdString();
+  EXPECT_FALSE(server.Notify().WaitFor("READY=1", 10));  // a window, not a service
+
+  quint16 second = FreePort();
+  while (second == first) second = FreePort();
+  folder.WriteConfig(QString(), second);
+  server.Signal(SIGHUP);
+  EXPECT_TRUE(WaitUntil([&] { return Answers(second); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !Answers(first); }, 10000));
+
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(server.WaitEnd(15000));
+  EXPECT_FALSE(server.Crashed());
+  EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();
+  EXPECT_TRUE(folder.ReadConfig().contains(QStringLiteral("AccountName=\"试用帐套\"")));
+  EXPECT_FALSE(Answers(second));
+}
+
 VEL_INSTANTIATE_DB_TEST(ServiceProcess);
 
 TEST(ServiceUnit, StagedAndVerified) {

@@ -259,18 +259,6 @@ void WriteStartLines(TVelLog& Log, const TVelParameters& Global, const QString& 
 
 namespace {
 
-int gSignalPipe[2] = {-1, -1};
-
-void OnSignal(int sig) {
-  const int saved = errno;
-  const unsigned char b = static_cast<unsigned char>(sig);
-  if (gSignalPipe[1] >= 0) {
-    const ssize_t n = ::write(gSignalPipe[1], &b, 1);
-    (void)n;
-  }
-  errno = saved;
-}
-
 class TVelStderrDialogs : public IVelDialogHandler {
 public:
   int MessageBox(const TVelMessageRequest& request) override {
@@ -319,6 +307,54 @@ bool NotifyServiceManager(const QByteArray& State) {
   return ok;
 }
 
+struct TVelSignalWatcher::TImpl {
+  static inline int Pipe[2] = {-1, -1};
+  struct sigaction OldTerm {}, OldInt {}, OldHup {};
+  std::unique_ptr<QSocketNotifier> Notifier;
+
+  static void OnSignal(int sig) {
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(sig);
+    if (Pipe[1] >= 0) {
+      const ssize_t n = ::write(Pipe[1], &b, 1);
+      (void)n;
+    }
+    errno = saved;
+  }
+};
+
+TVelSignalWatcher::TVelSignalWatcher(std::function<void(int Signal)> Handler) : FImpl(std::make_unique<TImpl>()) {
+  if (TImpl::Pipe[0] >= 0 || ::pipe2(TImpl::Pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    PrintError(QStringLiteral("无法建立信号管道：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = TImpl::OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, &FImpl->OldTerm);
+  sigaction(SIGINT, &sa, &FImpl->OldInt);
+  sigaction(SIGHUP, &sa, &FImpl->OldHup);
+  FImpl->Notifier = std::make_unique<QSocketNotifier>(TImpl::Pipe[0], QSocketNotifier::Read);
+  QObject::connect(FImpl->Notifier.get(), &QSocketNotifier::activated, [Handler] {
+    unsigned char b = 0;
+    while (::read(TImpl::Pipe[0], &b, 1) == 1) Handler(int(b));
+  });
+}
+
+TVelSignalWatcher::~TVelSignalWatcher() {
+  if (!FImpl->Notifier) return;
+  sigaction(SIGTERM, &FImpl->OldTerm, nullptr);
+  sigaction(SIGINT, &FImpl->OldInt, nullptr);
+  sigaction(SIGHUP, &FImpl->OldHup, nullptr);
+  FImpl->Notifier.reset();
+  ::close(TImpl::Pipe[0]);
+  ::close(TImpl::Pipe[1]);
+  TImpl::Pipe[0] = TImpl::Pipe[1] = -1;
+}
+
+bool TVelSignalWatcher::IsValid() const { return bool(FImpl->Notifier); }
+
 int RunHeadless(TVelServerStartup& Startup) {
   RegisterProxyClasses();
   TVelConfigurationManager& config = Startup.Configuration();
@@ -340,37 +376,22 @@ int RunHeadless(TVelServerStartup& Startup) {
     return kExitFailure;
   }
 
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    PrintError(QStringLiteral("无法建立信号管道：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  TVelSignalWatcher signalWatcher([&](int sig) {
+    if (sig != SIGHUP) {
+      QCoreApplication::exit(kExitOk);
+      return;
+    }
+    NotifyServiceManager("RELOADING=1");
+    Startup.Reload();
+    if (!config.ReadError().isEmpty()) log.Write(QStringLiteral("配置文件无法读取：") + config.ReadError(), true);
+    log.Write(QStringLiteral("已重新读取配置文件"), true);
+    manager.Refresh();
+    NotifyServiceManager("READY=1\nSTATUS=" + remote->Description().toUtf8());
+  });
+  if (!signalWatcher.IsValid()) {
     manager.Stop();
     return kExitFailure;
   }
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  struct sigaction oldTerm {}, oldInt {}, oldHup {};
-  sigaction(SIGTERM, &sa, &oldTerm);
-  sigaction(SIGINT, &sa, &oldInt);
-  sigaction(SIGHUP, &sa, &oldHup);
-
-  QSocketNotifier notifier(gSignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-    unsigned char b = 0;
-    while (::read(gSignalPipe[0], &b, 1) == 1) {
-      if (b == SIGHUP) {
-        NotifyServiceManager("RELOADING=1");
-        Startup.Reload();
-        if (!config.ReadError().isEmpty())
-          log.Write(QStringLiteral("配置文件无法读取：") + config.ReadError(), true);
-        log.Write(QStringLiteral("已重新读取配置文件"), true);
-        manager.Refresh();
-        NotifyServiceManager("READY=1\nSTATUS=" + remote->Description().toUtf8());
-      } else {
-        QCoreApplication::exit(kExitOk);
-      }
-    }
-  });
 
   NotifyServiceManager("READY=1\nSTATUS=" + remote->Description().toUtf8());
   QCoreApplication::exec();
@@ -383,13 +404,6 @@ int RunHeadless(TVelServerStartup& Startup) {
   } catch (const EVelError& e) {
     log.Write(e.Message(), true);
   }
-  sigaction(SIGTERM, &oldTerm, nullptr);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGHUP, &oldHup, nullptr);
-  notifier.setEnabled(false);
-  ::close(gSignalPipe[0]);
-  ::close(gSignalPipe[1]);
-  gSignalPipe[0] = gSignalPipe[1] = -1;
   return kExitOk;
 }
 

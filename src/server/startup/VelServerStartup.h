@@ -91,6 +91,24 @@ private:
 // (important).
 void WriteStartLines(TVelLog& Log, const TVelParameters& Global, const QString& Folder);
 
+// Turns SIGTERM, SIGINT and SIGHUP into calls of Handler on the thread
+// that made the watcher (through a self-pipe, so the signal handler itself
+// only writes one byte); the earlier handlers come back with the object.
+// One watcher at a time.
+class TVelSignalWatcher {
+public:
+  explicit TVelSignalWatcher(std::function<void(int Signal)> Handler);
+  ~TVelSignalWatcher();
+  TVelSignalWatcher(const TVelSignalWatcher&) = delete;
+  TVelSignalWatcher& operator=(const TVelSignalWatcher&) = delete;
+  // False when the pipe could not be made (the reason went to stderr).
+  bool IsValid() const;
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
 // Runs the server without a window until SIGTERM or SIGINT: the log goes
 // to stderr, SIGHUP re-reads the configuration and restarts the services,
 // and readiness and stopping are told to $NOTIFY_SOCKET when it is set.

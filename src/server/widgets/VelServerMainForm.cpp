@@ -160,6 +160,12 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
+void TfrmMain::CloseWithoutQuestion() {
+  FormDestroy();
+  if (RzTrayIcon1) RzTrayIcon1->hide();
+  close();
+}
+
 void TfrmMain::FormDestroy() {
   if (FClosed || !FServiceManager) return;
   FServiceManager->Stop();

@@ -55,6 +55,10 @@ public:
   // "产品信息.产品名称" with "服务器" appended, or put before every "(".
   static QString ServerCaption(const QString& ProductName);
 
+  // Stops the services, writes the configuration and closes without the
+  // question (SIGTERM from the system).
+  void CloseWithoutQuestion();
+
   // Writes the configuration at close (default: AccountName, then Save).
   void SetSaveHandler(std::function<void()> Handler) { FSaveHandler = std::move(Handler); }
 
