@@ -16,6 +16,8 @@
 #include "runtime/widgets/VelRecordsetModel.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QProcess>
 #include <QTableView>
@@ -35,16 +37,17 @@ struct TDemoFunction {
   const char* path;
   int rows;
   const char* cell;
+  const char* shot = nullptr;  // the picture's file name, for the README's windows
 };
 
 const TDemoFunction kDemoFunctions[] = {
-    {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司"},
+    {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司", "demo-customers.png"},
     {"基础资料\\客户联系人", 14, "上海澄明文具贸易有限公司"},  // the customer joined to its contact
     {"基础资料\\商品资料", 20, "办公设备\\小型设备"},
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
-    {"销售管理\\销售订单", 12, "杭州西岭商务用品商行"},
+    {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
-    {"库存管理\\库存查询", 22, "碎纸机"},  // the product joined to its stock
+    {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
 };
 
 // The texts of the shown cells of a maintain window.
@@ -97,6 +100,14 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    // Pictures of the main window with the function open, when asked for
+    // (VELMOR_SCREENSHOT_DIR; as the demo user only).
+    const QString shots = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && t.shot && user == SU("demo")) {
+      QDir().mkpath(shots);
+      QApplication::processEvents();
+      EXPECT_TRUE(f->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(t.shot)));
+    }
     f->FunctionManager()->CloseAll();
   }
   dialogs.QueueAnswer(mrYes);
