@@ -1,7 +1,9 @@
 // FUNCTION exchanges per second through the TCP requester and the remote
 // service (with a trivial in-process backend), beside the physical
-// baseline: a raw loopback connect-send-receive-close round trip of the
-// same request and answer bytes. Prints both rates and their ratio.
+// baselines: a raw loopback connect-send-receive-close round trip of the
+// same request and answer bytes, and the same bytes in the two round trips
+// the protocol makes ("FUNCTION" answered first). Each runs three times;
+// the summary takes the median rates and prints ours/raw for both.
 #include "core/VelParameters.h"
 #include "core/VelMethodRequest.h"
 #include "core/VelZlib.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,6 +25,8 @@
 #include <unistd.h>
 
 namespace {
+
+const QByteArray kHello = "FUNCTION\r\n";
 
 // Answers every call with result 1 and a small parameter string.
 class TEchoServer : public IVelBusinessServer {
@@ -58,10 +63,11 @@ TPayload& Payload() {
 }
 
 // A plain loopback server: per connection reads the request's byte count,
-// answers the answer's bytes and closes.
+// answers the answer's bytes and closes. With two round trips it first
+// reads the "FUNCTION" line and answers it, as the protocol does.
 class TRawServer {
 public:
-  TRawServer() {
+  explicit TRawServer(bool twoRoundTrips = false) : FTwo(twoRoundTrips) {
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -92,6 +98,14 @@ private:
       const int one = 1;
       ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       qsizetype got = 0;
+      if (FTwo) {
+        while (got < kHello.size()) {
+          const ssize_t n = ::recv(c, buf.data() + got, size_t(kHello.size() - got), 0);
+          if (n <= 0) break;
+          got += n;
+        }
+        ::send(c, kHello.constData(), size_t(kHello.size()), MSG_NOSIGNAL);
+      }
       while (got < req.size()) {
         const ssize_t n = ::recv(c, buf.data() + got, size_t(req.size() - got), 0);
         if (n <= 0) break;
@@ -101,6 +115,7 @@ private:
       ::close(c);
     }
   }
+  bool FTwo;
   int FListen = -1;
   quint16 FPort = 0;
   std::atomic<bool> FStop{false};
@@ -134,14 +149,24 @@ void BM_FunctionExchange(benchmark::State& state) {
   service.Stop();
 }
 
-void BM_RawLoopbackRoundTrip(benchmark::State& state) {
-  TRawServer server;
+// The raw client: connect, the request (in two parts with the "FUNCTION"
+// answer between them when twoRoundTrips), the answer, close.
+void RawRoundTrips(benchmark::State& state, bool twoRoundTrips) {
+  TRawServer server(twoRoundTrips);
   const TPayload& p = Payload();
   std::vector<char> buf(size_t(p.Answer.size()));
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(server.Port());
+  const auto receive = [&](int s, qsizetype count) {
+    qsizetype got = 0;
+    while (got < count) {
+      const ssize_t n = ::recv(s, buf.data() + got, size_t(count - got), 0);
+      if (n <= 0) break;
+      got += n;
+    }
+  };
   for (auto _ : state) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
@@ -151,32 +176,44 @@ void BM_RawLoopbackRoundTrip(benchmark::State& state) {
       ::close(s);
       break;
     }
-    ::send(s, p.Request.constData(), size_t(p.Request.size()), MSG_NOSIGNAL);
-    qsizetype got = 0;
-    while (got < p.Answer.size()) {
-      const ssize_t n = ::recv(s, buf.data() + got, size_t(p.Answer.size() - got), 0);
-      if (n <= 0) break;
-      got += n;
+    if (twoRoundTrips) {
+      ::send(s, kHello.constData(), size_t(kHello.size()), MSG_NOSIGNAL);
+      receive(s, kHello.size());
+      ::send(s, p.Request.constData() + kHello.size(), size_t(p.Request.size() - kHello.size()), MSG_NOSIGNAL);
+    } else {
+      ::send(s, p.Request.constData(), size_t(p.Request.size()), MSG_NOSIGNAL);
     }
+    receive(s, p.Answer.size());
     ::close(s);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(2.0);
+void BM_RawLoopbackRoundTrip(benchmark::State& state) { RawRoundTrips(state, false); }
+void BM_RawLoopbackTwoRoundTrips(benchmark::State& state) { RawRoundTrips(state, true); }
 
-// Keeps the rates to print their ratio after the run.
+BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_RawLoopbackTwoRoundTrips)->UseRealTime()->MinTime(1.0)->Repetitions(3);
+
+// Keeps the median rates (the median row of each benchmark's repetitions,
+// or its only row) to print their ratios after the run.
 class TRateReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (!median && r.run_type != Run::RT_Iteration) continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) Rates[r.benchmark_name()] = it->second.value;
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.function_name;
+      if (median || !Medians.count(name)) Rates[name] = it->second.value;
+      if (median) Medians.insert(name);
     }
   }
   std::map<std::string, double> Rates;
+  std::set<std::string> Medians;
 };
 
 }  // namespace
@@ -186,16 +223,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double exchange = 0, raw = 0;
-  for (const auto& [name, rate] : reporter.Rates) {
-    if (name.rfind("BM_FunctionExchange", 0) == 0) exchange = rate;
-    if (name.rfind("BM_RawLoopbackRoundTrip", 0) == 0) raw = rate;
-  }
+  const double exchange = reporter.Rates["BM_FunctionExchange"];
+  const double raw = reporter.Rates["BM_RawLoopbackRoundTrip"];
+  const double raw2 = reporter.Rates["BM_RawLoopbackTwoRoundTrips"];
   std::printf("request %lld bytes, answer %lld bytes\n", static_cast<long long>(Payload().Request.size()),
               static_cast<long long>(Payload().Answer.size()));
   if (exchange > 0 && raw > 0)
-    std::printf("FUNCTION exchanges/s: %.0f  raw round trips/s: %.0f  ratio raw/exchange: %.2f\n", exchange, raw,
-                raw / exchange);
+    std::printf("median FUNCTION exchanges/s: %.0f  raw round trips/s: %.0f  exchanges/raw: %.2f\n", exchange, raw,
+                exchange / raw);
+  if (exchange > 0 && raw2 > 0)
+    std::printf("median raw two-round-trip exchanges/s: %.0f  exchanges/raw two round trips: %.2f\n", raw2,
+                exchange / raw2);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,6 +4,13 @@
 #include "core/VelTransporter.h"
 
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const QString VelNoAnswerText = QStringLiteral(
     "远程服务器无应答，请检查是否存在以下问题：\r\n"
@@ -27,14 +34,100 @@ TVelTcpMethodRequester::TVelTcpMethodRequester(const QString& ObjectName, const 
   if (Port < 0 || Port > 65535) throw EVelConvertError(QStringLiteral("端口号 %1 超出范围（0～65535）。").arg(Port));
 }
 
+namespace VelMethodRequestImpl {
+
+// The exchange on a connected transporter; the result number.
+int Exchange(TVelTcpTransporter& transporter, const TVelWireSettings& settings, const QString& ObjectName,
+             const QString& MethodName, const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
+             const QVariant& SessionParamstr, int& rstno, QString& rststr, QVariant& rstrs) {
+  transporter.SendCommand(QStringLiteral("FUNCTION"));
+  if (transporter.ReceiveCommand(settings.AnswerTimeoutMs) != QLatin1String("FUNCTION"))
+    throw EVelProtocolError(VelBadAnswerText);
+  transporter.BeginBatch();
+  transporter.SendCommand(ObjectName);
+  transporter.SendCommand(MethodName);
+  transporter.SendRecordset(GlobalParamstr);
+  transporter.SendRecordset(RecordParamstr);
+  transporter.SendRecordset(SessionParamstr);
+  transporter.EndBatch();
+
+  bool ok = false;
+  const QString noText = transporter.ReceiveCommand(-1);
+  const int no = noText.trimmed().toInt(&ok, 10);
+  if (!ok) throw EVelConvertError(QStringLiteral("“%1”不是有效的整数值。").arg(noText.left(40)));
+  rstno = no;
+  rststr = transporter.ReceiveString();
+  rstrs = transporter.ReceiveRecordset();
+  const QString resultText = transporter.ReceiveCommand(-1);
+  const int result = resultText.trimmed().toInt(&ok, 10);
+  if (!ok) throw EVelConvertError(QStringLiteral("“%1”不是有效的整数值。").arg(resultText.left(40)));
+  return result;
+}
+
+// The address of a host written as an address (or "localhost"); false for
+// a name, which goes through Qt's resolver and its connect time-out.
+bool NumericAddress(const QString& host, quint16 port, sockaddr_storage& address, socklen_t& length) {
+  const QByteArray text = host == QLatin1String("localhost") ? QByteArray("127.0.0.1") : host.toLatin1();
+  std::memset(&address, 0, sizeof address);
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  if (::inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    length = sizeof(sockaddr_in);
+    return true;
+  }
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (::inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    length = sizeof(sockaddr_in6);
+    return true;
+  }
+  return false;
+}
+
+// Closes the descriptor at the end of the call.
+struct TDescriptor {
+  int fd = -1;
+  ~TDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace VelMethodRequestImpl
+
+using namespace VelMethodRequestImpl;
+
 int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& GlobalParamstr,
                                    const QVariant& RecordParamstr, const QVariant& SessionParamstr, int& rstno,
                                    QString& rststr, QVariant& rstrs) {
   rststr.clear();
   rstrs = QVariant();
   const TVelWireSettings settings = VelWireSettings();
+  sockaddr_storage address;
+  socklen_t length = 0;
+  const bool numeric = NumericAddress(FHost, quint16(FPort), address, length);
   QTcpSocket socket;
+  TDescriptor descriptor;
   try {
+    if (numeric) {
+      // A plain blocking socket: the connect waits at most the send time-out.
+      descriptor.fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (descriptor.fd < 0) VelRaiseSocketErrno(errno);
+      VelSetSocketTimeout(descriptor.fd, SO_SNDTIMEO, std::max(0, settings.ConnectTimeoutMs));
+      const int one = 1;
+      ::setsockopt(descriptor.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      if (::connect(descriptor.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        const int err = errno;
+        if (err == EINPROGRESS || err == EAGAIN || err == ETIMEDOUT)
+          throw EVelSocketError(QStringLiteral("连接 %1:%2 超时。").arg(FHost).arg(FPort));
+        if (err == ECONNREFUSED) throw EVelSocketError(QString::fromLocal8Bit(std::strerror(err)));
+        VelRaiseSocketErrno(err);
+      }
+      TVelTcpTransporter transporter(descriptor.fd);
+      return Exchange(transporter, settings, FObjectName, MethodName, GlobalParamstr, RecordParamstr,
+                      SessionParamstr, rstno, rststr, rstrs);
+    }
     socket.connectToHost(FHost, quint16(FPort));
     if (!socket.waitForConnected(settings.ConnectTimeoutMs)) {
       if (socket.error() == QAbstractSocket::SocketTimeoutError)
@@ -43,27 +136,8 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
     }
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     TVelTcpTransporter transporter(&socket);
-    transporter.SendCommand(QStringLiteral("FUNCTION"));
-    if (transporter.ReceiveCommand(settings.AnswerTimeoutMs) != QLatin1String("FUNCTION"))
-      throw EVelProtocolError(VelBadAnswerText);
-    transporter.BeginBatch();
-    transporter.SendCommand(FObjectName);
-    transporter.SendCommand(MethodName);
-    transporter.SendRecordset(GlobalParamstr);
-    transporter.SendRecordset(RecordParamstr);
-    transporter.SendRecordset(SessionParamstr);
-    transporter.EndBatch();
-
-    bool ok = false;
-    const QString noText = transporter.ReceiveCommand(-1);
-    const int no = noText.trimmed().toInt(&ok, 10);
-    if (!ok) throw EVelConvertError(QStringLiteral("“%1”不是有效的整数值。").arg(noText.left(40)));
-    rstno = no;
-    rststr = transporter.ReceiveString();
-    rstrs = transporter.ReceiveRecordset();
-    const QString resultText = transporter.ReceiveCommand(-1);
-    const int result = resultText.trimmed().toInt(&ok, 10);
-    if (!ok) throw EVelConvertError(QStringLiteral("“%1”不是有效的整数值。").arg(resultText.left(40)));
+    const int result = Exchange(transporter, settings, FObjectName, MethodName, GlobalParamstr, RecordParamstr,
+                                SessionParamstr, rstno, rststr, rstrs);
     socket.abort();
     return result;
   } catch (const EVelSocketHandleError&) {

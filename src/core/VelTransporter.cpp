@@ -5,9 +5,14 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QTcpSocket>
+#include <cerrno>
+#include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <typeinfo>
 
 namespace VelTransporterImpl {
@@ -43,6 +48,51 @@ QString UnescapeLine(const QString& s) {
 }
 
 QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+// A waited time may end this much after the deadline; a receive time-out
+// set once serves every read of a request instead of one per read.
+constexpr int kTimeoutSlackMs = 20;
+
+// Reads ahead in blocks of at least this many bytes.
+constexpr size_t kReadBlock = 16384;
+
+}  // namespace VelTransporterImpl
+
+using namespace VelTransporterImpl;
+
+void VelSetSocketTimeout(int Descriptor, int Option, int Ms) {
+  timeval tv{};
+  tv.tv_sec = Ms / 1000;
+  tv.tv_usec = (Ms % 1000) * 1000;
+  ::setsockopt(Descriptor, SOL_SOCKET, Option, &tv, sizeof tv);
+}
+
+[[noreturn]] void VelRaiseSocketErrno(int err) {
+  const QString text = QString::fromLocal8Bit(std::strerror(err));
+  switch (err) {
+    case ECONNRESET:
+    case EPIPE:
+    case ENOTCONN:
+      throw EVelConnClosedGracefully(QStringLiteral("连接已被对方关闭。"));
+    case ETIMEDOUT:
+      throw EVelReadTimeout(QStringLiteral("网络操作超时。"));
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case EADDRINUSE:
+    case EADDRNOTAVAIL:
+    case EAFNOSUPPORT:
+    case EPROTONOSUPPORT:
+    case EACCES:
+    case EPERM:
+      throw EVelSocketHandleError(text);
+    default:
+      throw EVelSocketError(text);
+  }
+}
+
+namespace VelTransporterImpl {
 
 }  // namespace VelTransporterImpl
 
@@ -110,7 +160,7 @@ void TVelTransporter::SendCommandStream(const TVelCommandStream& CmdStream) { Se
 
 void TVelTransporter::SendRecordset(const QVariant& Recordset) {
   const TVelRecordsetPtr rs = VarToRecordset(Recordset);
-  SendStream(rs ? VelDeflate(rs->SaveToBytes()) : QByteArray());
+  SendStream(rs ? VelDeflateBlock(rs->SaveToBytes()) : QByteArray());
 }
 
 void TVelTransporter::SendString(const QString& S) {
@@ -133,6 +183,96 @@ TVelTcpTransporter::TVelTcpTransporter(QTcpSocket* Connection) : FConnection(Con
   FReadTimeoutMs = s.ReadTimeoutMs;
   FWriteTimeoutMs = s.WriteTimeoutMs;
   FMaxStreamBytes = s.MaxStreamBytes;
+}
+
+TVelTcpTransporter::TVelTcpTransporter(int Descriptor) : FDescriptor(Descriptor) {
+  const TVelWireSettings s = VelWireSettings();
+  FReadTimeoutMs = s.ReadTimeoutMs;
+  FWriteTimeoutMs = s.WriteTimeoutMs;
+  FMaxStreamBytes = s.MaxStreamBytes;
+}
+
+void TVelTcpTransporter::SetReceiveTimeout(QDeadlineTimer until) {
+  const int ms = until.isForever() ? 0 : int(qMax<qint64>(1, until.remainingTime()));
+  const int set = FReceiveTimeoutSet;
+  // A time-out that ends no later than the deadline (give or take the
+  // slack) stays: a read it ends early is simply made again until the
+  // deadline, so the socket option changes seldom. Only one shorter than a
+  // second is always replaced, so waiting never turns into spinning.
+  const bool keep = set == ms || (set > 0 && (ms == 0 ? set >= 1000
+                                                    : set <= ms + kTimeoutSlackMs &&
+                                                          (set >= 1000 || set >= ms - kTimeoutSlackMs)));
+  if (keep) return;
+  VelSetSocketTimeout(FDescriptor, SO_RCVTIMEO, ms);
+  FReceiveTimeoutSet = ms;
+}
+
+bool TVelTcpTransporter::WaitForMore(int TimeoutMs) {
+  if (FDescriptor < 0 || FInPos < FInEnd) return true;
+  bool closed = false;
+  if (!FillIn(ReadDeadline(TimeoutMs), &closed)) throw EVelReadTimeout(QStringLiteral("接收数据超时。"));
+  return !closed;
+}
+
+bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
+  if (FInPos == FInEnd) FInPos = FInEnd = 0;
+  if (FIn.size() - FInEnd < kReadBlock) {
+    if (FInPos > 0) {
+      std::memmove(FIn.data(), FIn.data() + FInPos, FInEnd - FInPos);
+      FInEnd -= FInPos;
+      FInPos = 0;
+    }
+    if (FIn.size() - FInEnd < kReadBlock) FIn.resize(std::max(FIn.size() * 2, FInEnd + kReadBlock));
+  }
+  for (;;) {
+    if (!until.isForever() && until.hasExpired()) return false;
+    SetReceiveTimeout(until);
+    const ssize_t n = ::recv(FDescriptor, FIn.data() + FInEnd, FIn.size() - FInEnd, 0);
+    if (n > 0) {
+      FInEnd += size_t(n);
+      return true;
+    }
+    if (n == 0) {
+      if (!closed) throw EVelConnClosedGracefully(QStringLiteral("连接已被对方关闭。"));
+      *closed = true;
+      return true;
+    }
+    const int err = errno;
+    if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK) continue;  // the deadline decides
+    VelRaiseSocketErrno(err);
+  }
+}
+
+void TVelTcpTransporter::SendAll(const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  size_t left = size_t(bytes.size());
+  // What the send buffer takes at once needs no time-out; the write
+  // time-out is put on the socket only when a send has to wait.
+  bool wait = false;
+  while (left > 0) {
+    if (wait) {
+      const int ms = FWriteTimeoutMs < 0 ? 0 : FWriteTimeoutMs;
+      if (FSendTimeoutSet != ms) {
+        VelSetSocketTimeout(FDescriptor, SO_SNDTIMEO, ms);
+        FSendTimeoutSet = ms;
+      }
+    }
+    const ssize_t n = ::send(FDescriptor, p, left, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+    if (n < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait = true;
+      continue;
+    }
+    if (n >= 0 && size_t(n) < left) wait = true;
+    if (n > 0) {
+      p += n;
+      left -= size_t(n);
+      continue;
+    }
+    const int err = n < 0 ? errno : EPIPE;
+    if (err == EINTR) continue;
+    if (err == EAGAIN || err == EWOULDBLOCK) throw EVelReadTimeout(QStringLiteral("发送数据超时。"));
+    VelRaiseSocketErrno(err);
+  }
 }
 
 QDeadlineTimer TVelTcpTransporter::ReadDeadline(int timeoutMs) const {
@@ -183,6 +323,28 @@ void TVelTcpTransporter::WaitForData(QDeadlineTimer until, bool& timedOut) {
 
 bool TVelTcpTransporter::ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByteArray& line) {
   const QDeadlineTimer until = ReadDeadline(timeoutMs);
+  if (FDescriptor >= 0) {
+    for (;;) {
+      const size_t avail = FInEnd - FInPos;
+      const char* start = FIn.data() + FInPos;
+      const size_t scan = std::min<size_t>(avail, VelMaxLineBytes + 2);
+      if (const void* lf = scan ? std::memchr(start, '\n', scan) : nullptr) {
+        const size_t length = size_t(static_cast<const char*>(lf) - start);
+        line = QByteArray(start, qsizetype(length));
+        FInPos += length + 1;
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.size() > VelMaxLineBytes)
+          throw EVelProtocolError(QStringLiteral("接收的命令行超过 %1 字节。").arg(VelMaxLineBytes));
+        return true;
+      }
+      if (scan >= size_t(VelMaxLineBytes) + 2)
+        throw EVelProtocolError(QStringLiteral("接收的命令行超过 %1 字节。").arg(VelMaxLineBytes));
+      if (!FillIn(until)) {
+        if (emptyOnTimeout) return false;
+        throw EVelReadTimeout(QStringLiteral("接收数据超时。"));
+      }
+    }
+  }
   for (;;) {
     const qint64 avail = FConnection->bytesAvailable();
     if (avail > 0) {
@@ -209,6 +371,18 @@ bool TVelTcpTransporter::ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByte
 }
 
 QByteArray TVelTcpTransporter::ReadExactly(qint64 count) {
+  if (FDescriptor >= 0) {
+    // Grows with what arrives: a size the peer only announces takes no memory.
+    QByteArray out;
+    out.reserve(qsizetype(std::min<qint64>(count, qint64(FInEnd - FInPos) + (qint64(1) << 20))));
+    for (;;) {
+      const qint64 take = std::min<qint64>(count - out.size(), qint64(FInEnd - FInPos));
+      out.append(FIn.data() + FInPos, qsizetype(take));
+      FInPos += size_t(take);
+      if (out.size() == count) return out;
+      if (!FillIn(ReadDeadline(FReadTimeoutMs))) throw EVelReadTimeout(QStringLiteral("接收数据超时。"));
+    }
+  }
   QByteArray out;
   while (out.size() < count) {
     const qint64 avail = FConnection->bytesAvailable();
@@ -317,6 +491,10 @@ void TVelTcpTransporter::EndBatch() {
 void TVelTcpTransporter::Write(const QByteArray& bytes) {
   if (FBatchDepth > 0) {
     FPending += bytes;
+    return;
+  }
+  if (FDescriptor >= 0) {
+    SendAll(bytes);
     return;
   }
   if (FConnection->write(bytes) != bytes.size()) RaiseSocketError();

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 class QTcpSocket;
 class TVelCommandStream;
@@ -75,6 +76,11 @@ public:
   using EVelError::EVelError;
 };
 
+// Sets a socket's SO_RCVTIMEO or SO_SNDTIMEO in milliseconds (0: none).
+void VelSetSocketTimeout(int Descriptor, int Option, int Ms);
+// Raises the error of the family that a failed socket call's errno means.
+[[noreturn]] void VelRaiseSocketErrno(int err);
+
 // The demangled class name of an error, for log lines.
 QString VelErrorClassName(const std::exception& e);
 
@@ -121,9 +127,16 @@ protected:
 // Transport over one connected TCP socket. The transporter borrows the
 // socket: it never connects, disconnects or frees it. Blocking: use it on
 // the socket's own thread, without an event loop.
+//
+// Given a descriptor instead of a QTcpSocket, it reads and writes the
+// descriptor itself with plain blocking calls (time-outs through the
+// socket's receive and send time-outs), reading ahead into a buffer of its
+// own: a few system calls per exchange. Nothing else may then read the
+// descriptor.
 class TVelTcpTransporter : public TVelTransporter {
 public:
   explicit TVelTcpTransporter(QTcpSocket* Connection);
+  explicit TVelTcpTransporter(int Descriptor);
 
   QString ReceiveCommand(int Timeout) override;
   void ReceiveStream(QByteArray& Stream) override;
@@ -148,8 +161,26 @@ public:
   void SetMaxStreamBytes(qint64 n) { FMaxStreamBytes = n; }
 
   QTcpSocket* Connection() const { return FConnection; }
+  int Descriptor() const { return FDescriptor; }
+  // Waits up to TimeoutMs for the first byte of what comes next: false when
+  // the peer closed the connection before sending anything more (the end
+  // of a connection, not an error). A QTcpSocket transporter leaves that to
+  // the next read and answers true.
+  bool WaitForMore(int TimeoutMs);
+  // The descriptor already has these receive and send time-outs (ms, 0:
+  // none), for instance inherited from the socket that accepted it.
+  void AssumeSocketTimeouts(int ReceiveMs, int SendMs) {
+    FReceiveTimeoutSet = ReceiveMs;
+    FSendTimeoutSet = SendMs;
+  }
 
 private:
+  // The descriptor mode: reads more bytes into FIn, waiting until the
+  // deadline at most; false when it passed first.
+  bool FillIn(QDeadlineTimer until, bool* closed = nullptr);
+  void SetReceiveTimeout(QDeadlineTimer until);
+  void SendAll(const QByteArray& bytes);
+
   // One line's bytes without CR LF; an empty optional-like flag on timeout.
   bool ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByteArray& line);
   QByteArray ReadExactly(qint64 count);
@@ -160,7 +191,13 @@ private:
   void Flush();
   [[noreturn]] void RaiseSocketError();
 
-  QTcpSocket* FConnection;
+  QTcpSocket* FConnection = nullptr;
+  int FDescriptor = -1;
+  std::vector<char> FIn;  // descriptor mode: bytes read ahead, FInPos..FInEnd
+  size_t FInPos = 0;
+  size_t FInEnd = 0;
+  int FReceiveTimeoutSet = -1;  // ms; 0: none; -1: not set yet
+  int FSendTimeoutSet = -1;
   int FReadTimeoutMs;
   int FWriteTimeoutMs;
   qint64 FMaxStreamBytes;

@@ -17,6 +17,11 @@ struct TDeflater {
   z_stream Stream{};
   bool Ready = false;
   TDeflater() { Ready = deflateInit(&Stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  // A state for small blocks: the fastest level and small tables, so a
+  // reset clears 4 KiB of hash table instead of 64 KiB.
+  explicit TDeflater(bool) {
+    Ready = deflateInit2(&Stream, Z_BEST_SPEED, Z_DEFLATED, 15, 4, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
   ~TDeflater() {
     if (Ready) deflateEnd(&Stream);
   }
@@ -35,8 +40,9 @@ struct TInflater {
 
 using namespace VelZlibImpl;
 
-QByteArray VelDeflate(const QByteArray& data) {
-  thread_local TDeflater deflater;
+namespace VelZlibImpl {
+
+QByteArray Deflate(TDeflater& deflater, const QByteArray& data) {
   if (!deflater.Ready || deflateReset(&deflater.Stream) != Z_OK)
     throw EVelStreamError(QStringLiteral("数据压缩失败。"));
   z_stream& zs = deflater.Stream;
@@ -49,6 +55,19 @@ QByteArray VelDeflate(const QByteArray& data) {
   if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw EVelStreamError(QStringLiteral("数据压缩失败。"));
   out.resize(qsizetype(zs.total_out));
   return out;
+}
+
+}  // namespace VelZlibImpl
+
+QByteArray VelDeflate(const QByteArray& data) {
+  thread_local TDeflater deflater;
+  return Deflate(deflater, data);
+}
+
+QByteArray VelDeflateBlock(const QByteArray& data) {
+  if (data.size() > VelSmallBlockBytes) return VelDeflate(data);
+  thread_local TDeflater deflater(true);
+  return Deflate(deflater, data);
 }
 
 QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {

@@ -4,6 +4,11 @@
 
 // Deflates at the default level.
 QByteArray VelDeflate(const QByteArray& data);
+// A block for the wire: up to VelSmallBlockBytes at the fastest level with
+// small tables (a parameter string costs little to deflate that way), larger
+// ones as VelDeflate. Either is an ordinary zlib stream.
+inline constexpr qsizetype VelSmallBlockBytes = 16384;
+QByteArray VelDeflateBlock(const QByteArray& data);
 // Inflates; raises EVelStreamError on invalid or truncated data and when the
 // result would exceed maxSize bytes.
 QByteArray VelInflate(const QByteArray& data, qsizetype maxSize = qsizetype(512) * 1024 * 1024);

@@ -12,6 +12,13 @@ TVelMethodResponser::TVelMethodResponser(QTcpSocket* Connection, TVelServiceLogg
   FTransporter->SetMaxInflatedBytes(FSettings.MaxInflatedBytes);
 }
 
+TVelMethodResponser::TVelMethodResponser(int Descriptor, TVelServiceLogger Logger, const TVelWireSettings& Settings)
+    : FTransporter(std::make_unique<TVelTcpTransporter>(Descriptor)), FLogger(std::move(Logger)), FSettings(Settings) {
+  FTransporter->SetWriteTimeoutMs(FSettings.WriteTimeoutMs);
+  FTransporter->SetMaxStreamBytes(FSettings.MaxStreamBytes);
+  FTransporter->SetMaxInflatedBytes(FSettings.MaxInflatedBytes);
+}
+
 TVelMethodResponser::~TVelMethodResponser() = default;
 
 void TVelMethodResponser::Log(const QString& line) const {
@@ -22,6 +29,8 @@ bool TVelMethodResponser::Execute() {
   TVelTcpTransporter& t = *FTransporter;
   t.SetDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
   t.SetReadTimeoutMs(FSettings.ServerIdleTimeoutMs);
+  // A client that closes after its call ends the connection here.
+  if (!t.WaitForMore(FSettings.ServerIdleTimeoutMs)) return false;
   if (t.ReceiveCommand(-1) != QLatin1String("FUNCTION"))
     throw EVelProtocolError(QStringLiteral("错误的函数调用标识"));
 

@@ -23,10 +23,13 @@ using TVelServiceLogger = std::function<void(const QString& line)>;
 class TVelMethodResponser {
 public:
   TVelMethodResponser(QTcpSocket* Connection, TVelServiceLogger Logger, const TVelWireSettings& Settings);
+  // On a connected descriptor, read and written directly (see TVelTcpTransporter).
+  TVelMethodResponser(int Descriptor, TVelServiceLogger Logger, const TVelWireSettings& Settings);
   ~TVelMethodResponser();
 
-  // Serves one call. False when the answer could not be sent (the
-  // connection should be closed); raises when the request is broken.
+  // Serves one call. False when the client closed the connection before a
+  // next call or the answer could not be sent (the connection should be
+  // closed); raises when the request is broken.
   bool Execute();
 
   TVelTcpTransporter& Transporter() { return *FTransporter; }

@@ -3,13 +3,13 @@
 #include "core/cio_base.h"
 #include "server/VelServerConfiguration.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <condition_variable>
-#include <deque>
-#include <future>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <list>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -17,59 +17,90 @@
 
 namespace VelRemoteServiceImpl {
 
-// Hands accepted descriptors to the listener loop instead of making
-// sockets on the listener's thread.
-class TVelListener : public QTcpServer {
-public:
-  std::vector<qintptr> Pending;
-
-protected:
-  void incomingConnection(qintptr handle) override { Pending.push_back(handle); }
-};
-
-struct TListenResult {
-  bool Listening = false;
-  QAbstractSocket::SocketError Error = QAbstractSocket::UnknownSocketError;
-  QString ErrorString;
+struct TConnection {
+  int Handle = -1;
+  bool Closed = false;  // the worker has closed the descriptor
 };
 
 // Why a port cannot be had, in words for the operator.
-QString ListenErrorText(quint16 port, const TListenResult& r) {
-  switch (r.Error) {
-    case QAbstractSocket::AddressInUseError:
-      return QStringLiteral("端口 %1 已被其他程序占用").arg(port);
-    case QAbstractSocket::SocketAccessError:
-      return QStringLiteral("没有使用端口 %1 的权限").arg(port);
+QString ListenErrorText(quint16 port, int err) {
+  switch (err) {
+    case EADDRINUSE: return QStringLiteral("端口 %1 已被其他程序占用").arg(port);
+    case EACCES:
+    case EPERM: return QStringLiteral("没有使用端口 %1 的权限").arg(port);
     default:
-      return QStringLiteral("不能在端口 %1 上监听：%2").arg(port).arg(r.ErrorString);
+      return QStringLiteral("不能在端口 %1 上监听：%2").arg(port).arg(QString::fromLocal8Bit(std::strerror(err)));
   }
 }
 
-struct TConnection {
-  qintptr Handle = -1;
-  bool Closed = false;  // the worker has closed the descriptor
-  TVelWireSettings Settings;
-};
+// A listening socket on every local address (IPv6 with IPv4 mapped, else
+// IPv4) of the port; -1 with the errno in error.
+int Listen(quint16 port, int& error) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1, zero = 0;
+  if (fd >= 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_any;
+    a.sin6_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, SOMAXCONN) == 0) return fd;
+    const int err = errno;
+    ::close(fd);
+    if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) {
+      error = err;
+      return -1;
+    }
+  }
+  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+quint16 PortOf(int fd) {
+  sockaddr_storage a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
 
 }  // namespace VelRemoteServiceImpl
 
 using namespace VelRemoteServiceImpl;
 
-// Connections are served by a pool of worker threads: each connection is
-// served from start to end by one worker, and a worker that finishes waits
-// for the next connection instead of ending (a thread per connection cost
-// more than the call itself). The pool grows while every worker is busy,
-// so it never holds more threads than the connection limit.
+// Every worker thread accepts on the listening socket itself and serves the
+// connection it accepted from start to end, then accepts again: no thread
+// hands a connection to another. While a worker serves, another waits in
+// accept (one more is started when none is left), so a connection over the
+// limit is still accepted and closed at once. The pool never holds more
+// threads than the connection limit plus one.
 struct TVelRemoteService::TImpl {
   std::mutex Mutex;  // guards everything below but the atomics
-  std::condition_variable WorkReady;
-  std::list<std::unique_ptr<TConnection>> Connections;  // open, served or waiting
-  std::deque<TConnection*> Queue;                       // waiting for a worker
+  std::list<std::unique_ptr<TConnection>> Connections;  // open, being served
   std::vector<std::thread> Workers;
-  int IdleWorkers = 0;
+  int Accepting = 0;  // workers waiting in accept
   TVelServiceLogger Logger;
   TVelWireSettings Settings = VelWireSettings();
-  std::thread Listener;
+  int ListenFd = -1;
+  // What the listening socket hands every accepted one: no delay, and the
+  // receive and send time-outs of the settings it was opened with.
+  int InheritedReceiveMs = 0;
+  int InheritedSendMs = 0;
   std::atomic<bool> Stopping{false};
   std::atomic<bool> Running{false};
   std::atomic<int> ListeningPort{0};
@@ -84,71 +115,56 @@ struct TVelRemoteService::TImpl {
     if (logger) logger(line);
   }
 
-  void ListenLoop(quint16 port, std::promise<TListenResult> started) {
-    TVelListener server;
-    if (!server.listen(QHostAddress::Any, port)) {
-      started.set_value({false, server.serverError(), server.errorString()});
-      return;
-    }
-    ListeningPort = server.serverPort();
-    started.set_value({true, QAbstractSocket::UnknownSocketError, QString()});
-    while (!Stopping) {
-      server.waitForNewConnection(100);
-      for (qintptr handle : server.Pending) Accept(handle);
-      server.Pending.clear();
-    }
-    server.close();
-  }
-
-  void Accept(qintptr handle) {
-    ++Accepted;
-    int limit = 0;
-    {
-      std::lock_guard<std::mutex> lock(Mutex);
-      if (int(Connections.size()) < Settings.MaxConnections) {
-        auto conn = std::make_unique<TConnection>();
-        conn->Handle = handle;
-        conn->Settings = Settings;
-        Queue.push_back(conn.get());
-        Connections.push_back(std::move(conn));
-        if (IdleWorkers >= int(Queue.size()))
-          WorkReady.notify_one();
-        else
-          Workers.emplace_back([this] { WorkerLoop(); });
-        return;
-      }
-      limit = Settings.MaxConnections;
-    }
-    ::close(int(handle));
-    Log(QStringLiteral("远程连接数已达上限 %1，新的连接已关闭。").arg(limit));
+  // Under the lock: a further worker to wait in accept.
+  void StartWorker() {
+    ++Accepting;
+    Workers.emplace_back([this] { WorkerLoop(); });
   }
 
   void WorkerLoop() {
-    std::unique_lock<std::mutex> lock(Mutex);
     for (;;) {
-      ++IdleWorkers;
-      WorkReady.wait(lock, [this] { return Stopping || !Queue.empty(); });
-      --IdleWorkers;
-      if (Queue.empty()) return;  // stopping
-      TConnection* c = Queue.front();
-      Queue.pop_front();
+      const int handle = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      const int err = errno;
+      std::unique_lock<std::mutex> lock(Mutex);
+      if (Stopping) {
+        --Accepting;
+        if (handle >= 0) ::close(handle);
+        return;
+      }
+      if (handle < 0) {
+        // A connection that went before it was taken, or a lack of
+        // descriptors: wait a moment rather than spin.
+        lock.unlock();
+        if (err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      ++Accepted;
+      if (int(Connections.size()) >= Settings.MaxConnections) {
+        const int limit = Settings.MaxConnections;
+        lock.unlock();
+        ::close(handle);
+        Log(QStringLiteral("远程连接数已达上限 %1，新的连接已关闭。").arg(limit));
+        continue;
+      }
+      --Accepting;
+      auto conn = std::make_unique<TConnection>();
+      conn->Handle = handle;
+      TConnection* c = conn.get();
+      Connections.push_back(std::move(conn));
+      const TVelWireSettings settings = Settings;
+      if (Accepting == 0 && int(Workers.size()) <= Settings.MaxConnections) StartWorker();
       lock.unlock();
-      Serve(c);
+      Serve(c, settings);
       lock.lock();
       Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
+      if (Stopping) return;
+      ++Accepting;
     }
   }
 
-  void Serve(TConnection* c) {
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(c->Handle)) {
-      std::lock_guard<std::mutex> lock(Mutex);
-      c->Closed = true;
-      ::close(int(c->Handle));
-      return;
-    }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    TVelMethodResponser responder(&socket, [this](const QString& l) { Log(l); }, c->Settings);
+  void Serve(TConnection* c, const TVelWireSettings& settings) {
+    TVelMethodResponser responder(c->Handle, [this](const QString& l) { Log(l); }, settings);
+    responder.Transporter().AssumeSocketTimeouts(InheritedReceiveMs, InheritedSendMs);
     try {
       while (!Stopping && responder.Execute()) {
       }
@@ -163,7 +179,7 @@ struct TVelRemoteService::TImpl {
     }
     std::lock_guard<std::mutex> lock(Mutex);
     c->Closed = true;
-    socket.abort();
+    ::close(c->Handle);
   }
 };
 
@@ -185,33 +201,51 @@ void TVelRemoteService::DoStart() {
     DoLog(QStringLiteral("端口号 %1 无效（应在 1 到 65535 之间），改用 %2").arg(wanted).arg(FPort), true);
   }
   FImpl->Stopping = false;
-  std::promise<TListenResult> started;
-  std::future<TListenResult> result = started.get_future();
-  FImpl->Listener = std::thread([impl = FImpl.get(), port = quint16(FPort), p = std::move(started)]() mutable {
-    impl->ListenLoop(port, std::move(p));
-  });
-  const TListenResult r = result.get();
-  if (!r.Listening) {
-    FImpl->Listener.join();
-    throw EVelError(ListenErrorText(quint16(FPort), r));
-  }
+  int error = 0;
+  const int fd = Listen(quint16(FPort), error);
+  if (fd < 0) throw EVelError(ListenErrorText(quint16(FPort), error));
+  std::lock_guard<std::mutex> lock(FImpl->Mutex);
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // The shorter of the idle and request time-outs serves both waits (a wait
+  // that ends before its deadline is made again), so a connection's reads
+  // need no change of the option.
+  FImpl->InheritedReceiveMs =
+      std::max(0, std::min(FImpl->Settings.ServerIdleTimeoutMs, FImpl->Settings.ServerRequestTimeoutMs));
+  FImpl->InheritedSendMs = std::max(0, FImpl->Settings.WriteTimeoutMs);
+  VelSetSocketTimeout(fd, SO_RCVTIMEO, FImpl->InheritedReceiveMs);
+  VelSetSocketTimeout(fd, SO_SNDTIMEO, FImpl->InheritedSendMs);
+  FImpl->ListenFd = fd;
+  FImpl->ListeningPort = PortOf(fd);
+  FImpl->StartWorker();
   FImpl->Running = true;
 }
 
 void TVelRemoteService::DoStop() {
   if (!FImpl->Running) return;
-  FImpl->Stopping = true;
-  if (FImpl->Listener.joinable()) FImpl->Listener.join();
   std::vector<std::thread> workers;
   {
-    // Wakes every worker blocked on its socket; it then closes it itself.
+    // Wakes the workers blocked in accept and on their connections; each
+    // closes its connection itself.
     std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    FImpl->Stopping = true;
+    ::shutdown(FImpl->ListenFd, SHUT_RDWR);
     for (auto& c : FImpl->Connections)
-      if (!c->Closed) ::shutdown(int(c->Handle), SHUT_RDWR);
-    FImpl->WorkReady.notify_all();
-    workers.swap(FImpl->Workers);
+      if (!c->Closed) ::shutdown(c->Handle, SHUT_RDWR);
   }
-  for (std::thread& w : workers) w.join();
+  // A worker may still start another while it takes its last connection.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(FImpl->Mutex);
+      if (FImpl->Workers.empty()) break;
+      workers.swap(FImpl->Workers);
+    }
+    for (std::thread& w : workers) w.join();
+    workers.clear();
+  }
+  ::close(FImpl->ListenFd);
+  FImpl->ListenFd = -1;
+  FImpl->Accepting = 0;
   FImpl->Running = false;
   FImpl->ListeningPort = 0;
 }
