@@ -1,11 +1,14 @@
 // Inserting and scanning 200,000 rows through our connection layer beside
-// the raw sqlite3 C API, on the same table in the same run. The layer's
-// benchmarks report ratio_to_raw: their time per pass over the raw one's.
+// the raw sqlite3 C API, on the same table in the same run. Every pass runs
+// three times; the summary prints layer/raw from the median times.
+// Each insert pass starts from an empty table with the log checkpointed
+// (outside the timing), so neither side pays for the other's rows.
+#include "../BenchMedians.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -33,11 +36,6 @@ Suite& TheSuite() {
   return s;
 }
 
-double RawInsertSeconds = 0, RawScanSeconds = 0;
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-
 sqlite3* OpenRaw() {
   sqlite3* db = nullptr;
   sqlite3_open_v2(TheSuite().file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -47,13 +45,11 @@ sqlite3* OpenRaw() {
 
 void RawInsert(benchmark::State& state) {
   sqlite3* db = OpenRaw();
-  double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    sqlite3_exec(db, "DELETE FROM t", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM t; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     state.ResumeTiming();
-    const auto start = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, InsertSql, -1, &st, nullptr);
     for (int i = 0; i < Rows; ++i) {
@@ -70,38 +66,31 @@ void RawInsert(benchmark::State& state) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    total += Seconds(start);
   }
-  RawInsertSeconds = total / double(state.iterations());
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
 void LayerInsert(benchmark::State& state) {
   auto c = TVelConnection::Open(TheSuite().connectionString);
-  double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     c->Execute("DELETE FROM t");
+    c->ExecuteNative("PRAGMA wal_checkpoint(TRUNCATE)");
     state.ResumeTiming();
-    const auto start = Clock::now();
     TVelTransaction tr(*c);
     const QString sql = QString::fromLatin1(InsertSql);
     for (int i = 0; i < Rows; ++i)
       c->Execute(sql, {i, QString::number(100000 + i), QStringLiteral("物料名称 ") + QString::number(i),
                        QStringLiteral("12.5"), i * 0.5, QStringLiteral("2013-02-27")});
     tr.Commit();
-    total += Seconds(start);
   }
-  state.counters["ratio_to_raw"] = total / double(state.iterations()) / RawInsertSeconds;
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
 void RawScan(benchmark::State& state) {
   sqlite3* db = OpenRaw();
-  double total = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT id, code, name, amount, qty, day FROM t", -1, &st, nullptr);
     qint64 sum = 0;
@@ -113,33 +102,40 @@ void RawScan(benchmark::State& state) {
     }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sum);
-    total += Seconds(start);
   }
-  RawScanSeconds = total / double(state.iterations());
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
 void LayerScan(benchmark::State& state) {
   auto c = TVelConnection::Open(TheSuite().connectionString);
-  double total = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
     TVelRecordsetPtr rs = c->Query("SELECT id, code, name, amount, qty, day FROM t");
     benchmark::DoNotOptimize(rs->RecordCount());
-    total += Seconds(start);
     state.PauseTiming();
     rs.reset();  // freeing the rows is not part of the scan
     state.ResumeTiming();
   }
-  state.counters["ratio_to_raw"] = total / double(state.iterations()) / RawScanSeconds;
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
 }  // namespace
 
-// Raw first: the layer's ratios need the raw times of this run.
-BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(RawScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(LayerScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(RawScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+BENCHMARK(LayerScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TVelMedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ratio = [&](const char* ours, const char* raw) {
+    const double o = reporter.Of(ours).Seconds, r = reporter.Of(raw).Seconds;
+    return r > 0 ? o / r : 0.0;
+  };
+  std::printf("%d rows, medians of 3 runs: insert layer/raw %.2f, scan into a recordset layer/raw %.2f\n", Rows,
+              ratio("LayerInsert", "RawInsert"), ratio("LayerScan", "RawScan"));
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,10 @@
 // bindings, function parameters, the catalogue of the dependency check) are
 // taken once from the staged demo suite and then replayed from memory, so
 // the figures are the client's own work; the script download is excluded.
+// Every benchmark runs three times; the summary prints the ratios the goals
+// read, from the medians: build/parse, decode/parse, and the cached look-up
+// among 1,000 cached functions over the one among 1.
+#include "../BenchMedians.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_system.h"
 #include "definitions/VelDependencyChecker.h"
@@ -21,6 +25,7 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -131,14 +136,14 @@ void BM_ParseXmlWithQDomDocument(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * xml.size() * 2);
 }
-BENCHMARK(BM_ParseXmlWithQDomDocument);
+BENCHMARK(BM_ParseXmlWithQDomDocument)->Repetitions(3);
 
 // Inflating and unscrambling the stored script.
 void BM_DecodeStoredScript(benchmark::State& state) {
   const QByteArray& stored = Env().Stored;
   for (auto _ : state) benchmark::DoNotOptimize(VelDecodeStoredScript(stored));
 }
-BENCHMARK(BM_DecodeStoredScript);
+BENCHMARK(BM_DecodeStoredScript)->Repetitions(3);
 
 // The whole build a schema cache miss costs apart from the download: decode,
 // parse, build with the design rows, publish the parameters.
@@ -152,13 +157,46 @@ void BM_BuildSchemaFromStoredScript(benchmark::State& state) {
     benchmark::DoNotOptimize(schema.Datas().Count());
   }
 }
-BENCHMARK(BM_BuildSchemaFromStoredScript);
+BENCHMARK(BM_BuildSchemaFromStoredScript)->Repetitions(3);
 
-// A cache hit: what every later window of the function pays.
+// A provider holding 1,000 functions: the demo function and 999 more built
+// from the same answers under other names.
+TVelFunctionSchemaProvider& ThousandProvider() {
+  static TVelFunctionSchemaProvider* provider = [] {
+    auto* p = new TVelFunctionSchemaProvider;
+    p->SetGlobalParamstr(Env().Global);
+    p->Get(kFunction);
+    for (int i = 1; i < 1000; ++i) p->Get(kFunction + QString::number(i));
+    if (p->Count() != 1000) qFatal("the provider holds %d functions", p->Count());
+    return p;
+  }();
+  return *provider;
+}
+
+// A cache hit: what every later window of the function pays, with 1 and
+// with 1,000 functions cached.
 void BM_CachedSchemaLookup(benchmark::State& state) {
-  TVelFunctionSchemaProvider& provider = Env().Provider;
+  TVelFunctionSchemaProvider& provider = state.range(0) == 1 ? Env().Provider : ThousandProvider();
   for (auto _ : state) benchmark::DoNotOptimize(provider.Get(kFunction));
 }
-BENCHMARK(BM_CachedSchemaLookup);
+BENCHMARK(BM_CachedSchemaLookup)->Arg(1)->Arg(1000)->Repetitions(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  ThousandProvider();  // made before any timing
+  TVelMedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double parse = reporter.Of("BM_ParseXmlWithQDomDocument").Seconds;
+  const double decode = reporter.Of("BM_DecodeStoredScript").Seconds;
+  const double build = reporter.Of("BM_BuildSchemaFromStoredScript").Seconds;
+  const double one = reporter.Of("BM_CachedSchemaLookup/1").Seconds;
+  const double thousand = reporter.Of("BM_CachedSchemaLookup/1000").Seconds;
+  if (parse > 0)
+    std::printf("medians of 3 runs: build (decode included)/parse %.2f, decode/parse %.2f\n", build / parse,
+                decode / parse);
+  if (one > 0) std::printf("cached look-up, 1,000 functions/1 function: %.2f\n", thousand / one);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -370,6 +371,9 @@ sqlite3_stmt* TVelSqliteConnection::Prepare(const QString& sql, const QByteArray
 
 void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next) {
   const int n = sqlite3_bind_parameter_count(stmt);
+  // Every buffer in place before the first is bound: growing the list later
+  // would move the short texts kept inside the buffers already bound.
+  if (FTextBuffers.size() < size_t(next + n)) FTextBuffers.resize(size_t(next + n));
   for (int i = 1; i <= n; ++i, ++next) {
     if (next >= params.size())
       throw EVelDatabaseError(QStringLiteral("SQL 语句需要的参数多于给出的 %1 个。").arg(params.size()), sql);
@@ -389,8 +393,20 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
       case QMetaType::Double:
       case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
       case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        // The caller's bytes outlive the statement's run: bound in place.
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
+        break;
+      }
+      case QMetaType::QString: {
+        // Encoded into a buffer of this connection kept for the run, without
+        // the copy a transient binding makes.
+        std::string& t = FTextBuffers[size_t(next)];
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (t.size() < size_t(s.size()) * 3) t.resize(size_t(s.size()) * 3);
+        thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const qsizetype n = utf8.appendToBuffer(t.data(), s) - t.data();
+        rc = sqlite3_bind_text64(stmt, i, t.data(), sqlite3_uint64(n), SQLITE_STATIC, SQLITE_UTF8);
         break;
       }
       default: {

@@ -6,6 +6,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -48,6 +49,9 @@ private:
     sqlite3_stmt* Stmt;
   };
   std::vector<CachedStmt> FCache;  // most recent last
+  // The UTF-8 of text parameters, by parameter number, bound in place for
+  // the statement's run and reused by the next.
+  std::vector<std::string> FTextBuffers;
 
   sqlite3* FDb = nullptr;
   int FTimeoutSeconds = 0;

@@ -1,0 +1,46 @@
+#pragma once
+// A console reporter that also keeps, for every benchmark, the median of
+// its repetitions (or its only run): the real time per iteration and the
+// items per second, so a program can print ours/baseline ratios from
+// medians after the run.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+class TVelMedianReporter : public benchmark::ConsoleReporter {
+public:
+  struct TFigures {
+    double Seconds = 0;         // real time of one iteration
+    double ItemsPerSecond = 0;  // 0 when the benchmark counts no items
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (!median && r.run_type != Run::RT_Iteration) continue;
+      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+      if (!median && FMedians.count(name)) continue;
+      TFigures f;
+      f.Seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) f.ItemsPerSecond = it->second.value;
+      Figures[name] = f;
+      if (median) FMedians.insert(name);
+    }
+  }
+
+  // The figures of a benchmark by its function name (with "/args" when it
+  // has arguments); zeros when it did not run.
+  TFigures Of(const std::string& name) const {
+    const auto it = Figures.find(name);
+    return it == Figures.end() ? TFigures{} : it->second;
+  }
+
+  std::map<std::string, TFigures> Figures;
+
+private:
+  std::set<std::string> FMedians;
+};
