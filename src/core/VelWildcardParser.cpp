@@ -154,3 +154,49 @@ QString ParseWildcards(const TVelParameters* GlobalParam, const TVelParameters* 
   parser.SetSessionParam(SessionParam);
   return parser.Parse(Text);
 }
+
+namespace VelWildcardParser_cpp {
+
+// A number as the program writes it: optional minus, digits, optional
+// decimals; nothing else.
+bool IsFixedNumber(const QString& S) {
+  static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+  return number.match(S).hasMatch();
+}
+
+}  // namespace VelWildcardParser_cpp
+
+bool VelSubstituteSqlValues(const QString& Sql, const std::function<QString(const QString& Name)>& Value,
+                            QString& Result, QString* RefusedName) {
+  QString out;
+  out.reserve(Sql.size());
+  bool inLiteral = false;
+  for (int i = 0; i < Sql.size();) {
+    const QChar c = Sql.at(i);
+    if (c == u'\'') {
+      inLiteral = !inLiteral;  // a doubled quote toggles twice and stays inside
+      out += c;
+      ++i;
+      continue;
+    }
+    int end = i + 1;
+    if (c == u'$')
+      while (end < Sql.size() && VelIsVariableNameChar(Sql.at(end))) ++end;
+    if (c != u'$' || end == i + 1) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const QString name = Sql.mid(i + 1, end - i - 1);
+    QString v = Value(name);
+    if (inLiteral) v.replace(QStringLiteral("'"), QStringLiteral("''"));
+    else if (!VelWildcardParser_cpp::IsFixedNumber(v)) {
+      if (RefusedName) *RefusedName = name;
+      return false;
+    }
+    out += v;
+    i = end;
+  }
+  Result = out;
+  return true;
+}

@@ -12,6 +12,7 @@
 // as conditions (they are conditions, not values).
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TVelParameters;
 
@@ -51,3 +52,12 @@ private:
 // Parses Text with a fresh parser on the three sets (any may be null).
 QString ParseWildcards(const TVelParameters* GlobalParam, const TVelParameters* RecordParam,
                        const TVelParameters* SessionParam, const QString& Text);
+
+// Fills the "$name" variables of an SQL condition with values from Value
+// (names read as ExtractVariableNames reads them). Inside a '...' literal a
+// value's single quotes are doubled; outside one only a number in the fixed
+// format ("15", "-2.50") is taken. Returns false, with the refused name in
+// RefusedName (when given) and Result untouched, when a value outside a
+// literal is no such number: the condition must then not run.
+bool VelSubstituteSqlValues(const QString& Sql, const std::function<QString(const QString& Name)>& Value,
+                            QString& Result, QString* RefusedName = nullptr);

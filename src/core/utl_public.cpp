@@ -201,6 +201,8 @@ bool EndsWithText(const QString& Suffix, const QString& S) {
   return !Suffix.isEmpty() && !S.isEmpty() && S.endsWith(Suffix, Qt::CaseInsensitive);
 }
 
+bool VelIsVariableNameChar(QChar c) { return utl_public_cpp::IsVariableNameChar(c); }
+
 void ExtractVariableNames(const QString& Text, QStringList& List) {
   bool inName = false;
   QString name;

@@ -75,6 +75,8 @@ bool EndsWithText(const QString& Suffix, const QString& S);
 // Adds to List every distinct name written as "$name" in Text (capitals
 // ignored for the distinctness; the "$" is not part of the name).
 void ExtractVariableNames(const QString& Text, QStringList& List);
+// True for a character that continues a "$name" variable.
+bool VelIsVariableNameChar(QChar c);
 // The attribute's text when the element has it, else Default.
 QString GetXmlAttributeDef(const QDomElement& Node, const QString& Name, const QString& Default);
 // 1 when version A ("4.31.02") is higher than B, -1 when lower, 0 when

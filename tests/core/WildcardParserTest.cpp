@@ -94,3 +94,41 @@ TEST(WildcardParser, ValuesThatNameThemselvesEnd) {
 }
 
 }  // namespace WildcardParserTest
+
+namespace SqlValuesTest {
+
+TEST(SqlValues, QuotesInsideLiteralsAndTakesOnlyNumbersOutside) {
+  const QHash<QString, QString> values{{QStringLiteral("sName"), QStringLiteral("O'Neil")},
+                                       {QStringLiteral("rid"), QStringLiteral("15")},
+                                       {QStringLiteral("bad"), QStringLiteral("1 OR 1=1")},
+                                       {QStringLiteral("neg"), QStringLiteral("-2.50")},
+                                       {QStringLiteral("empty"), QString()}};
+  const auto value = [&](const QString& n) { return values.value(n); };
+  const struct {
+    const char* Sql;
+    bool Ok;
+    const char* Expected;  // the result, or the refused name
+  } cases[] = {
+      {"sName LIKE '%$sName%'", true, "sName LIKE '%O''Neil%'"},
+      {"rid = $rid", true, "rid = 15"},
+      {"rid = $neg AND s = '$rid'", true, "rid = -2.50 AND s = '15'"},
+      {"s = 'it''s $bad' AND rid = $rid", true, "s = 'it''s 1 OR 1=1' AND rid = 15"},
+      {"rid = $bad", false, "bad"},
+      {"rid = $empty", false, "empty"},
+      {"rid = $missing", false, "missing"},
+      {"s = '$empty'", true, "s = ''"},
+      {"price > 5 $ 'x'", true, "price > 5 $ 'x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    QString result = QStringLiteral("untouched"), refused;
+    EXPECT_EQ(VelSubstituteSqlValues(QString::fromUtf8(c.Sql), value, result, &refused), c.Ok);
+    if (c.Ok) EXPECT_EQ(result, QString::fromUtf8(c.Expected));
+    else {
+      EXPECT_EQ(refused, QString::fromUtf8(c.Expected));
+      EXPECT_EQ(result, QStringLiteral("untouched"));
+    }
+  }
+}
+
+}  // namespace SqlValuesTest

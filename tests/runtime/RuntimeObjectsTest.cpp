@@ -1,5 +1,5 @@
 #include "base/VelError.h"
-#include "runtime/VelDataDicManager.h"
+#include "editors/VelDataDicManager.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
 #include "runtime/VelTempFileManager.h"

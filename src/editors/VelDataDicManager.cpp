@@ -1,4 +1,4 @@
-#include "runtime/VelDataDicManager.h"
+#include "editors/VelDataDicManager.h"
 
 #include "base/VelError.h"
 #include "core/cio_sys_datadic.h"
