@@ -1,6 +1,7 @@
 #include "dorvane/VelDorvane.h"
 
 #include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -55,6 +56,33 @@ private:
   TVelConnection& FDb;
   bool FOpen = true;
 };
+
+// Roughly the bytes an answer takes on the wire: texts and blobs by their
+// size, everything else a few bytes a value.
+qint64 AnswerBytes(const QVariant& rstrs) {
+  if (rstrs.typeId() == QMetaType::QByteArray) return rstrs.toByteArray().size();
+  const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  if (!rs) return 0;
+  QVector<int> sized;
+  for (int i = 0; i < rs->FieldCount(); ++i) {
+    const TVelFieldType t = rs->FieldDef(i).DataType;
+    if (t == TVelFieldType::ftString || t == TVelFieldType::ftWideString || t == TVelFieldType::ftMemo ||
+        t == TVelFieldType::ftWideMemo || t == TVelFieldType::ftBlob || t == TVelFieldType::ftUnknown)
+      sized << i;
+  }
+  qint64 bytes = qint64(rs->RecordCount()) * rs->FieldCount() * 8;
+  if (sized.isEmpty()) return bytes;
+  const int at = rs->RecNo();
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    for (int i : sized) {
+      const QVariant v = rs->Value(i);
+      bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : qint64(v.toString().size()) * 2;
+    }
+  }
+  if (at > 0) rs->SetRecNo(at);
+  else rs->First();
+  return bytes;
+}
 
 }  // namespace VelDorvaneImpl
 
@@ -121,8 +149,11 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     result.rststr = QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(VelDorvaneImpl::ObjectKey(objectName), method.Name);
     return result;
   }
+  // Messages never carry the session token, whatever raised them.
+  std::optional<TVelCallContext> call;
+  auto scrub = [&call](const QString& m) { return call ? call->Scrubbed(m) : m; };
   try {
-    TVelCallContext c(*FLocator, FOptions, globalParamstr, recordParamstr, sessionParamstr);
+    TVelCallContext& c = call.emplace(*FLocator, FOptions, globalParamstr, recordParamstr, sessionParamstr);
     if (method.NoSuite) {
       method.Handler(c);
       return c.Result;
@@ -146,17 +177,21 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
       } else {
         VelLogon::CheckSession(c);
       }
+      c.BindToUser();
       if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
     }
     method.Handler(c);
+    if (VelDorvaneImpl::AnswerBytes(c.Result.rstrs) > FOptions.MaxAnswerBytes)
+      throw EVelError(QStringLiteral("查询结果超过 %1 MB，请缩小查询范围。").arg(FOptions.MaxAnswerBytes / (1024 * 1024)));
     tx.Commit();
+    c.Result.rststr = c.Scrubbed(c.Result.rststr);
     return c.Result;
   } catch (const EVelError& e) {
     result.result = 0;
-    result.rststr = e.Message();
+    result.rststr = scrub(e.Message());
   } catch (const std::exception& e) {
     result.result = 0;
-    result.rststr = QStringLiteral("业务服务器内部错误：%1").arg(QString::fromUtf8(e.what()));
+    result.rststr = scrub(QStringLiteral("业务服务器内部错误：%1").arg(QString::fromUtf8(e.what())));
   } catch (...) {
     result.result = 0;
     result.rststr = QStringLiteral("业务服务器内部错误。");

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 namespace VelDorvaneCallImpl {
 
@@ -41,6 +42,26 @@ TVelConnection& TVelCallContext::Db() const {
 
 TVelRecordsetPtr TVelCallContext::Query(const QString& sql, const QVariantList& params) const {
   return Db().QueryNative(sql, params);
+}
+
+TVelRecordsetPtr TVelCallContext::AnswerQuery(const QString& sql, const QVariantList& params) const {
+  QString statement = sql.trimmed();
+  while (statement.endsWith(QLatin1Char(';'))) statement = statement.chopped(1).trimmed();
+  // A LIMIT one past the bound ends the statement; one that has its own
+  // LIMIT or OFFSET is wrapped instead.
+  bool own = false;
+  int depth = 0;
+  for (const TVelSqlToken& t : VelSqlTokenize(statement, false)) {
+    if (t.IsSymbol("(")) ++depth;
+    if (t.IsSymbol(")")) --depth;
+    if (depth == 0 && (t.Is("limit") || t.Is("offset") || t.Is("fetch"))) own = true;
+  }
+  const qint64 limit = Options.MaxAnswerRows;
+  const QString bounded = own ? QStringLiteral("SELECT * FROM (%1\n) vel_answer LIMIT %2").arg(statement).arg(limit + 1)
+                              : QStringLiteral("%1\nLIMIT %2").arg(statement).arg(limit + 1);
+  TVelRecordsetPtr rs = Db().QueryNative(bounded, params);
+  if (rs->RecordCount() > limit) throw EVelError(QStringLiteral("查询结果超过 %1 行，请缩小查询范围。").arg(limit));
+  return rs;
 }
 
 int TVelCallContext::Exec(const QString& sql, const QVariantList& params) const { return Db().ExecuteNative(sql, params); }
@@ -88,6 +109,44 @@ void TVelCallContext::Answer(const QVariant& rstrs, const QString& message) {
 
 void TVelCallContext::RequireLevel(int level, const QString& what) const {
   if (User.Level < level) throw EVelError(QStringLiteral("您没有%1的权限，请与管理员联系授权。").arg(what));
+}
+
+void TVelCallContext::BindToUser() {
+  const QString prefix = QStringLiteral("用户信息.");
+  QVector<QPair<QString, QVariant>> kept;
+  for (int i = 0, n = Global.Count(); i < n; ++i) {
+    const QString name = Global.GetName(i);
+    if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
+      kept.push_back({name, Global.GetValueAt(i)});
+      continue;
+    }
+    const QString key = name.mid(prefix.size());
+    if (key == QStringLiteral("用户姓名")) NamedUser = Global.GetValueAt(i).toString().trimmed();
+    if (key == QStringLiteral("会话令牌")) FToken = Global.GetValueAt(i).toString();
+  }
+  Global.Clear();
+  for (const auto& [name, value] : kept) Global.SetValue(name, value);
+  Global.SetValue(prefix + QStringLiteral("用户姓名"), User.UserName);
+  Global.SetValue(prefix + QStringLiteral("用户级别"), QString::number(User.Level));
+  Global.SetValue(prefix + QStringLiteral("部门"), User.Dept);
+  Global.SetValue(prefix + QStringLiteral("登录名称"), User.UserCode);
+  Global.SetValue(prefix + QStringLiteral("岗位"), User.Post);
+  Global.SetValue(prefix + QStringLiteral("用户层级"), User.PersonLevel);
+  Global.SetValue(prefix + QStringLiteral("机构层级"), User.OrgLevel);
+}
+
+QString TVelCallContext::Scrubbed(QString text) const {
+  if (FToken.size() >= 8) text.replace(FToken, QStringLiteral("******"));
+  return text;
+}
+
+void TVelCallContext::RequireStoredSize(const QVariant& value) const {
+  if (VarIsEmptyOrNull(value)) return;
+  const qint64 size = value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()
+                      : value.typeId() == QMetaType::QString  ? qint64(value.toString().toUtf8().size())
+                                                              : 0;
+  if (size > qint64(Options.MaxStoredMB) * 1024 * 1024)
+    throw EVelError(QStringLiteral("文件超过允许的大小 %1 MB。").arg(Options.MaxStoredMB));
 }
 
 bool TVelCallContext::IsSelf(const QString& userName) const {

@@ -35,6 +35,11 @@ struct TVelDorvaneOptions {
   int FailureThreshold = 3;
   int FailureDelayMs = 500;
   int FailureDelayMaxMs = 8000;
+  // Per-call bounds: rows and bytes of an answer, and the size of one
+  // stored value (pictures, rich text, uploaded files).
+  int MaxAnswerRows = 500000;
+  qint64 MaxAnswerBytes = qint64(512) * 1024 * 1024;
+  int MaxStoredMB = 50;
 };
 
 struct TVelSessionUser {
@@ -67,6 +72,9 @@ public:
   QVariant SessionRaw;     // the session string as sent (SaveParam sends a plain recordset)
   TVelSessionUser User;    // valid once the session is checked
   bool LoggedOn = false;
+  // "用户信息.用户姓名" as the call sent it: the user an administrator's
+  // call about another user names (TargetUser). Nothing else reads it.
+  QString NamedUser;
   TVelCallResult Result;
 
   QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
@@ -75,6 +83,10 @@ public:
   // SQL of both engines with "?" placeholders (no dialect translation).
   TVelRecordsetPtr Query(const QString& sql, const QVariantList& params = {}) const;
   int Exec(const QString& sql, const QVariantList& params = {}) const;
+  // The rows of a statement that answers the caller (in the engine's own
+  // dialect), at most Options.MaxAnswerRows of them: a statement that
+  // would give more fails with the user's message instead of loading them.
+  TVelRecordsetPtr AnswerQuery(const QString& sql, const QVariantList& params = {}) const;
   // Updates the row of a suite table with these key values (texts compared
   // ignoring capitals), or adds it when there is none.
   void Upsert(const QString& table, const QVariantMap& key, const QVariantMap& values) const;
@@ -83,6 +95,17 @@ public:
   // Success with a recordset (or paramstr) as rstrs.
   void Answer(const QVariant& rstrs = {}, const QString& message = {});
   void Answer(const TVelRecordsetPtr& rs) { Answer(VarFromRecordset(rs)); }
+
+  // Binds the call to the logged-on user: every "用户信息." value of the
+  // global set is replaced by the user's own, and the session token is
+  // taken out of it (kept only to keep it out of logs and messages).
+  void BindToUser();
+  // The text with the call's session token blanked out.
+  QString Scrubbed(QString text) const;
+
+  // Raises "文件超过允许的大小 … MB。" when a value to be stored is larger
+  // than the configured bound.
+  void RequireStoredSize(const QVariant& value) const;
 
   // Raises the user's message unless the logged-on user has this level.
   void RequireLevel(int level, const QString& what) const;
@@ -95,6 +118,7 @@ public:
 private:
   TVelSuiteInfo FSuite;
   TVelConnection* FDb = nullptr;
+  QString FToken;
 };
 
 using TVelMethodHandler = std::function<void(TVelCallContext&)>;

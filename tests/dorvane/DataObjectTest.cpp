@@ -53,7 +53,7 @@ TEST_P(DataObjectTest, InsertUpdateQueryAndDeleteWithServerFilledSystemColumns) 
   EXPECT_EQ(First(r.rstrs, "hCreater"), QStringLiteral("系统管理员"));
   EXPECT_EQ(First(r.rstrs, "hOwner"), QStringLiteral("系统管理员"));
   EXPECT_EQ(First(r.rstrs, "hCDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
-  EXPECT_EQ(First(r.rstrs, "HCtrlID"), QStringLiteral("import-7"));
+  EXPECT_EQ(First(r.rstrs, "HCtrlID"), QString());
   EXPECT_DOUBLE_EQ(First(r.rstrs, "nPrice").toDouble(), 12.5);
 
   AddGoods(QStringLiteral("B2"), QStringLiteral("螺母"), 5);
@@ -177,7 +177,7 @@ TEST_P(DataObjectTest, TheDesignsSqlAndDataSliceApply) {
 }
 
 TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
-  // The demo user holds "新增" of the business periods, whose table the
+  // The demo user holds "增加" of the business periods, whose table the
   // suite numbers itself.
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   const std::map<QString, QVariant> periods{{QStringLiteral("功能信息.功能名称"), QStringLiteral("业务期间")},

@@ -164,8 +164,8 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\业务期间")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("是"));
-  EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), QStringLiteral("新增\r\n修改"));
-  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")), QStringLiteral("新增\r\n修改\r\n删除"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), QStringLiteral("增加\r\n修改"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")), QStringLiteral("增加\r\n修改\r\n删除"));
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\用户管理")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("否"));
 
@@ -203,8 +203,9 @@ TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {
     const char* function;
     const char* action;
     bool granted;
-  } cases[] = {{"演示用户", 1, "业务期间", "新增", true},   {"演示用户", 1, "业务期间", "修改", true},
-               {"演示用户", 1, "业务期间", "删除", false},  {"演示用户", 1, "用户管理", "新增", false},
+  } cases[] = {{"演示用户", 1, "业务期间", "增加", true},   {"演示用户", 1, "业务期间", "修改", true},
+               {"演示用户", 1, "业务期间", "删除", false},  {"演示用户", 1, "用户管理", "增加", false},
+               {"演示用户", 1, "业务期间", "新增", true},
                {"boss", 3, "用户管理", "删除", true}};
   for (const Case& c : cases) {
     TVelCallContext ctx(locator, FOptions, {}, {}, {});

@@ -2,6 +2,7 @@
 
 #include "core/VelTableSchema.h"
 #include "base/VelVariant.h"
+#include "dorvane/schema/VelFunctionLinks.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelRights.h"
 
@@ -178,7 +179,7 @@ bool IsServerColumn(const QString& column) {
                                   QStringLiteral("hCDate"),       QStringLiteral("hModifier"),    QStringLiteral("hMDate"),
                                   QStringLiteral("hSheet"),       QStringLiteral("hAttach"),      QStringLiteral("hPersonLevel"),
                                   QStringLiteral("hPersonDepth"), QStringLiteral("hOrgLevel"),    QStringLiteral("hOrgDepth"),
-                                  QStringLiteral("hSeqStamp")};
+                                  QStringLiteral("hSeqStamp"),    QStringLiteral("hStatus"),      QStringLiteral("HCtrlID")};
   return server.contains(column, Qt::CaseInsensitive);
 }
 
@@ -217,11 +218,55 @@ void RequireRights(TVelCallContext& c, const QString& action) {
     throw EVelError(QStringLiteral("您没有“%1”的“%2”权限，请与管理员联系授权。").arg(function, action));
 }
 
+QSet<QString> ReadableDataNames(TVelCallContext& c, const QSet<QString>& functions) {
+  QSet<QString> names;
+  if (functions.isEmpty()) return names;
+  TVelRecordsetPtr rs = c.Query(
+      QStringLiteral("SELECT sFunction, sDataName FROM sys_function "
+                     "UNION SELECT sFunction, sName FROM sys_function_link WHERE sKind = ? "
+                     "UNION SELECT l.sFunction, f.sDataName FROM sys_function_link l "
+                     "JOIN sys_function f ON lower(f.sFunction) = lower(l.sName) WHERE l.sKind = ? "
+                     "UNION SELECT sFunction, sDataName FROM sys_datamining"),
+      {QString::fromUtf8(VelFunctionLinks::KindData), QString::fromUtf8(VelFunctionLinks::KindFunction)});
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (functions.contains(rs->AsString(0).trimmed().toLower()) && !rs->AsString(1).trimmed().isEmpty())
+      names.insert(rs->AsString(1).trimmed().toLower());
+  return names;
+}
+
+QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames) {
+  QSet<QString> tables;
+  if (dataNames.isEmpty()) return tables;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sDataName, sTableName FROM sys_data "
+                                               "UNION SELECT sDataName, sTableName FROM sys_element"));
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (dataNames.contains(rs->AsString(0).trimmed().toLower()) && !rs->AsString(1).trimmed().isEmpty())
+      tables.insert(rs->AsString(1).trimmed().toLower());
+  return tables;
+}
+
+namespace {
+
+// True when the call is not bound to a function: an administrator's call
+// that names none.
+bool Unbound(const TVelCallContext& c) { return CallFunction(c).isEmpty() && c.User.Level >= ulAdmin; }
+
+QString BoundFunction(const TVelCallContext& c) {
+  const QString function = CallFunction(c);
+  if (function.isEmpty()) throw EVelError(QStringLiteral("没有指定功能，不能进行数据操作。"));
+  return function;
+}
+
+QSet<QString> ReadableTables(TVelCallContext& c) {
+  return TablesOfData(c, ReadableDataNames(c, {BoundFunction(c).toLower()}));
+}
+
+}  // namespace
+
 void RequireFunctionTable(TVelCallContext& c, const QString& table) {
   const QString t = table.trimmed();
-  if (t.isEmpty() || !VelFindSuiteTable(t)) return;
-  const QString function = CallFunction(c);
-  if (function.isEmpty() && c.User.Level >= ulAdmin) return;
+  if (t.isEmpty() || Unbound(c)) return;
+  const QString function = BoundFunction(c);
   const bool ofFunction =
       !c.Query(QStringLiteral("SELECT 1 FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
                               "WHERE lower(f.sFunction) = lower(?) AND (lower(d.sTableName) = lower(?) OR EXISTS "
@@ -229,6 +274,27 @@ void RequireFunctionTable(TVelCallContext& c, const QString& table) {
                {function, t, t})
            ->IsEmpty();
   if (!ofFunction) throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。").arg(function, t));
+}
+
+void RequireReadableData(TVelCallContext& c, const QString& dataName, const QString& table) {
+  if (Unbound(c)) return;
+  const QString function = BoundFunction(c);
+  if (!ReadableDataNames(c, {function.toLower()}).contains(dataName.trimmed().toLower()))
+    throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。")
+                        .arg(function, table.trimmed().isEmpty() ? dataName.trimmed() : table.trimmed()));
+}
+
+void RequireReadableTable(TVelCallContext& c, const QString& table) {
+  if (Unbound(c)) return;
+  if (!ReadableTables(c).contains(table.trimmed().toLower()))
+    throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。").arg(CallFunction(c), table.trimmed()));
+}
+
+TVelTableCheck ReadableTableCheck(TVelCallContext& c) {
+  if (Unbound(c)) return DesignedTableCheck(c);
+  const QSet<QString> readable = ReadableTables(c);
+  const TVelTableCheck designed = DesignedTableCheck(c);
+  return [readable, designed](const QString& table) { return readable.contains(table.trimmed().toLower()) && designed(table); };
 }
 
 QString CallTable(const TVelCallContext& c) {

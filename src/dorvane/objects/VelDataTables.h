@@ -6,6 +6,7 @@
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/security/VelSqlGuard.h"
 
+#include <QSet>
 #include <QVector>
 
 enum class TVelColumnClass { ccText, ccInteger, ccFloat, ccBool, ccBlob };
@@ -49,7 +50,9 @@ qint64 NextRid(TVelCallContext& c, const QString& table);
 QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value);
 
 // True for the system columns only the server writes (ids, owners, audit
-// trail, sharding and hierarchy stamps).
+// trail, sharding and hierarchy stamps), and for the control columns of
+// workflow and status (hStatus, HCtrlID), which change only through the
+// operations that own them (their logic rows).
 bool IsServerColumn(const QString& column);
 
 }  // namespace VelDataTables
@@ -73,13 +76,27 @@ QString CallFunction(const TVelCallContext& c);
 // action is named and the function is grant-controlled, holds its grant.
 // Administrators pass.
 void RequireRights(TVelCallContext& c, const QString& action);
-// The suite's own tables (users, rights, parameters, log, periods, ...)
-// are reached through the generic data methods only by a function whose
-// data design names them, whatever the caller's level: a grant for one
-// function opens no other function's system table. Raises otherwise.
-// Business tables of the designs, and an administrator's calls that name
-// no function, are not limited here.
+// A change binds to the function of the call: the table must be one of
+// that function's own data design (sys_function.sDataName: its table and
+// the tables of its elements), whatever the caller's level. Only an
+// administrator's call that names no function is not bound to one.
 void RequireFunctionTable(TVelCallContext& c, const QString& table);
+// A read binds the same way, to the function's own data or a data name
+// its definition names (sheets, lookups, data minings, the data of the
+// functions it opens).
+// The refusal names the data's table.
+void RequireReadableData(TVelCallContext& c, const QString& dataName, const QString& table);
+void RequireReadableTable(TVelCallContext& c, const QString& table);
+// The tables conditions and sub-queries of a data call may read: those of
+// the readable data of the call's function (every designed table for an
+// administrator's call that names no function).
+TVelTableCheck ReadableTableCheck(TVelCallContext& c);
+
+// Lower-case data names the functions (lower-case names) may read.
+QSet<QString> ReadableDataNames(TVelCallContext& c, const QSet<QString>& functions);
+// Lower-case table names of those data names (design and element tables).
+QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames);
+
 // The table of a data call: "会话信息.操作表名", else "数据信息.表名".
 QString CallTable(const TVelCallContext& c);
 // A record id from a set: "rid", else "<table>_rid"; 0 when neither.

@@ -25,7 +25,7 @@ bool IsTrue(const QVariant& v) {
 
 TVelRecordsetPtr QueryBound(TVelCallContext& c, const QString& designSql, const TVelBindSources& sources) {
   const TVelBoundSql bound = VelSqlBind(designSql, sources, !c.IsPostgreSQL());
-  return c.Db().Query(bound.Sql, bound.Params);
+  return c.AnswerQuery(c.Db().Translate(bound.Sql), bound.Params);
 }
 
 bool Exists(TVelCallContext& c, const QString& function, const QString& action) {

@@ -23,8 +23,6 @@ QString Operation(const TVelCallContext& c, const char* generic) {
   return op.isEmpty() ? S(generic) : op;
 }
 
-// The grant an operation needs: the generic insert is granted as "新增".
-QString GrantOf(const QString& operation) { return operation == S("增加") ? S("新增") : operation; }
 
 TVelParameters& RecordOf(TVelCallContext& c, TVelParameters& holder) {
   if (TVelParameters::IsParamstr(c.RecordRaw)) holder.AddParamstr(c.RecordRaw);
@@ -49,8 +47,8 @@ struct TQueryParts {
 TQueryParts QueryParts(TVelCallContext& c) {
   TQueryParts q;
   q.Design = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称")));
-  VelDataTables::RequireFunctionTable(c, q.Design.TableName);
-  const TVelTableCheck tables = VelDataTables::DesignedTableCheck(c);
+  VelDataTables::RequireReadableData(c, q.Design.Name, q.Design.TableName);
+  const TVelTableCheck tables = VelDataTables::ReadableTableCheck(c);
   const bool access = !c.IsPostgreSQL();
   QStringList where{VelSqlGuard::CheckCondition(c.SessionText(S("wherestr")), S("查询条件"), tables, access),
                     VelSqlGuard::CheckCondition(c.SessionText(S("appendwherestr")), S("附加查询条件"), tables, access)};
@@ -100,7 +98,7 @@ TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
   if (!q.Where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(q.Where);
   const QStringList order = RowOrder(cols);
   if (!order.isEmpty()) sql += S(" ORDER BY ") + order.join(S(", "));
-  return c.Query(sql);
+  return c.AnswerQuery(sql);
 }
 
 // The FROM ... part of a statement at its top level, without ORDER BY.
@@ -138,7 +136,7 @@ QString DataNameToTable(const QString& text, const TVelDataDesign& d, bool acces
 
 TVelRecordsetPtr Statistics(TVelCallContext& c, const TVelParameters& record) {
   const TQueryParts q = QueryParts(c);
-  const TVelTableCheck tables = VelDataTables::DesignedTableCheck(c);
+  const TVelTableCheck tables = VelDataTables::ReadableTableCheck(c);
   const bool access = !c.IsPostgreSQL();
   const QString group = VelSqlGuard::CheckExpressionList(c.SessionText(S("groupby_fields")), S("分组字段"), tables, access);
   if (group.isEmpty()) throw EVelError(S("没有定义分析维度，不能完成本次分析。"));
@@ -168,7 +166,8 @@ TVelTableColumns CallTableColumns(TVelCallContext& c, const QString& table) {
 TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) {
   QString table = VelDataTables::CallTable(c);
   if (table.isEmpty()) table = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))).TableName;
-  const TVelTableColumns cols = CallTableColumns(c, table);
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireReadableTable(c, cols.Table);
   qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
   if (rid == 0) rid = VelDataTables::RecordId(record, cols.Table);
   return VelDataTables::PrefixedRecord(c, cols, rid);
@@ -260,7 +259,9 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
                            {S("hPersonDepth"), LevelDepth(c.User.PersonLevel)},
                            {S("hOrgLevel"), c.User.OrgLevel},
                            {S("hOrgDepth"), LevelDepth(c.User.OrgLevel)},
-                           {S("hSeqStamp"), 0}};
+                           {S("hSeqStamp"), 0},
+                           {S("hStatus"), QString()},
+                           {S("HCtrlID"), QString()}};
   QStringList names, marks;
   QVariantList values;
   for (const TVelTableColumn& col : cols.Columns) {
@@ -275,6 +276,7 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
       // Every column gets a value: the tables the system generates have
       // no defaults for their NOT NULL columns.
       v = VelDataTables::ColumnValue(col, c.Session.Exists(col.Name) ? c.Session.GetValue(col.Name) : QVariant());
+      c.RequireStoredSize(v);
     }
     names << col.Name;
     marks << S("?");
@@ -304,6 +306,7 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) 
     if (VelDataTables::IsServerColumn(col.Name) || !c.Session.Exists(col.Name)) continue;
     sets << col.Name + S(" = ?");
     values << VelDataTables::ColumnValue(col, c.Session.GetValue(col.Name));
+    c.RequireStoredSize(values.back());
   }
   const QVariantMap server{{S("hModifier"), c.User.UserName},
                            {S("hMDate"), VelToday().toString(S("yyyy-MM-dd"))},
@@ -322,7 +325,7 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) 
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
   const QString op = Operation(c, "增加");
-  VelDataTables::RequireRights(c, GrantOf(op));
+  VelDataTables::RequireRights(c, op);
   const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
@@ -349,7 +352,7 @@ void Insert(TVelCallContext& c) {
 struct TRecordChange {
   TRecordChange(TVelCallContext& c, const char* generic, const char* what)
       : Op(Operation(c, generic)), Function(VelDataTables::CallFunction(c)) {
-    VelDataTables::RequireRights(c, GrantOf(Op));
+    VelDataTables::RequireRights(c, Op);
     Cols = CallTableColumns(c, VelDataTables::CallTable(c));
     RecordOf(c, Record);
     Rid = VelDataTables::RecordId(c.Session, Cols.Table);
@@ -362,13 +365,60 @@ struct TRecordChange {
   qint64 Rid = 0;
 };
 
+// ---- user rows ------------------------------------------------------------------
+
+bool IsUserTable(const TVelTableColumns& cols) { return cols.Table.compare(S("sys_user"), Qt::CaseInsensitive) == 0; }
+
+struct TUserKey {
+  QString Code;
+  QString Name;
+};
+
+TUserKey UserKey(TVelCallContext& c, qint64 rid) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sUserCode, sUserName FROM sys_user WHERE rid = ?"), {rid});
+  rs->First();
+  return rs->IsEmpty() ? TUserKey{} : TUserKey{rs->AsString(0), rs->AsString(1)};
+}
+
+// A user renamed through the user rows keeps what hangs on the names: the
+// password and sessions on the log-on name, the grants, settings and
+// shares on the user name.
+void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& after) {
+  if (before.Code.compare(after.Code, Qt::CaseInsensitive) != 0) {
+    for (const char* table : {"sys_credential", "sys_logon"})
+      c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
+  }
+  if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
+    for (const char* table : {"sys_grant", "sys_user_config", "sys_user_param", "sys_user_default_action", "sys_grid_format",
+                              "sys_function_config", "sys_param_bind", "sys_record_grant", "sys_logon"})
+      c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUnderling = ? WHERE lower(sUnderling) = lower(?)"), {after.Name, before.Name});
+  }
+}
+
+// The suite keeps one administrator who can log on: a change that leaves
+// none is refused (and rolled back).
+void RequireAdministrator(TVelCallContext& c) {
+  if (c.Query(S("SELECT 1 FROM sys_user u JOIN sys_credential k ON lower(k.sUserCode) = lower(u.sUserCode) "
+                "WHERE u.iLevel >= ? AND u.sEnabled <> ?"),
+              {int(ulAdmin), S("否")})
+          ->IsEmpty())
+    throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
+}
+
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
   const TRecordChange ch(c, "修改", "修改");
+  const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op == S("修改")) UpdateRecord(c, ch.Cols, ch.Rid);
   const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
+  if (IsUserTable(ch.Cols)) {
+    FollowRename(c, before, UserKey(c, ch.Rid));
+    RequireAdministrator(c);
+  }
   c.Answer(VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
 }
 
@@ -382,6 +432,7 @@ void Delete(TVelCallContext& c) {
   } else if (!run.Found) {
     throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   }
+  if (IsUserTable(ch.Cols)) RequireAdministrator(c);
   c.Answer();
 }
 

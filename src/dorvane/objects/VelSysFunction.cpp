@@ -32,6 +32,7 @@ QByteArray Rows(TVelCallContext& c, const QString& table, const QString& where, 
 void LoadSchema(TVelCallContext& c) {
   const QString function = Function(c);
   QString data = c.GlobalText(S("功能信息.数据名称")).trimmed();
+  if (!data.isEmpty()) VelDataTables::RequireReadableData(c, data, data);
   if (data.isEmpty()) {
     TVelRecordsetPtr f = c.Query(S("SELECT sDataName FROM sys_function WHERE lower(sFunction) = lower(?)"), {function});
     if (!f->IsEmpty()) {
@@ -101,7 +102,7 @@ void SaveParam(TVelCallContext& c) {
 
 void GetParamBind(TVelCallContext& c) {
   const QString function = Function(c);
-  const QString user = c.TargetUser(c.GlobalText(S("用户信息.用户姓名")), S("查看其他用户的参数绑定"));
+  const QString user = c.TargetUser(c.NamedUser, S("查看其他用户的参数绑定"));
   c.Answer(c.Query(S("SELECT sParamName AS \"sParamName\", sParamValue AS \"sParamValue\" FROM sys_param_bind "
                      "WHERE lower(sFunction) = lower(?) AND lower(sUserName) = lower(?) ORDER BY rid"),
                    {function, user}));
@@ -110,7 +111,7 @@ void GetParamBind(TVelCallContext& c) {
 // A binding limits what the user sees, so only an administrator sets it.
 void SetParamBind(TVelCallContext& c) {
   const QString function = Function(c);
-  const QString user = c.GlobalText(S("用户信息.用户姓名")).trimmed();
+  const QString user = c.NamedUser;
   if (user.isEmpty()) throw EVelError(S("没有指定需要绑定参数的用户。"));
   if (c.Query(S("SELECT 1 FROM sys_user WHERE lower(sUserName) = lower(?)"), {user})->IsEmpty())
     throw EVelError(S("用户“%1”不存在。").arg(user));
@@ -163,6 +164,7 @@ void SaveReport(TVelCallContext& c) {
   if (name.isEmpty()) throw EVelError(S("没有指定报表名称。"));
   const QVariant v = c.Session.GetValue(S("Content"));
   const QByteArray content = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+  c.RequireStoredSize(content);
   if (c.Exec(S("UPDATE sys_report SET oContent = ? WHERE lower(sFunction) = lower(?) AND lower(sName) = lower(?)"),
              {content, function, name}) == 0)
     c.Exec(S("INSERT INTO sys_report (sFunction, sName, oContent, sEnabled) VALUES (?, ?, ?, ?)"),

@@ -5,6 +5,7 @@
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelRights.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QSet>
@@ -14,11 +15,37 @@ namespace VelSysQueryImpl {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 
-// Raw SQL may read the designed tables and the suite's own tables, never
-// the log-on tables.
+[[noreturn]] void NoRight(const QString& table) { throw EVelError(S("没有权限访问 %1。").arg(table)); }
+
+// Raw SQL at the administrator level reads the designed tables and the
+// suite's own tables, never the log-on tables. Below it: the tables of the
+// data of the functions the user may use (with their sheets and data
+// minings), the common suite tables and the user's own rows of the
+// per-user tables; any other table answers "没有权限访问 …".
 TVelTableCheck ReadableTables(TVelCallContext& c) {
   const TVelTableCheck designed = VelDataTables::DesignedTableCheck(c);
-  return [designed](const QString& table) { return VelFindSuiteTable(table) != nullptr || designed(table); };
+  if (c.User.Level >= ulAdmin)
+    return [designed](const QString& table) { return VelFindSuiteTable(table) != nullptr || designed(table); };
+  const QSet<QString> ofFunctions =
+      VelDataTables::TablesOfData(c, VelDataTables::ReadableDataNames(c, VelRights::UsableFunctions(c)));
+  return [ofFunctions, designed](const QString& table) {
+    if (VelIsRestrictedSuiteTable(table)) NoRight(table);
+    if (VelIsCommonSuiteTable(table) || VelFindOwnRowsTable(table)) return true;
+    if (!ofFunctions.contains(table.trimmed().toLower()) || !designed(table)) NoRight(table);
+    return true;
+  };
+}
+
+// Below the administrator level the user, grant, log-on, log and
+// deployment tables are refused wherever they are named, with nothing
+// but that answer.
+void RefuseRestricted(TVelCallContext& c, const QString& sql) {
+  if (c.User.Level >= ulAdmin) return;
+  for (const TVelSqlToken& t : VelSqlTokenize(sql, !c.IsPostgreSQL())) {
+    if (t.kind != TVelSqlToken::Word && t.kind != TVelSqlToken::QuotedName) continue;
+    const QString name = t.kind == TVelSqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
+    if (VelIsRestrictedSuiteTable(name)) NoRight(name);
+  }
 }
 
 // "sqlstr": one statement that returns no rows (administrators only).
@@ -53,14 +80,15 @@ void ExecSQL(TVelCallContext& c) {
 
 // Runs the checked SELECT with the connection unable to write for the
 // rest of the call.
-TVelRecordsetPtr ReadOnlyQuery(TVelCallContext& c, const QString& sql) {
+TVelRecordsetPtr ReadOnlyQuery(TVelCallContext& c, const QString& sql, const QVariantList& params) {
+  const QString statement = c.Db().Translate(sql);
   if (c.IsPostgreSQL()) {
     c.Exec(S("SET TRANSACTION READ ONLY"));
-    return c.Db().Query(sql);
+    return c.AnswerQuery(statement, params);
   }
   c.Exec(S("PRAGMA query_only = 1"));
   try {
-    TVelRecordsetPtr rs = c.Db().Query(sql);
+    TVelRecordsetPtr rs = c.AnswerQuery(statement, params);
     c.Exec(S("PRAGMA query_only = 0"));
     return rs;
   } catch (...) {
@@ -70,8 +98,22 @@ TVelRecordsetPtr ReadOnlyQuery(TVelCallContext& c, const QString& sql) {
 }
 
 void QueryBySQL(TVelCallContext& c) {
-  const QString sql = VelSqlGuard::CheckSelect(c.SessionText(S("sqlstr")), ReadableTables(c), !c.IsPostgreSQL());
-  c.Answer(ReadOnlyQuery(c, sql));
+  const QString text = c.SessionText(S("sqlstr"));
+  RefuseRestricted(c, text);
+  QString sql = VelSqlGuard::CheckSelect(text, ReadableTables(c), !c.IsPostgreSQL());
+  // The per-user tables give the caller's own rows only (every user's to an
+  // administrator).
+  QVariantList params;
+  if (c.User.Level < ulAdmin) {
+    sql = VelSqlGuard::ReplaceTables(sql, !c.IsPostgreSQL(), [&](const QString& table, bool aliased) {
+      const TVelOwnRowsTable* own = VelFindOwnRowsTable(table);
+      if (!own) return QString();
+      params << c.User.UserName;
+      return S("(SELECT * FROM %1 WHERE %2 = ?)%3").arg(QString::fromLatin1(own->Table), QString::fromLatin1(own->OwnerColumn),
+                                                       aliased ? QString() : S(" ") + table);
+    });
+  }
+  c.Answer(ReadOnlyQuery(c, sql, params));
 }
 
 // ---- trees ---------------------------------------------------------------------------
@@ -85,13 +127,14 @@ struct TTree {
   QString Action;
   TVelRecordsetPtr Out;
   QVector<QString> Path;  // rows on the way down, to stop at a cycle
+  TVelTableCheck Tables;  // what the conditions may read
 
   TVelRecordsetPtr Children(const TVelParameters& values) {
     TVelBindSources s;
     s.Session = &values;
     s.Global = &C.Global;
-    s.Where = VelSqlGuard::CheckCondition(values.GetValue(S("wherestr")).toString(), S("查询条件"),
-                                         VelDataTables::DesignedTableCheck(C), !C.IsPostgreSQL());
+    s.Where = VelSqlGuard::CheckCondition(values.GetValue(S("wherestr")).toString(), S("查询条件"), Tables,
+                                         !C.IsPostgreSQL());
     const TVelLogicRun run = VelLogicEngine::Run(C, Function, Action, s);
     return run.Rows;
   }
@@ -143,7 +186,8 @@ struct TTree {
 void RecursiveQuery(TVelCallContext& c) {
   VelDataTables::RequireRights(c, QString());
   const QString action = c.SessionText(S("会话信息.操作名称")).trimmed();
-  TTree tree{c, VelDataTables::CallFunction(c), action.isEmpty() ? S("查询") : action, nullptr, {}};
+  TTree tree{c, VelDataTables::CallFunction(c), action.isEmpty() ? S("查询") : action, nullptr, {},
+             VelDataTables::ReadableTableCheck(c)};
   if (!VelLogicEngine::Exists(c, tree.Function, tree.Action)) throw EVelError(S("未定义名称为“%1”的查询。").arg(tree.Action));
   tree.Walk(c.Session, 0);
   if (!tree.Out) {
@@ -160,7 +204,7 @@ void QueryByData(TVelCallContext& c) {
                                                                 ? c.GlobalText(S("数据信息.数据名称"))
                                                                 : c.SessionText(S("数据信息.数据名称")));
   const TVelTableColumns cols = VelDataTables::RequireTable(c, d.TableName);
-  c.Answer(c.Query(S("SELECT %1 FROM %2%3")
+  c.Answer(c.AnswerQuery(S("SELECT %1 FROM %2%3")
                        .arg(VelDataTables::PrefixedSelectList(cols), cols.Table,
                             cols.Has(S("orderno")) ? S(" ORDER BY orderno, rid") : QString())));
 }

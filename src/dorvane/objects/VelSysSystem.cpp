@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBackup.h"
+#include "dorvane/schema/VelFunctionLinks.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelLogon.h"
 #include "dorvane/security/VelRights.h"
@@ -121,6 +122,14 @@ void GetUserGrant(TVelCallContext& c) {
         "LEFT JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) AND lower(g.sUserName) = lower(?) "
         "ORDER BY d.orderno, d.sName"),
       {all ? S("是") : S("否"), S("是"), user});
+  // The rights by their one name, as the client's checks compare them.
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    rs->Edit();
+    rs->SetValue(S("sAllGrant"), VelRights::GrantText(rs->AsString(S("sAllGrant"))));
+    rs->SetValue(S("sGrant"), VelRights::GrantText(rs->AsString(S("sGrant"))));
+    rs->Post();
+  }
+  rs->First();
   c.Answer(rs);
 }
 
@@ -202,6 +211,20 @@ void GetPeriods(TVelCallContext& c) {
 
 // ---- definition scripts ----------------------------------------------------------
 
+// Below the administrator level a definition goes only to a user who may
+// use the function, or a function whose definition names it (its sub,
+// related, lookup and sheet functions).
+void RequireDownloadable(TVelCallContext& c, const QString& name) {
+  if (c.User.Level >= ulAdmin) return;
+  const QSet<QString> usable = VelRights::UsableFunctions(c);
+  if (usable.contains(name.toLower())) return;
+  TVelRecordsetPtr rs = c.Query(S("SELECT sFunction FROM sys_function_link WHERE sKind = ? AND lower(sName) = lower(?)"),
+                                {S(VelFunctionLinks::KindFunction), name});
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (usable.contains(rs->AsString(0).trimmed().toLower())) return;
+  throw EVelError(S("您没有功能“%1”的使用权限，请与管理员联系授权。").arg(name));
+}
+
 void DownloadFunction(TVelCallContext& c) {
   const QString name = c.SessionText(S("功能信息.功能名称")).trimmed();
   if (name.isEmpty()) throw EVelError(S("没有指定需要下载的功能。"));
@@ -209,6 +232,7 @@ void DownloadFunction(TVelCallContext& c) {
                                     .arg(VelSelectList(S("sys_function"), {S("oContent"), S("sFunction"), S("sScriptVersion"), S("sXml")})),
                                 {name});
   if (rs->IsEmpty()) throw EVelError(S("功能“%1”不存在。").arg(name));
+  RequireDownloadable(c, name);
   rs->First();
   if (rs->IsNull(0)) throw EVelError(S("功能“%1”没有定义脚本。").arg(name));
   c.Answer(rs);
@@ -233,7 +257,10 @@ void UploadFunction(TVelCallContext& c) {
     const QVariant content = c.Session.GetValue(S("oContent"));
     values.insert(S("oContent"), content.typeId() == QMetaType::QByteArray ? content : QVariant(content.toString().toUtf8()));
   }
+  c.RequireStoredSize(values.value(S("oContent")));
+  c.RequireStoredSize(values.value(S("sXml")));
   c.Upsert(S("sys_function"), {{S("sFunction"), name}}, values);
+  if (values.contains(S("sXml"))) VelFunctionLinks::Store(c.Db(), name, values.value(S("sXml")).toString());
   VelLogon::WriteLog(c, c.User.UserName, S("系统设计"), name, S("上传功能"));
   c.Answer();
 }

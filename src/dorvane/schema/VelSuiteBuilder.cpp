@@ -5,6 +5,7 @@
 #include "base/VelError.h"
 #include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
+#include "dorvane/schema/VelFunctionLinks.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
@@ -206,8 +207,71 @@ void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, boo
   if (!QFile::rename(temp, fileName)) throw EVelError(QStringLiteral("无法写入帐套文件 %1。").arg(fileName));
 }
 
+}  // namespace VelSuiteBuilder
+
+namespace VelSuiteBuilderImpl {
+
+// The user stamps of version 1 (owner, creator, modifier) held 18
+// characters, fewer than a user name: a longer name failed every stamped
+// write. They take the user name's width now.
+const char* const kStamps[] = {"hOwner", "hCreater", "hModifier"};
+
+void WidenStamps(TVelConnection& db, TVelSuiteEngine engine) {
+  const TVelColumnDef* width = VelFindSuiteTable(QStringLiteral("sys_user"))->FindColumn(QStringLiteral("sUserName"));
+  const int size = width->Size;
+  if (engine == TVelSuiteEngine::sePostgreSQL) {
+    for (const TVelTableDef& t : VelSuiteTables()) {
+      for (const char* stamp : kStamps) {
+        const TVelColumnDef* c = t.FindColumn(QString::fromLatin1(stamp));
+        if (!c) continue;
+        const QString check = QStringLiteral("%1_%2_check").arg(t.Name, c->Name).toLower();
+        db.ExecuteNative(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(t.Name, check));
+        db.ExecuteNative(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 CHECK (char_length(%3) <= %4)")
+                             .arg(t.Name, check, c->Name)
+                             .arg(c->Size));
+      }
+    }
+    // Business tables made by the table generator: sized text columns.
+    const TVelRecordsetPtr rs = db.QueryNative(
+        QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                       "AND lower(column_name) IN ('howner', 'hcreater', 'hmodifier') AND character_maximum_length < ?"),
+        {size});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      db.ExecuteNative(QStringLiteral("ALTER TABLE \"%1\" ALTER COLUMN \"%2\" TYPE varchar(%3)")
+                           .arg(rs->AsString(0), rs->AsString(1))
+                           .arg(size));
+    return;
+  }
+  // SQLite keeps a column's check in the table's statement: a table whose
+  // stamps are checked narrower is made again with the rows it holds.
+  for (const TVelTableDef& t : VelSuiteTables()) {
+    if (!t.FindColumn(QStringLiteral("hOwner"))) continue;
+    const TVelRecordsetPtr sql = db.QueryNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {t.Name});
+    sql->First();
+    const QString stored = sql->IsEmpty() ? QString() : sql->AsString(0);
+    if (!stored.contains(QStringLiteral("length(hOwner) <= 18"), Qt::CaseInsensitive)) continue;
+    const TVelRecordsetPtr probe = db.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.Name));
+    QStringList common;
+    for (const TVelColumnDef& c : t.Columns)
+      if (probe->HasField(c.Name)) common << c.Name;
+    const QString fresh = t.Name + QStringLiteral("__wide");
+    QString create = VelTableDDL(t, engine).first();
+    create.replace(QStringLiteral("CREATE TABLE %1 (").arg(t.Name), QStringLiteral("CREATE TABLE %1 (").arg(fresh));
+    db.ExecuteNative(create);
+    db.ExecuteNative(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, common.join(QStringLiteral(", ")), t.Name));
+    db.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(t.Name));
+    db.ExecuteNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, t.Name));
+    for (const QString& sql : VelIndexDDL(t, true)) db.ExecuteNative(sql);
+  }
+}
+
+}  // namespace VelSuiteBuilderImpl
+
+namespace VelSuiteBuilder {
+
 void UpgradeSchema(TVelConnection& connection) {
   const TVelSuiteEngine engine = EngineOf(connection);
+  const int from = StoredSchemaVersion(connection);
   for (const TVelTableDef& t : VelSuiteTables()) {
     if (!connection.TableExists(t.Name)) {
       for (const QString& sql : VelTableDDL(t, engine)) connection.ExecuteNative(sql);
@@ -217,6 +281,12 @@ void UpgradeSchema(TVelConnection& connection) {
     for (const TVelColumnDef& c : t.Columns)
       if (!probe->HasField(c.Name)) connection.ExecuteNative(VelAddColumnDDL(t, c, engine));
     for (const QString& sql : VelIndexDDL(t, true)) connection.ExecuteNative(sql);
+  }
+  // Version 2 keeps what each definition names (sys_function_link) and
+  // stamps user names at their full width.
+  if (from < 2) {
+    VelFunctionLinks::StoreAll(connection);
+    VelSuiteBuilderImpl::WidenStamps(connection, engine);
   }
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
 }

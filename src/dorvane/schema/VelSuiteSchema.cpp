@@ -28,11 +28,11 @@ QVector<TVelColumnDef> SystemColumns() {
           Int("bReserve"),
           Int("vid"),
           Str("hSysTime", 19),
-          Str("hOwner", 18),
+          Str("hOwner", 30),
           Str("hChecked", 10),
-          Str("hCreater", 18),
+          Str("hCreater", 30),
           Date("hCDate"),
-          Str("hModifier", 18),
+          Str("hModifier", 30),
           Date("hMDate"),
           Str("hSheet", 30),
           Str("hStatus", 10),
@@ -182,6 +182,11 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
               Memo("sScript"), Str("sEnabled", 2), Int("orderno")},
              {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
+  // What each function's definition names besides its own data (filled
+  // when the definition is filed).
+  t << Table("sys_function_link", QStringLiteral("功能关联"),
+             {Id(), Str("sFunction", 80), Str("sKind", 20), Str("sName", 80)},
+             {Index("ix_sys_function_link_function", {QStringLiteral("sFunction")})});
   t << Table("sys_data_interfere", QStringLiteral("界面干预"),
              {Id(), Str("sFunction", 80), Str("sKind", 20), Str("sFullName", 120), Str("sCaption", 100),
               Str("sClassName", 80), Str("sHint", 255), Str("sLogic", 60), Str("sSession", 60), Memo("sParameter"),
@@ -257,6 +262,34 @@ const TVelTableDef* VelFindSuiteTable(const QString& name) {
   for (const TVelTableDef& t : VelSuiteTables())
     if (t.Name.compare(name, Qt::CaseInsensitive) == 0) return &t;
   return nullptr;
+}
+
+namespace VelSuiteSchemaReadRules {
+
+bool In(const QString& name, std::initializer_list<const char*> list) {
+  for (const char* t : list)
+    if (name.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace VelSuiteSchemaReadRules
+
+bool VelIsCommonSuiteTable(const QString& name) {
+  // Periods, dictionaries and menus: value lists and pickers of every window.
+  return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_period", "sys_datadic", "sys_datadic_desc", "sys_menu"});
+}
+
+const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
+  static const TVelOwnRowsTable tables[] = {{"sys_function_config", "sUserName"}, {"sys_grid_format", "sUserName"}};
+  for (const TVelOwnRowsTable& t : tables)
+    if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
+}
+
+bool VelIsRestrictedSuiteTable(const QString& name) {
+  return VelSuiteSchemaReadRules::In(
+      name.trimmed(), {"sys_user", "sys_user_relation", "sys_user_param", "sys_user_config", "sys_user_default_action",
+                       "sys_grant", "sys_record_grant", "sys_credential", "sys_logon", "sys_log", "sys_deploy"});
 }
 
 namespace VelSuiteSchemaDdl {

@@ -59,12 +59,25 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 1;
+constexpr int VelSuiteSchemaVersion = 2;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
 // The table of that name (capitals ignored), or nullptr.
 const TVelTableDef* VelFindSuiteTable(const QString& name);
+
+// What client SQL (QueryBySQL) may read of the suite's own tables below
+// the administrator level: the few tables the client's own windows read,
+// and the per-user tables, limited to the caller's own rows. The users,
+// grants, credentials, log-on sessions, the operation log and the
+// deployment are refused outright.
+struct TVelOwnRowsTable {
+  const char* Table;
+  const char* OwnerColumn;  // holds the user name
+};
+bool VelIsCommonSuiteTable(const QString& name);
+const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name);
+bool VelIsRestrictedSuiteTable(const QString& name);
 
 // CREATE TABLE and CREATE INDEX statements of every table for the engine.
 QStringList VelSuiteDDL(TVelSuiteEngine engine);

@@ -90,10 +90,18 @@ void ResetFailures() {
 void WriteLog(TVelCallContext& c, const QString& userName, const QString& system, const QString& function,
               const QString& action, const QString& parameter) {
   const QString now = VelStampNow();
+  const TVelTableDef* log = VelFindSuiteTable(QStringLiteral("sys_log"));
+  // A name longer than its column (a made-up log-on name) is cut to fit:
+  // the line is written whatever the caller typed.
+  auto fit = [log](const char* column, const QString& text) {
+    const TVelColumnDef* col = log->FindColumn(QString::fromLatin1(column));
+    return col && col->Size > 0 ? text.left(col->Size) : text;
+  };
   c.Exec(QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
                         "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {userName, system, function, action, parameter, c.GlobalText(QStringLiteral("运行信息.运行机器")).left(100), now, now,
-          userName, now.left(10)});
+         {fit("sUserName", userName), fit("sSystem", c.Scrubbed(system)), fit("sFunction", c.Scrubbed(function)),
+          fit("sAction", c.Scrubbed(action)), c.Scrubbed(parameter), fit("sHost", c.GlobalText(QStringLiteral("运行信息.运行机器"))),
+          now, now, fit("hCreater", userName), now.left(10)});
 }
 
 void WaitAfterFailures(const TVelCallContext& c) {

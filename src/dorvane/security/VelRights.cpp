@@ -53,9 +53,23 @@ bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QStri
   for (rs->First(); !rs->Eof(); rs->Next()) {
     const QStringList lines = rs->AsString(0).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (const QString& l : lines)
-      if (l.trimmed().compare(action.trimmed(), Qt::CaseInsensitive) == 0) return true;
+      if (GrantName(l).compare(GrantName(action), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
+}
+
+QString GrantName(const QString& line) {
+  const QString name = line.trimmed();
+  return name == QStringLiteral("新增") ? QStringLiteral("增加") : name;
+}
+
+QString GrantText(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& l : lines) {
+    const bool cr = l.endsWith(QLatin1Char('\r'));
+    if (GrantName(l) != l.trimmed()) l = GrantName(l) + (cr ? QStringLiteral("\r") : QString());
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace VelRights

@@ -22,4 +22,11 @@ bool CanUseFunction(TVelCallContext& c, const QString& functionName);
 void RequireFunction(TVelCallContext& c, const QString& functionName);
 bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QString& action);
 
+// The one name of a right as a grant line states it: suites filed before
+// the add right was named like its action hold "新增" for "增加"; this is
+// the one place that maps it.
+QString GrantName(const QString& line);
+// The lines of a grant text, each by GrantName, joined as they were.
+QString GrantText(const QString& text);
+
 }  // namespace VelRights

@@ -4,6 +4,7 @@
 #include "base/VelVariant.h"
 #include "platform/ado/VelSqlTranslator.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -136,9 +137,10 @@ Tokens Meaningful(const QString& text, const QString& what, bool accessDates) {
 }
 
 // Names after FROM and JOIN (and after the commas of a FROM list) are
-// tables: each must pass the caller's check.
-void CheckTables(const Tokens& t, const QString& what, const TVelTableCheck& tables) {
-  // fromDepth[d]: inside a FROM list at bracket depth d.
+// tables: each is handed to table(index, name). A schema-qualified name
+// is refused.
+void ForEachTable(const Tokens& t, const QString& what, const std::function<void(int, const QString&)>& table) {
+  // inFrom[d]: inside a FROM list at bracket depth d.
   QVector<bool> inFrom{false};
   bool expectTable = false;
   for (int i = 0; i < t.size(); ++i) {
@@ -171,16 +173,20 @@ void CheckTables(const Tokens& t, const QString& what, const TVelTableCheck& tab
     if (!expectTable) continue;
     expectTable = false;
     if (tok.kind != TVelSqlToken::Word && tok.kind != TVelSqlToken::QuotedName) continue;
-    QString name = Unquote(tok);
+    const QString name = Unquote(tok);
     // schema.table: the last part names the table.
-    int j = i;
-    while (j + 2 < t.size() && t[j + 1].kind == TVelSqlToken::Symbol && t[j + 1].text == QLatin1String(".") &&
-           (t[j + 2].kind == TVelSqlToken::Word || t[j + 2].kind == TVelSqlToken::QuotedName)) {
+    if (i + 2 < t.size() && t[i + 1].kind == TVelSqlToken::Symbol && t[i + 1].text == QLatin1String(".") &&
+        (t[i + 2].kind == TVelSqlToken::Word || t[i + 2].kind == TVelSqlToken::QuotedName))
       Refuse(what, QStringLiteral("限定了架构的表名 %1").arg(name));
-    }
+    table(i, name);
+  }
+}
+
+void CheckTables(const Tokens& t, const QString& what, const TVelTableCheck& tables) {
+  ForEachTable(t, what, [&](int, const QString& name) {
     if (VelSqlGuard::IsProtectedName(name) || (tables && !tables(name)))
       Refuse(what, QStringLiteral("不允许访问的表 %1").arg(name));
-  }
+  });
 }
 
 QString Check(const QString& text, const QString& what, const TVelTableCheck& tables, bool accessDates, TMode mode) {
@@ -249,11 +255,42 @@ QString CheckSelect(const QString& sql, const TVelTableCheck& tables, bool acces
   return VelSqlGuardImpl::Check(text, QStringLiteral("SQL 语句"), tables, accessDates, VelSqlGuardImpl::TMode::Select);
 }
 
+QString ReplaceTables(const QString& sql, bool accessDates, const std::function<QString(const QString&, bool)>& replace) {
+  using namespace VelSqlGuardImpl;
+  const Tokens all = VelSqlTokenize(sql, accessDates);
+  Tokens meaningful;
+  QVector<int> at;  // index in all of each meaningful token
+  for (int i = 0; i < all.size(); ++i) {
+    if (all[i].kind == TVelSqlToken::Space || all[i].kind == TVelSqlToken::Comment) continue;
+    meaningful.push_back(all[i]);
+    at.push_back(i);
+  }
+  static const QSet<QString> notAlias = Words({"where", "join", "inner", "left", "right", "full", "cross", "outer", "natural",
+                                               "on", "group", "order", "having", "union", "intersect", "except", "limit",
+                                               "offset", "using"});
+  QHash<int, QString> replaced;
+  ForEachTable(meaningful, QStringLiteral("SQL 语句"), [&](int i, const QString& name) {
+    const bool aliased = i + 1 < meaningful.size() &&
+                         (meaningful[i + 1].kind == TVelSqlToken::Word || meaningful[i + 1].kind == TVelSqlToken::QuotedName) &&
+                         !notAlias.contains(meaningful[i + 1].text.toLower());
+    const QString text = replace(name, aliased);
+    if (!text.isEmpty()) replaced.insert(at[i], text);
+  });
+  QString out;
+  for (int i = 0; i < all.size(); ++i) out += replaced.value(i, all[i].text);
+  return out;
+}
+
 }  // namespace VelSqlGuard
 
 // ---- binding the placeholders of design SQL ------------------------------------
 
 QVariant VelPlaceholderValue(const QString& name, const TVelBindSources& sources) {
+  // The user's own values come from the global set only, where the server
+  // put the logged-on user's: a session or record value of that name is
+  // the caller's claim.
+  if (name.startsWith(QStringLiteral("用户信息."), Qt::CaseInsensitive))
+    return sources.Global && sources.Global->Exists(name) ? sources.Global->GetValue(name) : QVariant();
   for (const TVelParameters* p : {sources.Session, sources.Record, sources.Global})
     if (p && p->Exists(name)) return p->GetValue(name);
   return QVariant();

@@ -42,6 +42,11 @@ QString CheckExpressionList(const QString& text, const QString& what, const TVel
 // One SELECT statement, nothing after it (a closing ";" is dropped).
 QString CheckSelect(const QString& sql, const TVelTableCheck& tables, bool accessDates);
 
+// The statement with each table it reads (the name after FROM, JOIN or a
+// comma of a FROM list) replaced by what replace(name, aliased) gives,
+// where that is not empty; aliased says an alias follows the name.
+QString ReplaceTables(const QString& sql, bool accessDates, const std::function<QString(const QString&, bool)>& replace);
+
 // The log-on tables and the engines' catalogues: never readable by
 // client SQL.
 bool IsProtectedName(const QString& name);
@@ -53,7 +58,8 @@ bool IsProtectedName(const QString& name);
 //                              " HAVING ..." or nothing)
 //   $name                      a bound parameter with the value of name
 //                              (session, record, global: the first set that
-//                              holds it; Null when none does)
+//                              holds it; Null when none does; "用户信息."
+//                              names from the global set only)
 //   '...$name...'              a literal holding placeholders becomes one
 //                              bound parameter with the filled text
 struct TVelBoundSql {
