@@ -314,3 +314,69 @@ TEST_P(CallBindingTest, AnswersStayWithinTheRowBound) {
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sCode")), QStringList{QStringLiteral("A1")});
 }
+
+// Grant lines filed as "新增" in older suites mean the add right: the user
+// adds, and the grant list the client checks its buttons against says
+// "增加".
+TEST_P(CallBindingTest, OlderAddGrantsReadAsTheAddRight) {
+  Exec(QStringLiteral("UPDATE sys_grant SET sGrant = ? WHERE sUserName = ?"), {U("新增\r\n修改"), kUser});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Call(kBindSys, QStringLiteral("GetUserGrant"), Params({{U("用户信息.用户姓名"), kUser}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr g = VarToRecordset(r.rstrs);
+  ASSERT_TRUE(g->Locate(QStringLiteral("sName"), U("演示\\演示商品")));
+  EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), U("增加\r\n修改"));
+  r = DataCall(kBindData, QStringLiteral("insert"), {{U("会话信息.操作表名"), kGoods}, {U("sCode"), QStringLiteral("N1")}});
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = DataCall(kBindData, QStringLiteral("delete"), {{U("会话信息.操作表名"), kGoods}, {U("rid"), FGoods}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("您没有“演示商品”的“删除”权限，请与管理员联系授权。"));
+}
+
+// A suite of the first schema version: 18-character user stamps and no
+// definition links. The first call upgrades it; a user with a long name
+// then logs on (the log-on is itself a stamped write) and adds a record.
+TEST_P(CallBindingTest, UpgradeWidensStampsAndKeepsTheLinks) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the upgrade";
+  if (IsPg()) {
+    for (const char* stamp : {"hOwner", "hCreater", "hModifier"}) {
+      const QString column = U(stamp);
+      for (const char* table : {"sys_log", "sys_user", "sys_period"}) {
+        const QString check = (U(table) + QLatin1Char('_') + column + QStringLiteral("_check")).toLower();
+        Conn().ExecuteNative(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(U(table), check));
+        Conn().ExecuteNative(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 CHECK (char_length(%3) <= 18)").arg(U(table), check, column));
+      }
+      Conn().ExecuteNative(QStringLiteral("ALTER TABLE demo_goods ALTER COLUMN %1 TYPE varchar(18)").arg(column));
+    }
+  } else {
+    // The log of version 1, rows kept.
+    TVelRecordsetPtr rs = Conn().QueryNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'sys_log'"));
+    rs->First();
+    QString ddl = rs->AsString(0);
+    for (const char* stamp : {"hOwner", "hCreater", "hModifier"})
+      ddl.replace(QStringLiteral("length(%1) <= 30").arg(U(stamp)), QStringLiteral("length(%1) <= 18").arg(U(stamp)));
+    ddl.replace(QStringLiteral("CREATE TABLE sys_log"), QStringLiteral("CREATE TABLE sys_log_old"));
+    Exec(ddl);
+    Exec(QStringLiteral("INSERT INTO sys_log_old SELECT * FROM sys_log"));
+    Exec(QStringLiteral("DROP TABLE sys_log"));
+    Exec(QStringLiteral("ALTER TABLE sys_log_old RENAME TO sys_log"));
+  }
+  const int logRows = Count(QStringLiteral("SELECT COUNT(*) FROM sys_log"));
+  Exec(QStringLiteral("DELETE FROM sys_function_link"));
+  Exec(QStringLiteral("UPDATE sys_param SET sValue = '1' WHERE sName = ?"), {U("架构版本")});
+  const QString longName = U("演示用户") + QString(21, QLatin1Char('y'));
+  Exec(QStringLiteral("UPDATE sys_user SET sUserName = ? WHERE sUserCode = 'demo'"), {longName});
+  Exec(QStringLiteral("UPDATE sys_grant SET sUserName = ? WHERE sUserName = ?"), {longName, kUser});
+
+  const std::shared_ptr<TVelDorvane> fresh = ServerFor(Suite());
+  TVelCallResult r = fresh->Invoke(kBindSys, QStringLiteral("Login"), Global({}), {},
+                                   Params({{QStringLiteral("UserCode"), QStringLiteral("demo")}, {QStringLiteral("Password"), QStringLiteral("demo01")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_log")), logRows + 1);
+  EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM sys_function_link WHERE sName = ?"), {kPrice}), 0);
+  const QString token = ParamText(r.rstrs, U("用户信息.会话令牌"));
+  r = fresh->Invoke(kBindData, QStringLiteral("insert"), FunctionGlobal(token), {},
+                    Params({{U("会话信息.操作表名"), kGoods}, {U("sCode"), QStringLiteral("W1")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("demo_goods_hCreater")), QStringList{longName});
+}

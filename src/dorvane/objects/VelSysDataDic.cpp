@@ -83,7 +83,11 @@ void GetVocno(TVelCallContext& c) {
   if (field.isEmpty()) field = c.SessionText(S("SequenceNo_FieldName")).trimmed();
   const TVelTableColumn* column = nullptr;
   TVelTableColumns cols;
-  if (!table.isEmpty() && !field.isEmpty() && VelDataTables::IsDesignedTable(c, table)) {
+  // Only a table the call's function may read is looked into.
+  const bool readable = !table.isEmpty() && (VelDataTables::CallFunction(c).isEmpty()
+                                                 ? c.User.Level >= ulAdmin
+                                                 : VelDataTables::ReadableTableCheck(c)(table));
+  if (!table.isEmpty() && !field.isEmpty() && readable && VelDataTables::IsDesignedTable(c, table)) {
     cols = VelDataTables::Columns(c, table);
     column = cols.Find(field);
   }
@@ -232,6 +236,7 @@ void Rebuild(TVelCallContext& c) {
   const QString field = c.SessionText(S("FieldName")).trimmed();
   if (!table.isEmpty() && !field.isEmpty()) {
     const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+    VelDataTables::RequireReadableTable(c, cols.Table);
     const TVelTableColumn* column = cols.Find(field);
     if (!column) throw EVelError(S("表 %1 没有字段 %2。").arg(table, field));
     TVelRecordsetPtr used =
