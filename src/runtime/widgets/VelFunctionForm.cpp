@@ -48,9 +48,8 @@ bool Tfrm_sys_maintain::FormInit() {
 
 bool Tfrm_sys_maintain::PerformInvokeRefresh() { return Query(); }
 
-void Tfrm_sys_maintain::ApplyElementColumns() {
-  const TVelDataInfo* data = FFunctionSchema ? FFunctionSchema->Datas().Default() : nullptr;
-  const TVelRecordsetPtr& rows = FModel->Recordset();
+void VelApplyElementColumns(QTableView* Grid, TVelRecordsetModel* Model, const TVelDataInfo* data) {
+  const TVelRecordsetPtr& rows = Model->Recordset();
   if (!data || !rows) return;
   QHash<QString, QString> captions;
   QVector<QPair<int, int>> shown;  // element position, column
@@ -65,17 +64,21 @@ void Tfrm_sys_maintain::ApplyElementColumns() {
     shown.append({position, c});
   }
   if (captions.isEmpty()) return;
-  FModel->SetCaptions(captions);
+  Model->SetCaptions(captions);
   std::sort(shown.begin(), shown.end());
-  QHeaderView* header = FGrid->horizontalHeader();
-  for (int c = 0; c < rows->FieldCount(); ++c) FGrid->setColumnHidden(c, true);
+  QHeaderView* header = Grid->horizontalHeader();
+  for (int c = 0; c < rows->FieldCount(); ++c) Grid->setColumnHidden(c, true);
   for (int i = 0; i < shown.size(); ++i) {
     const int column = shown[i].second;
-    FGrid->setColumnHidden(column, false);
+    Grid->setColumnHidden(column, false);
     header->moveSection(header->visualIndex(column), i);
     const int width = data->FindElement(rows->FieldDef(column).Name)->Width();
-    if (width > 0) FGrid->setColumnWidth(column, width);
+    if (width > 0) Grid->setColumnWidth(column, width);
   }
+}
+
+void Tfrm_sys_maintain::ApplyElementColumns() {
+  VelApplyElementColumns(FGrid, FModel, FFunctionSchema ? FFunctionSchema->Datas().Default() : nullptr);
 }
 
 bool Tfrm_sys_maintain::Query() {

@@ -5,6 +5,9 @@
 
 #include <QAbstractTableModel>
 
+class QTableView;
+class TVelDataInfo;
+
 class TVelRecordsetModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -24,3 +27,9 @@ private:
   TVelRecordsetPtr FRows;
   QHash<QString, QString> FCaptions;
 };
+
+// Columns of Grid (showing Model) as the data object's elements describe
+// them: their captions, widths and order; columns of hidden elements and of
+// no element stay out of sight (all columns show when no element matches
+// or Data is null).
+void VelApplyElementColumns(QTableView* Grid, TVelRecordsetModel* Model, const TVelDataInfo* Data);

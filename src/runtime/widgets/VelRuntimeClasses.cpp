@@ -3,7 +3,10 @@
 #include "core/VelClassRegistry.h"
 #include "core/widgets/VelForm.h"
 #include "runtime/VelFunction.h"
+#include "editors/widgets/VelBaseEditor.h"
+#include "editors/widgets/sys_serial_port_config_frm.h"
 #include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/sys_edit_trace_frm.h"
 
 void RegisterRuntimeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -11,4 +14,11 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFunction>();
   r.RegisterClass<TVelFunctionForm>();
   r.RegisterClass<Tfrm_sys_maintain>();
+  // Record editors, the actions behind edit buttons and the data providers.
+  r.RegisterClass<TVelBaseEditor>();
+  r.RegisterClass<TVelEditAction>();
+  r.RegisterClass<TVelEditTrace>();
+  r.RegisterClass<Tfrm_sys_edit_trace>();
+  r.RegisterClass<TVelDataProvider>();
+  r.RegisterClass<TVelSerialPortConfig>();
 }
