@@ -35,12 +35,6 @@ public:
   using EVelError::EVelError;
 };
 
-// A native insertion that cannot be done ("Unable to insert an item").
-class EOutOfResources : public EVelError {
-public:
-  using EVelError::EVelError;
-};
-
 enum TExtTreeNodeType { entNon, entRoot, entDBKindRoot, entDBKind, entUserKindRoot, entUserKind };
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 enum TSortType { tstNone, tstData, tstText, tstBoth };

@@ -53,6 +53,11 @@ class EVelEditError : public EVelError {
 public:
   using EVelError::EVelError;
 };
+// A list control that cannot take another item ("Unable to insert a line").
+class EOutOfResources : public EVelError {
+public:
+  using EVelError::EVelError;
+};
 
 // The texts the inputs show.
 namespace VelEditText {
