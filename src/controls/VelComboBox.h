@@ -1,0 +1,48 @@
+#pragma once
+// The code-name combo: each item is a record of a code (at most 50
+// characters), a name and a value text (at most 255 each), listed as
+// "code-name". Codes and values are found ignoring capitals; adding a code
+// that is already there updates its record.
+#include "controls/VelCustomCombo.h"
+
+class TVelBaseComboBoxStrings : public TVelCustomComboBoxStrings {
+public:
+  using TVelCustomComboBoxStrings::TVelCustomComboBoxStrings;
+  static constexpr int kCodeLength = 50;
+  static constexpr int kTextLength = 255;
+  struct TItem {
+    QString Code;
+    QString Name;
+    QString Value;
+  };
+  void _Add(const QString& code, const QString& name, const QString& value);
+  void _ClearValue();
+  int _GetValueIndex(const QString& value) const;
+  int _GetCodeIndex(const QString& code) const;
+  int _ValueCount() const { return int(FRecords.size()); }
+  // The record at `index` (an index outside raises the list error).
+  const TItem& Record(int index) const;
+  int Add(const QString& s) override;
+  void Insert(int index, const QString& s) override;
+
+private:
+  std::vector<TItem> FRecords;
+};
+
+class TVelCustomBaseCombo : public TVelCustomComboBox {
+  Q_OBJECT
+public:
+  using TVelCustomComboBox::TVelCustomComboBox;
+};
+
+class TVelCustomBaseComboBox : public TVelCustomBaseCombo {
+  Q_OBJECT
+public:
+  explicit TVelCustomBaseComboBox(QWidget* parent = nullptr);
+  ~TVelCustomBaseComboBox() override;
+  // The code-name records and their items.
+  TVelBaseComboBoxStrings* BaseItems() const { return FBaseItems.get(); }
+
+private:
+  std::unique_ptr<TVelBaseComboBoxStrings> FBaseItems;
+};
