@@ -8,7 +8,12 @@
 #include <QString>
 
 inline QString DesignText(const TVelRecordset& rs, const char* column) {
-  return VarToStr(rs.Value(QString::fromLatin1(column)));
+  // A browsed row's text cell is read in place; anything else as a value.
+  const int field = rs.FieldByName(QString::fromLatin1(column));
+  QStringView text;
+  if (rs.State() == TVelDataSetState::dsBrowse && rs.RecNo() > 0 && rs.TextViewAt(rs.RecNo() - 1, field, text))
+    return rs.TextAt(rs.RecNo() - 1, field);
+  return VarToStr(rs.Value(field));
 }
 
 // An integer column; Null cannot be taken as a number.

@@ -116,9 +116,15 @@ QString VelFloatToStr(double Value) {
 }
 
 TVelRecordsetPtr TVelParameters::CreateParamRecordset() {
-  auto rs = TVelRecordset::Create();
-  for (const auto& c : ParamColumns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
-  return rs;
+  // One empty set made once; every new one shares its fields until it
+  // changes (a recordset copies on its first change), so a set costs one
+  // allocation until it is written.
+  static const TVelRecordsetPtr empty = [] {
+    auto rs = TVelRecordset::Create();
+    for (const auto& c : ParamColumns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
+    return rs;
+  }();
+  return empty->Clone();
 }
 
 bool TVelParameters::IsParamstr(const QVariant& Value) {

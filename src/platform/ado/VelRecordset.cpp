@@ -570,10 +570,23 @@ TVelRecordset::TVelRecordset(std::shared_ptr<TData> data) : FData(std::move(data
 }
 
 void TVelRecordset::Detach() {
-  auto own = std::make_shared<TData>(*FData);
+  const TData& from = *FData;
+  auto own = std::make_shared<TData>();
+  own->FFields = from.FFields;
+  own->FFieldHashes = from.FFieldHashes;
+  own->FFieldSlots = from.FFieldSlots;
   // The copy keeps only live texts, with room for the change to come.
-  for (Column& c : own->FColumns)
-    if (c.kind == Column::Text && c.garbage > 0) c.Compact();
+  own->FColumns.reserve(from.FColumns.size());
+  for (const Column& c : from.FColumns)
+    own->FColumns.push_back(c.kind == Column::Text && c.garbage > 0 ? Column::LiveTextCopy(c) : c);
+  own->FIds = from.FIds;
+  own->FLoadField = from.FLoadField;
+  own->FView = from.FView;
+  own->FNextId = from.FNextId;
+  own->FFilterText = from.FFilterText;
+  own->FFilter = from.FFilter;
+  own->FSortText = from.FSortText;
+  own->FSortKeys = from.FSortKeys;
   FData = std::move(own);
 }
 TVelRecordset::~TVelRecordset() = default;

@@ -285,8 +285,31 @@ struct TVelRecordset::Column {
     MaybeCompact();
   }
   void MaybeCompact() {
-    if (garbage > 65536 && garbage * 2 > qint64(chars.size())) Compact();
+    if (garbage > 4096 && garbage * 2 > qint64(chars.size())) Compact();
   }
+  // A copy holding only the live texts of another text column (shared spans
+  // stay shared), with room for edits to come.
+  static Column LiveTextCopy(const Column& other) {
+    Column c(TVelFieldType::ftWideString);
+    c.spans = other.spans;
+    const size_t live = size_t(std::max<qint64>(qint64(other.chars.size()) - other.garbage, 0));
+    c.chars.reserve(live + live / 4 + 64);
+    Span oldPrev{NullString, -1}, newPrev{NullString, -1};
+    for (Span& s : c.spans) {
+      if (s.Len <= 0) continue;
+      if (s.Start == oldPrev.Start && s.Len == oldPrev.Len) {
+        s = newPrev;
+        continue;
+      }
+      oldPrev = s;
+      const quint32 start = quint32(c.chars.size());
+      c.chars.Append(other.chars.data() + s.Start, size_t(s.Len));
+      s.Start = start;
+      newPrev = s;
+    }
+    return c;
+  }
+
   // Copies the live texts into a fresh buffer, keeping shared spans shared.
   void Compact() {
     TVelPodArray<char16_t> fresh;
