@@ -244,11 +244,10 @@ QVariant TVelCustomDBEdit::GetEditValue() {
 }
 
 void TVelCustomDBEdit::Set_Value(const QVariant& value) {
-  try {
-    PostEditValue(value);
-  } catch (const EVelError& e) {
-    VelDialogs::MessageBox(e.Message(), VelEditText::HintTitle(), TVelMsgIcon::Warning, mbOK);
-  }
+  // A value the edit refuses (a date edit given text that is no date)
+  // raises to the caller before the change test: no _OnValueChanged carries
+  // a value the edit never took, and FValue keeps the last value taken.
+  PostEditValue(value);
   ChangeTest(value);
 }
 

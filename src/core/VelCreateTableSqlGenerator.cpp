@@ -37,3 +37,8 @@ void TVelCreateTableSqlGenerator::DoGen() {
                        index->Fields().join(QStringLiteral(", ")) + QStringLiteral(")");
   }
 }
+
+QString AlterColumnSql(TVelDatabaseKind DatabaseKind, const QString& TableName, const TVelFieldInfo& Field) {
+  return QStringLiteral("ALTER TABLE ") + TableName + QStringLiteral(" ALTER COLUMN ") +
+         RequireDatabaseContext(DatabaseKind).GetCreateFieldSql(Field);
+}

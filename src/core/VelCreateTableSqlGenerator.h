@@ -26,3 +26,9 @@ private:
   QStringList FSqlStrings;
   bool FCreatePrimaryKey = true;
 };
+
+// The statement that gives a column of a table a new definition (type, size,
+// NOT NULL) in the dialect of the kind: "ALTER TABLE t ALTER COLUMN " and
+// the column definition. Run through the connection, so on SQLite it becomes
+// a rebuild of the table that keeps its rows, indexes and rid numbering.
+QString AlterColumnSql(TVelDatabaseKind DatabaseKind, const QString& TableName, const TVelFieldInfo& Field);

@@ -111,12 +111,30 @@ bool TVelAccBookLink::Link(const QString& AccBookFile) {
   FNewDBFile.clear();
   FAccBookName.clear();
   FCurrentPosition = FCurrentMax = FTotalPosition = FTotalMax = 0;
+  FCreatedFile.clear();
+  FMovedFrom.clear();
+  FMovedTo.clear();
   try {
-    return DoLink();
+    if (DoLink()) return true;
+    UndoFiles();
+    return false;
   } catch (const EVelError& e) {
+    UndoFiles();
     VelDialogs::ShowInfo(e.Message());
     return false;
   }
+}
+
+void TVelAccBookLink::UndoFiles() {
+  // The link's own connections to the files closed as the failure unwound.
+  if (!FCreatedFile.isEmpty())
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(FCreatedFile + QLatin1String(suffix));
+  if (!FMovedTo.isEmpty() && !QFileInfo::exists(FMovedFrom)) QFile::rename(FMovedTo, FMovedFrom);
+  FCreatedFile.clear();
+  FMovedFrom.clear();
+  FMovedTo.clear();
+  FNewDBFile.clear();
+  FAccBookName.clear();
 }
 
 TVelAccBookInfo TVelAccBookLink::ReadAccBookInfo(const QString& FileName) {
@@ -225,12 +243,16 @@ bool TVelAccBookLink::CreateNewDatabase(bool upgrade) {
         VelDialogs::MessageBox(QStringLiteral("帐套文件 ") + newFile + QStringLiteral(" 已经存在，当前操作会覆盖该文件，是否继续？"),
                                QStringLiteral("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
       return false;
+    FCreatedFile = newFile;
     CopyOver(upgrade ? templ : FOldDBFile, newFile);
   } else if (upgrade) {
     const QString kept = dbFolder + FPrefix + FAccBookName + QLatin1Char('-') +
                          VelNow().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + QStringLiteral(".mdb");
     if (!QFile::rename(FOldDBFile, kept)) throw EVelError(QStringLiteral("无法移动文件 %1 到 %2。").arg(FOldDBFile, kept));
+    FMovedFrom = FOldDBFile;
+    FMovedTo = kept;
     FOldDBFile = kept;
+    FCreatedFile = newFile;
     CopyOver(templ, newFile);
   }
   // In the database folder without an upgrade the file itself is linked.

@@ -62,6 +62,9 @@ public:
 
 private:
   bool DoLink();
+  // Undoes what a failed link did to the database folder: the copy it made
+  // goes, a file it moved aside comes back.
+  void UndoFiles();
   bool IsListed(const QString& FileName) const;
   bool CreateNewDatabase(bool upgrade);
   void Upgrade();
@@ -78,6 +81,9 @@ private:
   QString FNewDBFile;
   QString FAccBookName;
   QString FOldDBVersion;
+  QString FCreatedFile;  // the copy this link made in DataBase/
+  QString FMovedFrom;    // a file this link moved aside, and where to
+  QString FMovedTo;
   int FCurrentPosition = 0;
   int FCurrentMax = 0;
   int FTotalPosition = 0;

@@ -1,5 +1,7 @@
 #include "shell/VelAccountSuiteManager.h"
 
+#include "dorvane/VelServeLock.h"
+
 #include "core/Acc_Books.h"
 #include "core/VelDatabase.h"
 #include "base/VelError.h"
@@ -247,6 +249,9 @@ bool TVelAccountSuiteManager::Clear(int Index) {
   const QString productCode = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString();
   const QString templ = runPath + productCode + QStringLiteral(".mdb");
   if (!QFileInfo::exists(templ)) return false;
+  // Held until the suite is cleared: no server may serve it meanwhile.
+  const TVelServeLock clearing(suite.Path, TVelServeLock::lmClear);
+  if (clearing.Busy()) throw EVelError(QStringLiteral("帐套“%1”正在由服务器使用，不能清除").arg(suite.Name));
   const QString temp = file + QStringLiteral(".clear");
   QFile::remove(temp);
   if (!QFile::copy(templ, temp)) return false;

@@ -159,10 +159,22 @@ TEST_F(DateTimeEditTest, EnterBackspaceAndValues) {
   Edit.Set_Value(QDate(2020, 2, 29));
   EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2020-02-29")));
   EXPECT_TRUE(Dialogs.Messages().empty());
-  Edit.Set_Value(QStringLiteral("tomorrow"));
-  ASSERT_EQ(Dialogs.Texts(), QStringList({"输入的时间/日期无效"}));
-  EXPECT_EQ(Dialogs.Messages()[0].Title, QStringLiteral("提示"));
+  // A text that is no date raises to the caller; the edit keeps its date
+  // and no value-changed event carries the refused text.
+  QVariantList changes;
+  Edit.Set_OnValueChanged([&](QObject*, const QVariant& v) { changes << v; });
+  try {
+    Edit.Set_Value(QStringLiteral("tomorrow"));
+    ADD_FAILURE() << "a refused value must raise";
+  } catch (const EDBDateTimeError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("输入的时间/日期无效"));
+  }
+  EXPECT_TRUE(Dialogs.Messages().empty()) << "the caller decides whether to show it";
+  EXPECT_TRUE(changes.isEmpty());
   EXPECT_EQ(Edit._Value(), QVariant(QStringLiteral("2020-02-29")));
+  Edit.Set_Value(QStringLiteral("2021-01-02"));
+  EXPECT_EQ(changes, QVariantList{QStringLiteral("2021-01-02")}) << "an accepted value still tells";
+  Edit.Set_OnValueChanged({});
   // a required blank edit
   Dialogs.Clear();
   Edit.Set_Value(QVariant());

@@ -1,4 +1,5 @@
 // The number and integer edits and the popup calculator on real widgets.
+#include "base/VelError.h"
 #include "ControlsTestForm.h"
 #include "VelTestDialogs.h"
 #include "controls/VelCalc.h"
@@ -170,9 +171,17 @@ TEST_F(FloatEditTest, IntegerEdit) {
   EXPECT_EQ(i.text(), QStringLiteral("1253"));
   i.Set_Value(7.6);
   EXPECT_EQ(i._Value(), QVariant(8));
-  i.Set_Value(QStringLiteral("x"));
-  EXPECT_EQ(Dialogs.Texts(), QStringList({"无效的整数x"}));
-  EXPECT_EQ(Dialogs.Messages()[0].Title, QStringLiteral("提示"));
+  // A value the edit refuses raises to the caller and tells no change.
+  int changes = 0;
+  i.Set_OnValueChanged([&](QObject*, const QVariant&) { ++changes; });
+  try {
+    i.Set_Value(QStringLiteral("x"));
+    ADD_FAILURE() << "a refused value must raise";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("无效的整数x"));
+  }
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(changes, 0);
   EXPECT_EQ(i._Value(), QVariant(8));
 }
 

@@ -307,6 +307,8 @@ TEST_F(AccBookLinkTest, UpgradeUpdatesRunAndErrorsAskOrStop) {
   TVelAccBookLink stop;
   EXPECT_FALSE(Link(Outside(QStringLiteral("VM_B.mdb"), old), stop));
   EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("升级过程由于出现错误而终止！"));
+  EXPECT_FALSE(QFileInfo::exists(Run() + QStringLiteral("DataBase/VM_B.mdb"))) << "a failed link leaves no copy";
+  EXPECT_TRUE(stop.NewDBFile().isEmpty());
 
   // A missing script.
   FDialogs.Clear();
@@ -314,4 +316,17 @@ TEST_F(AccBookLinkTest, UpgradeUpdatesRunAndErrorsAskOrStop) {
   TVelAccBookLink missing;
   EXPECT_FALSE(Link(Outside(QStringLiteral("VM_C.mdb"), old), missing));
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("找不到升级所需的数据库文件:") + Run() + QStringLiteral("Migrate/4.8-5.0.1.txt")});
+  EXPECT_FALSE(QFileInfo::exists(Run() + QStringLiteral("DataBase/VM_C.mdb")));
+
+  // A file of the database folder itself: moved aside for the upgrade, and
+  // back in its place when the upgrade fails.
+  FDialogs.Clear();
+  const QString inPlace = Run() + QStringLiteral("DataBase/VM_D.mdb");
+  QDir().mkpath(Run() + QStringLiteral("DataBase"));
+  MakeSuiteFile(inPlace, old);
+  TVelAccBookLink back;
+  EXPECT_FALSE(Link(inPlace, back));
+  EXPECT_TRUE(QFileInfo::exists(inPlace));
+  EXPECT_EQ(QDir(Run() + QStringLiteral("DataBase")).entryList({QStringLiteral("VM_D*")}, QDir::Files),
+            QStringList{QStringLiteral("VM_D.mdb")});
 }

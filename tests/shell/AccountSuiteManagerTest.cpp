@@ -2,6 +2,8 @@
 #include "base/VelError.h"
 #include "platform/ado/VelConnection.h"
 #include "shell/VelAccountSuiteManager.h"
+#include "dorvane/VelServeLock.h"
+#include "core/VelDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,4 +160,38 @@ TEST_F(SuiteManagerTest, AccountParamStrCarriesTheSuiteAndInstallationParameters
   QDir().mkpath(Run() + QStringLiteral("Account/empty"));
   WriteIni(QStringLiteral(".hidden"), QStringLiteral("H"), QString());
   EXPECT_EQ(Manager()->Count(), 1);
+}
+
+TEST_F(SuiteManagerTest, ClearIsRefusedWhileAServerServesTheSuite) {
+  auto m = Manager();
+  TVelAccountSuite* s = m->New(QStringLiteral("演示"));
+  ASSERT_NE(s, nullptr);
+  const QString file = s->Path + QStringLiteral("/VM_演示.mdb");
+  {
+    auto c = TVelConnection::Open(TVelAccountSuiteManager::ResolveConnectionString(s->ConnectionString, Run(), QStringLiteral("VM")));
+    c->ExecuteNative(QStringLiteral("INSERT INTO sys_param VALUES ('x', '在用', '1', '')"));
+  }
+  const auto rows = [&] {
+    auto c = TVelConnection::Open(BuildAccessConnectionString(file, false));
+    return c->QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_param")).toInt();
+  };
+  ASSERT_EQ(rows(), 2);
+  {
+    // A server serving the suite (velmor-server holds this while it runs).
+    const TVelServeLock serving(s->Path, TVelServeLock::lmServe);
+    ASSERT_TRUE(serving.Acquired());
+    try {
+      m->Clear(0);
+      FAIL() << "a served suite must not be cleared";
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("帐套“演示”正在由服务器使用，不能清除"));
+    }
+    EXPECT_EQ(rows(), 2) << "nothing was cleared";
+    // A second server may serve it too; a clear holds it off.
+    EXPECT_TRUE(TVelServeLock(s->Path, TVelServeLock::lmServe).Acquired());
+    EXPECT_TRUE(TVelServeLock(s->Path, TVelServeLock::lmClear).Busy());
+  }
+  // Served no more: cleared back to the template.
+  EXPECT_TRUE(m->Clear(0));
+  EXPECT_EQ(rows(), 1);
 }

@@ -58,7 +58,12 @@ bool Tfrm_sys_data_carry::FormInit() {
       PublishDate(rows->AsString(0));
     }
   }
-  dat_date->Set_Value(GlobalParam->GetValue(name).toString());
+  try {
+    dat_date->Set_Value(GlobalParam->GetValue(name).toString());
+  } catch (const EVelError& e) {
+    // A stored date the edit cannot take: said, and the edit stays empty.
+    VelDialogs::MessageBox(e.Message(), QStringLiteral("提示"), TVelMsgIcon::Warning, mbOK);
+  }
   return true;
 }
 

@@ -462,6 +462,10 @@ bool OnlyBlanks(const char* p) {
 }  // namespace VelSqliteConnectionImpl
 
 int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& params) {
+  if (params.isEmpty() && sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)) {
+    const int altered = AlterColumn(sql);
+    if (altered >= 0) return altered;
+  }
   const sqlite3_int64 before = sqlite3_total_changes64(FDb);
   int next = 0;
   StartClock();

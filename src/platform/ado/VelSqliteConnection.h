@@ -34,6 +34,10 @@ protected:
   QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 
 private:
+  // "ALTER TABLE t ALTER COLUMN c definition", which SQLite lacks: the table
+  // is rebuilt in one savepoint (VelSqliteAlterColumn.cpp). -1 when sql is
+  // no such statement.
+  int AlterColumn(const QString& sql);
   static int ProgressHandler(void* self);
   void StartClock();
   [[noreturn]] void Fail(const QString& sql, int rc) const;

@@ -4,6 +4,7 @@
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "dorvane/VelDorvane.h"
+#include "dorvane/VelServeLock.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "server/VelRemoteService.h"
 #include "server/VelServerLog.h"
@@ -213,6 +214,11 @@ int TVelServerStartup::Prepare(const TVelChooseSuite& Choose) {
   info.ConnectionString = suite->ConnectionString;
   info.Folder = suite->Path;
   info.Shared = suite->Shared;
+  FServing = std::make_shared<TVelServeLock>(suite->Path, TVelServeLock::lmServe);
+  if (FServing->Busy()) {
+    VelDialogs::ShowWarning(QStringLiteral("帐套“%1”正在被清除，无法启动服务。").arg(suite->Name));
+    return kExitFailure;
+  }
   VelDorvane::InstallServing(info, path);
 
   Tcio_sys_system proxy(FGlobal.GetValue(QStringLiteral("帐套信息.帐套位置")).toString());

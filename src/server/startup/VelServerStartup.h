@@ -84,6 +84,8 @@ private:
   std::unique_ptr<TVelConfigurationManager> FConfiguration;
   TVelParameters FGlobal;
   QString FSuiteName;
+  // Held while the suite is served, so the suite manager will not clear it.
+  std::shared_ptr<class TVelServeLock> FServing;
   qint64 FFilePort = 0;
 };
 
