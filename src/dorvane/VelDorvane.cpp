@@ -18,38 +18,28 @@ QString ObjectKey(QString name) {
   return name;
 }
 
-// One business operation = one transaction. On SQLite the write lock is
-// taken at the start (BEGIN IMMEDIATE): two transactions that read first
-// and write later would otherwise fail against each other instead of
-// waiting their turn.
+// One business operation = one transaction, with the write lock taken at
+// the start on SQLite (two operations that read first and write later wait
+// their turn instead of failing against each other) and, where asked, one
+// snapshot of every table on PostgreSQL.
 class TCallTransaction {
 public:
-  // A snapshot transaction on PostgreSQL sees one state of every table
-  // (SQLite's single writer gives that anyway).
   TCallTransaction(TVelConnection& db, bool snapshot) : FDb(db) {
-    if (db.Engine() == TVelDbEngine::deSQLite) {
-      db.ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
-      return;
-    }
-    db.BeginTrans();
-    if (snapshot) db.ExecuteNative(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    TVelBeginOptions options;
+    options.Immediate = true;
+    options.Snapshot = snapshot;
+    db.BeginTrans(options);
   }
   ~TCallTransaction() {
     if (!FOpen) return;
     try {
-      if (FDb.Engine() == TVelDbEngine::deSQLite)
-        FDb.ExecuteNative(QStringLiteral("ROLLBACK"));
-      else
-        FDb.RollbackTrans();
+      FDb.RollbackTrans();
     } catch (...) {
     }
   }
   void Commit() {
-    if (FDb.Engine() == TVelDbEngine::deSQLite)
-      FDb.ExecuteNative(QStringLiteral("COMMIT"));
-    else
-      FDb.CommitTrans();
     FOpen = false;
+    FDb.CommitTrans();
   }
 
 private:

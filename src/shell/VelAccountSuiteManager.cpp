@@ -1,6 +1,7 @@
 #include "shell/VelAccountSuiteManager.h"
 
 #include "dorvane/VelServeLock.h"
+#include "dorvane/VelSuiteLocator.h"
 
 #include "core/Acc_Books.h"
 #include "core/VelDatabase.h"
@@ -71,16 +72,15 @@ void TVelAccountSuiteManager::Refresh() {
   // listing (and a duplicate message) does not depend on the file system.
   const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
   for (const QFileInfo& entry : entries) {
-    const QString ini = entry.absoluteFilePath() + QLatin1Char('/') + kIni;
-    if (!QFileInfo::exists(ini)) continue;
-    QSettings s(ini, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("Info"));
+    // The business server's own reader: both see a folder alike.
+    TVelSuiteInfo info;
+    if (!VelSuiteLocator::ReadSuiteFolder(entry.absoluteFilePath(), info)) continue;
     auto suite = std::make_unique<TVelAccountSuite>();
-    suite->Name = s.value(QStringLiteral("Name")).toString();
-    suite->ServerName = s.value(QStringLiteral("ServerName")).toString();
-    suite->ConnectionString = s.value(QStringLiteral("ConnectionString")).toString();
-    suite->DatabaseKind = s.value(QStringLiteral("DatabaseKind"), QStringLiteral("Access")).toString();
-    suite->Shared = s.value(QStringLiteral("Shared"), false).toBool();
+    suite->Name = info.Name;
+    suite->ServerName = info.ServerName;
+    suite->ConnectionString = info.ConnectionString;
+    suite->DatabaseKind = info.DatabaseKind;
+    suite->Shared = info.Shared;
     suite->Path = entry.absoluteFilePath();
     CheckDuplicate(suite->Name, suite->ServerName, suite->Path);
     FList.push_back(std::move(suite));

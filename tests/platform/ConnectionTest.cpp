@@ -3,9 +3,11 @@
 #include "VelTestDb.h"
 #include "base/VelVariant.h"
 #include "platform/ado/VelPgConnection.h"
+#include "platform/ado/VelSqliteConnection.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 TEST(ConnectionStringTest, ParsesBothProviders) {
@@ -159,6 +161,41 @@ TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM k").toInt(), 1);
   // Another connection sees the committed row.
   EXPECT_EQ(Db().Connect()->QueryValue("SELECT id FROM k").toInt(), 4);
+}
+
+TEST_P(ConnectionTest, BeginOptionsTakeTheWriteLockOrOneSnapshot) {
+  Conn().ExecuteNative("CREATE TABLE t_begin (a INTEGER)");
+  // What the transaction holds right after it began.
+  const auto state = [&]() -> QString {
+    if (IsPg()) return Conn().QueryValue("SHOW transaction_isolation").toString();
+    switch (sqlite3_txn_state(static_cast<TVelSqliteConnection&>(Conn()).Handle(), "main")) {
+      case SQLITE_TXN_WRITE: return "write";
+      case SQLITE_TXN_READ: return "read";
+      default: return "none";
+    }
+  };
+  const struct {
+    bool immediate, snapshot;
+    const char *sqlite, *pg;
+  } cases[] = {
+      {true, false, "write", "read committed"},
+      {false, false, "none", "read committed"},
+      {true, true, "write", "repeatable read"},
+  };
+  for (const auto& c : cases) {
+    TVelBeginOptions o;
+    o.Immediate = c.immediate;
+    o.Snapshot = c.snapshot;
+    {
+      TVelTransaction tx(Conn(), o);
+      EXPECT_TRUE(Conn().InTransaction());
+      EXPECT_EQ(state(), QString::fromLatin1(IsPg() ? c.pg : c.sqlite)) << c.immediate << c.snapshot;
+      Conn().ExecuteNative("INSERT INTO t_begin (a) VALUES (1)");
+      tx.Commit();
+    }
+    EXPECT_FALSE(Conn().InTransaction());
+  }
+  EXPECT_EQ(Conn().QueryValue("SELECT COUNT(*) FROM t_begin").toInt(), 3);
 }
 
 TEST_P(ConnectionTest, ReportsErrorsAndParameterMismatches) {

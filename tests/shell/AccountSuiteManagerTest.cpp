@@ -1,4 +1,5 @@
 #include "core/Acc_Books.h"
+#include "dorvane/VelSuiteLocator.h"
 #include "base/VelError.h"
 #include "platform/ado/VelConnection.h"
 #include "shell/VelAccountSuiteManager.h"
@@ -70,6 +71,34 @@ TEST_F(SuiteManagerTest, NewCopiesTheTemplateWithAFreshIdentity) {
   EXPECT_EQ(again->Item(0).Name, QStringLiteral("演示"));
   EXPECT_EQ(again->Item(0).DatabaseKind, QStringLiteral("Access"));
   EXPECT_FALSE(again->Item(0).Shared);
+}
+
+TEST_F(SuiteManagerTest, FoldersReadAsTheBusinessServerReadsThem) {
+  WriteIni(QStringLiteral("a"), QStringLiteral("甲"), QString());
+  {
+    QSettings s(Run() + QStringLiteral("Account/a/config.ini"), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Info/Shared"), QStringLiteral("yes"));  // neither 1 nor true
+    s.setValue(QStringLiteral("Info/ConnectionString"), QStringLiteral("Data Source=[serverpath]x.mdb"));
+  }
+  WriteIni(QStringLiteral("b"), QStringLiteral("乙"), QString());
+  {
+    QSettings s(Run() + QStringLiteral("Account/b/config.ini"), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Info/Shared"), QStringLiteral("True"));
+    s.setValue(QStringLiteral("Info/DatabaseKind"), QStringLiteral("SqlServer"));
+  }
+  auto m = Manager();
+  ASSERT_EQ(m->Count(), 2);
+  for (int i = 0; i < m->Count(); ++i) {
+    TVelSuiteInfo server;
+    ASSERT_TRUE(VelSuiteLocator::ReadSuiteFolder(m->Item(i).Path, server));
+    EXPECT_EQ(m->Item(i).Name, server.Name);
+    EXPECT_EQ(m->Item(i).ConnectionString, server.ConnectionString);
+    EXPECT_EQ(m->Item(i).DatabaseKind, server.DatabaseKind);
+    EXPECT_EQ(m->Item(i).Shared, server.Shared) << server.Name.toStdString();
+  }
+  EXPECT_FALSE(m->Item(0).Shared);
+  EXPECT_EQ(m->Item(0).DatabaseKind, QStringLiteral("Access"));
+  EXPECT_TRUE(m->Item(1).Shared);
 }
 
 TEST_F(SuiteManagerTest, RefusalsAddNothing) {

@@ -156,10 +156,14 @@ TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantL
   return DoQuery(sql, params);
 }
 
-void TVelConnection::BeginTrans() {
+QString TVelConnection::BeginSql(const TVelBeginOptions& Options) const {
+  return Options.Snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ") : QStringLiteral("BEGIN");
+}
+
+void TVelConnection::BeginTrans(const TVelBeginOptions& Options) {
   CheckThread();
   if (FInTransaction) throw EVelError(QStringLiteral("事务已经开始，不能嵌套。"));
-  DoExecute(BeginSql(), {});
+  DoExecute(BeginSql(Options), {});
   FInTransaction = true;
 }
 
@@ -254,7 +258,9 @@ bool VelParseIsoDateTime(const char* p, int len, QDateTime& dt) {
 // Transaction guard
 // ===================================================================
 
-TVelTransaction::TVelTransaction(TVelConnection& connection) : FConnection(connection) { FConnection.BeginTrans(); }
+TVelTransaction::TVelTransaction(TVelConnection& connection, const TVelBeginOptions& options) : FConnection(connection) {
+  FConnection.BeginTrans(options);
+}
 
 TVelTransaction::~TVelTransaction() {
   if (!FOpen) return;

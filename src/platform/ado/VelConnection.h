@@ -66,6 +66,18 @@ struct TVelOpenOptions {
   int BusyTimeout = 30;
 };
 
+// How a transaction starts.
+struct TVelBeginOptions {
+  // Take the write lock at the start (SQLite: BEGIN IMMEDIATE): a
+  // transaction that reads first and writes later then waits its turn
+  // behind another writer instead of failing against it. PostgreSQL locks
+  // the rows as it writes them and needs nothing more.
+  bool Immediate = true;
+  // One snapshot of every table for the whole transaction (PostgreSQL:
+  // REPEATABLE READ). SQLite's single writer gives that anyway.
+  bool Snapshot = false;
+};
+
 class TVelConnection {
 public:
   virtual ~TVelConnection();
@@ -94,7 +106,7 @@ public:
   virtual QString Translate(const QString& sql) const;
 
   // Transactions do not nest: BeginTrans inside one raises.
-  void BeginTrans();
+  void BeginTrans(const TVelBeginOptions& Options = {});
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return FInTransaction; }
@@ -113,8 +125,8 @@ protected:
   virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
   virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
   virtual void DoSetCommandTimeout(int seconds) = 0;
-  // The statement that starts a transaction.
-  virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
+  // The statement that starts a transaction with these options.
+  virtual QString BeginSql(const TVelBeginOptions& Options) const;
   void CheckThread() const;
   // Translate() once per distinct text: the system runs the same few
   // statements over and over.
@@ -152,7 +164,7 @@ bool VelParseIsoDateTime(const char* p, int len, QDateTime& dt);
 // (an exception, an early return).
 class TVelTransaction {
 public:
-  explicit TVelTransaction(TVelConnection& connection);
+  explicit TVelTransaction(TVelConnection& connection, const TVelBeginOptions& options = {});
   ~TVelTransaction();
   TVelTransaction(const TVelTransaction&) = delete;
   TVelTransaction& operator=(const TVelTransaction&) = delete;

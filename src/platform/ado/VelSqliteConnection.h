@@ -29,9 +29,10 @@ protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
   void DoSetCommandTimeout(int seconds) override;
-  // Takes the write lock at once: two transactions that read and then
-  // write would otherwise fail instead of waiting for each other.
-  QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+  // Immediate: the write lock at once; otherwise a deferred BEGIN.
+  QString BeginSql(const TVelBeginOptions& Options) const override {
+    return Options.Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+  }
 
 private:
   // "ALTER TABLE t ALTER COLUMN c definition", which SQLite lacks: the table
