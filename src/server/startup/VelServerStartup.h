@@ -20,6 +20,8 @@ class TVelAccountSuiteManager;
 class TVelLog;
 class TVelServiceManager;
 
+class TVelServeLock;
+
 namespace VelServer {
 
 // Exit statuses of the program, and what Prepare answers when the user
@@ -85,7 +87,7 @@ private:
   TVelParameters FGlobal;
   QString FSuiteName;
   // Held while the suite is served, so the suite manager will not clear it.
-  std::shared_ptr<class TVelServeLock> FServing;
+  std::shared_ptr<::TVelServeLock> FServing;
   qint64 FFilePort = 0;
 };
 
