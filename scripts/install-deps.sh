@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev libpq-dev postgresql
   zlib1g-dev libssl-dev
-  libxlsxwriter-dev libfreexl-dev
+  libxlsxwriter-dev libzip-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth makeself
 )

@@ -3,110 +3,83 @@
 #include "base/VelError.h"
 
 #include <QFile>
-#include <zlib.h>
+#include <QStringDecoder>
+#include <zip.h>
 
-namespace VelZipReader {
-
-constexpr quint32 EndOfDirectorySig = 0x06054b50;
-constexpr quint32 DirectoryEntrySig = 0x02014b50;
-constexpr quint32 LocalHeaderSig = 0x04034b50;
-constexpr qint64 MaxArchiveSize = qint64(1024) * 1024 * 1024;
+namespace VelZipReaderImpl {
 
 [[noreturn]] void Fail(const QString& what) { throw EVelStreamError(QStringLiteral("无法读取压缩文件：") + what); }
 
-quint16 U16(const QByteArray& d, qint64 at) {
-  if (at < 0 || at + 2 > d.size()) Fail(QStringLiteral("文件不完整"));
-  const auto* p = reinterpret_cast<const uchar*>(d.constData()) + at;
-  return quint16(p[0] | (p[1] << 8));
-}
-quint32 U32(const QByteArray& d, qint64 at) { return quint32(U16(d, at)) | (quint32(U16(d, at + 2)) << 16); }
-
-}  // namespace VelZipReader
-
-using namespace VelZipReader;
-
-TVelZipReader::TVelZipReader(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) Fail(fileName);
-  if (f.size() > MaxArchiveSize) Fail(QStringLiteral("文件过大"));
-  FData = f.readAll();
-  // The end record sits in the last 22 bytes plus a comment of at most 64 KB.
-  qint64 end = -1;
-  for (qint64 at = FData.size() - 22; at >= 0 && at >= FData.size() - 22 - 65535; --at)
-    if (U32(FData, at) == EndOfDirectorySig) {
-      end = at;
-      break;
-    }
-  if (end < 0) Fail(QStringLiteral("不是压缩文件"));
-  const int count = U16(FData, end + 10);
-  const quint32 dirSize = U32(FData, end + 12);
-  const quint32 dirOffset = U32(FData, end + 16);
-  if (qint64(dirOffset) + dirSize > end) Fail(QStringLiteral("目录损坏"));
-  qint64 at = dirOffset;
-  for (int i = 0; i < count; ++i) {
-    if (U32(FData, at) != DirectoryEntrySig) Fail(QStringLiteral("目录损坏"));
-    TEntry e;
-    e.Flags = U16(FData, at + 8);
-    e.Method = U16(FData, at + 10);
-    e.Crc = U32(FData, at + 16);
-    e.CompressedSize = U32(FData, at + 20);
-    e.Size = U32(FData, at + 24);
-    const int nameLen = U16(FData, at + 28);
-    const int extraLen = U16(FData, at + 30);
-    const int commentLen = U16(FData, at + 32);
-    e.LocalOffset = U32(FData, at + 42);
-    if (at + 46 + nameLen > FData.size()) Fail(QStringLiteral("目录损坏"));
-    const QByteArray rawName = FData.mid(at + 46, nameLen);
-    // Bit 11: the name is UTF-8; otherwise the old code page (GB18030 here).
-    e.Name = (e.Flags & 0x800) ? QString::fromUtf8(rawName) : QString::fromLocal8Bit(rawName);
-    FEntries.push_back(e);
-    at += 46 + nameLen + extraLen + commentLen;
+// The name of an entry: libzip gives UTF-8 for names flagged so (and plain
+// ASCII); other names come raw and are the old code page.
+QString EntryName(zip_t* z, zip_uint64_t i) {
+  const char* name = zip_get_name(z, i, ZIP_FL_ENC_STRICT);
+  if (!name) Fail(QStringLiteral("目录损坏"));
+  const QByteArray raw(name);
+  const char* guessed = zip_get_name(z, i, ZIP_FL_ENC_GUESS);
+  if (guessed && QByteArray(guessed) == raw) {
+    // Valid UTF-8 or flagged as such.
+    const QString utf8 = QString::fromUtf8(raw);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
   }
+  QStringDecoder gb("GB18030");
+  return gb.decode(raw);
 }
 
-QStringList TVelZipReader::EntryNames() const {
-  QStringList names;
-  for (const TEntry& e : FEntries) names << e.Name;
-  return names;
+}  // namespace VelZipReaderImpl
+
+using namespace VelZipReaderImpl;
+
+struct TVelZipReader::TArchive {
+  zip_t* Zip = nullptr;
+  ~TArchive() {
+    if (Zip) zip_discard(Zip);
+  }
+};
+
+TVelZipReader::TVelZipReader(const QString& fileName) : FArchive(std::make_unique<TArchive>()) {
+  int error = 0;
+  FArchive->Zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!FArchive->Zip) {
+    if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ) Fail(fileName);
+    if (error == ZIP_ER_NOZIP) Fail(QStringLiteral("不是压缩文件"));
+    Fail(QStringLiteral("目录损坏"));
+  }
+  const zip_int64_t count = zip_get_num_entries(FArchive->Zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) FNames << EntryName(FArchive->Zip, zip_uint64_t(i));
 }
 
-int TVelZipReader::FindEntry(const QString& name) const {
-  for (size_t i = 0; i < FEntries.size(); ++i)
-    if (FEntries[i].Name == name) return int(i);
-  return -1;
-}
+TVelZipReader::~TVelZipReader() = default;
 
 QByteArray TVelZipReader::Read(const QString& name, qint64 maxSize) const {
-  const int i = FindEntry(name);
-  if (i < 0) Fail(QStringLiteral("缺少 ") + name);
-  const TEntry& e = FEntries[size_t(i)];
-  if (e.Flags & 0x1) Fail(name + QStringLiteral(" 已加密"));
-  if (e.Size > maxSize) Fail(name + QStringLiteral(" 过大"));
-  if (U32(FData, e.LocalOffset) != LocalHeaderSig) Fail(name);
-  const qint64 dataAt = qint64(e.LocalOffset) + 30 + U16(FData, e.LocalOffset + 26) + U16(FData, e.LocalOffset + 28);
-  if (dataAt + e.CompressedSize > FData.size()) Fail(name + QStringLiteral(" 不完整"));
-  const auto* src = reinterpret_cast<const Bytef*>(FData.constData() + dataAt);
-  QByteArray out;
-  if (e.Method == 0) {
-    if (e.CompressedSize != e.Size) Fail(name);
-    out = QByteArray(reinterpret_cast<const char*>(src), e.Size);
-  } else if (e.Method == 8) {
-    out.resize(e.Size);
-    char none = 0;  // a valid output pointer for an empty entry
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) Fail(name);
-    z.next_in = const_cast<Bytef*>(src);
-    z.avail_in = e.CompressedSize;
-    z.next_out = reinterpret_cast<Bytef*>(e.Size ? out.data() : &none);
-    z.avail_out = e.Size;
-    const int rc = inflate(&z, Z_FINISH);
-    const uLong produced = z.total_out;
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END || produced != e.Size) Fail(name + QStringLiteral(" 已损坏"));
-  } else {
+  const qsizetype index = FNames.indexOf(name);
+  if (index < 0) Fail(QStringLiteral("缺少 ") + name);
+  zip_t* z = FArchive->Zip;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0) Fail(name);
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+    Fail(name + QStringLiteral(" 已加密"));
+  if (!(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > maxSize) Fail(name + QStringLiteral(" 过大"));
+  if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
     Fail(name + QStringLiteral(" 的压缩方式不受支持"));
+  zip_file_t* f = zip_fopen_index(z, zip_uint64_t(index), 0);
+  if (!f) Fail(name);
+  QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+  qint64 got = 0;
+  bool failed = false;
+  while (got < qint64(st.size)) {
+    const zip_int64_t n = zip_fread(f, data.data() + got, zip_uint64_t(qint64(st.size) - got));
+    if (n <= 0) {
+      failed = n < 0 || got < qint64(st.size);
+      break;
+    }
+    got += n;
   }
-  if (crc32(0L, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size())) != e.Crc)
-    Fail(name + QStringLiteral(" 校验失败"));
-  return out;
+  // Reading past the end makes libzip compare the CRC of the whole entry.
+  char probe;
+  if (!failed && zip_fread(f, &probe, 1) != 0) failed = true;
+  zip_fclose(f);
+  if (failed) Fail(name + QStringLiteral(" 已损坏"));
+  return data;
 }

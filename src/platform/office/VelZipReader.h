@@ -1,42 +1,33 @@
 #pragma once
-// Reads the entries of a zip file (an .xlsx workbook is one).
+// Reads the entries of a zip file (an .xlsx workbook is one), on the
+// packaged zip library (libzip). It links beside libxlsxwriter, whose
+// minizip exports only its own zip/unz names (QuaZip cannot: it exports the
+// same names with other layouts and one of the two crashes).
 //
-// Our own small reader on zlib: QuaZip cannot be used in a program that also
-// writes workbooks, because it and libxlsxwriter's minizip export the same
-// zip/unz symbols with different layouts and one of them crashes.
-//
-// Stored and deflated entries of a plain (non-ZIP64, unencrypted) archive;
-// every size and offset is checked against the file, and the CRC of what is
-// read.
+// Entry names are UTF-8 where the archive says so, else GB18030 (the old
+// code page); every entry's CRC is checked as it is read.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <vector>
+#include <memory>
 
 class TVelZipReader {
 public:
-  // Reads the directory of the archive; raises EVelStreamError when the file
-  // cannot be read or is no zip archive this reader handles.
+  // Opens the archive and reads its directory; raises EVelStreamError when
+  // the file cannot be read or is no zip archive.
   explicit TVelZipReader(const QString& fileName);
+  ~TVelZipReader();
+  TVelZipReader(const TVelZipReader&) = delete;
+  TVelZipReader& operator=(const TVelZipReader&) = delete;
 
-  QStringList EntryNames() const;
-  bool Contains(const QString& name) const { return FindEntry(name) >= 0; }
+  QStringList EntryNames() const { return FNames; }
+  bool Contains(const QString& name) const { return FNames.contains(name); }
   // The uncompressed content of an entry; raises EVelStreamError when the
-  // entry is missing, damaged or larger than maxSize.
+  // entry is missing, encrypted, damaged or larger than maxSize.
   QByteArray Read(const QString& name, qint64 maxSize = qint64(256) * 1024 * 1024) const;
 
 private:
-  struct TEntry {
-    QString Name;
-    quint16 Method = 0;
-    quint16 Flags = 0;
-    quint32 Crc = 0;
-    quint32 CompressedSize = 0;
-    quint32 Size = 0;
-    quint32 LocalOffset = 0;
-  };
-  int FindEntry(const QString& name) const;
-
-  QByteArray FData;
-  std::vector<TEntry> FEntries;
+  struct TArchive;
+  std::unique_ptr<TArchive> FArchive;
+  QStringList FNames;  // by entry index
 };

@@ -159,6 +159,8 @@ TEST(ExportToExcel, ReportsAFailureInABoxAndKeepsTheOldFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.xlsx")});
 }
 
+// The workbook is written by libxlsxwriter (with its minizip) and read by
+// libzip in this one program: the two zip libraries live side by side.
 TEST(ZipReader, RefusesWhatIsNoSoundArchive) {
   TVelDialogRecorder dialogs;
   QTemporaryDir dir;
