@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -111,7 +112,17 @@ void ShowRemoteCallError(const QVariant& GlobalParamstr, const QVariant& RecordP
   M(Queryblurby, "QueryBlurBy") M(Querymatchby, "QueryMatchBy") M(ExchgOrdno, "ExchgOrdno")            \
   M(LoadExcel, "LoadExcel")
 
-// Registers the proxies of the core library (system, user, format, design,
-// data, query, function, file, sequence number and data dictionaries) in
-// the class registry.
+// Registers the proxies of the core library in the class registry: those
+// of the desktop (system, user, format, design, data, query, function,
+// file, sequence number and data dictionaries) and those only the server
+// program creates (cio_sys_node.h, cio_sys_report.h and the rest).
 void RegisterCoreProxyClasses();
+
+// A proxy class and its remote method names in order.
+struct TVelProxyTable {
+  QString ClassName;
+  QStringList MethodNames;
+};
+// The proxies that only the server program creates by name; the business
+// server knows each of their objects with the same table.
+const QVector<TVelProxyTable>& ServerOnlyProxyTables();

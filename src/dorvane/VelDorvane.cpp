@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/cio_base.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -87,6 +88,18 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_sequenceno"), TVelSysSequenceNo::Methods());
   RegisterObject(QStringLiteral("sys_datadic"), TVelSysDataDic::Methods());
   RegisterObject(QStringLiteral("sys_datadic_desc"), TVelSysDataDicDesc::Methods());
+  // The objects of the server-only proxies: every method is known, none is
+  // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
+  // Tcio_sys_update never hands out programs.
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+    QVector<TVelMethodDef> methods;
+    for (const QString& name : proxy.MethodNames) {
+      TVelMethodDef unprovided;
+      unprovided.Name = name;
+      methods << unprovided;
+    }
+    RegisterObject(proxy.ClassName, methods);
+  }
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -13,6 +13,8 @@
 #include "core/cio_sys_sequenceno.h"
 #include "core/cio_sys_system.h"
 #include "core/cio_sys_user.h"
+#include "core/cio_sys_chart.h"
+#include "core/cio_sys_report.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/com/VelServerLocation.h"
 #include "VelTestDialogs.h"
@@ -20,6 +22,7 @@
 
 #include <QHostInfo>
 #include <QThread>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +252,100 @@ TEST(ProxyRegistry, ProxiesAreClassesOfTheOneRegistryFoundIgnoringCapitals) {
   // The root itself is found but made by no factory.
   EXPECT_TRUE(VelClassRegistry().GetClass(QStringLiteral("Tcio_base"))->IsAbstract());
   EXPECT_THROW(VelClassRegistry().Create<Tcio_base>(QStringLiteral("Tcio_base"), QString()), EVelClassError);
+}
+
+TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
+  RegisterCoreProxyClasses();
+  const char* names[] = {
+      "Tcio_coa_special", "Tcio_stk_special", "Tcio_sys_attach_file", "Tcio_sys_board", "Tcio_sys_chart",
+      "Tcio_sys_chat_history", "Tcio_sys_data", "Tcio_sys_datadic", "Tcio_sys_datadic_desc", "Tcio_sys_design",
+      "Tcio_sys_element_default", "Tcio_sys_email", "Tcio_sys_file", "Tcio_sys_form", "Tcio_sys_format",
+      "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",
+      "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
+      "Tcio_sys_report", "Tcio_sys_sequenceno", "Tcio_sys_sql", "Tcio_sys_system", "Tcio_sys_update",
+      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation"};
+  for (const char* name : names) {
+    const QString n = QString::fromLatin1(name);
+    for (const QString& spelled : {n, n.toUpper(), n.toLower()}) {
+      const TVelClassInfo* info = VelClassRegistry().GetClass(spelled);
+      ASSERT_NE(info, nullptr) << spelled.toStdString();
+      EXPECT_EQ(info->ClassName, n);
+      EXPECT_TRUE(VelClassRegistry().InheritsFrom(spelled, QStringLiteral("Tcio_base"))) << name;
+    }
+  }
+}
+
+TEST(ServerOnlyProxy, EachTableKeepsItsOrder) {
+  const QStringList table{QStringLiteral("Insert"),      QStringLiteral("Update"),       QStringLiteral("Delete"),
+                          QStringLiteral("Query"),       QStringLiteral("QueryBlurBy"),  QStringLiteral("QueryMatchBy"),
+                          QStringLiteral("ExchgOrdno"),  QStringLiteral("LoadExcel")};
+  const QStringList own = QStringList{QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("GetPreviewData"),
+                                      QStringLiteral("Exists")} + table;
+  const std::map<QString, QStringList> expected{
+      {QStringLiteral("Tcio_sys_sql"), {QStringLiteral("Query"), QStringLiteral("Dbaccess")}},
+      {QStringLiteral("Tcio_coa_special"), {QStringLiteral("NewForm"), QStringLiteral("SignForm")}},
+      {QStringLiteral("Tcio_stk_special"), {QStringLiteral("Calc")}},
+      {QStringLiteral("Tcio_sys_attach_file"), table},
+      {QStringLiteral("Tcio_sys_board"), {QStringLiteral("GetRemindItems"), QStringLiteral("GetRemindPanel"),
+                                          QStringLiteral("Query"), QStringLiteral("Detail")}},
+      {QStringLiteral("Tcio_sys_chart"), {QStringLiteral("percent"), QStringLiteral("GetContrast"),
+                                          QStringLiteral("GetCompare")}},
+      {QStringLiteral("Tcio_sys_chat_history"), table},
+      {QStringLiteral("Tcio_sys_element_default"), table},
+      {QStringLiteral("Tcio_sys_email"), table},
+      {QStringLiteral("Tcio_sys_form"), {QStringLiteral("GetForms"), QStringLiteral("New"), QStringLiteral("Sign")}},
+      {QStringLiteral("Tcio_sys_grant"), table},
+      {QStringLiteral("Tcio_sys_grid_format"), table},
+      {QStringLiteral("Tcio_sys_menu"), table},
+      {QStringLiteral("Tcio_sys_migration"), table},
+      {QStringLiteral("Tcio_sys_model"), table},
+      {QStringLiteral("Tcio_sys_node"), {QStringLiteral("GetItems")}},
+      {QStringLiteral("Tcio_sys_param"), table},
+      {QStringLiteral("Tcio_sys_param_bind"), table},
+      {QStringLiteral("Tcio_sys_report"), own},
+      {QStringLiteral("Tcio_sys_update"), {QStringLiteral("CheckUpdate"), QStringLiteral("GetUpdateInfo"),
+                                           QStringLiteral("DownloadUpdate")}},
+      {QStringLiteral("Tcio_sys_user_default_action"), table},
+      {QStringLiteral("Tcio_sys_user_relation"), table},
+  };
+  TVelTestFakeServer fake;
+  RegisterCoreProxyClasses();
+  ASSERT_EQ(ServerOnlyProxyTables().size(), int(expected.size()));
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+    ASSERT_TRUE(expected.count(proxy.ClassName)) << proxy.ClassName.toStdString();
+    EXPECT_EQ(proxy.MethodNames, expected.at(proxy.ClassName)) << proxy.ClassName.toStdString();
+    auto made = VelClassRegistry().Create<Tcio_base>(proxy.ClassName.toLower(), QString());
+    EXPECT_EQ(made->MethodNames(), proxy.MethodNames) << proxy.ClassName.toStdString();
+  }
+}
+
+TEST(ServerOnlyProxy, DispatchReachesTheMethodOfItsPositionAndRefusesOtherNames) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  Tcio_sys_report report{QString()};
+  int rstno = 5;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_EQ(report.InvokeMethodByName(QStringLiteral("EXISTS"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Object, QStringLiteral("sys_report"));
+  EXPECT_EQ(fake.LastCall().Method, report.MethodNames().at(3));
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("Exists"));
+  EXPECT_EQ(report.InvokeMethodByName(QStringLiteral("insert"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Method, report.MethodNames().at(4));
+  EXPECT_EQ(report.Queryblurby(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("QueryBlurBy"));
+
+  Tcio_sys_chart chart{QString()};
+  EXPECT_EQ(chart.InvokeMethodByName(QStringLiteral("PERCENT"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("percent"));
+  fake.ClearCalls();
+  rstno = 5;
+  EXPECT_EQ(chart.InvokeMethodByName(QStringLiteral("Percentage"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：Percentage"));
+  EXPECT_EQ(rstno, 5);
+  EXPECT_FALSE(rstrs.isValid());
+  EXPECT_EQ(fake.CallCount(), 0);
+  EXPECT_TRUE(boxes.Messages().empty());
 }
 
 namespace clash {

@@ -2,6 +2,7 @@
 // engines: log-on and sessions, rights, catalogue, scripts, backup.
 #include "DorvaneFixture.h"
 
+#include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/security/VelRights.h"
 

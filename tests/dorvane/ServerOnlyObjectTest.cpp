@@ -1,0 +1,50 @@
+// The objects of the server-only proxies on both engines, in-process and
+// over TCP: every method of their tables is known and answers that the
+// business server does not provide it yet; a name outside a table is not
+// recognised.
+#include "DorvaneFixture.h"
+
+#include "core/cio_base.h"
+
+class ServerOnlyObjectTest : public DorvaneTest {};
+
+TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_EQ(ServerOnlyProxyTables().size(), 22);
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+    const QString object = proxy.ClassName.mid(5);
+    for (const QString& method : proxy.MethodNames) {
+      // Over TCP the class arrives in other capitals and is still found.
+      const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
+      const TVelCallResult r = Call(sent, method.toLower());
+      EXPECT_EQ(r.result, 0) << proxy.ClassName.toStdString() << "." << method.toStdString();
+      EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(object, method))
+          << proxy.ClassName.toStdString();
+      EXPECT_FALSE(r.rstrs.isValid() && !r.rstrs.isNull()) << proxy.ClassName.toStdString();
+    }
+  }
+}
+
+TEST_P(ServerOnlyObjectTest, SqlTextAndUpdatesAreNeverServedEvenToTheAdministrator) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const int users = Count(QStringLiteral("SELECT COUNT(*) FROM sys_user"));
+  const QVariant sql = Params({{QStringLiteral("SQL"), QStringLiteral("DELETE FROM sys_user")},
+                               {QStringLiteral("sSQL"), QStringLiteral("DELETE FROM sys_user")}});
+  for (const char* method : {"Query", "Dbaccess"}) {
+    const TVelCallResult r = Call(QStringLiteral("Tcio_sys_sql"), QString::fromLatin1(method), sql, sql);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_TRUE(r.rststr.startsWith(QStringLiteral("业务服务器没有提供方法 sys_sql."))) << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), users);
+  const TVelCallResult r = Call(QStringLiteral("Tcio_sys_update"), QStringLiteral("DownloadUpdate"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 sys_update.DownloadUpdate。"));
+}
+
+TEST_P(ServerOnlyObjectTest, ANameOutsideTheTableIsNotRecognised) {
+  const TVelCallResult r = Call(QStringLiteral("Tcio_sys_chart"), QStringLiteral("Percentage"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("不可识别的函数名：Percentage"));
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(ServerOnlyObjectTest);
