@@ -170,7 +170,7 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
     c.Attach(suite, db);
     CheckSuiteSchema(db);
-    if (method.Name == QLatin1String("Login")) VelLogon::WaitAfterFailures(c);
+    if (method.Prepare) method.Prepare(c);
 
     VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot);
     if (!method.Public) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <any>
 #include <functional>
 
 // User levels (glAll .. glDeveloper).
@@ -76,6 +77,8 @@ public:
   // call about another user names (TargetUser). Nothing else reads it.
   QString NamedUser;
   TVelCallResult Result;
+  // What the method's Prepare step found, for its handler.
+  std::any Prepared;
 
   QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
   QString SessionText(const QString& name) const { return Session.GetValue(name).toString(); }
@@ -126,6 +129,9 @@ using TVelMethodHandler = std::function<void(TVelCallContext&)>;
 struct TVelMethodDef {
   QString Name;
   TVelMethodHandler Handler;  // empty: a method of the interface that the server does not provide
+  // Runs before the call's transaction, so slow work that takes no lock
+  // (the log-on's password hash) never holds the suite's write lock.
+  TVelMethodHandler Prepare;
   bool Public = false;        // callable without a log-on session
   bool NoSuite = false;       // runs without a suite database (lists of suites)
   bool Snapshot = false;      // reads many tables as one consistent snapshot

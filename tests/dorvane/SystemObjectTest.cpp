@@ -4,6 +4,8 @@
 
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "core/VelCrypto.h"
+#include "dorvane/security/VelLogon.h"
 #include "dorvane/security/VelRights.h"
 
 #include <QDir>
@@ -76,6 +78,48 @@ TEST_P(SystemObjectTest, BadLogOnsAreRefusedAndLoggedWithoutThePassword) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_logon")), 0);
   // Without a log-on name nothing is tried.
   EXPECT_EQ(Call(kSys, QStringLiteral("Login"), Params({{QStringLiteral("Password"), QStringLiteral("x")}})).result, 0);
+}
+
+TEST_P(SystemObjectTest, ThePasswordIsCheckedBesideAWriterAndAgainWhenTheHashChanged) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  TVelConnectionPtr db = Db().Connect();
+  auto context = [&](const QString& password) {
+    auto ctx = std::make_unique<TVelCallContext>(
+        locator, FOptions, QVariant(), QVariant(),
+        Params({{QStringLiteral("UserCode"), QStringLiteral("admin")}, {QStringLiteral("Password"), password}}));
+    ctx->Attach(Suite(), *db);
+    return ctx;
+  };
+  const QString lockAdmin = QStringLiteral("UPDATE sys_credential SET iFailed = iFailed WHERE lower(sUserCode) = 'admin'");
+  {
+    // Another caller holds the write lock (and the user's row): the check
+    // before the transaction still runs to its end.
+    TVelConnectionPtr writer = Db().Connect();
+    if (writer->Engine() == TVelDbEngine::deSQLite) writer->ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
+    else writer->BeginTrans();
+    writer->ExecuteNative(lockAdmin);
+    auto ctx = context(QStringLiteral("admin1"));
+    VelLogon::PrepareLogin(*ctx);
+    EXPECT_TRUE(ctx->Prepared.has_value());
+    if (writer->Engine() == TVelDbEngine::deSQLite) writer->ExecuteNative(QStringLiteral("ROLLBACK"));
+    else writer->RollbackTrans();
+    VelLogon::Login(*ctx);
+    EXPECT_EQ(ctx->Result.result, 1) << ctx->Result.rststr.toStdString();
+  }
+  // The password changes between the check and the transaction: the old
+  // one no longer logs on, the new one does.
+  auto stale = context(QStringLiteral("admin1"));
+  VelLogon::PrepareLogin(*stale);
+  auto fresh = context(QStringLiteral("other9"));
+  VelLogon::PrepareLogin(*fresh);
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_credential SET sHash = ? WHERE lower(sUserCode) = 'admin'"),
+                       {VelPasswordHash(QStringLiteral("other9"), 1000)});
+  VelLogon::Login(*stale);
+  EXPECT_EQ(stale->Result.result, 0);
+  EXPECT_EQ(stale->Result.rststr, QStringLiteral("用户名或密码错误。"));
+  VelLogon::Login(*fresh);
+  EXPECT_EQ(fresh->Result.result, 1) << fresh->Result.rststr.toStdString();
 }
 
 TEST_P(SystemObjectTest, RepeatedFailuresSlowTheAnswerDown) {

@@ -311,6 +311,7 @@ TVelMethodDef Unprovided(const char* name) { return M(name, {}); }
 QVector<TVelMethodDef> TVelSysSystem::Methods() {
   using namespace VelSysSystemImpl;
   TVelMethodDef login = M("Login", VelLogon::Login);
+  login.Prepare = VelLogon::PrepareLogin;
   login.Public = true;
   TVelMethodDef check = M("CheckSystem", CheckSystem);
   check.Public = true;

@@ -62,6 +62,21 @@ TVelRecordsetPtr UserByCode(TVelCallContext& c, const QString& code) {
   return rs;
 }
 
+// The stored password hash of the user's row; empty when there is none.
+QString StoredHash(TVelCallContext& c, const TVelRecordset& user) {
+  TVelRecordsetPtr cred = c.Query(QStringLiteral("SELECT sHash FROM sys_credential WHERE lower(sUserCode) = lower(?)"),
+                                  {user.AsString(QStringLiteral("sUserCode"))});
+  if (cred->IsEmpty()) return {};
+  cred->First();
+  return cred->AsString(0);
+}
+
+// The password check of PrepareLogin: the hash it was checked against.
+struct TPasswordCheck {
+  QString Hash;
+  bool Ok = false;
+};
+
 bool Enabled(const TVelRecordset& user) { return user.AsString(QStringLiteral("sEnabled")) != QStringLiteral("否"); }
 
 void FillUser(TVelSessionUser& u, const TVelRecordset& row) {
@@ -104,13 +119,21 @@ void WriteLog(TVelCallContext& c, const QString& userName, const QString& system
           now, now, fit("hCreater", userName), now.left(10)});
 }
 
-void WaitAfterFailures(const TVelCallContext& c) {
+void PrepareLogin(TVelCallContext& c) {
   using namespace VelLogonImpl;
-  const int failures = FailureCount(FailureKey(c, c.SessionText(QStringLiteral("UserCode")).trimmed()));
-  if (failures < c.Options.FailureThreshold) return;
-  // Longer with every further failure, up to the maximum.
-  const int steps = std::min(failures - c.Options.FailureThreshold, 8);
-  QThread::msleep(ulong(std::min(c.Options.FailureDelayMs << steps, c.Options.FailureDelayMaxMs)));
+  const QString code = c.SessionText(QStringLiteral("UserCode")).trimmed();
+  const int failures = FailureCount(FailureKey(c, code));
+  if (failures >= c.Options.FailureThreshold) {
+    // Longer with every further failure, up to the maximum.
+    const int steps = std::min(failures - c.Options.FailureThreshold, 8);
+    QThread::msleep(ulong(std::min(c.Options.FailureDelayMs << steps, c.Options.FailureDelayMaxMs)));
+  }
+  if (code.isEmpty()) return;
+  TPasswordCheck check;
+  if (TVelRecordsetPtr user = UserByCode(c, code)) check.Hash = StoredHash(c, *user);
+  check.Ok = VelPasswordVerify(c.SessionText(QStringLiteral("Password")), check.Hash.isEmpty() ? DummyHash() : check.Hash) &&
+             !check.Hash.isEmpty();
+  c.Prepared = check;
 }
 
 void Login(TVelCallContext& c) {
@@ -121,16 +144,14 @@ void Login(TVelCallContext& c) {
 
   const QString key = FailureKey(c, code);
   TVelRecordsetPtr user = UserByCode(c, code);
-  QString hash;
-  if (user) {
-    TVelRecordsetPtr cred = c.Query(QStringLiteral("SELECT sHash FROM sys_credential WHERE lower(sUserCode) = lower(?)"),
-                                    {user->AsString(QStringLiteral("sUserCode"))});
-    if (!cred->IsEmpty()) {
-      cred->First();
-      hash = cred->AsString(0);
-    }
-  }
-  const bool passwordOk = VelPasswordVerify(password, hash.isEmpty() ? DummyHash() : hash) && !hash.isEmpty();
+  const QString hash = user ? StoredHash(c, *user) : QString();
+  // The check made before the transaction holds while the hash is the
+  // one it checked against; a password changed meanwhile is checked again.
+  const auto* prepared = std::any_cast<TPasswordCheck>(&c.Prepared);
+  const bool passwordOk =
+      prepared && prepared->Hash == hash
+          ? prepared->Ok
+          : VelPasswordVerify(password, hash.isEmpty() ? DummyHash() : hash) && !hash.isEmpty();
   if (!user || !passwordOk || !Enabled(*user)) {
     NoteFailure(key);
     if (user)

@@ -13,9 +13,12 @@
 namespace VelLogon {
 
 // Called before the log-on's transaction: after repeated failures for the
-// log-on name, waits a while (longer with every further failure).
-void WaitAfterFailures(const TVelCallContext& c);
-// "Login": session "UserCode" and "Password".
+// log-on name, waits a while (longer with every further failure), then
+// checks the password against the stored hash, so the slow hash never
+// runs while the suite's write lock is held.
+void PrepareLogin(TVelCallContext& c);
+// "Login": session "UserCode" and "Password". Uses the check of
+// PrepareLogin unless the stored hash changed meanwhile.
 void Login(TVelCallContext& c);
 // Checks "用户信息.会话令牌" of the call and fills c.User; raises EVelError
 // with the user's message when there is no live session.
