@@ -11,7 +11,7 @@
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/VelFunctionForm.h"
-#include "runtime/widgets/VelRecordsetModel.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "shell/widgets/App_Main_frm.h"
 
@@ -271,7 +271,7 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->FunctionSchema(), nullptr);
   EXPECT_EQ(VelGlobalObjects()->FunctionSchemaProvider().Count(), 1);
-  EXPECT_EQ(window->Model()->rowCount(), 12);  // the demo suite's business periods
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 12);  // the demo suite's business periods
   // Opened again: the same window, the schema not built a second time.
   ASSERT_TRUE(m->Invoke(QStringLiteral("业务期间")));
   EXPECT_EQ(m->OpenedForms().size(), 1u);
@@ -286,10 +286,10 @@ namespace {
 // The captions of the columns the user sees, in the order shown.
 QStringList SeenHeaders(Tfrm_sys_maintain& window) {
   QStringList seen;
-  QHeaderView* header = window.Grid()->horizontalHeader();
+  QHeaderView* header = window.Grid()->View()->horizontalHeader();
   for (int v = 0; v < header->count(); ++v) {
     const int column = header->logicalIndex(v);
-    if (!header->isSectionHidden(column)) seen << window.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (!header->isSectionHidden(column)) seen << window.Grid()->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
   return seen;
 }
@@ -297,8 +297,8 @@ QStringList SeenHeaders(Tfrm_sys_maintain& window) {
 // The shown cells of each row, joined by "|" in the order shown.
 QStringList SeenRows(Tfrm_sys_maintain& window) {
   QStringList rows;
-  QHeaderView* header = window.Grid()->horizontalHeader();
-  TVelRecordsetModel* model = window.Model();
+  QHeaderView* header = window.Grid()->View()->horizontalHeader();
+  TVelGridModel* model = window.Grid()->Model();
   for (int r = 0; r < model->rowCount(); ++r) {
     QStringList cells;
     for (int v = 0; v < header->count(); ++v) {
@@ -312,9 +312,9 @@ QStringList SeenRows(Tfrm_sys_maintain& window) {
 
 // The width of the shown column of that caption (-1 when not shown).
 int ShownWidth(Tfrm_sys_maintain& window, const QString& caption) {
-  for (int c = 0; c < window.Model()->columnCount(); ++c)
-    if (!window.Grid()->isColumnHidden(c) && window.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
-      return window.Grid()->columnWidth(c);
+  for (int c = 0; c < window.Grid()->Model()->columnCount(); ++c)
+    if (!window.Grid()->View()->isColumnHidden(c) && window.Grid()->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
+      return window.Grid()->View()->columnWidth(c);
   return -1;
 }
 
@@ -361,7 +361,7 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
     Tfrm_sys_maintain* window = OpenFromTree(*f, QStringLiteral("业务期间"), FDialogs);
     ASSERT_NE(window, nullptr);
     // The twelve periods of the demo year, first and last as seeded.
-    TVelRecordsetModel* model = window->Model();
+    TVelGridModel* model = window->Grid()->Model();
     ASSERT_EQ(model->rowCount(), 12);
     QStringList first, last;
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -479,7 +479,7 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
       if (function == QStringLiteral("用户管理")) {
         // Every column the server sent is a column of the user rows:
         // nothing of the credentials or sessions reaches the window.
-        const TVelRecordsetPtr& sent = window->Model()->Recordset();
+        const TVelRecordsetPtr& sent = window->Grid()->DataSet();
         for (int c = 0; c < sent->FieldCount(); ++c) {
           const QString name = sent->FieldDef(c).Name.toLower();
           EXPECT_TRUE(name.startsWith(QStringLiteral("sys_user_"))) << name.toStdString();

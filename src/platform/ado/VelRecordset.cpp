@@ -283,7 +283,22 @@ struct TVelRecordset::FilterNode {
   QString op;
   QVariant literal;  // invalid = NULL literal
   QRegularExpression like;
+  // A pattern with wildcards only at its ends is matched without the
+  // expression: the text between them, and where it must stand.
+  enum LikeMode { LikeRegex, LikeContains, LikeStarts, LikeEnds, LikeEquals } likeMode = LikeRegex;
+  QString likeText;
   bool negate = false;
+
+  bool MatchLike(QStringView text) const {
+    switch (likeMode) {
+      case LikeContains: return text.contains(likeText, Qt::CaseInsensitive);
+      case LikeStarts: return text.startsWith(likeText, Qt::CaseInsensitive);
+      case LikeEnds: return text.endsWith(likeText, Qt::CaseInsensitive);
+      case LikeEquals: return text.compare(likeText, Qt::CaseInsensitive) == 0;
+      case LikeRegex: break;
+    }
+    return like.match(text.toString()).hasMatch();
+  }
 };
 
 namespace {
@@ -471,6 +486,24 @@ private:
     return v;
   }
 
+  static bool IsWildcard(QChar ch) {
+    return ch == QLatin1Char('%') || ch == QLatin1Char('*') || ch == QLatin1Char('_') || ch == QLatin1Char('?');
+  }
+  static bool IsRun(QChar ch) { return ch == QLatin1Char('%') || ch == QLatin1Char('*'); }
+  // "%text%", "text%", "%text" and "text" (no other wildcard inside).
+  static void SetLikeShortcut(TVelRecordset::FilterNode& n, const QString& raw) {
+    qsizetype from = 0, to = raw.size();
+    const bool lead = to > 0 && IsRun(raw.at(0));
+    if (lead) ++from;
+    const bool trail = to > from && IsRun(raw.at(to - 1));
+    if (trail) --to;
+    for (qsizetype i = from; i < to; ++i)
+      if (IsWildcard(raw.at(i))) return;
+    n.likeText = raw.mid(from, to - from);
+    using F = TVelRecordset::FilterNode;
+    n.likeMode = lead && trail ? F::LikeContains : trail ? F::LikeStarts : lead ? F::LikeEnds : F::LikeEquals;
+  }
+
   Node ParseCondition() {
     if (FTok.kind != FilterToken::Ident) Fail();
     int field = -1;
@@ -493,6 +526,7 @@ private:
     if (IsKeyword("like")) {
       Advance();
       if (FTok.kind != FilterToken::String) Fail();
+      const QString raw = FTok.text;
       QString pattern;
       for (const QChar ch : FTok.text) {
         if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) pattern += QLatin1String(".*");
@@ -504,6 +538,7 @@ private:
       n->negate = notLike;
       n->like = QRegularExpression(QRegularExpression::anchoredPattern(pattern),
                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+      SetLikeShortcut(*n, raw);
       return n;
     }
     if (FTok.kind != FilterToken::Op) Fail();
@@ -907,6 +942,77 @@ QVariant TVelRecordset::ValueAt(int viewRow, int field) const {
   return v.isValid() ? v : VarNull();
 }
 
+double TVelRecordset::ViewSum(int field, int* count) const {
+  const TData& d = R();
+  if (field < 0 || field >= d.FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  const Column& c = d.FColumns[size_t(field)];
+  const bool nulls = !c.nulls.empty();
+  double sum = 0;
+  int n = 0;
+  auto add = [&](const auto& cells, auto value) {
+    for (const int r : d.FView) {
+      if (nulls && c.nulls[size_t(r)]) continue;
+      sum += value(cells[size_t(r)]);
+      ++n;
+    }
+  };
+  switch (c.kind) {
+    case Column::Int32: add(c.i32, [](qint32 v) { return double(v); }); break;
+    case Column::Int64: add(c.i64, [](qint64 v) { return double(v); }); break;
+    case Column::Real: add(c.reals, [](double v) { return v; }); break;
+    case Column::Bool: add(c.bools, [](quint8 v) { return v ? 1.0 : 0.0; }); break;
+    default:
+      // Decimal texts and cells kept as variants: those that hold a number.
+      for (const int r : d.FView) {
+        if (c.IsNull(size_t(r))) continue;
+        double x = 0;
+        if (!ToDouble(c.Get(size_t(r)), x)) continue;
+        sum += x;
+        ++n;
+      }
+      break;
+  }
+  if (count) *count = n;
+  return sum;
+}
+
+int TVelRecordset::AddFilledField(const QString& name, TVelFieldType type, int size, const QVariant& value) {
+  CheckBrowse("增加字段");
+  if (FieldIndex(name) >= 0) throw EVelError(QStringLiteral("字段 %1 已经存在。").arg(name));
+  DropPartialRow();
+  const QVariant cell = VarIsEmptyOrNull(value) ? QVariant() : ConvertForField(type, value, name);
+  Column column(type);
+  const size_t rows = R().FIds.size();
+  if (column.kind == Column::Bool && cell.isValid()) {
+    column.bools.assign(rows, cell.toBool() ? 1 : 0);
+  } else {
+    column.Reserve(rows);
+    for (size_t r = 0; r < rows; ++r) column.Push(cell);
+  }
+  TData& d = W();
+  d.FFields.push_back(TVelFieldDef{name, type, size, false});
+  d.FColumns.push_back(std::move(column));
+  IndexFields();
+  return int(d.FFields.size()) - 1;
+}
+
+void TVelRecordset::SetCellValue(int viewRow, int field, const QVariant& value) {
+  CheckBrowse("修改记录");
+  const TData& r = R();
+  if (viewRow < 0 || viewRow >= int(r.FView.size())) throw EVelListError(QStringLiteral("记录序号 %1 越界。").arg(viewRow));
+  if (field < 0 || field >= r.FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  const TVelFieldDef& def = r.FFields[field];
+  const QVariant cell = VarIsEmptyOrNull(value) ? QVariant() : ConvertForField(def.DataType, value, def.Name);
+  if (!cell.isValid() && def.Required) throw EVelError(QStringLiteral("字段 %1 必须有值。").arg(def.Name));
+  TData& d = W();
+  d.FColumns[size_t(field)].Set(size_t(d.FView[size_t(viewRow)]), cell);
+}
+
+void TVelRecordset::SetFieldRequired(int field, bool required) {
+  if (field < 0 || field >= R().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
+  if (R().FFields[field].Required != required) W().FFields[field].Required = required;
+}
+
 bool TVelRecordset::IsNull(int field) const { return VarIsNull(Value(field)); }
 
 namespace VelRecordsetTypedReads {
@@ -1222,9 +1328,15 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
     case FilterNode::Not: return !EvalFilter(*n.left, row);
     case FilterNode::IsNull: return !R().FColumns[size_t(n.field)].IsNull(size_t(row)) == n.negate;
     case FilterNode::Like: {
-      const QVariant v = R().FColumns[size_t(n.field)].Get(size_t(row));
+      const Column& c = R().FColumns[size_t(n.field)];
+      if (c.kind == Column::Text) {
+        const Column::Span& s = c.spans[size_t(row)];
+        if (s.Len < 0) return false;
+        return n.MatchLike(c.TextView(s)) != n.negate;
+      }
+      const QVariant v = c.Get(size_t(row));
       if (!v.isValid()) return false;
-      return n.like.match(VariantText(v)).hasMatch() != n.negate;
+      return n.MatchLike(VariantText(v)) != n.negate;
     }
     case FilterNode::Compare: {
       const QVariant v = R().FColumns[size_t(n.field)].Get(size_t(row));

@@ -156,6 +156,20 @@ public:
   // stale.
   quint64 ChangeStamp() const { return FChangeStamp; }
 
+  // ---- grids and footers ----------------------------------------------
+  // Sum of the non-Null cells of a numeric or yes/no field over the view,
+  // with their count in *count.
+  double ViewSum(int field, int* count = nullptr) const;
+  // A field added to a recordset that may already hold rows (column by
+  // column, so a large recordset costs one array): every row gets value
+  // (Null when invalid). Only in browse state.
+  int AddFilledField(const QString& name, TVelFieldType type, int size, const QVariant& value);
+  void SetFieldRequired(int field, bool required);
+  // Writes one cell of a view row straight into its column, converted to
+  // the field's type (Empty and Null make it Null). The view keeps its rows
+  // and order until the next filter, sort or Post. Only in browse state.
+  void SetCellValue(int viewRow, int field, const QVariant& value);
+
   // ---- editing --------------------------------------------------------
   TVelDataSetState State() const { return FState; }
   // Starts a new row (all Null) that Post adds at the end.

@@ -2,13 +2,13 @@
 // The base of every schema-driven window: it takes the schema of its
 // function from the session's schema cache when it initialises.
 #include "core/widgets/VelForm.h"
+#include "platform/ado/VelRecordset.h"
 
 #include <memory>
 
 class TVelFunctionSchema;
 class QLabel;
-class QTableView;
-class TVelRecordsetModel;
+class TVELDBGrids;
 
 class TVelFunctionForm : public TVelForm {
   Q_OBJECT
@@ -35,16 +35,14 @@ public:
   bool PerformInvokeRefresh() override;
   // Reads the records again.
   bool Query();
-  TVelRecordsetModel* Model() const { return FModel; }
-  QTableView* Grid() const { return FGrid; }
+  TVELDBGrids* Grid() const { return FGrid; }
 
 private:
   // Columns as the data object's elements describe them: their captions,
-  // widths and order; columns of hidden elements and of no element stay
-  // out of sight (all columns show when no element matches).
-  void ApplyElementColumns();
+  // widths, order, decimals and footers; columns of hidden elements and of
+  // no element stay out of sight (all columns show when no element matches).
+  void ApplyElementColumns(const TVelRecordsetPtr& rows);
 
   QLabel* FStatus;
-  QTableView* FGrid;
-  TVelRecordsetModel* FModel;
+  TVELDBGrids* FGrid;
 };

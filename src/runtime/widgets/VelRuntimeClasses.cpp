@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "core/widgets/VelForm.h"
+#include "editors/widgets/VelGridCellAction.h"
 #include "runtime/VelFunction.h"
 #include "editors/widgets/VelBaseEditor.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
@@ -21,4 +22,5 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_edit_trace>();
   r.RegisterClass<TVelDataProvider>();
   r.RegisterClass<TVelSerialPortConfig>();
+  r.RegisterClass<TVelGridCellAction>();
 }

@@ -1,0 +1,1493 @@
+#include "editors/widgets/VelDBGrids.h"
+
+#include "core/VelError.h"
+#include "core/VelVariant.h"
+#include "platform/ado/VelDataSource.h"
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionHeader>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kSelectCol = QStringLiteral("selectcol");
+
+bool IsSelectCol(const QString& name) { return name.compare(kSelectCol, Qt::CaseInsensitive) == 0; }
+
+// How a column's cells become text.
+enum CellKind { ckText, ckInteger, ckReal, ckBool, ckOther };
+
+QString DateTimeCellText(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+      const QDateTime dt = v.toDateTime();
+      if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+      return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+  }
+}
+
+QString GroupThousands(const QString& digits) {
+  // digits: an optional sign, then the integer part
+  const bool negative = digits.startsWith(QLatin1Char('-'));
+  QString body = negative ? digits.mid(1) : digits;
+  for (qsizetype i = body.size() - 3; i > 0; i -= 3) body.insert(i, QLatin1Char(','));
+  return negative ? QLatin1Char('-') + body : body;
+}
+
+}  // namespace
+
+// ===================================================================
+// Free helpers
+// ===================================================================
+
+TVelGridColumn VelFieldColumn(const TVelFieldDef& field) {
+  TVelGridColumn column;
+  column.FieldName = field.Name;
+  column.Title = field.Name;
+  column.DataType = field.DataType;
+  column.ColLength = field.Size;
+  return column;
+}
+
+QString TVelGridColumn::Caption() const { return Title.section(QLatin1Char('|'), 0, 0); }
+
+QString VelGridSortText(const QVector<TVelGridColumn>& columns, const QList<int>& markingOrder) {
+  QString text;
+  bool first = true;
+  for (const int c : markingOrder) {
+    if (c < 0 || c >= columns.size()) continue;
+    const TVelGridColumn& column = columns[c];
+    if (column.FieldName.isEmpty() || column.SortMarker == smNoneEh) continue;
+    if (!first) text += QStringLiteral(", ");
+    text += column.FieldName + (column.SortMarker == smDownEh ? QStringLiteral(" ASC ") : QStringLiteral(" DESC "));
+    first = false;
+  }
+  return text;
+}
+
+QList<int> VelGridExportColumns(const QVector<TVelGridColumn>& columns, const QStringList* names) {
+  QList<int> out;
+  for (int c = 0; c < columns.size(); ++c) {
+    const TVelGridColumn& column = columns[c];
+    if (column.FieldName.isEmpty() || IsSelectCol(column.FieldName)) continue;
+    if (names ? names->contains(column.FieldName, Qt::CaseInsensitive) : column.Visible) out << c;
+  }
+  return out;
+}
+
+QString VelFormatGridNumber(double value, const QString& format, int decimals) {
+  bool thousands = false;
+  if (!format.isEmpty()) {
+    const QString section = format.section(QLatin1Char(';'), 0, 0);
+    thousands = section.contains(QLatin1Char(','));
+    const qsizetype point = section.indexOf(QLatin1Char('.'));
+    decimals = 0;
+    if (point >= 0)
+      for (qsizetype i = point + 1; i < section.size() && (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#')); ++i)
+        ++decimals;
+  }
+  if (value == 0) value = 0;  // no "-0"
+  QString text = decimals < 0 ? QString::number(value, 'g', 15) : QString::number(value, 'f', decimals);
+  if (decimals >= 0 && text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) + (decimals > 0 ? 1 : 0) == text.size() - 1)
+    text.remove(0, 1);  // a negative that rounds to zero
+  if (thousands) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    text = GroupThousands(point < 0 ? text : text.left(point)) + (point < 0 ? QString() : text.mid(point));
+  }
+  return text;
+}
+
+TVelSortMarker VelNextSortMarker(TVelSortMarker marker) {
+  switch (marker) {
+    case smNoneEh: return smDownEh;
+    case smDownEh: return smUpEh;
+    default: return smNoneEh;
+  }
+}
+
+// ===================================================================
+// Model
+// ===================================================================
+
+TVelGridModel::TVelGridModel(TVelDBGridEh* grid) : QAbstractTableModel(grid), FGrid(grid) {}
+
+namespace {
+
+// While the model tells the view of a change, the view's own moves of its
+// current row (a removed row's neighbour, a reset) do not move the dataset:
+// the grid puts the view back on the dataset's row afterwards.
+class TSyncBlock {
+public:
+  explicit TSyncBlock(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
+  ~TSyncBlock() { FFlag = FWas; }
+
+private:
+  bool& FFlag;
+  bool FWas;
+};
+
+}  // namespace
+
+int TVelGridModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return FShownRows;
+}
+
+int TVelGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(FGrid->FColumns.size());
+}
+
+int TVelGridModel::ActualRows() const {
+  const TVelRecordsetPtr& rs = FGrid->FDataSet;
+  return rs && FGrid->FLinked ? rs->RecordCount() : 0;
+}
+
+QString TVelGridModel::CellText(int row, int column) const {
+  const TVelRecordsetPtr& rs = FGrid->FDataSet;
+  if (!rs || column < 0 || column >= FGrid->FBindings.size() || row < 0 || row >= rs->RecordCount()) return QString();
+  const auto& b = FGrid->FBindings[column];
+  if (b.Field < 0 || rs->IsNullAt(row, b.Field)) return QString();
+  const TVelGridColumn& c = FGrid->FColumns[column];
+  switch (b.Kind) {
+    case ckText: {
+      QStringView text;
+      return rs->TextViewAt(row, b.Field, text) ? text.toString() : rs->TextAt(row, b.Field);
+    }
+    case ckInteger:
+      if (!c.DisplayFormat.isEmpty()) return VelFormatGridNumber(rs->FloatAt(row, b.Field), c.DisplayFormat, 0);
+      return QString::number(rs->IntegerAt(row, b.Field));
+    case ckReal: return VelFormatGridNumber(rs->FloatAt(row, b.Field), c.DisplayFormat, c.DispPrecision);
+    case ckBool: return QString();
+    default: return DateTimeCellText(rs->ValueAt(row, b.Field));
+  }
+}
+
+QVariant TVelGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= ActualRows()) return QVariant();
+  const int row = index.row(), column = index.column();
+  if (column >= FGrid->FBindings.size()) return QVariant();
+  const auto& b = FGrid->FBindings[column];
+  switch (role) {
+    case Qt::DisplayRole: return CellText(row, column);
+    case Qt::EditRole:
+      return b.Field < 0 ? QVariant() : FGrid->FDataSet->ValueAt(row, b.Field);
+    case Qt::TextAlignmentRole: {
+      Qt::Alignment a = FGrid->FColumns[column].Alignment;
+      if (!(a & Qt::AlignHorizontal_Mask)) a |= b.Numeric ? Qt::AlignRight : Qt::AlignLeft;
+      return int(a | Qt::AlignVCenter);
+    }
+    case Qt::CheckStateRole:
+      if (b.Kind != ckBool || b.Field < 0) return QVariant();
+      return FGrid->FDataSet->BooleanAt(row, b.Field) ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+      if (!FGrid->FCellStyleHook) return QVariant();
+      TVelCellStyle style;
+      FGrid->FCellStyleHook(row, column, style);
+      if (role == Qt::BackgroundRole) return style.Background.isValid() ? QVariant(style.Background) : QVariant();
+      if (role == Qt::ForegroundRole) return style.Foreground.isValid() ? QVariant(style.Foreground) : QVariant();
+      if (!style.Bold) return QVariant();
+      QFont f = FGrid->font();
+      f.setBold(true);
+      return f;
+    }
+    default: return QVariant();
+  }
+}
+
+void TVelGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+  for (QModelRoleData& rd : roleDataSpan) rd.setData(data(index, rd.role()));
+}
+
+QVariant TVelGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QVariant();
+  if (orientation == Qt::Vertical) return section + 1;
+  if (section < 0 || section >= FGrid->FColumns.size()) return QVariant();
+  const TVelGridColumn& c = FGrid->FColumns[section];
+  return c.Title.isEmpty() ? c.FieldName : c.Title;
+}
+
+Qt::ItemFlags TVelGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TVelGridModel::Reset(const std::function<void()>& change) {
+  TSyncBlock block(FGrid->FSyncing);
+  if (FGrid->FUpdateDepth > 0) {
+    change();
+    return;
+  }
+  beginResetModel();
+  try {
+    change();
+  } catch (...) {
+    FShownRows = ActualRows();
+    endResetModel();
+    throw;
+  }
+  FShownRows = ActualRows();
+  endResetModel();
+}
+
+void TVelGridModel::ChangeLayout(const std::function<void()>& change) {
+  TSyncBlock block(FGrid->FSyncing);
+  if (FGrid->FUpdateDepth > 0) {
+    change();
+    return;
+  }
+  const TVelRecordsetPtr rs = FGrid->FDataSet;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  QVector<TVelBookmark> marks;
+  marks.reserve(before.size());
+  for (const QModelIndex& i : before) marks << (rs ? rs->BookmarkAt(i.row()) : 0);
+  auto finish = [&] {
+    // Each persistent index follows its row by bookmark (one pass over the view).
+    QHash<TVelBookmark, int> where;
+    for (const TVelBookmark bm : marks)
+      if (bm) where.insert(bm, -1);
+    const int rows = ActualRows();
+    for (int v = 0; v < rows && !where.isEmpty(); ++v) {
+      auto it = where.find(rs->BookmarkAt(v));
+      if (it != where.end()) it.value() = v;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int k = 0; k < before.size(); ++k) {
+      const int row = marks[k] ? where.value(marks[k], -1) : -1;
+      after << (row < 0 ? QModelIndex() : index(row, before[k].column()));
+    }
+    changePersistentIndexList(before, after);
+    FShownRows = rows;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  };
+  try {
+    change();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TVelGridModel::InsertRows(int first, int last, const std::function<void()>& change) {
+  TSyncBlock block(FGrid->FSyncing);
+  if (FGrid->FUpdateDepth > 0 || last < first) {
+    change();
+    return;
+  }
+  beginInsertRows(QModelIndex(), first, last);
+  bool ok = true;
+  try {
+    change();
+  } catch (...) {
+    ok = false;
+    FShownRows = ActualRows();
+    endInsertRows();
+    beginResetModel();
+    endResetModel();
+    throw;
+  }
+  if (ok) {
+    FShownRows = ActualRows();
+    endInsertRows();
+  }
+}
+
+void TVelGridModel::RemoveRow(int row, const std::function<void()>& change) {
+  TSyncBlock block(FGrid->FSyncing);
+  if (FGrid->FUpdateDepth > 0) {
+    change();
+    return;
+  }
+  beginRemoveRows(QModelIndex(), row, row);
+  try {
+    change();
+  } catch (...) {
+    endRemoveRows();
+    Reset([] {});
+    throw;
+  }
+  FShownRows = ActualRows();
+  endRemoveRows();
+}
+
+void TVelGridModel::CellsChanged(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+  if (FGrid->FUpdateDepth > 0 || firstRow > lastRow || firstRow < 0) return;
+  emit dataChanged(index(firstRow, std::max(firstColumn, 0)), index(lastRow, std::max(lastColumn, 0)));
+}
+
+// ===================================================================
+// Title row
+// ===================================================================
+
+TVelGridTitle::TVelGridTitle(TVelDBGridEh* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), FGrid(grid) {
+  setSectionsClickable(true);
+  setSectionsMovable(true);
+  setHighlightSections(false);
+  setSortIndicatorShown(false);
+  setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize TVelGridTitle::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  s.setHeight(FGrid->TitleLines() * (fontMetrics().height() + 8));
+  return s;
+}
+
+void TVelGridTitle::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const QVector<TVelGridColumn>& columns = FGrid->Columns();
+  if (!rect.isValid() || logicalIndex < 0 || logicalIndex >= columns.size()) return;
+  const QString title = columns[logicalIndex].Title.isEmpty() ? columns[logicalIndex].FieldName : columns[logicalIndex].Title;
+  const QStringList parts = title.split(QLatin1Char('|'));
+  const int lines = std::max(1, FGrid->TitleLines());
+  const int lineHeight = rect.height() / lines;
+  // Whether a shown neighbour has the same title parts up to level.
+  auto samePrefix = [&](int other, int level) {
+    if (other < 0 || other >= columns.size() || isSectionHidden(other)) return false;
+    const QString t = columns[other].Title.isEmpty() ? columns[other].FieldName : columns[other].Title;
+    const QStringList p = t.split(QLatin1Char('|'));
+    if (p.size() <= level + 1) return false;
+    for (int k = 0; k <= level; ++k)
+      if (p[k] != parts[k]) return false;
+    return true;
+  };
+  painter->save();
+  painter->setClipRect(rect);
+  for (int level = 0; level < parts.size(); ++level) {
+    const bool last = level == parts.size() - 1;
+    const int top = rect.top() + level * lineHeight;
+    const int bottom = last ? rect.bottom() : top + lineHeight - 1;
+    int left = rect.left(), right = rect.right();
+    if (!last) {
+      // An upper part equal to its neighbours' is one cell over all of them.
+      for (int v = visualIndex(logicalIndex) - 1; v >= 0; --v) {
+        const int other = QHeaderView::logicalIndex(v);
+        if (isSectionHidden(other)) continue;
+        if (!samePrefix(other, level)) break;
+        left = sectionViewportPosition(other);
+      }
+      for (int v = visualIndex(logicalIndex) + 1; v < count(); ++v) {
+        const int other = QHeaderView::logicalIndex(v);
+        if (isSectionHidden(other)) continue;
+        if (!samePrefix(other, level)) break;
+        right = sectionViewportPosition(other) + sectionSize(other) - 1;
+      }
+    }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+    opt.section = logicalIndex;
+    opt.text = parts[level];
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+  }
+  const TVelSortMarker marker = columns[logicalIndex].SortMarker;
+  if (marker != smNoneEh) {
+    // A small triangle at the right of the lowest line (up: ascending),
+    // with the marker's place when several columns are marked.
+    const int bottomTop = rect.top() + (parts.size() - 1) * lineHeight;
+    const int cy = (bottomTop + rect.bottom()) / 2;
+    const int cx = rect.right() - 8;
+    QPainterPath path;
+    if (marker == smDownEh) {
+      path.moveTo(cx - 4, cy + 2);
+      path.lineTo(cx + 4, cy + 2);
+      path.lineTo(cx, cy - 3);
+    } else {
+      path.moveTo(cx - 4, cy - 2);
+      path.lineTo(cx + 4, cy - 2);
+      path.lineTo(cx, cy + 3);
+    }
+    path.closeSubpath();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(path, QColor(0x60, 0x60, 0x60));
+    if (FGrid->SortMarkedColumns().size() > 1) {
+      QFont f = painter->font();
+      f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.75));
+      painter->setFont(f);
+      painter->setPen(QColor(0x60, 0x60, 0x60));
+      painter->drawText(QRect(cx - 16, bottomTop, 10, rect.bottom() - bottomTop), Qt::AlignRight | Qt::AlignVCenter,
+                        QString::number(FGrid->SortIndex(logicalIndex)));
+    }
+  }
+  painter->restore();
+}
+
+// ===================================================================
+// View with frozen columns
+// ===================================================================
+
+TVelGridView::TVelGridView(TVelDBGridEh* grid) : QTableView(grid), FGrid(grid) {
+  FFrozen = new QTableView(this);
+  FFrozen->setFocusPolicy(Qt::NoFocus);
+  FFrozen->verticalHeader()->hide();
+  FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setFrameShape(QFrame::NoFrame);
+  FFrozen->hide();
+  viewport()->stackUnder(FFrozen);
+  setHorizontalScrollMode(ScrollPerPixel);
+  FFrozen->setHorizontalScrollMode(ScrollPerPixel);
+  connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(), &QAbstractSlider::setValue);
+}
+
+int TVelGridView::FrozenWidth() const {
+  if (FFrozenCount <= 0) return 0;
+  int width = 0, shown = 0;
+  for (int v = 0; v < horizontalHeader()->count() && shown < FFrozenCount; ++v) {
+    const int c = horizontalHeader()->logicalIndex(v);
+    if (isColumnHidden(c)) continue;
+    width += columnWidth(c);
+    ++shown;
+  }
+  return width;
+}
+
+void TVelGridView::SetFrozenCount(int count) {
+  FFrozenCount = std::max(0, count);
+  SyncFrozenColumns();
+}
+
+void TVelGridView::SyncFrozenColumns() {
+  if (!model()) return;
+  QHeaderView* main = horizontalHeader();
+  QHeaderView* frozen = FFrozen->horizontalHeader();
+  QList<int> frozenColumns;
+  for (int v = 0; v < main->count() && frozenColumns.size() < FFrozenCount; ++v) {
+    const int c = main->logicalIndex(v);
+    if (!isColumnHidden(c)) frozenColumns << c;
+  }
+  for (int c = 0; c < model()->columnCount(); ++c) {
+    FFrozen->setColumnHidden(c, !frozenColumns.contains(c));
+    FFrozen->setColumnWidth(c, columnWidth(c));
+  }
+  for (int i = 0; i < frozenColumns.size(); ++i) frozen->moveSection(frozen->visualIndex(frozenColumns[i]), i);
+  FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  FFrozen->setVisible(!frozenColumns.isEmpty());
+  UpdateFrozenGeometry();
+}
+
+void TVelGridView::UpdateFrozenGeometry() {
+  if (FFrozenCount <= 0) return;
+  const int header = viewport()->y() - frameWidth();
+  FFrozen->setGeometry(viewport()->x(), frameWidth(), FrozenWidth(), header + viewport()->height());
+  FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+}
+
+void TVelGridView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  UpdateFrozenGeometry();
+  FGrid->FitColumns();
+}
+
+void TVelGridView::updateGeometries() {
+  QTableView::updateGeometries();
+  UpdateFrozenGeometry();
+}
+
+void TVelGridView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  if (event->key() == Qt::Key_Space && current.isValid() && FGrid->IsCheckColumn(current.column())) {
+    FGrid->Guard([&] { FGrid->ToggleCheck(current.row()); });
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+QModelIndex TVelGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+  if (FFrozenCount > 0 && cursorAction == MoveLeft && current.isValid()) {
+    const int x = visualRect(current).left();
+    if (x < FrozenWidth() && FFrozen->isColumnHidden(current.column()))
+      horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - FrozenWidth());
+  }
+  return current;
+}
+
+void TVelGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int h = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  // A frozen column is always in sight: only the rows scroll for it.
+  if (FFrozenCount > 0 && index.isValid() && !FFrozen->isColumnHidden(index.column())) horizontalScrollBar()->setValue(h);
+}
+
+// ===================================================================
+// Footer row
+// ===================================================================
+
+namespace {
+
+class TVelGridFooter : public QWidget {
+public:
+  explicit TVelGridFooter(TVelDBGridEh* grid) : QWidget(grid), FGrid(grid) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), FGrid->FooterColor());
+    TVelGridView* view = FGrid->View();
+    QHeaderView* header = view->horizontalHeader();
+    const int origin = view->x() + view->viewport()->x() - x();
+    const int frozenWidth = view->FrozenWidth();
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+    auto cell = [&](int column, int left) {
+      const QRect r(left, 0, header->sectionSize(column), height());
+      p.setPen(palette().color(QPalette::Mid));
+      p.drawLine(r.right(), 0, r.right(), height());
+      const QString text = FGrid->FooterText(column);
+      if (text.isEmpty()) return;
+      Qt::Alignment a = FGrid->Columns()[column].Footer.Alignment;
+      if (!(a & Qt::AlignHorizontal_Mask)) {
+        const QVariant own = FGrid->Model()->data(FGrid->Model()->index(0, column), Qt::TextAlignmentRole);
+        const bool numeric = FGrid->Columns()[column].Footer.ValueType == fvtSum || FGrid->Columns()[column].Footer.ValueType == fvtAvg ||
+                             FGrid->Columns()[column].Footer.ValueType == fvtCount;
+        a = own.isValid() ? Qt::Alignment(own.toInt()) : (numeric ? Qt::AlignRight : Qt::AlignLeft);
+      }
+      p.setPen(palette().color(QPalette::Text));
+      p.drawText(r.adjusted(3, 0, -4, 0), int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
+    };
+    // Scrolling columns first, then the frozen ones over them.
+    QList<int> frozen;
+    for (int v = 0; v < header->count(); ++v) {
+      const int c = header->logicalIndex(v);
+      if (header->isSectionHidden(c)) continue;
+      if (frozen.size() < view->FrozenCount() && frozenWidth > 0) {
+        frozen << c;
+        continue;
+      }
+      p.save();
+      p.setClipRect(QRect(origin + frozenWidth, 0, width(), height()));
+      cell(c, origin + header->sectionViewportPosition(c));
+      p.restore();
+    }
+    if (!frozen.isEmpty()) {
+      p.fillRect(QRect(origin, 0, frozenWidth, height()), FGrid->FooterColor());
+      int left = origin;
+      for (const int c : frozen) {
+        cell(c, left);
+        left += header->sectionSize(c);
+      }
+    }
+  }
+
+private:
+  TVelDBGridEh* FGrid;
+};
+
+TVelDBGridEh::TVelExportHandler& ExportHandler() {
+  static TVelDBGridEh::TVelExportHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+// ===================================================================
+// Grid
+// ===================================================================
+
+TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
+  FDataSource = new TVelDataSource(this);
+  FModel = new TVelGridModel(this);
+  FView = new TVelGridView(this);
+  FTitle = new TVelGridTitle(this, FView);
+  FView->setHorizontalHeader(FTitle);
+  FView->setModel(FModel);
+  QTableView* frozen = FView->FrozenView();
+  frozen->setHorizontalHeader(new TVelGridTitle(this, frozen));
+  frozen->horizontalHeader()->setSectionsMovable(false);
+  frozen->setModel(FModel);
+  frozen->setSelectionModel(FView->selectionModel());
+  for (QTableView* v : {static_cast<QTableView*>(FView), frozen}) {
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setAlternatingRowColors(true);
+    v->setWordWrap(false);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    v->horizontalHeader()->setMinimumSectionSize(12);
+    connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { Guard([&] { TitleBtnClick(c); }); });
+    connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+      Guard([&] {
+        if (IsCheckColumn(index.column())) ToggleCheck(index.row());
+        if (FOnCellClick) FOnCellClick(index.row(), index.column());
+      });
+    });
+  }
+  FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFooter = new TVelGridFooter(this);
+  FHScroll = new QScrollBar(Qt::Horizontal, this);
+  QScrollBar* inner = FView->horizontalScrollBar();
+  connect(inner, &QAbstractSlider::rangeChanged, this, [this, inner](int min, int max) {
+    FHScroll->setRange(min, max);
+    FHScroll->setPageStep(inner->pageStep());
+    FHScroll->setSingleStep(inner->singleStep());
+    FHScroll->setVisible(max > min);
+  });
+  connect(inner, &QAbstractSlider::valueChanged, this, [this](int v) {
+    FHScroll->setValue(v);
+    FFooter->update();
+  });
+  connect(FHScroll, &QAbstractSlider::valueChanged, inner, &QAbstractSlider::setValue);
+  FHScroll->hide();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(FView, 1);
+  layout->addWidget(FFooter);
+  layout->addWidget(FHScroll);
+  FFooter->hide();
+
+  connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) { OnSelectionChanged(selected, deselected); });
+  connect(FTitle, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+    if (!FFitting && column >= 0 && column < FColumns.size() && size > 0 && !FAutoFit) FColumns[column].Width = size;
+    FView->FrozenView()->setColumnWidth(column, size);
+    FView->UpdateFrozenGeometry();
+    FFooter->update();
+  });
+  connect(FTitle, &QHeaderView::sectionMoved, this, [this] {
+    FView->SetFrozenCount(FFrozenCols);
+    FFooter->update();
+  });
+  connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FView->SetFrozenCount(FFrozenCols); });
+
+  // The grid's colours: odd rows green-tinted, footer money green.
+  SetRowColors(QColor(0xEB, 0xF2, 0xEB), palette().color(QPalette::Base));
+  SetFooterColor(QColor(0xC0, 0xDC, 0xC0));
+  SetRowHeight(fontMetrics().height() + 6);
+}
+
+TVelDBGridEh::~TVelDBGridEh() {
+  // The views ask the model (and the model this grid's columns) while they
+  // go: they go first, while the columns are still there.
+  delete FView;
+  delete FFooter;
+  delete FModel;
+}
+
+void TVelDBGridEh::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const EVelError& e) {
+    VelDialogs::ShowError(e.Message());
+  } catch (const std::exception& e) {
+    VelDialogs::ShowError(QString::fromUtf8(e.what()));
+  }
+}
+
+// ---- dataset ---------------------------------------------------------
+
+QVariant TVelDBGridEh::_RecordSet() const { return FDataSet ? VarFromRecordset(FDataSet) : QVariant(); }
+
+void TVelDBGridEh::DefaultColumns() {
+  // One column per field; a marker stays with its field across datasets.
+  QHash<QString, TVelSortMarker> markers;
+  QStringList order;
+  for (const int c : std::as_const(FSortOrder)) {
+    markers.insert(FColumns[c].FieldName.toLower(), FColumns[c].SortMarker);
+    order << FColumns[c].FieldName.toLower();
+  }
+  FColumns.clear();
+  FSortOrder.clear();
+  if (!FDataSet) return;
+  for (int f = 0; f < FDataSet->FieldCount(); ++f) {
+    const TVelFieldDef& def = FDataSet->FieldDef(f);
+    TVelGridColumn column = VelFieldColumn(def);
+    column.SortMarker = markers.value(def.Name.toLower(), smNoneEh);
+    FColumns << column;
+  }
+  for (const QString& name : std::as_const(order)) {
+    const int c = ColumnByField(name);
+    if (c >= 0 && FColumns[c].SortMarker != smNoneEh) FSortOrder << c;
+  }
+}
+
+void TVelDBGridEh::BindColumns() {
+  FBindings.clear();
+  for (const TVelGridColumn& c : std::as_const(FColumns)) {
+    ColumnBinding b;
+    b.Field = FDataSet && !c.FieldName.isEmpty() ? FDataSet->FieldIndex(c.FieldName) : -1;
+    const TVelFieldType type = b.Field >= 0 ? FDataSet->FieldDef(b.Field).DataType : c.DataType;
+    switch (type) {
+      case TVelFieldType::ftSmallint:
+      case TVelFieldType::ftInteger:
+      case TVelFieldType::ftLargeint: b.Kind = ckInteger; break;
+      case TVelFieldType::ftFloat:
+      case TVelFieldType::ftCurrency: b.Kind = ckReal; break;
+      case TVelFieldType::ftBCD:
+        b.Kind = c.DispPrecision >= 0 || !c.DisplayFormat.isEmpty() ? ckReal : ckText;
+        break;
+      case TVelFieldType::ftBoolean: b.Kind = ckBool; break;
+      case TVelFieldType::ftDate:
+      case TVelFieldType::ftTime:
+      case TVelFieldType::ftDateTime:
+      case TVelFieldType::ftBlob: b.Kind = ckOther; break;
+      default: b.Kind = ckText; break;
+    }
+    b.Numeric = VelFieldTypeIsNumeric(type);
+    b.Check = b.Kind == ckBool && IsSelectCol(c.FieldName);
+    FBindings << b;
+  }
+}
+
+void TVelDBGridEh::Set_RecordSet(const QVariant& recordset) {
+  TVelRecordsetPtr rs = VarToRecordset(recordset);
+  FSelectionBusy = true;
+  FModel->Reset([&] {
+    FDataSet = rs;
+    FLinked = true;
+    FCheckFlag = false;
+    FSelected.clear();
+    if (rs) {
+      if (rs->State() != TVelDataSetState::dsBrowse) rs->Cancel();
+      for (int f = 0; f < rs->FieldCount(); ++f) rs->SetFieldRequired(f, false);
+    }
+    if (FDefaultColumns) DefaultColumns();
+    if (rs && ShowCheckColumn() && !rs->HasField(kSelectCol)) rs->AddFilledField(kSelectCol, TVelFieldType::ftBoolean, 0, false);
+    BindColumns();
+    if (rs) {
+      if (FFiltered && !FFilterText.trimmed().isEmpty()) rs->SetFilter(FFilterText);
+      rs->SetSort(VelGridSortText(FColumns, FSortOrder));
+      rs->First();
+    }
+  });
+  FSelectionBusy = false;
+  FDataSource->SetDataSet(rs);
+  ApplyColumnLook();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::CopyMatchingFields(const TVelRecordset& source, const QVector<int>& targets) {
+  for (int f = 0; f < targets.size(); ++f)
+    if (targets[f] >= 0) FDataSet->SetValue(targets[f], source.Value(f));
+}
+
+void TVelDBGridEh::_AppendRecord(const QVariant& recordset) {
+  const TVelRecordsetPtr source = VarToRecordset(recordset);
+  if (!source || source->IsEmpty()) return;
+  if (!FDataSet) Set_RecordSet(VarFromRecordset(source->CloneStructure()));
+  if (source == FDataSet) throw EVelError(QStringLiteral("不能把数据集追加到它自己。"));
+  QVector<int> targets;
+  for (int f = 0; f < source->FieldCount(); ++f) targets << FDataSet->FieldIndex(source->FieldDef(f).Name);
+  const QString filter = FDataSet->Filter(), sort = FDataSet->Sort();
+  const bool plain = filter.trimmed().isEmpty() && sort.trimmed().isEmpty();
+  const int before = FDataSet->RecordCount();
+  TVelBookmark last = 0;
+  // The filter (and the sort, so that rows go to the end at once) is off
+  // while the rows go in, and on again afterwards, also on an error.
+  auto work = [&] {
+    if (!plain) {
+      FDataSet->SetFilter(QString());
+      FDataSet->SetSort(QString());
+    }
+    auto restore = [&] {
+      if (!plain) {
+        FDataSet->SetSort(sort);
+        FDataSet->SetFilter(filter);
+      }
+      if (last) FDataSet->GotoBookmark(last);
+    };
+    try {
+      for (source->First(); !source->Eof(); source->Next()) {
+        FDataSet->Append();
+        try {
+          CopyMatchingFields(*source, targets);
+          FDataSet->Post();
+        } catch (...) {
+          FDataSet->Cancel();
+          throw;
+        }
+        last = FDataSet->Bookmark();
+      }
+      source->First();
+    } catch (...) {
+      source->First();
+      restore();
+      throw;
+    }
+    restore();
+  };
+  FDataSource->DisableControls();
+  try {
+    if (plain) {
+      FModel->InsertRows(before, before + source->RecordCount() - 1, work);
+    } else {
+      ReorderRows(work, false);
+    }
+  } catch (...) {
+    FDataSource->EnableControls();
+    AfterRowsChanged();
+    throw;
+  }
+  FDataSource->EnableControls();
+  AfterRowsChanged();
+}
+
+// Runs a change that may reorder and filter the rows: the view is told as a
+// layout change, the selection (kept by bookmark) and, with keepCurrent,
+// the current row follow their rows.
+void TVelDBGridEh::ReorderRows(const std::function<void()>& change, bool keepCurrent) {
+  const TVelBookmark current = keepCurrent ? FDataSet->Bookmark() : 0;
+  FSelectionBusy = true;
+  FView->selectionModel()->clearSelection();
+  try {
+    FModel->ChangeLayout([&] {
+      change();
+      if (current) FDataSet->GotoBookmark(current);
+    });
+  } catch (...) {
+    FSelectionBusy = false;
+    RestoreSelection();
+    throw;
+  }
+  FSelectionBusy = false;
+  RestoreSelection();
+}
+
+// Runs an edit of the current row; the view follows a row a filter or sort moves.
+void TVelDBGridEh::EditCurrent(const std::function<void()>& edit) {
+  const bool moves = !FDataSet->Filter().trimmed().isEmpty() || !FDataSet->Sort().trimmed().isEmpty();
+  const int row = FDataSet->RecNo() - 1;
+  auto work = [&] {
+    FDataSet->Edit();
+    try {
+      edit();
+      FDataSet->Post();
+    } catch (...) {
+      FDataSet->Cancel();
+      throw;
+    }
+  };
+  if (moves) {
+    ReorderRows(work, false);
+  } else {
+    work();
+    FModel->CellsChanged(row, row, 0, int(FColumns.size()) - 1);
+  }
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::_UpdateRecord(const QVariant& recordset, int row) {
+  const TVelRecordsetPtr source = VarToRecordset(recordset);
+  if (!source || source->IsEmpty() || !FDataSet || FDataSet->IsEmpty()) return;
+  if (row != -1) {
+    if (row < 1 || row > FDataSet->RecordCount()) return;
+    FDataSet->SetRecNo(row);
+  }
+  QVector<int> targets;
+  for (int f = 0; f < source->FieldCount(); ++f) targets << FDataSet->FieldIndex(source->FieldDef(f).Name);
+  source->First();
+  EditCurrent([&] { CopyMatchingFields(*source, targets); });
+}
+
+void TVelDBGridEh::_DeleteRow(int row) {
+  if (!FDataSet || FDataSet->IsEmpty()) return;
+  if (row != -1) {
+    if (row < 1 || row > FDataSet->RecordCount()) return;
+    FDataSet->SetRecNo(row);
+  }
+  const int view = FDataSet->RecNo() - 1;
+  FModel->RemoveRow(view, [&] { FDataSet->Delete(); });
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::_ClearRows() {
+  if (!FDataSet || FDataSet->IsEmpty()) return;
+  FSelectionBusy = true;
+  FModel->Reset([&] {
+    if (FDataSet->Filter().trimmed().isEmpty()) {
+      FDataSet->EmptyDataSet();
+    } else {
+      // Only the rows the filter shows go.
+      while (!FDataSet->IsEmpty()) {
+        FDataSet->First();
+        FDataSet->Delete();
+      }
+    }
+    FSelected.clear();
+  });
+  FSelectionBusy = false;
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::_Append() {
+  if (!FDataSet) return;
+  const bool plain = FDataSet->Filter().trimmed().isEmpty() && FDataSet->Sort().trimmed().isEmpty();
+  const int before = FDataSet->RecordCount();
+  auto work = [&] {
+    FDataSet->Append();
+    FDataSet->Post();
+  };
+  if (plain)
+    FModel->InsertRows(before, before, work);
+  else
+    FModel->ChangeLayout(work);
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::_Post() {
+  if (!FDataSet || FDataSet->State() == TVelDataSetState::dsBrowse) return;
+  FModel->ChangeLayout([&] { FDataSet->Post(); });
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::MoveDataSet(const std::function<void()>& move) {
+  if (!FDataSet || FDataSet->IsEmpty()) return;
+  move();
+  SyncViewFromDataSet();
+  FDataSource->NotifyCurrentRowChanged();
+}
+
+void TVelDBGridEh::_Next() { _NextRecord(); }
+void TVelDBGridEh::_NextRecord() {
+  MoveDataSet([&] { FDataSet->Next(); });
+}
+void TVelDBGridEh::_PriorRecord() {
+  MoveDataSet([&] { FDataSet->Prior(); });
+}
+void TVelDBGridEh::_First() { _FirstRecord(); }
+void TVelDBGridEh::_FirstRecord() {
+  MoveDataSet([&] { FDataSet->First(); });
+}
+void TVelDBGridEh::_LastRecord() {
+  MoveDataSet([&] { FDataSet->Last(); });
+}
+
+void TVelDBGridEh::CreateDataSet() {
+  auto rs = TVelRecordset::Create();
+  for (const TVelGridColumn& c : std::as_const(FColumns)) {
+    if (c.FieldName.isEmpty() || rs->HasField(c.FieldName)) continue;
+    const TVelFieldType type = c.DataType == TVelFieldType::ftUnknown ? TVelFieldType::ftWideString : c.DataType;
+    const bool sized = type == TVelFieldType::ftString || type == TVelFieldType::ftWideString;
+    rs->AddField(c.FieldName, type, sized ? c.ColLength : 0);
+  }
+  Set_RecordSet(VarFromRecordset(rs));
+}
+
+void TVelDBGridEh::Reset() {
+  FSelectionBusy = true;
+  FModel->Reset([&] { FLinked = false; });
+  FSelectionBusy = false;
+  AfterRowsChanged();
+}
+
+QVariant TVelDBGridEh::GetFieldValue(const QString& fieldName) const {
+  if (!FDataSet || FDataSet->IsEmpty()) return QVariant();
+  const int field = FDataSet->FieldIndex(fieldName);
+  return field < 0 ? QVariant() : FDataSet->Value(field);
+}
+
+void TVelDBGridEh::SetFieldValue(const QString& fieldName, const QVariant& value) {
+  if (!FDataSet || FDataSet->IsEmpty()) return;
+  const int field = FDataSet->FieldIndex(fieldName);
+  if (field < 0) return;
+  EditCurrent([&] { FDataSet->SetValue(field, value); });
+}
+
+void TVelDBGridEh::SetFieldValueByColNameCH(const QString& colNameCH, const QVariant& value) {
+  for (const TVelGridColumn& c : QVector<TVelGridColumn>(FColumns))
+    if (c.Caption().compare(colNameCH, Qt::CaseInsensitive) == 0 || c.Title.compare(colNameCH, Qt::CaseInsensitive) == 0)
+      SetFieldValue(c.FieldName, value);
+}
+
+void TVelDBGridEh::SetExportHandler(TVelExportHandler handler) { ExportHandler() = std::move(handler); }
+
+bool TVelDBGridEh::ExportToExcel(const QString& fileName, const QStringList* exportColumnNames) {
+  const TVelExportHandler& handler = ExportHandler();
+  if (!handler) return false;
+  return handler(this, fileName, VelGridExportColumns(FColumns, exportColumnNames));
+}
+
+void TVelDBGridEh::ApplyFilter(const QString& text, bool filtered) {
+  if (!FDataSet) {
+    FFilterText = text;
+    FFiltered = filtered;
+    return;
+  }
+  const QString effective = filtered ? text : QString();
+  if (effective.trimmed() == FDataSet->Filter().trimmed()) {
+    FFilterText = text;
+    FFiltered = filtered;
+    return;
+  }
+  // A text that does not parse leaves the filter, the rows and the grid's
+  // own settings as they were.
+  ReorderRows([&] { FDataSet->SetFilter(effective); }, true);
+  FFilterText = text;
+  FFiltered = filtered;
+  FDataSource->NotifyDataChanged();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::Set_Filter(const QString& filter) { ApplyFilter(filter, FFiltered); }
+
+void TVelDBGridEh::Set_Filtered(bool filtered) { ApplyFilter(FFilterText, filtered); }
+
+void TVelDBGridEh::Set_Refresh(bool value) {
+  if (value == _Refresh()) return;
+  if (value) {
+    while (FUpdateDepth > 0) EndUpdate();
+  } else {
+    BeginUpdate();
+  }
+}
+
+int TVelDBGridEh::_Row() const { return FDataSet && FLinked ? FDataSet->RecNo() : 0; }
+
+void TVelDBGridEh::Set_Row(int row) {
+  if (!FDataSet || row <= 0 || row > FDataSet->RecordCount()) return;
+  MoveDataSet([&] { FDataSet->SetRecNo(row); });
+}
+
+int TVelDBGridEh::_RowCount() const { return FDataSet ? FDataSet->RecordCount() : 0; }
+
+bool TVelDBGridEh::_RowIsEmpty() const {
+  return !(FDataSet && FLinked && !FDataSet->IsEmpty() && FView->currentIndex().column() != -1);
+}
+
+TVelRecordsetPtr TVelDBGridEh::EmptyCopy() const {
+  if (!FDataSet) return TVelRecordset::Create();
+  TVelRecordsetPtr copy = FDataSet->CloneStructure();
+  for (int f = 0; f < copy->FieldCount(); ++f) copy->SetFieldRequired(f, false);
+  return copy;
+}
+
+void TVelDBGridEh::AppendCopy(TVelRecordset& target, int viewRow) const {
+  target.Append();
+  for (int f = 0; f < FDataSet->FieldCount(); ++f) target.SetValue(f, FDataSet->ValueAt(viewRow, f));
+  target.Post();
+}
+
+QVariant TVelDBGridEh::_CheckedRecord() {
+  TVelRecordsetPtr copy = EmptyCopy();
+  if (FDataSet) {
+    const int field = FDataSet->FieldIndex(kSelectCol);
+    if (field >= 0)
+      for (int v = 0; v < FDataSet->RecordCount(); ++v)
+        if (FDataSet->BooleanAt(v, field)) AppendCopy(*copy, v);
+  }
+  copy->First();
+  return VarFromRecordset(copy);
+}
+
+QVariant TVelDBGridEh::_SelectedRecord() {
+  TVelRecordsetPtr copy = EmptyCopy();
+  if (FDataSet && !FSelected.isEmpty()) {
+    QHash<TVelBookmark, int> where;
+    for (const TVelBookmark bm : std::as_const(FSelected)) where.insert(bm, -1);
+    for (int v = 0; v < FDataSet->RecordCount(); ++v) {
+      auto it = where.find(FDataSet->BookmarkAt(v));
+      if (it != where.end()) it.value() = v;
+    }
+    for (const TVelBookmark bm : std::as_const(FSelected)) {
+      const int v = where.value(bm, -1);
+      if (v >= 0) AppendCopy(*copy, v);
+    }
+  }
+  copy->First();
+  return VarFromRecordset(copy);
+}
+
+void TVelDBGridEh::BeginUpdate() {
+  if (FUpdateDepth++ == 0) {
+    FModel->beginResetModel();
+    FResetOpen = true;
+  }
+  FDataSource->DisableControls();
+}
+
+void TVelDBGridEh::EndUpdate() {
+  if (FUpdateDepth == 0) return;
+  FDataSource->EnableControls();
+  if (--FUpdateDepth > 0) return;
+  FSelectionBusy = true;
+  if (FResetOpen) {
+    TSyncBlock block(FSyncing);
+    FResetOpen = false;
+    FModel->FShownRows = FModel->ActualRows();
+    FModel->endResetModel();
+  }
+  FSelectionBusy = false;
+  RestoreSelection();
+  AfterRowsChanged();
+}
+
+// ---- columns -------------------------------------------------------
+
+void TVelDBGridEh::SetColumns(const QVector<TVelGridColumn>& columns) {
+  FSelectionBusy = true;
+  FModel->Reset([&] {
+    FColumns = columns;
+    FDefaultColumns = columns.isEmpty();
+    if (FDefaultColumns) DefaultColumns();
+    FSortOrder.clear();
+    for (int c = 0; c < FColumns.size(); ++c)
+      if (FColumns[c].SortMarker != smNoneEh) FSortOrder << c;
+    if (FDataSet && ShowCheckColumn() && !FDataSet->HasField(kSelectCol))
+      FDataSet->AddFilledField(kSelectCol, TVelFieldType::ftBoolean, 0, false);
+    BindColumns();
+    if (FDataSet) FDataSet->SetSort(VelGridSortText(FColumns, FSortOrder));
+  });
+  FSelectionBusy = false;
+  ApplyColumnLook();
+  AfterRowsChanged();
+}
+
+void TVelDBGridEh::ColumnsChanged() {
+  BindColumns();
+  ApplyColumnLook();
+  RecalcFooters();
+  FModel->CellsChanged(0, FModel->rowCount() - 1, 0, int(FColumns.size()) - 1);
+}
+
+void TVelDBGridEh::ApplyColumnLook() {
+  FFitting = true;
+  QHeaderView* header = FView->horizontalHeader();
+  for (int c = 0; c < FColumns.size() && c < header->count(); ++c) {
+    FView->setColumnHidden(c, !FColumns[c].Visible);
+    if (FColumns[c].Width > 0) FView->setColumnWidth(c, FColumns[c].Width);
+  }
+  FFitting = false;
+  header->updateGeometry();
+  FView->FrozenView()->horizontalHeader()->updateGeometry();
+  FView->SetFrozenCount(FFrozenCols);
+  FitColumns();
+  FFooter->setFixedHeight(FRowHeight + 1);
+  FFooter->setVisible(FooterVisible());
+  FTitle->viewport()->update();
+}
+
+int TVelDBGridEh::ColumnByField(const QString& fieldName) const {
+  for (int c = 0; c < FColumns.size(); ++c)
+    if (FColumns[c].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c;
+  return -1;
+}
+
+int TVelDBGridEh::ColumnField(int column) const {
+  return column >= 0 && column < FBindings.size() ? FBindings[column].Field : -1;
+}
+
+bool TVelDBGridEh::IsCheckColumn(int column) const {
+  return column >= 0 && column < FBindings.size() && FBindings[column].Check;
+}
+
+bool TVelDBGridEh::ShowCheckColumn() const {
+  for (const TVelGridColumn& c : FColumns)
+    if (c.Visible && IsSelectCol(c.FieldName)) return true;
+  return false;
+}
+
+void TVelDBGridEh::SetFrozenCols(int count) {
+  FFrozenCols = std::max(0, count);
+  FView->SetFrozenCount(FFrozenCols);
+  FFooter->update();
+}
+
+void TVelDBGridEh::SetAutoFitColWidths(bool value) {
+  FAutoFit = value;
+  if (!value) {
+    ApplyColumnLook();
+    return;
+  }
+  FitColumns();
+}
+
+void TVelDBGridEh::FitColumns() {
+  if (!FAutoFit || FFitting) return;
+  const int available = FView->viewport()->width();
+  int total = 0;
+  for (const TVelGridColumn& c : FColumns)
+    if (c.Visible) total += std::max(c.Width, 1);
+  if (total <= 0 || available <= 0) return;
+  FFitting = true;
+  int used = 0, lastShown = -1;
+  for (int c = 0; c < FColumns.size(); ++c) {
+    if (!FColumns[c].Visible) continue;
+    const int w = std::max(12, int(qint64(std::max(FColumns[c].Width, 1)) * available / total));
+    FView->setColumnWidth(c, w);
+    used += w;
+    lastShown = c;
+  }
+  if (lastShown >= 0 && used < available) FView->setColumnWidth(lastShown, FView->columnWidth(lastShown) + available - used);
+  FFitting = false;
+  FView->SetFrozenCount(FFrozenCols);
+  FFooter->update();
+}
+
+void TVelDBGridEh::SetRowHeight(int height) {
+  FRowHeight = std::max(8, height);
+  FView->verticalHeader()->setDefaultSectionSize(FRowHeight);
+  FView->verticalHeader()->setMinimumSectionSize(std::min(FRowHeight, FView->verticalHeader()->minimumSectionSize()));
+  FView->FrozenView()->verticalHeader()->setMinimumSectionSize(FView->verticalHeader()->minimumSectionSize());
+  FView->FrozenView()->verticalHeader()->setDefaultSectionSize(FRowHeight);
+  FFooter->setFixedHeight(FRowHeight + 1);
+}
+
+int TVelDBGridEh::TitleLines() const {
+  int lines = 1;
+  for (const TVelGridColumn& c : FColumns)
+    if (c.Visible) lines = std::max(lines, int(c.Title.count(QLatin1Char('|'))) + 1);
+  return lines;
+}
+
+QList<int> TVelDBGridEh::VisualColumns() const {
+  QList<int> out;
+  const QHeaderView* header = FView->horizontalHeader();
+  for (int v = 0; v < header->count(); ++v) out << header->logicalIndex(v);
+  return out;
+}
+
+// ---- sorting, ticking, selection --------------------------------------
+
+void TVelDBGridEh::SetSortMarker(int column, TVelSortMarker marker) {
+  if (column < 0 || column >= FColumns.size()) return;
+  FColumns[column].SortMarker = marker;
+  FSortOrder.removeAll(column);
+  if (marker != smNoneEh) FSortOrder << column;
+}
+
+void TVelDBGridEh::ApplySortMarkers() {
+  FTitle->viewport()->update();
+  FView->FrozenView()->horizontalHeader()->viewport()->update();
+  emit SortMarkingChanged();
+  if (!FDataSet || !FLinked) return;
+  const QString text = VelGridSortText(FColumns, FSortOrder);
+  ReorderRows([&] { FDataSet->SetSort(text); }, true);
+  SyncViewFromDataSet();
+  FDataSource->NotifyDataChanged();
+}
+
+void TVelDBGridEh::TitleBtnClick(int column) {
+  if (FOnTitleBtnClick) FOnTitleBtnClick(column);
+  if (column < 0 || column >= FColumns.size() || !FColumns[column].TitleButton) return;
+  const int field = ColumnField(column);
+  const TVelFieldType type = field >= 0 ? FDataSet->FieldDef(field).DataType : FColumns[column].DataType;
+  if (type != TVelFieldType::ftBoolean) {
+    const TVelSortMarker next = VelNextSortMarker(FColumns[column].SortMarker);
+    if (!FMultiSort)
+      for (int c = 0; c < FColumns.size(); ++c)
+        if (c != column) SetSortMarker(c, smNoneEh);
+    SetSortMarker(column, next);
+    ApplySortMarkers();
+    return;
+  }
+  if (!IsSelectCol(FColumns[column].FieldName)) return;
+  FCheckFlag = !FCheckFlag;
+  if (!FDataSet || field < 0) return;
+  // Every shown row gets the new tick.
+  const int rows = FDataSet->RecordCount();
+  for (int v = 0; v < rows; ++v) FDataSet->SetCellValue(v, field, FCheckFlag);
+  FModel->CellsChanged(0, rows - 1, column, column);
+  FDataSource->NotifyDataChanged();
+  RecalcFooters();
+}
+
+void TVelDBGridEh::ToggleCheck(int row) {
+  if (!FDataSet || row < 0 || row >= FDataSet->RecordCount()) return;
+  const int field = FDataSet->FieldIndex(kSelectCol);
+  if (field < 0) return;
+  FDataSet->SetCellValue(row, field, !FDataSet->BooleanAt(row, field));
+  const int column = ColumnByField(kSelectCol);
+  FModel->CellsChanged(row, row, column, column);
+  FDataSource->NotifyFieldChanged(row, field);
+  RecalcFooters();
+}
+
+void TVelDBGridEh::SelectRows(const QList<int>& rows) {
+  QItemSelection selection;
+  for (const int r : rows)
+    if (r >= 0 && r < FModel->rowCount()) selection.select(FModel->index(r, 0), FModel->index(r, 0));
+  FView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TVelDBGridEh::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (FSelectionBusy || !FDataSet) return;
+  // Selected rows are kept by bookmark, in the order they were picked.
+  QSet<TVelBookmark> gone;
+  for (const QItemSelectionRange& range : deselected)
+    for (int r = range.top(); r <= range.bottom(); ++r) gone.insert(FDataSet->BookmarkAt(r));
+  if (!gone.isEmpty()) {
+    // Rows still selected through another range stay.
+    const QItemSelection now = FView->selectionModel()->selection();
+    for (const QItemSelectionRange& range : now)
+      for (int r = range.top(); r <= range.bottom(); ++r) gone.remove(FDataSet->BookmarkAt(r));
+    FSelected.removeIf([&](TVelBookmark bm) { return gone.contains(bm); });
+  }
+  if (!selected.isEmpty()) {
+    QSet<TVelBookmark> have(FSelected.begin(), FSelected.end());
+    for (const QItemSelectionRange& range : selected)
+      for (int r = range.top(); r <= range.bottom(); ++r) {
+        const TVelBookmark bm = FDataSet->BookmarkAt(r);
+        if (bm && !have.contains(bm)) {
+          have.insert(bm);
+          FSelected << bm;
+        }
+      }
+  }
+}
+
+void TVelDBGridEh::RestoreSelection() {
+  if (!FDataSet || FSelected.isEmpty() || FUpdateDepth > 0) return;
+  const QSet<TVelBookmark> wanted(FSelected.begin(), FSelected.end());
+  QItemSelection selection;
+  const int rows = FModel->rowCount(), last = std::max(0, int(FColumns.size()) - 1);
+  int start = -1;
+  for (int v = 0; v <= rows; ++v) {
+    const bool in = v < rows && wanted.contains(FDataSet->BookmarkAt(v));
+    if (in && start < 0) start = v;
+    if (!in && start >= 0) {
+      selection.append(QItemSelectionRange(FModel->index(start, 0), FModel->index(v - 1, last)));
+      start = -1;
+    }
+  }
+  FSelectionBusy = true;
+  FView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  FSelectionBusy = false;
+}
+
+void TVelDBGridEh::OnCurrentChanged(const QModelIndex& current) {
+  if (FSyncing || !FDataSet || !current.isValid()) return;
+  Guard([&] {
+    if (FDataSet->State() != TVelDataSetState::dsBrowse) FDataSet->Post();
+    if (current.row() < FDataSet->RecordCount()) FDataSet->SetRecNo(current.row() + 1);
+    FDataSource->NotifyCurrentRowChanged();
+    emit CurrentRowChanged(current.row());
+    if (HasFieldValueFooter()) RecalcFooters();
+  });
+}
+
+void TVelDBGridEh::SyncViewFromDataSet() {
+  if (!FDataSet || !FLinked || FUpdateDepth > 0 || FDataSet->IsEmpty()) return;
+  const int row = FDataSet->RecNo() - 1;
+  if (row < 0 || row >= FModel->rowCount()) return;
+  QModelIndex current = FView->currentIndex();
+  if (current.isValid() && current.row() == row) return;
+  int column = current.isValid() ? current.column() : -1;
+  if (column < 0)
+    for (const int c : VisualColumns())
+      if (!FView->isColumnHidden(c)) {
+        column = c;
+        break;
+      }
+  if (column < 0) return;
+  FSyncing = true;
+  FView->selectionModel()->setCurrentIndex(FModel->index(row, column), QItemSelectionModel::NoUpdate);
+  FSyncing = false;
+  emit CurrentRowChanged(row);
+}
+
+void TVelDBGridEh::AfterRowsChanged() {
+  SyncViewFromDataSet();
+  RecalcFooters();
+}
+
+// ---- footer --------------------------------------------------------
+
+bool TVelDBGridEh::FooterVisible() const {
+  if (FFooterShown >= 0) return FFooterShown > 0;
+  for (const TVelGridColumn& c : FColumns)
+    if (c.Footer.ValueType != fvtNon) return true;
+  return false;
+}
+
+void TVelDBGridEh::SetFooterVisible(bool value) {
+  FFooterShown = value ? 1 : 0;
+  FFooter->setVisible(value);
+}
+
+bool TVelDBGridEh::HasFieldValueFooter() const {
+  for (const TVelGridColumn& c : FColumns)
+    if (c.Footer.ValueType == fvtFieldValue) return true;
+  return false;
+}
+
+QString TVelDBGridEh::FooterText(int column) const {
+  return column >= 0 && column < FFooterTexts.size() ? FFooterTexts[column] : QString();
+}
+
+void TVelDBGridEh::RecalcFooters() {
+  if (FUpdateDepth > 0) return;
+  FFooterTexts.clear();
+  const bool rows = FDataSet && FLinked;
+  for (int c = 0; c < FColumns.size(); ++c) {
+    const TVelGridColumn& column = FColumns[c];
+    const TVelColumnFooter& footer = column.Footer;
+    QString text;
+    const int field = !rows ? -1 : footer.FieldName.isEmpty() ? ColumnField(c) : FDataSet->FieldIndex(footer.FieldName);
+    const QString format = footer.DisplayFormat.isEmpty() ? column.DisplayFormat : footer.DisplayFormat;
+    switch (footer.ValueType) {
+      case fvtSum:
+      case fvtAvg: {
+        if (field < 0) break;
+        int count = 0;
+        const double sum = FDataSet->ViewSum(field, &count);
+        const bool integral = VelFieldTypeIsNumeric(FDataSet->FieldDef(field).DataType) &&
+                              (FDataSet->FieldDef(field).DataType == TVelFieldType::ftInteger ||
+                               FDataSet->FieldDef(field).DataType == TVelFieldType::ftSmallint ||
+                               FDataSet->FieldDef(field).DataType == TVelFieldType::ftLargeint);
+        if (footer.ValueType == fvtSum)
+          text = VelFormatGridNumber(sum, format, column.DispPrecision >= 0 ? column.DispPrecision : (integral ? 0 : -1));
+        else
+          text = VelFormatGridNumber(count ? sum / count : 0, format, column.DispPrecision >= 0 ? column.DispPrecision : 2);
+        break;
+      }
+      case fvtCount: text = QString::number(rows ? FDataSet->RecordCount() : 0); break;
+      case fvtFieldValue:
+        if (field >= 0 && !FDataSet->IsEmpty()) {
+          const QVariant v = FDataSet->Value(field);
+          text = VarIsNull(v) ? QString() : DateTimeCellText(v);
+        }
+        break;
+      case fvtStaticText: text = footer.Value; break;
+      default: break;
+    }
+    FFooterTexts << text;
+  }
+  FFooter->update();
+  emit FootersRecalculated();
+}
+
+void TVelDBGridEh::SetRowColors(const QColor& odd, const QColor& even) {
+  FOddRowColor = odd;
+  FEvenRowColor = even;
+  for (QTableView* v : {static_cast<QTableView*>(FView), FView->FrozenView()}) {
+    QPalette pal = v->palette();
+    pal.setColor(QPalette::Base, even);
+    pal.setColor(QPalette::AlternateBase, odd);
+    v->setPalette(pal);
+  }
+}
+
+void TVelDBGridEh::SetFooterColor(const QColor& color) {
+  FFooterColor = color;
+  FFooter->update();
+}

@@ -1,0 +1,382 @@
+#pragma once
+// The record grid of the client: a grid over a recordset of its own (the
+// one attached, not a copy) that shows whole query results, sorts by title
+// clicks (several columns at once), filters locally, ticks rows in the
+// "selectcol" column, keeps a multi-row selection as bookmarks, freezes its
+// first columns and shows one footer row of sums, averages and counts.
+//
+// The model reads cells from the recordset's columns when they are painted:
+// no item per cell and no copy per row. Rows have one fixed height, so the
+// view never measures them.
+#include "definitions/VelEditUtils.h"
+#include "definitions/VelFunctionSchema.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QScrollBar;
+class TVelDataSource;
+class TVelDBGridEh;
+
+// A column's footer kind (TVelFooterValueType) and its title's sort marker
+// (TVelSortMarker: smNoneEh; smDownEh ascending; smUpEh descending) are
+// the ones the schema describes.
+
+struct TVelColumnFooter {
+  TVelFooterValueType ValueType = fvtNon;
+  QString FieldName;      // sums and field values: this field, else the column's own
+  QString Value;          // the static text
+  QString DisplayFormat;  // "#,##0.00" style; empty: the column's decimals
+  Qt::Alignment Alignment = Qt::Alignment();  // none: the column's own
+};
+
+struct TVelGridColumn {
+  QString FieldName;
+  // The title; "上部|下部" gives a title of two lines, and equal upper parts
+  // of neighbouring columns are drawn as one cell.
+  QString Title;
+  int Width = 80;
+  bool Visible = true;
+  Qt::Alignment Alignment = Qt::Alignment();  // none: numbers right, others left
+  bool TitleButton = true;  // a click on the title sorts (or ticks all)
+  bool ReadOnly = false;
+  // What the client keeps with a column (schema grids set and read them).
+  TVelFieldType DataType = TVelFieldType::ftUnknown;
+  int Precision = 0;
+  int DispPrecision = -1;  // decimals shown; -1: as stored
+  bool CanBeSave = true;
+  int ColLength = 0;
+  QString DisplayFormat;  // numbers: "#,##0.00" style (wins over DispPrecision)
+  TVelSortMarker SortMarker = smNoneEh;
+  TVelColumnFooter Footer;
+
+  // The first line of the title (the whole title when it has one line).
+  QString Caption() const;
+};
+
+// How a cell is painted; the paint hook may change it.
+struct TVelCellStyle {
+  QColor Background;  // invalid: the grid's own (odd rows tinted)
+  QColor Foreground;
+  bool Bold = false;
+};
+
+// The lazy model of the grid: one row per row of the recordset's view, one
+// column per grid column.
+class TVelGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  explicit TVelGridModel(TVelDBGridEh* grid);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The text a cell shows.
+  QString CellText(int row, int column) const;
+
+  // For the grid: the changes it makes, told the view in the cheapest form.
+  void Reset(const std::function<void()>& change);
+  // Rows keep their identity (bookmarks); order and count may change.
+  void ChangeLayout(const std::function<void()>& change);
+  // Rows first..last added at the end of the view.
+  void InsertRows(int first, int last, const std::function<void()>& change);
+  void RemoveRow(int row, const std::function<void()>& change);
+  void CellsChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
+
+private:
+  friend class TVelDBGridEh;
+  // The rows of the dataset's view as the grid shows them now.
+  int ActualRows() const;
+
+  TVelDBGridEh* FGrid;
+  int FShownRows = 0;  // the rows the view was last told of
+};
+
+// The view of the grid: a table view whose first columns may stay in place
+// (an overlay view over the same model and selection).
+class TVelGridView : public QTableView {
+  Q_OBJECT
+
+public:
+  explicit TVelGridView(TVelDBGridEh* grid);
+  QTableView* FrozenView() const { return FFrozen; }
+  void SetFrozenCount(int count);
+  int FrozenCount() const { return FFrozenCount; }
+  // Width of the frozen part (0 when nothing is frozen).
+  int FrozenWidth() const;
+  void UpdateFrozenGeometry();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void updateGeometries() override;
+
+private:
+  void SyncFrozenColumns();
+
+  TVelDBGridEh* FGrid;
+  QTableView* FFrozen;
+  int FFrozenCount = 0;
+};
+
+// The title row: multi-line titles with equal upper parts joined, and a
+// sort marker with its order number on each marked column.
+class TVelGridTitle : public QHeaderView {
+  Q_OBJECT
+
+public:
+  TVelGridTitle(TVelDBGridEh* grid, QWidget* parent);
+  QSize sizeHint() const override;
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+  TVelDBGridEh* FGrid;
+};
+
+class TVelDBGridEh : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TVelDBGridEh(QWidget* parent = nullptr);
+  ~TVelDBGridEh() override;
+
+  // ---- the dataset -------------------------------------------------
+  // The attached recordset as a variant (Empty when none).
+  QVariant _RecordSet() const;
+  // Attaches the recordset the variant holds: the same object, not a copy
+  // (pass a clone to keep the original apart). Fields become not required,
+  // the tick-all state is reset, the sort markers are applied. A check
+  // column without a "selectcol" field gets one (all unticked).
+  void Set_RecordSet(const QVariant& recordset);
+  const TVelRecordsetPtr& DataSet() const { return FDataSet; }
+  TVelDataSource* DataSource() const { return FDataSource; }
+
+  // ---- record operations -------------------------------------------
+  // Appends the rows of a recordset, copying the fields of matching names;
+  // the filter is off while it runs.
+  void _AppendRecord(const QVariant& recordset);
+  // Copies the first row of a recordset into record number row (-1: the
+  // current row).
+  void _UpdateRecord(const QVariant& recordset, int row);
+  void _DeleteRow(int row);
+  void _ClearRows();
+  void _Append();
+  void _Post();
+  void _Next();
+  void _NextRecord();
+  void _PriorRecord();
+  void _First();
+  void _FirstRecord();
+  void _LastRecord();
+  void _DownRecord() {}
+  void _UpRecord() {}
+  // A new, empty dataset with one field per column that names one.
+  void CreateDataSet();
+  // Detaches the grid from its dataset (the dataset stays).
+  void Reset();
+  QVariant GetFieldValue(const QString& fieldName) const;
+  void SetFieldValue(const QString& fieldName, const QVariant& value);
+  void SetFieldValueByColNameCH(const QString& colNameCH, const QVariant& value);
+  // Exports through the installed export handler (none: false).
+  bool ExportToExcel(const QString& fileName, const QStringList* exportColumnNames = nullptr);
+  using TVelExportHandler = std::function<bool(TVelDBGridEh* grid, const QString& fileName, const QList<int>& columns)>;
+  static void SetExportHandler(TVelExportHandler handler);
+
+  QString _Filter() const { return FFilterText; }
+  void Set_Filter(const QString& filter);
+  bool _Filtered() const { return FFiltered; }
+  void Set_Filtered(bool filtered);
+  bool _Refresh() const { return FUpdateDepth == 0; }
+  void Set_Refresh(bool value);
+  // 1-based record number of the current row (0 without rows).
+  int _Row() const;
+  void Set_Row(int row);
+  int _RowCount() const;
+  bool _RowIsEmpty() const;
+  // Copies of the ticked rows and of the selected rows (in selection order), as new recordsets with the grid dataset's fields.
+  QVariant _CheckedRecord();
+  QVariant _SelectedRecord();
+
+  // Bulk changes: no view work until the outermost EndUpdate, then one reset.
+  void BeginUpdate();
+  void EndUpdate();
+
+  // ---- columns -------------------------------------------------------
+  QVector<TVelGridColumn>& Columns() { return FColumns; }
+  const QVector<TVelGridColumn>& Columns() const { return FColumns; }
+  // Replaces the columns (an empty list: one column per field, made again
+  // on every attach).
+  void SetColumns(const QVector<TVelGridColumn>& columns);
+  // Applies changes made to Columns() (titles, widths, visibility, footers).
+  void ColumnsChanged();
+  int ColumnByField(const QString& fieldName) const;
+  // The field of a column in the dataset; -1 when unbound.
+  int ColumnField(int column) const;
+  bool IsCheckColumn(int column) const;
+  bool ShowCheckColumn() const;
+  int FrozenCols() const { return FFrozenCols; }
+  void SetFrozenCols(int count);
+  bool AutoFitColWidths() const { return FAutoFit; }
+  void SetAutoFitColWidths(bool value);
+  int RowHeight() const { return FRowHeight; }
+  void SetRowHeight(int height);
+  // Lines of the titles (from the "|" parts).
+  int TitleLines() const;
+  // Columns in the order shown.
+  QList<int> VisualColumns() const;
+
+  // ---- sorting, ticking, selection -------------------------------------
+  // Several markers at once (on) or one (off).
+  bool MultiSortMarking() const { return FMultiSort; }
+  void SetMultiSortMarking(bool value) { FMultiSort = value; }
+  // Columns with a sort marker, in marking order.
+  const QList<int>& SortMarkedColumns() const { return FSortOrder; }
+  // 1-based place of a marked column among the markers; 0 when unmarked.
+  int SortIndex(int column) const { return int(FSortOrder.indexOf(column)) + 1; }
+  void SetSortMarker(int column, TVelSortMarker marker);
+  // Applies the markers to the dataset's sort.
+  void ApplySortMarkers();
+  // What a click on the column's title does (also the handler of clicks).
+  void TitleBtnClick(int column);
+  bool CheckFlag() const { return FCheckFlag; }
+  // Ticks or unticks one shown row.
+  void ToggleCheck(int row);
+  // Bookmarks of the selected rows, in the order they were selected.
+  const QVector<TVelBookmark>& SelectedBookmarks() const { return FSelected; }
+  void SelectRows(const QList<int>& rows);
+
+  // ---- footer ------------------------------------------------------
+  bool FooterVisible() const;
+  void SetFooterVisible(bool value);
+  // Footer text of a column, as shown.
+  QString FooterText(int column) const;
+  void RecalcFooters();
+
+  // ---- look and hooks ------------------------------------------------
+  QColor OddRowColor() const { return FOddRowColor; }
+  QColor EvenRowColor() const { return FEvenRowColor; }
+  QColor FooterColor() const { return FFooterColor; }
+  void SetRowColors(const QColor& odd, const QColor& even);
+  void SetFooterColor(const QColor& color);
+  using TVelCellStyleHook = std::function<void(int row, int column, TVelCellStyle& style)>;
+  void SetCellStyleHook(TVelCellStyleHook hook) { FCellStyleHook = std::move(hook); }
+  const TVelCellStyleHook& CellStyleHook() const { return FCellStyleHook; }
+  using TVelColumnHook = std::function<void(int column)>;
+  // Called before the grid's own handling of a title click.
+  void SetOnTitleBtnClick(TVelColumnHook hook) { FOnTitleBtnClick = std::move(hook); }
+  using TVelCellHook = std::function<void(int row, int column)>;
+  void SetOnCellClick(TVelCellHook hook) { FOnCellClick = std::move(hook); }
+
+  TVelGridView* View() const { return FView; }
+  TVelGridModel* Model() const { return FModel; }
+  QWidget* Footer() const { return FFooter; }
+
+signals:
+  void CurrentRowChanged(int row);
+  void SortMarkingChanged();
+  void FootersRecalculated();
+
+private:
+  friend class TVelGridModel;
+  friend class TVelGridView;
+  void BindColumns();
+  void DefaultColumns();
+  void ApplyColumnLook();
+  void ApplyFilter(const QString& text, bool filtered);
+  void EditCurrent(const std::function<void()>& edit);
+  void ReorderRows(const std::function<void()>& change, bool keepCurrent);
+  void MoveDataSet(const std::function<void()>& move);
+  // The view's current row follows the dataset's cursor.
+  void SyncViewFromDataSet();
+  void OnCurrentChanged(const QModelIndex& current);
+  void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+  void RestoreSelection();
+  bool HasFieldValueFooter() const;
+  void AfterRowsChanged();
+  void FitColumns();
+  // Runs a handler of the event loop: errors are shown, never thrown on.
+  void Guard(const std::function<void()>& handler);
+  void CopyMatchingFields(const TVelRecordset& source, const QVector<int>& targets);
+  TVelRecordsetPtr EmptyCopy() const;
+  void AppendCopy(TVelRecordset& target, int viewRow) const;
+
+  struct ColumnBinding {
+    int Field = -1;
+    int Kind = 0;  // how cells are turned into text
+    bool Check = false;
+    bool Numeric = false;
+  };
+
+  TVelRecordsetPtr FDataSet;
+  TVelDataSource* FDataSource;
+  TVelGridModel* FModel;
+  TVelGridView* FView;
+  TVelGridTitle* FTitle;
+  QWidget* FFooter;
+  QScrollBar* FHScroll;
+  QVector<TVelGridColumn> FColumns;
+  QVector<ColumnBinding> FBindings;
+  QStringList FFooterTexts;
+  bool FDefaultColumns = true;
+  QList<int> FSortOrder;
+  bool FMultiSort = true;
+  bool FCheckFlag = false;
+  QString FFilterText;
+  bool FFiltered = false;
+  int FUpdateDepth = 0;
+  QVector<TVelBookmark> FSelected;
+  bool FLinked = true;  // false after Reset: the grid shows no rows
+  int FFooterShown = -1;  // -1: shown when a column has a footer
+  bool FSelectionBusy = false;
+  bool FSyncing = false;
+  bool FFitting = false;
+  bool FResetOpen = false;
+  int FFrozenCols = 0;
+  bool FAutoFit = false;
+  int FRowHeight = 0;
+  QColor FOddRowColor;
+  QColor FEvenRowColor;
+  QColor FFooterColor;
+  TVelCellStyleHook FCellStyleHook;
+  TVelColumnHook FOnTitleBtnClick;
+  TVelCellHook FOnCellClick;
+};
+
+// The grid placed on forms and created by the schema-driven grid.
+class TVELDBGrids : public TVelDBGridEh {
+  Q_OBJECT
+
+public:
+  using TVelDBGridEh::TVelDBGridEh;
+};
+
+// A column showing a field as it is (title = field name).
+TVelGridColumn VelFieldColumn(const TVelFieldDef& field);
+// The sort text of the markers: "a ASC , b DESC " from the marked columns
+// in marking order, columns without a field skipped.
+QString VelGridSortText(const QVector<TVelGridColumn>& columns, const QList<int>& markingOrder);
+// The columns an export writes: without a name list the visible ones, with
+// one those whose field is listed (hidden ones too); never "selectcol".
+QList<int> VelGridExportColumns(const QVector<TVelGridColumn>& columns, const QStringList* names);
+// A number by a "#,##0.00" style format (digits after the point, "," for
+// thousands); an empty format: decimals decimals (-1: as the number needs).
+QString VelFormatGridNumber(double value, const QString& format, int decimals);
+// The next marker of a title click: none, ascending, descending, none.
+TVelSortMarker VelNextSortMarker(TVelSortMarker marker);

@@ -1,0 +1,450 @@
+#include "core/VelVariant.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelDataSource.h"
+#include "VelTestDialogs.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows (code, name, qty, price): code "C<n>", qty n, price n / 2.
+TVelRecordsetPtr Items(int count, bool required = false) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 20, required);
+  rs->AddField(QStringLiteral("name"), TVelFieldType::ftWideString, 40, required);
+  rs->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  rs->AddField(QStringLiteral("price"), TVelFieldType::ftFloat);
+  for (int i = 1; i <= count; ++i)
+    rs->AppendRecord({QStringLiteral("C%1").arg(i), QStringLiteral("物品%1").arg(count + 1 - i), i, i / 2.0});
+  rs->First();
+  return rs;
+}
+
+TVelGridColumn Column(const QString& field, const QString& title, TVelFooterValueType footer = fvtNon) {
+  TVelGridColumn c;
+  c.FieldName = field;
+  c.Title = title;
+  c.Footer.ValueType = footer;
+  return c;
+}
+
+// The grid with a check column, code, name, qty (summed), price (averaged).
+QVector<TVelGridColumn> TickColumns() {
+  QVector<TVelGridColumn> cols{Column(QStringLiteral("selectcol"), QStringLiteral("选择")), Column(QStringLiteral("code"), QStringLiteral("编码"), fvtCount),
+                               Column(QStringLiteral("name"), QStringLiteral("名称")), Column(QStringLiteral("qty"), QStringLiteral("数量"), fvtSum),
+                               Column(QStringLiteral("price"), QStringLiteral("单价"), fvtAvg)};
+  cols[1].Footer.ValueType = fvtCount;
+  cols[0].DataType = TVelFieldType::ftBoolean;
+  cols[4].DispPrecision = 2;
+  return cols;
+}
+
+QStringList Codes(const TVelRecordsetPtr& rs) {
+  QStringList out;
+  for (int v = 0; v < rs->RecordCount(); ++v) out << VelCellText(*rs, v, QStringLiteral("code"));
+  return out;
+}
+
+QStringList ColumnTexts(TVelDBGridEh& grid, int column) {
+  QStringList out;
+  for (int r = 0; r < grid.Model()->rowCount(); ++r) out << grid.Model()->data(grid.Model()->index(r, column), Qt::DisplayRole).toString();
+  return out;
+}
+
+void ClickTitle(TVelDBGridEh& grid, int column) {
+  QHeaderView* header = grid.View()->horizontalHeader();
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void ClickRow(TVelDBGridEh& grid, int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QRect r = grid.View()->visualRect(grid.Model()->index(row, column));
+  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, modifiers, r.center());
+}
+
+class DBGridsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FGrid = std::make_unique<TVELDBGrids>();
+    FGrid->resize(640, 400);
+    FGrid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FGrid.get()));
+  }
+  TVelDialogRecorder FDialogs;
+  std::unique_ptr<TVELDBGrids> FGrid;
+};
+
+}  // namespace
+
+TEST(DBGridsText, SortTextOfMarkers) {
+  QVector<TVelGridColumn> cols{Column("a", "A"), Column("b", "B"), Column(QString(), "unbound"), Column("c", "C")};
+  const struct {
+    QList<std::pair<int, TVelSortMarker>> marks;  // in marking order
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{{0, smDownEh}}, "a ASC "},
+      {{{1, smUpEh}, {0, smDownEh}}, "b DESC , a ASC "},
+      {{{2, smDownEh}, {3, smUpEh}}, "c DESC "},  // the unbound column adds nothing, not even ", "
+      {{{0, smNoneEh}, {3, smDownEh}}, "c ASC "},
+  };
+  for (const auto& c : cases) {
+    QVector<TVelGridColumn> marked = cols;
+    QList<int> order;
+    for (const auto& [column, marker] : c.marks) {
+      marked[column].SortMarker = marker;
+      order << column;
+    }
+    EXPECT_EQ(VelGridSortText(marked, order), QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(VelNextSortMarker(smNoneEh), smDownEh);
+  EXPECT_EQ(VelNextSortMarker(smDownEh), smUpEh);
+  EXPECT_EQ(VelNextSortMarker(smUpEh), smNoneEh);
+}
+
+TEST(DBGridsText, ExportColumnChoice) {
+  QVector<TVelGridColumn> cols{Column("selectcol", "选"), Column("code", "编码"), Column("name", "名称"), Column("qty", "数量"),
+                               Column(QString(), "无字段")};
+  cols[2].Visible = false;
+  EXPECT_EQ(VelGridExportColumns(cols, nullptr), (QList<int>{1, 3}));
+  const QStringList listed{QStringLiteral("NAME"), QStringLiteral("selectcol"), QStringLiteral("qty")};
+  EXPECT_EQ(VelGridExportColumns(cols, &listed), (QList<int>{2, 3}));  // hidden but listed; never the ticks
+}
+
+TEST(DBGridsText, NumberFormats) {
+  const struct {
+    double value;
+    const char* format;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1234567.891, "#,##0.00", -1, "1,234,567.89"}, {-1234.5, "#,##0.00;-#,##0.00", -1, "-1,234.50"}, {12.5, "", 0, "13"},
+      {12.345, "", 2, "12.35"},                      {0.1 + 0.2, "", -1, "0.3"},                        {-0.001, "0.00", -1, "0.00"},
+      {999.0, "0", -1, "999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VelFormatGridNumber(c.value, QString::fromUtf8(c.format), c.decimals), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST_F(DBGridsTest, AttachKeepsTheRecordsetAndClearsRequired) {
+  TVelRecordsetPtr rs = Items(3, true);
+  FGrid->Set_RecordSet(VarFromRecordset(rs));
+  EXPECT_EQ(FGrid->DataSet().get(), rs.get());  // the same object, not a copy
+  EXPECT_EQ(VarToRecordset(FGrid->_RecordSet()).get(), rs.get());
+  for (int f = 0; f < rs->FieldCount(); ++f) EXPECT_FALSE(rs->FieldDef(f).Required) << f;
+  // Without columns of its own the grid shows one per field.
+  EXPECT_EQ(FGrid->Model()->columnCount(), 4);
+  EXPECT_EQ(FGrid->_RowCount(), 3);
+  EXPECT_EQ(FGrid->_Row(), 1);
+  EXPECT_FALSE(FGrid->_RowIsEmpty());
+  // An empty value of a formerly required field posts.
+  FGrid->SetFieldValue(QStringLiteral("name"), QVariant());
+  EXPECT_TRUE(VarIsNull(FGrid->GetFieldValue(QStringLiteral("name"))));
+  EXPECT_TRUE(VarIsEmpty(FGrid->GetFieldValue(QStringLiteral("nosuch"))));
+  // _Row outside 1..count changes nothing.
+  FGrid->Set_Row(2);
+  for (const int bad : {0, -1, 4}) {
+    FGrid->Set_Row(bad);
+    EXPECT_EQ(FGrid->_Row(), 2) << bad;
+  }
+  EXPECT_EQ(FGrid->View()->currentIndex().row(), 1);
+  // Detached, the grid shows nothing and the dataset stays.
+  FGrid->Reset();
+  EXPECT_EQ(FGrid->Model()->rowCount(), 0);
+  EXPECT_TRUE(FGrid->_RowIsEmpty());
+  EXPECT_EQ(rs->RecordCount(), 3);
+  // An empty variant leaves the grid without a dataset.
+  FGrid->Set_RecordSet(QVariant());
+  EXPECT_EQ(FGrid->_RowCount(), 0);
+  EXPECT_TRUE(VarIsEmpty(FGrid->GetFieldValue(QStringLiteral("code"))));
+}
+
+TEST_F(DBGridsTest, AppendCopiesMatchingFieldsWithTheFilterOff) {
+  FGrid->SetColumns(TickColumns());
+  FGrid->Set_RecordSet(VarFromRecordset(Items(4)));
+  FGrid->Set_Filter(QStringLiteral("qty > 2"));
+  FGrid->Set_Filtered(true);
+  ASSERT_EQ(FGrid->_RowCount(), 2);
+  auto extra = TVelRecordset::Create();
+  extra->AddField(QStringLiteral("CODE"), TVelFieldType::ftWideString, 20);
+  extra->AddField(QStringLiteral("remark"), TVelFieldType::ftWideString, 20);  // not in the grid
+  extra->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  extra->AppendRecord({QStringLiteral("N1"), QStringLiteral("x"), 1});  // hidden by the filter once in
+  extra->AppendRecord({QStringLiteral("N2"), QStringLiteral("y"), 9});
+  FGrid->_AppendRecord(VarFromRecordset(extra));
+  const TVelRecordsetPtr& rs = FGrid->DataSet();
+  EXPECT_EQ(rs->Filter(), QStringLiteral("qty > 2"));  // on again afterwards
+  EXPECT_EQ(Codes(rs), (QStringList{"C3", "C4", "N2"}));
+  EXPECT_EQ(FGrid->Model()->rowCount(), 3);
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("16"));  // 3 + 4 + 9 of the shown rows
+  EXPECT_EQ(FGrid->FooterText(1), QStringLiteral("3"));
+  FGrid->Set_Filtered(false);
+  EXPECT_EQ(Codes(rs), (QStringList{"C1", "C2", "C3", "C4", "N1", "N2"}));
+  rs->SetRecNo(5);
+  EXPECT_TRUE(VarIsNull(rs->Value(QStringLiteral("name"))));   // missing fields stay empty
+  EXPECT_TRUE(VarIsNull(rs->Value(QStringLiteral("price"))));
+  EXPECT_TRUE(VarIsNull(rs->Value(QStringLiteral("selectcol"))));  // unticked
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("20"));
+  EXPECT_EQ(extra->RecNo(), 1);  // the source is back on its first row
+
+  // An error in the middle (a value of the wrong kind) brings the filter
+  // back too, and shows rows appended before it.
+  FGrid->Set_Filtered(true);
+  auto bad = TVelRecordset::Create();
+  bad->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 20);
+  bad->AddField(QStringLiteral("qty"), TVelFieldType::ftWideString, 20);
+  bad->AppendRecord({QStringLiteral("B1"), QStringLiteral("7")});
+  bad->AppendRecord({QStringLiteral("B2"), QStringLiteral("不是数")});
+  EXPECT_THROW(FGrid->_AppendRecord(VarFromRecordset(bad)), EVelError);
+  EXPECT_EQ(rs->Filter(), QStringLiteral("qty > 2"));
+  EXPECT_EQ(Codes(rs), (QStringList{"C3", "C4", "N2", "B1"}));
+  EXPECT_EQ(FGrid->Model()->rowCount(), 4);
+  // Nothing to append: nothing happens.
+  FGrid->_AppendRecord(QVariant());
+  FGrid->_AppendRecord(VarNull());
+  FGrid->_AppendRecord(VarFromRecordset(TVelRecordset::Create()));
+  EXPECT_EQ(FGrid->_RowCount(), 4);
+}
+
+TEST_F(DBGridsTest, RecordOperationsAndFooters) {
+  FGrid->SetColumns(TickColumns());
+  FGrid->Set_RecordSet(VarFromRecordset(Items(3)));
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("6"));
+  EXPECT_EQ(FGrid->FooterText(4), QStringLiteral("1.00"));
+  auto change = TVelRecordset::Create();
+  change->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  change->AddField(QStringLiteral("other"), TVelFieldType::ftInteger);
+  change->AppendRecord({10, 1});
+  FGrid->_UpdateRecord(VarFromRecordset(change), 2);
+  EXPECT_EQ(FGrid->GetFieldValue(QStringLiteral("qty")), QVariant(10));
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("14"));
+  EXPECT_EQ(ColumnTexts(*FGrid, 3), (QStringList{"1", "10", "3"}));
+  FGrid->_DeleteRow(1);
+  EXPECT_EQ(Codes(FGrid->DataSet()), (QStringList{"C2", "C3"}));
+  EXPECT_EQ(FGrid->Model()->rowCount(), 2);
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("13"));
+  EXPECT_EQ(FGrid->FooterText(1), QStringLiteral("2"));
+  FGrid->_Append();
+  EXPECT_EQ(FGrid->Model()->rowCount(), 3);
+  EXPECT_EQ(FGrid->_Row(), 3);
+  FGrid->SetFieldValueByColNameCH(QStringLiteral("编码"), QStringLiteral("NEW"));
+  FGrid->SetFieldValue(QStringLiteral("qty"), 5);
+  EXPECT_EQ(ColumnTexts(*FGrid, 1), (QStringList{"C2", "C3", "NEW"}));
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("18"));
+  FGrid->_FirstRecord();
+  EXPECT_EQ(FGrid->_Row(), 1);
+  EXPECT_EQ(FGrid->View()->currentIndex().row(), 0);
+  FGrid->_NextRecord();
+  FGrid->_NextRecord();
+  EXPECT_EQ(FGrid->_Row(), 3);
+  FGrid->_PriorRecord();
+  EXPECT_EQ(FGrid->GetFieldValue(QStringLiteral("code")), QVariant(QStringLiteral("C3")));
+  FGrid->_LastRecord();
+  EXPECT_EQ(FGrid->View()->currentIndex().row(), 2);
+  FGrid->_DeleteRow(-1);  // the current row
+  EXPECT_EQ(Codes(FGrid->DataSet()), (QStringList{"C2", "C3"}));
+  FGrid->_DeleteRow(7);  // no such record: nothing
+  EXPECT_EQ(FGrid->_RowCount(), 2);
+  // Bulk: nothing reaches the view until the end, then it all shows.
+  FGrid->Set_Refresh(false);
+  FGrid->_Append();
+  FGrid->_Append();
+  EXPECT_EQ(FGrid->Model()->rowCount(), 2);
+  FGrid->Set_Refresh(true);
+  EXPECT_EQ(FGrid->Model()->rowCount(), 4);
+  EXPECT_EQ(FGrid->FooterText(1), QStringLiteral("4"));
+  FGrid->_ClearRows();
+  EXPECT_EQ(FGrid->Model()->rowCount(), 0);
+  EXPECT_EQ(FGrid->FooterText(3), QStringLiteral("0"));
+  EXPECT_TRUE(VarIsEmpty(FGrid->GetFieldValue(QStringLiteral("code"))));
+  // A new dataset from the columns: one field per named column.
+  FGrid->CreateDataSet();
+  EXPECT_EQ(FGrid->DataSet()->FieldNames(), (QStringList{"selectcol", "code", "name", "qty", "price"}));
+}
+
+TEST_F(DBGridsTest, TitleClicksSortWithSeveralMarkers) {
+  FGrid->SetColumns(TickColumns());
+  auto rs = Items(6);
+  // Two groups of names so that a second key decides within them.
+  for (int v = 0; v < 6; ++v) rs->SetCellValue(v, rs->FieldIndex(QStringLiteral("name")), v % 2 ? QStringLiteral("乙") : QStringLiteral("甲"));
+  FGrid->Set_RecordSet(VarFromRecordset(rs));
+  FGrid->SelectRows({1, 4});  // C2 and C5
+  ClickTitle(*FGrid, 3);      // qty ascending
+  ClickTitle(*FGrid, 3);      // qty descending
+  EXPECT_EQ(rs->Sort(), QStringLiteral("qty DESC "));
+  EXPECT_EQ(Codes(rs), (QStringList{"C6", "C5", "C4", "C3", "C2", "C1"}));
+  ClickTitle(*FGrid, 2);  // name ascending; qty keeps its marker
+  EXPECT_EQ(FGrid->Columns()[3].SortMarker, smUpEh);
+  EXPECT_EQ(FGrid->Columns()[2].SortMarker, smDownEh);
+  EXPECT_EQ(FGrid->SortIndex(2), 2);
+  EXPECT_EQ(rs->Sort(), QStringLiteral("qty DESC , name ASC "));
+  // The selection followed its rows.
+  const QModelIndexList selected = FGrid->View()->selectionModel()->selectedRows();
+  QStringList selectedCodes;
+  for (const QModelIndex& i : selected) selectedCodes << FGrid->Model()->CellText(i.row(), 1);
+  selectedCodes.sort();
+  EXPECT_EQ(selectedCodes, (QStringList{"C2", "C5"}));
+  const TVelRecordsetPtr picked = VarToRecordset(FGrid->_SelectedRecord());
+  EXPECT_EQ(Codes(picked), (QStringList{"C2", "C5"}));  // in the order they were picked
+  // A third click on qty takes its marker away; name alone sorts.
+  ClickTitle(*FGrid, 3);
+  EXPECT_EQ(rs->Sort(), QStringLiteral("name ASC "));
+  EXPECT_EQ(Codes(rs), (QStringList{"C2", "C4", "C6", "C1", "C3", "C5"}));  // 乙 before 甲
+  // With one marker at a time, a click clears the others.
+  FGrid->SetMultiSortMarking(false);
+  ClickTitle(*FGrid, 1);
+  EXPECT_EQ(rs->Sort(), QStringLiteral("code ASC "));
+  EXPECT_EQ(FGrid->Columns()[2].SortMarker, smNoneEh);
+  // The markers stay with a new dataset of the same fields.
+  auto next = Items(3);
+  FGrid->Set_RecordSet(VarFromRecordset(next));
+  EXPECT_EQ(next->Sort(), QStringLiteral("code ASC "));
+  // The title paints (markers and all) without trouble.
+  QImage image(FGrid->size(), QImage::Format_ARGB32);
+  FGrid->render(&image);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty());
+}
+
+TEST_F(DBGridsTest, TicksByTitleRowAndKey) {
+  FGrid->SetColumns(TickColumns());
+  auto rs = Items(5);  // no "selectcol": the check column brings one
+  FGrid->Set_RecordSet(VarFromRecordset(rs));
+  ASSERT_TRUE(rs->HasField(QStringLiteral("selectcol")));
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())), QStringList());
+  ClickTitle(*FGrid, 0);
+  EXPECT_TRUE(FGrid->CheckFlag());
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())).size(), 5);
+  EXPECT_EQ(FGrid->Model()->data(FGrid->Model()->index(2, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
+  ClickTitle(*FGrid, 0);
+  EXPECT_FALSE(FGrid->CheckFlag());
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())).size(), 0);
+  // A filtered grid ticks only the rows it shows.
+  FGrid->Set_Filter(QStringLiteral("qty >= 4"));
+  FGrid->Set_Filtered(true);
+  ClickTitle(*FGrid, 0);
+  FGrid->Set_Filtered(false);
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())), (QStringList{"C4", "C5"}));
+  // A click on a row's check cell, and Space on it, tick and untick it.
+  ClickRow(*FGrid, 0, 0);
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())), (QStringList{"C1", "C4", "C5"}));
+  FGrid->View()->setFocus();
+  FGrid->View()->setCurrentIndex(FGrid->Model()->index(3, 0));
+  QTest::keyClick(FGrid->View(), Qt::Key_Space);
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_CheckedRecord())), (QStringList{"C1", "C5"}));
+  // The copy has the grid's fields, none required.
+  const TVelRecordsetPtr copy = VarToRecordset(FGrid->_CheckedRecord());
+  EXPECT_EQ(copy->FieldNames(), rs->FieldNames());
+
+  // Without a check column and without the field: the empty copy.
+  TVELDBGrids plain;
+  plain.Set_RecordSet(VarFromRecordset(Items(2)));
+  const TVelRecordsetPtr none = VarToRecordset(plain._CheckedRecord());
+  EXPECT_EQ(none->RecordCount(), 0);
+  EXPECT_EQ(none->FieldNames(), (QStringList{"code", "name", "qty", "price"}));
+}
+
+TEST_F(DBGridsTest, SelectionSurvivesSortAndFilter) {
+  FGrid->SetColumns(TickColumns());
+  auto rs = Items(8);
+  FGrid->Set_RecordSet(VarFromRecordset(rs));
+  ClickRow(*FGrid, 1, 2);
+  ClickRow(*FGrid, 3, 2, Qt::ShiftModifier);  // C2..C4
+  ClickRow(*FGrid, 6, 2, Qt::ControlModifier);  // and C7
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_SelectedRecord())), (QStringList{"C2", "C3", "C4", "C7"}));
+  FGrid->Set_Filter(QStringLiteral("qty <> 3"));
+  FGrid->Set_Filtered(true);
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_SelectedRecord())), (QStringList{"C2", "C4", "C7"}));
+  EXPECT_EQ(FGrid->View()->selectionModel()->selectedRows().size(), 3);
+  ClickTitle(*FGrid, 2);  // name: the reverse of code
+  EXPECT_EQ(Codes(rs).first(), QStringLiteral("C8"));
+  QStringList shown;
+  for (const QModelIndex& i : FGrid->View()->selectionModel()->selectedRows()) shown << FGrid->Model()->CellText(i.row(), 1);
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"C2", "C4", "C7"}));
+  FGrid->Set_Filtered(false);
+  EXPECT_EQ(Codes(VarToRecordset(FGrid->_SelectedRecord())), (QStringList{"C2", "C3", "C4", "C7"}));
+  EXPECT_EQ(FGrid->View()->verticalHeader()->count(), 8);
+  // A filter that does not parse: a clear message, nothing lost.
+  FGrid->Set_Filtered(true);
+  EXPECT_THROW(FGrid->Set_Filter(QStringLiteral("nosuch = 1")), EVelError);
+  EXPECT_EQ(FGrid->_RowCount(), 7);
+  EXPECT_EQ(FGrid->Model()->rowCount(), 7);
+  EXPECT_EQ(FGrid->_Filter(), QStringLiteral("qty <> 3"));
+}
+
+TEST_F(DBGridsTest, FrozenColumnsStayWhileScrollingSideways) {
+  QVector<TVelGridColumn> cols = TickColumns();
+  for (int i = 0; i < 8; ++i) {
+    TVelGridColumn c = Column(QStringLiteral("name"), QStringLiteral("宽|列%1").arg(i));
+    c.Width = 150;
+    cols << c;
+  }
+  FGrid->SetColumns(cols);
+  FGrid->SetFrozenCols(2);
+  FGrid->Set_RecordSet(VarFromRecordset(Items(50)));
+  QTableView* frozen = FGrid->View()->FrozenView();
+  ASSERT_TRUE(frozen->isVisible());
+  EXPECT_EQ(FGrid->TitleLines(), 2);
+  EXPECT_FALSE(frozen->isColumnHidden(0));
+  EXPECT_FALSE(frozen->isColumnHidden(1));
+  EXPECT_TRUE(frozen->isColumnHidden(2));
+  const QRect before = frozen->geometry();
+  EXPECT_EQ(before.width(), FGrid->View()->columnWidth(0) + FGrid->View()->columnWidth(1));
+  QScrollBar* h = FGrid->View()->horizontalScrollBar();
+  ASSERT_GT(h->maximum(), 0);
+  h->setValue(h->maximum());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frozen->geometry(), before);
+  EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0);
+  // The rows of both parts scroll together.
+  FGrid->View()->verticalScrollBar()->setValue(20);
+  EXPECT_EQ(frozen->verticalScrollBar()->value(), 20);
+  // Both parts share the selection.
+  ClickRow(*FGrid, 25, 3);
+  EXPECT_TRUE(frozen->selectionModel()->isRowSelected(25, QModelIndex()));
+  QImage image(FGrid->size(), QImage::Format_ARGB32);
+  FGrid->render(&image);
+}
+
+TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {
+  FGrid->SetColumns(TickColumns());
+  FGrid->Set_RecordSet(VarFromRecordset(Items(3)));
+  FGrid->SetOnTitleBtnClick([](int) { throw EVelError(QStringLiteral("不能排序")); });
+  ClickTitle(*FGrid, 1);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("不能排序")});
+}
+
+TEST_F(DBGridsTest, DataSourceFollowsTheCurrentRow) {
+  FGrid->Set_RecordSet(VarFromRecordset(Items(4)));
+  TVelDataSource* source = FGrid->DataSource();
+  EXPECT_EQ(source->DataSet().get(), FGrid->DataSet().get());
+  int moves = 0;
+  QObject::connect(source, &TVelDataSource::CurrentRowChanged, [&](int) { ++moves; });
+  ClickRow(*FGrid, 2, 1);
+  EXPECT_EQ(source->CurrentRow(), 2);
+  EXPECT_EQ(source->FieldValue(QStringLiteral("code")), QVariant(QStringLiteral("C3")));
+  EXPECT_GE(moves, 1);
+  int changed = 0;
+  QObject::connect(source, &TVelDataSource::FieldChanged, [&](int row, int) {
+    EXPECT_EQ(row, 2);
+    ++changed;
+  });
+  source->SetFieldValue(QStringLiteral("name"), QStringLiteral("改过"));
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(FGrid->GetFieldValue(QStringLiteral("name")), QVariant(QStringLiteral("改过")));
+  EXPECT_THROW(source->SetFieldValue(QStringLiteral("qty"), QStringLiteral("x")), EVelConvertError);
+  EXPECT_EQ(FGrid->DataSet()->State(), TVelDataSetState::dsBrowse);
+  // Disabled, the source is silent; enabling tells once.
+  int resets = 0;
+  QObject::connect(source, &TVelDataSource::DataSetChanged, [&] { ++resets; });
+  source->DisableControls();
+  source->NotifyDataChanged();
+  source->NotifyDataChanged();
+  EXPECT_EQ(resets, 0);
+  source->EnableControls();
+  EXPECT_EQ(resets, 1);
+}

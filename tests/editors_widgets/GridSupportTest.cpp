@@ -1,0 +1,190 @@
+#include "core/VelError.h"
+#include "core/VelParameters.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelDataSetHandler.h"
+#include "editors/widgets/VelDebugger.h"
+#include "editors/widgets/VelDropButton.h"
+#include "editors/widgets/VelThemeManager.h"
+#include "VelTestDialogs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows of (name, qty): b 1, a 2, b 3, c 4.
+TVelRecordsetPtr Letters() {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("name"), TVelFieldType::ftWideString, 10);
+  rs->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  rs->AppendRecord({QStringLiteral("b"), 1});
+  rs->AppendRecord({QStringLiteral("a"), 2});
+  rs->AppendRecord({QStringLiteral("b"), 3});
+  rs->AppendRecord({QStringLiteral("c"), 4});
+  rs->First();
+  return rs;
+}
+
+}  // namespace
+
+TEST(DataSetHandler, GroupByKeepsFirstSeenOrderAndTheState) {
+  TVelDataSetHandler handler;
+  auto rs = Letters();
+  rs->SetFilter(QStringLiteral("qty < 4"));
+  rs->SetRecNo(2);
+  const TVelBookmark at = rs->Bookmark();
+  const QStringList& all = handler.GroupBy(*rs, QStringLiteral("name"), QString());
+  EXPECT_EQ(all, (QStringList{"b", "a"}));  // b, a, b under the dataset's own filter
+  const QStringList& big = handler.GroupBy(*rs, QStringLiteral("NAME"), QStringLiteral("qty >= 3"));
+  EXPECT_EQ(big, (QStringList{"b", "c"}));
+  EXPECT_EQ(rs->Filter(), QStringLiteral("qty < 4"));
+  EXPECT_EQ(rs->Bookmark(), at);
+  EXPECT_EQ(all, (QStringList{"b", "a"}));  // earlier lists stay valid
+  // A missing field raises; the state comes back.
+  EXPECT_THROW(handler.GroupBy(*rs, QStringLiteral("nosuch"), QStringLiteral("qty > 1")), EVelError);
+  EXPECT_EQ(rs->Filter(), QStringLiteral("qty < 4"));
+  EXPECT_EQ(rs->Bookmark(), at);
+  EXPECT_EQ(handler.StateCount(), 0);
+  // Variants: nothing to group gives an empty list.
+  EXPECT_TRUE(handler.GroupBy(QVariant(), QStringLiteral("name"), QString()).isEmpty());
+  EXPECT_TRUE(handler.GroupBy(VarFromRecordset(TVelRecordset::Create()), QStringLiteral("name"), QString()).isEmpty());
+  EXPECT_EQ(handler.GroupBy(VarFromRecordset(Letters()), QStringLiteral("name"), QString()), (QStringList{"b", "a", "c"}));
+}
+
+TEST(DataSetHandler, NestedStatesRestoreInReverse) {
+  TVelDataSetHandler handler;
+  auto rs = Letters();
+  rs->SetRecNo(2);
+  const TVelBookmark outer = rs->Bookmark();
+  EXPECT_EQ(handler.SaveState(*rs), 0);
+  rs->SetFilter(QStringLiteral("name = 'b'"));
+  rs->Last();
+  const TVelBookmark inner = rs->Bookmark();
+  EXPECT_EQ(handler.SaveState(*rs), 1);
+  rs->SetFilter(QString());
+  rs->First();
+  handler.RestoreState(*rs, 1);
+  EXPECT_EQ(rs->Filter(), QStringLiteral("name = 'b'"));
+  EXPECT_EQ(rs->Bookmark(), inner);
+  handler.RestoreState(*rs, 0);
+  EXPECT_EQ(rs->Filter(), QString());
+  EXPECT_EQ(rs->Bookmark(), outer);
+  EXPECT_THROW(handler.RestoreState(*rs, 0), EVelError);
+}
+
+TEST(DataSetHandler, UpdateWhenSetsTheMatchingRows) {
+  TVelDataSetHandler handler;
+  auto rs = Letters();
+  // The new value takes rows out of the condition: none is skipped.
+  handler.UpdateWhen(*rs, QStringLiteral("name"), QStringLiteral("z"), QStringLiteral("name = 'b'"));
+  EXPECT_EQ(handler.GroupBy(*rs, QStringLiteral("name"), QString()), (QStringList{"z", "a", "c"}));
+  EXPECT_EQ(rs->Filter(), QString());
+  handler.UpdateWhen(VarFromRecordset(rs), QStringLiteral("qty"), 0, QString());
+  EXPECT_EQ(rs->ViewSum(rs->FieldIndex(QStringLiteral("qty"))), 0.0);
+  EXPECT_THROW(handler.UpdateWhen(*rs, QStringLiteral("qty"), QStringLiteral("x"), QString()), EVelConvertError);
+  EXPECT_EQ(handler.StateCount(), 0);
+  handler.UpdateWhen(QVariant(), QStringLiteral("qty"), 1, QString());  // nothing
+}
+
+TEST(DropButton, ItemsDefaultsAndWidth) {
+  TVelDropButton button;
+  QStringList fired;
+  button.Set_OnDropDown([&](TVelDropButton*, const QString& caption, int value) { fired << QStringLiteral("%1=%2").arg(caption).arg(value); });
+  QAction* first = button._AddNvItem(QStringLiteral("Excel"), 10);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->objectName(), QStringLiteral("mnuAddFields"));
+  EXPECT_EQ(button._AddNvItem(QStringLiteral("EXCEL"), 11), nullptr);  // capitals ignored
+  QAction* second = button._AddNvItem(QStringLiteral("文本"), 20);
+  EXPECT_EQ(button._ItemCount(), 2);
+  EXPECT_TRUE(button.IsDefaultItem(first));
+  EXPECT_FALSE(button.IsDefaultItem(second));
+  second->trigger();
+  EXPECT_EQ(fired, QStringList{"文本=20"});
+  EXPECT_EQ(button._SepWidth(), 11);
+  EXPECT_THROW(button.Set_SepWidth(-1), EVelError);
+  try {
+    button.Set_SepWidth(-5);
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("SepWidth Value than 0!"));
+  }
+  EXPECT_EQ(button._SepWidth(), 11);
+  // Without a drop part the main part runs the default item.
+  button.Set_SepWidth(0);
+  button.MainButton()->click();
+  EXPECT_EQ(fired, (QStringList{"文本=20", "Excel=10"}));
+  button.Set_Enabled(false);
+  EXPECT_FALSE(button.MainButton()->isEnabled());
+  EXPECT_FALSE(button.DropPart()->isEnabled());
+}
+
+TEST(ThemeManager, ColoursFromBGR) {
+  EXPECT_EQ(VelColorFromBGR(0x0000FF), QColor(255, 0, 0));
+  EXPECT_EQ(VelColorFromBGR(0xC65D21), QColor(0x21, 0x5D, 0xC6));
+  const TVelGroupBarThemeInfo& t = TVelThemeManager::Instance().GroupBarThemeInfo();
+  EXPECT_EQ(t.ItemSelectedColor, QColor(255, 0, 0));
+  EXPECT_EQ(t.ItemHoverColor, QColor(0, 0, 255));
+  TVELDBGrids grid;
+  grid.SetRowColors(Qt::black, Qt::black);
+  TVelThemeManager::Instance().SetGridTheme(&grid);
+  EXPECT_EQ(grid.OddRowColor(), QColor(0xEB, 0xF2, 0xEB));
+  EXPECT_EQ(grid.FooterColor(), QColor(0xC0, 0xDC, 0xC0));
+  QTabWidget pages;
+  TVelThemeManager::Instance().SetPageControlTheme(&pages);
+  EXPECT_TRUE(pages.styleSheet().contains(QStringLiteral("#f09b14")));
+}
+
+TEST(Debugger, MasksSecretsOnScreenAndInTheCopy) {
+  TVelDialogRecorder dialogs;
+  TVelParameters params;
+  params.SetValue(QStringLiteral("用户信息.用户名称"), QStringLiteral("Admin"));
+  params.SetValue(QStringLiteral("用户信息.登录密码"), QStringLiteral("admin1"));
+  params.SetValue(QStringLiteral("db_pwd"), QStringLiteral("s3"));
+  params.SetValue(QStringLiteral("连接"), QStringLiteral("Provider=x;Data Source=a.db;Password=topsecret;User ID=sa"));
+  QString shown, copied;
+  dialogs.QueueModal([&](QObject* dialog) {
+    auto* box = qobject_cast<Tfrm_dbg_message_box*>(dialog);
+    EXPECT_NE(box, nullptr);
+    if (!box) return int(mrCancel);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("信息"));
+    shown = box->Memo()->toPlainText();
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("复制到粘贴板")) b->click();
+    copied = QGuiApplication::clipboard()->text();
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("关闭")) b->click();
+    return int(mrOk);
+  });
+  TVelDebugger::Instance().ShowMessage(params);
+  EXPECT_EQ(dialogs.ModalCount(), 1);
+  EXPECT_TRUE(shown.contains(QStringLiteral("用户信息.用户名称 = Admin"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("用户信息.登录密码 = ******"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("db_pwd = ******"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Password=******;User ID=sa"))) << shown.toStdString();
+  for (const char* secret : {"admin1", "s3", "topsecret"}) {
+    EXPECT_FALSE(shown.contains(QString::fromUtf8(secret))) << secret;
+    EXPECT_FALSE(copied.contains(QString::fromUtf8(secret))) << secret;
+  }
+  EXPECT_EQ(copied, shown);
+  EXPECT_EQ(TVelDebugger::MaskSecrets(QStringLiteral("pwd = abc")), QStringLiteral("pwd = ******"));
+}
+
+TEST(Debugger, WriteLogAppendsLines) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("debug.log"));
+  TVelDebugger::Instance().WriteLog(file, QStringLiteral("第一行"));
+  TVelDebugger::Instance().WriteLog(file, QStringLiteral("second"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("第一行\nsecond\n"));
+  EXPECT_THROW(TVelDebugger::Instance().WriteLog(dir.filePath(QStringLiteral("no/such/dir/x.log")), QStringLiteral("x")), EVelError);
+}
