@@ -1,4 +1,4 @@
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/ado/VelDataSource.h"
 #include "VelTestDialogs.h"

@@ -1,4 +1,4 @@
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelDataSetHandler.h"

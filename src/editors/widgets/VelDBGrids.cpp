@@ -1,7 +1,7 @@
 #include "editors/widgets/VelDBGrids.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "platform/ado/VelDataSource.h"
 #include "platform/dialogs/VelDialogs.h"
 

@@ -1,7 +1,7 @@
 #include "editors/widgets/VelDataSetHandler.h"
 
-#include "core/VelError.h"
-#include "core/VelVariant.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "editors/widgets/VelDebugger.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
-#include "core/VelVariant.h"
+#include "base/VelVariant.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QClipboard>

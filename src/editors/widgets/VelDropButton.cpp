@@ -1,6 +1,6 @@
 #include "editors/widgets/VelDropButton.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

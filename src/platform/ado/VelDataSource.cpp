@@ -1,6 +1,6 @@
 #include "platform/ado/VelDataSource.h"
 
-#include "core/VelError.h"
+#include "base/VelError.h"
 
 void TVelDataSource::SetDataSet(TVelRecordsetPtr dataSet) {
   FDataSet = std::move(dataSet);
