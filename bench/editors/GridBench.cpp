@@ -1,0 +1,421 @@
+// The record grid on 200,000 mixed rows of a SQLite file, beside the
+// physical baseline of the same run:
+//   - opening: the query into a recordset, attached to a grid shown at
+//     1280x800 with a sum and a count footer and a sort marker, the first
+//     page painted, then 20 jumps over the result (the last page included),
+//     each page painted into an image; against a raw sqlite3 scan reading
+//     every column;
+//   - a title-click sort of a text column against SQLite's ORDER BY;
+//   - the filter "name like '%12%' or code like '%12%'" against SQLite's
+//     WHERE with the same LIKE;
+// and, reported beside them, a page painted near the end over one near the
+// start, and the end to end time with the query through the in-process
+// business server (the same kind of rows in the suite's operation log).
+//
+// Every figure is taken over several repetitions; the last benchmark prints
+// the ratios of the medians.
+#include "base/VelVariant.h"
+#include "core/VelParameters.h"
+#include "core/cio_sys_query.h"
+#include "core/cio_sys_system.h"
+#include "dorvane/VelDorvane.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelConnection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 200000;
+constexpr int Repetitions = 5;
+const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+std::map<std::string, std::vector<double>>& Times() {
+  static std::map<std::string, std::vector<double>> times;
+  return times;
+}
+
+double Median(const std::string& name) {
+  std::vector<double> v = Times()[name];
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_editors";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+const char* const Columns = "id, code, name, qty, price, amount, day, remark";
+
+// The table of mixed rows: integers, codes, names, numbers and dates.
+void FillTable(sqlite3* db, const char* create, const char* insert, bool logRows) {
+  sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, insert, -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+  for (int i = 0; i < Rows; ++i) {
+    const QByteArray code = "P" + QByteArray::number(100000 + (i * 7919) % Rows);
+    const QByteArray name = "物料名称 " + QByteArray::number((i * 104729) % 99991);
+    const QByteArray day = QDate(2026, 1, 1).addDays(i % 365).toString(Qt::ISODate).toUtf8();
+    const QByteArray remark = i % 5 ? QByteArray("备注 ") + QByteArray::number(i % 97) : QByteArray();
+    if (logRows) {
+      // sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime
+      sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, "系统", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, "查询", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 5, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 6, "host", -1, SQLITE_STATIC);
+      const QByteArray stamp = day + " 08:00:00";
+      sqlite3_bind_text(st, 7, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_int64(st, 1, i);
+      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 4, i % 1000);
+      sqlite3_bind_double(st, 5, (i % 1000) * 0.25);
+      sqlite3_bind_double(st, 6, (i % 977) * 1.5);
+      sqlite3_bind_text(st, 7, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+      if (remark.isEmpty())
+        sqlite3_bind_null(st, 8);
+      else
+        sqlite3_bind_text(st, 8, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+struct TSuite {
+  QTemporaryDir Dir;
+  QString File = Dir.filePath(QStringLiteral("bench.mdb"));
+  QString ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + File;
+  TSuite() {
+    TVelOpenOptions o;
+    o.CreateFile = true;
+    TVelConnection::Open(ConnectionString, o);
+    sqlite3* db = OpenRaw();
+    FillTable(db,
+              "CREATE TABLE t (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, qty INTEGER, "
+              "price DOUBLE, amount DOUBLE, day DATE, remark TEXT(40) COLLATE NOCASE)",
+              "INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)", false);
+    sqlite3_close(db);
+  }
+  sqlite3* OpenRaw() const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(File.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+  }
+};
+
+TSuite& Suite() {
+  static TSuite s;
+  return s;
+}
+
+// Reads every column of every row the statement gives.
+qint64 RawScan(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  qint64 sum = 0;
+  const int n = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < n; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
+        case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, c)); break;
+        case SQLITE_TEXT: sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0); break;
+        default: break;
+      }
+    }
+  sqlite3_finalize(st);
+  return sum;
+}
+
+void Record(benchmark::State& state, const std::string& name, double seconds) {
+  state.SetIterationTime(seconds);
+  Times()[name].push_back(seconds);
+}
+
+void RunRaw(benchmark::State& state, const std::string& name, const QByteArray& sql) {
+  sqlite3* db = Suite().OpenRaw();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(RawScan(db, sql.constData()));
+    Record(state, name, Seconds(start));
+  }
+  sqlite3_close(db);
+}
+
+// The grid as the benchmark opens it: shown at 1280x800, a count footer on
+// the code, a sum footer on the amount, a sort marker on the quantity.
+std::unique_ptr<TVELDBGrids> MakeGrid() {
+  App();
+  auto grid = std::make_unique<TVELDBGrids>();
+  QVector<TVelGridColumn> columns;
+  for (const char* f : {"id", "code", "name", "qty", "price", "amount", "day", "remark"}) {
+    TVelGridColumn c;
+    c.FieldName = QString::fromLatin1(f);
+    c.Title = c.FieldName;
+    c.Width = 140;
+    columns << c;
+  }
+  columns[1].Footer.ValueType = fvtCount;
+  columns[5].Footer.ValueType = fvtSum;
+  columns[5].DispPrecision = 2;
+  columns[3].SortMarker = smDownEh;
+  grid->SetColumns(columns);
+  grid->resize(1280, 800);
+  grid->show();
+  QApplication::processEvents();
+  return grid;
+}
+
+QImage& Canvas() {
+  static QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  return image;
+}
+
+// Paints what the grid shows now into an image.
+void PaintPage(TVELDBGrids& grid) {
+  QImage& image = Canvas();
+  QPainter p(&image);
+  grid.render(&p);
+}
+
+void ScrollTo(TVELDBGrids& grid, int row) {
+  grid.View()->verticalScrollBar()->setValue(row);
+  QApplication::processEvents();
+}
+
+void BM_RawScan(benchmark::State& state) { RunRaw(state, "raw_scan", QByteArray("SELECT ") + Columns + " FROM t"); }
+
+void BM_GridOpenAndScroll(benchmark::State& state) {
+  auto connection = TVelConnection::Open(Suite().ConnectionString);
+  for (auto _ : state) {
+    auto grid = MakeGrid();
+    const auto start = Clock::now();
+    TVelRecordsetPtr rs = connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"));
+    grid->Set_RecordSet(VarFromRecordset(rs));
+    PaintPage(*grid);
+    const int max = grid->View()->verticalScrollBar()->maximum();
+    for (int k = 1; k <= 20; ++k) {
+      ScrollTo(*grid, int(qint64(max) * k / 20));
+      PaintPage(*grid);
+    }
+    Record(state, "grid_open_scroll", Seconds(start));
+    if (grid->FooterText(1) != QString::number(Rows)) state.SkipWithError("count footer wrong");
+    state.PauseTiming();
+    grid.reset();
+    rs.reset();
+    state.ResumeTiming();
+  }
+}
+
+// A page near the start and one near the end, painted alone.
+void BM_PageStartAndEnd(benchmark::State& state) {
+  auto connection = TVelConnection::Open(Suite().ConnectionString);
+  auto grid = MakeGrid();
+  grid->Set_RecordSet(VarFromRecordset(connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"))));
+  const int max = grid->View()->verticalScrollBar()->maximum();
+  for (auto _ : state) {
+    double start = 0, end = 0;
+    for (int k = 0; k < 20; ++k) {
+      ScrollTo(*grid, 10 + k);
+      auto t = Clock::now();
+      PaintPage(*grid);
+      start += Seconds(t);
+      ScrollTo(*grid, max - 10 - k);
+      t = Clock::now();
+      PaintPage(*grid);
+      end += Seconds(t);
+    }
+    Times()["page_start"].push_back(start / 20);
+    Times()["page_end"].push_back(end / 20);
+    state.SetIterationTime(start + end);
+  }
+}
+
+void BM_RawOrderBy(benchmark::State& state) {
+  RunRaw(state, "raw_order_by", QByteArray("SELECT ") + Columns + " FROM t ORDER BY name");
+}
+
+void BM_GridTitleSort(benchmark::State& state) {
+  auto connection = TVelConnection::Open(Suite().ConnectionString);
+  TVelRecordsetPtr rows = connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"));
+  for (auto _ : state) {
+    auto grid = MakeGrid();
+    grid->SetSortMarker(3, smNoneEh);
+    grid->Set_RecordSet(VarFromRecordset(rows));
+    PaintPage(*grid);
+    const auto start = Clock::now();
+    grid->TitleBtnClick(2);  // name, ascending
+    PaintPage(*grid);
+    Record(state, "grid_title_sort", Seconds(start));
+    if (rows->Sort().trimmed() != QStringLiteral("name ASC")) state.SkipWithError("not sorted");
+    grid->TitleBtnClick(2);
+    grid->TitleBtnClick(2);  // back to no marker
+  }
+}
+
+const char* const LikeWhere = "name like '%12%' or code like '%12%'";
+
+void BM_RawWhereLike(benchmark::State& state) {
+  RunRaw(state, "raw_where_like", QByteArray("SELECT ") + Columns + " FROM t WHERE " + LikeWhere);
+}
+
+void BM_GridFilter(benchmark::State& state) {
+  auto connection = TVelConnection::Open(Suite().ConnectionString);
+  TVelRecordsetPtr rows = connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"));
+  for (auto _ : state) {
+    auto grid = MakeGrid();
+    grid->Set_RecordSet(VarFromRecordset(rows));
+    PaintPage(*grid);
+    const auto start = Clock::now();
+    grid->Set_Filter(QString::fromLatin1(LikeWhere));
+    grid->Set_Filtered(true);
+    PaintPage(*grid);
+    Record(state, "grid_filter", Seconds(start));
+    grid->Set_Filtered(false);
+  }
+}
+
+// ---- through the business server ------------------------------------
+
+struct TServerSuite {
+  QTemporaryDir Dir;
+  QVariant Global;
+  QString SuiteFile;
+  TServerSuite() {
+    const QString run = Dir.path() + QLatin1Char('/');
+    // The staged suite folder holds the suite file and its settings.
+    const QString account = run + QStringLiteral("Account");
+    QDir().mkpath(account);
+    for (const QFileInfo& fi : QDir(kStage + QStringLiteral("/Account")).entryInfoList(QDir::Files)) {
+      QFile::copy(fi.absoluteFilePath(), account + QLatin1Char('/') + fi.fileName());
+      if (fi.suffix() == QLatin1String("mdb")) SuiteFile = account + QLatin1Char('/') + fi.fileName();
+    }
+    if (SuiteFile.isEmpty()) qFatal("no staged demo suite in %s", qPrintable(kStage));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    FillTable(db, "SELECT 1",
+              "INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime) VALUES (?, ?, ?, ?, ?, ?, ?)", true);
+    sqlite3_close(db);
+    VelDorvane::InstallLocal(run);
+    TVelParameters g, session;
+    g.SetValue(QStringLiteral("帐套信息.帐套名称"), QStringLiteral("试用帐套"));
+    g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
+    session.SetValue(QStringLiteral("UserCode"), QStringLiteral("Admin"));
+    session.SetValue(QStringLiteral("Password"), QStringLiteral("admin1"));
+    Tcio_sys_system proxy{QString()};
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    if (proxy.Login(g.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1)
+      qFatal("log-on failed: %s", qPrintable(rststr));
+    g.AddParamstr(rstrs);
+    Global = g.Str();
+  }
+};
+
+TServerSuite& ServerSuite() {
+  static TServerSuite s;
+  return s;
+}
+
+void BM_RawLogScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(ServerSuite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(RawScan(db, "SELECT * FROM sys_log"));
+    Record(state, "raw_log_scan", Seconds(start));
+  }
+  sqlite3_close(db);
+}
+
+void BM_EndToEndThroughServer(benchmark::State& state) {
+  const QVariant global = ServerSuite().Global;
+  for (auto _ : state) {
+    auto grid = MakeGrid();
+    grid->SetColumns({});
+    grid->SetFrozenCols(0);
+    const auto start = Clock::now();
+    Tcio_sys_query proxy{QString()};
+    TVelParameters session;
+    session.SetValue(QStringLiteral("sqlstr"), QStringLiteral("SELECT * FROM sys_log"));
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    if (proxy.QueryBySQL(global, QVariant(), session.Str(), rstno, rststr, rstrs) != 1) {
+      state.SkipWithError(qPrintable(rststr));
+      break;
+    }
+    grid->Set_RecordSet(rstrs);
+    PaintPage(*grid);
+    Record(state, "end_to_end", Seconds(start));
+    if (grid->_RowCount() < Rows) state.SkipWithError("rows missing");
+  }
+}
+
+void BM_Report(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  auto ratio = [](const char* ours, const char* base) { return Median(base) > 0 ? Median(ours) / Median(base) : 0; };
+  std::printf("\nmedians of %d repetitions (ms): raw scan %.1f, grid open+scroll %.1f, raw ORDER BY %.1f, title sort %.1f, "
+              "raw WHERE LIKE %.1f, grid filter %.1f, page start %.2f, page end %.2f, raw log scan %.1f, end to end %.1f\n",
+              Repetitions, Median("raw_scan") * 1e3, Median("grid_open_scroll") * 1e3, Median("raw_order_by") * 1e3,
+              Median("grid_title_sort") * 1e3, Median("raw_where_like") * 1e3, Median("grid_filter") * 1e3,
+              Median("page_start") * 1e3, Median("page_end") * 1e3, Median("raw_log_scan") * 1e3, Median("end_to_end") * 1e3);
+  std::printf("open+scroll / raw scan      = %.2f (goal <= 2)\n", ratio("grid_open_scroll", "raw_scan"));
+  std::printf("title sort / ORDER BY       = %.2f (goal <= 2)\n", ratio("grid_title_sort", "raw_order_by"));
+  std::printf("filter / WHERE LIKE         = %.2f (goal <= 2)\n", ratio("grid_filter", "raw_where_like"));
+  std::printf("page near end / near start  = %.2f (about 1)\n", ratio("page_end", "page_start"));
+  std::printf("end to end / raw log scan   = %.2f (reported)\n\n", ratio("end_to_end", "raw_log_scan"));
+  state.counters["open_scroll_ratio"] = ratio("grid_open_scroll", "raw_scan");
+  state.counters["sort_ratio"] = ratio("grid_title_sort", "raw_order_by");
+  state.counters["filter_ratio"] = ratio("grid_filter", "raw_where_like");
+  state.counters["page_end_over_start"] = ratio("page_end", "page_start");
+}
+
+}  // namespace
+
+#define VEL_GRID_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
+VEL_GRID_BENCH(BM_RawScan);
+VEL_GRID_BENCH(BM_GridOpenAndScroll);
+VEL_GRID_BENCH(BM_PageStartAndEnd);
+VEL_GRID_BENCH(BM_RawOrderBy);
+VEL_GRID_BENCH(BM_GridTitleSort);
+VEL_GRID_BENCH(BM_RawWhereLike);
+VEL_GRID_BENCH(BM_GridFilter);
+VEL_GRID_BENCH(BM_RawLogScan);
+VEL_GRID_BENCH(BM_EndToEndThroughServer);
+BENCHMARK(BM_Report)->Iterations(1);

@@ -1,0 +1,95 @@
+#include "base/VelError.h"
+#include "base/VelVariant.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows (code text, qty integer, price float, ok yes/no, big integer).
+TVelRecordsetPtr Rows() {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 10, true);
+  rs->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  rs->AddField(QStringLiteral("price"), TVelFieldType::ftFloat);
+  rs->AddField(QStringLiteral("ok"), TVelFieldType::ftBoolean);
+  rs->AddField(QStringLiteral("big"), TVelFieldType::ftLargeint);
+  rs->AppendRecord({QStringLiteral("b"), 3, 1.5, true, 10});
+  rs->AppendRecord({QStringLiteral("a"), QVariant(), 2.25, false, 20});
+  rs->AppendRecord({QString(), 7, QVariant(), true, 30});
+  rs->First();
+  return rs;
+}
+
+}  // namespace
+
+TEST(RecordsetViewCells, SumAndCountOverTheView) {
+  auto rs = Rows();
+  int count = -1;
+  EXPECT_EQ(rs->ViewSum(1, &count), 10.0);
+  EXPECT_EQ(count, 2);  // the Null cell is not counted
+  EXPECT_EQ(rs->ViewSum(2, &count), 3.75);
+  EXPECT_EQ(rs->ViewSum(3, &count), 2.0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(rs->ViewSum(4), 60.0);
+  rs->SetFilter(QStringLiteral("big > 15"));
+  EXPECT_EQ(rs->ViewSum(1, &count), 7.0);
+  EXPECT_EQ(count, 1);
+  EXPECT_THROW(rs->ViewSum(7), EVelError);
+}
+
+TEST(RecordsetViewCells, FieldAddedToFilledRows) {
+  auto rs = Rows();
+  const int tick = rs->AddFilledField(QStringLiteral("selectcol"), TVelFieldType::ftBoolean, 0, false);
+  EXPECT_EQ(tick, 5);
+  for (int v = 0; v < rs->RecordCount(); ++v) EXPECT_EQ(rs->ValueAt(v, tick), QVariant(false)) << v;
+  const int note = rs->AddFilledField(QStringLiteral("note"), TVelFieldType::ftWideString, 20, QVariant());
+  EXPECT_TRUE(VarIsNull(rs->ValueAt(2, note)));
+  EXPECT_THROW(rs->AddFilledField(QStringLiteral("NOTE"), TVelFieldType::ftInteger, 0, 1), EVelError);
+  EXPECT_THROW(rs->AddFilledField(QStringLiteral("n"), TVelFieldType::ftInteger, 0, QStringLiteral("x")), EVelConvertError);
+  // The new fields travel with the rest.
+  auto back = TVelRecordset::LoadFromBytes(rs->SaveToBytes());
+  EXPECT_EQ(back->FieldNames(), rs->FieldNames());
+  rs->SetCellValue(1, tick, true);
+  EXPECT_EQ(rs->ValueAt(1, tick), QVariant(true));
+  rs->Append();
+  rs->SetValue(QStringLiteral("code"), QStringLiteral("z"));
+  rs->Post();
+  EXPECT_TRUE(VarIsNull(rs->Value(tick)));
+}
+
+TEST(RecordsetViewCells, CellWritesAndRequiredFlag) {
+  auto rs = Rows();
+  EXPECT_THROW(rs->SetCellValue(0, 0, QVariant()), EVelError);  // code is required
+  rs->SetFieldRequired(0, false);
+  rs->SetCellValue(0, 0, QVariant());
+  EXPECT_TRUE(rs->IsNullAt(0, 0));
+  rs->SetSort(QStringLiteral("qty DESC"));
+  rs->SetCellValue(0, 1, 1);  // the view keeps its order until the next sort
+  EXPECT_EQ(rs->FloatAt(0, 1), 1.0);
+  EXPECT_THROW(rs->SetCellValue(0, 1, QStringLiteral("x")), EVelConvertError);
+  EXPECT_THROW(rs->SetCellValue(5, 1, 1), EVelError);
+  rs->Edit();
+  EXPECT_THROW(rs->SetCellValue(0, 1, 2), EVelError);  // not while editing
+  rs->Cancel();
+}
+
+TEST(RecordsetViewCells, LikeFiltersWithAndWithoutWildcardsInside) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("name"), TVelFieldType::ftWideString, 20);
+  rs->AddField(QStringLiteral("n"), TVelFieldType::ftInteger);
+  for (const char* t : {"Abc12x", "12abc", "xx12", "ab", "a_c", "AB12"}) rs->AppendRecord({QString::fromUtf8(t), 12});
+  rs->AppendRecord({QVariant(), 5});
+  const struct {
+    const char* filter;
+    int count;
+  } cases[] = {
+      {"name like '%12%'", 4}, {"name like '12%'", 1},   {"name like '%12'", 2},     {"name like 'ab'", 1},
+      {"name like 'AB'", 1},   {"name like 'a_c'", 1},   {"name like '%b_2%'", 1},  {"name not like '%12%'", 2},
+      {"n like '1%'", 6},      {"name like '*12*'", 4},  {"name like '%'", 6},
+  };
+  for (const auto& c : cases) {
+    rs->SetFilter(QString::fromUtf8(c.filter));
+    EXPECT_EQ(rs->RecordCount(), c.count) << c.filter;
+  }
+}
