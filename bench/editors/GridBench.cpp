@@ -75,8 +75,10 @@ const char* const Columns = "id, code, name, qty, price, amount, day, remark";
 
 // The table of mixed rows: integers, codes, names, numbers and dates.
 void FillTable(sqlite3* db, const char* create, const char* insert, bool logRows) {
-  sqlite3_exec(db, create, nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(db, create, nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, insert, -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
   for (int i = 0; i < Rows; ++i) {
@@ -107,11 +109,11 @@ void FillTable(sqlite3* db, const char* create, const char* insert, bool logRows
       else
         sqlite3_bind_text(st, 8, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
     }
-    sqlite3_step(st);
+    if (sqlite3_step(st) != SQLITE_DONE) qFatal("%s", sqlite3_errmsg(db));
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
 }
 
 struct TSuite {
