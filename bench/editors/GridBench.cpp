@@ -121,10 +121,8 @@ struct TSuite {
   QString File = Dir.filePath(QStringLiteral("bench.mdb"));
   QString ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + File;
   TSuite() {
-    TVelOpenOptions o;
-    o.CreateFile = true;
-    TVelConnection::Open(ConnectionString, o);
-    sqlite3* db = OpenRaw();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(File.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     FillTable(db,
               "CREATE TABLE t (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, qty INTEGER, "
               "price DOUBLE, amount DOUBLE, day DATE, remark TEXT(40) COLLATE NOCASE)",
