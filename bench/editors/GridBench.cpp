@@ -73,47 +73,23 @@ QApplication& App() {
 
 const char* const Columns = "id, code, name, qty, price, amount, day, remark";
 
-// The table of mixed rows: integers, codes, names, numbers and dates.
-void FillTable(sqlite3* db, const char* create, const char* insert, bool logRows) {
-  sqlite3_busy_timeout(db, 10000);
-  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-  if (sqlite3_exec(db, create, nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
-  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, insert, -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+// The table of mixed rows: integers, codes, names, numbers and dates (or,
+// in a suite, operation log lines of the same kinds of values).
+void FillTable(TVelConnection& c, const QString& create, const QString& insert, bool logRows) {
+  if (!create.isEmpty()) c.ExecuteNative(create);
+  TVelTransaction tr(c);
   for (int i = 0; i < Rows; ++i) {
-    const QByteArray code = "P" + QByteArray::number(100000 + (i * 7919) % Rows);
-    const QByteArray name = "物料名称 " + QByteArray::number((i * 104729) % 99991);
-    const QByteArray day = QDate(2026, 1, 1).addDays(i % 365).toString(Qt::ISODate).toUtf8();
-    const QByteArray remark = i % 5 ? QByteArray("备注 ") + QByteArray::number(i % 97) : QByteArray();
-    if (logRows) {
-      // sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime
-      sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, "系统", -1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 4, "查询", -1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 5, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 6, "host", -1, SQLITE_STATIC);
-      const QByteArray stamp = day + " 08:00:00";
-      sqlite3_bind_text(st, 7, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
-    } else {
-      sqlite3_bind_int64(st, 1, i);
-      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int(st, 4, i % 1000);
-      sqlite3_bind_double(st, 5, (i % 1000) * 0.25);
-      sqlite3_bind_double(st, 6, (i % 977) * 1.5);
-      sqlite3_bind_text(st, 7, day.constData(), int(day.size()), SQLITE_TRANSIENT);
-      if (remark.isEmpty())
-        sqlite3_bind_null(st, 8);
-      else
-        sqlite3_bind_text(st, 8, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
-    }
-    if (sqlite3_step(st) != SQLITE_DONE) qFatal("%s", sqlite3_errmsg(db));
-    sqlite3_reset(st);
+    const QString code = QStringLiteral("P%1").arg(100000 + (qint64(i) * 7919) % Rows);
+    const QString name = QStringLiteral("物料名称 %1").arg((qint64(i) * 104729) % 99991);
+    const QString day = QDate(2026, 1, 1).addDays(i % 365).toString(Qt::ISODate);
+    const QVariant remark = i % 5 ? QVariant(QStringLiteral("备注 %1").arg(i % 97)) : QVariant();
+    if (logRows)
+      c.ExecuteNative(insert, {code, QStringLiteral("系统"), name, QStringLiteral("查询"), remark, QStringLiteral("host"),
+                               day + QStringLiteral(" 08:00:00")});
+    else
+      c.ExecuteNative(insert, {i, code, name, i % 1000, (i % 1000) * 0.25, (i % 977) * 1.5, day, remark});
   }
-  sqlite3_finalize(st);
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+  tr.Commit();
 }
 
 struct TSuite {
@@ -121,13 +97,13 @@ struct TSuite {
   QString File = Dir.filePath(QStringLiteral("bench.mdb"));
   QString ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + File;
   TSuite() {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(File.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    FillTable(db,
-              "CREATE TABLE t (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, qty INTEGER, "
-              "price DOUBLE, amount DOUBLE, day DATE, remark TEXT(40) COLLATE NOCASE)",
-              "INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)", false);
-    sqlite3_close(db);
+    TVelOpenOptions o;
+    o.CreateFile = true;
+    auto c = TVelConnection::Open(ConnectionString, o);
+    FillTable(*c,
+              QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, "
+                             "qty INTEGER, price DOUBLE, amount DOUBLE, day DATE, remark TEXT(40) COLLATE NOCASE)"),
+              QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), false);
   }
   sqlite3* OpenRaw() const {
     sqlite3* db = nullptr;
@@ -324,11 +300,13 @@ struct TServerSuite {
       if (fi.suffix() == QLatin1String("mdb")) SuiteFile = account + QLatin1Char('/') + fi.fileName();
     }
     if (SuiteFile.isEmpty()) qFatal("no staged demo suite in %s", qPrintable(kStage));
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    FillTable(db, "SELECT 1",
-              "INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime) VALUES (?, ?, ?, ?, ?, ?, ?)", true);
-    sqlite3_close(db);
+    {
+      auto c = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SuiteFile);
+      FillTable(*c, QString(),
+                QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                true);
+    }
     VelDorvane::InstallLocal(run);
     TVelParameters g, session;
     g.SetValue(QStringLiteral("帐套信息.帐套名称"), QStringLiteral("试用帐套"));
