@@ -13,7 +13,7 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelFunctionManager.h"
-#include "runtime/widgets/VelRecordsetModel.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QApplication>
@@ -53,19 +53,19 @@ const TDemoFunction kDemoFunctions[] = {
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
   QStringList cells;
-  TVelRecordsetModel* model = window.Model();
+  TVelGridModel* model = window.Grid()->Model();
   for (int r = 0; r < model->rowCount(); ++r)
     for (int c = 0; c < model->columnCount(); ++c)
-      if (!window.Grid()->isColumnHidden(c)) cells << model->data(model->index(r, c), Qt::DisplayRole).toString();
+      if (!window.Grid()->View()->isColumnHidden(c)) cells << model->data(model->index(r, c), Qt::DisplayRole).toString();
   return cells;
 }
 
 QStringList ShownHeaders(Tfrm_sys_maintain& window) {
   QStringList out;
-  QHeaderView* header = window.Grid()->horizontalHeader();
+  QHeaderView* header = window.Grid()->View()->horizontalHeader();
   for (int v = 0; v < header->count(); ++v) {
     const int column = header->logicalIndex(v);
-    if (!header->isSectionHidden(column)) out << window.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (!header->isSectionHidden(column)) out << window.Grid()->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
   return out;
 }
@@ -96,7 +96,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     ASSERT_EQ(forms.size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
     auto* window = dynamic_cast<Tfrm_sys_maintain*>(forms.front());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Model()->rowCount(), t.rows);
+    EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
