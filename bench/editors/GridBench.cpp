@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -292,12 +293,15 @@ struct TServerSuite {
   QString SuiteFile;
   TServerSuite() {
     const QString run = Dir.path() + QLatin1Char('/');
-    // The staged suite folder holds the suite file and its settings.
-    const QString account = run + QStringLiteral("Account");
-    QDir().mkpath(account);
-    for (const QFileInfo& fi : QDir(kStage + QStringLiteral("/Account")).entryInfoList(QDir::Files)) {
-      QFile::copy(fi.absoluteFilePath(), account + QLatin1Char('/') + fi.fileName());
-      if (fi.suffix() == QLatin1String("mdb")) SuiteFile = account + QLatin1Char('/') + fi.fileName();
+    // The staged suites, each in its folder with its settings.
+    const QString from = kStage + QStringLiteral("/Account");
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString to = run + QStringLiteral("Account/") + QDir(from).relativeFilePath(file);
+      QDir().mkpath(QFileInfo(to).path());
+      QFile::copy(file, to);
+      if (to.endsWith(QLatin1String(".mdb"))) SuiteFile = to;
     }
     if (SuiteFile.isEmpty()) qFatal("no staged demo suite in %s", qPrintable(kStage));
     {

@@ -1,6 +1,7 @@
 // The tree with columns and coloured cells.
 #include "editors/widgets/VelTreeListView.h"
 
+#include <QLayout>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
