@@ -303,6 +303,9 @@ TEST_F(DBGridsTest, TitleClicksSortWithSeveralMarkers) {
   auto next = Items(3);
   FGrid->Set_RecordSet(VarFromRecordset(next));
   EXPECT_EQ(next->Sort(), QStringLiteral("code ASC "));
+  // Back to one column per field while markers are set.
+  FGrid->SetColumns({});
+  EXPECT_EQ(FGrid->Model()->columnCount(), 5);  // the fields, with the ticks added before
   // The title paints (markers and all) without trouble.
   QImage image(FGrid->size(), QImage::Format_ARGB32);
   FGrid->render(&image);

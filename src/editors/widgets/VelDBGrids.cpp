@@ -708,6 +708,7 @@ void TVelDBGridEh::DefaultColumns() {
   QHash<QString, TVelSortMarker> markers;
   QStringList order;
   for (const int c : std::as_const(FSortOrder)) {
+    if (c < 0 || c >= FColumns.size()) continue;  // markers of columns just replaced
     markers.insert(FColumns[c].FieldName.toLower(), FColumns[c].SortMarker);
     order << FColumns[c].FieldName.toLower();
   }
