@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/schema/VelSuiteSchema.h"
@@ -101,58 +102,9 @@ TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
   return c.AnswerQuery(sql);
 }
 
-// The FROM ... part of a statement at its top level, without ORDER BY.
-QString FromPart(const QString& sql, bool access) {
-  const QVector<TVelSqlToken> t = VelSqlTokenize(sql, access);
-  int depth = 0, from = -1, end = t.size();
-  for (int i = 0; i < t.size(); ++i) {
-    if (t[i].IsSymbol("(")) ++depth;
-    if (t[i].IsSymbol(")")) --depth;
-    if (depth != 0) continue;
-    if (from < 0 && t[i].Is("from")) from = i;
-    if (from >= 0 && t[i].Is("order")) {
-      end = i;
-      break;
-    }
-  }
-  if (from < 0) throw EVelError(S("数据定义的 SQL 语句没有 FROM 子句，不能进行统计。"));
-  QString out;
-  for (int i = from; i < end; ++i) out += t[i].text;
-  return out;
-}
-
-// The select list names the data object's columns as "<data name>.<field>".
-QString DataNameToTable(const QString& text, const TVelDataDesign& d, bool access) {
-  if (d.Name.compare(d.TableName, Qt::CaseInsensitive) == 0 || d.TableName.isEmpty()) return text;
-  const QVector<TVelSqlToken> t = VelSqlTokenize(text, access);
-  QString out;
-  for (int i = 0; i < t.size(); ++i) {
-    const bool qualifier = t[i].kind == TVelSqlToken::Word && t[i].text.compare(d.Name, Qt::CaseInsensitive) == 0 &&
-                           i + 1 < t.size() && t[i + 1].IsSymbol(".");
-    out += qualifier ? d.TableName : t[i].text;
-  }
-  return out;
-}
-
+// "统计" reads through the data object's one read path.
 TVelRecordsetPtr Statistics(TVelCallContext& c, const TVelParameters& record) {
-  const TQueryParts q = QueryParts(c);
-  const TVelTableCheck tables = VelDataTables::ReadableTableCheck(c);
-  const bool access = !c.IsPostgreSQL();
-  const QString group = VelSqlGuard::CheckExpressionList(c.SessionText(S("groupby_fields")), S("分组字段"), tables, access);
-  if (group.isEmpty()) throw EVelError(S("没有定义分析维度，不能完成本次分析。"));
-  const QString summary = VelSqlGuard::CheckExpressionList(c.SessionText(S("summary_fields")), S("统计字段"), tables, access);
-  if (summary.isEmpty()) throw EVelError(S("没有定义统计字段，不能完成本次分析。"));
-  QString from;
-  if (!q.Design.SqlString.trimmed().isEmpty()) {
-    from = FromPart(q.Design.SqlString, access);
-    if (!from.contains(S("$wherestr"), Qt::CaseInsensitive)) from += S(" $wherestr");
-  } else {
-    VelDataTables::RequireTable(c, q.Design.TableName);
-    from = S("FROM %1 $wherestr").arg(q.Design.TableName);
-  }
-  const QString sql = S("SELECT %1 %2 GROUP BY %3 $havingstr")
-                          .arg(DataNameToTable(summary, q.Design, access), from, DataNameToTable(group, q.Design, access));
-  return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q.Where, q.Having));
+  return TVelDataObjectQuery(c, record).Statistics();
 }
 
 // The table a call reads or changes: designed, present, and reachable by

@@ -1,6 +1,7 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelSysData.h"
@@ -216,11 +217,11 @@ QVector<TVelMethodDef> TVelSysQuery::Methods() {
   return {VelMethod("ExecSQL", ExecSQL, ulAdmin),
           VelMethod("QueryBySQL", QueryBySQL),
           VelMethod("RecursiveQuery", RecursiveQuery),
-          VelMethod("IncreaseQuery", {}),
+          VelMethod("IncreaseQuery", VelGroupedQueries::IncreaseQuery),
           VelMethod("DataMining", {}),
           VelMethod("QueryByData", QueryByData, ulDesign),
-          VelMethod("AdvancedQuery", {}),
-          VelMethod("PivotQuery", {}),
+          VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery),
+          VelMethod("PivotQuery", VelGroupedQueries::PivotQuery),
           VelMethod("CaptureQuery", {}),
           VelMethod("HBAnalyse", {}),
           VelMethod("TBAnalyse", {})};

@@ -6,6 +6,7 @@
 #include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "dorvane/schema/VelFunctionLinks.h"
+#include "dorvane/schema/VelSeedGenerator.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
@@ -154,6 +155,8 @@ void ApplySeed(TVelConnection& connection, const QByteArray& seedJson) {
       }
     }
   }
+  const QJsonObject generated = root.value(QStringLiteral("generated")).toObject();
+  for (auto it = generated.begin(); it != generated.end(); ++it) VelSeedGenerator::Generate(connection, it.key(), it.value().toObject());
   for (const QJsonValue& u : root.value(QStringLiteral("users")).toArray()) {
     QVariantMap cols = u.toObject().toVariantMap();
     const QString password = cols.take(QStringLiteral("password")).toString();

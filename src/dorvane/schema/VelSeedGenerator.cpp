@@ -1,0 +1,100 @@
+#include "dorvane/schema/VelSeedGenerator.h"
+
+#include "base/VelClock.h"
+#include "base/VelError.h"
+#include "core/VelTableSchema.h"
+#include "dorvane/schema/VelDesignedTables.h"
+#include "platform/ado/VelConnection.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVector>
+#include <cmath>
+
+namespace VelSeedGeneratorImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A small fixed generator (64-bit linear congruential, high bits used): the
+// same seed gives the same rows on every machine and library.
+class TSequence {
+public:
+  explicit TSequence(quint64 seed) : FState(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  quint32 Next() {
+    FState = FState * 6364136223846793005ULL + 1442695040888963407ULL;
+    return quint32(FState >> 33);
+  }
+  int Below(int n) { return n <= 0 ? 0 : int(Next() % quint32(n)); }
+
+private:
+  quint64 FState;
+};
+
+QString TopLevel(const QString& path) { return path.section(QLatin1Char('\\'), 0, 0); }
+
+struct TParty {
+  QString Code, Name, Group;
+  double Price = 0;
+};
+
+QVector<TParty> Parties(TVelConnection& c, const QString& sql) {
+  QVector<TParty> out;
+  TVelRecordsetPtr rs = c.QueryNative(sql);
+  for (rs->First(); !rs->Eof(); rs->Next())
+    out << TParty{rs->AsString(0), rs->AsString(1), TopLevel(rs->AsString(2)), rs->FieldCount() > 3 ? rs->Value(3).toDouble() : 0};
+  return out;
+}
+
+// Sales facts of the suite's customers and products: sale date, region
+// and category (the top levels of the customer's area and the product's
+// category), salesman (dictionary 业务员), customer, product, quantity,
+// price and amount.
+void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
+  const QVector<TParty> customers = Parties(c, S("SELECT sCode, sName, sArea FROM bas_customer ORDER BY sCode"));
+  const QVector<TParty> products = Parties(c, S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
+  QStringList salesmen;
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT sValue FROM sys_datadic_desc WHERE sDataDicName = ? ORDER BY orderno, rid"), {S("业务员")});
+  for (rs->First(); !rs->Eof(); rs->Next()) salesmen << rs->AsString(0);
+  if (customers.isEmpty() || products.isEmpty() || salesmen.isEmpty())
+    throw EVelError(S("生成销售流水需要客户、商品和业务员字典。"));
+  const int rows = spec.value(S("rows")).toInt(1000);
+  const int back = spec.value(S("daysBack")).toInt(365), ahead = spec.value(S("daysAhead")).toInt(0);
+  TSequence seq(quint64(spec.value(S("seed")).toInteger(1)));
+  const QDate today = VelToday();
+  const QString stamp = today.toString(Qt::ISODate);
+  for (int i = 0; i < rows; ++i) {
+    const TParty& customer = customers[seq.Below(customers.size())];
+    const TParty& product = products[seq.Below(products.size())];
+    const int qty = 1 + seq.Below(product.Price > 100 ? 5 : 60);
+    // Agreed prices vary a little around the list price.
+    const double price = std::round(product.Price * (90 + seq.Below(21))) / 100.0;
+    const QDate day = today.addDays(-back + seq.Below(back + ahead + 1));
+    VelDesignedTables::InsertRow(c, schema,
+                                 {{S("rid"), i + 1},
+                                  {S("dSaleDate"), day.toString(Qt::ISODate)},
+                                  {S("sRegion"), customer.Group},
+                                  {S("sCategory"), product.Group},
+                                  {S("sSalesman"), salesmen[seq.Below(salesmen.size())]},
+                                  {S("sCustomerCode"), customer.Code},
+                                  {S("sCustomerName"), customer.Name},
+                                  {S("sProductCode"), product.Code},
+                                  {S("sProductName"), product.Name},
+                                  {S("nQty"), qty},
+                                  {S("nPrice"), price},
+                                  {S("nAmount"), std::round(qty * price * 100.0) / 100.0},
+                                  {S("hCreater"), S("系统管理员")},
+                                  {S("hCDate"), stamp}});
+  }
+}
+
+}  // namespace VelSeedGeneratorImpl
+
+void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
+  using namespace VelSeedGeneratorImpl;
+  const std::unique_ptr<TVelTableSchema> schema = VelDesignedTables::DesignedSchema(connection, table);
+  if (!schema) throw EVelError(S("种子数据中要生成的表 %1 没有数据定义。").arg(table));
+  VelDesignedTables::EnsureTable(connection, table);
+  const QString generator = spec.value(S("generator")).toString();
+  if (generator == S("销售流水")) return SalesFacts(connection, *schema, spec);
+  throw EVelError(S("种子数据中表 %1 的生成方式“%2”不可识别。").arg(table, generator));
+}
