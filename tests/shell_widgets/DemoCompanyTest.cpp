@@ -9,7 +9,9 @@
 #include "VelTestDialogs.h"
 #include "core/VelClassRegistry.h"
 #include "base/VelClock.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_data.h"
+#include "core/cio_sys_query.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -264,6 +266,61 @@ TEST_P(DemoCompanyEngineTest, ConfirmIsRefusedForTheDemoUserAndDoneForAdmin) {
   EXPECT_EQ(Confirm(admin, "审核", rid), SU("只有“1-编制”状态的订单才能审核。"));
   EXPECT_EQ(Confirm(admin, "反审核", rid), QString());
   EXPECT_EQ(Status(rid), SU("1-编制"));
+}
+
+// The generated sales facts of 经营分析 answer the grouped queries for the
+// demo user: the pivot's totals are the sums of their details and of the
+// table, the statistics and the spread by region agree with it.
+TEST_P(DemoCompanyEngineTest, SalesFactsAnswerTheGroupedQueries) {
+  const QVariant demo = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  TVelParameters g(demo);
+  g.SetValue(SU("功能信息.功能名称"), SU("经营分析-销售流水"));
+  g.SetValue(SU("数据信息.数据名称"), SU("ana_sales"));
+  g.SetValue(SU("数据信息.表名"), SU("ana_sales"));
+  auto call = [&](const char* method, const TVelParameters& s) {
+    Tcio_sys_query proxy{QString()};
+    proxy.SetSilenceMode(true);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    const int ok = proxy.InvokeMethodByName(SU(method), g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs);
+    EXPECT_EQ(ok, 1) << method << ": " << rststr.toStdString();
+    return VarToRecordset(rstrs);
+  };
+  const double total = Conn().QueryValue(SU("SELECT SUM(nAmount) FROM ana_sales")).toDouble();
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM ana_sales")).toInt(), 3000);
+
+  TVelRecordsetPtr pivot = call("PivotQuery", TVelParameters());
+  ASSERT_TRUE(pivot);
+  EXPECT_EQ(pivot->RecordCount(), 4);  // one row per salesman
+  double sum = 0;
+  for (pivot->First(); !pivot->Eof(); pivot->Next()) {
+    for (const char* region : {"华东", "华南", "华北", "西南"}) {
+      const QString head = SU("ana_sales_nAmount___%1_").arg(SU(region));
+      const double detail = pivot->Value(head + SU("办公用品")).toDouble() + pivot->Value(head + SU("办公设备")).toDouble();
+      EXPECT_NEAR(pivot->Value(head + SU("合计")).toDouble(), detail, 0.01) << region;
+      sum += detail;
+    }
+  }
+  EXPECT_NEAR(sum, total, 0.01);
+
+  TVelParameters s;
+  s.SetValue(SU("查询选项.GroupBy字段"), SU("ana_sales_sSalesman"));
+  s.SetValue(SU("查询选项.多栏展开基准字段"), SU("ana_sales_sRegion"));
+  TVelRecordsetPtr advanced = call("AdvancedQuery", s);
+  ASSERT_TRUE(advanced);
+  sum = 0;
+  for (advanced->First(); !advanced->Eof(); advanced->Next())
+    for (const char* region : {"华东", "华南", "华北", "西南"}) sum += advanced->Value(SU("ana_sales_nAmount_%1").arg(SU(region))).toDouble();
+  EXPECT_NEAR(sum, total, 0.01);
+
+  TVelParameters ahead;
+  ahead.SetValue(SU("IncreaseQuery_BeginDate"), VelToday().toString(SU("yyyy-MM-dd")));
+  ahead.SetValue(SU("IncreaseQuery_Interval"), 30);
+  TVelRecordsetPtr increase = call("IncreaseQuery", ahead);
+  ASSERT_TRUE(increase);
+  EXPECT_TRUE(increase->HasField(SU("ana_sales_nAmount_%1").arg(VelToday().addDays(29).toString(SU("yyyy-MM-dd")))));
 }
 
 VEL_INSTANTIATE_DB_TEST(DemoCompanyEngineTest);
