@@ -1,6 +1,7 @@
 // The system, user and format objects of the business server on both
 // engines: log-on and sessions, rights, catalogue, scripts, backup.
 #include "DorvaneFixture.h"
+#include "base/VelVariant.h"
 
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
