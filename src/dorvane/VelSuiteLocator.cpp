@@ -25,6 +25,9 @@ QString UnknownSuite(const QString& name) {
 
 namespace VelSuiteLocator {
 
+QString InstalledProductCode() { return QStringLiteral("Velmor"); }
+
+
 bool ReadSuiteFolder(const QString& folder, TVelSuiteInfo& suite) {
   const QString ini = QDir(folder).filePath(QStringLiteral("config.ini"));
   if (!QFileInfo::exists(ini)) return false;

@@ -26,6 +26,13 @@ struct TVelSuiteInfo {
   TVelOpenOptions OpenOptions;  // a PostgreSQL password from the server's own settings
 };
 
+namespace VelSuiteLocator {
+// The product code of this installation: it names the template suite file
+// (<program folder>/<code>.mdb) and fills "[productcode]" when a call
+// names none. Known before anybody has logged on.
+QString InstalledProductCode();
+}  // namespace VelSuiteLocator
+
 class IVelSuiteLocator {
 public:
   virtual ~IVelSuiteLocator() = default;
@@ -46,7 +53,7 @@ using TVelSuiteLocatorPtr = std::shared_ptr<IVelSuiteLocator>;
 // Local suites below <programFolder>/Account.
 class TVelLocalSuiteLocator : public IVelSuiteLocator {
 public:
-  explicit TVelLocalSuiteLocator(QString programFolder, QString productCode = QStringLiteral("Velmor"));
+  explicit TVelLocalSuiteLocator(QString programFolder, QString productCode = VelSuiteLocator::InstalledProductCode());
   TVelSuiteInfo Resolve(const TVelParameters& global) const override;
   QVector<TVelSuiteInfo> List() const override;
   QString ServerFolder() const override { return FFolder; }
@@ -60,7 +67,7 @@ private:
 // The one suite a velmor-server serves.
 class TVelFixedSuiteLocator : public IVelSuiteLocator {
 public:
-  TVelFixedSuiteLocator(TVelSuiteInfo suite, QString programFolder, QString productCode = QStringLiteral("Velmor"));
+  TVelFixedSuiteLocator(TVelSuiteInfo suite, QString programFolder, QString productCode = VelSuiteLocator::InstalledProductCode());
   TVelSuiteInfo Resolve(const TVelParameters& global) const override;
   QVector<TVelSuiteInfo> List() const override { return {FSuite}; }
   QString ServerFolder() const override { return FFolder; }

@@ -6,6 +6,7 @@
 #include "core/Acc_Books.h"
 #include "core/VelDatabase.h"
 #include "base/VelError.h"
+#include "dorvane/VelSuiteLocator.h"
 #include "shell/VelAccBookLink.h"
 #include "platform/ado/VelConnection.h"
 
@@ -157,11 +158,18 @@ void TVelAccountSuiteManager::WriteIni(const TVelAccountSuite& Suite, bool All) 
   ::chmod(QFile::encodeName(ini).constData(), 0600);
 }
 
+QString TVelAccountSuiteManager::ProductCode() const {
+  // Before a log-on nobody has told the client the suite's product code:
+  // the installation's names the template then.
+  const QString code = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString().trimmed();
+  return code.isEmpty() ? VelSuiteLocator::InstalledProductCode() : code;
+}
+
 TVelAccountSuite* TVelAccountSuiteManager::New(const QString& Name, const QString& DataFile) {
   CheckName(QStringLiteral("帐套名称"), Name);
   CheckDuplicate(Name, QString(), QString());
   const QString runPath = WithSlash(FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString());
-  const QString productCode = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString();
+  const QString productCode = ProductCode();
   const QString templ = runPath + productCode + QStringLiteral(".mdb");
   if (DataFile.isEmpty() && !QFileInfo::exists(templ))
     throw EVelError(QStringLiteral("帐套模板文件 ") + templ + QStringLiteral(" 丢失，无法进行帐套的新增"));
@@ -230,7 +238,7 @@ void TVelAccountSuiteManager::GiveNewIdentity(const QString& ConnectionString) {
 QString TVelAccountSuiteManager::DatabaseFile(const TVelAccountSuite& Suite) const {
   return VelAccBookDatabaseFile(Suite.ConnectionString, Suite.DatabaseKind,
                                 FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString(),
-                                FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString());
+                                ProductCode());
 }
 
 bool TVelAccountSuiteManager::Clear(int Index) {
@@ -246,7 +254,7 @@ bool TVelAccountSuiteManager::Clear(int Index) {
       !(folder + QLatin1Char('/')).startsWith(accountFolder + QLatin1Char('/')))
     throw EVelError(QStringLiteral("只能清除帐套目录中的本地文件帐套"));
   const QString runPath = WithSlash(FParams.GetValue(QStringLiteral("运行信息.运行目录")).toString());
-  const QString productCode = FParams.GetValue(QStringLiteral("产品信息.产品代码")).toString();
+  const QString productCode = ProductCode();
   const QString templ = runPath + productCode + QStringLiteral(".mdb");
   if (!QFileInfo::exists(templ)) return false;
   // Held until the suite is cleared: no server may serve it meanwhile.

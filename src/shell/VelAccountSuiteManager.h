@@ -61,6 +61,9 @@ public:
   // identity of its own (运行信息.帐套标识).
   static void GiveNewIdentity(const QString& ConnectionString);
 
+  // "产品信息.产品代码" of the parameters, or the installation's when they
+  // name none (before a log-on).
+  QString ProductCode() const;
   const QString& InstallPath() const { return FInstallPath; }
   const QString& AccountPath() const { return FAccountPath; }
 

@@ -1,4 +1,9 @@
+#include "admin/widgets/sys_chgpw_frm.h"
 #include "controls/VelEdit.h"
+#include "core/VelPasswordRule.h"
+#include "core/cio_sys_system.h"
+#include "shell/widgets/Acc_Book_Edt_frm.h"
+#include "shell/widgets/Acc_mtn_frm.h"
 #include "core/VelConfiguration.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
@@ -10,9 +15,15 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,8 +186,8 @@ TEST_F(LoginFormTest, CancelWritesTheFieldsButNeverThePassword) {
   Type(f->edtServerAddress, QStringLiteral("srv"));
   Type(f->edtServerPort, QStringLiteral(" 9009 "));
   Type(f->edtUserCode, QStringLiteral("someone"));
-  Type(f->edtPassword, QStringLiteral("abcdefgh"));
-  EXPECT_EQ(f->edtPassword->text(), QStringLiteral("abcdef"));  // at most 6 characters
+  Type(f->edtPassword, QString(70, QLatin1Char('a')));
+  EXPECT_EQ(f->edtPassword->text(), QString(kVelPasswordMaxLength, QLatin1Char('a')));  // at most 64 characters
   EXPECT_EQ(f->GetServerLocation(), QStringLiteral("srv:9009"));
   f->btn_Cancel->click();
   EXPECT_EQ(f->result(), int(mrCancel));
@@ -184,4 +195,155 @@ TEST_F(LoginFormTest, CancelWritesTheFieldsButNeverThePassword) {
   EXPECT_EQ(FConfig->AppSettings().ServerPort(), QStringLiteral(" 9009 "));
   EXPECT_EQ(FConfig->AppSettings().UserCode(), QStringLiteral("someone"));
   EXPECT_EQ(f->edtPassword->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// 账套管理 from the log-on dialog, before anybody has logged on: a new
+// suite is made from the installation's template and is listed at once.
+TEST_F(LoginFormTest, ASuiteAddedBeforeAnyLogOn) {
+  auto f = Open();
+  EXPECT_FALSE(TVelParameters(f->GlobalParamstr()).Exists(QStringLiteral("产品信息.产品代码")));
+  int rows = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* manager = qobject_cast<Tfrm_Acc_mtn*>(o);
+    EXPECT_NE(manager, nullptr);
+    if (!manager) return int(mrCancel);
+    FDialogs.QueueModal([](QObject* e) {
+      auto* editor = qobject_cast<Tfrm_Acc_Book_Edt*>(e);
+      EXPECT_NE(editor, nullptr);
+      if (!editor) return int(mrCancel);
+      editor->edt_Name->setText(QStringLiteral("新公司"));
+      QTest::mouseClick(editor->btn_Ok, Qt::LeftButton);
+      return editor->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+    });
+    manager->btnInsert->trigger();
+    rows = manager->lvAccounts->topLevelItemCount();
+    return int(mrCancel);
+  });
+  f->btnAccountManagerClick();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(QFile::exists(Run() + QStringLiteral("Account/新公司/Velmor_新公司.mdb")));
+  f->cboAccountsEnter();
+  QStringList listed;
+  for (int i = 0; i < f->cboAccounts->count(); ++i) listed << f->cboAccounts->itemText(i);
+  EXPECT_TRUE(listed.contains(QStringLiteral("新公司"))) << listed.join(QLatin1Char('|')).toStdString();
+
+  // The new suite takes a log-on with the template's administrator.
+  f->cboAccounts->setCurrentIndex(int(listed.indexOf(QStringLiteral("新公司"))));
+  Type(f->edtUserCode, QStringLiteral("Admin"));
+  Type(f->edtPassword, QStringLiteral("admin1"));
+  f->btn_OkClick();
+  EXPECT_EQ(f->result(), int(mrOk)) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The log-on field takes whatever a change may set: a password of 8
+// characters set through 修改密码 logs on through the dialog. The rule of
+// a change (at least 6, at most 64 characters) holds on the server too,
+// for a client that skips the dialog's own check.
+TEST_F(LoginFormTest, ALongerPasswordSetByAChangeLogsOn) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(global.isValid());
+  {
+    Tfrm_sys_chgpw change;
+    change.SetGlobalParamstr(global);
+    ASSERT_TRUE(change.FormInit());
+    const struct {
+      QString password;
+      QString message;
+    } cases[] = {
+        {QStringLiteral("abc12"), QStringLiteral("新密码至少需要 6 个字符。")},
+        {QString(65, QLatin1Char('x')).left(64) + QStringLiteral("y"), QString()},  // cut to 64 by the field
+        {QStringLiteral("Longer8!"), QStringLiteral("密码修改成功")},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.password.toStdString());
+      FDialogs.Clear();
+      change.edt_OldPassword->setText(QStringLiteral("demo01"));
+      change.edt_NewPassword->setText(c.password);
+      change.edt_ConfirmPassword->setText(c.password);
+      if (c.message.isEmpty()) {
+        EXPECT_EQ(change.edt_NewPassword->text().size(), kVelPasswordMaxLength);
+        continue;
+      }
+      change.btn_Ok->click();
+      EXPECT_EQ(FDialogs.Texts(), QStringList{c.message});
+    }
+  }
+  EXPECT_FALSE(FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01")).isValid());
+
+  auto f = Open();
+  f->cboAccountsEnter();
+  f->cboAccounts->setCurrentIndex(0);
+  Type(f->edtUserCode, QStringLiteral("demo"));
+  Type(f->edtPassword, QStringLiteral("Longer8!"));
+  EXPECT_EQ(f->edtPassword->text(), QStringLiteral("Longer8!"));
+  f->btn_OkClick();
+  ASSERT_EQ(f->result(), int(mrOk)) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+
+  // The server's own check, called past the dialog.
+  const QVariant again = FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("Longer8!"));
+  ASSERT_TRUE(again.isValid());
+  const struct {
+    QString password;
+    QString message;
+  } server[] = {
+      {QStringLiteral("12345"), QStringLiteral("新密码至少需要 6 个字符。")},
+      {QString(65, QLatin1Char('p')), QStringLiteral("新密码不能超过 64 个字符。")},
+      {QString(), QStringLiteral("新密码不能为空。")},
+      {QString(64, QLatin1Char('p')), QString()},
+  };
+  QString current = QStringLiteral("Longer8!");
+  for (const auto& c : server) {
+    SCOPED_TRACE(c.password.size());
+    Tcio_sys_system proxy{QString()};
+    proxy.SetSilenceMode(true);
+    TVelParameters session;
+    session.SetValue(QStringLiteral("OldPassword"), current);
+    session.SetValue(QStringLiteral("NewPassword"), c.password);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    const int result = proxy.ChgPasswd(again, QVariant(), session.Str(), rstno, rststr, rstrs);
+    EXPECT_EQ(result != 0, c.message.isEmpty());
+    if (!c.message.isEmpty()) EXPECT_EQ(rststr, c.message);
+    if (result) current = c.password;
+  }
+  EXPECT_TRUE(FSuite.LogOn(QStringLiteral("demo"), QString(64, QLatin1Char('p'))).isValid());
+}
+
+// After failed attempts the server answers a log-on only after a pause:
+// meanwhile the dialog shows a busy cursor and a line saying it waits, and
+// "取消" still closes it.
+TEST_F(LoginFormTest, AWaitingLogOnShowsItAndCanBeCancelled) {
+  auto f = Open();
+  f->show();
+  f->cboAccountsEnter();
+  f->cboAccounts->setCurrentIndex(0);
+  Type(f->edtUserCode, QStringLiteral("demo"));
+  Type(f->edtPassword, QStringLiteral("wrong1"));
+  for (int i = 0; i < 4; ++i) f->btn_OkClick();  // past the threshold: the next answer waits
+  ASSERT_NE(f->result(), int(mrOk));
+  FDialogs.Clear();
+
+  bool sawWaiting = false;
+  QString busyText;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  QTimer::singleShot(100, f.get(), [&] {
+    sawWaiting = f->Waiting();
+    busyText = f->lblBusy->isVisible() ? f->lblBusy->text() : QString();
+    if (QApplication::overrideCursor()) cursor = QApplication::overrideCursor()->shape();
+    f->btn_Cancel->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  f->btn_OkClick();
+  EXPECT_TRUE(sawWaiting);
+  EXPECT_EQ(busyText, QStringLiteral("正在登录，请稍候…"));
+  EXPECT_EQ(cursor, Qt::BusyCursor);
+  EXPECT_EQ(f->result(), int(mrCancel));
+  EXPECT_FALSE(f->Waiting());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(f->lblBusy->isVisible());
+  // The dropped answer shows no box.
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "admin/widgets/sys_chgpw_frm.h"
 
+#include "core/VelPasswordRule.h"
 #include "core/cio_sys_system.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -22,6 +23,7 @@ Tfrm_sys_chgpw::Tfrm_sys_chgpw(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
   edt_OldPassword = edit(QStringLiteral("原密码"));
   edt_NewPassword = edit(QStringLiteral("新密码"));
   edt_ConfirmPassword = edit(QStringLiteral("确认新密码"));
+  for (QLineEdit* e : {edt_NewPassword, edt_ConfirmPassword}) e->setMaxLength(kVelPasswordMaxLength);
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -50,6 +52,12 @@ bool Tfrm_sys_chgpw::ChangePassword() {
   // did not mean.
   if (edt_NewPassword->text() != edt_ConfirmPassword->text()) {
     VelDialogs::ShowInfo(QStringLiteral("两次新密码输入不一致,请重新输入新密码"));
+    edt_NewPassword->setFocus();
+    return false;
+  }
+  // The server checks the same rule; asking first spares the round trip.
+  if (const QString refusal = VelCheckNewPassword(edt_NewPassword->text()); !refusal.isEmpty()) {
+    VelDialogs::ShowInfo(refusal);
     edt_NewPassword->setFocus();
     return false;
   }

@@ -3,6 +3,7 @@
 #include "base/VelClock.h"
 #include "core/VelCrypto.h"
 #include "base/VelError.h"
+#include "core/VelPasswordRule.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QCryptographicHash>
@@ -250,7 +251,7 @@ void ChangePassword(TVelCallContext& c) {
     hash = cred->AsString(0);
   }
   if (hash.isEmpty() || !VelPasswordVerify(oldPassword, hash)) throw EVelError(QStringLiteral("原密码错误。"));
-  if (newPassword.isEmpty()) throw EVelError(QStringLiteral("新密码不能为空。"));
+  if (const QString refusal = VelCheckNewPassword(newPassword); !refusal.isEmpty()) throw EVelError(refusal);
   c.Exec(QStringLiteral("UPDATE sys_credential SET sHash = ?, sChanged = ? WHERE lower(sUserCode) = lower(?)"),
          {VelPasswordHash(newPassword), VelStampNow(), c.User.UserCode});
   WriteLog(c, c.User.UserName, QStringLiteral("系统管理"), QString(), QStringLiteral("修改密码"));

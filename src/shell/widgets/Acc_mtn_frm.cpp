@@ -1,6 +1,7 @@
 #include "shell/widgets/Acc_mtn_frm.h"
 
 #include "base/VelError.h"
+#include "dorvane/VelSuiteLocator.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 #include "shell/VelAccountSuiteManager.h"
@@ -95,6 +96,10 @@ void Tfrm_Acc_mtn::FormInit() {
   GlobalParam.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
   GlobalParam.SetValue(QStringLiteral("运行信息.服务目录"), runPath);
   GlobalParam.SetValue(QStringLiteral("运行信息.Grid目录"), runPath + QStringLiteral("Grid/"));
+  // Opened from the log-on dialog nobody has logged on yet: the template,
+  // the links and the switches go by the installation's product code.
+  if (ProductCode().trimmed().isEmpty())
+    GlobalParam.SetValue(QStringLiteral("产品信息.产品代码"), VelSuiteLocator::InstalledProductCode());
 
   const QString iconPath = GlobalParam.GetValue(QStringLiteral("运行信息.Icon目录")).toString();
   FToolBarConfig = std::make_unique<TVelToolBarConfig>(RzToolbar1, iconPath);

@@ -5,6 +5,7 @@
 #include "core/VelConfiguration.h"
 #include "core/VelDatabase.h"
 #include "base/VelError.h"
+#include "core/VelPasswordRule.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "editors/widgets/VelImageList.h"
@@ -14,6 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -66,7 +70,8 @@ Tfrm_App_login::Tfrm_App_login(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
   edtPassword->Set_LabelPosition(lpLeft);
   edtPassword->SetBounds(80, 160, 270, 25);
   edtPassword->SetPasswordChar(QLatin1Char('*'));
-  edtPassword->SetMaxLength(6);
+  // Whatever a password change may set can be typed here.
+  edtPassword->SetMaxLength(kVelPasswordMaxLength);
 
   btnAccountManager = new QPushButton(QStringLiteral("账套管理"), this);
   btnAccountManager->setGeometry(10, 192, 80, 25);
@@ -78,6 +83,9 @@ Tfrm_App_login::Tfrm_App_login(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
   btn_Cancel = new QPushButton(QStringLiteral("取消"), this);
   btn_Cancel->setGeometry(275, 192, 75, 25);
   btn_Cancel->setFocusPolicy(Qt::ClickFocus);
+  lblBusy = new QLabel(this);
+  lblBusy->setGeometry(10, 192, 175, 25);
+  lblBusy->hide();
 
   // Tab order: password, suite, address, port, user code, then "确定".
   setTabOrder(edtPassword, cboAccounts);
@@ -106,7 +114,17 @@ bool Tfrm_App_login::FormInit() {
   const QString runPath = ParamText(*GlobalParam, "运行信息.运行目录");
   const QString iconPath = ParamText(*GlobalParam, "运行信息.Icon目录");
   ImageList = std::make_unique<TVelImageList>(iconPath.isEmpty() ? runPath + QStringLiteral("Icon/") : iconPath);
-  if (QFileInfo::exists(runPath + QStringLiteral("Login.bmp"))) Image1->setPixmap(QPixmap(runPath + QStringLiteral("Login.bmp")));
+  // The banner: a "Login.bmp" beside the program, else the program's own
+  // from its Image folder.
+  const QString imagePath = ParamText(*GlobalParam, "运行信息.Image目录");
+  for (const QString& banner : {runPath + QStringLiteral("Login.bmp"), imagePath + QStringLiteral("Login.bmp"),
+                                imagePath + QStringLiteral("Login.png"), imagePath + QStringLiteral("Login.svg")}) {
+    if (!QFileInfo::exists(banner)) continue;
+    const QPixmap picture(banner);
+    if (picture.isNull()) continue;
+    Image1->setPixmap(picture);
+    break;
+  }
   if (FConfig) {
     TVelAppSettings& app = FConfig->AppSettings();
     edtServerAddress->Set_Value(app.ServerAddress());
@@ -215,13 +233,62 @@ void Tfrm_App_login::btn_OkClick() {
   if (DoCheckSystem() && DoLogin()) SetModalResult(mrOk);
 }
 
+bool Tfrm_App_login::CallWaiting(const QString& Text, std::function<TCallAnswer()> Call, TCallAnswer& Answer) {
+  struct TOutcome {
+    TCallAnswer Answer;
+    std::exception_ptr Error;
+  };
+  FWaitCancelled = false;
+  lblBusy->setText(Text);
+  btnAccountManager->hide();
+  lblBusy->show();
+  btn_Ok->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  QEventLoop loop;
+  QFutureWatcher<TOutcome> watcher;
+  connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  FWaitLoop = &loop;
+  // The call owns copies of what it needs: a cancelled wait leaves it to
+  // finish on its own.
+  watcher.setFuture(QtConcurrent::run([call = std::move(Call)]() {
+    TOutcome o;
+    try {
+      o.Answer = call();
+    } catch (...) {
+      o.Error = std::current_exception();
+    }
+    return o;
+  }));
+  if (!watcher.isFinished()) loop.exec();
+  FWaitLoop = nullptr;
+  QApplication::restoreOverrideCursor();
+  lblBusy->hide();
+  btnAccountManager->show();
+  btn_Ok->setEnabled(true);
+  if (FWaitCancelled || !watcher.isFinished()) return false;
+  const TOutcome o = watcher.result();
+  if (o.Error) std::rethrow_exception(o.Error);
+  Answer = o.Answer;
+  if (Answer.result == 0) ShowRemoteCallError(QVariant(), QVariant(), QVariant(), Answer.rstno, Answer.rststr);
+  return true;
+}
+
 bool Tfrm_App_login::DoCheckSystem() {
-  Tcio_sys_system proxy(ParamText(*GlobalParam, "帐套信息.帐套位置"));
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.CheckSystem(GlobalParamstr(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return false;
-  GlobalParam->AddParamstr(rstrs);
+  const QString location = ParamText(*GlobalParam, "帐套信息.帐套位置");
+  const QVariant global = GlobalParamstr();
+  TCallAnswer answer;
+  if (!CallWaiting(QStringLiteral("正在连接服务器，请稍候…"),
+                   [location, global] {
+                     Tcio_sys_system proxy(location);
+                     proxy.SetSilenceMode(true);  // the box comes from the window's thread
+                     TCallAnswer a;
+                     a.result = proxy.CheckSystem(global, QVariant(), QVariant(), a.rstno, a.rststr, a.rstrs);
+                     return a;
+                   },
+                   answer) ||
+      answer.result == 0)
+    return false;
+  GlobalParam->AddParamstr(answer.rstrs);
 
   if (ParamText(*GlobalParam, "帐套信息.帐套位置").isEmpty()) {
     const QString client = ParamText(*GlobalParam, "运行信息.运行目录");
@@ -250,17 +317,28 @@ bool Tfrm_App_login::DoCheckSystem() {
 }
 
 bool Tfrm_App_login::DoLogin() {
-  Tcio_sys_system proxy(ParamText(*GlobalParam, "帐套信息.帐套位置"));
+  const QString location = ParamText(*GlobalParam, "帐套信息.帐套位置");
+  const QVariant global = GlobalParamstr();
   SessionParam.SetValue(QStringLiteral("UserCode"), edtUserCode->text());
   SessionParam.SetValue(QStringLiteral("Password"), edtPassword->text());
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  const int result = proxy.Login(GlobalParamstr(), QVariant(), SessionParam.Str(), rstno, rststr, rstrs);
-  // The password does not stay in memory longer than the call needs it.
+  const QVariant session = SessionParam.Str();
+  // The password does not stay in the dialog's set longer than the call needs it.
   SessionParam.SetValue(QStringLiteral("Password"), QVariant());
-  if (result == 0) return false;
-  GlobalParam->AddParamstr(rstrs);
+  TCallAnswer answer;
+  // After failed attempts the server answers only after a pause: the
+  // dialog says so and stays responsive.
+  if (!CallWaiting(QStringLiteral("正在登录，请稍候…"),
+                   [location, global, session] {
+                     Tcio_sys_system proxy(location);
+                     proxy.SetSilenceMode(true);
+                     TCallAnswer a;
+                     a.result = proxy.Login(global, QVariant(), session, a.rstno, a.rststr, a.rstrs);
+                     return a;
+                   },
+                   answer) ||
+      answer.result == 0)
+    return false;
+  GlobalParam->AddParamstr(answer.rstrs);
   return true;
 }
 
@@ -291,6 +369,11 @@ void Tfrm_App_login::SaveToConfiguration() {
 }
 
 void Tfrm_App_login::done(int r) {
+  // Closing while a call runs ends the wait; its answer is dropped.
+  if (FWaitLoop) {
+    FWaitCancelled = true;
+    FWaitLoop->quit();
+  }
   SaveToConfiguration();
   TVelForm::done(r);
 }

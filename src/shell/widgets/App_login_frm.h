@@ -7,9 +7,11 @@
 #include "core/widgets/VelForm.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QMovie;
 class QPushButton;
@@ -48,8 +50,21 @@ public:
   QPushButton* btnAccountManager;
   QPushButton* btn_Ok;
   QPushButton* btn_Cancel;
+  // The line that says what the dialog waits for (shown in place of
+  // "账套管理" while a call runs).
+  QLabel* lblBusy;
 
   bool AccountLoaded() const { return FAccountLoaded; }
+  // True while a call of "确定" runs.
+  bool Waiting() const { return FWaitLoop != nullptr; }
+
+  // The answer of one remote call.
+  struct TCallAnswer {
+    int result = 0;
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+  };
 
 protected:
   // Every close, OK or not, writes the fields back to the configuration.
@@ -63,6 +78,11 @@ private:
   bool DoCheckSystem();
   bool DoLogin();
   void SaveToConfiguration();
+  // Runs Call (one remote call that touches nothing of the dialog) on a
+  // worker thread while the dialog shows Text and a busy cursor; "取消"
+  // still works and ends the wait (the answer is then dropped: false).
+  // An error the call raised is raised here again.
+  bool CallWaiting(const QString& Text, std::function<TCallAnswer()> Call, TCallAnswer& Answer);
   void MergeAccParams();
 
   TVelConfigurationManager* FConfig = nullptr;
@@ -73,4 +93,6 @@ private:
   bool FAccountLoading = false;
   QHash<QString, QString> AccountDBKinds;  // suite name → kind name
   QMovie* FLoadingMovie = nullptr;
+  QEventLoop* FWaitLoop = nullptr;
+  bool FWaitCancelled = false;
 };
