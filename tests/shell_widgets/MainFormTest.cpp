@@ -13,10 +13,17 @@
 #include "runtime/widgets/VelFunctionForm.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "definitions/VelFunctionSchemaProvider.h"
+#include "platform/ado/VelConnection.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTextBrowser>
 #include <QHeaderView>
+#include <QWindow>
 #include <QLabel>
 #include <QTableView>
 #include <QStatusBar>
@@ -495,10 +502,10 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
 }
 
 // The demo user (level 1, a grant for 业务期间 only) gets what the grant
-// rules give: the tree lists every deployed entry, but the three
-// administrator functions (level 3) are not in the user's catalogue, so a
-// double-click opens nothing; and the server refuses their data asked for
-// under the function the user may use.
+// rules give: the three administrator functions (level 3) are not in the
+// user's catalogue, so the tree does not offer them, and asking for one by
+// name (a menu, an automatic start) gets the rights message; the server
+// refuses their data asked for under the function the user may use.
 TEST_F(MainFormTest, TheDemoUserGetsNoAdministratorFunction) {
   const QVariant global = FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   ASSERT_TRUE(global.isValid());
@@ -506,16 +513,20 @@ TEST_F(MainFormTest, TheDemoUserGetsNoAdministratorFunction) {
   f->resize(1000, 700);
   f->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  EXPECT_NE(SystemNode(*f, QStringLiteral("业务期间")), nullptr);
   for (const char* function : {"用户管理", "系统参数", "操作日志"}) {
     const QString name = QString::fromUtf8(function);
     SCOPED_TRACE(function);
-    QTreeWidgetItem* node = SystemNode(*f, name);
-    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(SystemNode(*f, name), nullptr);
     FDialogs.Clear();
-    DoubleClickNode(*f, node);
+    EXPECT_FALSE(f->FunctionManager()->Invoke(name));
     EXPECT_TRUE(f->FunctionManager()->OpenedForms().empty());
-    EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("系统中不存在功能“%1”").arg(name)});
+    EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。")});
   }
+  // A name no deploy row knows is still unknown.
+  FDialogs.Clear();
+  EXPECT_FALSE(f->FunctionManager()->Invoke(QStringLiteral("没有这个功能")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("系统中不存在功能“没有这个功能”")});
   // The data of the administrator functions asked for under 业务期间.
   TVelParameters g(global);
   g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("业务期间"));
@@ -535,3 +546,128 @@ TEST_F(MainFormTest, TheDemoUserGetsNoAdministratorFunction) {
 }
 
 #include "MainFormTest.moc"
+
+namespace {
+// The record-count strips the user can see in the host panel.
+QStringList SeenCountStrips(Tfrm_App_Main& f) {
+  QStringList out;
+  for (QLabel* l : f.pnl_host->findChildren<QLabel*>())
+    if (l->isVisible() && l->text().startsWith(QStringLiteral("共 "))) out << l->text();
+  return out;
+}
+}  // namespace
+
+// Working with two open functions from the keyboard: Enter on a tree leaf
+// opens it, only the active window (and so one record-count strip) shows,
+// the tree's selection follows the active tab, F5 reads the data again and
+// Ctrl+W / Ctrl+F4 close the active tab.
+TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_TRUE(global.isValid());
+  auto f = Open(global);
+  f->resize(1000, 700);
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  TVelFunctionManager* m = f->FunctionManager();
+
+  QTreeWidgetItem* periods = SystemNode(*f, QStringLiteral("业务期间"));
+  QTreeWidgetItem* users = SystemNode(*f, QStringLiteral("用户管理"));
+  ASSERT_TRUE(periods && users);
+  f->tvFunctions->setFocus();
+  f->tvFunctions->setCurrentItem(periods);
+  QTest::keyClick(f->tvFunctions, Qt::Key_Return);
+  ASSERT_EQ(m->OpenedForms().size(), 1u) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  DoubleClickNode(*f, users);
+  ASSERT_EQ(m->OpenedForms().size(), 2u);
+  auto* usersWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
+  ASSERT_NE(usersWindow, nullptr);
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(usersWindow->Model()->rowCount())});
+  EXPECT_EQ(f->tvFunctions->currentItem(), users);
+
+  // Back to the first tab: its strip alone, its node selected.
+  m->Tabs()->setCurrentIndex(0);
+  auto* periodsWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
+  ASSERT_NE(periodsWindow, nullptr);
+  EXPECT_EQ(periodsWindow->Model()->rowCount(), 12);
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 12 条记录")});
+  EXPECT_FALSE(usersWindow->isVisible());
+  EXPECT_EQ(f->tvFunctions->currentItem(), periods);
+
+  // F5 reads the periods again: a period added meanwhile shows.
+  auto db = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + FSuite.Run() +
+                                 QStringLiteral("Account/试用帐套/Velmor_试用帐套.mdb"));
+  db->ExecuteNative(QStringLiteral("INSERT INTO sys_period (sPeriodYear, sPeriodNo, sPeriodName) VALUES ('2099', '01', '测试期间')"));
+  QTest::keyClick(f->tvFunctions, Qt::Key_F5);
+  EXPECT_EQ(periodsWindow->Model()->rowCount(), 13);
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 13 条记录")});
+
+  // Ctrl+W closes the active tab, Ctrl+F4 the next.
+  QTest::keyClick(f->tvFunctions, Qt::Key_W, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a closed window goes
+  ASSERT_EQ(m->OpenedForms().size(), 1u);
+  EXPECT_EQ(m->ActiveForm(), usersWindow);
+  EXPECT_TRUE(usersWindow->isVisible());
+  EXPECT_EQ(f->tvFunctions->currentItem(), users);
+  QTest::keyClick(f->tvFunctions, Qt::Key_F4, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(m->OpenedForms().empty());
+  EXPECT_EQ(m->Tabs()->count(), 0);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
+}
+
+// The main window's caption is the product and the company, as given: the
+// platform appends nothing (no application display name).
+TEST_F(MainFormTest, TheCaptionStandsAsGiven) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_TRUE(global.isValid());
+  auto f = Open(global);
+  const TVelParameters g(f->GlobalParamstr());
+  const QString caption = g.GetValue(QStringLiteral("产品信息.产品名称")).toString() + QStringLiteral(" - ") +
+                          g.GetValue(QStringLiteral("用户单位.中文名称")).toString();
+  EXPECT_EQ(f->windowTitle(), caption);
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+              QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  ASSERT_NE(f->windowHandle(), nullptr);
+  EXPECT_EQ(f->windowHandle()->title(), caption);
+  EXPECT_TRUE(f->CloseSession(false));
+}
+
+// 帮助 → 操作手册: without the manual the box says where it was looked
+// for; with the shipped one it opens in a window of its own.
+TEST_F(MainFormTest, TheManualOpensFromTheHelpMenuOrIsSaidMissing) {
+  const QVariant global = FSuite.LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(global.isValid());
+  auto f = Open(global);
+  const auto trigger = [&] {
+    for (QAction* a : f->mnuHelp->actions())
+      if (a->text() == QStringLiteral("操作手册")) a->trigger();
+  };
+  const QString help = FSuite.Run() + QStringLiteral("Help/");
+  trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("找不到操作手册：") + help + QStringLiteral("操作手册.html")});
+  EXPECT_EQ(f->Manual(), nullptr);
+
+  const QString shipped = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR")) + QStringLiteral("/Help/操作手册.html");
+  ASSERT_TRUE(QFile::exists(shipped));
+  ASSERT_TRUE(QDir().mkpath(help));
+  ASSERT_TRUE(QFile::copy(shipped, help + QStringLiteral("操作手册.html")));
+  FDialogs.Clear();
+  trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty());
+  ASSERT_NE(f->Manual(), nullptr);
+  EXPECT_EQ(f->Manual()->windowTitle(), QStringLiteral("操作手册"));
+  EXPECT_TRUE(f->Manual()->isVisible());
+  const QString text = f->Manual()->Browser()->toPlainText();
+  for (const char* part : {"登录", "帐套", "功能树", "系统管理", "数据备份", "velmor-server"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+  // Asked again, the same window comes to the front.
+  Tfrm_App_Manual* first = f->Manual();
+  trigger();
+  EXPECT_EQ(f->Manual(), first);
+  EXPECT_TRUE(f->CloseSession(false));
+}

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,8 +79,11 @@ Tfrm_sys_About::Tfrm_sys_About(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
 
 bool Tfrm_sys_About::FormInit() {
   if (!TVelForm::FormInit()) return false;
-  img_Icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
   auto value = [this](const char* name) { return GlobalParam->GetValue(QString::fromUtf8(name)).toString(); };
+  // The program's logo from its Image folder, else the application's icon.
+  const QString logo = value("运行信息.Image目录") + QStringLiteral("logo.svg");
+  const QIcon icon = QFileInfo::exists(logo) ? QIcon(logo) : QApplication::windowIcon();
+  img_Icon->setPixmap(icon.pixmap(48, 48));
   lbl_ProgramVersion->setText(ProgramVersion());
   lbl_ProductName->setText(value("产品信息.产品名称"));
   lbl_ProductVersion->setText(value("产品信息.产品版本"));

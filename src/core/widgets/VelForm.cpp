@@ -37,6 +37,8 @@ void TVelForm::EmbedInto(QWidget* host) {
   if (FHost) FHost->removeEventFilter(this);
   FHost = host;
   setParent(host, Qt::Widget);
+  // Embedded, the window paints its own background over the host's.
+  setAutoFillBackground(host != nullptr);
   if (host) {
     setGeometry(host->rect());
     host->installEventFilter(this);

@@ -11,13 +11,17 @@ public:
   // Folder with or without a trailing separator; empty = "Icon/" beside the program.
   explicit TVelImageList(const QString& Folder = QString());
 
-  // Index of the icon Name ("Name.bmp", or ".png"), loaded on first use;
-  // -1 when no such picture can be loaded.
+  // Index of the icon Name ("Name.bmp", or ".png"; else the program's own
+  // icon the caption table gives for Name), loaded on first use; -1 when no
+  // such picture can be loaded.
   int GetImageIndex(const QString& Name);
   QIcon Icon(int Index) const;
   // The icon of that name, or an empty icon.
   QIcon IconByName(const QString& Name);
   int Count() const { return int(FIcons.size()); }
+  // The file (without ".svg") of the program's own icon for a caption; ""
+  // when the table has none.
+  static QString CaptionIconFile(const QString& Caption);
   const QString& ImagePath() const { return FImagePath; }
 
 private:

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,9 @@ namespace {
 TVelFunctionManager* gFunctionManager = nullptr;
 
 int FindFunctionRow(const TVelRecordset& rs, const QString& name) { return VelFindRow(rs, QStringLiteral("sFunction"), name); }
+
+// What a user who may not use a function is told, wherever he asks for it.
+const char* const kNoRightMessage = "您没有该功能的使用权限，请与管理员联系授权。";
 
 // The part of a display path after its last "\".
 QString CaptionOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1); }
@@ -38,6 +43,66 @@ void TVelFunctionManager::Initialize() {
   FImageList = std::make_unique<TVelImageList>(iconPath);
   BuildFunctionTree();
   if (FTabsContainer) CreateTabs();
+  CreateShortcuts();
+}
+
+void TVelFunctionManager::CreateShortcuts() {
+  QWidget* window = FFormHost ? FFormHost->window() : FFunctionTree ? FFunctionTree->window() : nullptr;
+  if (!window) return;
+  const auto add = [this, window](const QKeySequence& keys, auto slot) {
+    auto* shortcut = new QShortcut(keys, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, slot);
+    connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseActive(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { CloseActive(); });
+  add(QKeySequence(Qt::Key_F5), [this] { RefreshActive(); });
+}
+
+TVelForm* TVelFunctionManager::ActiveForm() const {
+  for (auto it = FOpenedForms.rbegin(); it != FOpenedForms.rend(); ++it)
+    if (it->Form) return it->Form;
+  return nullptr;
+}
+
+void TVelFunctionManager::CloseActive() {
+  if (TVelForm* f = ActiveForm()) f->close();
+}
+
+bool TVelFunctionManager::RefreshActive() {
+  TVelForm* f = ActiveForm();
+  if (!f) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool done = false;
+  try {
+    done = f->PerformInvokeRefresh();
+  } catch (const EVelError& e) {
+    QApplication::restoreOverrideCursor();
+    VelDialogs::ShowInfo(e.Message());
+    return false;
+  }
+  QApplication::restoreOverrideCursor();
+  return done;
+}
+
+void TVelFunctionManager::ShowOnly(const TVelForm* Form) {
+  for (const Entry& e : FOpenedForms)
+    if (e.Form && e.Form != Form) e.Form->hide();
+  if (Form) {
+    auto* f = const_cast<TVelForm*>(Form);
+    f->show();
+    f->raise();
+  }
+}
+
+void TVelFunctionManager::SelectNode(const QString& FunctionName) {
+  if (!FFunctionTree || FunctionName.isEmpty()) return;
+  for (auto it = FNodeMappings.constBegin(); it != FNodeMappings.constEnd(); ++it)
+    if (it.value().compare(FunctionName, Qt::CaseInsensitive) == 0) {
+      if (FFunctionTree->currentItem() != it.key()) FFunctionTree->setCurrentItem(it.key());
+      return;
+    }
 }
 
 void TVelFunctionManager::BuildFunctionTree() {
@@ -53,8 +118,12 @@ void TVelFunctionManager::BuildFunctionTree() {
   FRootNode->setIcon(0, FImageList->IconByName(QStringLiteral("功能树")));
 
   TVelRecordsetPtr deploys = FObjects->Deploys();
+  const TVelRecordset& functions = *FObjects->Functions();
   FFunctionTree->setUpdatesEnabled(false);
   for (int row = 0; row < deploys->RecordCount(); ++row) {
+    // A function the user's catalogue leaves out is not offered.
+    const QString function = VelCellText(*deploys, row, QStringLiteral("sFunction"));
+    if (!function.isEmpty() && FindFunctionRow(functions, function) < 0) continue;
     QStringList parts;
     for (const QString& p : VelCellText(*deploys, row, QStringLiteral("sName")).split(QLatin1Char('\\'))) {
       const QString part = p.trimmed();
@@ -71,11 +140,14 @@ void TVelFunctionManager::BuildFunctionTree() {
       if (!child) {
         child = new QTreeWidgetItem(node);
         child->setText(0, part);
-        child->setIcon(0, FImageList->IconByName(level == 1 ? QStringLiteral("系统") : QStringLiteral("功能")));
+        // The node's own icon by its caption, else the one of its kind.
+        QIcon icon = FImageList->IconByName(part);
+        if (icon.isNull()) icon = FImageList->IconByName(level == 1 ? QStringLiteral("系统") : QStringLiteral("功能"));
+        child->setIcon(0, icon);
       }
       node = child;
     }
-    FNodeMappings.insert(node, VelCellText(*deploys, row, QStringLiteral("sFunction")));
+    FNodeMappings.insert(node, function);
   }
   FFunctionTree->setUpdatesEnabled(true);
   FRootNode->setExpanded(true);
@@ -94,6 +166,8 @@ void TVelFunctionManager::BuildFunctionTree() {
   connect(FFunctionTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     if (FNodeMappings.contains(item)) Invoke(FNodeMappings.value(item));
   });
+  // Enter on a leaf opens it as a double-click does.
+  FFunctionTree->installEventFilter(this);
 }
 
 void TVelFunctionManager::CreateTabs() {
@@ -136,11 +210,13 @@ void TVelFunctionManager::RemoveTab(int Id) {
   if (!FOpenedForms.empty()) {
     const int last = FOpenedForms.back().Id;
     SelectTab(last);
-    if (TVelForm* f = FOpenedForms.back().Form) f->raise();
+    ShowOnly(FOpenedForms.back().Form);
   }
 }
 
 void TVelFunctionManager::SelectTab(int Id) {
+  for (const Entry& e : FOpenedForms)
+    if (e.Id == Id) SelectNode(e.Function);
   if (!FTabs) return;
   for (int i = 0; i < FTabs->count(); ++i)
     if (FTabs->tabData(i).toInt() == Id) {
@@ -156,10 +232,7 @@ void TVelFunctionManager::Activate(int Id) {
     Entry e = FOpenedForms[i];
     FOpenedForms.erase(FOpenedForms.begin() + long(i));
     FOpenedForms.push_back(e);
-    if (e.Form) {
-      e.Form->show();
-      e.Form->raise();
-    }
+    ShowOnly(e.Form);
     SelectTab(Id);
     return;
   }
@@ -193,7 +266,14 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
   if (!FObjects) FObjects = VelGlobalObjects();
   const int row = FObjects ? FindFunctionRow(*FObjects->Functions(), FunctionName) : -1;
   if (row < 0) {
-    VelDialogs::ShowInfo(QStringLiteral("系统中不存在功能“") + FunctionName + QStringLiteral("”"));
+    // Deployed but left out of the user's catalogue: a matter of rights.
+    bool deployed = false;
+    if (FObjects) {
+      TVelRecordsetPtr deploys = FObjects->Deploys();
+      deployed = deploys && VelFindRow(*deploys, QStringLiteral("sFunction"), FunctionName) >= 0;
+    }
+    VelDialogs::ShowInfo(deployed ? QString::fromUtf8(kNoRightMessage)
+                                  : QStringLiteral("系统中不存在功能“") + FunctionName + QStringLiteral("”"));
     return false;
   }
   const TVelRecordset& functions = *FObjects->Functions();
@@ -211,6 +291,7 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
     if (VelCellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
       displayPath = VelCellText(*deploys, i, QStringLiteral("sName"));
   if (displayPath.isEmpty()) displayPath = QString(FunctionName).replace(QLatin1Char('-'), QLatin1Char('\\'));
+  FOpeningFunction = VelCellText(functions, row, QStringLiteral("sFunction"));
   return OpenFunction(displayPath, VelCellText(functions, row, QStringLiteral("sClassName")), InvokeParamStr, id);
 }
 
@@ -245,9 +326,10 @@ bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString
       if (FFormHost) form->EmbedInto(FFormHost);
       TVelTextLoadingIndicator loading(form, QStringLiteral("正在加载功能，请稍后..."));
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      FOpenedForms.push_back({FunctionId, form});
+      FOpenedForms.push_back({FunctionId, form, FOpeningFunction});
       AddTab(FunctionId, form);
-      form->show();
+      ShowOnly(form);
+      SelectNode(FOpeningFunction);
       loading.Show();
       QApplication::processEvents();
       if (form) form->FormInit();
@@ -299,6 +381,14 @@ void TVelFunctionManager::CloseAll() {
 }
 
 bool TVelFunctionManager::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FFunctionTree && Event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    QTreeWidgetItem* item = FFunctionTree->currentItem();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item && FNodeMappings.contains(item)) {
+      Invoke(FNodeMappings.value(item));
+      return true;
+    }
+  }
   if (Watched == FFormHost && Event->type() == QEvent::Resize) {
     for (const Entry& e : FOpenedForms)
       if (e.Form) e.Form->setGeometry(0, 0, FFormHost->width(), FFormHost->height());

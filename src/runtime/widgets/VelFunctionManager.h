@@ -55,6 +55,12 @@ public:
   // The open windows, the one last seen last.
   std::vector<TVelForm*> OpenedForms() const;
   TVelForm* FindOpenedForm(int FunctionId) const;
+  // The window the user saw last (null when none is open).
+  TVelForm* ActiveForm() const;
+  // Closes the active window (Ctrl+W, Ctrl+F4).
+  void CloseActive();
+  // Reads the active window's data again (F5).
+  bool RefreshActive();
   // The function a tree node opens ("" for inner nodes).
   QString NodeFunction(QTreeWidgetItem* Node) const { return FNodeMappings.value(Node); }
 
@@ -62,6 +68,7 @@ private:
   struct Entry {
     int Id;
     QPointer<TVelForm> Form;
+    QString Function;  // the catalogue name it was opened by
   };
   void BuildFunctionTree();
   void CreateTabs();
@@ -69,6 +76,12 @@ private:
   void RemoveTab(int Id);
   void SelectTab(int Id);
   void Activate(int Id);
+  // Only the active window is shown in the host: the others are hidden, so
+  // nothing of theirs (a record-count strip, say) shows through.
+  void ShowOnly(const TVelForm* Form);
+  // The tree's selection follows the active window.
+  void SelectNode(const QString& FunctionName);
+  void CreateShortcuts();
   bool OpenFunction(const QString& DisplayPath, const QString& ClassName, const QVariant& InvokeParamStr, int FunctionId);
   void FormDestroyed(TVelForm* Form);
   void PublishFunctionInfo(int Row);
@@ -86,6 +99,7 @@ private:
   std::unique_ptr<TVelImageList> FImageList;
   QHash<QTreeWidgetItem*, QString> FNodeMappings;
   std::vector<Entry> FOpenedForms;
+  QString FOpeningFunction;  // catalogue name of the function OpenFunction creates
 };
 
 TVelFunctionManager* VelFunctionManager();

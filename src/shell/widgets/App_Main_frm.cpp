@@ -1,4 +1,5 @@
 #include "shell/widgets/App_Main_frm.h"
+#include "shell/widgets/App_Manual_frm.h"
 
 #include "admin/widgets/sys_functions.h"
 #include "base/VelClock.h"
@@ -20,13 +21,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, QWidget* parent)
@@ -72,10 +71,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   connect(mnuSettings->addAction(QStringLiteral("个人设置")), &QAction::triggered, this,
           [this] { InvokeMenuFunction(QStringLiteral("系统管理-个人设置")); });
   mnuHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-  connect(mnuHelp->addAction(QStringLiteral("操作手册")), &QAction::triggered, this, [this] {
-    const QString manual = GlobalParam.GetValue(QStringLiteral("运行信息.运行目录")).toString() + QStringLiteral("操作手册.doc");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
-  });
+  connect(mnuHelp->addAction(QStringLiteral("操作手册")), &QAction::triggered, this, &Tfrm_App_Main::ShowManual);
   connect(mnuHelp->addAction(QStringLiteral("关于...")), &QAction::triggered, this,
           [this] { InvokeMenuFunction(QStringLiteral("系统管理-关于系统")); });
   CreateToolPanel();
@@ -104,10 +100,21 @@ void Tfrm_App_Main::InvokeMenuFunction(const QString& FunctionName) {
   if (FFunctionManager) FFunctionManager->Invoke(FunctionName);
 }
 
+void Tfrm_App_Main::ShowManual() {
+  if (FManual) {
+    FManual->show();
+    FManual->raise();
+    FManual->activateWindow();
+    return;
+  }
+  FManual = Tfrm_App_Manual::Open(this, GlobalParam.GetValue(QStringLiteral("运行信息.Help目录")).toString());
+}
+
 void Tfrm_App_Main::FormInit() {
   VelFillTimeParameters(GlobalParam, VelToday());
   const QString product = GlobalParam.GetValue(QStringLiteral("产品信息.产品名称")).toString();
-  QApplication::setApplicationDisplayName(product);
+  // The caption stands as given: an application display name would make
+  // the platform append it to every window title.
   QString caption = product + QStringLiteral(" - ") + GlobalParam.GetValue(QStringLiteral("用户单位.中文名称")).toString();
   if (GlobalParam.GetValue(QStringLiteral("运行信息.调试模式")).toString() == QStringLiteral("是"))
     caption += QStringLiteral(" [调试模式]");

@@ -3,8 +3,10 @@
 // host panel with their tabs, the menus and the status bar. It creates the
 // long-lived runtime objects after log-on and frees them when it closes.
 #include "core/VelParameters.h"
+#include "shell/widgets/App_Manual_frm.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -54,6 +56,9 @@ public:
   // Closes every function, saves the configuration and logs off; true when
   // the user confirmed (or Confirm is false).
   bool CloseSession(bool Confirm);
+  // 帮助 → 操作手册: the manual of the Help folder, or a box saying it is missing.
+  void ShowManual();
+  Tfrm_App_Manual* Manual() const { return FManual; }
 
 protected:
   void closeEvent(QCloseEvent* e) override;
@@ -75,6 +80,7 @@ private:
   std::unique_ptr<TVelGrantManager> FGrantManager;
   std::unique_ptr<TVelFunctionManager> FFunctionManager;
   bool FClosed = false;
+  QPointer<Tfrm_App_Manual> FManual;
 
 public:
   int rstno = 0;

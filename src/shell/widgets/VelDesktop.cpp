@@ -12,6 +12,8 @@
 #include "shell/widgets/App_login_frm.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <memory>
 
 int VelRunDesktop() {
@@ -22,6 +24,8 @@ int VelRunDesktop() {
     TVelParameters global;
     VelFillRunInformation(global, programFolder, config->AppSettings().DebugMode());
     VelDorvane::InstallLocal(programFolder);
+    const QString logo = programFolder + QStringLiteral("Image/logo.svg");
+    if (QFileInfo::exists(logo)) QApplication::setWindowIcon(QIcon(logo));
 
     std::unique_ptr<Tfrm_App_login> login = std::make_unique<Tfrm_App_login>(nullptr, false);
     login->SetConfiguration(config.get());
