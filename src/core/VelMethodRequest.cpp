@@ -130,9 +130,10 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
     }
     socket.connectToHost(FHost, quint16(FPort));
     if (!socket.waitForConnected(settings.ConnectTimeoutMs)) {
-      if (socket.error() == QAbstractSocket::SocketTimeoutError)
-        throw EVelSocketError(QStringLiteral("连接 %1:%2 超时。").arg(FHost).arg(FPort));
-      throw EVelSocketError(socket.errorString());
+      // The user learns which server could not be reached, and why, in Chinese.
+      const QAbstractSocket::SocketError error =
+          socket.error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket.error();
+      throw EVelSocketError(QStringLiteral("无法连接到服务器 %1:%2：%3。").arg(FHost).arg(FPort).arg(VelSocketErrorText(error)));
     }
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     TVelTcpTransporter transporter(&socket);

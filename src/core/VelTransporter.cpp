@@ -4,6 +4,7 @@
 #include "core/VelZlib.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
@@ -280,8 +281,29 @@ QDeadlineTimer TVelTcpTransporter::ReadDeadline(int timeoutMs) const {
   return FDeadline < own ? FDeadline : own;
 }
 
+QString VelSocketErrorText(int Error) {
+  switch (QAbstractSocket::SocketError(Error)) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("连接被拒绝");
+    case QAbstractSocket::RemoteHostClosedError: return QStringLiteral("连接已被对方关闭");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("找不到该主机");
+    case QAbstractSocket::SocketAccessError: return QStringLiteral("没有访问网络的权限");
+    case QAbstractSocket::SocketResourceError: return QStringLiteral("系统网络资源不足");
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("连接超时");
+    case QAbstractSocket::NetworkError: return QStringLiteral("网络不可用");
+    case QAbstractSocket::AddressInUseError: return QStringLiteral("地址已被占用");
+    case QAbstractSocket::SocketAddressNotAvailableError: return QStringLiteral("地址不可用");
+    case QAbstractSocket::UnsupportedSocketOperationError: return QStringLiteral("不支持该网络操作");
+    case QAbstractSocket::TemporaryError: return QStringLiteral("网络暂时不可用");
+    default: return QStringLiteral("网络错误（%1）").arg(Error);
+  }
+}
+
 void TVelTcpTransporter::RaiseSocketError() {
-  const QString text = FConnection->errorString();
+  const QString peer = FConnection->peerName().isEmpty() ? FConnection->peerAddress().toString() : FConnection->peerName();
+  const QString text = QStringLiteral("与服务器 %1:%2 通信时出错：%3。")
+                           .arg(peer)
+                           .arg(FConnection->peerPort())
+                           .arg(VelSocketErrorText(FConnection->error()));
   switch (FConnection->error()) {
     case QAbstractSocket::RemoteHostClosedError:
       throw EVelConnClosedGracefully(QStringLiteral("连接已被对方关闭。"));

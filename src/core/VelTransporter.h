@@ -84,6 +84,11 @@ void VelSetSocketTimeout(int Descriptor, int Option, int Ms);
 // The demangled class name of an error, for log lines.
 QString VelErrorClassName(const std::exception& e);
 
+// What went wrong with a socket, in the user's words ("连接被拒绝"): the
+// text the wire's errors carry instead of the platform's English.
+// Error is a QAbstractSocket::SocketError.
+QString VelSocketErrorText(int Error);
+
 class TVelTransporter {
 public:
   virtual ~TVelTransporter() = default;

@@ -21,6 +21,7 @@
 #include "VelTestFakeServer.h"
 
 #include <QHostInfo>
+#include <QTcpServer>
 #include <QThread>
 #include <map>
 #include <gtest/gtest.h>
@@ -404,4 +405,25 @@ TEST(Proxy, GetNextSequenceNoReadsSeqnoAndReportsFailure) {
   EXPECT_FALSE(GetNextSequenceNo(global.Str(), session.Str(), seqno, rstno, rststr, rstrs));
   EXPECT_TRUE(seqno.isEmpty());
   EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("未定义编号规则")});
+}
+
+// A server that is not there: the user reads, in Chinese, which address
+// could not be reached and why, in the proxy's warning box.
+TEST(Proxy, AnUnreachableServerIsNamedInChinese) {
+  quint16 port = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }  // closed again: nobody listens there now
+  TVelDialogRecorder boxes;
+  Tcio_sys_system proxy(QStringLiteral("127.0.0.1:%1").arg(port));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_EQ(proxy.CheckSystem(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  const QString expected = QStringLiteral("无法连接到服务器 127.0.0.1:%1：连接被拒绝。").arg(port);
+  EXPECT_EQ(rststr, expected);
+  ASSERT_EQ(boxes.Messages().size(), 1u);
+  EXPECT_EQ(boxes.Messages()[0].Text, expected);
 }

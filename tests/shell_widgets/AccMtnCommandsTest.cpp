@@ -513,7 +513,7 @@ TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("VELBAK-bytes"));
-  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成")});
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成，文件已保存为：") + file});
 
   Tfrm_sys_restore restore;
   restore.SetGlobalParamstr(global.Str());

@@ -89,7 +89,7 @@ TEST_P(SystemFunctionsEngineTest, BackupThenRestoreThroughTheServer) {
   Run("Tsys_backup", global);
   const QString file = folder.path() + QStringLiteral("/Velmor-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) +
                        (IsPg() ? QStringLiteral(".VelSQL") : QStringLiteral(".VelAccess"));
-  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成")});
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成，文件已保存为：") + file});
   ASSERT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
 
   Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_log (sUserName) VALUES ('后来的')"));

@@ -111,7 +111,7 @@ TEST_F(SystemFunctionsTest, BackupAndRestoreFromTheTree) {
   });
   OpenFromTree(*f, QStringLiteral("数据备份"));
   EXPECT_EQ(FDialogs.ModalCount(), 1);
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{QStringLiteral("请指定备份路径"), QStringLiteral("数据备份完成")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{QStringLiteral("请指定备份路径"), QStringLiteral("数据备份完成，文件已保存为：") + expected}));
   ASSERT_TRUE(QFileInfo::exists(expected));
   EXPECT_TRUE(f->FunctionManager()->OpenedForms().empty());  // modal, not a tab
 

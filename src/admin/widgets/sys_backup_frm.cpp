@@ -120,7 +120,8 @@ QString Tfrm_sys_backup::Backup() {
       VelDialogs::ShowInfo(e.Message());
       return QString();
     }
-    VelDialogs::ShowInfo(QStringLiteral("数据备份完成"));
+    // The user learns which file holds the backup.
+    VelDialogs::ShowInfo(QStringLiteral("数据备份完成，文件已保存为：") + file);
     return file;
   }
   if (IsSqlServer() && QFileInfo::exists(file) &&
