@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Velmor needs to build, run and test.
-# Installs nothing when everything is already present.
+# Installs the Debian packages Velmor needs. Installs nothing when
+# everything is already present.
+#   scripts/install-deps.sh        what building and running the programs need
+#   scripts/install-deps.sh test   that, plus the test and benchmark tools,
+#                                  PostgreSQL and the screenshot tools
 set -euo pipefail
 
+# Building and running: compiler and build tools, Qt with its Chinese
+# translations, the database client libraries, the CJK font.
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
-  libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins
-  libsqlite3-dev libpq-dev postgresql
+  libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+  libsqlite3-dev libpq-dev
   zlib1g-dev libssl-dev
   libxlsxwriter-dev libzip-dev libfreexl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-zenhei xvfb xauth makeself
+  fonts-wqy-zenhei makeself
 )
+if [ "${1:-}" = "test" ]; then
+  # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual
+  # display of scripts/screenshots.sh.
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

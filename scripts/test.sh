@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
+# Configure again: a build folder first made by the run command (without
+# the test tools) now finds them and adds the tests.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+if [ -f build/build.ninja ]; then cmake -S . -B build >/dev/null; fi
 bash scripts/build.sh
 
 PG=$(bash scripts/pg-start.sh)
@@ -13,4 +17,4 @@ trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
 export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
 
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"

@@ -1,0 +1,139 @@
+// velmor-screenshots STAGE OUT: the pictures of the README. Copies the
+// staged program folder's suites and data to a temporary folder, logs on
+// to the demo suite there as the administrator and saves the log-on dialog,
+// the main window with 业务期间 open and the suite manager as PNG files in
+// OUT. Run by scripts/screenshots.sh on a virtual display.
+#include "core/VelConfiguration.h"
+#include "core/VelError.h"
+#include "core/VelParameters.h"
+#include "dorvane/VelDorvane.h"
+#include "platform/dialogs/widgets/VelDialogsQt.h"
+#include "runtime/widgets/VelFunctionManager.h"
+#include "shell/VelStartup.h"
+#include "shell/widgets/Acc_mtn_frm.h"
+#include "shell/widgets/App_Main_frm.h"
+#include "shell/widgets/App_login_frm.h"
+#include "shell/widgets/VelDesktopLocale.h"
+#include "controls/VelEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+void CopyTree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (fi.isDir())
+      CopyTree(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+    else
+      QFile::copy(fi.absoluteFilePath(), to + QLatin1Char('/') + fi.fileName());
+  }
+}
+
+// Lets the window paint for a moment, then saves what it shows.
+bool Save(QWidget* w, const QString& file) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  const bool ok = w->grab().save(file, "PNG");
+  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+  return ok;
+}
+
+QTreeWidgetItem* Find(QTreeWidgetItem* node, const QString& text) {
+  if (!node) return nullptr;
+  if (node->text(0) == text) return node;
+  for (int i = 0; i < node->childCount(); ++i)
+    if (QTreeWidgetItem* found = Find(node->child(i), text)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: velmor-screenshots STAGE OUT\n");
+    return 2;
+  }
+  VelInstallChineseLocale(&app);
+  QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
+  TVelQtDialogHandler::Install();
+  const QString stage = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+  const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
+  QDir().mkpath(out);
+
+  QTemporaryDir dir;
+  if (!dir.isValid() || !QFile::exists(stage + QStringLiteral("Account/试用帐套/config.ini"))) {
+    std::fprintf(stderr, "no staged demo suite in %s\n", qPrintable(stage));
+    return 1;
+  }
+  const QString run = dir.path() + QLatin1Char('/');
+  for (const char* folder : {"Account", "Image", "Icon", "Help"})
+    CopyTree(stage + QString::fromLatin1(folder), run + QString::fromLatin1(folder));
+  for (const QFileInfo& fi : QDir(stage).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files))
+    QFile::copy(fi.absoluteFilePath(), run + fi.fileName());
+  QApplication::setWindowIcon(QIcon(run + QStringLiteral("Image/logo.svg")));
+
+  try {
+    VelDorvane::InstallLocal(run);
+    auto config = std::make_unique<TVelConfigurationManager>(run + QStringLiteral("velmor-desktop.txt"));
+    TVelParameters global;
+    VelFillRunInformation(global, run, false);
+
+    Tfrm_App_login login;
+    login.SetConfiguration(config.get());
+    login.SetGlobalParamstr(global.Str());
+    login.FormInit();
+    login.cboAccountsEnter();
+    login.cboAccounts->setCurrentIndex(login.cboAccounts->findText(QStringLiteral("试用帐套")));
+    login.edtUserCode->Set_Value(QStringLiteral("Admin"));
+    login.edtPassword->Set_Value(QStringLiteral("admin1"));
+    login.show();
+    login.edtPassword->setFocus();
+    bool ok = Save(&login, out + QStringLiteral("login.png"));
+    login.btn_OkClick();
+    if (login.result() != mrOk) {
+      std::fprintf(stderr, "the log-on failed\n");
+      return 1;
+    }
+    global.AddParamstr(login.GlobalParamstr());
+    login.hide();
+
+    Tfrm_App_Main main(std::move(config));
+    main.SetGlobalParamstr(global.Str());
+    main.FormInit();
+    main.resize(1100, 680);
+    main.show();
+    QTreeWidgetItem* periods = Find(main.tvFunctions->topLevelItem(0), QStringLiteral("业务期间"));
+    if (periods) {
+      main.tvFunctions->expandAll();
+      main.tvFunctions->setCurrentItem(periods);
+      main.FunctionManager()->Invoke(main.FunctionManager()->NodeFunction(periods));
+    }
+    ok = Save(&main, out + QStringLiteral("main-window.png")) && ok;
+
+    Tfrm_Acc_mtn suites;
+    suites.SetGlobalParamstr(global.Str());
+    suites.FormInit();
+    suites.show();
+    ok = Save(&suites, out + QStringLiteral("suites.png")) && ok;
+    suites.hide();
+    main.CloseSession(false);
+    return ok ? 0 : 1;
+  } catch (const EVelError& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+    return 1;
+  }
+}
