@@ -4,7 +4,7 @@
 // the main window with 业务期间 open and the suite manager as PNG files in
 // OUT. Run by scripts/screenshots.sh on a virtual display.
 #include "core/VelConfiguration.h"
-#include "core/VelError.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
