@@ -483,20 +483,20 @@ TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   EXPECT_EQ(Column(r.rstrs, QStringLiteral("sPeriodNo")).size(), 12);
   EXPECT_EQ(Column(r.rstrs, QStringLiteral("dEndDate")).value(1), QStringLiteral("2026-02-28"));
 
-  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("nope")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
+  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("nope")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w-pass")}}));
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("原密码错误。"));
   r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QString()}}));
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("新密码不能为空。"));
   // Neither refusal changed the password.
-  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w")}}));
+  r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("demo01")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w-pass")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Call(kSys, QStringLiteral("Login"),
                  Params({{QStringLiteral("UserCode"), QStringLiteral("demo")}, {QStringLiteral("Password"), QStringLiteral("demo01")}}))
                 .result,
             0);
-  LogOn(QStringLiteral("demo"), QStringLiteral("n3w"));
+  LogOn(QStringLiteral("demo"), QStringLiteral("n3w-pass"));
 }
 
 TEST_P(SystemObjectTest, DesignRowsAndResources) {
