@@ -118,11 +118,9 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
       const int one = 1;
       ::setsockopt(descriptor.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       if (::connect(descriptor.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        // The user learns which server could not be reached, and why, in Chinese.
         const int err = errno;
-        if (err == EINPROGRESS || err == EAGAIN || err == ETIMEDOUT)
-          throw EVelSocketError(QStringLiteral("连接 %1:%2 超时。").arg(FHost).arg(FPort));
-        if (err == ECONNREFUSED) throw EVelSocketError(QString::fromLocal8Bit(std::strerror(err)));
-        VelRaiseSocketErrno(err);
+        throw EVelSocketError(QStringLiteral("无法连接到服务器 %1:%2：%3。").arg(FHost).arg(FPort).arg(VelSocketErrnoText(err)));
       }
       TVelTcpTransporter transporter(descriptor.fd);
       return Exchange(transporter, settings, FObjectName, MethodName, GlobalParamstr, RecordParamstr,

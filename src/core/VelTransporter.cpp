@@ -68,8 +68,32 @@ void VelSetSocketTimeout(int Descriptor, int Option, int Ms) {
   ::setsockopt(Descriptor, SOL_SOCKET, Option, &tv, sizeof tv);
 }
 
+QString VelSocketErrnoText(int err) {
+  switch (err) {
+    case ECONNREFUSED: return VelSocketErrorText(QAbstractSocket::ConnectionRefusedError);
+    case ECONNRESET:
+    case EPIPE:
+    case ENOTCONN: return VelSocketErrorText(QAbstractSocket::RemoteHostClosedError);
+    case ETIMEDOUT:
+    case EINPROGRESS:
+    case EAGAIN: return VelSocketErrorText(QAbstractSocket::SocketTimeoutError);
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EHOSTUNREACH: return VelSocketErrorText(QAbstractSocket::NetworkError);
+    case EACCES:
+    case EPERM: return VelSocketErrorText(QAbstractSocket::SocketAccessError);
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM: return VelSocketErrorText(QAbstractSocket::SocketResourceError);
+    case EADDRINUSE: return VelSocketErrorText(QAbstractSocket::AddressInUseError);
+    case EADDRNOTAVAIL: return VelSocketErrorText(QAbstractSocket::SocketAddressNotAvailableError);
+    default: return QStringLiteral("网络错误（%1）").arg(err);
+  }
+}
+
 [[noreturn]] void VelRaiseSocketErrno(int err) {
-  const QString text = QString::fromLocal8Bit(std::strerror(err));
+  const QString text = VelSocketErrnoText(err) + QStringLiteral("。");
   switch (err) {
     case ECONNRESET:
     case EPIPE:

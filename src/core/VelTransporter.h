@@ -88,6 +88,8 @@ QString VelErrorClassName(const std::exception& e);
 // text the wire's errors carry instead of the platform's English.
 // Error is a QAbstractSocket::SocketError.
 QString VelSocketErrorText(int Error);
+// The same for a system error number of a socket call (errno).
+QString VelSocketErrnoText(int err);
 
 class TVelTransporter {
 public:
