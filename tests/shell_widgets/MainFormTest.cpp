@@ -582,14 +582,14 @@ TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
   ASSERT_EQ(m->OpenedForms().size(), 2u);
   auto* usersWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
   ASSERT_NE(usersWindow, nullptr);
-  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(usersWindow->Model()->rowCount())});
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(usersWindow->Grid()->Model()->rowCount())});
   EXPECT_EQ(f->tvFunctions->currentItem(), users);
 
   // Back to the first tab: its strip alone, its node selected.
   m->Tabs()->setCurrentIndex(0);
   auto* periodsWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
   ASSERT_NE(periodsWindow, nullptr);
-  EXPECT_EQ(periodsWindow->Model()->rowCount(), 12);
+  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), 12);
   EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 12 条记录")});
   EXPECT_FALSE(usersWindow->isVisible());
   EXPECT_EQ(f->tvFunctions->currentItem(), periods);
@@ -599,7 +599,7 @@ TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
                                  QStringLiteral("Account/试用帐套/Velmor_试用帐套.mdb"));
   db->ExecuteNative(QStringLiteral("INSERT INTO sys_period (sPeriodYear, sPeriodNo, sPeriodName) VALUES ('2099', '01', '测试期间')"));
   QTest::keyClick(f->tvFunctions, Qt::Key_F5);
-  EXPECT_EQ(periodsWindow->Model()->rowCount(), 13);
+  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), 13);
   EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 13 条记录")});
 
   // Ctrl+W closes the active tab, Ctrl+F4 the next.
