@@ -488,6 +488,11 @@ void TVelCustomDBEdit::FocusLost() {
   ChangeTest(QVariant(GetText()));
 }
 
+bool TVelCustomDBEdit::FocusLeftPopup(const QWidget* popup) {
+  const QWidget* to = QApplication::focusWidget();
+  return !to || (to != popup && !popup->isAncestorOf(to));
+}
+
 void TVelCustomDBEdit::DoExit() {
   try {
     FDataLink->UpdateRecord();

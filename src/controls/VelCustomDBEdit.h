@@ -262,6 +262,9 @@ protected:
   void DoEnter() override;
   void DoExit() override;
   void FocusLost() override;
+  // True when the focus went to neither the open popup nor one of its children:
+  // a drop-down closes then, as if cancelled.
+  static bool FocusLeftPopup(const QWidget* popup);
   void AdjustHeight() override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;

@@ -286,10 +286,7 @@ void TVelCustomDBDateTimeEdit::KeyPress(QChar& ch) {
 }
 
 void TVelCustomDBDateTimeEdit::FocusLost() {
-  if (FCalendarVisible) {
-    QWidget* to = QApplication::focusWidget();
-    if (!to || (to != FCalendar && !FCalendar->isAncestorOf(to))) CloseUp(false);
-  }
+  if (FCalendarVisible && FocusLeftPopup(FCalendar)) CloseUp(false);
   TVelCustomDBEdit::FocusLost();
 }
 

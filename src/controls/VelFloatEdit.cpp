@@ -276,10 +276,7 @@ void TVelCustomDBFloatEdit::KeyPress(QChar& ch) {
 }
 
 void TVelCustomDBFloatEdit::FocusLost() {
-  if (FCalcVisible) {
-    QWidget* to = QApplication::focusWidget();
-    if (!to || (to != FCalculator && !FCalculator->isAncestorOf(to))) CloseUp(false);
-  }
+  if (FCalcVisible && FocusLeftPopup(FCalculator)) CloseUp(false);
   TVelCustomDBEdit::FocusLost();
 }
 

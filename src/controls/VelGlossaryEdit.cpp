@@ -197,10 +197,7 @@ void TVelCustomGlossaryEdit::KeyPress(QChar& ch) {
 }
 
 void TVelCustomGlossaryEdit::FocusLost() {
-  if (FGlossaryVisible) {
-    QWidget* to = QApplication::focusWidget();
-    if (!to || (to != FPopup && !FPopup->isAncestorOf(to))) CloseUp(false);
-  }
+  if (FGlossaryVisible && FocusLeftPopup(FPopup)) CloseUp(false);
   TVelCustomDBEdit::FocusLost();
 }
 
