@@ -171,6 +171,12 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
         edit->SetProviderType(dptSequenceNo);
         edit->SetProvider(sequenceNo);
       }
+      // A data provider class (for example the serial-port settings).
+      const QString dataProvider = ScriptAttr(c, "DataProvider");
+      if (!dataProvider.isEmpty()) {
+        edit->SetProviderType(dptCustomize);
+        edit->SetProvider(dataProvider);
+      }
       const QDomElement lookup = c.firstChildElement(QStringLiteral("Lookup"));
       if (!lookup.firstChildElement().isNull()) {
         edit->SetProviderType(dptLookup);

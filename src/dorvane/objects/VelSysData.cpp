@@ -285,6 +285,7 @@ void Insert(TVelCallContext& c) {
   qint64 rid = 0;
   if (op == S("增加")) {
     rid = InsertRecord(c, cols);
+    VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
     VelLogicEngine::Run(c, function, op, Sources(c, record));
   } else {
@@ -364,7 +365,10 @@ void RequireAdministrator(TVelCallContext& c) {
 void Update(TVelCallContext& c) {
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
-  if (ch.Op == S("修改")) UpdateRecord(c, ch.Cols, ch.Rid);
+  if (ch.Op == S("修改")) {
+    UpdateRecord(c, ch.Cols, ch.Rid);
+    VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
+  }
   const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   if (IsUserTable(ch.Cols)) {

@@ -37,3 +37,10 @@ class TVelSysDataDicDesc {
 public:
   static QVector<TVelMethodDef> Methods();
 };
+
+// Adds the dictionary values a record editor collected for editable
+// dictionaries ("会话信息.数据字典字符串": lines of dictionary=value) in the
+// caller's transaction. A dictionary that takes no new values, an unknown
+// one, or a value the dictionary would refuse is left out; the record is
+// saved all the same. The voucher save passes the lines of its detail rows.
+void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines);

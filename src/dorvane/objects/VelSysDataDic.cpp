@@ -273,6 +273,25 @@ void ExchangeOrder(TVelCallContext& c) {
 
 }  // namespace VelSysDataDicImpl
 
+void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines) {
+  using namespace VelSysDataDicImpl;
+  for (const QString& line : Lines.split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts)) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0) continue;
+    const TDictionary d = Dictionary(c, line.left(eq));
+    // Only a dictionary that takes new values grows, as its own
+    // Insert checks; a value it would refuse is dropped, not the record.
+    if (d.Name.isEmpty() || !d.CanNew) continue;
+    QString value;
+    try {
+      value = CheckedValue(d, line.mid(eq + 1));
+    } catch (const EVelError&) {
+      continue;
+    }
+    for (const QString& v : ValueWithAncestors(value, d.Tree)) AddValue(c, d, v, QString(), S("新增"));
+  }
+}
+
 QVector<TVelMethodDef> TVelSysSequenceNo::Methods() {
   using namespace VelSysDataDicImpl;
   return VelWithUncalled({VelMethod("GetVocno", GetVocno)},

@@ -5,6 +5,10 @@
 #include "editors/widgets/VelGridCellAction.h"
 #include "runtime/VelFunction.h"
 #include "editors/widgets/VelBaseEditor.h"
+#include "editors/widgets/VelFlatEditor.h"
+#include "editors/widgets/VelInfoViewer.h"
+#include "editors/widgets/VelQueryEditor.h"
+#include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
@@ -17,6 +21,13 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_maintain>();
   // Record editors, the actions behind edit buttons and the data providers.
   r.RegisterClass<TVelBaseEditor>();
+  r.RegisterClass<TVelSingleEditor>();
+  r.RegisterClass<TVelInputEditor>();
+  r.RegisterClass<TVelTabbedEditor>();
+  r.RegisterClass<TVelFlatEditor>();
+  r.RegisterClass<TVelInfoViewer>();
+  r.RegisterClass<TVelQueryEditor>();
+  r.RegisterClass<TVelTabbedQueryEditor>();
   r.RegisterClass<TVelEditAction>();
   r.RegisterClass<TVelEditTrace>();
   r.RegisterClass<Tfrm_sys_edit_trace>();

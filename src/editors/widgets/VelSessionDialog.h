@@ -1,0 +1,102 @@
+#pragma once
+// TVelSessionDialog: the base window of every dialog that asks for the
+// values of one form definition and hands them back as a session
+// parameter string. Callers: create, set GlobalParamstr, FormInfo,
+// optionally DataDicManager and OnValidate, call FormInit, optionally set
+// SessionParamstr, run it modally, read SessionParamstr on OK, free it.
+// Tfrm_sys_session "输入" is the plain parameter dialog: one input editor
+// with "确定" and "取消" below it.
+#include "core/VelParameters.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QFrame;
+class TVelDataDicManager;
+class TVelFormInfo;
+class TVelInputEditor;
+
+// A last check of the values before OK closes the dialog.
+using TVelValidateSessionEvent = std::function<bool(const QVariant& Value)>;
+
+class TVelSessionDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TVelSessionDialog(QWidget* AOwner = nullptr);
+  ~TVelSessionDialog() override;
+
+  QVariant GlobalParamstr() const { return GetGlobalParamstr(); }
+  void SetGlobalParamstr(const QVariant& Value) { DoSetGlobalParamstr(Value); }
+  QVariant SessionParamstr() { return GetSessionParamstr(); }
+  void SetSessionParamstr(const QVariant& Value) { DoSetSessionParamstr(Value); }
+  TVelDataDicManager* DataDicManager() const { return FDataDicManager; }
+  // Borrowed: the caller's cache outlives the dialog.
+  void SetDataDicManager(TVelDataDicManager* Value) { FDataDicManager = Value; }
+  TVelFormInfo* FormInfo() const { return FFormInfo; }
+  void SetFormInfo(TVelFormInfo* Value) { FFormInfo = Value; }
+  const TVelValidateSessionEvent& OnValidate() const { return FOnValidate; }
+  void SetOnValidate(TVelValidateSessionEvent Value) { FOnValidate = std::move(Value); }
+  int ButtonWidth() const { return FButtonWidth; }
+  int ButtonHeight() const { return FButtonHeight; }
+  // True when the dialog made its cache itself and frees it.
+  bool OwnsDataDicManager() const { return bool(FOwnDataDicManager); }
+
+  // Makes a cache when none was given (freed with the dialog).
+  virtual void FormInit();
+  // A button of the dialog's button size at that place; it is never a
+  // default button (Enter does not press it).
+  QPushButton* CreateButton(const QString& Caption, int Left, int Top, std::function<void()> OnClick);
+
+protected:
+  virtual QVariant GetGlobalParamstr() const { return FGlobalParam.Str(); }
+  virtual void DoSetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
+  virtual QVariant GetSessionParamstr() { return FSessionParam.Str(); }
+  virtual void DoSetSessionParamstr(const QVariant& Value) { FSessionParam.SetStr(Value); }
+  // Called after the editor and buttons are made, before the window is sized.
+  virtual void AfterCreateControls() {}
+
+  int FButtonWidth = 75;
+  int FButtonHeight = 25;
+  TVelParameters FGlobalParam;
+  TVelParameters FSessionParam;
+
+private:
+  std::unique_ptr<TVelDataDicManager> FOwnDataDicManager;
+  TVelDataDicManager* FDataDicManager = nullptr;
+  TVelFormInfo* FFormInfo = nullptr;
+  TVelValidateSessionEvent FOnValidate;
+};
+
+class Tfrm_sys_session : public TVelSessionDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_session(QWidget* AOwner = nullptr);
+  ~Tfrm_sys_session() override;
+
+  void FormInit() override;
+  // Back to the defaults.
+  void Reset();
+  // Checks the values (and OnValidate); closes with OK when they pass.
+  void Confirm();
+
+  QFrame* ControlsPanel() const { return FControlsPanel; }
+  QPushButton* ConfirmButton() const { return FConfirmButton; }
+  QPushButton* CancelButton() const { return FCancelButton; }
+  TVelInputEditor* InputEditor() const { return FInputEditor.get(); }
+
+protected:
+  QVariant GetSessionParamstr() override;
+  void DoSetSessionParamstr(const QVariant& Value) override;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  QFrame* FControlsPanel = nullptr;
+  QPushButton* FConfirmButton = nullptr;
+  QPushButton* FCancelButton = nullptr;
+  std::unique_ptr<TVelInputEditor> FInputEditor;
+};
