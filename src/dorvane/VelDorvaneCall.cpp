@@ -64,6 +64,22 @@ TVelRecordsetPtr TVelCallContext::AnswerQuery(const QString& sql, const QVariant
   return rs;
 }
 
+TVelRecordsetPtr TVelCallContext::AnswerReadOnly(const QString& sql, const QVariantList& params) const {
+  if (IsPostgreSQL()) {
+    Exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    return AnswerQuery(sql, params);
+  }
+  Exec(QStringLiteral("PRAGMA query_only = 1"));
+  try {
+    TVelRecordsetPtr rs = AnswerQuery(sql, params);
+    Exec(QStringLiteral("PRAGMA query_only = 0"));
+    return rs;
+  } catch (...) {
+    Exec(QStringLiteral("PRAGMA query_only = 0"));
+    throw;
+  }
+}
+
 int TVelCallContext::Exec(const QString& sql, const QVariantList& params) const { return Db().ExecuteNative(sql, params); }
 
 void TVelCallContext::Upsert(const QString& table, const QVariantMap& key, const QVariantMap& values) const {

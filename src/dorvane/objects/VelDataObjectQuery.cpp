@@ -205,6 +205,21 @@ TVelRecordsetPtr TVelDataObjectQuery::Run(const QString& select, const QString& 
   return VelLogicEngine::QueryBound(C, sql, s);
 }
 
+TVelBoundSql TVelDataObjectQuery::Bound(const QString& select, const QVariantList& selectParams, const QString& tail,
+                                        const QVariantList& tailParams) const {
+  using namespace VelDataObjectQueryImpl;
+  TVelBindSources s;
+  s.Session = &C.Session;
+  s.Record = &FRecord;
+  s.Global = &C.Global;
+  s.Where = FWhere;
+  const TVelBoundSql derived = VelSqlBind(DerivedSql(), s, !C.IsPostgreSQL());
+  TVelBoundSql out;
+  out.Sql = S("SELECT %1 FROM (%2) %3 %4").arg(select, derived.Sql, kAlias, tail);
+  out.Params = selectParams + derived.Params + tailParams;
+  return out;
+}
+
 TVelRecordsetPtr TVelDataObjectQuery::Statistics() const {
   using namespace VelDataObjectQueryImpl;
   const TVelTableCheck tables = VelDataTables::ReadableTableCheck(C);

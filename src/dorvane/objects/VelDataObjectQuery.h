@@ -55,6 +55,13 @@ public:
   TVelRecordsetPtr Run(const QString& select, const QString& groupBy = {}, const QString& orderBy = {},
                        const QString& where = {}) const;
 
+  // SELECT <select> FROM (<data SQL>) vel_data <tail> with the data SQL's
+  // placeholders bound and the server's own values for the "?" of select
+  // and tail in their places; not yet translated to the suite's dialect.
+  // Neither select nor tail is client text.
+  TVelBoundSql Bound(const QString& select, const QVariantList& selectParams, const QString& tail,
+                     const QVariantList& tailParams) const;
+
   // "统计": summary_fields grouped by groupby_fields.
   TVelRecordsetPtr Statistics() const;
 

@@ -476,7 +476,7 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
   QVector<TVelMethodDef> m{VelMethod("define", {}),       VelMethod("load", Insert),   VelMethod("insert", Insert),
                            VelMethod("update", Update),   VelMethod("delete", Delete), VelMethod("view", {}),
                            VelMethod("exchgorderno", ExchangeOrderNo),         VelMethod("clear", {}),
-                           VelMethod("query", Query),     VelMethod("capture", {}),    VelMethod("remind", {})};
+                           VelMethod("query", TVelSysData::Query),     VelMethod("capture", {}),    VelMethod("remind", {})};
   for (const char* n : {"Trace", "Audit", "Book", "GetBookInfo", "Push", "PushCheck", "GetPushItems", "GetData",
                         "GetCheckInfo", "UpdateVoucherHead", "DeleteVoucher"})
     m << VelMethod(n, {});
@@ -485,3 +485,5 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
   for (const char* n : {"GetAllTables", "GetTableInfo", "GetTableData"}) m << VelMethod(n, {});
   return m;
 }
+
+void TVelSysData::Query(TVelCallContext& c) { VelSysDataImpl::Query(c); }

@@ -11,6 +11,10 @@
 class TVelSysData {
 public:
   static QVector<TVelMethodDef> Methods();
+  // "query": the named operation of the call's function (default "查询"),
+  // "统计" or "记录定位"; the function must be usable. The function
+  // object's GetPreviewData answers the same.
+  static void Query(TVelCallContext& c);
 };
 
 class TVelSysQuery {

@@ -204,7 +204,7 @@ void SaveConfig(TVelCallContext& c) {
 QVector<TVelMethodDef> TVelSysFunction::Methods() {
   using namespace VelSysFunctionImpl;
   QVector<TVelMethodDef> m{VelMethod("GetReports", GetReports),     VelMethod("LoadReport", LoadReport),   VelMethod("SaveReport", SaveReport),
-                           VelMethod("GetPreviewData", {}),         VelMethod("LoadParam", LoadParam),     VelMethod("SaveParam", SaveParam, ulAdmin),
+                           VelMethod("GetPreviewData", TVelSysData::Query), VelMethod("LoadParam", LoadParam),     VelMethod("SaveParam", SaveParam, ulAdmin),
                            VelMethod("LoadSchema", LoadSchema),     VelMethod("GetParamBind", GetParamBind),
                            VelMethod("SetParamBind", SetParamBind, ulAdmin),
                            VelMethod("GetGrantUsers", GetGrantUsers), VelMethod("LoadConfig", LoadConfig), VelMethod("SaveConfig", SaveConfig)};

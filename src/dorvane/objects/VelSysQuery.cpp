@@ -1,6 +1,7 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "dorvane/objects/VelAnalysisQueries.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
@@ -79,25 +80,6 @@ void ExecSQL(TVelCallContext& c) {
   c.Answer();
 }
 
-// Runs the checked SELECT with the connection unable to write for the
-// rest of the call.
-TVelRecordsetPtr ReadOnlyQuery(TVelCallContext& c, const QString& sql, const QVariantList& params) {
-  const QString statement = c.Db().Translate(sql);
-  if (c.IsPostgreSQL()) {
-    c.Exec(S("SET TRANSACTION READ ONLY"));
-    return c.AnswerQuery(statement, params);
-  }
-  c.Exec(S("PRAGMA query_only = 1"));
-  try {
-    TVelRecordsetPtr rs = c.AnswerQuery(statement, params);
-    c.Exec(S("PRAGMA query_only = 0"));
-    return rs;
-  } catch (...) {
-    c.Exec(S("PRAGMA query_only = 0"));
-    throw;
-  }
-}
-
 void QueryBySQL(TVelCallContext& c) {
   const QString text = c.SessionText(S("sqlstr"));
   RefuseRestricted(c, text);
@@ -114,7 +96,7 @@ void QueryBySQL(TVelCallContext& c) {
                                                        aliased ? QString() : S(" ") + table);
     });
   }
-  c.Answer(ReadOnlyQuery(c, sql, params));
+  c.Answer(c.AnswerReadOnly(c.Db().Translate(sql), params));
 }
 
 // ---- trees ---------------------------------------------------------------------------
@@ -218,11 +200,11 @@ QVector<TVelMethodDef> TVelSysQuery::Methods() {
           VelMethod("QueryBySQL", QueryBySQL),
           VelMethod("RecursiveQuery", RecursiveQuery),
           VelMethod("IncreaseQuery", VelGroupedQueries::IncreaseQuery),
-          VelMethod("DataMining", {}),
+          VelMethod("DataMining", VelAnalysisQueries::DataMining),
           VelMethod("QueryByData", QueryByData, ulDesign),
           VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery),
           VelMethod("PivotQuery", VelGroupedQueries::PivotQuery),
           VelMethod("CaptureQuery", {}),
-          VelMethod("HBAnalyse", {}),
-          VelMethod("TBAnalyse", {})};
+          VelMethod("HBAnalyse", VelAnalysisQueries::HBAnalyse),
+          VelMethod("TBAnalyse", VelAnalysisQueries::TBAnalyse)};
 }
