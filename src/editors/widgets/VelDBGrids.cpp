@@ -2,11 +2,13 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "editors/widgets/VelGridEditors.h"
 #include "platform/ado/VelDataSource.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -23,7 +25,7 @@ const QString kSelectCol = QStringLiteral("selectcol");
 bool IsSelectCol(const QString& name) { return name.compare(kSelectCol, Qt::CaseInsensitive) == 0; }
 
 // How a column's cells become text.
-enum CellKind { ckText, ckInteger, ckReal, ckBool, ckOther };
+enum CellKind { ckText, ckInteger, ckReal, ckBool, ckOther, ckPick };
 
 QString DateTimeCellText(const QVariant& v) {
   switch (v.metaType().id()) {
@@ -111,6 +113,11 @@ QString VelFormatGridNumber(double value, const QString& format, int decimals) {
   return text;
 }
 
+QString VelPickText(const TVelGridColumn& column, const QString& value) {
+  const qsizetype k = column.KeyList.indexOf(value);
+  return k >= 0 && k < column.PickList.size() ? column.PickList[k] : value;
+}
+
 TVelSortMarker VelNextSortMarker(TVelSortMarker marker) {
   switch (marker) {
     case smNoneEh: return smDownEh;
@@ -172,6 +179,7 @@ QString TVelGridModel::CellText(int row, int column) const {
       return QString::number(rs->IntegerAt(row, b.Field));
     case ckReal: return VelFormatGridNumber(rs->FloatAt(row, b.Field), c.DisplayFormat, c.DispPrecision);
     case ckBool: return QString();
+    case ckPick: return VelPickText(c, DateTimeCellText(rs->ValueAt(row, b.Field)));
     default: return DateTimeCellText(rs->ValueAt(row, b.Field));
   }
 }
@@ -224,7 +232,19 @@ QVariant TVelGridModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TVelGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (FGrid->FEditing && FGrid->CanEditCell(index.row(), index.column())) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TVelGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || !FGrid->CanEditCell(index.row(), index.column())) return false;
+  bool ok = false;
+  FGrid->Guard([&] {
+    FGrid->SetCellValue(index.row(), index.column(), value);
+    ok = true;
+  });
+  return ok;
 }
 
 void TVelGridModel::Reset(const std::function<void()>& change) {
@@ -511,6 +531,10 @@ void TVelGridView::keyPressEvent(QKeyEvent* event) {
     FGrid->Guard([&] { FGrid->ToggleCheck(current.row()); });
     return;
   }
+  if (event->key() == Qt::Key_Space && current.isValid() && FGrid->IsBooleanCell(current.row(), current.column())) {
+    FGrid->Guard([&] { FGrid->ToggleBoolean(current.row(), current.column()); });
+    return;
+  }
   QTableView::keyPressEvent(event);
 }
 
@@ -608,6 +632,7 @@ TVelDBGridEh::TVelExportHandler& ExportHandler() {
 
 TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
   FDataSource = new TVelDataSource(this);
+  FDelegate = new TVelGridEditDelegate(this);
   FModel = new TVelGridModel(this);
   FView = new TVelGridView(this);
   FTitle = new TVelGridTitle(this, FView);
@@ -628,9 +653,14 @@ TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
     v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     v->horizontalHeader()->setMinimumSectionSize(12);
     connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { Guard([&] { TitleBtnClick(c); }); });
+    v->setItemDelegate(v == FView ? FDelegate : new TVelGridEditDelegate(this));
+    v->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v->viewport(), &QWidget::customContextMenuRequested, this,
+            [this, v](const QPoint& pos) { ShowRowMenu(v->viewport()->mapToGlobal(pos)); });
     connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
       Guard([&] {
         if (IsCheckColumn(index.column())) ToggleCheck(index.row());
+        else if (IsBooleanCell(index.row(), index.column())) ToggleBoolean(index.row(), index.column());
         if (FOnCellClick) FOnCellClick(index.row(), index.column());
       });
     });
@@ -751,6 +781,7 @@ void TVelDBGridEh::BindColumns() {
     }
     b.Numeric = VelFieldTypeIsNumeric(type);
     b.Check = b.Kind == ckBool && IsSelectCol(c.FieldName);
+    if (!c.KeyList.isEmpty() && !c.PickList.isEmpty() && b.Kind != ckBool) b.Kind = ckPick;
     FBindings << b;
   }
 }
@@ -1023,9 +1054,9 @@ void TVelDBGridEh::SetFieldValueByColNameCH(const QString& colNameCH, const QVar
 void TVelDBGridEh::SetExportHandler(TVelExportHandler handler) { ExportHandler() = std::move(handler); }
 
 bool TVelDBGridEh::ExportToExcel(const QString& fileName, const QStringList* exportColumnNames) {
-  const TVelExportHandler& handler = ExportHandler();
-  if (!handler) return false;
-  return handler(this, fileName, VelGridExportColumns(FColumns, exportColumnNames));
+  const QList<int> columns = VelGridExportColumns(FColumns, exportColumnNames);
+  if (const TVelExportHandler& handler = ExportHandler()) return handler(this, fileName, columns);
+  return VelGridExportToExcel(this, fileName, columns);
 }
 
 void TVelDBGridEh::ApplyFilter(const QString& text, bool filtered) {
@@ -1475,6 +1506,102 @@ void TVelDBGridEh::RecalcFooters() {
   }
   FFooter->update();
   emit FootersRecalculated();
+}
+
+// ---- editing in the cells ---------------------------------------------
+
+void TVelDBGridEh::ApplyEditTriggers() {
+  const QAbstractItemView::EditTriggers triggers =
+      FEditing && !FReadOnly ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                   QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers;
+  for (QTableView* v : {static_cast<QTableView*>(FView), FView->FrozenView()}) v->setEditTriggers(triggers);
+}
+
+void TVelDBGridEh::SetEditing(bool value) {
+  if (FEditing == value) return;
+  if (!value) CloseEditor(false);
+  FEditing = value;
+  ApplyEditTriggers();
+}
+
+void TVelDBGridEh::SetReadOnly(bool value) {
+  if (FReadOnly == value) return;
+  if (value) CloseEditor(false);
+  FReadOnly = value;
+  ApplyEditTriggers();
+}
+
+void TVelDBGridEh::CloseEditor(bool post) {
+  for (QTableView* v : {static_cast<QTableView*>(FView), FView->FrozenView()}) {
+    // The open editor is the viewport's child that holds the focus.
+    QWidget* editor = v->focusWidget();
+    while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
+    if (!editor || !editor->isVisible() || !editor->property(TVelGridEditDelegate::KindProperty).isValid()) continue;
+    QAbstractItemDelegate* delegate = v->itemDelegate();
+    if (post) emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+  }
+}
+
+bool TVelDBGridEh::CanEditCell(int row, int column) const {
+  if (!FEditing || FReadOnly || !FDataSet || !FLinked || row < 0 || row >= FDataSet->RecordCount()) return false;
+  if (column < 0 || column >= FColumns.size() || column >= FBindings.size()) return false;
+  const ColumnBinding& b = FBindings[column];
+  if (FColumns[column].ReadOnly || b.Field < 0 || b.Check) return false;
+  const TVelFieldType type = FDataSet->FieldDef(b.Field).DataType;
+  return type != TVelFieldType::ftBlob && type != TVelFieldType::ftGuid;
+}
+
+bool TVelDBGridEh::IsBooleanCell(int row, int column) const {
+  return CanEditCell(row, column) && FBindings[column].Kind == ckBool;
+}
+
+void TVelDBGridEh::ToggleBoolean(int row, int column) {
+  if (!IsBooleanCell(row, column)) return;
+  SetCellValue(row, column, !FDataSet->BooleanAt(row, FBindings[column].Field));
+}
+
+void TVelDBGridEh::SetCellValue(int row, int column, const QVariant& value) {
+  if (!CanEditCell(row, column)) throw EVelError(QStringLiteral("该单元格不能编辑。"));
+  const int field = FBindings[column].Field;
+  const QVariant old = FDataSet->ValueAt(row, field);
+  const bool oldBlank = VarIsNull(old) || VarIsEmpty(old);
+  const bool newBlank = VarIsNull(value) || VarIsEmpty(value);
+  if (oldBlank && newBlank) return;
+  if (!oldBlank && !newBlank && old == value) return;
+  if (FDataSet->RecNo() - 1 != row) {
+    FDataSet->SetRecNo(row + 1);
+    FDataSource->NotifyCurrentRowChanged();
+  }
+  EditCurrent([&] {
+    FDataSet->SetValue(field, newBlank ? VarNull() : value);
+    if (FOnBeforePost) FOnBeforePost(*FDataSet);
+  });
+  FDataSource->NotifyFieldChanged(FDataSet->RecNo() - 1, field);
+}
+
+void TVelDBGridEh::ShowRowMenu(const QPoint& globalPos) {
+  Guard([&] {
+    QMenu* menu = FPopupMenu;
+    if (!menu) {
+      if (!FOwnMenu) {
+        FOwnMenu = new QMenu(this);
+        FOwnMenu->addAction(QStringLiteral("导出到Excel..."), this, [this] {
+          Guard([&] { ExportToExcel(DocumentTitle() + QStringLiteral(".xlsx")); });
+        });
+        FOwnMenu->addAction(QStringLiteral("打印预览..."), this, [this] { Guard([&] { PrintPreview(DocumentTitle()); }); });
+      }
+      menu = FOwnMenu;
+    }
+    menu->popup(globalPos);
+  });
+}
+
+QString TVelDBGridEh::DocumentTitle() const {
+  QString title = window() ? window()->windowTitle() : QString();
+  for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
+  return title.isEmpty() ? QStringLiteral("表格") : title;
 }
 
 void TVelDBGridEh::SetRowColors(const QColor& odd, const QColor& even) {

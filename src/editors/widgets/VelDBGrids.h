@@ -22,9 +22,12 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+class QPagedPaintDevice;
 class QScrollBar;
 class TVelDataSource;
 class TVelDBGridEh;
+class TVelGridEditDelegate;
 
 // A column's footer kind (TVelFooterValueType) and its title's sort marker
 // (TVelSortMarker: smNoneEh; smDownEh ascending; smUpEh descending) are
@@ -57,6 +60,12 @@ struct TVelGridColumn {
   QString DisplayFormat;  // numbers: "#,##0.00" style (wins over DispPrecision)
   TVelSortMarker SortMarker = smNoneEh;
   TVelColumnFooter Footer;
+  // A drop-down of values in the cell editor. With KeyList (same length),
+  // the cell stores the key of the chosen item and shows the item's text.
+  QStringList PickList;
+  QStringList KeyList;
+  // Only the items of the pick list may be chosen (no free typing).
+  bool LimitToList = false;
 
   // The first line of the title (the whole title when it has one line).
   QString Caption() const;
@@ -83,6 +92,8 @@ public:
   void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A cell edited by the user: posted to the row through the grid.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   // The text a cell shows.
   QString CellText(int row, int column) const;
@@ -194,7 +205,10 @@ public:
   QVariant GetFieldValue(const QString& fieldName) const;
   void SetFieldValue(const QString& fieldName, const QVariant& value);
   void SetFieldValueByColNameCH(const QString& colNameCH, const QVariant& value);
-  // Exports through the installed export handler (none: false).
+  // Asks where to save (fileName is the name offered) and writes the grid
+  // there as a spreadsheet: the titles, then every shown row of the export
+  // columns (VelGridExportColumns); false when the user cancels or the
+  // file cannot be written. An installed export handler writes instead.
   bool ExportToExcel(const QString& fileName, const QStringList* exportColumnNames = nullptr);
   using TVelExportHandler = std::function<bool(TVelDBGridEh* grid, const QString& fileName, const QList<int>& columns)>;
   static void SetExportHandler(TVelExportHandler handler);
@@ -217,6 +231,45 @@ public:
   // Bulk changes: no view work until the outermost EndUpdate, then one reset.
   void BeginUpdate();
   void EndUpdate();
+
+  // ---- editing in the cells ----------------------------------------------
+  // Cells can be edited only with Editing on (off when the grid is made),
+  // the grid not ReadOnly, and in a column that is not ReadOnly and is
+  // bound to a field (not "selectcol", not a picture). An edit is posted to
+  // the row when the cell editor closes; Escape closes it unchanged.
+  bool Editing() const { return FEditing; }
+  void SetEditing(bool value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value);
+  bool CanEditCell(int row, int column) const;
+  // An editable yes/no cell: a click or Space turns it over.
+  bool IsBooleanCell(int row, int column) const;
+  void ToggleBoolean(int row, int column);
+  // Closes an open cell editor, posting its value or dropping it.
+  void CloseEditor(bool post);
+  // Enter in a cell editor posts and moves on to the next cell.
+  bool EnterAsTab() const { return FEnterAsTab; }
+  void SetEnterAsTab(bool value) { FEnterAsTab = value; }
+  // Writes a value the user gave a cell: the row goes into edit, gets the
+  // value, the before-post hook runs and the row is posted (cancelled on an
+  // error, which is raised).
+  void SetCellValue(int row, int column, const QVariant& value);
+  using TVelBeforePostHook = std::function<void(TVelRecordset& dataSet)>;
+  // Called while a row edited in a cell is still in edit, before its post.
+  void SetOnBeforePost(TVelBeforePostHook hook) { FOnBeforePost = std::move(hook); }
+
+  // ---- print ---------------------------------------------------------
+  // Shows the rows as they print (titles, the shown rows, the footer),
+  // with the title on every page; the preview prints or writes a PDF.
+  void PrintPreview(const QString& title = QString());
+  // Paints every page onto a printer or a PDF writer; answers the pages.
+  int Print(QPagedPaintDevice* device, const QString& title = QString());
+
+  // ---- data-row menu ---------------------------------------------------
+  // The menu of a right click on the rows; without one set, the grid's
+  // own menu with "导出到Excel..." and "打印预览...".
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
 
   // ---- columns -------------------------------------------------------
   QVector<TVelGridColumn>& Columns() { return FColumns; }
@@ -357,6 +410,17 @@ private:
   TVelCellStyleHook FCellStyleHook;
   TVelColumnHook FOnTitleBtnClick;
   TVelCellHook FOnCellClick;
+  TVelBeforePostHook FOnBeforePost;
+  bool FEditing = false;
+  bool FReadOnly = false;
+  bool FEnterAsTab = false;
+  QMenu* FPopupMenu = nullptr;
+  QMenu* FOwnMenu = nullptr;
+  TVelGridEditDelegate* FDelegate;
+  void ApplyEditTriggers();
+  void ShowRowMenu(const QPoint& globalPos);
+  // The window's title, for the export's file name and the print's title.
+  QString DocumentTitle() const;
 };
 
 // The grid placed on forms and created by the schema-driven grid.
@@ -367,6 +431,9 @@ public:
   using TVelDBGridEh::TVelDBGridEh;
 };
 
+// Writes the grid's shown rows of the given columns to a spreadsheet file
+// the user chooses (fileName offered); false when cancelled or failed.
+bool VelGridExportToExcel(TVelDBGridEh* grid, const QString& fileName, const QList<int>& columns);
 // A column showing a field as it is (title = field name).
 TVelGridColumn VelFieldColumn(const TVelFieldDef& field);
 // The sort text of the markers: "a ASC , b DESC " from the marked columns
@@ -378,5 +445,8 @@ QList<int> VelGridExportColumns(const QVector<TVelGridColumn>& columns, const QS
 // A number by a "#,##0.00" style format (digits after the point, "," for
 // thousands); an empty format: decimals decimals (-1: as the number needs).
 QString VelFormatGridNumber(double value, const QString& format, int decimals);
+// The text a pick-list column shows for a stored value (the item whose key
+// it is; the value itself when no key matches).
+QString VelPickText(const TVelGridColumn& column, const QString& value);
 // The next marker of a title click: none, ascending, descending, none.
 TVelSortMarker VelNextSortMarker(TVelSortMarker marker);

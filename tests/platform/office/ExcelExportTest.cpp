@@ -2,6 +2,7 @@
 #include "platform/office/VelZipReader.h"
 #include "base/VelError.h"
 #include "VelTestDialogs.h"
+#include "VelTestSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +12,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-// The first sheet of an .xlsx file as cell texts keyed by reference ("B2").
-struct TSheet {
-  QMap<QString, QString> Cells;
-  QMap<QString, QString> Types;  // the cell's "t" attribute ("" for a number)
-  QMap<QString, QString> Styles;
-  QString Cell(const QString& ref) const { return Cells.value(ref); }
-};
-
-QString ReadText(QXmlStreamReader& x, const QString& endElement) {
-  QString s;
-  while (!x.atEnd()) {
-    x.readNext();
-    if (x.isStartElement() && x.name() == u"t") s += x.readElementText();
-    if (x.isEndElement() && x.name() == endElement) break;
-  }
-  return s;
-}
-
-TSheet ReadFirstSheet(const QString& fileName) {
-  TVelZipReader zip(fileName);
-  QStringList shared;
-  if (zip.Contains(QStringLiteral("xl/sharedStrings.xml"))) {
-    QXmlStreamReader x(zip.Read(QStringLiteral("xl/sharedStrings.xml")));
-    while (!x.atEnd())
-      if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si") shared << ReadText(x, QStringLiteral("si"));
-  }
-  const QByteArray sheetXml = zip.Read(QStringLiteral("xl/worksheets/sheet1.xml"));
-  EXPECT_FALSE(sheetXml.isEmpty());
-  TSheet sheet;
-  QXmlStreamReader x(sheetXml);
-  while (!x.atEnd()) {
-    if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"c") continue;
-    const QString ref = x.attributes().value("r").toString();
-    const QString t = x.attributes().value("t").toString();
-    sheet.Types[ref] = t;
-    sheet.Styles[ref] = x.attributes().value("s").toString();
-    QString v;
-    while (!x.atEnd()) {
-      x.readNext();
-      if (x.isStartElement() && x.name() == u"v") v = x.readElementText();
-      if (x.isStartElement() && x.name() == u"is") v = ReadText(x, QStringLiteral("is"));
-      if (x.isEndElement() && x.name() == u"c") break;
-    }
-    sheet.Cells[ref] = (t == u"s") ? shared.value(v.toInt()) : v;
-  }
-  EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
-  return sheet;
-}
 
 TVelRecordsetPtr SampleRecordset() {
   auto rs = TVelRecordset::Create();
@@ -190,4 +142,40 @@ TEST(ZipReader, RefusesWhatIsNoSoundArchive) {
   t.close();
   EXPECT_THROW(TVelZipReader{text}, EVelStreamError);
   EXPECT_THROW(TVelZipReader{dir.filePath(QStringLiteral("missing.zip"))}, EVelStreamError);
+}
+
+TEST(ExportSheetToExcel, MergesEqualUpperTitlesAndKeepsTypesAndFormats) {
+  TVelDialogRecorder dialogs;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("grid.xlsx"));
+  // 编码 | 金额|本月 金额|累计 | 日期: two title lines, 编码 and 日期 reach down.
+  QVector<TVelSheetColumn> cols(4);
+  cols[0].TitleParts = QStringList{QStringLiteral("编码")};
+  cols[1].TitleParts = QStringList{QStringLiteral("金额"), QStringLiteral("本月")};
+  cols[1].DataType = TVelFieldType::ftFloat;
+  cols[1].NumberFormat = QStringLiteral("#,##0.00");
+  cols[2].TitleParts = QStringList{QStringLiteral("金额"), QStringLiteral("累计")};
+  cols[2].DataType = TVelFieldType::ftFloat;
+  cols[3].TitleParts = QStringList{QStringLiteral("日期")};
+  cols[3].DataType = TVelFieldType::ftDate;
+  const QVector<QVariantList> rows{{QStringLiteral("A1"), 1234.5, QStringLiteral("未结"), QDate(2026, 12, 13)},
+                                   {QStringLiteral("A2"), QVariant(), 2.0, QVariant()}};
+  ASSERT_TRUE(ExportSheetToExcel(cols, int(rows.size()), [&](int r, int c) { return rows[r][c]; }, file));
+  const TSheet sheet = ReadFirstSheet(file);
+  EXPECT_EQ(sheet.Cell("A1"), QStringLiteral("编码"));
+  EXPECT_EQ(sheet.Cell("B1"), QStringLiteral("金额"));
+  EXPECT_EQ(sheet.Cell("B2"), QStringLiteral("本月"));
+  EXPECT_EQ(sheet.Cell("C2"), QStringLiteral("累计"));
+  EXPECT_EQ(sheet.Cell("D1"), QStringLiteral("日期"));
+  QStringList merged = ReadMergedRanges(file);
+  merged.sort();
+  EXPECT_EQ(merged, (QStringList{QStringLiteral("A1:A2"), QStringLiteral("B1:C1"), QStringLiteral("D1:D2")}));
+  EXPECT_EQ(sheet.Cell("A3"), QStringLiteral("A1"));
+  EXPECT_EQ(sheet.Cell("B3"), QStringLiteral("1234.5"));
+  EXPECT_EQ(sheet.Types.value("B3"), QString()) << "a number";
+  EXPECT_NE(sheet.Styles.value("B3"), sheet.Styles.value("C4")) << "the column's number format";
+  EXPECT_EQ(sheet.Cell("C3"), QStringLiteral("未结")) << "a text in a number column stays text";
+  EXPECT_EQ(sheet.Cell("D3"), QStringLiteral("46369"));
+  EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("B4"))) << "Null is a blank cell";
+  EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
