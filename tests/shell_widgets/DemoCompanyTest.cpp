@@ -51,6 +51,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
+    {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
 };
 
 // The texts of the shown cells of a maintain window.
@@ -88,7 +89,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理"), SU("经营分析")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理"), SU("经营分析"), SU("演示功能")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -142,7 +143,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析')"));
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')"));
   EXPECT_EQ(rs->RecordCount(), int(std::size(kDemoFunctions)));
   for (rs->First(); !rs->Eof(); rs->Next()) {
     SCOPED_TRACE(rs->AsString(0).toStdString());
@@ -168,7 +169,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
 TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
   auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析')")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic")), 0);
