@@ -7,6 +7,7 @@
 #include "VelTestDialogs.h"
 #include "VelTestSheet.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDateTimeEdit>
@@ -311,6 +312,39 @@ TEST_F(GridEditingTest, EditsOfASortedGridAndErrorsBeforePost) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数量不能改")});
   EXPECT_EQ(FRows->State(), TVelDataSetState::dsBrowse);
   EXPECT_EQ(Value(1, "qty"), QVariant(6));
+}
+
+TEST_F(GridEditingTest, EditButtonsPostTheTypingAndRunTheHandler) {
+  auto cols = OrderColumns();
+  cols[cName].EditButtons = {TVelColumnEditButton{cbsEllipsis, QStringLiteral("选择"), QString(), true},
+                             TVelColumnEditButton{cbsPlus, QStringLiteral("隐藏的"), QString(), false},
+                             TVelColumnEditButton{cbsGlyph, QStringLiteral("追溯"), QStringLiteral("无此图片"), true}};
+  FGrid->SetColumns(cols);
+  FGrid->SetEditing(true);
+  QList<QList<int>> clicks;
+  FGrid->SetOnEditButtonClick([&](int row, int column, int button) {
+    clicks << QList<int>{row, column, button};
+    EXPECT_EQ(Value(row, "name"), QVariant(QStringLiteral("半成品"))) << "the typing is posted first";
+    FGrid->SetFieldValue(QStringLiteral("name"), QStringLiteral("查到的"));
+  });
+  auto* line = qobject_cast<QLineEdit*>(Edit(2, cName));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->findChild<QAction*>(QStringLiteral("editButton1")), nullptr) << "a hidden button is not there";
+  QAction* glyph = line->findChild<QAction*>(QStringLiteral("editButton2"));
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->toolTip(), QStringLiteral("追溯"));
+  line->setText(QStringLiteral("半成品"));
+  line->findChild<QAction*>(QStringLiteral("editButton0"))->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, (QList<QList<int>>{{2, cName, 0}}));
+  EXPECT_EQ(Value(2, "name"), QVariant(QStringLiteral("查到的")));
+  EXPECT_EQ(OpenEditor(FGrid->View()), nullptr);
+
+  FGrid->SetOnEditButtonClick([](int, int, int) { throw EVelError(QStringLiteral("没有可选的数据")); });
+  line = qobject_cast<QLineEdit*>(Edit(2, cName));
+  ASSERT_NE(line, nullptr);
+  line->findChild<QAction*>(QStringLiteral("editButton2"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("没有可选的数据")});
 }
 
 TEST_F(GridEditingTest, ExportWritesTheShownRowsOfTheExportColumns) {

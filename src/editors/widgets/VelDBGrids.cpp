@@ -1581,6 +1581,11 @@ void TVelDBGridEh::SetCellValue(int row, int column, const QVariant& value) {
   FDataSource->NotifyFieldChanged(FDataSet->RecNo() - 1, field);
 }
 
+void TVelDBGridEh::EditButtonClick(int row, int column, int button) {
+  if (column < 0 || column >= FColumns.size() || button < 0 || button >= FColumns[column].EditButtons.size()) return;
+  if (FOnEditButtonClick) FOnEditButtonClick(row, column, button);
+}
+
 void TVelDBGridEh::ShowRowMenu(const QPoint& globalPos) {
   Guard([&] {
     QMenu* menu = FPopupMenu;

@@ -41,6 +41,18 @@ struct TVelColumnFooter {
   Qt::Alignment Alignment = Qt::Alignment();  // none: the column's own
 };
 
+// A button inside a column's cell editor (the platform's edit buttons of a
+// column): a drop-down arrow, "…", a picture (Glyph: an image name of the
+// icon folder), "+" or "−". A click runs the grid's edit-button handler.
+enum TVelColumnButtonStyle { cbsDropDown, cbsEllipsis, cbsGlyph, cbsPlus, cbsMinus };
+
+struct TVelColumnEditButton {
+  TVelColumnButtonStyle Style = cbsEllipsis;
+  QString Hint;
+  QString Glyph;
+  bool Visible = true;
+};
+
 struct TVelGridColumn {
   QString FieldName;
   // The title; "上部|下部" gives a title of two lines, and equal upper parts
@@ -66,6 +78,7 @@ struct TVelGridColumn {
   QStringList KeyList;
   // Only the items of the pick list may be chosen (no free typing).
   bool LimitToList = false;
+  QVector<TVelColumnEditButton> EditButtons;
 
   // The first line of the title (the whole title when it has one line).
   QString Caption() const;
@@ -257,6 +270,11 @@ public:
   using TVelBeforePostHook = std::function<void(TVelRecordset& dataSet)>;
   // Called while a row edited in a cell is still in edit, before its post.
   void SetOnBeforePost(TVelBeforePostHook hook) { FOnBeforePost = std::move(hook); }
+  using TVelEditButtonHook = std::function<void(int row, int column, int button)>;
+  // A click on a cell editor's button (its index in the column's
+  // EditButtons), after the typed text is posted and the editor closed.
+  void SetOnEditButtonClick(TVelEditButtonHook hook) { FOnEditButtonClick = std::move(hook); }
+  void EditButtonClick(int row, int column, int button);
 
   // ---- print ---------------------------------------------------------
   // Shows the rows as they print (titles, the shown rows, the footer),
@@ -411,6 +429,7 @@ private:
   TVelColumnHook FOnTitleBtnClick;
   TVelCellHook FOnCellClick;
   TVelBeforePostHook FOnBeforePost;
+  TVelEditButtonHook FOnEditButtonClick;
   bool FEditing = false;
   bool FReadOnly = false;
   bool FEnterAsTab = false;

@@ -2,10 +2,14 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "controls/VelEditButtons.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelImageList.h"
 #include "platform/dialogs/VelDialogs.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +48,22 @@ protected:
 TVelFieldType CellFieldType(const TVelDBGridEh* grid, int column) {
   const int field = grid->ColumnField(column);
   return field >= 0 && grid->DataSet() ? grid->DataSet()->FieldDef(field).DataType : TVelFieldType::ftUnknown;
+}
+
+// The picture of an edit button: the glyph's image, else the edits' own
+// drawing of its kind.
+QIcon ButtonIcon(const TVelColumnEditButton& button) {
+  if (button.Style == cbsGlyph && !button.Glyph.isEmpty()) {
+    static TVelImageList images;
+    const QIcon icon = images.IconByName(button.Glyph);
+    if (!icon.isNull()) return icon;
+  }
+  switch (button.Style) {
+    case cbsDropDown: return QIcon(VelGlyphPixmap(gkFdown));
+    case cbsPlus: return QIcon(VelGlyphPixmap(gkAdd));
+    case cbsMinus: return QIcon(VelGlyphPixmap(gkRemove));
+    default: return QIcon(VelGlyphPixmap(gkEllipsis));
+  }
 }
 
 EditorKind KindOf(const TVelGridColumn& column, TVelFieldType type) {
@@ -173,6 +193,34 @@ QWidget* TVelGridEditDelegate::createEditor(QWidget* parent, const QStyleOptionV
       }
       editor = line;
       break;
+    }
+  }
+  // The column's edit buttons sit at the right of a text editor; a click
+  // posts what was typed, closes the editor and runs the grid's handler.
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    for (int b = 0; b < column.EditButtons.size(); ++b) {
+      const TVelColumnEditButton& button = column.EditButtons[b];
+      if (!button.Visible) continue;
+      QAction* action = line->addAction(ButtonIcon(button), QLineEdit::TrailingPosition);
+      action->setToolTip(button.Hint);
+      action->setObjectName(QStringLiteral("editButton%1").arg(b));
+      const QPersistentModelIndex at(index);
+      QPointer<QLineEdit> guarded(line);
+      connect(action, &QAction::triggered, this, [this, at, b, guarded] {
+        QLineEdit* const target = guarded.data();
+        if (target) {
+          emit const_cast<TVelGridEditDelegate*>(this)->commitData(target);
+          emit const_cast<TVelGridEditDelegate*>(this)->closeEditor(target, QAbstractItemDelegate::NoHint);
+        }
+        if (!at.isValid()) return;
+        try {
+          FGrid->EditButtonClick(at.row(), at.column(), b);
+        } catch (const EVelError& e) {
+          VelDialogs::ShowError(e.Message());
+        } catch (const std::exception& e) {
+          VelDialogs::ShowError(QString::fromUtf8(e.what()));
+        }
+      });
     }
   }
   editor->setProperty(TVelGridEditDelegate::KindProperty, int(kind));
