@@ -322,6 +322,53 @@ TEST_P(DemoCompanyEngineTest, SalesFactsAnswerTheGroupedQueries) {
   TVelRecordsetPtr increase = call("IncreaseQuery", ahead);
   ASSERT_TRUE(increase);
   EXPECT_TRUE(increase->HasField(SU("ana_sales_nAmount_%1").arg(VelToday().addDays(29).toString(SU("yyyy-MM-dd")))));
+
+  // The period charts: a region's months of last year add up to its sales
+  // of the year; the five years end with that one.
+  const int year = VelToday().year() - 1;
+  const double regionYear = Conn()
+                                .QueryValue(SU("SELECT SUM(nAmount) FROM ana_sales WHERE sRegion = ? AND dSaleDate >= ? AND dSaleDate < ?"),
+                                            {SU("华东"), QDate(year, 1, 1), QDate(year + 1, 1, 1)})
+                                .toDouble();
+  TVelParameters hb;
+  hb.SetValue(SU("Year"), year);
+  hb.SetValue(SU("DateFieldName"), SU("ana_sales_dSaleDate"));
+  hb.SetValue(SU("HBFullName"), SU("ana_sales_sRegion"));
+  hb.SetValue(SU("HBValue"), SU("华东"));
+  hb.SetValue(SU("HBResultFieldName"), SU("ana_sales_nAmount"));
+  hb.SetValue(SU("HBSumType"), SU("SUM"));
+  TVelRecordsetPtr months = call("HBAnalyse", hb);
+  ASSERT_TRUE(months);
+  EXPECT_EQ(months->RecordCount(), 12);
+  sum = 0;
+  for (months->First(); !months->Eof(); months->Next()) sum += months->Value(SU("cnt")).toDouble();
+  EXPECT_GT(regionYear, 0);
+  EXPECT_NEAR(sum, regionYear, 0.01);
+  hb.SetValue(SU("TBYear"), year);
+  hb.SetValue(SU("TBMeans"), SU("半年"));
+  hb.SetValue(SU("TBHalfYear"), 1);
+  TVelRecordsetPtr years = call("TBAnalyse", hb);
+  ASSERT_TRUE(years);
+  QStringList labels;
+  for (years->First(); !years->Eof(); years->Next()) labels << years->AsString(SU("label"));
+  EXPECT_EQ(labels.size(), 5);
+  EXPECT_EQ(labels.value(4), SU("%1年").arg(year));
+
+  // The key figures of the last sixty days, with the sales amount's key values.
+  TVelParameters kpi;
+  kpi.SetValue(SU("begdate"), VelToday().addDays(-60).toString(SU("yyyy-MM-dd")));
+  kpi.SetValue(SU("enddate"), VelToday().toString(SU("yyyy-MM-dd")));
+  TVelRecordsetPtr figures = call("DataMining", kpi);
+  ASSERT_TRUE(figures);
+  QStringList names;
+  for (figures->First(); !figures->Eof(); figures->Next()) {
+    names << figures->AsString(SU("DataMining_Name"));
+    EXPECT_GT(figures->Value(SU("DataMining_Value")).toDouble(), 0) << names.last().toStdString();
+  }
+  EXPECT_EQ(names, (QStringList{SU("销售额"), SU("销售数量"), SU("客户数")}));
+  figures->First();
+  EXPECT_EQ(figures->Value(SU("DataMining_KpiMing")).toDouble(), 30000);
+  EXPECT_EQ(figures->Value(SU("DataMining_KpiMax")).toDouble(), 60000);
 }
 
 VEL_INSTANTIATE_DB_TEST(DemoCompanyEngineTest);
