@@ -66,6 +66,7 @@ TVelEditInfo& TVelBaseEditor::AddEditInfo(const TVelEditInfo& EditInfo) {
   auto copy = std::make_unique<TVelEditInfo>();
   copy->Assign(EditInfo);
   if (copy->ProviderType() == dptDataDic && !copy->Provider().isEmpty()) AddDataDicName(copy->Provider());
+  FEditIndex.insert(copy->Name().toCaseFolded(), int(FEditInfos.size()));
   FEditInfos.push_back(std::move(copy));
   return *FEditInfos.back();
 }
@@ -76,6 +77,11 @@ TVelEditInfo* TVelBaseEditor::GetEditInfo(int Index) const {
 }
 
 TVelEditInfo* TVelBaseEditor::FindEditInfo(const QString& Name) const {
+  // The index by name first (forms of a few hundred edits look names up
+  // for every value); a name changed after adding is still found below.
+  const auto it = FEditIndex.constFind(Name.toCaseFolded());
+  if (it != FEditIndex.constEnd() && FEditInfos[size_t(*it)]->Name().compare(Name, Qt::CaseInsensitive) == 0)
+    return FEditInfos[size_t(*it)].get();
   for (const auto& e : FEditInfos)
     if (e->Name().compare(Name, Qt::CaseInsensitive) == 0) return e.get();
   return nullptr;

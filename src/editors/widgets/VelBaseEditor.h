@@ -14,6 +14,7 @@
 #include "core/VelParameters.h"
 #include "editors/VelEditAction.h"
 
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 #include <functional>
@@ -140,6 +141,7 @@ private:
   QStringList FDataDicNames;
   int FSubscriberId = -1;
   std::vector<std::unique_ptr<TVelEditInfo>> FEditInfos;
+  QHash<QString, int> FEditIndex;  // case-folded name -> position in FEditInfos
   std::map<const TVelEditButtonInfo*, std::unique_ptr<TVelEditAction>> FEditActions;
   TVelDataDicManager* FDataDicManager = nullptr;
   std::unique_ptr<TVelDataProviderManager> FDataProviderManager;

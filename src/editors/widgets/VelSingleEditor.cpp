@@ -103,9 +103,6 @@ bool IsTextKind(TVelEditType t) {
 
 bool IsNumberKind(TVelEditType t) { return t == etFloat || t == etCurrency || t == etInteger; }
 
-// Kept by the caption labels so every group aligns in the same columns.
-int TextWidth(const QFont& Font, const QString& Text) { return QFontMetrics(Font).horizontalAdvance(Text); }
-
 void SetGeometry(QWidget* w, int left, int top, int width, int height) {
   if (auto* e = qobject_cast<TVelCustomControl*>(w))
     e->SetBounds(left, top, width, height);
@@ -146,16 +143,19 @@ TVelSingleEditor::~TVelSingleEditor() {
     }
 }
 
+const TVelSingleEditor::TEditEntry* TVelSingleEditor::Entry(const QString& Name) const {
+  const auto it = FEditIndex.constFind(Name.toCaseFolded());
+  return it == FEditIndex.constEnd() ? nullptr : &FEdits[size_t(*it)];
+}
+
 QWidget* TVelSingleEditor::Control(const QString& Name) const {
-  for (const TEditEntry& e : FEdits)
-    if (e.Name.compare(Name, Qt::CaseInsensitive) == 0) return e.Control;
-  return nullptr;
+  const TEditEntry* e = Entry(Name);
+  return e ? e->Control.data() : nullptr;
 }
 
 bool TVelSingleEditor::IsPlaceholder(const QString& Name) const {
-  for (const TEditEntry& e : FEdits)
-    if (e.Name.compare(Name, Qt::CaseInsensitive) == 0) return e.Placeholder;
-  return false;
+  const TEditEntry* e = Entry(Name);
+  return e && e->Placeholder;
 }
 
 TVelEditInfo* TVelSingleEditor::EditInfoOf(QObject* Control) const {
@@ -600,6 +600,7 @@ QWidget* TVelSingleEditor::CreateEditControl(QWidget* Container, TVelEditInfo& E
     default: c = CreateEdit(Container, EditInfo); break;
   }
   AddEditButtons(c, EditInfo);
+  FEditIndex.insert(EditInfo.Name().toCaseFolded(), int(FEdits.size()));
   FEdits.push_back({EditInfo.Name(), c, placeholder});
   if (!EditInfo.Formula().isEmpty()) SetValue(EditInfo.Name(), QVariant());
   return c;
@@ -683,19 +684,23 @@ void TVelSingleEditor::BuildGroups(QWidget* Owner) {
     TVelEditInfo* info = GetEditInfo(i);
     if (info->RowSpan() > 1 && info->ColSpan() > 1) info->SetColSpan(columns);
   }
+  // The caption column is the same for every group: measured once.
+  FPromptLabelWidth = MeasurePromptLabelWidth();
+  FPromptLabelMeasured = true;
   for (QWidget* container : FContainers) LayoutGroup(container, columns);
+  FPromptLabelMeasured = false;
 }
 
 int TVelSingleEditor::MeasurePromptLabelWidth() const {
-  const QFont font = Owner() ? Owner()->font() : QFont();
+  const QFontMetrics metrics(Owner() ? Owner()->font() : QFont());
   int widest = 0;
-  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, TextWidth(font, GetEditInfo(i)->Caption()));
+  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, metrics.horizontalAdvance(GetEditInfo(i)->Caption()));
   return std::max(widest + 10, 65);
 }
 
 void TVelSingleEditor::LayoutGroup(QWidget* Container, int Columns) {
   if (Columns < 1) throw EVelError(QStringLiteral("每行至少需要布置一个控件。"));
-  FPromptLabelWidth = MeasurePromptLabelWidth();
+  if (!FPromptLabelMeasured) FPromptLabelWidth = MeasurePromptLabelWidth();
   const int L = FPromptLabelWidth, X = FInputControlXSpace, Y = FInputControlYSpace;
   const int limit = Columns * (L + FInputControlWidth) + (Columns - 1) * X + 16;
   bool anyVisible = false;

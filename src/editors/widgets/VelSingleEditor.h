@@ -142,6 +142,8 @@ protected:
     bool Placeholder = false;
   };
   std::vector<TEditEntry> FEdits;
+  QHash<QString, int> FEditIndex;  // case-folded name -> position in FEdits
+  const TEditEntry* Entry(const QString& Name) const;
   std::vector<QWidget*> FContainers;
   QHash<QString, QWidget*> FGroupContainers;
 
@@ -151,6 +153,7 @@ private:
   std::unique_ptr<QMenu> FSearchEngineMenu;
   QString FSearchEngineValue;
   int FPromptLabelWidth = 65;
+  bool FPromptLabelMeasured = false;
   int FInputControlXSpace = 8;
   int FInputControlYSpace = 5;
   int FInputControlHeight = 20;
