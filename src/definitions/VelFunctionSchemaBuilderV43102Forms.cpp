@@ -222,6 +222,7 @@ void TVelFunctionSchemaBuilderV43102::ReadScriptGrids() {
     if (FFunctionSchema.Grids().Exists(name)) continue;
     auto grid = std::make_unique<TVelGridInfo>();
     grid->SetName(name);
+    grid->SetAllowSort(ScriptFlag(g, "AllowSort", true));
     BuildGridFromXml(*grid, g);
     FFunctionSchema.Grids().Add(std::move(grid));
   }
@@ -280,6 +281,8 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
     col->SetPrecision(ScriptInt(c, "Precision", 0));
     col->SetRedWhenNegative(ScriptFlag(c, "RedWhenNegative", false));
     col->SetSortMarker(StrToSortMarker(ScriptAttr(c, "Sort")));
+    col->SetSortIndex(ScriptInt(c, "SortIndex", -1));
+    col->SetSumFormula(ScriptAttr(c, "SumFormula"));
     col->SetSumType(StrToSumType(ScriptAttr(c, "SumType")));
     col->SetVisible(ScriptFlag(c, "Visible", true));
     col->SetWidth(ScriptInt(c, "Width", 80));

@@ -428,6 +428,26 @@ TEST_P(SystemObjectTest, UsersParametersConfigurationAndFormats) {
               1);
   r = Call(fmt, QStringLiteral("LoadGridFormat"), Params({{QStringLiteral("sName"), key}}));
   EXPECT_EQ(Column(r.rstrs, QStringLiteral("sConfig")), QStringList{QStringLiteral("<Grid><Columns/></Grid>")});
+  // The key must fit its column and the text 256 KB; a refusal keeps the saved one.
+  const struct {
+    QString name;
+    qsizetype bytes;
+    const char* refusal;  // nullptr: saved
+  } limits[] = {
+      {QString(200, QLatin1Char('k')), 16, nullptr},
+      {QString(201, QLatin1Char('k')), 16, "表格格式的名称超过 200 个字符，不能保存。"},
+      {key, 256 * 1024, nullptr},
+      {key, 256 * 1024 + 1, "表格格式超过 256 KB，不能保存。"},
+  };
+  for (const auto& l : limits) {
+    const QString xml = QStringLiteral("<Grid>") + QString(l.bytes - 13, QLatin1Char(' ')) + QStringLiteral("</Grid>");
+    r = Call(fmt, QStringLiteral("SaveGridFormat"), Params({{QStringLiteral("sName"), l.name}, {QStringLiteral("GridXml"), xml}}));
+    EXPECT_EQ(r.result, l.refusal ? 0 : 1) << l.name.size() << " " << l.bytes;
+    if (l.refusal) EXPECT_EQ(r.rststr, QString::fromUtf8(l.refusal));
+  }
+  r = Call(fmt, QStringLiteral("SaveGridFormat"),
+           Params({{QStringLiteral("sName"), key}, {QStringLiteral("GridXml"), QStringLiteral("<Grid><Columns/></Grid>")}}));
+  ASSERT_EQ(r.result, 1);
   // Formats belong to their user.
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   EXPECT_EQ(VarToRecordset(Call(fmt, QStringLiteral("LoadGridFormat"), Params({{QStringLiteral("sName"), key}})).rstrs)->RecordCount(), 0);

@@ -52,6 +52,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
+    {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
 };
 
 // The texts of the shown cells of a maintain window.

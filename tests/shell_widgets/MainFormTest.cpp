@@ -11,7 +11,7 @@
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/VelFunctionForm.h"
-#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "platform/ado/VelConnection.h"
 #include "shell/widgets/App_Main_frm.h"
@@ -290,18 +290,19 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
 
 namespace {
 
-// The captions of the columns the user sees, in the order shown.
+// The captions of the data columns the user sees, in the order shown (the
+// schema grid's check and row-number columns left out).
 QStringList SeenHeaders(Tfrm_sys_maintain& window) {
   QStringList seen;
   QHeaderView* header = window.Grid()->View()->horizontalHeader();
   for (int v = 0; v < header->count(); ++v) {
     const int column = header->logicalIndex(v);
-    if (!header->isSectionHidden(column)) seen << window.Grid()->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (!header->isSectionHidden(column) && !window.DBGrid()->IsFixedColumn(column)) seen << window.Grid()->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
   return seen;
 }
 
-// The shown cells of each row, joined by "|" in the order shown.
+// The shown cells of each data column of each row, joined by "|" in the order shown.
 QStringList SeenRows(Tfrm_sys_maintain& window) {
   QStringList rows;
   QHeaderView* header = window.Grid()->View()->horizontalHeader();
@@ -310,7 +311,8 @@ QStringList SeenRows(Tfrm_sys_maintain& window) {
     QStringList cells;
     for (int v = 0; v < header->count(); ++v) {
       const int column = header->logicalIndex(v);
-      if (!header->isSectionHidden(column)) cells << model->data(model->index(r, column), Qt::DisplayRole).toString();
+      if (!header->isSectionHidden(column) && !window.DBGrid()->IsFixedColumn(column))
+        cells << model->data(model->index(r, column), Qt::DisplayRole).toString();
     }
     rows << cells.join(QLatin1Char('|'));
   }

@@ -77,10 +77,18 @@ void LoadGridFormat(TVelCallContext& c) {
                    {c.User.UserName, c.SessionText(S("sName"))}));
 }
 
+// What one saved format may hold: the key fits its column, the text 256 KB.
+constexpr int kGridFormatNameLength = 200;
+constexpr qsizetype kGridFormatMaxBytes = 256 * 1024;
+
 void SaveGridFormat(TVelCallContext& c) {
   const QString name = c.SessionText(S("sName"));
   if (name.isEmpty()) throw EVelError(S("没有指定表格格式的名称。"));
+  if (name.size() > kGridFormatNameLength)
+    throw EVelError(S("表格格式的名称超过 %1 个字符，不能保存。").arg(kGridFormatNameLength));
   const QString xml = c.SessionText(S("GridXml"));
+  if (xml.toUtf8().size() > kGridFormatMaxBytes)
+    throw EVelError(S("表格格式超过 256 KB，不能保存。"));
   c.Upsert(S("sys_grid_format"), {{S("sUserName"), c.User.UserName}, {S("sName"), name}}, {{S("sConfig"), xml}});
   c.Answer();
 }

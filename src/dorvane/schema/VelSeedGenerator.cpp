@@ -87,6 +87,53 @@ void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObj
   }
 }
 
+// The rows of the grid demonstration: one line per customer deal with its
+// region, quantities by month (01 to 12, some months empty), price,
+// amount, profit (some negative), discount (mostly none), margin and a row
+// colour ("红色" for heavy losses, "蓝色" for the largest deals).
+void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
+  const QVector<TParty> customers = Parties(c, S("SELECT sCode, sName, sArea FROM bas_customer ORDER BY sCode"));
+  const QVector<TParty> products = Parties(c, S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
+  if (customers.isEmpty() || products.isEmpty()) throw EVelError(S("生成表格演示的数据需要客户和商品。"));
+  const int rows = spec.value(S("rows")).toInt(1000);
+  TSequence seq(quint64(spec.value(S("seed")).toInteger(1)));
+  const QString stamp = VelToday().toString(Qt::ISODate);
+  for (int i = 0; i < rows; ++i) {
+    const TParty& customer = customers[seq.Below(customers.size())];
+    const TParty& product = products[seq.Below(products.size())];
+    QVariantMap values{{S("rid"), i + 1},
+                       {S("orderno"), i + 1},
+                       {S("sCode"), S("BG%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
+                       {S("sName"), customer.Name},
+                       {S("sRegion"), customer.Group},
+                       {S("sProduct"), product.Name}};
+    int qty = 0;
+    for (int m = 1; m <= 12; ++m) {
+      const int q = seq.Below(10) < 3 ? 0 : seq.Below(product.Price > 100 ? 4 : 25);
+      qty += q;
+      values.insert(S("nQty_%1").arg(m, 2, 10, QLatin1Char('0')), q);
+    }
+    const double price = std::round(product.Price * (90 + seq.Below(21))) / 100.0;
+    const double amount = std::round(qty * price * 100.0) / 100.0;
+    const double margin = (seq.Below(46) - 15) / 100.0;  // -15% to 30%
+    const double profit = std::round(amount * margin * 100.0) / 100.0;
+    const double discount = seq.Below(10) < 6 ? 0.0 : (5 + seq.Below(16)) / 100.0;
+    QString color;
+    if (margin <= -0.12 && amount > 0) color = S("红色");
+    else if (amount > 60000) color = S("蓝色");
+    values.insert(S("nQty"), qty);
+    values.insert(S("nPrice"), price);
+    values.insert(S("nAmount"), amount);
+    values.insert(S("nProfit"), profit);
+    values.insert(S("nDiscount"), discount);
+    values.insert(S("nMargin"), amount > 0 ? std::round(profit / amount * 10000.0) / 100.0 : 0.0);
+    values.insert(S("hBackColor"), color);
+    values.insert(S("hCreater"), S("系统管理员"));
+    values.insert(S("hCDate"), stamp);
+    VelDesignedTables::InsertRow(c, schema, values);
+  }
+}
+
 }  // namespace VelSeedGeneratorImpl
 
 void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
@@ -96,5 +143,6 @@ void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table
   VelDesignedTables::EnsureTable(connection, table);
   const QString generator = spec.value(S("generator")).toString();
   if (generator == S("销售流水")) return SalesFacts(connection, *schema, spec);
+  if (generator == S("表格演示")) return GridDemoRows(connection, *schema, spec);
   throw EVelError(S("种子数据中表 %1 的生成方式“%2”不可识别。").arg(table, generator));
 }

@@ -65,8 +65,6 @@ TVelGridColumn VelFieldColumn(const TVelFieldDef& field) {
   return column;
 }
 
-QString TVelGridColumn::Caption() const { return Title.section(QLatin1Char('|'), 0, 0); }
-
 QString VelGridSortText(const QVector<TVelGridColumn>& columns, const QList<int>& markingOrder) {
   QString text;
   bool first = true;
@@ -184,42 +182,68 @@ QString TVelGridModel::CellText(int row, int column) const {
   }
 }
 
-QVariant TVelGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= ActualRows()) return QVariant();
-  const int row = index.row(), column = index.column();
-  if (column >= FGrid->FBindings.size()) return QVariant();
-  const auto& b = FGrid->FBindings[column];
+namespace {
+
+// One role of a cell from its style (the paint hook's answer).
+QVariant StyledRole(const TVelDBGridEh* grid, const TVelCellStyle& style, int role) {
   switch (role) {
-    case Qt::DisplayRole: return CellText(row, column);
-    case Qt::EditRole:
-      return b.Field < 0 ? QVariant() : FGrid->FDataSet->ValueAt(row, b.Field);
-    case Qt::TextAlignmentRole: {
-      Qt::Alignment a = FGrid->FColumns[column].Alignment;
-      if (!(a & Qt::AlignHorizontal_Mask)) a |= b.Numeric ? Qt::AlignRight : Qt::AlignLeft;
-      return int(a | Qt::AlignVCenter);
-    }
-    case Qt::CheckStateRole:
-      if (b.Kind != ckBool || b.Field < 0) return QVariant();
-      return FGrid->FDataSet->BooleanAt(row, b.Field) ? Qt::Checked : Qt::Unchecked;
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: return style.Background.isValid() ? QVariant(style.Background) : QVariant();
+    case Qt::ForegroundRole: return style.Foreground.isValid() ? QVariant(style.Foreground) : QVariant();
     case Qt::FontRole: {
-      if (!FGrid->FCellStyleHook) return QVariant();
-      TVelCellStyle style;
-      FGrid->FCellStyleHook(row, column, style);
-      if (role == Qt::BackgroundRole) return style.Background.isValid() ? QVariant(style.Background) : QVariant();
-      if (role == Qt::ForegroundRole) return style.Foreground.isValid() ? QVariant(style.Foreground) : QVariant();
-      if (!style.Bold) return QVariant();
-      QFont f = FGrid->font();
-      f.setBold(true);
+      if (!style.Bold && !style.Underline) return QVariant();
+      QFont f = grid->font();
+      f.setBold(style.Bold);
+      f.setUnderline(style.Underline);
       return f;
     }
     default: return QVariant();
   }
 }
 
+}  // namespace
+
+QVariant TVelGridModel::CellData(int row, int column, int role, const TVelCellStyle* style) const {
+  const auto& b = FGrid->FBindings[column];
+  switch (role) {
+    case Qt::DisplayRole: return style && style->HasText ? style->Text : CellText(row, column);
+    case Qt::EditRole:
+      return b.Field < 0 ? QVariant() : FGrid->FDataSet->ValueAt(row, b.Field);
+    case Qt::TextAlignmentRole: {
+      Qt::Alignment a = style && (style->Alignment & Qt::AlignHorizontal_Mask) ? style->Alignment : FGrid->FColumns[column].Alignment;
+      if (!(a & Qt::AlignHorizontal_Mask)) a |= b.Numeric ? Qt::AlignRight : Qt::AlignLeft;
+      return int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    }
+    case Qt::CheckStateRole:
+      if (b.Kind != ckBool || b.Field < 0) return QVariant();
+      return FGrid->FDataSet->BooleanAt(row, b.Field) ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: return style ? StyledRole(FGrid, *style, role) : QVariant();
+    default: return QVariant();
+  }
+}
+
+QVariant TVelGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= ActualRows()) return QVariant();
+  const int row = index.row(), column = index.column();
+  if (column >= FGrid->FBindings.size()) return QVariant();
+  if (!FGrid->FCellStyleHook) return CellData(row, column, role, nullptr);
+  TVelCellStyle style;
+  FGrid->FCellStyleHook(row, column, style);
+  return CellData(row, column, role, &style);
+}
+
 void TVelGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
-  for (QModelRoleData& rd : roleDataSpan) rd.setData(data(index, rd.role()));
+  // The paint hook runs once for all the roles the view asks at a time.
+  const bool valid = index.isValid() && index.row() < ActualRows() && index.column() < FGrid->FBindings.size();
+  if (!valid) {
+    for (QModelRoleData& rd : roleDataSpan) rd.clearData();
+    return;
+  }
+  TVelCellStyle style;
+  const bool styled = bool(FGrid->FCellStyleHook);
+  if (styled) FGrid->FCellStyleHook(index.row(), index.column(), style);
+  for (QModelRoleData& rd : roleDataSpan) rd.setData(CellData(index.row(), index.column(), rd.role(), styled ? &style : nullptr));
 }
 
 QVariant TVelGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

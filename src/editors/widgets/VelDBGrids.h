@@ -8,9 +8,7 @@
 // The model reads cells from the recordset's columns when they are painted:
 // no item per cell and no copy per row. Rows have one fixed height, so the
 // view never measures them.
-#include "definitions/VelEditUtils.h"
-#include "definitions/VelFunctionSchema.h"
-#include "platform/ado/VelRecordset.h"
+#include "editors/VelGridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -29,66 +27,18 @@ class TVelDataSource;
 class TVelDBGridEh;
 class TVelGridEditDelegate;
 
-// A column's footer kind (TVelFooterValueType) and its title's sort marker
-// (TVelSortMarker: smNoneEh; smDownEh ascending; smUpEh descending) are
-// the ones the schema describes.
-
-struct TVelColumnFooter {
-  TVelFooterValueType ValueType = fvtNon;
-  QString FieldName;      // sums and field values: this field, else the column's own
-  QString Value;          // the static text
-  QString DisplayFormat;  // "#,##0.00" style; empty: the column's decimals
-  Qt::Alignment Alignment = Qt::Alignment();  // none: the column's own
-};
-
-// A button inside a column's cell editor (the platform's edit buttons of a
-// column): a drop-down arrow, "…", a picture (Glyph: an image name of the
-// icon folder), "+" or "−". A click runs the grid's edit-button handler.
-enum TVelColumnButtonStyle { cbsDropDown, cbsEllipsis, cbsGlyph, cbsPlus, cbsMinus };
-
-struct TVelColumnEditButton {
-  TVelColumnButtonStyle Style = cbsEllipsis;
-  QString Hint;
-  QString Glyph;
-  bool Visible = true;
-};
-
-struct TVelGridColumn {
-  QString FieldName;
-  // The title; "上部|下部" gives a title of two lines, and equal upper parts
-  // of neighbouring columns are drawn as one cell.
-  QString Title;
-  int Width = 80;
-  bool Visible = true;
-  Qt::Alignment Alignment = Qt::Alignment();  // none: numbers right, others left
-  bool TitleButton = true;  // a click on the title sorts (or ticks all)
-  bool ReadOnly = false;
-  // What the client keeps with a column (schema grids set and read them).
-  TVelFieldType DataType = TVelFieldType::ftUnknown;
-  int Precision = 0;
-  int DispPrecision = -1;  // decimals shown; -1: as stored
-  bool CanBeSave = true;
-  int ColLength = 0;
-  QString DisplayFormat;  // numbers: "#,##0.00" style (wins over DispPrecision)
-  TVelSortMarker SortMarker = smNoneEh;
-  TVelColumnFooter Footer;
-  // A drop-down of values in the cell editor. With KeyList (same length),
-  // the cell stores the key of the chosen item and shows the item's text.
-  QStringList PickList;
-  QStringList KeyList;
-  // Only the items of the pick list may be chosen (no free typing).
-  bool LimitToList = false;
-  QVector<TVelColumnEditButton> EditButtons;
-
-  // The first line of the title (the whole title when it has one line).
-  QString Caption() const;
-};
-
 // How a cell is painted; the paint hook may change it.
 struct TVelCellStyle {
   QColor Background;  // invalid: the grid's own (odd rows tinted)
   QColor Foreground;
   bool Bold = false;
+  bool Underline = false;
+  // The text painted instead of the cell's own (row numbers, padded or
+  // hidden numbers, "字段丢失").
+  bool HasText = false;
+  QString Text;
+  // Alignment instead of the column's own (none: the column's).
+  Qt::Alignment Alignment = Qt::Alignment();
 };
 
 // The lazy model of the grid: one row per row of the recordset's view, one
@@ -124,6 +74,7 @@ private:
   friend class TVelDBGridEh;
   // The rows of the dataset's view as the grid shows them now.
   int ActualRows() const;
+  QVariant CellData(int row, int column, int role, const TVelCellStyle* style) const;
 
   TVelDBGridEh* FGrid;
   int FShownRows = 0;  // the rows the view was last told of

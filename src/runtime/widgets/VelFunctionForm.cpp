@@ -5,7 +5,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "runtime/VelGlobalObjects.h"
-#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "runtime/widgets/VelRecordsetModel.h"
 
 #include <QHeaderView>
@@ -31,13 +31,21 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild) : TVelFun
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   FGrid = new TVELDBGrids(this);
+  FDBGrid = std::make_unique<TVelDBGrid>(FGrid);
   FStatus = new QLabel(this);
   layout->addWidget(FGrid, 1);
   layout->addWidget(FStatus);
 }
 
+Tfrm_sys_maintain::~Tfrm_sys_maintain() = default;
+
 bool Tfrm_sys_maintain::FormInit() {
   const bool result = TVelFunctionForm::FormInit();
+  FDBGrid->SetGlobalParamstr(GlobalParam->Str());
+  if (FFunctionSchema->Grids().Exists(QStringLiteral("Default")))
+    FDBGrid->Initialize(FFunctionSchema->Grids().Default());
+  else if (FFunctionSchema->Datas().Count() > 0)
+    FDBGrid->Initialize(FFunctionSchema->Datas().Default()->Name());
   Query();
   return result;
 }
@@ -73,57 +81,6 @@ void VelApplyElementColumns(QTableView* Grid, TVelRecordsetModel* Model, const T
   }
 }
 
-void Tfrm_sys_maintain::ApplyElementColumns(const TVelRecordsetPtr& rows) {
-  const TVelDataInfo* data = FFunctionSchema ? FFunctionSchema->Datas().Default() : nullptr;
-  QVector<TVelGridColumn> columns;
-  if (data && rows) {
-    QVector<QPair<int, TVelGridColumn>> shown;  // element position, column
-    QVector<TVelGridColumn> hidden;
-    for (int c = 0; c < rows->FieldCount(); ++c) {
-      const TVelFieldDef& field = rows->FieldDef(c);
-      TVelGridColumn column = VelFieldColumn(field);
-      const TVelElementInfo* e = data->FindElement(field.Name);
-      if (!e || !e->Visible()) {
-        column.Visible = false;
-        hidden << column;
-        if (!e) continue;
-      }
-      if (!e->Caption().isEmpty()) column.Title = e->Caption();
-      if (e->Width() > 0) column.Width = e->Width();
-      column.Precision = e->Precision();
-      if (VelFieldTypeIsNumeric(field.DataType) && e->DisplayPrecision() > 0) column.DispPrecision = e->DisplayPrecision();
-      const QString sum = e->SumType();
-      column.Footer.ValueType = sum == QStringLiteral("合计") ? fvtSum
-                                : sum == QStringLiteral("平均") ? fvtAvg
-                                : sum == QStringLiteral("计数") ? fvtCount
-                                                                : fvtNon;
-      if (!e->Visible()) {
-        hidden.back() = column;
-        hidden.back().Visible = false;
-        continue;
-      }
-      int position = 0;
-      while (position < data->ElementCount() && data->Element(position) != e) ++position;
-      shown.append({position, column});
-    }
-    if (!shown.isEmpty()) {
-      std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& s : shown) columns << s.second;
-      columns += hidden;
-    }
-  }
-  // The first shown column counts the rows when no element sums anything.
-  bool footers = false;
-  for (const TVelGridColumn& c : columns) footers = footers || c.Footer.ValueType != fvtNon;
-  if (!columns.isEmpty() && !footers) columns.first().Footer.ValueType = fvtCount;
-  // The same columns as before keep the user's markers, widths and order.
-  const QVector<TVelGridColumn>& current = FGrid->Columns();
-  bool same = current.size() == columns.size();
-  for (int c = 0; same && c < columns.size(); ++c)
-    same = current[c].FieldName.compare(columns[c].FieldName, Qt::CaseInsensitive) == 0 && current[c].Title == columns[c].Title;
-  if (!same) FGrid->SetColumns(columns);
-}
-
 bool Tfrm_sys_maintain::Query() {
   Tcio_sys_data proxy(GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
   TVelParameters session;
@@ -131,9 +88,13 @@ bool Tfrm_sys_maintain::Query() {
   QString rststr;
   QVariant rstrs;
   if (proxy.query(GlobalParam->Str(), QVariant(), session.Str(), rstno, rststr, rstrs) == 0) return false;
-  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
-  ApplyElementColumns(rows);
-  FGrid->Set_RecordSet(VarFromRecordset(rows));
+  // Columns from the data object's elements: only those its query returns
+  // (a voucher's detail elements stay out of its header list).
+  if (!FColumnsFitted && !FFunctionSchema->Grids().Exists(QStringLiteral("Default"))) {
+    FDBGrid->RefreshColumns(rstrs);
+    FColumnsFitted = true;
+  }
+  FDBGrid->SetRecordset(rstrs);
   FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
   return true;
 }

@@ -9,6 +9,7 @@
 class TVelFunctionSchema;
 class QLabel;
 class TVELDBGrids;
+class TVelDBGrid;
 
 class TVelFunctionForm : public TVelForm {
   Q_OBJECT
@@ -31,18 +32,19 @@ class Tfrm_sys_maintain : public TVelFunctionForm {
 
 public:
   Tfrm_sys_maintain(QWidget* AOwner = nullptr, bool IsMdiChild = false);
+  ~Tfrm_sys_maintain() override;
   bool FormInit() override;
   bool PerformInvokeRefresh() override;
   // Reads the records again.
   bool Query();
   TVELDBGrids* Grid() const { return FGrid; }
+  // The schema-driven grid over Grid(): the schema's "Default" grid, else
+  // the columns of the data object's elements.
+  TVelDBGrid* DBGrid() const { return FDBGrid.get(); }
 
 private:
-  // Columns as the data object's elements describe them: their captions,
-  // widths, order, decimals and footers; columns of hidden elements and of
-  // no element stay out of sight (all columns show when no element matches).
-  void ApplyElementColumns(const TVelRecordsetPtr& rows);
-
   QLabel* FStatus;
   TVELDBGrids* FGrid;
+  std::unique_ptr<TVelDBGrid> FDBGrid;
+  bool FColumnsFitted = false;
 };

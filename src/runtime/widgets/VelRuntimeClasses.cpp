@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelGridCellAction.h"
+#include "editors/widgets/VelGridCellMessageAction.h"
 #include "runtime/VelFunction.h"
 #include "editors/widgets/VelBaseEditor.h"
 #include "editors/widgets/VelFlatEditor.h"
@@ -34,4 +35,5 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelDataProvider>();
   r.RegisterClass<TVelSerialPortConfig>();
   r.RegisterClass<TVelGridCellAction>();
+  r.RegisterClass<TVelGridCellMessageAction>();
 }
