@@ -80,14 +80,17 @@ public:
     return f;
   }
 
-  // A title cell over the rows first..last and the columns left..right.
-  void Title(int first, int last, int left, int right, const QString& s, lxw_format* format) {
+  void Title(int row, int col, const QString& s, lxw_format* format) {
     const QByteArray utf8 = s.left(MaxCellText).toUtf8();
-    if (first == last && left == right)
-      Check(worksheet_write_string(FSheet, lxw_row_t(first), lxw_col_t(left), utf8.constData(), format));
-    else
-      Check(worksheet_merge_range(FSheet, lxw_row_t(first), lxw_col_t(left), lxw_row_t(last), lxw_col_t(right),
-                                  utf8.constData(), format));
+    Check(worksheet_write_string(FSheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), format));
+  }
+
+  // Registers a merged range once its last row is being written; its text
+  // is already in the first cell (the rows above are on disk by then).
+  void Merge(int first, int last, int left, int right, const QString& s, lxw_format* format) {
+    const QByteArray utf8 = s.left(MaxCellText).toUtf8();
+    Check(worksheet_merge_range(FSheet, lxw_row_t(first), lxw_col_t(left), lxw_row_t(last), lxw_col_t(right), utf8.constData(),
+                                format));
   }
 
   void Number(int row, int col, double v, lxw_format* format = nullptr) {
@@ -221,13 +224,17 @@ void WriteSheetWorkbook(const QVector<TVelSheetColumn>& columns, int rowCount, c
   for (const TVelSheetColumn& c : columns) lines = std::max(lines, int(c.TitleParts.size()));
   if (rowCount < 0 || rowCount + lines > MaxRows || columns.size() > MaxColumns)
     throw std::runtime_error("the rows do not fit on one sheet");
-  WriteWorkbook(path, tmpDir, false, [&](lxw_workbook* wb, lxw_worksheet* ws, TSheetWriter& w) {
+  // Rows go to disk as they are written (constant memory), so the titles
+  // are written row by row and each merge is registered at its last row.
+  WriteWorkbook(path, tmpDir, true, [&](lxw_workbook* wb, lxw_worksheet* ws, TSheetWriter& w) {
     lxw_format* title = workbook_add_format(wb);
     format_set_bold(title);
     format_set_align(title, LXW_ALIGN_CENTER);
     format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
     format_set_border(title, LXW_BORDER_THIN);
     const int count = int(columns.size());
+    for (int c = 0; c < count; ++c)
+      if (columns[c].Width > 0) Check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns[c].Width, nullptr));
     auto part = [&](int c, int level) { return columns[c].TitleParts.value(level); };
     // Whether column c has an upper line at level (not its last line) equal,
     // with every line above it, to column c - 1's.
@@ -237,19 +244,36 @@ void WriteSheetWorkbook(const QVector<TVelSheetColumn>& columns, int rowCount, c
         if (part(c, k) != part(c - 1, k)) return false;
       return true;
     };
+    struct TTitleCell {
+      int First, Last, Left, Right;
+      QString Text;
+    };
+    QVector<TTitleCell> cells;
     for (int c = 0; c < count; ++c) {
       const int parts = std::max(1, int(columns[c].TitleParts.size()));
       for (int level = 0; level < parts; ++level) {
         if (level + 1 < parts) {
-          if (joins(c, level)) continue;  // written with the first column of its run
+          if (joins(c, level)) continue;  // part of the run that starts on the left
           int right = c;
           while (right + 1 < count && joins(right + 1, level)) ++right;
-          w.Title(level, level, c, right, part(c, level), title);
+          cells.append({level, level, c, right, part(c, level)});
         } else {
-          w.Title(level, lines - 1, c, c, part(c, level), title);
+          cells.append({level, lines - 1, c, c, part(c, level)});
         }
       }
-      if (columns[c].Width > 0) Check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns[c].Width, nullptr));
+    }
+    for (int row = 0; row < lines; ++row) {
+      for (const TTitleCell& t : std::as_const(cells)) {
+        if (row < t.First || row > t.Last) continue;
+        for (int c = t.Left; c <= t.Right; ++c) {
+          if (row == t.First && c == t.Left)
+            w.Title(row, c, t.Text, title);
+          else
+            Check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(c), title));
+        }
+      }
+      for (const TTitleCell& t : std::as_const(cells))
+        if (t.Last == row && (t.First != t.Last || t.Left != t.Right)) w.Merge(t.First, t.Last, t.Left, t.Right, t.Text, title);
     }
     QVector<lxw_format*> formats;
     for (const TVelSheetColumn& c : columns) formats << w.NumberFormat(wb, c.NumberFormat);
