@@ -97,7 +97,7 @@ QString EditText(const QVariant& v) {
 
 }  // namespace
 
-TVelGridEditDelegate::TVelGridEditDelegate(TVelDBGridEh* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+TVelGridEditDelegate::TVelGridEditDelegate(TVelDBGridEh* grid) : TVelGridDelegate(grid), FGrid(grid) {}
 
 QVariant TVelGridEditDelegate::ValueFromText(const QString& text, TVelFieldType fieldType) {
   const QString t = VelFieldTypeIsText(fieldType) ? text : text.trimmed();

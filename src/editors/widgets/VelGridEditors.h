@@ -4,11 +4,11 @@
 // list), opened on the current cell and posted to the row when it closes.
 #include "platform/ado/VelRecordset.h"
 
-#include <QStyledItemDelegate>
+#include "editors/widgets/VelGridDelegate.h"
 
 class TVelDBGridEh;
 
-class TVelGridEditDelegate : public QStyledItemDelegate {
+class TVelGridEditDelegate : public TVelGridDelegate {
   Q_OBJECT
 
 public:
