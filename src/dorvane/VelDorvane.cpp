@@ -21,13 +21,14 @@ QString ObjectKey(QString name) {
 
 // One business operation = one transaction, with the write lock taken at
 // the start on SQLite (two operations that read first and write later wait
-// their turn instead of failing against each other) and, where asked, one
-// snapshot of every table on PostgreSQL.
+// their turn instead of failing against each other) unless it only reads,
+// and, where asked, one snapshot of every table on PostgreSQL.
 class TCallTransaction {
 public:
-  TCallTransaction(TVelConnection& db, bool snapshot) : FDb(db) {
+  TCallTransaction(TVelConnection& db, bool snapshot, bool readOnly = false) : FDb(db) {
     TVelBeginOptions options;
-    options.Immediate = true;
+    options.Immediate = !readOnly;
+    options.ReadOnly = readOnly;
     options.Snapshot = snapshot;
     db.BeginTrans(options);
   }
@@ -152,6 +153,20 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     result.rststr = QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(VelDorvaneImpl::ObjectKey(objectName), method.Name);
     return result;
   }
+  // A reading call first runs without the write lock; should it write
+  // after all, it runs again with the lock.
+  for (bool readOnly = method.ReadOnly;; readOnly = false) {
+    try {
+      return Run(method, readOnly, globalParamstr, recordParamstr, sessionParamstr);
+    } catch (const EVelWriteLockNeeded&) {
+      if (!readOnly) throw;
+    }
+  }
+}
+
+TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, const QVariant& globalParamstr,
+                                const QVariant& recordParamstr, const QVariant& sessionParamstr) {
+  TVelCallResult result;
   // Messages never carry the session token, whatever raised them.
   std::optional<TVelCallContext> call;
   auto scrub = [&call](const QString& m) { return call ? call->Scrubbed(m) : m; };
@@ -172,7 +187,7 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     CheckSuiteSchema(db);
     if (method.Prepare) method.Prepare(c);
 
-    VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot);
+    VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot, readOnly);
     if (!method.Public) {
       if (FActingUser) {
         c.User = *FActingUser;
@@ -189,6 +204,10 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     tx.Commit();
     c.Result.rststr = c.Scrubbed(c.Result.rststr);
     return c.Result;
+  } catch (const EVelWriteLockNeeded&) {
+    if (readOnly) throw;
+    result.result = 0;
+    result.rststr = QStringLiteral("业务服务器内部错误。");
   } catch (const EVelError& e) {
     result.result = 0;
     result.rststr = scrub(e.Message());

@@ -39,6 +39,10 @@ public:
 
 private:
   void CheckSuiteSchema(TVelConnection& db);
+  // One run of a known method in one transaction (read-only: without the
+  // write lock; raises EVelWriteLockNeeded when it would write).
+  TVelCallResult Run(const TVelMethodDef& method, bool readOnly, const QVariant& globalParamstr,
+                     const QVariant& recordParamstr, const QVariant& sessionParamstr);
   void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
 
   TVelSuiteLocatorPtr FLocator;

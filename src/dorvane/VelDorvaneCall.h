@@ -139,6 +139,11 @@ struct TVelMethodDef {
   bool Public = false;        // callable without a log-on session
   bool NoSuite = false;       // runs without a suite database (lists of suites)
   bool Snapshot = false;      // reads many tables as one consistent snapshot
+  // Only reads: runs without taking the suite's write lock, beside other
+  // calls. Should it write after all (a logic step, the session's
+  // last-seen stamp), nothing is written and the call runs once more with
+  // the lock.
+  bool ReadOnly = false;
   int Level = ulAll;          // level the user needs
 };
 

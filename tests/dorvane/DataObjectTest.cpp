@@ -9,6 +9,7 @@
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelSqlGuard.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <thread>
 #include <vector>
@@ -422,6 +423,38 @@ TEST_P(DataObjectTest, RecordIdsStayUniqueUnderConcurrentInserts) {
   EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
   EXPECT_EQ(rids.size(), kThreads * kInserts);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM demo_goods")), kThreads * kInserts);
+}
+
+TEST_P(DataObjectTest, ReadsRunBesideAWriterAndAQueryLogicThatWritesStillWrites) {
+  AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 4);
+  {
+    // Another caller holds the suite's write lock: a query is answered at
+    // once, without waiting for it.
+    TVelConnectionPtr writer = Db().Connect();
+    if (writer->Engine() == TVelDbEngine::deSQLite) writer->ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
+    else writer->BeginTrans();
+    writer->ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = sValue WHERE sName = 'x'"));
+    QElapsedTimer t;
+    t.start();
+    const TVelCallResult r = DataCall(kData, QStringLiteral("query"), {});
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, Prefixed("sCode")), QStringList{QStringLiteral("A1")});
+    EXPECT_LT(t.elapsed(), 10000);
+    if (writer->Engine() == TVelDbEngine::deSQLite) writer->ExecuteNative(QStringLiteral("ROLLBACK"));
+    else writer->RollbackTrans();
+  }
+  // A named query whose logic writes first: the call runs again with the
+  // lock and its write is kept, once.
+  Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter) VALUES (?, ?, ?, ?, ?)"),
+       {kGoodsFunction, QStringLiteral("盘点查询"), 1, QStringLiteral("执行"),
+        QStringLiteral("UPDATE demo_goods SET iQty = iQty + 1")});
+  Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter) VALUES (?, ?, ?, ?, ?)"),
+       {kGoodsFunction, QStringLiteral("盘点查询"), 2, QStringLiteral("查询"),
+        QStringLiteral("SELECT iQty FROM demo_goods")});
+  const TVelCallResult r = DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("盘点查询")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("iQty")), QStringList{QStringLiteral("5")});
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods WHERE iQty = 5")), 1);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(DataObjectTest);

@@ -15,6 +15,12 @@ inline TVelMethodDef VelMethod(const char* name, TVelMethodHandler handler, int 
   return d;
 }
 
+// A method that only reads: it runs without the suite's write lock.
+inline TVelMethodDef VelReading(TVelMethodDef d) {
+  d.ReadOnly = true;
+  return d;
+}
+
 // The table followed by the methods of the interface no part of the
 // system calls.
 inline QVector<TVelMethodDef> VelWithUncalled(QVector<TVelMethodDef> methods, std::initializer_list<const char*> names) {

@@ -476,12 +476,12 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
   QVector<TVelMethodDef> m{VelMethod("define", {}),       VelMethod("load", Insert),   VelMethod("insert", Insert),
                            VelMethod("update", Update),   VelMethod("delete", Delete), VelMethod("view", {}),
                            VelMethod("exchgorderno", ExchangeOrderNo),         VelMethod("clear", {}),
-                           VelMethod("query", TVelSysData::Query),     VelMethod("capture", {}),    VelMethod("remind", {})};
+                           VelReading(VelMethod("query", TVelSysData::Query)),     VelMethod("capture", {}),    VelMethod("remind", {})};
   for (const char* n : {"Trace", "Audit", "Book", "GetBookInfo", "Push", "PushCheck", "GetPushItems", "GetData",
                         "GetCheckInfo", "UpdateVoucherHead", "DeleteVoucher"})
     m << VelMethod(n, {});
-  m << VelMethod("Share", Share) << VelMethod("GetRecordGrant", GetRecordGrant) << VelMethod("QueryCount", QueryCount) << VelMethod("InvokeFormula", {})
-    << VelMethod("GetMappings", GetMappings);
+  m << VelMethod("Share", Share) << VelReading(VelMethod("GetRecordGrant", GetRecordGrant)) << VelReading(VelMethod("QueryCount", QueryCount)) << VelMethod("InvokeFormula", {})
+    << VelReading(VelMethod("GetMappings", GetMappings));
   for (const char* n : {"GetAllTables", "GetTableInfo", "GetTableData"}) m << VelMethod(n, {});
   return m;
 }

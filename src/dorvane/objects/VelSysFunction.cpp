@@ -203,10 +203,10 @@ void SaveConfig(TVelCallContext& c) {
 
 QVector<TVelMethodDef> TVelSysFunction::Methods() {
   using namespace VelSysFunctionImpl;
-  QVector<TVelMethodDef> m{VelMethod("GetReports", GetReports),     VelMethod("LoadReport", LoadReport),   VelMethod("SaveReport", SaveReport),
-                           VelMethod("GetPreviewData", TVelSysData::Query), VelMethod("LoadParam", LoadParam),     VelMethod("SaveParam", SaveParam, ulAdmin),
-                           VelMethod("LoadSchema", LoadSchema),     VelMethod("GetParamBind", GetParamBind),
+  QVector<TVelMethodDef> m{VelReading(VelMethod("GetReports", GetReports)),     VelReading(VelMethod("LoadReport", LoadReport)),   VelMethod("SaveReport", SaveReport),
+                           VelReading(VelMethod("GetPreviewData", TVelSysData::Query)), VelReading(VelMethod("LoadParam", LoadParam)),     VelMethod("SaveParam", SaveParam, ulAdmin),
+                           VelReading(VelMethod("LoadSchema", LoadSchema)),     VelReading(VelMethod("GetParamBind", GetParamBind)),
                            VelMethod("SetParamBind", SetParamBind, ulAdmin),
-                           VelMethod("GetGrantUsers", GetGrantUsers), VelMethod("LoadConfig", LoadConfig), VelMethod("SaveConfig", SaveConfig)};
+                           VelReading(VelMethod("GetGrantUsers", GetGrantUsers)), VelReading(VelMethod("LoadConfig", LoadConfig)), VelMethod("SaveConfig", SaveConfig)};
   return VelWithUncalled(m, {"Insert", "Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno", "LoadExcel"});
 }

@@ -197,14 +197,14 @@ void QueryByData(TVelCallContext& c) {
 QVector<TVelMethodDef> TVelSysQuery::Methods() {
   using namespace VelSysQueryImpl;
   return {VelMethod("ExecSQL", ExecSQL, ulAdmin),
-          VelMethod("QueryBySQL", QueryBySQL),
-          VelMethod("RecursiveQuery", RecursiveQuery),
-          VelMethod("IncreaseQuery", VelGroupedQueries::IncreaseQuery),
-          VelMethod("DataMining", VelAnalysisQueries::DataMining),
-          VelMethod("QueryByData", QueryByData, ulDesign),
-          VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery),
-          VelMethod("PivotQuery", VelGroupedQueries::PivotQuery),
+          VelReading(VelMethod("QueryBySQL", QueryBySQL)),
+          VelReading(VelMethod("RecursiveQuery", RecursiveQuery)),
+          VelReading(VelMethod("IncreaseQuery", VelGroupedQueries::IncreaseQuery)),
+          VelReading(VelMethod("DataMining", VelAnalysisQueries::DataMining)),
+          VelReading(VelMethod("QueryByData", QueryByData, ulDesign)),
+          VelReading(VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery)),
+          VelReading(VelMethod("PivotQuery", VelGroupedQueries::PivotQuery)),
           VelMethod("CaptureQuery", {}),
-          VelMethod("HBAnalyse", VelAnalysisQueries::HBAnalyse),
-          VelMethod("TBAnalyse", VelAnalysisQueries::TBAnalyse)};
+          VelReading(VelMethod("HBAnalyse", VelAnalysisQueries::HBAnalyse)),
+          VelReading(VelMethod("TBAnalyse", VelAnalysisQueries::TBAnalyse))};
 }

@@ -1,3 +1,4 @@
+#include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelSysSystem.h"
 
 #include "base/VelError.h"
@@ -313,7 +314,7 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
   TVelMethodDef login = M("Login", VelLogon::Login);
   login.Prepare = VelLogon::PrepareLogin;
   login.Public = true;
-  TVelMethodDef check = M("CheckSystem", CheckSystem);
+  TVelMethodDef check = VelReading(M("CheckSystem", CheckSystem));
   check.Public = true;
   TVelMethodDef accounts = M("GetAccLst", GetAccLst);
   accounts.Public = true;
@@ -329,27 +330,27 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
           accounts,
           backup,
           M("Restore", Restore, ulAdmin),
-          M("GetAllUsers", GetAllUsers),
-          M("GetUserParam", GetUserParam),
+          VelReading(M("GetAllUsers", GetAllUsers)),
+          VelReading(M("GetUserParam", GetUserParam)),
           M("SetUserParam", SetUserParam),
-          M("GetAllFunction", GetAllFunction),
-          M("GetValidFunction", GetValidFunction),
-          M("GetMenus", GetMenus),
-          M("GetAllMenus", GetAllMenus),
-          M("GetDeploys", GetDeploys),
-          M("GetPeriods", GetPeriods),
+          VelReading(M("GetAllFunction", GetAllFunction)),
+          VelReading(M("GetValidFunction", GetValidFunction)),
+          VelReading(M("GetMenus", GetMenus)),
+          VelReading(M("GetAllMenus", GetAllMenus)),
+          VelReading(M("GetDeploys", GetDeploys)),
+          VelReading(M("GetPeriods", GetPeriods)),
           Unprovided("GetFunctionSchema"),
           Unprovided("GetSystemParam"),
           Unprovided("SetSystemParam"),
-          M("DownloadFunction", DownloadFunction),
+          VelReading(M("DownloadFunction", DownloadFunction)),
           M("UploadFunction", UploadFunction, ulDesign),
-          M("GetUserConfig", GetUserConfig),
-          M("GetAllGrant", GetAllGrant, ulAdmin),
+          VelReading(M("GetUserConfig", GetUserConfig)),
+          VelReading(M("GetAllGrant", GetAllGrant, ulAdmin)),
           Unprovided("GetSubFunctions"),
           M("WriteLog", WriteLog),
-          M("GetUserGrant", GetUserGrant),
-          M("GetResource", GetResource),
-          M("GetElements", GetElements),
-          M("GetDefElements", GetDefElements),
-          M("GetRelItems", GetRelItems)};
+          VelReading(M("GetUserGrant", GetUserGrant)),
+          VelReading(M("GetResource", GetResource)),
+          VelReading(M("GetElements", GetElements)),
+          VelReading(M("GetDefElements", GetDefElements)),
+          VelReading(M("GetRelItems", GetRelItems))};
 }

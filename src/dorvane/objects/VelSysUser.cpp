@@ -1,4 +1,5 @@
 #include "base/VelError.h"
+#include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
@@ -97,8 +98,8 @@ void SaveGridFormat(TVelCallContext& c) {
 
 QVector<TVelMethodDef> TVelSysUser::Methods() {
   using namespace VelSysUserImpl;
-  QVector<TVelMethodDef> m{M("GetUnderling", GetUnderling), M("SetUnderling", SetUnderling, ulAdmin),
-                           M("GetDefAction", GetDefAction), M("SetDefAction", SetDefAction), M("GetBoss", GetBoss)};
+  QVector<TVelMethodDef> m{VelReading(M("GetUnderling", GetUnderling)), M("SetUnderling", SetUnderling, ulAdmin),
+                           VelReading(M("GetDefAction", GetDefAction)), M("SetDefAction", SetDefAction), VelReading(M("GetBoss", GetBoss))};
   for (const char* n : {"GetUserInfo", "Insert", "Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno",
                         "LoadExcel"})
     m << M(n, {});
@@ -107,5 +108,5 @@ QVector<TVelMethodDef> TVelSysUser::Methods() {
 
 QVector<TVelMethodDef> TVelSysFormat::Methods() {
   using namespace VelSysUserImpl;
-  return {M("LoadGridFormat", LoadGridFormat), M("SaveGridFormat", SaveGridFormat)};
+  return {VelReading(M("LoadGridFormat", LoadGridFormat)), M("SaveGridFormat", SaveGridFormat)};
 }

@@ -165,6 +165,7 @@ void TVelConnection::BeginTrans(const TVelBeginOptions& Options) {
   if (FInTransaction) throw EVelError(QStringLiteral("事务已经开始，不能嵌套。"));
   DoExecute(BeginSql(Options), {});
   FInTransaction = true;
+  FReadingOnly = Options.ReadOnly && !Options.Immediate;
 }
 
 void TVelConnection::CommitTrans() {
@@ -172,6 +173,7 @@ void TVelConnection::CommitTrans() {
   if (!FInTransaction) throw EVelError(QStringLiteral("没有进行中的事务。"));
   // A failed COMMIT leaves no transaction open on either engine.
   FInTransaction = false;
+  FReadingOnly = false;
   DoExecute(QStringLiteral("COMMIT"), {});
 }
 
@@ -179,6 +181,7 @@ void TVelConnection::RollbackTrans() {
   CheckThread();
   if (!FInTransaction) return;
   FInTransaction = false;
+  FReadingOnly = false;
   DoExecute(QStringLiteral("ROLLBACK"), {});
 }
 

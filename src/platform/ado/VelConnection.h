@@ -35,6 +35,14 @@ private:
   QString FSql;
 };
 
+// A statement that would write, run inside a transaction begun as
+// read-only: nothing was written, and the caller may run the whole work
+// again in a transaction that takes the write lock.
+class EVelWriteLockNeeded : public EVelDatabaseError {
+public:
+  using EVelDatabaseError::EVelDatabaseError;
+};
+
 // The engine behind a connection.
 enum class TVelDbEngine { deSQLite, dePostgreSQL };
 
@@ -76,6 +84,11 @@ struct TVelBeginOptions {
   // One snapshot of every table for the whole transaction (PostgreSQL:
   // REPEATABLE READ). SQLite's single writer gives that anyway.
   bool Snapshot = false;
+  // The work only reads (with Immediate off): SQLite readers then run
+  // beside each other and beside the writer, and a statement that would
+  // write raises EVelWriteLockNeeded before it runs. PostgreSQL runs as
+  // before.
+  bool ReadOnly = false;
 };
 
 class TVelConnection {
@@ -134,6 +147,8 @@ protected:
   // The text a caller gave Query/QueryNative, before translation; a
   // DoQuery takes it (and clears it) to name its fields as written.
   QString FSourceSql;
+  // Inside a transaction begun with ReadOnly.
+  bool ReadingOnly() const { return FReadingOnly; }
 
 private:
   QHash<QString, QString> FTranslated;
@@ -141,6 +156,7 @@ private:
   QString FConnectionString;
   int FCommandTimeout = 600;
   bool FInTransaction = false;
+  bool FReadingOnly = false;
   Qt::HANDLE FThread;
 };
 

@@ -361,6 +361,11 @@ void TVelSqliteConnection::Fail(const QString& sql, int rc) const {
   throw EVelDatabaseError(QString::fromUtf8(sqlite3_errmsg(FDb)), sql);
 }
 
+void TVelSqliteConnection::CheckWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const {
+  if (ReadingOnly() && !sqlite3_stmt_readonly(stmt))
+    throw EVelWriteLockNeeded(QStringLiteral("只读事务中不能修改数据。"), sql);
+}
+
 sqlite3_stmt* TVelSqliteConnection::Prepare(const QString& sql, const QByteArray& utf8, const char*& tail) {
   sqlite3_stmt* stmt = nullptr;
   const char* start = tail;
@@ -486,6 +491,7 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
       g.sql = &sql;
     }
     first = false;
+    CheckWriteAllowed(g.s, sql);
     Bind(g.s, sql, params, next);
     int rc;
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
@@ -509,6 +515,7 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   }
   g.keepIn = this;
   g.sql = &sql;
+  CheckWriteAllowed(g.s, sql);
   int next = 0;
   Bind(g.s, sql, params, next);
   if (next < params.size())

@@ -42,6 +42,9 @@ private:
   static int ProgressHandler(void* self);
   void StartClock();
   [[noreturn]] void Fail(const QString& sql, int rc) const;
+  // Raises EVelWriteLockNeeded for a writing statement in a read-only
+  // transaction.
+  void CheckWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const;
   sqlite3_stmt* Prepare(const QString& sql, const QByteArray& utf8, const char*& tail);
   void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next);
 
