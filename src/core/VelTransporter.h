@@ -38,11 +38,21 @@ struct TVelWireSettings {
   int AnswerTimeoutMs = 10000;         // client: the server's "FUNCTION" answer
   int ReadTimeoutMs = 300000;          // client: every other read (a long business call)
   int WriteTimeoutMs = 60000;          // both: a write the peer does not take
-  int ServerIdleTimeoutMs = 300000;    // server: waiting for the next "FUNCTION"
+  int ServerIdleTimeoutMs = 300000;    // server: waiting for the next "FUNCTION" of a live connection
+  int ServerFirstLineTimeoutMs = 30000;  // server: a new connection's first "FUNCTION" line
   int ServerRequestTimeoutMs = 60000;  // server: reading one whole request
   qint64 MaxStreamBytes = qint64(256) * 1024 * 1024;    // one STREAM block or string list
   qint64 MaxInflatedBytes = qint64(512) * 1024 * 1024;  // one inflated recordset
-  int MaxConnections = 256;            // server: open connections at once
+  // server: the global block and every block of the calls a client makes
+  // before it logs on (Login, CheckSystem, GetAccLst), inflated and as sent.
+  qint64 MaxPublicBlockBytes = qint64(1) * 1024 * 1024;
+  // server: the inflated blocks of all calls being served at once; a call
+  // waits for its share instead of failing.
+  qint64 InflateBudgetBytes = qint64(1) * 1024 * 1024 * 1024;
+  int MaxConnections = 1024;           // server: open connections at once (more wait in the listen queue)
+  int ListenBacklog = 4096;            // server: connections waiting to be taken (the system may cap it)
+  int ServerWorkers = 64;              // server: calls served at once
+  int PeerWorkerPercent = 50;          // server: the share of the workers one peer address may hold
 };
 TVelWireSettings VelWireSettings();
 void VelSetWireSettings(const TVelWireSettings& settings);
@@ -174,6 +184,8 @@ public:
   // of a connection, not an error). A QTcpSocket transporter leaves that to
   // the next read and answers true.
   bool WaitForMore(int TimeoutMs);
+  // Bytes of the peer already read ahead and not yet taken (descriptor mode).
+  bool HasBufferedInput() const { return FInPos < FInEnd; }
   // The descriptor already has these receive and send time-outs (ms, 0:
   // none), for instance inherited from the socket that accepted it.
   void AssumeSocketTimeouts(int ReceiveMs, int SendMs) {

@@ -106,3 +106,28 @@ QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
   out.truncate(total);
   return out;
 }
+
+qsizetype VelInflatedSize(const QByteArray& data, qsizetype maxSize) {
+  thread_local TInflater inflater;
+  if (!inflater.Ready || inflateReset(&inflater.Stream) != Z_OK)
+    throw EVelStreamError(QStringLiteral("数据解压失败。"));
+  z_stream& zs = inflater.Stream;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  zs.avail_in = uInt(data.size());
+  char scratch[32768];
+  qsizetype total = 0;
+  int rc = Z_OK;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(scratch);
+    zs.avail_out = uInt(sizeof scratch);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_BUF_ERROR) throw EVelStreamError(QStringLiteral("数据解压失败：压缩数据不完整。"));
+    if (rc != Z_OK && rc != Z_STREAM_END) throw EVelStreamError(QStringLiteral("数据解压失败：压缩数据无效。"));
+    const qsizetype produced = qsizetype(sizeof scratch) - qsizetype(zs.avail_out);
+    total += produced;
+    if (total > maxSize) return -1;
+    if (rc != Z_STREAM_END && zs.avail_in == 0 && produced == 0)
+      throw EVelStreamError(QStringLiteral("数据解压失败：压缩数据不完整。"));
+  } while (rc != Z_STREAM_END);
+  return total;
+}

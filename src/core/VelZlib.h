@@ -12,3 +12,7 @@ QByteArray VelDeflateBlock(const QByteArray& data);
 // Inflates; raises EVelStreamError on invalid or truncated data and when the
 // result would exceed maxSize bytes.
 QByteArray VelInflate(const QByteArray& data, qsizetype maxSize = qsizetype(512) * 1024 * 1024);
+// The size the data inflates to, counted without keeping the result; -1
+// when it would exceed maxSize. Raises EVelStreamError on invalid or
+// truncated data.
+qsizetype VelInflatedSize(const QByteArray& data, qsizetype maxSize);

@@ -8,17 +8,44 @@
 // and answers rstno, rststr, rstrs and the result in one write. Any error
 // of the call itself answers result 0 with its message.
 //
-// Waiting for the first line is bounded by the idle time-out, reading the
-// rest of the request by the request deadline. A broken request raises;
-// the service then logs it and closes the connection.
+// Waiting for the first line is bounded by the idle time-out (a new
+// connection's by its first-line deadline), reading the rest of the request
+// by the request deadline. The global block, and every block of the calls
+// made before a log-on (Login, CheckSystem, GetAccLst), are held to the
+// small public size; the other blocks to the large one. Inflated blocks take
+// their size from a budget shared by all connections (when one is given)
+// and give it back when the call is answered. A broken request raises; the
+// service then logs it and closes the connection.
 #include "core/VelTransporter.h"
 
+#include <QDeadlineTimer>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QTcpSocket;
 
 using TVelServiceLogger = std::function<void(const QString& line)>;
+
+// Bytes of inflated parameter blocks held by the calls being served. A call
+// that needs more than is free waits until others give theirs back.
+class TVelInflateBudget {
+public:
+  explicit TVelInflateBudget(qint64 Total) : FTotal(Total) {}
+  // Takes Bytes (at most the whole budget), waiting until the deadline;
+  // false when it passed first.
+  bool Take(qint64 Bytes, QDeadlineTimer Deadline);
+  void Give(qint64 Bytes);
+  qint64 InUse() const;
+  qint64 Total() const { return FTotal; }
+
+private:
+  mutable std::mutex FMutex;
+  std::condition_variable FFreed;
+  qint64 FTotal;
+  qint64 FUsed = 0;
+};
 
 class TVelMethodResponser {
 public:
@@ -32,12 +59,29 @@ public:
   // closed); raises when the request is broken.
   bool Execute();
 
+  // The next call's first line must be complete by then (a new connection).
+  void SetFirstLineDeadline(QDeadlineTimer Deadline) { FFirstLineDeadline = Deadline; }
+  // The budget the inflated blocks are taken from (none: only the limits).
+  void SetInflateBudget(std::shared_ptr<TVelInflateBudget> Budget) { FBudget = std::move(Budget); }
+  // False: the ordinary lines of each call ("Begin Invoke" …) are not even
+  // made (the log switch is off).
+  void SetCallLines(bool Value) { FCallLines = Value; }
+
   TVelTcpTransporter& Transporter() { return *FTransporter; }
+
+  // True for the calls a client makes before it logs on.
+  static bool IsPublicCall(const QString& ClassName, const QString& MethodName);
 
 private:
   void Log(const QString& line) const;
+  // One parameter block within Limit bytes (as sent and inflated), its
+  // inflated size taken from the budget until the call is answered.
+  QVariant ReceiveBlock(qint64 Limit, qint64& Taken);
 
   std::unique_ptr<TVelTcpTransporter> FTransporter;
   TVelServiceLogger FLogger;
   TVelWireSettings FSettings;
+  QDeadlineTimer FFirstLineDeadline{QDeadlineTimer::Forever};
+  std::shared_ptr<TVelInflateBudget> FBudget;
+  bool FCallLines = true;
 };

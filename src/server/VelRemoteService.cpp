@@ -3,13 +3,18 @@
 #include "core/cio_base.h"
 #include "server/VelServerConfiguration.h"
 
+#include <QHash>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -17,9 +22,19 @@
 
 namespace VelRemoteServiceImpl {
 
+enum class TConnState {
+  Waiting,  // watched by the poller for its next call
+  Queued,   // readable, waiting for a worker
+  Busy,     // a worker serves it
+};
+
 struct TConnection {
   int Handle = -1;
-  bool Closed = false;  // the worker has closed the descriptor
+  QString Peer;  // the peer's address, for its share of the workers
+  std::unique_ptr<TVelMethodResponser> Responder;
+  TConnState State = TConnState::Waiting;
+  bool Fresh = true;        // no call served yet
+  QDeadlineTimer Deadline;  // while waiting: when it is closed
 };
 
 // Why a port cannot be had, in words for the operator.
@@ -35,7 +50,7 @@ QString ListenErrorText(quint16 port, int err) {
 
 // A listening socket on every local address (IPv6 with IPv4 mapped, else
 // IPv4) of the port; -1 with the errno in error.
-int Listen(quint16 port, int& error) {
+int Listen(quint16 port, int backlog, int& error) {
   int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1, zero = 0;
   if (fd >= 0) {
@@ -45,7 +60,7 @@ int Listen(quint16 port, int& error) {
     a.sin6_family = AF_INET6;
     a.sin6_addr = in6addr_any;
     a.sin6_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, SOMAXCONN) == 0) return fd;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, backlog) == 0) return fd;
     const int err = errno;
     ::close(fd);
     if (err != EAFNOSUPPORT && err != EADDRNOTAVAIL) {
@@ -63,7 +78,7 @@ int Listen(quint16 port, int& error) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_ANY);
   a.sin_port = htons(port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
     error = errno;
     ::close(fd);
     return -1;
@@ -79,30 +94,68 @@ quint16 PortOf(int fd) {
   return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
 }
 
+// The address of a connection's peer (an IPv4 one as such, also when it
+// came mapped into IPv6).
+QString PeerText(const sockaddr_storage& a) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (a.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+      in_addr v4;
+      std::memcpy(&v4, v6->sin6_addr.s6_addr + 12, 4);
+      ::inet_ntop(AF_INET, &v4, text, sizeof text);
+    } else {
+      ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    }
+  } else if (a.ss_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof text);
+  }
+  return QString::fromLatin1(text);
+}
+
+// Lets the process open as many descriptors as it may, so the connection
+// limit, not the default of the session, bounds them; answers how many.
+rlim_t RaiseDescriptorLimit() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return 1024;
+  const rlim_t wanted = r.rlim_max == RLIM_INFINITY ? rlim_t(65536) : std::min<rlim_t>(r.rlim_max, 65536);
+  if (r.rlim_cur < wanted) {
+    r.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_NOFILE, &r);
+    ::getrlimit(RLIMIT_NOFILE, &r);
+  }
+  return r.rlim_cur;
+}
+
 }  // namespace VelRemoteServiceImpl
 
 using namespace VelRemoteServiceImpl;
 
-// Every worker thread accepts on the listening socket itself and serves the
-// connection it accepted from start to end, then accepts again: no thread
-// hands a connection to another. While a worker serves, another waits in
-// accept (one more is started when none is left), so a connection over the
-// limit is still accepted and closed at once. The pool never holds more
-// threads than the connection limit plus one.
 struct TVelRemoteService::TImpl {
-  std::mutex Mutex;  // guards everything below but the atomics
-  std::list<std::unique_ptr<TConnection>> Connections;  // open, being served
+  mutable std::mutex Mutex;  // guards everything below but the atomics
+  std::condition_variable WorkReady;  // a connection was queued, or stop
+  std::condition_variable Room;       // a connection was closed, or stop
+  std::list<std::unique_ptr<TConnection>> Connections;  // every open one
+  std::deque<TConnection*> Queue;     // readable, in the order they became so
+  QHash<QString, int> PeerBusy;       // workers serving each peer address
   std::vector<std::thread> Workers;
-  int Accepting = 0;  // workers waiting in accept
+  int IdleWorkers = 0;
+  std::thread Acceptor;
+  std::thread Poller;
   TVelServiceLogger Logger;
   TVelWireSettings Settings = VelWireSettings();
+  TVelWireSettings Running;  // the settings of the current run
+  std::shared_ptr<TVelInflateBudget> Budget;
+  bool CallLines = true;
+  bool Full = false;  // the connection limit was reached (logged once)
   int ListenFd = -1;
+  int EpollFd = -1;
   // What the listening socket hands every accepted one: no delay, and the
   // receive and send time-outs of the settings it was opened with.
   int InheritedReceiveMs = 0;
   int InheritedSendMs = 0;
   std::atomic<bool> Stopping{false};
-  std::atomic<bool> Running{false};
+  std::atomic<bool> Started{false};
   std::atomic<int> ListeningPort{0};
   std::atomic<int> Accepted{0};
 
@@ -115,59 +168,163 @@ struct TVelRemoteService::TImpl {
     if (logger) logger(line);
   }
 
-  // Under the lock: a further worker to wait in accept.
-  void StartWorker() {
-    ++Accepting;
-    Workers.emplace_back([this] { WorkerLoop(); });
+  int PeerLimit() const {
+    return std::max(1, Running.ServerWorkers * std::clamp(Running.PeerWorkerPercent, 1, 100) / 100);
   }
 
-  void WorkerLoop() {
+  // Under the lock: the poller watches the connection for its next call.
+  void Watch(TConnection* c, bool added) {
+    c->State = TConnState::Waiting;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = c;
+    if (::epoll_ctl(EpollFd, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c->Handle, &ev) != 0) {
+      // Cannot be watched: served at once, where its read fails or succeeds.
+      Enqueue(c);
+    }
+  }
+
+  // Under the lock: a worker is to serve the connection.
+  void Enqueue(TConnection* c) {
+    c->State = TConnState::Queued;
+    Queue.push_back(c);
+    if (int(Queue.size()) > IdleWorkers && int(Workers.size()) < std::max(1, Running.ServerWorkers))
+      Workers.emplace_back([this] { WorkerLoop(); });
+    WorkReady.notify_one();
+  }
+
+  // Under the lock: closes and forgets a connection not being served.
+  void Close(TConnection* c) {
+    if (c->State == TConnState::Waiting) ::epoll_ctl(EpollFd, EPOLL_CTL_DEL, c->Handle, nullptr);
+    ::close(c->Handle);
+    Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
+    Room.notify_one();
+  }
+
+  // Under the lock: the first queued connection whose peer has a worker to
+  // spare, taken off the queue.
+  TConnection* Pick() {
+    const int limit = PeerLimit();
+    for (auto it = Queue.begin(); it != Queue.end(); ++it) {
+      TConnection* c = *it;
+      int& busy = PeerBusy[c->Peer];
+      if (busy >= limit) continue;
+      ++busy;
+      Queue.erase(it);
+      c->State = TConnState::Busy;
+      return c;
+    }
+    return nullptr;
+  }
+
+  void AcceptLoop() {
     for (;;) {
-      const int handle = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      {
+        std::unique_lock<std::mutex> lock(Mutex);
+        if (!Stopping && int(Connections.size()) >= Running.MaxConnections && !Full) {
+          Full = true;
+          lock.unlock();
+          Log(QStringLiteral("远程连接数已达上限 %1，新的连接在队列中等待。").arg(Running.MaxConnections));
+          lock.lock();
+        }
+        Room.wait(lock, [this] { return Stopping || int(Connections.size()) < Running.MaxConnections; });
+        if (Stopping) return;
+        Full = false;
+      }
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      const int handle = ::accept4(ListenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
       const int err = errno;
-      std::unique_lock<std::mutex> lock(Mutex);
       if (Stopping) {
-        --Accepting;
         if (handle >= 0) ::close(handle);
         return;
       }
       if (handle < 0) {
         // A connection that went before it was taken, or a lack of
         // descriptors: wait a moment rather than spin.
-        lock.unlock();
         if (err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
       ++Accepted;
-      if (int(Connections.size()) >= Settings.MaxConnections) {
-        const int limit = Settings.MaxConnections;
-        lock.unlock();
-        ::close(handle);
-        Log(QStringLiteral("远程连接数已达上限 %1，新的连接已关闭。").arg(limit));
-        continue;
-      }
-      --Accepting;
       auto conn = std::make_unique<TConnection>();
       conn->Handle = handle;
+      conn->Peer = PeerText(address);
+      conn->Responder = std::make_unique<TVelMethodResponser>(handle, [this](const QString& l) { Log(l); }, Running);
+      conn->Responder->Transporter().AssumeSocketTimeouts(InheritedReceiveMs, InheritedSendMs);
+      conn->Responder->SetInflateBudget(Budget);
+      conn->Responder->SetCallLines(CallLines);
+      conn->Deadline = QDeadlineTimer(std::max(1, Running.ServerFirstLineTimeoutMs));
+      conn->Responder->SetFirstLineDeadline(conn->Deadline);
+      std::lock_guard<std::mutex> lock(Mutex);
       TConnection* c = conn.get();
       Connections.push_back(std::move(conn));
-      const TVelWireSettings settings = Settings;
-      if (Accepting == 0 && int(Workers.size()) <= Settings.MaxConnections) StartWorker();
-      lock.unlock();
-      Serve(c, settings);
-      lock.lock();
-      Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
-      if (Stopping) return;
-      ++Accepting;
+      Watch(c, true);
     }
   }
 
-  void Serve(TConnection* c, const TVelWireSettings& settings) {
-    TVelMethodResponser responder(c->Handle, [this](const QString& l) { Log(l); }, settings);
-    responder.Transporter().AssumeSocketTimeouts(InheritedReceiveMs, InheritedSendMs);
-    try {
-      while (!Stopping && responder.Execute()) {
+  void PollLoop() {
+    epoll_event events[64];
+    for (;;) {
+      const int n = ::epoll_wait(EpollFd, events, 64, 100);
+      std::vector<QString> expired;
+      {
+        std::lock_guard<std::mutex> lock(Mutex);
+        if (Stopping) return;
+        for (int i = 0; i < n; ++i) {
+          auto* c = static_cast<TConnection*>(events[i].data.ptr);
+          if (c->State == TConnState::Waiting) Enqueue(c);
+        }
+        // Waits that ran out: a new connection that never sent its first
+        // line, or a live one idle too long.
+        std::vector<TConnection*> over;
+        for (const auto& c : Connections)
+          if (c->State == TConnState::Waiting && c->Deadline.hasExpired()) over.push_back(c.get());
+        for (TConnection* c : over) {
+          if (c->Fresh) expired.push_back(c->Peer);
+          Close(c);
+        }
       }
+      for (const QString& peer : expired)
+        Log(QStringLiteral("远程连接 %1 在 %2 秒内没有发出请求，已关闭。")
+                .arg(peer, QString::number(Running.ServerFirstLineTimeoutMs / 1000.0)));
+    }
+  }
+
+  void WorkerLoop() {
+    std::unique_lock<std::mutex> lock(Mutex);
+    for (;;) {
+      TConnection* c = nullptr;
+      ++IdleWorkers;
+      while (!Stopping && !(c = Pick())) WorkReady.wait(lock);
+      --IdleWorkers;
+      if (Stopping) {
+        if (c) --PeerBusy[c->Peer];
+        return;
+      }
+      lock.unlock();
+      const bool keep = Serve(c);
+      lock.lock();
+      if (--PeerBusy[c->Peer] <= 0) PeerBusy.remove(c->Peer);
+      // Another call of that peer may have waited for this worker.
+      if (!Queue.empty()) WorkReady.notify_one();
+      if (!keep || Stopping) {
+        Close(c);
+        continue;
+      }
+      c->Fresh = false;
+      if (c->Responder->Transporter().HasBufferedInput()) {
+        Enqueue(c);  // the next call came with this one
+      } else {
+        c->Deadline = QDeadlineTimer(std::max(1, Running.ServerIdleTimeoutMs));
+        Watch(c, false);
+      }
+    }
+  }
+
+  // One call of the connection; false when it is to be closed.
+  bool Serve(TConnection* c) {
+    try {
+      return c->Responder->Execute();
     } catch (const EVelConnClosedGracefully&) {
       // The client closed after its call: the normal end.
     } catch (const EVelSocketHandleError&) {
@@ -177,9 +334,7 @@ struct TVelRemoteService::TImpl {
       if (!Stopping)
         Log(QStringLiteral("远程服务器进程发生错误 ") + VelErrorClassName(e) + QString::fromUtf8(e.what()));
     }
-    std::lock_guard<std::mutex> lock(Mutex);
-    c->Closed = true;
-    ::close(c->Handle);
+    return false;
   }
 };
 
@@ -192,7 +347,18 @@ bool TVelRemoteService::SwitchedOn() const {
 }
 
 void TVelRemoteService::DoStart() {
-  if (Configuration()) FPort = Configuration()->RemoteServiceSettings().Port();
+  TVelWireSettings settings;
+  {
+    std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    settings = FImpl->Settings;
+  }
+  bool callLines = true;
+  if (Configuration()) {
+    const VelServer::TVelRemoteServiceSettings& remote = Configuration()->RemoteServiceSettings();
+    FPort = remote.Port();
+    remote.ApplyTo(settings);
+    callLines = Configuration()->ApplicationSettings().ShowLog();
+  }
   // Port 0 (any free port) is for callers without a configuration only.
   const qint64 lowest = Configuration() ? 1 : 0;
   if (FPort < lowest || FPort > 65535) {
@@ -200,53 +366,74 @@ void TVelRemoteService::DoStart() {
     FPort = VelServer::TVelRemoteServiceSettings::kDefaultPort;
     DoLog(QStringLiteral("端口号 %1 无效（应在 1 到 65535 之间），改用 %2").arg(wanted).arg(FPort), true);
   }
+  // Every open connection takes a descriptor; keep some for the suite's
+  // files and the rest of the program.
+  const rlim_t descriptors = RaiseDescriptorLimit();
+  settings.MaxConnections =
+      int(std::max<qint64>(1, std::min<qint64>(settings.MaxConnections, qint64(descriptors) - 128)));
   FImpl->Stopping = false;
   int error = 0;
-  const int fd = Listen(quint16(FPort), error);
+  const int fd = Listen(quint16(FPort), std::max(settings.ListenBacklog, 16), error);
   if (fd < 0) throw EVelError(ListenErrorText(quint16(FPort), error));
+  const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epoll < 0) {
+    const int err = errno;
+    ::close(fd);
+    throw EVelError(QStringLiteral("不能启动远程连接：%1").arg(QString::fromLocal8Bit(std::strerror(err))));
+  }
   std::lock_guard<std::mutex> lock(FImpl->Mutex);
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  // The shorter of the idle and request time-outs serves both waits (a wait
-  // that ends before its deadline is made again), so a connection's reads
-  // need no change of the option.
-  FImpl->InheritedReceiveMs =
-      std::max(0, std::min(FImpl->Settings.ServerIdleTimeoutMs, FImpl->Settings.ServerRequestTimeoutMs));
-  FImpl->InheritedSendMs = std::max(0, FImpl->Settings.WriteTimeoutMs);
+  // The shorter of the waits serves them all (a wait that ends before its
+  // deadline is made again), so a connection's reads need no change of the
+  // option.
+  FImpl->InheritedReceiveMs = std::max(0, std::min({settings.ServerIdleTimeoutMs, settings.ServerRequestTimeoutMs,
+                                                    settings.ServerFirstLineTimeoutMs}));
+  FImpl->InheritedSendMs = std::max(0, settings.WriteTimeoutMs);
   VelSetSocketTimeout(fd, SO_RCVTIMEO, FImpl->InheritedReceiveMs);
   VelSetSocketTimeout(fd, SO_SNDTIMEO, FImpl->InheritedSendMs);
+  FImpl->Running = settings;
+  FImpl->CallLines = callLines;
+  FImpl->Budget = std::make_shared<TVelInflateBudget>(std::max<qint64>(settings.InflateBudgetBytes, 1));
   FImpl->ListenFd = fd;
+  FImpl->EpollFd = epoll;
   FImpl->ListeningPort = PortOf(fd);
-  FImpl->StartWorker();
-  FImpl->Running = true;
+  FImpl->Acceptor = std::thread([impl = FImpl.get()] { impl->AcceptLoop(); });
+  FImpl->Poller = std::thread([impl = FImpl.get()] { impl->PollLoop(); });
+  FImpl->Started = true;
 }
 
 void TVelRemoteService::DoStop() {
-  if (!FImpl->Running) return;
-  std::vector<std::thread> workers;
+  if (!FImpl->Started) return;
   {
-    // Wakes the workers blocked in accept and on their connections; each
-    // closes its connection itself.
+    // Wakes the acceptor, the poller and the workers, also those blocked on
+    // their connections.
     std::lock_guard<std::mutex> lock(FImpl->Mutex);
     FImpl->Stopping = true;
     ::shutdown(FImpl->ListenFd, SHUT_RDWR);
-    for (auto& c : FImpl->Connections)
-      if (!c->Closed) ::shutdown(c->Handle, SHUT_RDWR);
+    for (auto& c : FImpl->Connections) ::shutdown(c->Handle, SHUT_RDWR);
+    FImpl->WorkReady.notify_all();
+    FImpl->Room.notify_all();
   }
-  // A worker may still start another while it takes its last connection.
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(FImpl->Mutex);
-      if (FImpl->Workers.empty()) break;
-      workers.swap(FImpl->Workers);
-    }
-    for (std::thread& w : workers) w.join();
-    workers.clear();
+  FImpl->Acceptor.join();
+  FImpl->Poller.join();
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    workers.swap(FImpl->Workers);
   }
+  for (std::thread& w : workers) w.join();
+  std::lock_guard<std::mutex> lock(FImpl->Mutex);
+  for (auto& c : FImpl->Connections) ::close(c->Handle);
+  FImpl->Connections.clear();
+  FImpl->Queue.clear();
+  FImpl->PeerBusy.clear();
+  FImpl->IdleWorkers = 0;
+  ::close(FImpl->EpollFd);
   ::close(FImpl->ListenFd);
+  FImpl->EpollFd = -1;
   FImpl->ListenFd = -1;
-  FImpl->Accepting = 0;
-  FImpl->Running = false;
+  FImpl->Started = false;
   FImpl->ListeningPort = 0;
 }
 
@@ -275,12 +462,19 @@ void TVelRemoteService::SetSettings(const TVelWireSettings& settings) {
 
 int TVelRemoteService::ConnectionCount() const {
   std::lock_guard<std::mutex> lock(FImpl->Mutex);
-  int n = 0;
-  for (const auto& c : FImpl->Connections)
-    if (!c->Closed) ++n;
-  return n;
+  return int(FImpl->Connections.size());
 }
 
 int TVelRemoteService::AcceptedCount() const { return FImpl->Accepted; }
+
+int TVelRemoteService::WorkerCount() const {
+  std::lock_guard<std::mutex> lock(FImpl->Mutex);
+  return int(FImpl->Workers.size());
+}
+
+qint64 TVelRemoteService::InflatedBytesInUse() const {
+  std::lock_guard<std::mutex> lock(FImpl->Mutex);
+  return FImpl->Budget ? FImpl->Budget->InUse() : 0;
+}
 
 void RegisterProxyClasses() { RegisterCoreProxyClasses(); }

@@ -1,17 +1,25 @@
 #pragma once
 // The TCP service of velmor-server: listens on its port (default 8801) on
-// every local address, gives each connection a thread of its own with a
-// TVelMethodResponser, and serves one "FUNCTION" exchange after another
-// while the connection stays open.
+// every local address and serves one "FUNCTION" exchange after another on
+// each connection while it stays open, each call on a worker thread with
+// the connection's TVelMethodResponser.
 //
-// The service runs without an event loop: a listener thread accepts, and
-// each connection is served from start to end by one worker thread of a
-// pool that keeps its threads for the next connections. At most MaxConnections connections
-// are open at once; a further one is closed at once with a log line. An
-// error of a connection (other than the peer closing it) is logged as
+// The service runs without an event loop. An acceptor thread takes new
+// connections while fewer than MaxConnections are open; the rest wait in the
+// listen queue (its backlog sized for them), not closed. A connection
+// waiting for a call holds no worker: a poller thread watches every waiting
+// connection and hands one that has something to read to a worker. A new
+// connection must send its first line within the first-line time-out, a
+// live one its next call within the idle time-out; one that does not is
+// closed (the first with a log line). One peer address holds at most its
+// share of the workers at once; its further calls wait their turn. The
+// inflated parameter blocks of all calls share one budget.
+//
+// An error of a connection (other than the peer closing it) is logged as
 // "远程服务器进程发生错误 " + the error's class + its message, and the
-// connection is closed. Stop closes every connection and waits for the
-// workers. It is the service the service manager creates.
+// connection is closed; no other connection notices. Stop closes every
+// connection and waits for the threads. It is the service the service
+// manager creates.
 #include "core/VelTransporter.h"
 #include "server/VelMethodResponser.h"
 #include "server/VelService.h"
@@ -38,18 +46,24 @@ public:
 
   // Receives every line of the calls and connections, from any thread.
   void SetLogger(TVelServiceLogger logger);
-  // Time-outs and limits for connections accepted from now on.
+  // Time-outs and limits from the next start on (the RemoteService
+  // section's own values, when configured, take their place).
   void SetSettings(const TVelWireSettings& settings);
 
+  // Open connections (waiting or being served).
   int ConnectionCount() const;
   // Connections accepted since the service was created.
   int AcceptedCount() const;
+  // Worker threads started (at most the settings' ServerWorkers).
+  int WorkerCount() const;
+  // Inflated parameter bytes held by the calls being served.
+  qint64 InflatedBytesInUse() const;
 
 protected:
   // Listens on the port on every local address; raises with the reason
   // (in words for the operator) when the port cannot be had.
   void DoStart() override;
-  // Closes every connection and waits for the workers.
+  // Closes every connection and waits for the threads.
   void DoStop() override;
   QString GetDescription() const override;
   QString GetServiceName() const override { return QStringLiteral("远程连接"); }

@@ -2,6 +2,7 @@
 
 #include "core/VelConfiguration.h"
 #include "base/VelError.h"
+#include "core/VelTransporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,32 @@ void TVelSwitchedSettings::Load(const QDomElement& SectionNode) {
 
 QList<QPair<QString, QString>> TVelSwitchedSettings::Attributes() const {
   return {{QStringLiteral("Enabled"), VelBoolText(FEnabled)}, {FNumberName, QString::number(FNumber)}};
+}
+
+void TVelRemoteServiceSettings::Load(const QDomElement& SectionNode) {
+  TVelSwitchedSettings::Load(SectionNode);
+  SetFirstLineTimeout(ReadInt(SectionNode, QStringLiteral("FirstLineTimeout"), 0));
+  SetPeerShare(ReadInt(SectionNode, QStringLiteral("PeerShare"), 0));
+  SetWorkers(ReadInt(SectionNode, QStringLiteral("Workers"), 0));
+  SetMaxConnections(ReadInt(SectionNode, QStringLiteral("MaxConnections"), 0));
+}
+
+QList<QPair<QString, QString>> TVelRemoteServiceSettings::Attributes() const {
+  QList<QPair<QString, QString>> a = TVelSwitchedSettings::Attributes();
+  const std::pair<const char*, qint64> limits[] = {{"FirstLineTimeout", FFirstLineTimeout},
+                                                   {"PeerShare", FPeerShare},
+                                                   {"Workers", FWorkers},
+                                                   {"MaxConnections", FMaxConnections}};
+  for (const auto& [name, value] : limits)
+    if (value > 0) a.append({QString::fromLatin1(name), QString::number(value)});
+  return a;
+}
+
+void TVelRemoteServiceSettings::ApplyTo(TVelWireSettings& Settings) const {
+  if (FFirstLineTimeout > 0) Settings.ServerFirstLineTimeoutMs = int(std::min<qint64>(FFirstLineTimeout, 86400) * 1000);
+  if (FPeerShare > 0) Settings.PeerWorkerPercent = int(FPeerShare);
+  if (FWorkers > 0) Settings.ServerWorkers = int(FWorkers);
+  if (FMaxConnections > 0) Settings.MaxConnections = int(FMaxConnections);
 }
 
 void TVelSmsServiceSettings::Load(const QDomElement& SectionNode) {

@@ -10,11 +10,13 @@
 // names in the global namespace; these live in VelServer.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 class QDomElement;
+struct TVelWireSettings;
 
 namespace VelServer {
 
@@ -112,6 +114,30 @@ public:
   // The port as configured (the service refuses one outside 1-65535).
   qint64 Port() const { return Number(); }
   void SetPort(qint64 Value) { SetNumber(Value); }
+
+  // The service's limits, each written only when set (0: the built-in
+  // value): FirstLineTimeout (seconds a new connection has for its first
+  // line), PeerShare (percent of the workers one peer address may hold),
+  // Workers (calls served at once), MaxConnections (open at once).
+  qint64 FirstLineTimeout() const { return FFirstLineTimeout; }
+  void SetFirstLineTimeout(qint64 Seconds) { FFirstLineTimeout = std::max<qint64>(0, Seconds); }
+  qint64 PeerShare() const { return FPeerShare; }
+  void SetPeerShare(qint64 Percent) { FPeerShare = std::clamp<qint64>(Percent, 0, 100); }
+  qint64 Workers() const { return FWorkers; }
+  void SetWorkers(qint64 Value) { FWorkers = std::clamp<qint64>(Value, 0, 4096); }
+  qint64 MaxConnections() const { return FMaxConnections; }
+  void SetMaxConnections(qint64 Value) { FMaxConnections = std::clamp<qint64>(Value, 0, 1000000); }
+  // Puts the values that are set into the service's settings.
+  void ApplyTo(TVelWireSettings& Settings) const;
+
+  void Load(const QDomElement& SectionNode) override;
+  QList<QPair<QString, QString>> Attributes() const override;
+
+private:
+  qint64 FFirstLineTimeout = 0;
+  qint64 FPeerShare = 0;
+  qint64 FWorkers = 0;
+  qint64 FMaxConnections = 0;
 };
 
 class TVelSmsServiceSettings : public TVelSwitchedSettings {

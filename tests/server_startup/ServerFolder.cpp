@@ -74,15 +74,17 @@ bool TServerFolder::AddDatabaseSuite(const QString& Name, const QString& Kind, c
                   QStringLiteral("[Info]\nName=%1\nServerName=\nConnectionString=\"%2\"\nDatabaseKind=%3\n").arg(Name, cs, Kind));
 }
 
-void TServerFolder::WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled) const {
+void TServerFolder::WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled,
+                                const QString& RemoteExtra) const {
   QStringEncoder e("GB18030");
   QFile f(ConfigFile());
   if (!f.open(QIODevice::WriteOnly)) return;
   f.write(e.encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Configuration>\n"
                                   "\t<Application ShowLog=\"否\" AccountName=\"%1\"/>\n"
-                                  "\t<RemoteService Enabled=\"%2\" Port=\"%3\"/>\n</Configuration>\n")
+                                  "\t<RemoteService Enabled=\"%2\" Port=\"%3\"%4/>\n</Configuration>\n")
                        .arg(AccountName, RemoteEnabled ? QStringLiteral("是") : QStringLiteral("否"))
-                       .arg(Port)));
+                       .arg(Port)
+                       .arg(RemoteExtra.isEmpty() ? QString() : QLatin1Char(' ') + RemoteExtra)));
 }
 
 QString TServerFolder::ReadConfig() const {

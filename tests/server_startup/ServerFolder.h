@@ -23,8 +23,10 @@ public:
   bool AddRemote(const QString& Name);
   // A local suite on another database (PostgreSQL).
   bool AddDatabaseSuite(const QString& Name, const QString& Kind, const QString& ConnectionString);
-  // Writes VelmorServer.txt with these values.
-  void WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled = true) const;
+  // Writes VelmorServer.txt with these values (RemoteExtra: more
+  // attributes of the RemoteService element, as written).
+  void WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled = true,
+                   const QString& RemoteExtra = QString()) const;
   QString ReadConfig() const;
 
   static QString StageDir();
@@ -63,6 +65,7 @@ public:
   bool WaitEnd(int TimeoutMs);
   void Signal(int Sig) const;
   int ExitCode() const { return FProcess.exitCode(); }
+  qint64 Pid() const { return FProcess.processId(); }
   bool Crashed() const { return FProcess.exitStatus() != QProcess::NormalExit; }
   QString Stderr();
   TNotifySocket& Notify() { return FNotify; }
