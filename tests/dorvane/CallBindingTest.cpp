@@ -10,6 +10,7 @@
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 #include <QCryptographicHash>
+#include <tuple>
 
 namespace VelCallBindingTest {
 
@@ -253,6 +254,54 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
         if (row.check) row.check(r, level);
       }
       EXPECT_FALSE(r.rststr.contains(token));
+    }
+  }
+}
+
+// Dictionaries and numbering rules through the functions that use them:
+// below the administrator level only those of the user's usable functions
+// (their own fields, the sheets their definitions name), for a loader that
+// asks without naming a function too.
+TEST_P(CallBindingTest, DictionariesAndNumberingRulesFollowTheUsableFunctions) {
+  for (const auto& [data, dictionary, rule] : {std::tuple{kGoods, U("单位"), QString()},
+                                               std::tuple{kPartner, U("往来地区"), QString()},
+                                               std::tuple{kPrice, QString(), U("价格号")}})
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_element"),
+                               {{"sDataName", data}, {"sTableName", data}, {"sFieldName", QStringLiteral("sName")},
+                                {"sDataDicName", dictionary}, {"sSequenceNo", rule}});
+  for (const QString& dictionary : {U("单位"), U("往来地区"), U("无人使用")}) {
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_datadic"), {{"sName", dictionary}, {"sNew", U("是")}});
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_datadic_desc"),
+                               {{"sDataDicName", dictionary}, {"sValue", dictionary + U("值")}, {"orderno", 1}});
+  }
+  for (const auto& [rule, table] : {std::pair{U("商品号"), kGoods}, std::pair{U("往来号"), kPartner},
+                                     std::pair{U("价格号"), QString()}})
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_sequenceno"),
+                               {{"sName", rule}, {"sTableName", table}, {"sFieldName", table.isEmpty() ? QString() : U("sName")},
+                                {"sFormat", QStringLiteral("N####")}, {"iLength", 4}});
+  const auto counters = [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM sys_sequenceno_value")); };
+
+  for (const int level : {1, 3}) {
+    SCOPED_TRACE(level);
+    Exec(QStringLiteral("UPDATE sys_user SET iLevel = ? WHERE sUserName = ?"), {level, kUser});
+    const QString token = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+    // The dictionary manager of the main window names no function.
+    const QVariant global = Params({{U("帐套信息.帐套名称"), VelDemoSuiteName()}, {U("用户信息.会话令牌"), token}});
+    TVelCallResult r = Invoke(QStringLiteral("sys_datadic"), QStringLiteral("GetItems"), global, {},
+                              Params({{QStringLiteral("DataDicNames"), U("单位\r\n往来地区\r\n无人使用")}}));
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sName")),
+              level < 3 ? QStringList{U("单位")} : (QStringList{U("单位"), U("往来地区"), U("无人使用")}));
+    for (const auto& [rule, allowed] : {std::pair{U("商品号"), true}, std::pair{U("价格号"), true},
+                                        std::pair{U("往来号"), level >= 3}}) {
+      const int before = counters();
+      r = Invoke(QStringLiteral("sys_sequenceno"), QStringLiteral("GetVocno"), global, {},
+                 Params({{QStringLiteral("SequenceName"), rule}, {QStringLiteral("SequenceNo_TableName"), kPartner}}));
+      EXPECT_EQ(r.result, allowed ? 1 : 0) << rule.toStdString() << ": " << r.rststr.toStdString();
+      if (!allowed) {
+        EXPECT_EQ(r.rststr, U("您没有使用编号规则“往来号”的权限，请与管理员联系授权。"));
+        EXPECT_EQ(counters(), before);
+      }
     }
   }
 }

@@ -245,6 +245,16 @@ QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames) {
   return tables;
 }
 
+QSet<QString> ElementValuesOfData(TVelCallContext& c, const QSet<QString>& dataNames, const QString& column) {
+  QSet<QString> values;
+  if (dataNames.isEmpty()) return values;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT DISTINCT sDataName, %1 FROM sys_element WHERE %1 IS NOT NULL").arg(column));
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (dataNames.contains(rs->AsString(0).trimmed().toLower()) && !rs->AsString(1).trimmed().isEmpty())
+      values.insert(rs->AsString(1).trimmed().toLower());
+  return values;
+}
+
 namespace {
 
 // True when the call is not bound to a function: an administrator's call

@@ -96,6 +96,10 @@ TVelTableCheck ReadableTableCheck(TVelCallContext& c);
 QSet<QString> ReadableDataNames(TVelCallContext& c, const QSet<QString>& functions);
 // Lower-case table names of those data names (design and element tables).
 QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames);
+// Lower-case values one column of the element rows of those data names
+// holds: the dictionaries (sDataDicName) or numbering rules (sSequenceNo)
+// their fields use.
+QSet<QString> ElementValuesOfData(TVelCallContext& c, const QSet<QString>& dataNames, const QString& column);
 
 // The table of a data call: "会话信息.操作表名", else "数据信息.表名".
 QString CallTable(const TVelCallContext& c);

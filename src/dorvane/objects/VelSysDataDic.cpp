@@ -4,6 +4,7 @@
 #include "base/VelVariant.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
+#include "dorvane/security/VelRights.h"
 
 #include <QRegularExpression>
 #include <string_view>
@@ -66,6 +67,23 @@ qint64 NextCounter(TVelCallContext& c, const QString& rule, const QString& prefi
   return rs->AsInteger(0);
 }
 
+// What the user's usable functions read: their data names and those data's
+// tables (everything for an administrator).
+struct TUsableData {
+  bool All = false;
+  QSet<QString> DataNames;
+  QSet<QString> Tables;
+};
+
+TUsableData UsableData(TVelCallContext& c) {
+  TUsableData u;
+  u.All = c.User.Level >= ulAdmin;
+  if (u.All) return u;
+  u.DataNames = VelDataTables::ReadableDataNames(c, VelRights::UsableFunctions(c));
+  u.Tables = VelDataTables::TablesOfData(c, u.DataNames);
+  return u;
+}
+
 void GetVocno(TVelCallContext& c) {
   const QString name = c.SessionText(S("SequenceName")).trimmed();
   if (name.isEmpty()) throw EVelError(S("没有指定编号规则。"));
@@ -75,10 +93,20 @@ void GetVocno(TVelCallContext& c) {
   if (rule->IsEmpty()) throw EVelError(S("编号规则“%1”不存在。").arg(name));
   rule->First();
   const QString ruleName = rule->AsString(0).toLower();
+  QString table = rule->AsString(1).trimmed(), field = rule->AsString(2).trimmed();
+  // Below the administrator level a rule numbers only for the user's
+  // usable functions: its table is theirs, or one of their fields names it
+  // (a rule without a table: for a table of theirs).
+  const TUsableData usable = UsableData(c);
+  if (!usable.All) {
+    const QString forTable = (table.isEmpty() ? c.SessionText(S("SequenceNo_TableName")).trimmed() : table).toLower();
+    const bool used = usable.Tables.contains(forTable) ||
+                      VelDataTables::ElementValuesOfData(c, usable.DataNames, S("sSequenceNo")).contains(ruleName);
+    if (!used) throw EVelError(S("您没有使用编号规则“%1”的权限，请与管理员联系授权。").arg(rule->AsString(0)));
+  }
   const TNumberFormat f = ParseFormat(rule->AsString(3), int(rule->AsInteger(4)));
   // A number already present in the numbered column (typed by hand, or
   // imported) is passed over.
-  QString table = rule->AsString(1).trimmed(), field = rule->AsString(2).trimmed();
   if (table.isEmpty()) table = c.SessionText(S("SequenceNo_TableName")).trimmed();
   if (field.isEmpty()) field = c.SessionText(S("SequenceNo_FieldName")).trimmed();
   const TVelTableColumn* column = nullptr;
@@ -138,11 +166,18 @@ void GetItems(TVelCallContext& c) {
   TVelRecordsetPtr out = TVelRecordset::Create();
   for (const char* f : {"sName", "sValue", "sNew", "sTree", "sAutoCreateFlag", "sReference"})
     out->AddField(S(f), TVelFieldType::ftWideString, f == std::string_view("sValue") ? 255 : 60);
+  // Below the administrator level only the dictionaries the fields of the
+  // user's usable functions use (all of them for a function that keeps the
+  // dictionaries themselves); any other name is answered like an unknown one.
+  const TUsableData usable = UsableData(c);
+  const bool every = usable.All || usable.Tables.contains(S("sys_datadic_desc"));
+  const QSet<QString> used = every ? QSet<QString>() : VelDataTables::ElementValuesOfData(c, usable.DataNames, S("sDataDicName"));
   QSet<QString> done;
   for (const QString& raw : names) {
     const QString name = raw.trimmed();
     if (name.isEmpty() || done.contains(name.toLower())) continue;
     done.insert(name.toLower());
+    if (!every && !used.contains(name.toLower())) continue;
     const TDictionary d = Dictionary(c, name);
     TVelRecordsetPtr values = c.Query(S("SELECT sValue FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) "
                                         "ORDER BY orderno, rid"),
@@ -300,7 +335,7 @@ QVector<TVelMethodDef> TVelSysSequenceNo::Methods() {
 
 QVector<TVelMethodDef> TVelSysDataDic::Methods() {
   using namespace VelSysDataDicImpl;
-  return VelWithUncalled({VelMethod("GetItems", GetItems)},
+  return VelWithUncalled({VelReading(VelMethod("GetItems", GetItems))},
                       {"Insert", "Update", "Delete", "Query", "QueryBlurBy", "QueryMatchBy", "ExchgOrdno", "LoadExcel"});
 }
 
