@@ -1,5 +1,5 @@
 // FUNCTION exchanges per second through the TCP requester and the remote
-// service (with a trivial in-process backend), beside the physical
+// service as the server program runs it (with a trivial in-process backend), beside the physical
 // baselines: a raw loopback connect-send-receive-close round trip of the
 // same request and answer bytes, and the same bytes in the two round trips
 // the protocol makes ("FUNCTION" answered first). Each runs three times;
@@ -10,8 +10,12 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/com/VelBusinessServer.h"
 #include "server/VelRemoteService.h"
+#include "server/VelServerConfiguration.h"
+#include "server/VelServerLog.h"
+#include "server/VelService.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -122,13 +126,35 @@ private:
   std::thread FThread;
 };
 
+// A loopback port free at the moment.
+quint16 FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
 void BM_FunctionExchange(benchmark::State& state) {
   auto echo = std::make_shared<TEchoServer>();
   VelBusinessServer::SetLocalFactory([echo] { return echo; });
   RegisterProxyClasses();
-  TVelRemoteService service;
-  service.SetPort(0);
-  if (!service.Start()) {
+  // The service as the server program starts it: its configuration (log
+  // switch off), the log and the service manager.
+  QTemporaryDir folder;
+  VelServer::TVelConfigurationManager configuration(folder.path());
+  configuration.ApplicationSettings().SetShowLog(false);
+  configuration.RemoteServiceSettings().SetPort(FreePort());
+  TVelLog log(&configuration.ApplicationSettings());
+  TVelServiceManager manager(&configuration, &log);
+  manager.Initialize();
+  manager.Start();
+  TVelRemoteService& service = *manager.RemoteService();
+  if (!service.Enabled()) {
     state.SkipWithError("the service did not start");
     return;
   }
@@ -146,7 +172,7 @@ void BM_FunctionExchange(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations());
-  service.Stop();
+  manager.Stop();
 }
 
 // The raw client: connect, the request (in two parts with the "FUNCTION"

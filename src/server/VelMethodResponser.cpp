@@ -128,14 +128,15 @@ bool TVelMethodResponser::Execute() {
   QVariant rstrs;
   int result = 0;
   std::unique_ptr<Tcio_base> proxy;
+  const bool lines = !FCallLines || FCallLines();
   try {
-    if (FCallLines) Log(QStringLiteral("Begin Invoke: ") + className + QLatin1Char('.') + methodName);
+    if (lines) Log(QStringLiteral("Begin Invoke: ") + className + QLatin1Char('.') + methodName);
     // Only a proxy is made here: any other class the registry holds is refused.
     proxy = VelClassRegistry().Create<Tcio_base>(className, QString());
     proxy->SetSilenceMode(true);
     result = proxy->InvokeMethodByName(methodName, globalParamstr, recordParamstr, sessionParamstr, rstno, rststr,
                                        rstrs);
-    if (FCallLines) Log(QStringLiteral("End Invoke"));
+    if (lines) Log(QStringLiteral("End Invoke"));
   } catch (const EVelError& e) {
     result = 0;
     rststr = e.Message();
@@ -152,7 +153,7 @@ bool TVelMethodResponser::Execute() {
     t.SendRecordset(rstrs);
     t.SendCommand(QString::number(result));
     t.EndBatch();
-    if (FCallLines) Log(QStringLiteral("End send result"));
+    if (lines) Log(QStringLiteral("End send result"));
   } catch (...) {
     // Nothing more goes out for this call; the caller closes the connection
     // so the client is not left waiting for blocks that never come.

@@ -63,9 +63,9 @@ public:
   void SetFirstLineDeadline(QDeadlineTimer Deadline) { FFirstLineDeadline = Deadline; }
   // The budget the inflated blocks are taken from (none: only the limits).
   void SetInflateBudget(std::shared_ptr<TVelInflateBudget> Budget) { FBudget = std::move(Budget); }
-  // False: the ordinary lines of each call ("Begin Invoke" …) are not even
-  // made (the log switch is off).
-  void SetCallLines(bool Value) { FCallLines = Value; }
+  // Asked at each call: false when the ordinary lines of the call ("Begin
+  // Invoke" …) are not even to be made (the log switch is off).
+  void SetCallLines(std::function<bool()> Wanted) { FCallLines = std::move(Wanted); }
 
   TVelTcpTransporter& Transporter() { return *FTransporter; }
 
@@ -83,5 +83,5 @@ private:
   TVelWireSettings FSettings;
   QDeadlineTimer FFirstLineDeadline{QDeadlineTimer::Forever};
   std::shared_ptr<TVelInflateBudget> FBudget;
-  bool FCallLines = true;
+  std::function<bool()> FCallLines;
 };

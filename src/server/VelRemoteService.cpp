@@ -146,7 +146,7 @@ struct TVelRemoteService::TImpl {
   TVelWireSettings Settings = VelWireSettings();
   TVelWireSettings Running;  // the settings of the current run
   std::shared_ptr<TVelInflateBudget> Budget;
-  bool CallLines = true;
+  std::function<bool()> CallLines;  // the log switch, asked at each call
   bool Full = false;  // the connection limit was reached (logged once)
   int ListenFd = -1;
   int EpollFd = -1;
@@ -352,12 +352,13 @@ void TVelRemoteService::DoStart() {
     std::lock_guard<std::mutex> lock(FImpl->Mutex);
     settings = FImpl->Settings;
   }
-  bool callLines = true;
+  std::function<bool()> callLines;
   if (Configuration()) {
     const VelServer::TVelRemoteServiceSettings& remote = Configuration()->RemoteServiceSettings();
     FPort = remote.Port();
     remote.ApplyTo(settings);
-    callLines = Configuration()->ApplicationSettings().ShowLog();
+    const VelServer::TVelApplicationSettings* application = &Configuration()->ApplicationSettings();
+    callLines = [application] { return application->ShowLog(); };
   }
   // Port 0 (any free port) is for callers without a configuration only.
   const qint64 lowest = Configuration() ? 1 : 0;
