@@ -13,7 +13,10 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -131,16 +134,26 @@ rlim_t RaiseDescriptorLimit() {
 
 using namespace VelRemoteServiceImpl;
 
+// How long a worker stays with a connection after its answer for what
+// comes next (usually the client's close) before the poller watches it.
+constexpr int kLingerMs = 5;
+
+// Workers take turns (leader and followers): one of them waits for a new
+// connection on the listening socket and, when the request is already
+// there (the client sends it right after connecting), serves it itself, so
+// the common call passes from no thread to another; another idle worker
+// becomes the next to wait. A connection waiting for a call is watched by
+// the poller thread, which hands it to a worker when it has something to
+// read and closes it when its wait runs out.
 struct TVelRemoteService::TImpl {
   mutable std::mutex Mutex;  // guards everything below but the atomics
-  std::condition_variable WorkReady;  // a connection was queued, or stop
-  std::condition_variable Room;       // a connection was closed, or stop
+  std::condition_variable WorkReady;  // work queued, the turn to accept free, room, or stop
   std::list<std::unique_ptr<TConnection>> Connections;  // every open one
   std::deque<TConnection*> Queue;     // readable, in the order they became so
   QHash<QString, int> PeerBusy;       // workers serving each peer address
   std::vector<std::thread> Workers;
-  int IdleWorkers = 0;
-  std::thread Acceptor;
+  int IdleWorkers = 0;     // followers waiting for work or their turn
+  bool Accepting = false;  // a worker waits on the listening socket
   std::thread Poller;
   TVelServiceLogger Logger;
   TVelWireSettings Settings = VelWireSettings();
@@ -150,6 +163,7 @@ struct TVelRemoteService::TImpl {
   bool Full = false;  // the connection limit was reached (logged once)
   int ListenFd = -1;
   int EpollFd = -1;
+  int WakeFd = -1;  // wakes the accepting worker for queued work
   // What the listening socket hands every accepted one: no delay, and the
   // receive and send time-outs of the settings it was opened with.
   int InheritedReceiveMs = 0;
@@ -172,6 +186,12 @@ struct TVelRemoteService::TImpl {
     return std::max(1, Running.ServerWorkers * std::clamp(Running.PeerWorkerPercent, 1, 100) / 100);
   }
 
+  // Under the lock: one more worker when all are busy and the limit allows.
+  void GrowIfNeeded() {
+    if (IdleWorkers == 0 && int(Workers.size()) < std::max(1, Running.ServerWorkers))
+      Workers.emplace_back([this] { WorkerLoop(); });
+  }
+
   // Under the lock: the poller watches the connection for its next call.
   void Watch(TConnection* c, bool added) {
     c->State = TConnState::Waiting;
@@ -188,9 +208,15 @@ struct TVelRemoteService::TImpl {
   void Enqueue(TConnection* c) {
     c->State = TConnState::Queued;
     Queue.push_back(c);
-    if (int(Queue.size()) > IdleWorkers && int(Workers.size()) < std::max(1, Running.ServerWorkers))
-      Workers.emplace_back([this] { WorkerLoop(); });
+    GrowIfNeeded();
     WorkReady.notify_one();
+    // No follower to take it: the worker waiting on the listening socket does.
+    if (IdleWorkers == 0 && Accepting) Wake();
+  }
+
+  void Wake() const {
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(WakeFd, &one, sizeof one);
   }
 
   // Under the lock: closes and forgets a connection not being served.
@@ -198,67 +224,137 @@ struct TVelRemoteService::TImpl {
     if (c->State == TConnState::Waiting) ::epoll_ctl(EpollFd, EPOLL_CTL_DEL, c->Handle, nullptr);
     ::close(c->Handle);
     Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
-    Room.notify_one();
+    WorkReady.notify_one();  // room for a connection waiting to be taken
+  }
+
+  // Under the lock: takes a worker of the connection's peer when its share
+  // allows.
+  bool TakePeerWorker(TConnection* c) {
+    int& busy = PeerBusy[c->Peer];
+    if (busy >= PeerLimit()) return false;
+    ++busy;
+    c->State = TConnState::Busy;
+    return true;
   }
 
   // Under the lock: the first queued connection whose peer has a worker to
   // spare, taken off the queue.
   TConnection* Pick() {
-    const int limit = PeerLimit();
     for (auto it = Queue.begin(); it != Queue.end(); ++it) {
+      if (!TakePeerWorker(*it)) continue;
       TConnection* c = *it;
-      int& busy = PeerBusy[c->Peer];
-      if (busy >= limit) continue;
-      ++busy;
       Queue.erase(it);
-      c->State = TConnState::Busy;
       return c;
     }
     return nullptr;
   }
 
-  void AcceptLoop() {
+  bool HasRoom() const { return int(Connections.size()) < Running.MaxConnections; }
+
+  // Without the lock: waits on the listening socket (and the wake-up) and
+  // takes one connection; null when there was none or work came first.
+  TConnection* AcceptOne() {
+    pollfd fds[2] = {{ListenFd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
+    if (::poll(fds, 2, 1000) <= 0 || Stopping) return nullptr;
+    if (fds[1].revents) {
+      quint64 n;
+      [[maybe_unused]] const ssize_t r = ::read(WakeFd, &n, sizeof n);
+    }
+    if (!(fds[0].revents & POLLIN)) return nullptr;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int handle = ::accept4(ListenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    if (handle < 0) {
+      // A connection that went before it was taken, or a lack of
+      // descriptors: wait a moment rather than spin.
+      const int err = errno;
+      if (err != EAGAIN && err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return nullptr;
+    }
+    ++Accepted;
+    auto conn = std::make_unique<TConnection>();
+    conn->Handle = handle;
+    conn->Peer = PeerText(address);
+    conn->Responder = std::make_unique<TVelMethodResponser>(handle, [this](const QString& l) { Log(l); }, Running);
+    conn->Responder->Transporter().AssumeSocketTimeouts(InheritedReceiveMs, InheritedSendMs);
+    conn->Responder->SetInflateBudget(Budget);
+    conn->Responder->SetCallLines(CallLines);
+    conn->Deadline = QDeadlineTimer(std::max(1, Running.ServerFirstLineTimeoutMs));
+    conn->Responder->SetFirstLineDeadline(conn->Deadline);
+    TConnection* c = conn.get();
+    std::lock_guard<std::mutex> lock(Mutex);
+    Connections.push_back(std::move(conn));
+    c->State = TConnState::Busy;  // not yet watched nor queued
+    return c;
+  }
+
+  // True when the peer has sent something (or closed) within waitMs.
+  static bool Readable(int handle, int waitMs) {
+    pollfd p{handle, POLLIN, 0};
+    return ::poll(&p, 1, waitMs) > 0;
+  }
+
+  void WorkerLoop() {
+    std::unique_lock<std::mutex> lock(Mutex);
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(Mutex);
-        if (!Stopping && int(Connections.size()) >= Running.MaxConnections && !Full) {
+      if (Stopping) return;
+      TConnection* c = Pick();
+      if (!c && !Accepting && HasRoom()) {
+        // This worker's turn to take new connections.
+        Accepting = true;
+        lock.unlock();
+        TConnection* fresh = AcceptOne();
+        // The request of a new connection usually follows at once.
+        const bool ready = fresh && Readable(fresh->Handle, 2);
+        lock.lock();
+        Accepting = false;
+        if (Full && HasRoom()) Full = false;
+        if (!HasRoom() && !Full) {
           Full = true;
           lock.unlock();
           Log(QStringLiteral("远程连接数已达上限 %1，新的连接在队列中等待。").arg(Running.MaxConnections));
           lock.lock();
         }
-        Room.wait(lock, [this] { return Stopping || int(Connections.size()) < Running.MaxConnections; });
         if (Stopping) return;
-        Full = false;
+        // Someone else takes the next turn.
+        GrowIfNeeded();
+        WorkReady.notify_one();
+        if (!fresh) continue;
+        if (ready && TakePeerWorker(fresh)) {
+          c = fresh;
+        } else {
+          Watch(fresh, true);
+          continue;
+        }
       }
-      sockaddr_storage address{};
-      socklen_t length = sizeof address;
-      const int handle = ::accept4(ListenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
-      const int err = errno;
-      if (Stopping) {
-        if (handle >= 0) ::close(handle);
-        return;
-      }
-      if (handle < 0) {
-        // A connection that went before it was taken, or a lack of
-        // descriptors: wait a moment rather than spin.
-        if (err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!c) {
+        ++IdleWorkers;
+        WorkReady.wait(lock);
+        --IdleWorkers;
         continue;
       }
-      ++Accepted;
-      auto conn = std::make_unique<TConnection>();
-      conn->Handle = handle;
-      conn->Peer = PeerText(address);
-      conn->Responder = std::make_unique<TVelMethodResponser>(handle, [this](const QString& l) { Log(l); }, Running);
-      conn->Responder->Transporter().AssumeSocketTimeouts(InheritedReceiveMs, InheritedSendMs);
-      conn->Responder->SetInflateBudget(Budget);
-      conn->Responder->SetCallLines(CallLines);
-      conn->Deadline = QDeadlineTimer(std::max(1, Running.ServerFirstLineTimeoutMs));
-      conn->Responder->SetFirstLineDeadline(conn->Deadline);
-      std::lock_guard<std::mutex> lock(Mutex);
-      TConnection* c = conn.get();
-      Connections.push_back(std::move(conn));
-      Watch(c, true);
+      for (;;) {
+        lock.unlock();
+        const bool keep = Serve(c);
+        // The next call may have come with this one; a client that makes one
+        // call a connection closes at once, and its close is read here
+        // rather than through the poller.
+        const bool more = keep && !Stopping &&
+                          (c->Responder->Transporter().HasBufferedInput() || Readable(c->Handle, kLingerMs));
+        lock.lock();
+        if (more && !Stopping) continue;
+        if (--PeerBusy[c->Peer] <= 0) PeerBusy.remove(c->Peer);
+        // Another call of that peer may have waited for this worker.
+        if (!Queue.empty()) WorkReady.notify_one();
+        if (!keep || Stopping) {
+          Close(c);
+        } else {
+          c->Fresh = false;
+          c->Deadline = QDeadlineTimer(std::max(1, Running.ServerIdleTimeoutMs));
+          Watch(c, false);
+        }
+        break;
+      }
     }
   }
 
@@ -287,37 +383,6 @@ struct TVelRemoteService::TImpl {
       for (const QString& peer : expired)
         Log(QStringLiteral("远程连接 %1 在 %2 秒内没有发出请求，已关闭。")
                 .arg(peer, QString::number(Running.ServerFirstLineTimeoutMs / 1000.0)));
-    }
-  }
-
-  void WorkerLoop() {
-    std::unique_lock<std::mutex> lock(Mutex);
-    for (;;) {
-      TConnection* c = nullptr;
-      ++IdleWorkers;
-      while (!Stopping && !(c = Pick())) WorkReady.wait(lock);
-      --IdleWorkers;
-      if (Stopping) {
-        if (c) --PeerBusy[c->Peer];
-        return;
-      }
-      lock.unlock();
-      const bool keep = Serve(c);
-      lock.lock();
-      if (--PeerBusy[c->Peer] <= 0) PeerBusy.remove(c->Peer);
-      // Another call of that peer may have waited for this worker.
-      if (!Queue.empty()) WorkReady.notify_one();
-      if (!keep || Stopping) {
-        Close(c);
-        continue;
-      }
-      c->Fresh = false;
-      if (c->Responder->Transporter().HasBufferedInput()) {
-        Enqueue(c);  // the next call came with this one
-      } else {
-        c->Deadline = QDeadlineTimer(std::max(1, Running.ServerIdleTimeoutMs));
-        Watch(c, false);
-      }
     }
   }
 
@@ -377,11 +442,17 @@ void TVelRemoteService::DoStart() {
   const int fd = Listen(quint16(FPort), std::max(settings.ListenBacklog, 16), error);
   if (fd < 0) throw EVelError(ListenErrorText(quint16(FPort), error));
   const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-  if (epoll < 0) {
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epoll < 0 || wake < 0) {
     const int err = errno;
     ::close(fd);
+    if (epoll >= 0) ::close(epoll);
+    if (wake >= 0) ::close(wake);
     throw EVelError(QStringLiteral("不能启动远程连接：%1").arg(QString::fromLocal8Bit(std::strerror(err))));
   }
+  // Taken only after a wait that saw a connection; one that went meanwhile
+  // must not block the worker.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::lock_guard<std::mutex> lock(FImpl->Mutex);
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -398,9 +469,10 @@ void TVelRemoteService::DoStart() {
   FImpl->Budget = std::make_shared<TVelInflateBudget>(std::max<qint64>(settings.InflateBudgetBytes, 1));
   FImpl->ListenFd = fd;
   FImpl->EpollFd = epoll;
+  FImpl->WakeFd = wake;
   FImpl->ListeningPort = PortOf(fd);
-  FImpl->Acceptor = std::thread([impl = FImpl.get()] { impl->AcceptLoop(); });
   FImpl->Poller = std::thread([impl = FImpl.get()] { impl->PollLoop(); });
+  FImpl->GrowIfNeeded();
   FImpl->Started = true;
 }
 
@@ -414,9 +486,8 @@ void TVelRemoteService::DoStop() {
     ::shutdown(FImpl->ListenFd, SHUT_RDWR);
     for (auto& c : FImpl->Connections) ::shutdown(c->Handle, SHUT_RDWR);
     FImpl->WorkReady.notify_all();
-    FImpl->Room.notify_all();
+    FImpl->Wake();
   }
-  FImpl->Acceptor.join();
   FImpl->Poller.join();
   std::vector<std::thread> workers;
   {
@@ -431,7 +502,11 @@ void TVelRemoteService::DoStop() {
   FImpl->PeerBusy.clear();
   FImpl->IdleWorkers = 0;
   ::close(FImpl->EpollFd);
+  ::close(FImpl->WakeFd);
   ::close(FImpl->ListenFd);
+  FImpl->WakeFd = -1;
+  FImpl->Accepting = false;
+  FImpl->Full = false;
   FImpl->EpollFd = -1;
   FImpl->ListenFd = -1;
   FImpl->Started = false;

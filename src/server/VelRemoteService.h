@@ -4,11 +4,13 @@
 // each connection while it stays open, each call on a worker thread with
 // the connection's TVelMethodResponser.
 //
-// The service runs without an event loop. An acceptor thread takes new
-// connections while fewer than MaxConnections are open; the rest wait in the
-// listen queue (its backlog sized for them), not closed. A connection
-// waiting for a call holds no worker: a poller thread watches every waiting
-// connection and hands one that has something to read to a worker. A new
+// The service runs without an event loop. Its workers take turns to take
+// new connections while fewer than MaxConnections are open (the rest wait
+// in the listen queue, its backlog sized for them, not closed); the worker
+// that takes one serves its request at once when it is already there. A
+// connection waiting for a call holds no worker: a poller thread watches
+// every waiting connection and hands one that has something to read to a
+// worker. A new
 // connection must send its first line within the first-line time-out, a
 // live one its next call within the idle time-out; one that does not is
 // closed (the first with a log line). One peer address holds at most its
