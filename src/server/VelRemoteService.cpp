@@ -134,6 +134,10 @@ rlim_t RaiseDescriptorLimit() {
 
 using namespace VelRemoteServiceImpl;
 
+// Workers waiting for new connections at once: one takes a connection
+// while the other is still there for the next.
+constexpr int kLeaders = 2;
+
 // How long a worker stays with a connection after its answer for what
 // comes next (usually the client's close) before the poller watches it.
 constexpr int kLingerMs = 5;
@@ -153,7 +157,7 @@ struct TVelRemoteService::TImpl {
   QHash<QString, int> PeerBusy;       // workers serving each peer address
   std::vector<std::thread> Workers;
   int IdleWorkers = 0;     // followers waiting for work or their turn
-  bool Accepting = false;  // a worker waits on the listening socket
+  int Accepting = 0;  // workers waiting on the listening socket (at most kLeaders)
   std::thread Poller;
   TVelServiceLogger Logger;
   TVelWireSettings Settings = VelWireSettings();
@@ -163,7 +167,7 @@ struct TVelRemoteService::TImpl {
   bool Full = false;  // the connection limit was reached (logged once)
   int ListenFd = -1;
   int EpollFd = -1;
-  int WakeFd = -1;  // wakes the accepting worker for queued work
+  int WakeFd = -1;  // wakes the accepting workers for queued work
   // What the listening socket hands every accepted one: no delay, and the
   // receive and send time-outs of the settings it was opened with.
   int InheritedReceiveMs = 0;
@@ -211,7 +215,7 @@ struct TVelRemoteService::TImpl {
     GrowIfNeeded();
     WorkReady.notify_one();
     // No follower to take it: the worker waiting on the listening socket does.
-    if (IdleWorkers == 0 && Accepting) Wake();
+    if (IdleWorkers == 0 && Accepting > 0) Wake();
   }
 
   void Wake() const {
@@ -251,16 +255,25 @@ struct TVelRemoteService::TImpl {
 
   bool HasRoom() const { return int(Connections.size()) < Running.MaxConnections; }
 
-  // Without the lock: waits on the listening socket (and the wake-up) and
-  // takes one connection; null when there was none or work came first.
-  TConnection* AcceptOne() {
-    pollfd fds[2] = {{ListenFd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, 1000) <= 0 || Stopping) return nullptr;
-    if (fds[1].revents) {
-      quint64 n;
-      [[maybe_unused]] const ssize_t r = ::read(WakeFd, &n, sizeof n);
+  // Without the lock: waits on the listening socket (and the wake-up)
+  // through the worker's own epoll set, where the socket is exclusive (a
+  // new connection wakes one waiting worker), and takes one connection
+  // while there is room; null when there was none or work came first.
+  TConnection* AcceptOne(int own) {
+    epoll_event events[2];
+    const int n = ::epoll_wait(own, events, 2, 1000);
+    bool incoming = false;
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.fd == WakeFd) {
+        quint64 count;
+        [[maybe_unused]] const ssize_t r = ::read(WakeFd, &count, sizeof count);
+      } else {
+        incoming = true;
+      }
     }
-    if (!(fds[0].revents & POLLIN)) return nullptr;
+    if (!incoming || Stopping) return nullptr;
+    std::unique_lock<std::mutex> lock(Mutex);
+    if (Stopping || !HasRoom()) return nullptr;
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     const int handle = ::accept4(ListenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
@@ -268,6 +281,7 @@ struct TVelRemoteService::TImpl {
       // A connection that went before it was taken, or a lack of
       // descriptors: wait a moment rather than spin.
       const int err = errno;
+      lock.unlock();
       if (err != EAGAIN && err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return nullptr;
     }
@@ -282,7 +296,6 @@ struct TVelRemoteService::TImpl {
     conn->Deadline = QDeadlineTimer(std::max(1, Running.ServerFirstLineTimeoutMs));
     conn->Responder->SetFirstLineDeadline(conn->Deadline);
     TConnection* c = conn.get();
-    std::lock_guard<std::mutex> lock(Mutex);
     Connections.push_back(std::move(conn));
     c->State = TConnState::Busy;  // not yet watched nor queued
     return c;
@@ -295,19 +308,34 @@ struct TVelRemoteService::TImpl {
   }
 
   void WorkerLoop() {
+    // The worker's own wait set for its turns on the listening socket.
+    struct TOwnSet {
+      int Fd = ::epoll_create1(EPOLL_CLOEXEC);
+      ~TOwnSet() {
+        if (Fd >= 0) ::close(Fd);
+      }
+    } own;
+    epoll_event listen{};
+    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
+    listen.data.fd = ListenFd;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = WakeFd;
+    const bool canAccept = own.Fd >= 0 && ::epoll_ctl(own.Fd, EPOLL_CTL_ADD, ListenFd, &listen) == 0 &&
+                           ::epoll_ctl(own.Fd, EPOLL_CTL_ADD, WakeFd, &wake) == 0;
     std::unique_lock<std::mutex> lock(Mutex);
     for (;;) {
       if (Stopping) return;
       TConnection* c = Pick();
-      if (!c && !Accepting && HasRoom()) {
+      if (!c && canAccept && Accepting < kLeaders && HasRoom()) {
         // This worker's turn to take new connections.
-        Accepting = true;
+        ++Accepting;
         lock.unlock();
-        TConnection* fresh = AcceptOne();
+        TConnection* fresh = AcceptOne(own.Fd);
         // The request of a new connection usually follows at once.
         const bool ready = fresh && Readable(fresh->Handle, 2);
         lock.lock();
-        Accepting = false;
+        --Accepting;
         if (Full && HasRoom()) Full = false;
         if (!HasRoom() && !Full) {
           Full = true;
@@ -316,10 +344,13 @@ struct TVelRemoteService::TImpl {
           lock.lock();
         }
         if (Stopping) return;
-        // Someone else takes the next turn.
-        GrowIfNeeded();
-        WorkReady.notify_one();
         if (!fresh) continue;
+        // Someone else takes the next turn when no other worker waits for
+        // connections.
+        if (Accepting == 0) {
+          GrowIfNeeded();
+          WorkReady.notify_one();
+        }
         if (ready && TakePeerWorker(fresh)) {
           c = fresh;
         } else {
@@ -505,7 +536,7 @@ void TVelRemoteService::DoStop() {
   ::close(FImpl->WakeFd);
   ::close(FImpl->ListenFd);
   FImpl->WakeFd = -1;
-  FImpl->Accepting = false;
+  FImpl->Accepting = 0;
   FImpl->Full = false;
   FImpl->EpollFd = -1;
   FImpl->ListenFd = -1;
