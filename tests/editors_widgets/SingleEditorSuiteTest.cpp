@@ -202,6 +202,40 @@ TEST_P(EditFormOnDemoTest, TheQueryFormSelectsWhatAHandWrittenConditionSelects) 
   }
 }
 
+// A drop-down filled by a query offers the values the table holds when it
+// is entered; a table name that is no plain name asks nothing.
+TEST_P(EditFormOnDemoTest, QueryDropDownsSuggestTheStoredValues) {
+  TVelFormInfo form;
+  auto e = std::make_unique<TVelEditInfo>();
+  e->SetName(SU("sName"));
+  e->SetFieldName(SU("sName"));
+  e->SetTableName(SU("demo_edit"));
+  e->SetCaption(SU("名称"));
+  e->SetEditType(etDropDown);
+  e->SetProviderType(dptQuery);
+  e->SetEnabled(true);
+  e->SetVisible(true);
+  e->SetAllowEmpty(true);
+  form.AddEdit(std::move(e));
+  QWidget host;
+  TVelInputEditor editor(&host, &form);
+  editor.SetGlobalParamstr(Global);
+  editor.Initialize();
+  auto* edit = qobject_cast<TVelMemoryEdit*>(editor.Control(SU("sName")));
+  ASSERT_TRUE(edit);
+  editor.EditEnter(edit);
+  QStringList items;
+  for (int i = 0; i < edit->count(); ++i) items << edit->itemText(i);
+  items.sort();
+  EXPECT_EQ(items, (QStringList{SU("第一条示例"), SU("第二条示例")}));
+  EXPECT_TRUE(edit->_CanNew());
+
+  editor.FindEditInfo(SU("sName"))->SetTableName(SU("demo_edit; DELETE FROM demo_edit"));
+  editor.EditEnter(edit);
+  EXPECT_EQ(edit->count(), 0);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM demo_edit")).toInt(), 2);
+}
+
 // The input dialog on the demo form, drawn into VELMOR_SCREENSHOT_DIR when
 // that is set (the README's picture of the record form).
 TEST_P(EditFormOnDemoTest, TheInputDialogShowsTheForm) {
