@@ -2,13 +2,17 @@
 // spreadsheet and the print of the rows.
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelGridEditors.h"
 #include "VelTestDialogs.h"
 #include "VelTestSheet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -431,6 +435,58 @@ TEST_F(GridEditingTest, PrintPaintsEveryRowOnNumberedPages) {
   });
   FGrid->PrintPreview(QStringLiteral("订单"));
   EXPECT_TRUE(preview);
+}
+
+// The menu a right click on a data row opens (closed again).
+QStringList RowMenu(TVELDBGrids& grid, int row) {
+  QWidget* viewport = grid.View()->viewport();
+  const QPoint at = grid.View()->visualRect(grid.Model()->index(row, cName)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &event);
+  QStringList texts;
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    for (QAction* a : menu->actions()) texts << a->text();
+    menu->close();
+  }
+  return texts;
+}
+
+TEST_F(GridEditingTest, RowMenuOffersExportAndPrintUnlessTheWindowHasItsOwn) {
+  const QStringList own{QStringLiteral("导出到Excel..."), QStringLiteral("打印预览...")};
+  EXPECT_EQ(RowMenu(*FGrid, 1), own);
+  // Export from the menu: the file chooser comes up, named after the window.
+  QString offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    offered = qobject_cast<QFileDialog*>(o)->selectedFiles().value(0);
+    return int(mrCancel);
+  });
+  QWidget* viewport = FGrid->View()->viewport();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(viewport, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  menu->actions().first()->trigger();
+  menu->close();
+  EXPECT_TRUE(offered.endsWith(QStringLiteral("订单.xlsx"))) << offered.toStdString();
+
+  QMenu window;
+  window.addAction(QStringLiteral("窗口的菜单"));
+  FGrid->SetPopupMenu(&window);
+  EXPECT_EQ(RowMenu(*FGrid, 1), QStringList{QStringLiteral("窗口的菜单")});
+  FGrid->SetPopupMenu(nullptr);
+
+  // Inside the schema-driven grid: its data-row menu when the form kind set
+  // one, else the grid's own.
+  QWidget host;
+  auto schemaGrid = TVelDBGrid::CreateOnParent(&host);
+  schemaGrid->DBGrid()->SetColumns(OrderColumns());
+  schemaGrid->DBGrid()->Set_RecordSet(VarFromRecordset(Orders()));
+  host.resize(900, 300);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  EXPECT_EQ(RowMenu(*schemaGrid->DBGrid(), 0), own);
+  schemaGrid->SetPopupMenu(&window);
+  EXPECT_EQ(RowMenu(*schemaGrid->DBGrid(), 0), QStringList{QStringLiteral("窗口的菜单")});
 }
 
 // With VELMOR_SCREENSHOT_DIR set: the grid with an open pick list editor

@@ -678,9 +678,9 @@ TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
     v->horizontalHeader()->setMinimumSectionSize(12);
     connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { Guard([&] { TitleBtnClick(c); }); });
     v->setItemDelegate(v == FView ? FDelegate : new TVelGridEditDelegate(this));
-    v->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(v->viewport(), &QWidget::customContextMenuRequested, this,
-            [this, v](const QPoint& pos) { ShowRowMenu(v->viewport()->mapToGlobal(pos)); });
+    // A scroll area asks for its menu itself, in its viewport's coordinates.
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) { ShowRowMenu(v->viewport()->mapToGlobal(pos)); });
     connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
       Guard([&] {
         if (IsCheckColumn(index.column())) ToggleCheck(index.row());
