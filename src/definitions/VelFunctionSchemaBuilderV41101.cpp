@@ -1,6 +1,7 @@
 #include "definitions/VelFunctionSchemaBuilderV41101.h"
 
 #include "core/VelDataTypes.h"
+#include "core/VelTextTables.h"
 #include "base/VelError.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelDependencyChecker.h"

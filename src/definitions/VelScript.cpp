@@ -135,6 +135,7 @@ QString TVelScriptManager::GrantList(const QDomElement& Root, const QDomElement&
       info.SetVisible(ScriptFlag(item, "Visible", true));
       info.SetGroupName(ScriptAttr(item, "Group"));
       info.SetDependency(ScriptAttr(item, "Dependency"));
+      if (FSkipUnknownActions && !registry.IsRegistered(info.ActionClassName())) continue;
       const std::unique_ptr<TVelBaseAction> action = registry.Create<TVelBaseAction>(info.ActionClassName());
       action->ActionInfo().Assign(info);
       const QString name = action->GrantName();

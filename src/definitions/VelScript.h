@@ -75,6 +75,10 @@ public:
   // The registry that creates the action classes (the process-wide one
   // unless set; tests give their own).
   void SetClassRegistry(const TVelClassRegistry* Registry) { FClassRegistry = Registry; }
+  // A program that links no actions (the suite generator) files scripts
+  // whose action classes it does not know: their grants then come from the
+  // script's Grant list alone. Off: an unknown class is an error.
+  void SetSkipUnknownActions(bool Value) { FSkipUnknownActions = Value; }
 
 private:
   QString Location() const;
@@ -83,6 +87,7 @@ private:
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
   const TVelClassRegistry* FClassRegistry = nullptr;
+  bool FSkipUnknownActions = false;
   // The table of updaters, made by the first Update that needs it.
   std::unique_ptr<TVelScriptUpdaterManager> FUpdaterManager;
 };

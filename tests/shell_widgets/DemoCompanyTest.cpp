@@ -13,7 +13,8 @@
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_query.h"
 #include "platform/ado/VelConnection.h"
-#include "runtime/widgets/VelFunctionForm.h"
+#include "VelTestMaintain.h"
+#include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "shell/widgets/App_Main_frm.h"
@@ -101,6 +102,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     ASSERT_EQ(forms.size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
     auto* window = dynamic_cast<Tfrm_sys_maintain*>(forms.front());
     ASSERT_NE(window, nullptr);
+    WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight

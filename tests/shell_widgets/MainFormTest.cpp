@@ -10,7 +10,8 @@
 #include "runtime/VelFunction.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionManager.h"
-#include "runtime/widgets/VelFunctionForm.h"
+#include "VelTestMaintain.h"
+#include "runtime/widgets/sys_maintain_frm.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "platform/ado/VelConnection.h"
@@ -277,6 +278,7 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
   auto* window = dynamic_cast<Tfrm_sys_maintain*>(m->OpenedForms().front());
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->FunctionSchema(), nullptr);
+  WaitForFirstQuery(*window);
   EXPECT_EQ(VelGlobalObjects()->FunctionSchemaProvider().Count(), 1);
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 12);  // the demo suite's business periods
   // Opened again: the same window, the schema not built a second time.
@@ -342,6 +344,7 @@ Tfrm_sys_maintain* OpenFromTree(Tfrm_App_Main& f, const QString& function, const
   EXPECT_NE(window, nullptr);
   if (!window) return nullptr;
   EXPECT_TRUE(window->isVisible());
+  WaitForFirstQuery(*window);
   EXPECT_EQ(window->windowTitle(), function);
   EXPECT_EQ(m->Tabs()->tabText(m->Tabs()->currentIndex()), function);
   return window;
@@ -584,6 +587,7 @@ TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
   ASSERT_EQ(m->OpenedForms().size(), 2u);
   auto* usersWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
   ASSERT_NE(usersWindow, nullptr);
+  WaitForFirstQuery(*usersWindow);
   EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(usersWindow->Grid()->Model()->rowCount())});
   EXPECT_EQ(f->tvFunctions->currentItem(), users);
 

@@ -79,6 +79,7 @@ void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, con
     global.SetValue(QStringLiteral("运行信息.运行机器"), QStringLiteral("velmor-suitegen"));
     TVelScriptManager manager;
     manager.SetGlobalParamstr(global.Str());
+    manager.SetSkipUnknownActions(true);
     for (const QString& file : scripts) {
       try {
         manager.UploadFile(file);

@@ -1,50 +1,123 @@
 #pragma once
-// The base of every schema-driven window: it takes the schema of its
-// function from the session's schema cache when it initialises.
+// The base of every schema-driven window. It adds to TVelForm what all
+// form kinds share: the schema shown, the navigation, record and session
+// parameter sets, the function's own parameters stored on the server, a
+// data-dictionary cache, the toolbar-button and tree-node action managers,
+// the column-link actions of its grids and the routing of named actions.
+// It lays out no controls: each form kind builds its window and calls the
+// operations below from its own FormInit.
 #include "core/widgets/VelForm.h"
+#include "definitions/VelBaseAction.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QStringList>
 #include <memory>
 
-class TVelFunctionSchema;
 class QLabel;
-class TVELDBGrids;
-class TVelDBGrid;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TVelActionButtonManager;
+class TVelActionNodeManager;
+class TVelDataDicManager;
+class TVelFunctionLinkManager;
+class TVelFunctionSchema;
+class TVelToolBarConfig;
 
 class TVelFunctionForm : public TVelForm {
   Q_OBJECT
   VEL_CLASS(TVelFunctionForm, TVelForm)
 
 public:
-  using TVelForm::TVelForm;
+  explicit TVelFunctionForm(QWidget* AOwner = nullptr, bool IsMdiChild = false);
+  ~TVelFunctionForm() override;
+
+  // TVelForm's initialisation, then the navigation parameters, the
+  // function parameters and the data-dictionary cache.
   bool FormInit() override;
+  // A node or button named Action runs; an empty Action runs the selected
+  // tree node.
+  bool InvokeAction(const QString& Action) override;
+
+  // The schema of the function from the session's schema cache.
+  std::shared_ptr<TVelFunctionSchema> LoadFunctionSchema() const;
+  // Attaches the schema: its global parameters and the double-click action.
+  void SetFunctionSchema(const std::shared_ptr<TVelFunctionSchema>& Schema);
   const std::shared_ptr<TVelFunctionSchema>& FunctionSchema() const { return FFunctionSchema; }
 
+  void CreateToolBarConfig(QToolBar* AToolBar);
+  virtual void CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* DataRepository) {}
+  void CreateButtonManager(QToolBar* AToolBar, int StartIndex, IVelDataRepository* DataRepository, IVelActionGrid* Grid);
+  void CreateNodeManager(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* DataRepository);
+
+  // The where clause of the query form "GBF" for the values of Parameters:
+  // one term per edit with a match type whose name has a value, joined
+  // with " and ". A numeric edit whose value is no plain number raises
+  // "“<caption>”的值“x”不是有效的数字。".
+  QString BuildQueryWhere(const TVelParameters& Parameters) const;
+  // The value of "<所属系统>.<name>" of the first name present among the
+  // global parameters; Required and none present raises
+  // "参数“a, b”不存在，请在系统参数中予以定义。".
+  QVariant GetFunctionParam(const QStringList& Names, bool Required) const;
+  QVariant GetFunctionParam(const QString& Name, bool Required) const { return GetFunctionParam(QStringList{Name}, Required); }
+  // True when the recordset has a field "selectcol" (capitals ignored).
+  static bool HasSelectColumn(const QVariant& Recordset);
+
+  void LoadFunctionParams();
+  void SaveFunctionParams(bool CopyFromGlobals);
+  void ApplyFunctionParams();
+  bool HasFunctionParams() const;
+  const TVelRecordsetPtr& FunctionParams() const { return FFunctionParams; }
+
+  // Runs the link action of a grid column (kept per grid and field).
+  virtual void DoColumnLinkClick(IVelActionGrid* Sender, const QString& FieldName, const TVelActionInfo& Info);
+  virtual void DoButtonClick(QObject* Sender, const QString& ActionPath) {}
+  virtual void DoNodeClick(QObject* Sender) {}
+  // Recomputes the enabled state of the toolbar buttons.
+  virtual void UpdateButtonState();
+  // Reads the window's data again (F5 in the function tree); false when
+  // the window has nothing to read.
+  virtual bool Refresh() { return false; }
+  // Shows the global and session parameters (F8); the parameter viewer is
+  // not offered yet.
+  virtual void ShowParameters() {}
+  // Shows the function's options; not offered yet.
+  virtual void ShowOptions() {}
+  // No form kind shows schema hints: none.
+  virtual QLabel* GetHintPanel() const { return nullptr; }
+
+  QVariant RecordParamstr() const;
+  void SetRecordParamstr(const QVariant& Value);
+  QVariant SessionParamstr() const;
+  void SetSessionParamstr(const QVariant& Value);
+
+  TVelParameters& NavParam() { return *FNavParam; }
+  TVelParameters& RecordParam() { return *FRecordParam; }
+  TVelParameters& SessionParam() { return *FSessionParam; }
+  TVelParameters& Globals() { return *GlobalParam; }
+  TVelDataDicManager* DataDicManager() const { return FDataDicManager.get(); }
+  TVelActionButtonManager* ButtonManager() const { return FButtonManager.get(); }
+  TVelActionNodeManager* NodeManager() const { return FNodeManager.get(); }
+  TVelToolBarConfig* ToolBarConfig() const { return FToolBarConfig.get(); }
+  TVelBaseAction* ColumnLinkAction(const QString& Key) const;
+  QString DblClickAction() const { return FDblClickAction; }
+  QTimer* HintTimer() const { return FHintTimer; }
+
 protected:
+  void ShowNextHint();
+
   std::shared_ptr<TVelFunctionSchema> FFunctionSchema;
-};
-
-// The standard window of an entity function: the records of the
-// function's data object in a read-only list.
-class Tfrm_sys_maintain : public TVelFunctionForm {
-  Q_OBJECT
-  VEL_CLASS(Tfrm_sys_maintain, TVelFunctionForm)
-
-public:
-  Tfrm_sys_maintain(QWidget* AOwner = nullptr, bool IsMdiChild = false);
-  ~Tfrm_sys_maintain() override;
-  bool FormInit() override;
-  bool PerformInvokeRefresh() override;
-  // Reads the records again.
-  bool Query();
-  TVELDBGrids* Grid() const { return FGrid; }
-  // The schema-driven grid over Grid(): the schema's "Default" grid, else
-  // the columns of the data object's elements.
-  TVelDBGrid* DBGrid() const { return FDBGrid.get(); }
-
-private:
-  QLabel* FStatus;
-  TVELDBGrids* FGrid;
-  std::unique_ptr<TVelDBGrid> FDBGrid;
-  bool FColumnsFitted = false;
+  std::unique_ptr<TVelParameters> FNavParam;
+  std::unique_ptr<TVelParameters> FRecordParam;
+  std::unique_ptr<TVelParameters> FSessionParam;
+  TVelRecordsetPtr FFunctionParams;
+  std::unique_ptr<TVelDataDicManager> FDataDicManager;
+  std::unique_ptr<TVelActionButtonManager> FButtonManager;
+  std::unique_ptr<TVelActionNodeManager> FNodeManager;
+  std::unique_ptr<TVelFunctionLinkManager> FFunctionLinkManager;
+  std::unique_ptr<TVelToolBarConfig> FToolBarConfig;
+  std::vector<std::pair<QString, std::unique_ptr<TVelBaseAction>>> FActions;
+  QTimer* FHintTimer;
+  int FHintIndex = 0;
+  QString FDblClickAction;
 };

@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "base/VelError.h"
 #include "core/widgets/VelForm.h"
+#include "runtime/widgets/VelFunctionForm.h"
 #include "editors/widgets/VelImageList.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -77,6 +78,7 @@ bool TVelFunctionManager::RefreshActive() {
   bool done = false;
   try {
     done = f->PerformInvokeRefresh();
+    if (auto* functionForm = qobject_cast<TVelFunctionForm*>(f); !done && functionForm) done = functionForm->Refresh();
   } catch (const EVelError& e) {
     QApplication::restoreOverrideCursor();
     VelDialogs::ShowInfo(e.Message());

@@ -1,5 +1,11 @@
 #include "runtime/widgets/VelRecordsetModel.h"
 
+#include "definitions/VelFunctionSchema.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <algorithm>
+
 void TVelRecordsetModel::SetRecordset(TVelRecordsetPtr Rows) {
   beginResetModel();
   FRows = std::move(Rows);
@@ -35,4 +41,33 @@ QVariant TVelRecordsetModel::headerData(int section, Qt::Orientation orientation
   if (!FRows || section < 0 || section >= FRows->FieldCount()) return QVariant();
   const QString name = FRows->FieldDef(section).Name;
   return FCaptions.value(name.toLower(), name);
+}
+
+void VelApplyElementColumns(QTableView* Grid, TVelRecordsetModel* Model, const TVelDataInfo* data) {
+  const TVelRecordsetPtr& rows = Model->Recordset();
+  if (!data || !rows) return;
+  QHash<QString, QString> captions;
+  QVector<QPair<int, int>> shown;  // element position, column
+  for (int c = 0; c < rows->FieldCount(); ++c) {
+    const QString name = rows->FieldDef(c).Name;
+    const TVelElementInfo* e = data->FindElement(name);
+    if (!e) continue;
+    captions.insert(name, e->Caption().isEmpty() ? name : e->Caption());
+    if (!e->Visible()) continue;
+    int position = 0;
+    while (position < data->ElementCount() && data->Element(position) != e) ++position;
+    shown.append({position, c});
+  }
+  if (captions.isEmpty()) return;
+  Model->SetCaptions(captions);
+  std::sort(shown.begin(), shown.end());
+  QHeaderView* header = Grid->horizontalHeader();
+  for (int c = 0; c < rows->FieldCount(); ++c) Grid->setColumnHidden(c, true);
+  for (int i = 0; i < shown.size(); ++i) {
+    const int column = shown[i].second;
+    Grid->setColumnHidden(column, false);
+    header->moveSection(header->visualIndex(column), i);
+    const int width = data->FindElement(rows->FieldDef(column).Name)->Width();
+    if (width > 0) Grid->setColumnWidth(column, width);
+  }
 }

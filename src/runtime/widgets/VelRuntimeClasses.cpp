@@ -11,7 +11,10 @@
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
+#include "runtime/widgets/VelActionButton.h"
 #include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/VelQuery.h"
+#include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
 
 void RegisterRuntimeClasses() {
@@ -20,6 +23,10 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFunction>();
   r.RegisterClass<TVelFunctionForm>();
   r.RegisterClass<Tfrm_sys_maintain>();
+  // Toolbar and tree-node actions.
+  r.RegisterClass<TVelNullButton>();
+  r.RegisterClass<TVelQuery>();
+  r.RegisterClass<TVelRemind>();
   // Record editors, the actions behind edit buttons and the data providers.
   r.RegisterClass<TVelBaseEditor>();
   r.RegisterClass<TVelSingleEditor>();

@@ -1,0 +1,296 @@
+#include "runtime/widgets/sys_maintain_frm.h"
+
+#include "base/VelError.h"
+#include "runtime/widgets/VelSuiteLocation.h"
+#include "base/VelVariant.h"
+#include "controls/VelCheckBoxTreeView.h"
+#include "core/cio_sys_data.h"
+#include "core/utl_public.h"
+#include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelProgress.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelActionButtonManager.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
+    : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  setWindowTitle(QStringLiteral("数据维护"));
+  resize(723, 456);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pnl_frm = new QWidget(this);
+  pnl_frm->setObjectName(QStringLiteral("pnl_frm"));
+  pnl_frm->hide();
+  layout->addWidget(pnl_frm);
+  auto* frame = new QVBoxLayout(pnl_frm);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+
+  tbButtons = new QToolBar(pnl_frm);
+  tbButtons->setObjectName(QStringLiteral("tbButtons"));
+  tbButtons->setFixedHeight(29);
+  tbButtons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tbOption = tbButtons->addAction(QStringLiteral("选项"));
+  tbOption->setObjectName(QStringLiteral("tbOption"));
+  tbOption->setVisible(false);
+  connect(tbOption, &QAction::triggered, this, [this]() { ShowOptions(); });
+  tbClose = tbButtons->addAction(QStringLiteral("关闭"));
+  tbClose->setObjectName(QStringLiteral("tbClose"));
+  connect(tbClose, &QAction::triggered, this, [this]() { close(); });
+  frame->addWidget(tbButtons);
+
+  // The tree's panel and splitter go in front of the work area.
+  pnl_body = new QWidget(pnl_frm);
+  auto* body = new QHBoxLayout(pnl_body);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  frame->addWidget(pnl_body, 1);
+
+  pnl_workarea = new QWidget(pnl_body);
+  pnl_workarea->setObjectName(QStringLiteral("pnl_workarea"));
+  body->addWidget(pnl_workarea, 1);
+  auto* work = new QVBoxLayout(pnl_workarea);
+  work->setContentsMargins(0, 0, 0, 0);
+  work->setSpacing(0);
+  Panel2 = new QWidget(pnl_workarea);
+  Panel2->setFixedHeight(28);
+  auto* strip = new QHBoxLayout(Panel2);
+  strip->setContentsMargins(0, 0, 0, 0);
+  pnl_quick_filter = new QWidget(Panel2);
+  pnl_quick_filter->setObjectName(QStringLiteral("pnl_quick_filter"));
+  pnl_quick_filter->setFixedWidth(431);
+  pnl_filter = new QWidget(Panel2);
+  pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
+  strip->addWidget(pnl_quick_filter);
+  strip->addWidget(pnl_filter, 1);
+  // The strip shows once the quick filter and the filter panel fill it.
+  Panel2->hide();
+  work->addWidget(Panel2);
+  FGrid = new TVELDBGrids(pnl_workarea);
+  FGrid->setObjectName(QStringLiteral("grd_sys_maintain"));
+  FDBGrid = std::make_unique<TVelDBGrid>(FGrid);
+  work->addWidget(FGrid, 1);
+  FStatus = new QLabel(pnl_workarea);
+  work->addWidget(FStatus);
+  Splitter1 = new QWidget(pnl_workarea);
+  Splitter1->setFixedHeight(3);
+  Splitter1->hide();
+  pnl_childs = new QWidget(pnl_workarea);
+  pnl_childs->setFixedHeight(252);
+  pnl_childs->hide();
+  work->addWidget(Splitter1);
+  work->addWidget(pnl_childs);
+  FActionGrid = TVelGridActionAdapter(FGrid);
+
+  tmDelay = new QTimer(this);
+  tmDelay->setInterval(200);
+  tmDelay->setSingleShot(true);
+  connect(tmDelay, &QTimer::timeout, this, [this]() { tmDelayTimer(); });
+
+  FGrid->View()->installEventFilter(this);
+  FGrid->View()->viewport()->installEventFilter(this);
+  connect(FGrid, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
+}
+
+Tfrm_sys_maintain::~Tfrm_sys_maintain() = default;
+
+bool Tfrm_sys_maintain::FormInit() {
+  bool result = false;
+  pnl_frm->hide();
+  try {
+    result = TVelFunctionForm::FormInit();
+    SetFunctionSchema(LoadFunctionSchema());
+    // The default grid must exist ("未找到当前功能的GRID定义信息。").
+    FDBGrid->SetGlobalParamstr(GlobalParamstr());
+    FDBGrid->Initialize(FFunctionSchema->Grids().Default());
+    CreateButtonManager(tbButtons, 0, nullptr, &FActionGrid);
+    if (QMenu* menu = ButtonManager()->GridPopupMenu()) {
+      FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
+              [this, menu](const QPoint& p) { menu->popup(FGrid->View()->viewport()->mapToGlobal(p)); });
+    }
+    CreateNodeManager(pnl_body, &FActionGrid, nullptr);
+    FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
+    LoadIcon(QStringLiteral("维护"));
+    CreateToolBarConfig(tbButtons);
+    tbOption->setVisible(HasFunctionParams());
+  } catch (...) {
+    pnl_frm->show();
+    throw;
+  }
+  pnl_frm->show();
+  tmDelay->start();
+  return result;
+}
+
+void Tfrm_sys_maintain::tmDelayTimer() {
+  tmDelay->stop();
+  try {
+    if (PerformInvokeRefresh()) return;
+    if (InvokeAction(NavParam().GetValue(QStringLiteral("功能信息.初始功能")).toString())) return;
+    QueryData();
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(e.Message());
+  }
+}
+
+bool Tfrm_sys_maintain::PerformInvokeRefresh() {
+  const bool result = TVelFunctionForm::PerformInvokeRefresh();
+  NavParam().AddParamstr(NavParamStr());
+  bool ok = false;
+  const qint64 refId = NavParam().GetValue(QStringLiteral("功能调用.RefId")).toString().trimmed().toLongLong(&ok);
+  const QString initial = NavParam().GetValue(QStringLiteral("功能调用.初始操作")).toString();
+  if (!initial.isEmpty()) {
+    InvokeAction(initial);
+    return true;
+  }
+  if (ok && refId > 0) {
+    SessionParam().SetValue(QStringLiteral("wherestr"), FTableName + QStringLiteral(".rid = ") + QString::number(refId));
+    SessionParam().SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+    QueryData();
+    return true;
+  }
+  return result;
+}
+
+bool Tfrm_sys_maintain::Refresh() { return QueryData(); }
+
+void Tfrm_sys_maintain::SetFilterConditions(const QString& Where, const QString& Having) {
+  FFilterWhere = Where;
+  FFilterHaving = Having;
+}
+
+bool Tfrm_sys_maintain::QueryData() {
+  TVelParameters& session = SessionParam();
+  const QVariant where = session.GetValue(QStringLiteral("wherestr"));
+  const QVariant having = session.GetValue(QStringLiteral("havingstr"));
+  bool done = false;
+  // Closing the progress window can leave no window active; the one that
+  // was gets the activation back.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  {
+    TVelProgressInfo progress;
+    try {
+      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+      progress.Show(QStringLiteral("查询..."), 0, TVelProgressStyle::psQuery, false, false);
+      progress.SetText(QStringLiteral("正在查询"));
+      QApplication::processEvents();
+      if (!FFilterWhere.isEmpty() || !FFilterHaving.isEmpty()) {
+        session.SetValue(QStringLiteral("wherestr"), MergeWhereClause({where.toString(), FFilterWhere}));
+        session.SetValue(QStringLiteral("havingstr"), MergeHavingClause({having.toString(), FFilterHaving}));
+      }
+      const QString slice = GlobalParam->GetValue(QStringLiteral("数据信息.数据分片WHERE")).toString();
+      if (!slice.isEmpty())
+        session.SetValue(QStringLiteral("wherestr"), MergeWhereClause({session.GetValue(QStringLiteral("wherestr")).toString(), slice}));
+      if (VarIsEmptyOrNull(session.GetValue(QStringLiteral("会话信息.操作名称"))) ||
+          session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty())
+        session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+      rststr.clear();
+      rstrs = QVariant();
+      if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 0) {
+        ShowRows(rstrs);
+        UpdateButtonState();
+        done = true;
+      }
+    } catch (const EVelError& e) {
+      VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
+    }
+    session.SetValue(QStringLiteral("wherestr"), where);
+    session.SetValue(QStringLiteral("havingstr"), having);
+  }
+  if (active && !QApplication::activeWindow()) QApplication::setActiveWindow(active);
+  return done;
+}
+
+void Tfrm_sys_maintain::ShowRows(const QVariant& Rows) {
+  FDBGrid->SetRecordset(Rows);
+  FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
+}
+
+void Tfrm_sys_maintain::AddColumnValues(TVelParameters& Target) const {
+  for (const QString& field : FActionGrid.GridColumnFields()) Target.SetValue(field, FActionGrid.GridFieldValue(field));
+}
+
+void Tfrm_sys_maintain::DoButtonClick(QObject*, const QString& ActionPath) {
+  if (!ButtonManager()) return;
+  TVelParameters& record = RecordParam();
+  record.SetStr(GetGridRowParamStr(&FActionGrid, FTableName));
+  AddColumnValues(record);
+  TVelParameters& session = SessionParam();
+  session.Clear();
+  session.SetValue(QStringLiteral("rid"), FActionGrid.GridFieldValue(FTableName + QStringLiteral("_rid")));
+  session.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
+  ButtonManager()->SetRecordParamstr(record.Str());
+  ButtonManager()->SetSessionParamstr(session.Str());
+  if (ButtonManager()->Execute(ActionPath, rstrs) == arParameter) {
+    session.Clear();
+    session.AddParamstr(rstrs);
+    QueryData();
+  }
+}
+
+void Tfrm_sys_maintain::DoNodeClick(QObject*) {
+  if (!NodeManager()) return;
+  TVelParameters& session = SessionParam();
+  session.Clear();
+  session.AddParamstr(GetGridRowParamStr(&FActionGrid, FTableName));
+  session.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
+  TVelParameters& record = RecordParam();
+  record.Clear();
+  AddColumnValues(record);
+  NodeManager()->SetSessionParamstr(session.Str());
+  NodeManager()->SetRecordParamstr(record.Str());
+  QVariant rec;
+  const TVelActionResult result = NodeManager()->Execute(rec);
+  if (result == arParameter) {
+    session.Clear();
+    session.AddParamstr(rec);
+    QueryData();
+  } else if (result == arRecordset) {
+    FGrid->Set_RecordSet(rec);
+    FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
+    UpdateButtonState();
+  }
+}
+
+void Tfrm_sys_maintain::UpdateButtonState() { TVelFunctionForm::UpdateButtonState(); }
+
+void Tfrm_sys_maintain::GridDblClick() {
+  UpdateButtonState();
+  if (FActionGrid.GridRowIsEmpty())
+    InvokeAction(QStringLiteral("增加"));
+  else if (!DblClickAction().isEmpty())
+    InvokeAction(DblClickAction());
+}
+
+void Tfrm_sys_maintain::GridKeyUp(int Key) {
+  if (Key == Qt::Key_Delete) InvokeAction(QStringLiteral("删除"));
+  UpdateButtonState();
+}
+
+void Tfrm_sys_maintain::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F8) ShowParameters();
+  TVelFunctionForm::keyReleaseEvent(e);
+}
+
+bool Tfrm_sys_maintain::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FGrid->View() && e->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!key->isAutoRepeat()) GridKeyUp(key->key());
+  } else if (watched == FGrid->View()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    GridDblClick();
+    return true;
+  }
+  return TVelFunctionForm::eventFilter(watched, e);
+}

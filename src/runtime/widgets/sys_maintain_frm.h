@@ -1,0 +1,91 @@
+#pragma once
+// "数据维护": the standard window of an entity function. It lists the
+// records of the function's default grid, lets the schema's toolbar buttons
+// and tree nodes act on the current row, and runs its first query from a
+// 200 ms timer so that the empty window is painted first.
+#include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/VelGridActionAdapter.h"
+
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TVELDBGrids;
+class TVelDBGrid;
+
+class Tfrm_sys_maintain : public TVelFunctionForm {
+  Q_OBJECT
+  VEL_CLASS(Tfrm_sys_maintain, TVelFunctionForm)
+
+public:
+  Tfrm_sys_maintain(QWidget* AOwner = nullptr, bool IsMdiChild = false);
+  ~Tfrm_sys_maintain() override;
+
+  bool FormInit() override;
+  // "功能调用.初始操作" runs that action; "功能调用.RefId" > 0 queries that
+  // record; otherwise false.
+  bool PerformInvokeRefresh() override;
+  bool Refresh() override;
+  void DoButtonClick(QObject* Sender, const QString& ActionPath) override;
+  void DoNodeClick(QObject* Sender) override;
+  void UpdateButtonState() override;
+
+  // Runs the query with the session's where and having texts joined by the
+  // filter panel's and the user's data slice for this one query; the rows
+  // replace the grid's on success. False when it failed.
+  bool QueryData();
+  // The filter panel's where and having texts (joined to the next queries).
+  void SetFilterConditions(const QString& Where, const QString& Having);
+
+  TVELDBGrids* Grid() const { return FGrid; }
+  // The schema-driven grid over Grid(), built from the schema's "Default"
+  // grid.
+  TVelDBGrid* DBGrid() const { return FDBGrid.get(); }
+  IVelActionGrid* ActionGrid() { return &FActionGrid; }
+  QToolBar* ToolBar() const { return tbButtons; }
+  QTimer* DelayTimer() const { return tmDelay; }
+  QString TableName() const { return FTableName; }
+  // The record-count strip below the grid.
+  QLabel* CountLabel() const { return FStatus; }
+
+  // What the grid's events do (public so that tests drive them).
+  void GridDblClick();
+  void GridKeyUp(int Key);
+
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+
+protected:
+  void keyReleaseEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  void tmDelayTimer();
+  void ShowRows(const QVariant& Rows);
+  // The current row's values under every grid column's full field name.
+  void AddColumnValues(TVelParameters& Target) const;
+
+  QWidget* pnl_frm;
+  QToolBar* tbButtons;
+  QAction* tbOption;
+  QAction* tbClose;
+  QWidget* pnl_body;
+  QWidget* pnl_workarea;
+  QWidget* Panel2;
+  QWidget* pnl_quick_filter;
+  QWidget* pnl_filter;
+  TVELDBGrids* FGrid;
+  std::unique_ptr<TVelDBGrid> FDBGrid;
+  QLabel* FStatus;
+  QWidget* Splitter1;
+  QWidget* pnl_childs;
+  QTimer* tmDelay;
+  TVelGridActionAdapter FActionGrid;
+  QString FTableName;
+  QString FFilterWhere;
+  QString FFilterHaving;
+};
