@@ -16,6 +16,8 @@
 #include "VelTestMaintain.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+#include "controls/VelCheckBoxTreeView.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "shell/widgets/App_Main_frm.h"
 
@@ -26,6 +28,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -375,3 +379,55 @@ TEST_P(DemoCompanyEngineTest, SalesFactsAnswerTheGroupedQueries) {
 }
 
 VEL_INSTANTIATE_DB_TEST(DemoCompanyEngineTest);
+
+// 客户资料 in the maintain window: its toolbar, its tree of customer
+// levels (the default node runs first), a level node narrowing the list,
+// and a double-click on a row running 修改 (a box names the record dialog's
+// class while no record dialog is registered).
+TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
+  const QVariant global = FSuite.LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(global.isValid());
+  auto f = OpenMainWindowAt(FSuite.Run(), global);
+  f->resize(1200, 700);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  QTreeWidgetItem* node = FunctionNode(*f, SU("基础资料\\客户资料"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*f, node);
+  ASSERT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(window, nullptr);
+  WaitForFirstQuery(*window);
+  EXPECT_EQ(window->Grid()->_RowCount(), 8);
+  QStringList buttons;
+  for (QAction* a : window->ToolBar()->actions())
+    if (a->isVisible()) buttons << qobject_cast<QToolButton*>(window->ToolBar()->widgetForAction(a))->text();
+  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("关闭")}));
+  TVelActionNodeManager* nodes = window->NodeManager();
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_TRUE(nodes->Visible());
+  TVelTreeNode* all = nodes->TreeView()->Items()->GetFirstNode();
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->Text(), SU("全部客户"));
+  EXPECT_TRUE(all->font(0).bold());  // it ran first
+  TVelTreeNode* levels = all->getNextSibling();
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(levels->Count(), 3);
+  // 客户等级\A级客户 narrows the list to the A customers.
+  nodes->TreeView()->SetSelected(levels->getFirstChild());
+  window->DoNodeClick(nodes->TreeView());
+  EXPECT_EQ(window->Grid()->_RowCount(), 3);
+  EXPECT_TRUE(levels->getFirstChild()->font(0).bold());
+  EXPECT_FALSE(all->font(0).bold());
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  // A double-click on a row runs 修改.
+  window->Grid()->Set_Row(1);
+  window->GridDblClick();
+  if (!VelClassRegistry().IsRegistered(SU("TVelUpdate"))) {
+    ASSERT_EQ(FDialogs.Texts().size(), 1);
+    EXPECT_TRUE(FDialogs.Texts().front().startsWith(SU("在创建类 TVelUpdate 时，发生错误："))) << FDialogs.Texts().front().toStdString();
+  }
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
+}

@@ -87,6 +87,14 @@ QToolButton* TVelActionButtonManager::Button(const QString& Title) const {
   return nullptr;
 }
 
+bool TVelActionButtonManager::ButtonShown(const QString& Title) const {
+  QToolButton* button = Button(Title);
+  if (!button) return false;
+  for (QAction* a : FToolBar->actions())
+    if (FToolBar->widgetForAction(a) == button) return a->isVisible();
+  return false;
+}
+
 QObject* TVelActionButtonManager::MappedControl(const QString& ActionPath) const {
   for (const auto& m : FButtonMappings)
     if (m.first == ActionPath) return m.second;

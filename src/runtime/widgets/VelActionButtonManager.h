@@ -53,6 +53,8 @@ public:
   // Number of toolbar buttons made.
   int Count() const { return int(FButtons.size()); }
   QToolButton* Button(const QString& Title) const;
+  // Whether the toolbar shows the button of that title.
+  bool ButtonShown(const QString& Title) const;
   // The toolbar button or menu item that fires the path (null when none).
   QObject* MappedControl(const QString& ActionPath) const;
   // The action of a path made so far (null before its first use).

@@ -103,7 +103,7 @@ bool TVelFunctionForm::InvokeAction(const QString& Action) {
     int index = -1;
     if (FButtonManager && FButtonManager->FindButtonItem(Action, title, index)) {
       QToolButton* button = FButtonManager->Button(title);
-      if (button && button->isEnabled() && !button->isHidden()) {
+      if (button && button->isEnabled() && FButtonManager->ButtonShown(title)) {
         QString path = Action;
         for (const auto& item : FButtonManager->ButtonInfos())
           if (item->FId == index) path = item->FCaption;

@@ -110,7 +110,8 @@ bool Tfrm_sys_maintain::FormInit() {
   pnl_frm->hide();
   try {
     result = TVelFunctionForm::FormInit();
-    SetFunctionSchema(LoadFunctionSchema());
+    // A schema attached before (a caller that has one) is kept.
+    SetFunctionSchema(FFunctionSchema ? FFunctionSchema : LoadFunctionSchema());
     // The default grid must exist ("未找到当前功能的GRID定义信息。").
     FDBGrid->SetGlobalParamstr(GlobalParamstr());
     FDBGrid->Initialize(FFunctionSchema->Grids().Default());
