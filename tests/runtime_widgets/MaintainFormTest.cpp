@@ -88,6 +88,14 @@ std::shared_ptr<TVelFunctionSchema> Schema(bool withNode = false) {
   auto schema = std::make_shared<TVelFunctionSchema>();
   auto grid = std::make_unique<TVelGridInfo>();
   grid->SetName(QStringLiteral("Default"));
+  for (const char* name : {"t_rid", "t_sName"}) {
+    auto column = std::make_unique<TVelGridColumnInfo>();
+    column->SetFullName(QString::fromLatin1(name));
+    column->SetCaption(QString::fromLatin1(name));
+    column->SetVisible(true);
+    column->SetDataType(QString::fromLatin1(name) == QStringLiteral("t_rid") ? dtInteger : dtString);
+    grid->AddColumn(std::move(column));
+  }
   schema->Grids().Add(std::move(grid));
   AddButton(*schema, QStringLiteral("增加"));
   AddButton(*schema, QStringLiteral("修改"));
