@@ -8,6 +8,9 @@
 //   - a title-click sort of a text column against SQLite's ORDER BY;
 //   - the filter "name like '%12%' or code like '%12%'" against SQLite's
 //     WHERE with the same LIKE;
+//   - the same opening through the schema-driven grid (columns from a
+//     definition, a saved colour rule, "hBackColor" rows, sums, red
+//     negatives) against a raw scan of its query;
 // and, reported beside them, a page painted near the end over one near the
 // start, and the end to end time with the query through the in-process
 // business server (the same kind of rows in the suite's operation log).
@@ -19,7 +22,10 @@
 #include "core/cio_sys_query.h"
 #include "core/cio_sys_system.h"
 #include "dorvane/VelDorvane.h"
+#include "core/VelDataTypes.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "platform/com/VelBusinessServer.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QApplication>
@@ -30,6 +36,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -217,6 +224,118 @@ void BM_GridOpenAndScroll(benchmark::State& state) {
   }
 }
 
+// ---- through the schema-driven grid ------------------------------------
+
+// The same rows with a row colour column (every 50th row 红色, every 77th
+// 蓝色), as the schema grid reads them: a table of its own, made once.
+const char* const ColourQuery = "SELECT id, code, name, qty, price, amount, day, remark, hBackColor FROM tc";
+
+void MakeColourTable() {
+  static const bool made = [] {
+    auto c = TVelConnection::Open(Suite().ConnectionString);
+    c->ExecuteNative(QStringLiteral("CREATE TABLE tc (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, "
+                                    "qty INTEGER, price DOUBLE, amount DOUBLE, day DATE, remark TEXT(40) COLLATE NOCASE, "
+                                    "hBackColor TEXT(10))"));
+    c->ExecuteNative(QString::fromUtf8("INSERT INTO tc SELECT id, code, name, qty, price, amount, day, remark, "
+                                       "CASE WHEN id % 50 = 0 THEN '红色' WHEN id % 77 = 0 THEN '蓝色' ELSE '' END FROM t"));
+    return true;
+  }();
+  (void)made;
+}
+
+// Answers the saved format of the benchmark's grid (one colour rule) and
+// nothing else.
+class TFormatServer : public IVelBusinessServer {
+public:
+  TVelCallResult Invoke(const QString&, const QString& methodName, const QVariant&, const QVariant&, const QVariant&) override {
+    TVelCallResult r;
+    if (methodName.compare(QLatin1String("LoadGridFormat"), Qt::CaseInsensitive) != 0) return r;
+    auto rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("sConfig"), TVelFieldType::ftWideString, 0);
+    rs->AppendRecord({QString::fromUtf8("<Grid><RowColorTransformers><RowColorTransformer Express=\"amount\" "
+                                        "Comparer=\"大于\" Value1=\"1400\" Color=\"10092543\"/></RowColorTransformers></Grid>")});
+    r.rstrs = VarFromRecordset(rs);
+    r.result = 1;
+    return r;
+  }
+};
+
+// The definition: the eight columns, a sum and an average, red negatives,
+// decimals and the ascending marker on the quantity.
+std::unique_ptr<TVelGridInfo> BenchGridInfo() {
+  auto grid = std::make_unique<TVelGridInfo>();
+  grid->SetName(QStringLiteral("Default"));
+  const struct {
+    const char* name;
+    TVelDataType type;
+    TVelFooterValueType sum;
+  } columns[] = {{"id", dtInteger, fvtNon},  {"code", dtString, fvtNon},     {"name", dtString, fvtNon}, {"qty", dtInteger, fvtSum},
+                 {"price", dtFloat, fvtAvg}, {"amount", dtCurrency, fvtSum}, {"day", dtDate, fvtNon},    {"remark", dtString, fvtNon}};
+  int i = 0;
+  for (const auto& c : columns) {
+    auto col = std::make_unique<TVelGridColumnInfo>();
+    col->SetFullName(QString::fromLatin1(c.name));
+    col->SetCaption(col->FullName());
+    col->SetDataType(c.type);
+    col->SetSumType(c.sum);
+    col->SetIndex(i++);
+    col->SetWidth(140);
+    col->SetVisible(true);
+    col->SetPrecision(c.type == dtFloat ? 2 : 0);
+    col->SetRedWhenNegative(IsNumericDataType(c.type));
+    if (QLatin1String(c.name) == QLatin1String("qty")) {
+      col->SetSortMarker(smUpEh);  // 升序
+      col->SetSortIndex(1);
+    }
+    grid->AddColumn(std::move(col));
+  }
+  return grid;
+}
+
+void BM_RawColourScan(benchmark::State& state) {
+  MakeColourTable();
+  RunRaw(state, "raw_scan_colour", QByteArray(ColourQuery));
+}
+
+void BM_SchemaGridOpenAndScroll(benchmark::State& state) {
+  App();
+  MakeColourTable();
+  auto server = std::make_shared<TFormatServer>();
+  TVelBusinessServerFactory previous = VelBusinessServer::SetLocalFactory([server] { return server; });
+  auto connection = TVelConnection::Open(Suite().ConnectionString);
+  const std::unique_ptr<TVelGridInfo> info = BenchGridInfo();
+  TVelParameters global;
+  global.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("性能测试"));
+  for (auto _ : state) {
+    QWidget host;
+    new QVBoxLayout(&host);
+    std::unique_ptr<TVelDBGrid> grid = TVelDBGrid::CreateOnParent(&host);
+    grid->SetGlobalParamstr(global.Str());
+    grid->Initialize(info.get());
+    host.resize(1280, 800);
+    host.show();
+    QApplication::processEvents();
+    if (grid->RowColorTransformers().size() != 1) state.SkipWithError("no colour rule");
+    TVELDBGrids& control = *grid->DBGrid();
+    const auto start = Clock::now();
+    TVelRecordsetPtr rs = connection->Query(QString::fromUtf8(ColourQuery));
+    grid->SetRecordset(VarFromRecordset(rs));
+    PaintPage(control);
+    const int max = control.View()->verticalScrollBar()->maximum();
+    for (int k = 1; k <= 20; ++k) {
+      ScrollTo(control, int(qint64(max) * k / 20));
+      PaintPage(control);
+    }
+    Record(state, "schema_grid_open_scroll", Seconds(start));
+    if (control.FooterText(1) != QString::number(Rows)) state.SkipWithError("row count footer wrong");
+    state.PauseTiming();
+    grid.reset();
+    rs.reset();
+    state.ResumeTiming();
+  }
+  VelBusinessServer::SetLocalFactory(std::move(previous));
+}
+
 // A page near the start and one near the end, painted alone.
 void BM_PageStartAndEnd(benchmark::State& state) {
   auto connection = TVelConnection::Open(Suite().ConnectionString);
@@ -378,11 +497,15 @@ void BM_Report(benchmark::State& state) {
               Median("grid_title_sort") * 1e3, Median("raw_where_like") * 1e3, Median("grid_filter") * 1e3,
               Median("page_start") * 1e3, Median("page_end") * 1e3, Median("raw_log_scan") * 1e3, Median("end_to_end") * 1e3);
   std::printf("open+scroll / raw scan      = %.2f (goal <= 2)\n", ratio("grid_open_scroll", "raw_scan"));
+  std::printf("schema grid open+scroll / raw scan of its query = %.2f (goal <= 2; %.1f ms / %.1f ms)\n",
+              ratio("schema_grid_open_scroll", "raw_scan_colour"), Median("schema_grid_open_scroll") * 1e3,
+              Median("raw_scan_colour") * 1e3);
   std::printf("title sort / ORDER BY       = %.2f (goal <= 2)\n", ratio("grid_title_sort", "raw_order_by"));
   std::printf("filter / WHERE LIKE         = %.2f (goal <= 2)\n", ratio("grid_filter", "raw_where_like"));
   std::printf("page near end / near start  = %.2f (about 1)\n", ratio("page_end", "page_start"));
   std::printf("end to end / raw log scan   = %.2f (reported)\n\n", ratio("end_to_end", "raw_log_scan"));
   state.counters["open_scroll_ratio"] = ratio("grid_open_scroll", "raw_scan");
+  state.counters["schema_open_scroll_ratio"] = ratio("schema_grid_open_scroll", "raw_scan_colour");
   state.counters["sort_ratio"] = ratio("grid_title_sort", "raw_order_by");
   state.counters["filter_ratio"] = ratio("grid_filter", "raw_where_like");
   state.counters["page_end_over_start"] = ratio("page_end", "page_start");
@@ -393,6 +516,8 @@ void BM_Report(benchmark::State& state) {
 #define VEL_GRID_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
 VEL_GRID_BENCH(BM_RawScan);
 VEL_GRID_BENCH(BM_GridOpenAndScroll);
+VEL_GRID_BENCH(BM_RawColourScan);
+VEL_GRID_BENCH(BM_SchemaGridOpenAndScroll);
 VEL_GRID_BENCH(BM_PageStartAndEnd);
 VEL_GRID_BENCH(BM_RawOrderBy);
 VEL_GRID_BENCH(BM_GridTitleSort);
