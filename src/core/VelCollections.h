@@ -77,8 +77,9 @@ public:
 
   int Count() const { return int(FObjects.size()); }
   int IndexOfKey(const QString& Key) const {
+    // Texts equal but for capitals have as many units: the length first.
     for (size_t i = 0; i < FObjects.size(); ++i)
-      if (FObjects[i].Key.compare(Key, Qt::CaseInsensitive) == 0) return int(i);
+      if (FObjects[i].Key.size() == Key.size() && FObjects[i].Key.compare(Key, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
   }
   bool ContainsKey(const QString& Key) const { return IndexOfKey(Key) >= 0; }

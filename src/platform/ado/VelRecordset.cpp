@@ -647,6 +647,22 @@ quint32 FoldedHash(QStringView name) {
   return h;
 }
 
+// Whether a field's name equals a Latin-1 name ignoring capitals, as
+// QString::compare does: ASCII compared here, anything else by Qt.
+bool SameName(const QString& field, QLatin1StringView name) {
+  if (field.size() != name.size()) return false;
+  const char16_t* a = reinterpret_cast<const char16_t*>(field.utf16());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t x = a[i];
+    const uchar y = uchar(name[i].toLatin1());
+    if (x >= 0x80 || y >= 0x80) return field.compare(name, Qt::CaseInsensitive) == 0;
+    if (x == y) continue;
+    const char16_t lower = x | 0x20;  // equal apart from capitals only for letters
+    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+  }
+  return true;
+}
+
 }  // namespace VelRecordsetFieldIndex
 
 int TVelRecordset::AddField(const QString& name, TVelFieldType type, int size, bool required) {
@@ -760,6 +776,28 @@ int TVelRecordset::FieldIndex(const QString& name) const {
     if (f < 0) return -1;
     if (R().FFieldHashes[size_t(f)] == h && R().FFields[f].Name.compare(name, Qt::CaseInsensitive) == 0) return f;
   }
+}
+
+int TVelRecordset::FieldIndex(QLatin1StringView name) const {
+  if (R().FFields.isEmpty()) return -1;
+  // The same hash as of the name as a QString: Latin-1 units are code points.
+  quint32 h = 2166136261u;
+  for (const char ch : name) {
+    const char32_t c = uchar(ch);
+    h = (h ^ quint32(c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : QChar::toCaseFolded(c))) * 16777619u;
+  }
+  const size_t mask = R().FFieldSlots.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const int f = R().FFieldSlots[i];
+    if (f < 0) return -1;
+    if (R().FFieldHashes[size_t(f)] == h && VelRecordsetFieldIndex::SameName(R().FFields[f].Name, name)) return f;
+  }
+}
+
+int TVelRecordset::FieldByName(QLatin1StringView name) const {
+  const int i = FieldIndex(name);
+  if (i < 0) throw EVelError(QStringLiteral("字段 %1 不存在。").arg(name));
+  return i;
 }
 
 int TVelRecordset::FieldByName(const QString& name) const {
@@ -1601,6 +1639,11 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
   const quint32 fieldCount = r.Num<quint32>();
   if (fieldCount > kMaxFields) Reader::Fail(QStringLiteral("字段数 %1 过多").arg(fieldCount));
   auto rs = std::make_shared<TVelRecordset>();
+  // Room for the fields at once (a field takes at least 10 bytes of the
+  // stream): the columns are not moved again while they are added.
+  const qsizetype fieldRoom = std::min<qsizetype>(qsizetype(fieldCount), r.Remaining() / 10);
+  rs->W().FFields.reserve(fieldRoom);
+  rs->W().FColumns.reserve(size_t(fieldRoom));
   for (quint32 i = 0; i < fieldCount; ++i) {
     TVelFieldDef f;
     f.Name = r.Text();

@@ -81,6 +81,10 @@ public:
   bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
   // Index of the field of that name; raises EVelError when missing.
   int FieldByName(const QString& name) const;
+  // The same look-ups for a Latin-1 name (a column name written in the
+  // code), without making a QString of it.
+  int FieldIndex(QLatin1StringView name) const;
+  int FieldByName(QLatin1StringView name) const;
   QStringList FieldNames() const;
 
   // ---- cursor --------------------------------------------------------
