@@ -37,16 +37,16 @@ inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
     if (c < 0x80) {
       *o++ = char16_t(c);
       ++i;
-    } else if (c >= 0xC2 && c < 0xE0) {
-      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
-      *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
-      i += 2;
-    } else if (c >= 0xE0 && c < 0xF0) {
+    } else if (c >= 0xE0 && c < 0xF0) {  // three bytes (Chinese text) first
       if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return -1;
       const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
       if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return -1;
       *o++ = char16_t(u);
       i += 3;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
+      *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      i += 2;
     } else if (c >= 0xF0 && c < 0xF5) {
       if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
         return -1;

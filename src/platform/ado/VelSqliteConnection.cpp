@@ -148,7 +148,8 @@ struct ColumnPlan {
 // One cell into the recordset being read, typed calls for the common cases.
 // The cell is read through its value object: one look-up instead of one per
 // call. (Such a value is not for other threads; a connection serves one.)
-void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
+// Inlined into the reading loop: it runs once per cell.
+Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   TVelRecordset::Column& column = *plan.column;
   sqlite3_value* cell = sqlite3_column_value(s, i);
   const int storage = sqlite3_value_type(cell);
