@@ -9,6 +9,7 @@
 // Every benchmark runs three times; the summary prints the ratios the goals
 // read, from the medians: build/parse, decode/parse, and the cached look-up
 // among 1,000 cached functions over the one among 1.
+#include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_system.h"
@@ -74,21 +75,7 @@ void CopyTree(const QString& from, const QString& to) {
 }
 
 // Logs a user on to the demo suite; the session's global parameters.
-QVariant LogOn(const QString& code, const QString& password) {
-  TVelParameters g, session;
-  g.SetValue(U("帐套信息.帐套名称"), U("试用帐套"));
-  g.SetValue(U("帐套信息.帐套位置"), QString());
-  session.SetValue(U("UserCode"), code);
-  session.SetValue(U("Password"), password);
-  Tcio_sys_system proxy{QString()};
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.Login(g.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1)
-    qFatal("log-on failed: %s", qPrintable(rststr));
-  g.AddParamstr(rstrs);
-  return g.Str();
-}
+QVariant LogOn(const QString& code, const QString& password) { return VelBenchLogOn(code, password); }
 
 // A copy of the staged demo suite with the demo script uploaded; one schema
 // built through the cache against the real server records every answer.

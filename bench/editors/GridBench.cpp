@@ -28,6 +28,8 @@
 #include "platform/com/VelBusinessServer.h"
 #include "platform/ado/VelConnection.h"
 
+#include "../BenchDemoSuite.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -413,16 +415,7 @@ struct TServerSuite {
   TServerSuite() {
     const QString run = Dir.path() + QLatin1Char('/');
     // The staged suites, each in its folder with its settings.
-    const QString from = kStage + QStringLiteral("/Account");
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString to = run + QStringLiteral("Account/") + QDir(from).relativeFilePath(file);
-      QDir().mkpath(QFileInfo(to).path());
-      QFile::copy(file, to);
-      if (to.endsWith(QLatin1String(".mdb"))) SuiteFile = to;
-    }
-    if (SuiteFile.isEmpty()) qFatal("no staged demo suite in %s", qPrintable(kStage));
+    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
     {
       auto c = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + SuiteFile);
       FillTable(*c, QString(),
@@ -431,19 +424,7 @@ struct TServerSuite {
                 true);
     }
     VelDorvane::InstallLocal(run);
-    TVelParameters g, session;
-    g.SetValue(QStringLiteral("帐套信息.帐套名称"), QStringLiteral("试用帐套"));
-    g.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
-    session.SetValue(QStringLiteral("UserCode"), QStringLiteral("Admin"));
-    session.SetValue(QStringLiteral("Password"), QStringLiteral("admin1"));
-    Tcio_sys_system proxy{QString()};
-    int rstno = 0;
-    QString rststr;
-    QVariant rstrs;
-    if (proxy.Login(g.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1)
-      qFatal("log-on failed: %s", qPrintable(rststr));
-    g.AddParamstr(rstrs);
-    Global = g.Str();
+    Global = VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   }
 };
 

@@ -1,0 +1,191 @@
+// The maintain window's query: 200,000 customer rows (the demo company's
+// 客户资料 shape) queried through the in-process business server into the
+// window's grid (QueryData: the data call, the recordset, the columns and
+// the rows shown), beside a raw sqlite3 scan of the same columns into
+// QStrings, in the same run. Reports maintain/raw from the medians of the
+// repetitions (goal: within 4).
+#include "../BenchDemoSuite.h"
+#include "core/VelParameters.h"
+#include "definitions/VelFunctionSchema.h"
+#include "definitions/VelFunctionSchemaProvider.h"
+#include "dorvane/VelDorvane.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelRuntimeClasses.h"
+#include "runtime/widgets/sys_maintain_frm.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 200000;
+constexpr int Repetitions = 3;
+const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_runtime_widgets";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+struct TSuite {
+  QTemporaryDir Dir;
+  QString SuiteFile;
+  QVariant Global;
+  TSuite() {
+    App();
+    const QString run = Dir.path() + QLatin1Char('/');
+    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
+    sqlite3* db = nullptr;
+    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
+    // Every row copies the system columns of the first demo customer and
+    // gets its own values in the columns the list shows.
+    const QStringList own{"rid", "sCode", "sName", "sArea", "sLevel", "sContact", "sPhone", "sAddress", "nCreditLimit"};
+    QStringList columns, values;
+    sqlite3_stmt* info = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA table_info(bas_customer)", -1, &info, nullptr);
+    while (sqlite3_step(info) == SQLITE_ROW) {
+      const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+      columns << column;
+      const int at = int(own.indexOf(column));
+      values << (at >= 0 ? QStringLiteral("?%1").arg(at + 1) : column);
+    }
+    sqlite3_finalize(info);
+    const QByteArray insert = QStringLiteral("INSERT INTO bas_customer (%1) SELECT %2 FROM bas_customer WHERE rid = "
+                                             "(SELECT MIN(rid) FROM bas_customer)")
+                                  .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))
+                                  .toUtf8();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr);
+    if (!st) qFatal("insert: %s", sqlite3_errmsg(db));
+    const char* areas[] = {"华东\\上海", "华东\\江苏", "华南\\广东", "华北\\北京"};
+    const char* levels[] = {"A", "B", "C"};
+    for (int i = 1; i <= Rows; ++i) {
+      const QByteArray code = "KH" + QByteArray::number(i).rightJustified(6, '0');
+      const QByteArray name = QStringLiteral("客户%1文具贸易有限公司").arg(i).toUtf8();
+      const QByteArray contact = QStringLiteral("联系人%1").arg(i % 997).toUtf8();
+      const QByteArray phone = "021-5566 " + QByteArray::number(1000 + i % 9000);
+      const QByteArray address = QStringLiteral("上海市闵行区虹梅南路 %1 号").arg(i).toUtf8();
+      sqlite3_bind_int(st, 1, 1000000 + i);
+      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, areas[i % 4], -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 5, levels[i % 3], -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, contact.constData(), int(contact.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 7, phone.constData(), int(phone.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 8, address.constData(), int(address.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 9, double(i % 50) * 1000);
+      if (sqlite3_step(st) != SQLITE_DONE) qFatal("insert: %s", sqlite3_errmsg(db));
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "DELETE FROM bas_customer WHERE rid < 1000000; COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    VelDorvane::InstallLocal(run);
+    TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
+    g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("基础资料"));
+    g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("基础资料-客户资料"));
+    Global = g.Str();
+    RegisterRuntimeClasses();
+  }
+};
+
+TSuite& Suite() {
+  static TSuite s;
+  return s;
+}
+
+std::map<std::string, std::vector<double>> gSeconds;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Record(benchmark::State& state, const char* name, double seconds) {
+  gSeconds[name].push_back(seconds);
+  state.SetIterationTime(seconds);
+}
+
+void BM_RawScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rid, sCode, sName, sArea, sLevel, sContact, sPhone, sAddress, nCreditLimit, hCreater, hCDate, "
+                       "hModifier, hMDate FROM bas_customer",
+                       -1, &st, nullptr);
+    std::vector<QString> texts;
+    texts.reserve(size_t(Rows) * 13);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int c = 0; c < 13; ++c)
+        texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(texts.data());
+    Record(state, "raw_scan", Seconds(start));
+  }
+  sqlite3_close(db);
+}
+
+void BM_MaintainQuery(benchmark::State& state) {
+  const QVariant global = Suite().Global;
+  TVelFunctionSchemaProvider provider;
+  provider.SetGlobalParamstr(global);
+  const auto schema = provider.Get(QStringLiteral("基础资料-客户资料"));
+  for (auto _ : state) {
+    Tfrm_sys_maintain window;
+    window.SetGlobalParamstr(global);
+    window.SetFunctionSchema(schema);
+    window.FormInit();
+    window.DelayTimer()->stop();
+    window.resize(1000, 600);
+    window.show();
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    const bool done = window.QueryData();
+    QApplication::processEvents();  // the rows painted
+    Record(state, "maintain_query", Seconds(start));
+    if (!done || window.Grid()->_RowCount() != Rows) {
+      state.SkipWithError("the rows did not all come");
+      break;
+    }
+  }
+}
+
+void BM_Report(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  const double raw = Median(gSeconds["raw_scan"]);
+  const double ours = Median(gSeconds["maintain_query"]);
+  const double ratio = raw > 0 ? ours / raw : 0;
+  std::printf("\nmaintain query (median) = %.1f ms, raw sqlite3 scan (median) = %.1f ms\n", ours * 1000, raw * 1000);
+  std::printf("maintain / raw          = %.2f (goal <= 4)\n\n", ratio);
+  state.counters["maintain_over_raw"] = ratio;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MaintainQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Report)->Iterations(1);
