@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,16 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the desktop's browser: records what it is asked to open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
-
-public:
-  QList<QUrl> Urls;
-public slots:
-  void Open(const QUrl& url) { Urls << url; }
-};
 
 // The system functions of 系统管理 on a copy of the staged demo suite,
 // served by the in-process business server.
@@ -299,9 +288,6 @@ TEST_F(SystemFunctionsTest, DevelopingFunctionShowsItsNotice) {
 // The web site function opens http and https addresses only, in the
 // desktop's browser; a file, a program or another scheme is refused.
 TEST_F(SystemFunctionsTest, WebsiteOpensWebAddressesOnly) {
-  TUrlCatcher browser;
-  for (const char* scheme : {"http", "https", "file", "mailto", "ftp"})
-    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "Open");
   const struct {
     const char* address;
     const char* opened;  // null: refused
@@ -316,7 +302,6 @@ TEST_F(SystemFunctionsTest, WebsiteOpensWebAddressesOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    browser.Urls.clear();
     FDialogs.Clear();
     TVelParameters g;
     g.SetValue(QStringLiteral("服务商信息.网址"), QString::fromUtf8(c.address));
@@ -324,14 +309,13 @@ TEST_F(SystemFunctionsTest, WebsiteOpensWebAddressesOnly) {
     website.SetGlobalParamstr(g.Str());
     website.Execute();
     if (c.opened) {
-      EXPECT_EQ(browser.Urls, QList<QUrl>{QUrl(QString::fromUtf8(c.opened))});
+      EXPECT_EQ(FDialogs.Urls(), QStringList{QString::fromUtf8(c.opened)});
       EXPECT_TRUE(FDialogs.Texts().isEmpty());
     } else {
-      EXPECT_TRUE(browser.Urls.isEmpty());
+      EXPECT_TRUE(FDialogs.Urls().isEmpty());
       EXPECT_EQ(FDialogs.Texts().size(), 1);
     }
   }
-  for (const char* scheme : {"http", "https", "file", "mailto", "ftp"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 // 设置 → 修改密码: the server checks the old password; a confirmation that
@@ -413,9 +397,6 @@ TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
   ASSERT_FALSE(identity.isEmpty());
   auto f = LogOn();
   ASSERT_TRUE(f);
-  TUrlCatcher browser;
-  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
-  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &browser, "Open");
   auto about = [&](QObject* o) {
     auto* w = qobject_cast<Tfrm_sys_About*>(o);
     EXPECT_NE(w, nullptr);
@@ -466,10 +447,7 @@ TEST_F(SystemFunctionsTest, AboutShowsTheProductAndOpensTheWebSite) {
   OpenFromTree(*f, QStringLiteral("关于系统"));
   EXPECT_EQ(FDialogs.ModalCount(), 2);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
-  const QList<QUrl> once{QUrl(QStringLiteral("https://www.velmor.example/")), QUrl(QStringLiteral("mailto:service@velmor.example"))};
-  EXPECT_EQ(browser.Urls, once + once);
-  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+  const QStringList once{QStringLiteral("https://www.velmor.example/"), QStringLiteral("mailto:service@velmor.example")};
+  EXPECT_EQ(FDialogs.Urls(), once + once);
 }
 
-#include "SystemFunctionsTest.moc"

@@ -1,5 +1,7 @@
 #include "VelTestDialogs.h"
 
+#include <QUrl>
+
 TVelDialogRecorder::TVelDialogRecorder() { FPrevious = VelDialogs::SetHandler(this); }
 
 TVelDialogRecorder::~TVelDialogRecorder() { VelDialogs::SetHandler(FPrevious); }
@@ -30,6 +32,11 @@ int TVelDialogRecorder::ExecModal(QObject* dialog) {
   return driver(dialog);
 }
 
+bool TVelDialogRecorder::OpenUrl(const QUrl& url) {
+  FUrls << url.toString(QUrl::FullyEncoded);
+  return true;
+}
+
 QStringList TVelDialogRecorder::Texts() const {
   QStringList out;
   for (const auto& m : FMessages) out << m.Text;
@@ -41,4 +48,5 @@ void TVelDialogRecorder::Clear() {
   FAnswers.clear();
   FModals.clear();
   FModalCount = 0;
+  FUrls.clear();
 }

@@ -15,6 +15,8 @@ public:
 
   int MessageBox(const TVelMessageRequest& request) override;
   int ExecModal(QObject* dialog) override;
+  // Records the address instead of opening it.
+  bool OpenUrl(const QUrl& url) override;
 
   // Answers for the next boxes, in order; without one a box answers its
   // default button (or OK / Yes).
@@ -26,6 +28,8 @@ public:
   const std::vector<TVelMessageRequest>& Messages() const { return FMessages; }
   QStringList Texts() const;
   int ModalCount() const { return FModalCount; }
+  // The addresses the system opened, in order.
+  const QStringList& Urls() const { return FUrls; }
   void Clear();
 
 private:
@@ -34,4 +38,5 @@ private:
   std::deque<int> FAnswers;
   std::deque<std::function<int(QObject*)>> FModals;
   int FModalCount = 0;
+  QStringList FUrls;
 };

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -126,7 +125,7 @@ bool Tfrm_sys_About::eventFilter(QObject* watched, QEvent* e) {
           static const QRegularExpression single(QStringLiteral("^[^\\s@?&#,;:/%<>\"'\\\\]+@[^\\s@?&#,;:/%<>\"'\\\\]+$"));
           const QString address = link->text().trimmed();
           const QUrl url(QStringLiteral("mailto:") + address);
-          if (single.match(address).hasMatch() && url.isValid()) QDesktopServices::openUrl(url);
+          if (single.match(address).hasMatch() && url.isValid()) VelDialogs::OpenUrl(url);
         }
         return true;
       default:

@@ -8,7 +8,6 @@
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 #include <memory>
 
@@ -51,7 +50,7 @@ bool SysOpenWebAddress(const QString& Address) {
     VelDialogs::ShowInfo(QStringLiteral("“%1”不是 http 或 https 网址，不能打开。").arg(text));
     return false;
   }
-  if (!QDesktopServices::openUrl(url)) {
+  if (!VelDialogs::OpenUrl(url)) {
     VelDialogs::ShowInfo(QStringLiteral("无法打开网址 %1。").arg(url.toString()));
     return false;
   }

@@ -1,6 +1,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QDebug>
+#include <QUrl>
 #include <atomic>
 
 namespace {
@@ -17,6 +18,11 @@ int AnswerWithoutHandler(const TVelMessageRequest& r) {
   return mrCancel;
 }
 }  // namespace
+
+bool IVelDialogHandler::OpenUrl(const QUrl& url) {
+  qWarning().noquote() << "address without a desktop to open it:" << url.toString();
+  return false;
+}
 
 namespace VelDialogs {
 
@@ -51,6 +57,21 @@ int ExecModal(QObject* dialog) {
   if (auto* h = gHandler.load()) return h->ExecModal(dialog);
   qWarning() << "modal window without a handler: cancelled";
   return mrCancel;
+}
+
+bool IsOpenableUrl(const QUrl& url) {
+  if (!url.isValid() || url.isRelative()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+  if (scheme == QLatin1String("mailto")) return url.path().contains(QLatin1Char('@'));
+  return false;
+}
+
+bool OpenUrl(const QUrl& url) {
+  if (!IsOpenableUrl(url)) return false;
+  if (auto* h = gHandler.load()) return h->OpenUrl(url);
+  qWarning().noquote() << "address without a handler:" << url.toString();
+  return false;
 }
 
 }  // namespace VelDialogs

@@ -1,7 +1,8 @@
 #pragma once
-// The one seam for message boxes and modal runs. Nothing in the system calls
-// QMessageBox or QDialog::exec directly: it asks here, so tests can record
-// and answer every box and drive every modal window.
+// The one seam for message boxes, modal runs and outside addresses. Nothing
+// in the system calls QMessageBox, QDialog::exec or QDesktopServices
+// directly: it asks here, so tests can record and answer every box, drive
+// every modal window and see every address the system would open.
 //
 // This part is widget-free; the Qt implementation lives in
 // platform/dialogs/widgets and is installed by the programs at start-up.
@@ -40,6 +41,7 @@ struct TVelMessageRequest {
 };
 
 class QObject;
+class QUrl;
 
 class IVelDialogHandler {
 public:
@@ -49,6 +51,10 @@ public:
   // Runs a modal window (a QDialog, passed as QObject so this header needs
   // no widgets) and answers its result.
   virtual int ExecModal(QObject* dialog) = 0;
+  // Opens an address in the user's browser or mail program. Called only
+  // with addresses VelDialogs::OpenUrl accepted. A handler without a
+  // desktop opens nothing.
+  virtual bool OpenUrl(const QUrl& url);
 };
 
 namespace VelDialogs {
@@ -69,4 +75,11 @@ void ShowError(const QString& text);
 // Yes/No question, title "提示"; true for Yes.
 bool Confirm(const QString& text, bool defaultYes = true);
 int ExecModal(QObject* dialog);
+// Whether an address may leave the program: http and https with a host,
+// or mailto with an address. Files, programs, scripts and relative
+// addresses never do.
+bool IsOpenableUrl(const QUrl& url);
+// Opens an openable address through the handler; any other address opens
+// nothing and answers false.
+bool OpenUrl(const QUrl& url);
 }  // namespace VelDialogs

@@ -1,6 +1,7 @@
 #include "platform/dialogs/widgets/VelDialogsQt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +51,8 @@ int TVelQtDialogHandler::ExecModal(QObject* dialog) {
   const int r = d->exec();
   return r == QDialog::Rejected ? int(mrCancel) : r;
 }
+
+bool TVelQtDialogHandler::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 void TVelQtDialogHandler::Install() {
   static TVelQtDialogHandler handler;

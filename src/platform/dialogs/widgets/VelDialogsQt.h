@@ -6,6 +6,7 @@ class TVelQtDialogHandler : public IVelDialogHandler {
 public:
   int MessageBox(const TVelMessageRequest& request) override;
   int ExecModal(QObject* dialog) override;
+  bool OpenUrl(const QUrl& url) override;
   // Installs one process-wide instance as the handler.
   static void Install();
 };
