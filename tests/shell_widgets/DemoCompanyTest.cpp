@@ -21,6 +21,7 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -58,6 +59,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
+    {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
 };
 
 // The texts of the shown cells of a maintain window.
@@ -151,7 +153,9 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')"));
-  EXPECT_EQ(rs->RecordCount(), int(std::size(kDemoFunctions)));
+  const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
+                                      [](const TDemoFunction& t) { return !SU(t.path).startsWith(SU("系统管理")); });
+  EXPECT_EQ(rs->RecordCount(), int(business));
   for (rs->First(); !rs->Eof(); rs->Next()) {
     SCOPED_TRACE(rs->AsString(0).toStdString());
     EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();

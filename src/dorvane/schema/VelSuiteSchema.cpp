@@ -142,6 +142,9 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sPeriodYear", 4), Str("sPeriodNo", 2), Str("sPeriodName", 60), Str("sPeriodDescr", 255),
                       Date("dBeginDate"), Date("dEndDate")},
                      {Unique("ux_sys_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+  // Message texts kept for reuse by the SMS window ("保存为模板").
+  t << BusinessTable("sys_sms_template", QStringLiteral("短信模板"),
+                     {Str("sSystem", 60), Date("dTrxDate"), Str("sPerson", 30), Str("sCaption", 100), Memo("sContent")});
   t << Table("sys_resource", QStringLiteral("资源文件"),
              {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
               Str("sEnabled", 2)},

@@ -10,7 +10,9 @@
 #include "editors/widgets/VelInfoViewer.h"
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelTabbedEditor.h"
+#include "editors/widgets/VelSpecialEdit.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
+#include "editors/widgets/sys_sms_editor_frm.h"
 #include "runtime/widgets/VelActionButton.h"
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelQuery.h"
@@ -43,4 +45,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelSerialPortConfig>();
   r.RegisterClass<TVelGridCellAction>();
   r.RegisterClass<TVelGridCellMessageAction>();
+  // The special edits that edit infos name.
+  RegisterSpecialEditClasses();
+  r.RegisterClass<Tfrm_sys_sms_editor>();
 }
