@@ -18,6 +18,7 @@
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelSessionDialog.h"
+#include "editors/widgets/VelSpecialEdit.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ protected:
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    RegisterSpecialEditClasses();
     TVelScriptManager admin;
     admin.SetGlobalParamstr(LogOn(SU("Admin"), SU("admin1")));
     admin.UploadFile(SourceDir() + SU("/data/demo/Script/功能设计-演示功能-编辑示例.txt"));
@@ -93,8 +95,11 @@ TEST_P(EditFormOnDemoTest, AFilledFormIsStoredAndLoadsBackWithItsNewDictionaryVa
   editor.SetDataDicManager(&Cache);
   editor.Initialize();
   editor.Reset();
-  // Every edit kind of the form is there, in its three groups.
+  // Every edit kind of the form is there, in its three groups; the five
+  // special edits are the real ones.
   EXPECT_EQ(editor.Containers().size(), 3u);
+  for (const char* special : {"sPassword", "oPicture", "oRichText", "sAnswers", "sGrades"})
+    EXPECT_TRUE(editor.SpecialEdit(SU(special))) << special;
   EXPECT_EQ(editor.GetValue(SU("sColor")).toString(), SU("红"));  // the default of the list-only dictionary
   EXPECT_EQ(editor.GetValue(SU("dDate")).toString(), VelValueText(VelToday()));
   auto* colour = qobject_cast<TVelMemoryEdit*>(editor.Control(SU("sColor")));

@@ -10,11 +10,15 @@
 #include "editors/widgets/VelInfoViewer.h"
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelSessionDialog.h"
+#include "editors/widgets/VelSpecialEdit.h"
+#include "editors/widgets/sys_memo_editor_frm.h"
 #include "editors/widgets/VelTabbedEditor.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -260,6 +264,96 @@ TEST(SingleEditor, DictionaryValuesAndNewValuesOfEditableDictionaries) {
   // value-added notifications reach editable drop-downs only
   editor.DataDicValueAdded(&cache, QStringLiteral("地区"), QStringLiteral("华北"));
   EXPECT_GE(regionEdit->Items()->IndexOf(QStringLiteral("华北")), 0);
+}
+
+TEST(SingleEditor, SpecialEditsByClassNameAndPlaceholdersForUnknownClasses) {
+  RegisterSpecialEditClasses();
+  TForm form;
+  form.Add(QStringLiteral("a"));
+  TVelEditInfo& picture = form.Add(QStringLiteral("pic"), QStringLiteral("图片"));
+  picture.SetEditClassName(QStringLiteral("TVelImageEdit"));
+  TVelEditInfo& rich = form.Add(QStringLiteral("rich"), QStringLiteral("富文本"));
+  TVelEditInfo& unknown = form.Add(QStringLiteral("odd"), QStringLiteral("文本"));
+  unknown.SetEditType(etSpecial);
+  unknown.SetEditClassName(QStringLiteral("TNoSuchEdit"));
+  QWidget host;
+  host.setFont(TestFont());
+  TVelSingleEditor editor(&host, &form.Info);
+  editor.Initialize();
+  ASSERT_TRUE(editor.SpecialEdit(QStringLiteral("pic")));
+  ASSERT_TRUE(editor.SpecialEdit(QStringLiteral("rich")));
+  EXPECT_FALSE(editor.IsPlaceholder(QStringLiteral("pic")));
+  EXPECT_TRUE(editor.IsPlaceholder(QStringLiteral("odd")));
+  // the picture takes at least 2 x 3 cells: its panel starts at the caption column
+  const TVelEditInfo* pic = editor.FindEditInfo(QStringLiteral("pic"));
+  EXPECT_GE(pic->ColSpan(), 2);
+  EXPECT_GE(pic->RowSpan(), 3);
+  QWidget* panel = editor.Control(QStringLiteral("pic"));
+  EXPECT_EQ(panel->x(), 8);
+  EXPECT_EQ(panel->height(), 3 * 20 + 2 * 5);
+  // values go through the special edit; an empty picture reads ""
+  EXPECT_EQ(editor.GetValue(QStringLiteral("pic")).toString(), QString());
+  editor.SetValue(QStringLiteral("rich"), QStringLiteral("<b>粗体</b>"));
+  EXPECT_TRUE(editor.GetValue(QStringLiteral("rich")).toByteArray().contains("粗体"));
+  editor.SetValue(QStringLiteral("odd"), QStringLiteral("文字"));
+  EXPECT_EQ(editor.GetValue(QStringLiteral("odd")).toString(), QStringLiteral("文字"));
+
+  TForm nameless;
+  nameless.Add(QStringLiteral("x"), QStringLiteral("文本")).SetEditType(etSpecial);
+  nameless.Info.FindEdit(QStringLiteral("x"))->SetCaption(QStringLiteral("说明"));
+  QWidget host2;
+  TVelSingleEditor bad(&host2, &nameless.Info);
+  try {
+    bad.Initialize();
+    ADD_FAILURE();
+  } catch (const EVelError& err) {
+    EXPECT_EQ(err.Message(), QStringLiteral("未定义编辑框“说明”对应的类名。"));
+  }
+}
+
+TEST(SingleEditor, SearchAndLargeTextButtons) {
+  TForm form;
+  TVelEditInfo& name = form.Add(QStringLiteral("name"));
+  name.SetSearchable(true);
+  name.SetShowEditor(true);
+  QWidget host;
+  TVelSingleEditor editor(&host, &form.Info);
+  editor.Initialize();
+  auto* edit = qobject_cast<TVelEdit*>(editor.Control(QStringLiteral("name")));
+  ASSERT_TRUE(edit);
+  ASSERT_EQ(edit->_EditButtons()->Count(), 2);
+  TEditButton* search = edit->_EditButtons()->GetButton(0);
+  TEditButton* large = edit->_EditButtons()->GetButton(1);
+  EXPECT_EQ(search->_Hint(), QStringLiteral("使用搜索引擎进行搜索"));
+  ASSERT_EQ(search->_DropdownMenu(), editor.SearchEngineMenu());
+  const QList<QAction*> engines = editor.SearchEngineMenu()->actions();
+  ASSERT_EQ(engines.size(), 3);
+  EXPECT_EQ(engines[1]->text(), QStringLiteral("使用百度进行搜索"));
+
+  TVelDialogRecorder dialogs;
+  bool handled = false;
+  search->_OnClick()(edit, handled);  // nothing typed yet
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("尚未填写内容，无法进行搜索。")});
+  engines[1]->trigger();
+  EXPECT_TRUE(dialogs.Urls().isEmpty());
+  editor.SetValue(QStringLiteral("name"), QStringLiteral(" 办公 用品 "));
+  search->_OnClick()(edit, handled);
+  EXPECT_EQ(editor.SearchEngineValue(), QStringLiteral("办公 用品"));
+  engines[1]->trigger();
+  ASSERT_EQ(dialogs.Urls().size(), 1);
+  EXPECT_TRUE(dialogs.Urls().first().startsWith(QStringLiteral("https://www.baidu.com/s?wd="))) << dialogs.Urls().first().toStdString();
+
+  // The large-text editor: OK writes the text back, cancel keeps it.
+  dialogs.QueueModal([](QObject* o) {
+    auto* memo = o->findChild<QPlainTextEdit*>();
+    if (memo) memo->setPlainText(QStringLiteral("很长的一段文字"));
+    return int(mrOk);
+  });
+  large->_OnClick()(edit, handled);
+  EXPECT_EQ(editor.GetValue(QStringLiteral("name")).toString(), QStringLiteral("很长的一段文字"));
+  dialogs.QueueModal([](QObject*) { return int(mrCancel); });
+  large->_OnClick()(edit, handled);
+  EXPECT_EQ(editor.GetValue(QStringLiteral("name")).toString(), QStringLiteral("很长的一段文字"));
 }
 
 TEST(InputEditor, EnteringAFormulaEditWorksItOutAgainAndLocksFollowTheFlags) {

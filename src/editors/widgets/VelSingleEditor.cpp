@@ -12,9 +12,14 @@
 #include "editors/VelDataProvider.h"
 #include "editors/VelEditValues.h"
 #include "editors/VelQueryWhere.h"
+#include "editors/VelSearchEngines.h"
+#include "editors/widgets/VelSpecialEdit.h"
+#include "editors/widgets/sys_memo_editor_frm.h"
+#include "core/VelClassRegistry.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +30,9 @@
 #include <QVBoxLayout>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -124,8 +131,15 @@ using namespace VelSingleEditor_cpp;
 
 TVelSingleEditor::TVelSingleEditor(QWidget* AOwner, TVelFormInfo* FormInfo)
     : TVelBaseEditor(AOwner, FormInfo),
+      FSearchEngines(std::make_unique<TVelSearchEngines>()),
       FSearchEngineMenu(std::make_unique<QMenu>()),
-      FEvents(std::make_unique<TVelSingleEditorEvents>(this)) {}
+      FEvents(std::make_unique<TVelSingleEditorEvents>(this)) {
+  for (int i = 0; i < FSearchEngines->Count(); ++i) {
+    QAction* item = FSearchEngineMenu->addAction(QStringLiteral("使用") + FSearchEngines->Caption(i) + QStringLiteral("进行搜索"));
+    item->setData(i);
+    QObject::connect(item, &QAction::triggered, FEvents.get(), [this, i] { Search(i); });
+  }
+}
 
 TVelSingleEditor::~TVelSingleEditor() {
   // The controls belong to their containers on the host; they stop
@@ -180,7 +194,9 @@ bool TVelSingleEditor::Validate() {
     QWidget* c = Control(info->Name());
     if (!c || c->isHidden()) continue;
     bool ok = true;
-    if (auto* m = qobject_cast<TVelMemoryEdit*>(c))
+    if (TVelSpecialEdit* special = SpecialEdit(info->Name()))
+      ok = special->Validity();
+    else if (auto* m = qobject_cast<TVelMemoryEdit*>(c))
       ok = m->_Validity();
     else if (auto* d = qobject_cast<TVelCustomDBEdit*>(c))
       ok = d->_Validity();  // text, number, date and glossary edits
@@ -233,12 +249,17 @@ void TVelSingleEditor::SetVisible(const QString& Name, bool Visible) {
 void TVelSingleEditor::SetFocus() {
   for (const TEditEntry& e : FEdits) {
     QWidget* c = e.Control;
-    if (!c || c->isHidden() || !c->isEnabled() || c->focusPolicy() == Qt::NoFocus) continue;
+    if (!c || c->isHidden() || !c->isEnabled()) continue;
     // A special edit's panel hands the focus to its first input.
     QWidget* target = c->focusProxy() ? c->focusProxy() : c;
     if (target->focusPolicy() == Qt::NoFocus) {
-      if (auto* first = c->findChild<QWidget*>(); first && first->focusPolicy() != Qt::NoFocus) target = first;
-      else continue;
+      target = nullptr;
+      for (QWidget* w : c->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
+          target = w;
+          break;
+        }
+      if (!target) continue;
     }
     target->setFocus(Qt::OtherFocusReason);
     return;
@@ -250,7 +271,9 @@ QVariant TVelSingleEditor::GetValue(const QString& Name) const {
   QWidget* c = Control(Name);
   if (!info || !c) return QVariant();
   QVariant v;
-  if (auto* m = qobject_cast<TVelMemoryEdit*>(c))
+  if (TVelSpecialEdit* special = SpecialEdit(Name))
+    v = special->Value();
+  else if (auto* m = qobject_cast<TVelMemoryEdit*>(c))
     v = m->_Value();
   else if (auto* memo = qobject_cast<TVelMemo*>(c))
     v = memo->toPlainText().isEmpty() ? QVariant() : QVariant(memo->toPlainText());
@@ -281,6 +304,10 @@ void TVelSingleEditor::SetValue(const QString& Name, const QVariant& Value) {
   if (!info || !c) return;
   // Values from a parameter set arrive as text: read them in the fixed
   // formats before an edit sees them.
+  if (TVelSpecialEdit* special = SpecialEdit(Name)) {
+    special->SetValue(Value);
+    return;
+  }
   QVariant v = Value;
   const bool text = v.metaType().id() == QMetaType::QString;
   if (text && v.toString().isEmpty() && info->EditType() != etDropDown) v = QVariant();
@@ -565,12 +592,51 @@ TVelMemo* TVelSingleEditor::CreateMemo(QWidget* AOwner, TVelEditInfo& EditInfo) 
 QWidget* TVelSingleEditor::CreateSpecialEdit(QWidget* Container, TVelEditInfo& EditInfo) {
   if (EditInfo.EditClassName().isEmpty())
     throw EVelError(QStringLiteral("未定义编辑框“") + EditInfo.Caption() + QStringLiteral("”对应的类名。"));
-  // The special edit classes come with their own unit; until a class is
-  // there, a plain text edit stands in for it so the form still opens.
-  auto* e = new TVelEdit(Container);
-  ApplyCommon(e, EditInfo);
-  e->setPlaceholderText(EditInfo.EditClassName());
-  return e;
+  const TVelClassInfo* cls = VelClassRegistry().GetClass(EditInfo.EditClassName());
+  if (!cls || !VelClassRegistry().InheritsFrom(EditInfo.EditClassName(), TVelSpecialEdit::StaticClassName())) {
+    // A class this program does not have: a plain text edit stands in for
+    // it so the form still opens and keeps the stored text.
+    auto* e = new TVelEdit(Container);
+    ApplyCommon(e, EditInfo);
+    e->setPlaceholderText(EditInfo.EditClassName());
+    return e;
+  }
+  // An outer panel; in it the caption on the left (teal when the edit may
+  // stay empty) and the panel the special edit fills.
+  auto* outer = new QFrame(Container);
+  outer->setFrameShape(QFrame::NoFrame);
+  outer->setObjectName(EditInfo.Name());
+  outer->setProperty(kEditNameProperty, EditInfo.Name());
+  outer->setToolTip(EditInfo.Hint());
+  outer->setEnabled(EditInfo.Enabled());
+  outer->setVisible(EditInfo.Visible());
+  auto* layout = new QHBoxLayout(outer);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* captionPanel = new QFrame(outer);
+  captionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+  auto* caption = new QLabel(EditInfo.Caption(), captionPanel);
+  caption->setObjectName(QStringLiteral("Caption"));
+  if (EditInfo.AllowEmpty()) {
+    QPalette p = caption->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 128, 128));
+    caption->setPalette(p);
+  }
+  auto* client = new QFrame(outer);
+  client->setObjectName(QStringLiteral("ClientPanel"));
+  layout->addWidget(captionPanel);
+  layout->addWidget(client, 1);
+  std::unique_ptr<TVelSpecialEdit> special(VelClassRegistry().CreateObject<TVelSpecialEdit>(EditInfo.EditClassName(), client));
+  EditInfo.SetColSpan(std::max(EditInfo.ColSpan(), int(special->MinColSpan())));
+  EditInfo.SetRowSpan(std::max(EditInfo.RowSpan(), int(special->MinRowSpan())));
+  FSpecialEdits[EditInfo.Name().toCaseFolded()] = std::move(special);
+  FEvents->Watch(outer);
+  return outer;
+}
+
+TVelSpecialEdit* TVelSingleEditor::SpecialEdit(const QString& Name) const {
+  const auto it = FSpecialEdits.find(Name.toCaseFolded());
+  return it == FSpecialEdits.end() ? nullptr : it->second.get();
 }
 
 QWidget* TVelSingleEditor::CreateEditControl(QWidget* Container, TVelEditInfo& EditInfo) {
@@ -727,7 +793,19 @@ void TVelSingleEditor::LayoutGroup(QWidget* Container, int Columns) {
         rowHeight = 0;
       }
     }
-    SetGeometry(c, left, top, width, height);
+    if (SpecialEdit(e.Name)) {
+      // The special edit's panel carries its own caption column.
+      c->setGeometry(left - L, top, width + L, height);
+      if (auto* captionPanel = c->findChild<QFrame*>(QStringLiteral("CaptionPanel"))) {
+        captionPanel->setFixedWidth(L);
+        if (auto* caption = captionPanel->findChild<QLabel*>(QStringLiteral("Caption"))) {
+          caption->adjustSize();
+          caption->move(L - caption->width() - 3, (20 - caption->height()) / 2);
+        }
+      }
+    } else {
+      SetGeometry(c, left, top, width, height);
+    }
     prevWidth = width;
     rowHeight = std::max(rowHeight, height);
     maxRight = std::max(maxRight, left + width);
@@ -833,24 +911,13 @@ void TVelSingleEditor::EditKeyPress(QObject* Sender, QChar& Key) {
   }
 }
 
-void TVelSingleEditor::Search(int) {}
+void TVelSingleEditor::Search(int EngineIndex) {
+  if (!FSearchEngineValue.isEmpty()) FSearchEngines->Search(EngineIndex, FSearchEngineValue);
+}
 
 void TVelSingleEditor::EditLargeText(const QString& Name) {
   auto* e = qobject_cast<TVelEdit*>(Control(Name));
   if (!e) return;
-  QDialog dialog(e->window());
-  dialog.setWindowTitle(QStringLiteral("编辑"));
-  dialog.resize(468, 357);
-  auto* memo = new QPlainTextEdit(&dialog);
-  memo->setObjectName(QStringLiteral("Memo"));
-  memo->setPlainText(e->GetText());
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(memo);
-  layout->addWidget(buttons);
-  if (VelDialogs::ExecModal(&dialog) == QDialog::Accepted) SetValue(Name, memo->toPlainText());
+  QString text = e->GetText();
+  if (EditMemoText(GlobalParamstr(), text)) SetValue(Name, text);
 }

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <map>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ class TVelFloatEdit;
 class TVelIntegerEdit;
 class TVelMemo;
 class TVelSingleEditorEvents;
+class TVelSpecialEdit;
+class TVelSearchEngines;
 
 class TVelSingleEditor : public TVelBaseEditor {
   VEL_CLASS(TVelSingleEditor, TVelBaseEditor)
@@ -74,8 +77,11 @@ public:
   QWidget* ControlAt(int Index) const { return FEdits.at(size_t(Index)).Control; }
   QString ControlName(int Index) const { return FEdits.at(size_t(Index)).Name; }
   QWidget* Control(const QString& Name) const;
-  // The control of a special edit (a placeholder while its class is missing).
+  // True for a special edit whose class this program does not have (a
+  // plain text edit stands in for it).
   bool IsPlaceholder(const QString& Name) const;
+  // The special edit of that name, or null.
+  TVelSpecialEdit* SpecialEdit(const QString& Name) const;
   // The text a search button remembered for the search menu.
   const QString& SearchEngineValue() const { return FSearchEngineValue; }
   QMenu* SearchEngineMenu() const { return FSearchEngineMenu.get(); }
@@ -150,6 +156,8 @@ protected:
 private:
   bool FModifyMode = false;
   TVelKeyValues FParamNameMappings;
+  std::map<QString, std::unique_ptr<TVelSpecialEdit>> FSpecialEdits;  // by case-folded name
+  std::unique_ptr<TVelSearchEngines> FSearchEngines;
   std::unique_ptr<QMenu> FSearchEngineMenu;
   QString FSearchEngineValue;
   int FPromptLabelWidth = 65;
