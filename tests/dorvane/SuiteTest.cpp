@@ -186,6 +186,7 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true);
   // An older suite: a table and a column missing, an older version.
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
+  Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_characteristic"));
   Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));
   Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QStringLiteral("0"), QStringLiteral("架构版本")});
   TVelSuiteInfo suite;
@@ -198,6 +199,7 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   }
   EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_grid_format")));
+  EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_characteristic")));
   EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_user WHERE 1 = 0"))->HasField(QStringLiteral("sMobile")));
   EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
   // The users are still there, with the new column's default.

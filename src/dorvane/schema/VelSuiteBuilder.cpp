@@ -286,7 +286,8 @@ void UpgradeSchema(TVelConnection& connection) {
     for (const QString& sql : VelIndexDDL(t, true)) connection.ExecuteNative(sql);
   }
   // Version 2 keeps what each definition names (sys_function_link) and
-  // stamps user names at their full width.
+  // stamps user names at their full width; version 4 adds the properties of
+  // characteristics (sys_characteristic), made by the loop above.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);

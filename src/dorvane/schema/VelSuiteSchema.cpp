@@ -145,6 +145,12 @@ QVector<TVelTableDef> BuildTables() {
   // Message texts kept for reuse by the SMS window ("保存为模板").
   t << BusinessTable("sys_sms_template", QStringLiteral("短信模板"),
                      {Str("sSystem", 60), Date("dTrxDate"), Str("sPerson", 30), Str("sCaption", 100), Memo("sContent")});
+  // Characteristics: one row per property of a named characteristic
+  // (name, description, type and, for a choice, its items one per line).
+  t << BusinessTable("sys_characteristic", QStringLiteral("特征属性"),
+                     {Str("sName", 100), Str("sPropertyName", 100), Str("sPropertyDescr", 255),
+                      Str("sPropertyType", 20), Memo("sPropertyRule")},
+                     {Index("ix_sys_characteristic_name", {QStringLiteral("sName")})});
   t << Table("sys_resource", QStringLiteral("资源文件"),
              {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
               Str("sEnabled", 2)},
@@ -278,8 +284,9 @@ bool In(const QString& name, std::initializer_list<const char*> list) {
 }  // namespace VelSuiteSchemaReadRules
 
 bool VelIsCommonSuiteTable(const QString& name) {
-  // Periods, dictionaries and menus: value lists and pickers of every window.
-  return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_period", "sys_datadic", "sys_datadic_desc", "sys_menu"});
+  // Periods, dictionaries, menus and characteristics: value lists, pickers
+  // and property rows of every window.
+  return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_period", "sys_datadic", "sys_datadic_desc", "sys_menu", "sys_characteristic"});
 }
 
 const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {

@@ -8,6 +8,7 @@
 #include "editors/widgets/VelBaseEditor.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelInfoViewer.h"
+#include "editors/widgets/VelPropertyGridEditor.h"
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
@@ -36,6 +37,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelTabbedEditor>();
   r.RegisterClass<TVelFlatEditor>();
   r.RegisterClass<TVelInfoViewer>();
+  r.RegisterClass<TVelPropertyGridEditor>();
   r.RegisterClass<TVelQueryEditor>();
   r.RegisterClass<TVelTabbedQueryEditor>();
   r.RegisterClass<TVelEditAction>();
