@@ -77,10 +77,9 @@ TVelPropertyEdit::TVelPropertyEdit(QWidget* AOwner)
   FForeColor = palette.color(QPalette::WindowText);
   FBackColor = palette.color(QPalette::Base);
   FEditHost = new QWidget(AOwner);
-  QPalette p = FEditHost->palette();
-  p.setColor(QPalette::Window, FBackColor);
-  p.setColor(QPalette::WindowText, FForeColor);
-  FEditHost->setPalette(p);
+  // The owner's own colours by role: no palette of its own per panel.
+  FEditHost->setBackgroundRole(QPalette::Base);
+  FEditHost->setForegroundRole(QPalette::Text);
   FEditHost->setAutoFillBackground(true);
   FEditHost->setContentsMargins(0, 0, 0, 0);
   FEditHost->installEventFilter(FEvents.get());
