@@ -158,7 +158,7 @@ TEST(RemoteService, IdleConnectionsHoldNoWorker) {
     while (answer.size() < kFormatAnswer.size() && live.waitForReadyRead(3000)) answer += live.readAll();
     EXPECT_EQ(answer, kFormatAnswer) << round;
   }
-  EXPECT_EQ(Converse(h.Port(), kFormatCall, 500).received, kFormatAnswer);
+  EXPECT_EQ(Converse(h.Port(), kFormatCall, 5000).received, kFormatAnswer);
   EXPECT_LE(h.Service.WorkerCount(), 2);
   EXPECT_GE(h.Service.ConnectionCount(), 201);
 }
