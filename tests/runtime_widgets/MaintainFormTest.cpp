@@ -1,4 +1,5 @@
 #include "VelTestDialogs.h"
+#include "MaintainTestSupport.h"
 #include "VelTestFakeServer.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -85,18 +86,7 @@ void AddButton(TVelFunctionSchema& schema, const QString& caption, bool visible 
 }
 
 std::shared_ptr<TVelFunctionSchema> Schema(bool withNode = false) {
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  auto grid = std::make_unique<TVelGridInfo>();
-  grid->SetName(QStringLiteral("Default"));
-  for (const char* name : {"t_rid", "t_sName"}) {
-    auto column = std::make_unique<TVelGridColumnInfo>();
-    column->SetFullName(QString::fromLatin1(name));
-    column->SetCaption(QString::fromLatin1(name));
-    column->SetVisible(true);
-    column->SetDataType(QString::fromLatin1(name) == QStringLiteral("t_rid") ? dtInteger : dtString);
-    grid->AddColumn(std::move(column));
-  }
-  schema->Grids().Add(std::move(grid));
+  auto schema = VelTestGridSchema({"t_rid", "t_sName"});
   AddButton(*schema, QStringLiteral("增加"));
   AddButton(*schema, QStringLiteral("修改"));
   AddButton(*schema, QStringLiteral("删除"));
@@ -146,12 +136,7 @@ protected:
     for (const TVelFakeCall& c : FServer.Calls()) n += c.Method == QStringLiteral("query");
     return n;
   }
-  QString SentWhere() const {
-    for (auto calls = FServer.Calls(); !calls.empty(); calls.pop_back())
-      if (calls.back().Method == QStringLiteral("query"))
-        return TVelParameters(calls.back().Session).GetValue(QStringLiteral("wherestr")).toString();
-    return QStringLiteral("<none>");
-  }
+  QString SentWhere() const { return VelLastSentWhere(FServer); }
 
   TVelTestFakeServer FServer;
   TVelDialogRecorder FDialogs;

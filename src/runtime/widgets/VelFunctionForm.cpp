@@ -11,7 +11,9 @@
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelActionButtonManager.h"
 #include "runtime/widgets/VelActionNodeManager.h"
+#include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelFunctionLinkManager.h"
+#include "runtime/widgets/VelQuickFilter.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 
 #include <QLabel>
@@ -134,6 +136,20 @@ void TVelFunctionForm::CreateButtonManager(QToolBar* AToolBar, int StartIndex, I
   FButtonManager->SetDBGrid(Grid);
   FButtonManager->OnClick = [this](QObject* Sender, const QString& ActionPath) { DoButtonClick(Sender, ActionPath); };
   FButtonManager->Initialize();
+}
+
+void TVelFunctionForm::CreateQuickFilter(TVELDBGrids* Grid, QWidget* Panel) {
+  FQuickFilter = new TVelQuickFilter(Grid, Panel);
+  FQuickFilter->SetImmediateSearch(GlobalParam->GetValue(QStringLiteral("系统管理.是否立即搜索")).toString() == QStringLiteral("是"));
+  FQuickFilter->Initialize();
+}
+
+void TVelFunctionForm::CreateFilterManager(QWidget* Panel) {
+  QList<const TVelFilterInfo*> filters;
+  if (FFunctionSchema)
+    for (int i = 0; i < FFunctionSchema->Filters().Count(); ++i) filters << FFunctionSchema->Filters().GetItem(i);
+  FFilterManager = std::make_unique<TVelFilterManager>(Panel, filters);
+  FFilterManager->Initialize();
 }
 
 void TVelFunctionForm::CreateNodeManager(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* DataRepository) {

@@ -21,7 +21,10 @@ class TVelActionButtonManager;
 class TVelActionNodeManager;
 class TVelDataDicManager;
 class TVelFunctionLinkManager;
+class TVelFilterManager;
 class TVelFunctionSchema;
+class TVelQuickFilter;
+class TVELDBGrids;
 class TVelToolBarConfig;
 
 class TVelFunctionForm : public TVelForm {
@@ -49,6 +52,13 @@ public:
   virtual void CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* DataRepository) {}
   void CreateButtonManager(QToolBar* AToolBar, int StartIndex, IVelDataRepository* DataRepository, IVelActionGrid* Grid);
   void CreateNodeManager(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* DataRepository);
+  // The quick filter over Grid's rows in Panel ("立即筛选" ticked when
+  // "系统管理.是否立即搜索" is "是").
+  void CreateQuickFilter(TVELDBGrids* Grid, QWidget* Panel);
+  // One check box per schema filter in Panel (hidden without filters).
+  void CreateFilterManager(QWidget* Panel);
+  TVelQuickFilter* QuickFilter() const { return FQuickFilter; }
+  TVelFilterManager* FilterManager() const { return FFilterManager.get(); }
 
   // The where clause of the query form "GBF" for the values of Parameters:
   // one term per edit with a match type whose name has a value, joined
@@ -116,6 +126,8 @@ protected:
   std::unique_ptr<TVelActionNodeManager> FNodeManager;
   std::unique_ptr<TVelFunctionLinkManager> FFunctionLinkManager;
   std::unique_ptr<TVelToolBarConfig> FToolBarConfig;
+  TVelQuickFilter* FQuickFilter = nullptr;  // owned by its panel
+  std::unique_ptr<TVelFilterManager> FFilterManager;
   std::vector<std::pair<QString, std::unique_ptr<TVelBaseAction>>> FActions;
   QTimer* FHintTimer;
   int FHintIndex = 0;

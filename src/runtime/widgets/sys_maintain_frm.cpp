@@ -12,6 +12,8 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelActionButtonManager.h"
 #include "runtime/widgets/VelActionNodeManager.h"
+#include "runtime/widgets/VelFilterManager.h"
+#include "runtime/widgets/VelQuickFilter.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,8 +76,6 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
   pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
   strip->addWidget(pnl_quick_filter);
   strip->addWidget(pnl_filter, 1);
-  // The strip shows once the quick filter and the filter panel fill it.
-  Panel2->hide();
   work->addWidget(Panel2);
   FGrid = new TVELDBGrids(pnl_workarea);
   FGrid->setObjectName(QStringLiteral("grd_sys_maintain"));
@@ -123,6 +123,10 @@ bool Tfrm_sys_maintain::FormInit() {
     }
     CreateNodeManager(pnl_body, &FActionGrid, nullptr);
     FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
+    CreateQuickFilter(FGrid, pnl_quick_filter);
+    CreateFilterManager(pnl_filter);
+    SetFilterConditions(FilterManager()->WhereString(), FilterManager()->HavingString());
+    FilterManager()->SetOnChanged([this](TVelFilterManager*, TVelFilterChangedKinds kinds) { FilterChanged(kinds); });
     LoadIcon(QStringLiteral("维护"));
     CreateToolBarConfig(tbButtons);
     tbOption->setVisible(HasFunctionParams());
@@ -167,9 +171,31 @@ bool Tfrm_sys_maintain::PerformInvokeRefresh() {
 
 bool Tfrm_sys_maintain::Refresh() { return QueryData(); }
 
+void Tfrm_sys_maintain::ApplyFilterPanel() {
+  if (!FilterManager() || (FilterManager()->FilterString().isEmpty() && FGrid->_Filter().isEmpty())) return;
+  try {
+    if (QuickFilter()) QuickFilter()->FilterBy(WithTableName(FilterManager()->FilterString()));
+  } catch (const EVelError& e) {
+    // A filter text the grid cannot read leaves the rows as they are.
+    VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Information, mbOK);
+  }
+}
+
+void Tfrm_sys_maintain::FilterChanged(int Kinds) {
+  if (Kinds & fckFilter) ApplyFilterPanel();
+  if (Kinds & (fckWhere | fckHaving)) {
+    SetFilterConditions(FilterManager()->WhereString(), FilterManager()->HavingString());
+    QueryData();
+  }
+}
+
+QString Tfrm_sys_maintain::WithTableName(QString Text) const {
+  return Text.replace(QStringLiteral("$Table"), FTableName, Qt::CaseInsensitive);
+}
+
 void Tfrm_sys_maintain::SetFilterConditions(const QString& Where, const QString& Having) {
-  FFilterWhere = Where;
-  FFilterHaving = Having;
+  FFilterWhere = WithTableName(Where);
+  FFilterHaving = WithTableName(Having);
 }
 
 bool Tfrm_sys_maintain::QueryData() {
@@ -177,6 +203,7 @@ bool Tfrm_sys_maintain::QueryData() {
   const QVariant where = session.GetValue(QStringLiteral("wherestr"));
   const QVariant having = session.GetValue(QStringLiteral("havingstr"));
   bool done = false;
+  if (QuickFilter()) QuickFilter()->Clear();
   // Closing the progress window can leave no window active; the one that
   // was gets the activation back.
   QPointer<QWidget> active = QApplication::activeWindow();
@@ -216,6 +243,8 @@ bool Tfrm_sys_maintain::QueryData() {
 
 void Tfrm_sys_maintain::ShowRows(const QVariant& Rows) {
   FDBGrid->SetRecordset(Rows);
+  // The filter panel's client filter holds for the new rows too.
+  if (FilterManager() && !FilterManager()->FilterString().isEmpty()) ApplyFilterPanel();
   FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
 }
 

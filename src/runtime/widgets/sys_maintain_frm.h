@@ -37,8 +37,12 @@ public:
   // filter panel's and the user's data slice for this one query; the rows
   // replace the grid's on success. False when it failed.
   bool QueryData();
-  // The filter panel's where and having texts (joined to the next queries).
+  // The filter panel's where and having texts (joined to the next queries);
+  // "$Table" in them stands for the function's table.
   void SetFilterConditions(const QString& Where, const QString& Having);
+  // A click in the filter panel: its client filter goes to the grid, a
+  // changed where or having text queries again (Kinds: TVelFilterChangedKind).
+  void FilterChanged(int Kinds);
 
   TVELDBGrids* Grid() const { return FGrid; }
   // The schema-driven grid over Grid(), built from the schema's "Default"
@@ -65,6 +69,8 @@ protected:
 
 private:
   void tmDelayTimer();
+  void ApplyFilterPanel();
+  QString WithTableName(QString Text) const;
   void ShowRows(const QVariant& Rows);
   // The current row's values under every grid column's full field name.
   void AddColumnValues(TVelParameters& Target) const;
