@@ -14,6 +14,7 @@
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelFunctionLinkManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/sys_param_view_frm.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 
 #include <QLabel>
@@ -137,6 +138,8 @@ void TVelFunctionForm::CreateButtonManager(QToolBar* AToolBar, int StartIndex, I
   FButtonManager->OnClick = [this](QObject* Sender, const QString& ActionPath) { DoButtonClick(Sender, ActionPath); };
   FButtonManager->Initialize();
 }
+
+void TVelFunctionForm::ShowParameters() { ShowParamView(*GlobalParam, SessionParam()); }
 
 void TVelFunctionForm::CreateQuickFilter(TVELDBGrids* Grid, QWidget* Panel) {
   FQuickFilter = new TVelQuickFilter(Grid, Panel);

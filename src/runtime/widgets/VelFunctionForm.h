@@ -88,9 +88,8 @@ public:
   // Reads the window's data again (F5 in the function tree); false when
   // the window has nothing to read.
   virtual bool Refresh() { return false; }
-  // Shows the global and session parameters (F8); the parameter viewer is
-  // not offered yet.
-  virtual void ShowParameters() {}
+  // Shows the global and session parameters in "参数查看" (F8).
+  virtual void ShowParameters();
   // Shows the function's options; not offered yet.
   virtual void ShowOptions() {}
   // No form kind shows schema hints: none.
