@@ -51,7 +51,8 @@ struct TDemoFunction {
 const TDemoFunction kDemoFunctions[] = {
     {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司", "demo-customers.png"},
     {"基础资料\\客户联系人", 14, "上海澄明文具贸易有限公司"},  // the customer joined to its contact
-    {"基础资料\\商品资料", 20, "办公设备\\小型设备"},
+    // 含停用商品 is unticked: the two stopped products stay out.
+    {"基础资料\\商品资料", 18, "办公设备\\小型设备"},
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
