@@ -306,6 +306,59 @@ TEST_P(CallBindingTest, DictionariesAndNumberingRulesFollowTheUsableFunctions) {
   }
 }
 
+TEST_P(CallBindingTest, DictionaryMaintenanceBindsToTheCallsFunction) {
+  Exec(QStringLiteral("UPDATE sys_user SET iLevel = 1 WHERE sUserName = ?"), {kUser});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_datadic"), {{"sName", U("单位")}, {"sNew", U("是")}, {"sTree", U("是")}});
+  for (const char* v : {"个", "箱"})
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_datadic_desc"), {{"sDataDicName", U("单位")}, {"sValue", U(v)}});
+  const auto values = [&] {
+    QStringList out;
+    TVelRecordsetPtr rs = Conn().QueryNative(QStringLiteral("SELECT sValue FROM sys_datadic_desc WHERE sDataDicName = ? ORDER BY orderno, rid"), {U("单位")});
+    for (rs->First(); !rs->Eof(); rs->Next()) out << rs->AsString(0);
+    return out;
+  };
+  const std::map<QString, QVariant> insert{{U("bReserve"), 0}, {U("sDataDicName"), U("单位")}, {U("sValue"), U("箱\\大箱")},
+                                           {U("sStatus"), U("新增")}};
+  const std::map<QString, QVariant> exchange{{U("DataDicName"), U("单位")}, {U("DataDicValue1"), U("箱")}, {U("DataDicValue2"), U("个")}};
+  const std::map<QString, QVariant> remove{{U("DataDicName"), U("单位")}, {U("DataDicValue"), U("个")}};
+  const auto rebuild = [](const QString& table) {
+    return std::map<QString, QVariant>{{U("dicttype"), U("单位")}, {U("FieldName"), U("sName")}, {U("会话信息.操作表名"), table}};
+  };
+  const QString dsi = QStringLiteral("sys_datadic_desc");
+
+  // A function the user may not use, or none: every call refused, nothing changed.
+  for (const QString& function : {kPartnerFunction, QString()}) {
+    SCOPED_TRACE(function.toStdString());
+    const std::map<QString, QVariant> g{{U("功能信息.功能名称"), function}};
+    const QStringList before = values();
+    for (const auto& [method, session] : {std::pair{U("Insert"), insert}, std::pair{U("ExchangeOrder"), exchange},
+                                          std::pair{U("DelItem"), remove}, std::pair{U("Rebuild"), rebuild(kGoods)}})
+      EXPECT_EQ(DataCall(dsi, method, session, {}, g).result, 0) << method.toStdString();
+    EXPECT_EQ(values(), before);
+  }
+
+  // The user's own function: every call works; the rebuild reads its table.
+  TVelCallResult r = DataCall(dsi, U("Insert"), insert);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sValue")), QStringList{U("箱\\大箱")});
+  r = DataCall(dsi, U("ExchangeOrder"), exchange);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(values(), (QStringList{U("箱"), U("个"), U("箱\\大箱")}));
+  r = DataCall(dsi, U("DelItem"), remove);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = DataCall(dsi, U("Rebuild"), rebuild(kGoods));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(ResultColumn(r.rstrs, QStringLiteral("sValue")).contains(U("螺丝")));
+  // A table of another function's data, or a log-on table: refused.
+  for (const QString& table : {kPartner, QStringLiteral("sys_user")}) {
+    const QStringList before = values();
+    r = DataCall(dsi, U("Rebuild"), rebuild(table));
+    EXPECT_EQ(r.result, 0) << table.toStdString();
+    EXPECT_EQ(values(), before);
+  }
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(CallBindingTest);
 
 // A log-on name longer than any column answers like any wrong one and is

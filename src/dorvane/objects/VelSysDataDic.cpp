@@ -233,7 +233,12 @@ QString CheckedValue(const TDictionary& d, const QString& raw) {
   return value;
 }
 
+// The maintenance calls bind to the call's function: one the user may use
+// (administrators pass).
+void RequireUsableFunction(TVelCallContext& c) { VelDataTables::RequireRights(c, QString()); }
+
 void Insert(TVelCallContext& c) {
+  RequireUsableFunction(c);
   TDictionary d = Dictionary(c, c.SessionText(S("sDataDicName")));
   if (d.Name.isEmpty()) throw EVelError(S("没有指定数据字典名称。"));
   if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
@@ -247,6 +252,7 @@ void Insert(TVelCallContext& c) {
 }
 
 void DelItem(TVelCallContext& c) {
+  RequireUsableFunction(c);
   const TDictionary d = Dictionary(c, c.SessionText(S("DataDicName")));
   if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
   const QString value = c.SessionText(S("DataDicValue")).trimmed();
@@ -262,8 +268,10 @@ void DelItem(TVelCallContext& c) {
 }
 
 // Adds the values the records of the table already use, then answers
-// every value of the dictionary.
+// every value of the dictionary. Only a table the call's function's data
+// names is read.
 void Rebuild(TVelCallContext& c) {
+  RequireUsableFunction(c);
   const TDictionary d = Dictionary(c, c.SessionText(S("dicttype")));
   if (d.Name.isEmpty()) throw EVelError(S("未定义当前节点对应的数据字典名称"));
   if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
@@ -288,6 +296,7 @@ void Rebuild(TVelCallContext& c) {
 }
 
 void ExchangeOrder(TVelCallContext& c) {
+  RequireUsableFunction(c);
   const QString name = c.SessionText(S("DataDicName")).trimmed();
   const QString v1 = c.SessionText(S("DataDicValue1")).trimmed(), v2 = c.SessionText(S("DataDicValue2")).trimmed();
   TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) "
