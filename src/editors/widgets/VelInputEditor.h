@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QMenu;
+
 using TVelEditorNotify = std::function<void(QObject* Sender)>;
 
 class TVelInputEditor : public TVelSingleEditor {
@@ -26,7 +28,19 @@ public:
   void EditEnter(QObject* Sender) override;
   void EditExit(QObject* Sender) override;
 
+  // Opens "字典维护" modally for the dictionary behind the edit; a
+  // dictionary that takes no new values answers with a message instead.
+  void OpenDataDicEditor(const QString& EditName);
+  // The context menu of a dictionary-backed edit: the edit's own entries
+  // (when Standard is given) and "字典维护...".
+  QMenu* CreateDataDicMenu(const QString& EditName, QMenu* Standard = nullptr);
+
+protected:
+  TVelGlossaryEdit* CreateGlossaryEdit(QWidget* AOwner, TVelEditInfo& EditInfo) override;
+  TVelMemoryEdit* CreateMemoryEdit(QWidget* AOwner, TVelEditInfo& EditInfo) override;
+
 private:
+  void AddDataDicMenu(QWidget* Edit, const TVelEditInfo& EditInfo);
   void SetLocked(bool Enabled);
   TVelEditorNotify FOnEnter;
   TVelEditorNotify FOnExit;

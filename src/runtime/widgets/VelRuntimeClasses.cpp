@@ -12,6 +12,7 @@
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
+#include "editors/widgets/sys_datadic_editor_frm.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
 #include "editors/widgets/sys_sms_editor_frm.h"
 #include "runtime/widgets/VelActionButton.h"
@@ -38,6 +39,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFlatEditor>();
   r.RegisterClass<TVelInfoViewer>();
   r.RegisterClass<TVelPropertyGridEditor>();
+  r.RegisterClass<Tfrm_sys_datadic_editor>();
   r.RegisterClass<TVelQueryEditor>();
   r.RegisterClass<TVelTabbedQueryEditor>();
   r.RegisterClass<TVelEditAction>();
