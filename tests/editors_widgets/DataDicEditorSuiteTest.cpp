@@ -5,7 +5,9 @@
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
 #include "controls/VelCheckBoxTreeView.h"
+#include "controls/VelGlossaryEdit.h"
 #include "controls/VelMemoryEdit.h"
+#include "definitions/VelEditUtils.h"
 #include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
@@ -327,5 +329,30 @@ TEST_P(DataDicEditorOnDemoTest, TheInputEditorOpensTheWindowFromTheDictionaryEdi
 }
 
 VEL_INSTANTIATE_DB_TEST(DataDicEditorOnDemoTest);
+
+TEST(DataDicEditorOpener, MultipleChoiceEditsOfferAnAddedValueAtOnce) {
+  TVelFormInfo form;
+  auto info = std::make_unique<TVelEditInfo>();
+  info->SetName(SU("colours"));
+  info->SetCaption(SU("颜色"));
+  info->SetEditType(etMultiChoice);
+  info->SetProviderType(dptDataDic);
+  info->SetProvider(SU("颜色"));
+  form.AddEdit(std::move(info));
+  QWidget host;
+  TVelDataDicManager cache;
+  TVelInputEditor editor(&host, &form);
+  editor.SetDataDicManager(&cache);
+  editor.AddEditInfo(*form.Edit(0));
+  editor.CreateEditControl(&host, *editor.GetEditInfo(0));
+  TVelDataDicItem colours(SU("颜色"));
+  colours.Add(SU("红"));
+  editor.DataDicLoaded(colours);
+  editor.DataDicValueAdded(&cache, SU("颜色"), SU("紫"));
+  auto* edit = qobject_cast<TVelGlossaryEdit*>(editor.Control(SU("colours")));
+  ASSERT_TRUE(edit);
+  EXPECT_FALSE(edit->_AddItems(SU("紫")));  // already offered
+  EXPECT_TRUE(edit->_AddItems(SU("黑")));
+}
 
 }  // namespace DataDicEditorSuiteTest

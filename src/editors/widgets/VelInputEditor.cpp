@@ -66,6 +66,18 @@ void TVelInputEditor::EditExit(QObject* Sender) {
   if (FOnExit) FOnExit(Sender);
 }
 
+void TVelInputEditor::DataDicValueAdded(TVelDataDicManager* Sender, const QString& DicName, const QString& Value) {
+  TVelSingleEditor::DataDicValueAdded(Sender, DicName, Value);
+  if (DicName.isEmpty() || Value.isEmpty()) return;
+  for (int i = 0; i < EditInfoCount(); ++i) {
+    const TVelEditInfo* info = GetEditInfo(i);
+    if (info->EditType() != etMultiChoice || info->ProviderType() != dptDataDic ||
+        info->Provider().compare(DicName, Qt::CaseInsensitive) != 0)
+      continue;
+    if (auto* g = qobject_cast<TVelGlossaryEdit*>(Control(info->Name()))) g->_AddItems(Value);
+  }
+}
+
 void TVelInputEditor::AddDataDicMenu(QWidget* Edit, const TVelEditInfo& EditInfo) {
   if (Edit && EditInfo.ProviderType() == dptDataDic && !EditInfo.Provider().trimmed().isEmpty())
     new TDataDicMenuFilter(Edit, this, EditInfo.Name());

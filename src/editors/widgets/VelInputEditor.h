@@ -34,6 +34,9 @@ public:
   // The context menu of a dictionary-backed edit: the edit's own entries
   // (when Standard is given) and "字典维护...".
   QMenu* CreateDataDicMenu(const QString& EditName, QMenu* Standard = nullptr);
+  // A value added to a dictionary is offered at once by the multiple-choice
+  // edits of that dictionary as well.
+  void DataDicValueAdded(TVelDataDicManager* Sender, const QString& DicName, const QString& Value) override;
 
 protected:
   TVelGlossaryEdit* CreateGlossaryEdit(QWidget* AOwner, TVelEditInfo& EditInfo) override;
