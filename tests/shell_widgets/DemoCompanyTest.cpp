@@ -4,6 +4,9 @@
 // velmor-suitegen --create makes from the same files on both engines; the
 // template suite holds none of it.
 #include "DemoSuite.h"
+#include "actions/VelDataAccessor.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "editors/widgets/VelInputEditor.h"
 #include "MainWindowDriver.h"
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
@@ -435,4 +438,111 @@ TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   f->CloseSession(true);
+}
+
+// 业务期间 as the demo user: 增加 opens the record dialog "输入"; each
+// confirmed period is stored and appended to the grid while the dialog
+// stays open, empty, for the next; 复制 opens with the current row's values.
+TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
+  ASSERT_TRUE(global.isValid());
+  auto f = OpenMainWindowAt(Run(), global);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  QTreeWidgetItem* node = SystemNode(*f, SU("业务期间"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*f, node);
+  ASSERT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+  auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(window, nullptr);
+  WaitForFirstQuery(*window);
+  const int before = window->Grid()->Model()->rowCount();
+  const int stored = Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period")).toInt();
+
+  auto enter = [](Tfrm_sys_gaf* d, const char* no, const char* begin, const char* end) {
+    TVelInputEditor* e = d->InputEditor();
+    e->SetValue(SU("sPeriodYear"), SU("2031"));
+    e->SetValue(SU("sPeriodNo"), SU(no));
+    e->SetValue(SU("sPeriodName"), SU("2031年%1期").arg(SU(no)));
+    e->SetValue(SU("dBeginDate"), QDate::fromString(SU(begin), Qt::ISODate));
+    e->SetValue(SU("dEndDate"), QDate::fromString(SU(end), Qt::ISODate));
+    d->ConfirmButton()->click();
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("增加"));
+    EXPECT_EQ(d->ConfirmButton()->text(), SU("确定"));
+    EXPECT_EQ(d->ConfirmButton()->y(), d->ControlsPanel()->y() + d->ControlsPanel()->height() + 5);
+    EXPECT_EQ(d->width(), d->ControlsPanel()->width() + 16);
+    EXPECT_EQ(d->NewVoucherButton(), nullptr);  // not a voucher function
+    enter(d, "03", "2031-03-01", "2031-03-31");
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    // Stored, and the dialog is empty for the next period.
+    EXPECT_TRUE(d->InputEditor()->GetValue(SU("sPeriodNo")).toString().isEmpty());
+    enter(d, "04", "2031-04-01", "2031-04-30");
+    // The same year and period again: refused, the values stay.
+    FDialogs.Clear();
+    enter(d, "04", "2031-04-01", "2031-04-30");
+    EXPECT_FALSE(FDialogs.Texts().isEmpty());
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodNo")).toString(), SU("04"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("增加")));
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period")).toInt(), stored + 2);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 2);
+  EXPECT_TRUE(ShownCells(*window).contains(SU("2031年04期")));
+
+  // 复制 on the last row: its values, saved under another period.
+  TVelGridModel* model = window->Grid()->Model();
+  window->Grid()->View()->setCurrentIndex(model->index(model->rowCount() - 1, 1));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodName")).toString(), SU("2031年04期"));
+    d->InputEditor()->SetValue(SU("sPeriodNo"), SU("05"));
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    // A copy keeps its values after the save.
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodNo")).toString(), SU("05"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("复制")));
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031' AND sPeriodNo = '05' AND "
+                                 "sPeriodName = '2031年04期'")).toInt(), 1);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 3);
+
+  // The server's own rules, for a client that skips the accessor's checks:
+  // an over-long text and a repeated key, each with its message.
+  TVelParameters g(window->GlobalParamstr());
+  TVelDataAccessor accessor;  // no schema: the values go as they are
+  accessor.SetSilenceMode(true);
+  accessor.GlobalParam = &g;
+  TVelParameters r;
+  accessor.RecordParam = &r;
+  struct TCase {
+    const char* no;
+    const char* message;
+  };
+  for (const TCase& t : {TCase{"005", "当前字符串的长度为 3, 超过字段 期间(sPeriodNo) 的最大长度 2"},
+                         TCase{"03", "已经存在“年度、期间”相同的记录。"}}) {
+    TVelParameters session;
+    session.SetValue(SU("sPeriodYear"), SU("2031"));
+    session.SetValue(SU("sPeriodNo"), SU(t.no));
+    session.SetValue(SU("sPeriodName"), SU("x"));
+    session.SetValue(SU("会话信息.操作表名"), SU("sys_period"));
+    accessor.SessionParam = &session;
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    EXPECT_FALSE(accessor.Insert(rstno, rststr, rstrs)) << t.no;
+    EXPECT_EQ(rststr, SU(t.message));
+  }
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031'")).toInt(), 3);
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
 }

@@ -188,6 +188,69 @@ bool NumberedByDatabase(const QString& table) {
   return rid && rid->Kind == TVelColumnKind::ckIdentity;
 }
 
+// Texts no longer than their elements' designed lengths, whoever sends
+// them: the same message the client's accessor gives.
+void RequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName, sCaption, iMaxLength FROM sys_element WHERE lower(sTableName) = lower(?) "
+                                  "AND sDataType = ? AND iMaxLength > 0"),
+                                {table, S("字符串")});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QString field = rs->AsString(0);
+    const int max = int(rs->AsInteger(2));
+    for (int i = 0; i < names.size(); ++i) {
+      if (names[i].compare(field, Qt::CaseInsensitive) != 0) continue;
+      const QString text = values[i].toString();
+      if (text.size() > max)
+        throw EVelError(S("当前字符串的长度为 %1, 超过字段 %2(%3) 的最大长度 %4").arg(text.size()).arg(rs->AsString(1), field).arg(max));
+    }
+  }
+}
+
+// The unique keys of a table: the suite's own unique indexes, or the
+// alternate-key elements of a designed table (one key).
+QVector<QStringList> UniqueKeys(TVelCallContext& c, const QString& table) {
+  QVector<QStringList> keys;
+  if (const TVelTableDef* def = VelFindSuiteTable(table)) {
+    for (const TVelIndexDef& index : def->Indexes)
+      if (index.Unique) keys << index.Columns;
+    return keys;
+  }
+  TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName FROM sys_element WHERE lower(sTableName) = lower(?) AND sIsAK = ? "
+                                  "ORDER BY orderno, rid"),
+                                {table, S("是")});
+  QStringList key;
+  for (rs->First(); !rs->Eof(); rs->Next()) key << rs->AsString(0);
+  if (!key.isEmpty()) keys << key;
+  return keys;
+}
+
+// A new row that repeats a unique key is refused with the key's captions
+// (the engine's own text names only its index).
+void RequireUniqueKeys(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+  for (const QStringList& key : UniqueKeys(c, table)) {
+    QStringList where;
+    QVariantList args;
+    for (const QString& column : key) {
+      int at = -1;
+      for (int i = 0; i < names.size() && at < 0; ++i)
+        if (names[i].compare(column, Qt::CaseInsensitive) == 0) at = i;
+      if (at < 0) break;
+      where << column + S(" = ?");
+      args << values[at];
+    }
+    if (where.size() != key.size()) continue;
+    if (c.Query(S("SELECT 1 FROM %1 WHERE %2").arg(table, where.join(S(" AND "))), args)->IsEmpty()) continue;
+    QStringList captions;
+    for (const QString& column : key) {
+      TVelRecordsetPtr rs = c.Query(S("SELECT sCaption FROM sys_element WHERE lower(sTableName) = lower(?) AND lower(sFieldName) = lower(?)"),
+                                    {table, column});
+      rs->First();
+      captions << (rs->IsEmpty() || rs->AsString(0).isEmpty() ? column : rs->AsString(0));
+    }
+    throw EVelError(S("已经存在“%1”相同的记录。").arg(captions.join(S("、"))));
+  }
+}
+
 qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
   // The suite's own tables number their rows themselves (other code adds
   // rows to them without an id); designed business tables get the next id
@@ -234,6 +297,8 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
     marks << S("?");
     values << v;
   }
+  RequireDesignedLengths(c, cols.Table, names, values);
+  RequireUniqueKeys(c, cols.Table, names, values);
   const QString insert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, names.join(S(", ")), marks.join(S(", ")));
   if (!byDatabase) {
     c.Exec(insert, values);
@@ -268,6 +333,9 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) 
     sets << it.key() + S(" = ?");
     values << it.value();
   }
+  QStringList changed;
+  for (const QString& set : sets) changed << set.section(QLatin1Char(' '), 0, 0);
+  RequireDesignedLengths(c, cols.Table, changed, values);
   if (cols.Has(S("hSeqStamp"))) sets << S("hSeqStamp = hSeqStamp + 1");
   values << rid;
   c.Exec(S("UPDATE %1 SET %2 WHERE rid = ?").arg(cols.Table, sets.join(S(", "))), values);

@@ -28,12 +28,16 @@ QPushButton* TVelSessionDialog::CreateButton(const QString& Caption, int Left, i
   return b;
 }
 
-Tfrm_sys_session::Tfrm_sys_session(QWidget* AOwner) : TVelSessionDialog(AOwner) {
-  setWindowTitle(QStringLiteral("输入"));
-  setObjectName(QStringLiteral("frm_sys_session"));
+void TVelSessionDialog::SetDialogLook(const QString& Caption, const QString& Name) {
+  setWindowTitle(Caption);
+  setObjectName(Name);
   QFont f(QStringLiteral("宋体"));
   f.setPixelSize(12);
   setFont(f);
+}
+
+Tfrm_sys_session::Tfrm_sys_session(QWidget* AOwner) : TVelSessionDialog(AOwner) {
+  SetDialogLook(QStringLiteral("输入"), QStringLiteral("frm_sys_session"));
 }
 
 // The editor goes before the panel it built its controls on.

@@ -49,6 +49,8 @@ public:
   // A button of the dialog's button size at that place; it is never a
   // default button (Enter does not press it).
   QPushButton* CreateButton(const QString& Caption, int Left, int Top, std::function<void()> OnClick);
+  // The dialogs' common look: caption, object name and the 12-pixel 宋体.
+  void SetDialogLook(const QString& Caption, const QString& Name);
 
 protected:
   virtual QVariant GetGlobalParamstr() const { return FGlobalParam.Str(); }

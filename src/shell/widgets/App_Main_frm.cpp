@@ -13,6 +13,7 @@
 #include "runtime/VelSchemaProvider.h"
 #include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "actions/widgets/VelInsertActions.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "shell/App_Classes.h"
 #include "shell/App_Classes_MEK.h"
@@ -35,6 +36,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
 
   if (FConfig) SetVelConfiguration(FConfig.get());
   RegisterRuntimeClasses();
+  RegisterActionClasses();
   RegisterBusinessClasses();
   RegisterSystemClasses();
   RegisterVodClasses();

@@ -1,0 +1,113 @@
+#include "actions/widgets/VelInsertActions.h"
+
+#include "actions/VelDataAccessor.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "base/VelError.h"
+#include "definitions/VelFunctionSchema.h"
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QWidget>
+
+TVelInsert::TVelInsert() = default;
+TVelInsert::~TVelInsert() = default;
+
+QString TVelInsert::TableName() const {
+  const TVelFunctionSchema* schema = FunctionSchema();
+  if (schema && schema->Datas().Count() > 0) return schema->Datas().GetItem(0)->TableName();
+  return GlobalParam.GetValue(QStringLiteral("数据信息.数据名称")).toString();
+}
+
+void TVelInsert::MakeDialog() {
+  FDialog = std::make_unique<Tfrm_sys_gaf>();
+  FDialog->SetGlobalParamstr(GlobalParamstr());
+  FDialog->setWindowTitle(ActionInfo().Caption().isEmpty() ? QStringLiteral("输入") : ActionInfo().Caption());
+  FDialog->IsCopyMode = IsCopy();
+  FDialog->DoRepeat = true;
+  FDialog->OnAction = [this](Tfrm_sys_gaf*) { return SaveRecord(); };
+  FDialog->SetDataDicManager(DataDicManager());
+  auto* schema = const_cast<TVelFunctionSchema*>(FunctionSchema());
+  FDialog->FunctionSchema = schema;
+  FDialog->SetFormInfo(schema ? schema->Forms().GAF() : nullptr);
+  FDialog->FormInit();
+}
+
+TVelActionResult TVelInsert::Execute(QVariant& rec) {
+  TVelActionButton::Execute(rec);
+  bool cancel = false;
+  BeforeInsert(cancel);
+  if (cancel) return arFalse;
+  if (!FDialog) MakeDialog();
+  const QString table = TableName();
+  const int copiedRow = DBGrid() ? DBGrid()->GridCurrentRow() : -1;
+  if (IsCopy()) {
+    if (DBGrid() && DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
+    TVelParameters row(GetCurrentRecordParamStr(table));
+    // A copy is a new record: no id, voucher or stamps of the original.
+    for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) row.SetValue(QString::fromLatin1(f), QVariant());
+    if (GlobalParam.GetValue(QStringLiteral("数据信息.分类")).toString() == QStringLiteral("单据"))
+      row.SetValue(QStringLiteral("sStatus"), QStringLiteral("1-编制"));
+    FDialog->SetSessionParamstr(row.Str());
+  } else {
+    FDialog->SetSessionParamstr(QVariant());
+  }
+  FDialog->SetReadOnly(false);
+  BeforeShowDialog();
+  VelDialogs::ExecModal(FDialog.get());
+  (void)copiedRow;
+  return arTrue;
+}
+
+bool TVelInsert::SaveRecord() {
+  TVelParameters session(FDialog->SessionParamstr());
+  if (!FAdditionalParam.isNull() && FAdditionalParam.isValid()) {
+    if (FAdditionalParam.typeId() == QMetaType::QString) {
+      for (const QString& line : FAdditionalParam.toString().split(QStringLiteral("\n"), Qt::SkipEmptyParts)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) session.SetValue(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+      }
+    } else {
+      session.AddParamstr(FAdditionalParam);
+    }
+  }
+  session.SetValue(QStringLiteral("hCMode"), QVariant());
+  session.SetValue(QStringLiteral("HCtrlID"), HCtrlIDStr);
+  session.SetValue(QStringLiteral("会话信息.操作表名"), TableName());
+  session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("增加"));
+  QVariant stored;
+  try {
+    if (!DoInsert(session, stored)) return false;
+  } catch (const EVelError& e) {
+    VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
+    return false;
+  }
+  AddToRepository(stored);
+  AfterInsert(stored);
+  // The first record of a voucher carries its head (and vid) to the next.
+  if (FDialog->RequireFillHead() && FDialog->NewVoucherButton()) {
+    FDialog->SetSessionParamstr(GetGridRowParamStr(DBGrid(), TableName()));
+  }
+  return true;
+}
+
+bool TVelInsert::DoInsert(TVelParameters& Session, QVariant& Stored) {
+  TVelDataAccessor accessor(FunctionSchema());
+  accessor.GlobalParam = &GlobalParam;
+  accessor.RecordParam = &RecordParam;
+  accessor.SessionParam = &Session;
+  if (Session.GetValue(QStringLiteral("会话信息.数据字典字符串")).toString().isEmpty())
+    Session.SetValue(QStringLiteral("会话信息.数据字典字符串"), accessor.DataDicString());
+  return accessor.Insert(Stored);
+}
+
+QWidget* TVelInsert::FindDialogControl(const QString& Name) const {
+  if (!FDialog) return nullptr;
+  for (QWidget* w : FDialog->findChildren<QWidget*>())
+    if (w->objectName().compare(Name, Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
+}
+
+void RegisterActionClasses() {
+  TVelClassRegistry& r = VelClassRegistry();
+  r.RegisterClass<TVelInsert>();
+  r.RegisterClass<TVelCopy>();
+}
