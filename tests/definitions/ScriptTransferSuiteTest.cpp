@@ -103,6 +103,7 @@ protected:
 TEST_P(ScriptTransferSuiteTest, UploadThenDownloadKeepsTheLines) {
   const QString xml = SuiteFileText(DemoScriptFile());
   TVelScriptManager admin;
+  admin.SetSkipUnknownActions(true);  // the record actions live above this layer
   admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
   admin.UploadFile(DemoScriptFile());
 
@@ -142,6 +143,7 @@ TEST_P(ScriptTransferSuiteTest, UploadThenDownloadKeepsTheLines) {
 
 TEST_P(ScriptTransferSuiteTest, TheCacheBuildsTheDemoSchemaOnce) {
   TVelScriptManager admin;
+  admin.SetSkipUnknownActions(true);  // the record actions live above this layer
   admin.SetGlobalParamstr(SuiteLogOn(SU("试用帐套"), SU("Admin"), SU("admin1")));
   admin.UploadFile(DemoScriptFile());
 
@@ -217,6 +219,7 @@ TEST_F(ScriptTransferStagedSuiteTest, SuitesHoldEveryShippedScriptAsAnUploadStor
   } suites[] = {{"试用帐套", "Account/试用帐套/Velmor_试用帐套.mdb"}, {"新帐套", "Account/新帐套/Velmor_新帐套.mdb"}};
   for (const auto& suite : suites) {
     TVelScriptManager admin;
+    admin.SetSkipUnknownActions(true);
     admin.SetGlobalParamstr(SuiteLogOn(SU(suite.suite), SU("Admin"), SU("admin1")));
     for (const QString& name : files) {
       SCOPED_TRACE((SU(suite.suite) + QLatin1Char(' ') + name).toStdString());

@@ -6,6 +6,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "platform/dialogs/VelDialogs.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 TVelInsert::TVelInsert() = default;
@@ -104,6 +105,14 @@ QWidget* TVelInsert::FindDialogControl(const QString& Name) const {
   for (QWidget* w : FDialog->findChildren<QWidget*>())
     if (w->objectName().compare(Name, Qt::CaseInsensitive) == 0) return w;
   return nullptr;
+}
+
+QString TVelCopy::GetGrantName() const {
+  const QString copy = QStringLiteral("复制");
+  const QStringList held = GlobalParam.GetValue(QStringLiteral("功能信息.功能权限")).toString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  for (const QString& g : held)
+    if (g.trimmed().compare(copy, Qt::CaseInsensitive) == 0) return copy;
+  return QStringLiteral("增加");
 }
 
 void RegisterActionClasses() {

@@ -52,6 +52,9 @@ class TVelCopy : public TVelInsert {
 protected:
   bool GetEnabled() const override { return TVelBaseAction::GetEnabled(); }
   bool IsCopy() const override { return true; }
+  // A copy is an insert: granted under "复制" when the user holds it, else
+  // under "增加".
+  QString GetGrantName() const override;
 };
 
 // Registers the action and dialog classes of the record actions.
