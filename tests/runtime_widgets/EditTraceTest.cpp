@@ -42,6 +42,7 @@ TEST_P(EditTraceOnDemoTest, TheTraceReturnsTheChosenRow) {
   TVelDialogRecorder boxes;
   const QVariant admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   TVelScriptManager scripts;
+  scripts.SetSkipUnknownActions(true);  // the record actions live above this layer
   scripts.SetGlobalParamstr(admin);
   scripts.Upload(TraceScript());
   ASSERT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
