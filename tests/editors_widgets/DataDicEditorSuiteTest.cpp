@@ -48,6 +48,7 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     TVelScriptManager admin;
     admin.SetGlobalParamstr(LogOn(SU("Admin"), SU("admin1")));
+    admin.SetSkipUnknownActions(true);  // the record actions live above this layer
     admin.UploadFile(SourceDir() + SU("/data/demo/Script/功能设计-演示功能-编辑示例.txt"));
     TVelParameters g(LogOn(SU("demo"), SU("demo01")));
     g.SetValue(SU("功能信息.功能名称"), SU(kFunction));
