@@ -36,6 +36,7 @@ struct TConnection {
   QString Peer;  // the peer's address, for its share of the workers
   std::unique_ptr<TVelMethodResponser> Responder;
   TConnState State = TConnState::Waiting;
+  bool InPollSet = false;   // added to the poller's wait set (armed or not)
   bool Fresh = true;        // no call served yet
   QDeadlineTimer Deadline;  // while waiting: when it is closed
 };
@@ -165,6 +166,7 @@ struct TVelRemoteService::TImpl {
   std::shared_ptr<TVelInflateBudget> Budget;
   std::function<bool()> CallLines;  // the log switch, asked at each call
   bool Full = false;  // the connection limit was reached (logged once)
+  std::vector<QString> LaterLines;  // lines made under the lock, logged by the poller
   int ListenFd = -1;
   int EpollFd = -1;
   int WakeFd = -1;  // wakes the accepting workers for queued work
@@ -197,15 +199,27 @@ struct TVelRemoteService::TImpl {
   }
 
   // Under the lock: the poller watches the connection for its next call.
-  void Watch(TConnection* c, bool added) {
+  // A connection whose first call was served by the worker that took it
+  // has never been in the wait set: it is added now, not modified (which
+  // would fail and leave it to a worker that then blocks on it, holding
+  // that worker and its peer's share until the idle time-out).
+  void Watch(TConnection* c) {
     c->State = TConnState::Waiting;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.ptr = c;
-    if (::epoll_ctl(EpollFd, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c->Handle, &ev) != 0) {
-      // Cannot be watched: served at once, where its read fails or succeeds.
-      Enqueue(c);
+    if (::epoll_ctl(EpollFd, c->InPollSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c->Handle, &ev) == 0) {
+      c->InPollSet = true;
+      return;
     }
+    // Cannot be watched (the system's limit of watches): closed with a
+    // line rather than left to block a worker.
+    const int err = errno;
+    const QString peer = c->Peer;
+    c->State = TConnState::Busy;
+    Close(c);
+    LaterLines.push_back(QStringLiteral("远程服务器进程发生错误 不能等待连接 %1 的下一个请求：%2")
+                 .arg(peer, QString::fromLocal8Bit(std::strerror(err))));
   }
 
   // Under the lock: a worker is to serve the connection.
@@ -225,7 +239,7 @@ struct TVelRemoteService::TImpl {
 
   // Under the lock: closes and forgets a connection not being served.
   void Close(TConnection* c) {
-    if (c->State == TConnState::Waiting) ::epoll_ctl(EpollFd, EPOLL_CTL_DEL, c->Handle, nullptr);
+    if (c->InPollSet) ::epoll_ctl(EpollFd, EPOLL_CTL_DEL, c->Handle, nullptr);
     ::close(c->Handle);
     Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
     WorkReady.notify_one();  // room for a connection waiting to be taken
@@ -354,7 +368,7 @@ struct TVelRemoteService::TImpl {
         if (ready && TakePeerWorker(fresh)) {
           c = fresh;
         } else {
-          Watch(fresh, true);
+          Watch(fresh);
           continue;
         }
       }
@@ -382,7 +396,7 @@ struct TVelRemoteService::TImpl {
         } else {
           c->Fresh = false;
           c->Deadline = QDeadlineTimer(std::max(1, Running.ServerIdleTimeoutMs));
-          Watch(c, false);
+          Watch(c);
         }
         break;
       }
@@ -394,9 +408,11 @@ struct TVelRemoteService::TImpl {
     for (;;) {
       const int n = ::epoll_wait(EpollFd, events, 64, 100);
       std::vector<QString> expired;
+      std::vector<QString> later;
       {
         std::lock_guard<std::mutex> lock(Mutex);
         if (Stopping) return;
+        later.swap(LaterLines);
         for (int i = 0; i < n; ++i) {
           auto* c = static_cast<TConnection*>(events[i].data.ptr);
           if (c->State == TConnState::Waiting) Enqueue(c);
@@ -411,6 +427,7 @@ struct TVelRemoteService::TImpl {
           Close(c);
         }
       }
+      for (const QString& line : later) Log(line);
       for (const QString& peer : expired)
         Log(QStringLiteral("远程连接 %1 在 %2 秒内没有发出请求，已关闭。")
                 .arg(peer, QString::number(Running.ServerFirstLineTimeoutMs / 1000.0)));

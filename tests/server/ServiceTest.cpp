@@ -139,9 +139,10 @@ TEST(RemoteService, ConnectionsOverTheLimitWaitInTheListenQueue) {
   EXPECT_EQ(answer, kFormatAnswer);
 }
 
-// Off until a fault is found: under a busy machine a new connection beside
-// 200 idle ones sometimes gets no answer at all (seen with a 5 s wait).
-TEST(RemoteService, DISABLED_IdleConnectionsHoldNoWorker) {
+// Two workers, so one peer address may hold only one of them: a connection
+// that holds a worker while it waits would keep every further call of the
+// peer waiting.
+TEST(RemoteService, IdleConnectionsHoldNoWorker) {
   TServiceHarness h([](TVelWireSettings& s) { s.ServerWorkers = 2; });
   std::vector<std::unique_ptr<QTcpSocket>> idle;
   for (int i = 0; i < 200; ++i) {
@@ -150,17 +151,32 @@ TEST(RemoteService, DISABLED_IdleConnectionsHoldNoWorker) {
     ASSERT_TRUE(s->waitForConnected(3000));
     idle.push_back(std::move(s));
   }
-  // A live connection waiting for its next call holds none either.
+  // A live connection waiting for its next call holds none either, also
+  // when its first call came with the connection (served by the worker
+  // that took it) and the next one later than the worker lingers for.
   QTcpSocket live;
   live.connectToHost(QStringLiteral("127.0.0.1"), h.Port());
+  live.write(kFormatCall);
   ASSERT_TRUE(live.waitForConnected(3000));
-  for (int round = 0; round < 2; ++round) {
-    live.write(kFormatCall);
+  const auto answerOf = [](QTcpSocket& s) {
     QByteArray answer;
-    while (answer.size() < kFormatAnswer.size() && live.waitForReadyRead(3000)) answer += live.readAll();
-    EXPECT_EQ(answer, kFormatAnswer) << round;
+    while (answer.size() < kFormatAnswer.size() && s.waitForReadyRead(5000)) answer += s.readAll();
+    return answer;
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) {
+      QThread::msleep(30);
+      live.write(kFormatCall);
+    }
+    EXPECT_EQ(answerOf(live), kFormatAnswer) << round;
   }
-  EXPECT_EQ(Converse(h.Port(), kFormatCall, 5000).received, kFormatAnswer);
+  // A new connection of the same peer beside them all.
+  QThread::msleep(30);
+  QTcpSocket fresh;
+  fresh.connectToHost(QStringLiteral("127.0.0.1"), h.Port());
+  fresh.write(kFormatCall);
+  ASSERT_TRUE(fresh.waitForConnected(3000));
+  EXPECT_EQ(answerOf(fresh), kFormatAnswer);
   EXPECT_LE(h.Service.WorkerCount(), 2);
   EXPECT_GE(h.Service.ConnectionCount(), 201);
 }
