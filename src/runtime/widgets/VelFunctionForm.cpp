@@ -139,6 +139,25 @@ void TVelFunctionForm::CreateButtonManager(QToolBar* AToolBar, int StartIndex, I
   FButtonManager->Initialize();
 }
 
+void TVelFunctionForm::AddGridColumnValues(const IVelActionGrid& Grid, TVelParameters& Target) {
+  for (const QString& field : Grid.GridColumnFields()) Target.SetValue(field, Grid.GridFieldValue(field));
+}
+
+TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid, const QString& TableName,
+                                                      const QString& ActionPath, QVariant& Rec) {
+  if (!FButtonManager) return arFalse;
+  TVelParameters& record = RecordParam();
+  record.SetStr(GetGridRowParamStr(&Grid, TableName));
+  AddGridColumnValues(Grid, record);
+  TVelParameters& session = SessionParam();
+  session.Clear();
+  session.SetValue(QStringLiteral("rid"), Grid.GridFieldValue(TableName + QStringLiteral("_rid")));
+  session.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
+  FButtonManager->SetRecordParamstr(record.Str());
+  FButtonManager->SetSessionParamstr(session.Str());
+  return FButtonManager->Execute(ActionPath, Rec);
+}
+
 void TVelFunctionForm::ShowParameters() { ShowParamView(*GlobalParam, SessionParam()); }
 
 void TVelFunctionForm::CreateQuickFilter(TVELDBGrids* Grid, QWidget* Panel) {

@@ -79,6 +79,15 @@ public:
   bool HasFunctionParams() const;
   const TVelRecordsetPtr& FunctionParams() const { return FFunctionParams; }
 
+  // Runs the toolbar button's action on Grid's current row: the record
+  // parameters are the row without the table prefix, then every column's
+  // value under its field name; the session holds only the row's id and
+  // the table. False without a button manager.
+  TVelActionResult ExecuteButtonOnRow(const IVelActionGrid& Grid, const QString& TableName, const QString& ActionPath,
+                                      QVariant& Rec);
+  // Every column of Grid with the current row's value, under its field name.
+  static void AddGridColumnValues(const IVelActionGrid& Grid, TVelParameters& Target);
+
   // Runs the link action of a grid column (kept per grid and field).
   virtual void DoColumnLinkClick(IVelActionGrid* Sender, const QString& FieldName, const TVelActionInfo& Info);
   virtual void DoButtonClick(QObject* Sender, const QString& ActionPath) {}

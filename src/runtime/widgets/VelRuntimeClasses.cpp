@@ -20,6 +20,8 @@
 #include "runtime/widgets/VelQuery.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
+#include "runtime/widgets/sys_lookup_frm.h"
+#include "runtime/widgets/sys_voucher_sel_frm.h"
 
 void RegisterRuntimeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -27,6 +29,8 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFunction>();
   r.RegisterClass<TVelFunctionForm>();
   r.RegisterClass<Tfrm_sys_maintain>();
+  r.RegisterClass<Tfrm_sys_lookup>();
+  r.RegisterClass<Tfrm_sys_voucher_sel>();
   // Toolbar and tree-node actions.
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();

@@ -248,22 +248,9 @@ void Tfrm_sys_maintain::ShowRows(const QVariant& Rows) {
   FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
 }
 
-void Tfrm_sys_maintain::AddColumnValues(TVelParameters& Target) const {
-  for (const QString& field : FActionGrid.GridColumnFields()) Target.SetValue(field, FActionGrid.GridFieldValue(field));
-}
-
 void Tfrm_sys_maintain::DoButtonClick(QObject*, const QString& ActionPath) {
-  if (!ButtonManager()) return;
-  TVelParameters& record = RecordParam();
-  record.SetStr(GetGridRowParamStr(&FActionGrid, FTableName));
-  AddColumnValues(record);
-  TVelParameters& session = SessionParam();
-  session.Clear();
-  session.SetValue(QStringLiteral("rid"), FActionGrid.GridFieldValue(FTableName + QStringLiteral("_rid")));
-  session.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
-  ButtonManager()->SetRecordParamstr(record.Str());
-  ButtonManager()->SetSessionParamstr(session.Str());
-  if (ButtonManager()->Execute(ActionPath, rstrs) == arParameter) {
+  if (ExecuteButtonOnRow(FActionGrid, FTableName, ActionPath, rstrs) == arParameter) {
+    TVelParameters& session = SessionParam();
     session.Clear();
     session.AddParamstr(rstrs);
     QueryData();
@@ -278,7 +265,7 @@ void Tfrm_sys_maintain::DoNodeClick(QObject*) {
   session.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
   TVelParameters& record = RecordParam();
   record.Clear();
-  AddColumnValues(record);
+  AddGridColumnValues(FActionGrid, record);
   NodeManager()->SetSessionParamstr(session.Str());
   NodeManager()->SetRecordParamstr(record.Str());
   QVariant rec;

@@ -72,8 +72,6 @@ private:
   void ApplyFilterPanel();
   QString WithTableName(QString Text) const;
   void ShowRows(const QVariant& Rows);
-  // The current row's values under every grid column's full field name.
-  void AddColumnValues(TVelParameters& Target) const;
 
   QWidget* pnl_frm;
   QToolBar* tbButtons;

@@ -14,6 +14,7 @@
 #include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "actions/widgets/VelInsertActions.h"
+#include "runtime/widgets/VelLookupProvider.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "shell/App_Classes.h"
 #include "shell/App_Classes_MEK.h"
@@ -37,6 +38,8 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   if (FConfig) SetVelConfiguration(FConfig.get());
   RegisterRuntimeClasses();
   RegisterActionClasses();
+  // Record editors made from now on look records up in the selection windows.
+  VelInstallLookupProvider();
   RegisterBusinessClasses();
   RegisterSystemClasses();
   RegisterVodClasses();
