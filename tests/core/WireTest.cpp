@@ -123,6 +123,40 @@ TEST_F(WireFixture, LinesEndAtLfWithinTheLimit) {
   EXPECT_THROW(B->ReceiveCommand(-1), EVelProtocolError);
 }
 
+// A declared length above the receiver's limit is refused from the length
+// line alone, whether or not the bytes follow; one at the limit is read.
+TEST_F(WireFixture, StreamLengthsAboveTheLimitAreRefused) {
+  B->SetMaxStreamBytes(10);
+  const auto refused = [&](const char* what) {
+    QByteArray got;
+    try {
+      B->ReceiveStream(got);
+      ADD_FAILURE() << what << ": read " << got.size() << " bytes";
+    } catch (const EVelProtocolError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("超过允许的最大值"))) << what << ": " << e.Message().toStdString();
+    }
+  };
+  SendRawToB("STREAM\r\n999999999999\r\n");
+  refused("far beyond, no bytes behind it");
+  SendRawToB("STREAM\r\n10\r\n0123456789");
+  QByteArray got;
+  B->ReceiveStream(got);
+  EXPECT_EQ(got, QByteArray("0123456789"));
+  SendRawToB("STREAM\r\n11\r\n0123456789A");
+  refused("one past the limit, bytes there");
+}
+
+TEST_F(WireFixture, StringListsAboveTheLimitAreRefused) {
+  B->SetMaxStreamBytes(10);
+  // Each line counts with its line break: 8 + 2 is the limit.
+  SendRawToB("STRINGBEGIN\r\n12345678\r\nSTRINGEND\r\n");
+  QStringList got;
+  B->ReceiveStrings(got);
+  EXPECT_EQ(got, QStringList{QStringLiteral("12345678")});
+  SendRawToB("STRINGBEGIN\r\n12345678\r\nx\r\nSTRINGEND\r\n");
+  EXPECT_THROW(B->ReceiveStrings(got), EVelProtocolError);
+}
+
 TEST_F(WireFixture, BatchedFramingsLeaveTogether) {
   A->BeginBatch();
   A->SendCommand(QStringLiteral("one"));

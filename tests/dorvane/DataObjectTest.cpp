@@ -230,9 +230,24 @@ TEST_P(DataObjectTest, ALogicWithAFailingCheckRollsBackItsEarlierSteps) {
   // The value was bound, not spliced into the statement.
   EXPECT_EQ(First(r.rstrs, "sUnit"), QStringLiteral("个'); DROP x;--"));
 
-  // A step that is switched off or whose condition fails is passed over.
+  // A step whose condition fails is passed over, and so is one switched
+  // off: either way the check that would refuse A1 does not run.
   Exec(QStringLiteral("UPDATE sys_logic SET sIf = ? WHERE sOrder = 2"), {QStringLiteral("$iQty > 100")});
   r = audit(empty, QStringLiteral("A1"));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  Exec(QStringLiteral("UPDATE sys_logic SET sIf = ?, sEnabled = ? WHERE sOrder = 2"), {QString(), QStringLiteral("否")});
+  r = audit(empty, QStringLiteral("A1"));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+
+  // A check written as a bare condition refuses when its query finds no row.
+  Exec(QStringLiteral("UPDATE sys_logic SET sEnabled = ?, sParameter = ? WHERE sOrder = 2"),
+       {QStringLiteral("是"), QStringLiteral("SELECT 1 FROM demo_goods WHERE rid = $rid AND iQty > 0")});
+  Exec(QStringLiteral("UPDATE demo_goods SET hChecked = ?"), {QStringLiteral("否")});
+  r = audit(empty, QStringLiteral("A1"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("商品 A1 没有数量，不能审核。"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods WHERE hChecked = ?"), {QStringLiteral("是")}), 0);
+  r = audit(full, QStringLiteral("B1"));
   EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
   // An operation without a logic is refused.
   r = DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {kOp, QStringLiteral("结案")}, {QStringLiteral("rid"), full}});
@@ -477,6 +492,9 @@ TEST(SqlGuardTest, ConditionsTheClientBuildsPassAndStatementsDoNot) {
       {"REPLACE(a.s, '-', '') = 'x' AND LEFT(a.s, 2) = 'ab'", true},
       {"a.x = 1 REPLACE INTO b", false},
       {"1=1; DROP TABLE a", false},
+      // The separator alone, between harmless parts or at the end.
+      {"a.x = 1; a.y = 2", false},
+      {"a.x = 1;", false},
       {"a.x = 1 -- comment", false},
       {"a.x = 1 /* c */", false},
       {"a.x = 'open", false},
@@ -510,6 +528,9 @@ TEST(SqlGuardTest, ConditionsTheClientBuildsPassAndStatementsDoNot) {
   EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT * FROM a, b"), onlyA, true), EVelSqlGuardError);
   EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x"), onlyA, true), EVelSqlGuardError);
   EXPECT_NO_THROW(VelSqlGuard::CheckSelect(QStringLiteral("SELECT x FROM a UNION SELECT y FROM a;"), onlyA, true));
+  // Two harmless statements are still two statements.
+  for (const char* two : {"SELECT x FROM a; SELECT y FROM a", "SELECT x FROM a;SELECT y FROM a;", "SELECT x FROM a;;"})
+    EXPECT_THROW(VelSqlGuard::CheckSelect(QString::fromUtf8(two), onlyA, true), EVelSqlGuardError) << two;
   EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("WITH q AS (SELECT 1) SELECT * FROM q"), onlyA, true), EVelSqlGuardError);
 }
 

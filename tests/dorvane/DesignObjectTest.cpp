@@ -161,7 +161,8 @@ TEST_P(DesignObjectTest, QueryBySqlReadsButNeverWritesNorReadsCredentials) {
   for (const char* sql : {"SELECT sHash FROM sys_credential", "SELECT * FROM sys_logon",
                           "DELETE FROM demo_goods", "SELECT 1; DELETE FROM demo_goods",
                           "SELECT * FROM demo_goods WHERE rid IN (SELECT 1 FROM pg_authid)",
-                          "SELECT * INTO copy_goods FROM demo_goods", "SELECT * FROM secret_table"}) {
+                          "SELECT * INTO copy_goods FROM demo_goods", "SELECT * FROM secret_table",
+                          "SELECT sName FROM demo_goods; SELECT sCode FROM demo_goods"}) {
     r = DataCall(kQuery, QStringLiteral("QueryBySQL"), {{QStringLiteral("sqlstr"), QString::fromUtf8(sql)}});
     EXPECT_EQ(r.result, 0) << sql;
   }
@@ -174,6 +175,10 @@ TEST_P(DesignObjectTest, QueryBySqlReadsButNeverWritesNorReadsCredentials) {
   r = DataCall(kQuery, QStringLiteral("ExecSQL"),
                {{QStringLiteral("sqlstr"), QStringLiteral("UPDATE demo_goods SET iQty = 0; DROP TABLE demo_goods")}});
   EXPECT_EQ(r.result, 0);
+  r = DataCall(kQuery, QStringLiteral("ExecSQL"),
+               {{QStringLiteral("sqlstr"), QStringLiteral("UPDATE demo_goods SET iQty = 3; UPDATE demo_goods SET iQty = 4")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("一次只能执行一条 SQL 语句。"));
   r = DataCall(kQuery, QStringLiteral("ExecSQL"), {{QStringLiteral("sqlstr"), QStringLiteral("DELETE FROM sys_credential")}});
   EXPECT_EQ(r.result, 0);
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));

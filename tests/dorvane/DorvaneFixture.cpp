@@ -23,15 +23,21 @@ void DorvaneTest::SetUp() {
   VelLogon::ResetFailures();
   FOptions.FailureDelayMs = 20;
   FOptions.FailureDelayMaxMs = 100;
-  FServer = ServerFor(Suite());
+  RestartServer();
   if (IsTcp()) {
-    auto server = FServer;
-    VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
     RegisterProxyClasses();
     FService = std::make_unique<TVelRemoteService>();
     FService->SetPort(0);
     ASSERT_TRUE(FService->Start());
     FPort = FService->ListeningPort();
+  }
+}
+
+void DorvaneTest::RestartServer() {
+  FServer = ServerFor(Suite());
+  if (IsTcp()) {
+    auto server = FServer;
+    VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
   }
 }
 

@@ -32,6 +32,9 @@ protected:
                         const QVariant& session);
   // A business server for another database (a second suite).
   std::shared_ptr<TVelDorvane> ServerFor(const TVelSuiteInfo& suite) const;
+  // Puts a new business server made with FOptions as they are now in the
+  // place of the one under test (for both transports).
+  void RestartServer();
 
   // One call with the suite's global values and the given token.
   TVelCallResult Call(const QString& object, const QString& method, const QVariant& session = {},

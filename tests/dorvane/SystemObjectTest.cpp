@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -124,17 +125,35 @@ TEST_P(SystemObjectTest, ThePasswordIsCheckedBesideAWriterAndAgainWhenTheHashCha
 }
 
 TEST_P(SystemObjectTest, RepeatedFailuresSlowTheAnswerDown) {
-  for (int i = 0; i < FOptions.FailureThreshold + 2; ++i)
-    Call(kSys, QStringLiteral("Login"),
-         Params({{QStringLiteral("UserCode"), QStringLiteral("Admin")}, {QStringLiteral("Password"), QStringLiteral("bad")}}));
-  QElapsedTimer t;
-  t.start();
-  const TVelCallResult r = Call(kSys, QStringLiteral("Login"),
-                                Params({{QStringLiteral("UserCode"), QStringLiteral("Admin")},
-                                        {QStringLiteral("Password"), QStringLiteral("admin1")}}));
-  EXPECT_GE(t.elapsed(), FOptions.FailureDelayMs);
-  // The right password still logs on, and clears the count.
+  const auto attempt = [&](const char* password, qint64& ms) {
+    QElapsedTimer t;
+    t.start();
+    const TVelCallResult r = Call(kSys, QStringLiteral("Login"),
+                                  Params({{QStringLiteral("UserCode"), QStringLiteral("Admin")},
+                                          {QStringLiteral("Password"), QString::fromUtf8(password)}}));
+    ms = t.elapsed();
+    return r;
+  };
+  // One log-on costs the password hash; the delay is made several times
+  // that, so a delayed answer cannot be mistaken for a slow hash.
+  qint64 hashMs = 0;
+  ASSERT_EQ(attempt("admin1", hashMs).result, 1);
+  const int delay = int(std::max<qint64>(600, 4 * hashMs));
+  FOptions.FailureDelayMs = FOptions.FailureDelayMaxMs = delay;
+  RestartServer();
+  qint64 ms = 0;
+  // Up to the threshold, failures are answered without a delay.
+  for (int i = 0; i < FOptions.FailureThreshold; ++i) {
+    EXPECT_EQ(attempt("bad", ms).result, 0);
+    EXPECT_LT(ms, delay) << "failure " << i + 1;
+  }
+  // The next attempt waits, and the right password still logs on.
+  const TVelCallResult r = attempt("admin1", ms);
+  EXPECT_GE(ms, delay);
   EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  // The success cleared the count: the next failure is answered at once.
+  EXPECT_EQ(attempt("bad", ms).result, 0);
+  EXPECT_LT(ms, delay);
 }
 
 TEST_P(SystemObjectTest, CallsNeedALiveSession) {
@@ -271,6 +290,40 @@ TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {
   EXPECT_THROW(VelRights::RequireFunction(ctx, QStringLiteral("用户管理")), EVelError);
 }
 
+// The grant check is passed over from the administrator level on, and only
+// from there: just below it the grant rows decide, with or without a row.
+TEST_P(SystemObjectTest, GrantsAreBypassedFromTheAdministratorLevelOn) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  // 用户管理 within reach of level 2 by its own level, so only its grant keeps it out.
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET iLevel = 2 WHERE sFunction = ?"), {QStringLiteral("用户管理")});
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  struct Case {
+    int level;
+    const char* function;
+    const char* action;
+    bool usable;
+    bool granted;
+  } cases[] = {
+      {ulAdmin - 1, "用户管理", "增加", false, false},  // no grant row
+      {ulAdmin, "用户管理", "增加", true, true},
+      {ulAdmin - 1, "业务期间", "修改", true, true},  // the row holds it
+      {ulAdmin - 1, "业务期间", "删除", true, false},  // the row lacks it
+      {ulAdmin, "业务期间", "删除", true, true},
+      {ulAdmin + 1, "用户管理", "删除", true, true},
+  };
+  for (const Case& c : cases) {
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QStringLiteral("演示用户");
+    ctx.User.Level = c.level;
+    const QString function = QString::fromUtf8(c.function);
+    EXPECT_EQ(VelRights::CanUseFunction(ctx, function), c.usable) << c.level << " " << c.function;
+    EXPECT_EQ(VelRights::HasActionGrant(ctx, function, QString::fromUtf8(c.action)), c.granted)
+        << c.level << " " << c.function << " " << c.action;
+  }
+}
+
 TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   VelSuiteBuilder::AddUser(Conn(),
                            {{QStringLiteral("sUserCode"), QStringLiteral("boss")},
@@ -353,10 +406,14 @@ TEST_P(SystemObjectTest, BackupRestoresIntoAFreshSuite) {
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   const QString token = ParamText(r.rstrs, QStringLiteral("用户信息.会话令牌"));
 
-  // A damaged or cut backup is refused and changes nothing.
+  // A damaged or cut backup is refused and changes nothing; so is one whose
+  // compressed content is whole but whose stored digest does not match it.
   QByteArray damaged = bytes.toByteArray();
   damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
-  for (const QByteArray& bad : {damaged, bytes.toByteArray().left(bytes.toByteArray().size() - 10), QByteArray("VELBAK")}) {
+  QByteArray wrongDigest = bytes.toByteArray();
+  wrongDigest[wrongDigest.size() - 1] = char(wrongDigest[wrongDigest.size() - 1] ^ 0x01);
+  for (const QByteArray& bad :
+       {damaged, wrongDigest, bytes.toByteArray().left(bytes.toByteArray().size() - 10), QByteArray("VELBAK")}) {
     r = call(QStringLiteral("Restore"), Params({{QStringLiteral("DBContent"), bad}}), token);
     EXPECT_EQ(r.result, 0);
     EXPECT_FALSE(r.rststr.isEmpty());

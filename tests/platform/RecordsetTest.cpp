@@ -121,6 +121,19 @@ TEST(Recordset, FilterTexts) {
       {"pay = NULL", {"li"}},
       {"born IS NOT NULL AND born < #2000-01-01#", {"Wang", "Liu"}},
       {"age <> 25", {"Wang", "Zhao"}},
+      // Each comparison at its boundary: the equal row is in or out by the operator alone.
+      {"age <= 30", {"Wang", "li", "Liu"}},
+      {"age >= 30", {"Wang", "Zhao"}},
+      {"age < 30", {"li", "Liu"}},
+      {"age > 30", {"Zhao"}},
+      {"pay <= 1000.5", {"Wang", "Liu"}},
+      {"pay >= 2500", {"Zhao"}},
+      {"born >= #2000-01-31#", {"li"}},
+      {"born <= #1999-12-31#", {"Wang", "Liu"}},
+      {"name >= 'liu'", {"Wang", "Zhao", "Liu"}},
+      // A Null value matches no comparison, <> included.
+      {"pay <> 1000.5", {"Zhao", "Liu"}},
+      {"born <> #2000-01-31#", {"Wang", "Liu"}},
       {"", {"Wang", "li", "Zhao", "Liu"}},
   };
   for (const auto& c : cases) {

@@ -117,11 +117,22 @@ TEST_P(EngineFunctionTest, AccessFunctionsRefuseCountsOutOfRange) {
   for (const char* e : {"DATEADD('h', 1e16, '2013-01-01')", "DATEADD('n', 4e17, '2013-01-01')",
                         "DATEADD('ww', 2e18, '2013-01-01')", "DATEADD('q', 3e9, '2013-01-01')",
                         "DATEADD('yyyy', 1e300, '2013-01-01')", "DATEADD('d', 1, 1e300)", "CINT(1e300)",
-                        "DATESERIAL(1e300, 1, 1)", "DATESERIAL(2000, 1, 1e300)", "MID('abc', 0, 1)"})
+                        "DATESERIAL(1e300, 1, 1)", "DATESERIAL(2000, 1, 1e300)", "MID('abc', 0, 1)",
+                        // The same counts below zero, and dates far in the past.
+                        "DATEADD('h', -1e16, '2013-01-01')", "DATEADD('n', -4e17, '2013-01-01')",
+                        "DATEADD('ww', -2e18, '2013-01-01')", "DATEADD('q', -3e9, '2013-01-01')",
+                        "DATEADD('yyyy', -1e300, '2013-01-01')", "DATEADD('d', 1, -1e300)", "DATEADD('d', 1, -657435)",
+                        "CINT(-1e300)", "DATESERIAL(-1e300, 1, 1)", "DATESERIAL(2000, -1e300, 1)",
+                        // Counts within bounds whose result leaves the years 100 to 9999.
+                        "DATEADD('yyyy', -3000, '2013-01-01')", "DATEADD('d', -1, '0100-01-01')",
+                        "DATEADD('yyyy', 8000, '2013-01-01')", "DATESERIAL(-5000, 1, 1)", "DATESERIAL(9999, 13, 1)"})
     EXPECT_THROW(Eval(e, ""), EVelError) << e;
   const std::pair<const char*, const char*> capped[] = {
       {"LEFT('abc', 1e300)", "abc"}, {"RIGHT('abc', 1e300)", "abc"}, {"MID('abc', 1e300, 2)", ""},
-      {"MID('abc', 2, 1e300)", "bc"}, {"LEFT(DATEADD('yyyy', -100, '2013-01-01'), 10)", "1913-01-01"}};
+      {"MID('abc', 2, 1e300)", "bc"}, {"LEFT(DATEADD('yyyy', -100, '2013-01-01'), 10)", "1913-01-01"},
+      // The edges of the date range, and two-digit years.
+      {"DATEADD('d', 1, '9999-12-30')", "9999-12-31"}, {"DATEADD('d', -1, '0100-01-02')", "0100-01-01"},
+      {"DATESERIAL(100, 1, 1)", "0100-01-01"}, {"DATESERIAL(29, 12, 31)", "2029-12-31"}, {"DATESERIAL(30, 1, 1)", "1930-01-01"}};
   for (const auto& [e, expected] : capped) EXPECT_EQ(Eval(e, "").toString(), QString(expected)) << e;
 }
 

@@ -63,6 +63,9 @@ void ResultNumber(sqlite3_context* ctx, double d) {
     sqlite3_result_double(ctx, d);
 }
 
+// Access dates run from the year 100 to 9999: a result outside overflows.
+bool InDateRange(const QDate& d) { return d.isValid() && d.year() >= 100 && d.year() <= 9999; }
+
 bool ArgDateTime(sqlite3_value* v, QDateTime& dt, bool* hasTime = nullptr) {
   if (hasTime) *hasTime = false;
   const int type = sqlite3_value_type(v);
@@ -235,6 +238,7 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
     case Part::Second: r = dt.addSecs(k); break;
     case Part::Bad: return BadPart(ctx, a[0]);
   }
+  if (!InDateRange(r.date())) return Overflow(ctx, "DATEADD");
   // Like an Access date, midnight shows without its time.
   ResultDateTime(ctx, r, hasTime || r.time() != QTime(0, 0));
 }
@@ -278,8 +282,12 @@ void FnDateSerial(sqlite3_context* ctx, int, sqlite3_value** a) {
   // Its arguments are Access integers.
   for (const double x : {y, m, d})
     if (!(std::fabs(x) <= 32767)) return Overflow(ctx, "DATESERIAL");
-  // Months and days beyond their range roll over, as in Access.
-  const QDate r = QDate(int(y), 1, 1).addMonths(int(m) - 1).addDays(qint64(d) - 1);
+  // Years 0 to 99 are two-digit years (1930 to 2029); months and days
+  // beyond their range roll over, as in Access.
+  int year = int(y);
+  if (year >= 0 && year <= 99) year += year < 30 ? 2000 : 1900;
+  const QDate r = QDate(year, 1, 1).addMonths(int(m) - 1).addDays(qint64(d) - 1);
+  if (!InDateRange(r)) return Overflow(ctx, "DATESERIAL");
   ResultText(ctx, r.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
