@@ -3,6 +3,7 @@
 // server program creates.
 #include "core/cio_coa_special.h"
 #include "core/cio_stk_special.h"
+#include "core/cio_sys_article.h"
 #include "core/cio_sys_attach_file.h"
 #include "core/cio_sys_board.h"
 #include "core/cio_sys_chart.h"
@@ -63,6 +64,7 @@ void RegisterCoreProxyClasses() {
   // other modules join it from their own libraries.
   VelClassRegistry().RegisterClass<Tcio_coa_special>();
   VelClassRegistry().RegisterClass<Tcio_stk_special>();
+  VelClassRegistry().RegisterClass<Tcio_sys_article>();
   VelClassRegistry().RegisterClass<Tcio_sys_attach_file>();
   VelClassRegistry().RegisterClass<Tcio_sys_board>();
   VelClassRegistry().RegisterClass<Tcio_sys_chart>();

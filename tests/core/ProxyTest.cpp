@@ -2,6 +2,7 @@
 // location table and the proxies in the class registry.
 #include "base/VelError.h"
 #include "core/VelParameters.h"
+#include "core/cio_sys_article.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"
 #include "core/cio_sys_datadic_desc.h"
@@ -226,6 +227,8 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
       {Tcio_sys_sequenceno::StaticMethodNames(), 9, {"0=GetVocno", "8=LoadExcel"}},
       {Tcio_sys_datadic::StaticMethodNames(), 9, {"0=GetItems", "5=QueryBlurBy"}},
       {Tcio_sys_datadic_desc::StaticMethodNames(), 13, {"0=GetMaxOrdno", "5=Insert", "12=LoadExcel"}},
+      {Tcio_sys_article::StaticMethodNames(), 6,
+       {"0=GetItems", "1=GetDetail", "2=Save", "3=CheckReference", "4=GetCodes", "5=Delete"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.names.size(), c.count) << c.names.value(0).toStdString();
@@ -258,7 +261,7 @@ TEST(ProxyRegistry, ProxiesAreClassesOfTheOneRegistryFoundIgnoringCapitals) {
 TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
   RegisterCoreProxyClasses();
   const char* names[] = {
-      "Tcio_coa_special", "Tcio_stk_special", "Tcio_sys_attach_file", "Tcio_sys_board", "Tcio_sys_chart",
+      "Tcio_coa_special", "Tcio_stk_special", "Tcio_sys_article", "Tcio_sys_attach_file", "Tcio_sys_board", "Tcio_sys_chart",
       "Tcio_sys_chat_history", "Tcio_sys_data", "Tcio_sys_datadic", "Tcio_sys_datadic_desc", "Tcio_sys_design",
       "Tcio_sys_element_default", "Tcio_sys_email", "Tcio_sys_file", "Tcio_sys_form", "Tcio_sys_format",
       "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",

@@ -151,6 +151,16 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sName", 100), Str("sPropertyName", 100), Str("sPropertyDescr", 255),
                       Str("sPropertyType", 20), Memo("sPropertyRule")},
                      {Index("ix_sys_characteristic_name", {QStringLiteral("sName")})});
+  // Business clauses: the items of each clause kind in order, and every
+  // version of a clause (kind and code) as one content row per item; the
+  // rows of one code share a stamp that grows with every save.
+  t << Table("sys_article_item", QStringLiteral("条款项目"),
+             {Id(), Str("sArticleName", 60), Str("sArticleItem", 60), Int("orderno")},
+             {Unique("ux_sys_article_item", {QStringLiteral("sArticleName"), QStringLiteral("sArticleItem")})});
+  t << Table("sys_article", QStringLiteral("业务条款"),
+             {Id(), Str("sArticleName", 60), Str("sArticleCode", 60), Str("sArticleItem", 60), Memo("sContent"),
+              Int("iStamp"), Str("hModifier", 30), Stamp("hSysTime")},
+             {Unique("ux_sys_article", {QStringLiteral("sArticleName"), QStringLiteral("sArticleCode"), QStringLiteral("sArticleItem")})});
   t << Table("sys_resource", QStringLiteral("资源文件"),
              {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
               Str("sEnabled", 2)},
