@@ -59,6 +59,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
+    {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
     {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind

@@ -5,13 +5,17 @@
 #include "editors/widgets/VelGridCellAction.h"
 #include "editors/widgets/VelGridCellMessageAction.h"
 #include "runtime/VelFunction.h"
+#include "editors/widgets/VelArticleEditor.h"
 #include "editors/widgets/VelBaseEditor.h"
+#include "editors/widgets/VelConnectionStringEditor.h"
+#include "editors/widgets/VelUnitConvertion.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelInfoViewer.h"
 #include "editors/widgets/VelPropertyGridEditor.h"
 #include "editors/widgets/VelQueryEditor.h"
 #include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
+#include "editors/widgets/sys_article_editor_frm.h"
 #include "editors/widgets/sys_datadic_editor_frm.h"
 #include "editors/widgets/sys_serial_port_config_frm.h"
 #include "editors/widgets/sys_sms_editor_frm.h"
@@ -48,6 +52,11 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelTabbedQueryEditor>();
   r.RegisterClass<TVelEditAction>();
   r.RegisterClass<TVelEditTrace>();
+  r.RegisterClass<TVelArticleEditor>();
+  r.RegisterClass<Tfrm_sys_article_editor>();
+  r.RegisterClass<TVelUnitConvertion>();
+  r.RegisterClass<TVelUomConvert>();
+  r.RegisterClass<TVelConnectionStringEditor>();
   r.RegisterClass<Tfrm_sys_edit_trace>();
   r.RegisterClass<TVelDataProvider>();
   r.RegisterClass<TVelSerialPortConfig>();
