@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>

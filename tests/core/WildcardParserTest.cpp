@@ -1,3 +1,4 @@
+#include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "core/VelWildcardParser.h"
 #include "VelTestClock.h"

@@ -4,6 +4,7 @@
 #include "core/VelClassRegistry.h"
 #include "core/VelConfiguration.h"
 #include "core/VelCrypto.h"
+#include "core/utl_public.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
 #include "editors/widgets/sys_memo_editor_frm.h"

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 Tfrm_sys_edit_trace::Tfrm_sys_edit_trace(QWidget* AOwner, bool IsMdiChild)
