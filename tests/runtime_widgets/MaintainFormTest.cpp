@@ -3,6 +3,7 @@
 #include "VelTestFakeServer.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "runtime/widgets/VelActionButton.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFunctionLinkManager.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
