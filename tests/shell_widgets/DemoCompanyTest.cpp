@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
