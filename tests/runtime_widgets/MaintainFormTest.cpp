@@ -1,6 +1,7 @@
 #include "VelTestDialogs.h"
 #include "MaintainTestSupport.h"
 #include "VelTestFakeServer.h"
+#include "controls/VelCheckBoxTreeView.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "runtime/widgets/VelActionButton.h"
