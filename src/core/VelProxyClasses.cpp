@@ -35,6 +35,7 @@
 #include "core/cio_sys_user.h"
 #include "core/cio_sys_user_default_action.h"
 #include "core/cio_sys_user_relation.h"
+#include "core/cio_sys_voucher.h"
 
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_stk_special, VEL_CIO_STK_SPECIAL_METHODS)
@@ -96,6 +97,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_user>();
   VelClassRegistry().RegisterClass<Tcio_sys_user_default_action>();
   VelClassRegistry().RegisterClass<Tcio_sys_user_relation>();
+  VelClassRegistry().RegisterClass<Tcio_sys_voucher>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {

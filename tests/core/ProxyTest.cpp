@@ -14,6 +14,7 @@
 #include "core/cio_sys_sequenceno.h"
 #include "core/cio_sys_system.h"
 #include "core/cio_sys_user.h"
+#include "core/cio_sys_voucher.h"
 #include "core/cio_sys_chart.h"
 #include "core/cio_sys_report.h"
 #include "platform/ado/VelRecordset.h"
@@ -267,7 +268,7 @@ TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
       "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",
       "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
       "Tcio_sys_report", "Tcio_sys_sequenceno", "Tcio_sys_sql", "Tcio_sys_system", "Tcio_sys_update",
-      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation"};
+      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher"};
   for (const char* name : names) {
     const QString n = QString::fromLatin1(name);
     for (const QString& spelled : {n, n.toUpper(), n.toLower()}) {
@@ -350,6 +351,42 @@ TEST(ServerOnlyProxy, DispatchReachesTheMethodOfItsPositionAndRefusesOtherNames)
   EXPECT_FALSE(rstrs.isValid());
   EXPECT_EQ(fake.CallCount(), 0);
   EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(VoucherProxy, NamesInAnyCapitalsReachTheirMethodAndASilentFailureShowsNothing) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  Tcio_sys_voucher voucher{QString()};
+  EXPECT_EQ(voucher.MethodNames(), (QStringList{QStringLiteral("Save"), QStringLiteral("SaveSingle"), QStringLiteral("Delete"),
+                                                QStringLiteral("Update"), QStringLiteral("QueryHead")}));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  for (const char* name : {"save", "SAVE", "sAvE"}) {
+    EXPECT_EQ(voucher.InvokeMethodByName(QString::fromLatin1(name), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+    EXPECT_EQ(fake.LastCall().Object, QStringLiteral("sys_voucher"));
+    EXPECT_EQ(fake.LastCall().Method, QStringLiteral("Save"));
+  }
+  EXPECT_EQ(voucher.InvokeMethodByName(QStringLiteral("queryhead"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("QueryHead"));
+  fake.ClearCalls();
+  rstrs = QStringLiteral("left over");
+  EXPECT_EQ(voucher.InvokeMethodByName(QStringLiteral("Insert"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：Insert"));
+  EXPECT_FALSE(rstrs.isValid());
+  EXPECT_EQ(fake.CallCount(), 0);
+
+  TVelCallResult refused;
+  refused.result = 0;
+  refused.rststr = QStringLiteral("单据已审核，不能删除。");
+  fake.Answer(QStringLiteral("sys_voucher"), QStringLiteral("Delete"), refused);
+  voucher.SetSilenceMode(true);
+  EXPECT_EQ(voucher.Delete(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, refused.rststr);
+  EXPECT_TRUE(boxes.Messages().empty());
+  voucher.SetSilenceMode(false);
+  EXPECT_EQ(voucher.Delete(QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(boxes.Messages().size(), 1u);
 }
 
 namespace clash {

@@ -18,6 +18,7 @@
 #include "platform/ado/VelConnection.h"
 #include "VelTestMaintain.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "controls/VelCheckBoxTreeView.h"
@@ -114,6 +115,8 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     ASSERT_EQ(forms.size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
     auto* window = dynamic_cast<Tfrm_sys_maintain*>(forms.front());
     ASSERT_NE(window, nullptr);
+    // A voucher function lists its heads in 单据维护.
+    EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr, SU(t.path) == SU("销售管理\\销售订单"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();

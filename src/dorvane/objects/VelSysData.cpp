@@ -39,11 +39,7 @@ QString JoinConditions(const QStringList& parts) {
 
 // ---- queries ---------------------------------------------------------------------
 
-struct TQueryParts {
-  TVelDataDesign Design;
-  QString Where;   // checked, in the suite's dialect
-  QString Having;  // checked
-};
+using TQueryParts = TVelDataConditions;
 
 TQueryParts QueryParts(TVelCallContext& c) {
   TQueryParts q;
@@ -555,3 +551,13 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
 }
 
 void TVelSysData::Query(TVelCallContext& c) { VelSysDataImpl::Query(c); }
+
+TVelDataConditions VelDataConditions(TVelCallContext& c) { return VelSysDataImpl::QueryParts(c); }
+
+TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where, const QString& having) {
+  return VelSysDataImpl::Sources(c, record, where, having);
+}
+
+void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+  VelSysDataImpl::RequireDesignedLengths(c, table, names, values);
+}

@@ -5,6 +5,7 @@
 // for the schema builders, parameters, bindings, reports, configuration),
 // the sequence-number object and the two data-dictionary objects.
 #include "dorvane/VelDorvaneCall.h"
+#include "dorvane/objects/VelDataTables.h"
 
 #include <QVector>
 
@@ -48,3 +49,23 @@ public:
 // one, or a value the dictionary would refuse is left out; the record is
 // saved all the same. The voucher save passes the lines of its detail rows.
 void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines);
+
+// The data design of a call and its checked conditions: "wherestr" and
+// "appendwherestr" with the design's data slice, and "havingstr", all
+// through the SQL guard over the tables the call's function may read. The
+// user must be able to read the design's data.
+struct TVelDataConditions {
+  TVelDataDesign Design;
+  QString Where;   // checked, in the suite's dialect, without "WHERE"
+  QString Having;  // checked, without "HAVING"
+};
+TVelDataConditions VelDataConditions(TVelCallContext& c);
+
+// The placeholder sources of a call's design SQL and logics: the call's
+// session, the record set, the global values and the checked conditions.
+TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where = {},
+                               const QString& having = {});
+
+// Refuses texts longer than their elements' designed lengths (the same
+// message the client's accessor gives); names[i] is written with values[i].
+void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values);

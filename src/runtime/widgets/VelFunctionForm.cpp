@@ -153,6 +153,7 @@ TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid
   session.Clear();
   session.SetValue(QStringLiteral("rid"), Grid.GridFieldValue(TableName + QStringLiteral("_rid")));
   session.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
+  AddButtonSessionValues(session);
   FButtonManager->SetRecordParamstr(record.Str());
   FButtonManager->SetSessionParamstr(session.Str());
   return FButtonManager->Execute(ActionPath, Rec);

@@ -79,10 +79,13 @@ public:
   bool HasFunctionParams() const;
   const TVelRecordsetPtr& FunctionParams() const { return FFunctionParams; }
 
+  // What a form kind adds to a button's session beside the row's "rid"
+  // and the table (the voucher window: the row's "vid").
+  virtual void AddButtonSessionValues(TVelParameters& Session) const {}
   // Runs the toolbar button's action on Grid's current row: the record
   // parameters are the row without the table prefix, then every column's
-  // value under its field name; the session holds only the row's id and
-  // the table. False without a button manager.
+  // value under its field name; the session holds the row's id, the table
+  // and what AddButtonSessionValues adds. False without a button manager.
   TVelActionResult ExecuteButtonOnRow(const IVelActionGrid& Grid, const QString& TableName, const QString& ActionPath,
                                       QVariant& Rec);
   // Every column of Grid with the current row's value, under its field name.

@@ -23,6 +23,7 @@
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelQuery.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "runtime/widgets/sys_voucher_sel_frm.h"
@@ -35,6 +36,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_maintain>();
   r.RegisterClass<Tfrm_sys_lookup>();
   r.RegisterClass<Tfrm_sys_voucher_sel>();
+  r.RegisterClass<Tfrm_sys_voucher_maintain>();
   // Toolbar and tree-node actions.
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();

@@ -111,10 +111,10 @@ bool Tfrm_sys_maintain::FormInit() {
   try {
     result = TVelFunctionForm::FormInit();
     // A schema attached before (a caller that has one) is kept.
-    SetFunctionSchema(FFunctionSchema ? FFunctionSchema : LoadFunctionSchema());
-    // The default grid must exist ("未找到当前功能的GRID定义信息。").
+    SetFunctionSchema(MakeFunctionSchema());
+    // The grid must exist ("未找到当前功能的GRID定义信息。").
     FDBGrid->SetGlobalParamstr(GlobalParamstr());
-    FDBGrid->Initialize(FFunctionSchema->Grids().Default());
+    FDBGrid->Initialize(ListGridInfo());
     CreateButtonManager(tbButtons, 0, nullptr, &FActionGrid);
     if (QMenu* menu = ButtonManager()->GridPopupMenu()) {
       FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -139,6 +139,25 @@ bool Tfrm_sys_maintain::FormInit() {
   return result;
 }
 
+std::shared_ptr<TVelFunctionSchema> Tfrm_sys_maintain::MakeFunctionSchema() {
+  // A schema attached before (a caller that has one) is kept.
+  return FFunctionSchema ? FFunctionSchema : LoadFunctionSchema();
+}
+
+TVelGridInfo* Tfrm_sys_maintain::ListGridInfo() const { return FFunctionSchema->Grids().Default(); }
+
+void Tfrm_sys_maintain::SetRecordQuery(qint64 RefId) {
+  SessionParam().SetValue(QStringLiteral("wherestr"), FTableName + QStringLiteral(".rid = ") + QString::number(RefId));
+  SessionParam().SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+}
+
+QString Tfrm_sys_maintain::DefaultQueryOperation() const { return QStringLiteral("查询"); }
+
+int Tfrm_sys_maintain::RemoteQuery(const QVariant& Session) {
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  return proxy.query(GlobalParamstr(), RecordParamstr(), Session, rstno, rststr, rstrs);
+}
+
 void Tfrm_sys_maintain::tmDelayTimer() {
   tmDelay->stop();
   try {
@@ -161,8 +180,7 @@ bool Tfrm_sys_maintain::PerformInvokeRefresh() {
     return true;
   }
   if (ok && refId > 0) {
-    SessionParam().SetValue(QStringLiteral("wherestr"), FTableName + QStringLiteral(".rid = ") + QString::number(refId));
-    SessionParam().SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+    SetRecordQuery(refId);
     QueryData();
     return true;
   }
@@ -210,7 +228,6 @@ bool Tfrm_sys_maintain::QueryData() {
   {
     TVelProgressInfo progress;
     try {
-      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
       progress.Show(QStringLiteral("查询..."), 0, TVelProgressStyle::psQuery, false, false);
       progress.SetText(QStringLiteral("正在查询"));
       QApplication::processEvents();
@@ -221,12 +238,11 @@ bool Tfrm_sys_maintain::QueryData() {
       const QString slice = GlobalParam->GetValue(QStringLiteral("数据信息.数据分片WHERE")).toString();
       if (!slice.isEmpty())
         session.SetValue(QStringLiteral("wherestr"), MergeWhereClause({session.GetValue(QStringLiteral("wherestr")).toString(), slice}));
-      if (VarIsEmptyOrNull(session.GetValue(QStringLiteral("会话信息.操作名称"))) ||
-          session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty())
-        session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+      if (session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty() && !DefaultQueryOperation().isEmpty())
+        session.SetValue(QStringLiteral("会话信息.操作名称"), DefaultQueryOperation());
       rststr.clear();
       rstrs = QVariant();
-      if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 0) {
+      if (RemoteQuery(session.Str()) != 0) {
         ShowRows(rstrs);
         UpdateButtonState();
         done = true;
@@ -262,7 +278,7 @@ void Tfrm_sys_maintain::DoNodeClick(QObject*) {
   TVelParameters& session = SessionParam();
   session.Clear();
   session.AddParamstr(GetGridRowParamStr(&FActionGrid, FTableName));
-  session.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
+  if (!NodeOperationTable().isEmpty()) session.SetValue(QStringLiteral("会话信息.操作表名"), NodeOperationTable());
   TVelParameters& record = RecordParam();
   record.Clear();
   AddGridColumnValues(FActionGrid, record);

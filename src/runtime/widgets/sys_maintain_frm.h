@@ -15,6 +15,7 @@ class QToolBar;
 class QWidget;
 class TVELDBGrids;
 class TVelDBGrid;
+class TVelGridInfo;
 
 class Tfrm_sys_maintain : public TVelFunctionForm {
   Q_OBJECT
@@ -56,7 +57,7 @@ public:
   QLabel* CountLabel() const { return FStatus; }
 
   // What the grid's events do (public so that tests drive them).
-  void GridDblClick();
+  virtual void GridDblClick();
   void GridKeyUp(int Key);
 
   int rstno = 0;
@@ -64,6 +65,18 @@ public:
   QVariant rstrs;
 
 protected:
+  // What form kinds on this window change: the schema shown (the
+  // session's cached one), the grid it lists ("Default"), the query of one
+  // record ("<table>.rid = n", "查询"), the remote query and its default
+  // operation name and the table a node's session names.
+  virtual std::shared_ptr<TVelFunctionSchema> MakeFunctionSchema();
+  virtual TVelGridInfo* ListGridInfo() const;
+  virtual void SetRecordQuery(qint64 RefId);
+  virtual int RemoteQuery(const QVariant& Session);
+  virtual QString DefaultQueryOperation() const;
+  virtual QString NodeOperationTable() const { return FTableName; }
+  const TVelGridActionAdapter& ActionGridAdapter() const { return FActionGrid; }
+
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

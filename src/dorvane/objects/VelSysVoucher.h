@@ -1,0 +1,18 @@
+#pragma once
+// The voucher object: a voucher (单据) is a head with its detail lines,
+// stored as one unit. Its data design says where each part lives: head
+// elements (group "基本") and line elements (group "明细" or "明细扩展").
+// When the line elements name another table than the design's, the head
+// is a row of the design's table and the lines are rows of theirs, joined
+// by vid; otherwise one table holds the lines with the head's values
+// repeated on every line of the same vid. The storage rule is described in
+// docs/business-logic.md.
+#include "dorvane/VelDorvaneCall.h"
+
+#include <QVector>
+
+class TVelSysVoucher {
+public:
+  // Save, SaveSingle, Delete, Update, QueryHead, in that order.
+  static QVector<TVelMethodDef> Methods();
+};
