@@ -5,9 +5,11 @@
 // medians after the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class TVelMedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -43,4 +45,24 @@ public:
 
 private:
   std::set<std::string> FMedians;
+};
+
+// Manual times of repetitions kept by name, for benchmarks that time part
+// of an iteration themselves (UseManualTime) and print ratios of medians.
+class TVelManualTimes {
+public:
+  void Record(benchmark::State& state, const std::string& name, double seconds) {
+    FSeconds[name].push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  double Median(const std::string& name) const {
+    const auto it = FSeconds.find(name);
+    if (it == FSeconds.end() || it->second.empty()) return 0;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+
+private:
+  std::map<std::string, std::vector<double>> FSeconds;
 };

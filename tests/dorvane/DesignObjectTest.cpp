@@ -88,6 +88,9 @@ TEST_P(DesignObjectTest, ParametersBindingsReportsAndConfiguration) {
   params->AddField(QStringLiteral("sName"), TVelFieldType::ftWideString, 60);
   params->AddField(QStringLiteral("sValue"), TVelFieldType::ftWideMemo);
   params->AppendRecord({QStringLiteral("系统管理"), QStringLiteral("结转日期"), QStringLiteral("2026-01-31")});
+  // Only parameters the function defines are saved.
+  Exec(QStringLiteral("INSERT INTO sys_function_param (rid, sFunction, sSystem, sName, sValue) VALUES (1, ?, ?, ?, ?)"),
+       {kGoodsFunction, QStringLiteral("系统管理"), QStringLiteral("结转日期"), QString()});
   TVelCallResult r = Invoke(kFunction, QStringLiteral("SaveParam"), FunctionGlobal(FToken), {}, VarFromRecordset(params));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   r = DataCall(kFunction, QStringLiteral("LoadParam"), {});

@@ -188,6 +188,11 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_characteristic"));
   Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));
+  // Function parameters from before they had a number, a description, a
+  // type and a value rule.
+  for (const char* column : {"rid", "sType", "sDescr", "sReference"})
+    Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_function_param DROP COLUMN %1").arg(QString::fromLatin1(column)));
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_function_param (sFunction, sSystem, sName, sValue) VALUES ('f', 's', 'n', 'v')"));
   Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QStringLiteral("0"), QStringLiteral("架构版本")});
   TVelSuiteInfo suite;
   suite.Name = QStringLiteral("甲");
@@ -204,6 +209,9 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
   // The users are still there, with the new column's default.
   EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT sUserName FROM sys_user WHERE sMobile = ''"))->RecordCount(), 2);
+  EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT rid FROM sys_function_param WHERE sFunction = 'f' AND rid > 0 AND sReference = ''"))
+                ->RecordCount(),
+            1);
   VelCloseThreadConnections();
 }
 

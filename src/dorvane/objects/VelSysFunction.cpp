@@ -72,12 +72,16 @@ void LoadSchema(TVelCallContext& c) {
 
 // ---- function parameters ------------------------------------------------------------
 
+// The parameters the function defines, in the order its script lists them.
 void LoadParam(TVelCallContext& c) {
-  c.Answer(c.Query(S("SELECT sSystem AS \"sSystem\", sName AS \"sName\", sValue AS \"sValue\" FROM sys_function_param "
-                     "WHERE lower(sFunction) = lower(?) ORDER BY sSystem, sName"),
+  c.Answer(c.Query(S("SELECT rid AS \"rid\", sSystem AS \"sSystem\", sName AS \"sName\", sValue AS \"sValue\", "
+                     "sDescr AS \"sDescr\", sType AS \"sType\", sReference AS \"sReference\" FROM sys_function_param "
+                     "WHERE lower(sFunction) = lower(?) ORDER BY rid, sSystem, sName"),
                    {Function(c)}));
 }
 
+// New values of parameters the function defines (administrators only);
+// a row naming another parameter is refused and nothing is saved.
 void SaveParam(TVelCallContext& c) {
   const QString function = Function(c);
   TVelRecordsetPtr rows = VarToRecordset(c.SessionRaw);
@@ -92,8 +96,7 @@ void SaveParam(TVelCallContext& c) {
     if (c.Exec(S("UPDATE sys_function_param SET sValue = ? WHERE lower(sFunction) = lower(?) AND lower(sSystem) = lower(?) "
                  "AND lower(sName) = lower(?)"),
                {value, function, system, name}) == 0)
-      c.Exec(S("INSERT INTO sys_function_param (sFunction, sSystem, sName, sValue) VALUES (?, ?, ?, ?)"),
-             {function, system, name, value});
+      throw EVelError(S("功能“%1”没有参数“%2.%3”，参数没有保存。").arg(function, system, name));
   }
   c.Answer();
 }

@@ -5,6 +5,7 @@
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "dorvane/schema/VelFunctionLinks.h"
+#include "dorvane/schema/VelFunctionParams.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelLogon.h"
 #include "dorvane/security/VelRights.h"
@@ -261,7 +262,13 @@ void UploadFunction(TVelCallContext& c) {
   c.RequireStoredSize(values.value(S("oContent")));
   c.RequireStoredSize(values.value(S("sXml")));
   c.Upsert(S("sys_function"), {{S("sFunction"), name}}, values);
-  if (values.contains(S("sXml"))) VelFunctionLinks::Store(c.Db(), name, values.value(S("sXml")).toString());
+  if (values.contains(S("sXml"))) {
+    const QString xml = values.value(S("sXml")).toString();
+    VelFunctionLinks::Store(c.Db(), name, xml);
+    TVelRecordsetPtr f = c.Query(S("SELECT sSystem FROM sys_function WHERE lower(sFunction) = lower(?)"), {name});
+    f->First();
+    VelFunctionParams::Store(c.Db(), name, f->AsString(0).trimmed(), xml);
+  }
   VelLogon::WriteLog(c, c.User.UserName, S("系统设计"), name, S("上传功能"));
   c.Answer();
 }

@@ -6,6 +6,7 @@
 #include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "dorvane/schema/VelFunctionLinks.h"
+#include "dorvane/schema/VelFunctionParams.h"
 #include "dorvane/schema/VelSeedGenerator.h"
 #include "platform/ado/VelConnection.h"
 
@@ -175,6 +176,8 @@ void ApplySeedFile(TVelConnection& connection, const QString& fileName) {
 void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool newIdentity) {
   CreateSchema(connection);
   for (const QString& f : seedFiles) ApplySeedFile(connection, f);
+  // Seeded function parameters get their numbers as an upload gives them.
+  VelFunctionParams::NumberRows(connection);
   if (newIdentity) {
     SetInternalParam(connection, QStringLiteral("帐套标识"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   }
@@ -293,6 +296,9 @@ void UpgradeSchema(TVelConnection& connection) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);
   }
+  // Function parameters filed before they had a number (the loop above gave
+  // them the number, description, type and value-rule columns).
+  if (from < 5) VelFunctionParams::NumberRows(connection);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
 }
 

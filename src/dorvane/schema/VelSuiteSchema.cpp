@@ -248,7 +248,9 @@ QVector<TVelTableDef> BuildTables() {
               Stamp("sTime")},
              {}, {QStringLiteral("sTableName"), QStringLiteral("iRid"), QStringLiteral("sUserName")});
   t << Table("sys_function_param", QStringLiteral("功能参数"),
-             {Str("sFunction", 80), Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sHint", 255)}, {},
+             {Int("rid"), Str("sFunction", 80), Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sHint", 255),
+              Str("sType", 20), Str("sDescr", 255), Str("sReference", 255)},
+             {},
              {QStringLiteral("sFunction"), QStringLiteral("sSystem"), QStringLiteral("sName")});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},

@@ -8,12 +8,14 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "editors/VelDataDicManager.h"
+#include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelActionButtonManager.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelFunctionLinkManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_param_view_frm.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 
@@ -285,6 +287,15 @@ void TVelFunctionForm::SaveFunctionParams(bool CopyFromGlobals) {
   QVariant rstrs;
   if (proxy.SaveParam(GlobalParamstr(), RecordParamstr(), VarFromRecordset(FFunctionParams), rstno, rststr, rstrs) != 0)
     ApplyFunctionParams();
+}
+
+void TVelFunctionForm::ShowOptions() {
+  Tfrm_sys_option options;
+  options.SetGlobalParamstr(GlobalParamstr());
+  options.SetFunctionParams(FFunctionParams);
+  options.SetReadOnly(GlobalParam->GetValue(QStringLiteral("用户信息.用户级别")).toString().toInt() < 3);
+  options.FormInit();
+  if (VelDialogs::ExecModal(&options) == mrOk) SaveFunctionParams(false);
 }
 
 bool TVelFunctionForm::HasFunctionParams() const { return FFunctionParams && FFunctionParams->RecordCount() > 0; }

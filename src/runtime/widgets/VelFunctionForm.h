@@ -102,8 +102,9 @@ public:
   virtual bool Refresh() { return false; }
   // Shows the global and session parameters in "参数查看" (F8).
   virtual void ShowParameters();
-  // Shows the function's options; not offered yet.
-  virtual void ShowOptions() {}
+  // "选项": the function's parameters in the options dialog (read-only
+  // below the administrator level); after OK they are saved.
+  virtual void ShowOptions();
   // No form kind shows schema hints: none.
   virtual QLabel* GetHintPanel() const { return nullptr; }
 
