@@ -85,6 +85,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
   RegisterObject(QStringLiteral("sys_format"), TVelSysFormat::Methods());
+  RegisterObject(QStringLiteral("sys_voucher"), TVelSysVoucher::Methods());
   RegisterObject(QStringLiteral("sys_data"), TVelSysData::Methods());
   RegisterObject(QStringLiteral("sys_query"), TVelSysQuery::Methods());
   RegisterObject(QStringLiteral("sys_function"), TVelSysFunction::Methods());
@@ -92,7 +93,6 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_datadic"), TVelSysDataDic::Methods());
   RegisterObject(QStringLiteral("sys_datadic_desc"), TVelSysDataDicDesc::Methods());
   RegisterObject(QStringLiteral("sys_article"), TVelSysArticle::Methods());
-  RegisterObject(QStringLiteral("sys_voucher"), TVelSysVoucher::Methods());
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.

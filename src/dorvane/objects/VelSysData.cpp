@@ -534,6 +534,15 @@ void GetRecordGrant(TVelCallContext& c) {
 }
 
 }  // namespace VelSysDataImpl
+TVelDataConditions VelDataConditions(TVelCallContext& c) { return VelSysDataImpl::QueryParts(c); }
+
+TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where, const QString& having) {
+  return VelSysDataImpl::Sources(c, record, where, having);
+}
+
+void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+  VelSysDataImpl::RequireDesignedLengths(c, table, names, values);
+}
 
 QVector<TVelMethodDef> TVelSysData::Methods() {
   using namespace VelSysDataImpl;
@@ -551,13 +560,3 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
 }
 
 void TVelSysData::Query(TVelCallContext& c) { VelSysDataImpl::Query(c); }
-
-TVelDataConditions VelDataConditions(TVelCallContext& c) { return VelSysDataImpl::QueryParts(c); }
-
-TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where, const QString& having) {
-  return VelSysDataImpl::Sources(c, record, where, having);
-}
-
-void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
-  VelSysDataImpl::RequireDesignedLengths(c, table, names, values);
-}
