@@ -272,6 +272,53 @@ TEST_P(DemoCompanyEngineTest, TablesComeFromTheDesignsAndDatesFromTheBuildDay) {
             SU("演示商贸有限公司"));
 }
 
+// 业务期间 has the parameter 允许修改已结期间: its window shows 选项;
+// Admin ticks it and the suite keeps 是, demo only sees the values.
+TEST_P(DemoCompanyEngineTest, PeriodOptionsAreEditedByAdminAndShownToDemo) {
+  auto options = [&](const char* user, const char* password, bool tick) {
+    SCOPED_TRACE(user);
+    FDialogs.Clear();
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU(user), SU(password));
+    ASSERT_TRUE(global.isValid());
+    auto f = OpenMainWindowAt(Run(), global);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    DoubleClickNode(*f, SystemNode(*f, SU("业务期间")));
+    ASSERT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+    ASSERT_NE(window, nullptr);
+    WaitForFirstQuery(*window);
+    QAction* option = nullptr;
+    for (QAction* a : window->ToolBar()->actions())
+      if (a->text() == SU("选项")) option = a;
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->isVisible());
+    bool readOnly = false;
+    QString shown;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_option*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      readOnly = d->ReadOnly();
+      shown = d->lvParams->topLevelItem(0)->text(0) + SU("=") + d->lvParams->topLevelItem(0)->text(1);
+      if (!tick) return int(mrCancel);
+      qobject_cast<QCheckBox*>(d->Item(0)->Control())->setChecked(true);
+      d->btnOKClick();
+      return int(mrOk);
+    });
+    option->trigger();
+    EXPECT_EQ(readOnly, !tick);
+    EXPECT_EQ(shown, tick ? SU("允许修改已结期间=否") : SU("允许修改已结期间=是"));
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    f->FunctionManager()->CloseAll();
+    FDialogs.QueueAnswer(mrYes);
+    f->CloseSession(true);
+  };
+  options("Admin", "admin1", true);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT sValue FROM sys_function_param WHERE sName = '允许修改已结期间'")).toString(), SU("是"));
+  options("demo", "demo01", false);
+}
+
 // 审核 is the administrator's: the demo user holds 增加/复制/修改/删除 of
 // the sales order, not 审核.
 TEST_P(DemoCompanyEngineTest, ConfirmIsRefusedForTheDemoUserAndDoneForAdmin) {
@@ -552,51 +599,4 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
-}
-
-// 业务期间 has the parameter 允许修改已结期间: its window shows 选项;
-// Admin ticks it and the suite keeps 是, demo only sees the values.
-TEST_P(DemoCompanyEngineTest, PeriodOptionsAreEditedByAdminAndShownToDemo) {
-  auto options = [&](const char* user, const char* password, bool tick) {
-    SCOPED_TRACE(user);
-    FDialogs.Clear();
-    const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU(user), SU(password));
-    ASSERT_TRUE(global.isValid());
-    auto f = OpenMainWindowAt(Run(), global);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    DoubleClickNode(*f, SystemNode(*f, SU("业务期间")));
-    ASSERT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-    auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
-    ASSERT_NE(window, nullptr);
-    WaitForFirstQuery(*window);
-    QAction* option = nullptr;
-    for (QAction* a : window->ToolBar()->actions())
-      if (a->text() == SU("选项")) option = a;
-    ASSERT_NE(option, nullptr);
-    EXPECT_TRUE(option->isVisible());
-    bool readOnly = false;
-    QString shown;
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* d = qobject_cast<Tfrm_sys_option*>(o);
-      EXPECT_NE(d, nullptr);
-      if (!d) return int(mrCancel);
-      readOnly = d->ReadOnly();
-      shown = d->lvParams->topLevelItem(0)->text(0) + SU("=") + d->lvParams->topLevelItem(0)->text(1);
-      if (!tick) return int(mrCancel);
-      qobject_cast<QCheckBox*>(d->Item(0)->Control())->setChecked(true);
-      d->btnOKClick();
-      return int(mrOk);
-    });
-    option->trigger();
-    EXPECT_EQ(readOnly, !tick);
-    EXPECT_EQ(shown, tick ? SU("允许修改已结期间=否") : SU("允许修改已结期间=是"));
-    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-    f->FunctionManager()->CloseAll();
-    FDialogs.QueueAnswer(mrYes);
-    f->CloseSession(true);
-  };
-  options("Admin", "admin1", true);
-  EXPECT_EQ(Conn().QueryValue(SU("SELECT sValue FROM sys_function_param WHERE sName = '允许修改已结期间'")).toString(), SU("是"));
-  options("demo", "demo01", false);
 }

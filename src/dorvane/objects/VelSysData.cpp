@@ -39,7 +39,11 @@ QString JoinConditions(const QStringList& parts) {
 
 // ---- queries ---------------------------------------------------------------------
 
-using TQueryParts = TVelDataConditions;
+struct TQueryParts {
+  TVelDataDesign Design;
+  QString Where;   // checked, in the suite's dialect
+  QString Having;  // checked
+};
 
 TQueryParts QueryParts(TVelCallContext& c) {
   TQueryParts q;
@@ -534,7 +538,11 @@ void GetRecordGrant(TVelCallContext& c) {
 }
 
 }  // namespace VelSysDataImpl
-TVelDataConditions VelDataConditions(TVelCallContext& c) { return VelSysDataImpl::QueryParts(c); }
+
+TVelDataConditions VelDataConditions(TVelCallContext& c) {
+  const VelSysDataImpl::TQueryParts q = VelSysDataImpl::QueryParts(c);
+  return {q.Design, q.Where, q.Having, {}};
+}
 
 TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where, const QString& having) {
   return VelSysDataImpl::Sources(c, record, where, having);

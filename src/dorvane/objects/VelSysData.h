@@ -58,6 +58,7 @@ struct TVelDataConditions {
   TVelDataDesign Design;
   QString Where;   // checked, in the suite's dialect, without "WHERE"
   QString Having;  // checked, without "HAVING"
+  QVariantList WhereParams;  // values of the server's own conditions in Where
 };
 TVelDataConditions VelDataConditions(TVelCallContext& c);
 

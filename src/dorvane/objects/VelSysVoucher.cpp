@@ -97,7 +97,7 @@ void QueryHead(TVelCallContext& c) {
     return;
   }
   const TVoucherTables t = VoucherTables(c, q.Design);
-  c.Answer(c.AnswerQuery(HeadQuery(c, t, q.Where, q.Having)));
+  c.Answer(c.AnswerQuery(HeadQuery(c, t, q.Where, q.Having), q.WhereParams));
 }
 
 qint64 VoucherId(TVelCallContext& c, const TVoucherTables& t) {
