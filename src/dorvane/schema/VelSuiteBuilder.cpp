@@ -296,9 +296,10 @@ void UpgradeSchema(TVelConnection& connection) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);
   }
-  // Function parameters filed before they had a number (the loop above gave
-  // them the number, description, type and value-rule columns).
-  if (from < 5) VelFunctionParams::NumberRows(connection);
+  // Version 6: function parameters filed before they had a number (the
+  // loop above gave them the number, description, type and value-rule
+  // columns).
+  if (from < 6) VelFunctionParams::NumberRows(connection);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
 }
 

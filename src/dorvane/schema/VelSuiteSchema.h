@@ -59,7 +59,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 5;
+constexpr int VelSuiteSchemaVersion = 6;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
