@@ -139,6 +139,18 @@ void TVelDorvane::CheckSuiteSchema(TVelConnection& db) {
   FCheckedSuites.insert(db.ConnectionString());
 }
 
+void TVelDorvane::FollowChangeStamp(TVelConnection& db) {
+  const qint64 stamp = VelSuiteBuilder::ChangeStamp(db);
+  if (stamp == db.FactsStamp()) return;
+  db.ForgetTableFacts();
+  {
+    QMutexLocker lock(&FCheckedMutex);
+    FCheckedSuites.remove(db.ConnectionString());
+  }
+  CheckSuiteSchema(db);
+  db.SetFactsStamp(VelSuiteBuilder::ChangeStamp(db));
+}
+
 TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& methodName, const QVariant& globalParamstr,
                                    const QVariant& recordParamstr, const QVariant& sessionParamstr) {
   TVelCallResult result;
@@ -189,6 +201,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
     TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
     c.Attach(suite, db);
     CheckSuiteSchema(db);
+    FollowChangeStamp(db);
     if (method.Prepare) method.Prepare(c);
 
     VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot, readOnly);
@@ -202,7 +215,14 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
       c.BindToUser();
       if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
     }
+    const int schemaChanges = db.SchemaChanges();
     method.Handler(c);
+    // Tables changed: the other connections and servers learn it from the
+    // stamp, in the same transaction as the change.
+    if (db.SchemaChanges() != schemaChanges) {
+      VelSuiteBuilder::MoveChangeStamp(db);
+      db.SetFactsStamp(-1);
+    }
     if (VelDorvaneImpl::AnswerBytes(c.Result.rstrs) > FOptions.MaxAnswerBytes)
       throw EVelError(QStringLiteral("查询结果超过 %1 MB，请缩小查询范围。").arg(FOptions.MaxAnswerBytes / (1024 * 1024)));
     tx.Commit();

@@ -39,6 +39,12 @@ public:
 
 private:
   void CheckSuiteSchema(TVelConnection& db);
+  // Reads the suite's change stamp (one small row a call); when it moved
+  // since the connection last saw it, another call (of this server or of
+  // another server on the same suite) changed tables: the connection
+  // forgets what it learnt of them and the suite's version is checked
+  // again, so a server never runs on a suite a newer one has upgraded.
+  void FollowChangeStamp(TVelConnection& db);
   // One run of a known method in one transaction (read-only: without the
   // write lock; raises EVelWriteLockNeeded when it would write).
   TVelCallResult Run(const TVelMethodDef& method, bool readOnly, const QVariant& globalParamstr,

@@ -20,7 +20,6 @@ QString ParamText(const QVariant& paramstr, const QString& name) {
 void DorvaneTest::SetUp() {
   TVelDemoSuiteTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  VelLogon::ResetFailures();
   FOptions.FailureDelayMs = 20;
   FOptions.FailureDelayMaxMs = 100;
   RestartServer();

@@ -2,11 +2,11 @@
 // a client logs on and calls through it over real TCP, SIGHUP takes a new
 // port, SIGTERM stops it cleanly with calls in flight, and a taken port
 // ends the run with the reason on stderr.
+#include "ServerCalls.h"
 #include "ServerFolder.h"
 #include "VelTestDb.h"
 #include "core/VelParameters.h"
 #include "core/VelZlib.h"
-#include "core/cio_sys_system.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelRecordset.h"
 #include "shell/VelStartup.h"
@@ -28,58 +28,6 @@
 #include <vector>
 
 namespace {
-
-QString Location(quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
-
-// CheckSystem and Login through the server; the global parameters of the
-// session, empty when either fails.
-QVariant LogOn(quint16 port, QString* message = nullptr) {
-  TVelParameters g;
-  VelFillRunInformation(g, QDir::tempPath(), false);
-  g.SetValue(QStringLiteral("帐套信息.帐套位置"), Location(port));
-  Tcio_sys_system proxy(Location(port));
-  proxy.SetSilenceMode(true);
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.CheckSystem(g.Str(), QVariant(), QVariant(), rstno, rststr, rstrs) == 0) {
-    if (message) *message = rststr;
-    return QVariant();
-  }
-  g.AddParamstr(rstrs);
-  TVelParameters s;
-  s.SetValue(QStringLiteral("UserCode"), QStringLiteral("Admin"));
-  s.SetValue(QStringLiteral("Password"), QStringLiteral("admin1"));
-  if (proxy.Login(g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 0) {
-    if (message) *message = rststr;
-    return QVariant();
-  }
-  g.AddParamstr(rstrs);
-  return g.Str();
-}
-
-// The user names GetAllUsers lists; empty when the call fails.
-QStringList AllUsers(quint16 port, const QVariant& global) {
-  Tcio_sys_system proxy(Location(port));
-  proxy.SetSilenceMode(true);
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.GetAllUsers(global, QVariant(), QVariant(), rstno, rststr, rstrs) == 0) return {};
-  QStringList names;
-  const TVelRecordsetPtr rs = VarToRecordset(rstrs);
-  for (rs->First(); !rs->Eof(); rs->Next()) names << rs->AsString(QStringLiteral("sUserName"));
-  return names;
-}
-
-// One call of the system object through the server.
-TVelCallResult SystemCall(quint16 port, const QString& method, const QVariant& global, const QVariant& session = {}) {
-  Tcio_sys_system proxy(Location(port));
-  proxy.SetSilenceMode(true);
-  TVelCallResult r;
-  r.result = proxy.InvokeMethodByName(method, global, QVariant(), session, r.rstno, r.rststr, r.rstrs);
-  return r;
-}
 
 // A value as the wire's STREAM block.
 QByteArray StreamBlock(const QVariant& v) {
@@ -144,42 +92,6 @@ TProcessUse ProcessUse(qint64 pid) {
   }
   u.Descriptors = int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
   return u;
-}
-
-// Latencies of calls from many clients at once, one connection per call.
-struct TLoadRound {
-  std::vector<qint64> Micros;
-  int Errors = 0;
-  double Seconds = 0;
-  qint64 Percentile(double p) {
-    if (Micros.empty()) return 0;
-    std::sort(Micros.begin(), Micros.end());
-    return Micros[std::min(Micros.size() - 1, size_t(p * double(Micros.size())))];
-  }
-};
-TLoadRound LoadRound(quint16 port, const QVariant& global, int clients, int callsEach) {
-  TLoadRound round;
-  std::mutex m;
-  QElapsedTimer all;
-  all.start();
-  std::vector<std::thread> threads;
-  for (int i = 0; i < clients; ++i)
-    threads.emplace_back([&] {
-      std::vector<qint64> mine;
-      int errors = 0;
-      for (int k = 0; k < callsEach; ++k) {
-        QElapsedTimer t;
-        t.start();
-        if (!AllUsers(port, global).contains(QStringLiteral("系统管理员"))) ++errors;
-        mine.push_back(t.nsecsElapsed() / 1000);
-      }
-      std::lock_guard<std::mutex> lock(m);
-      round.Micros.insert(round.Micros.end(), mine.begin(), mine.end());
-      round.Errors += errors;
-    });
-  for (auto& t : threads) t.join();
-  round.Seconds = double(all.nsecsElapsed()) / 1e9;
-  return round;
 }
 
 bool Answers(quint16 port) {

@@ -23,8 +23,12 @@ const QByteArray kMagic("VELBAK");
 constexpr quint16 kFormat = 1;
 constexpr int kHashSize = 32;
 
-// Tables that a backup leaves out.
-bool Skipped(const TVelTableDef& t) { return t.Name == QLatin1String("sys_logon"); }
+// Tables that a backup leaves out: the live state of the running servers
+// (sessions, failed log-ons in a row, change stamps), which a restore keeps.
+bool Skipped(const TVelTableDef& t) {
+  return t.Name == QLatin1String("sys_logon") || t.Name == QLatin1String("sys_logon_failure") ||
+         t.Name == QLatin1String("sys_stamp");
+}
 
 QString Corrupt() { return QStringLiteral("备份文件已损坏或不是本系统的备份文件，数据没有还原。"); }
 

@@ -301,6 +301,21 @@ void UpgradeSchema(TVelConnection& connection) {
   // columns).
   if (from < 6) VelFunctionParams::NumberRows(connection);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
+  MoveChangeStamp(connection);
+}
+
+qint64 ChangeStamp(TVelConnection& connection) {
+  const TVelRecordsetPtr rs =
+      connection.QueryNative(QStringLiteral("SELECT iValue FROM sys_stamp WHERE sName = ?"), {QStringLiteral("schema")});
+  if (rs->IsEmpty()) return 0;
+  rs->First();
+  return rs->AsInteger(0);
+}
+
+void MoveChangeStamp(TVelConnection& connection) {
+  connection.ExecuteNative(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES (?, 0) ON CONFLICT (sName) DO NOTHING"),
+                           {QStringLiteral("schema")});
+  connection.ExecuteNative(QStringLiteral("UPDATE sys_stamp SET iValue = iValue + 1 WHERE sName = ?"), {QStringLiteral("schema")});
 }
 
 int StoredSchemaVersion(TVelConnection& connection) {

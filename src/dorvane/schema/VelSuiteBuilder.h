@@ -65,6 +65,12 @@ void UpgradeSchema(TVelConnection& connection);
 // The schema version recorded in the suite; 0 when there is none.
 int StoredSchemaVersion(TVelConnection& connection);
 
+// The suite's "schema" change stamp (0 before the first change), and one
+// step on of it, in the caller's transaction: every call that changes
+// tables moves it, so the servers of one suite see it on their next call.
+qint64 ChangeStamp(TVelConnection& connection);
+void MoveChangeStamp(TVelConnection& connection);
+
 // Numbers identity columns after rows were written with explicit rid
 // values (PostgreSQL only; SQLite needs nothing).
 void ResetIdentities(TVelConnection& connection);

@@ -116,6 +116,13 @@ QVector<TVelTableDef> BuildTables() {
              {Str("sTokenHash", 64), Str("sUserCode", 30), Str("sUserName", 30), Stamp("sCreated"), Stamp("sLastSeen"),
               Str("sClient", 100)},
              {Index("ix_sys_logon_user", {QStringLiteral("sUserCode")})}, {QStringLiteral("sTokenHash")});
+  // Failed log-ons in a row per log-on name (also names nobody has), so
+  // that every server of the suite answers the next attempt as late.
+  t << Table("sys_logon_failure", QStringLiteral("登录失败"), {Str("sKey", 100), Int("iCount"), Stamp("sLast")}, {},
+             {QStringLiteral("sKey")});
+  // Change stamps: "schema" moves on with every call that changes tables,
+  // so a server that holds what it learnt of them forgets it.
+  t << Table("sys_stamp", QStringLiteral("变更标记"), {Str("sName", 60), Int("iValue")}, {}, {QStringLiteral("sName")});
   t << Table("sys_grant", QStringLiteral("用户权限"),
              {Id(), Str("sUserName", 30), Str("sFunction", 255), Memo("sGrant"), Str("sPersonLevel", 100),
               Str("sOrgLevel", 100), Int("iLevel"), Str("sHasGrant", 2)},
@@ -311,7 +318,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
 bool VelIsRestrictedSuiteTable(const QString& name) {
   return VelSuiteSchemaReadRules::In(
       name.trimmed(), {"sys_user", "sys_user_relation", "sys_user_param", "sys_user_config", "sys_user_default_action",
-                       "sys_grant", "sys_record_grant", "sys_credential", "sys_logon", "sys_log", "sys_deploy"});
+                       "sys_grant", "sys_record_grant", "sys_credential", "sys_logon", "sys_logon_failure", "sys_log",
+                       "sys_deploy"});
 }
 
 namespace VelSuiteSchemaDdl {

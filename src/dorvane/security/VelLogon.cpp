@@ -7,8 +7,6 @@
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QCryptographicHash>
-#include <QHash>
-#include <QMutex>
 #include <QThread>
 #include <algorithm>
 
@@ -17,31 +15,28 @@ namespace VelLogonImpl {
 const QString kBadLogon = QStringLiteral("用户名或密码错误。");
 const QString kNoSession = QStringLiteral("您尚未登录或登录已失效，请重新登录。");
 
-// Consecutive failed log-ons per suite and log-on name, kept in memory.
-struct TFailures {
-  QMutex Mutex;
-  QHash<QString, int> Count;
-};
-TFailures& Failures() {
-  static TFailures f;
-  return f;
+// Consecutive failed log-ons per log-on name, kept in the suite so that
+// every server of it counts the attempts made through any of them. A
+// count whose last failure is a day old no longer counts, and such rows
+// go with the next failure, so made-up names cannot pile up.
+QString FailureKey(const QString& code) { return code.toLower().left(100); }
+QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString FailureWindowStart() { return Stamp(VelNow().addDays(-1)); }
+int FailureCount(TVelCallContext& c, const QString& key) {
+  const TVelRecordsetPtr rs =
+      c.Query(QStringLiteral("SELECT iCount FROM sys_logon_failure WHERE sKey = ? AND sLast >= ?"), {key, FailureWindowStart()});
+  if (rs->IsEmpty()) return 0;
+  rs->First();
+  return int(rs->AsInteger(0));
 }
-QString FailureKey(const TVelCallContext& c, const QString& code) {
-  return c.Suite().ConnectionString + QLatin1Char('\n') + code.toLower();
+void NoteFailure(TVelCallContext& c, const QString& key) {
+  c.Exec(QStringLiteral("DELETE FROM sys_logon_failure WHERE sLast < ?"), {FailureWindowStart()});
+  c.Exec(QStringLiteral("INSERT INTO sys_logon_failure (sKey, iCount, sLast) VALUES (?, 0, ?) ON CONFLICT (sKey) DO NOTHING"),
+         {key, VelStampNow()});
+  c.Exec(QStringLiteral("UPDATE sys_logon_failure SET iCount = iCount + 1, sLast = ? WHERE sKey = ?"), {VelStampNow(), key});
 }
-int FailureCount(const QString& key) {
-  QMutexLocker lock(&Failures().Mutex);
-  return Failures().Count.value(key);
-}
-void NoteFailure(const QString& key) {
-  QMutexLocker lock(&Failures().Mutex);
-  // Bounded: a flood of made-up log-on names cannot fill the memory.
-  if (Failures().Count.size() >= 100000 && !Failures().Count.contains(key)) Failures().Count.clear();
-  ++Failures().Count[key];
-}
-void ClearFailure(const QString& key) {
-  QMutexLocker lock(&Failures().Mutex);
-  Failures().Count.remove(key);
+void ClearFailure(TVelCallContext& c, const QString& key) {
+  c.Exec(QStringLiteral("DELETE FROM sys_logon_failure WHERE sKey = ?"), {key});
 }
 
 // A hash of a password nobody has, verified for an unknown log-on name so
@@ -50,8 +45,6 @@ const QString& DummyHash() {
   static const QString h = VelPasswordHash(VelRandomToken());
   return h;
 }
-
-QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
 // The user row of a log-on name, or nullptr.
 TVelRecordsetPtr UserByCode(TVelCallContext& c, const QString& code) {
@@ -98,11 +91,6 @@ QString TokenHash(const QString& token) {
   return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-void ResetFailures() {
-  QMutexLocker lock(&VelLogonImpl::Failures().Mutex);
-  VelLogonImpl::Failures().Count.clear();
-}
-
 void WriteLog(TVelCallContext& c, const QString& userName, const QString& system, const QString& function,
               const QString& action, const QString& parameter) {
   const QString now = VelStampNow();
@@ -123,7 +111,7 @@ void WriteLog(TVelCallContext& c, const QString& userName, const QString& system
 void PrepareLogin(TVelCallContext& c) {
   using namespace VelLogonImpl;
   const QString code = c.SessionText(QStringLiteral("UserCode")).trimmed();
-  const int failures = FailureCount(FailureKey(c, code));
+  const int failures = FailureCount(c, FailureKey(code));
   if (failures >= c.Options.FailureThreshold) {
     // Longer with every further failure, up to the maximum.
     const int steps = std::min(failures - c.Options.FailureThreshold, 8);
@@ -143,7 +131,7 @@ void Login(TVelCallContext& c) {
   const QString password = c.SessionText(QStringLiteral("Password"));
   if (code.isEmpty()) throw EVelError(QStringLiteral("请输入登录名称。"));
 
-  const QString key = FailureKey(c, code);
+  const QString key = FailureKey(code);
   TVelRecordsetPtr user = UserByCode(c, code);
   const QString hash = user ? StoredHash(c, *user) : QString();
   // The check made before the transaction holds while the hash is the
@@ -154,7 +142,7 @@ void Login(TVelCallContext& c) {
           ? prepared->Ok
           : VelPasswordVerify(password, hash.isEmpty() ? DummyHash() : hash) && !hash.isEmpty();
   if (!user || !passwordOk || !Enabled(*user)) {
-    NoteFailure(key);
+    NoteFailure(c, key);
     if (user)
       c.Exec(QStringLiteral("UPDATE sys_credential SET iFailed = iFailed + 1, sLastFailed = ? "
                             "WHERE lower(sUserCode) = lower(?)"),
@@ -166,7 +154,7 @@ void Login(TVelCallContext& c) {
     c.Result.rststr = kBadLogon;
     return;
   }
-  ClearFailure(key);
+  ClearFailure(c, key);
 
   TVelSessionUser u;
   FillUser(u, *user);

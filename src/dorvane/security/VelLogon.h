@@ -7,7 +7,8 @@
 // later call brings the token in its global parameters; the user, level
 // and grants then come from the suite, never from what the client sends.
 // Failed log-ons are logged without the password, and after repeated
-// failures for one log-on name each further attempt is answered late.
+// failures for one log-on name each further attempt is answered late; the
+// count is kept in the suite, so it holds across the servers of a suite.
 #include "dorvane/VelDorvaneCall.h"
 
 namespace VelLogon {
@@ -33,7 +34,5 @@ void WriteLog(TVelCallContext& c, const QString& userName, const QString& system
               const QString& action, const QString& parameter = {});
 
 QString TokenHash(const QString& token);
-// Forgets every remembered failure (tests).
-void ResetFailures();
 
 }  // namespace VelLogon

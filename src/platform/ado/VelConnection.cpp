@@ -127,8 +127,19 @@ const QString& TVelConnection::Translated(const QString& sql) {
   return *FTranslated.insert(sql, Translate(sql));
 }
 
+namespace VelConnectionImpl {
+// Whether a statement changes the shape of tables.
+bool ChangesTables(const QString& sql) {
+  const QString start = sql.trimmed().left(6);
+  return start.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+         start.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+         start.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
+}
+}  // namespace VelConnectionImpl
+
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
   CheckThread();
+  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
   return DoExecute(Translated(sql), params);
 }
 
@@ -147,6 +158,7 @@ QVariant TVelConnection::QueryValue(const QString& sql, const QVariantList& para
 
 int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params) {
   CheckThread();
+  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
   return DoExecute(sql, params);
 }
 

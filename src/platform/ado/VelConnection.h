@@ -133,6 +133,16 @@ public:
   // False once the link to the server is lost (a file never loses it).
   virtual bool Connected() const { return true; }
 
+  // Statements run here that changed tables (CREATE, ALTER, DROP).
+  int SchemaChanges() const { return FSchemaChanges; }
+  // Forgets what the connection learnt of the tables' shape, after another
+  // connection (of this program or another) changed them.
+  virtual void ForgetTableFacts() {}
+  // The database's change stamp that the connection's knowledge of the
+  // tables is from (-1: none yet); kept by the business server.
+  qint64 FactsStamp() const { return FFactsStamp; }
+  void SetFactsStamp(qint64 stamp) { FFactsStamp = stamp; }
+
 protected:
   TVelConnection(TVelDbEngine engine, QString connectionString);
   virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
@@ -155,6 +165,8 @@ private:
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;
+  int FSchemaChanges = 0;
+  qint64 FFactsStamp = -1;
   bool FInTransaction = false;
   bool FReadingOnly = false;
   Qt::HANDLE FThread;

@@ -31,6 +31,7 @@ public:
   QString Translate(const QString& sql) const override;
   bool TableExists(const QString& tableName) override;
   bool Connected() const override;
+  void ForgetTableFacts() override { FColumnFacts.clear(); }
   PGconn* Handle() const { return FConn; }
 
 protected:
