@@ -107,7 +107,7 @@ protected:
       ASSERT_TRUE(FFolders[i]->AddDatabaseSuite(QStringLiteral("试用帐套"), QStringLiteral("SqlServer"), Db().ConnectionString()));
       FPorts[i] = FreePort();
       while (i == 1 && FPorts[1] == FPorts[0]) FPorts[1] = FreePort();
-      FFolders[i]->WriteConfig(QString(), FPorts[i], true, QStringLiteral("Workers=\"16\""));
+      FFolders[i]->WriteConfig(QString(), FPorts[i], true, QStringLiteral("Workers=\"%1\"").arg(WorkersOf(i)));
       QProcessEnvironment env;
       env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
       FServers[i] = std::make_unique<TServerProcess>(*FFolders[i], env);
@@ -115,6 +115,9 @@ protected:
     }
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(FServers[i]->WaitReady()) << FServers[i]->Stderr().toStdString();
   }
+
+  // The workers of server i.
+  virtual int WorkersOf(int) const { return 16; }
 
   // A designed order table with its function, deployed under grant
   // control, granted to the demo user for adding, and a numbering rule.
@@ -271,4 +274,37 @@ TEST_P(ManyServers, TheSingleServerLoadSpreadOverTwoServers) {
   }
 }
 
+// Server B with one worker, so one connection of it serves every call.
+class ManyServersOneWorker : public ManyServers {
+protected:
+  int WorkersOf(int i) const override { return i == 1 ? 1 : 16; }
+};
+
+// A column added through server A is known to server B on its next call:
+// B's connection had learnt the table's columns before, and forgets them
+// when the suite's change stamp moves.
+TEST_P(ManyServersOneWorker, ATableChangedThroughOneServerIsSeenByTheOther) {
+  const quint16 a = FPorts[0], b = FPorts[1];
+  QString message;
+  const QVariant admin = LogOn(a, &message);
+  ASSERT_TRUE(admin.isValid()) << message.toStdString();
+  const auto query = [&](const QString& sql) {
+    return ServerCall(b, QStringLiteral("Tcio_sys_query"), QStringLiteral("QueryBySQL"), admin,
+                      Params({{QStringLiteral("sqlstr"), sql}}));
+  };
+  TVelCallResult r = query(QStringLiteral("SELECT rid, sCode FROM %1").arg(kTable));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = ServerCall(a, QStringLiteral("Tcio_sys_query"), QStringLiteral("ExecSQL"), admin,
+                 Params({{QStringLiteral("sqlstr"), QStringLiteral("ALTER TABLE %1 ADD sNote VARCHAR(10)").arg(kTable)}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = query(QStringLiteral("SELECT rid, sNote FROM %1").arg(kTable));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+  ASSERT_TRUE(rs && rs->HasField(QStringLiteral("sNote")));
+  const TVelFieldDef& note = rs->FieldDef(rs->FieldIndex(QStringLiteral("sNote")));
+  EXPECT_EQ(note.DataType, TVelFieldType::ftWideString);
+  EXPECT_EQ(note.Size, 10);
+}
+
 VEL_INSTANTIATE_DB_TEST(ManyServers);
+VEL_INSTANTIATE_DB_TEST(ManyServersOneWorker);
