@@ -328,17 +328,27 @@ TEST_F(LoginFormTest, AWaitingLogOnShowsItAndCanBeCancelled) {
   bool sawWaiting = false;
   QString busyText;
   Qt::CursorShape cursor = Qt::ArrowCursor;
-  QTimer::singleShot(100, f.get(), [&] {
+  // Looked at once the log-on itself waits (on a busy machine the server
+  // check before it can take a while), or after five seconds at the latest.
+  const QString loggingOn = QStringLiteral("正在登录，请稍候…");
+  QElapsedTimer clock;
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, f.get(), [&] {
+    const bool waitingToLogOn = f->Waiting() && f->lblBusy->isVisible() && f->lblBusy->text() == loggingOn;
+    if (!waitingToLogOn && clock.elapsed() < 5000) return;
+    look.stop();
     sawWaiting = f->Waiting();
     busyText = f->lblBusy->isVisible() ? f->lblBusy->text() : QString();
     if (QApplication::overrideCursor()) cursor = QApplication::overrideCursor()->shape();
     f->btn_Cancel->click();
   });
-  QElapsedTimer clock;
   clock.start();
+  look.start();
   f->btn_OkClick();
+  look.stop();
   EXPECT_TRUE(sawWaiting);
-  EXPECT_EQ(busyText, QStringLiteral("正在登录，请稍候…"));
+  EXPECT_EQ(busyText, loggingOn);
   EXPECT_EQ(cursor, Qt::BusyCursor);
   EXPECT_EQ(f->result(), int(mrCancel));
   EXPECT_FALSE(f->Waiting());
