@@ -1,6 +1,7 @@
 #include "definitions/VelBaseAction.h"
 
 #include "base/VelVariant.h"
+#include "core/VelRecordRules.h"
 
 #include <QRegularExpression>
 
@@ -48,38 +49,17 @@ QString TVelBaseAction::CheckGrant() const {
 
 QString VelCheckRecordState(const TVelParameters& Global, const TVelRecordset* DataSet, int ViewRow,
                             const QString& Prefix, const QString& ActionName) {
-  if (ActionName == QStringLiteral("审核") || UserPassesEverything(Global)) return QString();
-  auto value = [&](const QString& column) -> QVariant {
+  TVelRecordStateQuery q;
+  q.Global = &Global;
+  q.ActionName = ActionName;
+  q.Value = [&](const QString& column) -> QVariant {
     if (!DataSet || ViewRow < 0 || ViewRow >= DataSet->RecordCount()) return QVariant();
     const int field = DataSet->FieldIndex(Prefix + QLatin1Char('_') + column);
     return field < 0 ? QVariant() : DataSet->ValueAt(ViewRow, field);
   };
-  auto text = [&](const QString& column) {
-    const QVariant v = value(column);
-    return VarIsEmptyOrNull(v) ? QString() : v.toString();
-  };
-  // A record under a workflow carries its workflow's id.
-  const QVariant ctrl = value(QStringLiteral("hCtrlId"));
-  if (!VarIsEmptyOrNull(ctrl) && !ctrl.toString().isEmpty())
-    return QStringLiteral("当前记录已经进行了流转，不允许进行“%1”").arg(ActionName);
   const QString system = Text(Global, QStringLiteral("功能信息.所属系统"));
-  if (Text(Global, system + QStringLiteral(".数据是否私有")) != QStringLiteral("是")) return QString();
-  if (text(QStringLiteral("hStatus")) != QStringLiteral("审核")) {
-    const QString user = Text(Global, QStringLiteral("用户信息.用户层级"));
-    const QString record = text(QStringLiteral("hPersonLevel"));
-    if (!user.isEmpty() && !record.isEmpty() && user.compare(record, Qt::CaseInsensitive) != 0 &&
-        !record.startsWith(user + QLatin1Char('\\'), Qt::CaseInsensitive))
-      return QStringLiteral("当前记录的用户层级为“%1”，您的用户层级为“%2”，必须是本层用户或是上层用户才能进行记录的%3")
-          .arg(record, user, ActionName);
-    return QString();
-  }
-  QString who = text(QStringLiteral("hModifier"));
-  if (who.isEmpty()) who = text(QStringLiteral("hCreater"));
-  if (who.isEmpty()) return QString();
-  if (who != Text(Global, QStringLiteral("用户信息.用户姓名")))
-    return QStringLiteral("当前记录由 ") + who + QStringLiteral(" 于 ") + text(QStringLiteral("hMDate")) + QLatin1Char(' ') +
-           text(QStringLiteral("hMTime")) + QStringLiteral(" 审核，请联系 ") + who + QStringLiteral(" 予以解除审核状态");
-  return QStringLiteral("当前记录处于审核状态，请先解除审核状态！");
+  q.PrivateData = Text(Global, system + QStringLiteral(".数据是否私有")) == QStringLiteral("是");
+  return VelRecordStateRefusal(q);
 }
 
 QString TVelBaseAction::CheckRecordState(const QString& Prefix, const QString& ActionName) const {

@@ -343,7 +343,8 @@ void TVelFunctionSchema::AddLevelFilter() {
   filter->SetChecked(true);
   filter->SetVisible(false);
   filter->SetEnabled(false);
-  filter->SetOnWhereString(VelLevelFilterWhere(table, level));
+  // The business server confines the records to the user's level itself
+  // (with the records shared with them); the filter only marks the rule.
   FFilters.Add(std::move(filter));
 }
 

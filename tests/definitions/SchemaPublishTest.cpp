@@ -145,7 +145,7 @@ TEST_F(SchemaPublishTest, PublishesFactsAndLoadsSystemParameters) {
   EXPECT_TRUE(f->Checked());
   EXPECT_FALSE(f->Visible());
   EXPECT_FALSE(f->Enabled());
-  EXPECT_EQ(f->OnWhereString(), VelLevelFilterWhere(QStringLiteral("crm_order"), QStringLiteral("01\\02")));
+  EXPECT_TRUE(f->OnWhereString().isEmpty());  // the server applies the level rule
 
   // LoadParam got the schema's global parameters and empty record and session sets.
   const TVelFakeCall call = Server.LastCall();

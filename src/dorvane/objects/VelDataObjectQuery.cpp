@@ -68,6 +68,13 @@ TVelDataObjectQuery::TVelDataObjectQuery(TVelCallContext& c, const TVelParameter
   // The design's data slice always applies, whatever the client sends.
   if (!FDesign.Sheet.isEmpty() && !FDesign.TableName.isEmpty())
     where << QStringLiteral("(%1.hSheet = %2)").arg(FDesign.TableName, Quoted(FDesign.Sheet));
+  // The level rule of a caller below level 3 (with the records shared with
+  // them) applies as well; its values are the only "?" of the condition.
+  if (!FDesign.TableName.isEmpty()) {
+    const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, VelDataTables::Columns(c, FDesign.TableName));
+    if (!level.IsEmpty()) where << level.Where;
+    FWhereParams = level.Params;
+  }
   FWhere = where.join(S(" AND "));
 
   // The derived table's columns, from a run that returns no rows.
@@ -76,6 +83,7 @@ TVelDataObjectQuery::TVelDataObjectQuery(TVelCallContext& c, const TVelParameter
   s.Record = &FRecord;
   s.Global = &c.Global;
   s.Where = FWhere;
+  s.WhereParams = FWhereParams;
   TVelRecordsetPtr probe = VelLogicEngine::QueryBound(c, S("SELECT * FROM (%1) %2 WHERE 1 = 0").arg(DerivedSql(), kAlias), s);
   for (const TVelFieldDef& f : probe->FieldDefs()) FColumns << f.Name;
 
@@ -202,6 +210,7 @@ TVelRecordsetPtr TVelDataObjectQuery::Run(const QString& select, const QString& 
   s.Record = &FRecord;
   s.Global = &C.Global;
   s.Where = FWhere;
+  s.WhereParams = FWhereParams;
   return VelLogicEngine::QueryBound(C, sql, s);
 }
 
@@ -213,6 +222,7 @@ TVelBoundSql TVelDataObjectQuery::Bound(const QString& select, const QVariantLis
   s.Record = &FRecord;
   s.Global = &C.Global;
   s.Where = FWhere;
+  s.WhereParams = FWhereParams;
   const TVelBoundSql derived = VelSqlBind(DerivedSql(), s, !C.IsPostgreSQL());
   TVelBoundSql out;
   out.Sql = S("SELECT %1 FROM (%2) %3 %4").arg(select, derived.Sql, kAlias, tail);

@@ -72,6 +72,7 @@ private:
   const TVelParameters& FRecord;
   TVelDataDesign FDesign;
   QString FWhere;
+  QVariantList FWhereParams;  // values of the server's own conditions in FWhere
   QString FHaving;  // resolved
   QStringList FColumns;
   QVector<TVelDataElement> FElements;

@@ -323,3 +323,39 @@ qint64 RecordId(const TVelParameters& p, const QString& table) {
 }
 
 }  // namespace VelDataTables
+
+namespace VelDataTables {
+
+TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols) {
+  TVelBoundCondition out;
+  const QString level = c.User.PersonLevel;
+  static const QStringList open{QStringLiteral("sys_datadic"), QStringLiteral("sys_datadic_desc"), QStringLiteral("sys_param"),
+                                QStringLiteral("sys_sequenceno")};
+  if (c.User.Level >= ulAdmin || level.isEmpty() || open.contains(cols.Table, Qt::CaseInsensitive)) return out;
+  const TVelTableColumn* column = cols.Find(QStringLiteral("hPersonLevel"));
+  if (!column) return out;
+  const QString t = cols.Table + QLatin1Char('.');
+  const QString c0 = t + column->Name;
+  // The prefix test escapes the LIKE wildcards of the level with "!".
+  QString below = level + QLatin1Char('\\');
+  below.replace(QLatin1Char('!'), QStringLiteral("!!")).replace(QLatin1Char('%'), QStringLiteral("!%")).replace(QLatin1Char('_'), QStringLiteral("!_"));
+  QStringList any{QStringLiteral("%1 = ''").arg(c0), QStringLiteral("%1 = ?").arg(c0), QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(c0)};
+  out.Params << level << below + QLatin1Char('%');
+  if (const TVelTableColumn* rid = cols.Find(QStringLiteral("rid"))) {
+    any << QStringLiteral("%1%2 IN (SELECT vel_share.iRid FROM sys_record_grant vel_share WHERE vel_share.sTableName = ? "
+                          "AND lower(vel_share.sUserName) = lower(?))")
+               .arg(t, rid->Name);
+    out.Params << cols.Table.toLower() << c.User.UserName;
+  }
+  out.Where = QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  return out;
+}
+
+bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid) {
+  return !c.Query(QStringLiteral("SELECT 1 FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ? "
+                                 "AND lower(sUserName) = lower(?)"),
+                  {table, rid, c.User.UserName})
+              ->IsEmpty();
+}
+
+}  // namespace VelDataTables

@@ -101,6 +101,21 @@ QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames);
 // their fields use.
 QSet<QString> ElementValuesOfData(TVelCallContext& c, const QSet<QString>& dataNames, const QString& column);
 
+// A condition of the server's own with its "?" values.
+struct TVelBoundCondition {
+  QString Where;
+  QVariantList Params;
+  bool IsEmpty() const { return Where.isEmpty(); }
+};
+// The level rule on a table for a caller below level 3 with a level path
+// L: records without a level, of level L or below it ("L\..."), and the
+// records shared with the caller (sys_record_grant). Empty for other
+// callers, for the tables of dictionaries, parameters and numbering, and
+// for tables without a level column.
+TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols);
+// True when the record is shared with the logged-on user.
+bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid);
+
 // The table of a data call: "会话信息.操作表名", else "数据信息.表名".
 QString CallTable(const TVelCallContext& c);
 // A record id from a set: "rid", else "<table>_rid"; 0 when neither.

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "core/VelRecordRules.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
@@ -42,6 +43,7 @@ QString JoinConditions(const QStringList& parts) {
 struct TQueryParts {
   TVelDataDesign Design;
   QString Where;   // checked, in the suite's dialect
+  QVariantList WhereParams;  // of the server's own conditions in Where
   QString Having;  // checked
 };
 
@@ -56,19 +58,32 @@ TQueryParts QueryParts(TVelCallContext& c) {
   // The design's data slice always applies, whatever the client sends.
   if (!q.Design.Sheet.isEmpty() && !q.Design.TableName.isEmpty())
     where << QStringLiteral("%1.hSheet = %2").arg(q.Design.TableName, Quoted(q.Design.Sheet));
+  // The level rule of a caller below level 3, with the records shared with
+  // them; the last condition, so its values follow every other.
+  if (!q.Design.TableName.isEmpty()) {
+    const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, VelDataTables::Columns(c, q.Design.TableName));
+    where << level.Where;
+    q.WhereParams = level.Params;
+  }
   q.Where = JoinConditions(where);
   q.Having = VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access);
   return q;
 }
 
-TVelBindSources Sources(TVelCallContext& c, const TVelParameters& record, const QString& where = {}, const QString& having = {}) {
+TVelBindSources Sources(TVelCallContext& c, const TVelParameters& record, const QString& where = {}, const QString& having = {},
+                        const QVariantList& whereParams = {}) {
   TVelBindSources s;
   s.Session = &c.Session;
   s.Record = &record;
   s.Global = &c.Global;
   s.Where = where;
+  s.WhereParams = whereParams;
   s.Having = having;
   return s;
+}
+
+TVelBindSources Sources(TVelCallContext& c, const TVelParameters& record, const TQueryParts& q) {
+  return Sources(c, record, q.Where, q.Having, q.WhereParams);
 }
 
 // The order of a table's rows: orderno and rid where the table has them
@@ -92,14 +107,14 @@ TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
     QString sql = q.Design.SqlString;
     if (!sql.contains(S("$wherestr"), Qt::CaseInsensitive)) sql += S("\r\n$wherestr");
     if (!q.Having.isEmpty() && !sql.contains(S("$havingstr"), Qt::CaseInsensitive)) sql += S("\r\n$havingstr");
-    return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q.Where, q.Having));
+    return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q));
   }
   const TVelTableColumns cols = VelDataTables::RequireTable(c, q.Design.TableName);
   QString sql = S("SELECT %1 FROM %2").arg(VelDataTables::PrefixedSelectList(cols), cols.Table);
   if (!q.Where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(q.Where);
   const QStringList order = RowOrder(cols);
   if (!order.isEmpty()) sql += S(" ORDER BY ") + order.join(S(", "));
-  return c.AnswerQuery(sql);
+  return c.AnswerQuery(sql, q.WhereParams);
 }
 
 // "统计" reads through the data object's one read path.
@@ -133,7 +148,7 @@ void Query(TVelCallContext& c) {
   const QString function = VelDataTables::CallFunction(c);
   if (VelLogicEngine::Exists(c, function, op)) {
     const TQueryParts q = QueryParts(c);
-    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q.Where, q.Having));
+    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q));
     c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
     return;
   }
@@ -154,7 +169,7 @@ void QueryCount(TVelCallContext& c) {
   const TVelParameters& record = RecordOf(c, holder);
   const QString op = c.SessionText(S("会话信息.操作名称")).trimmed();
   const TQueryParts q = QueryParts(c);
-  const TVelLogicRun run = VelLogicEngine::Run(c, VelDataTables::CallFunction(c), op, Sources(c, record, q.Where, q.Having));
+  const TVelLogicRun run = VelLogicEngine::Run(c, VelDataTables::CallFunction(c), op, Sources(c, record, q));
   if (!run.Found) throw EVelError(S("未定义名称为“%1”的统计。").arg(op));
   int count = 0;
   if (run.Rows && !run.Rows->IsEmpty() && run.Rows->FieldCount() > 0) {
@@ -316,7 +331,83 @@ void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid,
     throw EVelError(S("要%1的记录不存在或已被删除。").arg(S(what)));
 }
 
-void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) {
+// ---- stamps and record rules ----------------------------------------------------------
+
+// The stamp of the record as the caller read it: "hSeqStamp" or
+// "<table>_hSeqStamp" of the record set, when that set is the record
+// changed. None (-1) when the caller sent none.
+qint64 ClaimedStamp(const TVelParameters& record, const TVelTableColumns& cols, qint64 rid) {
+  if (!cols.Has(S("hSeqStamp")) || VelDataTables::RecordId(record, cols.Table) != rid) return -1;
+  for (const QString& name : {S("hSeqStamp"), cols.Table + S("_hSeqStamp")}) {
+    const QVariant v = record.GetValue(name);
+    if (VarIsEmptyOrNull(v) || v.toString().trimmed().isEmpty()) continue;
+    bool ok = false;
+    const qint64 stamp = v.toString().trimmed().toLongLong(&ok);
+    if (ok) return stamp;
+  }
+  return -1;
+}
+
+// The condition a writing statement adds to "rid = ?" for the stamp.
+QString StampCondition(qint64 stamp) { return stamp < 0 ? QString() : S(" AND COALESCE(hSeqStamp, 0) = ?"); }
+
+// A write that found no row of that id and stamp: the record was changed
+// (or deleted) since the caller read it.
+[[noreturn]] void RefuseStale(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
+  const QString who = cols.Has(S("hModifier")) ? S("hModifier") : S("''");
+  const QString when = cols.Has(S("hSysTime")) ? S("hSysTime") : S("''");
+  TVelRecordsetPtr rs = c.Query(S("SELECT %1, %2 FROM %3 WHERE rid = ?").arg(who, when, cols.Table), {rid});
+  if (rs->IsEmpty()) throw EVelError(S("要%1的记录不存在或已被删除。").arg(S(what)));
+  rs->First();
+  throw EVelError(VelStaleRecordMessage(rs->AsString(0), rs->AsString(1)));
+}
+
+// Raises the stamp of a record the caller read with that stamp (any stamp
+// when the caller sent none); refuses a stale one.
+void RaiseStamp(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const char* what) {
+  if (!cols.Has(S("hSeqStamp"))) return;
+  QVariantList values{rid};
+  if (stamp >= 0) values << stamp;
+  if (c.Exec(S("UPDATE %1 SET hSeqStamp = COALESCE(hSeqStamp, 0) + 1 WHERE rid = ?%2").arg(cols.Table, StampCondition(stamp)), values) == 0)
+    RefuseStale(c, cols, rid, what);
+}
+
+// "<system>.数据是否私有" of the call's function, from the suite.
+bool IsPrivateData(TVelCallContext& c) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT p.sValue FROM sys_function f JOIN sys_param p ON p.sSystem = f.sSystem "
+                                  "WHERE lower(f.sFunction) = lower(?) AND p.sName = ?"),
+                                {VelDataTables::CallFunction(c), S("数据是否私有")});
+  rs->First();
+  return !rs->IsEmpty() && rs->AsString(0).trimmed() == S("是");
+}
+
+// The record check of the actions on the stored record, for callers below
+// level 3 (their own values, never the call's claims). "审核" and its undo
+// are what change an audit, so they pass.
+void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const QString& op) {
+  if (c.User.Level >= ulAdmin || op == S("审核") || op == S("反审核")) return;
+  QStringList present;
+  for (const char* name : {"HCtrlID", "hStatus", "hPersonLevel", "hModifier", "hCreater", "hMDate", "hMTime"})
+    if (const TVelTableColumn* col = cols.Find(S(name))) present << col->Name;
+  if (present.isEmpty()) return;
+  TVelRecordsetPtr stored = c.Query(S("SELECT %1 FROM %2 WHERE rid = ?").arg(present.join(S(", ")), cols.Table), {rid});
+  if (stored->IsEmpty()) return;
+  stored->First();
+  TVelRecordStateQuery q;
+  q.Global = &c.Global;
+  q.ActionName = op;
+  q.Value = [&](const QString& column) -> QVariant {
+    for (int i = 0; i < present.size(); ++i)
+      if (present[i].compare(column, Qt::CaseInsensitive) == 0) return stored->Value(i);
+    return QVariant();
+  };
+  q.PrivateData = IsPrivateData(c);
+  q.Shared = q.PrivateData && VelDataTables::IsSharedWithUser(c, cols.Table, rid);
+  const QString refusal = VelRecordStateRefusal(q);
+  if (!refusal.isEmpty()) throw EVelError(refusal);
+}
+
+void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp) {
   QStringList sets;
   QVariantList values;
   for (const TVelTableColumn& col : cols.Columns) {
@@ -336,9 +427,13 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) 
   QStringList changed;
   for (const QString& set : sets) changed << set.section(QLatin1Char(' '), 0, 0);
   RequireDesignedLengths(c, cols.Table, changed, values);
-  if (cols.Has(S("hSeqStamp"))) sets << S("hSeqStamp = hSeqStamp + 1");
+  if (cols.Has(S("hSeqStamp"))) sets << S("hSeqStamp = COALESCE(hSeqStamp, 0) + 1");
   values << rid;
-  c.Exec(S("UPDATE %1 SET %2 WHERE rid = ?").arg(cols.Table, sets.join(S(", "))), values);
+  if (stamp >= 0) values << stamp;
+  // The stamp is compared in the writing statement itself: of two callers
+  // that read the same stamp, only the first finds the row.
+  if (c.Exec(S("UPDATE %1 SET %2 WHERE rid = ?%3").arg(cols.Table, sets.join(S(", ")), StampCondition(stamp)), values) == 0)
+    RefuseStale(c, cols, rid, "修改");
 }
 
 // insert and load: the generic insert followed by the logic of that name,
@@ -378,12 +473,15 @@ struct TRecordChange {
     RecordOf(c, Record);
     Rid = VelDataTables::RecordId(c.Session, Cols.Table);
     RequireRecord(c, Cols, Rid, what);
+    RequireRecordState(c, Cols, Rid, Op);
+    Stamp = ClaimedStamp(Record, Cols, Rid);
   }
   QString Op;
   QString Function;
   TVelTableColumns Cols;
   TVelParameters Record;
   qint64 Rid = 0;
+  qint64 Stamp = -1;  // as the caller read it; -1 when not sent
 };
 
 // ---- user rows ------------------------------------------------------------------
@@ -434,8 +532,11 @@ void Update(TVelCallContext& c) {
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op == S("修改")) {
-    UpdateRecord(c, ch.Cols, ch.Rid);
+    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
+  } else {
+    // A named logic changes the record too: its stamp rises first.
+    RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "修改");
   }
   const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
@@ -449,9 +550,14 @@ void Update(TVelCallContext& c) {
 // delete: the logic "删除" first (its checks see the record), then the row.
 void Delete(TVelCallContext& c) {
   const TRecordChange ch(c, "删除", "删除");
+  if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");
   const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
   if (ch.Op == S("删除")) {
-    c.Exec(S("DELETE FROM %1 WHERE rid = ?").arg(ch.Cols.Table), {ch.Rid});
+    // A record changed since the caller listed it is not deleted.
+    QVariantList key{ch.Rid};
+    if (ch.Stamp >= 0) key << ch.Stamp;
+    if (c.Exec(S("DELETE FROM %1 WHERE rid = ?%2").arg(ch.Cols.Table, StampCondition(ch.Stamp)), key) == 0)
+      RefuseStale(c, ch.Cols, ch.Rid, "删除");
     c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {ch.Cols.Table, ch.Rid});
   } else if (!run.Found) {
     throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));

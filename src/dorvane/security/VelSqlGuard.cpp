@@ -354,7 +354,10 @@ TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool
     }
     i = j;
     if (name.compare(QLatin1String("wherestr"), Qt::CaseInsensitive) == 0) {
-      if (!sources.Where.isEmpty()) out.Sql += QStringLiteral(" WHERE ") + sources.Where + QLatin1Char(' ');
+      if (!sources.Where.isEmpty()) {
+        out.Sql += QStringLiteral(" WHERE ") + sources.Where + QLatin1Char(' ');
+        out.Params << sources.WhereParams;
+      }
       continue;
     }
     if (name.compare(QLatin1String("havingstr"), Qt::CaseInsensitive) == 0) {

@@ -72,6 +72,9 @@ struct TVelBindSources {
   const TVelParameters* Record = nullptr;
   const TVelParameters* Global = nullptr;
   QString Where;   // checked condition, without "WHERE"
+  // Values of the "?" marks of Where (only the server's own conditions
+  // hold them: client text never passes the guard with one).
+  QVariantList WhereParams;
   QString Having;  // checked condition, without "HAVING"
 };
 
