@@ -239,6 +239,28 @@ protected:
   }
   QString Status(int rid) { return Conn().QueryValue(SU("SELECT sStatus FROM sal_order WHERE rid = ?"), {rid}).toString(); }
 
+  // Logs demo on, shows the main window in f and opens the function of the
+  // tree node that pick finds; the window once its first query ran, or
+  // null (the test has failed).
+  Tfrm_sys_maintain* OpenAsDemo(std::unique_ptr<Tfrm_App_Main>& f, const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick) {
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
+    EXPECT_TRUE(global.isValid());
+    if (!global.isValid()) return nullptr;
+    f = OpenMainWindowAt(Run(), global);
+    f->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QTreeWidgetItem* node = pick(*f);
+    EXPECT_NE(node, nullptr);
+    if (!node) return nullptr;
+    DoubleClickNode(*f, node);
+    EXPECT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    if (f->FunctionManager()->OpenedForms().size() != 1u) return nullptr;
+    auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+    EXPECT_NE(window, nullptr);
+    if (window) WaitForFirstQuery(*window);
+    return window;
+  }
+
   TVelDialogRecorder FDialogs;
 };
 
@@ -498,18 +520,9 @@ TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
 // confirmed period is stored and appended to the grid while the dialog
 // stays open, empty, for the next; 复制 opens with the current row's values.
 TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
-  const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
-  ASSERT_TRUE(global.isValid());
-  auto f = OpenMainWindowAt(Run(), global);
-  f->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-  QTreeWidgetItem* node = SystemNode(*f, SU("业务期间"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*f, node);
-  ASSERT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-  auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return SystemNode(m, SU("业务期间")); });
   ASSERT_NE(window, nullptr);
-  WaitForFirstQuery(*window);
   const int before = window->Grid()->Model()->rowCount();
   const int stored = Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period")).toInt();
 
@@ -596,6 +609,125 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
     EXPECT_EQ(rststr, SU(t.message));
   }
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031'")).toInt(), 3);
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
+}
+
+// 客户资料 as the demo user: 修改 opens the record dialog on the current
+// row and refreshes the row from the stored record; a save over a change
+// made since the row was read is refused naming who made it, and the
+// dialog keeps what was typed; a record under a workflow opens only for
+// viewing; 删除 deletes the selected rows after one question, asking again
+// for a row with attachments.
+TEST_P(DemoCompanyEngineTest, CustomersAreChangedViewedAndDeleted) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("基础资料\\客户资料")); });
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->_RowCount(), 8);
+  auto cell = [&](const char* field) { return grid->GetFieldValue(SU("bas_customer_") + SU(field)); };
+  auto stored = [&](qint64 rid, const char* field) {
+    return Conn().QueryValue(SU("SELECT %1 FROM bas_customer WHERE rid = ?").arg(SU(field)), {rid}).toString();
+  };
+
+  // Another desktop (Admin) saves the first customer while demo edits it.
+  grid->Set_Row(1);
+  const qint64 first = cell("rid").toLongLong();
+  const QString name = cell("sName").toString();
+  const QVariant admin = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("Admin"), SU("admin1"));
+  auto adminSaves = [&](qint64 rid, const QString& contact) {
+    TVelParameters g(admin);
+    g.SetValue(SU("功能信息.功能名称"), SU("基础资料-客户资料"));
+    g.SetValue(SU("数据信息.数据名称"), SU("bas_customer"));
+    TVelParameters s, r;
+    s.SetValue(SU("会话信息.操作表名"), SU("bas_customer"));
+    s.SetValue(SU("rid"), rid);
+    s.SetValue(SU("sContact"), contact);
+    r.SetValue(SU("rid"), rid);
+    r.SetValue(SU("hSeqStamp"), stored(rid, "hSeqStamp"));
+    Tcio_sys_data proxy{QString()};
+    proxy.SetSilenceMode(true);
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    return proxy.update(g.Str(), r.Str(), s.Str(), rstno, rststr, rstrs) == 1 ? QString() : rststr;
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("修改"));
+    EXPECT_FALSE(d->ConfirmButton()->isHidden());
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sName")).toString(), name);
+    EXPECT_EQ(adminSaves(first, SU("管理员")), QString());
+    d->InputEditor()->SetValue(SU("sName"), SU("晚到的修改"));
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts().size(), 1);
+    EXPECT_EQ(FDialogs.Texts().value(0), SU("该记录已被系统管理员于%1修改，请刷新后重新操作。").arg(stored(first, "hSysTime")));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sName")).toString(), SU("晚到的修改"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_EQ(FDialogs.ModalCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(stored(first, "sName"), name);
+  EXPECT_EQ(stored(first, "sContact"), SU("管理员"));
+
+  // An ordinary save: stored, and the grid row shows the stored record.
+  FDialogs.Clear();
+  grid->Set_Row(2);
+  const qint64 second = cell("rid").toLongLong();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(SU("sContact"), SU("新联系人"));
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_EQ(stored(second, "sContact"), SU("新联系人"));
+  EXPECT_EQ(cell("sContact").toString(), SU("新联系人"));
+  EXPECT_EQ(cell("hSeqStamp").toString(), stored(second, "hSeqStamp"));
+  EXPECT_EQ(cell("hModifier").toString(), SU("演示用户"));
+
+  // A record under a workflow: the question, then the dialog for viewing
+  // only; answered No, no dialog.
+  grid->Set_Row(3);
+  grid->SetFieldValue(SU("bas_customer_HCtrlID"), SU("wf-1"));
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->ConfirmButton()->isHidden());
+    EXPECT_EQ(d->windowTitle(), SU("查看"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？")});
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+
+  // 删除 on three rows, the second with 2 attachments answered No.
+  grid->Set_Row(5);
+  grid->SetFieldValue(SU("bas_customer_hAttach"), 2);
+  const qint64 attached = cell("rid").toLongLong();
+  const int before = Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer")).toInt();
+  grid->SelectRows({3, 4, 5});
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_TRUE(window->InvokeAction(SU("删除")));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{SU("是否真的要删除所选记录？"),
+                                           SU("该记录有 2 个附件，删除该记录时这些附件也将被删除，是否确认删除？")}));
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer")).toInt(), before - 2);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer WHERE rid = ?"), {attached}).toInt(), 1);
+  EXPECT_EQ(grid->_RowCount(), 6);
+
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));

@@ -2,6 +2,8 @@
 
 #include "actions/VelDataAccessor.h"
 #include "actions/widgets/sys_gaf_frm.h"
+#include "actions/widgets/VelDelete.h"
+#include "actions/widgets/VelUpdate.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -12,24 +14,37 @@
 TVelInsert::TVelInsert() = default;
 TVelInsert::~TVelInsert() = default;
 
+QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session) {
+  const QString named = Session.GetValue(QStringLiteral("会话信息.操作表名")).toString().trimmed();
+  if (!named.isEmpty()) return named;
+  if (Schema && Schema->Datas().Count() > 0) return Schema->Datas().GetItem(0)->TableName();
+  return Global.GetValue(QStringLiteral("数据信息.数据名称")).toString();
+}
+
 QString TVelInsert::TableName() const {
   const TVelFunctionSchema* schema = FunctionSchema();
   if (schema && schema->Datas().Count() > 0) return schema->Datas().GetItem(0)->TableName();
   return GlobalParam.GetValue(QStringLiteral("数据信息.数据名称")).toString();
 }
 
+std::unique_ptr<Tfrm_sys_gaf> VelMakeRecordDialog(const TVelActionButton& Action, const QString& Caption, bool CopyMode,
+                                                  bool Repeat, std::function<bool()> Save) {
+  auto dialog = std::make_unique<Tfrm_sys_gaf>();
+  dialog->SetGlobalParamstr(Action.GlobalParamstr());
+  dialog->setWindowTitle(Action.ActionInfo().Caption().isEmpty() ? Caption : Action.ActionInfo().Caption());
+  dialog->IsCopyMode = CopyMode;
+  dialog->DoRepeat = Repeat;
+  dialog->OnAction = [save = std::move(Save)](Tfrm_sys_gaf*) { return save(); };
+  dialog->SetDataDicManager(Action.DataDicManager());
+  auto* schema = const_cast<TVelFunctionSchema*>(Action.FunctionSchema());
+  dialog->FunctionSchema = schema;
+  dialog->SetFormInfo(schema ? schema->Forms().GAF() : nullptr);
+  dialog->FormInit();
+  return dialog;
+}
+
 void TVelInsert::MakeDialog() {
-  FDialog = std::make_unique<Tfrm_sys_gaf>();
-  FDialog->SetGlobalParamstr(GlobalParamstr());
-  FDialog->setWindowTitle(ActionInfo().Caption().isEmpty() ? QStringLiteral("输入") : ActionInfo().Caption());
-  FDialog->IsCopyMode = IsCopy();
-  FDialog->DoRepeat = true;
-  FDialog->OnAction = [this](Tfrm_sys_gaf*) { return SaveRecord(); };
-  FDialog->SetDataDicManager(DataDicManager());
-  auto* schema = const_cast<TVelFunctionSchema*>(FunctionSchema());
-  FDialog->FunctionSchema = schema;
-  FDialog->SetFormInfo(schema ? schema->Forms().GAF() : nullptr);
-  FDialog->FormInit();
+  FDialog = VelMakeRecordDialog(*this, QStringLiteral("输入"), IsCopy(), true, [this] { return SaveRecord(); });
 }
 
 TVelActionResult TVelInsert::Execute(QVariant& rec) {
@@ -119,4 +134,6 @@ void RegisterActionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TVelInsert>();
   r.RegisterClass<TVelCopy>();
+  r.RegisterClass<TVelUpdate>();
+  r.RegisterClass<TVelDelete>();
 }

@@ -6,9 +6,11 @@
 // record keeps the dialog open with what was typed.
 #include "runtime/widgets/VelActionButton.h"
 
+#include <functional>
 #include <memory>
 
 class Tfrm_sys_gaf;
+class TVelFunctionSchema;
 class QWidget;
 
 class TVelInsert : public TVelActionButton {
@@ -56,6 +58,17 @@ protected:
   // under "增加".
   QString GetGrantName() const override;
 };
+
+// The table a record action works on: the session value
+// "会话信息.操作表名", else the table of the schema's default data object,
+// else the global "数据信息.数据名称".
+QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session);
+
+// The record dialog of an action, made once: the action's global values,
+// data dictionaries and schema form "GAF", titled by the button's caption
+// (else Caption); Save is its confirm step (true: saved).
+std::unique_ptr<Tfrm_sys_gaf> VelMakeRecordDialog(const TVelActionButton& Action, const QString& Caption, bool CopyMode,
+                                                  bool Repeat, std::function<bool()> Save);
 
 // Registers the action and dialog classes of the record actions.
 void RegisterActionClasses();

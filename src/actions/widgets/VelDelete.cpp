@@ -1,0 +1,75 @@
+#include "actions/widgets/VelDelete.h"
+
+#include "actions/VelDataAccessor.h"
+#include "actions/widgets/VelInsertActions.h"
+#include "base/VelVariant.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "platform/ado/VelRecordset.h"
+
+namespace {
+
+QString DelText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool AskDelete(const QString& text) { return VelDialogs::MessageBox(text, DelText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes; }
+
+}  // namespace
+
+TVelActionResult TVelDelete::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!DBGrid() || DBGrid()->GridRowIsEmpty()) return result;
+  if (!AskDelete(DelText("是否真的要删除所选记录？"))) return result;
+  auto* grid = dynamic_cast<TVelDBGridEh*>(DBGrid()->GridObject());
+  // The selection as it is now: deleting rows changes the grid's own list.
+  const QVector<TVelBookmark> selected = grid ? grid->SelectedBookmarks() : QVector<TVelBookmark>();
+  const int max = int(selected.size());
+  const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  ExecuteWithProgress(DelText("删除..."), max, [&](TVelProgressIndicator* progress, QObject*) {
+    TVelDataAccessor accessor(FunctionSchema());
+    for (int i = 0; i < max; ++i) {
+      const TVelRecordsetPtr rows = grid->DataSet();
+      if (!rows || !rows->GotoBookmark(selected[i])) {
+        progress->StepIt();
+        continue;
+      }
+      grid->Set_Row(rows->RecNo());
+      progress->SetText(DelText("正在删除(%1 / %2)").arg(i + 1).arg(max));
+      if (progress->Abort()) break;
+      DeleteCurrent(accessor, table);
+      progress->StepIt();
+    }
+  });
+  return result;
+}
+
+bool TVelDelete::DeleteCurrent(TVelDataAccessor& Accessor, const QString& Table) {
+  rststr = CheckRecordState(Table, DelText("删除"));
+  if (!rststr.isEmpty()) {
+    VelDialogs::ShowInfo(rststr);
+    return false;
+  }
+  // A Null or missing attachment count counts as none.
+  bool ok = false;
+  const int attachments = DBGrid()->GridFieldValue(Table + DelText("_hAttach")).toString().toInt(&ok);
+  if (ok && attachments > 0 &&
+      !AskDelete(DelText("该记录有 ") + QString::number(attachments) + DelText(" 个附件，删除该记录时这些附件也将被删除，是否确认删除？")))
+    return false;
+  RecordParam.Clear();
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  SessionParam.Clear();
+  SessionParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  SessionParam.SetValue(DelText("rid"), DBGrid()->GridFieldValue(Table + DelText("_rid")));
+  SessionParam.SetValue(DelText("会话信息.操作表名"), Table);
+  SessionParam.SetValue(DelText("会话信息.操作名称"), DelText("删除"));
+  bool cancel = false;
+  if (!BeforeDelete(cancel) || cancel) return false;
+  Accessor.GlobalParam = &GlobalParam;
+  Accessor.RecordParam = &RecordParam;
+  Accessor.SessionParam = &SessionParam;
+  if (!Accessor.Delete(rstno, rststr, rstrs)) return false;
+  DBGrid()->GridDeleteCurrentRow();
+  AfterDelete();
+  return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// TVelDelete (删除): after one question, the selected grid rows are deleted
+// one by one through the data accessor in a progress window ("删除..."),
+// with a second question for a row that carries attachments. Each deleted
+// row leaves the grid; a refused row stays and the next one follows.
+#include "runtime/widgets/VelActionButton.h"
+
+class TVelDelete : public TVelActionButton {
+  VEL_CLASS(TVelDelete, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("删除"); }
+  // Called before each record: false or Cancel skips it.
+  virtual bool BeforeDelete(bool& Cancel) {
+    Cancel = false;
+    return true;
+  }
+  // Called after each record the server deleted.
+  virtual bool AfterDelete() { return true; }
+
+private:
+  // One row: true when the server deleted it.
+  bool DeleteCurrent(class TVelDataAccessor& Accessor, const QString& Table);
+};

@@ -1,0 +1,121 @@
+#include "actions/widgets/VelUpdate.h"
+
+#include "actions/VelDataAccessor.h"
+#include "actions/widgets/VelInsertActions.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
+#include "core/cio_sys_data.h"
+#include "definitions/VelFunctionSchema.h"
+#include "platform/dialogs/VelDialogs.h"
+
+namespace {
+
+QString UpdText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool AskToView(const QString& text) {
+  return VelDialogs::MessageBox(text, UpdText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;
+}
+
+}  // namespace
+
+TVelUpdate::TVelUpdate() = default;
+TVelUpdate::~TVelUpdate() = default;
+
+void TVelUpdate::MakeDialog() {
+  FGAF = VelMakeRecordDialog(*this, UpdText("修改"), false, false, [this] { return SaveRecord(); });
+}
+
+TVelActionResult TVelUpdate::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  bool viewOnly = false;
+  rststr = CheckRecordState(FTableName, UpdText("修改"));
+  if (!rststr.isEmpty()) {
+    if (!AskToView(rststr + UpdText("，是否需要查看该记录？"))) return result;
+    viewOnly = true;
+  }
+  if (!viewOnly && FunctionSchema() && FunctionSchema()->HasVoucherStatus() && DBGrid()) {
+    const QString status = DBGrid()->GridFieldValue(FTableName + UpdText("_sStatus")).toString();
+    const char* refusal = status == UpdText("2-确认")   ? "当前单据已经审核，不允许进行修改，是否需要查看该记录？"
+                          : status == UpdText("3-关闭") ? "当前单据已经关闭，不允许进行修改，是否需要查看该记录？"
+                                                  : nullptr;
+    if (refusal) {
+      if (!AskToView(UpdText(refusal))) return result;
+      viewOnly = true;
+    }
+  }
+  if (!FGAF) MakeDialog();
+  SessionParam.Clear();
+  SessionParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
+  LocateRecord();
+  FGAF->SetSessionParamstr(SessionParam.Str());
+  FGAF->SetReadOnly(viewOnly);
+  VelDialogs::ExecModal(FGAF.get());
+  return result;
+}
+
+void TVelUpdate::LocateRecord() {
+  FLocatedStamp = QVariant();
+  TVelParameters locate;
+  locate.AddParamstr(SessionParam.Str());
+  locate.SetValue(UpdText("会话信息.操作表名"), FTableName);
+  locate.SetValue(UpdText("会话信息.操作名称"), UpdText("记录定位"));
+  Tcio_sys_data proxy(GlobalParam.GetValue(UpdText("帐套信息.帐套位置")).toString());
+  proxy.SetSilenceMode(true);
+  if (proxy.query(GlobalParamstr(), RecordParamstr(), locate.Str(), rstno, rststr, rstrs) != 1) return;
+  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
+  if (!rows || rows->IsEmpty()) return;
+  rows->First();
+  // The stored record's fields come as "<table>_<field>", like the grid's:
+  // they fill the same names the row gave, never over a value it has.
+  const QString prefix = FTableName + QLatin1Char('_');
+  for (int i = 0; i < rows->FieldCount(); ++i) {
+    QString name = rows->FieldDefs()[i].Name;
+    if (!FTableName.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
+    if (name.compare(UpdText("hSeqStamp"), Qt::CaseInsensitive) == 0) FLocatedStamp = rows->Value(i);
+    if (VarIsEmptyOrNull(SessionParam.GetValue(name))) SessionParam.SetValue(name, rows->Value(i));
+  }
+}
+
+bool TVelUpdate::SaveRecord() {
+  SessionParam.Clear();
+  SessionParam.AddParamstr(GetCurrentRecordParamStr(QString()));
+  SessionParam.AddParamstr(FGAF->SessionParamstr());
+  if (OnGetParameter()) {
+    QVariant more;
+    OnGetParameter()(nullptr, more);
+    SessionParam.AddParamstr(more);
+  }
+  SessionParam.SetValue(UpdText("HCtrlID"), HCtrlIDStr);
+  SessionParam.SetValue(UpdText("rid"), DBGrid() ? DBGrid()->GridFieldValue(FTableName + UpdText("_rid")) : QVariant());
+  SessionParam.SetValue(UpdText("会话信息.操作表名"), FTableName);
+  SessionParam.SetValue(UpdText("会话信息.操作名称"), UpdText("修改"));
+  RecordParam.Clear();
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
+  // The server refuses a save over a change made since this row was read:
+  // it compares the stamp the row carries, or the stored one read above.
+  if (VarIsEmptyOrNull(RecordParam.GetValue(UpdText("hSeqStamp"))) && !VarIsEmptyOrNull(FLocatedStamp))
+    RecordParam.SetValue(UpdText("hSeqStamp"), FLocatedStamp);
+
+  bool cancel = false;
+  const bool go = BeforeUpdate(cancel);
+  if (!go || cancel) return go;
+  TVelDataAccessor accessor(FunctionSchema());
+  accessor.GlobalParam = &GlobalParam;
+  accessor.RecordParam = &RecordParam;
+  accessor.SessionParam = &SessionParam;
+  bool stored = false;
+  try {
+    stored = accessor.Update(rstno, rststr, rstrs);
+  } catch (const EVelError& e) {
+    VelDialogs::MessageBox(e.Message(), UpdText("信息"), TVelMsgIcon::Warning, mbOK);
+    return false;
+  }
+  if (!stored) return false;
+  const TVelRecordsetPtr row = VarToRecordset(rstrs);
+  if (DBGrid() && row && !row->IsEmpty()) DBGrid()->GridUpdateRecord(rstrs);
+  AfterUpdate();
+  return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TVelUpdate (修改): the record dialog "输入" on the current grid row. The
+// confirmed values go to the business server through the data accessor and
+// the grid row is refreshed from the stored record. A record that may not
+// be changed (refused by the record check, or a confirmed or closed
+// voucher) is offered for viewing instead, in the same dialog read-only.
+#include "runtime/widgets/VelActionButton.h"
+
+#include <memory>
+
+class Tfrm_sys_gaf;
+
+class TVelUpdate : public TVelActionButton {
+  VEL_CLASS(TVelUpdate, TVelActionButton)
+public:
+  TVelUpdate();
+  ~TVelUpdate() override;
+
+  TVelActionResult Execute(QVariant& rec) override;
+
+  // Made on the first Execute and kept, hidden, between uses.
+  Tfrm_sys_gaf* Dialog() const { return FGAF.get(); }
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("修改"); }
+  // Hooks: a veto before the store (false keeps the dialog open; true with
+  // Cancel closes it without storing) and what follows a stored record.
+  virtual bool BeforeUpdate(bool& Cancel) {
+    Cancel = false;
+    return true;
+  }
+  virtual bool AfterUpdate() { return true; }
+
+  QString FTableName;
+
+private:
+  void MakeDialog();
+  // Fills what the grid row lacks from the stored record ("记录定位").
+  void LocateRecord();
+  bool SaveRecord();
+
+  std::unique_ptr<Tfrm_sys_gaf> FGAF;
+  QVariant FLocatedStamp;
+};
