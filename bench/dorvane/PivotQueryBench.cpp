@@ -3,6 +3,7 @@
 // raw sqlite3 "SELECT g, d1, d2, SUM(r) ... GROUP BY g, d1, d2" stepped to
 // the end, in the same run. PivotQuery reports ratio_to_raw: the median of
 // its passes over the median of the raw ones (goal: about 1.5 or below).
+#include "BenchSqliteSuite.h"
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
@@ -28,42 +29,35 @@ constexpr int Passes = 3;
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct Suite {
-  QTemporaryDir dir;
-  QString file = dir.filePath("bench.mdb");
-  TVelSuiteInfo info;
-  std::shared_ptr<TVelDorvane> server;
-  QString token;
+  TVelBenchSqliteSuite base{Design, Fill};
+  QString file = base.File;
+  std::shared_ptr<TVelDorvane> server = base.Server;
+  QString token = base.LogOn("Admin", "admin1");
 
-  Suite() {
-    const QString source = QStringLiteral(VELMOR_BENCH_SOURCE_DIR);
-    VelSuiteBuilder::CreateSqliteFile(file, {source + "/data/suite/template.json", source + "/data/suite/demo.json"}, true);
-    info.Name = S("基准帐套");
-    info.DatabaseKind = "Access";
-    info.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
-    {
-      TVelConnectionPtr c = TVelConnection::Open(info.ConnectionString);
-      auto row = [&](const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(*c, S(table), values); };
-      row("sys_data", {{"sDataName", "bench_fact"}, {"sKind", S("实体")}, {"sTableName", "bench_fact"}});
-      const struct {
-        const char* field;
-        const char* stat;
-        const char* multi;
-        const char* dic;
-      } elements[] = {{"sG", "分组", "否", ""}, {"sD1", "多栏", "否", "基准一"}, {"sD2", "多栏", "否", "基准二"}, {"nR", "合计", "是", ""}};
-      int order = 0;
-      for (const auto& e : elements)
-        row("sys_element", {{"sDataName", "bench_fact"}, {"sTableName", "bench_fact"}, {"sFieldName", e.field},
-                            {"sFullName", S("bench_fact_") + e.field}, {"sStatistics", S(e.stat)}, {"sMultiColumn", S(e.multi)},
-                            {"sDataDicName", S(e.dic)}, {"orderno", ++order}});
-      for (int i = 0; i < D1; ++i) row("sys_datadic_desc", {{"sDataDicName", S("基准一")}, {"sValue", QString("a%1").arg(i)}, {"orderno", i}});
-      for (int i = 0; i < D2; ++i) row("sys_datadic_desc", {{"sDataDicName", S("基准二")}, {"sValue", QString("b%1").arg(i, 2, 10, QChar('0'))}, {"orderno", i}});
-      row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-事实")}, {"sDataName", "bench_fact"}, {"sEnabled", S("是")}});
-      row("sys_function_param", {{"sFunction", S("基准-事实")}, {"sSystem", S("基准")}, {"sName", S("多栏维度设置")},
-                                 {"sValue", S("bench_fact_sD1\\bench_fact_sD2,是")}});
-      c->ExecuteNative("CREATE TABLE bench_fact (rid INTEGER NOT NULL PRIMARY KEY, sG TEXT(20) COLLATE NOCASE, "
-                       "sD1 TEXT(20) COLLATE NOCASE, sD2 TEXT(20) COLLATE NOCASE, nR DOUBLE)");
-    }
-    VelCloseThreadConnections();
+  static void Design(TVelConnection& c) {
+    auto row = [&](const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(c, S(table), values); };
+    row("sys_data", {{"sDataName", "bench_fact"}, {"sKind", S("实体")}, {"sTableName", "bench_fact"}});
+    const struct {
+      const char* field;
+      const char* stat;
+      const char* multi;
+      const char* dic;
+    } elements[] = {{"sG", "分组", "否", ""}, {"sD1", "多栏", "否", "基准一"}, {"sD2", "多栏", "否", "基准二"}, {"nR", "合计", "是", ""}};
+    int order = 0;
+    for (const auto& e : elements)
+      row("sys_element", {{"sDataName", "bench_fact"}, {"sTableName", "bench_fact"}, {"sFieldName", e.field},
+                          {"sFullName", S("bench_fact_") + e.field}, {"sStatistics", S(e.stat)}, {"sMultiColumn", S(e.multi)},
+                          {"sDataDicName", S(e.dic)}, {"orderno", ++order}});
+    for (int i = 0; i < D1; ++i) row("sys_datadic_desc", {{"sDataDicName", S("基准一")}, {"sValue", QString("a%1").arg(i)}, {"orderno", i}});
+    for (int i = 0; i < D2; ++i) row("sys_datadic_desc", {{"sDataDicName", S("基准二")}, {"sValue", QString("b%1").arg(i, 2, 10, QChar('0'))}, {"orderno", i}});
+    row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-事实")}, {"sDataName", "bench_fact"}, {"sEnabled", S("是")}});
+    row("sys_function_param", {{"sFunction", S("基准-事实")}, {"sSystem", S("基准")}, {"sName", S("多栏维度设置")},
+                               {"sValue", S("bench_fact_sD1\\bench_fact_sD2,是")}});
+    c.ExecuteNative("CREATE TABLE bench_fact (rid INTEGER NOT NULL PRIMARY KEY, sG TEXT(20) COLLATE NOCASE, "
+                    "sD1 TEXT(20) COLLATE NOCASE, sD2 TEXT(20) COLLATE NOCASE, nR DOUBLE)");
+  }
+
+  static void Fill(const QString& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -87,27 +81,11 @@ struct Suite {
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-
-    server = std::make_shared<TVelDorvane>(std::make_shared<TVelFixedSuiteLocator>(info, dir.path()));
-    TVelParameters login;
-    login.SetValue("UserCode", "Admin");
-    login.SetValue("Password", "admin1");
-    const TVelCallResult r = server->Invoke("sys_system", "Login", Global(false), {}, login.Str());
-    TVelParameters answer;
-    answer.AddParamstr(r.rstrs);
-    token = answer.GetValue(S("用户信息.会话令牌")).toString();
   }
 
   QVariant Global(bool withFunction) const {
-    TVelParameters g;
-    g.SetValue(S("帐套信息.帐套名称"), info.Name);
-    g.SetValue(S("运行信息.运行机器"), "bench");
-    if (!token.isEmpty()) g.SetValue(S("用户信息.会话令牌"), token);
-    if (withFunction) {
-      g.SetValue(S("功能信息.功能名称"), S("基准-事实"));
-      g.SetValue(S("数据信息.数据名称"), "bench_fact");
-    }
-    return g.Str();
+    if (!withFunction) return base.Global(token);
+    return base.Global(token, {{S("功能信息.功能名称"), S("基准-事实")}, {S("数据信息.数据名称"), "bench_fact"}});
   }
 };
 
