@@ -5,8 +5,10 @@
 // template suite holds none of it.
 #include "DemoSuite.h"
 #include "actions/VelDataAccessor.h"
+#include "actions/VelTestable.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "editors/widgets/VelInputEditor.h"
+#include "editors/widgets/VelProgress.h"
 #include "MainWindowDriver.h"
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
@@ -21,6 +23,7 @@
 #include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelActionButtonManager.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -577,7 +580,9 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
     EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodNo")).toString(), SU("05"));
     return int(mrCancel);
   });
+  const int copiedFrom = window->Grid()->_Row();
   EXPECT_TRUE(window->InvokeAction(SU("复制")));
+  EXPECT_EQ(window->Grid()->_Row(), copiedFrom);  // back on the copied row
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031' AND sPeriodNo = '05' AND "
                                  "sPeriodName = '2031年04期'")).toInt(), 1);
   EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 3);
@@ -727,6 +732,55 @@ TEST_P(DemoCompanyEngineTest, CustomersAreChangedViewedAndDeleted) {
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer")).toInt(), before - 2);
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer WHERE rid = ?"), {attached}).toInt(), 1);
   EXPECT_EQ(grid->_RowCount(), 6);
+
+  // No row selected: the question, then the window "删除..." with nothing to
+  // do; cancelled in that window before the first row: nothing deleted.
+  grid->Set_Row(1);
+  grid->SelectRows({});
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    EXPECT_NE(p, nullptr);
+    if (p) EXPECT_EQ(p->windowTitle(), SU("删除..."));
+    if (p) EXPECT_EQ(p->Max(), 0);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("删除")));
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  EXPECT_EQ(grid->_RowCount(), 6);
+  grid->SelectRows({0});
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([&](QObject* o) {
+    if (auto* cancel = o->findChild<QPushButton*>()) cancel->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("删除")));
+  EXPECT_EQ(grid->_RowCount(), 6);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer")).toInt(), before - 2);
+
+  // The function tester's run: 修改 with the form's sample values, then
+  // 删除, on the current row, without a dialog or a box.
+  auto* update = dynamic_cast<IVelTestable*>(window->ButtonManager()->ActionOf(SU("修改")));
+  auto* remove = dynamic_cast<IVelTestable*>(window->ButtonManager()->ActionOf(SU("删除")));
+  ASSERT_TRUE(update && remove);
+  grid->Set_Row(2);
+  ASSERT_EQ(cell("rid").toLongLong(), second);
+  TVelTestExecuteInfo info;
+  QString result = SU("not run");
+  FDialogs.Clear();
+  update->Test(info, result);
+  EXPECT_EQ(result, QString());
+  EXPECT_EQ(stored(second, "sContact"), SU("测试"));
+  EXPECT_EQ(cell("sContact").toString(), SU("测试"));
+  EXPECT_TRUE(info.Begin().isValid() && info.End() >= info.Begin());
+  remove->Test(info, result);
+  EXPECT_EQ(result, QString());
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_customer WHERE rid = ?"), {second}).toInt(), 0);
+  EXPECT_EQ(grid->_RowCount(), 5);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
 
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);

@@ -60,9 +60,7 @@ bool TVelDelete::DeleteCurrent(TVelDataAccessor& Accessor, const QString& Table)
   RecordParam.AddParamstr(GetCurrentRecordParamStr(Table));
   SessionParam.Clear();
   SessionParam.AddParamstr(GetCurrentRecordParamStr(Table));
-  SessionParam.SetValue(DelText("rid"), DBGrid()->GridFieldValue(Table + DelText("_rid")));
-  SessionParam.SetValue(DelText("会话信息.操作表名"), Table);
-  SessionParam.SetValue(DelText("会话信息.操作名称"), DelText("删除"));
+  VelSetRecordTarget(SessionParam, DBGrid(), Table, DelText("删除"));
   bool cancel = false;
   if (!BeforeDelete(cancel) || cancel) return false;
   Accessor.GlobalParam = &GlobalParam;
@@ -72,4 +70,18 @@ bool TVelDelete::DeleteCurrent(TVelDataAccessor& Accessor, const QString& Table)
   DBGrid()->GridDeleteCurrentRow();
   AfterDelete();
   return true;
+}
+
+void TVelDelete::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
+  ResultText.clear();
+  TVelDataAccessor accessor(FunctionSchema());
+  QString table;
+  if (!VelBeginActionTest(*this, GlobalParam, RecordParam, SessionParam, accessor, Info, table)) return;
+  VelSetRecordTarget(SessionParam, DBGrid(), table, DelText("删除"));
+  accessor.SessionParam = &SessionParam;
+  if (accessor.Delete(rstno, rststr, rstrs))
+    DBGrid()->GridDeleteCurrentRow();
+  else
+    ResultText = rststr;
+  Info.EndExecute();
 }

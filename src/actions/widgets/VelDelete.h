@@ -3,12 +3,16 @@
 // one by one through the data accessor in a progress window ("删除..."),
 // with a second question for a row that carries attachments. Each deleted
 // row leaves the grid; a refused row stays and the next one follows.
+#include "actions/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
-class TVelDelete : public TVelActionButton {
+class TVelDelete : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelDelete, TVelActionButton)
 public:
   TVelActionResult Execute(QVariant& rec) override;
+  // Deletes the current record (the first when none) silently; the row
+  // leaves the grid.
+  void Test(TVelTestExecuteInfo& Info, QString& ResultText) override;
 
 protected:
   QString GetGrantName() const override { return QStringLiteral("删除"); }

@@ -1,11 +1,13 @@
 #include "actions/widgets/VelInsertActions.h"
 
 #include "actions/VelDataAccessor.h"
+#include "actions/VelTestable.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelUpdate.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QRegularExpression>
@@ -19,6 +21,31 @@ QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParamet
   if (!named.isEmpty()) return named;
   if (Schema && Schema->Datas().Count() > 0) return Schema->Datas().GetItem(0)->TableName();
   return Global.GetValue(QStringLiteral("数据信息.数据名称")).toString();
+}
+
+bool VelBeginActionTest(const TVelActionButton& Action, TVelParameters& Global, TVelParameters& Record,
+                        TVelParameters& Session, TVelDataAccessor& Accessor, TVelTestExecuteInfo& Info, QString& Table) {
+  IVelActionGrid* grid = Action.DBGrid();
+  const TVelRecordsetPtr rows = grid ? grid->GridDataSet() : nullptr;
+  if (!rows || rows->IsEmpty()) return false;
+  Accessor.SetSilenceMode(true);
+  Info.BeginExecute();
+  if (grid->GridRowIsEmpty())
+    if (auto* g = dynamic_cast<TVelDBGridEh*>(grid->GridObject())) g->Set_Row(1);
+  const QString global = Global.GetValue(QStringLiteral("数据信息.表名")).toString().trimmed();
+  Table = global.isEmpty() ? VelRecordActionTable(Action.FunctionSchema(), Global, Session) : global;
+  Record.Clear();
+  Record.AddParamstr(Action.GetCurrentRecordParamStr(QString()));
+  Record.AddParamstr(Action.GetCurrentRecordParamStr(Table));
+  Accessor.GlobalParam = &Global;
+  Accessor.RecordParam = &Record;
+  return true;
+}
+
+void VelSetRecordTarget(TVelParameters& Session, const IVelActionGrid* Grid, const QString& Table, const QString& Operation) {
+  Session.SetValue(QStringLiteral("rid"), Grid ? Grid->GridFieldValue(Table + QStringLiteral("_rid")) : QVariant());
+  Session.SetValue(QStringLiteral("会话信息.操作表名"), Table);
+  Session.SetValue(QStringLiteral("会话信息.操作名称"), Operation);
 }
 
 QString TVelInsert::TableName() const {
@@ -54,7 +81,11 @@ TVelActionResult TVelInsert::Execute(QVariant& rec) {
   if (cancel) return arFalse;
   if (!FDialog) MakeDialog();
   const QString table = TableName();
+  // A copy goes back to the row it was made from once the dialog closes.
+  auto* grid = DBGrid() ? dynamic_cast<TVelDBGridEh*>(DBGrid()->GridObject()) : nullptr;
+  const TVelRecordsetPtr rows = grid ? grid->DataSet() : nullptr;
   const int copiedRow = DBGrid() ? DBGrid()->GridCurrentRow() : -1;
+  const TVelBookmark copied = IsCopy() && rows && copiedRow >= 0 ? rows->BookmarkAt(copiedRow) : TVelBookmark();
   if (IsCopy()) {
     if (DBGrid() && DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
     TVelParameters row(GetCurrentRecordParamStr(table));
@@ -69,7 +100,7 @@ TVelActionResult TVelInsert::Execute(QVariant& rec) {
   FDialog->SetReadOnly(false);
   BeforeShowDialog();
   VelDialogs::ExecModal(FDialog.get());
-  (void)copiedRow;
+  if (copied && rows->GotoBookmark(copied)) grid->Set_Row(rows->RecNo());
   return arTrue;
 }
 

@@ -11,6 +11,8 @@
 
 class Tfrm_sys_gaf;
 class TVelFunctionSchema;
+class TVelDataAccessor;
+class TVelTestExecuteInfo;
 class QWidget;
 
 class TVelInsert : public TVelActionButton {
@@ -69,6 +71,16 @@ QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParamet
 // (else Caption); Save is its confirm step (true: saved).
 std::unique_ptr<Tfrm_sys_gaf> VelMakeRecordDialog(const TVelActionButton& Action, const QString& Caption, bool CopyMode,
                                                   bool Repeat, std::function<bool()> Save);
+
+// Starts a tester's run of a record action: false when the grid holds no
+// record. Else the grid is on a row (the first when it had none), Info is
+// stamped, Record holds the row under its full and its short names, the
+// accessor is silent on Global and Record, and Table is the run's table.
+bool VelBeginActionTest(const TVelActionButton& Action, TVelParameters& Global, TVelParameters& Record,
+                        TVelParameters& Session, TVelDataAccessor& Accessor, TVelTestExecuteInfo& Info, QString& Table);
+// The record a call changes: "rid" from the grid's "<table>_rid",
+// "会话信息.操作表名" and "会话信息.操作名称".
+void VelSetRecordTarget(TVelParameters& Session, const IVelActionGrid* Grid, const QString& Table, const QString& Operation);
 
 // Registers the action and dialog classes of the record actions.
 void RegisterActionClasses();

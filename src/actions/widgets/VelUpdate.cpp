@@ -88,9 +88,7 @@ bool TVelUpdate::SaveRecord() {
     SessionParam.AddParamstr(more);
   }
   SessionParam.SetValue(UpdText("HCtrlID"), HCtrlIDStr);
-  SessionParam.SetValue(UpdText("rid"), DBGrid() ? DBGrid()->GridFieldValue(FTableName + UpdText("_rid")) : QVariant());
-  SessionParam.SetValue(UpdText("会话信息.操作表名"), FTableName);
-  SessionParam.SetValue(UpdText("会话信息.操作名称"), UpdText("修改"));
+  VelSetRecordTarget(SessionParam, DBGrid(), FTableName, UpdText("修改"));
   RecordParam.Clear();
   RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
   RecordParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
@@ -118,4 +116,20 @@ bool TVelUpdate::SaveRecord() {
   if (DBGrid() && row && !row->IsEmpty()) DBGrid()->GridUpdateRecord(rstrs);
   AfterUpdate();
   return true;
+}
+
+void TVelUpdate::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
+  ResultText.clear();
+  TVelDataAccessor accessor(FunctionSchema());
+  QString table;
+  if (!VelBeginActionTest(*this, GlobalParam, RecordParam, SessionParam, accessor, Info, table)) return;
+  SessionParam.Clear();
+  SessionParam.AddParamstr(MakeTestSessionParamstr(FunctionSchema()));
+  VelSetRecordTarget(SessionParam, DBGrid(), table, UpdText("修改"));
+  accessor.SessionParam = &SessionParam;
+  if (accessor.Update(rstno, rststr, rstrs))
+    DBGrid()->GridUpdateRecord(rstrs);
+  else
+    ResultText = rststr;
+  Info.EndExecute();
 }

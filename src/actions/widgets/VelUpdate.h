@@ -4,19 +4,23 @@
 // the grid row is refreshed from the stored record. A record that may not
 // be changed (refused by the record check, or a confirmed or closed
 // voucher) is offered for viewing instead, in the same dialog read-only.
+#include "actions/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
 #include <memory>
 
 class Tfrm_sys_gaf;
 
-class TVelUpdate : public TVelActionButton {
+class TVelUpdate : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelUpdate, TVelActionButton)
 public:
   TVelUpdate();
   ~TVelUpdate() override;
 
   TVelActionResult Execute(QVariant& rec) override;
+  // The current record (the first when none) stored with the form's sample
+  // values, silently; the grid row shows the stored record.
+  void Test(TVelTestExecuteInfo& Info, QString& ResultText) override;
 
   // Made on the first Execute and kept, hidden, between uses.
   Tfrm_sys_gaf* Dialog() const { return FGAF.get(); }
