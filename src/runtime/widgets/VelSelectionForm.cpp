@@ -109,11 +109,14 @@ TVelSelectionForm::TVelSelectionForm(QWidget* AOwner, bool IsMdiChild)
   strip->setContentsMargins(0, 0, 0, 0);
   pnl_quick_filter = new QWidget(pnl_strip);
   pnl_quick_filter->setObjectName(QStringLiteral("pnl_quick_filter"));
-  pnl_quick_filter->setFixedWidth(327);
+  // As wide as the maintain window's: the search edit, its caption and
+  // 立即筛选 need it with this program's fonts.
+  pnl_quick_filter->setFixedWidth(431);
   pnl_filter = new QWidget(pnl_strip);
   pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
   strip->addWidget(pnl_quick_filter);
   strip->addWidget(pnl_filter, 1);
+  strip->addStretch();  // keeps the quick filter at the left when the filter panel is hidden
   FWorkLayout->addWidget(pnl_strip);
 
   FGrid = new TVELDBGrids(work);
