@@ -23,7 +23,9 @@ TEST(SqlTranslatorTest, Access) {
       {"SELECT 'a & b MOD c' FROM t", "SELECT 'a & b MOD c' FROM t"},
       {"SELECT TOP 1 f(a & b, c) FROM t", "SELECT f((ifnull((a ), '') || ifnull(( b), '')), c) FROM t LIMIT 1"},
       {"WHERE d = #2013-02-27# OR d = #02/27/2013 10:05:00#", "WHERE d = '2013-02-27' OR d = '2013-02-27 10:05:00'"},
-      {"SELECT TOP 5 a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a LIMIT 5"},
+      {"SELECT TOP 5 a FROM t ORDER BY a",
+       "SELECT a FROM t ORDER BY a LIMIT (SELECT coalesce(max(vel_n), 0) FROM (SELECT rank() OVER (ORDER BY (a)) AS vel_r, "
+       "count(*) OVER (ORDER BY (a)) AS vel_n FROM t) WHERE vel_r <= 5)"},
       {"SELECT DISTINCT TOP 1 a FROM t WHERE b IN (SELECT TOP 2 b FROM u)",
        "SELECT DISTINCT a FROM t WHERE b IN (SELECT b FROM u LIMIT 2) LIMIT 1"},
       {"SELECT a FROM t; SELECT TOP 3 b FROM u;", "SELECT a FROM t; SELECT b FROM u LIMIT 3;"},

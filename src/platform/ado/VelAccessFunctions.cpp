@@ -4,10 +4,12 @@
 // 1899-12-30).
 #include "platform/ado/VelAccessFunctions.h"
 
+#include "platform/ado/VelAccessFormat.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -160,6 +162,26 @@ void FnCInt(sqlite3_context* ctx, int, sqlite3_value** a) {
   sqlite3_result_int64(ctx, sqlite3_int64(std::nearbyint(d)));
 }
 
+// Round(x[, n]): halves go to the even digit, as in Access.
+void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  double x, n = 0;
+  if (!ArgNumber(a[0], x) || (argc > 1 && !ArgNumber(a[1], n)) || n < 0 || n > 15) return TypeMismatch(ctx, "ROUND");
+  const double p = std::pow(10.0, std::trunc(n));
+  const double scaled = x * p;
+  const double lower = std::floor(scaled);
+  const double frac = scaled - lower;
+  // A half up to the last digits a double keeps counts as a half.
+  double r;
+  if (std::fabs(frac - 0.5) <= 1e-9 * std::max(1.0, std::fabs(scaled)))
+    r = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+  else
+    r = std::round(scaled);
+  r /= p;
+  if (n == 0 && sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_int64(r));
+  sqlite3_result_double(ctx, r);
+}
+
 void FnCDbl(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double d;
@@ -167,14 +189,37 @@ void FnCDbl(sqlite3_context* ctx, int, sqlite3_value** a) {
   sqlite3_result_double(ctx, d);
 }
 
-// Val: the leading number of a text, 0 when there is none.
+// Val: the leading number of a text, 0 when there is none. Blanks inside
+// are skipped; an exponent and &H (hex) or &O (octal) numbers are read.
 void FnVal(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
-  const QString s = ArgText(a[0]).trimmed();
+  QString s = ArgText(a[0]);
+  s.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+  if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+    const bool hex = s.at(1).toUpper() == QLatin1Char('H');
+    int end = 2;
+    while (end < s.size() && (hex ? s.at(end).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(end))
+                                  : (s.at(end) >= QLatin1Char('0') && s.at(end) <= QLatin1Char('7'))))
+      ++end;
+    return ResultNumber(ctx, double(s.mid(2, end - 2).toLongLong(nullptr, hex ? 16 : 8)));
+  }
   int end = 0;
-  while (end < s.size() && (s.at(end).isDigit() || s.at(end) == QLatin1Char('.') ||
-                            (end == 0 && (s.at(0) == QLatin1Char('-') || s.at(0) == QLatin1Char('+')))))
+  if (end < s.size() && (s.at(end) == QLatin1Char('-') || s.at(end) == QLatin1Char('+'))) ++end;
+  bool point = false;
+  while (end < s.size() && (s.at(end).isDigit() || (!point && s.at(end) == QLatin1Char('.')))) {
+    point = point || s.at(end) == QLatin1Char('.');
     ++end;
+  }
+  if (end < s.size() && (s.at(end) == QLatin1Char('e') || s.at(end) == QLatin1Char('E') ||
+                         s.at(end) == QLatin1Char('d') || s.at(end) == QLatin1Char('D'))) {
+    int k = end + 1;
+    if (k < s.size() && (s.at(k) == QLatin1Char('-') || s.at(k) == QLatin1Char('+'))) ++k;
+    if (k < s.size() && s.at(k).isDigit()) {
+      while (k < s.size() && s.at(k).isDigit()) ++k;
+      s[end] = QLatin1Char('e');
+      end = k;
+    }
+  }
   ResultNumber(ctx, s.left(end).toDouble());
 }
 
@@ -184,6 +229,122 @@ void FnCDate(sqlite3_context* ctx, int, sqlite3_value** a) {
   bool hasTime = false;
   if (!ArgDateTime(a[0], dt, &hasTime)) return TypeMismatch(ctx, "CDATE");
   ResultDateTime(ctx, dt, hasTime);
+}
+
+void FnDateValue(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  QDateTime dt;
+  if (!ArgDateTime(a[0], dt)) return TypeMismatch(ctx, "DATEVALUE");
+  ResultText(ctx, dt.date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void FnTimeValue(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  QDateTime dt;
+  QString text = ArgText(a[0]).trimmed().toUpper();
+  QTime tm;
+  for (const char* f : {"H:m:s", "H:m", "h:m:s AP", "h:m AP", "h:m:sAP", "h:mAP"})
+    if (!tm.isValid()) tm = QTime::fromString(text, QLatin1String(f));
+  if (!tm.isValid()) {
+    if (!ArgDateTime(a[0], dt)) return TypeMismatch(ctx, "TIMEVALUE");
+    tm = dt.time();
+  }
+  ResultText(ctx, tm.toString(QStringLiteral("hh:mm:ss")));
+}
+
+void FnTimeSerial(sqlite3_context* ctx, int, sqlite3_value** a) {
+  double h, m, sec;
+  if (!ArgNumber(a[0], h) || !ArgNumber(a[1], m) || !ArgNumber(a[2], sec)) return TypeMismatch(ctx, "TIMESERIAL");
+  for (const double x : {h, m, sec})
+    if (!(std::fabs(x) <= 32767)) return Overflow(ctx, "TIMESERIAL");
+  // Values beyond their range carry over, as in Access; within one day.
+  qint64 total = qint64(h) * 3600 + qint64(m) * 60 + qint64(sec);
+  total = ((total % 86400) + 86400) % 86400;
+  ResultText(ctx, QTime(0, 0).addSecs(int(total)).toString(QStringLiteral("hh:mm:ss")));
+}
+
+// Switch(cond1, value1, cond2, value2, ...): the value of the first true
+// condition, Null when none is.
+void FnSwitch(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (argc % 2 != 0) {
+    sqlite3_result_error(ctx, "SWITCH：参数个数必须成对", -1);
+    return;
+  }
+  for (int k = 0; k + 1 < argc; k += 2) {
+    double d;
+    if (!IsNull(a[k]) && ArgNumber(a[k], d) && d != 0) return sqlite3_result_value(ctx, a[k + 1]);
+  }
+  sqlite3_result_null(ctx);
+}
+
+// Choose(index, v1, v2, ...): Null outside 1..n.
+void FnChoose(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  double d;
+  if (argc < 2 || IsNull(a[0]) || !ArgNumber(a[0], d)) return sqlite3_result_null(ctx);
+  const int k = int(std::trunc(d));
+  if (k < 1 || k >= argc) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, a[k]);
+}
+
+// InStr([start, ]text, sought[, compare]): compare 0 is binary, otherwise
+// (and by default in queries) capitals are ignored.
+void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  int first = 0;
+  qsizetype start = 1;
+  if (argc >= 3) {
+    double d;
+    if (IsNull(a[0])) return TypeMismatch(ctx, "INSTR");
+    if (!ArgNumber(a[0], d) || !(d >= 1)) return TypeMismatch(ctx, "INSTR");
+    start = TextCount(d);
+    first = 1;
+  }
+  if (IsNull(a[first]) || IsNull(a[first + 1])) return sqlite3_result_null(ctx);
+  Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+  if (argc == 4) {
+    double c;
+    if (!ArgNumber(a[3], c)) return TypeMismatch(ctx, "INSTR");
+    cs = c == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  }
+  const QString text = ArgText(a[first]);
+  const QString sought = ArgText(a[first + 1]);
+  if (start > text.size()) return sqlite3_result_int(ctx, 0);
+  if (sought.isEmpty()) return sqlite3_result_int64(ctx, start);
+  sqlite3_result_int64(ctx, text.indexOf(sought, start - 1, cs) + 1);
+}
+
+void FnCBool(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  double d;
+  const QString t = ArgText(a[0]).trimmed();
+  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, -1);
+  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, 0);
+  if (!ArgNumber(a[0], d)) return TypeMismatch(ctx, "CBOOL");
+  sqlite3_result_int(ctx, d != 0 ? -1 : 0);
+}
+
+// Str(n): a number with a leading blank for its sign when positive.
+void FnStr(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  double d;
+  if (!ArgNumber(a[0], d)) return TypeMismatch(ctx, "STR");
+  const QString t = QString::number(d, 'g', 15);
+  ResultText(ctx, d >= 0 ? QLatin1Char(' ') + t : t);
+}
+
+// String(n, c): c (a character or a character code) n times.
+void FnString(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  double n;
+  if (!ArgNumber(a[0], n) || n < 0 || n > 1e6) return TypeMismatch(ctx, "STRING");
+  QChar c;
+  if (sqlite3_value_type(a[1]) == SQLITE_INTEGER || sqlite3_value_type(a[1]) == SQLITE_FLOAT) {
+    c = QChar(char16_t(sqlite3_value_int(a[1]) & 0xFFFF));
+  } else {
+    const QString t = ArgText(a[1]);
+    if (t.isEmpty()) return TypeMismatch(ctx, "STRING");
+    c = t.at(0);
+  }
+  ResultText(ctx, QString(qsizetype(n), c));
 }
 
 void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -377,6 +538,68 @@ void FnSqr(sqlite3_context* ctx, int, sqlite3_value** a) {
   sqlite3_result_double(ctx, std::sqrt(d));
 }
 
+void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  std::optional<double> number;
+  std::optional<QDateTime> date;
+  double d;
+  if (ArgNumber(a[0], d)) number = d;
+  QDateTime dt;
+  if (ArgDateTime(a[0], dt)) date = dt;
+  const QString pattern = argc > 1 && !IsNull(a[1]) ? ArgText(a[1]) : QString();
+  const std::optional<QString> text = VelAccessFormat(ArgText(a[0]), number, date, pattern);
+  if (!text) {
+    const QByteArray msg = QStringLiteral("不支持的 SQL 语法：Format 格式“%1”").arg(pattern).toUtf8();
+    return sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+  }
+  ResultText(ctx, *text);
+}
+
+// First and Last: the value of the first and the last row read.
+struct FirstLast {
+  sqlite3_value* value;
+  bool seen;
+};
+template <bool Last>
+void AggFirstLastStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  auto* st = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, sizeof(FirstLast)));
+  if (!st) return;
+  if (st->seen && !Last) return;
+  sqlite3_value_free(st->value);
+  st->value = sqlite3_value_dup(a[0]);
+  st->seen = true;
+}
+void AggFirstLastFinal(sqlite3_context* ctx) {
+  auto* st = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, 0));
+  if (!st || !st->value) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, st->value);
+  sqlite3_value_free(st->value);
+  st->value = nullptr;
+}
+
+// StDev, StDevP, Var, VarP over the values that are not Null (Welford).
+struct Moments {
+  qint64 n;
+  double mean, m2;
+};
+void AggMomentsStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  auto* st = static_cast<Moments*>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
+  double x;
+  if (!st || IsNull(a[0]) || !ArgNumber(a[0], x)) return;
+  ++st->n;
+  const double delta = x - st->mean;
+  st->mean += delta / double(st->n);
+  st->m2 += delta * (x - st->mean);
+}
+template <bool Population, bool Root>
+void AggMomentsFinal(sqlite3_context* ctx) {
+  auto* st = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
+  const qint64 n = st ? st->n : 0;
+  if (n < (Population ? 1 : 2)) return sqlite3_result_null(ctx);
+  const double v = st->m2 / double(Population ? n : n - 1);
+  sqlite3_result_double(ctx, Root ? std::sqrt(v) : v);
+}
+
 struct Fn {
   const char* name;
   int args;
@@ -394,7 +617,14 @@ void VelRegisterAccessFunctions(sqlite3* db) {
       {"CLNG", 1, FnCInt, true},         {"CDBL", 1, FnCDbl, true},
       {"CSNG", 1, FnCDbl, true},         {"CCUR", 1, FnCDbl, true},
       {"CDEC", 1, FnCDbl, true},         {"VAL", 1, FnVal, true},
-      {"CDATE", 1, FnCDate, true},       {"DATEVALUE", 1, FnCDate, true},
+      {"CDATE", 1, FnCDate, true},       {"DATEVALUE", 1, FnDateValue, true},
+      {"TIMEVALUE", 1, FnTimeValue, true}, {"TIMESERIAL", 3, FnTimeSerial, true},
+      {"SWITCH", -1, FnSwitch, true},    {"CHOOSE", -1, FnChoose, true},
+      {"vel_instr", 2, FnInStr, true},   {"vel_instr", 3, FnInStr, true},
+      {"vel_instr", 4, FnInStr, true},   {"CBOOL", 1, FnCBool, true},
+      {"STR", 1, FnStr, true},           {"STRING", 2, FnString, true},
+      {"ROUND", 1, FnRound, true},       {"ROUND", 2, FnRound, true},
+      {"vel_format", 1, FnFormat, true}, {"vel_format", 2, FnFormat, true},
       {"DATEPART", 2, FnDatePart, true}, {"DATEADD", 3, FnDateAdd, true},
       {"DATEDIFF", 3, FnDateDiff, true}, {"DATESERIAL", 3, FnDateSerial, true},
       {"YEAR", 1, FnDateField<0>, true}, {"MONTH", 1, FnDateField<1>, true},
@@ -407,10 +637,25 @@ void VelRegisterAccessFunctions(sqlite3* db) {
       {"LEN", 1, FnLen, true},           {"UCASE", 1, FnUCase, true},
       {"LCASE", 1, FnLCase, true},       {"SPACE", 1, FnSpace, true},
       {"NZ", 1, FnNz, true},             {"NZ", 2, FnNz, true},
-      {"ISNULL", 1, FnIsNull, true},     {"SGN", 1, FnSgn, true},
+      {"vel_isnull", 1, FnIsNull, true},     {"SGN", 1, FnSgn, true},
       {"SQR", 1, FnSqr, true},
   };
   for (const Fn& f : fns)
     sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), nullptr,
                                f.fn, nullptr, nullptr, nullptr);
+  struct Agg {
+    const char* name;
+    void (*step)(sqlite3_context*, int, sqlite3_value**);
+    void (*final)(sqlite3_context*);
+  };
+  static const Agg aggs[] = {
+      {"FIRST", AggFirstLastStep<false>, AggFirstLastFinal},
+      {"LAST", AggFirstLastStep<true>, AggFirstLastFinal},
+      {"STDEV", AggMomentsStep, AggMomentsFinal<false, true>},
+      {"STDEVP", AggMomentsStep, AggMomentsFinal<true, true>},
+      {"VAR", AggMomentsStep, AggMomentsFinal<false, false>},
+      {"VARP", AggMomentsStep, AggMomentsFinal<true, false>},
+  };
+  for (const Agg& g : aggs)
+    sqlite3_create_function_v2(db, g.name, 1, SQLITE_UTF8, nullptr, nullptr, g.step, g.final, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "platform/ado/VelConnection.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -120,11 +121,12 @@ void TVelConnection::CheckThread() const {
 
 QString TVelConnection::Translate(const QString& sql) const { return sql; }
 
-const QString& TVelConnection::Translated(const QString& sql) {
+const TVelConnection::TTranslatedSql& TVelConnection::Translated(const QString& sql) {
   auto it = FTranslated.constFind(sql);
   if (it != FTranslated.constEnd()) return *it;
   if (FTranslated.size() >= 512) FTranslated.clear();  // texts built with values inside
-  return *FTranslated.insert(sql, Translate(sql));
+  TTranslatedSql t{Translate(sql), VelSqlStatementCount(sql, FEngine == TVelDbEngine::deSQLite) > 1};
+  return *FTranslated.insert(sql, std::move(t));
 }
 
 namespace VelConnectionImpl {
@@ -140,13 +142,17 @@ bool ChangesTables(const QString& sql) {
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
   CheckThread();
   if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
-  return DoExecute(Translated(sql), params);
+  return DoExecute(Translated(sql).Sql, params);
 }
 
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
   CheckThread();
+  const TTranslatedSql& t = Translated(sql);
+  // A query answers with one set of rows: a second statement would run
+  // unseen (or, on some engines, instead of the first).
+  if (t.Several) VelRefuseSql(QStringLiteral("一次查询中的多条语句"), sql);
   FSourceSql = sql;
-  return DoQuery(Translated(sql), params);
+  return DoQuery(t.Sql, params);
 }
 
 QVariant TVelConnection::QueryValue(const QString& sql, const QVariantList& params) {

@@ -153,7 +153,11 @@ protected:
   void CheckThread() const;
   // Translate() once per distinct text: the system runs the same few
   // statements over and over.
-  const QString& Translated(const QString& sql);
+  struct TTranslatedSql {
+    QString Sql;
+    bool Several = false;  // more than one statement
+  };
+  const TTranslatedSql& Translated(const QString& sql);
   // The text a caller gave Query/QueryNative, before translation; a
   // DoQuery takes it (and clears it) to name its fields as written.
   QString FSourceSql;
@@ -161,7 +165,7 @@ protected:
   bool ReadingOnly() const { return FReadingOnly; }
 
 private:
-  QHash<QString, QString> FTranslated;
+  QHash<QString, TTranslatedSql> FTranslated;
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;

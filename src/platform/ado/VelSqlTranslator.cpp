@@ -1,5 +1,7 @@
 #include "platform/ado/VelSqlTranslator.h"
 
+#include "platform/ado/VelConnection.h"
+
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -112,9 +114,21 @@ namespace VelSqlTranslatorImpl {
 struct Walker {
   const QVector<TVelSqlToken>& t;
   bool access;
+  const QString& source;  // the text as written, for messages
   QString out;
   int depth = 0;
-  std::vector<std::pair<int, QString>> limits;  // select depth, row count
+  // SELECT TOP n: where the select starts in the output, its depth, the
+  // count and whether rows tied with the last one come too.
+  struct Limit {
+    int depth;
+    QString count;
+    int outStart;
+    bool ties;
+  };
+  std::vector<Limit> limits;
+  // Bracket depths where UNION, EXCEPT or INTERSECT joined selects: a TOP
+  // there applies to its own branch only.
+  QVector<int> setOps;
   // DDL state: the depth of a column list, and whether the next word
   // starts a column definition.
   int ddlDepth = -1;
@@ -124,7 +138,10 @@ struct Walker {
   QString lastColumn;        // as written in the output
   QString lastColumnBare;    // small letters, unquoted (PostgreSQL)
 
-  Walker(const QVector<TVelSqlToken>& tokens, bool isAccess) : t(tokens), access(isAccess) {}
+  Walker(const QVector<TVelSqlToken>& tokens, bool isAccess, const QString& sql)
+      : t(tokens), access(isAccess), source(sql) {}
+
+  [[noreturn]] void Refuse(const QString& what) const { VelRefuseSql(what, source); }
 
   int Next(int i) const {
     ++i;
@@ -135,11 +152,10 @@ struct Walker {
   bool AtSym(int i, const char* s) const { return i < t.size() && t[i].IsSymbol(s); }
 
   void FlushLimits(int d) {
-    while (!limits.empty() && limits.back().first >= d) {
-      out += QStringLiteral(" LIMIT ") + limits.back().second;
-      limits.pop_back();
-    }
+    while (!limits.empty() && limits.back().depth >= d) CloseLimit();
   }
+  void CloseLimit();
+  QString JetTies(const QString& select, const QString& count) const;
 
   // Index one past the bracket matching the "(" at i.
   int MatchParen(int i) const {
@@ -174,6 +190,11 @@ struct Walker {
     return args;
   }
 
+  // The text of a string literal without its quotes.
+  static QString StringBody(const TVelSqlToken& tok) {
+    QString inner = tok.text.mid(1, tok.text.size() - (tok.text.endsWith(QLatin1Char('\'')) && tok.text.size() > 1 ? 2 : 1));
+    return inner.replace(QLatin1String("''"), QLatin1String("'"));
+  }
   static QString Unquote(const TVelSqlToken& tok) {
     if (tok.kind != TVelSqlToken::QuotedName) return tok.text;
     const QChar close = tok.text.at(0) == QLatin1Char('[') ? QLatin1Char(']') : tok.text.at(0);
@@ -185,6 +206,25 @@ struct Walker {
   QString ColumnType(const QString& type, const QStringList& sizeArgs, bool inDdl) const;
   int AlterColumnType(const QString& type, const QStringList& sizeArgs, int after);
   int Step(int i);
+  bool MultiTableFrom(int i) const;
+  int PrevSig(int i) const {
+    --i;
+    while (i >= 0 && (t[i].kind == TVelSqlToken::Space || t[i].kind == TVelSqlToken::Comment)) --i;
+    return i;
+  }
+  bool StatementStart(int i) const {
+    const int p = PrevSig(i);
+    return p < 0 || t[p].IsSymbol(";");
+  }
+  bool InUpdateSet(int i) const;
+  // Yes, No, On, Off stand for True and False right after = or <>.
+  bool IsComparedValue(int i) const {
+    const int p = PrevSig(i);
+    return p >= 0 && (t[p].IsSymbol("=") || t[p].IsSymbol("<>"));
+  }
+  bool RecursiveCte(int i) const;
+  QString RefusedAccess(int i) const;
+  QString RefusedTSql(int i) const;
   QString Run();
 };
 
@@ -266,13 +306,118 @@ QString RewriteAmpersands(const QVector<TVelSqlToken>& t) {
   return out;
 }
 
+bool IsBlank(const TVelSqlToken& tok) { return tok.kind == TVelSqlToken::Space || tok.kind == TVelSqlToken::Comment; }
+
+// T-SQL "SELECT name = expr, ..." as "SELECT expr AS name, ...". Empty when
+// the text has no such item.
+QString RewriteSelectAssignments(const QVector<TVelSqlToken>& t) {
+  QHash<int, QString> replace;  // first token of an item -> its new text
+  QHash<int, int> skipTo;
+  for (int i = 0; i < t.size(); ++i) {
+    if (!t[i].Is("SELECT")) continue;
+    // The list runs to FROM, INTO, a clause word or the end of the level.
+    int d = 0, itemStart = i + 1;
+    int j = i + 1;
+    auto item = [&](int from, int to) {
+      int a = from;
+      while (a < to && IsBlank(t[a])) ++a;
+      if (a < to && (t[a].Is("DISTINCT") || t[a].Is("ALL"))) return;
+      int b = a + 1;
+      while (b < to && IsBlank(t[b])) ++b;
+      if (a >= to || b >= to || !t[b].IsSymbol("=")) return;
+      if (t[a].kind != TVelSqlToken::Word && t[a].kind != TVelSqlToken::QuotedName && t[a].kind != TVelSqlToken::String)
+        return;
+      if (t[a].text.startsWith(QLatin1Char('@'))) return;
+      QString expr;
+      for (int k = b + 1; k < to; ++k) expr += t[k].text;
+      int end = to;
+      while (end > b && IsBlank(t[end - 1])) --end;
+      expr.clear();
+      for (int k = b + 1; k < end; ++k) expr += t[k].text;
+      QString name = t[a].text;
+      if (t[a].kind == TVelSqlToken::String) {  // 'name' = expr
+        name = name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        name = QLatin1Char('[') + name.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+      }
+      replace[a] = expr.trimmed() + QStringLiteral(" AS ") + name;
+      skipTo[a] = end;
+    };
+    bool afterTop = false;
+    for (; j < t.size(); ++j) {
+      const TVelSqlToken& k = t[j];
+      if (k.IsSymbol("(")) ++d;
+      if (k.IsSymbol(")") && --d < 0) break;
+      if (d != 0 || IsBlank(k)) continue;
+      if (k.Is("TOP")) {
+        afterTop = true;
+        continue;
+      }
+      if (afterTop) {  // the count (or its bracket) of TOP
+        afterTop = false;
+        itemStart = j + 1;
+        continue;
+      }
+      if (k.Is("PERCENT") || (k.Is("WITH") && j + 2 < t.size() && t[j + 2].Is("TIES")) || k.Is("TIES")) {
+        itemStart = j + 1;
+        continue;
+      }
+      if (k.IsSymbol(",")) {
+        item(itemStart, j);
+        itemStart = j + 1;
+        continue;
+      }
+      if (k.Is("FROM") || k.Is("INTO") || k.Is("WHERE") || k.Is("UNION") || k.Is("EXCEPT") || k.Is("INTERSECT") ||
+          k.Is("ORDER") || k.Is("GROUP") || k.Is("HAVING") || k.IsSymbol(";"))
+        break;
+    }
+    item(itemStart, j);
+  }
+  if (replace.isEmpty()) return QString();
+  QString out;
+  for (int i = 0; i < t.size();) {
+    if (replace.contains(i)) {
+      out += replace.value(i);
+      i = skipTo.value(i);
+    } else {
+      out += t[i++].text;
+    }
+  }
+  return out;
+}
+
+// Numbers the ? of each statement (?1, ?2, ...), so that a part of the
+// statement can be repeated with the same values.
+void NumberParams(QVector<TVelSqlToken>& t) {
+  int n = 0;
+  for (auto& tok : t) {
+    if (tok.IsSymbol(";")) n = 0;
+    if (tok.kind == TVelSqlToken::Param && tok.text == QLatin1String("?")) tok.text = QStringLiteral("?%1").arg(++n);
+  }
+}
+
 QString Translate(const QString& sql, bool access) {
   QVector<TVelSqlToken> tokens = VelSqlTokenize(sql, access);
   if (access) {
     const QString rewritten = RewriteAmpersands(tokens);
     if (!rewritten.isEmpty()) tokens = VelSqlTokenize(rewritten, access);
+    bool top = false, param = false;
+    for (const auto& tok : tokens) {
+      top = top || tok.Is("TOP");
+      param = param || tok.kind == TVelSqlToken::Param;
+    }
+    if (top && param) NumberParams(tokens);
+  } else {
+    bool select = false, equals = false;
+    for (const auto& tok : tokens) {
+      select = select || tok.Is("SELECT");
+      equals = equals || tok.IsSymbol("=");
+    }
+    if (select && equals) {
+      const QString rewritten = RewriteSelectAssignments(tokens);
+      if (!rewritten.isEmpty()) tokens = VelSqlTokenize(rewritten, access);
+    }
   }
-  Walker w(tokens, access);
+  Walker w(tokens, access, sql);
   return w.Run();
 }
 
@@ -292,6 +437,14 @@ QString PgName(const QString& name) {
 QString AccessDate(const QString& body) {
   static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(.*)$"));
   static const QRegularExpression us(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(.*)$"));
+  static const QRegularExpression timeOnly(QStringLiteral("^\\s*\\d{1,2}:\\d{1,2}(:\\d{1,2})?\\s*([AaPp][Mm])?\\s*$"));
+  if (timeOnly.match(body).hasMatch()) {
+    const QString tt = body.trimmed().toUpper();
+    QTime tm;
+    for (const char* f : {"H:m:s", "H:m", "h:m:s AP", "h:m AP", "h:m:sAP", "h:mAP"})
+      if (!tm.isValid()) tm = QTime::fromString(tt, QLatin1String(f));
+    if (tm.isValid()) return SqlQuote(tm.toString(QStringLiteral("hh:mm:ss")));
+  }
   int y = 0, m = 0, d = 0;
   QString rest;
   auto mi = iso.match(body);
@@ -307,7 +460,9 @@ QString AccessDate(const QString& body) {
     d = mu.captured(2).toInt();
     y = mu.captured(3).toInt();
     rest = mu.captured(4).trimmed();
+    if (m > 12 && d <= 12) std::swap(m, d);  // Jet reads #27/02/2013# day first
   }
+  if (!QDate(y, m, d).isValid()) VelRefuseSql(QStringLiteral("日期 #%1#").arg(body), body);
   QString text = QDate(y, m, d).toString(QStringLiteral("yyyy-MM-dd"));
   if (!rest.isEmpty()) {
     QTime tm = QTime::fromString(rest, QStringLiteral("H:mm:ss"));
@@ -316,6 +471,87 @@ QString AccessDate(const QString& body) {
     if (tm.isValid()) text += QLatin1Char(' ') + tm.toString(QStringLiteral("hh:mm:ss"));
   }
   return SqlQuote(text);
+}
+
+// An Access LIKE pattern as a GLOB pattern: * ? # [list] [!list], and %
+// and _ as the ADO provider reads them; letters match in either case.
+QString AccessLikeToGlob(const QString& pattern) {
+  QString g;
+  auto both = [](QChar c) {
+    const QChar lo = c.toLower(), up = c.toUpper();
+    return lo == up ? QString(c) : QString(lo) + up;
+  };
+  for (int k = 0; k < pattern.size(); ++k) {
+    const QChar c = pattern.at(k);
+    if (c == QLatin1Char('*') || c == QLatin1Char('%')) g += QLatin1Char('*');
+    else if (c == QLatin1Char('?') || c == QLatin1Char('_')) g += QLatin1Char('?');
+    else if (c == QLatin1Char('#')) g += QStringLiteral("[0-9]");
+    else if (c == QLatin1Char('[')) {
+      const int close = pattern.indexOf(QLatin1Char(']'), k + 2);
+      if (close < 0) {
+        g += QStringLiteral("[[]");
+        continue;
+      }
+      QString body = pattern.mid(k + 1, close - k - 1);
+      QString cls = QStringLiteral("[");
+      int b = 0;
+      if (body.startsWith(QLatin1Char('!'))) {
+        cls += QLatin1Char('^');
+        b = 1;
+      }
+      for (; b < body.size(); ++b) {
+        if (b + 2 < body.size() && body.at(b + 1) == QLatin1Char('-')) {
+          const QChar from = body.at(b), to = body.at(b + 2);
+          cls += QString(from) + QLatin1Char('-') + to;
+          if (from.isLetter() && to.isLetter() && from.toUpper() != from.toLower())
+            cls += QString(from.toLower() == from ? from.toUpper() : from.toLower()) + QLatin1Char('-') +
+                   (to.toLower() == to ? to.toUpper() : to.toLower());
+          b += 2;
+        } else {
+          cls += both(body.at(b));
+        }
+      }
+      g += cls + QLatin1Char(']');
+      k = close;
+    } else if (c.isLetter() && c.toLower() != c.toUpper()) {
+      g += QLatin1Char('[') + both(c) + QLatin1Char(']');
+    } else {
+      g += c;
+    }
+  }
+  return g;
+}
+
+// A T-SQL LIKE pattern with character lists as a regular expression.
+QString TSqlLikeToRegex(const QString& pattern) {
+  QString r = QStringLiteral("^");
+  for (int k = 0; k < pattern.size(); ++k) {
+    const QChar c = pattern.at(k);
+    if (c == QLatin1Char('%')) r += QStringLiteral(".*");
+    else if (c == QLatin1Char('_')) r += QLatin1Char('.');
+    else if (c == QLatin1Char('[')) {
+      const int close = pattern.indexOf(QLatin1Char(']'), k + 2);
+      if (close < 0) {
+        r += QStringLiteral("\\[");
+        continue;
+      }
+      QString body = pattern.mid(k + 1, close - k - 1);
+      body.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+      r += QLatin1Char('[') + body + QLatin1Char(']');
+      k = close;
+    } else if (QStringLiteral(".^$*+?()[]{}|\\").contains(c)) {
+      r += QLatin1Char('\\');
+      r += c;
+    } else {
+      r += c;
+    }
+  }
+  return r + QLatin1Char('$');
+}
+
+bool IntegerType(const QString& type) {
+  static const QStringList types = {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT"};
+  return types.contains(type.toUpper());
 }
 
 QString Walker::ColumnType(const QString& typeWord, const QStringList& sizeArgs, bool inDdl) const {
@@ -400,6 +636,8 @@ int Walker::Step(int i) {
   const TVelSqlToken& tok = t[i];
 
   // --- brackets, statement ends, TOP n ---
+  if (!access && tok.IsSymbol("(") && At(Next(i), "NOLOCK") && AtSym(Next(Next(i)), ")"))
+    return Next(Next(i)) + 1;  // the table hint (NOLOCK)
   if (tok.IsSymbol("(")) {
     ++depth;
     out += tok.text;
@@ -408,6 +646,7 @@ int Walker::Step(int i) {
   }
   if (tok.IsSymbol(")")) {
     FlushLimits(depth);
+    setOps.removeAll(depth);
     if (ddlDepth == depth) ddlDepth = -1;
     --depth;
     out += tok.text;
@@ -415,6 +654,7 @@ int Walker::Step(int i) {
   }
   if (tok.IsSymbol(";")) {
     FlushLimits(0);
+    setOps.clear();
     ddlDepth = -1;
     alterAdd = false;
     out += tok.text;
@@ -427,9 +667,15 @@ int Walker::Step(int i) {
   }
   if (tok.Is("SELECT")) {
     int j = Next(i);
+    const int outStart = int(out.size());
     QString head = tok.text;
     if (At(j, "DISTINCT") || At(j, "ALL")) {
       head += QLatin1Char(' ') + t[j].text;
+      j = Next(j);
+    } else if (access && At(j, "DISTINCTROW")) {
+      // Jet drops only rows repeated in every field of the tables read:
+      // over one table that leaves every row.
+      if (MultiTableFrom(j)) Refuse(QStringLiteral("多表查询中的 DISTINCTROW"));
       j = Next(j);
     }
     if (At(j, "TOP")) {
@@ -441,17 +687,39 @@ int Walker::Step(int i) {
         after = k + 1;
       } else if (AtSym(k, "(")) {
         const int close = MatchParen(k);
-        count = Raw(k + 1, close - 1).trimmed();
+        count = QLatin1Char('(') + Translate(Raw(k + 1, close - 1), access).trimmed() + QLatin1Char(')');
         after = close;
       }
       if (!count.isEmpty()) {
-        limits.emplace_back(depth, count);
+        int m = Next(after - 1);
+        if (At(m, "PERCENT")) Refuse(QStringLiteral("TOP … PERCENT"));
+        // T-SQL asks for ties; Jet always gives them when the rows are ordered.
+        bool ties = access;
+        if (!access && At(m, "WITH") && At(Next(m), "TIES")) {
+          ties = true;
+          after = Next(m) + 1;
+        }
+        limits.push_back(Limit{depth, count, outStart, ties});
         out += head;
         return after;
       }
     }
+    if (head == tok.text && j != Next(i)) {  // DISTINCTROW dropped
+      out += tok.text + QLatin1Char(' ');
+      return j;
+    }
     out += tok.text;
     return i + 1;
+  }
+  if (tok.Is("UNION") || tok.Is("EXCEPT") || tok.Is("INTERSECT")) {
+    if (!setOps.contains(depth)) setOps << depth;
+    while (!limits.empty() && limits.back().depth == depth) CloseLimit();
+    out += tok.text;
+    return i + 1;
+  }
+  if (tok.Is("ORDER") && At(Next(i), "BY") && setOps.contains(depth)) {
+    // The ORDER BY after a union sorts the whole union.
+    while (!limits.empty() && limits.back().depth == depth) CloseLimit();
   }
 
   // --- DDL: CREATE TABLE name ( ... ), ALTER TABLE name ADD/ALTER COLUMN ---
@@ -546,6 +814,13 @@ int Walker::Step(int i) {
       ++p;  // N'pattern'
     const TVelSqlToken& pat = t[p];
     if (access) {
+      if (pat.kind == TVelSqlToken::String &&
+          (pat.text.contains(QLatin1Char('#')) || pat.text.contains(QLatin1Char('[')))) {
+        // Digits and character lists: GLOB, with letters matched in both cases.
+        out.chop(Raw(i, p).size());
+        out += QStringLiteral("GLOB") + Raw(i + 1, p) + SqlQuote(AccessLikeToGlob(StringBody(pat)));
+        return p + 1;
+      }
       if (pat.kind == TVelSqlToken::String) {
         QString s = pat.text;
         s.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
@@ -565,6 +840,15 @@ int Walker::Step(int i) {
     const int after = Next(p);
     const bool ends = after >= t.size() || AtSym(after, ")") || AtSym(after, ",") || AtSym(after, ";") ||
                       t[after].kind == TVelSqlToken::Word;
+    if (ends && !At(after, "ESCAPE") && pat.kind == TVelSqlToken::String && pat.text.contains(QLatin1Char('['))) {
+      // Character lists ([a-c], [^0-9]): a regular expression, capitals ignored.
+      int prev = i - 1;
+      while (prev >= 0 && (t[prev].kind == TVelSqlToken::Space || t[prev].kind == TVelSqlToken::Comment)) --prev;
+      const bool negated = prev >= 0 && t[prev].Is("NOT");
+      out.chop(Raw(negated ? prev : i, p).size());
+      out += (negated ? QStringLiteral("!~* ") : QStringLiteral("~* ")) + SqlQuote(TSqlLikeToRegex(StringBody(pat)));
+      return p + 1;
+    }
     if (ends && !At(after, "ESCAPE") &&
         (pat.kind == TVelSqlToken::String || pat.kind == TVelSqlToken::Param || pat.kind == TVelSqlToken::QuotedName ||
          pat.kind == TVelSqlToken::Word)) {
@@ -595,6 +879,15 @@ int Walker::Step(int i) {
       out += QStringLiteral("||");
       return i + 1;
     }
+    if (tok.IsSymbol("/")) {
+      out += QStringLiteral("* 1.0 /");  // Access divides with a fraction, never as whole numbers
+      return i + 1;
+    }
+    if (tok.IsSymbol("\\")) Refuse(QStringLiteral("整数除法 \\"));
+    if (tok.Is("DELETE") && AtSym(Next(i), "*")) {
+      out += tok.text;
+      return Next(i) + 1;  // DELETE * FROM t
+    }
     if (tok.IsSymbol("+")) {
       // + beside a text literal joins texts in Access.
       int prev = i - 1;
@@ -605,15 +898,95 @@ int Walker::Step(int i) {
         return i + 1;
       }
     }
-    if ((tok.Is("LEFT") || tok.Is("RIGHT")) && AtSym(Next(i), "(")) {
-      out += QStringLiteral("vel_") + tok.text.toLower();
-      return i + 1;
+    if (tok.kind == TVelSqlToken::Word) {
+      if (const QString what = RefusedAccess(i); !what.isEmpty()) Refuse(what);
+      if (AtSym(Next(i), "(")) {
+        // Mid$, Left$, Format$ ...: the text forms of the functions.
+        QString name = tok.text;
+        if (name.endsWith(QLatin1Char('$'))) name.chop(1);
+        static const QHash<QString, QString> renamed = {
+            {"LEFT", "vel_left"}, {"RIGHT", "vel_right"}, {"FORMAT", "vel_format"},
+            {"INSTR", "vel_instr"}, {"CHR", "char"},        {"ASC", "unicode"},
+            {"ISNULL", "vel_isnull"},
+        };
+        const auto it = renamed.constFind(name.toUpper());
+        if (it != renamed.constEnd()) {
+          out += *it;
+          return i + 1;
+        }
+        out += name;
+        return i + 1;
+      }
+      if (tok.Is("TRUE") || tok.Is("FALSE") || tok.Is("YES") || tok.Is("NO") || tok.Is("ON") || tok.Is("OFF")) {
+        if (!tok.Is("TRUE") && !tok.Is("FALSE") && !IsComparedValue(i)) {
+          out += tok.text;  // JOIN ... ON, a column named No
+          return i + 1;
+        }
+        // Access writes True as -1; the suites store a yes as 1, so a
+        // comparison with True asks for any value other than 0.
+        int prev = i - 1;
+        while (prev >= 0 && (t[prev].kind == TVelSqlToken::Space || t[prev].kind == TVelSqlToken::Comment)) --prev;
+        const bool yes = tok.Is("TRUE") || tok.Is("YES") || tok.Is("ON");
+        if (prev >= 0 && (t[prev].IsSymbol("=") || t[prev].IsSymbol("<>")) && !InUpdateSet(i)) {
+          const bool equal = t[prev].IsSymbol("=");
+          out.chop(Raw(prev, i).size());
+          out += (equal == yes ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+          return i + 1;
+        }
+        out += yes ? (InUpdateSet(i) ? QStringLiteral("1") : QStringLiteral("-1")) : QStringLiteral("0");
+        return i + 1;
+      }
     }
     out += tok.text;
     return i + 1;
   }
 
   // --- T-SQL ---
+  if (tok.kind == TVelSqlToken::Word || tok.IsSymbol("#")) {
+    if (const QString what = RefusedTSql(i); !what.isEmpty()) Refuse(what);
+  }
+  if ((tok.kind == TVelSqlToken::Word || tok.kind == TVelSqlToken::QuotedName) &&
+      Unquote(tok).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && i + 2 < t.size() && t[i + 1].IsSymbol(".") &&
+      (t[i + 2].kind == TVelSqlToken::Word || t[i + 2].kind == TVelSqlToken::QuotedName))
+    return i + 2;  // dbo.name: the suite's own schema
+  if (tok.Is("WITH") && AtSym(Next(i), "(")) {
+    // Table hints: NOLOCK and READUNCOMMITTED read what is committed here,
+    // which is what the reader wants; others change locking and are refused.
+    const int open = Next(i);
+    const int close = MatchParen(open);
+    for (int j = open + 1; j < close - 1; ++j)
+      if (t[j].kind == TVelSqlToken::Word && !t[j].Is("NOLOCK") && !t[j].Is("READUNCOMMITTED"))
+        Refuse(QStringLiteral("表提示 WITH (%1)").arg(Raw(open + 1, close - 1).trimmed()));
+    return close;
+  }
+  if (tok.Is("WITH") && Next(i) < t.size() &&
+      (t[Next(i)].kind == TVelSqlToken::Word || t[Next(i)].kind == TVelSqlToken::QuotedName) && !At(Next(i), "TIES")) {
+    out += RecursiveCte(i) ? QStringLiteral("WITH RECURSIVE") : tok.text;
+    return i + 1;
+  }
+  if (tok.kind == TVelSqlToken::Word && AtSym(Next(i), "(")) {
+    static const QHash<QString, QString> renamed = {
+        {"LOG", "vel_log"}, {"LOG10", "log"}, {"REPLACE", "vel_replace"}, {"AVG", "vel_avg"},
+        {"STDEV", "stddev_samp"}, {"STDEVP", "stddev_pop"}, {"VAR", "var_samp"}, {"VARP", "var_pop"},
+        {"CHAR", "chr"},    {"NCHAR", "chr"}, {"UNICODE", "ascii"},
+    };
+    const auto it = renamed.constFind(tok.text.toUpper());
+    if (it != renamed.constEnd()) {
+      out += *it;
+      return i + 1;
+    }
+    if (tok.Is("IIF")) {
+      const int open = Next(i);
+      const int close = MatchParen(open);
+      const QStringList args = Args(open, close);
+      if (args.size() != 3) Refuse(QStringLiteral("IIF 的参数个数"));
+      out += QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+                 .arg(Translate(args[0], false).trimmed(), Translate(args[1], false).trimmed(),
+                      Translate(args[2], false).trimmed());
+      return close;
+    }
+  }
+
   if (tok.kind == TVelSqlToken::QuotedName) {
     out += PgName(Unquote(tok));
     return i + 1;
@@ -625,7 +998,8 @@ int Walker::Step(int i) {
     out += QStringLiteral("COALESCE");
     return i + 1;
   }
-  if ((tok.Is("DATEPART") || tok.Is("DATEADD") || tok.Is("DATEDIFF") || tok.Is("DATENAME")) && AtSym(Next(i), "(")) {
+  if ((tok.Is("DATEPART") || tok.Is("DATEADD") || tok.Is("DATEDIFF") || tok.Is("DATEDIFF_BIG") || tok.Is("DATENAME")) &&
+      AtSym(Next(i), "(")) {
     const int open = Next(i);
     const int part = Next(open);
     if (part < t.size() && t[part].kind == TVelSqlToken::Word) {
@@ -643,16 +1017,29 @@ int Walker::Step(int i) {
         const QVector<TVelSqlToken> typeTokens = VelSqlTokenize(args[0].trimmed(), false);
         QString type = args[0].trimmed();
         if (!typeTokens.isEmpty() && typeTokens[0].kind == TVelSqlToken::Word) {
-          Walker tw(typeTokens, false);
+          Walker tw(typeTokens, false, args[0]);
           const int o = tw.Next(0);
           QStringList sizeArgs;
           if (tw.AtSym(o, "(")) sizeArgs = tw.Args(o, tw.MatchParen(o));
           type = ColumnType(typeTokens[0].text, sizeArgs, false);
         }
         const QString expr = Translate(args[1], false).trimmed();
-        if (args.size() >= 3)
-          out += QStringLiteral("CAST(vel_style(%1, %2) AS %3)").arg(expr, Translate(args[2], false).trimmed(), type);
-        else
+        static const QStringList dateTypes = {"DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME"};
+        const bool toDate = !typeTokens.isEmpty() && dateTypes.contains(typeTokens[0].text.toUpper());
+        if (args.size() >= 3) {
+          const QString style = args[2].trimmed();
+          bool isNumber = false;
+          const int n = style.toInt(&isNumber);
+          // The date and time styles of SQL Server; Hijri (130, 131) has no counterpart.
+          if (isNumber && !((n >= 0 && n <= 14) || (n >= 20 && n <= 25) || (n >= 100 && n <= 114) || n == 120 ||
+                            n == 121 || n == 126 || n == 127))
+            Refuse(QStringLiteral("CONVERT 样式 ") + style);
+          out += QStringLiteral("CAST(%1(%2, %3) AS %4)")
+                     .arg(toDate ? QStringLiteral("vel_todate") : QStringLiteral("vel_style"), expr,
+                          Translate(style, false).trimmed(), type);
+        } else if (IntegerType(typeTokens.isEmpty() ? QString() : typeTokens[0].text)) {
+          out += QStringLiteral("CAST(vel_trunc(%1) AS %2)").arg(expr, type);
+        } else
           out += QStringLiteral("CAST(%1 AS %2)").arg(expr, type);
         return close;
       }
@@ -669,14 +1056,275 @@ int Walker::Step(int i) {
         QStringList sizeArgs;
         const int o = Next(typeAt);
         if (AtSym(o, "(") && o < close - 1) sizeArgs = Args(o, MatchParen(o));
-        out += tok.text + QLatin1Char('(') + Translate(Raw(open + 1, as), false).trimmed() + QStringLiteral(" AS ") +
-               ColumnType(t[typeAt].text, sizeArgs, false) + QLatin1Char(')');
+        const QString inner = Translate(Raw(open + 1, as), false).trimmed();
+        // SQL Server cuts the fraction when it makes a whole number; PostgreSQL rounds.
+        out += tok.text + QLatin1Char('(') +
+               (IntegerType(t[typeAt].text) ? QStringLiteral("vel_trunc(%1)").arg(inner) : inner) +
+               QStringLiteral(" AS ") + ColumnType(t[typeAt].text, sizeArgs, false) + QLatin1Char(')');
         return close;
       }
     }
   }
   out += tok.text;
   return i + 1;
+}
+
+// Between SET and WHERE of an UPDATE, at the statement's own level.
+bool Walker::InUpdateSet(int i) const {
+  int d = 0;
+  for (int j = i - 1; j >= 0; --j) {
+    if (t[j].IsSymbol(")")) ++d;
+    if (t[j].IsSymbol("(")) --d;
+    if (d != 0) continue;
+    if (t[j].IsSymbol(";") || t[j].Is("WHERE") || t[j].Is("SELECT")) return false;
+    if (t[j].Is("SET")) {
+      for (int k = j - 1; k >= 0; --k) {
+        if (t[k].IsSymbol(";")) return false;
+        if (t[k].Is("UPDATE")) return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+// WITH name [(columns)] AS (body) [, ...]: whether a body reads its own name.
+bool Walker::RecursiveCte(int i) const {
+  int j = Next(i);
+  while (j < t.size() && (t[j].kind == TVelSqlToken::Word || t[j].kind == TVelSqlToken::QuotedName)) {
+    const QString name = Unquote(t[j]);
+    int k = Next(j);
+    if (AtSym(k, "(")) k = Next(MatchParen(k) - 1);
+    if (!At(k, "AS")) return false;
+    const int open = Next(k);
+    if (!AtSym(open, "(")) return false;
+    const int close = MatchParen(open);
+    for (int b = open + 1; b < close; ++b)
+      if ((t[b].kind == TVelSqlToken::Word || t[b].kind == TVelSqlToken::QuotedName) &&
+          Unquote(t[b]).compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    j = Next(close - 1);
+    if (!AtSym(j, ",")) return false;
+    j = Next(j);
+  }
+  return false;
+}
+
+// Access constructs with no counterpart here.
+QString Walker::RefusedAccess(int i) const {
+  const TVelSqlToken& k = t[i];
+  if (StatementStart(i) && (k.Is("TRANSFORM") || k.Is("PARAMETERS")))
+    return k.Is("TRANSFORM") ? QStringLiteral("TRANSFORM（交叉表查询）") : QStringLiteral("PARAMETERS 声明");
+  if (k.Is("PIVOT")) return QStringLiteral("PIVOT");
+  if (k.Is("OWNERACCESS")) return QStringLiteral("WITH OWNERACCESS OPTION");
+  if (AtSym(Next(i), "(")) {
+    static const char* const functions[] = {"DLOOKUP", "DSUM",    "DCOUNT",    "DAVG",           "DMIN",
+                                            "DMAX",    "DFIRST",  "DLAST",     "DSTDEV",         "DVAR",
+                                            "EVAL",    "STRCONV", "PARTITION", "FORMATCURRENCY", "FORMATNUMBER",
+                                            "FORMATPERCENT", "FORMATDATETIME", "INSTRREV", "STRCOMP", "CBYTE",
+                                            "CVAR",    "CVDATE",  "WEEKDAYNAME", "MONTHNAME", "DDB", "PMT"};
+    for (const char* f : functions)
+      if (k.Is(f)) return QString::fromLatin1(f) + QStringLiteral("()");
+  }
+  return QString();
+}
+
+// T-SQL constructs with no counterpart here; empty when the token is fine.
+QString Walker::RefusedTSql(int i) const {
+  const TVelSqlToken& k = t[i];
+  if (k.IsSymbol("#")) return QStringLiteral("临时表 #");
+  if (k.text.startsWith(QLatin1Char('@'))) return QStringLiteral("变量 ") + k.text;
+  if (StatementStart(i)) {
+    static const char* const statements[] = {"DECLARE", "EXEC",  "EXECUTE", "IF",       "WHILE", "PRINT", "RAISERROR",
+                                             "THROW",   "GO",    "USE",     "MERGE",    "GOTO",  "WAITFOR"};
+    for (const char* w : statements)
+      if (k.Is(w)) return QString::fromLatin1(w).toUpper() + QStringLiteral(" 语句");
+    if (k.Is("SET") && Next(i) < t.size() &&
+        (t[Next(i)].text.startsWith(QLatin1Char('@')) || At(Next(i), "NOCOUNT") || At(Next(i), "ROWCOUNT") ||
+         At(Next(i), "DATEFIRST") || At(Next(i), "DATEFORMAT") || At(Next(i), "LANGUAGE") ||
+         At(Next(i), "IDENTITY_INSERT") || At(Next(i), "ANSI_NULLS") || At(Next(i), "QUOTED_IDENTIFIER")))
+      return QStringLiteral("SET ") + t[Next(i)].text.toUpper();
+  }
+  static const char* const anywhere[] = {"APPLY", "PIVOT", "UNPIVOT", "COLLATE", "COMPUTE", "CONTAINSTABLE",
+                                         "FREETEXTTABLE", "OPENXML", "OPENROWSET", "OPENQUERY", "OPENDATASOURCE"};
+  for (const char* w : anywhere)
+    if (k.Is(w)) {
+      int p = PrevSig(i);
+      if (k.Is("APPLY") && p >= 0 && (t[p].Is("CROSS") || t[p].Is("OUTER")))
+        return t[p].text.toUpper() + QStringLiteral(" APPLY");
+      return QString::fromLatin1(w);
+    }
+  if (k.Is("FOR") && (At(Next(i), "XML") || At(Next(i), "JSON") || At(Next(i), "BROWSE")))
+    return QStringLiteral("FOR ") + t[Next(i)].text.toUpper();
+  if ((k.Is("UPDATE") || k.Is("DELETE") || k.Is("INSERT")) && At(Next(i), "TOP"))
+    return k.text.toUpper() + QStringLiteral(" TOP");
+  if (k.Is("UPDATE") && StatementStart(i)) {
+    // T-SQL's UPDATE t SET ... FROM t JOIN ...: joined updates read differently here.
+    int d = 0;
+    for (int j = Next(i); j < t.size() && !t[j].IsSymbol(";"); ++j) {
+      if (t[j].IsSymbol("(")) ++d;
+      if (t[j].IsSymbol(")")) --d;
+      if (d == 0 && t[j].Is("FROM")) return QStringLiteral("UPDATE … FROM");
+    }
+  }
+  if (k.Is("DELETE") && StatementStart(i)) {
+    const int n = Next(i);
+    if (n < t.size() && !At(n, "FROM") && (t[n].kind == TVelSqlToken::Word || t[n].kind == TVelSqlToken::QuotedName) &&
+        At(Next(n), "FROM"))
+      return QStringLiteral("DELETE … FROM … JOIN");
+  }
+  if (k.Is("OUTPUT") && (At(Next(i), "INSERTED") || At(Next(i), "DELETED"))) return QStringLiteral("OUTPUT 子句");
+  if (k.Is("OPTION") && AtSym(Next(i), "(")) return QStringLiteral("查询提示 OPTION (…)");
+  if (k.Is("WITHIN") && At(Next(i), "GROUP")) return QStringLiteral("WITHIN GROUP");
+  if (AtSym(Next(i), "(")) {
+    static const char* const functions[] = {
+        "FORMAT",     "TRY_CONVERT", "TRY_CAST",   "TRY_PARSE",      "PARSE",         "OPENJSON",     "CONTAINS",
+        "FREETEXT",   "PATINDEX",    "QUOTENAME",  "SOUNDEX",        "DIFFERENCE",    "CHOOSE",       "STRING_SPLIT",
+        "JSON_VALUE", "JSON_QUERY",  "DATALENGTH", "FORMATMESSAGE",  "SCOPE_IDENTITY", "IDENT_CURRENT", "OBJECT_ID",
+        "DB_NAME",    "USER_NAME",   "SUSER_SNAME", "HOST_NAME",     "APP_NAME",      "CHECKSUM",     "BINARY_CHECKSUM",
+        "HASHBYTES",  "COMPRESS",    "DECOMPRESS", "ISJSON",         "SWITCHOFFSET",  "TODATETIMEOFFSET",
+        "DATETIMEFROMPARTS", "SMALLDATETIMEFROMPARTS", "TIMEFROMPARTS", "DATETRUNC", "DATE_BUCKET",
+        "STRING_ESCAPE", "CURSOR_STATUS", "ERROR_MESSAGE", "ERROR_NUMBER"};
+    for (const char* f : functions)
+      if (k.Is(f)) return QString::fromLatin1(f) + QStringLiteral("()");
+  }
+  return QString();
+}
+
+// Whether the FROM of the select whose list starts at i reads more than
+// one table (a join or a comma at the select's own level).
+bool Walker::MultiTableFrom(int i) const {
+  int d = 0;
+  bool inFrom = false;
+  for (int j = i; j < t.size(); ++j) {
+    if (t[j].IsSymbol("(")) ++d;
+    if (t[j].IsSymbol(")") && --d < 0) break;
+    if (d != 0) continue;
+    if (t[j].IsSymbol(";") || t[j].Is("WHERE") || t[j].Is("GROUP") || t[j].Is("ORDER") || t[j].Is("UNION")) break;
+    if (t[j].Is("FROM")) inFrom = true;
+    if (inFrom && (t[j].Is("JOIN") || t[j].IsSymbol(","))) return true;
+  }
+  return false;
+}
+
+void Walker::CloseLimit() {
+  const Limit l = limits.back();
+  limits.pop_back();
+  const QString clause = l.ties && !access ? QStringLiteral(" FETCH FIRST %1 ROWS WITH TIES").arg(l.count)
+                                           : QStringLiteral(" LIMIT ") + l.count;
+  if (setOps.contains(l.depth)) {
+    // A branch of a union: its own brackets keep the count to it.
+    int end = int(out.size());
+    while (end > l.outStart && out.at(end - 1).isSpace()) --end;
+    const QString blanks = out.mid(end);
+    out.truncate(end);
+    // SQLite takes no brackets around a member of a union: a derived table.
+    out.insert(l.outStart, access ? QStringLiteral("SELECT * FROM (") : QStringLiteral("("));
+    out += clause + QLatin1Char(')') + blanks;
+    return;
+  }
+  if (access && l.ties) {
+    const QString withTies = JetTies(out.mid(l.outStart), l.count);
+    if (!withTies.isEmpty()) {
+      out.truncate(l.outStart);
+      out += withTies;
+      return;
+    }
+  }
+  out += clause;
+}
+
+// Jet's TOP n of ordered rows also returns the rows tied with the n-th:
+//   SELECT list FROM rest ORDER BY keys LIMIT (the number of rows ranked
+//   within the first n, ties included)
+// Empty when the select has no ORDER BY (then any n rows will do).
+QString Walker::JetTies(const QString& select, const QString& count) const {
+  const QVector<TVelSqlToken> s = VelSqlTokenize(select, false);
+  int d = 0, from = -1, order = -1, listStart = -1;
+  bool distinct = false;
+  QVector<int> listCommas, keyCommas;
+  for (int j = 0; j < s.size(); ++j) {
+    const TVelSqlToken& k = s[j];
+    if (k.IsSymbol("(")) ++d;
+    if (k.IsSymbol(")")) --d;
+    if (d != 0 || k.kind == TVelSqlToken::Space || k.kind == TVelSqlToken::Comment) continue;
+    if (listStart < 0 && k.Is("SELECT")) {
+      listStart = j + 1;
+      continue;
+    }
+    if (from < 0 && (k.Is("DISTINCT")) && listCommas.isEmpty()) distinct = true;
+    if (from < 0 && k.Is("FROM")) from = j;
+    else if (from < 0 && k.IsSymbol(",")) listCommas << j;
+    else if (order < 0 && k.Is("ORDER")) order = j;
+    else if (order >= 0 && k.IsSymbol(",")) keyCommas << j;
+  }
+  if (order < 0 || from < 0) return QString();
+  if (distinct) VelRefuseSql(QStringLiteral("SELECT DISTINCT TOP … ORDER BY"), source);
+  auto raw = [&](int a, int b) {
+    QString r;
+    for (int j = a; j < b && j < s.size(); ++j) r += s[j].text;
+    return r.trimmed();
+  };
+  // The select list: expressions and their names.
+  QStringList exprs, names;
+  int a = listStart;
+  listCommas << from;
+  for (int c : listCommas) {
+    QString item = raw(a, c);
+    QString name;
+    const QVector<TVelSqlToken> it = VelSqlTokenize(item, false);
+    int last = int(it.size()) - 1;
+    while (last >= 0 && it[last].kind == TVelSqlToken::Space) --last;
+    int before = last - 1;
+    while (before >= 0 && it[before].kind == TVelSqlToken::Space) --before;
+    if (last > 0 && before >= 0 && it[before].Is("AS")) {
+      name = Unquote(it[last]);
+      item.clear();
+      for (int j = 0; j < before; ++j) item += it[j].text;
+      item = item.trimmed();
+    }
+    exprs << item;
+    names << name;
+    a = c + 1;
+  }
+  // ORDER BY keys in terms of the rows before the list: aliases and
+  // positions replaced by their expressions.
+  int keyStart = order + 1;
+  while (keyStart < s.size() && !s[keyStart].Is("BY")) ++keyStart;
+  ++keyStart;
+  keyCommas << int(s.size());
+  QStringList keys;
+  a = keyStart;
+  for (int c : keyCommas) {
+    const QString key = raw(a, c);
+    const QVector<TVelSqlToken> kt = VelSqlTokenize(key, false);
+    QString rest;
+    int first = 0;
+    while (first < kt.size() && kt[first].kind == TVelSqlToken::Space) ++first;
+    for (int j = first + 1; j < kt.size(); ++j) rest += kt[j].text;
+    QString expr = first < kt.size() ? kt[first].text : QString();
+    if (first < kt.size() && kt[first].kind == TVelSqlToken::Number) {
+      const int n = kt[first].text.toInt();
+      if (n < 1 || n > exprs.size() || exprs[n - 1] == QLatin1String("*"))
+        VelRefuseSql(QStringLiteral("TOP … ORDER BY ") + key, source);
+      expr = exprs[n - 1];
+    } else if (first < kt.size() && (kt[first].kind == TVelSqlToken::Word || kt[first].kind == TVelSqlToken::QuotedName) &&
+               (first + 1 >= kt.size() || kt[first + 1].kind == TVelSqlToken::Space)) {
+      for (int n = 0; n < names.size(); ++n)
+        if (names[n].compare(Unquote(kt[first]), Qt::CaseInsensitive) == 0) expr = exprs[n];
+    } else {
+      expr.clear();
+      rest = key;
+    }
+    keys << (expr.isEmpty() ? rest : QLatin1Char('(') + expr + QLatin1Char(')') + rest);
+    a = c + 1;
+  }
+  const QString restText = raw(from, order);
+  const QString over = keys.join(QStringLiteral(", "));
+  return raw(0, order) + QLatin1Char(' ') + raw(order, int(s.size())) +
+         QStringLiteral(" LIMIT (SELECT coalesce(max(vel_n), 0) FROM (SELECT rank() OVER (ORDER BY %1) AS vel_r, "
+                        "count(*) OVER (ORDER BY %1) AS vel_n %2) WHERE vel_r <= %3)")
+             .arg(over, restText, count);
 }
 
 QString Walker::Run() {
@@ -687,6 +1335,24 @@ QString Walker::Run() {
 }
 
 }  // namespace VelSqlTranslatorImpl
+
+void VelRefuseSql(const QString& what, const QString& sql) {
+  throw EVelDatabaseError(QStringLiteral("不支持的 SQL 语法：%1").arg(what), sql);
+}
+
+int VelSqlStatementCount(const QString& sql, bool accessDates) {
+  int count = 0;
+  bool content = false;
+  for (const auto& tok : VelSqlTokenize(sql, accessDates)) {
+    if (tok.IsSymbol(";")) {
+      count += content ? 1 : 0;
+      content = false;
+    } else if (!VelSqlTranslatorImpl::IsBlank(tok)) {
+      content = true;
+    }
+  }
+  return count + (content ? 1 : 0);
+}
 
 QString VelTranslateAccessSql(const QString& sql) { return VelSqlTranslatorImpl::Translate(sql, true); }
 

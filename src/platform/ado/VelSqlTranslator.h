@@ -44,5 +44,14 @@ struct TVelSqlToken {
 // accessDates: #...# is a date literal (Access), otherwise '#' is a symbol.
 QVector<TVelSqlToken> VelSqlTokenize(const QString& sql, bool accessDates);
 
+// Both raise EVelDatabaseError "不支持的 SQL 语法：…" naming a construct
+// that has no counterpart on the engine (see docs/sql-dialects.md).
 QString VelTranslateAccessSql(const QString& sql);
 QString VelTranslateTSql(const QString& sql);
+
+// Raises EVelDatabaseError "不支持的 SQL 语法：<what>".
+[[noreturn]] void VelRefuseSql(const QString& what, const QString& sql);
+
+// The statements of a text: the parts between semicolons that hold more
+// than blanks and comments.
+int VelSqlStatementCount(const QString& sql, bool accessDates);
