@@ -149,9 +149,13 @@ TEST_P(SqlDialectTest, TSqlFunctions) {
       {"SELECT ROUND(CAST(2.5 AS FLOAT), 0), ROUND(CAST(-2.567 AS FLOAT), 2, 1)", "3|-2.56"},
       {"SELECT SQUARE(3), POWER(2, 10), CEILING(1.2), FLOOR(-1.2), ABS(-3), SIGN(-2)", "9|1024|2|-2|3|-1"},
       {"SELECT 7 / 2, 7 % 3, 7 / 2.0", "3|1|3.5"},
-      {"SELECT FORMAT(GETDATE(), 'yyyy')", "!"},
-      {"SELECT PATINDEX('%b%', 'abc')", "!"},
-      {"SELECT TRY_CONVERT(INT, 'x')", "!"},
+      {"SELECT FORMAT(CAST('2013-02-07 13:05:09' AS DATETIME), 'yyyy-MM-dd HH:mm:ss'), FORMAT(1234.5, 'N2', 'en-US')",
+       "2013-02-07 13:05:09|1,234.50"},
+      {"SELECT FORMAT(GETDATE(), 'D')", "!"},
+      {"SELECT PATINDEX('%b%', 'abc'), PATINDEX('%[0-9]%', 'ab12'), PATINDEX('a%', 'xa')", "2|3|0"},
+      {"SELECT TRY_CONVERT(INT, 'x'), TRY_CONVERT(VARCHAR(10), CAST('2013-02-27' AS DATETIME), 112)", "NULL|20130227"},
+      {"SELECT CHOOSE(3, 'a', 'b', 'c'), CHOOSE(4, 'a', 'b', 'c')", "c|NULL"},
+      {"SELECT QUOTENAME('a]b')", "[a]]b]"},
   });
 }
 
@@ -228,7 +232,9 @@ TEST_P(SqlDialectTest, AccessFunctions) {
        "y|y|y|y|y|y"},
       {"SELECT True, False, IIF(5 = 5, True, False)", "-1|0|-1"},
       {"SELECT CBool(5), CBool(0), Str(5), String(3, 'x'), Chr(65), Asc('A')", "-1|0| 5|xxx|A|65"},
-      {"SELECT DLookup('name', 'products')", "!"},
+      {"SELECT DLookup('name', 'products'), DCount('*', 'products', 'qty > 20'), DAvg('qty', 'products', \"category = 'Pen'\")",
+       "Notebook|4|18.3333333333333"},
+      {"SELECT DSum(qty, 'products')", "!"},
       {"SELECT StrConv('a', 3)", "!"},
   });
 }
@@ -277,7 +283,9 @@ VEL_INSTANTIATE_DB_TEST(SqlDialectTest);
 
 TEST(SqlDialectRefusalTest, NamesTheConstruct) {
   const std::pair<const char*, const char*> tsql[] = {
-      {"SELECT FORMAT(d, 'yyyy') FROM t", "FORMAT()"},
+      {"SELECT FORMAT(d, f) FROM t", "FORMAT 的格式"},
+      {"SELECT FORMAT(d, 'yyyy', 'de-DE') FROM t", "FORMAT 区域"},
+      {"SELECT FORMAT(x, 'C') FROM t", "FORMAT 格式 'C'"},
       {"SELECT * FROM t CROSS APPLY f(t.id)", "CROSS APPLY"},
       {"SELECT * FROM t OUTER APPLY f(t.id)", "OUTER APPLY"},
       {"SELECT id FROM t FOR XML PATH('')", "FOR XML"},
@@ -303,7 +311,7 @@ TEST(SqlDialectRefusalTest, NamesTheConstruct) {
   for (const auto& [sql, what] : tsql) expectRefused(VelTranslateTSql, sql, what);
   const std::pair<const char*, const char*> access[] = {
       {"TRANSFORM Sum(a) SELECT b FROM t GROUP BY b PIVOT c", "TRANSFORM"},
-      {"SELECT DSum('a', 't') FROM t", "DSUM()"},
+      {"SELECT DSum(a, 't') FROM t", "DSUM()"},
       {"SELECT Eval('1+1') FROM t", "EVAL()"},
       {"SELECT DISTINCT TOP 1 a FROM t ORDER BY a", "SELECT DISTINCT TOP"},
       {"SELECT a FROM t WHERE d = #2013-02-30#", "日期 #2013-02-30#"},

@@ -312,6 +312,30 @@ void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   sqlite3_result_int64(ctx, text.indexOf(sought, start - 1, cs) + 1);
 }
 
+// InStrRev(text, sought[, start[, compare]]): the last place at or before start.
+void FnInStrRev(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  const QString text = ArgText(a[0]);
+  const QString sought = ArgText(a[1]);
+  double start = -1, c = 1;
+  if (argc > 2 && (!ArgNumber(a[2], start) || start == 0 || start < -1)) return TypeMismatch(ctx, "INSTRREV");
+  if (argc > 3 && !ArgNumber(a[3], c)) return TypeMismatch(ctx, "INSTRREV");
+  const qsizetype from = start < 0 ? text.size() : TextCount(start);
+  if (from > text.size()) return sqlite3_result_int(ctx, 0);
+  if (sought.isEmpty()) return sqlite3_result_int64(ctx, from);
+  const qsizetype at = text.lastIndexOf(sought, from - sought.size(), c == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+  sqlite3_result_int64(ctx, from - sought.size() < 0 ? 0 : at + 1);
+}
+
+// StrComp(a, b[, compare]): -1, 0 or 1; capitals ignored unless compare is 0.
+void FnStrComp(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  double c = 1;
+  if (argc > 2 && !ArgNumber(a[2], c)) return TypeMismatch(ctx, "STRCOMP");
+  const int r = QString::compare(ArgText(a[0]), ArgText(a[1]), c == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+  sqlite3_result_int(ctx, r < 0 ? -1 : (r > 0 ? 1 : 0));
+}
+
 void FnCBool(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   double d;
@@ -624,6 +648,9 @@ void VelRegisterAccessFunctions(sqlite3* db) {
       {"vel_instr", 4, FnInStr, true},   {"CBOOL", 1, FnCBool, true},
       {"STR", 1, FnStr, true},           {"STRING", 2, FnString, true},
       {"ROUND", 1, FnRound, true},       {"ROUND", 2, FnRound, true},
+      {"INSTRREV", 2, FnInStrRev, true}, {"INSTRREV", 3, FnInStrRev, true},
+      {"INSTRREV", 4, FnInStrRev, true}, {"STRCOMP", 2, FnStrComp, true},
+      {"STRCOMP", 3, FnStrComp, true},
       {"vel_format", 1, FnFormat, true}, {"vel_format", 2, FnFormat, true},
       {"DATEPART", 2, FnDatePart, true}, {"DATEADD", 3, FnDateAdd, true},
       {"DATEDIFF", 3, FnDateDiff, true}, {"DATESERIAL", 3, FnDateSerial, true},

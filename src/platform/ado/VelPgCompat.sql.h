@@ -342,6 +342,22 @@ CREATE OR REPLACE FUNCTION vel_trunc(x double precision) RETURNS double precisio
 CREATE OR REPLACE FUNCTION vel_trunc(x text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 CREATE OR REPLACE FUNCTION vel_trunc(x boolean) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT x::integer $$;
 
+-- TRY_CAST and TRY_CONVERT: Null where CAST would fail.
+CREATE OR REPLACE FUNCTION vel_try_int(x text) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN x ~ '^\s*[-+]?\d{1,18}\s*$' THEN btrim(x)::bigint END $$;
+CREATE OR REPLACE FUNCTION vel_try_int(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(x) $$;
+CREATE OR REPLACE FUNCTION vel_try_int(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(x) $$;
+CREATE OR REPLACE FUNCTION vel_try_num(x text) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN x ~ '^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$' THEN btrim(x)::numeric END $$;
+CREATE OR REPLACE FUNCTION vel_try_num(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
+CREATE OR REPLACE FUNCTION vel_try_num(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
+CREATE OR REPLACE FUNCTION vel_try_date(x text, s integer) RETURNS timestamp LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN CASE WHEN s IS NULL THEN vel_ts(x) ELSE vel_todate(x, s) END;
+EXCEPTION WHEN OTHERS THEN RETURN NULL; END $$;
+CREATE OR REPLACE FUNCTION vel_try_date(x timestamp, s integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
+CREATE OR REPLACE FUNCTION quotename(x text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT '[' || replace(x, ']', ']]') || ']' $$;
+
 -- LOG(x) is the natural logarithm in T-SQL and LOG(x, base) takes the base second.
 CREATE OR REPLACE FUNCTION vel_log(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT ln(x) $$;
 CREATE OR REPLACE FUNCTION vel_log(x double precision, b double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS

@@ -217,6 +217,8 @@ struct Walker {
     return p < 0 || t[p].IsSymbol(";");
   }
   bool InUpdateSet(int i) const;
+  int DomainAggregate(int i);
+  int TSqlFunction(int i);
   // Yes, No, On, Off stand for True and False right after = or <>.
   bool IsComparedValue(int i) const {
     const int p = PrevSig(i);
@@ -547,6 +549,106 @@ QString TSqlLikeToRegex(const QString& pattern) {
     }
   }
   return r + QLatin1Char('$');
+}
+
+// A .NET format pattern of FORMAT as a to_char pattern: dates (yyyy MM
+// MMM MMMM dd ddd dddd HH hh mm ss fff tt and literals), numbers (N2, F2,
+// D5, and 0 # , . %). Empty when the pattern has no counterpart.
+QString NetFormatToPg(const QString& f, bool& isDate, int& scale, bool& percent) {
+  static const QRegularExpression standard(QStringLiteral("^([NnFfDd])(\\d{0,2})$"));
+  const auto sm = standard.match(f);
+  auto numberPattern = [](int minInt, int decimals, int optional, bool group) {
+    QString intPart;
+    for (int k = 0; k < 28; ++k) {
+      if (group && k > 0 && k % 3 == 0) intPart.prepend(QLatin1Char(','));
+      intPart.prepend(k < std::max(minInt, 1) ? QLatin1Char('0') : QLatin1Char('9'));
+    }
+    if (minInt == 0) intPart[intPart.size() - 1] = QLatin1Char('9');
+    QString p = QStringLiteral("FM") + intPart;
+    if (decimals + optional > 0) p += QLatin1Char('.') + QString(decimals, QLatin1Char('0')) + QString(optional, QLatin1Char('9'));
+    return p;
+  };
+  if (sm.hasMatch() && !(f.size() == 1 && f.at(0).toLower() == QLatin1Char('d'))) {
+    const QChar c = f.at(0).toUpper();
+    const int n = sm.captured(2).isEmpty() ? -1 : sm.captured(2).toInt();
+    isDate = false;
+    if (c == QLatin1Char('D')) {
+      scale = 0;
+      return numberPattern(n < 0 ? 1 : n, 0, 0, false);
+    }
+    scale = n < 0 ? 2 : n;
+    return numberPattern(1, scale, 0, c == QLatin1Char('N'));
+  }
+  if (f.size() == 1) return QString();  // the other standard patterns (d, D, C, P, G ...)
+  bool digits = false, dates = false;
+  for (const QChar c : f) {
+    if (c == QLatin1Char('0') || c == QLatin1Char('#')) digits = true;
+    if (QStringLiteral("yMdHhmsft").contains(c)) dates = true;
+  }
+  if (digits && !dates) {
+    int minInt = 0, decimals = 0, optional = 0;
+    bool point = false, group = false;
+    for (const QChar c : f) {
+      if (c == QLatin1Char('0')) (point ? decimals : minInt) += 1;
+      else if (c == QLatin1Char('#')) { if (point) ++optional; }
+      else if (c == QLatin1Char('.') && !point) point = true;
+      else if (c == QLatin1Char(',') && !point) group = true;
+      else if (c == QLatin1Char('%')) percent = true;
+      else return QString();
+    }
+    const int dot = int(f.indexOf(QLatin1Char('.')));
+    if (dot >= 0 && optional > 0 && decimals > 0 && f.indexOf(QLatin1Char('#'), dot) < f.lastIndexOf(QLatin1Char('0')))
+      return QString();  // an optional digit before a fixed one
+    isDate = false;
+    scale = decimals + optional;
+    return numberPattern(minInt, decimals, optional, group);
+  }
+  if (!dates) return QString();
+  isDate = true;
+  QString out;
+  for (int i = 0; i < f.size();) {
+    const QChar c = f.at(i);
+    int run = 1;
+    while (i + run < f.size() && f.at(i + run) == c) ++run;
+    QString piece;
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      const int close = f.indexOf(c, i + 1);
+      if (close < 0) return QString();
+      QString lit = f.mid(i + 1, close - i - 1);
+      out += QLatin1Char('"') + lit.replace(QLatin1Char('"'), QLatin1String("\\\"")) + QLatin1Char('"');
+      i = close + 1;
+      continue;
+    }
+    if (c == QLatin1Char('\\') && i + 1 < f.size()) {
+      out += QLatin1Char('"') + QString(f.at(i + 1)) + QLatin1Char('"');
+      i += 2;
+      continue;
+    }
+    switch (c.unicode()) {
+      case 'y': piece = run >= 4 ? QStringLiteral("YYYY") : run == 2 ? QStringLiteral("YY") : QString(); break;
+      case 'M':
+        piece = run >= 4 ? QStringLiteral("FMMonth") : run == 3 ? QStringLiteral("Mon") : run == 2 ? QStringLiteral("MM") : QStringLiteral("FMMM");
+        break;
+      case 'd':
+        piece = run >= 4 ? QStringLiteral("FMDay") : run == 3 ? QStringLiteral("Dy") : run == 2 ? QStringLiteral("DD") : QStringLiteral("FMDD");
+        break;
+      case 'H': piece = run == 2 ? QStringLiteral("HH24") : run == 1 ? QStringLiteral("FMHH24") : QString(); break;
+      case 'h': piece = run == 2 ? QStringLiteral("HH12") : run == 1 ? QStringLiteral("FMHH12") : QString(); break;
+      case 'm': piece = run == 2 ? QStringLiteral("MI") : run == 1 ? QStringLiteral("FMMI") : QString(); break;
+      case 's': piece = run == 2 ? QStringLiteral("SS") : run == 1 ? QStringLiteral("FMSS") : QString(); break;
+      case 'f': piece = run == 3 ? QStringLiteral("MS") : run <= 6 ? QStringLiteral("FF%1").arg(run) : QString(); break;
+      case 't': piece = run == 2 ? QStringLiteral("AM") : QString(); break;
+      default:
+        if (c.isLetter() && c.unicode() < 128) return QString();
+        out += QLatin1Char('"') + QString(run, c) + QLatin1Char('"');
+        i += run;
+        continue;
+    }
+    if (piece.isEmpty()) return QString();
+    out += piece;
+    i += run;
+  }
+  return out;
 }
 
 bool IntegerType(const QString& type) {
@@ -901,6 +1003,10 @@ int Walker::Step(int i) {
     if (tok.kind == TVelSqlToken::Word) {
       if (const QString what = RefusedAccess(i); !what.isEmpty()) Refuse(what);
       if (AtSym(Next(i), "(")) {
+        const int after = DomainAggregate(i);
+        if (after > 0) return after;
+      }
+      if (AtSym(Next(i), "(")) {
         // Mid$, Left$, Format$ ...: the text forms of the functions.
         QString name = tok.text;
         if (name.endsWith(QLatin1Char('$'))) name.chop(1);
@@ -975,6 +1081,7 @@ int Walker::Step(int i) {
       out += *it;
       return i + 1;
     }
+    if (const int after = TSqlFunction(i); after > 0) return after;
     if (tok.Is("IIF")) {
       const int open = Next(i);
       const int close = MatchParen(open);
@@ -1069,6 +1176,155 @@ int Walker::Step(int i) {
   return i + 1;
 }
 
+// DCount("*", "orders", "status = 'open'") and the other domain functions
+// with texts for arguments: a subquery over the table. Returns the token
+// after the call, or 0 when the name is no domain function.
+int Walker::DomainAggregate(int i) {
+  static const QHash<QString, QString> domain = {
+      {"DCOUNT", "COUNT(%1)"}, {"DSUM", "SUM(%1)"},     {"DAVG", "AVG(%1)"},     {"DMIN", "MIN(%1)"},
+      {"DMAX", "MAX(%1)"},     {"DFIRST", "FIRST(%1)"}, {"DLAST", "LAST(%1)"},   {"DLOOKUP", "%1"}};
+  const auto it = domain.constFind(t[i].text.toUpper());
+  if (it == domain.constEnd()) return 0;
+  const int open = Next(i);
+  const int close = MatchParen(open);
+  QStringList texts;
+  for (const QString& arg : Args(open, close)) {
+    const QVector<TVelSqlToken> a = VelSqlTokenize(arg.trimmed(), true);
+    if (a.size() != 1 || !(a[0].kind == TVelSqlToken::String ||
+                           (a[0].kind == TVelSqlToken::QuotedName && a[0].text.startsWith(QLatin1Char('"')))))
+      Refuse(t[i].text.toUpper() + QStringLiteral("() 的参数不是文字常量"));
+    texts << (a[0].kind == TVelSqlToken::String ? StringBody(a[0]) : Unquote(a[0]));
+  }
+  if (texts.size() < 2 || texts.size() > 3) Refuse(t[i].text.toUpper() + QStringLiteral("() 的参数个数"));
+  QString sub = QStringLiteral("SELECT ") + it->arg(texts[0]) + QStringLiteral(" FROM ") + texts[1];
+  if (texts.size() > 2 && !texts[2].trimmed().isEmpty()) sub += QStringLiteral(" WHERE ") + texts[2];
+  if (t[i].Is("DLOOKUP")) sub += QStringLiteral(" LIMIT 1");
+  out += QLatin1Char('(') + Translate(sub, true) + QLatin1Char(')');
+  return close;
+}
+
+// T-SQL functions written differently here: CHOOSE, STRING_AGG ... WITHIN
+// GROUP, PATINDEX with a written pattern, TRY_CAST and TRY_CONVERT. Returns
+// the token after the call, or 0.
+int Walker::TSqlFunction(int i) {
+  const TVelSqlToken& k = t[i];
+  const int open = Next(i);
+  const int close = MatchParen(open);
+  auto arg = [&](const QString& a) { return Translate(a, false).trimmed(); };
+  if (k.Is("FORMAT")) {
+    // FORMAT(value, 'pattern'[, 'en-US']) with a written pattern: to_char.
+    const QStringList args = Args(open, close);
+    auto literal = [](const QString& a, QString& body) {
+      const QVector<TVelSqlToken> p = VelSqlTokenize(a.trimmed(), false);
+      const int s = p.size() == 2 && p[0].text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+      if (p.size() != s + 1 || p[s].kind != TVelSqlToken::String) return false;
+      body = StringBody(p[s]);
+      return true;
+    };
+    QString pattern, culture;
+    if (args.size() < 2 || args.size() > 3 || !literal(args[1], pattern)) Refuse(QStringLiteral("FORMAT 的格式不是文字常量"));
+    if (args.size() == 3 && (!literal(args[2], culture) || culture.compare(QLatin1String("en-US"), Qt::CaseInsensitive) != 0))
+      Refuse(QStringLiteral("FORMAT 区域 ") + args[2].trimmed());
+    bool isDate = false;
+    int scale = -1;
+    bool percent = false;
+    const QString pg = NetFormatToPg(pattern, isDate, scale, percent);
+    if (pg.isEmpty()) Refuse(QStringLiteral("FORMAT 格式 '%1'").arg(pattern));
+    const QString value = arg(args[0]);
+    if (isDate)
+      out += QStringLiteral("to_char(CAST(%1 AS timestamp), %2)").arg(value, SqlQuote(pg));
+    else
+      out += QStringLiteral("(to_char(round(CAST(%1 AS numeric)%2, %3), %4)%5)")
+                 .arg(value, percent ? QStringLiteral(" * 100") : QString())
+                 .arg(scale)
+                 .arg(SqlQuote(pg), percent ? QStringLiteral(" || '%'") : QString());
+    return close;
+  }
+  if (k.Is("CHOOSE")) {
+    const QStringList args = Args(open, close);
+    if (args.size() < 2) Refuse(QStringLiteral("CHOOSE 的参数个数"));
+    QString c = QStringLiteral("(CASE ") + arg(args[0]);
+    for (int n = 1; n < args.size(); ++n) c += QStringLiteral(" WHEN %1 THEN %2").arg(n).arg(arg(args[n]));
+    out += c + QStringLiteral(" END)");
+    return close;
+  }
+  if (k.Is("STRING_AGG")) {
+    const QStringList args = Args(open, close);
+    if (args.size() != 2) Refuse(QStringLiteral("STRING_AGG 的参数个数"));
+    QString order;
+    int after = close;
+    const int w = Next(close - 1);
+    if (At(w, "WITHIN") && At(Next(w), "GROUP") && AtSym(Next(Next(w)), "(")) {
+      const int o2 = Next(Next(w));
+      const int c2 = MatchParen(o2);
+      order = QLatin1Char(' ') + arg(Raw(o2 + 1, c2 - 1));
+      after = c2;
+    }
+    out += QStringLiteral("string_agg(CAST(%1 AS text), %2%3)").arg(arg(args[0]), arg(args[1]), order);
+    return after;
+  }
+  if (k.Is("PATINDEX")) {
+    const QStringList args = Args(open, close);
+    const QVector<TVelSqlToken> p = VelSqlTokenize(args.value(0).trimmed(), false);
+    int s = 0;
+    if (p.size() == 2 && p[0].text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) s = 1;
+    if (args.size() != 2 || p.size() != s + 1 || p[s].kind != TVelSqlToken::String)
+      Refuse(QStringLiteral("PATINDEX 的模式不是文字常量"));
+    QString pattern = StringBody(p[s]);
+    const bool anyStart = pattern.startsWith(QLatin1Char('%'));
+    const bool anyEnd = pattern.endsWith(QLatin1Char('%'));
+    if (anyStart) pattern.remove(0, 1);
+    if (anyEnd && !pattern.isEmpty()) pattern.chop(1);
+    QString regex = TSqlLikeToRegex(pattern);  // ^...$
+    if (anyStart) regex.remove(0, 1);
+    if (anyEnd) regex.chop(1);
+    out += QStringLiteral("regexp_instr(%1, %2, 1, 1, 0, 'i')").arg(arg(args[1]), SqlQuote(regex));
+    return close;
+  }
+  if (k.Is("TRY_CAST") || k.Is("TRY_CONVERT")) {
+    QString expr, typeText, style;
+    if (k.Is("TRY_CAST")) {
+      int d = 0, as = -1;
+      for (int j = open + 1; j < close - 1; ++j) {
+        if (t[j].IsSymbol("(")) ++d;
+        if (t[j].IsSymbol(")")) --d;
+        if (d == 0 && t[j].Is("AS")) as = j;
+      }
+      if (as < 0) Refuse(QStringLiteral("TRY_CAST 的写法"));
+      expr = Raw(open + 1, as);
+      typeText = Raw(as + 1, close - 1).trimmed();
+    } else {
+      const QStringList args = Args(open, close);
+      if (args.size() < 2) Refuse(QStringLiteral("TRY_CONVERT 的参数个数"));
+      typeText = args[0].trimmed();
+      expr = args[1];
+      style = args.value(2).trimmed();
+    }
+    const QVector<TVelSqlToken> tt = VelSqlTokenize(typeText, false);
+    if (tt.isEmpty() || tt[0].kind != TVelSqlToken::Word) Refuse(k.text.toUpper() + QStringLiteral(" 的类型"));
+    Walker tw(tt, false, typeText);
+    const int o = tw.Next(0);
+    QStringList sizeArgs;
+    if (tw.AtSym(o, "(")) sizeArgs = tw.Args(o, tw.MatchParen(o));
+    const QString type = ColumnType(tt[0].text, sizeArgs, false);
+    const QString word = tt[0].text.toUpper();
+    static const QStringList dateTypes = {"DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME"};
+    static const QStringList numberTypes = {"DECIMAL", "NUMERIC", "FLOAT", "REAL", "MONEY", "SMALLMONEY"};
+    QString fn;
+    if (IntegerType(word)) fn = QStringLiteral("vel_try_int(%1)").arg(arg(expr));
+    else if (numberTypes.contains(word)) fn = QStringLiteral("vel_try_num(%1)").arg(arg(expr));
+    else if (dateTypes.contains(word))
+      fn = QStringLiteral("vel_try_date(%1, %2)").arg(arg(expr), style.isEmpty() ? QStringLiteral("NULL") : arg(style));
+    else if (word.contains(QLatin1String("CHAR")) || word == QLatin1String("TEXT") || word == QLatin1String("NTEXT"))
+      fn = style.isEmpty() ? arg(expr) : QStringLiteral("vel_style(%1, %2)").arg(arg(expr), arg(style));
+    else
+      Refuse(k.text.toUpper() + QStringLiteral(" 到 ") + word);
+    out += QStringLiteral("CAST(%1 AS %2)").arg(fn, type);
+    return close;
+  }
+  return 0;
+}
+
 // Between SET and WHERE of an UPDATE, at the statement's own level.
 bool Walker::InUpdateSet(int i) const {
   int d = 0;
@@ -1118,10 +1374,9 @@ QString Walker::RefusedAccess(int i) const {
   if (k.Is("PIVOT")) return QStringLiteral("PIVOT");
   if (k.Is("OWNERACCESS")) return QStringLiteral("WITH OWNERACCESS OPTION");
   if (AtSym(Next(i), "(")) {
-    static const char* const functions[] = {"DLOOKUP", "DSUM",    "DCOUNT",    "DAVG",           "DMIN",
-                                            "DMAX",    "DFIRST",  "DLAST",     "DSTDEV",         "DVAR",
+    static const char* const functions[] = {"DSTDEV",  "DSTDEVP", "DVAR",      "DVARP",
                                             "EVAL",    "STRCONV", "PARTITION", "FORMATCURRENCY", "FORMATNUMBER",
-                                            "FORMATPERCENT", "FORMATDATETIME", "INSTRREV", "STRCOMP", "CBYTE",
+                                            "FORMATPERCENT", "FORMATDATETIME", "CBYTE",
                                             "CVAR",    "CVDATE",  "WEEKDAYNAME", "MONTHNAME", "DDB", "PMT"};
     for (const char* f : functions)
       if (k.Is(f)) return QString::fromLatin1(f) + QStringLiteral("()");
@@ -1178,8 +1433,8 @@ QString Walker::RefusedTSql(int i) const {
   if (k.Is("WITHIN") && At(Next(i), "GROUP")) return QStringLiteral("WITHIN GROUP");
   if (AtSym(Next(i), "(")) {
     static const char* const functions[] = {
-        "FORMAT",     "TRY_CONVERT", "TRY_CAST",   "TRY_PARSE",      "PARSE",         "OPENJSON",     "CONTAINS",
-        "FREETEXT",   "PATINDEX",    "QUOTENAME",  "SOUNDEX",        "DIFFERENCE",    "CHOOSE",       "STRING_SPLIT",
+        "TRY_PARSE",  "PARSE",      "OPENJSON",       "CONTAINS",
+        "FREETEXT",   "SOUNDEX",     "DIFFERENCE", "STRING_SPLIT",
         "JSON_VALUE", "JSON_QUERY",  "DATALENGTH", "FORMATMESSAGE",  "SCOPE_IDENTITY", "IDENT_CURRENT", "OBJECT_ID",
         "DB_NAME",    "USER_NAME",   "SUSER_SNAME", "HOST_NAME",     "APP_NAME",      "CHECKSUM",     "BINARY_CHECKSUM",
         "HASHBYTES",  "COMPRESS",    "DECOMPRESS", "ISJSON",         "SWITCHOFFSET",  "TODATETIMEOFFSET",
