@@ -298,6 +298,7 @@ TEST(SqlDialectRefusalTest, NamesTheConstruct) {
       {"MERGE t USING s ON 1 = 1 WHEN MATCHED THEN DELETE;", "MERGE 语句"},
       {"DELETE FROM t OUTPUT DELETED.id", "OUTPUT 子句"},
       {"SELECT * FROM t OPTION (RECOMPILE)", "OPTION"},
+      {"UPDATE a SET x = 1 FROM t a LEFT JOIN u ON u.id = a.id", "UPDATE … FROM 中的 LEFT JOIN"},
   };
   auto expectRefused = [](QString (*translate)(const QString&), const char* sql, const char* what) {
     try {

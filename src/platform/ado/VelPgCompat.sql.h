@@ -318,24 +318,6 @@ $$ BEGIN PERFORM vel_ts(x); RETURN CASE WHEN x IS NULL OR btrim(x) = '' THEN 0 E
 EXCEPTION WHEN OTHERS THEN RETURN 0; END $$;
 CREATE OR REPLACE FUNCTION square(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT x * x $$;
 
--- AVG of whole numbers is a whole number in T-SQL, cut towards zero.
-CREATE OR REPLACE FUNCTION vel_avg_int_final(s bigint[]) RETURNS integer LANGUAGE sql IMMUTABLE AS
-$$ SELECT CASE WHEN s[1] = 0 THEN NULL ELSE (s[2] / s[1])::integer END $$;
-CREATE OR REPLACE FUNCTION vel_avg_big_step(s numeric[], x bigint) RETURNS numeric[] LANGUAGE sql IMMUTABLE AS
-$$ SELECT CASE WHEN x IS NULL THEN s ELSE ARRAY[s[1] + 1, s[2] + x] END $$;
-CREATE OR REPLACE FUNCTION vel_avg_big_final(s numeric[]) RETURNS bigint LANGUAGE sql IMMUTABLE AS
-$$ SELECT CASE WHEN s[1] = 0 THEN NULL ELSE trunc(s[2] / s[1])::bigint END $$;
-DO $$ BEGIN
-  CREATE AGGREGATE vel_avg(integer) (SFUNC = int4_avg_accum, STYPE = int8[], FINALFUNC = vel_avg_int_final, INITCOND = '{0,0}');
-  CREATE AGGREGATE vel_avg(smallint) (SFUNC = int2_avg_accum, STYPE = int8[], FINALFUNC = vel_avg_int_final, INITCOND = '{0,0}');
-  CREATE AGGREGATE vel_avg(bigint) (SFUNC = vel_avg_big_step, STYPE = numeric[], FINALFUNC = vel_avg_big_final, INITCOND = '{0,0}');
-  CREATE AGGREGATE vel_avg(numeric) (SFUNC = numeric_avg_accum, STYPE = internal, FINALFUNC = numeric_avg,
-                                     COMBINEFUNC = numeric_avg_combine, SERIALFUNC = numeric_avg_serialize,
-                                     DESERIALFUNC = numeric_avg_deserialize);
-  CREATE AGGREGATE vel_avg(double precision) (SFUNC = float8_accum, STYPE = float8[], FINALFUNC = float8_avg,
-                                              INITCOND = '{0,0,0}');
-EXCEPTION WHEN duplicate_function OR duplicate_object THEN NULL; END $$;
-
 -- CAST(x AS INT): SQL Server cuts the fraction, PostgreSQL would round.
 CREATE OR REPLACE FUNCTION vel_trunc(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(x) $$;
 CREATE OR REPLACE FUNCTION vel_trunc(x double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(x) $$;

@@ -387,6 +387,132 @@ QString RewriteSelectAssignments(const QVector<TVelSqlToken>& t) {
   return out;
 }
 
+// T-SQL "UPDATE x SET ... FROM a x JOIN b ON c ... WHERE w" in PostgreSQL's
+// form "UPDATE a x SET ... FROM b WHERE c AND (w)": the target leaves the
+// FROM list, inner joins become conditions, SET targets lose their prefix.
+// Empty when the text is no such statement; refused when the joins are
+// outer ones.
+QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
+  auto next = [&](int i) {
+    ++i;
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    return i;
+  };
+  int u = 0;
+  while (u < t.size() && (IsBlank(t[u]) || t[u].IsSymbol(";"))) ++u;
+  if (u >= t.size() || !t[u].Is("UPDATE")) return QString();
+  // Clause positions at the statement's own level.
+  int set = -1, from = -1, where = -1, end = int(t.size()), d = 0;
+  for (int j = u + 1; j < t.size(); ++j) {
+    if (t[j].IsSymbol("(")) ++d;
+    if (t[j].IsSymbol(")")) --d;
+    if (d != 0) continue;
+    if (t[j].IsSymbol(";")) {
+      end = j;
+      break;
+    }
+    if (set < 0 && t[j].Is("SET")) set = j;
+    else if (set >= 0 && from < 0 && t[j].Is("FROM")) from = j;
+    else if (from >= 0 && where < 0 && t[j].Is("WHERE")) where = j;
+  }
+  if (set < 0 || from < 0) return QString();
+  auto raw = [&](int a, int b) {
+    QString r;
+    for (int j = a; j < b; ++j) r += t[j].text;
+    return r.trimmed();
+  };
+  auto bare = [](const TVelSqlToken& k) {
+    QString s = k.text;
+    if (k.kind == TVelSqlToken::QuotedName) s = s.mid(1, s.size() - 2);
+    return s.toLower();
+  };
+  const int targetAt = next(u);
+  if (targetAt >= set) return QString();
+  const QString target = bare(t[targetAt]);
+  // FROM items: table [AS] alias, separated by commas or [INNER] JOIN ... ON.
+  struct Item {
+    int start, end;       // the table and its alias
+    QString table, alias;
+    QString on;           // the join condition
+  };
+  QVector<Item> items;
+  const int fromEnd = where < 0 ? end : where;
+  int j = next(from);
+  while (j < fromEnd) {
+    Item it{j, j, bare(t[j]), QString(), QString()};
+    int k = next(j);
+    while (k < fromEnd && t[k].IsSymbol(".")) {  // schema.table
+      it.table = bare(t[next(k)]);
+      k = next(next(k));
+    }
+    if (k < fromEnd && t[k].Is("AS")) k = next(k);
+    if (k < fromEnd && (t[k].kind == TVelSqlToken::Word || t[k].kind == TVelSqlToken::QuotedName) && !t[k].Is("JOIN") &&
+        !t[k].Is("INNER") && !t[k].Is("ON") && !t[k].Is("LEFT") && !t[k].Is("RIGHT") && !t[k].Is("FULL") &&
+        !t[k].Is("CROSS")) {
+      it.alias = bare(t[k]);
+      k = next(k);
+    }
+    it.end = k;
+    if (k < fromEnd && t[k].Is("ON")) {
+      int c = k + 1, dd = 0;
+      for (; c < fromEnd; ++c) {
+        if (t[c].IsSymbol("(")) ++dd;
+        if (t[c].IsSymbol(")")) --dd;
+        if (dd == 0 && (t[c].Is("JOIN") || t[c].Is("INNER") || t[c].Is("LEFT") || t[c].Is("RIGHT") || t[c].Is("FULL") ||
+                        t[c].Is("CROSS") || t[c].IsSymbol(",")))
+          break;
+      }
+      it.on = raw(k + 1, c);
+      k = c;
+    }
+    items << it;
+    if (k >= fromEnd) break;
+    if (t[k].IsSymbol(",")) {
+      j = next(k);
+      continue;
+    }
+    if (t[k].Is("INNER")) k = next(k);
+    if (!t[k].Is("JOIN")) VelRefuseSql(QStringLiteral("UPDATE … FROM 中的 ") + t[k].text.toUpper() + QStringLiteral(" JOIN"), sql);
+    j = next(k);
+  }
+  int self = -1;
+  for (int n = 0; n < items.size(); ++n)
+    if (items[n].alias == target || (items[n].alias.isEmpty() && items[n].table == target)) self = n;
+  QStringList conditions, rest;
+  for (int n = 0; n < items.size(); ++n) {
+    if (!items[n].on.isEmpty()) conditions << QLatin1Char('(') + items[n].on + QLatin1Char(')');
+    if (n != self) rest << raw(items[n].start, items[n].end);
+  }
+  if (where >= 0) conditions << QLatin1Char('(') + raw(where + 1, end) + QLatin1Char(')');
+  // SET a.col = ...: PostgreSQL names the column alone.
+  QString assignments;
+  d = 0;
+  bool itemStart = true;
+  for (int k = set + 1; k < from; ++k) {
+    if (IsBlank(t[k])) {
+      assignments += t[k].text;
+      continue;
+    }
+    if (itemStart && d == 0 && (t[k].kind == TVelSqlToken::Word || t[k].kind == TVelSqlToken::QuotedName) &&
+        k + 2 < from && t[k + 1].IsSymbol(".")) {
+      k += 1;  // skip the prefix and its dot
+      itemStart = false;
+      continue;
+    }
+    itemStart = false;
+    if (t[k].IsSymbol("(")) ++d;
+    if (t[k].IsSymbol(")")) --d;
+    if (d == 0 && t[k].IsSymbol(",")) itemStart = true;
+    assignments += t[k].text;
+  }
+  QString out = raw(0, u) + QStringLiteral(" UPDATE ");
+  out += self >= 0 ? raw(items[self].start, items[self].end) : raw(targetAt, set);
+  out += QStringLiteral(" SET ") + assignments.trimmed();
+  if (!rest.isEmpty()) out += QStringLiteral(" FROM ") + rest.join(QStringLiteral(", "));
+  if (!conditions.isEmpty()) out += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  return out.trimmed() + raw(end, int(t.size()));
+}
+
 // Numbers the ? of each statement (?1, ?2, ...), so that a part of the
 // statement can be repeated with the same values.
 void NumberParams(QVector<TVelSqlToken>& t) {
@@ -418,6 +544,8 @@ QString Translate(const QString& sql, bool access) {
       const QString rewritten = RewriteSelectAssignments(tokens);
       if (!rewritten.isEmpty()) tokens = VelSqlTokenize(rewritten, access);
     }
+    const QString update = RewriteUpdateFrom(tokens, sql);
+    if (!update.isEmpty()) tokens = VelSqlTokenize(update, access);
   }
   Walker w(tokens, access, sql);
   return w.Run();
@@ -1072,7 +1200,7 @@ int Walker::Step(int i) {
   }
   if (tok.kind == TVelSqlToken::Word && AtSym(Next(i), "(")) {
     static const QHash<QString, QString> renamed = {
-        {"LOG", "vel_log"}, {"LOG10", "log"}, {"REPLACE", "vel_replace"}, {"AVG", "vel_avg"},
+        {"LOG", "vel_log"}, {"LOG10", "log"}, {"REPLACE", "vel_replace"},
         {"STDEV", "stddev_samp"}, {"STDEVP", "stddev_pop"}, {"VAR", "var_samp"}, {"VARP", "var_pop"},
         {"CHAR", "chr"},    {"NCHAR", "chr"}, {"UNICODE", "ascii"},
     };
@@ -1413,15 +1541,6 @@ QString Walker::RefusedTSql(int i) const {
     return QStringLiteral("FOR ") + t[Next(i)].text.toUpper();
   if ((k.Is("UPDATE") || k.Is("DELETE") || k.Is("INSERT")) && At(Next(i), "TOP"))
     return k.text.toUpper() + QStringLiteral(" TOP");
-  if (k.Is("UPDATE") && StatementStart(i)) {
-    // T-SQL's UPDATE t SET ... FROM t JOIN ...: joined updates read differently here.
-    int d = 0;
-    for (int j = Next(i); j < t.size() && !t[j].IsSymbol(";"); ++j) {
-      if (t[j].IsSymbol("(")) ++d;
-      if (t[j].IsSymbol(")")) --d;
-      if (d == 0 && t[j].Is("FROM")) return QStringLiteral("UPDATE … FROM");
-    }
-  }
   if (k.Is("DELETE") && StatementStart(i)) {
     const int n = Next(i);
     if (n < t.size() && !At(n, "FROM") && (t[n].kind == TVelSqlToken::Word || t[n].kind == TVelSqlToken::QuotedName) &&
