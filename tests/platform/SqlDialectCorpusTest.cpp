@@ -227,7 +227,7 @@ const CorpusRow kTSql[] = {
     {"UPDATE orders SET orders.amount = orders.amount + l.qty FROM orders INNER JOIN order_lines l ON l.order_id = orders.id "
      "WHERE l.product_id = 5",
      "130", "SELECT amount FROM orders WHERE id = 3"},
-    {"UPDATE p SET p.qty = p.qty - l.qty FROM products p, order_lines l WHERE l.product_id = p.id", "0|0|30|0|0|5",
+    {"UPDATE p SET p.qty = p.qty - l.qty FROM products p, order_lines l WHERE l.product_id = p.id", "0 / 0 / 30 / 0 / 0 / 5",
      "SELECT qty FROM products ORDER BY id"},
     {"UPDATE customers SET credit = 0 FROM orders o WHERE o.customer_id = customers.id AND o.status = 'closed'", "2",
      "SELECT COUNT(*) FROM customers WHERE credit = 0"},
