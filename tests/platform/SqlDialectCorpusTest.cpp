@@ -238,6 +238,11 @@ const CorpusRow kTSql[] = {
     {"DELETE FROM customers WHERE id NOT IN (SELECT customer_id FROM orders)", "3", "SELECT COUNT(*) FROM customers"},
     {"DELETE FROM orders WHERE status = 'closed' AND amount > 100", "3", "SELECT COUNT(*) FROM orders"},
     {"DELETE TOP (1) FROM orders", "!"},
+    {"DELETE l FROM order_lines l INNER JOIN orders o ON o.id = l.order_id WHERE o.status = 'open'", "1 / 4",
+     "SELECT order_id FROM order_lines ORDER BY order_id"},
+    {"DELETE FROM order_lines FROM order_lines JOIN products p ON p.id = order_lines.product_id WHERE p.category = 'Pen'",
+     "1 / 4", "SELECT order_id FROM order_lines ORDER BY order_id"},
+    {"DELETE FROM order_lines WHERE qty > 30", "3 / 4", "SELECT order_id FROM order_lines ORDER BY order_id"},
     // constructs with no counterpart
     {"SELECT * FROM products WITH (NOLOCK) WHERE id = 99", ""},
     {"SELECT id FROM products WITH (TABLOCKX)", "!"},

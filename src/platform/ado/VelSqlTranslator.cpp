@@ -400,10 +400,16 @@ QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
   };
   int u = 0;
   while (u < t.size() && (IsBlank(t[u]) || t[u].IsSymbol(";"))) ++u;
-  if (u >= t.size() || !t[u].Is("UPDATE")) return QString();
+  if (u >= t.size() || !(t[u].Is("UPDATE") || t[u].Is("DELETE"))) return QString();
+  // DELETE x FROM a x JOIN b ON c WHERE w: PostgreSQL's DELETE FROM a x USING b WHERE c AND (w).
+  const bool del = t[u].Is("DELETE");
+  int targetAt = next(u);
+  if (targetAt >= t.size() || (del && t[targetAt].Is("TOP"))) return QString();
+  if (del && t[targetAt].Is("FROM")) targetAt = next(targetAt);  // DELETE FROM x FROM ...
+  if (targetAt >= t.size()) return QString();
   // Clause positions at the statement's own level.
   int set = -1, from = -1, where = -1, end = int(t.size()), d = 0;
-  for (int j = u + 1; j < t.size(); ++j) {
+  for (int j = targetAt + 1; j < t.size(); ++j) {
     if (t[j].IsSymbol("(")) ++d;
     if (t[j].IsSymbol(")")) --d;
     if (d != 0) continue;
@@ -411,10 +417,11 @@ QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
       end = j;
       break;
     }
-    if (set < 0 && t[j].Is("SET")) set = j;
-    else if (set >= 0 && from < 0 && t[j].Is("FROM")) from = j;
+    if (!del && set < 0 && t[j].Is("SET")) set = j;
+    else if ((del || set >= 0) && from < 0 && t[j].Is("FROM")) from = j;
     else if (from >= 0 && where < 0 && t[j].Is("WHERE")) where = j;
   }
+  if (del) set = from;
   if (set < 0 || from < 0) return QString();
   auto raw = [&](int a, int b) {
     QString r;
@@ -426,7 +433,6 @@ QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
     if (k.kind == TVelSqlToken::QuotedName) s = s.mid(1, s.size() - 2);
     return s.toLower();
   };
-  const int targetAt = next(u);
   if (targetAt >= set) return QString();
   const QString target = bare(t[targetAt]);
   // FROM items: table [AS] alias, separated by commas or [INNER] JOIN ... ON.
@@ -472,7 +478,8 @@ QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
       continue;
     }
     if (t[k].Is("INNER")) k = next(k);
-    if (!t[k].Is("JOIN")) VelRefuseSql(QStringLiteral("UPDATE … FROM 中的 ") + t[k].text.toUpper() + QStringLiteral(" JOIN"), sql);
+    if (!t[k].Is("JOIN"))
+      VelRefuseSql(t[u].text.toUpper() + QStringLiteral(" … FROM 中的 ") + t[k].text.toUpper() + QStringLiteral(" JOIN"), sql);
     j = next(k);
   }
   int self = -1;
@@ -505,8 +512,15 @@ QString RewriteUpdateFrom(const QVector<TVelSqlToken>& t, const QString& sql) {
     if (d == 0 && t[k].IsSymbol(",")) itemStart = true;
     assignments += t[k].text;
   }
+  const QString table = self >= 0 ? raw(items[self].start, items[self].end) : raw(targetAt, set);
+  if (del) {
+    QString out = raw(0, u) + QStringLiteral(" DELETE FROM ") + table;
+    if (!rest.isEmpty()) out += QStringLiteral(" USING ") + rest.join(QStringLiteral(", "));
+    if (!conditions.isEmpty()) out += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return out.trimmed() + raw(end, int(t.size()));
+  }
   QString out = raw(0, u) + QStringLiteral(" UPDATE ");
-  out += self >= 0 ? raw(items[self].start, items[self].end) : raw(targetAt, set);
+  out += table;
   out += QStringLiteral(" SET ") + assignments.trimmed();
   if (!rest.isEmpty()) out += QStringLiteral(" FROM ") + rest.join(QStringLiteral(", "));
   if (!conditions.isEmpty()) out += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -1541,12 +1555,6 @@ QString Walker::RefusedTSql(int i) const {
     return QStringLiteral("FOR ") + t[Next(i)].text.toUpper();
   if ((k.Is("UPDATE") || k.Is("DELETE") || k.Is("INSERT")) && At(Next(i), "TOP"))
     return k.text.toUpper() + QStringLiteral(" TOP");
-  if (k.Is("DELETE") && StatementStart(i)) {
-    const int n = Next(i);
-    if (n < t.size() && !At(n, "FROM") && (t[n].kind == TVelSqlToken::Word || t[n].kind == TVelSqlToken::QuotedName) &&
-        At(Next(n), "FROM"))
-      return QStringLiteral("DELETE … FROM … JOIN");
-  }
   if (k.Is("OUTPUT") && (At(Next(i), "INSERTED") || At(Next(i), "DELETED"))) return QStringLiteral("OUTPUT 子句");
   if (k.Is("OPTION") && AtSym(Next(i), "(")) return QStringLiteral("查询提示 OPTION (…)");
   if (k.Is("WITHIN") && At(Next(i), "GROUP")) return QStringLiteral("WITHIN GROUP");
