@@ -165,25 +165,6 @@ void NormaliseDate(TVelCallContext& c, const char* name, const QString& what) {
   c.Session.SetValue(S(name), d.toString(Qt::ISODate));
 }
 
-// A formula is one SELECT (WITH ... SELECT); it never names the log-on
-// tables. Whatever passes still runs unable to write.
-void CheckFormula(const QString& caption, const QString& formula, bool access) {
-  const QVector<TVelSqlToken> t = VelSqlTokenize(formula, access);
-  int first = -1;
-  for (int i = 0; i < t.size(); ++i) {
-    if (t[i].kind == TVelSqlToken::Space || t[i].kind == TVelSqlToken::Comment) continue;
-    if (first < 0) first = i;
-    if (t[i].IsSymbol(";"))
-      for (int j = i + 1; j < t.size(); ++j)
-        if (t[j].kind != TVelSqlToken::Space && t[j].kind != TVelSqlToken::Comment)
-          throw EVelError(S("数据挖掘项目“%1”的公式只能是一条查询语句。").arg(caption));
-    if ((t[i].kind == TVelSqlToken::Word || t[i].kind == TVelSqlToken::QuotedName) &&
-        VelSqlGuard::IsProtectedName(t[i].kind == TVelSqlToken::QuotedName ? t[i].text.mid(1, t[i].text.size() - 2) : t[i].text))
-      throw EVelError(S("数据挖掘项目“%1”的公式含有不允许访问的名称 %2。").arg(caption, t[i].text));
-  }
-  if (first < 0 || !(t[first].Is("select") || t[first].Is("with"))) throw EVelError(S("数据挖掘项目“%1”的公式只能是一条查询语句。").arg(caption));
-}
-
 double Figure(const TVelRecordsetPtr& rs, int column) {
   if (rs->IsEmpty() || column >= rs->FieldCount()) return 0;
   const QVariant v = rs->Value(column);
@@ -222,7 +203,7 @@ void DataMining(TVelCallContext& c) {
     const QString formula = items->AsString(1).trimmed();
     double value = 0, low = 0, high = 0;
     if (!formula.isEmpty()) {
-      CheckFormula(caption, formula, access);
+      VelAnalysisQueries::CheckFormula(S("数据挖掘项目“%1”的公式").arg(caption), formula, access);
       const TVelBoundSql bound = VelSqlBind(formula, sources, access);
       TVelRecordsetPtr rs = c.AnswerReadOnly(c.Db().Translate(bound.Sql), bound.Params);
       rs->First();
@@ -237,6 +218,24 @@ void DataMining(TVelCallContext& c) {
 }
 
 }  // namespace VelAnalysisQueriesImpl
+
+void VelAnalysisQueries::CheckFormula(const QString& what, const QString& formula, bool access) {
+  using VelAnalysisQueriesImpl::S;
+  const QVector<TVelSqlToken> t = VelSqlTokenize(formula, access);
+  int first = -1;
+  for (int i = 0; i < t.size(); ++i) {
+    if (t[i].kind == TVelSqlToken::Space || t[i].kind == TVelSqlToken::Comment) continue;
+    if (first < 0) first = i;
+    if (t[i].IsSymbol(";"))
+      for (int j = i + 1; j < t.size(); ++j)
+        if (t[j].kind != TVelSqlToken::Space && t[j].kind != TVelSqlToken::Comment)
+          throw EVelError(S("%1只能是一条查询语句。").arg(what));
+    if ((t[i].kind == TVelSqlToken::Word || t[i].kind == TVelSqlToken::QuotedName) &&
+        VelSqlGuard::IsProtectedName(t[i].kind == TVelSqlToken::QuotedName ? t[i].text.mid(1, t[i].text.size() - 2) : t[i].text))
+      throw EVelError(S("%1含有不允许访问的名称 %2。").arg(what, t[i].text));
+  }
+  if (first < 0 || !(t[first].Is("select") || t[first].Is("with"))) throw EVelError(S("%1只能是一条查询语句。").arg(what));
+}
 
 void VelAnalysisQueries::HBAnalyse(TVelCallContext& c) { VelAnalysisQueriesImpl::HBAnalyse(c); }
 void VelAnalysisQueries::TBAnalyse(TVelCallContext& c) { VelAnalysisQueriesImpl::TBAnalyse(c); }

@@ -209,6 +209,11 @@ void RequireRights(TVelCallContext& c, const QString& action) {
   if (c.User.Level >= ulAdmin) return;
   const QString function = CallFunction(c);
   if (function.isEmpty()) throw EVelError(QStringLiteral("没有指定功能，不能进行数据操作。"));
+  RequireRightsOn(c, function, action);
+}
+
+void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action) {
+  if (c.User.Level >= ulAdmin) return;
   VelRights::RequireFunction(c, function);
   if (action.trimmed().isEmpty()) return;
   const bool controlled = !c.Query(QStringLiteral("SELECT 1 FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"),

@@ -76,6 +76,9 @@ QString CallFunction(const TVelCallContext& c);
 // action is named and the function is grant-controlled, holds its grant.
 // Administrators pass.
 void RequireRights(TVelCallContext& c, const QString& action);
+// The same for a function named by the caller (posting and pushing into
+// another function).
+void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action);
 // A change binds to the function of the call: the table must be one of
 // that function's own data design (sys_function.sDataName: its table and
 // the tables of its elements), whatever the caller's level. Only an

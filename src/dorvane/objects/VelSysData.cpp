@@ -664,13 +664,14 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
                            VelMethod("update", Update),   VelMethod("delete", Delete), VelMethod("view", {}),
                            VelMethod("exchgorderno", ExchangeOrderNo),         VelMethod("clear", {}),
                            VelReading(VelMethod("query", TVelSysData::Query)),     VelMethod("capture", {}),    VelMethod("remind", {})};
-  for (const char* n : {"Trace", "Audit", "Book", "GetBookInfo", "Push", "PushCheck", "GetPushItems", "GetData",
-                        "GetCheckInfo", "UpdateVoucherHead", "DeleteVoucher"})
-    m << VelMethod(n, {});
-  m << VelMethod("Share", Share) << VelReading(VelMethod("GetRecordGrant", GetRecordGrant)) << VelReading(VelMethod("QueryCount", QueryCount)) << VelMethod("InvokeFormula", {})
-    << VelReading(VelMethod("GetMappings", GetMappings));
+  for (const char* n : {"Trace", "Audit"}) m << VelMethod(n, {});
+  m += VelPostingMethods();
+  for (const char* n : {"GetData", "GetCheckInfo", "UpdateVoucherHead", "DeleteVoucher"}) m << VelMethod(n, {});
+  m << VelMethod("Share", Share) << VelReading(VelMethod("GetRecordGrant", GetRecordGrant)) << VelReading(VelMethod("QueryCount", QueryCount))
+    << VelReading(VelMethod("InvokeFormula", VelInvokeFormula)) << VelReading(VelMethod("GetMappings", GetMappings));
   for (const char* n : {"GetAllTables", "GetTableInfo", "GetTableData"}) m << VelMethod(n, {});
   return m;
 }
 
 void TVelSysData::Query(TVelCallContext& c) { VelSysDataImpl::Query(c); }
+void TVelSysData::Insert(TVelCallContext& c) { VelSysDataImpl::Insert(c); }

@@ -16,7 +16,16 @@ public:
   // "统计" or "记录定位"; the function must be usable. The function
   // object's GetPreviewData answers the same.
   static void Query(TVelCallContext& c);
+  // "insert": the generic insert (and the logic "增加") of the call's
+  // function, or its named logic; a push into another function runs it.
+  static void Insert(TVelCallContext& c);
 };
+
+// Posting and push of the data object (Book, GetBookInfo, Push, PushCheck,
+// GetPushItems; VelSysDataPosting.cpp) and the report engine's server
+// formulas (InvokeFormula).
+QVector<TVelMethodDef> VelPostingMethods();
+void VelInvokeFormula(TVelCallContext& c);
 
 class TVelSysQuery {
 public:

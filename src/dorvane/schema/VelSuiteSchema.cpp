@@ -250,6 +250,25 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sName", 255), Str("sFieldName", 60), Str("sSource", 255), Str("sSourceType", 10),
               Int("orderno")},
              {Index("ix_sys_mapping_name", {QStringLiteral("sName")})});
+  // Posting: the functions a function's records are posted into (by the
+  // posting name, in order), and one row per record posted into a
+  // function, unique, so a record is never posted there twice.
+  t << Table("sys_book", QStringLiteral("记帐设置"),
+             {Id(), Str("sFunction", 80), Str("sBookName", 60), Str("sBookFunction", 80), Int("orderno")},
+             {Index("ix_sys_book_function", {QStringLiteral("sFunction"), QStringLiteral("sBookName")})});
+  t << Table("sys_book_log", QStringLiteral("记帐记录"),
+             {Id(), Str("sTableName", 60), Int("iRid"), Str("sBookFunction", 80), Str("sUserName", 30), Stamp("sTime")},
+             {Unique("ux_sys_book_log", {QStringLiteral("sTableName"), QStringLiteral("iRid"), QStringLiteral("sBookFunction")}, false)});
+  // Push items: a function's records pushed into another function.
+  t << Table("sys_push", QStringLiteral("数据流转"),
+             {Id(), Str("sFunction", 80), Str("sPushName", 60), Str("sPushFunction", 80), Str("sHint", 255),
+              Memo("sCondition"), Str("sPushLogic", 60), Str("sEnabled", 2), Str("sSystemDepend", 100),
+              Str("sParamDepend", 100), Int("orderno")},
+             {Index("ix_sys_push_function", {QStringLiteral("sFunction")})});
+  // Server formulas of reports: one SELECT with its arguments as $1 … $n.
+  t << Table("sys_formula", QStringLiteral("服务器公式"),
+             {Id(), Str("sName", 60), Int("iParamCount"), Memo("sSql"), Str("sHint", 255)},
+             {Unique("ux_sys_formula", {QStringLiteral("sName")})});
   t << Table("sys_record_grant", QStringLiteral("记录共享"),
              {Str("sTableName", 60), Int("iRid"), Str("sUserName", 30), Memo("sGrant"), Str("sGrantor", 30),
               Stamp("sTime")},

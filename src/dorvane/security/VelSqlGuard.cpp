@@ -338,8 +338,10 @@ TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool
         continue;
       }
     }
+    // "$1" … "$n" (a server formula's arguments) are names too.
     const bool placeholder = tok.kind == TVelSqlToken::Symbol && tok.text == QLatin1String("$") && i + 1 < t.size() &&
-                             t[i + 1].kind == TVelSqlToken::Word;
+                             (t[i + 1].kind == TVelSqlToken::Word ||
+                              (t[i + 1].kind == TVelSqlToken::Number && !t[i + 1].text.contains(QLatin1Char('.'))));
     if (!placeholder) {
       out.Sql += tok.text;
       continue;

@@ -59,7 +59,8 @@ bool IsProtectedName(const QString& name);
 //   $name                      a bound parameter with the value of name
 //                              (session, record, global: the first set that
 //                              holds it; Null when none does; "用户信息."
-//                              names from the global set only)
+//                              names from the global set only); a name may
+//                              be a number ("$1", a formula's argument)
 //   '...$name...'              a literal holding placeholders becomes one
 //                              bound parameter with the filled text
 struct TVelBoundSql {
