@@ -2,6 +2,7 @@
 
 #include "actions/VelDataAccessor.h"
 #include "actions/VelTestable.h"
+#include "actions/widgets/VelBook.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelUpdate.h"
@@ -167,4 +168,5 @@ void RegisterActionClasses() {
   r.RegisterClass<TVelCopy>();
   r.RegisterClass<TVelUpdate>();
   r.RegisterClass<TVelDelete>();
+  r.RegisterClass<TVelBook>();
 }
