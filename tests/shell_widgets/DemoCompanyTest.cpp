@@ -30,6 +30,7 @@
 #include "shell/widgets/App_Main_frm.h"
 
 #include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -67,6 +68,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
+    {"销售管理\\应收明细", 1, "上海澄明文具贸易有限公司"},  // the order posted before (记帐 on 销售订单)
     {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
@@ -361,6 +363,41 @@ TEST_P(DemoCompanyEngineTest, ConfirmIsRefusedForTheDemoUserAndDoneForAdmin) {
   EXPECT_EQ(Confirm(admin, "审核", rid), SU("只有“1-编制”状态的订单才能审核。"));
   EXPECT_EQ(Confirm(admin, "反审核", rid), QString());
   EXPECT_EQ(Status(rid), SU("1-编制"));
+}
+
+// 记帐 on 销售订单 as a new user tries it: two orders picked, two lines in
+// 应收明细; the same orders again: refused, nothing added.
+TEST_P(DemoCompanyEngineTest, TwoOrdersPostedIntoReceivablesOnce) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("销售管理\\销售订单")); });
+  ASSERT_NE(window, nullptr);
+  const auto lines = [&] { return Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_receivable")).toInt(); };
+  ASSERT_EQ(lines(), 1);
+  window->Grid()->SelectRows({2, 3});  // neither is the order posted before
+  EXPECT_TRUE(window->InvokeAction(SU("记帐")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(lines(), 3);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_receivable WHERE hCreater = '演示用户' AND sSource = '销售订单'")).toInt(), 3);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT SUM(r.nAmount) - SUM(o.nAmount) FROM sal_receivable r JOIN sal_order o ON o.sBillNo = r.sBillNo"))
+                .toDouble(),
+            0.0);
+  // Again: the first order is refused and the run stops there.
+  EXPECT_TRUE(window->InvokeAction(SU("记帐")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("该记录已经记帐，不能重复记帐。")});
+  EXPECT_EQ(lines(), 3);
+  // The open amount of a customer, as a report's server formula asks it.
+  TVelParameters s;
+  s.SetValue(SU("Formula"), SU("{客户欠款(KH0001)}"));
+  Tcio_sys_data proxy{QString()};
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  TVelParameters g(window->GlobalParamstr());
+  ASSERT_EQ(proxy.InvokeFormula(g.Str(), s.Str(), s.Str(), rstno, rststr, rstrs), 1) << rststr.toStdString();
+  EXPECT_EQ(rststr.toDouble(), Conn().QueryValue(SU("SELECT SUM(nAmount) FROM sal_receivable WHERE sCustomerCode = 'KH0001'")).toDouble());
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
 }
 
 // The generated sales facts of 经营分析 answer the grouped queries for the
