@@ -204,7 +204,8 @@ protected:
   TVelCallResult Call(const char* method, int item, qint64 rid, const std::map<QString, QVariant>& mapped = {}) {
     std::map<QString, QVariant> session = mapped;
     session[QStringLiteral("PushInfo_PushId")] = FIds.value(item);
-    return DataCall(kPostingObject, QString::fromLatin1(method), session, Params({{QStringLiteral("rid"), rid}}));
+    // The record as the push action sends it: the grid row's full names.
+    return DataCall(kPostingObject, QString::fromLatin1(method), session, Params({{QStringLiteral("demo_goods_rid"), rid}}));
   }
 
   QList<qint64> FIds;

@@ -99,18 +99,23 @@ void GetBookInfo(TVelCallContext& c) {
                    {VelDataTables::CallFunction(c), BookName(c)}));
 }
 
+// "会话信息.操作表名", else "数据信息.表名", else the table of the call
+// function's data design.
+QString CallerTableName(TVelCallContext& c) {
+  QString table = VelDataTables::CallTable(c);
+  if (!table.isEmpty()) return table;
+  TVelRecordsetPtr rs = c.Query(S("SELECT d.sTableName FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
+                                  "WHERE lower(f.sFunction) = lower(?)"),
+                                {VelDataTables::CallFunction(c)});
+  rs->First();
+  return rs->IsEmpty() ? QString() : rs->AsString(0);
+}
+
 // The table of the call's function: "会话信息.操作表名" or "数据信息.表名"
 // when it names one of the function's own tables, else the table of its
 // data design.
 TVelTableColumns CallerTable(TVelCallContext& c) {
-  QString table = VelDataTables::CallTable(c);
-  if (table.isEmpty()) {
-    TVelRecordsetPtr rs = c.Query(S("SELECT d.sTableName FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
-                                    "WHERE lower(f.sFunction) = lower(?)"),
-                                  {VelDataTables::CallFunction(c)});
-    rs->First();
-    if (!rs->IsEmpty()) table = rs->AsString(0);
-  }
+  const QString table = CallerTableName(c);
   TVelTableColumns cols = VelDataTables::RequireTable(c, table);
   VelDataTables::RequireFunctionTable(c, cols.Table);
   return cols;
@@ -219,10 +224,26 @@ QString PushRefusal(TVelCallContext& c, const TPushItem& item, const TVelParamet
   return QString();
 }
 
+// The push sends the grid row under its full names ("sal_order_rid"):
+// its values of the caller's table are added under the column names too
+// ("rid"), so a condition reads $rid whatever the session holds.
+void AddShortNames(TVelCallContext& c, TVelParameters& record) {
+  const QString table = CallerTableName(c);
+  if (table.isEmpty()) return;
+  const QString prefix = table + QLatin1Char('_');
+  const int n = record.Count();
+  for (int i = 0; i < n; ++i) {
+    const QString name = record.GetName(i);
+    if (name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive) && !record.Exists(name.mid(prefix.size())))
+      record.SetValue(name.mid(prefix.size()), record.GetValueAt(i));
+  }
+}
+
 // One record and push item of a call, checked.
 struct TPushCall {
   explicit TPushCall(TVelCallContext& c) : Item(RequirePushItem(c)) {
     ReadRecordSet(c, Record);
+    AddShortNames(c, Record);
     Refusal = PushRefusal(c, Item, Record, Target);
   }
   TPushItem Item;
