@@ -172,6 +172,9 @@ void RawSqlite(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(s.dir.filePath("bench.mdb").toUtf8().constData(), &db);
   sqlite3_busy_timeout(db, 30000);
+  // The suite's own connections write with these settings.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   std::vector<double> passes;
   for (auto _ : state) {
     s.Reset();
