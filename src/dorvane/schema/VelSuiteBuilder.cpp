@@ -291,8 +291,10 @@ void UpgradeSchema(TVelConnection& connection) {
   // Version 2 keeps what each definition names (sys_function_link) and
   // stamps user names at their full width; version 4 adds the properties of
   // characteristics (sys_characteristic), version 5 the business clauses
-  // (sys_article_item, sys_article) and version 6 the failed log-ons and the
-  // change stamp of several servers (sys_logon_failure, sys_stamp), all made
+  // (sys_article_item, sys_article), version 6 the failed log-ons and the
+  // change stamp of several servers (sys_logon_failure, sys_stamp) and
+  // version 7 the posting, push and formula tables (sys_book,
+  // sys_book_log, sys_push, sys_formula), all made
   // by the loop above.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);

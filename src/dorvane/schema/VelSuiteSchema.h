@@ -59,7 +59,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 6;
+constexpr int VelSuiteSchemaVersion = 7;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
