@@ -26,6 +26,7 @@
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
 #include "runtime/widgets/sys_lookup_frm.h"
+#include "runtime/widgets/sys_rel_list_frm.h"
 #include "runtime/widgets/sys_voucher_sel_frm.h"
 
 void RegisterRuntimeClasses() {
@@ -37,6 +38,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_lookup>();
   r.RegisterClass<Tfrm_sys_voucher_sel>();
   r.RegisterClass<Tfrm_sys_voucher_maintain>();
+  r.RegisterClass<Tfrm_sys_rel_list>();
   // Toolbar and tree-node actions.
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();

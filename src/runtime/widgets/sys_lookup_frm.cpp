@@ -3,6 +3,7 @@
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QVBoxLayout>
@@ -31,14 +32,12 @@ bool Tfrm_sys_lookup::FormInit() {
   AttachOwnSchema();
   FDBGrid->Initialize(FFunctionSchema->Grids().Default());
   InitSelection(pnl_filter);
-  // The related functions below the list come with their manager; until
-  // then the splitter and the child panel stay hidden.
+  FRelFunctions = VelCreateRelFunctions(*FFunctionSchema, pnl_childs, GlobalParamstr());
+  spt_child->setVisible(FRelFunctions != nullptr);
   return result;
 }
 
-void Tfrm_sys_lookup::GridCellClick() {
-  // The related functions follow the clicked row once they are shown here.
-}
+void Tfrm_sys_lookup::GridCellClick() { VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName); }
 
 QString VelExactWhere(const QString& Where) {
   QString text = Where.trimmed().toLower();

@@ -6,6 +6,8 @@
 // makes a new one each call.
 #include "runtime/widgets/VelSelectionForm.h"
 
+class TVelRelFunctionManager;
+
 class Tfrm_sys_lookup : public TVelSelectionForm {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_lookup, TVelSelectionForm)
@@ -23,6 +25,7 @@ public:
   // The splitter and the panel of the related functions below the list
   // (hidden while the function has none shown).
   QWidget* ChildPanel() const { return pnl_childs; }
+  TVelRelFunctionManager* RelFunctions() const { return FRelFunctions.get(); }
 
 protected:
   void GridCellClick() override;
@@ -30,6 +33,7 @@ protected:
 private:
   QWidget* spt_child;
   QWidget* pnl_childs;
+  std::unique_ptr<TVelRelFunctionManager> FRelFunctions;
 };
 
 // Lets the user choose a record of the function named by

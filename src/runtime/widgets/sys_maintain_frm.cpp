@@ -14,6 +14,7 @@
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -100,7 +101,10 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
 
   FGrid->View()->installEventFilter(this);
   FGrid->View()->viewport()->installEventFilter(this);
-  connect(FGrid, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
+  connect(FGrid, &TVelDBGridEh::CurrentRowChanged, this, [this](int) {
+    UpdateButtonState();
+    GridCellClick();
+  });
 }
 
 Tfrm_sys_maintain::~Tfrm_sys_maintain() = default;
@@ -130,6 +134,7 @@ bool Tfrm_sys_maintain::FormInit() {
     LoadIcon(QStringLiteral("维护"));
     CreateToolBarConfig(tbButtons);
     tbOption->setVisible(HasFunctionParams());
+    CreateRelFunctions();
   } catch (...) {
     pnl_frm->show();
     throw;
@@ -168,6 +173,14 @@ void Tfrm_sys_maintain::tmDelayTimer() {
     VelDialogs::ShowInfo(e.Message());
   }
 }
+
+void Tfrm_sys_maintain::CreateRelFunctions() {
+  if (FRelFunctions) return;
+  FRelFunctions = VelCreateRelFunctions(*FFunctionSchema, pnl_childs, GlobalParamstr());
+  Splitter1->setVisible(FRelFunctions != nullptr);
+}
+
+void Tfrm_sys_maintain::GridCellClick() { VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName); }
 
 bool Tfrm_sys_maintain::PerformInvokeRefresh() {
   const bool result = TVelFunctionForm::PerformInvokeRefresh();
@@ -259,6 +272,8 @@ bool Tfrm_sys_maintain::QueryData() {
 
 void Tfrm_sys_maintain::ShowRows(const QVariant& Rows) {
   FDBGrid->SetRecordset(Rows);
+  // New rows: the children follow the current one (or go empty).
+  GridCellClick();
   // The filter panel's client filter holds for the new rows too.
   if (FilterManager() && !FilterManager()->FilterString().isEmpty()) ApplyFilterPanel();
   FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
@@ -297,7 +312,10 @@ void Tfrm_sys_maintain::DoNodeClick(QObject*) {
   }
 }
 
-void Tfrm_sys_maintain::UpdateButtonState() { TVelFunctionForm::UpdateButtonState(); }
+void Tfrm_sys_maintain::UpdateButtonState() {
+  TVelFunctionForm::UpdateButtonState();
+  if (FRelFunctions && FActionGrid.GridRowIsEmpty()) FRelFunctions->SetEnabled(false);
+}
 
 void Tfrm_sys_maintain::GridDblClick() {
   UpdateButtonState();

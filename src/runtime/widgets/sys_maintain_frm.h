@@ -16,6 +16,7 @@ class QWidget;
 class TVELDBGrids;
 class TVelDBGrid;
 class TVelGridInfo;
+class TVelRelFunctionManager;
 
 class Tfrm_sys_maintain : public TVelFunctionForm {
   Q_OBJECT
@@ -56,7 +57,14 @@ public:
   // The record-count strip below the grid.
   QLabel* CountLabel() const { return FStatus; }
 
+  // The related functions below the list (nullptr without any).
+  TVelRelFunctionManager* RelFunctions() const { return FRelFunctions.get(); }
+  QWidget* ChildPanel() const { return pnl_childs; }
+
   // What the grid's events do (public so that tests drive them).
+  // The current row goes to the related functions under its full field
+  // names and under the names without "<table>_".
+  void GridCellClick();
   virtual void GridDblClick();
   void GridKeyUp(int Key);
 
@@ -85,6 +93,7 @@ private:
   void ApplyFilterPanel();
   QString WithTableName(QString Text) const;
   void ShowRows(const QVariant& Rows);
+  void CreateRelFunctions();
 
   QWidget* pnl_frm;
   QToolBar* tbButtons;
@@ -105,4 +114,5 @@ private:
   QString FTableName;
   QString FFilterWhere;
   QString FFilterHaving;
+  std::unique_ptr<TVelRelFunctionManager> FRelFunctions;
 };
