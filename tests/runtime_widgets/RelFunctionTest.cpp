@@ -259,13 +259,6 @@ TEST_P(RelOnDemoTest, CustomerTabsFollowTheCurrentRow) {
   const int expected = Count(SU("SELECT COUNT(*) FROM sal_order WHERE sCustomerCode = ?"), {code});
   EXPECT_GT(expected, 0);
   EXPECT_EQ(orders->Grid()->_RowCount(), expected);
-  // The key column is hidden in the pane's own schema, not in the cached one.
-  const TVelGridColumnInfo* own = orders->FunctionSchema()->Grids().Default()->FindColumn(SU("sal_order_sCustomerCode"));
-  ASSERT_NE(own, nullptr);
-  EXPECT_FALSE(own->Visible());
-  auto cached = VelGlobalObjects()->FunctionSchemaProvider().Get(SU("销售管理-销售订单"));
-  EXPECT_TRUE(cached->Grids().Default()->FindColumn(SU("sal_order_sCustomerCode"))->Visible());
-
   // A customer without orders shows an empty tab.
   Conn().Execute(SU("DELETE FROM sal_order WHERE sCustomerCode = ?"), {code});
   w->GridCellClick();

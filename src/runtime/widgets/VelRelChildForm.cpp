@@ -78,7 +78,7 @@ void TVelRelChildForm::HideForeignKeyFields(TVelFunctionSchema& Schema) const {
         if (edit->Visible() && edit->FieldName().compare(key.FieldName, Qt::CaseInsensitive) == 0) edit->SetVisible(false);
     }
   }
-  if (const TVelGridInfo* grid = Schema.Grids().Default()) {
+  if (const TVelGridInfo* grid = ListGrid(Schema)) {
     for (int c = 0; c < grid->ColumnCount(); ++c) {
       TVelGridColumnInfo* column = grid->Column(c);
       for (const TVelForeignKey& key : FForeignKeys)
@@ -87,6 +87,11 @@ void TVelRelChildForm::HideForeignKeyFields(TVelFunctionSchema& Schema) const {
           column->SetVisible(false);
     }
   }
+}
+
+TVelGridInfo* TVelRelChildForm::ListGrid(const TVelFunctionSchema& Schema) {
+  const TVelGridInfos& grids = Schema.Grids();
+  return grids.Exists(QStringLiteral("Default")) ? grids.Default() : grids.VoucherHeader();
 }
 
 void TVelRelChildForm::LoadButtonGlyphs() {

@@ -59,9 +59,12 @@ public:
   // Each key's current value under its field name and under
   // "<table>_<field>", for the child's toolbar actions.
   QVariant GetForeignKeyParamStr() const;
-  // Hides the key fields in the schema's forms and default grid. Only ever
+  // Hides the key fields in the schema's forms and list grid. Only ever
   // for the child's own schema instance, never a cached one.
   void HideForeignKeyFields(TVelFunctionSchema& Schema) const;
+  // The grid a pane lists the child's rows in: "Default", or the voucher
+  // head grid of a voucher function, which has no "Default" grid.
+  static TVelGridInfo* ListGrid(const TVelFunctionSchema& Schema);
   // Every tool button of the window gets the image named by its caption.
   void LoadButtonGlyphs();
 

@@ -33,7 +33,7 @@ bool Tfrm_sys_rel_list::FormInit() {
   HideForeignKeyFields(*schema);
   SetFunctionSchema(schema);
   FDBGrid->SetGlobalParamstr(GlobalParamstr());
-  FDBGrid->Initialize(schema->Grids().Default());
+  FDBGrid->Initialize(ListGrid(*schema));
   return result;
 }
 
