@@ -259,6 +259,15 @@ TEST_P(RelOnDemoTest, CustomerTabsFollowTheCurrentRow) {
   const int expected = Count(SU("SELECT COUNT(*) FROM sal_order WHERE sCustomerCode = ?"), {code});
   EXPECT_GT(expected, 0);
   EXPECT_EQ(orders->Grid()->_RowCount(), expected);
+  // The order pane lists in the head grid of the voucher function, with the
+  // key column hidden in the pane's own schema, not in the cached one.
+  const TVelGridInfo* ownGrid = TVelRelChildForm::ListGrid(*orders->FunctionSchema());
+  ASSERT_EQ(ownGrid->Name(), SU("VoucherHeader"));
+  const TVelGridColumnInfo* own = ownGrid->FindColumn(SU("sal_order_sCustomerCode"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->Visible());
+  auto cached = VelGlobalObjects()->FunctionSchemaProvider().Get(SU("销售管理-销售订单"));
+  EXPECT_TRUE(TVelRelChildForm::ListGrid(*cached)->FindColumn(SU("sal_order_sCustomerCode"))->Visible());
   // A customer without orders shows an empty tab.
   Conn().Execute(SU("DELETE FROM sal_order WHERE sCustomerCode = ?"), {code});
   w->GridCellClick();

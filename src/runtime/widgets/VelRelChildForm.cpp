@@ -90,8 +90,13 @@ void TVelRelChildForm::HideForeignKeyFields(TVelFunctionSchema& Schema) const {
 }
 
 TVelGridInfo* TVelRelChildForm::ListGrid(const TVelFunctionSchema& Schema) {
+  // A voucher function's "Default" grid may exist without columns beside
+  // its head grid.
   const TVelGridInfos& grids = Schema.Grids();
-  return grids.Exists(QStringLiteral("Default")) ? grids.Default() : grids.VoucherHeader();
+  const bool hasDefault = grids.Exists(QStringLiteral("Default"));
+  if (hasDefault && (grids.Default()->ColumnCount() > 0 || !grids.Exists(QStringLiteral("VoucherHeader"))))
+    return grids.Default();
+  return grids.VoucherHeader();
 }
 
 void TVelRelChildForm::LoadButtonGlyphs() {

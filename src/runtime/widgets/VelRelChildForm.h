@@ -63,7 +63,7 @@ public:
   // for the child's own schema instance, never a cached one.
   void HideForeignKeyFields(TVelFunctionSchema& Schema) const;
   // The grid a pane lists the child's rows in: "Default", or the voucher
-  // head grid of a voucher function, which has no "Default" grid.
+  // head grid of a voucher function, whose "Default" grid is absent or empty.
   static TVelGridInfo* ListGrid(const TVelFunctionSchema& Schema);
   // Every tool button of the window gets the image named by its caption.
   void LoadButtonGlyphs();
