@@ -1,5 +1,5 @@
 #pragma once
-// "单位换算" by packages: the package unit, its specification and its rate
+// "单位换算" by packages: the package unit, its size label (包装规格) and its rate
 // are shown; the user types the number of packages and sees the quantity
 // it comes to (rate × packages, or the packages themselves at rate 0).
 #include <QDialog>
