@@ -40,6 +40,10 @@ struct TVelGridColumn {
   // The title; "上部|下部" gives a title of two lines, and equal upper parts
   // of neighbouring columns are drawn as one cell.
   QString Title;
+  // The title's text colour as a $00BBGGRR value (-1: the style's) and its
+  // alignment (none: centred).
+  int TitleColor = -1;
+  Qt::Alignment TitleAlignment = Qt::Alignment();
   int Width = 80;
   bool Visible = true;
   Qt::Alignment Alignment = Qt::Alignment();  // none: numbers right, others left

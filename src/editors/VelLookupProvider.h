@@ -20,6 +20,12 @@ public:
   // Rec when the user confirmed one; false when cancelled.
   virtual bool Lookup(const QString& Title, const QString& FunctionName, const QString& WhereStr,
                       TVelRecordsetPtr& Rec) = 0;
+  // The same with several records allowed: Rec holds every chosen record.
+  // A provider that offers one record at a time answers as Lookup does.
+  virtual bool LookupRows(const QString& Title, const QString& FunctionName, const QString& WhereStr,
+                          TVelRecordsetPtr& Rec) {
+    return Lookup(Title, FunctionName, WhereStr, Rec);
+  }
 };
 
 using TVelLookupProviderFactory = std::function<std::unique_ptr<IVelLookupProvider>()>;

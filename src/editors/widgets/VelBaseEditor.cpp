@@ -160,39 +160,50 @@ QString TVelBaseEditor::GetSequenceNo(const TVelEditInfo& EditInfo) {
 
 QString TVelBaseEditor::VariableText(const QString& Name) const { return VarText(GetValue(Name)); }
 
-void TVelBaseEditor::LookupEdit(const TVelEditInfo& EditInfo, bool UseTypedValue) {
-  // Saving and restoring the input method around the lookup is a Windows
-  // keyboard-layout facility; input methods here keep their own state.
-  QString where = EditInfo.LookupWhere();
+bool TVelBaseEditor::LookupWhereText(const TVelEditInfo& EditInfo, bool UseTypedValue, QString& Where) const {
+  Where = EditInfo.LookupWhere();
   QStringList names;
-  ExtractVariableNames(where, names);
+  ExtractVariableNames(Where, names);
   if (!UseTypedValue && names.size() == 1) {
-    where.clear();  // opened by the button: show every row
-  } else if (!names.isEmpty()) {
-    const auto value = [&](const QString& name) -> QString {
-      const bool own = name.compare(EditInfo.Name(), Qt::CaseInsensitive) == 0 ||
-                       name.compare(QLatin1String("componentparam"), Qt::CaseInsensitive) == 0;
-      if (own && !UseTypedValue) return QString();
-      return VariableText(name);
-    };
-    QString filled, refused;
-    if (!VelSubstituteSqlValues(where, value, filled, &refused)) {
-      const TVelEditInfo* edit = FindEditInfo(refused);
-      const QString caption = edit && !edit->Caption().isEmpty() ? edit->Caption() : refused;
-      ShowInfoBox(QStringLiteral("“%1”的值不是有效的数字，无法查找。").arg(caption));
-      return;
-    }
-    where = filled;
+    Where.clear();  // opened by the button: show every row
+    return true;
   }
+  if (names.isEmpty()) return true;
+  const auto value = [&](const QString& name) -> QString {
+    const bool own = name.compare(EditInfo.Name(), Qt::CaseInsensitive) == 0 ||
+                     name.compare(QLatin1String("componentparam"), Qt::CaseInsensitive) == 0;
+    if (own && !UseTypedValue) return QString();
+    return VariableText(name);
+  };
+  QString filled, refused;
+  if (!VelSubstituteSqlValues(Where, value, filled, &refused)) {
+    const TVelEditInfo* edit = FindEditInfo(refused);
+    const QString caption = edit && !edit->Caption().isEmpty() ? edit->Caption() : refused;
+    ShowInfoBox(QStringLiteral("“%1”的值不是有效的数字，无法查找。").arg(caption));
+    return false;
+  }
+  Where = filled;
+  return true;
+}
+
+bool TVelBaseEditor::PrepareLookupProvider() {
   if (!FLookupProvider) {
     ShowInfoBox(QStringLiteral("没有可用的数据选择功能。"));
-    return;
+    return false;
   }
   TVelParameters session(GetSessionParamstr());
   if (FOnQueryParameter) session.AddParamstr(FOnQueryParameter());
   FGlobalParam.SetValue(QStringLiteral("功能信息.来源系统"), FGlobalParam.GetValue(QStringLiteral("功能信息.所属系统")));
   FLookupProvider->SetGlobalParamstr(GlobalParamstr());
   FLookupProvider->SetSessionParamstr(session.Str());
+  return true;
+}
+
+void TVelBaseEditor::LookupEdit(const TVelEditInfo& EditInfo, bool UseTypedValue) {
+  // Saving and restoring the input method around the lookup is a Windows
+  // keyboard-layout facility; input methods here keep their own state.
+  QString where;
+  if (!LookupWhereText(EditInfo, UseTypedValue, where) || !PrepareLookupProvider()) return;
   TVelRecordsetPtr rec;
   if (!FLookupProvider->Lookup(QStringLiteral("数据选择"), EditInfo.Provider(), where, rec) || !rec) return;
   const TVelKeyValues& mappings = EditInfo.Mappings();

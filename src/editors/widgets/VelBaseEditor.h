@@ -122,6 +122,12 @@ public:
   // mappings. UseTypedValue: started by Enter in the edit (filter by what
   // was typed) rather than by its button.
   void LookupEdit(const TVelEditInfo& EditInfo, bool UseTypedValue);
+  // The two steps of a lookup: the edit's where text with the record's
+  // "$name" values (false, after telling the user, when a value cannot go
+  // in), and the provider given the parameter sets (false, after telling
+  // the user, without a provider).
+  bool LookupWhereText(const TVelEditInfo& EditInfo, bool UseTypedValue, QString& Where) const;
+  bool PrepareLookupProvider();
   // Runs the action class of an edit button (see TVelEditAction).
   void ExecuteEditAction(const TVelEditInfo& EditInfo, const TVelEditButtonInfo& ButtonInfo,
                          const QVariant& SessionParamstr, const QRect& ScreenRect);

@@ -440,6 +440,10 @@ void TVelGridTitle::paintSection(QPainter* painter, const QRect& rect, int logic
     opt.section = logicalIndex;
     opt.text = parts[level];
     opt.textAlignment = Qt::AlignCenter;
+    if (last && (columns[logicalIndex].TitleAlignment & Qt::AlignHorizontal_Mask))
+      opt.textAlignment = (columns[logicalIndex].TitleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    if (const int bgr = columns[logicalIndex].TitleColor; bgr >= 0)
+      opt.palette.setColor(QPalette::ButtonText, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     opt.position = QStyleOptionHeader::Middle;
     opt.sortIndicator = QStyleOptionHeader::None;
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
@@ -562,6 +566,12 @@ void TVelGridView::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+void TVelGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (FGrid->FOnCellEnter && current.isValid() && !FGrid->FSyncing && current != previous)
+    FGrid->Guard([&] { FGrid->FOnCellEnter(current.row(), current.column()); });
+  QTableView::currentChanged(current, previous);
+}
+
 QModelIndex TVelGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
   if (FFrozenCount > 0 && cursorAction == MoveLeft && current.isValid()) {
@@ -680,7 +690,15 @@ TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
     v->setItemDelegate(v == FView ? FDelegate : new TVelGridEditDelegate(this));
     // A scroll area asks for its menu itself, in its viewport's coordinates.
     v->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) { ShowRowMenu(v->viewport()->mapToGlobal(pos)); });
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+      if (!FRowMenuHook) {
+        ShowRowMenu(v->viewport()->mapToGlobal(pos));
+        return;
+      }
+      Guard([&] {
+        if (QMenu* menu = RowMenuAt(v, pos)) menu->popup(v->viewport()->mapToGlobal(pos));
+      });
+    });
     connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
       Guard([&] {
         if (IsCheckColumn(index.column())) ToggleCheck(index.row());
@@ -1540,6 +1558,15 @@ void TVelDBGridEh::ApplyEditTriggers() {
                                    QAbstractItemView::SelectedClicked
                              : QAbstractItemView::NoEditTriggers;
   for (QTableView* v : {static_cast<QTableView*>(FView), FView->FrozenView()}) v->setEditTriggers(triggers);
+  // The frozen view never opens an editor by itself on a move: its hidden
+  // columns would get one.
+  if (FAlwaysShowEditor && triggers != QAbstractItemView::NoEditTriggers)
+    FView->setEditTriggers(triggers | QAbstractItemView::CurrentChanged);
+}
+
+void TVelDBGridEh::SetAlwaysShowEditor(bool value) {
+  FAlwaysShowEditor = value;
+  ApplyEditTriggers();
 }
 
 void TVelDBGridEh::SetEditing(bool value) {
@@ -1625,6 +1652,12 @@ void TVelDBGridEh::ShowRowMenu(const QPoint& globalPos) {
     }
     menu->popup(globalPos);
   });
+}
+
+QMenu* TVelDBGridEh::RowMenuAt(QAbstractItemView* view, const QPoint& pos) {
+  if (!FRowMenuHook) return FPopupMenu;
+  const QModelIndex index = view->indexAt(pos);
+  return FRowMenuHook(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1);
 }
 
 QString TVelDBGridEh::DocumentTitle() const {

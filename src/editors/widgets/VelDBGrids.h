@@ -97,6 +97,7 @@ public:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void updateGeometries() override;
@@ -214,6 +215,9 @@ public:
   // Enter in a cell editor posts and moves on to the next cell.
   bool EnterAsTab() const { return FEnterAsTab; }
   void SetEnterAsTab(bool value) { FEnterAsTab = value; }
+  // An editable cell opens its editor as soon as it becomes current.
+  bool AlwaysShowEditor() const { return FAlwaysShowEditor; }
+  void SetAlwaysShowEditor(bool value);
   // Writes a value the user gave a cell: the row goes into edit, gets the
   // value, the before-post hook runs and the row is posted (cancelled on an
   // error, which is raised).
@@ -239,6 +243,14 @@ public:
   // own menu with "导出到Excel..." and "打印预览...".
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  // Decides the menu of a right click instead: asked with the cell under
+  // the mouse (row and column -1 outside the cells), it answers the menu to
+  // show or null for none.
+  using TVelRowMenuHook = std::function<QMenu*(int row, int column)>;
+  void SetRowMenuHook(TVelRowMenuHook hook) { FRowMenuHook = std::move(hook); }
+  // The menu a right click at a point of a view's viewport shows (null:
+  // none); what a right click runs.
+  QMenu* RowMenuAt(QAbstractItemView* view, const QPoint& pos);
 
   // ---- columns -------------------------------------------------------
   QVector<TVelGridColumn>& Columns() { return FColumns; }
@@ -305,6 +317,12 @@ public:
   void SetOnTitleBtnClick(TVelColumnHook hook) { FOnTitleBtnClick = std::move(hook); }
   using TVelCellHook = std::function<void(int row, int column)>;
   void SetOnCellClick(TVelCellHook hook) { FOnCellClick = std::move(hook); }
+  // Called when the current cell moves to another cell, after an open cell
+  // editor has posted and before an editor opens on the new cell.
+  void SetOnCellEnter(TVelCellHook hook) { FOnCellEnter = std::move(hook); }
+
+  // Runs a handler of the event loop: errors are shown, never thrown on.
+  void Guard(const std::function<void()>& handler);
 
   TVelGridView* View() const { return FView; }
   TVelGridModel* Model() const { return FModel; }
@@ -333,8 +351,6 @@ private:
   bool HasFieldValueFooter() const;
   void AfterRowsChanged();
   void FitColumns();
-  // Runs a handler of the event loop: errors are shown, never thrown on.
-  void Guard(const std::function<void()>& handler);
   void CopyMatchingFields(const TVelRecordset& source, const QVector<int>& targets);
   TVelRecordsetPtr EmptyCopy() const;
   void AppendCopy(TVelRecordset& target, int viewRow) const;
@@ -379,6 +395,9 @@ private:
   TVelCellStyleHook FCellStyleHook;
   TVelColumnHook FOnTitleBtnClick;
   TVelCellHook FOnCellClick;
+  TVelCellHook FOnCellEnter;
+  TVelRowMenuHook FRowMenuHook;
+  bool FAlwaysShowEditor = false;
   TVelBeforePostHook FOnBeforePost;
   TVelEditButtonHook FOnEditButtonClick;
   bool FEditing = false;

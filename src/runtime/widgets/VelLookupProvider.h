@@ -41,6 +41,10 @@ public:
               TVelRecordsetPtr& Rec);
   bool Lookup(const QString& Title, const QString& FunctionName, const QString& WhereStr, bool MultiSelect,
               TVelRecordsetPtr& Rec);
+  // The ticked rows of the window (several allowed).
+  bool LookupRows(const QString& Title, const QString& FunctionName, const QString& WhereStr, TVelRecordsetPtr& Rec) override {
+    return Lookup(Title, FunctionName, WhereStr, QString(), true, Rec);
+  }
   bool Lookup(const QString& Title, const QString& FunctionName, const QString& WhereStr, const QString& AppendWhereStr,
               bool MultiSelect, TVelRecordsetPtr& Rec);
   // A voucher of FunctionName chosen in "单据选择": its head and its lines

@@ -10,6 +10,7 @@
 #include "editors/widgets/VelConnectionStringEditor.h"
 #include "editors/widgets/VelUnitConvertion.h"
 #include "editors/widgets/VelFlatEditor.h"
+#include "editors/widgets/VelGridEditor.h"
 #include "editors/widgets/VelInfoViewer.h"
 #include "editors/widgets/VelPropertyGridEditor.h"
 #include "editors/widgets/VelQueryEditor.h"
@@ -51,6 +52,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFlatEditor>();
   r.RegisterClass<TVelInfoViewer>();
   r.RegisterClass<TVelPropertyGridEditor>();
+  r.RegisterClass<TVelGridEditor>();
   r.RegisterClass<Tfrm_sys_datadic_editor>();
   r.RegisterClass<TVelQueryEditor>();
   r.RegisterClass<TVelTabbedQueryEditor>();
