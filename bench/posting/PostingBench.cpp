@@ -10,6 +10,7 @@
 //
 // SQLite always; PostgreSQL when VELMOR_TEST_PG holds a server's libpq
 // conninfo (PG=$(bash scripts/pg-start.sh); VELMOR_TEST_PG=$(head -1 <<<"$PG")).
+#include "../BenchScratchSuite.h"
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
@@ -39,100 +40,28 @@ const char* const InsertSql =
 
 // A suite with the demo company's users, the order and ledger tables, and
 // 基准-订单 posting into 基准-台帐.
-struct Suite {
-  QTemporaryDir dir;
-  TVelSuiteInfo info;
-  std::shared_ptr<TVelDorvane> server;
-  QString token;
-  QByteArray pgConninfo;  // of the suite's own database
-  QString pgDatabase;
-  QByteArray pgAdmin;
+struct Suite : TVelBenchScratchSuite {
+  explicit Suite(bool pg)
+      : TVelBenchScratchSuite(pg, QStringLiteral(VELMOR_BENCH_SOURCE_DIR), QStringLiteral("bench_posting"), [](TVelConnection& c) {
+          c.ExecuteNative("CREATE TABLE bench_order (rid INTEGER NOT NULL PRIMARY KEY, sCode VARCHAR(20), nAmount DOUBLE PRECISION)");
+          c.ExecuteNative("CREATE TABLE bench_ledger (rid INTEGER NOT NULL PRIMARY KEY, sCode VARCHAR(20), nAmount DOUBLE PRECISION)");
+          auto row = [&](const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(c, S(table), values); };
+          row("sys_data", {{"sDataName", "bench_order"}, {"sKind", S("实体")}, {"sTableName", "bench_order"}});
+          row("sys_data", {{"sDataName", "bench_ledger"}, {"sKind", S("实体")}, {"sTableName", "bench_ledger"}});
+          row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-订单")}, {"sDataName", "bench_order"}, {"sEnabled", S("是")}});
+          row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-台帐")}, {"sDataName", "bench_ledger"}, {"sEnabled", S("是")}});
+          row("sys_book", {{"sFunction", S("基准-订单")}, {"sBookName", S("记帐")}, {"sBookFunction", S("基准-台帐")}, {"orderno", 1}});
+          row("sys_logic", {{"sFunction", S("基准-台帐")}, {"sAction", S("记帐")}, {"sOrder", 1}, {"sType", S("检查")}, {"sEnabled", S("是")},
+                            {"sParameter", "SELECT COUNT(*) FROM bench_order WHERE rid = $rid AND nAmount > 0"}});
+          row("sys_logic", {{"sFunction", S("基准-台帐")}, {"sAction", S("记帐")}, {"sOrder", 2}, {"sType", S("执行")}, {"sEnabled", S("是")},
+                            {"sParameter", QString(InsertSql) + "$rid"}});
+          c.BeginTrans();
+          for (int i = 1; i <= Records; ++i)
+            c.Execute("INSERT INTO bench_order (rid, sCode, nAmount) VALUES (?, ?, ?)", {i, QString("SO%1").arg(i, 5, 10, QChar('0')), 10.0 + i});
+          c.CommitTrans();
+        }) {}
 
-  explicit Suite(bool pg) {
-    const QString source = QStringLiteral(VELMOR_BENCH_SOURCE_DIR);
-    const QStringList seeds{source + "/data/suite/template.json", source + "/data/suite/demo.json"};
-    info.Name = S("基准帐套");
-    if (!pg) {
-      const QString file = dir.filePath("bench.mdb");
-      VelSuiteBuilder::CreateSqliteFile(file, seeds, true);
-      info.DatabaseKind = "Access";
-      info.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
-    } else {
-      pgAdmin = qgetenv("VELMOR_TEST_PG");
-      pgDatabase = QString("bench_posting_%1").arg(QCoreApplication::applicationPid());
-      PGconn* admin = PQconnectdb(pgAdmin.constData());
-      PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + pgDatabase.toUtf8()).constData()));
-      PQclear(PQexec(admin, ("CREATE DATABASE " + pgDatabase.toUtf8()).constData()));
-      PQfinish(admin);
-      PQconninfoOption* opts = PQconninfoParse(pgAdmin.constData(), nullptr);
-      QString host, user, password;
-      int port = 5432;
-      for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
-        if (!o->val) continue;
-        const QString k = o->keyword, v = o->val;
-        if (k == "host") host = v;
-        else if (k == "port") port = v.toInt();
-        else if (k == "user") user = v;
-        else if (k == "password") password = v;
-      }
-      PQconninfoFree(opts);
-      info.DatabaseKind = "SqlServer";
-      info.ConnectionString = VelBuildSqlServerConnectionString(host, port, pgDatabase, user);
-      info.OpenOptions.Password = password;
-      pgConninfo = QString("host=%1 port=%2 user=%3 password=%4 dbname=%5").arg(host).arg(port).arg(user, password, pgDatabase).toUtf8();
-      TVelConnectionPtr c = TVelConnection::Open(info.ConnectionString, info.OpenOptions);
-      VelSuiteBuilder::CreateSuite(*c, seeds, true);
-    }
-    {
-      TVelConnectionPtr c = TVelConnection::Open(info.ConnectionString, info.OpenOptions);
-      c->ExecuteNative("CREATE TABLE bench_order (rid INTEGER NOT NULL PRIMARY KEY, sCode VARCHAR(20), nAmount DOUBLE PRECISION)");
-      c->ExecuteNative("CREATE TABLE bench_ledger (rid INTEGER NOT NULL PRIMARY KEY, sCode VARCHAR(20), nAmount DOUBLE PRECISION)");
-      auto row = [&](const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(*c, S(table), values); };
-      row("sys_data", {{"sDataName", "bench_order"}, {"sKind", S("实体")}, {"sTableName", "bench_order"}});
-      row("sys_data", {{"sDataName", "bench_ledger"}, {"sKind", S("实体")}, {"sTableName", "bench_ledger"}});
-      row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-订单")}, {"sDataName", "bench_order"}, {"sEnabled", S("是")}});
-      row("sys_function", {{"sSystem", S("基准")}, {"sFunction", S("基准-台帐")}, {"sDataName", "bench_ledger"}, {"sEnabled", S("是")}});
-      row("sys_book", {{"sFunction", S("基准-订单")}, {"sBookName", S("记帐")}, {"sBookFunction", S("基准-台帐")}, {"orderno", 1}});
-      row("sys_logic", {{"sFunction", S("基准-台帐")}, {"sAction", S("记帐")}, {"sOrder", 1}, {"sType", S("检查")}, {"sEnabled", S("是")},
-                        {"sParameter", "SELECT COUNT(*) FROM bench_order WHERE rid = $rid AND nAmount > 0"}});
-      row("sys_logic", {{"sFunction", S("基准-台帐")}, {"sAction", S("记帐")}, {"sOrder", 2}, {"sType", S("执行")}, {"sEnabled", S("是")},
-                        {"sParameter", QString(InsertSql) + "$rid"}});
-      c->BeginTrans();
-      for (int i = 1; i <= Records; ++i)
-        c->Execute("INSERT INTO bench_order (rid, sCode, nAmount) VALUES (?, ?, ?)", {i, QString("SO%1").arg(i, 5, 10, QChar('0')), 10.0 + i});
-      c->CommitTrans();
-    }
-    VelCloseThreadConnections();
-    server = std::make_shared<TVelDorvane>(std::make_shared<TVelFixedSuiteLocator>(info, dir.path()));
-    TVelParameters login;
-    login.SetValue("UserCode", "Admin");
-    login.SetValue("Password", "admin1");
-    const TVelCallResult r = server->Invoke("sys_system", "Login", Global(), {}, login.Str());
-    TVelParameters answer;
-    answer.AddParamstr(r.rstrs);
-    token = answer.GetValue(S("用户信息.会话令牌")).toString();
-  }
-
-  ~Suite() {
-    server.reset();
-    VelCloseThreadConnections();
-    if (!pgDatabase.isEmpty()) {
-      PGconn* admin = PQconnectdb(pgAdmin.constData());
-      PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + pgDatabase.toUtf8() + " WITH (FORCE)").constData()));
-      PQfinish(admin);
-    }
-  }
-
-  QVariant Global() const {
-    TVelParameters g;
-    g.SetValue(S("帐套信息.帐套名称"), info.Name);
-    g.SetValue(S("运行信息.运行机器"), "bench");
-    if (!token.isEmpty()) g.SetValue(S("用户信息.会话令牌"), token);
-    g.SetValue(S("功能信息.功能名称"), S("基准-订单"));
-    g.SetValue(S("数据信息.数据名称"), "bench_order");
-    g.SetValue(S("数据信息.表名"), "bench_order");
-    return g.Str();
-  }
+  QVariant Global() const { return FunctionGlobal(S("基准-订单"), QStringLiteral("bench_order")); }
 
   // Empties what a pass writes.
   void Reset() {
@@ -149,32 +78,17 @@ Suite& TheSuite(bool pg) {
   return *s;
 }
 
-bool HasPg() { return !qgetenv("VELMOR_TEST_PG").isEmpty(); }
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using Clock = TVelBenchClock;
+const auto Seconds = VelBenchSeconds;
+const auto Median = VelBenchMedian;
+const auto Report = VelBenchReport;
+const auto HasPg = VelBenchHasPg;
 
 double RawMedian[2] = {0, 0};
 
-void Report(benchmark::State& state, const std::vector<double>& passes, double raw) {
-  const double ours = Median(passes);
-  state.counters["median_ms"] = ours * 1000;
-  if (raw > 0) state.counters["ratio_to_raw"] = ours / raw;
-}
-
 void RawSqlite(benchmark::State& state) {
   Suite& s = TheSuite(false);
-  sqlite3* db = nullptr;
-  sqlite3_open(s.dir.filePath("bench.mdb").toUtf8().constData(), &db);
-  sqlite3_busy_timeout(db, 30000);
-  // The suite's own connections write with these settings.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3* db = VelBenchOpenSqlite(s);
   std::vector<double> passes;
   for (auto _ : state) {
     s.Reset();
@@ -197,12 +111,7 @@ void RawSqlite(benchmark::State& state) {
 }
 
 void RawLibpq(benchmark::State& state) {
-  if (!HasPg()) {
-    state.SkipWithError("VELMOR_TEST_PG not set");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (VelBenchSkipWithoutPg(state)) return;
   Suite& s = TheSuite(true);
   PGconn* db = PQconnectdb(s.pgConninfo.constData());
   PQclear(PQprepare(db, "ins", (QByteArray(InsertSql) + "$1").constData(), 1, nullptr));
@@ -227,12 +136,7 @@ void RawLibpq(benchmark::State& state) {
 }
 
 void Book(benchmark::State& state, bool pg) {
-  if (pg && !HasPg()) {
-    state.SkipWithError("VELMOR_TEST_PG not set");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  if (pg && VelBenchSkipWithoutPg(state)) return;
   Suite& s = TheSuite(pg);
   const QVariant global = s.Global();
   std::vector<QVariant> sessions;

@@ -220,13 +220,287 @@ TEST_P(VoucherObjectTest, OneTableVoucherListsItsFirstLineAsHeadAndUpdatesEveryL
             (QStringList{U("螺丝"), U("螺母"), U("垫圈"), U("螺丝"), U("弹簧")}));
 }
 
-TEST_P(VoucherObjectTest, StoringAndDeletingWholeVouchersAreNotProvidedYet) {
-  for (const char* method : {"Save", "SaveSingle", "Delete"}) {
-    const TVelCallResult r = Orders(QString::fromLatin1(method), {{QStringLiteral("vid"), 1}});
-    EXPECT_EQ(r.result, 0) << method;
-    EXPECT_TRUE(r.rststr.contains(QStringLiteral("没有提供"))) << r.rststr.toStdString();
+// ---- storing whole vouchers --------------------------------------------------------
+
+// A line as the entry dialog sends it: its rid (0 for a new line), item and
+// quantity.
+struct TSentLine {
+  qint64 Rid;
+  const char* Item;
+  double Qty;
+};
+
+// One of the two designs: its function, data, head table, lines' table.
+struct TDesign {
+  const char* Name;
+  QString Function, Data, Head, Lines;
+};
+
+class VoucherSaveTest : public VoucherObjectTest {
+protected:
+  void SetUp() override {
+    VoucherObjectTest::SetUp();
+    if (IsSkipped()) return;
+    MakeOneTableVoucher();
+  }
+  std::vector<TDesign> Designs() const {
+    return {{"head and line tables", kOrderFunction, kOrder, kOrder, QStringLiteral("demo_order_line")},
+            {"one table", kBillFunction, kBill, kBill, kBill}};
+  }
+  // The lines under full names ("<table>_<column>") or short ones.
+  static QVariant Lines(const TDesign& d, const std::vector<TSentLine>& lines, bool fullNames = true) {
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    const QString prefix = fullNames ? d.Lines + QLatin1Char('_') : QString();
+    rs->AddField(prefix + QStringLiteral("rid"), TVelFieldType::ftLargeint);
+    rs->AddField(prefix + QStringLiteral("sItem"), TVelFieldType::ftWideString, 20);
+    rs->AddField(prefix + QStringLiteral("nQty"), TVelFieldType::ftFloat);
+    for (const TSentLine& line : lines) {
+      rs->Append();
+      if (line.Rid > 0) rs->SetValue(0, line.Rid);
+      rs->SetValue(1, U(line.Item));
+      rs->SetValue(2, line.Qty);
+      rs->Post();
+    }
+    return VarFromRecordset(rs);
+  }
+  TVelCallResult Save(const TDesign& d, qint64 vid, const std::vector<TSentLine>& lines, std::map<QString, QVariant> session = {},
+                      bool fullNames = true) {
+    session[QStringLiteral("vid")] = vid;
+    session[QStringLiteral("会话信息.操作名称")] = U("增加");
+    session[QStringLiteral("会话信息.操作表名")] = d.Head;
+    if (!session.count(QStringLiteral("sBillNo"))) session[QStringLiteral("sBillNo")] = QStringLiteral("N1");
+    return Invoke(kVoucher, QStringLiteral("Save"), VoucherGlobal(d.Function, d.Data), Lines(d, lines, fullNames), Params(session));
+  }
+  qint64 SavedVid(const TDesign& d, const TVelCallResult& r) {
+    EXPECT_EQ(r.result, 1) << d.Name << ": " << r.rststr.toStdString();
+    return ResultColumn(r.rstrs, d.Head + QStringLiteral("_vid")).value(0).toLongLong();
+  }
+  // rid:item of the voucher's lines in their order.
+  QStringList StoredLines(const TDesign& d, qint64 vid) {
+    return Column(QStringLiteral("SELECT %1 || ':' || sItem FROM %2 WHERE vid = %3 ORDER BY orderno")
+                      .arg(IsPg() ? QStringLiteral("CAST(rid AS varchar)") : QStringLiteral("rid"), d.Lines)
+                      .arg(vid));
+  }
+  QList<qint64> LineRids(const TDesign& d, qint64 vid) {
+    QList<qint64> rids;
+    for (const QString& v : Column(QStringLiteral("SELECT rid FROM %1 WHERE vid = %2 ORDER BY orderno").arg(d.Lines).arg(vid))) rids << v.toLongLong();
+    return rids;
+  }
+  int Stamp(const TDesign& d, qint64 vid) {
+    return Count(QStringLiteral("SELECT MAX(hSeqStamp) FROM %1 WHERE vid = ?").arg(d.Head), {vid});
+  }
+  int Rows(const QString& table) { return Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)); }
+};
+
+TEST_P(VoucherSaveTest, ANewVoucherThenASaveThatKeepsChangesAddsAndDropsLines) {
+  for (const TDesign& d : Designs()) {
+    const TVelCallResult r = Save(d, -1, {{0, "甲件", 1}, {0, "乙件", 2}, {0, "丙件", 3}}, {{QStringLiteral("sBillNo"), QStringLiteral("S1")}});
+    const qint64 vid = SavedVid(d, r);
+    ASSERT_GT(vid, 2) << d.Name;  // past the vouchers already stored
+    TVelRecordsetPtr head = VarToRecordset(r.rstrs);
+    ASSERT_EQ(head->RecordCount(), 1) << d.Name;
+    EXPECT_EQ(ResultColumn(r.rstrs, d.Head + QStringLiteral("_sBillNo")), QStringList{QStringLiteral("S1")}) << d.Name;
+    const QList<qint64> rids = LineRids(d, vid);
+    ASSERT_EQ(rids.size(), 3) << d.Name;
+    EXPECT_EQ(Column(QStringLiteral("SELECT sItem FROM %1 WHERE vid = %2 ORDER BY orderno").arg(d.Lines).arg(vid)),
+              (QStringList{U("甲件"), U("乙件"), U("丙件")}))
+        << d.Name;
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT sBillNo FROM %1 WHERE vid = %2").arg(d.Head).arg(vid)), QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(Stamp(d, vid), 0) << d.Name;
+
+    // Kept, changed, dropped, added; the sent order becomes the stored one.
+    const TVelCallResult again = Save(d, vid, {{rids[1], "乙件改", 5}, {0, "丁件", 4}, {rids[0], "甲件", 1}},
+                                      {{QStringLiteral("sBillNo"), QStringLiteral("S1b")}, {QStringLiteral("hSeqStamp"), 0}},
+                                      /*fullNames=*/false);
+    EXPECT_EQ(SavedVid(d, again), vid) << d.Name;
+    const QList<qint64> after = LineRids(d, vid);
+    ASSERT_EQ(after.size(), 3) << d.Name;
+    EXPECT_EQ(after[0], rids[1]) << d.Name;
+    EXPECT_EQ(after[2], rids[0]) << d.Name;
+    EXPECT_FALSE(rids.contains(after[1])) << d.Name;
+    EXPECT_EQ(Column(QStringLiteral("SELECT sItem FROM %1 WHERE vid = %2 ORDER BY orderno").arg(d.Lines).arg(vid)),
+              (QStringList{U("乙件改"), U("丁件"), U("甲件")}))
+        << d.Name;
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rid = ?").arg(d.Lines), {rids[2]}), 0) << d.Name;
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT sBillNo FROM %1 WHERE vid = %2").arg(d.Head).arg(vid)), QStringList{QStringLiteral("S1b")});
+    // Every row of the voucher carries the raised stamp.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ? AND hSeqStamp = 1").arg(d.Lines), {vid}), 3) << d.Name;
+  }
+  // A new voucher starts "1-编制" whatever the caller sends.
+  const TDesign order = Designs()[0];
+  const qint64 vid = SavedVid(order, Save(order, -1, {{0, "件", 1}}, {{QStringLiteral("sStatus"), U("2-确认")}}));
+  EXPECT_EQ(Column(QStringLiteral("SELECT sStatus FROM demo_order WHERE vid = %1").arg(vid)), QStringList{U("1-编制")});
+}
+
+TEST_P(VoucherSaveTest, RefusalsChangeNothing) {
+  const TDesign order = Designs()[0];
+  // A failing check step of the function's logic "增加".
+  Conn().Execute(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sEnabled, sParameter, sMessage) VALUES (?, ?, 1, ?, ?, ?, ?)"),
+                 {kOrderFunction, U("增加"), U("检查"), U("是"), QStringLiteral("SELECT COUNT(*) FROM demo_order_line WHERE vid = $vid AND nQty > 10"),
+                  U("至少有一行数量超过 10。")});
+  const int heads = Rows(kOrder), lines = Rows(QStringLiteral("demo_order_line"));
+  TVelCallResult r = Save(order, -1, {{0, "甲件", 1}, {0, "乙件", 2}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("至少有一行数量超过 10。"));
+  EXPECT_EQ(Rows(kOrder), heads);
+  EXPECT_EQ(Rows(QStringLiteral("demo_order_line")), lines);
+  EXPECT_GT(SavedVid(order, Save(order, -1, {{0, "甲件", 1}, {0, "乙件", 12}})), 4);
+
+  const qint64 line1 = LineRids(order, 1).value(0);
+  struct Case {
+    const char* what;
+    qint64 vid;
+    std::map<QString, QVariant> session;
+    std::vector<TSentLine> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"confirmed", 2, {}, {{0, "件", 1}}, "当前单据已经审核，不允许修改。"},
+      {"closed", 4, {}, {{0, "件", 1}}, "当前单据已经关闭，不允许修改。"},
+      {"stale", 1, {{QStringLiteral("hSeqStamp"), 7}}, {{line1, "改", 1}}, "单据已被系统管理员于"},
+      {"no lines", 1, {}, {}, "当前单据没有明细信息，无法保存。"},
+      {"gone", 99, {}, {{0, "件", 1}}, "要修改的单据不存在或已被删除。"},
+  };
+  for (const Case& c : cases) {
+    r = Save(order, c.vid, c.lines, c.session);
+    EXPECT_EQ(r.result, 0) << c.what;
+    EXPECT_TRUE(r.rststr.startsWith(U(c.message))) << c.what << ": " << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Column(QStringLiteral("SELECT sItem FROM demo_order_line WHERE vid IN (1, 2, 4) ORDER BY rid")),
+            (QStringList{U("螺丝"), U("螺母"), U("垫圈"), U("弹簧"), U("螺丝")}));
+  // Update and Delete refuse confirmed and closed vouchers too.
+  for (const char* method : {"Update", "Delete"})
+    for (int vid : {2, 4}) {
+      r = Orders(QString::fromLatin1(method), {{QStringLiteral("vid"), vid}, {QStringLiteral("sRemark"), QStringLiteral("x")}});
+      EXPECT_EQ(r.result, 0) << method << vid;
+      EXPECT_TRUE(r.rststr.startsWith(U("当前单据已经"))) << r.rststr.toStdString();
+    }
+  EXPECT_EQ(Rows(kOrder), heads + 1);
+}
+
+TEST_P(VoucherSaveTest, ACopyIsANewVoucherAndLeavesItsSourceAlone) {
+  for (const TDesign& d : Designs()) {
+    const QList<qint64> source = LineRids(d, 1);
+    const QStringList before = StoredLines(d, 1);
+    const qint64 copy = SavedVid(d, Save(d, -1, {{source[0], "螺丝", 1}, {source[1], "螺母", 9}}));
+    EXPECT_NE(copy, 1) << d.Name;
+    EXPECT_EQ(StoredLines(d, 1), before) << d.Name;
+    const QList<qint64> copied = LineRids(d, copy);
+    ASSERT_EQ(copied.size(), 2) << d.Name;
+    for (qint64 rid : copied) EXPECT_FALSE(source.contains(rid)) << d.Name;
+  }
+}
+
+TEST_P(VoucherSaveTest, DeleteRemovesTheWholeVoucherOnceAndRefusesAStaleOne) {
+  for (const TDesign& d : Designs()) {
+    const qint64 vid = SavedVid(d, Save(d, -1, {{0, "甲件", 1}, {0, "乙件", 2}}));
+    auto del = [&](std::map<QString, QVariant> session) {
+      session[QStringLiteral("vid")] = vid;
+      session[QStringLiteral("会话信息.操作表名")] = d.Head;
+      session[QStringLiteral("会话信息.操作名称")] = U("删除");
+      return Invoke(kVoucher, QStringLiteral("Delete"), VoucherGlobal(d.Function, d.Data), Params({}), Params(session));
+    };
+    TVelCallResult r = del({{QStringLiteral("hSeqStamp"), 3}});
+    EXPECT_EQ(r.result, 0) << d.Name;
+    EXPECT_TRUE(r.rststr.startsWith(U("单据已被"))) << r.rststr.toStdString();
+    r = del({{QStringLiteral("hSeqStamp"), 0}});
+    EXPECT_EQ(r.result, 1) << d.Name << r.rststr.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Head), {vid}), 0) << d.Name;
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Lines), {vid}), 0) << d.Name;
+    r = del({});
+    EXPECT_EQ(r.result, 0) << d.Name;
+    EXPECT_EQ(r.rststr, U("要删除的单据不存在或已被删除。"));
   }
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_order_line WHERE vid = 1")), 2);
+}
+
+TEST_P(VoucherSaveTest, UpdateChangesTheLineRidNamesAndRaisesEveryStamp) {
+  const TDesign order = Designs()[0];
+  const qint64 line = LineRids(order, 1).value(1);
+  TVelCallResult r = Orders(QStringLiteral("Update"), {{QStringLiteral("vid"), 1},
+                                                        {QStringLiteral("rid"), line},
+                                                        {QStringLiteral("sRemark"), U("加急")},
+                                                        {QStringLiteral("nQty"), 6}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(QStringLiteral("SELECT nQty FROM demo_order_line WHERE vid = 1 ORDER BY rid")).value(1).toDouble(), 6);
+  EXPECT_EQ(Column(QStringLiteral("SELECT nQty FROM demo_order_line WHERE vid = 1 ORDER BY rid")).value(0).toDouble(), 1);
+  EXPECT_EQ(Column(QStringLiteral("SELECT sRemark FROM demo_order WHERE vid = 1")), QStringList{U("加急")});
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_order_line WHERE vid = 1 AND hSeqStamp = 1")), 2);
+  // A line of another voucher is not reached through this one.
+  r = Orders(QStringLiteral("Update"), {{QStringLiteral("vid"), 3}, {QStringLiteral("rid"), line}, {QStringLiteral("nQty"), 9}});
+  EXPECT_EQ(r.result, 0);
+  r = Orders(QStringLiteral("Update"), {{QStringLiteral("vid"), 1}, {QStringLiteral("hSeqStamp"), 0}, {QStringLiteral("sRemark"), U("晚了")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.startsWith(U("单据已被"))) << r.rststr.toStdString();
+}
+
+TEST_P(VoucherSaveTest, SaveSingleFindsTheHeadByItsKeyFields) {
+  for (const TDesign& d : Designs()) {
+    auto single = [&](const char* keys, const char* bill, const char* item) {
+      QVariant global = VoucherGlobal(d.Function, d.Data);
+      TVelParameters g(global);
+      g.SetValue(QStringLiteral("单据信息.单据头AK字段"), QString::fromLatin1(keys));
+      return Invoke(kVoucher, QStringLiteral("SaveSingle"), g.Str(), QVariant(),
+                    Params({{QStringLiteral("sBillNo"), QString::fromLatin1(bill)}, {QStringLiteral("sItem"), U(item)}, {QStringLiteral("nQty"), 2}}));
+    };
+    const qint64 vid = SavedVid(d, single("sBillNo;", "G1", "甲件"));
+    EXPECT_EQ(SavedVid(d, single("sBillNo;", "G1", "乙件")), vid) << d.Name;
+    EXPECT_EQ(LineRids(d, vid).size(), 2) << d.Name;
+    EXPECT_NE(SavedVid(d, single("sBillNo;", "G2", "丙件")), vid) << d.Name;
+    for (const char* keys : {"sNoSuch;", "sBillNo;1=1 OR sBillNo", ""}) {
+      const TVelCallResult r = single(keys, "G1", "丁件");
+      EXPECT_EQ(r.result, 0) << keys;
+    }
+    EXPECT_EQ(LineRids(d, vid).size(), 2) << d.Name;
+  }
+}
+
+TEST_P(VoucherSaveTest, QueryHeadKeepsAUserToTheirLevel) {
+  Conn().Execute(QStringLiteral("UPDATE demo_order SET hPersonLevel = ? WHERE vid = 3"), {U("总部\\华南")});
+  Conn().Execute(QStringLiteral("UPDATE demo_order SET hPersonLevel = ? WHERE vid = 4"), {U("总部\\华北")});
+  Conn().Execute(QStringLiteral("UPDATE sys_user SET iLevel = 1, sPersonLevel = ? WHERE sUserCode = 'demo'"), {U("总部\\华北")});
+  Row("sys_deploy", {{"sSystem", U("演示")}, {"sName", U("演示\\演示订单")}, {"sFunction", kOrderFunction}, {"sVisible", U("是")},
+                     {"iLevel", 1}});
+  Row("sys_grant", {{"sUserName", U("演示用户")}, {"sFunction", U("演示\\演示订单")}, {"sGrant", U("增加")}, {"iLevel", 1},
+                    {"sHasGrant", U("是")}});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  EXPECT_EQ(Heads({}), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+  EXPECT_EQ(Heads({{QStringLiteral("wherestr"), U("demo_order_line.sItem = '螺丝'")}}), (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
+  const TVelCallResult r = Orders(QStringLiteral("QueryHead"), {{QStringLiteral("wherestr"), QStringLiteral("1 = 1; DROP TABLE demo_order")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_order")), 4);
+}
+
+TEST_P(VoucherSaveTest, ConcurrentSavesGiveDistinctVidsAndOneWinnerPerStamp) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  const TDesign order = Designs()[0];
+  const QVariant global = VoucherGlobal(order.Function, order.Data);
+  const QVariant lines = Lines(order, {{0, "甲件", 1}, {0, "乙件", 2}});
+  QStringList errors;
+  const QSet<QString> vids = VelParallelCalls(
+      8, 25,
+      [&](int t, int i) {
+        return Server().Invoke(kVoucher, QStringLiteral("Save"), global, lines,
+                               Params({{QStringLiteral("vid"), -1}, {QStringLiteral("sBillNo"), QStringLiteral("P%1-%2").arg(t).arg(i)}}));
+      },
+      [](const TVelCallResult& r) { return ResultColumn(r.rstrs, QStringLiteral("demo_order_vid")).value(0); }, errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+  EXPECT_EQ(vids.size(), 200);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT vid) FROM demo_order WHERE sBillNo LIKE 'P%'")), 200);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_order_line WHERE vid IN (SELECT vid FROM demo_order WHERE sBillNo LIKE 'P%')")), 400);
+
+  errors.clear();
+  const QList<qint64> rids = LineRids(order, 1);
+  VelParallelCalls(
+      8, 1,
+      [&](int t, int) {
+        return Server().Invoke(kVoucher, QStringLiteral("Save"), global, Lines(order, {{rids[0], "甲", double(t)}, {rids[1], "乙", 1}}),
+                               Params({{QStringLiteral("vid"), 1}, {QStringLiteral("hSeqStamp"), 0}, {QStringLiteral("sBillNo"), QStringLiteral("B1")}}));
+      },
+      [](const TVelCallResult&) { return QString(); }, errors);
+  ASSERT_EQ(errors.size(), 7) << errors.join(u'|').toStdString();
+  for (const QString& e : errors) EXPECT_TRUE(e.startsWith(U("单据已被系统管理员于"))) << e.toStdString();
+  EXPECT_EQ(Stamp(order, 1), 1);
 }
 
 TEST_P(VoucherObjectTest, AUserListsTheFunctionsOwnDataAndChangesHeadsWithTheGrantOnly) {
@@ -247,5 +521,6 @@ TEST_P(VoucherObjectTest, AUserListsTheFunctionsOwnDataAndChangesHeadsWithTheGra
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(VoucherObjectTest);
+VEL_INSTANTIATE_DORVANE_TEST(VoucherSaveTest);
 
 }  // namespace VoucherObjectTests

@@ -121,22 +121,27 @@ TVelRecordsetPtr PrefixedRecord(TVelCallContext& c, const TVelTableColumns& t, q
   return c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rid = ?").arg(PrefixedSelectList(t), t.Table), {rid});
 }
 
-qint64 NextRid(TVelCallContext& c, const QString& table) {
+qint64 NextId(TVelCallContext& c, const QString& table, const QString& column, int count) {
   // The counter starts at the highest id present; each call moves it on
-  // by one under the row's lock (SQLite: the call's write lock), and never
-  // below an id written without it.
-  c.Exec(QStringLiteral("INSERT INTO sys_rid (sTableName, iValue) SELECT ?, COALESCE(MAX(rid), 0) FROM %1 WHERE 1 = 1 "
+  // by count under the row's lock (SQLite: the call's write lock), and
+  // never below an id written without it. A column other than rid keeps a
+  // counter of its own ("<table>.<column>").
+  const QString key = column.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0 ? table.toLower()
+                                                                                   : table.toLower() + QLatin1Char('.') + column.toLower();
+  c.Exec(QStringLiteral("INSERT INTO sys_rid (sTableName, iValue) SELECT ?, COALESCE(MAX(%2), 0) FROM %1 WHERE 1 = 1 "
                         "ON CONFLICT (sTableName) DO NOTHING")
-             .arg(table),
-         {table.toLower()});
+             .arg(table, column),
+         {key});
   const QString greatest = c.IsPostgreSQL() ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("UPDATE sys_rid SET iValue = %1(iValue, (SELECT COALESCE(MAX(rid), 0) FROM %2)) + 1 "
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("UPDATE sys_rid SET iValue = %1(iValue, (SELECT COALESCE(MAX(%3), 0) FROM %2)) + ? "
                                                "WHERE sTableName = ? RETURNING iValue")
-                                    .arg(greatest, table),
-                                {table.toLower()});
+                                    .arg(greatest, table, column),
+                                {qMax(count, 1), key});
   rs->First();
-  return rs->AsInteger(0);
+  return rs->AsInteger(0) - qMax(count, 1) + 1;
 }
+
+qint64 NextRid(TVelCallContext& c, const QString& table) { return NextId(c, table, QStringLiteral("rid"), 1); }
 
 QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value) {
   if (VarIsEmptyOrNull(value)) {

@@ -44,6 +44,9 @@ TVelRecordsetPtr PrefixedRecord(TVelCallContext& c, const TVelTableColumns& t, q
 // The next record id of a table: unique under concurrent callers on both
 // engines, and above every id the table already holds.
 qint64 NextRid(TVelCallContext& c, const QString& table);
+// The first of count new values of an id column (rid, or a voucher's vid),
+// handed out the same way; the caller uses first .. first + count - 1.
+qint64 NextId(TVelCallContext& c, const QString& table, const QString& column, int count = 1);
 
 // A client's value converted for the column (numbers from text, "是"/"否"
 // for flags, empty text as 0 for numbers).

@@ -203,22 +203,31 @@ bool NumberedByDatabase(const QString& table) {
   return rid && rid->Kind == TVelColumnKind::ckIdentity;
 }
 
-// Texts no longer than their elements' designed lengths, whoever sends
-// them: the same message the client's accessor gives.
-void RequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+// The designed lengths of a table's text elements.
+QVector<TVelLengthRule> LengthRules(TVelCallContext& c, const QString& table) {
+  QVector<TVelLengthRule> rules;
   TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName, sCaption, iMaxLength FROM sys_element WHERE lower(sTableName) = lower(?) "
                                   "AND sDataType = ? AND iMaxLength > 0"),
                                 {table, S("字符串")});
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QString field = rs->AsString(0);
-    const int max = int(rs->AsInteger(2));
+  for (rs->First(); !rs->Eof(); rs->Next()) rules << TVelLengthRule{rs->AsString(0), rs->AsString(1), int(rs->AsInteger(2))};
+  return rules;
+}
+
+// Texts no longer than their elements' designed lengths, whoever sends
+// them: the same message the client's accessor gives.
+void CheckLengths(const QVector<TVelLengthRule>& rules, const QStringList& names, const QVariantList& values) {
+  for (const TVelLengthRule& rule : rules) {
     for (int i = 0; i < names.size(); ++i) {
-      if (names[i].compare(field, Qt::CaseInsensitive) != 0) continue;
+      if (names[i].compare(rule.Field, Qt::CaseInsensitive) != 0) continue;
       const QString text = values[i].toString();
-      if (text.size() > max)
-        throw EVelError(S("当前字符串的长度为 %1, 超过字段 %2(%3) 的最大长度 %4").arg(text.size()).arg(rs->AsString(1), field).arg(max));
+      if (text.size() > rule.Max)
+        throw EVelError(S("当前字符串的长度为 %1, 超过字段 %2(%3) 的最大长度 %4").arg(text.size()).arg(rule.Caption, rule.Field).arg(rule.Max));
     }
   }
+}
+
+void RequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
+  CheckLengths(LengthRules(c, table), names, values);
 }
 
 // The unique keys of a table: the suite's own unique indexes, or the
@@ -241,8 +250,9 @@ QVector<QStringList> UniqueKeys(TVelCallContext& c, const QString& table) {
 
 // A new row that repeats a unique key is refused with the key's captions
 // (the engine's own text names only its index).
-void RequireUniqueKeys(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
-  for (const QStringList& key : UniqueKeys(c, table)) {
+void RequireUniqueKeys(TVelCallContext& c, const QString& table, const QVector<QStringList>& keys, const QStringList& names,
+                       const QVariantList& values) {
+  for (const QStringList& key : keys) {
     QStringList where;
     QVariantList args;
     for (const QString& column : key) {
@@ -267,63 +277,7 @@ void RequireUniqueKeys(TVelCallContext& c, const QString& table, const QStringLi
 }
 
 qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
-  // The suite's own tables number their rows themselves (other code adds
-  // rows to them without an id); designed business tables get the next id
-  // of the server's counter.
-  const bool byDatabase = NumberedByDatabase(cols.Table);
-  const qint64 rid = byDatabase ? 0 : VelDataTables::NextRid(c, cols.Table);
-  const QString now = VelStampNow();
-  const QString today = VelToday().toString(S("yyyy-MM-dd"));
-  const QVariantMap server{{S("rid"), rid},
-                           {S("orderno"), rid},
-                           {S("hSysTime"), now},
-                           {S("hOwner"), c.User.UserName},
-                           {S("hCreater"), c.User.UserName},
-                           {S("hCDate"), today},
-                           {S("hModifier"), c.User.UserName},
-                           {S("hMDate"), today},
-                           {S("hSheet"), DesignSheet(c, cols.Table)},
-                           {S("hChecked"), QString()},
-                           {S("hAttach"), 0},
-                           {S("hPersonLevel"), c.User.PersonLevel},
-                           {S("hPersonDepth"), LevelDepth(c.User.PersonLevel)},
-                           {S("hOrgLevel"), c.User.OrgLevel},
-                           {S("hOrgDepth"), LevelDepth(c.User.OrgLevel)},
-                           {S("hSeqStamp"), 0},
-                           {S("hStatus"), QString()},
-                           {S("HCtrlID"), QString()}};
-  QStringList names, marks;
-  QVariantList values;
-  for (const TVelTableColumn& col : cols.Columns) {
-    QVariant v;
-    if (VelDataTables::IsServerColumn(col.Name)) {
-      for (auto it = server.constBegin(); it != server.constEnd(); ++it)
-        if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) v = it.value();
-      if (VarIsEmpty(v)) continue;
-      if (byDatabase && (col.Name.compare(S("rid"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("orderno"), Qt::CaseInsensitive) == 0))
-        continue;
-    } else {
-      // Every column gets a value: the tables the system generates have
-      // no defaults for their NOT NULL columns.
-      v = VelDataTables::ColumnValue(col, c.Session.Exists(col.Name) ? c.Session.GetValue(col.Name) : QVariant());
-      c.RequireStoredSize(v);
-    }
-    names << col.Name;
-    marks << S("?");
-    values << v;
-  }
-  RequireDesignedLengths(c, cols.Table, names, values);
-  RequireUniqueKeys(c, cols.Table, names, values);
-  const QString insert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, names.join(S(", ")), marks.join(S(", ")));
-  if (!byDatabase) {
-    c.Exec(insert, values);
-    return rid;
-  }
-  TVelRecordsetPtr stored = c.Query(insert + S(" RETURNING rid"), values);
-  stored->First();
-  const qint64 id = stored->AsInteger(0);
-  if (cols.Has(S("orderno"))) c.Exec(S("UPDATE %1 SET orderno = rid WHERE rid = ?").arg(cols.Table), {id});
-  return id;
+  return TVelRecordInserter(c, cols).Insert(VelSessionValues(c));
 }
 
 void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
@@ -407,13 +361,15 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
   if (!refusal.isEmpty()) throw EVelError(refusal);
 }
 
-void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp) {
+void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent) {
   QStringList sets;
   QVariantList values;
   for (const TVelTableColumn& col : cols.Columns) {
-    if (VelDataTables::IsServerColumn(col.Name) || !c.Session.Exists(col.Name)) continue;
+    if (VelDataTables::IsServerColumn(col.Name)) continue;
+    const std::optional<QVariant> value = sent(col);
+    if (!value) continue;
     sets << col.Name + S(" = ?");
-    values << VelDataTables::ColumnValue(col, c.Session.GetValue(col.Name));
+    values << VelDataTables::ColumnValue(col, *value);
     c.RequireStoredSize(values.back());
   }
   const QVariantMap server{{S("hModifier"), c.User.UserName},
@@ -532,7 +488,7 @@ void Update(TVelCallContext& c) {
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op == S("修改")) {
-    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp);
+    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp, VelSessionValues(c));
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
   } else {
     // A named logic changes the record too: its stamp rises first.
@@ -647,7 +603,7 @@ void GetRecordGrant(TVelCallContext& c) {
 
 TVelDataConditions VelDataConditions(TVelCallContext& c) {
   const VelSysDataImpl::TQueryParts q = VelSysDataImpl::QueryParts(c);
-  return {q.Design, q.Where, q.Having, {}};
+  return {q.Design, q.Where, q.Having, q.WhereParams};
 }
 
 TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record, const QString& where, const QString& having) {
@@ -656,6 +612,111 @@ TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record,
 
 void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
   VelSysDataImpl::RequireDesignedLengths(c, table, names, values);
+}
+
+TVelColumnValues VelSessionValues(TVelCallContext& c) {
+  return [&c](const TVelTableColumn& col) -> std::optional<QVariant> {
+    if (!c.Session.Exists(col.Name)) return std::nullopt;
+    return c.Session.GetValue(col.Name);
+  };
+}
+
+TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols) : FC(c), FCols(cols) {
+  using namespace VelSysDataImpl;
+  // The suite's own tables number their rows themselves (other code adds
+  // rows to them without an id); designed business tables get the next id
+  // of the server's counter.
+  FByDatabase = NumberedByDatabase(cols.Table);
+  const QString today = VelToday().toString(S("yyyy-MM-dd"));
+  const QVariantMap server{{S("hSysTime"), VelStampNow()},
+                           {S("hOwner"), c.User.UserName},
+                           {S("hCreater"), c.User.UserName},
+                           {S("hCDate"), today},
+                           {S("hModifier"), c.User.UserName},
+                           {S("hMDate"), today},
+                           {S("hSheet"), DesignSheet(c, cols.Table)},
+                           {S("hChecked"), QString()},
+                           {S("hAttach"), 0},
+                           {S("hPersonLevel"), c.User.PersonLevel},
+                           {S("hPersonDepth"), LevelDepth(c.User.PersonLevel)},
+                           {S("hOrgLevel"), c.User.OrgLevel},
+                           {S("hOrgDepth"), LevelDepth(c.User.OrgLevel)},
+                           {S("hSeqStamp"), 0},
+                           {S("hStatus"), QString()},
+                           {S("HCtrlID"), QString()}};
+  QStringList marks;
+  for (int i = 0; i < cols.Columns.size(); ++i) {
+    const QString& name = cols.Columns[i].Name;
+    TSlot slot;
+    slot.Column = i;
+    if (name.compare(S("rid"), Qt::CaseInsensitive) == 0 || name.compare(S("orderno"), Qt::CaseInsensitive) == 0) {
+      if (FByDatabase) continue;
+      slot.Kind = name.compare(S("rid"), Qt::CaseInsensitive) == 0 ? TSlot::skRid : TSlot::skOrderNo;
+    } else if (VelDataTables::IsServerColumn(name)) {
+      for (auto it = server.constBegin(); it != server.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) slot.Value = it.value();
+      if (VarIsEmpty(slot.Value)) continue;
+      slot.Kind = TSlot::skServer;
+    }
+    FSlots << slot;
+    FNames << name;
+    marks << S("?");
+  }
+  FInsert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
+  FRules = LengthRules(c, cols.Table);
+  FKeys = UniqueKeys(c, cols.Table);
+}
+
+void TVelRecordInserter::Reserve(int rows) {
+  if (FByDatabase || rows <= FEnd - FNext) return;
+  FNext = VelDataTables::NextId(FC, FCols.Table, QStringLiteral("rid"), rows);
+  FEnd = FNext + rows;
+}
+
+qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno) {
+  using namespace VelSysDataImpl;
+  qint64 rid = 0;
+  if (!FByDatabase) {
+    Reserve(1);
+    rid = FNext++;
+  }
+  QVariantList values;
+  values.reserve(FSlots.size());
+  for (const TSlot& slot : FSlots) {
+    switch (slot.Kind) {
+      case TSlot::skRid: values << rid; break;
+      case TSlot::skOrderNo: values << (orderno > 0 ? orderno : rid); break;
+      case TSlot::skServer: values << slot.Value; break;
+      case TSlot::skClient: {
+        // Every column gets a value: the tables the system generates have
+        // no defaults for their NOT NULL columns.
+        const TVelTableColumn& col = FCols.Columns[slot.Column];
+        const std::optional<QVariant> v = sent(col);
+        values << VelDataTables::ColumnValue(col, v ? *v : QVariant());
+        FC.RequireStoredSize(values.back());
+        break;
+      }
+    }
+  }
+  CheckLengths(FRules, FNames, values);
+  if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
+  if (!FByDatabase) {
+    FC.Exec(FInsert, values);
+    return rid;
+  }
+  TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
+  stored->First();
+  const qint64 id = stored->AsInteger(0);
+  if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : id, id});
+  return id;
+}
+
+void VelUpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& values) {
+  VelSysDataImpl::UpdateRecord(c, cols, rid, stamp, values);
+}
+
+void VelRequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const QString& op) {
+  VelSysDataImpl::RequireRecordState(c, cols, rid, op);
 }
 
 QVector<TVelMethodDef> TVelSysData::Methods() {

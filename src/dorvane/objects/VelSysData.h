@@ -8,6 +8,8 @@
 #include "dorvane/objects/VelDataTables.h"
 
 #include <QVector>
+#include <functional>
+#include <optional>
 
 class TVelSysData {
 public:
@@ -79,3 +81,52 @@ TVelBindSources VelCallSources(TVelCallContext& c, const TVelParameters& record,
 // Refuses texts longer than their elements' designed lengths (the same
 // message the client's accessor gives); names[i] is written with values[i].
 void VelRequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values);
+
+// ---- record writes shared by the data object and the voucher object ----
+
+struct TVelLengthRule {
+  QString Field;
+  QString Caption;
+  int Max = 0;
+};
+
+// The value a write takes for a column; none when the caller names none.
+using TVelColumnValues = std::function<std::optional<QVariant>(const TVelTableColumn&)>;
+// The call's session values by column name.
+TVelColumnValues VelSessionValues(TVelCallContext& c);
+
+// Adds records to one table: the server's system columns (docs/business-logic.md),
+// every other column from the caller's values ('' / 0 / Null when none),
+// designed lengths and unique keys checked. Everything a row does not
+// change is worked out once, so many rows cost one statement each.
+class TVelRecordInserter {
+public:
+  TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols);
+  // Takes the ids of that many rows in one counter step.
+  void Reserve(int rows);
+  // Answers the new rid; orderno 0 is the rid itself.
+  qint64 Insert(const TVelColumnValues& values, qint64 orderno = 0);
+
+private:
+  struct TSlot {
+    int Column = 0;
+    enum { skClient, skServer, skRid, skOrderNo } Kind = skClient;
+    QVariant Value;  // of a server column
+  };
+  TVelCallContext& FC;
+  TVelTableColumns FCols;
+  bool FByDatabase = false;
+  QVector<TSlot> FSlots;
+  QStringList FNames;
+  QString FInsert;
+  QVector<TVelLengthRule> FRules;
+  QVector<QStringList> FKeys;
+  qint64 FNext = 0, FEnd = 0;  // reserved ids [FNext, FEnd)
+};
+
+// The generic change of one stored record: the columns the values name
+// (server columns ignored) and the server's stamps; with stamp >= 0 the
+// write compares it and refuses a stale save.
+void VelUpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& values);
+// The record check of the actions on one stored record (callers below level 3).
+void VelRequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const QString& op);

@@ -1,0 +1,151 @@
+#pragma once
+// A scratch account suite for benchmarks of the business server: the
+// template and demo seeds in a temporary SQLite file, or in a database of
+// its own on the PostgreSQL server VELMOR_TEST_PG names (dropped again at
+// the end), the caller's tables and design rows added, a business server
+// on it and the administrator logged on. Also the small timing helpers
+// the raw-baseline benchmarks share.
+#include "core/VelParameters.h"
+#include "dorvane/VelDorvane.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "platform/ado/VelConnection.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+struct TVelBenchScratchSuite {
+  QTemporaryDir dir;
+  TVelSuiteInfo info;
+  std::shared_ptr<TVelDorvane> server;
+  QString token;
+  QByteArray pgConninfo;  // of the suite's own database
+  QString pgDatabase;
+  QByteArray pgAdmin;
+
+  // Populate adds the benchmark's tables and rows on a connection of its own.
+  TVelBenchScratchSuite(bool pg, const QString& SourceDir, const QString& DatabasePrefix,
+                        const std::function<void(TVelConnection&)>& Populate) {
+    const QStringList seeds{SourceDir + "/data/suite/template.json", SourceDir + "/data/suite/demo.json"};
+    info.Name = QString::fromUtf8("基准帐套");
+    if (!pg) {
+      const QString file = dir.filePath("bench.mdb");
+      VelSuiteBuilder::CreateSqliteFile(file, seeds, true);
+      info.DatabaseKind = "Access";
+      info.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
+    } else {
+      pgAdmin = qgetenv("VELMOR_TEST_PG");
+      pgDatabase = QString("%1_%2").arg(DatabasePrefix).arg(QCoreApplication::applicationPid());
+      PGconn* admin = PQconnectdb(pgAdmin.constData());
+      PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + pgDatabase.toUtf8()).constData()));
+      PQclear(PQexec(admin, ("CREATE DATABASE " + pgDatabase.toUtf8()).constData()));
+      PQfinish(admin);
+      PQconninfoOption* opts = PQconninfoParse(pgAdmin.constData(), nullptr);
+      QString host, user, password;
+      int port = 5432;
+      for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
+        if (!o->val) continue;
+        const QString k = o->keyword, v = o->val;
+        if (k == "host") host = v;
+        else if (k == "port") port = v.toInt();
+        else if (k == "user") user = v;
+        else if (k == "password") password = v;
+      }
+      PQconninfoFree(opts);
+      info.DatabaseKind = "SqlServer";
+      info.ConnectionString = VelBuildSqlServerConnectionString(host, port, pgDatabase, user);
+      info.OpenOptions.Password = password;
+      pgConninfo = QString("host=%1 port=%2 user=%3 password=%4 dbname=%5").arg(host).arg(port).arg(user, password, pgDatabase).toUtf8();
+      TVelConnectionPtr c = TVelConnection::Open(info.ConnectionString, info.OpenOptions);
+      VelSuiteBuilder::CreateSuite(*c, seeds, true);
+    }
+    {
+      TVelConnectionPtr c = TVelConnection::Open(info.ConnectionString, info.OpenOptions);
+      Populate(*c);
+    }
+    VelCloseThreadConnections();
+    server = std::make_shared<TVelDorvane>(std::make_shared<TVelFixedSuiteLocator>(info, dir.path()));
+    TVelParameters login;
+    login.SetValue("UserCode", "Admin");
+    login.SetValue("Password", "admin1");
+    const TVelCallResult r = server->Invoke("sys_system", "Login", LogOnGlobal(), {}, login.Str());
+    TVelParameters answer;
+    answer.AddParamstr(r.rstrs);
+    token = answer.GetValue(QString::fromUtf8("用户信息.会话令牌")).toString();
+  }
+
+  ~TVelBenchScratchSuite() {
+    server.reset();
+    VelCloseThreadConnections();
+    if (!pgDatabase.isEmpty()) {
+      PGconn* admin = PQconnectdb(pgAdmin.constData());
+      PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + pgDatabase.toUtf8() + " WITH (FORCE)").constData()));
+      PQfinish(admin);
+    }
+  }
+
+  // The global values of a call of the function on its data (and table).
+  QVariant FunctionGlobal(const QString& Function, const QString& Data) const {
+    TVelParameters g;
+    g.AddParamstr(LogOnGlobal());
+    if (!token.isEmpty()) g.SetValue(QString::fromUtf8("用户信息.会话令牌"), token);
+    g.SetValue(QString::fromUtf8("功能信息.功能名称"), Function);
+    g.SetValue(QString::fromUtf8("数据信息.数据名称"), Data);
+    g.SetValue(QString::fromUtf8("数据信息.表名"), Data);
+    return g.Str();
+  }
+
+private:
+  QVariant LogOnGlobal() const {
+    TVelParameters g;
+    g.SetValue(QString::fromUtf8("帐套信息.帐套名称"), info.Name);
+    g.SetValue(QString::fromUtf8("运行信息.运行机器"), "bench");
+    return g.Str();
+  }
+};
+
+inline bool VelBenchHasPg() { return !qgetenv("VELMOR_TEST_PG").isEmpty(); }
+
+using TVelBenchClock = std::chrono::steady_clock;
+inline double VelBenchSeconds(TVelBenchClock::time_point a) {
+  return std::chrono::duration<double>(TVelBenchClock::now() - a).count();
+}
+
+inline double VelBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Reports the median of the passes (and its ratio to a raw median, when known).
+inline void VelBenchReport(benchmark::State& state, const std::vector<double>& passes, double raw) {
+  const double ours = VelBenchMedian(passes);
+  state.counters["median_ms"] = ours * 1000;
+  if (raw > 0) state.counters["ratio_to_raw"] = ours / raw;
+}
+
+// True (the benchmark marked skipped) when no PostgreSQL server is named.
+inline bool VelBenchSkipWithoutPg(benchmark::State& state) {
+  if (VelBenchHasPg()) return false;
+  state.SkipWithError("VELMOR_TEST_PG not set");
+  for (auto _ : state) {
+  }
+  return true;
+}
+
+// A raw sqlite3 connection to the suite file, writing with the settings
+// the suite's own connections use.
+inline sqlite3* VelBenchOpenSqlite(const TVelBenchScratchSuite& s) {
+  sqlite3* db = nullptr;
+  sqlite3_open(s.dir.filePath("bench.mdb").toUtf8().constData(), &db);
+  sqlite3_busy_timeout(db, 30000);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  return db;
+}
