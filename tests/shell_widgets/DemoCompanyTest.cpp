@@ -69,11 +69,24 @@ const TDemoFunction kDemoFunctions[] = {
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
     {"销售管理\\应收明细", 1, "上海澄明文具贸易有限公司"},  // the order posted before (记帐 on 销售订单)
-    {"库存管理\\库存查询", 22, "碎纸机", "demo-stock.png"},  // the product joined to its stock
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
+};
+
+// The demo statements: they open in their statement window and wait for
+// the user (刷新, 查询) or gather reports (业务报表).
+struct TDemoStatement {
+  const char* path;
+  const char* className;
+};
+
+const TDemoStatement kDemoStatements[] = {
+    {"库存管理\\库存查询", "Tfrm_sys_statement"},
+    {"经营分析\\业务报表", "Tfrm_sys_report_list"},
+    {"经营分析\\业务报表\\销售查询", "Tfrm_sys_statement"},
+    {"经营分析\\业务报表\\销售汇总\\期间销售", "Tfrm_sys_period_statement"},
 };
 
 // The texts of the shown cells of a maintain window.
@@ -139,6 +152,18 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     }
     f->FunctionManager()->CloseAll();
   }
+  for (const TDemoStatement& t : kDemoStatements) {
+    SCOPED_TRACE(t.path);
+    dialogs.Clear();
+    QTreeWidgetItem* node = FunctionNode(*f, SU(t.path));
+    ASSERT_NE(node, nullptr);
+    DoubleClickNode(*f, node);
+    const std::vector<TVelForm*> forms = f->FunctionManager()->OpenedForms();
+    ASSERT_EQ(forms.size(), 1u) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QString::fromLatin1(forms.front()->metaObject()->className()), QString::fromLatin1(t.className));
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    f->FunctionManager()->CloseAll();
+  }
   dialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
 }
@@ -171,11 +196,12 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')"));
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
                                       [](const TDemoFunction& t) { return !SU(t.path).startsWith(SU("系统管理")); });
-  EXPECT_EQ(rs->RecordCount(), int(business));
+  EXPECT_EQ(rs->RecordCount(), int(business + std::size(kDemoStatements)));
   for (rs->First(); !rs->Eof(); rs->Next()) {
     SCOPED_TRACE(rs->AsString(0).toStdString());
     EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();
-    EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
+    // A report list shows no data of its own.
+    if (rs->AsString(1) != SU("Tfrm_sys_report_list")) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
     EXPECT_EQ(rs->AsInteger(4), 1);
   }
   EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_element e WHERE e.sDataDicName <> '' AND NOT EXISTS "

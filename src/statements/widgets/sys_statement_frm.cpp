@@ -1,0 +1,153 @@
+#include "statements/widgets/sys_statement_frm.h"
+
+#include "base/VelError.h"
+#include "core/cio_sys_data.h"
+#include "core/utl_public.h"
+#include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelFilterManager.h"
+#include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/VelSuiteLocation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QToolBar>
+
+Tfrm_sys_statement::Tfrm_sys_statement(QWidget* AOwner, bool IsMdiChild)
+    : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("查询"));
+  resize(723, 456);
+  FLayout = VelBuildStatementLayout(this);
+  FDBGrid = std::make_unique<TVelDBGrid>(FLayout.grd_sys_statement);
+  FActionGrid = TVelGridActionAdapter(FLayout.grd_sys_statement);
+  tbRefresh = FLayout.tbButtons->addAction(QStringLiteral("刷新"));
+  tbRefresh->setObjectName(QStringLiteral("tbRefresh"));
+  connect(tbRefresh, &QAction::triggered, this, [this] { RunQuery(); });
+  tbOption = FLayout.tbButtons->addAction(QStringLiteral("选项"));
+  tbOption->setObjectName(QStringLiteral("tbOption"));
+  tbOption->setVisible(false);
+  connect(tbOption, &QAction::triggered, this, [this] { ShowOptions(); });
+  tbClose = FLayout.tbButtons->addAction(QStringLiteral("关闭"));
+  tbClose->setObjectName(QStringLiteral("tbClose"));
+  connect(tbClose, &QAction::triggered, this, [this] { close(); });
+  FLayout.grd_sys_statement->View()->viewport()->installEventFilter(this);
+  connect(FLayout.grd_sys_statement, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
+}
+
+Tfrm_sys_statement::~Tfrm_sys_statement() = default;
+
+bool Tfrm_sys_statement::FormInit() {
+  bool result = false;
+  FLayout.pnl_frm->hide();
+  try {
+    result = TVelFunctionForm::FormInit();
+    SetFunctionSchema(FFunctionSchema ? FFunctionSchema : LoadFunctionSchema());
+    FDBGrid->SetGlobalParamstr(GlobalParamstr());
+    FDBGrid->Initialize(FFunctionSchema->Grids().Default());
+    VelCreateStatementManagers(*this, FLayout, &FActionGrid, [this](int kinds) { DoFilterChanged(kinds); });
+    SessionParam().SetValue(QStringLiteral("查询选项.GroupBy字段"), GetFunctionParam(QStringLiteral("默认查询选项"), false).toString());
+    CreateToolBarConfig(FLayout.tbButtons);
+    LoadIcon(QStringLiteral("报表"));
+  } catch (...) {
+    FLayout.pnl_frm->show();
+    throw;
+  }
+  FLayout.pnl_frm->show();
+  const QString initial = NavParam().GetValue(QStringLiteral("功能信息.初始功能")).toString();
+  if (!initial.isEmpty()) InvokeAction(initial);
+  return result;
+}
+
+bool Tfrm_sys_statement::RunQuery() {
+  TVelParameters& session = SessionParam();
+  const QVariant w0 = session.GetValue(QStringLiteral("wherestr"));
+  const QVariant h0 = session.GetValue(QStringLiteral("havingstr"));
+  bool done = false;
+  QPointer<QWidget> active = QApplication::activeWindow();
+  {
+    TVelProgressInfo progress;
+    try {
+      progress.Show(QStringLiteral("正在查询..."), 0, TVelProgressStyle::psQuery, false, false);
+      if (QuickFilter()) QuickFilter()->Clear();
+      if (FilterManager()) {
+        session.SetValue(QStringLiteral("wherestr"),
+                         MergeWhereClause({w0.toString(), VelStatementFilterText(*GlobalParam, FilterManager()->WhereString())}));
+        session.SetValue(QStringLiteral("havingstr"),
+                         MergeHavingClause({h0.toString(), VelStatementFilterText(*GlobalParam, FilterManager()->HavingString())}));
+      }
+      if (session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty())
+        session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+      rststr.clear();
+      rstrs = QVariant();
+      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+      if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 0) {
+        ShowRows(rstrs);
+        UpdateButtonState();
+        tbRefresh->setEnabled(true);
+        done = true;
+      }
+    } catch (const EVelError& e) {
+      VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
+    }
+    session.SetValue(QStringLiteral("wherestr"), w0);
+    session.SetValue(QStringLiteral("havingstr"), h0);
+  }
+  if (active && !QApplication::activeWindow()) QApplication::setActiveWindow(active);
+  return done;
+}
+
+void Tfrm_sys_statement::ShowRows(const QVariant& Rows) {
+  FDBGrid->SetRecordset(Rows);
+  FDBGrid->SetSessionParamstr(SessionParamstr());
+  FDBGrid->SetShowCheckColumn(HasSelectColumn(Rows));
+  if (FilterManager() && !FilterManager()->FilterString().isEmpty()) DoFilterChanged(fckFilter);
+  FLayout.Status->setText(QStringLiteral("共 %1 条记录").arg(FDBGrid->RowCount()));
+}
+
+TVelStatementHooks Tfrm_sys_statement::Hooks() {
+  TVelStatementHooks h;
+  // Every column of the grid control, by its field name.
+  h.FillRecord = [this](TVelParameters& record) { AddGridColumnValues(FActionGrid, record); };
+  h.Query = [this] { RunQuery(); };
+  h.AppendRows = [this](const QVariant& rows) { FDBGrid->_AppendRecord(rows); };
+  h.SetRecordset = [this](const QVariant& rows) {
+    FLayout.grd_sys_statement->Set_RecordSet(rows);
+    FLayout.Status->setText(QStringLiteral("共 %1 条记录").arg(FDBGrid->RowCount()));
+  };
+  return h;
+}
+
+void Tfrm_sys_statement::DoButtonClick(QObject*, const QString& ActionPath) {
+  VelRunStatementAction(*this, TVelStatementKind::skPlain, ActionPath, rstrs, Hooks());
+}
+
+void Tfrm_sys_statement::DoNodeClick(QObject*) {
+  QVariant unused;
+  VelRunStatementAction(*this, TVelStatementKind::skPlain, QString(), unused, Hooks());
+}
+
+void Tfrm_sys_statement::DoFilterChanged(int Kinds) {
+  if (Kinds & fckFilter) VelApplyStatementFilter(*this);
+  if (Kinds & (fckWhere | fckHaving)) RunQuery();
+}
+
+void Tfrm_sys_statement::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F8) ShowParameters();
+  TVelFunctionForm::keyReleaseEvent(e);
+}
+
+bool Tfrm_sys_statement::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FLayout.grd_sys_statement->View()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (!DblClickAction().isEmpty()) InvokeAction(DblClickAction());
+    return true;
+  }
+  return TVelFunctionForm::eventFilter(watched, e);
+}

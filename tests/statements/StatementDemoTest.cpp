@@ -1,0 +1,246 @@
+// The statement functions of the demo suite on both engines: 期间销售
+// between last month's dates, ungrouped and grouped on the server by its
+// default option, 库存查询 as a plain statement, and the report list 业务报表
+// with its tree, embedded reports, marks, caption and refusals.
+#include "VelTestDemoSuite.h"
+#include "VelTestDialogs.h"
+#include "base/VelClock.h"
+#include "definitions/VelScript.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "platform/ado/VelConnection.h"
+#include "runtime/VelGlobalObjects.h"
+#include "runtime/VelGrantManager.h"
+#include "runtime/widgets/VelFunctionHost.h"
+#include "runtime/widgets/VelRuntimeClasses.h"
+#include "statements/widgets/VelStatementClasses.h"
+#include "statements/widgets/sys_period_statement_frm.h"
+#include "statements/widgets/sys_report_list_frm.h"
+#include "statements/widgets/sys_statement_frm.h"
+#include "runtime/widgets/VelFilterManager.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include "StatementTestSupport.h"
+
+namespace {
+const char* const kReports = "经营分析\\业务报表";
+const char* const kPeriodDeploy = "经营分析\\业务报表\\销售汇总\\期间销售";
+const char* const kQueryDeploy = "经营分析\\业务报表\\销售查询";
+
+class StatementDemoTest : public TVelDemoSuiteTest {
+protected:
+  void CreateDemoSuite() override {
+    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << Source() + SU("/data/demo/company.json"), true);
+  }
+  static QString Source() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + SU("/../.."); }
+
+  void SetUp() override {
+    TVelDemoSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    RegisterRuntimeClasses();
+    RegisterStatementClasses();
+    Admin = LogOn(SU("Admin"), SU("admin1"));
+    ASSERT_TRUE(Admin.isValid());
+    TVelScriptManager scripts;
+    scripts.SetGlobalParamstr(Admin);
+    scripts.SetSkipUnknownActions(true);
+    for (const char* name : {"经营分析-销售查询", "经营分析-期间销售", "经营分析-业务报表", "库存管理-库存查询"})
+      scripts.UploadFile(Source() + SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt"));
+    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  }
+  void TearDown() override {
+    SetVelGrantManager(nullptr);
+    SetVelFunctionProvider(nullptr);
+    SetVelGlobalObjects(nullptr);
+    Functions.reset();
+    Grants.reset();
+    Objects.reset();
+    TVelDemoSuiteTest::TearDown();
+  }
+  // The session objects of the main window for a logged-on user.
+  void Session(const QVariant& Global) {
+    Objects = std::make_unique<TVelGlobalObjects>();
+    Objects->SetGlobalParamstr(Global);
+    Functions = std::make_unique<TVelFunctionProvider>();
+    Functions->SetGlobalParamstr(Global);
+    Functions->Initialize();
+    Grants = std::make_unique<TVelGrantManager>();
+    Grants->SetGlobalParamstr(Global);
+    Grants->Initialize();
+    SetVelGlobalObjects(Objects.get());
+    SetVelFunctionProvider(Functions.get());
+    SetVelGrantManager(Grants.get());
+  }
+  QVariant WithDisplay(const QVariant& Global, const QString& Display) {
+    TVelParameters p(Global);
+    p.SetValue(SU("功能信息.显示名称"), Display);
+    return p.Str();
+  }
+  QVariant Scalar(const QString& Sql, const QVariantList& Params) { return Conn().Query(Sql, Params)->ValueAt(0, 0); }
+
+  QVariant Admin;
+  std::unique_ptr<TVelGlobalObjects> Objects;
+  std::unique_ptr<TVelFunctionProvider> Functions;
+  std::unique_ptr<TVelGrantManager> Grants;
+  TVelDialogRecorder Dialogs;
+};
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->text(0) == text) return *it;
+  return nullptr;
+}
+}  // namespace
+
+TEST_P(StatementDemoTest, PeriodSalesOfLastMonthUngroupedAndGroupedOnTheServer) {
+  Session(Admin);
+  QWidget panel;
+  panel.resize(900, 500);
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU(kPeriodDeploy), SU("经营分析-期间销售"), form, WithDisplay(Admin, SU(kPeriodDeploy))))
+      << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  auto* w = dynamic_cast<Tfrm_sys_period_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), SU("期间销售"));
+  EXPECT_EQ(w->geometry(), QRect(0, 0, 900, 500));
+  EXPECT_EQ(w->SessionParam().GetValue(SU("查询选项.GroupBy字段")).toString(), SU("ana_sales_sRegion"));
+
+  const QDate first = VelToday().addMonths(-1).addDays(1 - VelToday().day());
+  const QDate last = first.addMonths(1).addDays(-1);
+  w->SetDateRange(QDateTime(first, QTime()), QDateTime(last, QTime()));
+  const QVariantList range{first.toString(Qt::ISODate), last.toString(Qt::ISODate)};
+  const int expected = Scalar(SU("SELECT COUNT(*) FROM ana_sales WHERE dSaleDate >= ? AND dSaleDate <= ?"), range).toInt();
+  ASSERT_GT(expected, 0);
+
+  // Ungrouped: that month's rows.
+  TVelParameters none;
+  none.SetValue(SU("查询选项.GroupBy字段"), QString());
+  w->ApplyOptions(none.Str());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->DBGrid()->RowCount(), expected);
+
+  // Grouped by region on the server: one row per region, the same total.
+  TVelParameters regions;
+  regions.SetValue(SU("查询选项.GroupBy字段"), SU("ana_sales_sRegion"));
+  w->ApplyOptions(regions.Str());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  const int groups =
+      Scalar(SU("SELECT COUNT(DISTINCT sRegion) FROM ana_sales WHERE dSaleDate >= ? AND dSaleDate <= ?"), range).toInt();
+  EXPECT_EQ(w->DBGrid()->RowCount(), groups);
+  const double total = Scalar(SU("SELECT SUM(nAmount) FROM ana_sales WHERE dSaleDate >= ? AND dSaleDate <= ?"), range).toDouble();
+  const TVelRecordsetPtr& rows = w->DBGrid()->DataSet();
+  EXPECT_NEAR(rows->ViewSum(rows->FieldByName(SU("ana_sales_nAmount"))), total, 0.01);
+  EXPECT_LT(w->DBGrid()->FindColumnByFieldName(SU("ana_sales_sCustomerName")), 0);
+
+  // The same deploy name again (another case): the open window comes to the front.
+  TVelForm* again = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU(kPeriodDeploy).toUpper(), SU("经营分析-期间销售"), again, QVariant()));
+  EXPECT_EQ(again, form);
+  EXPECT_EQ(host.FormCount(), 1);
+}
+
+TEST_P(StatementDemoTest, StockQueryIsAPlainStatement) {
+  Session(Admin);
+  QWidget panel;
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU("库存管理\\库存查询"), SU("库存管理-库存查询"), form, WithDisplay(Admin, SU("库存管理\\库存查询"))));
+  auto* w = dynamic_cast<Tfrm_sys_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->DBGrid()->RowCount(), 0);  // waits for 刷新
+  w->RefreshButton()->trigger();
+  EXPECT_EQ(w->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(*) FROM stk_stock"), {}).toInt());
+  w->FilterManager()->FilterControl(0)->click();  // 低于安全库存
+  EXPECT_EQ(w->DBGrid()->RowCount(),
+            Scalar(SU("SELECT COUNT(*) FROM stk_stock s JOIN bas_product p ON p.sCode = s.sProductCode WHERE s.nQty < p.nSafeQty"), {})
+                .toInt());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(StatementDemoTest, ReportListGathersOpensAndMarksTheReportsBelowIt) {
+  // A hidden report, a report sharing the 销售汇总 group and one whose
+  // function does not exist.
+  Conn().Execute(SU("INSERT INTO sys_deploy (rid, sSystem, sName, sFunction, sVisible, sHint, iLevel, orderno) VALUES "
+                    "(9001, '经营分析', '经营分析\\业务报表\\隐藏报表', '经营分析-销售查询', '否', '', 1, 460), "
+                    "(9002, '经营分析', '经营分析\\业务报表\\销售汇总\\全部销售', '经营分析-销售查询', '是', '全部', 1, 461), "
+                    "(9003, '经营分析', '经营分析\\业务报表\\未实现报表', '经营分析-未实现', '是', '', 1, 462)"));
+  Session(Admin);
+  TVelParameters global(Admin);
+  global.AddParamstr(Functions->GetFunctionParamStr(SU("经营分析-业务报表")));
+  global.SetValue(SU("功能信息.显示名称"), SU(kReports));
+  Tfrm_sys_report_list w;
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.resize(1000, 600);
+  w.SetGlobalParamstr(global.Str());
+  ASSERT_TRUE(w.FormInit());
+  QTreeWidget* tree = w.Tree();
+  QStringList shape;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    shape << QString((*it)->parent() ? SU("  ") : QString()) + (*it)->text(0);
+  EXPECT_EQ(shape, (QStringList{SU("业务报表"), SU("  销售查询"), SU("  未实现报表"), SU("销售汇总"), SU("  期间销售"), SU("  全部销售")}));
+  EXPECT_TRUE(w.NodeHints().contains(SU("期间销售=一段时间内各销售区域的销售汇总")));
+  // Group nodes cannot be selected, nor opened.
+  tree->setCurrentItem(Node(tree, SU("销售汇总")));
+  EXPECT_NE(tree->currentItem(), Node(tree, SU("销售汇总")));
+  w.OpenReport(Node(tree, SU("销售汇总")));
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 0);
+
+  w.OpenReport(Node(tree, SU("未实现报表")));
+  EXPECT_EQ(Dialogs.Texts(), QStringList{SU("功能“经营分析-未实现”尚未实现。")});
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 0);
+
+  w.OpenReport(Node(tree, SU("销售查询")));
+  ASSERT_EQ(w.FunctionHost()->FormCount(), 1);
+  EXPECT_TRUE(Tfrm_sys_report_list::NodeMarked(Node(tree, SU("销售查询"))));
+  EXPECT_EQ(w.windowTitle(), SU("销售查询: 三年来的销售记录，可按条件筛选"));
+  EXPECT_NE(dynamic_cast<Tfrm_sys_statement*>(w.FunctionHost()->Form(SU(kQueryDeploy))), nullptr);
+
+  w.OpenReport(Node(tree, SU("期间销售")));
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 2);
+  EXPECT_TRUE(Tfrm_sys_report_list::NodeMarked(Node(tree, SU("期间销售"))));
+  EXPECT_FALSE(Tfrm_sys_report_list::NodeMarked(Node(tree, SU("销售查询"))));
+  // The first again: brought to the front, not opened twice.
+  w.OpenReport(Node(tree, SU("销售查询")));
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 2);
+  EXPECT_TRUE(Tfrm_sys_report_list::NodeMarked(Node(tree, SU("销售查询"))));
+
+  // Closing the one in front marks the other; closing the last gives the caption back.
+  delete w.FunctionHost()->Form(SU(kQueryDeploy));
+  EXPECT_TRUE(Tfrm_sys_report_list::NodeMarked(Node(tree, SU("期间销售"))));
+  EXPECT_EQ(w.windowTitle(), SU("期间销售: 一段时间内各销售区域的销售汇总"));
+  delete w.FunctionHost()->Form(SU(kPeriodDeploy));
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 0);
+  EXPECT_EQ(w.windowTitle(), SU("业务报表"));
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) EXPECT_FALSE(Tfrm_sys_report_list::NodeMarked(*it));
+  EXPECT_EQ(Dialogs.Texts().size(), 1) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(StatementDemoTest, AUserWithoutTheGrantIsRefused) {
+  Conn().Execute(SU("DELETE FROM sys_grant WHERE sUserName = '演示用户' AND sFunction = ?"), {SU(kQueryDeploy)});
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  Session(demo);
+  TVelParameters global(demo);
+  global.SetValue(SU("功能信息.显示名称"), SU(kReports));
+  Tfrm_sys_report_list w;
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.SetGlobalParamstr(global.Str());
+  ASSERT_TRUE(w.FormInit());
+  ASSERT_NE(Node(w.Tree(), SU("销售查询")), nullptr);
+  w.OpenReport(Node(w.Tree(), SU("销售查询")));
+  EXPECT_EQ(Dialogs.Texts(), QStringList{SU("您没有该功能的使用权限，请与管理员联系授权。")});
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 0);
+  // The granted one opens.
+  Dialogs.Clear();
+  w.OpenReport(Node(w.Tree(), SU("期间销售")));
+  EXPECT_EQ(w.FunctionHost()->FormCount(), 1) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+VEL_INSTANTIATE_DB_TEST(StatementDemoTest);
