@@ -387,6 +387,29 @@ TEST_F(GridEditor, NumberCellsTakeWhatTheNumberEditsTake) {
   }
 }
 
+TEST_F(GridEditor, EnterLooksTheTypedValueUpInALookupColumnAndMovesOnElsewhere) {
+  Host.show();
+  Editor->FindEditInfo(SU("sProduct"))->SetLookupWhere(SU("sCode like '$sProduct%'"));
+  Lookup->Answer = Products(1);
+  Enter(0, SU("sProduct"));
+  auto* product = Grid()->View()->viewport()->findChild<TVelEdit*>(SU("sProduct"));
+  ASSERT_NE(product, nullptr);
+  QTest::keyClicks(product, SU("P"));
+  QTest::keyClick(product, Qt::Key_Return);
+  EXPECT_EQ(Lookup->LastWhere, SU("sCode like 'P%'"));
+  EXPECT_EQ(Cell(0, SU("sProduct")).toString(), SU("P1"));
+  EXPECT_EQ(Cell(0, SU("sName")).toString(), SU("产品1"));
+  EXPECT_EQ(Editor->RowState(0), 2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Enter(0, SU("sName"));
+  auto* name = Grid()->View()->viewport()->findChild<TVelEdit*>(SU("sName"));
+  ASSERT_NE(name, nullptr);
+  name->setText(SU("改名"));
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(Cell(0, SU("sName")).toString(), SU("改名"));
+  EXPECT_EQ(Grid()->View()->currentIndex().column(), Col(SU("sUnit")));
+}
+
 TEST_F(GridEditor, EnteringAFormulaCellFillsItRoundedAsMoney) {
   Type(0, SU("fQty"), 1.0);
   Type(0, SU("fPrice"), 2.125);

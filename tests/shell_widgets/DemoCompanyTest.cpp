@@ -236,19 +236,7 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
 // in-process, on each engine.
 class DemoCompanyEngineTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMOR_SUITEGEN),
-            {SU("--create"), Db().ConnectionString(), source + SU("/data/suite/template.json"), source + SU("/data/suite/demo.json"),
-             source + SU("/data/demo/company.json"), SU("--scripts"), source + SU("/data/Script"), SU("--scripts"),
-             source + SU("/data/demo/Script")});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
+  void CreateDemoSuite() override { CreateDemoCompanySuite(); }
   QString Run() const { return RunFolder(); }
 
   // Runs 审核 or 反审核 on the order of that id as the user of the log-on;

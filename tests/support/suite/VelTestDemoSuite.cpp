@@ -6,6 +6,7 @@
 #include "platform/com/VelBusinessServer.h"
 
 #include <QDir>
+#include <QProcess>
 
 QStringList VelDemoSuiteSeeds() {
   QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
@@ -24,6 +25,21 @@ void TVelDemoSuiteTest::SetUp() {
 }
 
 void TVelDemoSuiteTest::CreateDemoSuite() { VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true); }
+
+void TVelDemoSuiteTest::CreateDemoCompanySuite() {
+  const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(VELMOR_SUITEGEN),
+          {QStringLiteral("--create"), Db().ConnectionString(), source + QStringLiteral("/data/suite/template.json"),
+           source + QStringLiteral("/data/suite/demo.json"), source + QStringLiteral("/data/demo/company.json"),
+           QStringLiteral("--scripts"), source + QStringLiteral("/data/Script"), QStringLiteral("--scripts"),
+           source + QStringLiteral("/data/demo/Script")});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
 
 void TVelDemoSuiteTest::TearDown() {
   VelBusinessServer::SetLocalFactory({});

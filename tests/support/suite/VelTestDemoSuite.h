@@ -37,6 +37,10 @@ protected:
   // Makes the suite on the empty test database: from the seed files; a
   // test may make it otherwise (velmor-suitegen --create, say).
   virtual void CreateDemoSuite();
+  // The whole shipped demo suite as velmor-suitegen --create makes it: the
+  // seeds, the demo company (business tables and rows) and the function
+  // scripts. For a CreateDemoSuite of tests that need the demo company.
+  void CreateDemoCompanySuite();
 
   // The suite as the business server finds it.
   TVelSuiteInfo Suite();
