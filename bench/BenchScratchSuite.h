@@ -5,6 +5,7 @@
 // the end), the caller's tables and design rows added, a business server
 // on it and the administrator logged on. Also the small timing helpers
 // the raw-baseline benchmarks share.
+#include "base/VelClock.h"
 #include "core/VelParameters.h"
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -33,6 +34,7 @@ struct TVelBenchScratchSuite {
   // Populate adds the benchmark's tables and rows on a connection of its own.
   TVelBenchScratchSuite(bool pg, const QString& SourceDir, const QString& DatabasePrefix,
                         const std::function<void(TVelConnection&)>& Populate) {
+    VelPinLocalTimeZone();  // as velmor-server does at start
     const QStringList seeds{SourceDir + "/data/suite/template.json", SourceDir + "/data/suite/demo.json"};
     info.Name = QString::fromUtf8("基准帐套");
     if (!pg) {

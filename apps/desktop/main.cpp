@@ -1,4 +1,5 @@
 // VELMOR_DESKTOP: the desktop client.
+#include "base/VelClock.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
 #include "shell/widgets/VelDesktop.h"
 #include "shell/widgets/VelDesktopLocale.h"
@@ -7,6 +8,7 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
+  VelPinLocalTimeZone();
   QApplication app(argc, argv);
   // Qt's own texts in Simplified Chinese; dates, times and numbers are
   // still written by the program's own formats, never by the machine's

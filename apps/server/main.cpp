@@ -2,6 +2,7 @@
 // for the one local account suite it serves. With a display it shows its
 // window; with --headless (or when no display can be reached) it runs as a
 // service: log on stderr, SIGHUP reloads, SIGTERM stops.
+#include "base/VelClock.h"
 #include "base/VelError.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
@@ -49,6 +50,7 @@ int RunWithWindow(TVelServerStartup& startup) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  VelPinLocalTimeZone();
   QLocale::setDefault(QLocale::c());
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

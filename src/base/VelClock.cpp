@@ -1,6 +1,10 @@
 #include "base/VelClock.h"
 
+#include <QFileInfo>
+
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -29,4 +33,12 @@ void VelClearFixedNow() {
   std::lock_guard<std::mutex> lock(gClockMutex);
   gFixedNow = QDateTime();
   gFixed.store(false, std::memory_order_release);
+}
+
+void VelPinLocalTimeZone() {
+  if (qEnvironmentVariableIsSet("TZ")) return;
+  // With no zone file the library's default (UTC) stays as it was.
+  if (!QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+  qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+  tzset();
 }

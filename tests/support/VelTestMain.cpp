@@ -1,5 +1,6 @@
 // main() of every test executable: an offscreen application with a fixed
 // font, then GoogleTest.
+#include "base/VelClock.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QLocale>
 
 int main(int argc, char** argv) {
+  VelPinLocalTimeZone();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QLocale::setDefault(QLocale::c());
   QApplication app(argc, argv);

@@ -84,8 +84,13 @@ TVelTableColumns Columns(TVelCallContext& c, const QString& table) {
   out.Table = table.trimmed();
   TVelRecordsetPtr rs;
   if (c.IsPostgreSQL()) {
-    rs = c.Query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                "WHERE table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+    // The catalogue itself rather than information_schema.columns: the view
+    // checks privileges on every column of the database and costs a
+    // couple of milliseconds a call, which every record action pays.
+    rs = c.Query(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                                "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                "WHERE n.nspname = current_schema() AND t.relname = lower(?) AND t.relkind IN ('r', 'p', 'v', 'f') "
+                                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
                  {out.Table});
   } else {
     // Names are checked before they reach here; quoting keeps the pragma

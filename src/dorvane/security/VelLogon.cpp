@@ -21,6 +21,22 @@ const QString kNoSession = QStringLiteral("您尚未登录或登录已失效，�
 // go with the next failure, so made-up names cannot pile up.
 QString FailureKey(const QString& code) { return code.toLower().left(100); }
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+// Reads back a stamp Stamp wrote ("yyyy-MM-dd hh:mm:ss"); invalid for
+// anything else. Read on every call, so by hand rather than through the
+// general date parser, which costs more than the rest of the check.
+QDateTime ParseStamp(const QString& text) {
+  const QStringView t(text);
+  if (t.size() < 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':') return {};
+  bool ok[6];
+  const int y = t.mid(0, 4).toInt(&ok[0]), mo = t.mid(5, 2).toInt(&ok[1]), d = t.mid(8, 2).toInt(&ok[2]);
+  const int h = t.mid(11, 2).toInt(&ok[3]), mi = t.mid(14, 2).toInt(&ok[4]), sec = t.mid(17, 2).toInt(&ok[5]);
+  for (bool b : ok)
+    if (!b) return {};
+  const QDate date(y, mo, d);
+  const QTime time(h, mi, sec);
+  if (!date.isValid() || !time.isValid()) return {};
+  return QDateTime(date, time);
+}
 QString FailureWindowStart() { return Stamp(VelNow().addDays(-1)); }
 int FailureCount(TVelCallContext& c, const QString& key) {
   const TVelRecordsetPtr rs =
@@ -200,7 +216,7 @@ void CheckSession(TVelCallContext& c) {
   if (s->IsEmpty()) throw EVelError(kNoSession);
   s->First();
   const QDateTime now = VelNow();
-  const QDateTime lastSeen = QDateTime::fromString(s->AsString(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QDateTime lastSeen = ParseStamp(s->AsString(1));
   // An idle session is refused here and cleared out by the next log-on.
   if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60)
     throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
