@@ -13,6 +13,7 @@
 #include "runtime/VelGrantManager.h"
 #include "runtime/widgets/VelFunctionHost.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
+#include "server/VelRemoteService.h"
 #include "statements/widgets/VelStatementClasses.h"
 #include "statements/widgets/sys_period_statement_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
@@ -241,6 +242,34 @@ TEST_P(StatementDemoTest, AUserWithoutTheGrantIsRefused) {
   Dialogs.Clear();
   w.OpenReport(Node(w.Tree(), SU("期间销售")));
   EXPECT_EQ(w.FunctionHost()->FormCount(), 1) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The same windows through velmor-server's responder on loopback: every
+// call of the report list and of the period statement travels over TCP.
+TEST_P(StatementDemoTest, ReportListAndPeriodSalesThroughTheServerOnLoopback) {
+  RegisterProxyClasses();
+  TVelRemoteService service;
+  service.SetPort(0);
+  ASSERT_TRUE(service.Start());
+  TVelParameters remote(Admin);
+  remote.SetValue(SU("帐套信息.帐套位置"), SU("127.0.0.1:%1").arg(service.ListeningPort()));
+  Session(remote.Str());
+  remote.AddParamstr(Functions->GetFunctionParamStr(SU("经营分析-业务报表")));
+  remote.SetValue(SU("功能信息.显示名称"), SU(kReports));
+  Tfrm_sys_report_list w;
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.SetGlobalParamstr(remote.Str());
+  ASSERT_TRUE(w.FormInit());
+  ASSERT_NE(Node(w.Tree(), SU("期间销售")), nullptr);
+  w.OpenReport(Node(w.Tree(), SU("期间销售")));
+  auto* period = dynamic_cast<Tfrm_sys_period_statement*>(w.FunctionHost()->Form(SU(kPeriodDeploy)));
+  ASSERT_NE(period, nullptr) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  period->SetDateRange(QDateTime(QDate(2000, 1, 1), QTime()), QDateTime(QDate(2100, 1, 1), QTime()));
+  ASSERT_TRUE(period->RefreshData()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(period->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(DISTINCT sRegion) FROM ana_sales"), {}).toInt());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  w.FunctionHost()->CloseAll();
+  service.Stop();
 }
 
 VEL_INSTANTIATE_DB_TEST(StatementDemoTest);
