@@ -6,7 +6,9 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "controls/VelEdit.h"
+#include "core/VelClassRegistry.h"
 #include "core/VelParameters.h"
+#include "editors/VelEditAction.h"
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
@@ -458,6 +460,52 @@ TEST_F(GridEditor, DictionaryValuesReachTheColumnsPickList) {
   Type(0, SU("sUnit"), SU("桶"));
   Editor->RefreshDataDics();
   EXPECT_GE(Cache.GetItem(SU("计量单位")).IndexOf(SU("桶")), 0);
+}
+
+// An edit-button action that reads the row it was given and answers into
+// its cell.
+class TRowAction : public TVelEditAction {
+  VEL_CLASS(TRowAction, TVelEditAction)
+public:
+  void Execute() override {
+    Seen = FSessionParam.GetValue(SU("fQty")).toString() + u'/' + FSessionParam.GetValue(SU("extra")).toString();
+    SetEditValue(SU("按钮写入"));
+  }
+  static inline QString Seen;
+};
+
+TEST_F(GridEditor, CellButtonsNumberTheCellAndRunTheEditsActions) {
+  VelClassRegistry().RegisterClass<TRowAction>();
+  // The numbering edit and the edit with an action button, on a new editor.
+  Form.Info.FindEdit(SU("sProduct"))->SetProviderType(dptSequenceNo);
+  Form.Info.FindEdit(SU("sProduct"))->SetProvider(SU("HH[YYYY]####"));
+  TVelEditInfo* name = Form.Info.FindEdit(SU("sName"));
+  auto button = std::make_unique<TVelEditButtonInfo>(name);
+  button->SetCaption(SU("写入"));
+  button->SetButtonClassName(SU("TRowAction"));
+  name->Buttons().Add(std::move(button));
+  Editor = std::make_unique<TVelGridEditor>(&Host, &Form.Info);
+  Editor->SetOnQueryParameter([] {
+    TVelParameters extra;
+    extra.SetValue(SU("extra"), SU("宿主"));
+    return extra.Str();
+  });
+  Editor->Initialize();
+  Server.Answer(SU("sys_sequenceno"), SU("GetVocno"), [](const TVelFakeCall&) {
+    TVelParameters answer;
+    answer.SetValue(SU("Seqno"), SU("HH20260001"));
+    return TVelCallResult{0, QString(), answer.Str(), 1};
+  });
+  EXPECT_EQ(Grid()->Columns()[Col(SU("sProduct"))].EditButtons.size(), 1);
+  EXPECT_EQ(Grid()->Columns()[Col(SU("sName"))].EditButtons.size(), 1);
+  Grid()->EditButtonClick(1, Col(SU("sProduct")), 0);
+  EXPECT_EQ(Cell(1, SU("sProduct")).toString(), SU("HH20260001"));
+  EXPECT_EQ(Editor->RowState(1), 2);
+  Type(2, SU("fQty"), 4.0);
+  Grid()->EditButtonClick(2, Col(SU("sName")), 0);
+  EXPECT_EQ(TRowAction::Seen, SU("4/宿主"));
+  EXPECT_EQ(Cell(2, SU("sName")).toString(), SU("按钮写入"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
 TEST(GridEditorButtons, ASeventhEditButtonIsRefused) {
