@@ -168,6 +168,23 @@ bool IsFixedNumber(const QString& S) {
 
 bool VelSubstituteSqlValues(const QString& Sql, const std::function<QString(const QString& Name)>& Value,
                             QString& Result, QString* RefusedName) {
+  const auto find = [&Value](const QString& Text, int Pos) {
+    TVelSqlValueToken token;
+    if (Text.at(Pos) != u'$') return token;
+    int end = Pos + 1;
+    while (end < Text.size() && VelIsVariableNameChar(Text.at(end))) ++end;
+    if (end == Pos + 1) return token;
+    token.Length = end - Pos;
+    token.Name = Text.mid(Pos + 1, end - Pos - 1);
+    token.Value = Value(token.Name);
+    return token;
+  };
+  return VelSubstituteSqlTokens(Sql, find, false, Result, RefusedName);
+}
+
+bool VelSubstituteSqlTokens(const QString& Sql, const TVelSqlTokenFinder& Find, bool AllowDates, QString& Result,
+                            QString* RefusedName) {
+  static const QRegularExpression date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
   QString out;
   out.reserve(Sql.size());
   bool inLiteral = false;
@@ -179,23 +196,21 @@ bool VelSubstituteSqlValues(const QString& Sql, const std::function<QString(cons
       ++i;
       continue;
     }
-    int end = i + 1;
-    if (c == u'$')
-      while (end < Sql.size() && VelIsVariableNameChar(Sql.at(end))) ++end;
-    if (c != u'$' || end == i + 1) {
+    const TVelSqlValueToken token = Find(Sql, i);
+    if (token.Length <= 0) {
       out += c;
       ++i;
       continue;
     }
-    const QString name = Sql.mid(i + 1, end - i - 1);
-    QString v = Value(name);
-    if (inLiteral) v.replace(QStringLiteral("'"), QStringLiteral("''"));
-    else if (!VelWildcardParser_cpp::IsFixedNumber(v)) {
-      if (RefusedName) *RefusedName = name;
+    QString v = token.Value;
+    if (!token.Raw && inLiteral) {
+      v.replace(QStringLiteral("'"), QStringLiteral("''"));
+    } else if (!token.Raw && !VelWildcardParser_cpp::IsFixedNumber(v) && !(AllowDates && date.match(v).hasMatch())) {
+      if (RefusedName) *RefusedName = token.Name;
       return false;
     }
     out += v;
-    i = end;
+    i += token.Length;
   }
   Result = out;
   return true;

@@ -61,3 +61,21 @@ QString ParseWildcards(const TVelParameters* GlobalParam, const TVelParameters* 
 // literal is no such number: the condition must then not run.
 bool VelSubstituteSqlValues(const QString& Sql, const std::function<QString(const QString& Name)>& Value,
                             QString& Result, QString* RefusedName = nullptr);
+
+// One value token of an SQL text found at a position: its length (0 when
+// none starts there), its name for a refusal and its value. A Raw value is
+// an SQL fragment of its own and goes in as it is.
+struct TVelSqlValueToken {
+  int Length = 0;
+  QString Name;
+  QString Value;
+  bool Raw = false;
+};
+using TVelSqlTokenFinder = std::function<TVelSqlValueToken(const QString& Sql, int Pos)>;
+
+// The rule of VelSubstituteSqlValues for any kind of token: inside a '...'
+// literal a value's quotes are doubled; outside one only a fixed-format
+// number, or with AllowDates a date "yyyy-MM-dd" (as between Access's #),
+// is taken. False with the refused token's name, Result untouched.
+bool VelSubstituteSqlTokens(const QString& Sql, const TVelSqlTokenFinder& Find, bool AllowDates, QString& Result,
+                            QString* RefusedName = nullptr);

@@ -5,7 +5,7 @@
 // template suite holds none of it.
 #include "DemoSuite.h"
 #include "actions/VelDataAccessor.h"
-#include "actions/VelTestable.h"
+#include "runtime/VelTestable.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelProgress.h"
@@ -20,6 +20,8 @@
 #include "platform/ado/VelConnection.h"
 #include "VelTestMaintain.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_range_date_sel_frm.h"
+#include "controls/VelDateTimeEdit.h"
 #include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -43,6 +45,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -836,4 +839,112 @@ TEST_P(DemoCompanyEngineTest, CustomersAreChangedViewedAndDeleted) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
+}
+
+// The node kinds of the demo trees as the demo user: 客户资料's classes of
+// 客户地区 and its reminder, products dropped on a class of 商品资料, and
+// 销售订单's date range asked in "自定义".
+TEST_P(DemoCompanyEngineTest, TreeNodesNarrowClassifyAndAskForDates) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("基础资料\\客户资料")); });
+  ASSERT_NE(window, nullptr);
+  TVelActionNodeManager* nodes = window->NodeManager();
+  auto click = [&](TVelActionNodeManager* m, const char* path) {
+    TVelTreeNode* node = m->FindNode(SU(path));
+    EXPECT_NE(node, nullptr) << path;
+    if (!node) return;
+    m->TreeView()->SetSelected(node);
+    window->DoNodeClick(m->TreeView());
+  };
+  TVelTreeNode* areas = nodes->FindNode(SU("按地区"));
+  ASSERT_NE(areas, nullptr);
+  areas->Expand(false);
+  ASSERT_GE(areas->Count(), 4);
+  EXPECT_EQ(areas->getFirstChild()->Text(), SU("华东"));
+  click(nodes, "按地区\\华东");
+  EXPECT_EQ(window->Grid()->_RowCount(), 4);
+  click(nodes, "按地区\\华东\\江苏");
+  EXPECT_EQ(window->Grid()->_RowCount(), 2);
+  click(nodes, "按地区");
+  EXPECT_EQ(window->Grid()->_RowCount(), 8);
+  click(nodes, "近30天新增");
+  EXPECT_EQ(window->Grid()->_RowCount(), 3);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  // A class the customers still use is not deleted; the tree keeps it.
+  TVelTreeNode* shanghai = nodes->FindNode(SU("按地区\\华东\\上海"));
+  ASSERT_NE(shanghai, nullptr);
+  nodes->TreeView()->SetSelected(shanghai);
+  nodes->BuildPopupMenu();
+  QAction* remove = nullptr;
+  for (QAction* a : nodes->PopupMenu()->actions())
+    if (a->text() == SU("删除分类")) remove = a;
+  ASSERT_NE(remove, nullptr);
+  ASSERT_TRUE(remove->isEnabled());
+  FDialogs.QueueAnswer(mrOk);
+  remove->trigger();
+  EXPECT_EQ(FDialogs.Texts().back(), SU("分类“华东\\上海”还有 1 条记录在使用，不能删除。"));
+  EXPECT_EQ(nodes->FindNode(SU("按地区\\华东\\上海")), shanghai);
+
+  // Three products dropped on 办公设备\小型设备: only their class changes.
+  // The next function, alone in the main window, after its first query.
+  auto open = [&](const char* path) -> Tfrm_sys_maintain* {
+    f->FunctionManager()->CloseAll();
+    FDialogs.Clear();
+    QTreeWidgetItem* item = FunctionNode(*f, SU(path));
+    if (!item) return nullptr;
+    DoubleClickNode(*f, item);
+    if (f->FunctionManager()->OpenedForms().size() != 1u) return nullptr;
+    auto* opened = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
+    if (opened) WaitForFirstQuery(*opened);
+    return opened;
+  };
+  Tfrm_sys_maintain* products = open("基础资料\\商品资料");
+  ASSERT_NE(products, nullptr);
+  TVelActionNodeManager* classes = products->NodeManager();
+  TVelTreeNode* target = classes->FindNode(SU("按分类\\办公设备\\小型设备"));
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(products->Grid()->RowDrag());
+  ASSERT_TRUE(classes->CanDropOn(target));
+  products->Grid()->SelectRows({0, 1, 2});
+  const QString name = Conn().QueryValue(SU("SELECT sName FROM bas_product WHERE rid = 1")).toString();
+  classes->DropOn(target);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM bas_product WHERE sCategory = ?"), {SU("办公设备\\小型设备")}).toInt(), 6);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT sName FROM bas_product WHERE rid = 1")).toString(), name);
+  products->Grid()->Set_Row(1);
+  EXPECT_EQ(products->Grid()->GetFieldValue(SU("bas_product_sCategory")).toString(), SU("办公设备\\小型设备"));
+
+  // 按日期… asks for the range first; 取消 leaves the list alone.
+  Tfrm_sys_maintain* orders = open("销售管理\\销售订单");
+  ASSERT_NE(orders, nullptr);
+  const int all = orders->Grid()->_RowCount();
+  window = orders;
+  click(orders->NodeManager(), "待审核");
+  EXPECT_EQ(orders->Grid()->_RowCount(),
+            Conn().QueryValue(SU("SELECT COUNT(DISTINCT vid) FROM sal_order WHERE hStatus = ?"), {SU("编制")}).toInt());
+  FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_sys_range_date_sel*>(o) ? int(mrCancel) : int(mrOk); });
+  const int before = orders->Grid()->_RowCount();
+  click(orders->NodeManager(), "按日期…");
+  EXPECT_EQ(orders->Grid()->_RowCount(), before);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_range_date_sel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("按日期…"));
+    d->dat_begindate->Set_Value(VelToday().addDays(-50).toString(SU("yyyy-MM-dd")));
+    d->dat_enddate->Set_Value(VelToday().toString(SU("yyyy-MM-dd")));
+    d->btn_OkClick();
+    return d->result();
+  });
+  click(orders->NodeManager(), "按日期…");
+  const int inRange = Conn().QueryValue(SU("SELECT COUNT(DISTINCT vid) FROM sal_order WHERE dBillDate >= ? AND dBillDate <= ?"),
+                                        {VelToday().addDays(-50), VelToday()})
+                          .toInt();
+  EXPECT_GT(inRange, 0);
+  EXPECT_LT(inRange, all);
+  EXPECT_EQ(orders->Grid()->_RowCount(), inRange);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
 }

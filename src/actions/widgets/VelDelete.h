@@ -3,7 +3,7 @@
 // one by one through the data accessor in a progress window ("删除..."),
 // with a second question for a row that carries attachments. Each deleted
 // row leaves the grid; a refused row stays and the next one follows.
-#include "actions/VelTestable.h"
+#include "runtime/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
 class TVelDelete : public TVelActionButton, public IVelTestable {

@@ -1,7 +1,7 @@
 #include "actions/widgets/VelInsertActions.h"
 
 #include "actions/VelDataAccessor.h"
-#include "actions/VelTestable.h"
+#include "runtime/VelTestable.h"
 #include "actions/widgets/VelBook.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"

@@ -4,7 +4,7 @@
 // the grid row is refreshed from the stored record. A record that may not
 // be changed (refused by the record check, or a confirmed or closed
 // voucher) is offered for viewing instead, in the same dialog read-only.
-#include "actions/VelTestable.h"
+#include "runtime/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
 #include <memory>

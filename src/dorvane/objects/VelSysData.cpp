@@ -482,9 +482,36 @@ void RequireAdministrator(TVelCallContext& c) {
     throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
 }
 
+// "分类" of a function without a logic of that name: the class column
+// named by the session value "FieldName" of one record, under the grant and
+// the record rules of "修改". Nothing else of the record is written, so a
+// row the caller listed earlier cannot undo what others changed since.
+void Classify(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, S("修改"));
+  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
+  const qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
+  RequireRecord(c, cols, rid, "修改");
+  RequireRecordState(c, cols, rid, S("修改"));
+  const QString field = c.SessionText(S("FieldName")).trimmed();
+  const TVelTableColumn* col = cols.Find(field);
+  if (field.isEmpty() || !col || VelDataTables::IsServerColumn(col->Name))
+    throw EVelError(S("表 %1 没有可以分类的字段“%2”。").arg(cols.Table, field));
+  if (!c.Session.Exists(col->Name)) throw EVelError(S("没有指定字段“%1”的分类。").arg(field));
+  const QString only = col->Name;
+  UpdateRecord(c, cols, rid, -1, [&](const TVelTableColumn& column) -> std::optional<QVariant> {
+    if (column.Name.compare(only, Qt::CaseInsensitive) != 0) return std::nullopt;
+    return c.Session.GetValue(only);
+  });
+  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+}
+
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
+  if (Operation(c, "修改") == S("分类") && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), S("分类"))) {
+    Classify(c);
+    return;
+  }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op == S("修改")) {

@@ -251,6 +251,26 @@ void Insert(TVelCallContext& c) {
                    {d.Name, value}));
 }
 
+// The column of the classified table that holds the classes, named by the
+// session values "会话信息.操作表名" and "FieldName" (false when either is
+// blank): only a table the call's function may read.
+struct TClassColumn {
+  QString Table;
+  QString Column;
+};
+
+bool SessionClassColumn(TVelCallContext& c, TClassColumn& out) {
+  const QString table = c.SessionText(S("会话信息.操作表名")).trimmed();
+  const QString field = c.SessionText(S("FieldName")).trimmed();
+  if (table.isEmpty() || field.isEmpty()) return false;
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireReadableTable(c, cols.Table);
+  const TVelTableColumn* column = cols.Find(field);
+  if (!column) throw EVelError(S("表 %1 没有字段 %2。").arg(table, field));
+  out = {cols.Table, column->Name};
+  return true;
+}
+
 void DelItem(TVelCallContext& c) {
   RequireUsableFunction(c);
   const TDictionary d = Dictionary(c, c.SessionText(S("DataDicName")));
@@ -262,6 +282,15 @@ void DelItem(TVelCallContext& c) {
                {d.Name, int(childPrefix.size()), childPrefix})
            ->IsEmpty())
     throw EVelError(S("要删除的分类有子项,请先删除子项后再删除该分类!"));
+  // A class the records of the classified table still carry stays: the
+  // records would hang under a class no tree shows.
+  if (TClassColumn col; SessionClassColumn(c, col)) {
+    TVelRecordsetPtr used = c.Query(S("SELECT COUNT(*) FROM %1 WHERE %2 = ? OR substr(%2, 1, ?) = ?").arg(col.Table, col.Column),
+                                    {value, int(childPrefix.size()), childPrefix});
+    used->First();
+    if (const qint64 n = used->AsInteger(0); n > 0)
+      throw EVelError(S("分类“%1”还有 %2 条记录在使用，不能删除。").arg(value).arg(n));
+  }
   if (c.Exec(S("DELETE FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) AND sValue = ?"), {d.Name, value}) == 0)
     throw EVelError(S("字典值“%1”不存在。").arg(value));
   c.Answer();
@@ -275,15 +304,9 @@ void Rebuild(TVelCallContext& c) {
   const TDictionary d = Dictionary(c, c.SessionText(S("dicttype")));
   if (d.Name.isEmpty()) throw EVelError(S("未定义当前节点对应的数据字典名称"));
   if (!d.CanNew) throw EVelError(S("当前字典为系统字典，不允许进行编辑。"));
-  const QString table = c.SessionText(S("会话信息.操作表名")).trimmed();
-  const QString field = c.SessionText(S("FieldName")).trimmed();
-  if (!table.isEmpty() && !field.isEmpty()) {
-    const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
-    VelDataTables::RequireReadableTable(c, cols.Table);
-    const TVelTableColumn* column = cols.Find(field);
-    if (!column) throw EVelError(S("表 %1 没有字段 %2。").arg(table, field));
+  if (TClassColumn col; SessionClassColumn(c, col)) {
     TVelRecordsetPtr used =
-        c.Query(S("SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2").arg(cols.Table, column->Name));
+        c.Query(S("SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2").arg(col.Table, col.Column));
     for (used->First(); !used->Eof(); used->Next()) {
       const QString raw = used->AsString(0).trimmed();
       if (raw.isEmpty() || raw.size() > 255 || (!d.Tree && raw.contains(QString::fromUtf8(kTreeSeparator)))) continue;

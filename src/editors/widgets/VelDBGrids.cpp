@@ -1,5 +1,7 @@
 #include "editors/widgets/VelDBGrids.h"
 
+#include <QMimeData>
+
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "editors/widgets/VelGridEditors.h"
@@ -258,7 +260,17 @@ Qt::ItemFlags TVelGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (FGrid->FEditing && FGrid->CanEditCell(index.row(), index.column())) f |= Qt::ItemIsEditable;
+  if (FGrid->FRowDrag) f |= Qt::ItemIsDragEnabled;
   return f;
+}
+
+QStringList TVelGridModel::mimeTypes() const { return {QString::fromLatin1(VelGridRowsMimeType)}; }
+
+QMimeData* TVelGridModel::mimeData(const QModelIndexList& indexes) const {
+  if (indexes.isEmpty()) return nullptr;
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(VelGridRowsMimeType), FGrid->objectName().toUtf8());
+  return data;
 }
 
 bool TVelGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -1574,6 +1586,14 @@ void TVelDBGridEh::SetEditing(bool value) {
   if (!value) CloseEditor(false);
   FEditing = value;
   ApplyEditTriggers();
+}
+
+void TVelDBGridEh::SetRowDrag(bool value) {
+  FRowDrag = value;
+  for (QTableView* v : {static_cast<QTableView*>(FView), FView->FrozenView()}) {
+    v->setDragEnabled(value);
+    v->setDragDropMode(value ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+  }
 }
 
 void TVelDBGridEh::SetReadOnly(bool value) {

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QMenu;
+class QMimeData;
 class QPagedPaintDevice;
 class QScrollBar;
 class TVelDataSource;
@@ -43,6 +44,9 @@ struct TVelCellStyle {
 
 // The lazy model of the grid: one row per row of the recordset's view, one
 // column per grid column.
+// The format of a drag of grid rows.
+inline constexpr char VelGridRowsMimeType[] = "application/x-velmor-grid-rows";
+
 class TVelGridModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -55,6 +59,10 @@ public:
   void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Dragged rows carry only the grid's mark (VelGridRowsMimeType): the
+  // receiver takes the grid's selection.
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
   // A cell edited by the user: posted to the row through the grid.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
@@ -204,6 +212,9 @@ public:
   // the row when the cell editor closes; Escape closes it unchanged.
   bool Editing() const { return FEditing; }
   void SetEditing(bool value);
+  // Selected rows may be dragged out of the grid (onto a tree's classes).
+  bool RowDrag() const { return FRowDrag; }
+  void SetRowDrag(bool value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value);
   bool CanEditCell(int row, int column) const;
@@ -401,6 +412,7 @@ private:
   TVelBeforePostHook FOnBeforePost;
   TVelEditButtonHook FOnEditButtonClick;
   bool FEditing = false;
+  bool FRowDrag = false;
   bool FReadOnly = false;
   bool FEnterAsTab = false;
   QMenu* FPopupMenu = nullptr;

@@ -6,6 +6,7 @@
 // SessionParamstr, run it modally, read SessionParamstr on OK, free it.
 // Tfrm_sys_session "输入" is the plain parameter dialog: one input editor
 // with "确定" and "取消" below it.
+#include "core/VelClassRegistry.h"
 #include "core/VelParameters.h"
 
 #include <QDialog>
@@ -23,6 +24,8 @@ using TVelValidateSessionEvent = std::function<bool(const QVariant& Value)>;
 
 class TVelSessionDialog : public QDialog {
   Q_OBJECT
+  // Query nodes and other callers make their dialogs by class name.
+  VEL_ROOT_CLASS(TVelSessionDialog, QWidget*)
 
 public:
   explicit TVelSessionDialog(QWidget* AOwner = nullptr);
@@ -74,6 +77,7 @@ private:
 
 class Tfrm_sys_session : public TVelSessionDialog {
   Q_OBJECT
+  VEL_CLASS(Tfrm_sys_session, TVelSessionDialog)
 
 public:
   explicit Tfrm_sys_session(QWidget* AOwner = nullptr);

@@ -48,6 +48,20 @@ public:
   virtual void DragDrop(TVelTreeNode* Node, const QString& NodeParameter) = 0;
 };
 
+// An exact text of a node's parameter value replaced before the
+// placeholders ("$node", "[clicksession.wherestr]"); a Raw value is an SQL
+// fragment of its own, not a value.
+struct TVelNodeReplacement {
+  QString Text;
+  QString Value;
+  bool Raw = false;
+};
+
+// A parameter line "name=value" split at its first "=" (no "=": all name).
+void VelSplitNodeLine(const QString& Line, QString& Name, QString& Value);
+// The lines of a node's parameter text, empty lines left out.
+QStringList VelNodeLines(const QString& Parameter);
+
 class TVelActionNode : public TVelBaseAction {
   VEL_CLASS(TVelActionNode, TVelBaseAction)
 public:
@@ -71,6 +85,14 @@ public:
   QMenu* InnerMenu() const { return FInnerPopupMenu.get(); }
   QStringList& NodeParams() { return FNodeParams; }
   void SetOnQueryNodeParameter(TVelQueryNodeParameterEvent Value) { FOnQueryNodeParameter = std::move(Value); }
+
+  // The session value of one parameter line: the replacements made, then
+  // the placeholders ("[会话参数.x]", "[$n]", "[name]") resolved against the
+  // global and session sets. In an SQL condition (a name ending in
+  // "wherestr" or "havingstr") a value goes in only the safe way: quotes
+  // doubled inside a quoted literal, outside one only a plain number or
+  // date; anything else raises, so the query does not run.
+  QString ResolveNodeValue(const QString& Name, const QString& Value, const QList<TVelNodeReplacement>& Replacements) const;
 
   QAction* AddInnerMenuItem(const QString& Caption, const QString& Name, bool Default, std::function<void()> OnClick);
   bool QueryNodeParameter(TVelTreeNode* Node, QString& NodeParameter) const;

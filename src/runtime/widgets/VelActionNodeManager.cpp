@@ -9,7 +9,12 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 
+#include "editors/widgets/VelDBGrids.h"
+
 #include <QBoxLayout>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -69,7 +74,13 @@ TVelActionNodeManager::TVelActionNodeManager(QWidget* AOwner)
 }
 
 TVelActionNodeManager::~TVelActionNodeManager() {
-  if (FVelTreeView) FVelTreeView->SetPopupMenu(nullptr);
+  if (FVelTreeView) {
+    FVelTreeView->SetPopupMenu(nullptr);
+    FVelTreeView->OnDeletion = nullptr;
+  }
+  // The node actions go first: they may hold a subscription at the
+  // dictionary cache this manager owns.
+  FNodeObjects.Clear();
 }
 
 void TVelActionNodeManager::BindTree() {
@@ -81,6 +92,49 @@ void TVelActionNodeManager::BindTree() {
   tree->OnChanging = [this](QObject*, TVelTreeNode* Node, bool& Allow) { Allow = IsActionNode(Node); };
   tree->OnCollapsing = [this](QObject*, TVelTreeNode*, bool&) { NodeCollapsing(); };
   tree->OnExpanding = [this](QObject*, TVelTreeNode* Node, bool&) { NodeExpanding(Node); };
+  tree->OnDeletion = [this](QObject*, TVelTreeNode* Node) {
+    if (Node == FLastSelectedNode) FLastSelectedNode = nullptr;
+  };
+}
+
+void TVelActionNodeManager::EnableRowDrops() {
+  auto* grid = FDBGrid ? dynamic_cast<TVelDBGridEh*>(FDBGrid->GridObject()) : nullptr;
+  if (!grid) return;
+  grid->SetRowDrag(true);
+  FVelTreeView->setAcceptDrops(true);
+  FVelTreeView->viewport()->setAcceptDrops(true);
+  FVelTreeView->viewport()->installEventFilter(this);
+}
+
+bool TVelActionNodeManager::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type type = Event->type();
+  if (Watched != FVelTreeView->viewport() ||
+      (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+    return QObject::eventFilter(Watched, Event);
+  auto* drop = static_cast<QDropEvent*>(Event);
+  auto* grid = FDBGrid ? dynamic_cast<TVelDBGridEh*>(FDBGrid->GridObject()) : nullptr;
+  auto* source = qobject_cast<QWidget*>(drop->source());
+  if (!grid || !source || !grid->isAncestorOf(source) || !drop->mimeData()->hasFormat(QString::fromLatin1(VelGridRowsMimeType)))
+    return QObject::eventFilter(Watched, Event);
+  const QPoint at = drop->position().toPoint();
+  TVelTreeNode* node = FVelTreeView->GetNodeAt(at.x(), at.y());
+  if (type == QEvent::DragEnter) {
+    drop->acceptProposedAction();
+    return true;
+  }
+  if (!CanDropOn(node)) {
+    drop->ignore();
+    return true;
+  }
+  drop->acceptProposedAction();
+  if (type == QEvent::Drop) {
+    // The rows are written once the drag has ended, outside its event loop.
+    const QString path = NodePath(node);
+    QTimer::singleShot(0, this, [this, path] {
+      if (TVelTreeNode* target = FindNode(path); target && NodePath(target) == path) DropOn(target);
+    });
+  }
+  return true;
 }
 
 void TVelActionNodeManager::SetGlobalParamstr(const QVariant& Value) {
@@ -211,6 +265,11 @@ void TVelActionNodeManager::Initialize() {
     }
     if (!selected) selected = defaultNode;
     if (selected) FVelTreeView->SetSelected(selected);
+    for (int i = 0; i < FNodeInfos.Count(); ++i)
+      if (FNodeInfos.GetItem(i)->FDraggable) {
+        EnableRowDrops();
+        break;
+      }
   }
   FPreventClickEvent = false;
 }

@@ -73,6 +73,9 @@ public:
   void SetDefaultNode();
 
   void SetGlobalParamstr(const QVariant& Value) override;
+  // Grid rows dragged onto the tree: accepted over a node that takes them,
+  // dropped after the drag has ended.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
 
@@ -89,6 +92,8 @@ private:
   void NodeAdded(TVelTreeNode* Node);
   void MouseDown(Qt::MouseButton Button, int X, int Y);
   void BindTree();
+  // Lets the grid's selected rows be dragged onto draggable nodes.
+  void EnableRowDrops();
 
   QStringList FExpandedNodes;
   QWidget* FHostPanel = nullptr;

@@ -1,32 +1,104 @@
 #include "runtime/widgets/VelQuery.h"
 
 #include "base/VelError.h"
+#include "base/VelVariant.h"
+#include "core/cio_sys_data.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelSessionDialog.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelSuiteLocation.h"
 
-#include <QRegularExpression>
+namespace {
+
+const QString kClickSessionClassName = QStringLiteral("ClickSessionClassName");
+const QString kClickWhere = QStringLiteral("[clicksession.wherestr]");
+
+bool IsDialogLine(const QString& Name) { return Name.trimmed().compare(kClickSessionClassName, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+TVelQuery::TVelQuery() = default;
+TVelQuery::~TVelQuery() = default;
+
+QString TVelQuery::DialogClassName(const QStringList& Lines) {
+  for (const QString& line : Lines) {
+    QString name, value;
+    VelSplitNodeLine(line, name, value);
+    if (IsDialogLine(name)) return value.trimmed();
+  }
+  return QString();
+}
+
+TVelSessionDialog* TVelQuery::CachedDialog(const QString& Caption) const { return FGBFCache.value(Caption).get(); }
+
+TVelSessionDialog* TVelQuery::GetSessionDialog(const QString& Caption, const QString& ClassName) {
+  if (TVelSessionDialog* kept = CachedDialog(Caption)) return kept;
+  std::shared_ptr<TVelSessionDialog> dialog(VelClassRegistry().CreateObject<TVelSessionDialog>(ClassName, nullptr));
+  dialog->setWindowTitle(Caption);
+  dialog->SetGlobalParamstr(GlobalParam.Str());
+  dialog->SetDataDicManager(DataDicManager());
+  dialog->SetFormInfo(FunctionSchema() ? FunctionSchema()->Forms().GBF() : nullptr);
+  dialog->FormInit();
+  FGBFCache.insert(Caption, dialog);
+  return dialog.get();
+}
 
 TVelActionResult TVelQuery::Execute(QVariant& rec) {
-  TVelActionNode::Execute(rec);
-  const QStringList lines = NodeInfo() ? NodeInfo()->FParameter.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))
-                                       : QStringList();
+  const TVelActionResult result = TVelActionNode::Execute(rec);
+  const QStringList lines = VelNodeLines(NodeInfo() ? NodeInfo()->FParameter : QString());
   SessionParam.SetValue(QStringLiteral("wherestr"), QString());
   SessionParam.SetValue(QStringLiteral("appendwherestr"), QString());
-  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QString());
-  const QString where;
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QVariant());
+  QString where;
+  if (const QString className = DialogClassName(lines); !className.isEmpty()) {
+    const QString caption = SessionParam.GetValue(QStringLiteral("会话信息.操作标题")).toString();
+    TVelSessionDialog* dialog = GetSessionDialog(caption, className);
+    if (!dialog || VelDialogs::ExecModal(dialog) != mrOk) return result;
+    SessionParam.AddParamstr(dialog->SessionParamstr());
+    where = SessionParam.GetValue(QStringLiteral("wherestr")).toString();
+    if (!where.trimmed().isEmpty()) where = QStringLiteral(" where ") + where;
+    SessionParam.SetValue(QStringLiteral("wherestr"), where);
+  }
+  // The dialog's where text is a condition of its own: it goes in as it is
+  // (the business server checks it like any other).
+  const QList<TVelNodeReplacement> replacements{{kClickWhere, where, true}};
   for (const QString& line : lines) {
-    if (line.isEmpty()) continue;
-    const int eq = line.indexOf(QLatin1Char('='));
-    const QString name = eq < 0 ? line : line.left(eq);
-    if (name.trimmed().compare(QStringLiteral("ClickSessionClassName"), Qt::CaseInsensitive) == 0) {
-      // Query-condition dialogs are not offered yet: a node that names one
-      // says so instead of querying without its conditions.
-      if (!line.mid(eq + 1).trimmed().isEmpty())
-        throw EVelError(QStringLiteral("查询条件对话框“%1”尚不可用。").arg(line.mid(eq + 1).trimmed()));
-      continue;
-    }
-    QString value = eq < 0 ? QString() : line.mid(eq + 1);
-    value.replace(QStringLiteral("[clicksession.wherestr]"), where);
-    SessionParam.SetValue(name, GlobalParam.ReplacePlaceholders(&SessionParam, value));
+    QString name, value;
+    VelSplitNodeLine(line, name, value);
+    if (IsDialogLine(name)) continue;
+    SessionParam.SetValue(name, ResolveNodeValue(name, value, replacements));
   }
   rec = SessionParam.Str();
   return arParameter;
+}
+
+void TVelQuery::Test(TVelTestExecuteInfo& Info, QString& ErrorText) {
+  ErrorText.clear();
+  try {
+    Tcio_sys_data proxy(VelSuiteLocation(GlobalParam));
+    proxy.SetSilenceMode(true);
+    const QStringList lines = VelNodeLines(SessionParam.GetValue(QStringLiteral("会话信息.操作参数")).toString());
+    const bool hasDialog = !DialogClassName(lines).isEmpty();
+    Info.BeginExecute();
+    for (const bool samples : {false, true}) {
+      if (hasDialog) SessionParam.SetValue(QStringLiteral("wherestr"), MakeTestWhereString(FunctionSchema(), samples));
+      for (const QString& line : lines) {
+        QString name, value;
+        VelSplitNodeLine(line, name, value);
+        if (IsDialogLine(name)) continue;
+        SessionParam.SetValue(name, ResolveNodeValue(name, value, {}));
+      }
+      SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+      rststr.clear();
+      rstrs = QVariant();
+      if (proxy.query(GlobalParam.Str(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) != 1)
+        throw EVelError(rststr);
+      if (auto* grid = DBGrid() ? dynamic_cast<TVelDBGridEh*>(DBGrid()->GridObject()) : nullptr) grid->Set_RecordSet(rstrs);
+    }
+    Info.EndExecute();
+  } catch (const EVelError& e) {
+    ErrorText = e.Message();
+  } catch (const std::exception& e) {
+    ErrorText = QString::fromLocal8Bit(e.what());
+  }
 }

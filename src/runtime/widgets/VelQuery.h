@@ -1,22 +1,51 @@
 #pragma once
 // The tree-node kind that narrows the function's list: a click builds the
-// session parameters of the next query from the node's parameter lines and
-// returns them (arParameter), so the window queries again with them.
-// TVelRemind is the same node shown with the reminder image.
+// session parameters of the next query from the node's parameter lines and,
+// when the node names a query-condition dialog (ClickSessionClassName), from
+// the answers of that dialog; it returns them (arParameter), so the window
+// queries again with them. TVelRemind is the same node shown with the
+// reminder image.
+#include "runtime/VelTestable.h"
 #include "runtime/widgets/VelActionNode.h"
 
-class TVelQuery : public TVelActionNode {
+#include <QHash>
+#include <memory>
+
+class TVelSessionDialog;
+
+class TVelQuery : public TVelActionNode, public IVelTestable {
   VEL_CLASS(TVelQuery, TVelActionNode)
 public:
-  // "wherestr" and "appendwherestr" emptied, then every parameter line
-  // name=value (but ClickSessionClassName) stored in the session set with
-  // "[clicksession.wherestr]" replaced and the placeholders resolved; rec
-  // takes the session parameter string.
+  TVelQuery();
+  ~TVelQuery() override;
+
+  // "wherestr" and "appendwherestr" emptied and the operation name removed;
+  // the dialog asked when the node names one (cancel: arTrue, no query),
+  // its answers merged and " where " put before a non-blank "wherestr";
+  // then every parameter line (but ClickSessionClassName) stored in the
+  // session set with "[clicksession.wherestr]" replaced and the
+  // placeholders resolved; rec takes the session parameter string.
   TVelActionResult Execute(QVariant& rec) override;
+  // Two silent queries with the node's lines: without conditions, then
+  // with sample conditions of the query form when the node has a dialog.
+  // ErrorText takes the first failure's message.
+  void Test(TVelTestExecuteInfo& Info, QString& ErrorText) override;
+
+  // The dialog kept for a node path (made on first use); null for none.
+  TVelSessionDialog* CachedDialog(const QString& Caption) const;
 
 protected:
   QString GetGrantName() const override { return QStringLiteral("查询"); }
   QString GetImageName() const override { return QStringLiteral("查询"); }
+
+private:
+  // The dialog of that caption: the kept one with its answers, else a new
+  // one of the class ClassName (an unknown name raises).
+  TVelSessionDialog* GetSessionDialog(const QString& Caption, const QString& ClassName);
+  // The class name the node lines give (trimmed; empty for none).
+  static QString DialogClassName(const QStringList& Lines);
+
+  QHash<QString, std::shared_ptr<TVelSessionDialog>> FGBFCache;
 };
 
 class TVelRemind : public TVelQuery {

@@ -14,6 +14,7 @@
 #include "editors/widgets/VelInfoViewer.h"
 #include "editors/widgets/VelPropertyGridEditor.h"
 #include "editors/widgets/VelQueryEditor.h"
+#include "editors/widgets/VelSessionDialog.h"
 #include "editors/widgets/VelTabbedEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
 #include "editors/widgets/sys_article_editor_frm.h"
@@ -22,7 +23,10 @@
 #include "editors/widgets/sys_sms_editor_frm.h"
 #include "runtime/widgets/VelActionButton.h"
 #include "runtime/widgets/VelFunctionForm.h"
+#include "runtime/widgets/VelClassify.h"
+#include "runtime/widgets/VelNotImplementedNode.h"
 #include "runtime/widgets/VelQuery.h"
+#include "runtime/widgets/sys_range_date_sel_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
@@ -44,6 +48,16 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();
   r.RegisterClass<TVelRemind>();
+  r.RegisterClass<TVelReadOnlyClassify>();
+  r.RegisterClass<TVelClassify>();
+  r.RegisterClass<TVelDirectory>();
+  r.RegisterClass<TVelNotImplementedNode>();
+  // Placeholders of functions not available yet.
+  r.RegisterClass<Tfrm_sys_notimplemented>();
+  r.RegisterClass<Tfrm_sys_sms>();
+  // Condition dialogs that query nodes name.
+  r.RegisterClass<Tfrm_sys_session>();
+  r.RegisterClass<Tfrm_sys_range_date_sel>();
   // Record editors, the actions behind edit buttons and the data providers.
   r.RegisterClass<TVelBaseEditor>();
   r.RegisterClass<TVelSingleEditor>();

@@ -1,7 +1,8 @@
 #pragma once
-// What the function tester asks of the record actions: run once without
-// their dialogs (IVelTestable::Test), timed by a TVelTestExecuteInfo, with
-// sample values for the record form (MakeTestSessionParamstr).
+// What the function tester asks of the actions: run once without their
+// dialogs (IVelTestable::Test), timed by a TVelTestExecuteInfo, with sample
+// values for the record form (MakeTestSessionParamstr) and sample
+// conditions of the query form (MakeTestWhereString).
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -32,3 +33,9 @@ public:
 // One sample value per edit of the schema's record form "GAF", chosen by
 // its data type (texts cut to the edit's length); Empty without a form.
 QVariant MakeTestSessionParamstr(const TVelFunctionSchema* Schema);
+
+// " WHERE " and one sample condition per query edit of the schema's query
+// form "GBF" (its table, field, operator and a sample value of its data
+// type), joined with " AND "; the empty text without samples, without that
+// form or when no edit takes part.
+QString MakeTestWhereString(const TVelFunctionSchema* Schema, bool WithSamples);
