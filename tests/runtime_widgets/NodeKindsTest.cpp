@@ -7,7 +7,7 @@
 #include "base/VelVariant.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "controls/VelCustomDBEdit.h"
-#include "controls/VelDateTimeEdit.h"
+#include "controls/VelEdit.h"
 #include "core/widgets/dlg_input_box_frm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
@@ -196,11 +196,12 @@ TEST_F(QueryNodeTest, TestRunsTwoSilentQueriesAndReportsTheServersMessage) {
 
   FQuery.SetFunctionSchema(&schema);
   TVelParameters s;
-  s.SetValue(N8("会话信息.操作参数"), QStringLiteral("ClickSessionClassName=TVelTestConditionDialog\nappendwherestr=x > 0"));
+  s.SetValue(N8("会话信息.操作参数"), QStringLiteral("ClickSessionClassName=TVelTestConditionDialog\nappendwherestr=x > 0[clicksession.wherestr]"));
   FQuery.SetSessionParamstr(s.Str());
   QStringList wheres;
   server.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [&](const TVelFakeCall& call) {
-    wheres << TVelParameters(call.Session).GetValue(QStringLiteral("wherestr")).toString();
+    const TVelParameters session(call.Session);
+    wheres << session.GetValue(QStringLiteral("wherestr")).toString() + u'|' + session.GetValue(QStringLiteral("appendwherestr")).toString();
     TVelCallResult r;
     r.result = 1;
     r.rstrs = VarFromRecordset(TVelRecordset::Create());
@@ -210,7 +211,7 @@ TEST_F(QueryNodeTest, TestRunsTwoSilentQueriesAndReportsTheServersMessage) {
   QString error = QStringLiteral("old");
   FQuery.Test(info, error);
   EXPECT_EQ(error, QString());
-  EXPECT_EQ(wheres, (QStringList{QString(), QStringLiteral(" WHERE t.n =  1")}));
+  EXPECT_EQ(wheres, (QStringList{QStringLiteral("|x > 0"), QStringLiteral(" WHERE t.n =  1|x > 0")}));
   EXPECT_EQ(FDialogs.ModalCount(), 0);
 
   TVelCallResult failed;
@@ -427,11 +428,13 @@ TEST(DateRangeDialogTest, OkNeedsTwoValidDates) {
   ASSERT_NE(d, nullptr);
   d->FormInit();
   EXPECT_EQ(d->windowTitle(), N8("自定义"));
-  d->dat_begindate->SetText(QStringLiteral("2026-13-45"));
-  ASSERT_FALSE(d->dat_begindate->_ValidityUD()) << d->dat_begindate->GetText().toStdString();
+  // The edit completes a partial date itself; what it cannot take is no
+  // date at all.
+  d->dat_begindate->SetText(QString());
   d->dat_enddate->Set_Value(QStringLiteral("2026-12-31"));
   d->btn_OkClick();
   EXPECT_EQ(d->result(), 0);
+  EXPECT_EQ(dialogs.Texts(), QStringList{N8("统计日期从：不允许为空！")});
   d->dat_begindate->Set_Value(QStringLiteral("2026-12-01"));
   d->btn_OkClick();
   EXPECT_EQ(d->result(), int(mrOk));

@@ -21,7 +21,7 @@
 #include "VelTestMaintain.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_range_date_sel_frm.h"
-#include "controls/VelDateTimeEdit.h"
+#include "controls/VelEdit.h"
 #include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"

@@ -174,11 +174,24 @@ void TVelClassify::SetInnerMenuState(TVelTreeNode* Node) {
   if (FMenuItemEditor) FMenuItemEditor->setEnabled(canNew && level == rootLevel);
 }
 
-void TVelClassify::New() {
+TVelTreeNode* TVelClassify::SelectedNode(QString& Parameter) const {
   TVelTreeNode* node = TreeView() ? TreeView()->Selected() : nullptr;
-  if (!node) return;
+  if (node) QueryNodeParameter(node, Parameter);
+  return node;
+}
+
+void TVelClassify::AddNodeLines(const QString& Parameter) {
+  for (const QString& line : VelNodeLines(Parameter)) {
+    QString name, value;
+    VelSplitNodeLine(line, name, value);
+    SessionParam.SetValue(name, value);
+  }
+}
+
+void TVelClassify::New() {
   QString parameter;
-  QueryNodeParameter(node, parameter);
+  TVelTreeNode* node = SelectedNode(parameter);
+  if (!node) return;
   const QString name = NodeParamValue(parameter, QStringLiteral("DataDicName"));
   if (name.isEmpty()) throw EVelError(Text("未找到关于字典名称的定义。"));
   const QString parentPath = GetClassPath(node);
@@ -206,24 +219,19 @@ void TVelClassify::New() {
 }
 
 void TVelClassify::Delete() {
-  TVelTreeNode* node = TreeView() ? TreeView()->Selected() : nullptr;
+  QString parameter;
+  TVelTreeNode* node = SelectedNode(parameter);
   if (!node || node == RootNode()) return;
   if (node->Count() > 0) {
     VelDialogs::ShowWarning(Text("要删除的分类有子项,请先删除子项后再删除该分类!"));
     return;
   }
   if (VelDialogs::MessageBox(Text("是否真的要删除所选分类?"), Text("信息"), TVelMsgIcon::Warning, mbOK | mbCancel) != mrOk) return;
-  QString parameter;
-  QueryNodeParameter(node, parameter);
   SessionParam.Clear();
   SessionParam.SetValue(QStringLiteral("DataDicValue"), GetClassPath(node));
   SessionParam.SetValue(QStringLiteral("DataDicName"), NodeParamValue(parameter, QStringLiteral("DataDicName")));
   SessionParam.SetValue(Text("会话信息.操作表名"), NodeParamValue(parameter, QStringLiteral("TableName")));
-  for (const QString& line : VelNodeLines(parameter)) {
-    QString name, value;
-    VelSplitNodeLine(line, name, value);
-    SessionParam.SetValue(name, value);
-  }
+  AddNodeLines(parameter);
   Tcio_sys_datadic_desc proxy(VelSuiteLocation(GlobalParam));
   if (proxy.DelItem(GlobalParam.Str(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) == 0) return;
   ForgetNode(node);
@@ -231,10 +239,9 @@ void TVelClassify::Delete() {
 }
 
 void TVelClassify::Rebuild() {
-  TVelTreeNode* node = TreeView() ? TreeView()->Selected() : nullptr;
-  if (!node) return;
   QString parameter;
-  QueryNodeParameter(node, parameter);
+  TVelTreeNode* node = SelectedNode(parameter);
+  if (!node) return;
   const QString name = NodeParamValue(parameter, QStringLiteral("DataDicName"));
   if (name.isEmpty()) {
     VelDialogs::ShowInfo(Text("未定义当前节点对应的数据字典名称"));
@@ -242,11 +249,7 @@ void TVelClassify::Rebuild() {
   }
   SessionParam.Clear();
   SessionParam.SetValue(Text("会话信息.操作表名"), NodeParamValue(parameter, QStringLiteral("TableName")));
-  for (const QString& line : VelNodeLines(parameter)) {
-    QString n, value;
-    VelSplitNodeLine(line, n, value);
-    SessionParam.SetValue(n, value);
-  }
+  AddNodeLines(parameter);
   SessionParam.SetValue(QStringLiteral("dicttype"), SessionParam.GetValue(QStringLiteral("DataDicName")));
   Tcio_sys_datadic_desc proxy(VelSuiteLocation(GlobalParam));
   rstrs = QVariant();
@@ -261,11 +264,10 @@ void TVelClassify::Rebuild() {
 }
 
 void TVelClassify::Move(bool Up) {
-  TVelTreeNode* node = TreeView() ? TreeView()->Selected() : nullptr;
+  QString parameter;
+  TVelTreeNode* node = SelectedNode(parameter);
   TVelTreeNode* sibling = !node ? nullptr : Up ? node->getPrevSibling() : node->getNextSibling();
   if (!sibling || node == RootNode()) return;
-  QString parameter;
-  QueryNodeParameter(node, parameter);
   SessionParam.Clear();
   SessionParam.SetValue(QStringLiteral("DataDicName"), NodeParamValue(parameter, QStringLiteral("DataDicName")));
   SessionParam.SetValue(QStringLiteral("DataDicValue1"), GetClassPath(node));
@@ -280,10 +282,9 @@ void TVelClassify::Move(bool Up) {
 }
 
 void TVelClassify::Editor() {
-  TVelTreeNode* node = TreeView() ? TreeView()->Selected() : nullptr;
-  if (!node || !DataDicManager()) return;
   QString parameter;
-  QueryNodeParameter(node, parameter);
+  TVelTreeNode* node = SelectedNode(parameter);
+  if (!node || !DataDicManager()) return;
   const QString name = NodeParamValue(parameter, QStringLiteral("DataDicName"));
   if (name.isEmpty() || !DataDicManager()->GetItem(name).CanNew) {
     VelDialogs::ShowInfo(Text("当前字典为系统数据字典，不允许进行编辑。"));

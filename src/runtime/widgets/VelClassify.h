@@ -102,6 +102,10 @@ protected:
   virtual bool HasEditor() const { return true; }
 
 private:
+  // The tree's selected node and its parameter text (null when none).
+  TVelTreeNode* SelectedNode(QString& Parameter) const;
+  // Every parameter line into the session as it stands.
+  void AddNodeLines(const QString& Parameter);
   void Move(bool Up);
   // Writes the class into the current grid row's record; true on success.
   bool UpdateCurrentRow(const QString& TableName, const QString& FieldName, const QString& ClassPath);

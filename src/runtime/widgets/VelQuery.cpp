@@ -86,7 +86,8 @@ void TVelQuery::Test(TVelTestExecuteInfo& Info, QString& ErrorText) {
         QString name, value;
         VelSplitNodeLine(line, name, value);
         if (IsDialogLine(name)) continue;
-        SessionParam.SetValue(name, ResolveNodeValue(name, value, {}));
+        // No dialog runs here: its where text stands for nothing.
+        SessionParam.SetValue(name, ResolveNodeValue(name, value, {{kClickWhere, QString(), true}}));
       }
       SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
       rststr.clear();
