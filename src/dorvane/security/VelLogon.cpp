@@ -212,17 +212,24 @@ void CheckSession(TVelCallContext& c) {
   const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
   if (token.isEmpty()) throw EVelError(kNoSession);
   const QString hash = TokenHash(token);
-  TVelRecordsetPtr s = c.Query(QStringLiteral("SELECT sUserCode, sLastSeen FROM sys_logon WHERE sTokenHash = ?"), {hash});
+  // The session and its user in one statement: every call pays for this.
+  TVelRecordsetPtr s = c.Query(QStringLiteral("SELECT l.sLastSeen AS \"sLastSeen\", u.sUserCode AS \"sUserCode\", "
+                                              "u.sUserName AS \"sUserName\", u.sDept AS \"sDept\", u.sPost AS \"sPost\", "
+                                              "u.sPersonLevel AS \"sPersonLevel\", u.sOrgLevel AS \"sOrgLevel\", "
+                                              "u.iLevel AS \"iLevel\", u.sEnabled AS \"sEnabled\" "
+                                              "FROM sys_logon l LEFT JOIN sys_user u ON lower(u.sUserCode) = lower(l.sUserCode) "
+                                              "WHERE l.sTokenHash = ?"),
+                               {hash});
   if (s->IsEmpty()) throw EVelError(kNoSession);
   s->First();
   const QDateTime now = VelNow();
-  const QDateTime lastSeen = ParseStamp(s->AsString(1));
+  const QDateTime lastSeen = ParseStamp(s->AsString(0));
   // An idle session is refused here and cleared out by the next log-on.
   if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60)
     throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
-  TVelRecordsetPtr user = UserByCode(c, s->AsString(0));
-  if (!user || !Enabled(*user)) throw EVelError(kNoSession);
-  FillUser(c.User, *user);
+  // A user removed since the log-on has no row left to join.
+  if (s->AsString(1).isEmpty() || !Enabled(*s)) throw EVelError(kNoSession);
+  FillUser(c.User, *s);
   c.User.TokenHash = hash;
   c.LoggedOn = true;
   // The last-seen stamp is written at most once a minute.
