@@ -7,6 +7,9 @@
 #include "actions/VelDataAccessor.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/sys_gaf_frm.h"
+#include "actions/widgets/sys_voucher_gaf_frm.h"
+#include "editors/widgets/VelFlatEditor.h"
+#include "editors/widgets/VelGridEditor.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelProgress.h"
 #include "MainWindowDriver.h"
@@ -38,6 +41,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QProcess>
+#include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -947,4 +952,205 @@ TEST_P(DemoCompanyEngineTest, TreeNodesNarrowClassifyAndAskForDates) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   f->CloseSession(true);
+}
+
+namespace {
+
+// Records what 打印 hands the report printing.
+class TRecordedVoucherPrinter : public IVelVoucherPrinter {
+public:
+  void Print(const TVelFunctionSchema*, const QVariant&, const QVariant& Session, const QVariant& Rows) override {
+    Wheres << TVelParameters(Session).GetValue(SU("wherestr")).toString();
+    const TVelRecordsetPtr rows = VarToRecordset(Rows);
+    RowCounts << (rows ? rows->RecordCount() : -1);
+  }
+  QStringList Wheres;
+  QList<int> RowCounts;
+};
+
+}  // namespace
+
+// 销售订单 as a new user works it: 增加 opens 单据录入, a head and two lines
+// are saved as one order that appears in the list; 修改 steps through the
+// orders, asking to save a changed one first (Cancel stays, No leaves it,
+// Yes saves, a refused save stays with what was typed); a confirmed order
+// opens only for viewing; 打印 hands over the order's rows; 复制 gives a new
+// order and leaves its source alone; 删除 deletes whole orders.
+TEST_P(DemoCompanyEngineTest, SalesOrdersAreEnteredSteppedCopiedAndDeleted) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("销售管理\\销售订单")); });
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->_RowCount(), 12);
+  auto lines = [&](qint64 vid) { return Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {vid}).toInt(); };
+  auto head = [&](qint64 vid, const char* field) {
+    return Conn().QueryValue(SU("SELECT %1 FROM sal_order WHERE vid = ?").arg(SU(field)), {vid}).toString();
+  };
+  auto typeLine = [](Tfrm_sys_voucher_gaf* d, int row, const char* code, double qty, double price) {
+    TVelGridEditor* e = d->VoucherDetail();
+    e->Grid()->Set_Row(row);
+    e->SetValue(SU("sProductCode"), SU(code));
+    e->SetValue(SU("nQty"), qty);
+    e->SetValue(SU("nPrice"), price);
+  };
+  auto voucherDialog = [](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    return d;
+  };
+
+  // 增加: nothing without lines, then a head with two lines.
+  qint64 added = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    Tfrm_sys_voucher_gaf* d = voucherDialog(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("销售订单"));
+    EXPECT_EQ(d->TitlePanel()->text(), SU("销售订单"));
+    EXPECT_GE(d->width(), 800);
+    EXPECT_GE(d->height(), 600);
+    EXPECT_TRUE(d->InsertMode());
+    EXPECT_EQ(d->Vid(), -1);
+    d->VoucherHead()->SetValue(SU("sBillNo"), SU("SO-TEST-1"));
+    d->VoucherHead()->SetValue(SU("dBillDate"), QDate(2026, 12, 1));
+    d->VoucherHead()->SetValue(SU("sCustomerCode"), SU("KH0001"));
+    d->tbSave->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{SU("当前单据没有明细信息，无法保存。")});
+    FDialogs.Clear();
+    typeLine(d, 1, "SP0001", 2, 22);
+    typeLine(d, 2, "SP0002", 3, 10);
+    EXPECT_TRUE(d->IsModified());
+    d->tbSave->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{SU("单据保存成功。")});
+    EXPECT_FALSE(d->InsertMode());
+    EXPECT_FALSE(d->IsModified());
+    added = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("增加")));
+  ASSERT_GT(added, 12);
+  EXPECT_EQ(lines(added), 2);
+  EXPECT_EQ(head(added, "sStatus"), SU("1-编制"));
+  EXPECT_EQ(head(added, "hCreater"), SU("演示用户"));
+  EXPECT_EQ(grid->_RowCount(), 13);
+  EXPECT_TRUE(ShownCells(*window).contains(SU("SO-TEST-1")));
+
+  // 修改 on the twelfth order: stepping with the ask-to-save question.
+  TRecordedVoucherPrinter printer;
+  IVelVoucherPrinter* previous = VelSetVoucherPrinter(&printer);
+  grid->Set_Row(12);
+  const QString remark12 = head(12, "sRemark");
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    Tfrm_sys_voucher_gaf* d = voucherDialog(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->Vid(), 12);
+    EXPECT_FALSE(d->ReadOnly());
+    EXPECT_TRUE(d->tbPrior->isEnabled());
+    EXPECT_TRUE(d->tbNext->isEnabled());
+    struct TStep {
+      const char* what;
+      int answer;
+      qint64 shownAfter;
+    };
+    d->VoucherHead()->SetValue(SU("sRemark"), SU("改过"));
+    for (const TStep& s : {TStep{"Cancel stays", mrCancel, 12}, TStep{"No leaves it", mrNo, added}}) {
+      FDialogs.Clear();
+      FDialogs.QueueAnswer(s.answer);
+      d->tbNext->trigger();
+      EXPECT_EQ(FDialogs.Texts(), QStringList{SU("当前单据已经改变，是否保存？")}) << s.what;
+      EXPECT_EQ(d->Vid(), s.shownAfter) << s.what;
+    }
+    EXPECT_EQ(head(12, "sRemark"), remark12);
+    EXPECT_FALSE(d->tbNext->isEnabled());  // the last order
+    FDialogs.Clear();
+    d->tbPrior->trigger();  // unchanged: no question
+    EXPECT_TRUE(FDialogs.Texts().isEmpty());
+    EXPECT_EQ(d->Vid(), 12);
+    // Yes saves first.
+    d->VoucherHead()->SetValue(SU("sRemark"), SU("加急处理"));
+    FDialogs.QueueAnswer(mrYes);
+    d->tbPrior->trigger();
+    EXPECT_EQ(FDialogs.Texts(), (QStringList{SU("当前单据已经改变，是否保存？"), SU("单据保存成功。")}));
+    EXPECT_EQ(head(12, "sRemark"), SU("加急处理"));
+    EXPECT_EQ(d->Vid(), 11);
+    // Someone else saves order 11 meanwhile: the save is refused, the
+    // dialog stays on it with what was typed.
+    Conn().Execute(SU("UPDATE sal_order SET hSeqStamp = hSeqStamp + 1, hModifier = '系统管理员' WHERE vid = 11"));
+    d->VoucherHead()->SetValue(SU("sRemark"), SU("晚了"));
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(mrYes);
+    d->tbNext->trigger();
+    EXPECT_EQ(FDialogs.Texts().size(), 2);
+    EXPECT_TRUE(FDialogs.Texts().value(1).startsWith(SU("单据已被系统管理员于"))) << FDialogs.Texts().join(u'|').toStdString();
+    EXPECT_EQ(d->Vid(), 11);
+    EXPECT_EQ(d->VoucherHead()->GetValue(SU("sRemark")).toString(), SU("晚了"));
+    EXPECT_NE(head(11, "sRemark"), SU("晚了"));
+    // 打印 of a changed order asks to save first; No prints nothing.
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(mrNo);
+    d->tbPrint->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{SU("当前单据已经改变，需要保存后才能打印，现在是否保存？")});
+    EXPECT_TRUE(printer.Wheres.isEmpty());
+    d->LoadVoucher(11);
+    d->tbPrint->trigger();
+    EXPECT_EQ(printer.Wheres, QStringList{SU("WHERE sal_order.vid = 11")});
+    EXPECT_EQ(printer.RowCounts, QList<int>{lines(11)});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  VelSetVoucherPrinter(previous);
+
+  // A confirmed order opens only for viewing, on Yes.
+  grid->Set_Row(3);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([&](QObject* o) {
+    Tfrm_sys_voucher_gaf* d = voucherDialog(o);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->ReadOnly());
+    EXPECT_EQ(d->Vid(), 3);
+    for (QAction* a : {d->tbPrior, d->tbNext, d->tbNew, d->tbSave, d->tbDelete}) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(d->TopPanel()->isEnabled());
+    EXPECT_TRUE(d->VoucherDetail()->ReadOnly());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_EQ(FDialogs.Texts().value(0), SU("当前单据已经审核，不允许进行修改，是否需要查看该记录？"));
+
+  // 复制 of the new order: a second order with the same lines.
+  const QString sourceLines = Conn().QueryValue(SU("SELECT SUM(rid) FROM sal_order_detail WHERE vid = ?"), {added}).toString();
+  grid->Set_Row(13);
+  qint64 copy = -1;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    Tfrm_sys_voucher_gaf* d = voucherDialog(o);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->InsertMode());
+    EXPECT_EQ(d->Vid(), -1);
+    d->VoucherHead()->SetValue(SU("sBillNo"), SU("SO-TEST-2"));
+    d->tbSave->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{SU("单据保存成功。")});
+    copy = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("复制")));
+  ASSERT_GT(copy, added);
+  EXPECT_EQ(lines(copy), 2);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT SUM(rid) FROM sal_order_detail WHERE vid = ?"), {added}).toString(), sourceLines);
+  EXPECT_EQ(grid->_RowCount(), 14);
+
+  // 删除 of both new orders, whole.
+  grid->Set_Row(14);
+  grid->SelectRows({12, 13});  // view rows, from 0
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(SU("删除")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("是否真的要删除所选记录？")});
+  EXPECT_EQ(grid->_RowCount(), 12);
+  EXPECT_EQ(lines(added) + lines(copy), 0);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_order")).toInt(), 12);
+
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(f->CloseSession(true));
 }

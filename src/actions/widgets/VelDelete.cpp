@@ -16,17 +16,14 @@ bool AskDelete(const QString& text) { return VelDialogs::MessageBox(text, DelTex
 
 }  // namespace
 
-TVelActionResult TVelDelete::Execute(QVariant& rec) {
-  const TVelActionResult result = TVelActionButton::Execute(rec);
-  if (!DBGrid() || DBGrid()->GridRowIsEmpty()) return result;
-  if (!AskDelete(DelText("是否真的要删除所选记录？"))) return result;
-  auto* grid = dynamic_cast<TVelDBGridEh*>(DBGrid()->GridObject());
+void VelDeleteSelectedRows(TVelActionButton& Action, const std::function<void()>& DeleteCurrent) {
+  if (!Action.DBGrid() || Action.DBGrid()->GridRowIsEmpty()) return;
+  if (!AskDelete(DelText("是否真的要删除所选记录？"))) return;
+  auto* grid = dynamic_cast<TVelDBGridEh*>(Action.DBGrid()->GridObject());
   // The selection as it is now: deleting rows changes the grid's own list.
   const QVector<TVelBookmark> selected = grid ? grid->SelectedBookmarks() : QVector<TVelBookmark>();
   const int max = int(selected.size());
-  const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
   ExecuteWithProgress(DelText("删除..."), max, [&](TVelProgressIndicator* progress, QObject*) {
-    TVelDataAccessor accessor(FunctionSchema());
     for (int i = 0; i < max; ++i) {
       const TVelRecordsetPtr rows = grid->DataSet();
       if (!rows || !rows->GotoBookmark(selected[i])) {
@@ -36,10 +33,17 @@ TVelActionResult TVelDelete::Execute(QVariant& rec) {
       grid->Set_Row(rows->RecNo());
       progress->SetText(DelText("正在删除(%1 / %2)").arg(i + 1).arg(max));
       if (progress->Abort()) break;
-      DeleteCurrent(accessor, table);
+      DeleteCurrent();
       progress->StepIt();
     }
   });
+}
+
+TVelActionResult TVelDelete::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  TVelDataAccessor accessor(FunctionSchema());
+  VelDeleteSelectedRows(*this, [&] { DeleteCurrent(accessor, table); });
   return result;
 }
 

@@ -6,6 +6,14 @@
 #include "runtime/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
+#include <functional>
+
+// The deletion loop of 删除: when the grid has a current row and the user
+// confirms "是否真的要删除所选记录？", the rows selected now are visited in
+// their order in a progress window ("删除...", "正在删除(i / n)"), the grid
+// on each, DeleteCurrent run for it; aborting stops before the next row.
+void VelDeleteSelectedRows(TVelActionButton& Action, const std::function<void()>& DeleteCurrent);
+
 class TVelDelete : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelDelete, TVelActionButton)
 public:

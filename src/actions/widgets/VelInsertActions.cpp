@@ -6,6 +6,7 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelUpdate.h"
+#include "actions/widgets/VelVoucherActions.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -169,4 +170,5 @@ void RegisterActionClasses() {
   r.RegisterClass<TVelUpdate>();
   r.RegisterClass<TVelDelete>();
   r.RegisterClass<TVelBook>();
+  RegisterVoucherActionClasses();
 }

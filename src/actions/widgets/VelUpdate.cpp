@@ -19,6 +19,26 @@ bool AskToView(const QString& text) {
 
 }  // namespace
 
+bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly) {
+  ViewOnly = false;
+  Action.rststr = Action.CheckRecordState(Table, UpdText("修改"));
+  if (!Action.rststr.isEmpty()) {
+    if (!AskToView(Action.rststr + UpdText("，是否需要查看该记录？"))) return false;
+    ViewOnly = true;
+  }
+  if (!ViewOnly && Action.FunctionSchema() && Action.FunctionSchema()->HasVoucherStatus() && Action.DBGrid()) {
+    const QString status = Action.DBGrid()->GridFieldValue(Table + UpdText("_sStatus")).toString();
+    const char* refusal = status == UpdText("2-确认")   ? "当前单据已经审核，不允许进行修改，是否需要查看该记录？"
+                          : status == UpdText("3-关闭") ? "当前单据已经关闭，不允许进行修改，是否需要查看该记录？"
+                                                  : nullptr;
+    if (refusal) {
+      if (!AskToView(UpdText(refusal))) return false;
+      ViewOnly = true;
+    }
+  }
+  return true;
+}
+
 TVelUpdate::TVelUpdate() = default;
 TVelUpdate::~TVelUpdate() = default;
 
@@ -30,21 +50,7 @@ TVelActionResult TVelUpdate::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
   bool viewOnly = false;
-  rststr = CheckRecordState(FTableName, UpdText("修改"));
-  if (!rststr.isEmpty()) {
-    if (!AskToView(rststr + UpdText("，是否需要查看该记录？"))) return result;
-    viewOnly = true;
-  }
-  if (!viewOnly && FunctionSchema() && FunctionSchema()->HasVoucherStatus() && DBGrid()) {
-    const QString status = DBGrid()->GridFieldValue(FTableName + UpdText("_sStatus")).toString();
-    const char* refusal = status == UpdText("2-确认")   ? "当前单据已经审核，不允许进行修改，是否需要查看该记录？"
-                          : status == UpdText("3-关闭") ? "当前单据已经关闭，不允许进行修改，是否需要查看该记录？"
-                                                  : nullptr;
-    if (refusal) {
-      if (!AskToView(UpdText(refusal))) return result;
-      viewOnly = true;
-    }
-  }
+  if (!VelDecideUpdateOrView(*this, FTableName, viewOnly)) return result;
   if (!FGAF) MakeDialog();
   SessionParam.Clear();
   SessionParam.AddParamstr(GetCurrentRecordParamStr(FTableName));

@@ -8,6 +8,7 @@
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelSqlTranslator.h"
 
@@ -109,6 +110,9 @@ TVelRecordsetPtr DataQuery(TVelCallContext& c, const TVelParameters& record) {
     if (!q.Having.isEmpty() && !sql.contains(S("$havingstr"), Qt::CaseInsensitive)) sql += S("\r\n$havingstr");
     return VelLogicEngine::QueryBound(c, sql, Sources(c, record, q));
   }
+  // A voucher kept in head and line tables reads as its heads with their lines.
+  const QString voucher = TVelSysVoucher::RowsQuery(c, q.Design, q.Where);
+  if (!voucher.isEmpty()) return c.AnswerQuery(voucher, q.WhereParams);
   const TVelTableColumns cols = VelDataTables::RequireTable(c, q.Design.TableName);
   QString sql = S("SELECT %1 FROM %2").arg(VelDataTables::PrefixedSelectList(cols), cols.Table);
   if (!q.Where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(q.Where);

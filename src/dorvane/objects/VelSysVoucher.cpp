@@ -524,6 +524,23 @@ void Update(TVelCallContext& c) {
 
 }  // namespace VelSysVoucherImpl
 
+QString TVelSysVoucher::RowsQuery(TVelCallContext& c, const TVelDataDesign& design, const QString& where) {
+  using namespace VelSysVoucherImpl;
+  if (design.Kind.trimmed() != S("单据") || !VelDataTables::Columns(c, design.TableName).Has(S("vid"))) return QString();
+  const TVoucherTables t = VoucherTables(c, design);
+  if (t.OneTable()) return QString();
+  const TVelTableColumns lines = VelDataTables::RequireTable(c, t.LineTable);
+  QString sql = S("SELECT %1, %2 FROM %3 LEFT JOIN %4 ON %4.vid = %3.vid")
+                    .arg(VelDataTables::PrefixedSelectList(t.Head), VelDataTables::PrefixedSelectList(lines), t.Head.Table, lines.Table);
+  if (!where.isEmpty()) sql += S(" WHERE ") + c.Db().Translate(where);
+  QStringList order;
+  for (const TVelTableColumns* cols : {&t.Head, &lines})
+    for (const char* name : {"orderno", "rid"})
+      if (cols->Has(S(name))) order << cols->Table + QLatin1Char('.') + cols->Find(S(name))->Name;
+  if (!order.isEmpty()) sql += S(" ORDER BY ") + order.join(S(", "));
+  return sql;
+}
+
 QVector<TVelMethodDef> TVelSysVoucher::Methods() {
   using namespace VelSysVoucherImpl;
   return {VelMethod("Save", Save), VelMethod("SaveSingle", SaveSingle), VelMethod("Delete", Delete), VelMethod("Update", Update),

@@ -9,10 +9,19 @@
 // docs/business-logic.md.
 #include "dorvane/VelDorvaneCall.h"
 
+struct TVelDataDesign;
+
 #include <QVector>
 
 class TVelSysVoucher {
 public:
   // Save, SaveSingle, Delete, Update, QueryHead, in that order.
   static QVector<TVelMethodDef> Methods();
+  // The data object's built-in query of a voucher design whose lines live
+  // in a table of their own: every head with its lines (head columns
+  // "<head>_<column>", line columns "<lines>_<column>"), one row per line
+  // (a head without lines once), under the condition, ordered by the
+  // head's orderno and rid, then the lines' order. Empty for any other
+  // design.
+  static QString RowsQuery(TVelCallContext& c, const TVelDataDesign& design, const QString& where);
 };

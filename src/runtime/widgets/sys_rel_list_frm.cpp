@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/cio_sys_data.h"
+#include "core/cio_sys_voucher.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -51,11 +52,22 @@ void Tfrm_sys_rel_list::RefreshByWhere(const QString& Where) {
   session.SetValue(QStringLiteral("havingstr"), QString());
   session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
   try {
-    Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
-    if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 0) {
+    // A pane in a voucher function's head grid lists its heads, one row
+    // per voucher (its data reads a row per line).
+    const bool heads = FunctionSchema() && FunctionSchema()->Grids().Exists(QStringLiteral("VoucherHeader")) &&
+                       ListGrid(*FunctionSchema()) == FunctionSchema()->Grids().VoucherHeader();
+    int result = 0;
+    if (heads) {
+      Tcio_sys_voucher proxy(VelSuiteLocation(*GlobalParam));
+      result = proxy.QueryHead(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs);
+    } else {
+      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+      result = proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs);
+    }
+    if (result != 0) {
       FDBGrid->SetRecordset(rstrs);
       FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
     }

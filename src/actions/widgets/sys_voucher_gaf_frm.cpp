@@ -1,0 +1,383 @@
+#include "actions/widgets/sys_voucher_gaf_frm.h"
+
+#include "base/VelError.h"
+#include "base/VelVariant.h"
+#include "core/cio_sys_data.h"
+#include "core/cio_sys_voucher.h"
+#include "definitions/VelDataRepository.h"
+#include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelFlatEditor.h"
+#include "editors/widgets/VelGridEditor.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelToolBarConfig.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString VgText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Location(const TVelParameters& Global) { return Global.GetValue(VgText("帐套信息.帐套位置")).toString(); }
+
+int Info(const QString& text) { return VelDialogs::MessageBox(text, VgText("信息"), TVelMsgIcon::Information, mbOK); }
+
+// Until report printing is there: the function's reports are named, none printed.
+class TVelNoVoucherPrinter : public IVelVoucherPrinter {
+public:
+  void Print(const TVelFunctionSchema*, const QVariant&, const QVariant&, const QVariant&) override {
+    Info(VgText("报表打印尚未安装，无法打印。"));
+  }
+};
+
+TVelNoVoucherPrinter NoPrinter;
+IVelVoucherPrinter* Printer = &NoPrinter;
+
+}  // namespace
+
+IVelVoucherPrinter* VelSetVoucherPrinter(IVelVoucherPrinter* APrinter) {
+  IVelVoucherPrinter* previous = Printer;
+  Printer = APrinter ? APrinter : &NoPrinter;
+  return previous;
+}
+
+Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner) : TVelSessionDialog(AOwner) {
+  SetDialogLook(VgText("单据录入"), QStringLiteral("frm_sys_voucher_gaf"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FToolBar = new QToolBar(this);
+  FToolBar->setObjectName(QStringLiteral("tbButtons"));
+  struct TButton {
+    QAction** Action;
+    const char* Caption;
+    const char* Name;
+    void (Tfrm_sys_voucher_gaf::*Run)();
+  };
+  for (const TButton& b : {TButton{&tbPrior, "上一单", "tbPrior", &Tfrm_sys_voucher_gaf::PriorVoucher},
+                           TButton{&tbNext, "下一单", "tbNext", &Tfrm_sys_voucher_gaf::NextVoucher},
+                           TButton{&tbNew, "新单", "tbNew", &Tfrm_sys_voucher_gaf::NewVoucher},
+                           TButton{&tbSave, "保存", "tbSave", nullptr},
+                           TButton{&tbDelete, "删除", "tbDelete", &Tfrm_sys_voucher_gaf::DeleteLine},
+                           TButton{&tbPrint, "打印", "tbPrint", &Tfrm_sys_voucher_gaf::PrintVoucher},
+                           TButton{&tbClose, "关闭", "tbClose", nullptr}}) {
+    QAction* a = FToolBar->addAction(VgText(b.Caption));
+    a->setObjectName(QString::fromLatin1(b.Name));
+    *b.Action = a;
+    if (b.Run) connect(a, &QAction::triggered, this, [this, run = b.Run] { (this->*run)(); });
+  }
+  connect(tbSave, &QAction::triggered, this, [this] { Save(true); });
+  connect(tbClose, &QAction::triggered, this, [this] { reject(); });
+  layout->addWidget(FToolBar);
+  FTitle = new QLabel(this);
+  FTitle->setObjectName(QStringLiteral("pnl_title"));
+  FTitle->setAlignment(Qt::AlignCenter);
+  QFont bold = FTitle->font();
+  bold.setBold(true);
+  bold.setPixelSize(21);
+  FTitle->setFont(bold);
+  layout->addWidget(FTitle);
+  FTop = new QFrame(this);
+  FTop->setObjectName(QStringLiteral("pnl_top"));
+  FHeadPanel = new QFrame(FTop);
+  FHeadPanel->setObjectName(QStringLiteral("pnl_head"));
+  FHeadPanel->move(12, 5);
+  layout->addWidget(FTop);
+  FDetailPanel = new QFrame(this);
+  FDetailPanel->setObjectName(QStringLiteral("pnl_detail"));
+  layout->addWidget(FDetailPanel, 1);
+  FTimer = new QTimer(this);
+  FTimer->setObjectName(QStringLiteral("Timer1"));
+  FTimer->setInterval(100);
+  connect(FTimer, &QTimer::timeout, this, [this] {
+    FTimer->stop();
+    try {
+      if (FVoucherHead) FVoucherHead->SetFocus();
+    } catch (const EVelError&) {
+    }
+  });
+}
+
+// The editors go before the panels they built their controls on.
+Tfrm_sys_voucher_gaf::~Tfrm_sys_voucher_gaf() {
+  FToolBarConfig.reset();
+  FVoucherDetail.reset();
+  FVoucherHead.reset();
+}
+
+void Tfrm_sys_voucher_gaf::FormInit() {
+  TVelSessionDialog::FormInit();
+  FTableName = FGlobalParam.GetValue(VgText("数据信息.表名")).toString().trimmed();
+  // Head and lines ask each other for the values their formulas name.
+  FVoucherHead = std::make_unique<TVelFlatEditor>(FHeadPanel, FormInfo());
+  FVoucherHead->SetGlobalParamstr(GlobalParamstr());
+  FVoucherHead->SetDataDicManager(DataDicManager());
+  if (FunctionSchema) FVoucherHead->SetFunctionSchema(FunctionSchema);
+  FVoucherHead->SetOnQueryParameter([this] { return FVoucherDetail ? FVoucherDetail->SessionParamstr() : QVariant(); });
+  FVoucherHead->Initialize();
+  FVoucherDetail = std::make_unique<TVelGridEditor>(FDetailPanel, FormInfo());
+  FVoucherDetail->SetGlobalParamstr(GlobalParamstr());
+  FVoucherDetail->SetDataDicManager(DataDicManager());
+  if (FunctionSchema) FVoucherDetail->SetFunctionSchema(FunctionSchema);
+  FVoucherDetail->SetOnQueryParameter([this] { return FVoucherHead ? FVoucherHead->SessionParamstr() : QVariant(); });
+  FVoucherDetail->Initialize();
+  FVoucherHead->Reset();
+  FTop->setFixedHeight(FHeadPanel->height() + 10);
+  const int width = std::max(800, FHeadPanel->width() + 24);
+  resize(width, 600);
+  setMinimumSize(800, 600);
+  const QString shown = FGlobalParam.GetValue(VgText("功能信息.显示名称")).toString();
+  FTitle->setText(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
+  FToolBarConfig = std::make_unique<TVelToolBarConfig>(FToolBar);
+  FToolBarConfig->Config();
+  AfterCreateControls();
+}
+
+TVelDBGridEh* Tfrm_sys_voucher_gaf::Grid() const {
+  return DBGrid ? dynamic_cast<TVelDBGridEh*>(DBGrid->GridObject()) : nullptr;
+}
+
+bool Tfrm_sys_voucher_gaf::QueryRows(qint64 AVid, const QVariant& Head, QVariant& Session, QVariant& Rows) {
+  TVelParameters session;
+  session.AddParamstr(Head);
+  // The id is a number the dialog holds, never text from elsewhere.
+  session.SetValue(VgText("wherestr"), VgText("WHERE %1.vid = %2").arg(FTableName).arg(AVid));
+  session.SetValue(VgText("会话信息.操作名称"), VgText("查询"));
+  Session = session.Str();
+  Tcio_sys_data proxy(Location(FGlobalParam));
+  int rstno = 0;
+  QString rststr;
+  return proxy.query(GlobalParamstr(), QVariant(), Session, rstno, rststr, Rows) == 1;
+}
+
+void Tfrm_sys_voucher_gaf::LoadVoucher(qint64 AVid) {
+  SetReadOnly(false);
+  if (AVid == -1) {
+    SetSessionParamstr(QVariant());
+    SetRecordset(QVariant());
+    FVid = -1;
+    FStamp = QVariant();
+    return;
+  }
+  QVariant session, rows;
+  if (!QueryRows(AVid, QVariant(), session, rows)) return;
+  // One row per line with the head repeated: the set ends with the head
+  // and the last line's values, under the names without "<table>_".
+  FSessionParam.Clear();
+  const TVelRecordsetPtr rs = VarToRecordset(rows);
+  const QString prefix = FTableName + QLatin1Char('_');
+  qint64 stamp = -1;
+  if (rs) {
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      for (int f = 0; f < rs->FieldCount(); ++f) {
+        QString name = rs->FieldDef(f).Name;
+        if (name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
+        const QVariant value = rs->ValueAt(r, f);
+        FSessionParam.SetValue(name, value);
+        if (name.compare(QLatin1String("hSeqStamp"), Qt::CaseInsensitive) == 0 && !VarIsEmptyOrNull(value))
+          stamp = std::max(stamp, value.toLongLong());
+      }
+    }
+  }
+  SetSessionParamstr(FSessionParam.Str());
+  SetRecordset(rows);
+  FVid = AVid;
+  FStamp = stamp >= 0 ? QVariant(stamp) : QVariant();
+  SetInsertMode(false);
+  FVoucherHead->SetChanged(false);
+  FVoucherDetail->SetChanged(false);
+}
+
+QVariant Tfrm_sys_voucher_gaf::Recordset() const { return FVoucherDetail ? FVoucherDetail->Recordset() : QVariant(); }
+
+void Tfrm_sys_voucher_gaf::SetRecordset(const QVariant& Value) {
+  if (!FVoucherDetail) return;
+  const TVelRecordsetPtr rows = VarToRecordset(Value);
+  if (!rows) {
+    FVoucherDetail->SetRecordset(QVariant());
+    return;
+  }
+  // The lines in their order: the lines' own table first (head and line
+  // tables), else the voucher's table.
+  QStringList order;
+  for (int i = 0; i < FVoucherDetail->EditInfoCount(); ++i) {
+    const QString table = FVoucherDetail->GetEditInfo(i)->TableName();
+    if (!table.isEmpty() && !order.contains(table + QStringLiteral("_orderno"), Qt::CaseInsensitive))
+      order << table + QStringLiteral("_orderno");
+  }
+  order << FTableName + QStringLiteral("_orderno");
+  for (const QString& field : order) {
+    if (!rows->HasField(field)) continue;
+    rows->SetSort(field + QStringLiteral(" ASC"));
+    break;
+  }
+  FVoucherDetail->SetRecordset(Value);
+}
+
+int Tfrm_sys_voucher_gaf::LineCount() const {
+  if (!FVoucherDetail) return 0;
+  int count = 0;
+  for (int r = 0; r < FVoucherDetail->DataSet()->RecordCount(); ++r)
+    if (FVoucherDetail->RowState(r) != 0 && !FVoucherDetail->RowIsEmpty(r)) ++count;
+  return count;
+}
+
+bool Tfrm_sys_voucher_gaf::IsModified() const {
+  return LineCount() > 0 && ((FVoucherHead && FVoucherHead->Changed()) || (FVoucherDetail && FVoucherDetail->Changed()));
+}
+
+void Tfrm_sys_voucher_gaf::SetInsertMode(bool Value) {
+  FInsertMode = Value;
+  if (Value) {
+    FVid = -1;
+    FStamp = QVariant();
+  }
+}
+
+void Tfrm_sys_voucher_gaf::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  FTop->setEnabled(!Value);
+  if (FVoucherDetail) FVoucherDetail->SetReadOnly(Value);
+  for (QAction* a : {tbNew, tbSave, tbDelete}) a->setEnabled(!Value);
+  UpdateNavigation();
+}
+
+QVariant Tfrm_sys_voucher_gaf::GetSessionParamstr() { return FVoucherHead ? FVoucherHead->SessionParamstr() : QVariant(); }
+
+void Tfrm_sys_voucher_gaf::DoSetSessionParamstr(const QVariant& Value) {
+  if (!FVoucherHead) return;
+  if (!Value.isValid() || VarIsNull(Value) || (Value.typeId() == QMetaType::QString && Value.toString().isEmpty())) {
+    FVoucherHead->Reset();
+    FVid = -1;
+    return;
+  }
+  FSessionParam.SetStr(Value);
+  FVoucherHead->SetSessionParamstr(Value);
+  bool ok = false;
+  const qint64 v = FSessionParam.GetValue(QStringLiteral("vid")).toString().toLongLong(&ok);
+  FVid = FSessionParam.Exists(QStringLiteral("vid")) && ok ? v : -1;
+}
+
+bool Tfrm_sys_voucher_gaf::Save(bool ShowMessage) {
+  if (!FVoucherHead || !FVoucherDetail) return false;
+  if (!FVoucherHead->Validate() || !FVoucherDetail->Validate()) return false;
+  if (LineCount() == 0) {
+    Info(VgText("当前单据没有明细信息，无法保存。"));
+    return false;
+  }
+  Tcio_sys_voucher proxy(Location(FGlobalParam));
+  FSessionParam.Clear();
+  FSessionParam.AddParamstr(FVoucherHead->SessionParamstr());
+  FSessionParam.AddParamstr(FVoucherDetail->SessionParamstr());
+  FSessionParam.SetValue(QStringLiteral("vid"), FVid);
+  // The stamp the voucher was read with: the server refuses the save when
+  // someone stored the voucher since.
+  FSessionParam.SetValue(QStringLiteral("hSeqStamp"), FVid == -1 ? QVariant() : FStamp);
+  FSessionParam.SetValue(VgText("会话信息.操作名称"), VgText("增加"));
+  FSessionParam.SetValue(VgText("会话信息.操作表名"), FTableName);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.Save(GlobalParamstr(), FVoucherDetail->Recordset(), FSessionParam.Str(), rstno, rststr, rstrs) != 1) return false;
+  FVoucherHead->RefreshDataDics();
+  FVoucherDetail->RefreshDataDics();
+  FVoucherHead->SetChanged(false);
+  FVoucherDetail->SetChanged(false);
+  const TVelRecordsetPtr head = VarToRecordset(rstrs);
+  if (FInsertMode) {
+    if (DBGrid && head && !head->IsEmpty()) DBGrid->GridAppendRecord(rstrs);
+    FInsertMode = false;
+    if (head && !head->IsEmpty() && head->HasField(FTableName + QStringLiteral("_vid"))) {
+      head->First();
+      FVid = head->AsInteger(FTableName + QStringLiteral("_vid"));
+    }
+  } else if (DBGrid && head && !head->IsEmpty()) {
+    DBGrid->GridUpdateRecord(rstrs);
+  }
+  LoadVoucher(FVid);
+  UpdateNavigation();
+  if (ShowMessage) Info(VgText("单据保存成功。"));
+  return true;
+}
+
+bool Tfrm_sys_voucher_gaf::AskToSave() {
+  if (!IsModified()) return true;
+  switch (VelDialogs::MessageBox(VgText("当前单据已经改变，是否保存？"), VgText("信息"), TVelMsgIcon::Warning, mbYes | mbNo | mbCancel)) {
+    case mrYes: return Save(true);
+    case mrNo: return true;
+    default: return false;
+  }
+}
+
+void Tfrm_sys_voucher_gaf::UpdateNavigation() {
+  const TVelDBGridEh* grid = Grid();
+  const int rows = grid ? grid->_RowCount() : 0;
+  const int row = grid ? grid->_Row() : 0;
+  tbPrior->setEnabled(!FReadOnly && rows > 0 && row > 1);
+  tbNext->setEnabled(!FReadOnly && rows > 0 && row < rows);
+}
+
+void Tfrm_sys_voucher_gaf::Step(int Delta) {
+  TVelDBGridEh* grid = Grid();
+  if (!grid) return;
+  const int target = grid->_Row() + Delta;
+  if (target < 1 || target > grid->_RowCount() || !AskToSave()) return;
+  grid->Set_Row(target);
+  bool ok = false;
+  const qint64 vid = DBGrid->GridFieldValue(FTableName + QStringLiteral("_vid")).toString().toLongLong(&ok);
+  if (ok) LoadVoucher(vid);
+  UpdateNavigation();
+}
+
+void Tfrm_sys_voucher_gaf::PriorVoucher() { Step(-1); }
+void Tfrm_sys_voucher_gaf::NextVoucher() { Step(1); }
+
+void Tfrm_sys_voucher_gaf::NewVoucher() {
+  if (!AskToSave()) return;
+  SetReadOnly(false);
+  FVid = -1;
+  FStamp = QVariant();
+  SetInsertMode(true);
+  FVoucherHead->Reset();
+  FVoucherDetail->Reset();
+}
+
+void Tfrm_sys_voucher_gaf::DeleteLine() {
+  if (FVoucherDetail && !FReadOnly) FVoucherDetail->Delete();
+}
+
+void Tfrm_sys_voucher_gaf::PrintVoucher() {
+  if (LineCount() == 0) {
+    Info(VgText("当前单据没有明细信息，无法打印。"));
+    return;
+  }
+  if (IsModified()) {
+    if (VelDialogs::MessageBox(VgText("当前单据已经改变，需要保存后才能打印，现在是否保存？"), VgText("信息"), TVelMsgIcon::Warning,
+                               mbYes | mbNo) != mrYes)
+      return;
+    if (!Save(true)) return;
+  }
+  QVariant session, rows;
+  if (!QueryRows(FVid, FVoucherHead->SessionParamstr(), session, rows)) return;
+  Printer->Print(FunctionSchema, GlobalParamstr(), session, rows);
+}
+
+void Tfrm_sys_voucher_gaf::showEvent(QShowEvent* e) {
+  TVelSessionDialog::showEvent(e);
+  if (FVoucherHead) FVoucherHead->SetChanged(false);
+  if (FVoucherDetail) FVoucherDetail->SetChanged(false);
+  UpdateNavigation();
+  FTimer->start();
+}
+
+void Tfrm_sys_voucher_gaf::done(int r) {
+  // Closing a changed voucher asks first; Cancel (or a failed save) keeps
+  // the dialog open.
+  if (!AskToSave()) return;
+  TVelSessionDialog::done(r);
+}
