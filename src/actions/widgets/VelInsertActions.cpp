@@ -1,12 +1,12 @@
 #include "actions/widgets/VelInsertActions.h"
 
 #include "actions/VelDataAccessor.h"
+#include "actions/widgets/VelVoucherActions.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/VelBook.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelUpdate.h"
-#include "actions/widgets/VelVoucherActions.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -165,10 +165,10 @@ QString TVelCopy::GetGrantName() const {
 
 void RegisterActionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
+  RegisterVoucherActionClasses();
   r.RegisterClass<TVelInsert>();
   r.RegisterClass<TVelCopy>();
   r.RegisterClass<TVelUpdate>();
   r.RegisterClass<TVelDelete>();
   r.RegisterClass<TVelBook>();
-  RegisterVoucherActionClasses();
 }
