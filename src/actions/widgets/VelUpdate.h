@@ -11,12 +11,6 @@
 
 class Tfrm_sys_gaf;
 
-// Before 修改 of the current row: the record check, and for a voucher
-// function its status ("2-确认", "3-关闭"). A refusal asks whether to view
-// the record instead: false when the user declines (nothing more to do),
-// else true with ViewOnly telling whether it opens only for viewing.
-bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly);
-
 class TVelUpdate : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelUpdate, TVelActionButton)
 public:
@@ -52,3 +46,9 @@ private:
   std::unique_ptr<Tfrm_sys_gaf> FGAF;
   QVariant FLocatedStamp;
 };
+
+// Before 修改 of the current row: the record check, and for a voucher
+// function its status ("2-确认", "3-关闭"). A refusal asks whether to view
+// the record instead: false when the user declines (nothing more to do),
+// else true with ViewOnly telling whether it opens only for viewing.
+bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly);
