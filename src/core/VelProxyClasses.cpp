@@ -35,6 +35,7 @@
 #include "core/cio_sys_user.h"
 #include "core/cio_sys_user_default_action.h"
 #include "core/cio_sys_user_relation.h"
+#include "core/cio_sys_notify.h"
 #include "core/cio_sys_voucher.h"
 
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
@@ -86,6 +87,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_migration>();
   VelClassRegistry().RegisterClass<Tcio_sys_model>();
   VelClassRegistry().RegisterClass<Tcio_sys_node>();
+  VelClassRegistry().RegisterClass<Tcio_sys_notify>();
   VelClassRegistry().RegisterClass<Tcio_sys_param>();
   VelClassRegistry().RegisterClass<Tcio_sys_param_bind>();
   VelClassRegistry().RegisterClass<Tcio_sys_query>();

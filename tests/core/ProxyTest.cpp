@@ -14,6 +14,7 @@
 #include "core/cio_sys_sequenceno.h"
 #include "core/cio_sys_system.h"
 #include "core/cio_sys_user.h"
+#include "core/cio_sys_notify.h"
 #include "core/cio_sys_voucher.h"
 #include "core/cio_sys_chart.h"
 #include "core/cio_sys_report.h"
@@ -230,6 +231,7 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
       {Tcio_sys_datadic_desc::StaticMethodNames(), 13, {"0=GetMaxOrdno", "5=Insert", "12=LoadExcel"}},
       {Tcio_sys_article::StaticMethodNames(), 6,
        {"0=GetItems", "1=GetDetail", "2=Save", "3=CheckReference", "4=GetCodes", "5=Delete"}},
+      {Tcio_sys_notify::StaticMethodNames(), 4, {"0=GetItems", "1=QueryCount", "2=GetMessages", "3=WriteMessage"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.names.size(), c.count) << c.names.value(0).toStdString();
@@ -266,7 +268,7 @@ TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
       "Tcio_sys_chat_history", "Tcio_sys_data", "Tcio_sys_datadic", "Tcio_sys_datadic_desc", "Tcio_sys_design",
       "Tcio_sys_element_default", "Tcio_sys_email", "Tcio_sys_file", "Tcio_sys_form", "Tcio_sys_format",
       "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",
-      "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
+      "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_notify", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
       "Tcio_sys_report", "Tcio_sys_sequenceno", "Tcio_sys_sql", "Tcio_sys_system", "Tcio_sys_update",
       "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher"};
   for (const char* name : names) {

@@ -341,8 +341,32 @@ qint64 RecordId(const TVelParameters& p, const QString& table) {
 
 namespace VelDataTables {
 
-TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols) {
+QString OwnerColumn(const TVelCallContext& c, const QString& table) {
+  const TVelOwnRowsTable* own = VelFindOwnRowsTable(table);
+  if (!own || (!own->Private && c.User.Level >= ulAdmin)) return QString();
+  return QString::fromLatin1(own->OwnerColumn);
+}
+
+TVelBoundCondition OwnRowsCondition(TVelCallContext& c, const TVelTableColumns& cols) {
   TVelBoundCondition out;
+  const QString owner = OwnerColumn(c, cols.Table);
+  if (owner.isEmpty()) return out;
+  out.Where = QStringLiteral("(%1.%2 = ?)").arg(cols.Table, owner);
+  out.Params << c.User.UserName;
+  return out;
+}
+
+bool IsOwnRow(TVelCallContext& c, const QString& table, qint64 rid) {
+  const QString owner = OwnerColumn(c, table);
+  if (owner.isEmpty()) return true;
+  return !c.Query(QStringLiteral("SELECT 1 FROM %1 WHERE rid = ? AND %2 = ?").arg(table, owner), {rid, c.User.UserName})->IsEmpty();
+}
+
+TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols) {
+  // The owner rule of the per-user tables comes first and holds for every
+  // level where the table is private.
+  TVelBoundCondition out = OwnRowsCondition(c, cols);
+  if (!out.IsEmpty()) return out;
   const QString level = c.User.PersonLevel;
   static const QStringList open{QStringLiteral("sys_datadic"), QStringLiteral("sys_datadic_desc"), QStringLiteral("sys_param"),
                                 QStringLiteral("sys_sequenceno")};

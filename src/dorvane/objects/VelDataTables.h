@@ -117,8 +117,18 @@ struct TVelBoundCondition {
 // L: records without a level, of level L or below it ("L\..."), and the
 // records shared with the caller (sys_record_grant). Empty for other
 // callers, for the tables of dictionaries, parameters and numbering, and
-// for tables without a level column.
+// for tables without a level column. On a per-user table (messages, memos,
+// shortcuts: VelFindOwnRowsTable) it is the owner rule instead: the
+// caller's own rows only.
 TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols);
+// The column naming the owner of a per-user table's rows when the owner
+// rule binds this caller ("" otherwise).
+QString OwnerColumn(const TVelCallContext& c, const QString& table);
+// "<table>.<owner> = ?" with the caller's name; empty where no owner rule binds.
+TVelBoundCondition OwnRowsCondition(TVelCallContext& c, const TVelTableColumns& cols);
+// False when the row of that id belongs to another user (or does not exist)
+// under the owner rule; true on other tables.
+bool IsOwnRow(TVelCallContext& c, const QString& table, qint64 rid);
 // True when the record is shared with the logged-on user.
 bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid);
 

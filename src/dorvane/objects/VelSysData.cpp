@@ -141,6 +141,8 @@ TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) 
   VelDataTables::RequireReadableTable(c, cols.Table);
   qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
   if (rid == 0) rid = VelDataTables::RecordId(record, cols.Table);
+  // Another user's row of a per-user table is not found.
+  if (!VelDataTables::IsOwnRow(c, cols.Table, rid)) rid = 0;
   return VelDataTables::PrefixedRecord(c, cols, rid);
 }
 
@@ -284,8 +286,10 @@ qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
   return TVelRecordInserter(c, cols).Insert(VelSessionValues(c));
 }
 
+// Another user's row of a per-user table counts as missing.
 void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
-  if (rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {rid})->IsEmpty())
+  if (rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {rid})->IsEmpty() ||
+      !VelDataTables::IsOwnRow(c, cols.Table, rid))
     throw EVelError(S("要%1的记录不存在或已被删除。").arg(S(what)));
 }
 
@@ -368,10 +372,13 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
 void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent) {
   QStringList sets;
   QVariantList values;
+  // The owner of a per-user row stays.
+  const QString owner = VelDataTables::OwnerColumn(c, cols.Table);
   for (const TVelTableColumn& col : cols.Columns) {
     if (VelDataTables::IsServerColumn(col.Name)) continue;
     const std::optional<QVariant> value = sent(col);
     if (!value) continue;
+    if (!owner.isEmpty() && col.Name.compare(owner, Qt::CaseInsensitive) == 0) continue;
     sets << col.Name + S(" = ?");
     values << VelDataTables::ColumnValue(col, *value);
     c.RequireStoredSize(values.back());
@@ -562,7 +569,7 @@ void ExchangeOrderNo(TVelCallContext& c) {
   const qint64 rid1 = c.SessionText(S("rid1")).toLongLong(&ok1);
   if (!ok0 || !ok1) throw EVelError(S("没有指定需要交换顺序的两条记录。"));
   TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM %1 WHERE rid IN (?, ?)").arg(cols.Table), {rid0, rid1});
-  if (rs->RecordCount() != 2) throw EVelError(S("要交换顺序的记录不存在或已被删除。"));
+  if (rs->RecordCount() != 2 || !VelDataTables::IsOwnRow(c, cols.Table, rid0) || !VelDataTables::IsOwnRow(c, cols.Table, rid1)) throw EVelError(S("要交换顺序的记录不存在或已被删除。"));
   rs->First();
   const qint64 firstRid = rs->AsInteger(0), firstOrder = rs->AsInteger(1);
   rs->Next();
@@ -592,7 +599,8 @@ TSharedRecord SharedRecord(TVelCallContext& c) {
   const TVelParameters& record = RecordOf(c, holder);
   TSharedRecord r{cols.Table, VelDataTables::RecordId(record, cols.Table)};
   if (r.Rid == 0) r.Rid = VelDataTables::RecordId(c.Session, cols.Table);
-  if (r.Rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {r.Rid})->IsEmpty())
+  if (r.Rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {r.Rid})->IsEmpty() ||
+      !VelDataTables::IsOwnRow(c, cols.Table, r.Rid))
     throw EVelError(S("要共享的记录不存在或已被删除。"));
   return r;
 }
@@ -658,6 +666,7 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
   // rows to them without an id); designed business tables get the next id
   // of the server's counter.
   FByDatabase = NumberedByDatabase(cols.Table);
+  const QString owner = VelDataTables::OwnerColumn(c, cols.Table);
   const QString today = VelToday().toString(S("yyyy-MM-dd"));
   const QVariantMap server{{S("hSysTime"), VelStampNow()},
                            {S("hOwner"), c.User.UserName},
@@ -683,6 +692,10 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     if (name.compare(S("rid"), Qt::CaseInsensitive) == 0 || name.compare(S("orderno"), Qt::CaseInsensitive) == 0) {
       if (FByDatabase) continue;
       slot.Kind = name.compare(S("rid"), Qt::CaseInsensitive) == 0 ? TSlot::skRid : TSlot::skOrderNo;
+    } else if (!owner.isEmpty() && name.compare(owner, Qt::CaseInsensitive) == 0) {
+      // A row of a per-user table belongs to the caller, whatever the call says.
+      slot.Kind = TSlot::skServer;
+      slot.Value = c.User.UserName;
     } else if (VelDataTables::IsServerColumn(name)) {
       for (auto it = server.constBegin(); it != server.constEnd(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) slot.Value = it.value();

@@ -85,17 +85,15 @@ void QueryBySQL(TVelCallContext& c) {
   RefuseRestricted(c, text);
   QString sql = VelSqlGuard::CheckSelect(text, ReadableTables(c), !c.IsPostgreSQL());
   // The per-user tables give the caller's own rows only (every user's to an
-  // administrator).
+  // administrator, but for the private ones: messages, memos, shortcuts).
   QVariantList params;
-  if (c.User.Level < ulAdmin) {
-    sql = VelSqlGuard::ReplaceTables(sql, !c.IsPostgreSQL(), [&](const QString& table, bool aliased) {
-      const TVelOwnRowsTable* own = VelFindOwnRowsTable(table);
-      if (!own) return QString();
-      params << c.User.UserName;
-      return S("(SELECT * FROM %1 WHERE %2 = ?)%3").arg(QString::fromLatin1(own->Table), QString::fromLatin1(own->OwnerColumn),
-                                                       aliased ? QString() : S(" ") + table);
-    });
-  }
+  sql = VelSqlGuard::ReplaceTables(sql, !c.IsPostgreSQL(), [&](const QString& table, bool aliased) {
+    const QString owner = VelDataTables::OwnerColumn(c, table);
+    if (owner.isEmpty()) return QString();
+    params << c.User.UserName;
+    return S("(SELECT * FROM %1 WHERE %2 = ?)%3").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner,
+                                                     aliased ? QString() : S(" ") + table);
+  });
   c.Answer(c.AnswerReadOnly(c.Db().Translate(sql), params));
 }
 

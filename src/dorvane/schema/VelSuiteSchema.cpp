@@ -278,6 +278,22 @@ QVector<TVelTableDef> BuildTables() {
               Str("sType", 20), Str("sDescr", 255), Str("sReference", 255)},
              {},
              {QStringLiteral("sFunction"), QStringLiteral("sSystem"), QStringLiteral("sName")});
+  // ---- messages, memos, shortcuts (each row belongs to one user) ----------
+  // A message to one user (sUserName): the function and record it is about,
+  // or the memo it reminds of, and whether it is still reminded.
+  t << Table("sys_message", QStringLiteral("系统消息"),
+             {Id(), Str("sUserName", 30), Str("sKind", 30), Date("dTrxDate"), Str("tTrxTime", 8), Str("sFrom", 30),
+              Str("sSystem", 60), Str("sFunction", 80), Str("sAction", 60), Int("iRefId"), Int("iMemoId"),
+              Memo("sContent"), Str("sIsRemind", 2), Int("iCount")},
+             {Index("ix_sys_message_user", {QStringLiteral("sUserName")})});
+  // Personal memos: the owner is the record's hOwner.
+  t << BusinessTable("sys_memo", QStringLiteral("个人备忘"),
+                     {Str("sKind", 30), Str("sCaption", 100), Memo("sContent"), Str("sPeriod", 20), Str("sReference", 255)},
+                     {Index("ix_sys_memo_owner", {QStringLiteral("hOwner")})});
+  // A user's shortcuts to functions (sTarget) with the text under the icon.
+  t << Table("sys_shortcut", QStringLiteral("快捷方式"),
+             {Id(), Int("orderno"), Str("sUserName", 30), Str("sCaption", 100), Str("sTarget", 80), Str("sTargetKind", 20)},
+             {Index("ix_sys_shortcut_user", {QStringLiteral("sUserName")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
@@ -328,7 +344,11 @@ bool VelIsCommonSuiteTable(const QString& name) {
 }
 
 const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
-  static const TVelOwnRowsTable tables[] = {{"sys_function_config", "sUserName"}, {"sys_grid_format", "sUserName"}};
+  static const TVelOwnRowsTable tables[] = {{"sys_function_config", "sUserName", false},
+                                            {"sys_grid_format", "sUserName", false},
+                                            {"sys_message", "sUserName", true},
+                                            {"sys_memo", "hOwner", true},
+                                            {"sys_shortcut", "sUserName", true}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;

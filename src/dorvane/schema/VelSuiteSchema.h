@@ -59,7 +59,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 7;
+constexpr int VelSuiteSchemaVersion = 8;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
@@ -74,6 +74,10 @@ const TVelTableDef* VelFindSuiteTable(const QString& name);
 struct TVelOwnRowsTable {
   const char* Table;
   const char* OwnerColumn;  // holds the user name
+  // Private rows (messages, memos, shortcuts): every caller, administrators
+  // too, reads and changes only their own, through the data object as
+  // through QueryBySQL, and a new row belongs to the caller.
+  bool Private;
 };
 bool VelIsCommonSuiteTable(const QString& name);
 const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name);

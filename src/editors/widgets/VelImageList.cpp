@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -21,6 +23,11 @@ const QHash<QString, QString>& CaptionIcons() {
         {"增加", "add"}, {"新增", "add"}, {"删除", "delete"}, {"关闭", "close"}, {"清除", "clear"},
         {"引入", "import"}, {"连接", "connect"}, {"切换", "switch"}, {"备份", "backup"}, {"还原", "restore"},
         {"密码", "key"}, {"帮助", "help"}, {"刷新", "refresh"},
+        // the shortcuts' icon of a function without a picture of its own
+        {"默认功能图标", "function"},
+        // the message centre's kinds of message
+        {"业务消息-系统消息", "message"}, {"业务消息-备忘提醒", "message"}, {"业务消息-业务流转", "message"},
+        {"业务消息-数据分发", "message"}, {"业务消息-数据传递", "message"},
         // database kinds of the suite lists
         {"Access", "database"}, {"SqlServer", "server"},
     };
@@ -72,3 +79,17 @@ QIcon TVelImageList::Icon(int Index) const {
 }
 
 QIcon TVelImageList::IconByName(const QString& Name) { return Icon(GetImageIndex(Name)); }
+
+void VelLoadButtonGlyphs(QWidget* Form, const QString& IconFolder) {
+  if (!Form || IconFolder.isEmpty()) return;
+  for (QPushButton* b : Form->findChildren<QPushButton*>()) {
+    QImageReader reader(IconFolder + b->text() + QStringLiteral(".bmp"));
+    const QImage glyph = reader.read();
+    if (!glyph.isNull()) b->setIcon(QIcon(QPixmap::fromImage(glyph)));
+  }
+}
+
+bool VelIsPlainPictureName(const QString& Name) {
+  return !Name.isEmpty() && !Name.contains(QLatin1Char('/')) && !Name.contains(QLatin1Char('\\')) &&
+         !Name.contains(QStringLiteral(".."));
+}

@@ -6,6 +6,18 @@
 #include <QString>
 #include <QVector>
 
+class QWidget;
+
+// Every push button of Form takes as its glyph the bitmap named after its
+// caption ("<IconFolder><caption>.bmp"); a button whose file is missing or
+// unreadable keeps what it has. Nothing happens without a folder.
+void VelLoadButtonGlyphs(QWidget* Form, const QString& IconFolder);
+
+// True for a picture named by a file name only (no folder separator, no
+// ".."): names that come from data (a message kind, a shortcut's target)
+// never reach outside the picture folder.
+bool VelIsPlainPictureName(const QString& Name);
+
 class TVelImageList {
 public:
   // Folder with or without a trailing separator; empty = "Icon/" beside the program.

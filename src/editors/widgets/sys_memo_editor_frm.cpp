@@ -1,6 +1,7 @@
 #include "editors/widgets/sys_memo_editor_frm.h"
 
 #include "core/VelParameters.h"
+#include "editors/widgets/VelImageList.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QApplication>
@@ -37,13 +38,7 @@ void Tfrm_sys_memo_editor::resizeEvent(QResizeEvent* E) {
 
 void Tfrm_sys_memo_editor::FormInit() {
   const TVelParameters global(FGlobalParamStr);
-  const QString folder = global.GetValue(QStringLiteral("运行信息.Icon目录")).toString();
-  if (folder.isEmpty()) return;
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    QImageReader reader(folder + b->text() + QStringLiteral(".bmp"));
-    const QImage glyph = reader.read();
-    if (!glyph.isNull()) b->setIcon(QIcon(QPixmap::fromImage(glyph)));
-  }
+  VelLoadButtonGlyphs(this, global.GetValue(QStringLiteral("运行信息.Icon目录")).toString());
 }
 
 bool EditMemoText(const QVariant& GlobalParamstr, QString& Text) {

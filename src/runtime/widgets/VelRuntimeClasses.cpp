@@ -33,6 +33,10 @@
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "runtime/widgets/sys_rel_list_frm.h"
 #include "runtime/widgets/sys_voucher_sel_frm.h"
+#include "runtime/widgets/sys_message_frm.h"
+#include "runtime/widgets/sys_shortcut_frm.h"
+#include "runtime/widgets/sys_function_sel_frm.h"
+#include "runtime/VelWorkflowBase.h"
 
 void RegisterRuntimeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -44,6 +48,11 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_voucher_sel>();
   r.RegisterClass<Tfrm_sys_voucher_maintain>();
   r.RegisterClass<Tfrm_sys_rel_list>();
+  r.RegisterClass<Tfrm_sys_message>();
+  r.RegisterClass<Tfrm_sys_shortcut>();
+  r.RegisterClass<Tfrm_sys_function_sel>();
+  // The root of the workflow classes the message centre creates by name.
+  r.RegisterClass<TVelWorkflowBase>();
   // Toolbar and tree-node actions.
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();

@@ -10,6 +10,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
+#include "runtime/VelNotifyService.h"
 #include "runtime/VelSchemaProvider.h"
 #include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -88,7 +89,10 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
 Tfrm_App_Main::~Tfrm_App_Main() { FreeObjects(); }
 
 void Tfrm_App_Main::FreeObjects() {
-  // Every process-wide reference is cleared before its object goes.
+  // Every process-wide reference is cleared before its object goes; the
+  // message service goes first.
+  if (VelNotifyService() == FNotifyService.get()) SetVelNotifyService(nullptr);
+  FNotifyService.reset();
   FCommunicator.reset();
   if (VelFunctionManager() == FFunctionManager.get()) SetVelFunctionManager(nullptr);
   FFunctionManager.reset();
@@ -163,6 +167,12 @@ void Tfrm_App_Main::FormInit() {
   FFunctionManager->SetFormHost(pnl_host);
   FFunctionManager->SetFunctionTree(tvFunctions);
   FFunctionManager->Initialize();
+
+  // The message service of the log-on (the message centre's delete and
+  // "不再提醒"); it takes the schema of 系统管理-系统消息 on first use.
+  FNotifyService = std::make_unique<TVelNotifyService>();
+  FNotifyService->SetGlobalParamstr(GlobalParam.Str());
+  SetVelNotifyService(FNotifyService.get());
 
   QString suite = QStringLiteral("账套:") + GlobalParam.GetValue(QStringLiteral("帐套信息.帐套名称")).toString();
   const QString location = GlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString();

@@ -22,6 +22,7 @@ class TVelGlobalObjects;
 class TVelGrantManager;
 class TVelCommunicator;
 class TVelSchemaProvider;
+class TVelNotifyService;
 
 class Tfrm_App_Main : public QMainWindow {
   Q_OBJECT
@@ -79,6 +80,7 @@ private:
   std::unique_ptr<TVelFunctionProvider> FFunctionProvider;
   std::unique_ptr<TVelGrantManager> FGrantManager;
   std::unique_ptr<TVelFunctionManager> FFunctionManager;
+  std::unique_ptr<TVelNotifyService> FNotifyService;
   bool FClosed = false;
   QPointer<Tfrm_App_Manual> FManual;
 
