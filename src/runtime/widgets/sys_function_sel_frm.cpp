@@ -5,6 +5,7 @@
 #include "core/cio_sys_system.h"
 #include "editors/widgets/VelImageList.h"
 #include "editors/widgets/VelProgress.h"
+#include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
