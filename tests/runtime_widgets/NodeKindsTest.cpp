@@ -418,6 +418,29 @@ TEST_F(ClassifyNodeTest, NewDeleteAndMoveChangeTheTreeAfterTheServer) {
   EXPECT_EQ(exchange.GetValue(QStringLiteral("DataDicValue2")).toString(), QStringLiteral("A"));
 }
 
+TEST_F(ClassifyNodeTest, RebuildGrowsTheClassesTheServerAnswers) {
+  FValues = {QStringLiteral("A")};
+  auto m = Make();
+  TVelTreeNode* root = Root(*m);
+  auto* action = dynamic_cast<TVelClassify*>(m->ActionOf(QStringLiteral("R")));
+  ASSERT_NE(action, nullptr);
+  FServer.Answer(QStringLiteral("sys_datadic_desc"), QStringLiteral("Rebuild"), [](const TVelFakeCall&) {
+    auto rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("sValue"), TVelFieldType::ftWideString, 255);
+    for (const char* v : {"A", "B", "B\\C"}) rs->AppendRecord({QString::fromLatin1(v)});
+    return TVelCallResult{0, QString(), VarFromRecordset(rs), 1};
+  });
+  m->TreeView()->SetSelected(root);
+  action->Rebuild();
+  const TVelParameters session(FServer.LastCall().Session);
+  EXPECT_EQ(session.GetValue(QStringLiteral("dicttype")).toString(), N8("地区"));
+  EXPECT_EQ(session.GetValue(N8("会话信息.操作表名")).toString(), QStringLiteral("t"));
+  EXPECT_EQ(session.GetValue(QStringLiteral("FieldName")).toString(), QStringLiteral("c"));
+  EXPECT_EQ(ChildTexts(root), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  EXPECT_EQ(ChildTexts(root->getFirstChild()->getNextSibling()), QStringList{QStringLiteral("C")});
+  EXPECT_EQ(FDic.GetItem(N8("地区")).Count(), 3);
+}
+
 // ---- date-range dialog and placeholders ----------------------------------------------------
 
 TEST(DateRangeDialogTest, OkNeedsTwoValidDates) {
