@@ -23,6 +23,13 @@ class TVelDataDicManager;
 class IVelDataQuery {
 public:
   virtual ~IVelDataQuery() = default;
+  // The rows of a named query ("QueryName" of the parameters) for the
+  // reports printed from the window; false when the window has none.
+  virtual bool QueryData(const QVariant& QueryParamStr, QVariant& Recordset) {
+    Q_UNUSED(QueryParamStr);
+    Q_UNUSED(Recordset);
+    return false;
+  }
 };
 class IVelDataMaintain {
 public:

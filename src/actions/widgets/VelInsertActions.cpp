@@ -6,6 +6,9 @@
 #include "actions/widgets/VelBook.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
+#include "actions/widgets/VelRecover.h"
+#include "actions/widgets/VelRelFunction.h"
+#include "actions/widgets/VelTrace.h"
 #include "actions/widgets/VelUpdate.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
@@ -171,4 +174,7 @@ void RegisterActionClasses() {
   r.RegisterClass<TVelUpdate>();
   r.RegisterClass<TVelDelete>();
   r.RegisterClass<TVelBook>();
+  r.RegisterClass<TVelRecover>();
+  r.RegisterClass<TVelTrace>();
+  r.RegisterClass<TVelRelFunction>();
 }

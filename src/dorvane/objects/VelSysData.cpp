@@ -8,6 +8,7 @@
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelRecordLog.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelSqlTranslator.h"
@@ -412,12 +413,17 @@ void Insert(TVelCallContext& c) {
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   const QString function = VelDataTables::CallFunction(c);
+  // A record brought back from the operation log: checked here, logged
+  // below whatever "会话信息.是否写日志" says.
+  const qint64 logRid = VelRequireRecovery(c, function, cols);
+  if (logRid != 0 && op != S("增加")) throw EVelError(S("恢复删除的记录只能以“增加”进行。"));
   qint64 rid = 0;
   if (op == S("增加")) {
     rid = InsertRecord(c, cols);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
     VelLogicEngine::Run(c, function, op, Sources(c, record));
+    if (logRid != 0) VelLogRecovery(c, function, cols, logRid, rid);
   } else {
     const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record));
     if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
@@ -547,6 +553,7 @@ void Delete(TVelCallContext& c) {
   if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");
   const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
   if (ch.Op == S("删除")) {
+    VelLogDeletedRecord(c, ch.Function, ch.Cols, ch.Rid);
     // A record changed since the caller listed it is not deleted.
     QVariantList key{ch.Rid};
     if (ch.Stamp >= 0) key << ch.Stamp;

@@ -61,7 +61,15 @@ TVelFunctionLinks FromScript(const QString& function, const QString& xml) {
     bool Children = false;
   };
   QVector<TOpen> open;
+  // A trace queries its function under that function's own name and
+  // rights: it opens no data to this one.
+  auto inTraces = [&] {
+    for (const TOpen& e : open)
+      if (e.Name == QLatin1String("Traces")) return true;
+    return false;
+  };
   auto note = [&](QStringView name, const QString& value) {
+    if (inTraces()) return;
     if (EndsWith(name, "DataName")) Add(links.DataNames, Fill(value, wildcards), QString());
     else if (EndsWith(name, "Function")) Add(links.Functions, Fill(value, wildcards), function);
   };
@@ -77,8 +85,9 @@ TVelFunctionLinks FromScript(const QString& function, const QString& xml) {
         break;
       case QXmlStreamReader::EndElement:
         if (!open.isEmpty()) {
-          const TOpen e = open.takeLast();
+          const TOpen e = open.back();
           if (!e.Children) note(e.Name, e.Text);
+          open.pop_back();
         }
         break;
       default: break;
