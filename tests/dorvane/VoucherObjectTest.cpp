@@ -400,11 +400,18 @@ TEST_P(VoucherSaveTest, DeleteRemovesTheWholeVoucherOnceAndRefusesAStaleOne) {
       session[QStringLiteral("会话信息.操作名称")] = U("删除");
       return Invoke(kVoucher, QStringLiteral("Delete"), VoucherGlobal(d.Function, d.Data), Params({}), Params(session));
     };
+    // Every stored row of the voucher goes to the operation log, once.
+    const QString logged = QStringLiteral("SELECT COUNT(*) FROM sys_log WHERE sAction = ? AND sFunction = ?");
+    const int before = Count(logged, {U("删除"), d.Function});
+    int rows = Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Head), {vid});
+    if (d.Lines.compare(d.Head, Qt::CaseInsensitive) != 0) rows += Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Lines), {vid});
     TVelCallResult r = del({{QStringLiteral("hSeqStamp"), 3}});
     EXPECT_EQ(r.result, 0) << d.Name;
     EXPECT_TRUE(r.rststr.startsWith(U("单据已被"))) << r.rststr.toStdString();
+    EXPECT_EQ(Count(logged, {U("删除"), d.Function}), before) << d.Name;
     r = del({{QStringLiteral("hSeqStamp"), 0}});
     EXPECT_EQ(r.result, 1) << d.Name << r.rststr.toStdString();
+    EXPECT_EQ(Count(logged, {U("删除"), d.Function}), before + rows) << d.Name;
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Head), {vid}), 0) << d.Name;
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = ?").arg(d.Lines), {vid}), 0) << d.Name;
     r = del({});

@@ -5,6 +5,7 @@
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelRecordLog.h"
 #include "dorvane/objects/VelSysData.h"
 
 #include <QHash>
@@ -479,7 +480,14 @@ void Delete(TVelCallContext& c) {
     if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
     RaiseStamps(c, v, stored);
   } else {
-    if (!v.T.OneTable()) DeleteRows(c, v.Lines, LineRids(c, v.Lines, stored.Vid));
+    // Each stored row goes to the operation log first, as the data
+    // object's deletes do.
+    if (!v.T.OneTable()) {
+      const QVector<qint64> lines = LineRids(c, v.Lines, stored.Vid);
+      for (qint64 rid : lines) VelLogDeletedRecord(c, v.Function, v.Lines, rid);
+      DeleteRows(c, v.Lines, lines);
+    }
+    for (qint64 rid : stored.HeadRids) VelLogDeletedRecord(c, v.Function, v.T.Head, rid);
     DeleteRows(c, v.T.Head, stored.HeadRids);
   }
   c.Answer();
