@@ -20,9 +20,14 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_rel_list_frm.h"
+#include "runtime/widgets/sys_related_mtn_frm.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -205,27 +210,33 @@ protected:
     return Conn().Query(Sql, Params)->ValueAt(0, 0).toInt();
   }
 
+  // The session as the main window holds it: schema cache and functions.
+  struct TSession {
+    explicit TSession(const QVariant& Global) {
+      Objects.SetGlobalParamstr(Global);
+      Functions.SetGlobalParamstr(Global);
+      Functions.Initialize();
+      SetVelGlobalObjects(&Objects);
+      SetVelFunctionProvider(&Functions);
+      Builder->SetGlobalParamstr(Global);
+    }
+    ~TSession() {
+      Builder.reset();  // its windows go while the session still stands
+      SetVelFunctionProvider(nullptr);
+      SetVelGlobalObjects(nullptr);
+    }
+    TVelGlobalObjects Objects;
+    TVelFunctionProvider Functions;
+    std::unique_ptr<TVelFunctionBuilder> Builder = std::make_unique<TVelFunctionBuilder>();
+  };
+
   QVariant Admin;
   TVelDialogRecorder Dialogs;
 };
 
 TEST_P(RelOnDemoTest, CustomerTabsFollowTheCurrentRow) {
-  // The session as the main window holds it: schema cache and functions.
-  TVelGlobalObjects objects;
-  objects.SetGlobalParamstr(Admin);
-  TVelFunctionProvider functions;
-  functions.SetGlobalParamstr(Admin);
-  functions.Initialize();
-  SetVelGlobalObjects(&objects);
-  SetVelFunctionProvider(&functions);
-  struct TReset {
-    ~TReset() {
-      SetVelFunctionProvider(nullptr);
-      SetVelGlobalObjects(nullptr);
-    }
-  } reset;
-  TVelFunctionBuilder builder;
-  builder.SetGlobalParamstr(Admin);
+  TSession session(Admin);
+  TVelFunctionBuilder& builder = *session.Builder;
   auto* w = builder.Build<Tfrm_sys_maintain>(SU("基础资料-客户资料"));
   ASSERT_NE(w, nullptr);
   TVelRelFunctionManager* rel = w->RelFunctions();
@@ -273,6 +284,58 @@ TEST_P(RelOnDemoTest, CustomerTabsFollowTheCurrentRow) {
   w->GridCellClick();
   EXPECT_EQ(orders->Grid()->_RowCount(), 0);
   EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
+TEST_P(RelOnDemoTest, RelatedMaintenanceShowsOneRecord) {
+  TSession session(Admin);
+  TVelFunctionBuilder& builder = *session.Builder;
+  auto* w = builder.Build<Tfrm_sys_related_mtn>(SU("基础资料-客户资料"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->RelFunctions()->PageControl()->count(), 2);
+  struct TCase {
+    const char* where;
+    const char* message;
+  } cases[] = {
+      {"bas_customer.sCode = 'NONE'", "没有找到相关信息，无法完成刷新。"},
+      {"bas_customer.sLevel = 'A'", "找到了多个相关信息，无法确定刷新方式。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    Dialogs.Clear();
+    w->SessionParam().SetValue(SU("wherestr"), SU(c.where));
+    EXPECT_FALSE(w->tbRefreshClick());
+    EXPECT_EQ(Dialogs.Texts(), QStringList{SU(c.message)});
+    EXPECT_TRUE(w->SessionParam().GetValue(SU("bas_customer_sName")).isNull());
+  }
+  Dialogs.Clear();
+  w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode = 'KH0001'"));
+  w->tm_delayTimer();
+  EXPECT_TRUE(Dialogs.Texts().isEmpty());
+  EXPECT_EQ(w->SessionParam().GetValue(SU("bas_customer_sName")).toString(), SU("上海澄明文具贸易有限公司"));
+  auto* contacts = dynamic_cast<Tfrm_sys_rel_list*>(w->RelFunctions()->OpenedForm(0));
+  ASSERT_NE(contacts, nullptr);
+  const QString rid = w->SessionParam().GetValue(SU("bas_customer_rid")).toString();
+  EXPECT_EQ(contacts->LastWhere(), SU("bas_contact.iCustomerId = ") + rid);
+  w->SetEmbededForm(true);
+  EXPECT_FALSE(w->findChild<QAction*>(SU("tbClose"))->isVisible());
+
+  // From the list of 客户资料: the current customer's rid is the record.
+  auto* list = builder.Build<Tfrm_sys_maintain>(SU("基础资料-客户资料"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->OpenRelatedMaintain(), nullptr);  // no current row yet
+  ASSERT_TRUE(list->Refresh());
+  list->Grid()->Set_Row(2);
+  const TVelParameters row(GetGridRowParamStr(list->ActionGrid(), QString()));
+  QPointer<QWidget> opened = list->OpenRelatedMaintain();
+  auto* mtn = dynamic_cast<Tfrm_sys_related_mtn*>(opened.data());
+  ASSERT_NE(mtn, nullptr);
+  mtn->tm_delayTimer();
+  EXPECT_EQ(mtn->SessionParam().GetValue(SU("bas_customer_sCode")), row.GetValue(SU("bas_customer_sCode")));
+  EXPECT_EQ(mtn->RelFunctions()->PageControl()->count(), 2);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty());
+  mtn->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(opened.isNull());
 }
 
 VEL_INSTANTIATE_DB_TEST(RelOnDemoTest);

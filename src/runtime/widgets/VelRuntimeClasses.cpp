@@ -32,6 +32,7 @@
 #include "runtime/widgets/sys_edit_trace_frm.h"
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "runtime/widgets/sys_rel_list_frm.h"
+#include "runtime/widgets/sys_related_mtn_frm.h"
 #include "runtime/widgets/sys_voucher_sel_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
 #include "runtime/widgets/sys_shortcut_frm.h"
@@ -53,6 +54,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_function_sel>();
   // The root of the workflow classes the message centre creates by name.
   r.RegisterClass<TVelWorkflowBase>();
+  r.RegisterClass<Tfrm_sys_related_mtn>();
   // Toolbar and tree-node actions.
   r.RegisterClass<TVelNullButton>();
   r.RegisterClass<TVelQuery>();

@@ -15,6 +15,7 @@
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
 #include "runtime/widgets/VelRelFunctionManager.h"
+#include "runtime/widgets/sys_related_mtn_frm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -178,6 +180,38 @@ void Tfrm_sys_maintain::CreateRelFunctions() {
   if (FRelFunctions) return;
   FRelFunctions = VelCreateRelFunctions(*FFunctionSchema, pnl_childs, GlobalParamstr());
   Splitter1->setVisible(FRelFunctions != nullptr);
+  if (!FRelFunctions) return;
+  QTabBar* tabs = FRelFunctions->PageControl()->tabBar();
+  tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& p) {
+    QMenu menu;
+    QAction* open = menu.addAction(QStringLiteral("关联维护"));
+    open->setEnabled(!FActionGrid.GridRowIsEmpty());
+    if (menu.exec(tabs->mapToGlobal(p)) == open) OpenRelatedMaintain();
+  });
+}
+
+QWidget* Tfrm_sys_maintain::OpenRelatedMaintain() {
+  if (!FRelFunctions || FActionGrid.GridRowIsEmpty()) return nullptr;
+  const TVelParameters row(GetGridRowParamStr(&FActionGrid, QString()));
+  bool ok = false;
+  const qint64 rid = row.GetValue(FTableName + QStringLiteral("_rid")).toLongLong(&ok);
+  if (!ok || rid <= 0) return nullptr;
+  auto* form = new Tfrm_sys_related_mtn(nullptr, false);
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->SetGlobalParamstr(GlobalParamstr());
+  TVelParameters nav;
+  nav.SetValue(QStringLiteral("功能调用.RefId"), QString::number(rid));
+  form->SetNavParamStr(nav.Str());
+  try {
+    form->FormInit();
+  } catch (const EVelError& e) {
+    delete form;
+    VelDialogs::ShowInfo(e.Message());
+    return nullptr;
+  }
+  form->show();
+  return form;
 }
 
 void Tfrm_sys_maintain::GridCellClick() { VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName); }

@@ -60,6 +60,10 @@ public:
   // The related functions below the list (nullptr without any).
   TVelRelFunctionManager* RelFunctions() const { return FRelFunctions.get(); }
   QWidget* ChildPanel() const { return pnl_childs; }
+  // "关联维护" of the current row (a right click on the related tabs): a
+  // window of its own showing the record above the same tabs. Null without
+  // a current row or without related functions.
+  QWidget* OpenRelatedMaintain();
 
   // What the grid's events do (public so that tests drive them).
   // The current row goes to the related functions under its full field
