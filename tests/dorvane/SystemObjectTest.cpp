@@ -259,6 +259,62 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
                            QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式")}));
 }
 
+// SaveGrant takes only deploy entries and their functions' operations, and
+// refuses a save over a version of the rights newer than the one it names.
+TEST_P(SystemObjectTest, SavedGrantsAreCheckedAndVersioned) {
+  const QString admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const auto rows = [](const QString& path, const QString& grant) {
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    for (const char* f : {"sFunction", "sGrant", "sPersonLevel", "sOrgLevel"})
+      rs->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 255);
+    rs->AppendRecord({path, grant, QString(), QString()});
+    return VarFromRecordset(rs);
+  };
+  const auto save = [&](const QVariant& record, const QString& stamp) {
+    std::map<QString, QVariant> session{{QStringLiteral("sUserName"), QStringLiteral("演示用户")}};
+    if (!stamp.isNull()) session[QStringLiteral("GrantStamp")] = stamp;
+    return Call(kSys, QStringLiteral("SaveGrant"), Params(session), record, admin);
+  };
+  const auto stamp = [&] {
+    return Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}), {},
+                admin)
+        .rstno;
+  };
+  const auto grants = [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM sys_grant WHERE sUserName = ?"), {QStringLiteral("演示用户")}); };
+  const int before = grants();
+  ASSERT_EQ(stamp(), 0);
+  struct {
+    const char* path;
+    const char* grant;
+    const char* message;
+  } const refused[] = {
+      {"系统管理\\无此功能", "", "“系统管理\\无此功能”不是已部署的功能，权限没有保存。"},
+      {"系统管理", "", "“系统管理”不是已部署的功能，权限没有保存。"},
+      {"系统管理\\业务期间", "增加\r\n审核", "功能“系统管理\\业务期间”没有“审核”操作，权限没有保存。"},
+  };
+  for (const auto& t : refused) {
+    const TVelCallResult r = save(rows(QString::fromUtf8(t.path), QString::fromUtf8(t.grant)), QStringLiteral("0"));
+    EXPECT_EQ(r.result, 0) << t.path;
+    EXPECT_EQ(r.rststr, QString::fromUtf8(t.message));
+  }
+  EXPECT_EQ(grants(), before);
+  EXPECT_EQ(stamp(), 0);
+
+  // The old name of the add right counts as 增加; capitals are ignored.
+  TVelCallResult r = save(rows(QStringLiteral("系统管理\\业务期间"), QStringLiteral("新增\r\n删除\r\n")), QStringLiteral("0"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(stamp(), 1);
+  r = save(rows(QStringLiteral("系统管理\\业务期间"), QStringLiteral("增加")), QStringLiteral("0"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("用户“演示用户”的权限已被系统管理员修改，请重新打开后再保存。"));
+  r = save(rows(QStringLiteral("系统管理\\业务期间"), QStringLiteral("增加")), QStringLiteral("x"));
+  EXPECT_EQ(r.result, 0);
+  r = save(rows(QStringLiteral("系统管理\\业务期间"), QStringLiteral("增加")), QStringLiteral("1"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(stamp(), 2);
+  EXPECT_EQ(grants(), 1);
+}
+
 TEST_P(SystemObjectTest, ActionGrantsForTheOtherObjects) {
   if (IsTcp()) GTEST_SKIP() << "a server-side routine";
   VelSuiteBuilder::AddUser(Conn(), {{QStringLiteral("sUserCode"), QStringLiteral("boss")}, {QStringLiteral("iLevel"), 3}},

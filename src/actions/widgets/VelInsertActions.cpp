@@ -4,6 +4,10 @@
 #include "actions/widgets/VelVoucherActions.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/VelBook.h"
+#include "actions/widgets/SysTemplateActions.h"
+#include "actions/widgets/sys_param_update.h"
+#include "actions/widgets/sys_user_grant.h"
+#include "actions/widgets/sys_user_underling.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelRecover.h"
@@ -177,4 +181,9 @@ void RegisterActionClasses() {
   r.RegisterClass<TVelRecover>();
   r.RegisterClass<TVelTrace>();
   r.RegisterClass<TVelRelFunction>();
+  r.RegisterClass<Tsys_user_grant>();
+  r.RegisterClass<Tsys_user_underling>();
+  r.RegisterClass<Tsys_param_update>();
+  r.RegisterClass<TSysTemplateDownload>();
+  r.RegisterClass<TSysTemplateUpload>();
 }

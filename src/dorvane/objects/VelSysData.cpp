@@ -5,6 +5,7 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
 #include "core/VelRecordRules.h"
+#include "core/VelSysParamRule.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
@@ -147,6 +148,18 @@ TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) 
   return VelDataTables::PrefixedRecord(c, cols, rid);
 }
 
+// "模板内容查询": one business template with its content (the list of
+// templates leaves the content out).
+TVelRecordsetPtr TemplateContent(TVelCallContext& c) {
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, S("sys_template"));
+  VelDataTables::RequireReadableTable(c, cols.Table);
+  bool ok = false;
+  const qint64 rid = c.SessionText(S("rid")).toLongLong(&ok);
+  return c.Query(S("SELECT rid AS \"rid\", sTemplateName AS \"sTemplateName\", oContent AS \"oContent\", sSystem AS \"sSystem\" "
+                   "FROM sys_template WHERE rid = ?"),
+                 {ok ? rid : qint64(-1)});
+}
+
 void Query(TVelCallContext& c) {
   VelDataTables::RequireRights(c, QString());
   TVelParameters holder;
@@ -165,6 +178,8 @@ void Query(TVelCallContext& c) {
     c.Answer(Statistics(c, record));
   } else if (op == S("记录定位")) {
     c.Answer(LocateRecord(c, record));
+  } else if (op == S("模板内容查询")) {
+    c.Answer(TemplateContent(c));
   } else {
     throw EVelError(S("未定义名称为“%1”的查询。").arg(op));
   }
@@ -481,7 +496,7 @@ void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& af
       c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
   }
   if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
-    for (const char* table : {"sys_grant", "sys_user_config", "sys_user_param", "sys_user_default_action", "sys_grid_format",
+    for (const char* table : {"sys_grant", "sys_grant_stamp", "sys_user_config", "sys_user_param", "sys_user_default_action", "sys_grid_format",
                               "sys_function_config", "sys_param_bind", "sys_record_grant", "sys_logon"})
       c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
     c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
@@ -522,12 +537,63 @@ void Classify(TVelCallContext& c) {
   c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
 }
 
+// ---- system parameters ------------------------------------------------------------
+
+// sys_param has no record id: a row is found by its key (sSystem, sName),
+// and only the value of a row of type "参数" changes, checked against the
+// row's value rule and written only over the value the caller was shown
+// (the record set's sValue).
+void UpdateParam(TVelCallContext& c, const TVelTableColumns& cols) {
+  if (cols.Table.compare(S("sys_param"), Qt::CaseInsensitive) != 0)
+    throw EVelError(S("表 %1 的记录没有标识，不能修改。").arg(cols.Table));
+  TVelParameters record;
+  RecordOf(c, record);
+  const QString system = c.SessionText(S("sSystem"));
+  const QString name = c.SessionText(S("sName"));
+  for (const char* key : {"sSystem", "sName"}) {
+    const QString full = S("sys_param_") + S(key);
+    const QString shown = record.Exists(full) ? record.GetValue(full).toString() : record.GetValue(S(key)).toString();
+    if ((record.Exists(full) || record.Exists(S(key))) && shown != c.SessionText(S(key)))
+      throw EVelError(S("参数的所属系统和名称不能修改。"));
+  }
+  TVelRecordsetPtr rs = c.Query(S("SELECT sValue, sType, sReference FROM sys_param WHERE sSystem = ? AND sName = ?"), {system, name});
+  rs->First();
+  if (rs->IsEmpty() || rs->AsString(1) != S("参数")) throw EVelError(S("参数“%1.%2”不存在或不允许修改。").arg(system, name));
+  const QString stored = rs->AsString(0);
+  const QString shownFull = S("sys_param_sValue");
+  if (record.Exists(shownFull) || record.Exists(S("sValue"))) {
+    const QString shown = (record.Exists(shownFull) ? record.GetValue(shownFull) : record.GetValue(S("sValue"))).toString();
+    if (shown != stored) throw EVelError(S("参数已被其他用户修改为“%1”，请刷新后再修改。").arg(stored));
+  }
+  const QString value = c.SessionText(S("sValue"));
+  const QString refusal = VelSysParamRefusal(name, rs->AsString(2), value, stored);
+  if (!refusal.isEmpty()) throw EVelError(refusal);
+  // The stored value is compared in the writing statement itself.
+  if (c.Exec(S("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ? AND COALESCE(sValue, '') = ?"),
+             {value, system, name, stored}) == 0)
+    throw EVelError(S("参数已被其他用户修改，请刷新后再修改。"));
+  c.Answer(c.Query(S("SELECT %1 FROM sys_param WHERE sSystem = ? AND sName = ?").arg(VelDataTables::PrefixedSelectList(cols)),
+                   {system, name}));
+}
+
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
   if (Operation(c, "修改") == S("分类") && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), S("分类"))) {
     Classify(c);
     return;
+  }
+  {
+    const QString op = Operation(c, "修改");
+    const QString table = VelDataTables::CallTable(c);
+    if (op == S("修改") && !table.trimmed().isEmpty()) {
+      VelDataTables::RequireRights(c, op);
+      const TVelTableColumns cols = CallTableColumns(c, table);
+      if (!cols.Has(S("rid"))) {
+        UpdateParam(c, cols);
+        return;
+      }
+    }
   }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};

@@ -10,6 +10,10 @@
 #include "dorvane/security/VelLogon.h"
 #include "dorvane/security/VelRights.h"
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
 namespace VelSysSystemImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -103,6 +107,68 @@ void GetUserConfig(TVelCallContext& c) {
 
 // ---- grants -------------------------------------------------------------------
 
+struct TGrantStamp {
+  qint64 Stamp = 0;
+  QString Modifier;
+};
+
+TGrantStamp GrantStamp(TVelCallContext& c, const QString& user) {
+  TVelRecordsetPtr rs =
+      c.Query(S("SELECT iStamp, sModifier FROM sys_grant_stamp WHERE lower(sUserName) = lower(?)"), {user});
+  if (rs->IsEmpty()) return {};
+  rs->First();
+  return {rs->AsInteger(0), rs->AsString(1)};
+}
+
+// The operation rights of each grant-controlled deploy entry, by the
+// entry's lower-case path.
+QHash<QString, QSet<QString>> DeployRights(TVelCallContext& c) {
+  QHash<QString, QSet<QString>> out;
+  TVelRecordsetPtr rs = c.Query(S("SELECT d.sName, COALESCE(f.sGrant, '') FROM sys_deploy d "
+                                  "LEFT JOIN sys_function f ON lower(f.sFunction) = lower(d.sFunction)"));
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    QSet<QString>& rights = out[rs->AsString(0).toLower()];
+    for (const QString& line : rs->AsString(1).split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts))
+      if (!line.trimmed().isEmpty()) rights.insert(VelRights::GrantName(line.trimmed()).toLower());
+  }
+  return out;
+}
+
+// Each row names a deploy entry and only operations its function has.
+void RequireGrantRows(TVelCallContext& c, const TVelRecordsetPtr& rows) {
+  const QHash<QString, QSet<QString>> rights = DeployRights(c);
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    const QString path = rows->AsString(S("sFunction"));
+    const auto it = rights.constFind(path.toLower());
+    if (it == rights.constEnd()) throw EVelError(S("“%1”不是已部署的功能，权限没有保存。").arg(path));
+    for (const QString& line : rows->AsString(S("sGrant")).split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts)) {
+      const QString op = VelRights::GrantName(line.trimmed());
+      if (!op.isEmpty() && !it->contains(op.toLower()))
+        throw EVelError(S("功能“%1”没有“%2”操作，权限没有保存。").arg(path, op));
+    }
+  }
+}
+
+// A save names the version it read ("GrantStamp"); a save over a newer one
+// is refused. The version then moves on, under the saving administrator.
+void AdvanceGrantStamp(TVelCallContext& c, const QString& user) {
+  const TGrantStamp stored = GrantStamp(c, user);
+  const QString sent = c.SessionText(S("GrantStamp")).trimmed();
+  if (!sent.isEmpty()) {
+    bool ok = false;
+    const qint64 read = sent.toLongLong(&ok);
+    if (!ok || read != stored.Stamp)
+      throw EVelError(S("用户“%1”的权限已被%2修改，请重新打开后再保存。").arg(user, stored.Modifier));
+  }
+  // The stamp is compared again in the writing statement, so of two saves
+  // over the same version only the first one finds its row.
+  c.Exec(S("INSERT INTO sys_grant_stamp (sUserName, iStamp, sModifier) VALUES (?, 0, ?) ON CONFLICT (sUserName) DO NOTHING"),
+         {user, QString()});
+  if (c.Exec(S("UPDATE sys_grant_stamp SET iStamp = iStamp + 1, sModifier = ? WHERE lower(sUserName) = lower(?) AND iStamp = ?"),
+             {c.User.UserName, user, stored.Stamp}) == 0)
+    throw EVelError(S("用户“%1”的权限已被%2修改，请重新打开后再保存。").arg(user, GrantStamp(c, user).Modifier));
+}
+
 void GetAllGrant(TVelCallContext& c) {
   c.Answer(c.Query(S("SELECT %1 FROM sys_grant ORDER BY sUserName, sFunction")
                        .arg(VelSelectList(S("sys_grant"), {S("sUserName"), S("sFunction"), S("sGrant"), S("sPersonLevel"),
@@ -133,6 +199,9 @@ void GetUserGrant(TVelCallContext& c) {
   }
   rs->First();
   c.Answer(rs);
+  // The version of the user's rights travels in rstno; the rights window
+  // sends it back with its save ("GrantStamp").
+  c.Result.rstno = int(GrantStamp(c, user).Stamp);
 }
 
 void SaveGrant(TVelCallContext& c) {
@@ -144,6 +213,11 @@ void SaveGrant(TVelCallContext& c) {
   if (!rows && !VarIsEmptyOrNull(c.RecordRaw)) throw EVelError(S("权限数据格式错误，权限没有保存。"));
   for (const char* col : {"sFunction", "sGrant", "sPersonLevel", "sOrgLevel"})
     if (rows && !rows->HasField(S(col))) throw EVelError(S("权限数据缺少字段 %1，权限没有保存。").arg(S(col)));
+  if (rows) {
+    rows->SetFilter(QString());
+    RequireGrantRows(c, rows);
+  }
+  AdvanceGrantStamp(c, user);
   c.Exec(S("DELETE FROM sys_grant WHERE lower(sUserName) = lower(?)"), {user});
   if (rows) {
     rows->SetFilter(QString());

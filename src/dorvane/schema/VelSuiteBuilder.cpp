@@ -294,9 +294,11 @@ void UpgradeSchema(TVelConnection& connection) {
   // (sys_article_item, sys_article), version 6 the failed log-ons and the
   // change stamp of several servers (sys_logon_failure, sys_stamp) and
   // version 7 the posting, push and formula tables (sys_book,
-  // sys_book_log, sys_push, sys_formula) and version 8 the users' messages,
-  // memos and shortcuts (sys_message, sys_memo, sys_shortcut), all made
-  // by the loop above.
+  // sys_book_log, sys_push, sys_formula), version 8 the users' messages,
+  // memos and shortcuts (sys_message, sys_memo, sys_shortcut) and version 9
+  // the value rules of system parameters (sys_param.sReference), the
+  // version of each user's rights (sys_grant_stamp) and the business
+  // templates (sys_template), all made by the loop above.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);

@@ -82,7 +82,9 @@ QVector<TVelTableDef> BuildTables() {
   QVector<TVelTableDef> t;
   // ---- parameters, catalogue, menus -------------------------------------
   t << Table("sys_param", QStringLiteral("系统参数"),
-             {Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sType", 20), Str("sHint", 255)}, {},
+             {Str("sSystem", 60), Str("sName", 100), Memo("sValue"), Str("sType", 20), Str("sHint", 255),
+              Str("sReference", 255)},
+             {},
              {QStringLiteral("sSystem"), QStringLiteral("sName")});
   t << Table("sys_function", QStringLiteral("功能目录"),
              {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sCaption", 100), Str("sModel", 60), Str("sDir", 255),
@@ -127,6 +129,10 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sUserName", 30), Str("sFunction", 255), Memo("sGrant"), Str("sPersonLevel", 100),
               Str("sOrgLevel", 100), Int("iLevel"), Str("sHasGrant", 2)},
              {Unique("ux_sys_grant", {QStringLiteral("sUserName"), QStringLiteral("sFunction")})});
+  // The version of each user's rights: it grows with every save, so a save
+  // made over rights read before another administrator's save is refused.
+  t << Table("sys_grant_stamp", QStringLiteral("权限版本"), {Str("sUserName", 30), Int("iStamp"), Str("sModifier", 30)}, {},
+             {QStringLiteral("sUserName")});
   t << Table("sys_user_config", QStringLiteral("用户配置"), {Str("sUserName", 30), Memo("sConfig")}, {},
              {QStringLiteral("sUserName")});
   t << Table("sys_user_param", QStringLiteral("用户参数"),
@@ -152,6 +158,9 @@ QVector<TVelTableDef> BuildTables() {
   // Message texts kept for reuse by the SMS window ("保存为模板").
   t << BusinessTable("sys_sms_template", QStringLiteral("短信模板"),
                      {Str("sSystem", 60), Date("dTrxDate"), Str("sPerson", 30), Str("sCaption", 100), Memo("sContent")});
+  // Business templates: any file, kept under its name for its system.
+  t << BusinessTable("sys_template", QStringLiteral("业务模板"),
+                     {Str("sTemplateName", 255), Blob("oContent"), Str("sSystem", 60)});
   // Characteristics: one row per property of a named characteristic
   // (name, description, type and, for a choice, its items one per line).
   t << BusinessTable("sys_characteristic", QStringLiteral("特征属性"),
@@ -357,7 +366,7 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
 bool VelIsRestrictedSuiteTable(const QString& name) {
   return VelSuiteSchemaReadRules::In(
       name.trimmed(), {"sys_user", "sys_user_relation", "sys_user_param", "sys_user_config", "sys_user_default_action",
-                       "sys_grant", "sys_record_grant", "sys_credential", "sys_logon", "sys_logon_failure", "sys_log",
+                       "sys_grant", "sys_grant_stamp", "sys_record_grant", "sys_credential", "sys_logon", "sys_logon_failure", "sys_log",
                        "sys_deploy"});
 }
 

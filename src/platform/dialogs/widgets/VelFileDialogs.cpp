@@ -14,16 +14,21 @@ QStringList QtFilters(const QString& filter) {
   return out;
 }
 
-QString Run(QWidget* parent, const QString& title, const QString& filter, const QString& start, QFileDialog::AcceptMode mode,
-            QFileDialog::FileMode fileMode) {
+QStringList RunMany(QWidget* parent, const QString& title, const QString& filter, const QString& start,
+                    QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode) {
   QFileDialog dialog(parent, title, start);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(fileMode);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (fileMode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
   if (!filter.isEmpty()) dialog.setNameFilters(QtFilters(filter));
-  if (VelDialogs::ExecModal(&dialog) != mrOk) return QString();
-  const QStringList files = dialog.selectedFiles();
+  if (VelDialogs::ExecModal(&dialog) != mrOk) return {};
+  return dialog.selectedFiles();
+}
+
+QString Run(QWidget* parent, const QString& title, const QString& filter, const QString& start, QFileDialog::AcceptMode mode,
+            QFileDialog::FileMode fileMode) {
+  const QStringList files = RunMany(parent, title, filter, start, mode, fileMode);
   return files.isEmpty() ? QString() : files.first();
 }
 
@@ -33,6 +38,10 @@ namespace VelFileDialogs {
 
 QString OpenFileName(QWidget* parent, const QString& title, const QString& filter, const QString& start) {
   return VelFileDialogsImpl::Run(parent, title, filter, start, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+}
+
+QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& filter, const QString& start) {
+  return VelFileDialogsImpl::RunMany(parent, title, filter, start, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
 }
 
 QString SaveFileName(QWidget* parent, const QString& title, const QString& filter, const QString& start) {
