@@ -158,14 +158,16 @@ void Tfrm_sys_grant_mtn::InitTreeView() {
 }
 
 void Tfrm_sys_grant_mtn::LoadGrants(TVelProgressIndicator* Indicator) {
-  using sys_grant_mtn_frm_impl::kMaxParts;
   if (Indicator) Indicator->SetText(GmText("正在读取功能定义"));
   SessionParam.SetValue(GmText("用户信息.用户姓名"), FUserName);
   Tcio_sys_system proxy(GlobalParam.GetValue(GmText("帐套信息.帐套位置")).toString());
   if (proxy.GetUserGrant(GlobalParam.Str(), QVariant(), SessionParam.Str(), rstno, rststr, rstrs) == 0) return;
   FGrantStamp = rstno;
-  TVelRecordsetPtr rs = VarToRecordset(rstrs);
-  if (!rs) return;
+  if (TVelRecordsetPtr rs = VarToRecordset(rstrs)) BuildTree(rs, Indicator);
+}
+
+void Tfrm_sys_grant_mtn::BuildTree(const TVelRecordsetPtr& rs, TVelProgressIndicator* Indicator) {
+  using sys_grant_mtn_frm_impl::kMaxParts;
   rs->SetFilter(GmText("iLevel = 1"));
   rs->SetSort(GmText("orderno"));
   const int max = rs->RecordCount();

@@ -79,6 +79,10 @@ public:
   void InitTreeView();
   // Builds the tree from GetUserGrant (Indicator may be null).
   void LoadGrants(TVelProgressIndicator* Indicator);
+  // The tree from grant rows as GetUserGrant answers them (rows with
+  // iLevel 1, by orderno); raises "目录层次过深。" for a path of more than
+  // 10 parts, keeping what was built before it.
+  void BuildTree(const TVelRecordsetPtr& Rows, TVelProgressIndicator* Indicator);
   // "参照": the rights of another user, chosen from GetAllGrant.
   void CopyGrants();
   // Sends the ticked and partly ticked functions; true when saved.
