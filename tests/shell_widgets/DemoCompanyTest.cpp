@@ -4,6 +4,7 @@
 // velmor-suitegen --create makes from the same files on both engines; the
 // template suite holds none of it.
 #include "DemoSuite.h"
+#include "ShippedDemoSuite.h"
 #include "actions/VelDataAccessor.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/sys_gaf_frm.h"
@@ -73,6 +74,7 @@ const TDemoFunction kDemoFunctions[] = {
     // 含停用商品 is unticked: the two stopped products stay out.
     {"基础资料\\商品资料", 18, "办公设备\\小型设备"},
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
+    {"基础资料\\文档资料", 3, "2026年产品目录"},  // 上传, 查看, 全选, 访问网址, 归档, 核对状态
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
@@ -242,11 +244,8 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
 
 // A suite made by velmor-suitegen --create from the shipped files, served
 // in-process, on each engine.
-class DemoCompanyEngineTest : public TVelDemoSuiteTest {
+class DemoCompanyEngineTest : public TVelShippedDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override { CreateDemoCompanySuite(); }
-  QString Run() const { return RunFolder(); }
-
   // Runs 审核 or 反审核 on the order of that id as the user of the log-on;
   // the server's message when it refuses.
   QString Confirm(const QVariant& global, const char* operation, int rid) {
@@ -265,30 +264,6 @@ protected:
     return proxy.update(g.Str(), QVariant(), s.Str(), rstno, rststr, rstrs) == 1 ? QString() : rststr;
   }
   QString Status(int rid) { return Conn().QueryValue(SU("SELECT sStatus FROM sal_order WHERE rid = ?"), {rid}).toString(); }
-
-  // Logs demo on, shows the main window in f and opens the function of the
-  // tree node that pick finds; the window once its first query ran, or
-  // null (the test has failed).
-  Tfrm_sys_maintain* OpenAsDemo(std::unique_ptr<Tfrm_App_Main>& f, const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick) {
-    const QVariant global = TVelDemoSuite::LogOnAt(Run(), SU("试用帐套"), SU("demo"), SU("demo01"));
-    EXPECT_TRUE(global.isValid());
-    if (!global.isValid()) return nullptr;
-    f = OpenMainWindowAt(Run(), global);
-    f->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    QTreeWidgetItem* node = pick(*f);
-    EXPECT_NE(node, nullptr);
-    if (!node) return nullptr;
-    DoubleClickNode(*f, node);
-    EXPECT_EQ(f->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-    if (f->FunctionManager()->OpenedForms().size() != 1u) return nullptr;
-    auto* window = dynamic_cast<Tfrm_sys_maintain*>(f->FunctionManager()->OpenedForms().front());
-    EXPECT_NE(window, nullptr);
-    if (window) WaitForFirstQuery(*window);
-    return window;
-  }
-
-  TVelDialogRecorder FDialogs;
 };
 
 TEST_P(DemoCompanyEngineTest, EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin) {

@@ -13,6 +13,7 @@
 #include "actions/widgets/VelRecover.h"
 #include "actions/widgets/VelRelFunction.h"
 #include "actions/widgets/VelTrace.h"
+#include "actions/widgets/VelRowActionClasses.h"
 #include "actions/widgets/VelUpdate.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
@@ -186,4 +187,5 @@ void RegisterActionClasses() {
   r.RegisterClass<Tsys_param_update>();
   r.RegisterClass<TSysTemplateDownload>();
   r.RegisterClass<TSysTemplateUpload>();
+  RegisterRowActionClasses();
 }

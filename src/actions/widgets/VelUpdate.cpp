@@ -61,27 +61,34 @@ TVelActionResult TVelUpdate::Execute(QVariant& rec) {
   return result;
 }
 
-void TVelUpdate::LocateRecord() {
-  FLocatedStamp = QVariant();
+void TVelUpdate::LocateRecord() { FLocatedStamp = VelLocateRecord(*this, SessionParam, FTableName); }
+
+QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table) {
+  QVariant stamp;
   TVelParameters locate;
-  locate.AddParamstr(SessionParam.Str());
-  locate.SetValue(UpdText("会话信息.操作表名"), FTableName);
+  locate.AddParamstr(Session.Str());
+  locate.SetValue(UpdText("会话信息.操作表名"), Table);
   locate.SetValue(UpdText("会话信息.操作名称"), UpdText("记录定位"));
-  Tcio_sys_data proxy(GlobalParam.GetValue(UpdText("帐套信息.帐套位置")).toString());
+  const TVelParameters global(Action.GlobalParamstr());
+  Tcio_sys_data proxy(global.GetValue(UpdText("帐套信息.帐套位置")).toString());
   proxy.SetSilenceMode(true);
-  if (proxy.query(GlobalParamstr(), RecordParamstr(), locate.Str(), rstno, rststr, rstrs) != 1) return;
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.query(Action.GlobalParamstr(), Action.RecordParamstr(), locate.Str(), rstno, rststr, rstrs) != 1) return stamp;
   const TVelRecordsetPtr rows = VarToRecordset(rstrs);
-  if (!rows || rows->IsEmpty()) return;
+  if (!rows || rows->IsEmpty()) return stamp;
   rows->First();
   // The stored record's fields come as "<table>_<field>", like the grid's:
   // they fill the same names the row gave, never over a value it has.
-  const QString prefix = FTableName + QLatin1Char('_');
+  const QString prefix = Table + QLatin1Char('_');
   for (int i = 0; i < rows->FieldCount(); ++i) {
     QString name = rows->FieldDefs()[i].Name;
-    if (!FTableName.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
-    if (name.compare(UpdText("hSeqStamp"), Qt::CaseInsensitive) == 0) FLocatedStamp = rows->Value(i);
-    if (VarIsEmptyOrNull(SessionParam.GetValue(name))) SessionParam.SetValue(name, rows->Value(i));
+    if (!Table.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
+    if (name.compare(UpdText("hSeqStamp"), Qt::CaseInsensitive) == 0) stamp = rows->Value(i);
+    if (VarIsEmptyOrNull(Session.GetValue(name))) Session.SetValue(name, rows->Value(i));
   }
+  return stamp;
 }
 
 bool TVelUpdate::SaveRecord() {

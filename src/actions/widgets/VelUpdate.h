@@ -11,6 +11,10 @@
 
 class Tfrm_sys_gaf;
 
+// "记录定位": fills the values Session lacks from the stored record of
+// Table it names ("rid"); answers the stored stamp (Empty when none).
+QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table);
+
 class TVelUpdate : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelUpdate, TVelActionButton)
 public:

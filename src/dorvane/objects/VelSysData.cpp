@@ -633,20 +633,45 @@ void Delete(TVelCallContext& c) {
   c.Answer();
 }
 
+// Two records of the call's table change places in the function's order:
+// granted as "修改", "上移" or "下移"; both records must be the caller's to
+// change, as for a change of the record itself.
 void ExchangeOrderNo(TVelCallContext& c) {
-  VelDataTables::RequireRights(c, S("修改"));
+  QString lastRefusal;
+  bool granted = false;
+  for (const char* grant : {"修改", "上移", "下移"}) {
+    try {
+      VelDataTables::RequireRights(c, S(grant));
+      granted = true;
+      break;
+    } catch (const EVelError& e) {
+      if (lastRefusal.isEmpty()) lastRefusal = e.Message();
+    }
+  }
+  if (!granted) throw EVelError(lastRefusal);
   const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   if (!cols.Has(S("orderno"))) throw EVelError(S("表 %1 没有记录顺序，不能调整顺序。").arg(cols.Table));
   bool ok0 = false, ok1 = false;
   const qint64 rid0 = c.SessionText(S("rid0")).toLongLong(&ok0);
   const qint64 rid1 = c.SessionText(S("rid1")).toLongLong(&ok1);
-  if (!ok0 || !ok1) throw EVelError(S("没有指定需要交换顺序的两条记录。"));
-  TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM %1 WHERE rid IN (?, ?)").arg(cols.Table), {rid0, rid1});
-  if (rs->RecordCount() != 2 || !VelDataTables::IsOwnRow(c, cols.Table, rid0) || !VelDataTables::IsOwnRow(c, cols.Table, rid1)) throw EVelError(S("要交换顺序的记录不存在或已被删除。"));
+  if (!ok0 || !ok1 || rid0 == rid1) throw EVelError(S("没有指定需要交换顺序的两条记录。"));
+  // The level rule of the caller applies as to a query of the records.
+  const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, cols);
+  QVariantList params{rid0, rid1};
+  params += level.Params;
+  const QString where = level.IsEmpty() ? QString() : S(" AND ") + level.Where;
+  TVelRecordsetPtr rs = c.Query(S("SELECT rid, orderno FROM %1 WHERE rid IN (?, ?)%2").arg(cols.Table, where), params);
+  if (rs->RecordCount() != 2 || !VelDataTables::IsOwnRow(c, cols.Table, rid0) || !VelDataTables::IsOwnRow(c, cols.Table, rid1))
+    throw EVelError(S("要交换顺序的记录不存在或已被删除。"));
+  for (const qint64 rid : {rid0, rid1}) RequireRecordState(c, cols, rid, S("修改"));
   rs->First();
+  if (rs->IsNull(1)) throw EVelError(S("记录没有顺序号，不能调整顺序。"));
   const qint64 firstRid = rs->AsInteger(0), firstOrder = rs->AsInteger(1);
   rs->Next();
+  if (rs->IsNull(1)) throw EVelError(S("记录没有顺序号，不能调整顺序。"));
   const qint64 secondRid = rs->AsInteger(0), secondOrder = rs->AsInteger(1);
+  // Equal numbers would be exchanged without the records moving.
+  if (firstOrder == secondOrder) throw EVelError(S("两条记录的顺序号相同，不能调整顺序。"));
   c.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(cols.Table), {secondOrder, firstRid});
   c.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(cols.Table), {firstOrder, secondRid});
   c.Answer();

@@ -1,0 +1,163 @@
+#include "actions/widgets/VelRowActions.h"
+
+#include "actions/widgets/VelInsertActions.h"
+#include "actions/widgets/sys_field_sel_frm.h"
+#include "base/VelError.h"
+#include "base/VelVariant.h"
+#include "editors/VelDBGridColumns.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QStringList SystemSkips() {
+  return {QStringLiteral("selectcol"), QStringLiteral("rid"),      QStringLiteral("orderno"),   QStringLiteral("irecno"),
+          QStringLiteral("nreserve"),  QStringLiteral("breserve"), QStringLiteral("vid"),       QStringLiteral("hsystime"),
+          QStringLiteral("howner"),    QStringLiteral("hcreater"), QStringLiteral("hcdate"),    QStringLiteral("hmodifier"),
+          QStringLiteral("hmdate"),    QStringLiteral("hsheet"),   QStringLiteral("hstatus"),   QStringLiteral("hcmode"),
+          QStringLiteral("hattach"),   QStringLiteral("hctrlid")};
+}
+
+QString ShortName(const QString& Field, const QString& Table) {
+  const QString head = Table + QLatin1Char('_');
+  return !Table.isEmpty() && Field.startsWith(head, Qt::CaseInsensitive) ? Field.mid(head.size()) : Field;
+}
+
+}  // namespace
+
+QStringList VelSimilarUpdateSkips() { return SystemSkips() << QStringLiteral("sequenceno"); }
+QStringList VelBatchUpdateSkips() { return SystemSkips() << QStringLiteral("sequence"); }
+
+QVector<TVelUpdateCandidate> VelUpdateCandidates(const QVector<TVelGridColumn>& Columns, const QString& Table,
+                                                 const QStringList& Skip) {
+  QVector<TVelUpdateCandidate> out;
+  for (const TVelGridColumn& c : Columns) {
+    if (!c.Visible || c.FieldName.trimmed().isEmpty()) continue;
+    const QString name = ShortName(c.FieldName.trimmed(), Table);
+    if (Skip.contains(name, Qt::CaseInsensitive)) continue;
+    out.push_back({c.Title.isEmpty() ? name : c.Title, name});
+  }
+  return out;
+}
+
+QStringList VelCandidateNames(const QVector<TVelUpdateCandidate>& Candidates, const QString& Captions) {
+  QStringList names;
+  for (const QString& line : VelTextLines(Captions)) {
+    for (const TVelUpdateCandidate& c : Candidates)
+      if (c.Caption == line) {
+        if (!names.contains(c.ShortName, Qt::CaseInsensitive)) names << c.ShortName;
+        break;
+      }
+  }
+  return names;
+}
+
+QString VelCandidateCaptions(const QVector<TVelUpdateCandidate>& Candidates) {
+  QStringList captions;
+  for (const TVelUpdateCandidate& c : Candidates) captions << c.Caption;
+  return VelLinesText(captions);
+}
+
+bool VelSameText(const QVariant& A, const QVariant& B) {
+  auto text = [](const QVariant& v) { return VarIsEmptyOrNull(v) ? QString() : v.toString(); };
+  return text(A).compare(text(B), Qt::CaseInsensitive) == 0;
+}
+
+TVelDBGridEh* VelActionRecordGrid(const TVelBaseAction& Action) {
+  return Action.DBGrid() ? qobject_cast<TVelDBGridEh*>(Action.DBGrid()->GridObject()) : nullptr;
+}
+
+void VelRequireGridColumns(const TVelDBGridEh& Grid, const QVariant& Recordset) {
+  const TVelRecordsetPtr rows = VarToRecordset(Recordset);
+  if (!rows) return;
+  QStringList missing;
+  for (const TVelGridColumn& c : Grid.Columns()) {
+    if (!c.Visible || c.FieldName.isEmpty() || c.FieldName.compare(QStringLiteral("selectcol"), Qt::CaseInsensitive) == 0) continue;
+    if (!rows->HasField(c.FieldName)) missing << QStringLiteral("%1(%2)").arg(c.Caption(), c.FieldName);
+  }
+  if (!missing.isEmpty()) throw EVelError(QString::fromUtf8(kVelGridMissingFields) + missing.join(QLatin1Char('\r')));
+}
+
+TVelQuietGridRun::TVelQuietGridRun(TVelDBGridEh* Grid, bool ClearSortMarker) : FGrid(Grid) {
+  if (!FGrid) return;
+  if (const TVelRecordsetPtr& rows = FGrid->DataSet(); rows && !rows->IsEmpty() && rows->RecNo() > 0) FCurrent = rows->Bookmark();
+  if (ClearSortMarker && !FGrid->SortMarkedColumns().isEmpty()) {
+    FSortColumn = FGrid->SortMarkedColumns().first();
+    FSortMarker = FGrid->Columns()[FSortColumn].SortMarker;
+    FGrid->SetSortMarker(FSortColumn, smNoneEh);
+    FGrid->ApplySortMarkers();
+  }
+  FGrid->Set_Refresh(false);
+}
+
+TVelQuietGridRun::~TVelQuietGridRun() {
+  if (!FGrid) return;
+  try {
+    FGrid->Set_Refresh(true);
+    if (FSortColumn >= 0 && FSortColumn < FGrid->Columns().size()) {
+      // The marker goes back in its place among the others.
+      QList<int> order = FGrid->SortMarkedColumns();
+      QVector<TVelSortMarker> markers;
+      for (int c : order) markers << FGrid->Columns()[c].SortMarker;
+      for (int c : order) FGrid->SetSortMarker(c, smNoneEh);
+      FGrid->SetSortMarker(FSortColumn, FSortMarker);
+      for (int i = 0; i < order.size(); ++i) FGrid->SetSortMarker(order[i], markers[i]);
+      FGrid->ApplySortMarkers();
+    }
+    const TVelRecordsetPtr& rows = FGrid->DataSet();
+    if (FCurrent && rows && rows->BookmarkValid(FCurrent)) {
+      const int row = rows->ViewRowOf(FCurrent);
+      if (row >= 0) FGrid->Set_Row(row + 1);
+    }
+  } catch (...) {
+  }
+}
+
+void VelForEachGridRow(TVelDBGridEh& Grid, const std::function<bool(int Position, int Count)>& Visit) {
+  const TVelRecordsetPtr rows = Grid.DataSet();
+  if (!rows) return;
+  QVector<TVelBookmark> marks;
+  marks.reserve(rows->RecordCount());
+  for (int r = 0; r < rows->RecordCount(); ++r) marks << rows->BookmarkAt(r);
+  const int count = int(marks.size());
+  for (int i = 0; i < count; ++i) {
+    const TVelRecordsetPtr now = Grid.DataSet();
+    const int row = now ? now->ViewRowOf(marks[i]) : -1;
+    if (row < 0) continue;
+    Grid.Set_Row(row + 1);
+    if (!Visit(i + 1, count)) return;
+  }
+}
+
+// ---- TVelRowAction ------------------------------------------------------------------
+
+QString TVelRowAction::ActionTable() const { return VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam); }
+
+bool TVelRowAction::RowMayChange(const QString& Table, const QString& Operation) {
+  const QString refusal = CheckRecordState(Table, Operation);
+  if (refusal.isEmpty()) return true;
+  VelDialogs::ShowInfo(refusal);
+  return false;
+}
+
+void TVelRowAction::TakeRowAsRecord(const QString& Table) {
+  RecordParam.Clear();
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
+  RecordParam.AddParamstr(GetCurrentRecordParamStr(Table));
+}
+
+void TVelRowAction::TakeRowAsSession(const QString& Table, const QString& Operation) {
+  SessionParam.Clear();
+  SessionParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  VelSetRecordTarget(SessionParam, DBGrid(), Table, Operation);
+}
+
+QString TVelRowAction::Location() const { return GlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString(); }
+
+void TVelRowAction::ShowStoredRow(const QVariant& Stored) {
+  const TVelRecordsetPtr row = VarToRecordset(Stored);
+  if (DBGrid() && row && !row->IsEmpty()) DBGrid()->GridUpdateRecord(Stored);
+}
