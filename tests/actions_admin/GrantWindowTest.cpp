@@ -121,19 +121,29 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   ASSERT_NE(periods, nullptr);
   EXPECT_EQ(periods->checkState(0), Qt::Checked);
   form->tvItems->setCurrentItem(periods);
-  ASSERT_EQ(form->chkGrants->count(), 3);
+  // The demo user holds every operation of 业务期间 but 删除 (and 复制,
+  // which is no grant of its own).
+  const QStringList held{S("增加"), S("修改"), S("上移"), S("下移"), S("批量修改"), S("查询")};
+  auto operation = [&](const QString& text) { return form->chkGrants->findItems(text, Qt::MatchExactly).value(0); };
+  for (const QString& op : held + QStringList{S("删除")}) ASSERT_NE(operation(op), nullptr) << op.toStdString();
   EXPECT_FALSE(form->chkGrants->isHidden());
-  EXPECT_EQ(Ticked(form->chkGrants), (QStringList{S("增加"), S("修改")}));
+  QStringList ticked = Ticked(form->chkGrants);
+  ticked.sort();
+  QStringList expected = held;
+  expected.sort();
+  EXPECT_EQ(ticked, expected);
 
   // Unticking the last ticked operation unticks the node.
-  form->chkGrants->item(0)->setCheckState(Qt::Unchecked);
-  EXPECT_EQ(periods->checkState(0), Qt::Checked);
-  form->chkGrants->item(1)->setCheckState(Qt::Unchecked);
+  for (int i = 0; i + 1 < held.size(); ++i) {
+    operation(held[i])->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(periods->checkState(0), Qt::Checked);
+  }
+  operation(held.last())->setCheckState(Qt::Unchecked);
   EXPECT_EQ(periods->checkState(0), Qt::Unchecked);
   EXPECT_TRUE(periods->Info()->UserGrants().isEmpty());
   EXPECT_FALSE(form->Changed);  // operation ticks alone
   // One operation of an unticked function ticks the node, not the others.
-  form->chkGrants->item(2)->setCheckState(Qt::Checked);
+  operation(S("删除"))->setCheckState(Qt::Checked);
   EXPECT_EQ(periods->checkState(0), Qt::Checked);
   EXPECT_EQ(periods->Info()->UserGrants(), QStringList{S("删除")});
 
@@ -150,7 +160,8 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   ASSERT_EQ(system->text(0), S("系统管理"));
   system->setCheckState(0, Qt::Checked);
   EXPECT_TRUE(form->Changed);
-  EXPECT_EQ(periods->Info()->UserGrants(), (QStringList{S("增加"), S("修改"), S("删除")}));
+  EXPECT_EQ(periods->Info()->UserGrants(),
+            (QStringList{S("增加"), S("修改"), S("删除"), S("上移"), S("下移"), S("批量修改"), S("查询")}));
   TVelGrantTreeItem* users = form->FindNode(S("系统管理\\用户管理"));
   EXPECT_EQ(users->Info()->UserGrants(), (QStringList{S("增加"), S("修改"), S("删除"), S("用户权限"), S("用户下级")}));
   system->setCheckState(0, Qt::Unchecked);
@@ -165,7 +176,7 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   EXPECT_FALSE(paths.contains(S("系统管理\\用户管理")));
   EXPECT_FALSE(paths.contains(S("系统管理")));
   ASSERT_TRUE(sent->Locate(S("sFunction"), S("系统管理\\业务期间")));
-  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n修改\r\n删除\r\n"));
+  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n查询\r\n"));
 }
 
 TEST_P(GrantWindowTest, SavedRightsAreWhatTheUserGetsAndAStaleSaveIsRefused) {
@@ -237,7 +248,7 @@ TEST_P(GrantWindowTest, ReferenceCopiesAnotherUsersRights) {
   EXPECT_TRUE(none->Info()->UserGrants().isEmpty());
   TVelGrantTreeItem* periods = form->FindNode(S("系统管理\\业务期间"));
   EXPECT_EQ(periods->checkState(0), Qt::Checked);
-  EXPECT_EQ(periods->Info()->UserGrants(), (QStringList{S("增加"), S("修改")}));
+  EXPECT_EQ(periods->Info()->UserGrants(), (QStringList{S("增加"), S("修改"), S("上移"), S("下移"), S("批量修改"), S("查询")}));
   EXPECT_EQ(form->FindNode(S("系统管理\\用户管理"))->checkState(0), Qt::Unchecked);
 
   // Cancelled: nothing changes.
