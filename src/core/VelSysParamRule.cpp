@@ -6,15 +6,15 @@
 
 TVelSysParamRule VelSysParamRule(const QString& Reference) {
   QString kind = QStringLiteral("i");
-  QString spec = QStringLiteral("s");
+  QString detail = QStringLiteral("s");
   const int eq = int(Reference.indexOf(QLatin1Char('=')));
   if (eq >= 0) {
     kind = Reference.left(eq).toLower();
-    spec = Reference.mid(eq + 1);
+    detail = Reference.mid(eq + 1);
   }
   TVelSysParamRule rule;
   if (kind == QStringLiteral("i")) {
-    const QString s = spec.toLower();
+    const QString s = detail.toLower();
     rule.Editor = s == QStringLiteral("s")   ? TVelSysParamEditor::speString
                   : s == QStringLiteral("f") ? TVelSysParamEditor::speFloat
                   : s == QStringLiteral("i") ? TVelSysParamEditor::speInteger
@@ -22,7 +22,7 @@ TVelSysParamRule VelSysParamRule(const QString& Reference) {
     return rule;
   }
   rule.Editor = TVelSysParamEditor::speList;
-  SplitText(spec, QLatin1Char(';'), rule.Items);
+  SplitText(detail, QLatin1Char(';'), rule.Items);
   return rule;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The value rule of a system parameter (sys_param.sReference): kind and
-// specification separated by the first "=". Kind "i" (the default, capitals
+// detail separated by the first "=". Kind "i" (the default, capitals
 // ignored) is typed input: "s" text, "f" a number, "i" an integer, anything
-// else no editor at all. Every other kind is a list of the specification's
+// else no editor at all. Every other kind is a list of the detail's
 // items, split at ";" and trimmed (a final ";" adds no item). No "=" at all
 // is text. The parameter dialog picks its editor by it and the business
 // server checks a new value against it.
