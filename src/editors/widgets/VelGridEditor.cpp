@@ -290,6 +290,8 @@ TVelGridEditor::TVelGridEditor(QWidget* AOwner, TVelFormInfo* FormInfo) : TVelBa
   TVelThemeManager::Instance().SetGridTheme(FGrid);
 }
 
+TVELDBGrids* TVelGridEditor::Grid() const { return FGrid; }
+
 TVelGridEditor::~TVelGridEditor() {
   if (FGrid) {
     FGrid->SetOnBeforePost({});

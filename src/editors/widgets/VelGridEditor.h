@@ -128,7 +128,7 @@ public:
   // formula into the cell, editing on or off.
   void EnterCell(int Row, int Column);
 
-  TVELDBGrids* Grid() const { return FGrid; }
+  TVELDBGrids* Grid() const;
   const TVelRecordsetPtr& DataSet() const { return FDataSet; }
   QMenu* PopupMenu() const { return FPopupMenu; }
   QAction* InsertAction() const { return FInsertAction; }
