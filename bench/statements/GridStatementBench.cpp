@@ -5,6 +5,7 @@
 // (texts into QStrings, numbers as doubles), in the same run. Reports statement/raw from the medians
 // of the repetitions (goal: about 2 or less).
 #include "../BenchDemoSuite.h"
+#include "../BenchMedians.h"
 #include "core/VelParameters.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "dorvane/VelDorvane.h"
@@ -112,18 +113,7 @@ TSuite& Suite() {
   return s;
 }
 
-std::map<std::string, std::vector<double>> gSeconds;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void Record(benchmark::State& state, const char* name, double seconds) {
-  gSeconds[name].push_back(seconds);
-  state.SetIterationTime(seconds);
-}
+TVelManualTimes gTimes;
 
 void BM_RawScan(benchmark::State& state) {
   sqlite3* db = nullptr;
@@ -151,7 +141,7 @@ void BM_RawScan(benchmark::State& state) {
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(texts.data());
     benchmark::DoNotOptimize(numbers.data());
-    Record(state, "raw_scan", Seconds(start));
+    gTimes.Record(state, "raw_scan", Seconds(start));
   }
   sqlite3_close(db);
 }
@@ -175,7 +165,7 @@ void BM_GridStatement(benchmark::State& state) {
     const auto start = Clock::now();
     const bool done = window.RefreshData();  // what 刷新 runs
     QApplication::processEvents();           // the rows painted
-    Record(state, "grid_statement", Seconds(start));
+    gTimes.Record(state, "grid_statement", Seconds(start));
     if (!done || window.DBGrid()->RowCount() != Rows) {
       state.SkipWithError("the rows did not all come");
       break;
@@ -186,8 +176,8 @@ void BM_GridStatement(benchmark::State& state) {
 void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
   }
-  const double raw = Median(gSeconds["raw_scan"]);
-  const double ours = Median(gSeconds["grid_statement"]);
+  const double raw = gTimes.Median("raw_scan");
+  const double ours = gTimes.Median("grid_statement");
   const double ratio = raw > 0 ? ours / raw : 0;
   std::printf("\ngrid statement (median) = %.1f ms, raw sqlite3 scan (median) = %.1f ms\n", ours * 1000, raw * 1000);
   std::printf("statement / raw         = %.2f (goal <= ~2)\n\n", ratio);

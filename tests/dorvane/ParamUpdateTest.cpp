@@ -89,7 +89,7 @@ TEST_P(ParamUpdateTest, OnlyTheValueOfAParameterRowChangesWithinItsRule) {
 
 VEL_INSTANTIATE_DB_TEST(ParamUpdateTest);
 
-TEST(SysParamRuleTest, KindAndSpecificationChooseTheEditor) {
+TEST(SysParamRuleTest, KindAndDetailChooseTheEditor) {
   using E = TVelSysParamEditor;
   struct {
     const char* reference;

@@ -144,10 +144,8 @@ TEST(MemoView, ShowsSubjectAndTextReadOnly) {
 
 class MessageOnDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << Source() + SU("/data/demo/company.json"), true);
-  }
-  static QString Source() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + SU("/../.."); }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+  static QString Source() { return SourceDir(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

@@ -188,10 +188,8 @@ TEST_F(RelManagerTest, TabsMakeTheirChildOnceAndFollowTheRow) {
 // 客户资料 of the demo suite with its 联系人 and 销售订单 tabs.
 class RelOnDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << Source() + SU("/data/demo/company.json"), true);
-  }
-  static QString Source() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + SU("/../.."); }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+  static QString Source() { return SourceDir(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

@@ -36,10 +36,8 @@ const char* const kQueryDeploy = "经营分析\\业务报表\\销售查询";
 
 class StatementDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << Source() + SU("/data/demo/company.json"), true);
-  }
-  static QString Source() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + SU("/../.."); }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+  static QString Source() { return SourceDir(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

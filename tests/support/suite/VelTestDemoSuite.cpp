@@ -6,6 +6,7 @@
 #include "platform/com/VelBusinessServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 QStringList VelDemoSuiteSeeds() {
@@ -25,6 +26,14 @@ void TVelDemoSuiteTest::SetUp() {
 }
 
 void TVelDemoSuiteTest::CreateDemoSuite() { VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true); }
+
+QString TVelDemoSuiteTest::SourceDir() {
+  return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + QStringLiteral("/../..");
+}
+
+void TVelDemoSuiteTest::CreateDemoCompanyRows() {
+  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + QStringLiteral("/data/demo/company.json"), true);
+}
 
 void TVelDemoSuiteTest::CreateDemoCompanySuite() {
   const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));

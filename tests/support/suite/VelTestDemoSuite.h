@@ -41,6 +41,11 @@ protected:
   // seeds, the demo company (business tables and rows) and the function
   // scripts. For a CreateDemoSuite of tests that need the demo company.
   void CreateDemoCompanySuite();
+  // The seeds and the demo company's rows, without the function scripts
+  // (for tests that upload the scripts they need themselves).
+  void CreateDemoCompanyRows();
+  // The source folder the seed files are read from.
+  static QString SourceDir();
 
   // The suite as the business server finds it.
   TVelSuiteInfo Suite();
