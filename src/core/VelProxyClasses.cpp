@@ -7,6 +7,7 @@
 #include "core/cio_sys_attach_file.h"
 #include "core/cio_sys_board.h"
 #include "core/cio_sys_chart.h"
+#include "core/cio_sys_check.h"
 #include "core/cio_sys_chat_history.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"
@@ -43,6 +44,7 @@ VEL_PROXY_IMPLEMENT(Tcio_stk_special, VEL_CIO_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_attach_file, VEL_CIO_SYS_ATTACH_FILE_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_board, VEL_CIO_SYS_BOARD_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_chart, VEL_CIO_SYS_CHART_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_sys_check, VEL_CIO_SYS_CHECK_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_chat_history, VEL_CIO_SYS_CHAT_HISTORY_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_element_default, VEL_CIO_SYS_ELEMENT_DEFAULT_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_email, VEL_CIO_SYS_EMAIL_METHODS)
@@ -71,6 +73,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_board>();
   VelClassRegistry().RegisterClass<Tcio_sys_chart>();
   VelClassRegistry().RegisterClass<Tcio_sys_chat_history>();
+  VelClassRegistry().RegisterClass<Tcio_sys_check>();
   VelClassRegistry().RegisterClass<Tcio_sys_data>();
   VelClassRegistry().RegisterClass<Tcio_sys_datadic>();
   VelClassRegistry().RegisterClass<Tcio_sys_datadic_desc>();

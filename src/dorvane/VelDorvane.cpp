@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/cio_base.h"
+#include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysData.h"
@@ -89,6 +90,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_voucher"), TVelSysVoucher::Methods());
   RegisterObject(QStringLiteral("sys_data"), TVelSysData::Methods());
   RegisterObject(QStringLiteral("sys_query"), TVelSysQuery::Methods());
+  RegisterObject(QStringLiteral("sys_check"), TVelSysCheck::Methods());
   RegisterObject(QStringLiteral("sys_function"), TVelSysFunction::Methods());
   RegisterObject(QStringLiteral("sys_sequenceno"), TVelSysSequenceNo::Methods());
   RegisterObject(QStringLiteral("sys_datadic"), TVelSysDataDic::Methods());

@@ -77,6 +77,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"基础资料\\文档资料", 3, "2026年产品目录"},  // 上传, 查看, 全选, 访问网址, 归档, 核对状态
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
+    {"销售管理\\销售发货", 1, "上海澄明文具贸易有限公司"},  // order 001 delivered; 订单\按订单发货 hands over the rest
     {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
     {"销售管理\\应收明细", 1, "上海澄明文具贸易有限公司"},  // the order posted before (记帐 on 销售订单)
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
@@ -146,7 +147,8 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     auto* window = dynamic_cast<Tfrm_sys_maintain*>(forms.front());
     ASSERT_NE(window, nullptr);
     // A voucher function lists its heads in 单据维护.
-    EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr, SU(t.path) == SU("销售管理\\销售订单"));
+    EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
+              SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
@@ -203,7 +205,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')"));
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能') "
+                                          "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
                                       [](const TDemoFunction& t) { return !SU(t.path).startsWith(SU("系统管理")); });
   EXPECT_EQ(rs->RecordCount(), int(business + std::size(kDemoStatements)));

@@ -23,6 +23,13 @@ public:
   static void Insert(TVelCallContext& c);
 };
 
+// The rows of the call's data ("数据信息.数据名称") as the built-in "查询"
+// reads them: the design's SQL (or its table, or a voucher's heads with
+// their lines) with the checked "wherestr", "havingstr" and
+// "appendwherestr", the data slice and the level rule; the data must be
+// readable by the call's function.
+TVelRecordsetPtr VelDataQueryRows(TVelCallContext& c, const TVelParameters& record);
+
 // Posting and push of the data object (Book, GetBookInfo, Push, PushCheck,
 // GetPushItems; VelSysDataPosting.cpp) and the report engine's server
 // formulas (InvokeFormula).

@@ -2,6 +2,7 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
 #include "dorvane/objects/VelAnalysisQueries.h"
+#include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
@@ -202,7 +203,7 @@ QVector<TVelMethodDef> TVelSysQuery::Methods() {
           VelReading(VelMethod("QueryByData", QueryByData, ulDesign)),
           VelReading(VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery)),
           VelReading(VelMethod("PivotQuery", VelGroupedQueries::PivotQuery)),
-          VelMethod("CaptureQuery", {}),
+          VelReading(VelMethod("CaptureQuery", VelCaptureQuery::CaptureQuery)),
           VelReading(VelMethod("HBAnalyse", VelAnalysisQueries::HBAnalyse)),
           VelReading(VelMethod("TBAnalyse", VelAnalysisQueries::TBAnalyse))};
 }

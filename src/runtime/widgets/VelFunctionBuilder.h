@@ -40,10 +40,13 @@ public:
   QString ClassNameOf(const QString& FunctionName);
   // Windows built so far.
   int Count() const { return int(FCaches.size()); }
+  // The global parameters of a window of that function: the builder's
+  // less what they say of another function and its data, the function's
+  // catalogue values, the user's grants of it and its name.
+  QVariant WindowParamstr(const QString& FunctionName) const;
 
 private:
   static QString Key(const QString& FormClass, const QString& FunctionName);
-  QVariant WindowParamstr(const QString& FunctionName) const;
 
   QHash<QString, QString> FClasses;  // function name (case-folded) -> class name
   QHash<QString, std::shared_ptr<TVelForm>> FCaches;

@@ -62,6 +62,14 @@ QVariant VelShortNameRowParamstr(const TVelRecordset& DataSet, int ViewRow) {
   return row.Str();
 }
 
+void VelGrantQueryActions(TVelParameters& Global) {
+  const QString grants = Global.GetValue(kGrants).toString();
+  const QStringList lines = grants.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+  bool listed = false;
+  for (const QString& line : lines) listed = listed || line.trimmed().compare(kQuery, Qt::CaseInsensitive) == 0;
+  if (!listed) Global.SetValue(kGrants, grants.isEmpty() ? kQuery : grants + QStringLiteral("\r\n") + kQuery);
+}
+
 TVelSelectionForm::TVelSelectionForm(QWidget* AOwner, bool IsMdiChild)
     : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
@@ -166,13 +174,8 @@ void TVelSelectionForm::AttachOwnSchema() {
 }
 
 void TVelSelectionForm::InitSelection(QWidget* FilterPanel) {
-  // Choosing is what the window is for: actions granted as "查询" run
-  // whatever the user's grants of the function list.
-  const QString grants = GlobalParam->GetValue(kGrants).toString();
-  const QStringList lines = grants.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-  bool listed = false;
-  for (const QString& line : lines) listed = listed || line.trimmed().compare(kQuery, Qt::CaseInsensitive) == 0;
-  if (!listed) GlobalParam->SetValue(kGrants, grants.isEmpty() ? kQuery : grants + QStringLiteral("\r\n") + kQuery);
+  // Choosing is what the window is for.
+  VelGrantQueryActions(*GlobalParam);
 
   FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
   CreateButtonManager(tbButtons, FilterPanel ? 1 : 2, nullptr, &FActionGrid);

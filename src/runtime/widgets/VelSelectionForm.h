@@ -28,6 +28,9 @@ QString VelShortFieldName(const QString& Name);
 TVelRecordsetPtr VelCopyRecordsetRow(const TVelRecordset& DataSet, int ViewRow);
 // A parameter string with every field of one view row under its short name.
 QVariant VelShortNameRowParamstr(const TVelRecordset& DataSet, int ViewRow);
+// Adds "查询" to the window's grants ("功能信息.功能权限"), so the actions
+// granted as "查询" run whatever the user's grants of the function list.
+void VelGrantQueryActions(TVelParameters& Global);
 
 class TVelSelectionForm : public TVelFunctionForm {
   Q_OBJECT

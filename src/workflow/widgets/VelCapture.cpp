@@ -1,0 +1,81 @@
+#include "workflow/widgets/VelCapture.h"
+
+#include "base/VelError.h"
+#include "core/VelClassRegistry.h"
+#include "definitions/VelFunctionSchema.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/VelGlobalObjects.h"
+#include "runtime/widgets/VelFunctionBuilder.h"
+#include "workflow/widgets/sys_capture_frm.h"
+
+QString TVelCaptureNodeBase::KnownCaptureFunction(const QString& Fallback) const {
+  QString target = ActionInfo().Parameters().GetValue(QStringLiteral("TargetFunction")).trimmed();
+  if (target.isEmpty())
+    for (const QString& line : VelNodeLines(SessionParam.GetValue(QStringLiteral("会话信息.操作参数")).toString())) {
+      QString name, value;
+      VelSplitNodeLine(line, name, value);
+      if (name.trimmed().compare(QStringLiteral("TargetFunction"), Qt::CaseInsensitive) == 0) target = value.trimmed();
+    }
+  if (target.isEmpty())
+    target = GlobalParam.GetValue(QStringLiteral("功能信息.功能名称")).toString() + QLatin1Char('-') +
+             QString(Fallback).replace(QLatin1Char('\\'), QLatin1Char('-'));
+  TVelFunctionProvider* provider = VelFunctionProvider();
+  if (!provider || !provider->Exists(target)) {
+    VelDialogs::ShowInfo(QStringLiteral("未找到功能 “") + target + QStringLiteral("” 的定义信息。"));
+    return QString();
+  }
+  return target;
+}
+
+QVariant TVelCaptureNodeBase::CaptureWindowParamstr(const QString& FunctionName) const {
+  TVelFunctionBuilder builder;
+  builder.SetGlobalParamstr(GlobalParamstr());
+  TVelParameters parameters(builder.WindowParamstr(FunctionName));
+  AssignSourceInfo(parameters);
+  return parameters.Str();
+}
+
+std::unique_ptr<Tfrm_sys_capture> TVelCaptureNodeBase::CreateCaptureForm(const TVelParameters& Parameters,
+                                                                         const QString& BaseClass) const {
+  const QString className = Parameters.GetValue(QStringLiteral("功能信息.功能类名")).toString().trimmed();
+  VelClassRegistry().FindClass(className);  // an unknown class raises the registry's own error
+  if (!VelClassRegistry().InheritsFrom(className, BaseClass))
+    throw EVelError(QStringLiteral("数据交接类需要从 ") + BaseClass + QStringLiteral(" 派生。"));
+  std::unique_ptr<TVelForm> made(VelClassRegistry().CreateObject<TVelForm>(className, static_cast<QWidget*>(nullptr), false));
+  std::unique_ptr<Tfrm_sys_capture> form(dynamic_cast<Tfrm_sys_capture*>(made.get()));
+  if (!form) throw EVelError(QStringLiteral("数据交接类需要从 ") + BaseClass + QStringLiteral(" 派生。"));
+  made.release();
+  form->SetGlobalParamstr(Parameters.Str());
+  form->SetRecordParamstr(RecordParamstr());
+  form->SetSessionParamstr(SessionParamstr());
+  form->SetTargetGrid(DBGrid());
+  form->SetStandalone(false);
+  return form;
+}
+
+TVelCapture::TVelCapture() = default;
+TVelCapture::~TVelCapture() = default;
+
+TVelActionResult TVelCapture::Execute(QVariant& rec) {
+  TVelActionNode::Execute(rec);
+  if (frm_sys_capture) {
+    frm_sys_capture->ShowModal();
+    return arNone;
+  }
+  const QString path = NodeInfo() && !NodeInfo()->FCaption.isEmpty() ? NodeInfo()->FCaption : ActionInfo().Caption();
+  const QString target = KnownCaptureFunction(path);
+  if (target.isEmpty()) return arNone;
+  try {
+    TVelParameters parameters(CaptureWindowParamstr(target));
+    FCaptureSchema = std::make_shared<TVelFunctionSchema>();
+    FCaptureSchema->SetGlobalParamstr(parameters.Str());
+    FCaptureSchema->Initialize();
+    frm_sys_capture = CreateCaptureForm(parameters, Tfrm_sys_capture::StaticClassName());
+    frm_sys_capture->SetCaptureSchema(FCaptureSchema);
+    frm_sys_capture->FormInit();
+    frm_sys_capture->ShowModal();
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(e.Message());
+  }
+  return arNone;
+}
