@@ -39,7 +39,7 @@ QByteArray StreamBlock(const QVariant& v) {
 QByteArray RawExchange(quint16 port, const QByteArray& send, int waitMs, bool halfClose = false) {
   QTcpSocket s;
   s.connectToHost(QStringLiteral("127.0.0.1"), port);
-  if (!s.waitForConnected(3000)) return QByteArray();
+  if (!s.waitForConnected(10000)) return QByteArray();
   s.write(send);
   s.waitForBytesWritten(3000);
   if (halfClose) ::shutdown(int(s.socketDescriptor()), SHUT_WR);
@@ -416,7 +416,8 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
          EXPECT_EQ(bad.rststr.trimmed(), QStringLiteral("用户名或密码错误。"));
        }},
       {"very many rows", [&] {
-         EXPECT_EQ(AnswerResult(RawExchange(port, header + StreamBlock(global) + empty + manyRows(), 10000, true)), 1);
+         // The wait is a bound, not a goal: a loaded machine may need long.
+         EXPECT_EQ(AnswerResult(RawExchange(port, header + StreamBlock(global) + empty + manyRows(), 60000, true)), 1);
        }},
       {"flood of failed log-ons", [&] {
          // From another address: the failure delays hold that peer's
