@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <any>
 #include <functional>
+#include <memory>
 
 // User levels (glAll .. glDeveloper).
 enum TVelUserLevel {
@@ -54,6 +55,9 @@ struct TVelSessionUser {
   QString TokenHash;
 };
 
+// The tables' columns VelDataTables read during one call.
+struct TVelTableMemo;
+
 class TVelCallContext {
 public:
   TVelCallContext(const IVelSuiteLocator& locator, const TVelDorvaneOptions& options, const QVariant& global,
@@ -79,6 +83,9 @@ public:
   TVelCallResult Result;
   // What the method's Prepare step found, for its handler.
   std::any Prepared;
+  // Filled by VelDataTables::Columns: a record action asks for the same
+  // table's columns several times in one call.
+  std::shared_ptr<TVelTableMemo> TableMemo;
 
   QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
   QString SessionText(const QString& name) const { return Session.GetValue(name).toString(); }

@@ -92,6 +92,32 @@ TEST_P(DataObjectTest, TablesOutsideTheDataDesignsAreRefused) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 2);
 }
 
+// The server keeps a table's columns between calls; a column another
+// server added (moving the suite's change stamp, as its call does) is
+// written and answered on the next call, and a column added on the
+// server's own connection is known at once.
+TEST_P(DataObjectTest, ColumnsAddedAfterTheServerReadATableAreUsed) {
+  const qint64 rid = AddGoods(QStringLiteral("C1"), QStringLiteral("垫片"), 1);
+  Exec(QStringLiteral("ALTER TABLE demo_goods ADD sColour VARCHAR(10)"));
+  VelSuiteBuilder::MoveChangeStamp(Conn());
+  TVelCallResult r = DataCall(kData, QStringLiteral("update"),
+                              {{kTable, kGoods}, {QStringLiteral("rid"), rid}, {QStringLiteral("sColour"), QStringLiteral("红")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(First(r.rstrs, "sColour"), QStringLiteral("红"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sColour FROM demo_goods WHERE rid = ?"), {rid}).toString(), QStringLiteral("红"));
+
+  // What a connection learnt is forgotten once it changes tables itself,
+  // or is told the stamp moved.
+  TVelConnection& c = Conn();
+  c.RememberColumns(kGoods, {{QStringLiteral("rid"), QStringLiteral("INTEGER")}});
+  ASSERT_NE(c.KnownColumns(QStringLiteral("DEMO_GOODS")), nullptr);
+  c.ExecuteNative(QStringLiteral("ALTER TABLE demo_goods ADD sSize VARCHAR(10)"));
+  EXPECT_EQ(c.KnownColumns(kGoods), nullptr);
+  c.RememberColumns(kGoods, {{QStringLiteral("rid"), QStringLiteral("INTEGER")}});
+  c.ForgetTableFacts();
+  EXPECT_EQ(c.KnownColumns(kGoods), nullptr);
+}
+
 TEST_P(DataObjectTest, ClientConditionsGoThroughTheGuard) {
   AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
   const char* refused[] = {"WHERE 1=1; DROP TABLE demo_goods",

@@ -9,6 +9,15 @@
 #include <QHash>
 #include <QRegularExpression>
 
+struct TVelTableMemo {
+  int SchemaChanges = 0;
+  // By table name in small letters.
+  QHash<QString, TVelTableColumns> Columns;
+  QHash<QString, bool> Designed;
+  // "<function>\n<table>" in small letters, found among the function's data.
+  QSet<QString> OfFunction;
+};
+
 namespace VelDataTablesImpl {
 
 TVelColumnClass ClassOfType(const QString& declared) {
@@ -43,6 +52,16 @@ QHash<QString, QString> Spellings(TVelCallContext& c, const QString& table) {
   return names;
 }
 
+// The call's memo, started afresh once a statement of the call changed tables.
+TVelTableMemo& Memo(TVelCallContext& c) {
+  const int changes = c.Db().SchemaChanges();
+  if (!c.TableMemo || c.TableMemo->SchemaChanges != changes) {
+    c.TableMemo = std::make_shared<TVelTableMemo>();
+    c.TableMemo->SchemaChanges = changes;
+  }
+  return *c.TableMemo;
+}
+
 QString SqlName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 }  // namespace VelDataTablesImpl
@@ -60,10 +79,12 @@ bool IsDesignedTable(TVelCallContext& c, const QString& table) {
   static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
   const QString t = table.trimmed();
   if (t.isEmpty() || VelSqlGuard::IsProtectedName(t) || !plain.match(t).hasMatch()) return false;
+  QHash<QString, bool>& known = VelDataTablesImpl::Memo(c).Designed;
+  if (auto it = known.constFind(t.toLower()); it != known.constEnd()) return it.value();
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT 1 FROM sys_data WHERE lower(sTableName) = lower(?) "
                                                "UNION SELECT 1 FROM sys_element WHERE lower(sTableName) = lower(?)"),
                                 {t, t});
-  return !rs->IsEmpty();
+  return *known.insert(t.toLower(), !rs->IsEmpty());
 }
 
 TVelTableCheck DesignedTableCheck(TVelCallContext& c) {
@@ -82,27 +103,41 @@ TVelTableColumns Columns(TVelCallContext& c, const QString& table) {
   using namespace VelDataTablesImpl;
   TVelTableColumns out;
   out.Table = table.trimmed();
-  TVelRecordsetPtr rs;
-  if (c.IsPostgreSQL()) {
-    // The catalogue itself rather than information_schema.columns: the view
-    // checks privileges on every column of the database and costs a
-    // couple of milliseconds a call, which every record action pays.
-    rs = c.Query(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
-                                "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                "WHERE n.nspname = current_schema() AND t.relname = lower(?) AND t.relkind IN ('r', 'p', 'v', 'f') "
-                                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                 {out.Table});
-  } else {
-    // Names are checked before they reach here; quoting keeps the pragma
-    // to one table whatever the name holds.
-    rs = c.Query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {out.Table});
+  const QString key = out.Table.toLower();
+  TVelConnection& db = c.Db();
+  // Within a call the answer holds until a statement changes tables.
+  TVelTableMemo& memo = Memo(c);
+  if (auto it = memo.Columns.constFind(key); it != memo.Columns.constEnd()) return it.value();
+  // The catalogue is read once per connection until tables change: here,
+  // or on another connection (the business server follows the suite's
+  // change stamp and has the connection forget).
+  const TVelConnection::TVelColumnShape* shape = db.KnownColumns(out.Table);
+  if (!shape) {
+    TVelRecordsetPtr rs;
+    if (c.IsPostgreSQL()) {
+      // The catalogue itself rather than information_schema.columns: the
+      // view checks privileges on every column of the database and costs
+      // a couple of milliseconds a call.
+      rs = c.Query(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                                  "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                  "WHERE n.nspname = current_schema() AND t.relname = lower(?) AND t.relkind IN ('r', 'p', 'v', 'f') "
+                                  "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                   {out.Table});
+    } else {
+      // Names are checked before they reach here; the bound name keeps the
+      // pragma to one table whatever it holds.
+      rs = c.Query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {out.Table});
+    }
+    TVelConnection::TVelColumnShape read;
+    for (rs->First(); !rs->Eof(); rs->Next()) read.push_back({rs->AsString(0), rs->AsString(1)});
+    db.RememberColumns(out.Table, read);
+    shape = db.KnownColumns(out.Table);
   }
-  if (rs->IsEmpty()) return out;
-  const QHash<QString, QString> spellings = Spellings(c, out.Table);
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QString name = rs->AsString(0);
-    out.Columns.push_back({spellings.value(name.toLower(), name), ClassOfType(rs->AsString(1))});
+  if (!shape->isEmpty()) {
+    const QHash<QString, QString> spellings = Spellings(c, out.Table);
+    for (const auto& [name, type] : *shape) out.Columns.push_back({spellings.value(name.toLower(), name), ClassOfType(type)});
   }
+  memo.Columns.insert(key, out);
   return out;
 }
 
@@ -292,6 +327,9 @@ void RequireFunctionTable(TVelCallContext& c, const QString& table) {
   const QString t = table.trimmed();
   if (t.isEmpty() || Unbound(c)) return;
   const QString function = BoundFunction(c);
+  QSet<QString>& known = VelDataTablesImpl::Memo(c).OfFunction;
+  const QString key = function.toLower() + QLatin1Char('\n') + t.toLower();
+  if (known.contains(key)) return;
   const bool ofFunction =
       !c.Query(QStringLiteral("SELECT 1 FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
                               "WHERE lower(f.sFunction) = lower(?) AND (lower(d.sTableName) = lower(?) OR EXISTS "
@@ -299,6 +337,7 @@ void RequireFunctionTable(TVelCallContext& c, const QString& table) {
                {function, t, t})
            ->IsEmpty();
   if (!ofFunction) throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。").arg(function, t));
+  known.insert(key);
 }
 
 void RequireReadableData(TVelCallContext& c, const QString& dataName, const QString& table) {

@@ -174,6 +174,23 @@ TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantL
   return DoQuery(sql, params);
 }
 
+const TVelConnection::TVelColumnShape* TVelConnection::KnownColumns(const QString& table) {
+  if (FKnownColumnsAt != FSchemaChanges) {
+    FKnownColumns.clear();
+    FKnownColumnsAt = FSchemaChanges;
+  }
+  auto it = FKnownColumns.constFind(table.toLower());
+  return it == FKnownColumns.constEnd() ? nullptr : &it.value();
+}
+
+void TVelConnection::RememberColumns(const QString& table, const TVelColumnShape& shape) {
+  if (FKnownColumnsAt != FSchemaChanges) {
+    FKnownColumns.clear();
+    FKnownColumnsAt = FSchemaChanges;
+  }
+  FKnownColumns.insert(table.toLower(), shape);
+}
+
 QString TVelConnection::BeginSql(const TVelBeginOptions& Options) const {
   return Options.Snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ") : QStringLiteral("BEGIN");
 }

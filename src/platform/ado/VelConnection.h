@@ -18,8 +18,10 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QThread>
+#include <QVector>
 #include <QVariantList>
 #include <memory>
 
@@ -137,7 +139,13 @@ public:
   int SchemaChanges() const { return FSchemaChanges; }
   // Forgets what the connection learnt of the tables' shape, after another
   // connection (of this program or another) changed them.
-  virtual void ForgetTableFacts() {}
+  virtual void ForgetTableFacts() { FKnownColumns.clear(); }
+  // The columns of a table (name and declared type, in table order) as a
+  // caller read them from the catalogue through this connection; kept until
+  // a statement here changes tables or ForgetTableFacts. Null: not known.
+  using TVelColumnShape = QVector<QPair<QString, QString>>;
+  const TVelColumnShape* KnownColumns(const QString& table);
+  void RememberColumns(const QString& table, const TVelColumnShape& shape);
   // The database's change stamp that the connection's knowledge of the
   // tables is from (-1: none yet); kept by the business server.
   qint64 FactsStamp() const { return FFactsStamp; }
@@ -171,6 +179,8 @@ private:
   int FCommandTimeout = 600;
   int FSchemaChanges = 0;
   qint64 FFactsStamp = -1;
+  QHash<QString, TVelColumnShape> FKnownColumns;  // by table name in small letters
+  int FKnownColumnsAt = 0;                         // FSchemaChanges they were read at
   bool FInTransaction = false;
   bool FReadingOnly = false;
   Qt::HANDLE FThread;

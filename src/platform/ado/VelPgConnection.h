@@ -31,7 +31,10 @@ public:
   QString Translate(const QString& sql) const override;
   bool TableExists(const QString& tableName) override;
   bool Connected() const override;
-  void ForgetTableFacts() override { FColumnFacts.clear(); }
+  void ForgetTableFacts() override {
+    FColumnFacts.clear();
+    TVelConnection::ForgetTableFacts();
+  }
   PGconn* Handle() const { return FConn; }
 
 protected:
