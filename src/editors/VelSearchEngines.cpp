@@ -8,6 +8,10 @@ TVelSearchEngines::TVelSearchEngines() {
     FItems.Add(QString::fromUtf8(e.Caption), QString::fromUtf8(e.Template));
 }
 
+TVelSearchEngines::TVelSearchEngines(const QList<QPair<QString, QString>>& Engines) {
+  for (const auto& [caption, address] : Engines) FItems.Add(caption, address);
+}
+
 QUrl TVelSearchEngines::SearchUrl(int Index, const QString& SearchValue) const {
   // Every character outside the unreserved set is encoded, so the text
   // can neither end the query value ("&", "#") nor change the address.

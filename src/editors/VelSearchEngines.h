@@ -4,6 +4,8 @@
 // engine, "$searchvalue" standing for the searched text.
 #include "core/VelCollections.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -23,6 +25,8 @@ inline constexpr TVelSearchEngineDef VelSearchEngineTable[] = {
 class TVelSearchEngines {
 public:
   TVelSearchEngines();
+  // Other engines than the fixed ones, as caption and template pairs.
+  explicit TVelSearchEngines(const QList<QPair<QString, QString>>& Engines);
 
   int Count() const { return FItems.Count(); }
   QString Caption(int Index) const { return FItems.GetKey(Index); }

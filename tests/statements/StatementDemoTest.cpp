@@ -15,7 +15,11 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "server/VelRemoteService.h"
 #include "statements/widgets/VelStatementClasses.h"
+#include "editors/widgets/VelQueryEditor.h"
+#include "statements/widgets/sys_gbf_frm.h"
+#include "statements/widgets/sys_legend_customized_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
+#include "statements/widgets/sys_query_option_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
 #include "runtime/widgets/VelFilterManager.h"
@@ -23,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -268,6 +273,129 @@ TEST_P(StatementDemoTest, ReportListAndPeriodSalesThroughTheServerOnLoopback) {
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
   w.FunctionHost()->CloseAll();
   service.Stop();
+}
+
+// A modal driver that ticks the items of a check list named in Captions,
+// then presses OK.
+std::function<int(QObject*)> TickOptions(const QStringList& Captions) {
+  return [Captions](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_query_option*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lstGroupByFields()->count(); ++i) {
+      QListWidgetItem* item = d->lstGroupByFields()->item(i);
+      item->setCheckState(Captions.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    d->btnOK()->click();
+    return d->result();
+  };
+}
+std::function<int(QObject*)> TickLegend(const QStringList& Captions) {
+  return [Captions](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_legend_customized*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lv_items()->topLevelItemCount(); ++i)
+      if (Captions.contains(d->lv_items()->topLevelItem(i)->text(0))) d->lv_items()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    d->OKButton()->click();
+    return d->result();
+  };
+}
+
+// As a salesman would: 期间销售 of last month, 选项 groups by region and
+// customer on the server, then 联想 on a row's customer keeps that
+// customer's rows.
+TEST_P(StatementDemoTest, PeriodSalesOptionsAndAssociationAsTheDemoUser) {
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  Session(demo);
+  QWidget panel;
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU(kPeriodDeploy), SU("经营分析-期间销售"), form, WithDisplay(demo, SU(kPeriodDeploy))));
+  auto* w = dynamic_cast<Tfrm_sys_period_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  const QDate first = VelToday().addMonths(-1).addDays(1 - VelToday().day());
+  const QDate last = first.addMonths(1).addDays(-1);
+  w->SetDateRange(QDateTime(first, QTime()), QDateTime(last, QTime()));
+  const QVariantList range{first.toString(Qt::ISODate), last.toString(Qt::ISODate)};
+  const char* const inMonth = " FROM ana_sales WHERE dSaleDate >= ? AND dSaleDate <= ?";
+
+  Dialogs.QueueModal(TickOptions({SU("销售区域"), SU("客户名称")}));
+  w->InvokeAction(SU("选项"));
+  ASSERT_EQ(Dialogs.ModalCount(), 1);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->SessionParam().GetValue(SU("查询选项.GroupBy字段")).toString(), SU("ana_sales_sRegion;ana_sales_sCustomerName"));
+  const int pairs = Scalar(SU("SELECT COUNT(*) FROM (SELECT DISTINCT sRegion, sCustomerName") + SU(inMonth) + SU(") x"), range).toInt();
+  ASSERT_GT(pairs, 1);
+  EXPECT_EQ(w->DBGrid()->RowCount(), pairs);
+
+  const TVelRecordsetPtr rows = w->DBGrid()->DataSet();
+  rows->First();
+  const QString customer = rows->Value(rows->FieldByName(SU("ana_sales_sCustomerName"))).toString();
+  Dialogs.QueueModal(TickLegend({SU("客户名称")}));
+  w->InvokeAction(SU("联想"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->SessionParam().GetValue(SU("wherestr")).toString(), SU(" WHERE ana_sales.sCustomerName = '%1'").arg(customer));
+  const int regions =
+      Scalar(SU("SELECT COUNT(DISTINCT sRegion)") + SU(inMonth) + SU(" AND sCustomerName = ?"), range + QVariantList{customer}).toInt();
+  EXPECT_EQ(w->DBGrid()->RowCount(), regions);
+  const TVelRecordsetPtr matched = w->DBGrid()->DataSet();
+  for (matched->First(); !matched->Eof(); matched->Next())
+    EXPECT_EQ(matched->Value(matched->FieldByName(SU("ana_sales_sCustomerName"))).toString(), customer);
+}
+
+// 销售查询 with a customer whose code and name hold a quote: the query
+// dialog, the query by the current row and the association all find it.
+TEST_P(StatementDemoTest, SalesQueryDialogQueryByRowAndAssociationWithAQuote) {
+  // Two sales of one customer whose code and name hold a quote.
+  const TVelRecordsetPtr two = Conn().Query(SU("SELECT rid FROM ana_sales ORDER BY rid"), {});
+  ASSERT_GE(two->RecordCount(), 2);
+  for (int r = 0; r < 2; ++r)
+    Conn().Execute(SU("UPDATE ana_sales SET sCustomerCode = 'C''01', sCustomerName = 'O''Neil 商行' WHERE rid = ?"), {two->ValueAt(r, 0)});
+  Session(Admin);
+  QWidget panel;
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU(kQueryDeploy), SU("经营分析-销售查询"), form, WithDisplay(Admin, SU(kQueryDeploy))));
+  auto* w = dynamic_cast<Tfrm_sys_statement*>(form);
+  ASSERT_NE(w, nullptr);
+
+  // 查询: the customer name holds "O'Neil".
+  Dialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gbf*>(o);
+    if (!d) return int(mrCancel);
+    TVelParameters v;
+    v.SetValue(SU("ana_sales_sCustomerName"), SU("O'Neil"));
+    d->SetSessionParamstr(v.Str());
+    d->ConfirmButton()->click();
+    return d->result();
+  });
+  w->InvokeAction(SU("查询"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(w->SessionParam().GetValue(SU("wherestr")).toString().startsWith(SU(" where ")));
+  EXPECT_EQ(w->DBGrid()->RowCount(), 2);
+
+  // 全部 rows again, then 同客户 on the quoted customer's row.
+  w->SessionParam().SetValue(SU("wherestr"), QString());
+  w->RefreshButton()->trigger();
+  const int all = Scalar(SU("SELECT COUNT(*) FROM ana_sales"), {}).toInt();
+  EXPECT_EQ(w->DBGrid()->RowCount(), all);
+  const TVelRecordsetPtr rows = w->DBGrid()->DataSet();
+  int row = -1;
+  for (int r = 0; r < rows->RecordCount() && row < 0; ++r)
+    if (rows->ValueAt(r, rows->FieldByName(SU("ana_sales_sCustomerCode"))).toString() == SU("C'01")) row = r;
+  ASSERT_GE(row, 0);
+  w->DBGrid()->Set_Row(row + 1);
+  w->InvokeAction(SU("同客户"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->DBGrid()->RowCount(), 2);
+
+  // 联想 on the same customer's code, exact.
+  w->DBGrid()->Set_Row(1);
+  Dialogs.QueueModal(TickLegend({SU("客户编号")}));
+  w->InvokeAction(SU("联想"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->DBGrid()->RowCount(), 2);
+  EXPECT_EQ(w->SessionParam().GetValue(SU("wherestr")).toString(), SU(" WHERE ana_sales.sCustomerCode = 'C''01'"));
 }
 
 VEL_INSTANTIATE_DB_TEST(StatementDemoTest);

@@ -36,6 +36,44 @@ void TVelSessionDialog::SetDialogLook(const QString& Caption, const QString& Nam
   setFont(f);
 }
 
+QFrame* TVelSessionDialog::CreateControlsPanel() {
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("ControlsPanel"));
+  panel->move(8, 8);
+  return panel;
+}
+
+void TVelSessionDialog::CreateConfirmButtons(const QFrame* Panel, std::function<void()> OnConfirm, QPushButton*& Confirm,
+                                             QPushButton*& Cancel) {
+  const int left = Panel->x() + Panel->width() - 2 * FButtonWidth - 5;
+  const int top = Panel->y() + Panel->height() + 5;
+  Confirm = CreateButton(QStringLiteral("确定"), left, top, std::move(OnConfirm));
+  Confirm->setObjectName(QStringLiteral("ConfirmButton"));
+  Cancel = CreateButton(QStringLiteral("取消"), left + FButtonWidth + 5, top, [this] { reject(); });
+  Cancel->setObjectName(QStringLiteral("CancelButton"));
+}
+
+void TVelSessionDialog::FitToPanel(const QFrame* Panel) {
+  setFixedSize(Panel->width() + 16, Panel->y() + Panel->height() + FButtonHeight + 5 + 8);
+}
+
+std::unique_ptr<TVelSessionDialog> VelCreateSessionDialog(const QString& ClassName, const QString& Caption,
+                                                          const QVariant& GlobalParamstr,
+                                                          TVelDataDicManager* DataDicManager, TVelFormInfo* FormInfo) {
+  const TVelClassRegistry& registry = VelClassRegistry();
+  if (!registry.IsRegistered(ClassName))
+    throw EVelClassNotFound(QStringLiteral("未找到名为“%1”的对话框类。").arg(ClassName));
+  if (!registry.InheritsFrom(ClassName, TVelSessionDialog::StaticClassName()))
+    throw EVelClassError(QStringLiteral("类“%1”不是参数对话框，不能用来输入查询条件。").arg(ClassName));
+  std::unique_ptr<TVelSessionDialog> dialog(registry.CreateObject<TVelSessionDialog>(ClassName, nullptr));
+  dialog->setWindowTitle(Caption);
+  dialog->SetGlobalParamstr(GlobalParamstr);
+  dialog->SetDataDicManager(DataDicManager);
+  dialog->SetFormInfo(FormInfo);
+  dialog->FormInit();
+  return dialog;
+}
+
 Tfrm_sys_session::Tfrm_sys_session(QWidget* AOwner) : TVelSessionDialog(AOwner) {
   SetDialogLook(QStringLiteral("输入"), QStringLiteral("frm_sys_session"));
 }
@@ -45,22 +83,15 @@ Tfrm_sys_session::~Tfrm_sys_session() { FInputEditor.reset(); }
 
 void Tfrm_sys_session::FormInit() {
   TVelSessionDialog::FormInit();
-  FControlsPanel = new QFrame(this);
-  FControlsPanel->setObjectName(QStringLiteral("ControlsPanel"));
-  FControlsPanel->move(8, 8);
+  FControlsPanel = CreateControlsPanel();
   FInputEditor = std::make_unique<TVelInputEditor>(FControlsPanel, FormInfo());
   FInputEditor->SetGlobalParamstr(GlobalParamstr());
   FInputEditor->SetDataDicManager(DataDicManager());
   FInputEditor->Initialize();
   FInputEditor->Reset();
-  const int left = FControlsPanel->x() + FControlsPanel->width() - 2 * FButtonWidth - 5;
-  const int top = FControlsPanel->y() + FControlsPanel->height() + 5;
-  FConfirmButton = CreateButton(QStringLiteral("确定"), left, top, [this] { Confirm(); });
-  FConfirmButton->setObjectName(QStringLiteral("ConfirmButton"));
-  FCancelButton = CreateButton(QStringLiteral("取消"), left + FButtonWidth + 5, top, [this] { reject(); });
-  FCancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CreateConfirmButtons(FControlsPanel, [this] { Confirm(); }, FConfirmButton, FCancelButton);
   AfterCreateControls();
-  setFixedSize(FControlsPanel->width() + 16, FControlsPanel->y() + FControlsPanel->height() + FButtonHeight + 5 + 8);
+  FitToPanel(FControlsPanel);
 }
 
 void Tfrm_sys_session::Reset() {

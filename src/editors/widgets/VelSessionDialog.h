@@ -62,6 +62,14 @@ protected:
   virtual void DoSetSessionParamstr(const QVariant& Value) { FSessionParam.SetStr(Value); }
   // Called after the editor and buttons are made, before the window is sized.
   virtual void AfterCreateControls() {}
+  // The panel an editor is laid out on, at 8, 8 ("ControlsPanel").
+  QFrame* CreateControlsPanel();
+  // "确定" (ConfirmButton) and "取消" (CancelButton, rejects) side by side
+  // below the right end of Panel.
+  void CreateConfirmButtons(const QFrame* Panel, std::function<void()> OnConfirm, QPushButton*& Confirm,
+                            QPushButton*& Cancel);
+  // The fixed client size around Panel and the button row below it.
+  void FitToPanel(const QFrame* Panel);
 
   int FButtonWidth = 75;
   int FButtonHeight = 25;
@@ -74,6 +82,14 @@ private:
   TVelFormInfo* FFormInfo = nullptr;
   TVelValidateSessionEvent FOnValidate;
 };
+
+// Makes the parameter dialog of the class ClassName (registered, and a
+// TVelSessionDialog), titled Caption, for the form definition FormInfo,
+// and runs its FormInit. Raises a clear message for an unknown class or a
+// class that is no parameter dialog.
+std::unique_ptr<TVelSessionDialog> VelCreateSessionDialog(const QString& ClassName, const QString& Caption,
+                                                          const QVariant& GlobalParamstr,
+                                                          TVelDataDicManager* DataDicManager, TVelFormInfo* FormInfo);
 
 class Tfrm_sys_session : public TVelSessionDialog {
   Q_OBJECT

@@ -60,6 +60,12 @@ bool IsSqlConditionName(const QString& Name) {
 
 QString TVelActionNode::ResolveNodeValue(const QString& Name, const QString& Value,
                                          const QList<TVelNodeReplacement>& Replacements) const {
+  return VelResolveParameterValue(GlobalParam, SessionParam, Name, Value, Replacements, QStringLiteral("节点参数"));
+}
+
+QString VelResolveParameterValue(const TVelParameters& GlobalParam, const TVelParameters& SessionParam, const QString& Name,
+                                 const QString& Value, const QList<TVelNodeReplacement>& Replacements,
+                                 const QString& What) {
   if (!IsSqlConditionName(Name)) {
     QString text = Value;
     for (const TVelNodeReplacement& r : Replacements) text.replace(r.Text, r.Value, Qt::CaseSensitive);
@@ -90,6 +96,6 @@ QString TVelActionNode::ResolveNodeValue(const QString& Name, const QString& Val
   };
   QString result, refused;
   if (!VelSubstituteSqlTokens(Value, find, true, result, &refused))
-    throw EVelError(QStringLiteral("节点参数“%1”中“%2”的值不是数字或日期，不能放在引号外作为查询条件。").arg(Name.trimmed(), refused));
+    throw EVelError(QStringLiteral("%1“%2”中“%3”的值不是数字或日期，不能放在引号外作为查询条件。").arg(What, Name.trimmed(), refused));
   return result;
 }

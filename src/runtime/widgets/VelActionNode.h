@@ -61,6 +61,16 @@ struct TVelNodeReplacement {
 void VelSplitNodeLine(const QString& Line, QString& Name, QString& Value);
 // The lines of a node's parameter text, empty lines left out.
 QStringList VelNodeLines(const QString& Parameter);
+// The session value of one parameter line of a node or a button (What
+// names which, for the refusal): the replacements made, then the
+// placeholders ("[会话参数.x]", "[$n]", "[name]") resolved against the
+// global and session sets. In an SQL condition (a name ending in
+// "wherestr" or "havingstr") a value goes in only the safe way: quotes
+// doubled inside a quoted literal, outside one only a plain number or
+// date; anything else raises, so the query does not run.
+QString VelResolveParameterValue(const TVelParameters& Global, const TVelParameters& Session, const QString& Name,
+                                 const QString& Value, const QList<TVelNodeReplacement>& Replacements,
+                                 const QString& What);
 
 class TVelActionNode : public TVelBaseAction {
   VEL_CLASS(TVelActionNode, TVelBaseAction)
@@ -86,12 +96,7 @@ public:
   QStringList& NodeParams() { return FNodeParams; }
   void SetOnQueryNodeParameter(TVelQueryNodeParameterEvent Value) { FOnQueryNodeParameter = std::move(Value); }
 
-  // The session value of one parameter line: the replacements made, then
-  // the placeholders ("[会话参数.x]", "[$n]", "[name]") resolved against the
-  // global and session sets. In an SQL condition (a name ending in
-  // "wherestr" or "havingstr") a value goes in only the safe way: quotes
-  // doubled inside a quoted literal, outside one only a plain number or
-  // date; anything else raises, so the query does not run.
+  // VelResolveParameterValue on the node's global and session sets.
   QString ResolveNodeValue(const QString& Name, const QString& Value, const QList<TVelNodeReplacement>& Replacements) const;
 
   QAction* AddInnerMenuItem(const QString& Caption, const QString& Name, bool Default, std::function<void()> OnClick);

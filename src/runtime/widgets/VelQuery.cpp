@@ -11,7 +11,7 @@
 namespace {
 
 const QString kClickSessionClassName = QStringLiteral("ClickSessionClassName");
-const QString kClickWhere = QStringLiteral("[clicksession.wherestr]");
+const QString& kClickWhere = VelClickWherePlaceholder;
 
 bool IsDialogLine(const QString& Name) { return Name.trimmed().compare(kClickSessionClassName, Qt::CaseInsensitive) == 0; }
 
@@ -29,18 +29,22 @@ QString TVelQuery::DialogClassName(const QStringList& Lines) {
   return QString();
 }
 
-TVelSessionDialog* TVelQuery::CachedDialog(const QString& Caption) const { return FGBFCache.value(Caption).get(); }
+TVelSessionDialog* TVelQuery::CachedDialog(const QString& Caption) const { return FGBFCache.Find(Caption); }
 
-TVelSessionDialog* TVelQuery::GetSessionDialog(const QString& Caption, const QString& ClassName) {
-  if (TVelSessionDialog* kept = CachedDialog(Caption)) return kept;
-  std::shared_ptr<TVelSessionDialog> dialog(VelClassRegistry().CreateObject<TVelSessionDialog>(ClassName, nullptr));
-  dialog->setWindowTitle(Caption);
-  dialog->SetGlobalParamstr(GlobalParam.Str());
-  dialog->SetDataDicManager(DataDicManager());
-  dialog->SetFormInfo(FunctionSchema() ? FunctionSchema()->Forms().GBF() : nullptr);
-  dialog->FormInit();
-  FGBFCache.insert(Caption, dialog);
+TVelSessionDialog* TVelQueryDialogCache::Get(const QString& Caption, const QString& ClassName, const TVelBaseAction& Action) {
+  if (TVelSessionDialog* kept = Find(Caption)) return kept;
+  const TVelFunctionSchema* schema = Action.FunctionSchema();
+  std::shared_ptr<TVelSessionDialog> dialog = VelCreateSessionDialog(ClassName, Caption, Action.GlobalParamstr(),
+                                                                     Action.DataDicManager(), schema ? schema->Forms().GBF() : nullptr);
+  FItems.insert(Caption, dialog);
   return dialog.get();
+}
+
+QString VelPrefixDialogWhere(TVelParameters& Session) {
+  QString where = Session.GetValue(QStringLiteral("wherestr")).toString();
+  if (!where.trimmed().isEmpty()) where = QStringLiteral(" where ") + where;
+  Session.SetValue(QStringLiteral("wherestr"), where);
+  return where;
 }
 
 TVelActionResult TVelQuery::Execute(QVariant& rec) {
@@ -52,12 +56,10 @@ TVelActionResult TVelQuery::Execute(QVariant& rec) {
   QString where;
   if (const QString className = DialogClassName(lines); !className.isEmpty()) {
     const QString caption = SessionParam.GetValue(QStringLiteral("会话信息.操作标题")).toString();
-    TVelSessionDialog* dialog = GetSessionDialog(caption, className);
+    TVelSessionDialog* dialog = FGBFCache.Get(caption, className, *this);
     if (!dialog || VelDialogs::ExecModal(dialog) != mrOk) return result;
     SessionParam.AddParamstr(dialog->SessionParamstr());
-    where = SessionParam.GetValue(QStringLiteral("wherestr")).toString();
-    if (!where.trimmed().isEmpty()) where = QStringLiteral(" where ") + where;
-    SessionParam.SetValue(QStringLiteral("wherestr"), where);
+    where = VelPrefixDialogWhere(SessionParam);
   }
   // The dialog's where text is a condition of its own: it goes in as it is
   // (the business server checks it like any other).

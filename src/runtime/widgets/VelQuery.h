@@ -13,6 +13,26 @@
 
 class TVelSessionDialog;
 
+// The query-condition dialogs of one action, one per caption, made on
+// first use and kept with the user's last entries.
+class TVelQueryDialogCache {
+public:
+  TVelSessionDialog* Find(const QString& Caption) const { return FItems.value(Caption).get(); }
+  // The kept dialog of Caption, else a new one of the class ClassName for
+  // the action's query form "GBF" (an unknown or unsuitable class raises).
+  TVelSessionDialog* Get(const QString& Caption, const QString& ClassName, const TVelBaseAction& Action);
+
+private:
+  QHash<QString, std::shared_ptr<TVelSessionDialog>> FItems;
+};
+
+// The dialog's "wherestr" in Session with " where " put before a non-blank
+// condition; stored back and returned.
+QString VelPrefixDialogWhere(TVelParameters& Session);
+
+// The text of a parameter line that stands for the dialog's condition.
+inline const QString VelClickWherePlaceholder = QStringLiteral("[clicksession.wherestr]");
+
 class TVelQuery : public TVelActionNode, public IVelTestable {
   VEL_CLASS(TVelQuery, TVelActionNode)
 public:
@@ -38,14 +58,13 @@ protected:
   QString GetGrantName() const override { return QStringLiteral("查询"); }
   QString GetImageName() const override { return QStringLiteral("查询"); }
 
-private:
-  // The dialog of that caption: the kept one with its answers, else a new
-  // one of the class ClassName (an unknown name raises).
-  TVelSessionDialog* GetSessionDialog(const QString& Caption, const QString& ClassName);
-  // The class name the node lines give (trimmed; empty for none).
+public:
+  // The class name the lines give in "ClickSessionClassName" (trimmed;
+  // empty for none).
   static QString DialogClassName(const QStringList& Lines);
 
-  QHash<QString, std::shared_ptr<TVelSessionDialog>> FGBFCache;
+private:
+  TVelQueryDialogCache FGBFCache;
 };
 
 class TVelRemind : public TVelQuery {

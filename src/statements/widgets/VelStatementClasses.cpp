@@ -2,7 +2,15 @@
 
 #include "core/VelClassRegistry.h"
 #include "statements/VelPeriodManager.h"
+#include "statements/widgets/VelGroupByOption.h"
+#include "statements/widgets/VelLegend.h"
+#include "statements/widgets/VelQueryButton.h"
 #include "statements/widgets/dlg_period_select_frm.h"
+#include "statements/widgets/sys_gbf_frm.h"
+#include "statements/widgets/sys_groupby_option_frm.h"
+#include "statements/widgets/sys_legend_customized_frm.h"
+#include "statements/widgets/sys_query_option_frm.h"
+#include "statements/widgets/sys_search_engine_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
@@ -15,5 +23,17 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_statement>();
   r.RegisterClass<Tfrm_sys_report_list>();
   r.RegisterClass<Tfrm_dlg_period_select>();
+  r.RegisterClass<Tfrm_sys_gbf>();
+  r.RegisterClass<TVelQueryButton>();
+  r.RegisterClass<TVelQueryBy>();
+  r.RegisterClass<TVelQueryOption>();
+  r.RegisterClass<TVelSearchEngine>();
+  r.RegisterClass<TVelGroupByOption>();
+  r.RegisterClass<TVelOptionalGroupbyOption>();
+  r.RegisterClass<TVelLegend>();
+  r.RegisterClass<Tfrm_sys_query_option>();
+  r.RegisterClass<Tfrm_sys_search_engine>();
+  r.RegisterClass<Tfrm_sys_groupby_option>();
+  r.RegisterClass<Tfrm_sys_legend_customized>();
   TVelPeriodManager::SetDialogRunner(&VelRunPeriodSelectDialog);
 }
