@@ -4,20 +4,28 @@
 
 #include <QRegularExpression>
 
+QString VelSqlLiteral(const QString& Value) {
+  QString q = Value;
+  q.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+bool VelIsPlainNumber(const QString& Value) {
+  static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
+  return number.match(Value.trimmed()).hasMatch();
+}
+
 void TVelWhereString::Add(const QString& Expression, const QStringList& InValues, bool IsNumeric) {
   if (InValues.isEmpty()) return;
-  static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
   QStringList values;
   for (const QString& v : InValues) {
     if (IsNumeric) {
       // A numeric list goes into the SQL unquoted: only numbers may.
-      if (!number.match(v.trimmed()).hasMatch())
+      if (!VelIsPlainNumber(v))
         throw EVelConvertError(QStringLiteral("“%1”不是有效的数值，不能用于 %2 的条件。").arg(v, Expression));
       values << v;
     } else {
-      QString q = v;
-      q.replace(QLatin1Char('\''), QLatin1String("''"));
-      values << QLatin1Char('\'') + q + QLatin1Char('\'');
+      values << VelSqlLiteral(v);
     }
   }
   FList << Expression + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) + QStringLiteral(")");

@@ -20,5 +20,10 @@ private:
   QStringList FList;
 };
 
+// A text as an SQL literal: in single quotes, inner quotes doubled.
+QString VelSqlLiteral(const QString& Value);
+// True when the text (trimmed) is a plain number that may stand unquoted.
+bool VelIsPlainNumber(const QString& Value);
+
 // " WHERE " + Expression + " IN (...)", or an empty text for an empty list.
 QString MakeInWhereString(const QString& Expression, const QStringList& InValues, bool IsNumeric);

@@ -6,6 +6,7 @@
 
 #include "core/VelCreateTableSqlGenerator.h"
 #include "core/VelTableSchema.h"
+#include "core/VelVoucherStatus.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 #include <tuple>
@@ -108,11 +109,11 @@ protected:
   // A voucher kept in one table: head values (sBillNo, sCustomer) on every
   // line (sItem, nQty); two vouchers with two and three lines.
   void MakeOneTableVoucher() {
-    MakeTable(kBill, {{"sBillNo", dtString}, {"sCustomer", dtString}, {"sItem", dtString}, {"nQty", dtFloat}});
+    MakeTable(kBill, {{"sBillNo", dtString}, {"sCustomer", dtString}, {"sStatus", dtString}, {"sItem", dtString}, {"nQty", dtFloat}});
     Row("sys_data", {{"sDataName", kBill}, {"sKind", U("单据")}, {"sCaption", U("单据")}, {"sTableName", kBill}});
     int order = 0;
     for (const auto& [field, group] : std::vector<std::pair<const char*, const char*>>{
-             {"sBillNo", "基本"}, {"sCustomer", "基本"}, {"sItem", "明细"}, {"nQty", "明细"}})
+             {"sBillNo", "基本"}, {"sCustomer", "基本"}, {"sStatus", "基本"}, {"sItem", "明细"}, {"nQty", "明细"}})
       Element(kBill, kBill, field, group, ++order);
     Function(kBillFunction, kBill);
     for (const auto& [vid, bill, customer, item] : std::vector<std::tuple<int, const char*, const char*, const char*>>{
@@ -527,7 +528,221 @@ TEST_P(VoucherObjectTest, AUserListsTheFunctionsOwnDataAndChangesHeadsWithTheGra
   EXPECT_EQ(Column(QStringLiteral("SELECT sRemark FROM demo_order WHERE vid = 1")), QStringList{QString()});
 }
 
+
+// ---- status changes and the line audit ---------------------------------------------
+
+class VoucherStatusTest : public VoucherSaveTest {
+protected:
+  void SetUp() override {
+    VoucherSaveTest::SetUp();
+    if (IsSkipped()) return;
+    Conn().Execute(QStringLiteral("UPDATE demo_bill SET sStatus = ?"), {U("1-编制")});
+  }
+  // A status operation through the data object's update, as the status
+  // window sends it: the voucher's vid and the status it was listed in.
+  TVelCallResult Change(const TDesign& d, const char* op, qint64 vid, std::map<QString, QVariant> session = {}) {
+    session[QStringLiteral("vid")] = vid;
+    session[QStringLiteral("会话信息.操作名称")] = U(op);
+    if (!session.count(QStringLiteral("会话信息.操作表名"))) session[QStringLiteral("会话信息.操作表名")] = d.Head;
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), VoucherGlobal(d.Function, d.Data), QVariant(), Params(session));
+  }
+  QStringList Statuses(const TDesign& d, qint64 vid) {
+    return Column(QStringLiteral("SELECT sStatus FROM %1 WHERE vid = %2 ORDER BY rid").arg(d.Head).arg(vid));
+  }
+  QStringList Checked(const TDesign& d, qint64 vid) {
+    return Column(QStringLiteral("SELECT COALESCE(hChecked, '') FROM %1 WHERE vid = %2 ORDER BY rid").arg(d.Lines).arg(vid));
+  }
+  // A demo user of level 1 holding only these grants of both functions.
+  void LogOnWithGrants(const QStringList& grants) {
+    for (const QString& f : {kOrderFunction, kBillFunction}) {
+      Row("sys_deploy", {{"sSystem", U("演示")}, {"sName", U("演示\\") + f}, {"sFunction", f}, {"sVisible", U("是")}, {"iLevel", 1}});
+      for (const QString& g : grants)
+        Row("sys_grant", {{"sUserName", U("演示用户")}, {"sFunction", U("演示\\") + f}, {"sGrant", g}, {"iLevel", 1}, {"sHasGrant", U("是")}});
+    }
+    Conn().Execute(QStringLiteral("UPDATE sys_user SET iLevel = 1 WHERE sUserCode = 'demo'"));
+    LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  }
+};
+
+// The four operations walk a voucher round the cycle on both designs: every
+// row of the vid moves, the stamp rises, another voucher stays; from a wrong
+// status, or one other than the caller listed, nothing changes.
+TEST_P(VoucherStatusTest, TransitionsMoveEveryRowFromTheirOldStatusOnly) {
+  struct Step {
+    const char* op;
+    const char* listed;  // "<head>_sStatus" sent; nullptr: none
+    const char* refusedFrom;  // nullptr: moves; else the status named in the refusal
+    const char* after;
+  };
+  const std::vector<Step> steps{
+      {"反审核", nullptr, "1-编制", "1-编制"}, {"结案", nullptr, "1-编制", "1-编制"},   {"反结案", nullptr, "1-编制", "1-编制"},
+      {"审核", "3-关闭", "1-编制", "1-编制"},  {"审核", "1-编制", nullptr, "2-确认"},   {"审核", "1-编制", "2-确认", "2-确认"},
+      {"反结案", nullptr, "2-确认", "2-确认"}, {"结案", "2-确认", nullptr, "3-关闭"},   {"结案", nullptr, "3-关闭", "3-关闭"},
+      {"反审核", nullptr, "3-关闭", "3-关闭"}, {"反结案", "3-关闭", nullptr, "2-确认"}, {"反审核", "2-确认", nullptr, "1-编制"},
+  };
+  for (const TDesign& d : Designs()) {
+    const qint64 vid = 1;
+    const QStringList other = Statuses(d, 2);
+    int stamp = Stamp(d, vid);
+    for (const Step& step : steps) {
+      std::map<QString, QVariant> session;
+      if (step.listed) {
+        session[d.Head + QStringLiteral("_sStatus")] = U(step.listed);
+        session[QStringLiteral("sStatus")] = VelVoucherTransition(U(step.op)).NewStatus;
+      }
+      const TVelCallResult r = Change(d, step.op, vid, session);
+      const std::string what = std::string(d.Name) + " " + step.op;
+      if (step.refusedFrom) {
+        EXPECT_EQ(r.result, 0) << what;
+        EXPECT_EQ(r.rststr, U("单据的状态已经是“%1”，不能进行“%2”。").arg(U(step.refusedFrom), U(step.op))) << what;
+        EXPECT_EQ(Stamp(d, vid), stamp) << what;
+      } else {
+        ASSERT_EQ(r.result, 1) << what << ": " << r.rststr.toStdString();
+        EXPECT_EQ(ResultColumn(r.rstrs, d.Head + QStringLiteral("_sStatus")), QStringList{U(step.after)}) << what;
+        EXPECT_EQ(Stamp(d, vid), ++stamp) << what;
+      }
+      const QStringList statuses = Statuses(d, vid);
+      EXPECT_FALSE(statuses.isEmpty());
+      for (const QString& s : statuses) EXPECT_EQ(s, U(step.after)) << what;
+    }
+    EXPECT_EQ(Statuses(d, 2), other) << d.Name;
+    // Every line carries the voucher's stamp.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE vid = 1 AND hSeqStamp <> %2").arg(d.Lines).arg(stamp)), 0) << d.Name;
+  }
+  // The head row's rid finds its voucher as well; a voucher that is gone is named.
+  TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), VoucherGlobal(kOrderFunction, kOrder), QVariant(),
+                            Params({{QStringLiteral("rid"), Count(QStringLiteral("SELECT rid FROM demo_order WHERE vid = 3"))},
+                                    {QStringLiteral("会话信息.操作名称"), U("审核")}}));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Statuses(Designs()[0], 3), QStringList{U("2-确认")});
+  r = Change(Designs()[0], "审核", 99);
+  EXPECT_EQ(r.rststr, U("要审核的单据不存在或已被删除。"));
+  r = Change(Designs()[0], "审核", 1, {{QStringLiteral("会话信息.操作表名"), QStringLiteral("demo_order_line")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Statuses(Designs()[0], 1), QStringList{U("1-编制")});
+}
+
+// "审核" alone grants all four; another operation's own grant serves for it
+// only; without either the refusal names "审核".
+TEST_P(VoucherStatusTest, TheGrantOfConfirmingAllowsAllFour) {
+  const TDesign order = Designs()[0];
+  LogOnWithGrants({U("审核")});
+  for (const char* op : {"审核", "结案", "反结案", "反审核"}) {
+    const TVelCallResult r = Change(order, op, 1);
+    EXPECT_EQ(r.result, 1) << op << ": " << r.rststr.toStdString();
+  }
+  EXPECT_EQ(Statuses(order, 1), QStringList{U("1-编制")});
+  // Holding "结案" instead: that operation only.
+  Conn().Execute(QStringLiteral("UPDATE sys_grant SET sGrant = ? WHERE sGrant = ?"), {U("结案"), U("审核")});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  TVelCallResult r = Change(order, "审核", 1);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(U("“审核”权限"))) << r.rststr.toStdString();
+  r = Change(order, "结案", 2);
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = Change(order, "反结案", 2);
+  EXPECT_TRUE(r.rststr.contains(U("“审核”权限"))) << r.rststr.toStdString();
+  EXPECT_EQ(Statuses(order, 2), QStringList{U("3-关闭")});
+}
+
+// The line audit: "审核" with "hChecked" and the line's own status sets the
+// flag of the line "rid" names and nothing else; the generic change writes
+// neither the flag nor the status.
+TEST_P(VoucherStatusTest, TheLineAuditSetsTheFlagOfOneLine) {
+  for (const TDesign& d : Designs()) {
+    const QList<qint64> lines = LineRids(d, 1);
+    ASSERT_GE(lines.size(), 2) << d.Name;
+    const int stamp = Stamp(d, 1);
+    auto audit = [&](qint64 rid, const char* flag, std::map<QString, QVariant> session = {}) {
+      session[QStringLiteral("rid")] = rid;
+      session[QStringLiteral("hChecked")] = U(flag);
+      session[QStringLiteral("会话信息.操作表名")] = d.Lines;
+      return Change(d, "审核", 1, session);
+    };
+    TVelCallResult r = audit(lines[1], "是", {{QStringLiteral("sStatus"), U("1-编制")}});
+    ASSERT_EQ(r.result, 1) << d.Name << ": " << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, d.Lines + QStringLiteral("_hChecked")), QStringList{U("是")});
+    QStringList expected(lines.size(), QString());
+    expected[1] = U("是");
+    EXPECT_EQ(Checked(d, 1), expected) << d.Name;
+    EXPECT_EQ(Statuses(d, 1).value(0), U("1-编制")) << d.Name;
+    EXPECT_EQ(Stamp(d, 1), stamp + 1) << d.Name;
+    r = audit(lines[1], "否");
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    expected[1] = U("否");
+    EXPECT_EQ(Checked(d, 1), expected) << d.Name;
+    // A confirmed voucher's lines are audited as well.
+    Conn().Execute(QStringLiteral("UPDATE %1 SET sStatus = ? WHERE vid = 1").arg(d.Head), {U("2-确认")});
+    EXPECT_EQ(audit(lines[0], "是", {{QStringLiteral("sStatus"), U("2-确认")}}).result, 1) << d.Name;
+    expected[0] = U("是");
+    struct Refusal {
+      qint64 rid;
+      const char* flag;
+      const char* message;
+    };
+    for (const Refusal& x : std::vector<Refusal>{{lines[0], "可能", "审核标志只能是“是”或“否”。"}, {999999, "是", "要审核的记录不存在或已被删除。"}}) {
+      r = audit(x.rid, x.flag);
+      EXPECT_EQ(r.result, 0) << d.Name;
+      EXPECT_EQ(r.rststr, U(x.message)) << d.Name;
+    }
+    EXPECT_EQ(Checked(d, 1), expected) << d.Name;
+    EXPECT_EQ(Statuses(d, 1).value(0), U("2-确认")) << d.Name;
+  }
+  // A 修改 of the record through the data object or the voucher object
+  // writes neither the status nor the flag.
+  const TDesign order = Designs()[0];
+  const qint64 head = Count(QStringLiteral("SELECT rid FROM demo_order WHERE vid = 3"));
+  TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), VoucherGlobal(kOrderFunction, kOrder), QVariant(),
+                            Params({{QStringLiteral("rid"), head},
+                                    {QStringLiteral("会话信息.操作表名"), kOrder},
+                                    {QStringLiteral("会话信息.操作名称"), U("修改")},
+                                    {QStringLiteral("sStatus"), U("3-关闭")},
+                                    {QStringLiteral("hChecked"), U("是")},
+                                    {QStringLiteral("sRemark"), U("改")}}));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = Orders(QStringLiteral("Update"), {{QStringLiteral("vid"), 3}, {QStringLiteral("sStatus"), U("2-确认")}, {QStringLiteral("sRemark"), U("再改")}});
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(QStringLiteral("SELECT sStatus || '/' || COALESCE(hChecked, '') || '/' || sRemark FROM demo_order WHERE vid = 3")),
+            QStringList{U("1-编制//再改")});
+}
+
+// A logic of the operation's name answers instead of the status change.
+TEST_P(VoucherStatusTest, AFunctionsOwnLogicReplacesTheStatusChange) {
+  Conn().Execute(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sEnabled, sParameter) VALUES (?, ?, 1, ?, ?, ?)"),
+                 {kOrderFunction, U("结案"), U("执行"), U("是"), QStringLiteral("UPDATE demo_order SET sRemark = 'closed by logic' WHERE rid = $rid")});
+  const qint64 head = Count(QStringLiteral("SELECT rid FROM demo_order WHERE vid = 2"));
+  const TVelCallResult r = Change(Designs()[0], "结案", 2, {{QStringLiteral("rid"), head}});
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Column(QStringLiteral("SELECT sStatus || '/' || sRemark FROM demo_order WHERE vid = 2")), QStringList{U("2-确认/closed by logic")});
+}
+
+// Eight users confirm one voucher at once: one succeeds, the others are told
+// its status has changed; it is confirmed once.
+TEST_P(VoucherStatusTest, OfEightConcurrentConfirmationsOneSucceeds) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  for (const TDesign& d : Designs()) {
+    const QVariant global = VoucherGlobal(d.Function, d.Data);
+    const int stamp = Stamp(d, 1);
+    QStringList errors;
+    VelParallelCalls(
+        8, 1,
+        [&](int, int) {
+          return Server().Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), global, QVariant(),
+                                 Params({{QStringLiteral("vid"), 1},
+                                         {QStringLiteral("sStatus"), U("2-确认")},
+                                         {d.Head + QStringLiteral("_sStatus"), U("1-编制")},
+                                         {QStringLiteral("会话信息.操作表名"), d.Head},
+                                         {QStringLiteral("会话信息.操作名称"), U("审核")}}));
+        },
+        [](const TVelCallResult&) { return QString(); }, errors);
+    ASSERT_EQ(errors.size(), 7) << d.Name << ": " << errors.join(u'|').toStdString();
+    for (const QString& e : errors) EXPECT_EQ(e, U("单据的状态已经是“2-确认”，不能进行“审核”。")) << d.Name;
+    EXPECT_EQ(Stamp(d, 1), stamp + 1) << d.Name;
+  }
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(VoucherObjectTest);
 VEL_INSTANTIATE_DORVANE_TEST(VoucherSaveTest);
+VEL_INSTANTIATE_DORVANE_TEST(VoucherStatusTest);
 
 }  // namespace VoucherObjectTests

@@ -360,7 +360,7 @@ TEST_P(DemoCompanyEngineTest, ConfirmIsRefusedForTheDemoUserAndDoneForAdmin) {
   ASSERT_TRUE(admin.isValid());
   EXPECT_EQ(Confirm(admin, "审核", rid), QString());
   EXPECT_EQ(Status(rid), SU("2-确认"));
-  EXPECT_EQ(Confirm(admin, "审核", rid), SU("只有“1-编制”状态的订单才能审核。"));
+  EXPECT_EQ(Confirm(admin, "审核", rid), SU("单据的状态已经是“2-确认”，不能进行“审核”。"));
   EXPECT_EQ(Confirm(admin, "反审核", rid), QString());
   EXPECT_EQ(Status(rid), SU("1-编制"));
 }
@@ -904,7 +904,7 @@ TEST_P(DemoCompanyEngineTest, TreeNodesNarrowClassifyAndAskForDates) {
   window = orders;
   click(orders->NodeManager(), "待审核");
   EXPECT_EQ(orders->Grid()->_RowCount(),
-            Conn().QueryValue(SU("SELECT COUNT(DISTINCT vid) FROM sal_order WHERE hStatus = ?"), {SU("编制")}).toInt());
+            Conn().QueryValue(SU("SELECT COUNT(DISTINCT vid) FROM sal_order WHERE sStatus = ?"), {SU("1-编制")}).toInt());
   FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_sys_range_date_sel*>(o) ? int(mrCancel) : int(mrOk); });
   const int before = orders->Grid()->_RowCount();
   click(orders->NodeManager(), "按日期…");

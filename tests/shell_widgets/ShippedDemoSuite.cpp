@@ -12,7 +12,12 @@ void TVelShippedDemoSuiteTest::CreateDemoSuite() { CreateDemoCompanySuite(); }
 
 Tfrm_sys_maintain* TVelShippedDemoSuiteTest::OpenAsDemo(std::unique_ptr<Tfrm_App_Main>& f,
                                                         const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick) {
-  const QVariant global = TVelDemoSuite::LogOnAt(Run(), QStringLiteral("试用帐套"), QStringLiteral("demo"), QStringLiteral("demo01"));
+  return OpenAs(f, QStringLiteral("demo"), QStringLiteral("demo01"), pick);
+}
+
+Tfrm_sys_maintain* TVelShippedDemoSuiteTest::OpenAs(std::unique_ptr<Tfrm_App_Main>& f, const QString& code, const QString& password,
+                                                    const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick) {
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), QStringLiteral("试用帐套"), code, password);
   EXPECT_TRUE(global.isValid());
   if (!global.isValid()) return nullptr;
   f = OpenMainWindowAt(Run(), global);

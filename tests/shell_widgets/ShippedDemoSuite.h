@@ -21,6 +21,9 @@ protected:
   // tree node that pick finds; the window once its first query ran, or
   // null (the test has failed).
   Tfrm_sys_maintain* OpenAsDemo(std::unique_ptr<Tfrm_App_Main>& f, const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick);
+  // The same for another user.
+  Tfrm_sys_maintain* OpenAs(std::unique_ptr<Tfrm_App_Main>& f, const QString& code, const QString& password,
+                            const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick);
 
   TVelDialogRecorder FDialogs;
 };

@@ -2,6 +2,7 @@
 
 #include "actions/VelDataAccessor.h"
 #include "actions/widgets/VelVoucherActions.h"
+#include "actions/widgets/VelVoucherStatusChange.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/VelBook.h"
 #include "actions/widgets/SysTemplateActions.h"
@@ -174,6 +175,7 @@ QString TVelCopy::GetGrantName() const {
 void RegisterActionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   RegisterVoucherActionClasses();
+  RegisterVoucherStatusClasses();
   r.RegisterClass<TVelInsert>();
   r.RegisterClass<TVelCopy>();
   r.RegisterClass<TVelUpdate>();

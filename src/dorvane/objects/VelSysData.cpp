@@ -6,6 +6,7 @@
 #include "base/VelVariant.h"
 #include "core/VelRecordRules.h"
 #include "core/VelSysParamRule.h"
+#include "core/VelVoucherStatus.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
@@ -576,12 +577,25 @@ void UpdateParam(TVelCallContext& c, const TVelTableColumns& cols) {
                    {system, name}));
 }
 
+// True when the call's data design is a voucher.
+bool IsVoucherDesign(TVelCallContext& c) {
+  const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
+  return !data.isEmpty() && !c.Query(S("SELECT 1 FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")})->IsEmpty();
+}
+
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
   if (Operation(c, "修改") == S("分类") && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), S("分类"))) {
     Classify(c);
     return;
+  }
+  // The status operations of a voucher, unless the function has its own logic.
+  {
+    const QString op = Operation(c, "修改");
+    if (VelVoucherTransition(op).IsValid() && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), op) &&
+        TVelSysVoucher::ChangeStatus(c, op))
+      return;
   }
   {
     const QString op = Operation(c, "修改");
@@ -598,7 +612,13 @@ void Update(TVelCallContext& c) {
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op == S("修改")) {
-    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp, VelSessionValues(c));
+    // A voucher's status changes only through its status operations.
+    const bool voucher = ch.Cols.Has(S("vid")) && IsVoucherDesign(c);
+    const TVelColumnValues sent = VelSessionValues(c);
+    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp, [&](const TVelTableColumn& col) -> std::optional<QVariant> {
+      if (voucher && col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0) return std::nullopt;
+      return sent(col);
+    });
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
   } else {
     // A named logic changes the record too: its stamp rises first.

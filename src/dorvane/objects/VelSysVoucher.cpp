@@ -7,9 +7,11 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelRecordLog.h"
 #include "dorvane/objects/VelSysData.h"
+#include "core/VelVoucherStatus.h"
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace VelSysVoucherImpl {
 
@@ -113,13 +115,10 @@ struct TVoucherCall {
   QString Function;
 };
 
-TVoucherCall VoucherCall(TVelCallContext& c) {
+TVoucherCall VoucherOf(TVelCallContext& c, const TVelDataDesign& design) {
   TVoucherCall v;
-  v.Design = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称")));
-  v.T = VoucherTables(c, v.Design);
-  const QString table = VelDataTables::CallTable(c);
-  if (!table.isEmpty() && table.compare(v.T.Head.Table, Qt::CaseInsensitive) != 0)
-    throw EVelError(S("单据的表头在表 %1 中，不能修改表 %2。").arg(v.T.Head.Table, table));
+  v.Design = design;
+  v.T = VoucherTables(c, design);
   VelDataTables::RequireFunctionTable(c, v.T.Head.Table);
   v.Lines = v.T.Head;
   if (!v.T.OneTable()) {
@@ -127,6 +126,18 @@ TVoucherCall VoucherCall(TVelCallContext& c) {
     VelDataTables::RequireFunctionTable(c, v.Lines.Table);
   }
   v.Function = VelDataTables::CallFunction(c);
+  return v;
+}
+
+void RequireHeadTable(TVelCallContext& c, const TVoucherTables& t) {
+  const QString table = VelDataTables::CallTable(c);
+  if (!table.isEmpty() && table.compare(t.Head.Table, Qt::CaseInsensitive) != 0)
+    throw EVelError(S("单据的表头在表 %1 中，不能修改表 %2。").arg(t.Head.Table, table));
+}
+
+TVoucherCall VoucherCall(TVelCallContext& c) {
+  TVoucherCall v = VoucherOf(c, VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))));
+  RequireHeadTable(c, v.T);
   return v;
 }
 
@@ -147,29 +158,34 @@ qint64 VoucherId(TVelCallContext& c, const TVoucherTables& t) {
   return vid;
 }
 
+// Who changed the voucher and when, for the columns the table has.
+void AddChangeStamps(TVelCallContext& c, const TVelTableColumns& cols, QStringList& names, QVariantList& values) {
+  const QList<std::pair<const char*, QVariant>> stamps{{"hModifier", c.User.UserName},
+                                                        {"hMDate", VelToday().toString(S("yyyy-MM-dd"))},
+                                                        {"hSysTime", VelStampNow()}};
+  for (const auto& [name, value] : stamps) {
+    if (!cols.Has(S(name))) continue;
+    names << S(name);
+    values << value;
+  }
+}
+
 // The head fields the session names, written on every row of the voucher
 // in the head table, with the server's stamps (hSeqStamp rises with the
-// voucher's other rows).
+// voucher's other rows). The status changes only through its operations.
 void UpdateHead(TVelCallContext& c, const TVoucherTables& t, qint64 vid) {
   QStringList names;
   QVariantList values;
   for (const TVelTableColumn& col : t.Head.Columns) {
     if (VelDataTables::IsServerColumn(col.Name) || col.Name.compare(S("vid"), Qt::CaseInsensitive) == 0 ||
-        !t.IsHeadColumn(col.Name) || !c.Session.Exists(col.Name))
+        col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0 || !t.IsHeadColumn(col.Name) || !c.Session.Exists(col.Name))
       continue;
     names << col.Name;
     values << VelDataTables::ColumnValue(col, c.Session.GetValue(col.Name));
     c.RequireStoredSize(values.back());
   }
   VelRequireDesignedLengths(c, t.Head.Table, names, values);
-  const QList<std::pair<const char*, QVariant>> stamps{{"hModifier", c.User.UserName},
-                                                        {"hMDate", VelToday().toString(S("yyyy-MM-dd"))},
-                                                        {"hSysTime", VelStampNow()}};
-  for (const auto& [name, value] : stamps) {
-    if (!t.Head.Has(S(name))) continue;
-    names << S(name);
-    values << value;
-  }
+  AddChangeStamps(c, t.Head, names, values);
   if (names.isEmpty()) return;
   QStringList sets;
   for (const QString& name : names) sets << name + S(" = ?");
@@ -530,7 +546,125 @@ void Update(TVelCallContext& c) {
   c.Answer(HeadRecord(c, v.T, vid));
 }
 
+
+// ---- status changes and the line audit ---------------------------------------------------
+
+// All four status operations are granted by "审核"; the operation's own
+// grant serves as well.
+void RequireStatusRights(TVelCallContext& c, const QString& op) {
+  try {
+    VelDataTables::RequireRights(c, S("审核"));
+  } catch (const EVelError& refusal) {
+    if (op == S("审核")) throw;
+    try {
+      VelDataTables::RequireRights(c, op);
+    } catch (const EVelError&) {
+      throw refusal;
+    }
+  }
+}
+
+// The voucher a status change names: "vid" (or "<head>_vid"), else the
+// voucher of the head row "rid" names; 0 when neither names one.
+qint64 StatusVoucherId(TVelCallContext& c, const TVoucherTables& t) {
+  const qint64 vid = SentVoucherId(c, t);
+  if (vid > 0) return vid;
+  const qint64 rid = VelDataTables::RecordId(c.Session, t.Head.Table);
+  if (rid <= 0) return 0;
+  TVelRecordsetPtr rs = c.Query(S("SELECT vid FROM %1 WHERE rid = ?").arg(t.Head.Table), {rid});
+  rs->First();
+  return rs->IsEmpty() || rs->IsNull(0) ? 0 : rs->AsInteger(0);
+}
+
+// The status the caller listed the voucher in ("<head>_sStatus"), when sent.
+std::optional<QString> ListedStatus(TVelCallContext& c, const TVoucherTables& t) {
+  const QString name = t.Head.Table + S("_sStatus");
+  if (!c.Session.Exists(name)) return std::nullopt;
+  return c.SessionText(name).trimmed();
+}
+
+// A "审核" call asks for a new status when its "sStatus" differs from the
+// status it listed; the line audit sends the line's values as they are.
+bool AsksNewStatus(TVelCallContext& c, const TVoucherTables& t) {
+  const std::optional<QString> listed = ListedStatus(c, t);
+  return listed && c.Session.Exists(S("sStatus")) && c.SessionText(S("sStatus")).trimmed() != *listed;
+}
+
+// One voucher from the transition's old status to its new one: every row
+// of its vid, with the voucher locked, so of several callers only the first
+// finds the old status. Refused unless the voucher is in the old status and
+// in the one the caller listed.
+void MoveStatus(TVelCallContext& c, const TVoucherCall& v, const TVelVoucherTransition& move) {
+  const TVoucherTables& t = v.T;
+  if (!t.Head.Has(S("sStatus"))) throw EVelError(S("表 %1 没有单据状态字段 sStatus，不能%2。").arg(t.Head.Table, move.Action));
+  const QByteArray what = move.Action.toUtf8();
+  const TStoredVoucher stored = LockVoucher(c, t, StatusVoucherId(c, t), what.constData());
+  QString status = stored.Status;
+  TVelRecordsetPtr other =
+      c.Query(S("SELECT sStatus FROM %1 WHERE vid = ? AND COALESCE(sStatus, '') <> ?").arg(t.Head.Table), {stored.Vid, move.OldStatus});
+  if (!other->IsEmpty()) {
+    other->First();
+    status = other->AsString(0).trimmed();
+  }
+  const std::optional<QString> listed = ListedStatus(c, t);
+  if (status != move.OldStatus || (listed && *listed != status))
+    throw EVelError(S("单据的状态已经是“%1”，不能进行“%2”。").arg(status, move.Action));
+  RequireRowStates(c, v, stored, move.Action);
+  QStringList names{S("sStatus")};
+  QVariantList values{move.NewStatus};
+  AddChangeStamps(c, t.Head, names, values);
+  QStringList sets;
+  for (const QString& name : names) sets << name + S(" = ?");
+  values << stored.Vid;
+  c.Exec(S("UPDATE %1 SET %2 WHERE vid = ?").arg(t.Head.Table, sets.join(S(", "))), values);
+  if (!t.OneTable() && v.Lines.Has(S("sStatus")))
+    c.Exec(S("UPDATE %1 SET sStatus = ? WHERE vid = ?").arg(v.Lines.Table), {move.NewStatus, stored.Vid});
+  RaiseStamps(c, v, stored);
+  c.Session.SetValue(S("vid"), stored.Vid);
+  c.Answer(HeadRecord(c, t, stored.Vid));
+}
+
+// The audit flag of one line ("rid" of the call's table: the lines' own
+// table or the head table) set to "是" or "否"; the voucher's stamp rises.
+void AuditLine(TVelCallContext& c, const TVoucherCall& v) {
+  const QString flag = c.SessionText(S("hChecked")).trimmed();
+  if (flag != S(kVelAudited) && flag != S(kVelNotAudited)) throw EVelError(S("审核标志只能是“是”或“否”。"));
+  const QString table = VelDataTables::CallTable(c);
+  const TVelTableColumns& cols = table.compare(v.Lines.Table, Qt::CaseInsensitive) == 0 ? v.Lines : v.T.Head;
+  if (!table.isEmpty() && table.compare(cols.Table, Qt::CaseInsensitive) != 0)
+    throw EVelError(S("表 %1 不是单据的表，不能审核。").arg(table));
+  if (!cols.Has(S("hChecked"))) throw EVelError(S("表 %1 没有审核标志字段 hChecked。").arg(cols.Table));
+  const qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
+  TVelRecordsetPtr rs = c.Query(S("SELECT vid FROM %1 WHERE rid = ?").arg(cols.Table), {rid});
+  rs->First();
+  if (rid <= 0 || rs->IsEmpty() || rs->IsNull(0) || rs->AsInteger(0) <= 0) throw EVelError(S("要审核的记录不存在或已被删除。"));
+  const TStoredVoucher stored = LockVoucher(c, v.T, rs->AsInteger(0), "审核");
+  c.Exec(S("UPDATE %1 SET hChecked = ? WHERE rid = ?").arg(cols.Table), {flag, rid});
+  RaiseStamps(c, v, stored);
+  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+}
+
+bool ChangeStatus(TVelCallContext& c, const QString& op) {
+  const TVelVoucherTransition move = VelVoucherTransition(op);
+  const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
+  if (!move.IsValid() || data.isEmpty()) return false;
+  const TVelDataDesign design = VelDataTables::RequireDesign(c, data);
+  if (!VelDataTables::Columns(c, design.TableName).Has(S("vid"))) return false;
+  RequireStatusRights(c, move.Action);
+  // The lines' own table may be named: the line audit.
+  const TVoucherCall v = VoucherOf(c, design);
+  if (move.Action == S("审核") && c.Session.Exists(S("hChecked")) && !AsksNewStatus(c, v.T)) {
+    AuditLine(c, v);
+    return true;
+  }
+  RequireHeadTable(c, v.T);
+  MoveStatus(c, v, move);
+  return true;
+}
+
 }  // namespace VelSysVoucherImpl
+
+bool TVelSysVoucher::ChangeStatus(TVelCallContext& c, const QString& op) { return VelSysVoucherImpl::ChangeStatus(c, op); }
 
 QString TVelSysVoucher::RowsQuery(TVelCallContext& c, const TVelDataDesign& design, const QString& where) {
   using namespace VelSysVoucherImpl;

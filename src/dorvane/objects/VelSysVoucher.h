@@ -24,4 +24,10 @@ public:
   // head's orderno and rid, then the lines' order. Empty for any other
   // design.
   static QString RowsQuery(TVelCallContext& c, const TVelDataDesign& design, const QString& where);
+  // The data object's update of a voucher design under "审核", "反审核",
+  // "结案" or "反结案" when the function has no logic of that name: one
+  // voucher moved from the operation's old status to its new one, or, for
+  // "审核" with "hChecked" and no change of status asked, the audit flag of
+  // one line. False (nothing done) when the call's design is no voucher.
+  static bool ChangeStatus(TVelCallContext& c, const QString& op);
 };
