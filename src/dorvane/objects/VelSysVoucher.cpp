@@ -649,7 +649,7 @@ bool ChangeStatus(TVelCallContext& c, const QString& op) {
   const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
   if (!move.IsValid() || data.isEmpty()) return false;
   const TVelDataDesign design = VelDataTables::RequireDesign(c, data);
-  if (!VelDataTables::Columns(c, design.TableName).Has(S("vid"))) return false;
+  if (design.Kind.trimmed() != S("单据") || !VelDataTables::Columns(c, design.TableName).Has(S("vid"))) return false;
   RequireStatusRights(c, move.Action);
   // The lines' own table may be named: the line audit.
   const TVoucherCall v = VoucherOf(c, design);

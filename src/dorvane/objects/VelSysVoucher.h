@@ -28,6 +28,7 @@ public:
   // "结案" or "反结案" when the function has no logic of that name: one
   // voucher moved from the operation's old status to its new one, or, for
   // "审核" with "hChecked" and no change of status asked, the audit flag of
-  // one line. False (nothing done) when the call's design is no voucher.
+  // one line. False (nothing done) when the call's design is no voucher
+  // (kind "单据" with a vid).
   static bool ChangeStatus(TVelCallContext& c, const QString& op);
 };
