@@ -31,6 +31,10 @@ TVelStatementReaction VelStatementReaction(TVelStatementKind Kind, bool FromNode
     return Kind == TVelStatementKind::skGrid ? R::srDefaultsMergeQuery : R::srClearMergeQuery;
   }
   if (Kind == TVelStatementKind::skLookAhead) return R::srNothing;  // no toolbar actions
+  // The HTML statement has no rows of its own to add to: a button's
+  // parameters join the session and the page is queried again.
+  if (Kind == TVelStatementKind::skHtml)
+    return Result == arParameter || Result == arFilterParameter ? R::srMergeQuery : R::srNothing;
   switch (Result) {
   case arRecordset:
     return R::srAppendRows;

@@ -14,7 +14,7 @@
 TVelRecordsetPtr CalcSnakeBalance(const TVelRecordsetPtr& Source, const QStringList& HeadFields, const QStringList& TailFields);
 
 // The statement kinds and how each reacts to an action's result.
-enum class TVelStatementKind { skGrid, skMultiColumn, skPlain, skRelated, skLookAhead };
+enum class TVelStatementKind { skGrid, skMultiColumn, skPlain, skRelated, skLookAhead, skHtml };
 
 enum class TVelStatementReaction {
   srNothing,

@@ -98,6 +98,10 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\业务报表", "Tfrm_sys_report_list"},
     {"经营分析\\业务报表\\销售查询", "Tfrm_sys_statement"},
     {"经营分析\\业务报表\\销售汇总\\期间销售", "Tfrm_sys_period_statement"},
+    {"经营分析\\销售网页报表", "Tfrm_sys_html_statement"},
+    {"经营分析\\使用说明", "Tfrm_sys_html"},
+    {"经营分析\\常见问题", "Tfrm_sys_faq"},
+    {"经营分析\\基本概念", "Tfrm_sys_concept"},
 };
 
 // The texts of the shown cells of a maintain window.
@@ -125,6 +129,7 @@ QStringList ShownHeaders(Tfrm_sys_maintain& window) {
 // opens in a maintain window with its rows and no message box.
 void OpenEveryDemoFunction(const QString& run, const QString& user, const QString& password, TVelDialogRecorder& dialogs) {
   SCOPED_TRACE(user.toStdString());
+  TVelDemoSuite::AddProgramPages(run);
   const QVariant global = TVelDemoSuite::LogOnAt(run, SU("试用帐套"), user, password);
   ASSERT_TRUE(global.isValid());
   auto f = OpenMainWindowAt(run, global);
@@ -213,8 +218,10 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   for (rs->First(); !rs->Eof(); rs->Next()) {
     SCOPED_TRACE(rs->AsString(0).toStdString());
     EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();
-    // A report list shows no data of its own.
-    if (rs->AsString(1) != SU("Tfrm_sys_report_list")) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
+    // A report list, a help page and the question and concept lists show
+    // no data of their own.
+    static const QStringList noData{SU("Tfrm_sys_report_list"), SU("Tfrm_sys_html"), SU("Tfrm_sys_faq"), SU("Tfrm_sys_concept")};
+    if (!noData.contains(rs->AsString(1))) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
     EXPECT_EQ(rs->AsInteger(4), 1);
   }
   EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_element e WHERE e.sDataDicName <> '' AND NOT EXISTS "

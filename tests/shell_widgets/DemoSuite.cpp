@@ -29,6 +29,12 @@ TVelDemoSuite::TVelDemoSuite() {
   FValid = true;
 }
 
+void TVelDemoSuite::AddProgramPages(const QString& Run) {
+  const QString stage = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR"));
+  for (const QString& folder : {QStringLiteral("Help"), QStringLiteral("Pattern")})
+    CopyTree(stage + QLatin1Char('/') + folder, Run + folder);
+}
+
 TVelDemoSuite::~TVelDemoSuite() { VelBusinessServer::SetLocalFactory({}); }
 
 bool TVelDemoSuite::AddSuiteFromTemplate(const QString& Name) {

@@ -21,6 +21,10 @@ public:
   // A further local suite of that name, a copy of the staged template
   // suite as the suite manager makes a new one.
   bool AddSuiteFromTemplate(const QString& Name);
+  // Copies the staged Help and Pattern folders (pages and HTML templates)
+  // into a program folder Run; left out otherwise, as a missing manual is
+  // tested.
+  static void AddProgramPages(const QString& Run);
 
 private:
   QTemporaryDir FDir;

@@ -32,54 +32,21 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
-#include "StatementTestSupport.h"
+#include "StatementDemoFixture.h"
 
 namespace {
 const char* const kReports = "经营分析\\业务报表";
 const char* const kPeriodDeploy = "经营分析\\业务报表\\销售汇总\\期间销售";
 const char* const kQueryDeploy = "经营分析\\业务报表\\销售查询";
 
-class StatementDemoTest : public TVelDemoSuiteTest {
+class StatementDemoTest : public TVelStatementDemoTest {
 protected:
-  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   static QString Source() { return SourceDir(); }
-
-  void SetUp() override {
-    TVelDemoSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    RegisterRuntimeClasses();
-    RegisterStatementClasses();
-    Admin = LogOn(SU("Admin"), SU("admin1"));
-    ASSERT_TRUE(Admin.isValid());
-    TVelScriptManager scripts;
-    scripts.SetGlobalParamstr(Admin);
-    scripts.SetSkipUnknownActions(true);
+  QStringList Scripts() const override {
+    QStringList out;
     for (const char* name : {"经营分析-销售查询", "经营分析-期间销售", "经营分析-业务报表", "库存管理-库存查询"})
-      scripts.UploadFile(Source() + SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt"));
-    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-  }
-  void TearDown() override {
-    SetVelGrantManager(nullptr);
-    SetVelFunctionProvider(nullptr);
-    SetVelGlobalObjects(nullptr);
-    Functions.reset();
-    Grants.reset();
-    Objects.reset();
-    TVelDemoSuiteTest::TearDown();
-  }
-  // The session objects of the main window for a logged-on user.
-  void Session(const QVariant& Global) {
-    Objects = std::make_unique<TVelGlobalObjects>();
-    Objects->SetGlobalParamstr(Global);
-    Functions = std::make_unique<TVelFunctionProvider>();
-    Functions->SetGlobalParamstr(Global);
-    Functions->Initialize();
-    Grants = std::make_unique<TVelGrantManager>();
-    Grants->SetGlobalParamstr(Global);
-    Grants->Initialize();
-    SetVelGlobalObjects(Objects.get());
-    SetVelFunctionProvider(Functions.get());
-    SetVelGrantManager(Grants.get());
+      out << SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt");
+    return out;
   }
   QVariant WithDisplay(const QVariant& Global, const QString& Display) {
     TVelParameters p(Global);
@@ -87,12 +54,6 @@ protected:
     return p.Str();
   }
   QVariant Scalar(const QString& Sql, const QVariantList& Params) { return Conn().Query(Sql, Params)->ValueAt(0, 0); }
-
-  QVariant Admin;
-  std::unique_ptr<TVelGlobalObjects> Objects;
-  std::unique_ptr<TVelFunctionProvider> Functions;
-  std::unique_ptr<TVelGrantManager> Grants;
-  TVelDialogRecorder Dialogs;
 };
 
 QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {

@@ -96,6 +96,10 @@ TEST(StatementRulesTest, ActionTablePerKind) {
       {K::skRelated, false, arFilterParameter, R::srMergeQuery},
       {K::skLookAhead, false, arParameter, R::srNothing},
       {K::skLookAhead, true, arParameter, R::srClearMergeQuery},
+      {K::skHtml, false, arParameter, R::srMergeQuery},
+      {K::skHtml, false, arFilterParameter, R::srMergeQuery},
+      {K::skHtml, false, arRecordset, R::srNothing},
+      {K::skHtml, true, arParameter, R::srClearMergeQuery},
       {K::skPlain, false, arTrue, R::srNothing},
       {K::skPlain, true, arFilterParameter, R::srNothing},
   };

@@ -298,7 +298,8 @@ void UpgradeSchema(TVelConnection& connection) {
   // memos and shortcuts (sys_message, sys_memo, sys_shortcut) and version 9
   // the value rules of system parameters (sys_param.sReference), the
   // version of each user's rights (sys_grant_stamp) and the business
-  // templates (sys_template), all made by the loop above.
+  // templates (sys_template), version 10 the questions and basic concepts
+  // (sys_faq, sys_concept), all made by the loop above.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);

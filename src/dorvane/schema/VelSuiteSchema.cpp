@@ -161,6 +161,14 @@ QVector<TVelTableDef> BuildTables() {
   // Business templates: any file, kept under its name for its system.
   t << BusinessTable("sys_template", QStringLiteral("业务模板"),
                      {Str("sTemplateName", 255), Blob("oContent"), Str("sSystem", 60)});
+  // Questions and basic concepts of each business system, each with its
+  // answer or text as a web archive (.mht).
+  t << BusinessTable("sys_faq", QStringLiteral("常见问题"),
+                     {Str("sSystem", 60), Str("sQuestion", 255), Blob("oContent")},
+                     {Index("ix_sys_faq_system", {QStringLiteral("sSystem")})});
+  t << BusinessTable("sys_concept", QStringLiteral("基本概念"),
+                     {Str("sSystem", 60), Str("sConcept", 255), Blob("oContent")},
+                     {Index("ix_sys_concept_system", {QStringLiteral("sSystem")})});
   // Characteristics: one row per property of a named characteristic
   // (name, description, type and, for a choice, its items one per line).
   t << BusinessTable("sys_characteristic", QStringLiteral("特征属性"),

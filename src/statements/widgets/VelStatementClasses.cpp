@@ -11,6 +11,10 @@
 #include "statements/widgets/sys_legend_customized_frm.h"
 #include "statements/widgets/sys_query_option_frm.h"
 #include "statements/widgets/sys_search_engine_frm.h"
+#include "statements/widgets/sys_browser_frm.h"
+#include "statements/widgets/sys_faq_frm.h"
+#include "statements/widgets/sys_html_frm.h"
+#include "statements/widgets/sys_html_statement_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
@@ -35,5 +39,12 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_search_engine>();
   r.RegisterClass<Tfrm_sys_groupby_option>();
   r.RegisterClass<Tfrm_sys_legend_customized>();
+  r.RegisterClass<Tfrm_sys_html>();
+  r.RegisterClass<Tfrm_sys_html_statement>();
+  r.RegisterClass<Tfrm_sys_browser>();
+  r.RegisterClass<Tfrm_sys_email>();
+  r.RegisterClass<Tfrm_sys_fax>();
+  r.RegisterClass<Tfrm_sys_faq>();
+  r.RegisterClass<Tfrm_sys_concept>();
   TVelPeriodManager::SetDialogRunner(&VelRunPeriodSelectDialog);
 }
