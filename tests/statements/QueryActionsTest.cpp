@@ -357,6 +357,22 @@ TEST_F(QueryActionsTest, QueryByFillsTheConditionFromTheRowSafely) {
     EXPECT_EQ(TVelParameters(server.LastCall().Record).GetValue(SU("t_sA")).toString(), SU("O'Brien")) << c.name;
     EXPECT_EQ(grid.Grid.DataSet()->RecordCount(), 2) << c.name;  // the answer's rows
   }
+  // A failed query leaves the grid as it was.
+  TVelCallResult refused;
+  refused.result = 0;
+  refused.rststr = SU("查询失败");
+  server.Answer(SU("sys_data"), SU("query"), refused);
+  TGridFixture grid;
+  TVelQueryBy action;
+  action.SetGlobalParamstr(Global());
+  action.SetDBGrid(&grid.Adapter);
+  TVelParameters s;
+  s.SetValue(SU("会话信息.操作参数"), SU("wherestr=t.sA = '$t_sA'"));
+  action.SetSessionParamstr(s.Str());
+  QVariant rec;
+  EXPECT_EQ(action.Execute(rec), arTrue);
+  EXPECT_EQ(grid.Grid.DataSet()->RecordCount(), 1);
+  EXPECT_EQ(grid.Grid.DataSet()->FieldCount(), 3);
 }
 
 // ---- group-by fields ---------------------------------------------------------------------
