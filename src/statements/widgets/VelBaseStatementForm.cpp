@@ -89,6 +89,40 @@ void VelCreateStatementManagers(TVelFunctionForm& Form, const TVelStatementLayou
   Form.FilterManager()->SetOnChanged([FilterChanged](TVelFilterManager*, TVelFilterChangedKinds kinds) { FilterChanged(kinds); });
 }
 
+bool VelRunSessionQuery(TVelFunctionForm& Form, const std::function<int(const QVariant& Session)>& Call,
+                        const std::function<void()>& OnSuccess) {
+  TVelParameters& session = Form.SessionParam();
+  const QVariant w0 = session.GetValue(QStringLiteral("wherestr"));
+  const QVariant h0 = session.GetValue(QStringLiteral("havingstr"));
+  bool done = false;
+  QPointer<QWidget> active = QApplication::activeWindow();
+  {
+    TVelProgressInfo progress;
+    try {
+      progress.Show(QStringLiteral("正在查询..."), 0, TVelProgressStyle::psQuery, false, false);
+      if (Form.QuickFilter()) Form.QuickFilter()->Clear();
+      if (TVelFilterManager* filters = Form.FilterManager()) {
+        session.SetValue(QStringLiteral("wherestr"),
+                         MergeWhereClause({w0.toString(), VelStatementFilterText(Form.Globals(), filters->WhereString())}));
+        session.SetValue(QStringLiteral("havingstr"),
+                         MergeHavingClause({h0.toString(), VelStatementFilterText(Form.Globals(), filters->HavingString())}));
+      }
+      if (session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty())
+        session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+      if (Call(session.Str()) != 0) {
+        if (OnSuccess) OnSuccess();
+        done = true;
+      }
+    } catch (const EVelError& e) {
+      VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
+    }
+    session.SetValue(QStringLiteral("wherestr"), w0);
+    session.SetValue(QStringLiteral("havingstr"), h0);
+  }
+  if (active && !QApplication::activeWindow()) QApplication::setActiveWindow(active);
+  return done;
+}
+
 void VelApplyStatementFilter(TVelFunctionForm& Form) {
   if (!Form.FilterManager() || !Form.QuickFilter()) return;
   try {
@@ -164,7 +198,7 @@ void TVelBaseStatementForm::SetDateRange(const QDateTime&, const QDateTime&) {}
 
 void TVelBaseStatementForm::CreateFunctionSchema() { SetFunctionSchema(FFunctionSchema ? FFunctionSchema : LoadFunctionSchema()); }
 
-bool TVelBaseStatementForm::ExecuteQuery(bool Advanced, QVariant& Recordset) {
+bool TVelBaseStatementForm::ExecuteQuery(const QString& Method, QVariant& Recordset) {
   bool done = false;
   QPointer<QWidget> active = QApplication::activeWindow();
   {
@@ -188,9 +222,9 @@ bool TVelBaseStatementForm::ExecuteQuery(bool Advanced, QVariant& Recordset) {
     Recordset = QVariant();
     const QString location = VelSuiteLocation(*GlobalParam);
     int answer = 0;
-    if (Advanced) {
+    if (Method.compare(QStringLiteral("query"), Qt::CaseInsensitive) != 0) {
       Tcio_sys_query proxy(location);
-      answer = proxy.AdvancedQuery(GlobalParamstr(), RecordParamstr(), p.Str(), rstno, rststr, Recordset);
+      answer = proxy.InvokeMethodByName(Method, GlobalParamstr(), RecordParamstr(), p.Str(), rstno, rststr, Recordset);
     } else {
       Tcio_sys_data proxy(location);
       answer = proxy.query(GlobalParamstr(), RecordParamstr(), p.Str(), rstno, rststr, Recordset);

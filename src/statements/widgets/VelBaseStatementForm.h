@@ -47,6 +47,16 @@ struct TVelStatementHooks {
 void VelRunStatementAction(TVelFunctionForm& Form, TVelStatementKind Kind, const QString& ActionPath, QVariant& ButtonOutput,
                            const TVelStatementHooks& Hooks);
 
+// One query on the form's own session values, as the plain, look-ahead and
+// related statements run it: the quick filter cleared, the filter panel's
+// where and having merged into "wherestr"/"havingstr" for the call and put
+// back afterwards (also after an error), "查询" as the operation when none
+// is named (it stays). Call makes the remote call with the session; after
+// result 1 OnSuccess runs. An error on the way is shown. False when the
+// query failed.
+bool VelRunSessionQuery(TVelFunctionForm& Form, const std::function<int(const QVariant& Session)>& Call,
+                        const std::function<void()>& OnSuccess);
+
 // The filter panel's texts with "$Table" standing for the function's table.
 QString VelStatementFilterText(const TVelParameters& Global, QString Text);
 
@@ -81,7 +91,12 @@ public:
   // merged, the filter panel's where and having joined, "查询" when no
   // operation is named; the data object's query or the advanced query.
   // The form's own session values stay as they were.
-  bool ExecuteQuery(bool Advanced, QVariant& Recordset);
+  bool ExecuteQuery(bool Advanced, QVariant& Recordset) {
+    return ExecuteQuery(Advanced ? QStringLiteral("AdvancedQuery") : QStringLiteral("query"), Recordset);
+  }
+  // The same with a method by name: "query" of the data object, any other
+  // of the query object ("PivotQuery", ...).
+  bool ExecuteQuery(const QString& Method, QVariant& Recordset);
 
   // "本年" … "上周" in Menu; DateRangeMenuClick handles them.
   void BuildDateRangeMenu(QMenu* Menu);

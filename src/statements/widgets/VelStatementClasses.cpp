@@ -16,6 +16,9 @@
 #include "statements/widgets/sys_html_frm.h"
 #include "statements/widgets/sys_html_statement_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
+#include "statements/widgets/sys_pivot_statement_frm.h"
+#include "statements/widgets/sys_prospect_statement_frm.h"
+#include "statements/widgets/sys_related_statement_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
 
@@ -25,6 +28,10 @@ void RegisterStatementClasses() {
   r.RegisterClass<TVelGridStatementForm>();
   r.RegisterClass<Tfrm_sys_period_statement>();
   r.RegisterClass<Tfrm_sys_statement>();
+  r.RegisterClass<TVelPivotStatementForm>();
+  r.RegisterClass<Tfrm_sys_pivot_statement>();
+  r.RegisterClass<Tfrm_sys_prospect_statement>();
+  r.RegisterClass<Tfrm_sys_related_statement>();
   r.RegisterClass<Tfrm_sys_report_list>();
   r.RegisterClass<Tfrm_dlg_period_select>();
   r.RegisterClass<Tfrm_sys_gbf>();

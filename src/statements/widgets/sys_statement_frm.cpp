@@ -51,8 +51,11 @@ bool Tfrm_sys_statement::FormInit() {
     result = TVelFunctionForm::FormInit();
     SetFunctionSchema(FFunctionSchema ? FFunctionSchema : LoadFunctionSchema());
     FDBGrid->SetGlobalParamstr(GlobalParamstr());
+    FDBGrid->SetOnHyperlinkColumnClick([this](TVelDBGrid*, int column, const TVelActionInfo* info) {
+      if (info) DoColumnLinkClick(&FActionGrid, FDBGrid->Columns()[column].FieldName, *info);
+    });
     FDBGrid->Initialize(FFunctionSchema->Grids().Default());
-    VelCreateStatementManagers(*this, FLayout, &FActionGrid, [this](int kinds) { DoFilterChanged(kinds); });
+    CreateManagers();
     SessionParam().SetValue(QStringLiteral("查询选项.GroupBy字段"), GetFunctionParam(QStringLiteral("默认查询选项"), false).toString());
     CreateToolBarConfig(FLayout.tbButtons);
     LoadIcon(QStringLiteral("报表"));
@@ -61,47 +64,37 @@ bool Tfrm_sys_statement::FormInit() {
     throw;
   }
   FLayout.pnl_frm->show();
-  const QString initial = NavParam().GetValue(QStringLiteral("功能信息.初始功能")).toString();
-  if (!initial.isEmpty()) InvokeAction(initial);
+  StartQuery();
   return result;
 }
 
+void Tfrm_sys_statement::CreateManagers() {
+  VelCreateStatementManagers(*this, FLayout, &FActionGrid, [this](int kinds) { DoFilterChanged(kinds); });
+}
+
+void Tfrm_sys_statement::StartQuery() {
+  const QString initial = NavParam().GetValue(QStringLiteral("功能信息.初始功能")).toString();
+  if (!initial.isEmpty()) InvokeAction(initial);
+}
+
+int Tfrm_sys_statement::CallQuery(const QVariant& Session) {
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  return proxy.query(GlobalParamstr(), RecordParamstr(), Session, rstno, rststr, rstrs);
+}
+
 bool Tfrm_sys_statement::RunQuery() {
-  TVelParameters& session = SessionParam();
-  const QVariant w0 = session.GetValue(QStringLiteral("wherestr"));
-  const QVariant h0 = session.GetValue(QStringLiteral("havingstr"));
-  bool done = false;
-  QPointer<QWidget> active = QApplication::activeWindow();
-  {
-    TVelProgressInfo progress;
-    try {
-      progress.Show(QStringLiteral("正在查询..."), 0, TVelProgressStyle::psQuery, false, false);
-      if (QuickFilter()) QuickFilter()->Clear();
-      if (FilterManager()) {
-        session.SetValue(QStringLiteral("wherestr"),
-                         MergeWhereClause({w0.toString(), VelStatementFilterText(*GlobalParam, FilterManager()->WhereString())}));
-        session.SetValue(QStringLiteral("havingstr"),
-                         MergeHavingClause({h0.toString(), VelStatementFilterText(*GlobalParam, FilterManager()->HavingString())}));
-      }
-      if (session.GetValue(QStringLiteral("会话信息.操作名称")).toString().isEmpty())
-        session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
-      rststr.clear();
-      rstrs = QVariant();
-      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-      if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 0) {
+  return VelRunSessionQuery(
+      *this,
+      [this](const QVariant& session) {
+        rststr.clear();
+        rstrs = QVariant();
+        return CallQuery(session);
+      },
+      [this] {
         ShowRows(rstrs);
         UpdateButtonState();
         tbRefresh->setEnabled(true);
-        done = true;
-      }
-    } catch (const EVelError& e) {
-      VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
-    }
-    session.SetValue(QStringLiteral("wherestr"), w0);
-    session.SetValue(QStringLiteral("havingstr"), h0);
-  }
-  if (active && !QApplication::activeWindow()) QApplication::setActiveWindow(active);
-  return done;
+      });
 }
 
 void Tfrm_sys_statement::ShowRows(const QVariant& Rows) {
@@ -126,12 +119,12 @@ TVelStatementHooks Tfrm_sys_statement::Hooks() {
 }
 
 void Tfrm_sys_statement::DoButtonClick(QObject*, const QString& ActionPath) {
-  VelRunStatementAction(*this, TVelStatementKind::skPlain, ActionPath, rstrs, Hooks());
+  VelRunStatementAction(*this, Kind(), ActionPath, rstrs, Hooks());
 }
 
 void Tfrm_sys_statement::DoNodeClick(QObject*) {
   QVariant unused;
-  VelRunStatementAction(*this, TVelStatementKind::skPlain, QString(), unused, Hooks());
+  VelRunStatementAction(*this, Kind(), QString(), unused, Hooks());
 }
 
 void Tfrm_sys_statement::DoFilterChanged(int Kinds) {

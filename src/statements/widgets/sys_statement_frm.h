@@ -3,7 +3,7 @@
 // answers in the "Default" grid, narrowed by the filter panel and the quick
 // filter, with the schema's toolbar actions and tree nodes. It starts with
 // the initial action of its navigation parameters ("功能信息.初始功能"), if
-// any; "刷新" queries.
+// any; "刷新" queries. The look-ahead and related statements build on it.
 #include "runtime/widgets/VelFunctionForm.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 #include "statements/widgets/VelBaseStatementForm.h"
@@ -24,7 +24,7 @@ public:
   // The query with the filter panel's where and having joined for this one
   // call; the session's "wherestr"/"havingstr" are put back afterwards,
   // also after an error. False when it failed.
-  bool RunQuery();
+  virtual bool RunQuery();
   bool Refresh() override { return RunQuery(); }
   void DoButtonClick(QObject* Sender, const QString& ActionPath) override;
   void DoNodeClick(QObject* Sender) override;
@@ -34,6 +34,8 @@ public:
   TVELDBGrids* Grid() const { return FLayout.grd_sys_statement; }
   QToolBar* ToolBar() const { return FLayout.tbButtons; }
   QAction* RefreshButton() const { return tbRefresh; }
+  QAction* OptionButton() const { return tbOption; }
+  QAction* ExitButton() const { return tbClose; }
   QLabel* CountLabel() const { return FLayout.Status; }
 
   int rstno = 0;
@@ -41,12 +43,19 @@ public:
   QVariant rstrs;
 
 protected:
+  // How the statement applies an action's result.
+  virtual TVelStatementKind Kind() const { return TVelStatementKind::skPlain; }
+  // The remote query with the merged session values.
+  virtual int CallQuery(const QVariant& Session);
+  // The toolbar and node managers, the quick filter and the filter panel.
+  virtual void CreateManagers();
+  // What follows FormInit: the initial action, if any.
+  virtual void StartQuery();
+  // A successful query's rows in the grid.
+  virtual void ShowRows(const QVariant& Rows);
+  TVelStatementHooks Hooks();
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-  TVelStatementHooks Hooks();
-  void ShowRows(const QVariant& Rows);
 
   TVelStatementLayout FLayout;
   std::unique_ptr<TVelDBGrid> FDBGrid;
