@@ -102,6 +102,9 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\使用说明", "Tfrm_sys_html"},
     {"经营分析\\常见问题", "Tfrm_sys_faq"},
     {"经营分析\\基本概念", "Tfrm_sys_concept"},
+    {"经营分析\\多栏报表", "Tfrm_sys_pivot_statement"},
+    {"经营分析\\交货展望", "Tfrm_sys_prospect_statement"},
+    {"经营分析\\客户关联查询", "Tfrm_sys_related_statement"},
 };
 
 // The texts of the shown cells of a maintain window.

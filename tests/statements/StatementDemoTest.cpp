@@ -19,6 +19,11 @@
 #include "statements/widgets/sys_gbf_frm.h"
 #include "statements/widgets/sys_legend_customized_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
+#include "statements/widgets/sys_pivot_statement_frm.h"
+#include "statements/widgets/sys_prospect_statement_frm.h"
+#include "statements/widgets/sys_related_statement_frm.h"
+#include "runtime/widgets/VelRelChildForm.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
 #include "statements/widgets/sys_query_option_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
@@ -27,6 +32,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -44,7 +50,8 @@ protected:
   static QString Source() { return SourceDir(); }
   QStringList Scripts() const override {
     QStringList out;
-    for (const char* name : {"经营分析-销售查询", "经营分析-期间销售", "经营分析-业务报表", "库存管理-库存查询"})
+    for (const char* name : {"经营分析-销售查询", "经营分析-期间销售", "经营分析-业务报表", "库存管理-库存查询", "经营分析-多栏报表",
+                             "经营分析-交货展望", "经营分析-客户关联查询", "经营分析-销售流水", "基础资料-客户联系人"})
       out << SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt");
     return out;
   }
@@ -357,6 +364,119 @@ TEST_P(StatementDemoTest, SalesQueryDialogQueryByRowAndAssociationWithAQuote) {
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(w->DBGrid()->RowCount(), 2);
   EXPECT_EQ(w->SessionParam().GetValue(SU("wherestr")).toString(), SU(" WHERE ana_sales.sCustomerCode = 'C''01'"));
+}
+
+// 多栏报表 as the demo user opens it: no layout message, one column per
+// region, category and total for amount and quantity; each region's total
+// is the sum of its categories and all of them the table's sum; a filter
+// of the panel narrows the rows the server sums.
+TEST_P(StatementDemoTest, MultiColumnSalesSpreadOverRegionsAndCategoriesWithTotals) {
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  Session(demo);
+  QWidget panel;
+  panel.resize(1000, 500);
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU("经营分析\\多栏报表"), SU("经营分析-多栏报表"), form, WithDisplay(demo, SU("经营分析\\多栏报表"))))
+      << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  auto* w = dynamic_cast<Tfrm_sys_pivot_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(w->OptionButton()->isVisible());
+  const QStringList regions{SU("华东"), SU("华南"), SU("华北"), SU("西南")};
+  const QStringList categories{SU("办公用品"), SU("办公设备")};
+  // 业务员, 单价, then per region its total and categories, amount and quantity each.
+  ASSERT_EQ(w->GridInfo()->ColumnCount(), 2 + 4 * 3 * 2);
+  EXPECT_EQ(w->GridInfo()->Column(2)->FullName(), SU("ana_sales_nQty___华东_合计"));
+  EXPECT_EQ(w->GridInfo()->Column(2)->Caption(), SU("华东|合计|数量"));
+  EXPECT_EQ(w->GridInfo()->Column(3)->FullName(), SU("ana_sales_nAmount___华东_合计"));
+
+  ASSERT_TRUE(w->RunPivotQuery());
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  const TVelRecordsetPtr rows = w->DBGrid()->DataSet();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->RecordCount(), Scalar(SU("SELECT COUNT(DISTINCT sSalesman) FROM ana_sales"), {}).toInt());
+  auto sum = [&](const QString& field) { return rows->ViewSum(rows->FieldByName(field)); };
+  double all = 0;
+  for (const QString& r : regions) {
+    double details = 0;
+    for (const QString& c : categories) details += sum(SU("ana_sales_nAmount___%1_%2").arg(r, c));
+    EXPECT_NEAR(sum(SU("ana_sales_nAmount___%1_合计").arg(r)), details, 0.01) << r.toStdString();
+    all += details;
+  }
+  EXPECT_NEAR(all, Scalar(SU("SELECT SUM(nAmount) FROM ana_sales"), {}).toDouble(), 0.01);
+
+  w->FilterManager()->FilterControl(0)->click();  // 金额一千以上
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  const TVelRecordsetPtr narrowed = w->DBGrid()->DataSet();
+  double big = 0;
+  for (const QString& r : regions) big += narrowed->ViewSum(narrowed->FieldByName(SU("ana_sales_nAmount___%1_合计").arg(r)));
+  EXPECT_NEAR(big, Scalar(SU("SELECT SUM(nAmount) FROM ana_sales WHERE nAmount >= 1000"), {}).toDouble(), 0.01);
+  EXPECT_LT(big, all);
+}
+
+// 交货展望 queries at once: one column per day from today for amount and
+// quantity, and the rows of the next seven days add up to the table's.
+TEST_P(StatementDemoTest, LookAheadShowsTheComingDays) {
+  Session(Admin);
+  QWidget panel;
+  panel.resize(1000, 500);
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU("经营分析\\交货展望"), SU("经营分析-交货展望"), form, WithDisplay(Admin, SU("经营分析\\交货展望"))))
+      << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  auto* w = dynamic_cast<Tfrm_sys_prospect_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(w->ExitButton()->isVisible());  // embedded in the host
+  const QDate today = VelToday();
+  for (int d = 0; d < 7; ++d)
+    EXPECT_GE(w->DBGrid()->FindColumnByFieldName(SU("ana_sales_nAmount_") + today.addDays(d).toString(Qt::ISODate)), 0) << d;
+  EXPECT_LT(w->DBGrid()->FindColumnByFieldName(SU("ana_sales_nAmount_") + today.addDays(7).toString(Qt::ISODate)), 0);
+  const TVelRecordsetPtr rows = w->DBGrid()->DataSet();
+  ASSERT_TRUE(rows);
+  double shown = 0;
+  for (int d = 0; d < 7; ++d) shown += rows->ViewSum(rows->FieldByName(SU("ana_sales_nAmount_") + today.addDays(d).toString(Qt::ISODate)));
+  const double expected = Scalar(SU("SELECT SUM(nAmount) FROM ana_sales WHERE dSaleDate >= ? AND dSaleDate < ?"),
+                                 {today.toString(Qt::ISODate), today.addDays(7).toString(Qt::ISODate)})
+                              .toDouble();
+  EXPECT_GT(expected, 0);
+  EXPECT_NEAR(shown, expected, 0.01);
+}
+
+// 客户关联查询: the customers, and below them the selected customer's sales
+// rows and contacts.
+TEST_P(StatementDemoTest, RelatedStatementShowsTheCustomersSalesBelowThem) {
+  Session(Admin);
+  QWidget panel;
+  panel.resize(1000, 600);
+  TVelFunctionHost host(&panel);
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(host.ShowFunction(SU("经营分析\\客户关联查询"), SU("经营分析-客户关联查询"), form,
+                                WithDisplay(Admin, SU("经营分析\\客户关联查询"))))
+      << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  auto* w = dynamic_cast<Tfrm_sys_related_statement*>(form);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->RelFunctions() && w->DBGrid()->RowCount() > 0; }, 5000));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(*) FROM bas_customer"), {}).toInt());
+  ASSERT_EQ(w->RelFunctions()->Count(), 2);
+  auto salesOf = [&](const QString& code) { return Scalar(SU("SELECT COUNT(*) FROM ana_sales WHERE sCustomerCode = ?"), {code}).toInt(); };
+  auto shownSales = [&] {
+    TVelRelChildForm* child = w->RelFunctions()->OpenedForm(0);
+    if (!child) return -1;
+    auto* grid = child->findChild<TVELDBGrids*>();
+    return grid ? grid->_RowCount() : -1;
+  };
+  const QString first = w->DBGrid()->DataSet()->ValueAt(0, w->DBGrid()->DataSet()->FieldByName(SU("bas_customer_sCode"))).toString();
+  EXPECT_GT(salesOf(first), 0);
+  EXPECT_EQ(shownSales(), salesOf(first));
+  w->DBGrid()->Set_Row(2);
+  w->grd_sys_statementCellClick();
+  const QString second = w->DBGrid()->DataSet()->ValueAt(1, w->DBGrid()->DataSet()->FieldByName(SU("bas_customer_sCode"))).toString();
+  EXPECT_EQ(shownSales(), salesOf(second));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 VEL_INSTANTIATE_DB_TEST(StatementDemoTest);
