@@ -105,6 +105,8 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\多栏报表", "Tfrm_sys_pivot_statement"},
     {"经营分析\\交货展望", "Tfrm_sys_prospect_statement"},
     {"经营分析\\客户关联查询", "Tfrm_sys_related_statement"},
+    {"综合管理\\排班表", "Tfrm_sys_date_pivot_mtn"},
+    {"综合管理\\技能矩阵", "Tfrm_sys_pivot_mtn"},
 };
 
 // The texts of the shown cells of a maintain window.
@@ -143,7 +145,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理"), SU("经营分析"), SU("演示功能")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -213,7 +215,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能') "
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
                                       [](const TDemoFunction& t) { return !SU(t.path).startsWith(SU("系统管理")); });

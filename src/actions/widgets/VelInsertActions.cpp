@@ -11,6 +11,7 @@
 #include "actions/widgets/sys_user_underling.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
+#include "actions/widgets/VelPivotActions.h"
 #include "actions/widgets/VelRecover.h"
 #include "actions/widgets/VelRelFunction.h"
 #include "actions/widgets/VelTrace.h"
@@ -190,4 +191,5 @@ void RegisterActionClasses() {
   r.RegisterClass<TSysTemplateDownload>();
   r.RegisterClass<TSysTemplateUpload>();
   RegisterRowActionClasses();
+  RegisterPivotActionClasses();
 }

@@ -15,10 +15,12 @@
 #include "statements/widgets/sys_faq_frm.h"
 #include "statements/widgets/sys_html_frm.h"
 #include "statements/widgets/sys_html_statement_frm.h"
+#include "runtime/widgets/sys_recordset_sel_frm.h"
 #include "statements/widgets/sys_period_statement_frm.h"
 #include "statements/widgets/sys_pivot_statement_frm.h"
 #include "statements/widgets/sys_prospect_statement_frm.h"
 #include "statements/widgets/sys_related_statement_frm.h"
+#include "statements/widgets/sys_pivot_mtn_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
 
@@ -33,6 +35,9 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_prospect_statement>();
   r.RegisterClass<Tfrm_sys_related_statement>();
   r.RegisterClass<Tfrm_sys_report_list>();
+  r.RegisterClass<Tfrm_sys_pivot_mtn>();
+  r.RegisterClass<Tfrm_sys_date_pivot_mtn>();
+  r.RegisterClass<Tfrm_sys_recordset_sel>();
   r.RegisterClass<Tfrm_dlg_period_select>();
   r.RegisterClass<Tfrm_sys_gbf>();
   r.RegisterClass<TVelQueryButton>();
