@@ -208,12 +208,28 @@ TEST_P(DesignObjectTest, RecursiveQueryWalksATreeWithLevels) {
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sCode")),
             (QStringList{QStringLiteral("R1"), QStringLiteral("R11"), QStringLiteral("R2")}));
-  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("__Level__")), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")}));
+  // The top rows are level 1.
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("__Level__")), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
   // A row that is its own parent ends the walk instead of looping.
   r = DataCall(kQuery, QStringLiteral("RecursiveQuery"),
                {{QStringLiteral("会话信息.操作名称"), QStringLiteral("下级")}, {QStringLiteral("sCode"), QStringLiteral("X")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sCode")), QStringList{QStringLiteral("X")});
+
+  // A chain deeper than a tree can show stops at level 31.
+  for (int i = 1; i <= 33; ++i) {
+    const TVelCallResult add = DataCall(QStringLiteral("sys_data"), QStringLiteral("insert"),
+                                        {{QStringLiteral("会话信息.操作表名"), kGoods}, {QStringLiteral("sCode"), QStringLiteral("D%1").arg(i)},
+                                         {QStringLiteral("sClass"), QStringLiteral("D%1").arg(i - 1)}});
+    ASSERT_EQ(add.result, 1) << add.rststr.toStdString();
+  }
+  r = DataCall(kQuery, QStringLiteral("RecursiveQuery"),
+               {{QStringLiteral("会话信息.操作名称"), QStringLiteral("下级")}, {QStringLiteral("sCode"), QStringLiteral("D0")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QStringList levels = ResultColumn(r.rstrs, QStringLiteral("__Level__"));
+  ASSERT_EQ(levels.size(), 31);
+  EXPECT_EQ(levels.last(), QStringLiteral("31"));
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sCode")).last(), QStringLiteral("D31"));
 }
 
 TEST_P(DesignObjectTest, SequenceNumbersFollowTheRulesFormat) {

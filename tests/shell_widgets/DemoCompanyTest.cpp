@@ -72,7 +72,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司", "demo-customers.png"},
     {"基础资料\\客户联系人", 14, "上海澄明文具贸易有限公司"},  // the customer joined to its contact
     // 含停用商品 is unticked: the two stopped products stay out.
-    {"基础资料\\商品资料", 18, "办公设备\\小型设备"},
+    {"基础资料\\商品资料", 21, "办公设备\\小型设备"},
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
     {"基础资料\\文档资料", 3, "2026年产品目录"},  // 上传, 查看, 全选, 访问网址, 归档, 核对状态
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
@@ -107,7 +107,11 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\客户关联查询", "Tfrm_sys_related_statement"},
     {"综合管理\\排班表", "Tfrm_sys_date_pivot_mtn"},
     {"综合管理\\技能矩阵", "Tfrm_sys_pivot_mtn"},
+    {"经营分析\\客户树", "Tfrm_sys_tree_query"},
 };
+
+// Functions that only a button or a tab of another opens: not in the tree.
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -217,9 +221,11 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
+  QStringList subFunctions;
+  for (const char* name : kDemoSubFunctions) subFunctions << SU(name);
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
                                       [](const TDemoFunction& t) { return !SU(t.path).startsWith(SU("系统管理")); });
-  EXPECT_EQ(rs->RecordCount(), int(business + std::size(kDemoStatements)));
+  EXPECT_EQ(rs->RecordCount(), int(business + std::size(kDemoStatements) + std::size(kDemoSubFunctions)));
   for (rs->First(); !rs->Eof(); rs->Next()) {
     SCOPED_TRACE(rs->AsString(0).toStdString());
     EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();
@@ -227,7 +233,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
     // no data of their own.
     static const QStringList noData{SU("Tfrm_sys_report_list"), SU("Tfrm_sys_html"), SU("Tfrm_sys_faq"), SU("Tfrm_sys_concept")};
     if (!noData.contains(rs->AsString(1))) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
-    EXPECT_EQ(rs->AsInteger(4), 1);
+    EXPECT_EQ(rs->AsInteger(4), subFunctions.contains(rs->AsString(0)) ? 0 : 1);
   }
   EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_element e WHERE e.sDataDicName <> '' AND NOT EXISTS "
                              "(SELECT 1 FROM sys_datadic d WHERE d.sName = e.sDataDicName)"))

@@ -4,12 +4,6 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 
-QString VelActionFunctionName(const QString& FunctionName, const QString& Caption) {
-  QString caption = Caption;
-  caption.replace(QLatin1Char('\\'), QLatin1Char('-'));
-  return FunctionName + QLatin1Char('-') + caption;
-}
-
 TVelActionResult TVelTrace::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   const TVelFunctionSchema* schema = FunctionSchema();

@@ -18,6 +18,3 @@ protected:
   QString GetGrantName() const override { return QString(); }
 };
 
-// The print function of a trace button: the function name, "-" and the
-// caption with every "\" replaced by "-".
-QString VelActionFunctionName(const QString& FunctionName, const QString& Caption);

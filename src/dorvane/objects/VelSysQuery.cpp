@@ -100,7 +100,9 @@ void QueryBySQL(TVelCallContext& c) {
 
 // ---- trees ---------------------------------------------------------------------------
 
-constexpr int MaxTreeDepth = 32;
+// Levels run from 1 (the top rows) to 31, the deepest a client's tree
+// places.
+constexpr int MaxTreeDepth = 31;
 constexpr int MaxTreeRows = 100000;
 
 struct TTree {
@@ -143,7 +145,7 @@ struct TTree {
       line = line.mid(0, Out->FieldCount() - 1);
       line << level;
       Out->AppendRecord(line);
-      if (level + 1 >= MaxTreeDepth) continue;
+      if (level >= MaxTreeDepth) continue;
       // The child's query sees the row's values by their names, also
       // without the table prefix.
       TVelParameters child;
@@ -163,15 +165,15 @@ struct TTree {
 
 // A whole tree: the logic named by "会话信息.操作名称" gives the children of
 // the values it is run with; each row's children follow it, one level
-// deeper ("__Level__" from 0), down to 32 levels and never into a row
-// already on the way down.
+// deeper ("__Level__" from 1 for the top rows), down to 31 levels and
+// never into a row already on the way down.
 void RecursiveQuery(TVelCallContext& c) {
   VelDataTables::RequireRights(c, QString());
   const QString action = c.SessionText(S("会话信息.操作名称")).trimmed();
   TTree tree{c, VelDataTables::CallFunction(c), action.isEmpty() ? S("查询") : action, nullptr, {},
              VelDataTables::ReadableTableCheck(c)};
   if (!VelLogicEngine::Exists(c, tree.Function, tree.Action)) throw EVelError(S("未定义名称为“%1”的查询。").arg(tree.Action));
-  tree.Walk(c.Session, 0);
+  tree.Walk(c.Session, 1);
   if (!tree.Out) {
     tree.Out = TVelRecordset::Create();
     tree.Out->AddField(S("__Level__"), TVelFieldType::ftInteger);

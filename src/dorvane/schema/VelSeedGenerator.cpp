@@ -51,7 +51,12 @@ QVector<TParty> Parties(TVelConnection& c, const QString& sql) {
 // price and amount.
 void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
   const QVector<TParty> customers = Parties(c, S("SELECT sCode, sName, sArea FROM bas_customer ORDER BY sCode"));
-  const QVector<TParty> products = Parties(c, S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
+  // A gift set (a product with parts in the kit table) sells as its parts.
+  const QVector<TParty> products =
+      Parties(c, c.TableExists(S("bas_kit"))
+                     ? S("SELECT sCode, sName, sCategory, nPrice FROM bas_product p WHERE NOT EXISTS "
+                         "(SELECT 1 FROM bas_kit k WHERE k.sCode = p.sCode) ORDER BY sCode")
+                     : S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
   QStringList salesmen;
   TVelRecordsetPtr rs = c.QueryNative(S("SELECT sValue FROM sys_datadic_desc WHERE sDataDicName = ? ORDER BY orderno, rid"), {S("业务员")});
   for (rs->First(); !rs->Eof(); rs->Next()) salesmen << rs->AsString(0);
@@ -93,7 +98,12 @@ void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObj
 // colour ("红色" for heavy losses, "蓝色" for the largest deals).
 void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
   const QVector<TParty> customers = Parties(c, S("SELECT sCode, sName, sArea FROM bas_customer ORDER BY sCode"));
-  const QVector<TParty> products = Parties(c, S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
+  // A gift set (a product with parts in the kit table) sells as its parts.
+  const QVector<TParty> products =
+      Parties(c, c.TableExists(S("bas_kit"))
+                     ? S("SELECT sCode, sName, sCategory, nPrice FROM bas_product p WHERE NOT EXISTS "
+                         "(SELECT 1 FROM bas_kit k WHERE k.sCode = p.sCode) ORDER BY sCode")
+                     : S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
   if (customers.isEmpty() || products.isEmpty()) throw EVelError(S("生成表格演示的数据需要客户和商品。"));
   const int rows = spec.value(S("rows")).toInt(1000);
   TSequence seq(quint64(spec.value(S("seed")).toInteger(1)));

@@ -2,6 +2,7 @@
 
 #include "controls/VelEdit.h"
 #include "definitions/VelEditUtils.h"
+#include "definitions/VelFunctionSchema.h"
 
 #include <QGroupBox>
 
@@ -45,4 +46,21 @@ void TVelInfoViewer::LayoutControls() {
   }
   for (QWidget* box : Containers()) LayoutGroup(box, FControlCountPerLine);
   StackContainers(Owner(), Containers().empty() ? 8 : Containers().front()->y());
+}
+
+std::unique_ptr<TVelInfoViewer> VelCreateGafViewer(QWidget* Window, QWidget* Host, const TVelFunctionSchema& Schema,
+                                                   const QVariant& GlobalParamstr, const QVariant& SessionParamstr) {
+  TVelFormInfo* gaf = Schema.Forms().Find(QStringLiteral("GAF"));
+  if (!gaf) return nullptr;
+  auto* panel = new QWidget(Host);
+  panel->move(2, 4);
+  auto viewer = std::make_unique<TVelInfoViewer>(panel, gaf);
+  viewer->SetGlobalParamstr(GlobalParamstr);
+  viewer->Initialize();
+  viewer->SetSessionParamstr(SessionParamstr);
+  panel->adjustSize();
+  Window->resize(panel->width() + 4, Window->height());
+  Host->setFixedHeight(panel->height() + 4);
+  Host->show();
+  return viewer;
 }

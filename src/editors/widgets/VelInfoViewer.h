@@ -3,6 +3,8 @@
 // controls per line. It loads no data dictionaries.
 #include "editors/widgets/VelSingleEditor.h"
 
+#include <memory>
+
 class TVelInfoViewer : public TVelSingleEditor {
   VEL_CLASS(TVelInfoViewer, TVelSingleEditor)
 
@@ -22,3 +24,11 @@ public:
 private:
   int FControlCountPerLine = 4;
 };
+
+class TVelFunctionSchema;
+
+// The record of the form "GAF" of Schema, read-only, on a panel placed at
+// (2, 4) in Host: Host takes the panel's height + 4 and shows, Window the
+// panel's width + 4. Nothing, and nullptr, when the schema has no "GAF".
+std::unique_ptr<TVelInfoViewer> VelCreateGafViewer(QWidget* Window, QWidget* Host, const TVelFunctionSchema& Schema,
+                                                   const QVariant& GlobalParamstr, const QVariant& SessionParamstr);

@@ -11,3 +11,9 @@ void TVelActionButton::SetButtonInfo(const TVelActionButtonInfo* Value) {
   info.SetSession(Value->FSession);
   info.SetLogic(Value->FLogic);
 }
+
+QString VelActionFunctionName(const QString& FunctionName, const QString& Caption) {
+  QString caption = Caption;
+  caption.replace(QLatin1Char('\\'), QLatin1Char('-'));
+  return FunctionName + QLatin1Char('-') + caption;
+}

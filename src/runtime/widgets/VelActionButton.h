@@ -48,3 +48,8 @@ class TVelNullButton : public TVelActionButton {
 protected:
   bool GetEnabled() const override { return true; }
 };
+
+// The function of an action that opens a function of its own (a trace's
+// print function, a bill of materials): the function name, "-" and the
+// caption with every "\" replaced by "-".
+QString VelActionFunctionName(const QString& FunctionName, const QString& Caption);

@@ -2,6 +2,9 @@
 
 #include "editors/widgets/VelDBGrids.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+
 QString TVelGridActionAdapter::GridName() const { return FGrid->objectName(); }
 
 TVelRecordsetPtr TVelGridActionAdapter::GridDataSet() const { return FGrid->DataSet(); }
@@ -24,3 +27,15 @@ void TVelGridActionAdapter::GridDeleteCurrentRow() {
 }
 
 QObject* TVelGridActionAdapter::GridObject() { return FGrid; }
+
+bool VelGridKeyOrDblClick(TVelDBGridEh* Grid, QObject* Watched, QEvent* E, const std::function<void(int)>& KeyUp,
+                          const std::function<void()>& DblClick) {
+  if (Watched == Grid->View() && E->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(E);
+    if (!key->isAutoRepeat()) KeyUp(key->key());
+  } else if (Watched == Grid->View()->viewport() && E->type() == QEvent::MouseButtonDblClick) {
+    DblClick();
+    return true;
+  }
+  return false;
+}

@@ -1,6 +1,9 @@
 #include "runtime/widgets/VelRelChildForm.h"
 
 #include "base/VelError.h"
+#include "core/cio_sys_data.h"
+#include "core/cio_sys_voucher.h"
+#include "runtime/widgets/VelSuiteLocation.h"
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
 
@@ -107,4 +110,27 @@ void TVelRelChildForm::LoadButtonGlyphs() {
       const QString path = dir + action->text() + QStringLiteral(".ico");
       if (!action->text().isEmpty() && QFileInfo(path).isFile()) action->setIcon(QIcon(path));
     }
+}
+
+std::shared_ptr<TVelFunctionSchema> TVelRelChildForm::CreateOwnSchema() {
+  auto schema = std::make_shared<TVelFunctionSchema>();
+  schema->SetGlobalParamstr(GlobalParamstr());
+  schema->Initialize();
+  HideForeignKeyFields(*schema);
+  return schema;
+}
+
+int TVelRelChildForm::QueryChildRows(const QVariant& RecordParamstr, const QVariant& Session, int& rstno, QString& rststr,
+                                     QVariant& rstrs) {
+  // A pane in a voucher function's head grid lists its heads, one row per
+  // voucher (its data reads a row per line).
+  const TVelFunctionSchema* schema = FunctionSchema().get();
+  const bool heads = schema && schema->Grids().Exists(QStringLiteral("VoucherHeader")) &&
+                     ListGrid(*schema) == schema->Grids().VoucherHeader();
+  if (heads) {
+    Tcio_sys_voucher proxy(VelSuiteLocation(*GlobalParam));
+    return proxy.QueryHead(GlobalParamstr(), RecordParamstr, Session, rstno, rststr, rstrs);
+  }
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  return proxy.query(GlobalParamstr(), RecordParamstr, Session, rstno, rststr, rstrs);
 }

@@ -68,6 +68,16 @@ public:
   // Every tool button of the window gets the image named by its caption.
   void LoadButtonGlyphs();
 
+  // The pane's own schema of its function, built from the pane's global
+  // parameters with the key fields hidden (never the cached one, which
+  // other windows share). Tests give a pane a schema of their own here.
+  virtual std::shared_ptr<TVelFunctionSchema> CreateOwnSchema();
+  // Queries the child function's rows with Session ("会话信息.操作名称"
+  // set by the caller): the data proxy's query, or the voucher heads (one
+  // row per voucher) when the pane lists a voucher function's head grid.
+  // The proxy's answer; a failure has been shown by the proxy.
+  int QueryChildRows(const QVariant& RecordParamstr, const QVariant& Session, int& rstno, QString& rststr, QVariant& rstrs);
+
 private:
   std::vector<TVelForeignKey> FForeignKeys;
   QStringList FForeignValues;

@@ -95,18 +95,33 @@ void TVelRelFunctionManager::ShowTab(int Index) {
 TVelRelChildForm* TVelRelFunctionManager::CreateChild(int Index, QWidget* Page) {
   const TVelRelFunctionInfo* info = FInfos[size_t(Index)];
   const QString className = info->FunctionClassName();
-  VelClassRegistry().FindClass(className);  // an unknown class raises its error
-  if (!VelClassRegistry().InheritsFrom(className, TVelRelChildForm::StaticClassName())) {
-    VelDialogs::MessageBox(QStringLiteral("子功能需要从 ") + TVelRelChildForm::StaticClassName() + QStringLiteral(" 派生"),
-                           QStringLiteral("信息"), TVelMsgIcon::Information, mbOK);
-    return nullptr;
-  }
   for (QLabel* old : Page->findChildren<QLabel*>(QStringLiteral("lbl_rel_error"), Qt::FindDirectChildrenOnly)) delete old;
   // The loading text stays on the page until the child is made, also after
   // an error.
   auto loading = std::make_unique<QLabel>(QStringLiteral("正在进行功能的初始化，请稍候"), Page);
   loading->setAlignment(Qt::AlignCenter);
   loading->resize(Page->size());
+  auto fail = [&](const QString& Message) -> TVelRelChildForm* {
+    // A child that cannot be made (a function without its script, a class
+    // this program does not have) leaves its parent working: the tab says
+    // why, and the next showing tries again.
+    loading->setText(Message);
+    loading->show();
+    loading->setObjectName(QStringLiteral("lbl_rel_error"));
+    loading.release()->setWordWrap(true);
+    return nullptr;
+  };
+  try {
+    VelClassRegistry().FindClass(className);  // an unknown class raises its error
+  } catch (const EVelError& e) {
+    return fail(e.Message());
+  }
+  if (!VelClassRegistry().InheritsFrom(className, TVelRelChildForm::StaticClassName())) {
+    loading.reset();
+    VelDialogs::MessageBox(QStringLiteral("子功能需要从 ") + TVelRelChildForm::StaticClassName() + QStringLiteral(" 派生"),
+                           QStringLiteral("信息"), TVelMsgIcon::Information, mbOK);
+    return nullptr;
+  }
   loading->show();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
@@ -126,14 +141,8 @@ TVelRelChildForm* TVelRelFunctionManager::CreateChild(int Index, QWidget* Page) 
     }
     child->FormInit();
   } catch (const EVelError& e) {
-    // A child that cannot be made (a function without its script, say)
-    // leaves its parent working: the tab says why, and the next showing
-    // tries again.
     delete child;
-    loading->setText(e.Message());
-    loading->setObjectName(QStringLiteral("lbl_rel_error"));
-    loading.release()->setWordWrap(true);
-    return nullptr;
+    return fail(e.Message());
   }
   FOpenedForms[size_t(Index)] = child;
   child->show();

@@ -370,12 +370,6 @@ void Tfrm_sys_maintain::keyReleaseEvent(QKeyEvent* e) {
 }
 
 bool Tfrm_sys_maintain::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == FGrid->View() && e->type() == QEvent::KeyRelease) {
-    auto* key = static_cast<QKeyEvent*>(e);
-    if (!key->isAutoRepeat()) GridKeyUp(key->key());
-  } else if (watched == FGrid->View()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-    GridDblClick();
-    return true;
-  }
+  if (VelGridKeyOrDblClick(FGrid, watched, e, [this](int Key) { GridKeyUp(Key); }, [this]() { GridDblClick(); })) return true;
   return TVelFunctionForm::eventFilter(watched, e);
 }

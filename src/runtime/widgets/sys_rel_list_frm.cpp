@@ -1,12 +1,9 @@
 #include "runtime/widgets/sys_rel_list_frm.h"
 
 #include "base/VelError.h"
-#include "core/cio_sys_data.h"
-#include "core/cio_sys_voucher.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "platform/dialogs/VelDialogs.h"
-#include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,13 +25,9 @@ Tfrm_sys_rel_list::~Tfrm_sys_rel_list() = default;
 
 bool Tfrm_sys_rel_list::FormInit() {
   const bool result = TVelRelChildForm::FormInit();
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  schema->SetGlobalParamstr(GlobalParamstr());
-  schema->Initialize();
-  HideForeignKeyFields(*schema);
-  SetFunctionSchema(schema);
+  SetFunctionSchema(CreateOwnSchema());
   FDBGrid->SetGlobalParamstr(GlobalParamstr());
-  FDBGrid->Initialize(ListGrid(*schema));
+  FDBGrid->Initialize(ListGrid(*FunctionSchema()));
   return result;
 }
 
@@ -55,18 +48,7 @@ void Tfrm_sys_rel_list::RefreshByWhere(const QString& Where) {
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
-    // A pane in a voucher function's head grid lists its heads, one row
-    // per voucher (its data reads a row per line).
-    const bool heads = FunctionSchema() && FunctionSchema()->Grids().Exists(QStringLiteral("VoucherHeader")) &&
-                       ListGrid(*FunctionSchema()) == FunctionSchema()->Grids().VoucherHeader();
-    int result = 0;
-    if (heads) {
-      Tcio_sys_voucher proxy(VelSuiteLocation(*GlobalParam));
-      result = proxy.QueryHead(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs);
-    } else {
-      Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-      result = proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rstrs);
-    }
+    const int result = QueryChildRows(RecordParamstr(), session.Str(), rstno, rststr, rstrs);
     if (result != 0) {
       FDBGrid->SetRecordset(rstrs);
       FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));

@@ -75,17 +75,7 @@ bool Tfrm_sys_related_mtn::FormInit() {
   FRelFunctions->SetGlobalParamstr(GlobalParamstr());
   for (int i = 0; i < schema->RelFunctions().Count(); ++i) FRelFunctions->Add(schema->RelFunctions().GetItem(i));
   FRelFunctions->Initialize();
-  if (TVelFormInfo* gaf = schema->Forms().Find(QStringLiteral("GAF"))) {
-    auto* panel = new QWidget(pnl_header);
-    panel->move(2, 4);
-    FInfoViewer = std::make_unique<TVelInfoViewer>(panel, gaf);
-    FInfoViewer->SetGlobalParamstr(GlobalParamstr());
-    FInfoViewer->Initialize();
-    FInfoViewer->SetSessionParamstr(SessionParam().Str());
-    panel->adjustSize();
-    resize(panel->width() + 4, height());
-    pnl_header->setFixedHeight(panel->height() + 4);
-  }
+  FInfoViewer = VelCreateGafViewer(this, pnl_header, *schema, GlobalParamstr(), SessionParam().Str());
   // The record the window was opened for.
   bool ok = false;
   const qint64 refId = NavParam().GetValue(QStringLiteral("功能调用.RefId")).toString().trimmed().toLongLong(&ok);

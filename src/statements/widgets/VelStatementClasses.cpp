@@ -2,10 +2,16 @@
 
 #include "core/VelClassRegistry.h"
 #include "statements/VelPeriodManager.h"
+#include "statements/widgets/VelBOMQuery.h"
 #include "statements/widgets/VelGroupByOption.h"
 #include "statements/widgets/VelLegend.h"
 #include "statements/widgets/VelQueryButton.h"
 #include "statements/widgets/dlg_period_select_frm.h"
+#include "statements/widgets/sys_bom_query_frm.h"
+#include "statements/widgets/sys_child_bom_query_frm.h"
+#include "statements/widgets/sys_child_data_list_frm.h"
+#include "statements/widgets/sys_child_maintain_frm.h"
+#include "statements/widgets/sys_child_statement_frm.h"
 #include "statements/widgets/sys_gbf_frm.h"
 #include "statements/widgets/sys_groupby_option_frm.h"
 #include "statements/widgets/sys_legend_customized_frm.h"
@@ -23,6 +29,7 @@
 #include "statements/widgets/sys_pivot_mtn_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
+#include "statements/widgets/sys_tree_query_frm.h"
 
 void RegisterStatementClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -58,5 +65,12 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_fax>();
   r.RegisterClass<Tfrm_sys_faq>();
   r.RegisterClass<Tfrm_sys_concept>();
+  r.RegisterClass<Tfrm_sys_child_maintain>();
+  r.RegisterClass<Tfrm_sys_child_statement>();
+  r.RegisterClass<Tfrm_sys_child_data_list>();
+  r.RegisterClass<Tfrm_sys_child_bom_query>();
+  r.RegisterClass<Tfrm_sys_bom_query>();
+  r.RegisterClass<TVelBOMQuery>();
+  r.RegisterClass<Tfrm_sys_tree_query>();
   TVelPeriodManager::SetDialogRunner(&VelRunPeriodSelectDialog);
 }

@@ -1,0 +1,280 @@
+// The related panes of the demo suite on both engines: 客户资料's 联系人
+// (editable pane) and 销售订单 (read-only pane) follow the current customer,
+// 关联维护 shows one customer above the same tabs, 商品资料's 套装结构 shows
+// the three-level structure of the gift set (button and tab), and
+// 经营分析-客户树 lists the regions and reads a region's customers when it
+// is expanded.
+#include "VelTestDemoSuite.h"
+#include "VelTestDialogs.h"
+#include "definitions/VelFunctionSchema.h"
+#include "definitions/VelFunctionSchemaProvider.h"
+#include "definitions/VelScript.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelInfoViewer.h"
+#include "editors/widgets/VelTreeListView.h"
+#include "runtime/VelGlobalObjects.h"
+#include "runtime/widgets/VelFunctionBuilder.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
+#include "runtime/widgets/VelRuntimeClasses.h"
+#include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_related_mtn_frm.h"
+#include "statements/widgets/VelBOMQuery.h"
+#include "statements/widgets/VelQueryTreeView.h"
+#include "statements/widgets/VelStatementClasses.h"
+#include "statements/widgets/sys_bom_query_frm.h"
+#include "statements/widgets/sys_child_bom_query_frm.h"
+#include "statements/widgets/sys_child_maintain_frm.h"
+#include "statements/widgets/sys_child_statement_frm.h"
+#include "statements/widgets/sys_tree_query_frm.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "StatementTestSupport.h"
+
+namespace ChildPaneDemoTest {
+
+class ChildPaneDemoTest : public TVelDemoSuiteTest {
+protected:
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+
+  void SetUp() override {
+    TVelDemoSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    RegisterRuntimeClasses();
+    RegisterStatementClasses();
+    Admin = LogOn(SU("Admin"), SU("admin1"));
+    ASSERT_TRUE(Admin.isValid());
+    TVelScriptManager scripts;
+    scripts.SetGlobalParamstr(Admin);
+    scripts.SetSkipUnknownActions(true);  // the record actions live above this layer
+    for (const char* name : {"基础资料-客户资料", "基础资料-客户联系人", "销售管理-销售订单", "基础资料-商品资料",
+                             "基础资料-商品资料-套装结构", "经营分析-客户树"})
+      scripts.UploadFile(SourceDir() + SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt"));
+    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  }
+
+  int Count(const QString& Sql, const QVariantList& Params = {}) { return Conn().Query(Sql, Params)->ValueAt(0, 0).toInt(); }
+
+  // The session as the main window holds it: schema cache and functions.
+  struct TSession {
+    explicit TSession(const QVariant& Global) {
+      Objects.SetGlobalParamstr(Global);
+      Functions.SetGlobalParamstr(Global);
+      Functions.Initialize();
+      SetVelGlobalObjects(&Objects);
+      SetVelFunctionProvider(&Functions);
+      Builder->SetGlobalParamstr(Global);
+    }
+    ~TSession() {
+      Builder.reset();  // its windows go while the session still stands
+      SetVelFunctionProvider(nullptr);
+      SetVelGlobalObjects(nullptr);
+    }
+    TVelGlobalObjects Objects;
+    TVelFunctionProvider Functions;
+    std::unique_ptr<TVelFunctionBuilder> Builder = std::make_unique<TVelFunctionBuilder>();
+  };
+
+  // The rows of a tree list as "indent + first cell", depth first.
+  static QStringList Outline(const TVelTreeListView& View) {
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      const TVelTreeListItem* row = View.RowOf(static_cast<TVelTreeNode*>(item));
+      out << QString(depth, QLatin1Char(' ')) + (row && row->GetSubItem(0) ? row->GetSubItem(0)->Text() : QString());
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < View.TreeView()->topLevelItemCount(); ++i) walk(View.TreeView()->topLevelItem(i), 0);
+    return out;
+  }
+
+  QVariant Admin;
+  TVelDialogRecorder Dialogs;
+};
+
+// The gift set SP0021 as its tree shows it: kits in dark blue on light
+// yellow, three levels deep.
+const QStringList kGiftSet{SU("SP0022"), SU(" SP0005"), SU(" SP0023"), SU("  SP0006"), SU("  SP0009"), SU(" SP0008"),
+                           SU("SP0003"), SU("SP0004"), SU("SP0012")};
+
+TEST_P(ChildPaneDemoTest, CustomerTabsFollowTheCurrentRow) {
+  TSession session(Admin);
+  auto* w = session.Builder->Build<Tfrm_sys_maintain>(SU("基础资料-客户资料"));
+  ASSERT_NE(w, nullptr);
+  w->DelayTimer()->stop();  // the test queries itself; a pane's progress window would run the timer
+  TVelRelFunctionManager* rel = w->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  ASSERT_EQ(rel->PageControl()->count(), 2);
+  EXPECT_EQ(rel->PageControl()->tabText(0), SU("联系人"));
+  // The first tab's pane is made before any row, without a query, and
+  // cannot be used yet.
+  auto* contacts = dynamic_cast<Tfrm_sys_child_maintain*>(rel->OpenedForm(0));
+  ASSERT_NE(contacts, nullptr);
+  EXPECT_FALSE(contacts->CanUse());
+  EXPECT_FALSE(contacts->RefreshButton()->isEnabled());
+  EXPECT_EQ(contacts->Grid()->_RowCount(), 0);
+
+  ASSERT_TRUE(w->Refresh());
+  w->Grid()->Set_Row(2);
+  w->GridCellClick();
+  const TVelParameters row(rel->SessionParamstr());
+  const QString rid = row.GetValue(SU("bas_customer_rid")).toString();
+  const QString code = row.GetValue(SU("bas_customer_sCode")).toString();
+  EXPECT_TRUE(contacts->CanUse());
+  EXPECT_TRUE(contacts->RefreshButton()->isEnabled());
+  const int contactCount = Count(SU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {rid.toLongLong()});
+  EXPECT_GT(contactCount, 0);
+  EXPECT_EQ(contacts->Grid()->_RowCount(), contactCount);
+  EXPECT_EQ(TVelParameters(contacts->SessionParamstr()).GetValue(SU("wherestr")).toString(), SU(" WHERE bas_contact.iCustomerId = ") + rid);
+  // Its toolbar holds the contact function's buttons the layer knows after
+  // 刷新; an add names the customer through the key values.
+  EXPECT_EQ(TVelParameters(contacts->ActionParameters()).GetValue(SU("iCustomerId")).toString(), rid);
+
+  rel->SetActiveIndex(1);
+  auto* orders = dynamic_cast<Tfrm_sys_child_statement*>(rel->OpenedForm(1));
+  ASSERT_NE(orders, nullptr);
+  const int expected = Count(SU("SELECT COUNT(*) FROM sal_order WHERE sCustomerCode = ?"), {code});
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(orders->Grid()->_RowCount(), expected);  // one row per order, not per line
+  EXPECT_EQ(TVelParameters(orders->SessionParamstr()).GetValue(SU("wherestr")).toString(), SU("sal_order.sCustomerCode = '") + code + SU("'"));
+  // The key column is hidden in the pane's own schema, not in the cached one.
+  const TVelGridColumnInfo* own = TVelRelChildForm::ListGrid(*orders->FunctionSchema())->FindColumn(SU("sal_order_sCustomerCode"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->Visible());
+  auto cached = VelGlobalObjects()->FunctionSchemaProvider().Get(SU("销售管理-销售订单"));
+  EXPECT_TRUE(TVelRelChildForm::ListGrid(*cached)->FindColumn(SU("sal_order_sCustomerCode"))->Visible());
+  // The next customer: the tab follows.
+  w->Grid()->Set_Row(1);
+  w->GridCellClick();
+  const QString first = TVelParameters(rel->SessionParamstr()).GetValue(SU("bas_customer_sCode")).toString();
+  EXPECT_EQ(orders->Grid()->_RowCount(), Count(SU("SELECT COUNT(*) FROM sal_order WHERE sCustomerCode = ?"), {first}));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(ChildPaneDemoTest, RelatedMaintenanceShowsOneCustomerAboveTheTabs) {
+  TSession session(Admin);
+  auto* w = session.Builder->Build<Tfrm_sys_related_mtn>(SU("基础资料-客户资料"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->RelFunctions()->PageControl()->count(), 2);
+  w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode = 'NONE'"));
+  EXPECT_FALSE(w->tbRefreshClick());
+  EXPECT_EQ(Dialogs.Texts(), QStringList{SU("没有找到相关信息，无法完成刷新。")});
+  Dialogs.Clear();
+  w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode = 'KH0001'"));
+  w->tm_delayTimer();
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->SessionParam().GetValue(SU("bas_customer_sName")).toString(), SU("上海澄明文具贸易有限公司"));
+  auto* contacts = dynamic_cast<Tfrm_sys_child_maintain*>(w->RelFunctions()->OpenedForm(0));
+  ASSERT_NE(contacts, nullptr);
+  const QString rid = w->SessionParam().GetValue(SU("bas_customer_rid")).toString();
+  EXPECT_EQ(contacts->Grid()->_RowCount(), Count(SU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {rid.toLongLong()}));
+}
+
+TEST_P(ChildPaneDemoTest, GiftSetStructureFromTheButtonAndTheTab) {
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  TSession session(demo);
+  auto* w = session.Builder->Build<Tfrm_sys_maintain>(SU("基础资料-商品资料"));
+  ASSERT_NE(w, nullptr);
+  w->DelayTimer()->stop();
+  ASSERT_TRUE(w->Refresh());
+  int gift = -1;
+  for (int r = 1; r <= w->Grid()->_RowCount() && gift < 0; ++r) {
+    w->Grid()->Set_Row(r);
+    if (w->Grid()->GetFieldValue(SU("bas_product_sCode")).toString() == SU("SP0021")) gift = r;
+  }
+  ASSERT_GT(gift, 0);
+  w->GridCellClick();
+
+  // The tab below the list follows the row.
+  TVelRelFunctionManager* rel = w->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  EXPECT_EQ(rel->PageControl()->tabText(0), SU("套装结构"));
+  auto* tab = dynamic_cast<Tfrm_sys_child_bom_query*>(rel->OpenedForm(0));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(Outline(*tab->TreeListView()), kGiftSet);
+  EXPECT_TRUE(tab->TreeListView()->TreeView()->topLevelItem(0)->isExpanded());
+
+  // The button: its window from the function 基础资料-商品资料-套装结构,
+  // made once, the record above the tree.
+  QPointer<Tfrm_sys_bom_query> first;
+  QStringList outline, info;
+  TVelColor kitColour = 0;
+  TVelParameters shown;
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_bom_query*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    first = form;
+    form->tm_delayTimer();
+    outline = Outline(*form->TreeListView());
+    kitColour = form->TreeListView()->RowOf(static_cast<TVelTreeNode*>(form->TreeListView()->TreeView()->topLevelItem(0)))
+                    ->GetSubItem(0)
+                    ->ForeColor();
+    shown.SetStr(form->SessionParamstr());
+    for (QLineEdit* e : form->InfoPanel()->findChildren<QLineEdit*>()) info << e->text();
+    EXPECT_EQ(form->windowTitle(), SU("套装结构"));
+    return int(mrCancel);
+  });
+  ASSERT_TRUE(w->InvokeAction(SU("套装结构")));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(TVelParameters(first->GlobalParamstr()).GetValue(SU("功能信息.功能名称")).toString(), SU("基础资料-商品资料-套装结构"));
+  EXPECT_EQ(outline, kGiftSet);
+  EXPECT_EQ(kitColour, TVelColor(0x00A00000));
+  // The row under its short and full names; the info panel shows it.
+  EXPECT_EQ(shown.GetValue(SU("sCode")).toString(), SU("SP0021"));
+  EXPECT_EQ(shown.GetValue(SU("bas_product_sCode")).toString(), SU("SP0021"));
+  EXPECT_TRUE(info.contains(SU("开学文具礼盒"))) << info.join(u'|').toStdString();
+
+  // The next run shows another row in the same window: a product that is
+  // no kit has no structure.
+  w->Grid()->Set_Row(1);
+  QPointer<Tfrm_sys_bom_query> second;
+  int rows = -1;
+  Dialogs.QueueModal([&](QObject* o) {
+    second = qobject_cast<Tfrm_sys_bom_query*>(o);
+    if (second) {
+      second->tm_delayTimer();
+      rows = second->TreeListView()->TreeView()->topLevelItemCount();
+    }
+    return int(mrCancel);
+  });
+  ASSERT_TRUE(w->InvokeAction(SU("套装结构")));
+  EXPECT_EQ(second.data(), first.data());
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(ChildPaneDemoTest, CustomerTreeReadsARegionWhenExpanded) {
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  TSession session(demo);
+  auto* w = session.Builder->Build<Tfrm_sys_tree_query>(SU("经营分析-客户树"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), SU("客户树"));
+  w->tm_delayTimer();
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  QTreeWidget* tree = w->TreeView();
+  ASSERT_EQ(tree->topLevelItemCount(), Count(SU("SELECT COUNT(DISTINCT sArea) FROM bas_customer")));
+  QTreeWidgetItem* region = tree->topLevelItem(0);
+  const QString area = region->text(0);
+  EXPECT_EQ(region->child(0)->text(0), TVelQueryTreeView::ExpandFlag());
+  region->setExpanded(true);
+  ASSERT_EQ(region->childCount(), Count(SU("SELECT COUNT(*) FROM bas_customer WHERE sArea = ?"), {area}));
+  const QString first = Conn().Query(SU("SELECT sName, sCode FROM bas_customer WHERE sArea = ? ORDER BY sCode"), {area})->TextAt(0, 0);
+  EXPECT_TRUE(region->child(0)->text(0).startsWith(first + SU("(KH"))) << region->child(0)->text(0).toStdString();
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+}
+
+VEL_INSTANTIATE_DB_TEST(ChildPaneDemoTest);
+
+}  // namespace ChildPaneDemoTest
