@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
 #include <QListWidget>
 #include <QTreeWidget>
