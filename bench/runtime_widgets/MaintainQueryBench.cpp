@@ -3,15 +3,19 @@
 // window's grid (QueryData: the data call, the recordset, the columns and
 // the rows shown), beside a raw sqlite3 scan of the same columns into
 // QStrings, in the same run. Reports maintain/raw from the medians of the
-// repetitions (goal: within 4).
+// repetitions (goal: within 4). The data viewer "明细" fills with the same
+// rows through QueryByData (the data object bas_customer): viewer/raw,
+// goal within 3.
 #include "../BenchDemoSuite.h"
 #include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "dorvane/VelDorvane.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
+#include "runtime/widgets/sys_data_viewer_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 
 #include <QApplication>
@@ -173,6 +177,28 @@ void BM_MaintainQuery(benchmark::State& state) {
   }
 }
 
+void BM_DataViewerQuery(benchmark::State& state) {
+  const QVariant global = Suite().Global;
+  for (auto _ : state) {
+    Tfrm_sys_data_viewer viewer;
+    viewer.SetGlobalParamstr(global);
+    viewer.SetDataName(QStringLiteral("bas_customer"));
+    viewer.FormInit();
+    viewer.resize(1000, 600);
+    viewer.show();
+    viewer.DelayTimer()->stop();
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    const bool done = viewer.Query();
+    QApplication::processEvents();  // the rows painted
+    Record(state, "viewer_query", Seconds(start));
+    if (!done || viewer.DBGrid()->RowCount() != Rows) {
+      state.SkipWithError("the rows did not all come");
+      break;
+    }
+  }
+}
+
 void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -182,10 +208,16 @@ void BM_Report(benchmark::State& state) {
   std::printf("\nmaintain query (median) = %.1f ms, raw sqlite3 scan (median) = %.1f ms\n", ours * 1000, raw * 1000);
   std::printf("maintain / raw          = %.2f (goal <= 4)\n\n", ratio);
   state.counters["maintain_over_raw"] = ratio;
+  const double viewer = Median(gSeconds["viewer_query"]);
+  const double viewerRatio = raw > 0 ? viewer / raw : 0;
+  std::printf("data viewer (median)    = %.1f ms\n", viewer * 1000);
+  std::printf("viewer / raw            = %.2f (goal <= 3)\n\n", viewerRatio);
+  state.counters["viewer_over_raw"] = viewerRatio;
 }
 
 }  // namespace
 
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MaintainQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DataViewerQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Report)->Iterations(1);

@@ -12,6 +12,7 @@
 #include <QHostInfo>
 #include <QIODevice>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -183,6 +184,20 @@ int GetDelimitedFieldCount(const QString& S, QChar Separator) {
 }
 
 QString GetTextAfterLastUnderscore(const QString& S) { return S.mid(S.lastIndexOf(QLatin1Char('_')) + 1); }
+
+QString VelSafeFileName(const QString& Name) {
+  static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+  QString safe = Name;
+  safe.replace(refused, QStringLiteral("_"));
+  return safe;
+}
+
+QString VelRequireFileName(const QString& Name) {
+  const QString safe = VelSafeFileName(Name);
+  if (safe.trimmed().isEmpty() || QString(safe).remove(QLatin1Char('.')).trimmed().isEmpty())
+    throw EVelError(QStringLiteral("文件名“%1”无效。").arg(Name));
+  return safe;
+}
 
 QString ExtractNameAfterBackslash(const QString& S) { return S.mid(S.lastIndexOf(QLatin1Char('\\')) + 1); }
 

@@ -67,6 +67,12 @@ int GetDelimitedFieldCount(const QString& S, QChar Separator);
 QString GetTextAfterLastUnderscore(const QString& S);
 // The characters after the last backslash; all of S when it has none.
 QString ExtractNameAfterBackslash(const QString& S);
+// A file name with the characters no file name may hold (path separators,
+// ":*?"<>|" and control characters) replaced by "_".
+QString VelSafeFileName(const QString& Name);
+// VelSafeFileName, refusing a name that is empty or dots only after it
+// ("文件名“…”无效。"), so the name stays one file inside its folder.
+QString VelRequireFileName(const QString& Name);
 // Depth of a backslash path: "\a\b\" is 2, the empty text 0.
 int GetPathDepth(const QString& S);
 // False when either text is empty; otherwise a comparison ignoring capitals.

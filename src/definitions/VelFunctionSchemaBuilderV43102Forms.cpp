@@ -290,7 +290,9 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
     if (!link.isNull()) {
       col->SetIsHyperlink(true);
       col->HyperlinkInfo().SetActionClassName(ScriptAttr(link, "ClassName"));
+      col->HyperlinkInfo().SetCaption(ScriptAttr(link, "Caption"));
       col->HyperlinkInfo().SetHint(ScriptAttr(link, "Hint"));
+      col->HyperlinkInfo().SetSession(ScriptAttr(link, "Session"));
       ReadParameterList(ParametersUseIn(link), col->HyperlinkInfo().Parameters());
     }
     Grid.AddColumn(std::move(col));

@@ -1,8 +1,7 @@
 // The trace window, the recovery of a deleted record and the related sheet
 // on the demo suite, through the windows a user works in: 业务期间 with its
 // 追溯 and 数据关联, 操作日志 with its 恢复.
-#include "VelTestDemoSuite.h"
-#include "VelTestDialogs.h"
+#include "VelActionsDemoFixture.h"
 #include "actions/widgets/VelInsertActions.h"
 #include "actions/widgets/VelRecover.h"
 #include "actions/widgets/VelRelFunction.h"
@@ -12,6 +11,7 @@
 #include "base/VelError.h"
 #include "core/VelOperationLog.h"
 #include "core/cio_sys_data.h"
+#include "core/utl_public.h"
 #include "definitions/VelScript.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelFlatEditor.h"
@@ -37,59 +37,10 @@ namespace TraceRecoverTests {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class RecordActionsOnDemoTest : public TVelDemoSuiteTest {
+class RecordActionsOnDemoTest : public TVelActionsDemoTest {
 protected:
-  void SetUp() override {
-    TVelDemoSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    RegisterRuntimeClasses();
-    RegisterActionClasses();
-    Admin = LogOn(S("Admin"), S("admin1"));
-    ASSERT_TRUE(Admin.isValid());
-    TVelScriptManager scripts;
-    scripts.SetGlobalParamstr(Admin);
-    const QString folder = QStringLiteral(VELMOR_TEST_SOURCE_DIR "/data/Script/功能设计-");
-    for (const char* name : {"业务期间", "操作日志", "业务期间-数据关联"}) scripts.UploadFile(folder + S(name) + S(".txt"));
-    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
-  }
-  void TearDown() override {
-    FBuilder.reset();
-    SetVelFunctionProvider(nullptr);
-    SetVelGlobalObjects(nullptr);
-    FFunctions.reset();
-    FObjects.reset();
-    TVelDemoSuiteTest::TearDown();
-  }
-
-  // The session of that user as the main window holds it, and one of its
-  // function windows with its rows.
-  Tfrm_sys_maintain* Open(const QVariant& Global, const QString& Function) {
-    if (!FObjects) {
-      FObjects = std::make_unique<TVelGlobalObjects>();
-      FObjects->SetGlobalParamstr(Global);
-      FFunctions = std::make_unique<TVelFunctionProvider>();
-      FFunctions->SetGlobalParamstr(Global);
-      FFunctions->Initialize();
-      SetVelGlobalObjects(FObjects.get());
-      SetVelFunctionProvider(FFunctions.get());
-      FBuilder = std::make_unique<TVelFunctionBuilder>();
-      FBuilder->SetGlobalParamstr(Global);
-    }
-    auto* w = FBuilder->Build<Tfrm_sys_maintain>(Function);
-    EXPECT_NE(w, nullptr);
-    if (w) EXPECT_TRUE(w->Refresh());
-    return w;
-  }
-  // Makes the row whose field holds that value the current one.
-  static bool Select(Tfrm_sys_maintain* w, const QString& Field, const QString& Value) {
-    for (int row = 1; row <= w->Grid()->_RowCount(); ++row) {
-      w->Grid()->Set_Row(row);
-      if (w->Grid()->GetFieldValue(Field).toString() == Value) {
-        w->GridCellClick();
-        return true;
-      }
-    }
-    return false;
+  QStringList Scripts() const override {
+    return {S("data/Script/功能设计-业务期间.txt"), S("data/Script/功能设计-操作日志.txt"), S("data/Script/功能设计-业务期间-数据关联.txt")};
   }
   // A period deleted through the data object, as 删除 does.
   void DeletePeriod(const char* no) {
@@ -109,12 +60,6 @@ protected:
     TVelRecordsetPtr rs = Conn().Query(S("SELECT rid FROM sys_period WHERE sPeriodYear = '2026' AND sPeriodNo = ?"), {S(no)});
     return rs->IsEmpty() ? 0 : rs->ValueAt(0, 0).toLongLong();
   }
-
-  QVariant Admin;
-  TVelDialogRecorder Dialogs;
-  std::unique_ptr<TVelGlobalObjects> FObjects;
-  std::unique_ptr<TVelFunctionProvider> FFunctions;
-  std::unique_ptr<TVelFunctionBuilder> FBuilder;
 };
 
 TEST_P(RecordActionsOnDemoTest, AdministratorRecoversADeletedPeriodFromTheLog) {

@@ -82,6 +82,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"销售管理\\应收明细", 1, "上海澄明文具贸易有限公司"},  // the order posted before (记帐 on 销售订单)
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
+    {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
+    {"演示功能\\数据字典", 12, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
 };
@@ -111,7 +113,9 @@ const TDemoStatement kDemoStatements[] = {
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构"};
+// Functions with a design and no tree entry of their own (opened by a
+// button or a tab, or the survey's companion 问卷调查-投票).
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

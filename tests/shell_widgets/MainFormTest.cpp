@@ -478,16 +478,19 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
         EXPECT_TRUE(rows.first().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.first().toStdString();
         // The demo suite has the demo company's scripts filed after them.
         const QStringList uploads = UploadRows(rows);
-        ASSERT_EQ(uploads.size(), demo ? 40 : 14);
+        ASSERT_EQ(uploads.size(), demo ? 43 : 14);
         EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间-数据关联|上传功能||velmor-suitegen")}));
         if (demo) {
-          EXPECT_TRUE(uploads.first().contains(QStringLiteral("|销售管理-"))) << uploads.first().toStdString();
+          EXPECT_TRUE(uploads.first().contains(QStringLiteral("|问卷调查|"))) << uploads.first().toStdString();
         }
-        EXPECT_TRUE(rows.last().contains(QStringLiteral("|业务期间-数据关联|上传功能|"))) << rows.last().toStdString();
+        // The demo suite's oldest rows are its seeded period log (the
+        // 增加 and 修改 of 2026年12期), before the generator filed anything.
+        const QString oldest = demo ? rows[rows.size() - 3] : rows.last();
+        EXPECT_TRUE(oldest.contains(QStringLiteral("|业务期间-数据关联|上传功能|"))) << oldest.toStdString();
       }
       if (function == QStringLiteral("用户管理")) {
         // Every column the server sent is a column of the user rows:

@@ -12,7 +12,11 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/VelDelete.h"
 #include "actions/widgets/VelPivotActions.h"
+#include "actions/widgets/VelGridDetailView.h"
 #include "actions/widgets/VelRecover.h"
+#include "actions/widgets/SysSyncSaveToXml.h"
+#include "actions/widgets/sys_datadic_save_xml.h"
+#include "actions/widgets/sys_survey_vote.h"
 #include "actions/widgets/VelRelFunction.h"
 #include "actions/widgets/VelTrace.h"
 #include "actions/widgets/VelRowActionClasses.h"
@@ -185,6 +189,10 @@ void RegisterActionClasses() {
   r.RegisterClass<TVelRecover>();
   r.RegisterClass<TVelTrace>();
   r.RegisterClass<TVelRelFunction>();
+  r.RegisterClass<TVelGridDetailView>();
+  r.RegisterClass<Tsys_survey_vote>();
+  r.RegisterClass<TSysSyncSaveToXml>();
+  r.RegisterClass<Tsys_datadic_save_xml>();
   r.RegisterClass<Tsys_user_grant>();
   r.RegisterClass<Tsys_user_underling>();
   r.RegisterClass<Tsys_param_update>();

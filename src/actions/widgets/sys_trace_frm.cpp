@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "core/VelWildcardParser.h"
 #include "core/cio_sys_data.h"
+#include "core/utl_public.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelProgress.h"
@@ -56,13 +57,6 @@ bool VelUserMayUseFunction(const QVariant& GlobalParamstr, const QString& Functi
   else
     functions.Initialize();
   return functions.Exists(FunctionName);
-}
-
-QString VelSafeFileName(const QString& Name) {
-  static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-  QString safe = Name;
-  safe.replace(refused, QStringLiteral("_"));
-  return safe;
 }
 
 Tfrm_sys_trace::Tfrm_sys_trace(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwner, IsMdiChild) {

@@ -93,5 +93,3 @@ private:
 
 // True when the logged-on user's catalogue holds the function.
 bool VelUserMayUseFunction(const QVariant& GlobalParamstr, const QString& FunctionName);
-// A file name with the characters no file name may hold replaced by "_".
-QString VelSafeFileName(const QString& Name);

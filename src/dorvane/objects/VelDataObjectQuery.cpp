@@ -54,17 +54,28 @@ QString Bracket(const QString& name) { return QLatin1Char('[') + QString(name).r
 }  // namespace VelDataObjectQueryImpl
 
 TVelDataObjectQuery::TVelDataObjectQuery(TVelCallContext& c, const TVelParameters& record) : C(c), FRecord(record) {
+  Prepare(c.GlobalText(VelDataObjectQueryImpl::S("数据信息.数据名称")), true);
+}
+
+TVelDataObjectQuery::TVelDataObjectQuery(TVelCallContext& c, const TVelParameters& record, const QString& dataName)
+    : C(c), FRecord(record) {
+  Prepare(dataName, false);
+}
+
+void TVelDataObjectQuery::Prepare(const QString& dataName, bool clientConditions) {
   using namespace VelDataObjectQueryImpl;
+  TVelCallContext& c = C;
   VelDataTables::RequireRights(c, QString());
-  FDesign = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称")));
+  FDesign = VelDataTables::RequireDesign(c, dataName);
   VelDataTables::RequireReadableData(c, FDesign.Name, FDesign.TableName);
   const TVelTableCheck tables = VelDataTables::ReadableTableCheck(c);
   const bool access = !c.IsPostgreSQL();
   QStringList where;
-  for (const auto& [name, what] : {std::pair{"wherestr", "查询条件"}, std::pair{"appendwherestr", "附加查询条件"}}) {
-    const QString w = VelSqlGuard::CheckCondition(c.SessionText(S(name)), S(what), tables, access);
-    if (!w.trimmed().isEmpty()) where << QStringLiteral("(%1)").arg(w.trimmed());
-  }
+  if (clientConditions)
+    for (const auto& [name, what] : {std::pair{"wherestr", "查询条件"}, std::pair{"appendwherestr", "附加查询条件"}}) {
+      const QString w = VelSqlGuard::CheckCondition(c.SessionText(S(name)), S(what), tables, access);
+      if (!w.trimmed().isEmpty()) where << QStringLiteral("(%1)").arg(w.trimmed());
+    }
   // The design's data slice always applies, whatever the client sends.
   if (!FDesign.Sheet.isEmpty() && !FDesign.TableName.isEmpty())
     where << QStringLiteral("(%1.hSheet = %2)").arg(FDesign.TableName, Quoted(FDesign.Sheet));
@@ -107,7 +118,8 @@ TVelDataObjectQuery::TVelDataObjectQuery(TVelCallContext& c, const TVelParameter
     e.Input = el->AsString(7).trimmed() == S("输入");
     FElements << e;
   }
-  FHaving = Rewrite(VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access), S("分组条件"));
+  if (clientConditions)
+    FHaving = Rewrite(VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access), S("分组条件"));
 }
 
 QString TVelDataObjectQuery::DerivedSql() const {

@@ -31,6 +31,10 @@ public:
   // Checks the rights of the call (the function must be usable), the
   // design and the client's conditions; probes the derived table's columns.
   TVelDataObjectQuery(TVelCallContext& c, const TVelParameters& record);
+  // The rows of a named data object as they are (the data viewer): the
+  // same rights, data slice and level rule, and no condition of the
+  // client's ("wherestr", "appendwherestr", "havingstr" are not read).
+  TVelDataObjectQuery(TVelCallContext& c, const TVelParameters& record, const QString& dataName);
 
   const TVelDataDesign& Design() const { return FDesign; }
   // The derived table's columns in their order.
@@ -66,6 +70,7 @@ public:
   TVelRecordsetPtr Statistics() const;
 
 private:
+  void Prepare(const QString& dataName, bool clientConditions);
   QString DerivedSql() const;
 
   TVelCallContext& C;

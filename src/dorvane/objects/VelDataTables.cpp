@@ -281,6 +281,19 @@ QSet<QString> ReadableDataNames(TVelCallContext& c, const QSet<QString>& functio
   for (rs->First(); !rs->Eof(); rs->Next())
     if (functions.contains(rs->AsString(0).trimmed().toLower()) && !rs->AsString(1).trimmed().isEmpty())
       names.insert(rs->AsString(1).trimmed().toLower());
+  // A link column set by the interference rows names its data as a
+  // parameter line "…DataName=name", as a script's link does.
+  TVelRecordsetPtr links = c.Query(QStringLiteral("SELECT sFunction, sParameter FROM sys_data_interfere WHERE sKind = ? AND sEnabled = ?"),
+                                   {QStringLiteral("超链接"), QStringLiteral("是")});
+  for (links->First(); !links->Eof(); links->Next()) {
+    if (!functions.contains(links->AsString(0).trimmed().toLower())) continue;
+    for (const QString& line : links->AsString(1).split(QLatin1Char('\n'))) {
+      const int eq = line.indexOf(QLatin1Char('='));
+      if (eq <= 0 || !line.left(eq).trimmed().endsWith(QLatin1String("DataName"), Qt::CaseInsensitive)) continue;
+      const QString value = line.mid(eq + 1).trimmed();
+      if (!value.isEmpty()) names.insert(value.toLower());
+    }
+  }
   return names;
 }
 

@@ -182,15 +182,22 @@ void RecursiveQuery(TVelCallContext& c) {
   c.Answer(tree.Out);
 }
 
-// The rows of one data object for the data viewer.
+// The rows of one data object for the data viewer ("数据信息.数据名称" of
+// the session, else of the global set): a data object the call's function
+// may read, through its design SQL with the caller's values bound, its data
+// slice and the level rule; no condition of the client's. Below the
+// administrator level a data object over the log-on, user, grant or log
+// tables answers "没有权限访问 …", as raw queries do.
 void QueryByData(TVelCallContext& c) {
-  const TVelDataDesign d = VelDataTables::RequireDesign(c, c.SessionText(S("数据信息.数据名称")).isEmpty()
-                                                                ? c.GlobalText(S("数据信息.数据名称"))
-                                                                : c.SessionText(S("数据信息.数据名称")));
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, d.TableName);
-  c.Answer(c.AnswerQuery(S("SELECT %1 FROM %2%3")
-                       .arg(VelDataTables::PrefixedSelectList(cols), cols.Table,
-                            cols.Has(S("orderno")) ? S(" ORDER BY orderno, rid") : QString())));
+  const QString name = c.SessionText(S("数据信息.数据名称")).trimmed().isEmpty() ? c.GlobalText(S("数据信息.数据名称"))
+                                                                              : c.SessionText(S("数据信息.数据名称"));
+  const TVelDataDesign design = VelDataTables::RequireDesign(c, name);
+  if (c.User.Level < ulAdmin && VelIsRestrictedSuiteTable(design.TableName)) NoRight(design.TableName);
+  RefuseRestricted(c, design.SqlString);
+  TVelParameters record;
+  if (TVelParameters::IsParamstr(c.RecordRaw)) record.SetStr(c.RecordRaw);
+  const TVelDataObjectQuery q(c, record, name);
+  c.Answer(q.Run(S("*")));
 }
 
 }  // namespace VelSysQueryImpl
@@ -202,7 +209,7 @@ QVector<TVelMethodDef> TVelSysQuery::Methods() {
           VelReading(VelMethod("RecursiveQuery", RecursiveQuery)),
           VelReading(VelMethod("IncreaseQuery", VelGroupedQueries::IncreaseQuery)),
           VelReading(VelMethod("DataMining", VelAnalysisQueries::DataMining)),
-          VelReading(VelMethod("QueryByData", QueryByData, ulDesign)),
+          VelReading(VelMethod("QueryByData", QueryByData)),
           VelReading(VelMethod("AdvancedQuery", VelGroupedQueries::AdvancedQuery)),
           VelReading(VelMethod("PivotQuery", VelGroupedQueries::PivotQuery)),
           VelReading(VelMethod("CaptureQuery", VelCaptureQuery::CaptureQuery)),

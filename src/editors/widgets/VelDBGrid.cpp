@@ -669,8 +669,15 @@ void TVelDBGrid::CellClick(int Row, int Column) {
   const TVelGridColumnInfo* info = ColumnInfo(Column);
   if (!info || !info->IsHyperlink()) return;
   const QString name = info->HyperlinkInfo().ActionClassName();
-  if (!VelClassRegistry().InheritsFrom(name, TVelGridCellAction::StaticClassName()))
+  if (!VelClassRegistry().InheritsFrom(name, TVelGridCellAction::StaticClassName())) {
+    // A link naming a toolbar-style action: the window that set the link
+    // event runs it.
+    if (FOnHyperlinkColumnClick && VelClassRegistry().IsRegistered(name)) {
+      FOnHyperlinkColumnClick(this, Column, &info->HyperlinkInfo());
+      return;
+    }
     throw EVelError(GT("链接单元格的动作“%1”没有注册。").arg(name));
+  }
   std::unique_ptr<TVelGridCellAction> action = VelClassRegistry().Create<TVelGridCellAction>(name);
   TVelParameters params;
   params.AddParamstr(FSessionParam.Str());

@@ -116,6 +116,9 @@ public:
   const TVelGridColumnInfo* ColumnInfo(int Column) const;
   using TVelBeforeCreateColumnEvent = std::function<void(TVelDBGrid* Sender, const TVelGridColumnInfo* Info, bool& Cancel)>;
   void SetOnBeforeCreateColumn(TVelBeforeCreateColumnEvent Value) { FOnBeforeCreateColumn = std::move(Value); }
+  // A click on a link cell whose class is no link-cell action
+  // (TVelGridCellAction) but another registered class (a toolbar-style
+  // action the window runs); link-cell actions run in the grid itself.
   using TVelHyperlinkColumnClickEvent = std::function<void(TVelDBGrid* Sender, int Column, const TVelActionInfo* Info)>;
   void SetOnHyperlinkColumnClick(TVelHyperlinkColumnClickEvent Value) { FOnHyperlinkColumnClick = std::move(Value); }
 

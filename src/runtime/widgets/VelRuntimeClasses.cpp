@@ -27,6 +27,7 @@
 #include "runtime/widgets/VelNotImplementedNode.h"
 #include "runtime/widgets/VelQuery.h"
 #include "runtime/widgets/sys_range_date_sel_frm.h"
+#include "runtime/widgets/sys_data_viewer_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
@@ -45,6 +46,7 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelFunction>();
   r.RegisterClass<TVelFunctionForm>();
   r.RegisterClass<Tfrm_sys_maintain>();
+  r.RegisterClass<Tfrm_sys_data_viewer>();
   r.RegisterClass<Tfrm_sys_lookup>();
   r.RegisterClass<Tfrm_sys_voucher_sel>();
   r.RegisterClass<Tfrm_sys_voucher_maintain>();

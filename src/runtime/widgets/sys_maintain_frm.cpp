@@ -120,6 +120,10 @@ bool Tfrm_sys_maintain::FormInit() {
     SetFunctionSchema(MakeFunctionSchema());
     // The grid must exist ("未找到当前功能的GRID定义信息。").
     FDBGrid->SetGlobalParamstr(GlobalParamstr());
+    FDBGrid->SetOnHyperlinkColumnClick([this](TVelDBGrid* Sender, int Column, const TVelActionInfo* Info) {
+      const TVelGridColumnInfo* column = Sender->ColumnInfo(Column);
+      if (column && Info) DoColumnLinkClick(&FActionGrid, column->FullName(), *Info);
+    });
     FDBGrid->Initialize(ListGridInfo());
     CreateButtonManager(tbButtons, 0, nullptr, &FActionGrid);
     if (QMenu* menu = ButtonManager()->GridPopupMenu()) {
