@@ -489,7 +489,11 @@ TEST_P(SystemObjectTest, BackupRestoresIntoAFreshSuite) {
   TVelConnectionPtr c = other.Connect();
   for (const TVelTableDef& t : VelSuiteTables()) {
     if (t.Name == QLatin1String("sys_logon")) continue;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(VelSelectList(t), t.Name);
+    // Ordered by every column: without ORDER BY a restored table may hand
+    // its rows back in another order.
+    QStringList order;
+    for (int i = 1; i <= t.Columns.size(); ++i) order << QString::number(i);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(VelSelectList(t), t.Name, order.join(QStringLiteral(", ")));
     TVelRecordsetPtr a = Conn().QueryNative(sql);
     TVelRecordsetPtr b = c->QueryNative(sql);
     if (t.Name == QLatin1String("sys_log")) {  // backup and restore log themselves
