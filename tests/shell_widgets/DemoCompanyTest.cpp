@@ -107,6 +107,7 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\多栏报表", "Tfrm_sys_pivot_statement"},
     {"经营分析\\交货展望", "Tfrm_sys_prospect_statement"},
     {"经营分析\\客户关联查询", "Tfrm_sys_related_statement"},
+    {"经营分析\\月度销售", "Tfrm_sys_statement"},
     {"综合管理\\排班表", "Tfrm_sys_date_pivot_mtn"},
     {"综合管理\\技能矩阵", "Tfrm_sys_pivot_mtn"},
     {"经营分析\\客户树", "Tfrm_sys_tree_query"},

@@ -9,12 +9,29 @@
 #include "runtime/VelGrantManager.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "statements/widgets/VelStatementClasses.h"
+#include "statements/widgets/sys_gbf_frm.h"
+
+#include <QPushButton>
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "StatementTestSupport.h"
+
+// Answers the next query dialog "输入" with one value and "确定".
+inline std::function<int(QObject*)> VelAnswerQueryDialog(const QString& Name, const QString& Value) {
+  return [Name, Value](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gbf*>(o);
+    if (!d) return int(mrCancel);
+    TVelParameters v;
+    v.SetValue(Name, Value);
+    d->SetSessionParamstr(v.Str());
+    d->ConfirmButton()->click();
+    return d->result();
+  };
+}
 
 class TVelStatementDemoTest : public TVelDemoSuiteTest {
 protected:

@@ -329,15 +329,7 @@ TEST_P(StatementDemoTest, SalesQueryDialogQueryByRowAndAssociationWithAQuote) {
   ASSERT_NE(w, nullptr);
 
   // 查询: the customer name holds "O'Neil".
-  Dialogs.QueueModal([](QObject* o) {
-    auto* d = qobject_cast<Tfrm_sys_gbf*>(o);
-    if (!d) return int(mrCancel);
-    TVelParameters v;
-    v.SetValue(SU("ana_sales_sCustomerName"), SU("O'Neil"));
-    d->SetSessionParamstr(v.Str());
-    d->ConfirmButton()->click();
-    return d->result();
-  });
+  Dialogs.QueueModal(VelAnswerQueryDialog(SU("ana_sales_sCustomerName"), SU("O'Neil")));
   w->InvokeAction(SU("查询"));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(w->SessionParam().GetValue(SU("wherestr")).toString().startsWith(SU(" where ")));

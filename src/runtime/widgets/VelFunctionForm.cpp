@@ -97,8 +97,10 @@ void TVelFunctionForm::ShowNextHint() {
 bool TVelFunctionForm::InvokeAction(const QString& Action) {
   const bool result = TVelForm::InvokeAction(Action);
   if (!Action.isEmpty()) {
+    // A node that runs an action; a group of nodes ("查询" above
+    // "查询\本年") leaves the name to a button.
     if (FNodeManager && FNodeManager->HasActionNodes()) {
-      if (TVelTreeNode* node = FNodeManager->FindNode(Action)) {
+      if (TVelTreeNode* node = FNodeManager->FindNode(Action); node && FNodeManager->IsActionNode(node)) {
         FNodeManager->TreeView()->SetSelected(node);
         DoNodeClick(FNodeManager->TreeView());
         return result;

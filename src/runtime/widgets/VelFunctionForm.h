@@ -38,7 +38,7 @@ public:
   // TVelForm's initialisation, then the navigation parameters, the
   // function parameters and the data-dictionary cache.
   bool FormInit() override;
-  // A node or button named Action runs; an empty Action runs the selected
+  // An action node or a button named Action runs; an empty Action runs the selected
   // tree node.
   bool InvokeAction(const QString& Action) override;
 

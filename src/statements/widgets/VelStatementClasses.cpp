@@ -2,11 +2,16 @@
 
 #include "core/VelClassRegistry.h"
 #include "statements/VelPeriodManager.h"
+#include "statements/widgets/VelAnalyse.h"
 #include "statements/widgets/VelBOMQuery.h"
+#include "statements/widgets/VelSingleRowChartView.h"
 #include "statements/widgets/VelGroupByOption.h"
 #include "statements/widgets/VelLegend.h"
 #include "statements/widgets/VelQueryButton.h"
 #include "statements/widgets/dlg_period_select_frm.h"
+#include "statements/widgets/sys_analyse_frm.h"
+#include "statements/widgets/sys_analyse_hb_frm.h"
+#include "statements/widgets/sys_analyse_tb_frm.h"
 #include "statements/widgets/sys_bom_query_frm.h"
 #include "statements/widgets/sys_child_bom_query_frm.h"
 #include "statements/widgets/sys_child_data_list_frm.h"
@@ -72,5 +77,10 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_bom_query>();
   r.RegisterClass<TVelBOMQuery>();
   r.RegisterClass<Tfrm_sys_tree_query>();
+  r.RegisterClass<TVelAnalyse>();
+  r.RegisterClass<Tfrm_sys_analyse>();
+  r.RegisterClass<Tfrm_sys_analyse_hb>();
+  r.RegisterClass<Tfrm_sys_analyse_tb>();
+  r.RegisterClass<TVelSingleRowChartView>();
   TVelPeriodManager::SetDialogRunner(&VelRunPeriodSelectDialog);
 }
