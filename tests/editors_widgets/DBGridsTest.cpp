@@ -1,5 +1,6 @@
 #include "base/VelVariant.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelGridDelegate.h"
 #include "platform/ado/VelDataSource.h"
 #include "VelTestDialogs.h"
 
@@ -411,6 +412,57 @@ TEST_F(DBGridsTest, FrozenColumnsStayWhileScrollingSideways) {
   EXPECT_TRUE(frozen->selectionModel()->isRowSelected(25, QModelIndex()));
   QImage image(FGrid->size(), QImage::Format_ARGB32);
   FGrid->render(&image);
+}
+
+// The grid's own painting (grid lines as rectangles, plain text cells from
+// laid-out texts) paints exactly the pixels the table view and the style
+// paint: frozen columns, ticks, numbers, styled cells (colours, bold,
+// underline, own text and alignment), a text that must be elided, a
+// selected row and the current cell, scrolled both ways.
+TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
+  QVector<TVelGridColumn> cols = TickColumns();
+  TVelGridColumn narrow = Column(QStringLiteral("name"), QStringLiteral("窄"));
+  narrow.Width = 30;
+  TVelGridColumn wide = Column(QStringLiteral("code"), QStringLiteral("宽"));
+  wide.Width = 400;
+  cols << narrow << wide;
+  FGrid->SetColumns(cols);
+  FGrid->SetFrozenCols(2);
+  FGrid->SetCellStyleHook([](int row, int column, TVelCellStyle& style) {
+    if (row % 7 == 3) style.Background = QColor(255, 255, 153);
+    if (column == 3 && row % 5 == 1) style.Foreground = Qt::red;
+    if (column == 2 && row % 4 == 2) style.Bold = true;
+    if (column == 1 && row % 6 == 0) style.Underline = true;
+    if (column == 4 && row % 3 == 0) {
+      style.HasText = true;
+      style.Text = QStringLiteral("—");
+      style.Alignment = Qt::AlignHCenter;
+    }
+  });
+  FGrid->Set_RecordSet(VarFromRecordset(Items(120)));
+  FGrid->ToggleCheck(1);
+  ClickRow(*FGrid, 2, 2);
+  auto paint = [&](bool own) {
+    TVelGridView::SetOwnGridLines(own);
+    TVelGridDelegate::SetFastPaint(own);
+    QImage image(FGrid->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    FGrid->render(&image);
+    return image;
+  };
+  for (const int row : {0, 57, 110}) {
+    FGrid->View()->verticalScrollBar()->setValue(row);
+    FGrid->View()->horizontalScrollBar()->setValue(row ? 40 : 0);
+    QCoreApplication::processEvents();
+    const QImage own = paint(true);
+    const QImage styles = paint(false);
+    TVelGridView::SetOwnGridLines(true);
+    TVelGridDelegate::SetFastPaint(true);
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) differing += own.pixel(x, y) != styles.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "scrolled to row " << row;
+  }
 }
 
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TVelRecordsetPtr People() {
@@ -167,6 +170,49 @@ TEST(Recordset, SortTextsAndBookmarks) {
   EXPECT_FALSE(rs->GotoBookmark(bm));
   rs->SetSort("");
   EXPECT_EQ(Names(*rs), (QStringList{"li", "Liu"}));
+}
+
+// A sort on one numeric field alone (its own quick path) gives the order of
+// the comparison sort: Null first ascending and last descending, equal
+// values in the order they stood, a filtered view sorted within itself.
+TEST(Recordset, SortOnOneNumericFieldKeepsTiesInOrder) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField("id", TVelFieldType::ftInteger);
+  rs->AddField("k", TVelFieldType::ftInteger);
+  rs->AddField("big", TVelFieldType::ftLargeint);
+  rs->AddField("x", TVelFieldType::ftFloat);
+  for (int i = 0; i < 60; ++i)
+    rs->AppendRecord({i, i % 9 == 4 ? QVariant() : QVariant((i * 7) % 5), qlonglong(i % 3) << 40,
+                      i % 11 == 0 ? QVariant() : QVariant(double((i * 13) % 6) / 4)});
+  struct Case {
+    const char* sort;
+    const char* filter;
+  } cases[] = {{"k ASC", ""}, {"k DESC", ""}, {"big DESC", ""}, {"x ASC", ""}, {"x DESC", "id > 20"}, {"k ASC", "id < 30"}};
+  for (const Case& c : cases) {
+    rs->SetSort(QString());
+    rs->SetFilter(QString::fromLatin1(c.filter));
+    const QString field = QString::fromLatin1(c.sort).section(QLatin1Char(' '), 0, 0);
+    const bool descending = QByteArray(c.sort).endsWith("DESC");
+    struct Row {
+      int id;
+      bool null;
+      double value;
+    };
+    std::vector<Row> expected;
+    for (rs->First(); !rs->Eof(); rs->Next())
+      expected.push_back({rs->AsInteger("id"), rs->IsNull(field), rs->IsNull(field) ? 0 : rs->Value(field).toDouble()});
+    std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
+      if (a.null != b.null) return descending ? b.null : a.null;
+      if (a.null) return false;
+      return descending ? a.value > b.value : a.value < b.value;
+    });
+    rs->SetSort(QString::fromLatin1(c.sort));
+    std::vector<int> ids;
+    for (rs->First(); !rs->Eof(); rs->Next()) ids.push_back(rs->AsInteger("id"));
+    std::vector<int> want;
+    for (const Row& r : expected) want.push_back(r.id);
+    EXPECT_EQ(ids, want) << c.sort << " / " << c.filter;
+  }
 }
 
 TEST(Recordset, CloneIsIndependent) {

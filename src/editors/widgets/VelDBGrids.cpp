@@ -204,6 +204,23 @@ QVariant StyledRole(const TVelDBGridEh* grid, const TVelCellStyle& style, int ro
 
 }  // namespace
 
+bool TVelGridModel::CellLook(int row, int column, TVelCellLook& look) const {
+  if (row < 0 || row >= ActualRows() || column < 0 || column >= FGrid->FBindings.size()) return false;
+  const auto& b = FGrid->FBindings[column];
+  TVelCellStyle& style = look.Style;
+  if (FGrid->FCellStyleHook) FGrid->FCellStyleHook(row, column, style);
+  look.Text = style.HasText ? style.Text : CellText(row, column);
+  look.Alignment = Qt::Alignment(CellData(row, column, Qt::TextAlignmentRole, &style).toInt());
+  look.Check = b.Kind == ckBool && b.Field >= 0;
+  look.HasFont = style.Bold || style.Underline;
+  if (look.HasFont) {
+    look.Font = FGrid->font();
+    look.Font.setBold(style.Bold);
+    look.Font.setUnderline(style.Underline);
+  }
+  return true;
+}
+
 QVariant TVelGridModel::CellData(int row, int column, int role, const TVelCellStyle* style) const {
   const auto& b = FGrid->FBindings[column];
   switch (role) {
@@ -496,8 +513,116 @@ void TVelGridTitle::paintSection(QPainter* painter, const QRect& rect, int logic
 // View with frozen columns
 // ===================================================================
 
+namespace {
+
+bool OwnGridLinesOn = true;
+
+// The grid lines of a table view's paint event where the view itself would
+// draw them (its pen set to none): a line under each shown row and at the
+// end of each shown column, per dirty area, each as a one-pixel rectangle.
+void PaintGridLines(QTableView* view, const QStyleOptionViewItem& option, const QRegion& region) {
+  const QHeaderView* vh = view->verticalHeader();
+  const QHeaderView* hh = view->horizontalHeader();
+  if (!view->showGrid() || hh->count() == 0 || vh->count() == 0) return;
+  QStyle* style = view->style();
+  const QColor color = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+  const bool rightToLeft = view->isRightToLeft();
+  const int x = hh->length() - hh->offset() - (rightToLeft ? 0 : 1);
+  const int y = vh->length() - vh->offset() - 1;
+  const int viewportWidth = view->viewport()->width();
+  const bool drawWhenHidden = style->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, view);
+  QPainter painter(view->viewport());
+  for (QRect dirty : region) {
+    dirty.setBottom(std::min(dirty.bottom(), y));
+    if (rightToLeft)
+      dirty.setLeft(std::max(dirty.left(), viewportWidth - x));
+    else
+      dirty.setRight(std::min(dirty.right(), x));
+    if (!dirty.isValid()) continue;
+    int left = hh->visualIndexAt(dirty.left());
+    int right = hh->visualIndexAt(dirty.right());
+    if (rightToLeft) std::swap(left, right);
+    if (left == -1) left = 0;
+    if (right == -1) right = hh->count() - 1;
+    int bottom = vh->visualIndexAt(dirty.bottom());
+    if (bottom == -1) bottom = vh->count() - 1;
+    int top = 0;
+    if (view->alternatingRowColors() && vh->sectionsHidden()) {
+      // The first row as the table view finds it with hidden rows.
+      const int offset = vh->offset();
+      for (int pos = 0; ((pos += vh->sectionSize(top)) <= offset) && (top < bottom); ++top) {
+      }
+    } else {
+      top = vh->visualIndexAt(dirty.top());
+    }
+    if (top == -1 || top > bottom) continue;
+    while (bottom > 0 && vh->isSectionHidden(vh->logicalIndex(bottom))) --bottom;
+    for (int v = top; v <= bottom; ++v) {
+      const int row = vh->logicalIndex(v);
+      if (vh->isSectionHidden(row)) continue;
+      const int lineY = view->rowViewportPosition(row) + view->rowHeight(row) - 1;
+      painter.fillRect(QRect(dirty.left(), lineY, dirty.width(), 1), color);
+    }
+    for (int h = left; h <= right; ++h) {
+      const int col = hh->logicalIndex(h);
+      if (hh->isSectionHidden(col)) continue;
+      int lineX = view->columnViewportPosition(col);
+      if (!rightToLeft) lineX += view->columnWidth(col) - 1;
+      painter.fillRect(QRect(lineX, dirty.top(), 1, dirty.height()), color);
+    }
+    if (drawWhenHidden && hh->isHidden()) {
+      const int row = vh->logicalIndex(top);
+      if (!vh->isSectionHidden(row) && view->rowViewportPosition(row) == dirty.top())
+        painter.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+    }
+    if (drawWhenHidden && vh->isHidden()) {
+      const int col = hh->logicalIndex(left);
+      if (!hh->isSectionHidden(col)) {
+        int colX = view->columnViewportPosition(col);
+        if (rightToLeft) colX += view->columnWidth(left) - 1;
+        if ((!rightToLeft && colX == dirty.left()) || (rightToLeft && colX == dirty.right()))
+          painter.fillRect(QRect(colX, dirty.top(), 1, dirty.height()), color);
+      }
+    }
+  }
+}
+
+// A table view's paint event: the view's own painting without its pen
+// lines, then the grid lines as rectangles.
+template <typename F>
+void PaintTableView(QTableView* view, QPaintEvent* event, F&& paintView) {
+  if (const Qt::PenStyle pen = OwnGridLinesOn ? Qt::NoPen : Qt::SolidLine; view->gridStyle() != pen) view->setGridStyle(pen);
+  paintView();
+  if (!OwnGridLinesOn) return;
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  PaintGridLines(view, option, event->region());
+}
+
+// The frozen columns' view: the same grid lines as the main view.
+class TVelFrozenView : public QTableView {
+public:
+  using QTableView::QTableView;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    PaintTableView(this, event, [&] { QTableView::paintEvent(event); });
+  }
+};
+
+}  // namespace
+
+void TVelGridView::SetOwnGridLines(bool value) { OwnGridLinesOn = value; }
+bool TVelGridView::OwnGridLines() { return OwnGridLinesOn; }
+
+void TVelGridView::paintEvent(QPaintEvent* event) {
+  PaintTableView(this, event, [&] { QTableView::paintEvent(event); });
+}
+
 TVelGridView::TVelGridView(TVelDBGridEh* grid) : QTableView(grid), FGrid(grid) {
-  FFrozen = new QTableView(this);
+  FFrozen = new TVelFrozenView(this);
+  setGridStyle(Qt::NoPen);  // the lines are painted by PaintGridLines
+  FFrozen->setGridStyle(Qt::NoPen);
   FFrozen->setFocusPolicy(Qt::NoFocus);
   FFrozen->verticalHeader()->hide();
   FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -42,6 +42,17 @@ struct TVelCellStyle {
   Qt::Alignment Alignment = Qt::Alignment();
 };
 
+// Everything a cell paints, read at once (what the display, alignment,
+// font, colour and check roles give, the paint hook run once).
+struct TVelCellLook {
+  QString Text;
+  Qt::Alignment Alignment;
+  TVelCellStyle Style;
+  bool Check = false;    // a yes/no cell (check box)
+  bool HasFont = false;  // Font: the grid's font made bold or underlined
+  QFont Font;
+};
+
 // The lazy model of the grid: one row per row of the recordset's view, one
 // column per grid column.
 // The format of a drag of grid rows.
@@ -68,6 +79,9 @@ public:
 
   // The text a cell shows.
   QString CellText(int row, int column) const;
+  // What a cell paints, as data() gives it role by role; false for an index
+  // outside the rows and columns.
+  bool CellLook(int row, int column, TVelCellLook& look) const;
 
   // For the grid: the changes it makes, told the view in the cheapest form.
   void Reset(const std::function<void()>& change);
@@ -102,7 +116,14 @@ public:
   int FrozenWidth() const;
   void UpdateFrozenGeometry();
 
+  // Grid lines drawn by the grid itself as one-pixel rectangles (the same
+  // pixels as the table view's pen lines, which the raster engine draws
+  // pixel by pixel); off: the table view's own lines (for comparisons).
+  static void SetOwnGridLines(bool value);
+  static bool OwnGridLines();
+
 protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <vector>
 
 class TVelGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -16,11 +17,22 @@ class TVelGridDelegate : public QStyledItemDelegate {
 public:
   explicit TVelGridDelegate(QObject* parent = nullptr);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Off: every cell painted by QStyledItemDelegate (for comparisons).
+  static void SetFastPaint(bool value);
+  static bool FastPaint();
 
 private:
+  // Paints a plain text cell (background, then its text laid out once);
+  // false (nothing painted) when the text does not fit. foreground: the
+  // cell's own text colour (invalid: the palette's).
+  bool PaintPlain(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& foreground) const;
   // The laid-out text, from the cache (laid out and kept when new).
   const QStaticText& Layout(const QString& text, const QFont& font) const;
 
-  mutable QHash<QString, QStaticText> FTexts;
-  mutable QFont FFont;
+  // One cache per font (a grid paints a few: its own, bold cells).
+  struct FontTexts {
+    QFont Font;
+    QHash<QString, QStaticText> Texts;
+  };
+  mutable std::vector<FontTexts> FFonts;
 };

@@ -747,9 +747,53 @@ struct SortKey {
     return CompareValues(FType, FValues[a], FValues[b]);
   }
 
+  // A sort by this key alone, when it is numeric: the rows sorted by
+  // (value, place in the view), the same order as the stable comparison
+  // sort gives (Null first, ties as they stood), at a fraction of its cost.
+  // False (the view untouched) for other keys.
+  bool SortAlone(TVelPodArray<int>& view) const {
+    if (FMode == Numbers) return SortBy<double>(view, [this](size_t r) { return FNumbers[r]; });
+    if (FMode == Integers) return SortBy<qint64>(view, [this](size_t r) { return FColumn.i64[r]; });
+    return false;
+  }
+
   bool Descending;
 
 private:
+  template <typename T, typename Get>
+  bool SortBy(TVelPodArray<int>& view, Get value) const {
+    struct Item {
+      T Value;
+      quint32 Place;
+    };
+    std::vector<Item> items;
+    std::vector<int> nulls;
+    items.reserve(view.size());
+    for (size_t i = 0; i < view.size(); ++i) {
+      const size_t r = size_t(view[i]);
+      if (FColumn.IsNull(r)) {
+        nulls.push_back(view[i]);
+        continue;
+      }
+      const T v = value(r);
+      if (v != v) return false;  // NaN: no order; left to the comparison sort
+      items.push_back(Item{v, quint32(i)});
+    }
+    if (Descending)
+      std::sort(items.begin(), items.end(),
+                [](const Item& a, const Item& b) { return a.Value > b.Value || (a.Value == b.Value && a.Place < b.Place); });
+    else
+      std::sort(items.begin(), items.end(),
+                [](const Item& a, const Item& b) { return a.Value < b.Value || (a.Value == b.Value && a.Place < b.Place); });
+    TVelPodArray<int> sorted;
+    sorted.reserve(view.size());
+    if (!Descending) sorted.Append(nulls.data(), nulls.size());
+    for (const Item& item : items) sorted.push_back(view[item.Place]);
+    if (Descending) sorted.Append(nulls.data(), nulls.size());
+    view.swap(sorted);
+    return true;
+  }
+
   enum Mode { Numbers, Integers, Texts, Values } FMode;
   const TVelRecordset::Column& FColumn;
   TVelFieldType FType;
@@ -1410,13 +1454,15 @@ void TVelRecordset::RebuildView(TVelBookmark keep) {
   if (!W().FSortKeys.empty()) {
     std::vector<VelRecordsetSort::SortKey> keys;
     for (const auto& [field, desc] : W().FSortKeys) keys.emplace_back(W().FColumns[size_t(field)], W().FFields[field].DataType, desc, W().FView);
-    std::stable_sort(W().FView.begin(), W().FView.end(), [&keys](int a, int b) {
-      for (const VelRecordsetSort::SortKey& k : keys) {
-        const int c = k.Compare(size_t(a), size_t(b));
-        if (c != 0) return k.Descending ? c > 0 : c < 0;
-      }
-      return false;
-    });
+    if (keys.size() != 1 || !keys.front().SortAlone(W().FView)) {
+      std::stable_sort(W().FView.begin(), W().FView.end(), [&keys](int a, int b) {
+        for (const VelRecordsetSort::SortKey& k : keys) {
+          const int c = k.Compare(size_t(a), size_t(b));
+          if (c != 0) return k.Descending ? c > 0 : c < 0;
+        }
+        return false;
+      });
+    }
   }
   FCursor = 0;
   if (keep) {
