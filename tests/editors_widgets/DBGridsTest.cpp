@@ -445,8 +445,9 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
   auto paint = [&](bool own) {
     TVelGridView::SetOwnGridLines(own);
     TVelGridDelegate::SetFastPaint(own);
+    // A colour no part of the grid paints: the grid leaves nothing unpainted.
     QImage image(FGrid->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
+    image.fill(QColor(255, 0, 255));
     FGrid->render(&image);
     return image;
   };
@@ -458,10 +459,14 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
     const QImage styles = paint(false);
     TVelGridView::SetOwnGridLines(true);
     TVelGridDelegate::SetFastPaint(true);
-    int differing = 0;
+    int differing = 0, unpainted = 0;
     for (int y = 0; y < own.height(); ++y)
-      for (int x = 0; x < own.width(); ++x) differing += own.pixel(x, y) != styles.pixel(x, y);
+      for (int x = 0; x < own.width(); ++x) {
+        differing += own.pixel(x, y) != styles.pixel(x, y);
+        unpainted += own.pixel(x, y) == qRgb(255, 0, 255);
+      }
     EXPECT_EQ(differing, 0) << "scrolled to row " << row;
+    EXPECT_EQ(unpainted, 0) << "scrolled to row " << row;
   }
 }
 

@@ -181,13 +181,16 @@ TEST(Recordset, SortOnOneNumericFieldKeepsTiesInOrder) {
   rs->AddField("k", TVelFieldType::ftInteger);
   rs->AddField("big", TVelFieldType::ftLargeint);
   rs->AddField("x", TVelFieldType::ftFloat);
+  rs->AddField("w", TVelFieldType::ftInteger);  // too wide a range to count
   for (int i = 0; i < 60; ++i)
     rs->AppendRecord({i, i % 9 == 4 ? QVariant() : QVariant((i * 7) % 5), qlonglong(i % 3) << 40,
-                      i % 11 == 0 ? QVariant() : QVariant(double((i * 13) % 6) / 4)});
+                      i % 11 == 0 ? QVariant() : QVariant(double((i * 13) % 6) / 4),
+                      i % 8 == 1 ? QVariant() : QVariant((i % 4) * 1000003 - 2000000)});
   struct Case {
     const char* sort;
     const char* filter;
-  } cases[] = {{"k ASC", ""}, {"k DESC", ""}, {"big DESC", ""}, {"x ASC", ""}, {"x DESC", "id > 20"}, {"k ASC", "id < 30"}};
+  } cases[] = {{"k ASC", ""}, {"k DESC", ""}, {"big DESC", ""}, {"x ASC", ""}, {"x DESC", "id > 20"}, {"k ASC", "id < 30"},
+                 {"k DESC", "id > 40"}, {"w ASC", ""},        {"w DESC", "id > 9"}};
   for (const Case& c : cases) {
     rs->SetSort(QString());
     rs->SetFilter(QString::fromLatin1(c.filter));

@@ -867,6 +867,9 @@ TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
   layout->addWidget(FFooter);
   layout->addWidget(FHScroll);
   FFooter->hide();
+  // The view, the footer and the scroll bar cover the grid (no margins, no
+  // spacing): nothing of the grid's own background would show.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 
   connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });

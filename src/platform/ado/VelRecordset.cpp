@@ -752,6 +752,7 @@ struct SortKey {
   // sort gives (Null first, ties as they stood), at a fraction of its cost.
   // False (the view untouched) for other keys.
   bool SortAlone(TVelPodArray<int>& view) const {
+    if (FMode == Numbers && FColumn.kind == TVelRecordset::Column::Int32 && CountSort(view)) return true;
     if (FMode == Numbers) return SortBy<double>(view, [this](size_t r) { return FNumbers[r]; });
     if (FMode == Integers) return SortBy<qint64>(view, [this](size_t r) { return FColumn.i64[r]; });
     return false;
@@ -760,6 +761,49 @@ struct SortKey {
   bool Descending;
 
 private:
+  // Integers of a narrow range (quantities, states, years): counted per
+  // value, then placed in one pass; false when the range is too wide.
+  bool CountSort(TVelPodArray<int>& view) const {
+    qint64 low = std::numeric_limits<qint64>::max(), high = std::numeric_limits<qint64>::min();
+    size_t nulls = 0;
+    for (const int r : view) {
+      if (FColumn.IsNull(size_t(r))) {
+        ++nulls;
+        continue;
+      }
+      low = std::min<qint64>(low, FColumn.i32[size_t(r)]);
+      high = std::max<qint64>(high, FColumn.i32[size_t(r)]);
+    }
+    if (nulls == view.size()) return true;  // all Null: the order stays
+    const qint64 range = high - low + 1;
+    if (range > qint64(view.size()) * 2 + 1024) return false;
+    // next[v]: where the next row of value low + v goes.
+    std::vector<size_t> next(size_t(range), 0);
+    for (const int r : view)
+      if (!FColumn.IsNull(size_t(r))) ++next[size_t(FColumn.i32[size_t(r)] - low)];
+    size_t at = Descending ? 0 : nulls;
+    const auto place = [&](size_t v) {
+      const size_t count = next[v];
+      next[v] = at;
+      at += count;
+    };
+    if (Descending)
+      for (size_t v = size_t(range); v-- > 0;) place(v);
+    else
+      for (size_t v = 0; v < size_t(range); ++v) place(v);
+    TVelPodArray<int> sorted;
+    sorted.ResizeUninitialized(view.size());
+    size_t nullAt = Descending ? view.size() - nulls : 0;
+    for (const int r : view) {
+      if (FColumn.IsNull(size_t(r)))
+        sorted[nullAt++] = r;
+      else
+        sorted[next[size_t(FColumn.i32[size_t(r)] - low)]++] = r;
+    }
+    view.swap(sorted);
+    return true;
+  }
+
   template <typename T, typename Get>
   bool SortBy(TVelPodArray<int>& view, Get value) const {
     struct Item {

@@ -84,8 +84,8 @@ struct TVelRecordset::Column {
   TVelPodArray<qint64> i64;
   TVelPodArray<double> reals;
   TVelPodArray<quint8> bools;
-  std::vector<QDate> dates;
-  std::vector<QTime> times;
+  TVelPodArray<QDate> dates;
+  TVelPodArray<QTime> times;
   std::vector<QDateTime> stamps;
   std::vector<QByteArray> blobs;
   std::vector<QVariant> vars;  // Variant: an invalid QVariant is Null
@@ -400,6 +400,14 @@ struct TVelRecordset::Column {
   Q_ALWAYS_INLINE void PushFloat(double value) {
     if (kind == Real) {
       reals.push_back(value);
+      PushNotNull();
+    } else {
+      Push(QVariant(value));
+    }
+  }
+  Q_ALWAYS_INLINE void PushDate(QDate value) {
+    if (kind == Date) {
+      dates.push_back(value);
       PushNotNull();
     } else {
       Push(QVariant(value));

@@ -123,7 +123,7 @@ QVariant ReadCell(sqlite3_stmt* s, int i, const TVelFieldDef& f) {
 
 // How the cells of one column go into the recordset, chosen once per query.
 struct ColumnPlan {
-  enum Kind { Text, Integer, Int32, Float, Decimal, Other } kind = Other;
+  enum Kind { Text, Integer, Int32, Float, Decimal, Date, Other } kind = Other;
   const TVelFieldDef* field = nullptr;
   TVelRecordset::Column* column = nullptr;  // where the cells go
   // Decimal: the text of the last real read, for a column of one price or
@@ -140,6 +140,7 @@ struct ColumnPlan {
       case TVelFieldType::ftFloat:
       case TVelFieldType::ftCurrency: kind = Float; break;
       case TVelFieldType::ftBCD: kind = Decimal; break;
+      case TVelFieldType::ftDate: kind = Date; break;
       default: kind = VelFieldTypeIsText(f.DataType) ? Text : Other; break;
     }
   }
@@ -197,6 +198,15 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
         }
         column.PushTextCell(plan.text);
         return;
+      }
+      break;
+    case ColumnPlan::Date:
+      if (storage == SQLITE_TEXT) {
+        QDate d;
+        if (VelParseIsoDate(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell), d)) {
+          column.PushDate(d);
+          return;
+        }
       }
       break;
     case ColumnPlan::Other: break;
