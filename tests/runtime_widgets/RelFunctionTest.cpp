@@ -1,7 +1,7 @@
 // Related child functions below a list: the child's where clause from its
 // foreign keys and the tab manager (a child made once per tab, a class not
-// derived refused each time, an unknown class named on its tab) with a
-// recording pane. The demo's panes are tested with the statements.
+// derived refused each time, an unknown class named on its tab) and the
+// side panel with a recording pane. The demo's panes are tested with the statements.
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
 #include "base/VelError.h"
@@ -17,6 +17,7 @@
 #include "runtime/widgets/VelFunctionBuilder.h"
 #include "runtime/widgets/VelRelChildForm.h"
 #include "runtime/widgets/VelRelFunctionManager.h"
+#include "runtime/widgets/VelSidebarManager.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_rel_list_frm.h"
@@ -24,6 +25,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QToolButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -194,6 +198,86 @@ TEST_F(RelManagerTest, TabsMakeTheirChildOnceAndFollowTheRow) {
   QLabel* error = Manager->PageControl()->widget(3)->findChild<QLabel*>(SU("lbl_rel_error"));
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->text().contains(SU("Tfrm_no_such_pane"))) << error->text().toStdString();
+}
+
+// The side panel beside a list: 附件 and 业务流程 read their keys under the
+// row's own field names and refresh only while the panel is expanded.
+TEST(SidebarManager, ShowsTheRowOnlyWhileExpanded) {
+  TVelDialogRecorder dialogs;
+  VelClassRegistry().RegisterClass<TVelTestRelPane>();
+  QSplitter host(Qt::Horizontal);
+  host.addWidget(new QWidget(&host));
+  host.resize(800, 300);
+  TVelSidebarManager side(&host);
+  TVelParameters global;
+  global.SetValue(SU("功能信息.功能名称"), SU("销售管理-销售订单"));
+  side.SetGlobalParamstr(global.Str());
+  side.Initialize();  // nothing added: no panel
+  EXPECT_TRUE(side.HostPanel()->isHidden());
+  side.AddAttachment(SU("sal_order"));
+  side.AddFunctionFlow(SU("sal_order"));
+  side.Initialize();
+  EXPECT_FALSE(side.HostPanel()->isHidden());
+  EXPECT_FALSE(side.Expanded());
+  EXPECT_EQ(side.ActiveIndex(), -1);
+  EXPECT_FALSE(host.handle(1)->isEnabled());  // locked while collapsed
+  ASSERT_EQ(side.Count(), 2);
+  EXPECT_EQ(side.Tabs()->PageControl()->tabText(0), SU("附件"));
+  EXPECT_EQ(side.Tabs()->PageControl()->tabText(1), SU("业务流程"));
+  EXPECT_EQ(side.FunctionFlowInfo()->FunctionName(), SU("销售管理-销售订单"));
+
+  // Until their windows exist the two tabs give the derivation message
+  // (and make nothing); the recording pane stands in for them below.
+  side.ToggleButton()->click();
+  EXPECT_EQ(side.Tabs()->OpenedForm(0), nullptr);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Text, SU("子功能需要从 TVelRelChildForm 派生"));
+  side.ToggleButton()->click();
+  side.AttachmentInfo()->SetFunctionClassName(SU("TVelTestRelPane"));
+  side.FunctionFlowInfo()->SetFunctionClassName(SU("TVelTestRelPane"));
+
+  TVelParameters row;
+  row.SetValue(SU("rid"), 12);
+  row.SetValue(SU("vid"), 7);
+  side.SetSessionParamstr(row.Str());
+  side.Refresh();  // collapsed: nothing
+  EXPECT_EQ(side.Tabs()->OpenedForm(0), nullptr);
+
+  side.ToggleButton()->click();  // the first tab chosen
+  ASSERT_TRUE(side.Expanded());
+  EXPECT_TRUE(host.handle(1)->isEnabled());
+  EXPECT_GE(host.sizes()[1], TVelSidebarManager::PanelWidth);
+  auto* files = dynamic_cast<TVelTestRelPane*>(side.Tabs()->OpenedForm(0));
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->Wheres, QStringList{SU("sys_attach_file.iRid = '12'")});
+  EXPECT_EQ(TVelParameters(files->ParentParamStr()).GetValue(SU("rid")).toInt(), 12);
+  side.Tabs()->PageControl()->setCurrentIndex(1);
+  EXPECT_EQ(side.ActiveIndex(), 1);
+  auto* flow = dynamic_cast<TVelTestRelPane*>(side.Tabs()->OpenedForm(1));
+  ASSERT_NE(flow, nullptr);
+  EXPECT_EQ(flow->Wheres, QStringList{SU("sys_flow_to.iRefId = '7'")});
+  EXPECT_EQ(TVelParameters(flow->ParentGlobalParamStr()).GetValue(SU("功能信息.功能名称")).toString(), SU("销售管理-销售订单"));
+
+  side.ToggleButton()->click();  // collapsed: a refresh does nothing
+  side.Refresh();
+  EXPECT_EQ(flow->Wheres.size(), 1);
+  row.SetValue(SU("vid"), 8);
+  side.SetSessionParamstr(row.Str());
+  side.ToggleButton()->click();  // expanded again: the tab chosen last, for the new row
+  EXPECT_EQ(side.ActiveIndex(), 1);
+  EXPECT_EQ(flow->Wheres, (QStringList{SU("sys_flow_to.iRefId = '7'"), SU("sys_flow_to.iRefId = '8'")}));
+  EXPECT_EQ(files->Wheres.size(), 1);
+  EXPECT_EQ(files->Inits, 1);
+  side.SetEnabled(false);
+  EXPECT_FALSE(side.Enabled());
+  EXPECT_FALSE(side.Tabs()->PageControl()->isEnabled());
+}
+
+// Which related functions a list puts in its side panel.
+TEST(SidebarManager, CaptionsOfTheFunctionParameter) {
+  EXPECT_TRUE(VelSidebarCaptions(QVariant()).isEmpty());
+  EXPECT_EQ(VelSidebarCaptions(SU("客户")), QStringList{SU("客户")});
+  EXPECT_EQ(VelSidebarCaptions(SU(" 客户 , 附件；联系人、 ")), (QStringList{SU("客户"), SU("附件"), SU("联系人")}));
 }
 
 }  // namespace RelFunctionTest

@@ -1,6 +1,8 @@
 // The related panes of the demo suite on both engines: 客户资料's 联系人
 // (editable pane) and 销售订单 (read-only pane) follow the current customer,
-// 关联维护 shows one customer above the same tabs, 商品资料's 套装结构 shows
+// 关联维护 shows one customer above the same tabs, 销售订单 lists the lines
+// of the chosen order below and its customer in the side panel, 商品资料's
+// 套装结构 shows
 // the three-level structure of the gift set (button and tab), and
 // 经营分析-客户树 lists the regions and reads a region's customers when it
 // is expanded.
@@ -15,9 +17,12 @@
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionBuilder.h"
 #include "runtime/widgets/VelRelFunctionManager.h"
+#include "runtime/widgets/VelSidebarManager.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_rel_list_frm.h"
 #include "runtime/widgets/sys_related_mtn_frm.h"
+#include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "statements/widgets/VelBOMQuery.h"
 #include "statements/widgets/VelQueryTreeView.h"
 #include "statements/widgets/VelStatementClasses.h"
@@ -32,8 +37,10 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,7 +63,7 @@ protected:
     TVelScriptManager scripts;
     scripts.SetGlobalParamstr(Admin);
     scripts.SetSkipUnknownActions(true);  // the record actions live above this layer
-    for (const char* name : {"基础资料-客户资料", "基础资料-客户联系人", "销售管理-销售订单", "基础资料-商品资料",
+    for (const char* name : {"基础资料-客户资料", "基础资料-客户联系人", "销售管理-销售订单", "销售管理-订单明细", "基础资料-商品资料",
                              "基础资料-商品资料-套装结构", "经营分析-客户树"})
       scripts.UploadFile(SourceDir() + SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt"));
     ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
@@ -121,13 +128,20 @@ TEST_P(ChildPaneDemoTest, CustomerTabsFollowTheCurrentRow) {
   EXPECT_FALSE(contacts->CanUse());
   EXPECT_FALSE(contacts->RefreshButton()->isEnabled());
   EXPECT_EQ(contacts->Grid()->_RowCount(), 0);
+  EXPECT_FALSE(rel->Enabled());
+  EXPECT_EQ(w->SidebarManager(), nullptr);  // 客户资料 names no side panel
+  EXPECT_FALSE(w->ChildPanel()->isHidden());
 
   ASSERT_TRUE(w->Refresh());
   w->Grid()->Set_Row(2);
   w->GridCellClick();
+  EXPECT_TRUE(rel->Enabled());
+  // The row under both name forms.
   const TVelParameters row(rel->SessionParamstr());
   const QString rid = row.GetValue(SU("bas_customer_rid")).toString();
   const QString code = row.GetValue(SU("bas_customer_sCode")).toString();
+  EXPECT_EQ(row.GetValue(SU("sCode")).toString(), code);
+  EXPECT_EQ(row.GetValue(SU("rid")).toString(), rid);
   EXPECT_TRUE(contacts->CanUse());
   EXPECT_TRUE(contacts->RefreshButton()->isEnabled());
   const int contactCount = Count(SU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {rid.toLongLong()});
@@ -156,6 +170,87 @@ TEST_P(ChildPaneDemoTest, CustomerTabsFollowTheCurrentRow) {
   w->GridCellClick();
   const QString first = TVelParameters(rel->SessionParamstr()).GetValue(SU("bas_customer_sCode")).toString();
   EXPECT_EQ(orders->Grid()->_RowCount(), Count(SU("SELECT COUNT(*) FROM sal_order WHERE sCustomerCode = ?"), {first}));
+  // A customer without orders (the demo's all have some): an empty tab.
+  w->Grid()->Set_Row(3);
+  const QString idle = w->Grid()->GetFieldValue(SU("bas_customer_sCode")).toString();
+  Conn().Execute(SU("DELETE FROM sal_order_detail WHERE vid IN (SELECT vid FROM sal_order WHERE sCustomerCode = ?)"), {idle});
+  Conn().Execute(SU("DELETE FROM sal_order WHERE sCustomerCode = ?"), {idle});
+  bool found = false;
+  for (int r = 1; r <= w->Grid()->_RowCount() && !found; ++r) {
+    w->Grid()->Set_Row(r);
+    found = w->Grid()->GetFieldValue(SU("bas_customer_sCode")).toString() == idle;
+  }
+  ASSERT_TRUE(found);
+  w->GridCellClick();
+  EXPECT_EQ(orders->Grid()->_RowCount(), 0);
+  EXPECT_EQ(TVelParameters(orders->SessionParamstr()).GetValue(SU("wherestr")).toString(), SU("sal_order.sCustomerCode = '") + idle + SU("'"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+}
+
+// 销售订单: 订单明细 below the list is made and refreshed at once (no row:
+// no lines) and stays usable; it lists the lines of the chosen order. The
+// order's customer shows in the side panel once it is expanded.
+TEST_P(ChildPaneDemoTest, OrderLinesBelowAndCustomerBeside) {
+  const QVariant demo = LogOn(SU("demo"), SU("demo01"));
+  ASSERT_TRUE(demo.isValid());
+  TSession session(demo);
+  auto* w = session.Builder->Build<Tfrm_sys_voucher_maintain>(SU("销售管理-销售订单"));
+  ASSERT_NE(w, nullptr);
+  w->DelayTimer()->stop();
+  TVelRelFunctionManager* rel = w->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  ASSERT_EQ(rel->PageControl()->count(), 1);  // 客户 went to the side panel
+  EXPECT_EQ(rel->PageControl()->tabText(0), SU("订单明细"));
+  auto* lines = dynamic_cast<Tfrm_sys_child_statement*>(rel->OpenedForm(0));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_TRUE(rel->Enabled());
+  EXPECT_TRUE(lines->CanUse());
+  EXPECT_EQ(TVelParameters(lines->SessionParamstr()).GetValue(SU("wherestr")).toString(), SU("sal_order.sBillNo = ''"));
+  EXPECT_EQ(lines->Grid()->_RowCount(), 0);
+  // The bill number is hidden in the pane, which shows one order's lines.
+  const TVelGridColumnInfo* billNo = TVelRelChildForm::ListGrid(*lines->FunctionSchema())->FindColumn(SU("sal_order_sBillNo"));
+  if (billNo) EXPECT_FALSE(billNo->Visible());
+
+  TVelSidebarManager* side = w->SidebarManager();
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->Count(), 1);
+  EXPECT_EQ(side->Tabs()->PageControl()->tabText(0), SU("客户"));
+  EXPECT_FALSE(side->HostPanel()->isHidden());
+  EXPECT_FALSE(side->Expanded());
+  EXPECT_FALSE(side->Enabled());  // no row yet
+
+  ASSERT_TRUE(w->Refresh());
+  ASSERT_GT(w->Grid()->_RowCount(), 1);
+  EXPECT_TRUE(side->Enabled());
+  for (int r : {2, 1}) {
+    w->Grid()->Set_Row(r);
+    w->GridCellClick();
+    const TVelParameters row(rel->SessionParamstr());
+    const QString billNo = row.GetValue(SU("sal_order_sBillNo")).toString();
+    ASSERT_FALSE(billNo.isEmpty());
+    EXPECT_EQ(row.GetValue(SU("sBillNo")).toString(), billNo);  // both name forms
+    EXPECT_EQ(lines->Grid()->_RowCount(),
+              Count(SU("SELECT COUNT(*) FROM sal_order_detail d INNER JOIN sal_order o ON o.vid = d.vid WHERE o.sBillNo = ?"), {billNo}));
+    EXPECT_GT(lines->Grid()->_RowCount(), 0);
+  }
+  // Collapsed, the side panel has made nothing.
+  EXPECT_EQ(side->Tabs()->OpenedForm(0), nullptr);
+  side->ToggleButton()->click();
+  ASSERT_TRUE(side->Expanded());
+  auto* customer = dynamic_cast<Tfrm_sys_rel_list*>(side->Tabs()->OpenedForm(0));
+  ASSERT_NE(customer, nullptr);
+  const QString code = w->Grid()->GetFieldValue(SU("sal_order_sCustomerCode")).toString();
+  EXPECT_EQ(customer->LastWhere(), SU("bas_customer.sCode = '") + code + SU("'"));
+  ASSERT_EQ(customer->Grid()->_RowCount(), 1);
+  EXPECT_EQ(customer->Grid()->GetFieldValue(SU("bas_customer_sCode")).toString(), code);
+  // The next order's customer follows while the panel is open.
+  for (int r = 2; r <= w->Grid()->_RowCount(); ++r) {
+    w->Grid()->Set_Row(r);
+    if (w->Grid()->GetFieldValue(SU("sal_order_sCustomerCode")).toString() != code) break;
+  }
+  const QString other = w->Grid()->GetFieldValue(SU("sal_order_sCustomerCode")).toString();
+  w->GridCellClick();
+  EXPECT_EQ(customer->LastWhere(), SU("bas_customer.sCode = '") + other + SU("'"));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
@@ -168,10 +263,20 @@ TEST_P(ChildPaneDemoTest, RelatedMaintenanceShowsOneCustomerAboveTheTabs) {
   EXPECT_FALSE(w->tbRefreshClick());
   EXPECT_EQ(Dialogs.Texts(), QStringList{SU("没有找到相关信息，无法完成刷新。")});
   Dialogs.Clear();
+  // Two customers: the message, and the session as it was.
+  w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode IN ('KH0001', 'KH0002')"));
+  EXPECT_FALSE(w->tbRefreshClick());
+  EXPECT_EQ(Dialogs.Texts(), QStringList{SU("找到了多个相关信息，无法确定刷新方式。")});
+  EXPECT_FALSE(w->SessionParam().Exists(SU("bas_customer_sName")));
+  Dialogs.Clear();
   w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode = 'KH0001'"));
   w->tm_delayTimer();
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(w->SessionParam().GetValue(SU("bas_customer_sName")).toString(), SU("上海澄明文具贸易有限公司"));
+  ASSERT_NE(w->InfoViewer(), nullptr);
+  QStringList shown;
+  for (QLineEdit* e : w->HeaderPanel()->findChildren<QLineEdit*>()) shown << e->text();
+  EXPECT_TRUE(shown.contains(SU("上海澄明文具贸易有限公司"))) << shown.join(u'|').toStdString();
   auto* contacts = dynamic_cast<Tfrm_sys_child_maintain*>(w->RelFunctions()->OpenedForm(0));
   ASSERT_NE(contacts, nullptr);
   const QString rid = w->SessionParam().GetValue(SU("bas_customer_rid")).toString();

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -73,7 +74,8 @@ QStringList TVelRelFunctionManager::KeyValues(int Index) const {
   const TVelRelFunctionInfo* info = FInfos[size_t(Index)];
   for (int i = 0; i < info->RelationCount(); ++i) {
     const TVelRelFunctionRelationInfo* rel = info->Relation(i);
-    const QVariant value = FSessionParam.GetValue(rel->MasterTable() + QStringLiteral("_") + rel->MasterField());
+    const QVariant value = FSessionParam.GetValue(
+        FSidePanel ? rel->MasterField() : rel->MasterTable() + QStringLiteral("_") + rel->MasterField());
     values << (value.isNull() ? QString() : value.toString());
   }
   return values;
@@ -111,10 +113,12 @@ TVelRelChildForm* TVelRelFunctionManager::CreateChild(int Index, QWidget* Page) 
     loading.release()->setWordWrap(true);
     return nullptr;
   };
-  try {
-    VelClassRegistry().FindClass(className);  // an unknown class raises its error
-  } catch (const EVelError& e) {
-    return fail(e.Message());
+  if (!FSidePanel) {
+    try {
+      VelClassRegistry().FindClass(className);  // an unknown class raises its error
+    } catch (const EVelError& e) {
+      return fail(e.Message());
+    }
   }
   if (!VelClassRegistry().InheritsFrom(className, TVelRelChildForm::StaticClassName())) {
     loading.reset();
@@ -132,12 +136,14 @@ TVelRelChildForm* TVelRelFunctionManager::CreateChild(int Index, QWidget* Page) 
   try {
     child = VelClassRegistry().CreateObject<TVelRelChildForm>(className, static_cast<QWidget*>(nullptr), false);
     child->SetGlobalParamstr(global.Str());
+    child->SetParentGlobalParamStr(FGlobalParam.Str());
     child->setWindowFlags(Qt::Widget);
     child->setParent(Page);
     Page->layout()->addWidget(child);
     for (int i = 0; i < info->RelationCount(); ++i) {
       const TVelRelFunctionRelationInfo* rel = info->Relation(i);
-      child->AddForeignKey(rel->SlaveTable(), rel->SlaveField(), rel->RelationProperty() == rpAK, rel->IsNumeric());
+      child->AddForeignKey(rel->SlaveTable(), rel->SlaveField(), rel->RelationProperty() == rpAK,
+                           rel->IsNumeric() && !FSidePanel);
     }
     child->FormInit();
   } catch (const EVelError& e) {
@@ -161,30 +167,44 @@ bool TVelRelFunctionManager::eventFilter(QObject* watched, QEvent* e) {
 }
 
 std::unique_ptr<TVelRelFunctionManager> VelCreateRelFunctions(const TVelFunctionSchema& Schema, QWidget* Panel,
-                                                              const QVariant& GlobalParamstr) {
+                                                              const QVariant& GlobalParamstr, bool Enabled,
+                                                              const QStringList& SideCaptions) {
   const TVelRelFunctionInfos& infos = Schema.RelFunctions();
-  if (infos.Count() == 0) return nullptr;
+  std::vector<TVelRelFunctionInfo*> below;
+  for (int i = 0; i < infos.Count(); ++i)
+    if (!SideCaptions.contains(infos.GetItem(i)->Caption(), Qt::CaseInsensitive)) below.push_back(infos.GetItem(i));
+  if (below.empty()) return nullptr;
   Panel->show();
   auto manager = std::make_unique<TVelRelFunctionManager>(Panel);
   manager->SetGlobalParamstr(GlobalParamstr);
-  for (int i = 0; i < infos.Count(); ++i) manager->Add(infos.GetItem(i));
+  for (TVelRelFunctionInfo* info : below) manager->Add(info);
   manager->Initialize();
-  // The first tab's child is made now, without a refresh: no row yet.
-  manager->SetEnabled(false);
+  // The first tab's child is made now; disabled, without a refresh (no
+  // row yet).
+  manager->SetEnabled(Enabled);
   manager->SetActiveIndex(0);
   return manager;
 }
 
-void VelRelFunctionsFollowRow(TVelRelFunctionManager* Manager, const IVelActionGrid& Grid, const QString& TableName) {
+void VelRelFunctionsFollowRow(TVelRelFunctionManager* Manager, const IVelActionGrid& Grid, const QString& TableName,
+                              bool FollowEnabled) {
   if (!Manager) return;
   TVelParameters row;
   row.AddParamstr(GetGridRowParamStr(&Grid, QString()));
   row.AddParamstr(GetGridRowParamStr(&Grid, TableName));
-  Manager->SetEnabled(!Grid.GridRowIsEmpty());
+  if (FollowEnabled) Manager->SetEnabled(!Grid.GridRowIsEmpty());
   Manager->SetSessionParamstr(row.Str());
   try {
     Manager->Refresh();
   } catch (const EVelError& e) {
     VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Information, mbOK);
   }
+}
+
+QStringList VelSidebarCaptions(const QVariant& FunctionParam) {
+  static const QRegularExpression separators(QStringLiteral("[,;，；、]"));
+  QStringList captions;
+  for (const QString& part : FunctionParam.toString().split(separators, Qt::SkipEmptyParts))
+    if (!part.trimmed().isEmpty()) captions << part.trimmed();
+  return captions;
 }

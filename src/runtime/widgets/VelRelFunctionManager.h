@@ -44,6 +44,10 @@ public:
   void SetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
   QVariant SessionParamstr() const { return FSessionParam.Str(); }
   void SetSessionParamstr(const QVariant& Value) { FSessionParam.SetStr(Value); }
+  // The side panel's way: key values read under the master field's own
+  // name ("rid"), every key written quoted, and a class this program does
+  // not have refused like one not derived from TVelRelChildForm.
+  void SetSidePanel(bool Value) { FSidePanel = Value; }
 
   QTabWidget* PageControl() const { return FPageControl; }
   int Count() const { return int(FInfos.size()); }
@@ -69,14 +73,24 @@ private:
   int FActiveIndex = 0;
   bool FEnabled = true;
   bool FShowing = false;
+  bool FSidePanel = false;
 };
 
 // The manager of a list window's related functions on Panel (shown), with
-// every description of the schema and the first tab made without a
-// refresh; nullptr, Panel left alone, when the schema has none.
+// every description of the schema but those captioned in SideCaptions
+// (they go to the side panel), and the first tab made at once: without a
+// refresh when Enabled is false (no row yet), refreshed when it is true;
+// nullptr, Panel left alone, when no description is left.
 std::unique_ptr<TVelRelFunctionManager> VelCreateRelFunctions(const TVelFunctionSchema& Schema, QWidget* Panel,
-                                                              const QVariant& GlobalParamstr);
+                                                              const QVariant& GlobalParamstr, bool Enabled = false,
+                                                              const QStringList& SideCaptions = {});
 // The grid's current row to the children, under its full field names and
-// under the names without "<TableName>_"; disabled without a row. An error
+// under the names without "<TableName>_"; with FollowEnabled the children
+// are disabled without a row, otherwise Enabled is left as it is. An error
 // of the child is shown in a box "信息".
-void VelRelFunctionsFollowRow(TVelRelFunctionManager* Manager, const IVelActionGrid& Grid, const QString& TableName);
+void VelRelFunctionsFollowRow(TVelRelFunctionManager* Manager, const IVelActionGrid& Grid, const QString& TableName,
+                              bool FollowEnabled = true);
+// The captions of the related functions a list shows in its side panel
+// instead of below it: the function parameter "侧边栏", captions separated
+// by commas, semicolons or "、".
+QStringList VelSidebarCaptions(const QVariant& FunctionParam);

@@ -14,7 +14,9 @@
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "core/VelClassRegistry.h"
 #include "runtime/widgets/VelRelFunctionManager.h"
+#include "runtime/widgets/VelSidebarManager.h"
 #include "runtime/widgets/sys_related_mtn_frm.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -62,9 +65,15 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
   body->setSpacing(0);
   frame->addWidget(pnl_body, 1);
 
-  pnl_workarea = new QWidget(pnl_body);
+  // The work area and, when there is one, the side panel at its right.
+  spl_side = new QSplitter(Qt::Horizontal, pnl_body);
+  spl_side->setObjectName(QStringLiteral("spl_side"));
+  spl_side->setChildrenCollapsible(false);
+  body->addWidget(spl_side, 1);
+  pnl_workarea = new QWidget(spl_side);
   pnl_workarea->setObjectName(QStringLiteral("pnl_workarea"));
-  body->addWidget(pnl_workarea, 1);
+  spl_side->addWidget(pnl_workarea);
+  spl_side->setStretchFactor(0, 1);
   auto* work = new QVBoxLayout(pnl_workarea);
   work->setContentsMargins(0, 0, 0, 0);
   work->setSpacing(0);
@@ -80,20 +89,30 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
   strip->addWidget(pnl_quick_filter);
   strip->addWidget(pnl_filter, 1);
   work->addWidget(Panel2);
-  FGrid = new TVELDBGrids(pnl_workarea);
+  // The list above, the related functions below: the user drags the
+  // handle between them; the list takes what the window gains.
+  Splitter1 = new QSplitter(Qt::Vertical, pnl_workarea);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+  work->addWidget(Splitter1, 1);
+  auto* list = new QWidget(Splitter1);
+  auto* listLayout = new QVBoxLayout(list);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  FGrid = new TVELDBGrids(list);
   FGrid->setObjectName(QStringLiteral("grd_sys_maintain"));
   FDBGrid = std::make_unique<TVelDBGrid>(FGrid);
-  work->addWidget(FGrid, 1);
-  FStatus = new QLabel(pnl_workarea);
-  work->addWidget(FStatus);
-  Splitter1 = new QWidget(pnl_workarea);
-  Splitter1->setFixedHeight(3);
-  Splitter1->hide();
-  pnl_childs = new QWidget(pnl_workarea);
-  pnl_childs->setFixedHeight(252);
+  listLayout->addWidget(FGrid, 1);
+  FStatus = new QLabel(list);
+  listLayout->addWidget(FStatus);
+  Splitter1->addWidget(list);
+  pnl_childs = new QWidget(Splitter1);
+  pnl_childs->setObjectName(QStringLiteral("pnl_childs"));
+  pnl_childs->setMinimumHeight(60);
   pnl_childs->hide();
-  work->addWidget(Splitter1);
-  work->addWidget(pnl_childs);
+  Splitter1->addWidget(pnl_childs);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
   FActionGrid = TVelGridActionAdapter(FGrid);
 
   tmDelay = new QTimer(this);
@@ -141,6 +160,7 @@ bool Tfrm_sys_maintain::FormInit() {
     CreateToolBarConfig(tbButtons);
     tbOption->setVisible(HasFunctionParams());
     CreateRelFunctions();
+    CreateSidebar();
   } catch (...) {
     pnl_frm->show();
     throw;
@@ -182,9 +202,12 @@ void Tfrm_sys_maintain::tmDelayTimer() {
 
 void Tfrm_sys_maintain::CreateRelFunctions() {
   if (FRelFunctions) return;
-  FRelFunctions = VelCreateRelFunctions(*FFunctionSchema, pnl_childs, GlobalParamstr());
-  Splitter1->setVisible(FRelFunctions != nullptr);
+  FRelFunctions = VelCreateRelFunctions(*FFunctionSchema, pnl_childs, GlobalParamstr(), RelFunctionsAlwaysEnabled(),
+                                        VelSidebarCaptions(GetFunctionParam(QStringLiteral("侧边栏"), false)));
   if (!FRelFunctions) return;
+  // The panel opens at its first height, the list has the rest.
+  const int height = ChildPanelHeight();
+  Splitter1->setSizes({qMax(Splitter1->height() - height - Splitter1->handleWidth(), height), height});
   QTabBar* tabs = FRelFunctions->PageControl()->tabBar();
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& p) {
@@ -218,7 +241,41 @@ QWidget* Tfrm_sys_maintain::OpenRelatedMaintain() {
   return form;
 }
 
-void Tfrm_sys_maintain::GridCellClick() { VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName); }
+void Tfrm_sys_maintain::GridCellClick() {
+  VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName, !RelFunctionsAlwaysEnabled());
+  if (!FSidebarManager) return;
+  FSidebarManager->SetSessionParamstr(GetGridRowParamStr(&FActionGrid, FTableName));
+  try {
+    FSidebarManager->Refresh();
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(e.Message());
+  }
+}
+
+void Tfrm_sys_maintain::CreateSidebar() {
+  if (FSidebarManager) return;
+  const QStringList captions = VelSidebarCaptions(GetFunctionParam(QStringLiteral("侧边栏"), false));
+  const TVelRelFunctionInfos& infos = FFunctionSchema->RelFunctions();
+  std::vector<TVelRelFunctionInfo*> side;
+  for (int i = 0; i < infos.Count(); ++i)
+    if (captions.contains(infos.GetItem(i)->Caption(), Qt::CaseInsensitive)) side.push_back(infos.GetItem(i));
+  // The record's files and flow once this program has their windows.
+  const bool files = VelClassRegistry().IsRegistered(QStringLiteral("Tfrm_sys_attachment"));
+  const bool flow = VelClassRegistry().IsRegistered(QStringLiteral("Tfrm_sys_function_flow"));
+  if (side.empty() && !files && !flow) return;
+  auto manager = std::make_unique<TVelSidebarManager>(spl_side);
+  manager->SetGlobalParamstr(GlobalParamstr());
+  for (TVelRelFunctionInfo* info : side) manager->Add(info);
+  if (files) manager->AddAttachment(FTableName);
+  if (flow) manager->AddFunctionFlow(FTableName);
+  manager->Initialize();
+  SetSidebarManager(std::move(manager));
+}
+
+void Tfrm_sys_maintain::SetSidebarManager(std::unique_ptr<TVelSidebarManager> Value) {
+  FSidebarManager = std::move(Value);
+  if (FSidebarManager) FSidebarManager->SetEnabled(!FActionGrid.GridRowIsEmpty());
+}
 
 bool Tfrm_sys_maintain::PerformInvokeRefresh() {
   const bool result = TVelFunctionForm::PerformInvokeRefresh();
@@ -352,7 +409,8 @@ void Tfrm_sys_maintain::DoNodeClick(QObject*) {
 
 void Tfrm_sys_maintain::UpdateButtonState() {
   TVelFunctionForm::UpdateButtonState();
-  if (FRelFunctions && FActionGrid.GridRowIsEmpty()) FRelFunctions->SetEnabled(false);
+  if (FRelFunctions && !RelFunctionsAlwaysEnabled() && FActionGrid.GridRowIsEmpty()) FRelFunctions->SetEnabled(false);
+  if (FSidebarManager) FSidebarManager->SetEnabled(!FActionGrid.GridRowIsEmpty());
 }
 
 void Tfrm_sys_maintain::GridDblClick() {

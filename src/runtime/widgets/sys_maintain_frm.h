@@ -17,6 +17,7 @@ class TVELDBGrids;
 class TVelDBGrid;
 class TVelGridInfo;
 class TVelRelFunctionManager;
+class TVelSidebarManager;
 
 class Tfrm_sys_maintain : public TVelFunctionForm {
   Q_OBJECT
@@ -60,6 +61,18 @@ public:
   // The related functions below the list (nullptr without any).
   TVelRelFunctionManager* RelFunctions() const { return FRelFunctions.get(); }
   QWidget* ChildPanel() const { return pnl_childs; }
+  // The splitter between the list and the related functions (its handle
+  // shows with them).
+  QSplitter* ChildSplitter() const { return Splitter1; }
+  // The side panel at the right of the list, fed with the current row,
+  // enabled with it and freed with the window; nullptr without one.
+  // FormInit makes one when the function parameter "侧边栏" names related
+  // functions of the schema (they leave the tabs below the list) or when
+  // the record windows "Tfrm_sys_attachment" / "Tfrm_sys_function_flow"
+  // exist. SetSidebarManager replaces it (made on SidePanelParent()).
+  TVelSidebarManager* SidebarManager() const { return FSidebarManager.get(); }
+  void SetSidebarManager(std::unique_ptr<TVelSidebarManager> Value);
+  QSplitter* SidePanelParent() const { return spl_side; }
   // "关联维护" of the current row (a right click on the related tabs): a
   // window of its own showing the record above the same tabs. Null without
   // a current row or without related functions.
@@ -87,6 +100,11 @@ protected:
   virtual int RemoteQuery(const QVariant& Session);
   virtual QString DefaultQueryOperation() const;
   virtual QString NodeOperationTable() const { return FTableName; }
+  // The related functions below the list: disabled until a row is current
+  // (false) or always usable and refreshed at once (true); the panel's
+  // first height.
+  virtual bool RelFunctionsAlwaysEnabled() const { return false; }
+  virtual int ChildPanelHeight() const { return 252; }
   const TVelGridActionAdapter& ActionGridAdapter() const { return FActionGrid; }
 
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -98,6 +116,7 @@ private:
   QString WithTableName(QString Text) const;
   void ShowRows(const QVariant& Rows);
   void CreateRelFunctions();
+  void CreateSidebar();
 
   QWidget* pnl_frm;
   QToolBar* tbButtons;
@@ -111,7 +130,8 @@ private:
   TVELDBGrids* FGrid;
   std::unique_ptr<TVelDBGrid> FDBGrid;
   QLabel* FStatus;
-  QWidget* Splitter1;
+  QSplitter* spl_side;
+  QSplitter* Splitter1;
   QWidget* pnl_childs;
   QTimer* tmDelay;
   TVelGridActionAdapter FActionGrid;
@@ -119,4 +139,5 @@ private:
   QString FFilterWhere;
   QString FFilterHaving;
   std::unique_ptr<TVelRelFunctionManager> FRelFunctions;
+  std::unique_ptr<TVelSidebarManager> FSidebarManager;
 };

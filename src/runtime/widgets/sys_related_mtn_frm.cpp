@@ -127,7 +127,10 @@ bool Tfrm_sys_related_mtn::tbRefreshClick() {
     }
     TVelParameters session;
     session.SetStr(SessionParam().Str());
+    // Under the full names the tabs read and under the names without
+    // "<table>_" the header's edits show.
     session.AddParamstr(GetRecordsetRowParamStr(*rows, 0, QString()));
+    if (!FTableName.isEmpty()) session.AddParamstr(GetRecordsetRowParamStr(*rows, 0, FTableName));
     ShowSession(session.Str());
     return true;
   } catch (const EVelError& e) {

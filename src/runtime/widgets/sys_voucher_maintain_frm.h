@@ -30,6 +30,10 @@ protected:
   QString DefaultQueryOperation() const override { return QString(); }
   // A node's session holds the row without the table's name.
   QString NodeOperationTable() const override { return QString(); }
+  // The related functions stay usable: the first tab's child is made and
+  // refreshed at once, and follows every row; the panel is 270 px high.
+  bool RelFunctionsAlwaysEnabled() const override { return true; }
+  int ChildPanelHeight() const override { return 270; }
   // The voucher of the row ("vid") for the voucher actions.
   void AddButtonSessionValues(TVelParameters& Session) const override;
 };
