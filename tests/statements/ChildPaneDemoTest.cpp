@@ -207,6 +207,14 @@ TEST_P(ChildPaneDemoTest, OrderLinesBelowAndCustomerBeside) {
   EXPECT_TRUE(lines->CanUse());
   EXPECT_EQ(TVelParameters(lines->SessionParamstr()).GetValue(SU("wherestr")).toString(), SU("sal_order.sBillNo = ''"));
   EXPECT_EQ(lines->Grid()->_RowCount(), 0);
+  // The tabs open 270 px high; the list takes what the window gains.
+  w->resize(900, 700);
+  w->show();
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(w->ChildPanel()->height(), 270, 2);
+  w->resize(900, 900);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(w->ChildPanel()->height(), 270, 2);
   // The bill number is hidden in the pane, which shows one order's lines.
   const TVelGridColumnInfo* billNo = TVelRelChildForm::ListGrid(*lines->FunctionSchema())->FindColumn(SU("sal_order_sBillNo"));
   if (billNo) EXPECT_FALSE(billNo->Visible());
