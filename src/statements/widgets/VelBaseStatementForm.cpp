@@ -2,6 +2,7 @@
 
 #include "base/VelClock.h"
 #include "base/VelError.h"
+#include "controls/VelEdit.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_query.h"
 #include "core/utl_public.h"
@@ -74,6 +75,27 @@ TVelStatementLayout VelBuildStatementLayout(QWidget* Form) {
   l.Status = new QLabel(workarea);
   work->addWidget(l.Status);
   return l;
+}
+
+TVelDateTimeEdit* VelStatementDateEdit(QWidget* Parent, int X, int Y, const QString& Name, const QString& Caption) {
+  auto* edit = new TVelDateTimeEdit(Parent);
+  edit->setObjectName(Name);
+  edit->Set_Kind(TDateTimeKind::dtkDate);
+  edit->_EditLabel()->SetCaption(Caption);
+  edit->SetBounds(X, Y, 100, 22);
+  return edit;
+}
+
+QDate VelStatementDate(const QVariant& Value) {
+  if (Value.typeId() == QMetaType::QDate) return Value.toDate();
+  if (Value.typeId() == QMetaType::QDateTime) return Value.toDateTime().date();
+  return QDate::fromString(Value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QVariant VelStatementDateText(const QVariant& Value) {
+  if (Value.typeId() == QMetaType::QDate || Value.typeId() == QMetaType::QDateTime)
+    return VelStatementDate(Value).toString(QStringLiteral("yyyy-MM-dd"));
+  return Value;
 }
 
 QString VelStatementFilterText(const TVelParameters& Global, QString Text) {

@@ -17,6 +17,7 @@ class QMenu;
 class QToolBar;
 class QWidget;
 class TVELDBGrids;
+class TVelDateTimeEdit;
 
 // The controls of a statement window, made by VelBuildStatementLayout.
 struct TVelStatementLayout {
@@ -56,6 +57,15 @@ void VelRunStatementAction(TVelFunctionForm& Form, TVelStatementKind Kind, const
 // query failed.
 bool VelRunSessionQuery(TVelFunctionForm& Form, const std::function<int(const QVariant& Session)>& Call,
                         const std::function<void()>& OnSuccess);
+
+// A date edit (date only, 100 × 22) at X, Y with its caption label to the
+// left of it, as the statement and analysis windows place their dates.
+TVelDateTimeEdit* VelStatementDateEdit(QWidget* Parent, int X, int Y, const QString& Name, const QString& Caption);
+// A date edit's value as the date it holds (invalid when none).
+QDate VelStatementDate(const QVariant& Value);
+// A date edit's value as "YYYY-MM-DD", the way the server reads dates;
+// a value that is no date is handed on as it is.
+QVariant VelStatementDateText(const QVariant& Value);
 
 // The filter panel's texts with "$Table" standing for the function's table.
 QString VelStatementFilterText(const TVelParameters& Global, QString Text);

@@ -35,6 +35,9 @@
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
 #include "statements/widgets/sys_tree_query_frm.h"
+#include "statements/widgets/sys_gauges_frm.h"
+#include "statements/widgets/sys_trend_analyse_frm.h"
+#include "statements/widgets/sys_trend_frm.h"
 
 void RegisterStatementClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -82,5 +85,8 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_analyse_hb>();
   r.RegisterClass<Tfrm_sys_analyse_tb>();
   r.RegisterClass<TVelSingleRowChartView>();
+  r.RegisterClass<Tfrm_sys_trend>();
+  r.RegisterClass<Tfrm_sys_gauges>();
+  r.RegisterClass<Tfrm_sys_trend_analyse>();
   TVelPeriodManager::SetDialogRunner(&VelRunPeriodSelectDialog);
 }

@@ -10,24 +10,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-// A date edit at x with its caption label to the left of it.
-TVelDateTimeEdit* DateEdit(QWidget* parent, int x, const QString& name, const QString& caption) {
-  auto* edit = new TVelDateTimeEdit(parent);
-  edit->setObjectName(name);
-  edit->Set_Kind(TDateTimeKind::dtkDate);
-  edit->_EditLabel()->SetCaption(caption);
-  edit->SetBounds(x, 4, 100, 22);
-  return edit;
-}
-
-QVariant DateText(const QVariant& value) {
-  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-  if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-  return value;
-}
-}  // namespace
-
 Tfrm_sys_period_statement::Tfrm_sys_period_statement(QWidget* AOwner, bool IsMdiChild) : TVelGridStatementForm(AOwner, IsMdiChild) {
   setWindowTitle(QStringLiteral("期间查询"));
   resize(723, 456);
@@ -49,8 +31,8 @@ Tfrm_sys_period_statement::Tfrm_sys_period_statement(QWidget* AOwner, bool IsMdi
   pmDateRange = new QMenu(RzMenuButton1);
   pmDateRange->setObjectName(QStringLiteral("pmDateRange"));
   RzMenuButton1->setMenu(pmDateRange);
-  dat_begdate = DateEdit(FLayout.pnl_top, 150, QStringLiteral("dat_begdate"), QStringLiteral("开始日期"));
-  dat_enddate = DateEdit(FLayout.pnl_top, 320, QStringLiteral("dat_enddate"), QStringLiteral("截止日期"));
+  dat_begdate = VelStatementDateEdit(FLayout.pnl_top, 150, 4, QStringLiteral("dat_begdate"), QStringLiteral("开始日期"));
+  dat_enddate = VelStatementDateEdit(FLayout.pnl_top, 320, 4, QStringLiteral("dat_enddate"), QStringLiteral("截止日期"));
   btn_query = new QPushButton(QStringLiteral("查询"), FLayout.pnl_top);
   btn_query->setObjectName(QStringLiteral("btn_query"));
   btn_query->setGeometry(430, 3, 75, 24);
@@ -89,8 +71,8 @@ bool Tfrm_sys_period_statement::FormInit() {
 QVariant Tfrm_sys_period_statement::GetQueryParams() {
   TVelParameters p;
   // Dates travel as "YYYY-MM-DD" texts, as the design's SQL compares them.
-  const QVariant begin = DateText(dat_begdate->_Value());
-  const QVariant end = DateText(dat_enddate->_Value());
+  const QVariant begin = VelStatementDateText(dat_begdate->_Value());
+  const QVariant end = VelStatementDateText(dat_enddate->_Value());
   p.SetValue(QStringLiteral("begdate"), begin);
   p.SetValue(QStringLiteral("enddate"), end);
   SessionParam().SetValue(QStringLiteral("begdate"), begin);
