@@ -111,6 +111,9 @@ const TDemoStatement kDemoStatements[] = {
     {"综合管理\\排班表", "Tfrm_sys_date_pivot_mtn"},
     {"综合管理\\技能矩阵", "Tfrm_sys_pivot_mtn"},
     {"经营分析\\客户树", "Tfrm_sys_tree_query"},
+    {"经营分析\\销售趋势", "Tfrm_sys_trend"},
+    {"经营分析\\经营仪表盘", "Tfrm_sys_gauges"},
+    {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
