@@ -32,7 +32,7 @@
 
 namespace {
 
-QString Cell(const TVelRecordset& rs, int row, const char* field) { return rs.ValueAt(row, rs.FieldByName(SU(field))).toString(); }
+QString TrendCell(const TVelRecordset& rs, int row, const char* field) { return rs.ValueAt(row, rs.FieldByName(SU(field))).toString(); }
 
 std::shared_ptr<TVelFunctionSchema> TrendSchema(bool withGbf = false) {
   auto schema = std::make_shared<TVelFunctionSchema>();
@@ -87,7 +87,7 @@ QVariant TrendGlobal() {
   return g.Str();
 }
 
-TVelCallResult Rows(const QStringList& fields, const QList<QVariantList>& rows) {
+TVelCallResult TrendRows(const QStringList& fields, const QList<QVariantList>& rows) {
   TVelRecordsetPtr rs = TVelRecordset::Create();
   for (const QString& f : fields) rs->AddField(f, f.startsWith(SU("DataMining_K")) || f == SU("DataMining_Value") || f == SU("cnt")
                                                       ? TVelFieldType::ftFloat
@@ -105,7 +105,7 @@ protected:
   void SetUp() override {
     RegisterRuntimeClasses();
     RegisterStatementClasses();
-    FServer.Answer(SU("sys_data"), SU("query"), Rows({SU("label"), SU("cnt")}, {{SU("1月"), 3}, {SU("2月"), 5}}));
+    FServer.Answer(SU("sys_data"), SU("query"), TrendRows({SU("label"), SU("cnt")}, {{SU("1月"), 3}, {SU("2月"), 5}}));
   }
   template <class T>
   std::unique_ptr<T> Open(std::shared_ptr<TVelFunctionSchema> schema = TrendSchema()) {
@@ -335,9 +335,9 @@ TEST_F(TrendFormsTest, GaugesQueryEveryItemAndSetTheMeters) {
   FServer.Answer(SU("sys_query"), SU("DataMining"), [](const TVelFakeCall& c) {
     const QString name = TVelParameters(c.Session).GetValue(SU("DataMining_Name")).toString();
     const QStringList f{SU("DataMining_Name"), SU("DataMining_Value"), SU("DataMining_KpiMing"), SU("DataMining_KpiMax")};
-    if (name == SU("销售额")) return Rows(f, {{name, 12345, 0, 20000}});
-    if (name == SU("数量")) return Rows(f, {{name, 20, 50, QVariant()}});
-    return Rows(f, {});
+    if (name == SU("销售额")) return TrendRows(f, {{name, 12345, 0, 20000}});
+    if (name == SU("数量")) return TrendRows(f, {{name, 20, 50, QVariant()}});
+    return TrendRows(f, {});
   });
   auto w = Open<Tfrm_sys_gauges>();
   EXPECT_EQ(w->windowTitle(), SU("仪表盘"));
@@ -394,7 +394,7 @@ protected:
     FServer.Answer(SU("sys_query"), SU("DataMining"), [](const TVelFakeCall& c) {
       const QDate begin = QDate::fromString(TVelParameters(c.Session).GetValue(SU("begdate")).toString(), SU("yyyy-MM-dd"));
       const int m = begin.month();
-      return Rows({SU("DataMining_Name"), SU("DataMining_Value")},
+      return TrendRows({SU("DataMining_Name"), SU("DataMining_Value")},
                   {{SU("销售额"), 1000.0 * m}, {SU("数量"), double(m)}, {SU("别的"), 9.0}, {SU("客户数"), QVariant()}});
     });
   }
@@ -441,9 +441,9 @@ TEST_F(TrendAnalyseTest, MonthlyPeriodsPointsListAndDrillDown) {
   // The list: one row per period; the unknown name is ignored.
   const TVelRecordset& rs = *w->AnalyseResults();
   ASSERT_EQ(rs.RecordCount(), 2);
-  EXPECT_EQ(Cell(rs, 0, "截止日期"), SU("2013-01-31"));
-  EXPECT_EQ(Cell(rs, 1, "销售额"), SU("2000"));
-  EXPECT_EQ(Cell(rs, 1, "客户数"), SU("0"));
+  EXPECT_EQ(TrendCell(rs, 0, "截止日期"), SU("2013-01-31"));
+  EXPECT_EQ(TrendCell(rs, 1, "销售额"), SU("2000"));
+  EXPECT_EQ(TrendCell(rs, 1, "客户数"), SU("0"));
   EXPECT_EQ(w->DBGrid()->RowCount(), 2);
   // The chart: one point per figure and period; the quantity drawn ×2000/2 → ×1000.
   TVelLineChart* chart = w->LineChart();
@@ -505,7 +505,7 @@ TEST_F(TrendAnalyseTest, RangesQuestionsAndFailures) {
   int n = 0;
   FServer.Answer(SU("sys_query"), SU("DataMining"), [&n](const TVelFakeCall&) {
     if (++n == 3) return TVelCallResult{0, SU("坏了"), QVariant(), 0};
-    return Rows({SU("DataMining_Name"), SU("DataMining_Value")}, {{SU("销售额"), 5000.0}, {SU("数量"), 4.0}});
+    return TrendRows({SU("DataMining_Name"), SU("DataMining_Value")}, {{SU("销售额"), 5000.0}, {SU("数量"), 4.0}});
   });
   Range(*w, "2013-01-01", "2013-06-30", 1);
   w->AnalyseButton()->click();

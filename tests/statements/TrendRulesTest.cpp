@@ -88,45 +88,45 @@ TEST(GaugeScale, LimitDisplay) {
   for (const Case& c : cases) EXPECT_EQ(VelComputeGaugeScale(c.v, c.l, c.h, 0, 1000).ShowLimits, c.show) << c.v << " " << c.l << " " << c.h;
 }
 
-QDate D(const char* s) { return QDate::fromString(SU(s), SU("yyyy-MM-dd")); }
+QDate TrendDate(const char* s) { return QDate::fromString(SU(s), SU("yyyy-MM-dd")); }
 
 TEST(TrendPeriods, Periods) {
   // By month: two periods, March incomplete; the second begins the day after the first.
-  QList<TVelTrendPeriod> p = VelTrendPeriods(D("2013-01-01"), D("2013-03-15"), TVelTrendMeans::tmMonth);
+  QList<TVelTrendPeriod> p = VelTrendPeriods(TrendDate("2013-01-01"), TrendDate("2013-03-15"), TVelTrendMeans::tmMonth);
   ASSERT_EQ(p.size(), 2);
-  EXPECT_EQ(p[0].Begin, D("2013-01-01"));
-  EXPECT_EQ(p[0].End, D("2013-01-31"));
+  EXPECT_EQ(p[0].Begin, TrendDate("2013-01-01"));
+  EXPECT_EQ(p[0].End, TrendDate("2013-01-31"));
   EXPECT_EQ(p[0].Label, SU("2013年01月"));
-  EXPECT_EQ(p[1].Begin, D("2013-02-01"));
-  EXPECT_EQ(p[1].End, D("2013-02-28"));
+  EXPECT_EQ(p[1].Begin, TrendDate("2013-02-01"));
+  EXPECT_EQ(p[1].End, TrendDate("2013-02-28"));
   EXPECT_EQ(p[1].Label, SU("2013年02月"));
   // Shorter than a month: nothing.
-  EXPECT_TRUE(VelTrendPeriods(D("2013-01-01"), D("2013-01-20"), TVelTrendMeans::tmMonth).isEmpty());
+  EXPECT_TRUE(VelTrendPeriods(TrendDate("2013-01-01"), TrendDate("2013-01-20"), TVelTrendMeans::tmMonth).isEmpty());
   // By day the first period is the begin date alone; labels are dates.
-  p = VelTrendPeriods(D("2013-01-01"), D("2013-01-03"), TVelTrendMeans::tmDay);
+  p = VelTrendPeriods(TrendDate("2013-01-01"), TrendDate("2013-01-03"), TVelTrendMeans::tmDay);
   ASSERT_EQ(p.size(), 3);
-  EXPECT_EQ(p[0].Begin, D("2013-01-01"));
-  EXPECT_EQ(p[0].End, D("2013-01-01"));
+  EXPECT_EQ(p[0].Begin, TrendDate("2013-01-01"));
+  EXPECT_EQ(p[0].End, TrendDate("2013-01-01"));
   EXPECT_EQ(p[0].Label, SU("2013-01-01"));
-  EXPECT_EQ(p[2].Begin, D("2013-01-03"));
-  EXPECT_EQ(VelTrendPeriods(D("2013-01-01"), D("2013-01-01"), TVelTrendMeans::tmDay).size(), 1);
+  EXPECT_EQ(p[2].Begin, TrendDate("2013-01-03"));
+  EXPECT_EQ(VelTrendPeriods(TrendDate("2013-01-01"), TrendDate("2013-01-01"), TVelTrendMeans::tmDay).size(), 1);
   // By quarter over a year: four, each three calendar months.
-  p = VelTrendPeriods(D("2013-01-01"), D("2013-12-31"), TVelTrendMeans::tmQuarter);
+  p = VelTrendPeriods(TrendDate("2013-01-01"), TrendDate("2013-12-31"), TVelTrendMeans::tmQuarter);
   ASSERT_EQ(p.size(), 4);
-  EXPECT_EQ(p[1].Begin, D("2013-04-01"));
-  EXPECT_EQ(p[1].End, D("2013-06-30"));
+  EXPECT_EQ(p[1].Begin, TrendDate("2013-04-01"));
+  EXPECT_EQ(p[1].End, TrendDate("2013-06-30"));
   EXPECT_EQ(p[3].Label, SU("2013年12月"));
   // Half-years and years.
-  EXPECT_EQ(VelTrendPeriods(D("2012-01-01"), D("2013-12-31"), TVelTrendMeans::tmHalfYear).size(), 4);
-  p = VelTrendPeriods(D("2011-01-01"), D("2013-12-30"), TVelTrendMeans::tmYear);
+  EXPECT_EQ(VelTrendPeriods(TrendDate("2012-01-01"), TrendDate("2013-12-31"), TVelTrendMeans::tmHalfYear).size(), 4);
+  p = VelTrendPeriods(TrendDate("2011-01-01"), TrendDate("2013-12-30"), TVelTrendMeans::tmYear);
   ASSERT_EQ(p.size(), 2);
-  EXPECT_EQ(p[1].End, D("2012-12-31"));
+  EXPECT_EQ(p[1].End, TrendDate("2012-12-31"));
   // Months added calendar-wise from the begin date: from the 31st.
-  p = VelTrendPeriods(D("2013-01-31"), D("2013-04-30"), TVelTrendMeans::tmMonth);
+  p = VelTrendPeriods(TrendDate("2013-01-31"), TrendDate("2013-04-30"), TVelTrendMeans::tmMonth);
   ASSERT_EQ(p.size(), 3);
-  EXPECT_EQ(p[0].End, D("2013-02-27"));
-  EXPECT_EQ(p[1].Begin, D("2013-02-28"));
-  EXPECT_EQ(p[1].End, D("2013-03-30"));
+  EXPECT_EQ(p[0].End, TrendDate("2013-02-27"));
+  EXPECT_EQ(p[1].Begin, TrendDate("2013-02-28"));
+  EXPECT_EQ(p[1].End, TrendDate("2013-03-30"));
 }
 
 TEST(TrendPeriods, Count) {
@@ -144,7 +144,7 @@ TEST(TrendPeriods, Count) {
       {"2012-01-01", "2013-12-31", TVelTrendMeans::tmHalfYear, 3},
       {"2000-01-01", "2013-12-31", TVelTrendMeans::tmYear, 13},
   };
-  for (const Case& c : cases) EXPECT_EQ(VelTrendPeriodCount(D(c.b), D(c.e), c.m), c.n) << c.b << " " << c.e;
+  for (const Case& c : cases) EXPECT_EQ(VelTrendPeriodCount(TrendDate(c.b), TrendDate(c.e), c.m), c.n) << c.b << " " << c.e;
   EXPECT_EQ(VelTrendMeansFromIndex(0), TVelTrendMeans::tmDay);
   EXPECT_EQ(VelTrendMeansFromIndex(1), TVelTrendMeans::tmMonth);
   EXPECT_EQ(VelTrendMeansFromIndex(4), TVelTrendMeans::tmYear);
