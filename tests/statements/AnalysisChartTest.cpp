@@ -111,7 +111,9 @@ TEST(AnalysisChartTest, ClicksReportThePointIndexAndTheButton) {
   ASSERT_GE(clicks.size(), 1);
   EXPECT_EQ(clicks[0], (std::pair{0, Qt::LeftButton}));
   // A right click reaches the series as a right click, or not at all.
-  if (clicks.size() > 1) EXPECT_EQ(clicks[1], (std::pair{0, Qt::RightButton}));
+  if (clicks.size() > 1) {
+    EXPECT_EQ(clicks[1], (std::pair{0, Qt::RightButton}));
+  }
 }
 
 TEST(ChartFormTest, BaseLineStretchesTheAxisAndFollowsTheStyle) {
@@ -133,6 +135,7 @@ TEST(ChartFormTest, BaseLineStretchesTheAxisAndFollowsTheStyle) {
   EXPECT_DOUBLE_EQ(form.Chart()->ValueAxis()->max(), 105);
   ASSERT_EQ(form.BaseLine()->count(), 2);
   EXPECT_EQ(form.BaseLine()->at(0).y(), 100);
+  EXPECT_EQ(form.BaseLine()->name(), SU("基准线 100"));
   // Below the top it changes nothing.
   form.SetBaseLineValue(20);
   EXPECT_EQ(form.Chart()->ValueAxis()->max(), 40);

@@ -17,6 +17,7 @@
 #include "statements/widgets/sys_gbf_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
 
+#include <QBarSeries>
 #include <QComboBox>
 #include <QLineSeries>
 #include <QPushButton>

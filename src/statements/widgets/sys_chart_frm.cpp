@@ -5,11 +5,11 @@
 #include "statements/widgets/VelAnalysisChart.h"
 
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
@@ -24,6 +24,8 @@ Tfrm_sys_chart::Tfrm_sys_chart(QWidget* AOwner) : QDialog(AOwner), FGlobalParam(
   auto* layout = new QVBoxLayout(this);
   FChart = new TVelAnalysisChart(this, {TVelChartStyle::csLine, TVelChartStyle::csBar});
   FChart->Set3D(false);
+  FChart->LineSeries()->setName(QStringLiteral("数值"));
+  FChart->BarSet()->setLabel(QStringLiteral("数值"));
   layout->addWidget(FChart->View(), 1);
   FBaseLine = new QLineSeries(FChart->Chart());
   FBaseLine->setObjectName(QStringLiteral("CursorTool"));
@@ -31,7 +33,6 @@ Tfrm_sys_chart::Tfrm_sys_chart(QWidget* AOwner) : QDialog(AOwner), FGlobalParam(
   FChart->Chart()->addSeries(FBaseLine);
   FBaseLine->attachAxis(FChart->CategoryAxis());
   FBaseLine->attachAxis(FChart->ValueAxis());
-  for (QLegendMarker* marker : FChart->Chart()->legend()->markers(FBaseLine)) marker->setVisible(false);
   FBaseLine->setVisible(false);
 
   auto* bar = new QHBoxLayout();
@@ -90,6 +91,7 @@ void Tfrm_sys_chart::AddXY(double X, double Y, const QString& ALabel) {
 void Tfrm_sys_chart::SetBaseLineValue(double Value) {
   FBaseLineValue = Value;
   FHasBaseLine = true;
+  FBaseLine->setName(QStringLiteral("基准线 %1").arg(Value));
   UpdateAxis();
 }
 
