@@ -414,18 +414,22 @@ TEST_F(DBGridsTest, FrozenColumnsStayWhileScrollingSideways) {
   FGrid->render(&image);
 }
 
-// The grid's own painting (grid lines as rectangles, plain text cells from
-// laid-out texts) paints exactly the pixels the table view and the style
-// paint: frozen columns, ticks, numbers, styled cells (colours, bold,
+// The grid's own painting (grid lines as rectangles, plain and elided text
+// cells from laid-out texts) paints exactly the pixels the table view and
+// the style paint: frozen columns, ticks, numbers, styled cells (colours, bold,
 // underline, own text and alignment), a text that must be elided, a
-// selected row and the current cell, scrolled both ways.
+// selected row and the current cell, texts elided in narrow columns,
+// scrolled both ways.
 TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
   QVector<TVelGridColumn> cols = TickColumns();
   TVelGridColumn narrow = Column(QStringLiteral("name"), QStringLiteral("窄"));
   narrow.Width = 30;
+  TVelGridColumn narrowNumber = Column(QStringLiteral("qty"), QStringLiteral("号"));
+  narrowNumber.Width = 22;
+  narrowNumber.Alignment = Qt::AlignHCenter;
   TVelGridColumn wide = Column(QStringLiteral("code"), QStringLiteral("宽"));
   wide.Width = 400;
-  cols << narrow << wide;
+  cols << narrow << narrowNumber << wide;
   FGrid->SetColumns(cols);
   FGrid->SetFrozenCols(2);
   FGrid->SetCellStyleHook([](int row, int column, TVelCellStyle& style) {

@@ -3,6 +3,7 @@
 #include "editors/widgets/VelDBGrids.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
@@ -34,18 +35,25 @@ TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent
 void TVelGridDelegate::SetFastPaint(bool value) { FastPaintOn = value; }
 bool TVelGridDelegate::FastPaint() { return FastPaintOn; }
 
-const QStaticText& TVelGridDelegate::Layout(const QString& text, const QFont& font) const {
-  FontTexts* cache = nullptr;
+QString TVelGridDelegate::Elided(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const {
+  QHash<QString, QString>& elided = Texts(font).Elided;
+  const QString key = QString::number(width) + QLatin1Char('|') + QString::number(int(mode)) + QLatin1Char('|') + text;
+  auto it = elided.find(key);
+  if (it != elided.end()) return *it;
+  if (elided.size() >= kMaxTexts) elided.clear();
+  return *elided.insert(key, QFontMetrics(font).elidedText(text, mode, width));
+}
+
+TVelGridDelegate::FontTexts& TVelGridDelegate::Texts(const QFont& font) const {
   for (FontTexts& f : FFonts)
-    if (f.Font == font && f.Font.resolveMask() == font.resolveMask()) {
-      cache = &f;
-      break;
-    }
-  if (!cache) {
-    if (FFonts.size() >= kMaxFonts) FFonts.erase(FFonts.begin());
-    FFonts.push_back(FontTexts{font, {}});
-    cache = &FFonts.back();
-  }
+    if (f.Font == font && f.Font.resolveMask() == font.resolveMask()) return f;
+  if (FFonts.size() >= kMaxFonts) FFonts.erase(FFonts.begin());
+  FFonts.push_back(FontTexts{font, {}, {}});
+  return FFonts.back();
+}
+
+const QStaticText& TVelGridDelegate::Layout(const QString& text, const QFont& font) const {
+  FontTexts* cache = &Texts(font);
   QHash<QString, QStaticText>& texts = cache->Texts;
   auto it = texts.find(text);
   if (it != texts.end()) return *it;
@@ -101,10 +109,17 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     text = &Layout(opt.text, opt.font);
-    const QSizeF size = text->size();
-    width = size.width();
-    // Text that needs eliding or does not fit the row's height: the style's way.
-    if (width > textRect.width() || size.height() > textRect.height()) return false;
+    width = text->size().width();
+    if (width > textRect.width()) {
+      // Too wide: the one line elided as the style elides it (the font's
+      // elided text in the text's room), when the view elides at all.
+      if (opt.textElideMode == Qt::ElideNone) return false;
+      text = &Layout(Elided(opt.text, opt.font, opt.textElideMode, textRect.width()), opt.font);
+      width = text->size().width();
+    }
+    // Text that does not fit the row's height (or its elided form the
+    // width): the style's way.
+    if (width > textRect.width() || text->size().height() > textRect.height()) return false;
   }
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
   if (!text) return true;

@@ -33,6 +33,10 @@ private:
   struct FontTexts {
     QFont Font;
     QHash<QString, QStaticText> Texts;
+    QHash<QString, QString> Elided;  // by room, mode and text
   };
+  FontTexts& Texts(const QFont& font) const;
+  // The text elided to width pixels, as the font elides it.
+  QString Elided(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const;
   mutable std::vector<FontTexts> FFonts;
 };
