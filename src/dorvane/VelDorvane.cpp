@@ -84,6 +84,9 @@ qint64 AnswerBytes(const QVariant& rstrs) {
 
 TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options)
     : FLocator(std::move(locator)), FOptions(options) {
+  // Writes to the design tables on a connection make the design the server
+  // keeps under the design stamp unusable for the rest of that call.
+  TVelConnection::SetWatchedTables(VelDesignTables());
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
   RegisterObject(QStringLiteral("sys_format"), TVelSysFormat::Methods());
@@ -144,15 +147,18 @@ void TVelDorvane::CheckSuiteSchema(TVelConnection& db) {
 }
 
 void TVelDorvane::FollowChangeStamp(TVelConnection& db) {
-  const qint64 stamp = VelSuiteBuilder::ChangeStamp(db);
-  if (stamp == db.FactsStamp()) return;
+  const VelSuiteBuilder::TVelChangeStamps stamps = VelSuiteBuilder::ChangeStamps(db);
+  db.SetDesignStamp(stamps.Design);
+  if (stamps.Schema == db.FactsStamp()) return;
   db.ForgetTableFacts();
   {
     QMutexLocker lock(&FCheckedMutex);
     FCheckedSuites.remove(db.ConnectionString());
   }
   CheckSuiteSchema(db);
-  db.SetFactsStamp(VelSuiteBuilder::ChangeStamp(db));
+  const VelSuiteBuilder::TVelChangeStamps now = VelSuiteBuilder::ChangeStamps(db);
+  db.SetFactsStamp(now.Schema);
+  db.SetDesignStamp(now.Design);
 }
 
 TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& methodName, const QVariant& globalParamstr,
@@ -206,6 +212,8 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
     c.Attach(suite, db);
     CheckSuiteSchema(db);
     FollowChangeStamp(db);
+    c.DesignStamp = db.DesignStamp();
+    c.DesignWritesAtStart = db.WatchedWrites();
     if (method.Prepare) method.Prepare(c);
 
     VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot, readOnly);

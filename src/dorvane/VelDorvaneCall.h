@@ -86,6 +86,11 @@ public:
   // Filled by VelDataTables::Columns: a record action asks for the same
   // table's columns several times in one call.
   std::shared_ptr<TVelTableMemo> TableMemo;
+  // The suite's design stamp as the dispatcher read it for this call (-1:
+  // none, so nothing read of the design is kept beyond the call) and the
+  // connection's design writes when the call began.
+  qint64 DesignStamp = -1;
+  int DesignWritesAtStart = 0;
 
   QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
   QString SessionText(const QString& name) const { return Session.GetValue(name).toString(); }

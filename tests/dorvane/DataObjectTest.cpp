@@ -118,6 +118,71 @@ TEST_P(DataObjectTest, ColumnsAddedAfterTheServerReadATableAreUsed) {
   EXPECT_EQ(c.KnownColumns(kGoods), nullptr);
 }
 
+// The server keeps what it read of the design (lengths, logics, which
+// tables a function has) from call to call; every write to the design
+// tables, by any connection, moves the design stamp, and the next call
+// reads the design again.
+TEST_P(DataObjectTest, TheDesignKeptBetweenCallsFollowsEveryWriteToIt) {
+  const qint64 rid = AddGoods(QStringLiteral("C1"), QStringLiteral("垫片"), 1);
+  auto rename = [&](const QString& name) {
+    return DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {QStringLiteral("rid"), rid}, {QStringLiteral("sName"), name}});
+  };
+  ASSERT_EQ(rename(QStringLiteral("六角垫片")).result, 1);
+  Exec(QStringLiteral("UPDATE sys_element SET iMaxLength = 2 WHERE sFieldName = ?"), {QStringLiteral("sName")});
+  TVelCallResult r = rename(QStringLiteral("方垫片"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(QStringLiteral("超过字段 sName"))) << r.rststr.toStdString();
+  Exec(QStringLiteral("UPDATE sys_element SET iMaxLength = 0 WHERE sFieldName = ?"), {QStringLiteral("sName")});
+  EXPECT_EQ(rename(QStringLiteral("方垫片")).result, 1);
+
+  // A logic added, then the table taken out of the function's data.
+  Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter, sMessage) VALUES (?, ?, 1, ?, ?, ?)"),
+       {kGoodsFunction, QStringLiteral("修改"), QStringLiteral("禁止"), QString(), QStringLiteral("修改已停用。")});
+  EXPECT_EQ(rename(QStringLiteral("圆垫片")).rststr, QStringLiteral("修改已停用。"));
+  Exec(QStringLiteral("DELETE FROM sys_logic WHERE sFunction = ?"), {kGoodsFunction});
+  EXPECT_EQ(rename(QStringLiteral("圆垫片")).result, 1);
+  Exec(QStringLiteral("UPDATE sys_function SET sDataName = ? WHERE sFunction = ?"), {QStringLiteral("其他数据"), kGoodsFunction});
+  EXPECT_EQ(rename(QStringLiteral("垫圈")).result, 0);
+
+  // Each design table moves the stamp, on both engines.
+  qint64 before = VelSuiteBuilder::ChangeStamps(Conn()).Design;
+  ASSERT_GE(before, 0);
+  for (const char* sql : {"UPDATE sys_data SET sCaption = sCaption", "UPDATE sys_element SET sCaption = sCaption",
+                          "INSERT INTO sys_element_default (sFieldName, sCaption) VALUES ('sExtra', 'x')", "UPDATE sys_function SET sCaption = sCaption",
+                          "INSERT INTO sys_logic (sFunction, sAction, sOrder) VALUES ('x', 'y', 1)"}) {
+    Exec(QString::fromLatin1(sql));
+    const qint64 now = VelSuiteBuilder::ChangeStamps(Conn()).Design;
+    EXPECT_GT(now, before) << sql;
+    before = now;
+  }
+
+  // A write to a design table on the server's own connection sets what it
+  // kept aside at once (the call may roll it back); reads and other
+  // tables do not.
+  struct {
+    const char* Sql;
+    bool Counts;
+  } const writes[] = {{"UPDATE sys_logic SET sOrder = 1 WHERE 1 = 0", true},
+                      {"  insert into SYS_ELEMENT_DEFAULT (sFieldName) SELECT sFieldName FROM sys_element WHERE 1 = 0", true},
+                      {"WITH n AS (SELECT 1 AS v) DELETE FROM sys_data WHERE 1 = 0", true},
+                      {"SELECT COUNT(*) FROM sys_function", false},
+                      {"UPDATE demo_goods SET sUnit = sUnit WHERE 1 = 0", false},
+                      {"UPDATE sys_logic_extra SET a = 1", false}};
+  for (const auto& w : writes) {
+    const int at = Conn().WatchedWrites();
+    const QString sql = QString::fromLatin1(w.Sql);
+    if (!sql.contains(QLatin1String("extra"))) {
+      if (sql.startsWith(QLatin1String("SELECT")))
+        Conn().Query(sql);
+      else
+        Exec(sql);
+    } else {
+      EXPECT_ANY_THROW(Exec(sql));
+    }
+    EXPECT_EQ(Conn().WatchedWrites() - at, w.Counts ? 1 : 0) << w.Sql;
+  }
+}
+
 TEST_P(DataObjectTest, ClientConditionsGoThroughTheGuard) {
   AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
   const char* refused[] = {"WHERE 1=1; DROP TABLE demo_goods",

@@ -34,7 +34,7 @@ TVelColumnClass ClassOfType(const QString& declared) {
 
 // Spellings of column names as the designs write them, for PostgreSQL,
 // which gives every unquoted name back in small letters.
-QHash<QString, QString> Spellings(TVelCallContext& c, const QString& table) {
+QHash<QString, QString> ReadSpellings(TVelCallContext& c, const QString& table) {
   QHash<QString, QString> names;
   for (int i = 0; i < SystemFields().Count(); ++i) {
     const QString n = SystemFields().Item(i)->FieldName();
@@ -50,6 +50,11 @@ QHash<QString, QString> Spellings(TVelCallContext& c, const QString& table) {
     if (!n.isEmpty() && !names.contains(n.toLower())) names.insert(n.toLower(), n);
   }
   return names;
+}
+
+std::shared_ptr<const QHash<QString, QString>> Spellings(TVelCallContext& c, const QString& table) {
+  return VelDataTables::DesignFact<QHash<QString, QString>>(c, QStringLiteral("spellings\n") + table.toLower(),
+                                                            [&] { return ReadSpellings(c, table); });
 }
 
 // The call's memo, started afresh once a statement of the call changed tables.
@@ -74,6 +79,25 @@ const TVelTableColumn* TVelTableColumns::Find(const QString& name) const {
 
 namespace VelDataTables {
 
+TVelDesignFacts* DesignFacts(TVelCallContext& c) {
+  TVelConnection& db = c.Db();
+  std::shared_ptr<void>& slot = db.DesignFacts();
+  if (c.DesignStamp < 0 || db.WatchedWrites() != c.DesignWritesAtStart) {
+    // Read during a call that wrote the design: possibly never committed.
+    slot.reset();
+    return nullptr;
+  }
+  auto* facts = static_cast<TVelDesignFacts*>(slot.get());
+  if (!facts || facts->Stamp != c.DesignStamp || facts->Writes != db.WatchedWrites()) {
+    auto fresh = std::make_shared<TVelDesignFacts>();
+    fresh->Stamp = c.DesignStamp;
+    fresh->Writes = db.WatchedWrites();
+    facts = fresh.get();
+    slot = std::move(fresh);
+  }
+  return facts;
+}
+
 bool IsDesignedTable(TVelCallContext& c, const QString& table) {
   // A plain name only: it is written into statements as it stands.
   static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
@@ -81,10 +105,13 @@ bool IsDesignedTable(TVelCallContext& c, const QString& table) {
   if (t.isEmpty() || VelSqlGuard::IsProtectedName(t) || !plain.match(t).hasMatch()) return false;
   QHash<QString, bool>& known = VelDataTablesImpl::Memo(c).Designed;
   if (auto it = known.constFind(t.toLower()); it != known.constEnd()) return it.value();
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT 1 FROM sys_data WHERE lower(sTableName) = lower(?) "
-                                               "UNION SELECT 1 FROM sys_element WHERE lower(sTableName) = lower(?)"),
-                                {t, t});
-  return *known.insert(t.toLower(), !rs->IsEmpty());
+  const bool designed = *DesignFact<bool>(c, QStringLiteral("designed\n") + t.toLower(), [&] {
+    return !c.Query(QStringLiteral("SELECT 1 FROM sys_data WHERE lower(sTableName) = lower(?) "
+                                   "UNION SELECT 1 FROM sys_element WHERE lower(sTableName) = lower(?)"),
+                    {t, t})
+                ->IsEmpty();
+  });
+  return *known.insert(t.toLower(), designed);
 }
 
 TVelTableCheck DesignedTableCheck(TVelCallContext& c) {
@@ -134,8 +161,8 @@ TVelTableColumns Columns(TVelCallContext& c, const QString& table) {
     shape = db.KnownColumns(out.Table);
   }
   if (!shape->isEmpty()) {
-    const QHash<QString, QString> spellings = Spellings(c, out.Table);
-    for (const auto& [name, type] : *shape) out.Columns.push_back({spellings.value(name.toLower(), name), ClassOfType(type)});
+    const auto spellings = Spellings(c, out.Table);
+    for (const auto& [name, type] : *shape) out.Columns.push_back({spellings->value(name.toLower(), name), ClassOfType(type)});
   }
   memo.Columns.insert(key, out);
   return out;
@@ -343,12 +370,13 @@ void RequireFunctionTable(TVelCallContext& c, const QString& table) {
   QSet<QString>& known = VelDataTablesImpl::Memo(c).OfFunction;
   const QString key = function.toLower() + QLatin1Char('\n') + t.toLower();
   if (known.contains(key)) return;
-  const bool ofFunction =
-      !c.Query(QStringLiteral("SELECT 1 FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
-                              "WHERE lower(f.sFunction) = lower(?) AND (lower(d.sTableName) = lower(?) OR EXISTS "
-                              "(SELECT 1 FROM sys_element e WHERE lower(e.sDataName) = lower(d.sDataName) AND lower(e.sTableName) = lower(?)))"),
-               {function, t, t})
-           ->IsEmpty();
+  const bool ofFunction = *DesignFact<bool>(c, QStringLiteral("of-function\n") + key, [&] {
+    return !c.Query(QStringLiteral("SELECT 1 FROM sys_function f JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
+                                   "WHERE lower(f.sFunction) = lower(?) AND (lower(d.sTableName) = lower(?) OR EXISTS "
+                                   "(SELECT 1 FROM sys_element e WHERE lower(e.sDataName) = lower(d.sDataName) AND lower(e.sTableName) = lower(?)))"),
+                    {function, t, t})
+                ->IsEmpty();
+  });
   if (!ofFunction) throw EVelError(QStringLiteral("功能“%1”的数据中没有表 %2，不允许访问。").arg(function, t));
   known.insert(key);
 }

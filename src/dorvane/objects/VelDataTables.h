@@ -6,8 +6,10 @@
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/security/VelSqlGuard.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVector>
+#include <memory>
 
 enum class TVelColumnClass { ccText, ccInteger, ccFloat, ccBool, ccBlob };
 
@@ -24,7 +26,35 @@ public:
   bool Has(const QString& name) const { return Find(name) != nullptr; }
 };
 
+// What the server read of the suite's design tables (data, elements,
+// functions, logic), kept with the call's connection from call to call
+// while the design stamp stands: every write to those tables moves it
+// (by trigger, whoever writes), and a write on the connection itself
+// sets the facts aside at once.
+struct TVelDesignFacts {
+  qint64 Stamp = -1;
+  int Writes = 0;  // the connection's design writes they were read after
+  // By kind and key ("spellings\n<table>"); each kind one type.
+  QHash<QString, std::shared_ptr<const void>> Items;
+};
+
 namespace VelDataTables {
+
+// The design facts of the call's connection; null when nothing may be
+// kept: the suite has no design stamp, or the call wrote the design.
+TVelDesignFacts* DesignFacts(TVelCallContext& c);
+
+// A fact read by read() the first time and kept under key while the
+// design stands; read() again on each use where nothing may be kept.
+template <class T, class Read>
+std::shared_ptr<const T> DesignFact(TVelCallContext& c, const QString& key, Read read) {
+  TVelDesignFacts* facts = DesignFacts(c);
+  if (!facts) return std::make_shared<const T>(read());
+  if (auto it = facts->Items.constFind(key); it != facts->Items.constEnd()) return std::static_pointer_cast<const T>(it.value());
+  auto fact = std::make_shared<const T>(read());
+  facts->Items.insert(key, fact);
+  return fact;
+}
 
 // True when a data design (sys_data or sys_element) names the table and it
 // is none of the log-on tables.

@@ -1,5 +1,7 @@
 #include "dorvane/objects/VelLogicEngine.h"
 
+#include "dorvane/objects/VelDataTables.h"
+
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 
@@ -28,36 +30,53 @@ TVelRecordsetPtr QueryBound(TVelCallContext& c, const QString& designSql, const 
   return c.AnswerQuery(c.Db().Translate(bound.Sql), bound.Params);
 }
 
-bool Exists(TVelCallContext& c, const QString& function, const QString& action) {
-  return !c.Query(QStringLiteral("SELECT 1 FROM sys_logic WHERE lower(sFunction) = lower(?) AND lower(sAction) = lower(?)"),
-                  {function.trimmed(), action.trimmed()})
-              ->IsEmpty();
+namespace {
+
+// One stored step of a logic, as sys_logic holds it.
+struct TStep {
+  QString Type, Enabled, If, Sql, PgSql, Message;
+};
+
+// The steps of a logic in order, kept with the suite's design.
+std::shared_ptr<const QVector<TStep>> Steps(TVelCallContext& c, const QString& function, const QString& action) {
+  const QString key = QStringLiteral("logic\n") + function.trimmed().toLower() + QLatin1Char('\n') + action.trimmed().toLower();
+  return VelDataTables::DesignFact<QVector<TStep>>(c, key, [&] {
+    QVector<TStep> steps;
+    TVelRecordsetPtr rs = c.Query(
+        QStringLiteral("SELECT sType, sEnabled, sIf, sParameter, sMSSQLParameter, sMessage, sOrder FROM sys_logic "
+                       "WHERE lower(sFunction) = lower(?) AND lower(sAction) = lower(?) ORDER BY sOrder, rid"),
+        {function.trimmed(), action.trimmed()});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      steps.push_back({rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4), rs->AsString(5)});
+    return steps;
+  });
 }
+
+}  // namespace
+
+bool Exists(TVelCallContext& c, const QString& function, const QString& action) { return !Steps(c, function, action)->isEmpty(); }
 
 TVelLogicRun Run(TVelCallContext& c, const QString& function, const QString& action, const TVelBindSources& sources) {
   TVelLogicRun run;
-  TVelRecordsetPtr steps = c.Query(
-      QStringLiteral("SELECT sType, sEnabled, sIf, sParameter, sMSSQLParameter, sMessage, sOrder FROM sys_logic "
-                     "WHERE lower(sFunction) = lower(?) AND lower(sAction) = lower(?) ORDER BY sOrder, rid"),
-      {function.trimmed(), action.trimmed()});
-  if (steps->IsEmpty()) return run;
+  const std::shared_ptr<const QVector<TStep>> steps = Steps(c, function, action);
+  if (steps->isEmpty()) return run;
   run.Found = true;
   const bool pg = c.IsPostgreSQL();
   int index = 0;
-  for (steps->First(); !steps->Eof(); steps->Next()) {
+  for (const TStep& step : *steps) {
     ++index;
-    if (steps->AsString(1).trimmed() == QStringLiteral("否")) continue;
-    const QString type = steps->AsString(0).trimmed();
-    const QString condition = steps->AsString(2).trimmed();
+    if (step.Enabled.trimmed() == QStringLiteral("否")) continue;
+    const QString type = step.Type.trimmed();
+    const QString condition = step.If.trimmed();
     if (!condition.isEmpty()) {
       TVelRecordsetPtr holds = QueryBound(c, QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(condition), sources);
       holds->First();
       if (holds->IsEmpty() || !IsTrue(holds->Value(0))) continue;
     }
-    QString sql = steps->AsString(3);
-    if (pg && !steps->AsString(4).trimmed().isEmpty()) sql = steps->AsString(4);
+    QString sql = step.Sql;
+    if (pg && !step.PgSql.trimmed().isEmpty()) sql = step.PgSql;
     const auto message = [&]() {
-      const QString m = steps->AsString(5).trimmed();
+      const QString m = step.Message.trimmed();
       if (m.isEmpty()) return QStringLiteral("“%1”的第 %2 步检查没有通过。").arg(action).arg(index);
       // The message may name values of the call: "$sVocno 已经审核".
       QString filled = m;

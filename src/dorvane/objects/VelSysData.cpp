@@ -228,12 +228,14 @@ bool NumberedByDatabase(const QString& table) {
 
 // The designed lengths of a table's text elements.
 QVector<TVelLengthRule> LengthRules(TVelCallContext& c, const QString& table) {
-  QVector<TVelLengthRule> rules;
-  TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName, sCaption, iMaxLength FROM sys_element WHERE lower(sTableName) = lower(?) "
-                                  "AND sDataType = ? AND iMaxLength > 0"),
-                                {table, S("字符串")});
-  for (rs->First(); !rs->Eof(); rs->Next()) rules << TVelLengthRule{rs->AsString(0), rs->AsString(1), int(rs->AsInteger(2))};
-  return rules;
+  return *VelDataTables::DesignFact<QVector<TVelLengthRule>>(c, S("lengths\n") + table.toLower(), [&] {
+    QVector<TVelLengthRule> rules;
+    TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName, sCaption, iMaxLength FROM sys_element WHERE lower(sTableName) = lower(?) "
+                                    "AND sDataType = ? AND iMaxLength > 0"),
+                                  {table, S("字符串")});
+    for (rs->First(); !rs->Eof(); rs->Next()) rules << TVelLengthRule{rs->AsString(0), rs->AsString(1), int(rs->AsInteger(2))};
+    return rules;
+  });
 }
 
 // Texts no longer than their elements' designed lengths, whoever sends

@@ -299,7 +299,9 @@ void UpgradeSchema(TVelConnection& connection) {
   // the value rules of system parameters (sys_param.sReference), the
   // version of each user's rights (sys_grant_stamp) and the business
   // templates (sys_template), version 10 the questions and basic concepts
-  // (sys_faq, sys_concept), all made by the loop above.
+  // (sys_faq, sys_concept), all made by the loop above. Version 11 adds
+  // the design stamp's triggers, made after the tables may have been made
+  // again (a table made again loses its triggers).
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);
@@ -308,16 +310,24 @@ void UpgradeSchema(TVelConnection& connection) {
   // loop above gave them the number, description, type and value-rule
   // columns).
   if (from < 6) VelFunctionParams::NumberRows(connection);
+  for (const QString& sql : VelDesignStampDDL(engine)) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   MoveChangeStamp(connection);
 }
 
-qint64 ChangeStamp(TVelConnection& connection) {
-  const TVelRecordsetPtr rs =
-      connection.QueryNative(QStringLiteral("SELECT iValue FROM sys_stamp WHERE sName = ?"), {QStringLiteral("schema")});
-  if (rs->IsEmpty()) return 0;
-  rs->First();
-  return rs->AsInteger(0);
+qint64 ChangeStamp(TVelConnection& connection) { return ChangeStamps(connection).Schema; }
+
+TVelChangeStamps ChangeStamps(TVelConnection& connection) {
+  TVelChangeStamps stamps;
+  const TVelRecordsetPtr rs = connection.QueryNative(QStringLiteral("SELECT sName, iValue FROM sys_stamp WHERE sName IN (?, ?)"),
+                                                     {QStringLiteral("schema"), QStringLiteral("design")});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    if (rs->AsString(0).compare(QLatin1String("schema"), Qt::CaseInsensitive) == 0)
+      stamps.Schema = rs->AsInteger(1);
+    else
+      stamps.Design = rs->AsInteger(1);
+  }
+  return stamps;
 }
 
 void MoveChangeStamp(TVelConnection& connection) {

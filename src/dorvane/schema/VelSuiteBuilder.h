@@ -69,6 +69,13 @@ int StoredSchemaVersion(TVelConnection& connection);
 // step on of it, in the caller's transaction: every call that changes
 // tables moves it, so the servers of one suite see it on their next call.
 qint64 ChangeStamp(TVelConnection& connection);
+// Both change stamps in one read: "schema" (0 when absent) and "design"
+// (-1 when absent: then nothing may be kept under it).
+struct TVelChangeStamps {
+  qint64 Schema = 0;
+  qint64 Design = -1;
+};
+TVelChangeStamps ChangeStamps(TVelConnection& connection);
 void MoveChangeStamp(TVelConnection& connection);
 
 // Numbers identity columns after rows were written with explicit rid

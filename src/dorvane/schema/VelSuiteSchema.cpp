@@ -123,7 +123,8 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_logon_failure", QStringLiteral("登录失败"), {Str("sKey", 100), Int("iCount"), Stamp("sLast")}, {},
              {QStringLiteral("sKey")});
   // Change stamps: "schema" moves on with every call that changes tables,
-  // so a server that holds what it learnt of them forgets it.
+  // so a server that holds what it learnt of them forgets it; "design"
+  // moves with every write to the design tables (VelDesignStampDDL).
   t << Table("sys_stamp", QStringLiteral("变更标记"), {Str("sName", 60), Int("iValue")}, {}, {QStringLiteral("sName")});
   t << Table("sys_grant", QStringLiteral("用户权限"),
              {Id(), Str("sUserName", 30), Str("sFunction", 255), Memo("sGrant"), Str("sPersonLevel", 100),
@@ -437,6 +438,38 @@ QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, 
 QStringList VelSuiteDDL(TVelSuiteEngine engine) {
   QStringList ddl;
   for (const TVelTableDef& t : VelSuiteTables()) ddl += VelTableDDL(t, engine);
+  ddl += VelDesignStampDDL(engine);
+  return ddl;
+}
+
+const QStringList& VelDesignTables() {
+  static const QStringList tables{QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_element_default"),
+                                  QStringLiteral("sys_function"), QStringLiteral("sys_logic")};
+  return tables;
+}
+
+QStringList VelDesignStampDDL(TVelSuiteEngine engine) {
+  // An upsert, so the stamp comes back should its row ever go.
+  const QString move = QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('design', 1) "
+                                      "ON CONFLICT (sName) DO UPDATE SET iValue = sys_stamp.iValue + 1");
+  QStringList ddl;
+  ddl << QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('design', 0) ON CONFLICT (sName) DO NOTHING");
+  if (engine == TVelSuiteEngine::sePostgreSQL) {
+    ddl << QStringLiteral("CREATE OR REPLACE FUNCTION vel_move_design_stamp() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$body$ BEGIN %1; RETURN NULL; END $body$")
+               .arg(move);
+    for (const QString& t : VelDesignTables()) {
+      ddl << QStringLiteral("DROP TRIGGER IF EXISTS %1_design ON %1").arg(t);
+      ddl << QStringLiteral("CREATE TRIGGER %1_design AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION vel_move_design_stamp()")
+                 .arg(t);
+    }
+    return ddl;
+  }
+  for (const QString& t : VelDesignTables())
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+      ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_design_%2 AFTER %3 ON %1 BEGIN %4; END")
+                 .arg(t, QString::fromLatin1(event).toLower(), QString::fromLatin1(event), move);
   return ddl;
 }
 

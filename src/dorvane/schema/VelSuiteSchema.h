@@ -59,7 +59,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 10;
+constexpr int VelSuiteSchemaVersion = 11;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
@@ -90,6 +90,15 @@ QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine);
 QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, TVelSuiteEngine engine);
 // The CREATE INDEX statements of a table, each "IF NOT EXISTS".
 QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
+
+// The tables that make up the suite's design (data, elements, functions,
+// logic), in small letters. Every write to them, whoever makes it, moves
+// the "design" change stamp through a trigger, so a server may keep what
+// it read of them for as long as the stamp stands.
+const QStringList& VelDesignTables();
+// The triggers (and on PostgreSQL their function) that move the stamp,
+// and the stamp's row; each statement can run again over what it made.
+QStringList VelDesignStampDDL(TVelSuiteEngine engine);
 
 // "col AS "col", ..." for a SELECT of these columns (all when empty), so
 // both engines answer with the columns spelled as described. With a

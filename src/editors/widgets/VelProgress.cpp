@@ -304,6 +304,8 @@ QDialog* TVelProgressInfo::Window() const { return Current(); }
 
 void TVelProgressInfo::Show() {
   FBeginCalcTime = false;
+  FTextShown.invalidate();
+  FPendingText.reset();
   std::unique_ptr<TVelProgressWindow>* slot = nullptr;
   switch (FStyle) {
     case TVelProgressStyle::psNormal: slot = &FNormalStyleForm; break;
@@ -371,16 +373,26 @@ void TVelProgressInfo::SetPosition(int Value) {
   if (Value == FPosition) return;
   FPosition = qMin(Value, FMax);
   if (FStyle != TVelProgressStyle::psNormal) return;
+  if (FPosition >= FMax && FPendingText && FNormalStyleForm) {
+    FNormalStyleForm->SetText(*FPendingText);
+    FPendingText.reset();
+  }
   if (FNormalStyleForm && FNormalStyleForm->Bar) FNormalStyleForm->Bar->setValue(FPosition);
   if (!FEstimateTime || !FNormalStyleForm) return;
   if (!FBeginCalcTime) {
     FBegin.start();
     FBeginCalcTime = true;
+    FTimeTextAt = -1;
     FNormalStyleForm->SetTime(QStringLiteral("正在估计用时，请稍候"));
     return;
   }
   const qint64 elapsed = FBegin.elapsed();
   if (FPosition <= 0) return;
+  // The text counts whole seconds: rewriting it at every step of a long run
+  // only lays the label out again and again. A few times a second, and at
+  // the end, is all the eye sees.
+  if (FPosition < FMax && FTimeTextAt >= 0 && elapsed - FTimeTextAt < 250) return;
+  FTimeTextAt = elapsed;
   const qint64 remaining = qint64(FMax - FPosition) * elapsed / FPosition;
   FNormalStyleForm->SetTime(QStringLiteral("已用 %1, 剩余 %2")
                                 .arg(VelInfoDurationText(qRound64(elapsed / 1000.0)),
@@ -389,7 +401,18 @@ void TVelProgressInfo::SetPosition(int Value) {
 
 void TVelProgressInfo::SetText(const QString& Value) {
   if (FStyle == TVelProgressStyle::psQuery) return;
-  if (TVelProgressWindow* w = Current()) w->SetText(Value);
+  TVelProgressWindow* w = Current();
+  if (!w) return;
+  // A run that names every step ("正在更新(15/2000)") shows its text a few
+  // times a second: laying the label out and painting it for each step
+  // costs more than many a step. The last text is shown when the run ends.
+  if (FTextShown.isValid() && FTextShown.elapsed() < 100) {
+    FPendingText = Value;
+    return;
+  }
+  FTextShown.start();
+  FPendingText.reset();
+  w->SetText(Value);
 }
 
 void TVelProgressInfo::RefreshUsedTime() {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -131,6 +132,9 @@ private:
 
   bool FBeginCalcTime = false;
   QElapsedTimer FBegin;
+  qint64 FTimeTextAt = -1;  // elapsed ms when the time text was last written
+  QElapsedTimer FTextShown;  // since the step text was last shown
+  std::optional<QString> FPendingText;
   bool FEstimateTime = true;
   TVelProgressStyle FStyle = TVelProgressStyle::psNormal;
   int FMax = 0;

@@ -139,14 +139,57 @@ bool ChangesTables(const QString& sql) {
 }
 }  // namespace VelConnectionImpl
 
+namespace VelConnectionImpl {
+QStringList& WatchedTables() {
+  static QStringList tables;
+  return tables;
+}
+
+bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Whether a statement writes rows, judged by its first word; "WITH …"
+// counts, since a common table expression may lead an INSERT or UPDATE.
+bool WritesRows(const QString& sql) {
+  int i = 0;
+  while (i < sql.size() && (sql[i].isSpace() || sql[i] == QLatin1Char('('))) ++i;
+  const QStringView start = QStringView(sql).mid(i, 7);
+  for (const char* w : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "MERGE", "TRUNCAT"})
+    if (start.startsWith(QLatin1String(w), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+bool NamesTable(const QString& sql, const QString& table) {
+  for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
+       at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
+    const qsizetype end = at + table.size();
+    if ((at == 0 || !IsWordChar(sql[at - 1])) && (end >= sql.size() || !IsWordChar(sql[end]))) return true;
+  }
+  return false;
+}
+}  // namespace VelConnectionImpl
+
+void TVelConnection::SetWatchedTables(const QStringList& tables) { VelConnectionImpl::WatchedTables() = tables; }
+
+void TVelConnection::NoteWrite(const QString& sql) {
+  using namespace VelConnectionImpl;
+  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
+  if (WatchedTables().isEmpty() || !WritesRows(sql)) return;
+  for (const QString& t : WatchedTables())
+    if (NamesTable(sql, t)) {
+      ++FWatchedWrites;
+      return;
+    }
+}
+
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
   CheckThread();
-  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
+  NoteWrite(sql);
   return DoExecute(Translated(sql).Sql, params);
 }
 
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
   CheckThread();
+  NoteWrite(sql);
   const TTranslatedSql& t = Translated(sql);
   // A query answers with one set of rows: a second statement would run
   // unseen (or, on some engines, instead of the first).
@@ -164,12 +207,13 @@ QVariant TVelConnection::QueryValue(const QString& sql, const QVariantList& para
 
 int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params) {
   CheckThread();
-  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
+  NoteWrite(sql);
   return DoExecute(sql, params);
 }
 
 TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantList& params) {
   CheckThread();
+  NoteWrite(sql);
   FSourceSql = sql;
   return DoQuery(sql, params);
 }

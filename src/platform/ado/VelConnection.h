@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVector>
 #include <QVariantList>
@@ -151,6 +152,18 @@ public:
   qint64 FactsStamp() const { return FFactsStamp; }
   void SetFactsStamp(qint64 stamp) { FFactsStamp = stamp; }
 
+  // Writes (INSERT, UPDATE, DELETE, REPLACE) run here that name one of the
+  // watched tables. The business server watches the suite's design tables
+  // (process-wide) and keeps what it read of them in DesignFacts.
+  static void SetWatchedTables(const QStringList& tables);
+  int WatchedWrites() const { return FWatchedWrites; }
+  // The business server's "design" change stamp as it last read it (-1:
+  // none) and what it derived from the design under that stamp. The slot
+  // is the server's own; the connection only keeps it with its thread.
+  qint64 DesignStamp() const { return FDesignStamp; }
+  void SetDesignStamp(qint64 stamp) { FDesignStamp = stamp; }
+  std::shared_ptr<void>& DesignFacts() { return FDesignFacts; }
+
 protected:
   TVelConnection(TVelDbEngine engine, QString connectionString);
   virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
@@ -177,8 +190,12 @@ private:
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;
+  void NoteWrite(const QString& sql);
   int FSchemaChanges = 0;
+  int FWatchedWrites = 0;
   qint64 FFactsStamp = -1;
+  qint64 FDesignStamp = -1;
+  std::shared_ptr<void> FDesignFacts;
   QHash<QString, TVelColumnShape> FKnownColumns;  // by table name in small letters
   int FKnownColumnsAt = 0;                         // FSchemaChanges they were read at
   bool FInTransaction = false;
