@@ -211,12 +211,29 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
     TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
     c.Attach(suite, db);
     CheckSuiteSchema(db);
-    FollowChangeStamp(db);
+    if (method.Prepare) {
+      FollowChangeStamp(db);
+      method.Prepare(c);
+    }
+
+    // The change stamps are read inside the call's transaction: one read
+    // transaction fewer, and the design kept under the stamp is the one the
+    // call sees. Should tables have changed elsewhere, the call begins again
+    // after forgetting what the connection knew of them.
+    std::optional<VelDorvaneImpl::TCallTransaction> began;
+    for (int attempt = 0;; ++attempt) {
+      began.emplace(db, method.Snapshot, readOnly);
+      const VelSuiteBuilder::TVelChangeStamps stamps = VelSuiteBuilder::ChangeStamps(db);
+      if (stamps.Schema == db.FactsStamp() || attempt == 2) {
+        db.SetDesignStamp(stamps.Design);
+        break;
+      }
+      began.reset();
+      FollowChangeStamp(db);
+    }
+    VelDorvaneImpl::TCallTransaction& tx = *began;
     c.DesignStamp = db.DesignStamp();
     c.DesignWritesAtStart = db.WatchedWrites();
-    if (method.Prepare) method.Prepare(c);
-
-    VelDorvaneImpl::TCallTransaction tx(db, method.Snapshot, readOnly);
     if (!method.Public) {
       if (FActingUser) {
         c.User = *FActingUser;

@@ -488,7 +488,9 @@ TEST_P(SystemObjectTest, BackupRestoresIntoAFreshSuite) {
   // The same rows as the original, table by table.
   TVelConnectionPtr c = other.Connect();
   for (const TVelTableDef& t : VelSuiteTables()) {
-    if (t.Name == QLatin1String("sys_logon")) continue;
+    // Sessions and change stamps are each suite's own live state, which a
+    // restore keeps (the restore itself moves the design stamp).
+    if (t.Name == QLatin1String("sys_logon") || t.Name == QLatin1String("sys_stamp")) continue;
     // Ordered by every column: without ORDER BY a restored table may hand
     // its rows back in another order.
     QStringList order;
