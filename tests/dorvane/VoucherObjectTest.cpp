@@ -75,7 +75,9 @@ protected:
     if (first) session[QStringLiteral("vid")] = -1;
     const TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), VoucherGlobal(function, data), {}, Params(session));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-    if (first) EXPECT_EQ(ResultColumn(r.rstrs, QString::fromLatin1(table) + QStringLiteral("_vid")).value(0), vid.toString());
+    if (first) {
+      EXPECT_EQ(ResultColumn(r.rstrs, QString::fromLatin1(table) + QStringLiteral("_vid")).value(0), vid.toString());
+    }
   }
   void Element(const QString& data, const QString& table, const char* field, const char* group, int order) {
     Row("sys_element", {{"sDataName", data}, {"sTableName", table}, {"sFieldName", QString::fromLatin1(field)},

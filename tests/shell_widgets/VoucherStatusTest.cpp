@@ -304,7 +304,9 @@ TEST_P(VoucherStatusTest, ModifyOffersConfirmedAndClosedOrdersForViewing) {
     EXPECT_TRUE(window->InvokeAction(SU("修改")));
     EXPECT_EQ(FDialogs.Texts(), t.question.isEmpty() ? QStringList() : QStringList{t.question}) << t.vid << " " << t.answer;
     EXPECT_EQ(FDialogs.ModalCount(), t.opened ? 1 : 0) << t.vid << " " << t.answer;
-    if (t.opened) EXPECT_EQ(readOnly, t.readOnly) << t.vid << " " << t.answer;
+    if (t.opened) {
+      EXPECT_EQ(readOnly, t.readOnly) << t.vid << " " << t.answer;
+    }
   }
 }
 

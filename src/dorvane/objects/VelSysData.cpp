@@ -465,7 +465,11 @@ void AssignVoucherId(TVelCallContext& c, const TVelTableColumns& cols) {
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
   const QString op = Operation(c, "增加");
-  VelDataTables::RequireRights(c, op);
+  // "复制" is an add right too: a copy is stored as an insert.
+  if (op == S("增加"))
+    VelDataTables::RequireAddRights(c);
+  else
+    VelDataTables::RequireRights(c, op);
   const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
