@@ -396,6 +396,17 @@ TEST_P(DataObjectTest, OrderSharesMappingsAndRights) {
   r = DataCall(kData, QStringLiteral("delete"), {{kTable, kGoods}, {QStringLiteral("rid"), a}});
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, QStringLiteral("您没有“演示商品”的“删除”权限，请与管理员联系授权。"));
+  // Adding a record, whatever the client checked: refused without "增加"
+  // or "复制"; either one is the add right.
+  const int goods = Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods"));
+  r = DataCall(kData, QStringLiteral("insert"), {{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("D1")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("您没有“演示商品”的“增加”权限，请与管理员联系授权。"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), goods);
+  Exec(QStringLiteral("UPDATE sys_grant SET sGrant = ? WHERE sUserName = ?"), {QStringLiteral("修改\r\n复制"), QStringLiteral("演示用户")});
+  r = DataCall(kData, QStringLiteral("insert"), {{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("D1")}});
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), goods + 1);
   // Sharing a record of someone else is refused.
   r = DataCall(kData, QStringLiteral("Share"), {{QStringLiteral("Share_Count"), 0}}, record);
   EXPECT_EQ(r.result, 0);

@@ -64,12 +64,20 @@ protected:
   }
   void Row(const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values); }
   // A row of a business table, added through the data object.
+  // The first row of a voucher goes without a vid (-1): the server numbers
+  // it, in the order the vouchers are added.
   void Line(const QString& function, const QString& data, const char* table, const std::map<QString, QVariant>& values) {
     std::map<QString, QVariant> session = values;
     session[QStringLiteral("会话信息.操作表名")] = QString::fromLatin1(table);
     session[QStringLiteral("会话信息.操作名称")] = U("增加");
+    const QVariant vid = values.count(QStringLiteral("vid")) ? values.at(QStringLiteral("vid")) : QVariant();
+    const bool first = vid.isValid() && Conn().Query(QStringLiteral("SELECT 1 FROM %1 WHERE vid = ?").arg(data), {vid})->IsEmpty();
+    if (first) session[QStringLiteral("vid")] = -1;
     const TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), VoucherGlobal(function, data), {}, Params(session));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    if (first) {
+      EXPECT_EQ(ResultColumn(r.rstrs, QString::fromLatin1(table) + QStringLiteral("_vid")).value(0), vid.toString());
+    }
   }
   void Element(const QString& data, const QString& table, const char* field, const char* group, int order) {
     Row("sys_element", {{"sDataName", data}, {"sTableName", table}, {"sFieldName", QString::fromLatin1(field)},
@@ -219,6 +227,56 @@ TEST_P(VoucherObjectTest, OneTableVoucherListsItsFirstLineAsHeadAndUpdatesEveryL
   EXPECT_EQ(Column(QStringLiteral("SELECT sCustomer FROM demo_bill ORDER BY rid")), (QStringList{U("甲"), U("甲"), U("丙"), U("丙"), U("丙")}));
   EXPECT_EQ(Column(QStringLiteral("SELECT sItem FROM demo_bill ORDER BY rid")),
             (QStringList{U("螺丝"), U("螺母"), U("垫圈"), U("螺丝"), U("弹簧")}));
+}
+
+// A row added to a voucher design without a vid, or with -1, opens a new
+// voucher numbered by the server; a vid that is given must be a stored
+// voucher; a change never moves a row to another voucher. Callers at once
+// never share a number.
+TEST_P(VoucherObjectTest, InsertsNumberNewVouchersAndKeepRowsInStoredOnes) {
+  MakeOneTableVoucher();
+  auto insert = [&](const QVariant& vid, const QString& bill) {
+    std::map<QString, QVariant> s{{QStringLiteral("会话信息.操作表名"), kBill}, {QStringLiteral("sBillNo"), bill}, {QStringLiteral("sItem"), U("螺丝")}};
+    if (vid.isValid()) s[QStringLiteral("vid")] = vid;
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), VoucherGlobal(kBillFunction, kBill), {}, Params(s));
+  };
+  struct TCase {
+    QVariant vid;
+    const char* answer;  // the stored vid, or the refusal
+  };
+  for (const TCase& t : {TCase{QVariant(), "3"}, TCase{-1, "4"}, TCase{QStringLiteral(""), "5"}, TCase{2, "2"}, TCase{QStringLiteral("1"), "1"},
+                         TCase{99, "单据不存在或已被删除。"}, TCase{QStringLiteral("x"), "单据不存在或已被删除。"}}) {
+    const int before = Count(QStringLiteral("SELECT COUNT(*) FROM demo_bill"));
+    const TVelCallResult r = insert(t.vid, QStringLiteral("N"));
+    if (r.result == 1) {
+      EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("demo_bill_vid")).value(0), U(t.answer)) << t.vid.toString().toStdString();
+    } else {
+      EXPECT_EQ(r.rststr, U(t.answer)) << t.vid.toString().toStdString();
+      EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_bill")), before);
+    }
+  }
+  // A change that names another voucher keeps the row where it is.
+  const QString rid = Column(QStringLiteral("SELECT rid FROM demo_bill WHERE vid = 1 ORDER BY rid")).value(0);
+  const TVelCallResult moved = Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), VoucherGlobal(kBillFunction, kBill), {},
+                                      Params({{QStringLiteral("会话信息.操作表名"), kBill}, {QStringLiteral("rid"), rid},
+                                              {QStringLiteral("vid"), 2}, {QStringLiteral("sItem"), U("改")}}));
+  ASSERT_EQ(moved.result, 1) << moved.rststr.toStdString();
+  EXPECT_EQ(Column(QStringLiteral("SELECT vid FROM demo_bill WHERE rid = %1").arg(rid)), (QStringList{QStringLiteral("1")}));
+  EXPECT_EQ(Column(QStringLiteral("SELECT sItem FROM demo_bill WHERE rid = %1").arg(rid)), (QStringList{U("改")}));
+
+  if (IsTcp()) return;  // the in-process run covers the database
+  QStringList errors;
+  const QSet<QString> vids = VelParallelCalls(
+      8, 50,
+      [&](int t, int i) {
+        return Server().Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), VoucherGlobal(kBillFunction, kBill), {},
+                               Params({{QStringLiteral("会话信息.操作表名"), kBill}, {QStringLiteral("vid"), -1},
+                                       {QStringLiteral("sBillNo"), QStringLiteral("P%1-%2").arg(t).arg(i)}}));
+      },
+      [](const TVelCallResult& r) { return ResultColumn(r.rstrs, QStringLiteral("demo_bill_vid")).value(0); }, errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+  EXPECT_EQ(vids.size(), 400);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT vid) FROM demo_bill WHERE sBillNo LIKE 'P%'")), 400);
 }
 
 // ---- storing whole vouchers --------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_range_date_sel_frm.h"
 #include "controls/VelEdit.h"
+#include "core/widgets/dlg_multi_sel_frm.h"
 #include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -44,6 +45,7 @@
 #include <QProcess>
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -79,6 +81,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"销售管理\\销售发货", 1, "上海澄明文具贸易有限公司"},  // order 001 delivered; 订单\按订单发货 hands over the rest
     {"销售管理\\合同", 2, "杭州西湖文具店"},  // its 合同条款, 数量 buttons in the record form
+    {"销售管理\\报价单", 3, "无线装订笔记本"},  // a voucher in one table: 增加 carries the voucher from line to line
     {"销售管理\\应收明细", 1, "上海澄明文具贸易有限公司"},  // the order posted before (记帐 on 销售订单)
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
@@ -552,7 +555,7 @@ TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
   QStringList buttons;
   for (QAction* a : window->ToolBar()->actions())
     if (a->isVisible()) buttons << qobject_cast<QToolButton*>(window->ToolBar()->widgetForAction(a))->text();
-  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("关闭")}));
+  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("共享"), SU("关闭")}));
   TVelActionNodeManager* nodes = window->NodeManager();
   ASSERT_NE(nodes, nullptr);
   EXPECT_TRUE(nodes->Visible());
@@ -680,6 +683,118 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
+}
+
+// 报价单 (a voucher kept in one table) as the demo user: 增加 shows "新单";
+// the first line opens a voucher the server numbers, its head comes back
+// locked and the voucher id goes on to the following lines until "新单"
+// starts the next voucher. Read-only hides 确定 and 新单 and reads "查看",
+// and switched off the dialog reads as it opened.
+TEST_P(DemoCompanyEngineTest, QuotationLinesKeepTheirVoucherUntilNewVoucher) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("销售管理\\报价单")); });
+  ASSERT_NE(window, nullptr);
+  const qint64 last = Conn().QueryValue(SU("SELECT MAX(vid) FROM sal_quote")).toLongLong();
+  auto line = [](Tfrm_sys_gaf* d, const char* product, int qty) {
+    d->InputEditor()->SetValue(SU("sProductName"), SU(product));
+    d->InputEditor()->SetValue(SU("nQty"), qty);
+    d->InputEditor()->SetValue(SU("nPrice"), 2);
+    d->ConfirmButton()->click();
+  };
+  auto head = [](Tfrm_sys_gaf* d, const char* bill, const char* customer) {
+    d->InputEditor()->SetValue(SU("sBillNo"), SU(bill));
+    d->InputEditor()->SetValue(SU("sCustomerName"), SU(customer));
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_NE(d->NewVoucherButton(), nullptr);
+    if (!d->NewVoucherButton()) return int(mrCancel);
+    EXPECT_EQ(d->NewVoucherButton()->text(), SU("新单"));
+    EXPECT_EQ(d->Vid(), -1);
+    head(d, "BJ-T1", "甲公司");
+    line(d, "铅笔", 10);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    // The head stays, locked; the line is empty for the next.
+    EXPECT_EQ(d->Vid(), last + 1);
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sBillNo")).toString(), SU("BJ-T1"));
+    EXPECT_TRUE(d->InputEditor()->GetValue(SU("sProductName")).toString().isEmpty());
+    line(d, "橡皮", 20);
+    EXPECT_EQ(d->Vid(), last + 1);
+    d->NewVoucherButton()->click();
+    EXPECT_EQ(d->Vid(), -1);
+    EXPECT_TRUE(d->InputEditor()->GetValue(SU("sBillNo")).toString().isEmpty());
+    head(d, "BJ-T2", "乙公司");
+    line(d, "尺子", 5);
+    EXPECT_EQ(d->Vid(), last + 2);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    // Read-only and back.
+    d->SetReadOnly(true);
+    EXPECT_EQ(d->windowTitle(), SU("查看"));
+    EXPECT_TRUE(d->ConfirmButton()->isHidden());
+    EXPECT_TRUE(d->NewVoucherButton()->isHidden());
+    d->SetReadOnly(false);
+    EXPECT_EQ(d->windowTitle(), SU("增加"));
+    EXPECT_FALSE(d->ConfirmButton()->isHidden());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("增加")));
+  TVelRecordsetPtr rs = Conn().Query(SU("SELECT vid, sBillNo, sCustomerName, sProductName FROM sal_quote WHERE vid > ? ORDER BY rid"), {last});
+  QStringList stored;
+  for (rs->First(); !rs->Eof(); rs->Next())
+    stored << SU("%1 %2 %3 %4").arg(rs->AsInteger(0) - last).arg(rs->AsString(1), rs->AsString(2), rs->AsString(3));
+  EXPECT_EQ(stored, (QStringList{SU("1 BJ-T1 甲公司 铅笔"), SU("1 BJ-T1 甲公司 橡皮"), SU("2 BJ-T2 乙公司 尺子")}));
+  EXPECT_EQ(window->Grid()->_RowCount(), 6);
+}
+
+// 共享 on 客户资料 as Admin: every user offered ("请选择相关人员："), the
+// ones holding the record already ticked; the ticked ones are stored as
+// its shares, unticking all removes them, and 取消 changes nothing.
+TEST_P(DemoCompanyEngineTest, CustomersAreSharedWithTheTickedUsers) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window =
+      OpenAs(f, SU("Admin"), SU("admin1"), [](Tfrm_App_Main& m) { return FunctionNode(m, SU("基础资料\\客户资料")); });
+  ASSERT_NE(window, nullptr);
+  window->Grid()->Set_Row(2);
+  const qint64 rid = window->Grid()->GetFieldValue(SU("bas_customer_rid")).toLongLong();
+  auto shares = [&] {
+    QStringList users;
+    TVelRecordsetPtr rs = Conn().Query(SU("SELECT sUserName FROM sys_record_grant WHERE sTableName = 'bas_customer' AND iRid = ? "
+                                          "ORDER BY sUserName"), {rid});
+    for (rs->First(); !rs->Eof(); rs->Next()) users << rs->AsString(0);
+    return users;
+  };
+  // Ticks (or unticks) the named users; answers the dialog with result.
+  auto share = [&](const QStringList& tick, const QStringList& expectTicked, int result) {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_multi_sel*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), SU("选择"));
+      EXPECT_EQ(d->lbl_prompt->text(), SU("请选择相关人员："));
+      QStringList offered, ticked;
+      for (int i = 0; i < d->lst_items->count(); ++i) {
+        QListWidgetItem* item = d->lst_items->item(i);
+        offered << item->text();
+        if (item->checkState() == Qt::Checked) ticked << item->text();
+        item->setCheckState(tick.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+      }
+      EXPECT_TRUE(offered.contains(SU("演示用户")) && offered.contains(SU("系统管理员"))) << offered.join(u',').toStdString();
+      EXPECT_EQ(ticked, expectTicked);
+      return result;
+    });
+    EXPECT_TRUE(window->InvokeAction(SU("共享")));
+    EXPECT_EQ(FDialogs.ModalCount(), 1);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  };
+  share({SU("演示用户")}, {}, mrOk);
+  EXPECT_EQ(shares(), QStringList{SU("演示用户")});
+  share({}, {SU("演示用户")}, mrCancel);
+  EXPECT_EQ(shares(), QStringList{SU("演示用户")});
+  share({}, {SU("演示用户")}, mrOk);
+  EXPECT_EQ(shares(), QStringList());
 }
 
 // 客户资料 as the demo user: 修改 opens the record dialog on the current

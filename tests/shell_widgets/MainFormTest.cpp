@@ -478,7 +478,14 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
         EXPECT_TRUE(rows.first().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.first().toStdString();
         // The demo suite has the demo company's scripts filed after them.
         const QStringList uploads = UploadRows(rows);
-        ASSERT_EQ(uploads.size(), demo ? 47 : 14);
+        // Every shipped script is filed: the template's, and in the demo
+        // suite the demo company's as well.
+        const auto scripts = [](const char* folder) {
+          return int(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR "/") + QString::fromUtf8(folder))
+                         .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                         .size());
+        };
+        ASSERT_EQ(int(uploads.size()), scripts("data/Script") + (demo ? scripts("data/demo/Script") : 0));
         EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),

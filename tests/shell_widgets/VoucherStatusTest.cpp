@@ -7,6 +7,7 @@
 #include "VelTestMaintain.h"
 #include "actions/widgets/VelVoucherStatusChange.h"
 #include "actions/widgets/sys_voucher_audit_detail_frm.h"
+#include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "actions/widgets/sys_voucher_status_change_frm.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "editors/widgets/VelDBGrid.h"
@@ -251,6 +252,62 @@ TEST_P(VoucherStatusTest, WithoutLineElementsTheHeadListFillsTheWindow) {
   QApplication::processEvents();
   EXPECT_GT(list.HeadPanel()->height(), 400);
   list.hide();
+}
+
+// 修改 of an order as the demo user: one being drawn up opens for editing;
+// a confirmed or closed one asks whether to view it instead (Yes: the
+// dialog read-only; No: nothing opens); a record-check refusal asks its own
+// question and skips the status one.
+TEST_P(VoucherStatusTest, ModifyOffersConfirmedAndClosedOrdersForViewing) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window =
+      OpenAs(f, SU("demo"), SU("demo01"), [](Tfrm_App_Main& m) { return FunctionNode(m, SU("销售管理\\销售订单")); });
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  auto select = [&](qint64 vid) {
+    for (int row = 1; row <= grid->_RowCount(); ++row) {
+      grid->Set_Row(row);
+      if (grid->GetFieldValue(SU("sal_order_vid")).toLongLong() == vid) return true;
+    }
+    return false;
+  };
+  const QString confirmed = SU("当前单据已经审核，不允许进行修改，是否需要查看该记录？");
+  const QString closed = SU("当前单据已经关闭，不允许进行修改，是否需要查看该记录？");
+  const QString workflow = SU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？");
+  struct TCase {
+    qint64 vid;
+    bool underWorkflow;
+    int answer;  // to the question, when one comes
+    QString question;
+    bool opened, readOnly;
+  } cases[] = {
+      {9, false, 0, QString(), true, false},       // 1-编制
+      {3, false, mrYes, confirmed, true, true},    // 2-确认
+      {3, false, mrNo, confirmed, false, false},
+      {1, false, mrYes, closed, true, true},       // 3-关闭
+      {1, false, mrNo, closed, false, false},
+      {4, true, mrYes, workflow, true, true},      // 2-确认 under a workflow: one question
+      {4, true, mrNo, workflow, false, false},
+  };
+  for (const TCase& t : cases) {
+    ASSERT_TRUE(select(t.vid)) << t.vid;
+    if (t.underWorkflow) grid->SetFieldValue(SU("sal_order_HCtrlID"), SU("wf-1"));
+    FDialogs.Clear();
+    if (t.answer) FDialogs.QueueAnswer(t.answer);
+    bool readOnly = false;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
+      EXPECT_NE(d, nullptr);
+      if (d) readOnly = d->ReadOnly();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(SU("修改")));
+    EXPECT_EQ(FDialogs.Texts(), t.question.isEmpty() ? QStringList() : QStringList{t.question}) << t.vid << " " << t.answer;
+    EXPECT_EQ(FDialogs.ModalCount(), t.opened ? 1 : 0) << t.vid << " " << t.answer;
+    if (t.opened) {
+      EXPECT_EQ(readOnly, t.readOnly) << t.vid << " " << t.answer;
+    }
+  }
 }
 
 VEL_INSTANTIATE_DB_TEST(VoucherStatusTest);

@@ -21,12 +21,15 @@
 #include "actions/widgets/VelTrace.h"
 #include "actions/widgets/VelRowActionClasses.h"
 #include "actions/widgets/VelUpdate.h"
+#include "actions/widgets/VelRowActions.h"
+#include "base/VelVariant.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <QWidget>
 
 TVelInsert::TVelInsert() = default;
@@ -64,12 +67,6 @@ void VelSetRecordTarget(TVelParameters& Session, const IVelActionGrid* Grid, con
   Session.SetValue(QStringLiteral("会话信息.操作名称"), Operation);
 }
 
-QString TVelInsert::TableName() const {
-  const TVelFunctionSchema* schema = FunctionSchema();
-  if (schema && schema->Datas().Count() > 0) return schema->Datas().GetItem(0)->TableName();
-  return GlobalParam.GetValue(QStringLiteral("数据信息.数据名称")).toString();
-}
-
 std::unique_ptr<Tfrm_sys_gaf> VelMakeRecordDialog(const TVelActionButton& Action, const QString& Caption, bool CopyMode,
                                                   bool Repeat, std::function<bool()> Save) {
   auto dialog = std::make_unique<Tfrm_sys_gaf>();
@@ -86,87 +83,159 @@ std::unique_ptr<Tfrm_sys_gaf> VelMakeRecordDialog(const TVelActionButton& Action
   return dialog;
 }
 
-void TVelInsert::MakeDialog() {
-  FDialog = VelMakeRecordDialog(*this, QStringLiteral("输入"), IsCopy(), true, [this] { return SaveRecord(); });
+namespace {
+
+// The stored record as the dialog takes it: a field loses "<table>_" when
+// its name begins with it (capitals ignored); other names stay whole.
+QVariant ShortNamedRecord(const TVelRecordsetPtr& Rows, const QString& Table) {
+  TVelParameters values;
+  if (!Rows || Rows->IsEmpty()) return values.Str();
+  Rows->First();
+  const QString prefix = Table + QLatin1Char('_');
+  for (int i = 0; i < Rows->FieldCount(); ++i) {
+    QString name = Rows->FieldDefs()[i].Name;
+    if (!Table.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
+    values.SetValue(name, Rows->Value(i));
+  }
+  return values.Str();
 }
 
+}  // namespace
+
 TVelActionResult TVelInsert::Execute(QVariant& rec) {
-  TVelActionButton::Execute(rec);
-  bool cancel = false;
-  BeforeInsert(cancel);
-  if (cancel) return arFalse;
-  if (!FDialog) MakeDialog();
-  const QString table = TableName();
-  // A copy goes back to the row it was made from once the dialog closes.
-  auto* grid = DBGrid() ? dynamic_cast<TVelDBGridEh*>(DBGrid()->GridObject()) : nullptr;
-  const TVelRecordsetPtr rows = grid ? grid->DataSet() : nullptr;
-  const int copiedRow = DBGrid() ? DBGrid()->GridCurrentRow() : -1;
-  const TVelBookmark copied = IsCopy() && rows && copiedRow >= 0 ? rows->BookmarkAt(copiedRow) : TVelBookmark();
-  if (IsCopy()) {
-    if (DBGrid() && DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
-    TVelParameters row(GetCurrentRecordParamStr(table));
-    // A copy is a new record: no id, voucher or stamps of the original.
-    for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) row.SetValue(QString::fromLatin1(f), QVariant());
-    if (GlobalParam.GetValue(QStringLiteral("数据信息.分类")).toString() == QStringLiteral("单据"))
-      row.SetValue(QStringLiteral("sStatus"), QStringLiteral("1-编制"));
-    FDialog->SetSessionParamstr(row.Str());
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  RecordParam.Clear();
+  FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  if (!FGAF) FGAF = VelMakeRecordDialog(*this, QStringLiteral("输入"), FCopyMode, true, [this] { return SaveRecord(); });
+  if (FCopyMode) {
+    if (!DBGrid() || DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
+    SessionParam.Clear();
+    SessionParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
+    // A copy is a new record: no id, stamps or mode of the original.
+    for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) SessionParam.SetValue(QString::fromLatin1(f), QVariant());
+    if (FunctionSchema() && FunctionSchema()->HasVoucherStatus()) SessionParam.SetValue(QStringLiteral("sStatus"), QStringLiteral("1-编制"));
+    if (FunctionSchema() && FunctionSchema()->HasBlob()) VelLocateCopiedRecord(*this, SessionParam, FTableName, FAdditionalParam);
+    FGAF->SetSessionParamstr(SessionParam.Str());
+  } else if (OnGetParameter()) {
+    QVariant values;
+    OnGetParameter()(nullptr, values);
+    FGAF->SetSessionParamstr(values);
   } else {
-    FDialog->SetSessionParamstr(QVariant());
+    FGAF->SetSessionParamstr(QVariant());
   }
-  FDialog->SetReadOnly(false);
+  FGAF->SetReadOnly(false);
   BeforeShowDialog();
-  VelDialogs::ExecModal(FDialog.get());
-  if (copied && rows->GotoBookmark(copied)) grid->Set_Row(rows->RecNo());
-  return arTrue;
+  VelDialogs::ExecModal(FGAF.get());
+  return result;
 }
 
 bool TVelInsert::SaveRecord() {
-  TVelParameters session(FDialog->SessionParamstr());
-  if (!FAdditionalParam.isNull() && FAdditionalParam.isValid()) {
-    if (FAdditionalParam.typeId() == QMetaType::QString) {
-      for (const QString& line : FAdditionalParam.toString().split(QStringLiteral("\n"), Qt::SkipEmptyParts)) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0) session.SetValue(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-      }
-    } else {
-      session.AddParamstr(FAdditionalParam);
-    }
+  SessionParam.Clear();
+  SessionParam.AddParamstr(FGAF->SessionParamstr());
+  for (int i = 0; i < FAdditionalParam.Count(); ++i)
+    if (VarIsEmptyOrNull(SessionParam.GetValue(FAdditionalParam.GetName(i))))
+      SessionParam.SetValue(FAdditionalParam.GetName(i), FAdditionalParam.GetValueAt(i));
+  if (OnGetParameter()) {
+    QVariant more;
+    OnGetParameter()(nullptr, more);
+    SessionParam.AddParamstr(more);
   }
-  session.SetValue(QStringLiteral("hCMode"), QVariant());
-  session.SetValue(QStringLiteral("HCtrlID"), HCtrlIDStr);
-  session.SetValue(QStringLiteral("会话信息.操作表名"), TableName());
-  session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("增加"));
-  QVariant stored;
+  bool cancel = false;
+  const bool go = BeforeInsert(cancel);
+  if (!go || cancel) return go;
+  const bool ok = VelStoreInsert(SessionParam, FTableName, HCtrlIDStr, [this] { return DoInsert(); });
+  const TVelRecordsetPtr stored = VarToRecordset(rstrs);
+  if (ok && stored && !stored->IsEmpty()) {
+    AddToRepository(rstrs);
+    // The first record after the dialog was shown (or after "新单") comes
+    // back into the dialog as stored: a voucher's head and its vid reach
+    // the following rows.
+    if (FGAF->RequireFillHead()) FGAF->SetSessionParamstr(ShortNamedRecord(stored, FTableName));
+    AfterInsert();
+  }
+  return ok;
+}
+
+bool VelStoreInsert(TVelParameters& Session, const QString& Table, const QString& HCtrlID, const std::function<bool()>& Store) {
+  Session.SetValue(QStringLiteral("hCMode"), QVariant());
+  Session.SetValue(QStringLiteral("HCtrlID"), HCtrlID);
+  Session.SetValue(QStringLiteral("会话信息.操作表名"), Table);
+  Session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("增加"));
   try {
-    if (!DoInsert(session, stored)) return false;
+    return Store();
   } catch (const EVelError& e) {
     VelDialogs::MessageBox(e.Message(), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
     return false;
   }
-  AddToRepository(stored);
-  AfterInsert(stored);
-  // The first record of a voucher carries its head (and vid) to the next.
-  if (FDialog->RequireFillHead() && FDialog->NewVoucherButton()) {
-    FDialog->SetSessionParamstr(GetGridRowParamStr(DBGrid(), TableName()));
-  }
-  return true;
 }
 
-bool TVelInsert::DoInsert(TVelParameters& Session, QVariant& Stored) {
-  TVelDataAccessor accessor(FunctionSchema());
-  accessor.GlobalParam = &GlobalParam;
-  accessor.RecordParam = &RecordParam;
+bool VelAccessorInsert(const TVelFunctionSchema* Schema, TVelParameters& Global, TVelParameters& Record, TVelParameters& Session,
+                       int& rstno, QString& rststr, QVariant& rstrs) {
+  TVelDataAccessor accessor(Schema);
+  accessor.GlobalParam = &Global;
+  accessor.RecordParam = &Record;
   accessor.SessionParam = &Session;
   if (Session.GetValue(QStringLiteral("会话信息.数据字典字符串")).toString().isEmpty())
     Session.SetValue(QStringLiteral("会话信息.数据字典字符串"), accessor.DataDicString());
-  return accessor.Insert(Stored);
+  return accessor.Insert(rstno, rststr, rstrs);
 }
 
+bool TVelInsert::DoInsert() {
+  return VelAccessorInsert(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs);
+}
+
+void TVelInsert::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
+  ResultText.clear();
+  TVelDataAccessor accessor(FunctionSchema());
+  accessor.SetSilenceMode(true);
+  Info.BeginExecute();
+  SessionParam.Clear();
+  SessionParam.AddParamstr(MakeTestSessionParamstr(FunctionSchema()));
+  QString table = GlobalParam.GetValue(QStringLiteral("数据信息.表名")).toString().trimmed();
+  if (table.isEmpty()) table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), table);
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("增加"));
+  accessor.GlobalParam = &GlobalParam;
+  accessor.RecordParam = &RecordParam;
+  accessor.SessionParam = &SessionParam;
+  if (accessor.Insert(rstno, rststr, rstrs)) {
+    if (const TVelDBGridEh* grid = VelActionRecordGrid(*this)) VelRequireGridColumns(*grid, rstrs);
+    AddToRepository(rstrs);
+  } else {
+    ResultText = rststr;
+  }
+  Info.EndExecute();
+}
+
+// Depth first from the dialog: the dialog, then each child widget and what
+// lies inside it, in order.
 QWidget* TVelInsert::FindDialogControl(const QString& Name) const {
-  if (!FDialog) return nullptr;
-  for (QWidget* w : FDialog->findChildren<QWidget*>())
+  if (!FGAF) return nullptr;
+  std::function<QWidget*(QWidget*)> find = [&](QWidget* w) -> QWidget* {
     if (w->objectName().compare(Name, Qt::CaseInsensitive) == 0) return w;
-  return nullptr;
+    for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (QWidget* hit = find(child)) return hit;
+    return nullptr;
+  };
+  return find(FGAF.get());
+}
+
+bool TVelCopy::GetEnabled() const { return DBGrid() && !DBGrid()->GridRowIsEmpty(); }
+
+void TVelCopy::BeforeShowDialog() {
+  TVelInsert::BeforeShowDialog();
+  auto* grid = VelActionRecordGrid(*this);
+  const TVelRecordsetPtr rows = grid ? grid->DataSet() : nullptr;
+  const int row = DBGrid() ? DBGrid()->GridCurrentRow() : -1;
+  FBookmark = rows && row >= 0 ? rows->BookmarkAt(row) : TVelBookmark();
+}
+
+bool TVelCopy::AfterInsert() {
+  const bool result = TVelInsert::AfterInsert();
+  auto* grid = VelActionRecordGrid(*this);
+  const TVelRecordsetPtr rows = grid ? grid->DataSet() : nullptr;
+  if (FBookmark && rows && rows->BookmarkValid(FBookmark) && rows->GotoBookmark(FBookmark)) grid->Set_Row(rows->RecNo());
+  return result;
 }
 
 QString TVelCopy::GetGrantName() const {

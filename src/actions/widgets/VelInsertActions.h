@@ -4,6 +4,7 @@
 // Each confirmed record goes to the business server through the data
 // accessor; the stored record is appended to the grid at once. A refused
 // record keeps the dialog open with what was typed.
+#include "runtime/VelTestable.h"
 #include "runtime/widgets/VelActionButton.h"
 
 #include <functional>
@@ -15,17 +16,22 @@ class TVelDataAccessor;
 class TVelTestExecuteInfo;
 class QWidget;
 
-class TVelInsert : public TVelActionButton {
+class TVelInsert : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelInsert, TVelActionButton)
 public:
   TVelInsert();
   ~TVelInsert() override;
 
   TVelActionResult Execute(QVariant& rec) override;
+  // One record of the form's sample values stored silently and appended to
+  // the grid (a grid column the stored record lacks raises); ResultText is
+  // the server's refusal.
+  void Test(TVelTestExecuteInfo& Info, QString& ResultText) override;
 
-  Tfrm_sys_gaf* Dialog() const { return FDialog.get(); }
-  // Values added to every record sent (name=value lines or a paramstr).
-  QVariant FAdditionalParam;
+  Tfrm_sys_gaf* Dialog() const { return FGAF.get(); }
+  // Values that fill the gaps of the dialog's values when a record is
+  // stored: what a copy's "记录定位" found beyond the grid row.
+  TVelParameters& AdditionalParam() { return FAdditionalParam; }
 
   // The widget of that object name in the dialog (capitals ignored, depth
   // first); null when there is none.
@@ -33,32 +39,45 @@ public:
 
 protected:
   bool GetEnabled() const override { return true; }
-  virtual bool IsCopy() const { return false; }
-  // Hooks: a veto before the dialog opens, the dialog about to be shown,
-  // the save step and what follows a stored record.
-  virtual void BeforeInsert(bool& Cancel) {}
+  QString GetGrantName() const override { return QStringLiteral("增加"); }
+  // Hooks of the save step: stores the session values (into rstno,
+  // rststr, rstrs); what follows a stored record; a veto before the store
+  // (false keeps the dialog open with its values, true with Cancel clears
+  // it as if stored); the dialog about to be shown.
+  virtual bool DoInsert();
+  virtual bool AfterInsert() { return true; }
+  virtual bool BeforeInsert(bool& Cancel) {
+    Cancel = false;
+    return true;
+  }
   virtual void BeforeShowDialog() {}
-  virtual bool DoInsert(TVelParameters& Session, QVariant& Stored);
-  virtual void AfterInsert(const QVariant& Stored) {}
 
-  // The table of the function's default data object.
-  QString TableName() const;
+  bool FCopyMode = false;
+  QString FTableName;
+  TVelParameters FAdditionalParam;
 
 private:
-  void MakeDialog();
   bool SaveRecord();
 
-  std::unique_ptr<Tfrm_sys_gaf> FDialog;
+  std::unique_ptr<Tfrm_sys_gaf> FGAF;
 };
 
 class TVelCopy : public TVelInsert {
   VEL_CLASS(TVelCopy, TVelInsert)
+public:
+  TVelCopy() { FCopyMode = true; }
+
 protected:
-  bool GetEnabled() const override { return TVelBaseAction::GetEnabled(); }
-  bool IsCopy() const override { return true; }
+  bool GetEnabled() const override;
   // A copy is an insert: granted under "复制" when the user holds it, else
   // under "增加".
   QString GetGrantName() const override;
+  // The copied row is kept, and the grid goes back to it after each store.
+  void BeforeShowDialog() override;
+  bool AfterInsert() override;
+
+private:
+  TVelBookmark FBookmark;
 };
 
 // The table a record action works on: the session value
@@ -81,6 +100,15 @@ bool VelBeginActionTest(const TVelActionButton& Action, TVelParameters& Global, 
 // The record a call changes: "rid" from the grid's "<table>_rid",
 // "会话信息.操作表名" and "会话信息.操作名称".
 void VelSetRecordTarget(TVelParameters& Session, const IVelActionGrid* Grid, const QString& Table, const QString& Operation);
+
+// The store of an add action's save step: Session marked as an insert
+// into Table ("hCMode" removed, "HCtrlID", "会话信息.操作表名", "增加") and
+// stored by Store; an error raised there is shown and answers false.
+bool VelStoreInsert(TVelParameters& Session, const QString& Table, const QString& HCtrlID, const std::function<bool()>& Store);
+// Stores Session as a new record through an accessor on Schema with the
+// three sets (the record's dictionary string added when it has none).
+bool VelAccessorInsert(const TVelFunctionSchema* Schema, TVelParameters& Global, TVelParameters& Record, TVelParameters& Session,
+                       int& rstno, QString& rststr, QVariant& rstrs);
 
 // Registers the action and dialog classes of the record actions.
 void RegisterActionClasses();

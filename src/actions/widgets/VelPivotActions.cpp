@@ -69,13 +69,7 @@ TVelActionResult TVelPivotInsert::Execute(QVariant& rec) {
     // A copy is a new record: no id, stamps or mode of the original.
     for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) SessionParam.SetValue(PA(f), QVariant());
     if (FunctionSchema() && FunctionSchema()->HasVoucherStatus()) SessionParam.SetValue(PA("sStatus"), PA("1-编制"));
-    if (FunctionSchema() && FunctionSchema()->HasBlob()) {
-      TVelParameters located;
-      located.AddParamstr(SessionParam.Str());
-      VelLocateRecord(*this, SessionParam, FTableName);
-      for (int i = 0; i < SessionParam.Count(); ++i)
-        if (!located.Exists(SessionParam.GetName(i))) FAdditionalParam->SetValue(SessionParam.GetName(i), SessionParam.GetValueAt(i));
-    }
+    if (FunctionSchema() && FunctionSchema()->HasBlob()) VelLocateCopiedRecord(*this, SessionParam, FTableName, *FAdditionalParam);
     FGAF->SetSessionParamstr(SessionParam.Str());
   } else if (OnGetParameter()) {
     QVariant values;
@@ -104,17 +98,7 @@ bool TVelPivotInsert::SaveRecord() {
   bool cancel = false;
   const bool go = BeforeInsert(cancel);
   if (!go || cancel) return go;
-  SessionParam.SetValue(PA("hCMode"), QVariant());
-  SessionParam.SetValue(PA("HCtrlID"), HCtrlIDStr);
-  SessionParam.SetValue(PA("会话信息.操作表名"), FTableName);
-  SessionParam.SetValue(PA("会话信息.操作名称"), PA("增加"));
-  bool ok = false;
-  try {
-    ok = DoInsert();
-  } catch (const EVelError& e) {
-    ShowWarning(e);
-    return false;
-  }
+  const bool ok = VelStoreInsert(SessionParam, FTableName, HCtrlIDStr, [this] { return DoInsert(); });
   const TVelRecordsetPtr stored = VarToRecordset(rstrs);
   if (ok && stored && !stored->IsEmpty()) {
     AddToRepository(rstrs);
@@ -124,13 +108,7 @@ bool TVelPivotInsert::SaveRecord() {
 }
 
 bool TVelPivotInsert::DoInsert() {
-  TVelDataAccessor accessor(FunctionSchema());
-  accessor.GlobalParam = &GlobalParam;
-  accessor.RecordParam = &RecordParam;
-  accessor.SessionParam = &SessionParam;
-  if (SessionParam.GetValue(PA("会话信息.数据字典字符串")).toString().isEmpty())
-    SessionParam.SetValue(PA("会话信息.数据字典字符串"), accessor.DataDicString());
-  return accessor.Insert(rstno, rststr, rstrs);
+  return VelAccessorInsert(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs);
 }
 
 void TVelPivotInsert::Test(TVelTestExecuteInfo& Info, QString& ResultText) {

@@ -91,6 +91,14 @@ QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, 
   return stamp;
 }
 
+void VelLocateCopiedRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table, TVelParameters& Additional) {
+  TVelParameters before;
+  before.AddParamstr(Session.Str());
+  VelLocateRecord(Action, Session, Table);
+  for (int i = 0; i < Session.Count(); ++i)
+    if (VarIsEmptyOrNull(before.GetValue(Session.GetName(i)))) Additional.SetValue(Session.GetName(i), Session.GetValueAt(i));
+}
+
 bool TVelUpdate::SaveRecord() {
   SessionParam.Clear();
   SessionParam.AddParamstr(GetCurrentRecordParamStr(QString()));

@@ -14,6 +14,9 @@ class Tfrm_sys_gaf;
 // "记录定位": fills the values Session lacks from the stored record of
 // Table it names ("rid"); answers the stored stamp (Empty when none).
 QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table);
+// The same for a copy: what the location adds to Session is kept in
+// Additional as well (it fills the gaps of every record stored later).
+void VelLocateCopiedRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table, TVelParameters& Additional);
 
 class TVelUpdate : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelUpdate, TVelActionButton)

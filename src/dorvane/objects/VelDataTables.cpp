@@ -284,6 +284,18 @@ void RequireRights(TVelCallContext& c, const QString& action) {
   RequireRightsOn(c, function, action);
 }
 
+void RequireAddRights(TVelCallContext& c) {
+  try {
+    RequireRights(c, QStringLiteral("增加"));
+  } catch (const EVelError& refusal) {
+    try {
+      RequireRights(c, QStringLiteral("复制"));
+    } catch (const EVelError&) {
+      throw refusal;
+    }
+  }
+}
+
 void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action) {
   if (c.User.Level >= ulAdmin) return;
   VelRights::RequireFunction(c, function);

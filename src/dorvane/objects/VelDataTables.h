@@ -109,6 +109,9 @@ QString CallFunction(const TVelCallContext& c);
 // action is named and the function is grant-controlled, holds its grant.
 // Administrators pass.
 void RequireRights(TVelCallContext& c, const QString& action);
+// The add right: "增加" or "复制" (a copy is an insert); the refusal of
+// "增加" when the caller holds neither.
+void RequireAddRights(TVelCallContext& c);
 // The same for a function named by the caller (posting and pushing into
 // another function).
 void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action);

@@ -422,11 +422,56 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, 
     RefuseStale(c, cols, rid, "修改");
 }
 
+// The head table of the call's data design when that design is a voucher;
+// empty otherwise.
+QString VoucherHeadTable(TVelCallContext& c) {
+  const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
+  if (data.isEmpty()) return QString();
+  TVelRecordsetPtr rs = c.Query(S("SELECT sTableName FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")});
+  rs->First();
+  if (rs->IsEmpty()) return QString();
+  const QString table = rs->AsString(0).trimmed();
+  return table.isEmpty() ? data : table;
+}
+
+// A new row of a voucher design belongs to a voucher. Without a vid (or
+// with -1) it opens a new voucher numbered by the head table's own counter,
+// so concurrent callers never share one; a vid that is given must be a
+// voucher stored in the head table, else the row would land in a voucher
+// nobody made.
+void AssignVoucherId(TVelCallContext& c, const TVelTableColumns& cols) {
+  if (!cols.Has(S("vid"))) return;
+  const QString head = VoucherHeadTable(c);
+  if (head.isEmpty()) return;
+  QString text = c.SessionText(S("vid")).trimmed();
+  if (text.isEmpty()) text = c.SessionText(cols.Table + S("_vid")).trimmed();
+  bool ok = false;
+  qint64 vid = text.toLongLong(&ok);
+  if (!ok) {
+    const double d = text.toDouble(&ok);
+    ok = ok && d == double(qint64(d));
+    vid = qint64(d);
+  }
+  if (!text.isEmpty() && !ok) throw EVelError(S("单据不存在或已被删除。"));
+  TVelTableColumns headCols = head.compare(cols.Table, Qt::CaseInsensitive) == 0 ? cols : VelDataTables::RequireTable(c, head);
+  if (!headCols.Has(S("vid"))) headCols = cols;
+  if (text.isEmpty() || vid <= 0) {
+    vid = VelDataTables::NextId(c, headCols.Table, S("vid"));
+  } else if (c.Query(S("SELECT 1 FROM %1 WHERE vid = ?").arg(headCols.Table), {vid})->IsEmpty()) {
+    throw EVelError(S("单据不存在或已被删除。"));
+  }
+  c.Session.SetValue(S("vid"), vid);
+}
+
 // insert and load: the generic insert followed by the logic of that name,
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
   const QString op = Operation(c, "增加");
-  VelDataTables::RequireRights(c, op);
+  // "复制" is an add right too: a copy is stored as an insert.
+  if (op == S("增加"))
+    VelDataTables::RequireAddRights(c);
+  else
+    VelDataTables::RequireRights(c, op);
   const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
@@ -437,6 +482,8 @@ void Insert(TVelCallContext& c) {
   if (logRid != 0 && op != S("增加")) throw EVelError(S("恢复删除的记录只能以“增加”进行。"));
   qint64 rid = 0;
   if (op == S("增加")) {
+    // A recovered row keeps the voucher it was logged with.
+    if (logRid == 0) AssignVoucherId(c, cols);
     rid = InsertRecord(c, cols);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
@@ -618,7 +665,9 @@ void Update(TVelCallContext& c) {
     const bool voucher = ch.Cols.Has(S("vid")) && IsVoucherDesign(c);
     const TVelColumnValues sent = VelSessionValues(c);
     UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp, [&](const TVelTableColumn& col) -> std::optional<QVariant> {
-      if (voucher && col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0) return std::nullopt;
+      // Nor does a row move to another voucher.
+      if (voucher && (col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("vid"), Qt::CaseInsensitive) == 0))
+        return std::nullopt;
       return sent(col);
     });
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));

@@ -341,15 +341,7 @@ void RequireSaveRights(TVelCallContext& c, bool isNew) {
     VelDataTables::RequireRights(c, S("修改"));
     return;
   }
-  try {
-    VelDataTables::RequireRights(c, S("增加"));
-  } catch (const EVelError& refusal) {
-    try {
-      VelDataTables::RequireRights(c, S("复制"));
-    } catch (const EVelError&) {
-      throw refusal;
-    }
-  }
+  VelDataTables::RequireAddRights(c);
 }
 
 // Save: a whole voucher. The lines are the record argument (a recordset);

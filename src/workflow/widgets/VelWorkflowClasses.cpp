@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
+#include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
@@ -23,4 +24,5 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_report_capture>();
   r.RegisterClass<TVelCapture>();
   r.RegisterClass<TVelDataCapture>();
+  r.RegisterClass<TVelRecordShare>();
 }
