@@ -15,8 +15,10 @@
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QWidget>
 
 namespace {
 
