@@ -171,7 +171,8 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     ASSERT_NE(window, nullptr);
     // A voucher function lists its heads in 单据维护.
     EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
-              SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货"));
+              SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货") ||
+                  SU(t.path) == SU("基础资料\\业务特征"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
