@@ -5,6 +5,8 @@
 // cell menu's state); the record choice dialog.
 #include "StatementDemoFixture.h"
 #include "actions/widgets/VelInsertActions.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "editors/widgets/VelInputEditor.h"
 #include "base/VelClock.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelScript.h"
@@ -416,6 +418,65 @@ TEST_P(PivotScreenTest, AModuleScreensToolbarTreeAndFilterPanelReadTheCellsAgain
   w->FilterManager()->FilterControl(0)->click();
   EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_收银")), SU("高级"));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The pivot record actions on 技能矩阵's cells, through the screen's repository.
+TEST_P(PivotScreenTest, CellRecordsAreAddedChangedAndDeletedThroughTheRepository) {
+  auto* w = Open<Tfrm_sys_pivot_mtn>(Admin, "综合管理\\技能矩阵", "综合管理-技能矩阵");
+  ASSERT_NE(w, nullptr);
+  TVelPivotModel& m = w->Model();
+  const QString sales = SU("hr_skill_sLevel_导购"), cashier = SU("hr_skill_sLevel_收银");
+  const int before = Count(SU("SELECT COUNT(*) FROM hr_skill"));
+
+  // 修改 on an empty cell: nothing to change, no dialog.
+  w->SelectBlock(0, 0, {sales});
+  const int modals = Dialogs.ModalCount();
+  w->UpdateCells();
+  EXPECT_EQ(Dialogs.ModalCount(), modals);
+
+  // 增加 on it: the employee and skill come from the cell; after 确定 the
+  // record is stored, the dialog closes and the cell shows it.
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("增加技能矩阵"));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sEmployee")).toString(), SU("王芳"));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sSkill")).toString(), SU("导购"));
+    d->InputEditor()->SetValue(SU("sLevel"), SU("初级"));
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    return d->result();
+  });
+  w->InsertCells();
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before + 1);
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), sales), SU("初级"));
+
+  // 删除 of a record with attachments asks about them; No keeps it.
+  Conn().Execute(SU("UPDATE hr_skill SET hAttach = 2 WHERE sEmployee = '王芳' AND sSkill = '收银'"));
+  w->RefreshData();
+  w->SelectBlock(0, 0, {cashier});
+  Dialogs.Clear();
+  Dialogs.QueueAnswer(mrYes);
+  Dialogs.QueueAnswer(mrNo);
+  w->MenuItemDeleteClick();
+  ASSERT_EQ(Dialogs.Texts().size(), 2);
+  EXPECT_EQ(Dialogs.Texts().value(0), SU("是否真的要删除所选记录？"));
+  EXPECT_TRUE(Dialogs.Texts().value(1).contains(SU("2 个附件"))) << Dialogs.Texts().value(1).toStdString();
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), cashier), SU("高级"));
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before + 1);
+
+  // The block of both cells, Yes to everything: both records go, one
+  // attachment question for the one record that has attachments.
+  w->SelectBlock(0, 0, {cashier, sales});
+  Dialogs.Clear();
+  Dialogs.QueueAnswer(mrYes);
+  Dialogs.QueueAnswer(mrYes);
+  w->MenuItemDeleteClick();
+  EXPECT_EQ(Dialogs.Texts().size(), 2) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before - 1);
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), cashier), QString());
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), sales), QString());
 }
 
 VEL_INSTANTIATE_DB_TEST(PivotScreenTest);
