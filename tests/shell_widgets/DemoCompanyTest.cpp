@@ -77,6 +77,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"基础资料\\商品资料", 21, "办公设备\\小型设备"},
     {"基础资料\\客户协议价", 10, "广州南沙印务有限公司"},
     {"基础资料\\文档资料", 3, "2026年产品目录"},  // 上传, 查看, 全选, 访问网址, 归档, 核对状态
+    {"基础资料\\业务特征", 1, "红色M码衬衫"},  // one characteristic: head and three property rows
     {"销售管理\\销售订单", 12, "杭州西岭商务用品商行", "demo-sales-orders.png"},
     {"销售管理\\订单明细", 31, "激光打印硒鼓"},
     {"销售管理\\销售发货", 1, "上海澄明文具贸易有限公司"},  // order 001 delivered; 订单\按订单发货 hands over the rest
@@ -173,7 +174,8 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     ASSERT_NE(window, nullptr);
     // A voucher function lists its heads in 单据维护.
     EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
-              SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货"));
+              SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货") ||
+                  SU(t.path) == SU("基础资料\\业务特征"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();

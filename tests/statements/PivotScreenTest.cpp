@@ -3,9 +3,10 @@
 // block filled from the shift menu and deleted again, the grant checked by
 // the client and the server) and 技能矩阵 (skills from a dictionary, the
 // cell menu's state); the record choice dialog.
-#include "VelTestDemoSuite.h"
-#include "VelTestDialogs.h"
+#include "StatementDemoFixture.h"
 #include "actions/widgets/VelInsertActions.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "editors/widgets/VelInputEditor.h"
 #include "base/VelClock.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelScript.h"
@@ -17,59 +18,53 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_recordset_sel_frm.h"
 #include "statements/widgets/VelStatementClasses.h"
+#include "core/widgets/VelStatusBar.h"
+#include "runtime/widgets/VelActionButtonManager.h"
+#include "runtime/widgets/VelFilterManager.h"
+#include "runtime/widgets/VelQuickFilter.h"
 #include "statements/widgets/sys_pivot_mtn_frm.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include "StatementTestSupport.h"
-
 namespace {
 
-class PivotScreenTest : public TVelDemoSuiteTest {
-protected:
-  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+// A module screen in the plain screen's shape that puts a toolbar and a tree
+// in its button panel.
+class TPivotToolbarScreen : public Tfrm_sys_pivot_mtn {
+  VEL_CLASS(TPivotToolbarScreen, Tfrm_sys_pivot_mtn)
+public:
+  using Tfrm_sys_pivot_mtn::Tfrm_sys_pivot_mtn;
+  void CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) override {
+    auto* bar = new QToolBar(Panel);
+    Panel->layout()->addWidget(bar);
+    CreateButtonManager(bar, 0, Repository, Grid);
+    auto* tree = new QWidget(Panel);
+    Panel->layout()->addWidget(tree);
+    CreateNodeManager(tree, Grid, Repository);
+  }
+};
 
+class PivotScreenTest : public TVelStatementDemoTest {
+protected:
+  QStringList Scripts() const override {
+    return {SU("/data/demo/Script/功能设计-综合管理-排班表.txt"), SU("/data/demo/Script/功能设计-综合管理-技能矩阵.txt")};
+  }
   void SetUp() override {
-    TVelDemoSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    RegisterRuntimeClasses();
-    RegisterStatementClasses();
     RegisterActionClasses();
-    Admin = LogOn(SU("Admin"), SU("admin1"));
-    ASSERT_TRUE(Admin.isValid());
-    TVelScriptManager scripts;
-    scripts.SetGlobalParamstr(Admin);
-    for (const char* name : {"综合管理-排班表", "综合管理-技能矩阵"})
-      scripts.UploadFile(SourceDir() + SU("/data/demo/Script/功能设计-") + SU(name) + SU(".txt"));
-    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    TVelStatementDemoTest::SetUp();
   }
   void TearDown() override {
     Host.reset();
-    SetVelGrantManager(nullptr);
-    SetVelFunctionProvider(nullptr);
-    SetVelGlobalObjects(nullptr);
-    Functions.reset();
-    Grants.reset();
-    Objects.reset();
-    TVelDemoSuiteTest::TearDown();
-  }
-  void Session(const QVariant& Global) {
-    Objects = std::make_unique<TVelGlobalObjects>();
-    Objects->SetGlobalParamstr(Global);
-    Functions = std::make_unique<TVelFunctionProvider>();
-    Functions->SetGlobalParamstr(Global);
-    Functions->Initialize();
-    Grants = std::make_unique<TVelGrantManager>();
-    Grants->SetGlobalParamstr(Global);
-    Grants->Initialize();
-    SetVelGlobalObjects(Objects.get());
-    SetVelFunctionProvider(Functions.get());
-    SetVelGrantManager(Grants.get());
+    TVelStatementDemoTest::TearDown();
   }
   template <class T>
   T* Open(const QVariant& Global, const char* Deploy, const char* Function) {
@@ -85,13 +80,8 @@ protected:
   static QString Day(const QDate& d) { return d.toString(SU("yyyy-MM-dd")); }
   static QString ShiftCol(const QDate& d) { return SU("hr_shift_sShift_") + Day(d); }
 
-  QVariant Admin;
   QWidget Panel;
   std::unique_ptr<TVelFunctionHost> Host;
-  std::unique_ptr<TVelGlobalObjects> Objects;
-  std::unique_ptr<TVelFunctionProvider> Functions;
-  std::unique_ptr<TVelGrantManager> Grants;
-  TVelDialogRecorder Dialogs;
 };
 
 }  // namespace
@@ -159,6 +149,35 @@ TEST_P(PivotScreenTest, ShiftPlanDaysRestDaysAndABlockFilledFromTheMenuThenDelet
   EXPECT_EQ(Dialogs.Texts(), QStringList{SU("是否真的要删除所选记录？")});
   EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_shift")), before);
   EXPECT_EQ(m.CellText(m.RowIdAt(2), ShiftCol(first)), QString());
+
+  // 李娜's cell of yesterday holds two records: both deleted.
+  w->SelectBlock(1, 1, {ShiftCol(today.addDays(-1))});
+  Dialogs.Clear();
+  Dialogs.QueueAnswer(mrYes);
+  w->MenuItemDeleteClick();
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_shift")), before - 2);
+  EXPECT_EQ(m.CellText(m.RowIdAt(1), ShiftCol(today.addDays(-1))), QString());
+
+  // A where text of the session's own is used as it is and stays.
+  w->SessionParam().SetValue(SU("wherestr"), SU("hr_shift.sShift = '中班'"));
+  w->RefreshClick();
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), ShiftCol(today.addDays(-1))), SU("中班"));
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), ShiftCol(today.addDays(-2))), QString());  // 早班
+  EXPECT_EQ(w->SessionParam().GetValue(SU("wherestr")).toString(), SU("hr_shift.sShift = '中班'"));
+  w->SessionParam().SetValue(SU("wherestr"), QString());
+
+  // A menu query without rows leaves "-" and 删除.
+  Conn().Execute(SU("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sEnabled, sParameter) VALUES (?, ?, 1, ?, ?, ?)"),
+                 {SU("综合管理-排班表"), SU("空菜单"), SU("查询"), SU("是"), SU("SELECT sValue AS sShift FROM sys_datadic_desc WHERE 1 = 0")});
+  m.GridMenuValueQueryLogic = SU("空菜单");
+  w->RefreshClick();
+  menu.clear();
+  for (QAction* a : w->GridPopupMenu()->actions()) menu << (a->isSeparator() ? SU("-") : a->text());
+  EXPECT_EQ(menu, (QStringList{SU("-"), SU("删除")}));
+  EXPECT_EQ(w->StatusBar()->PanelText(0), SU("系统提示"));
+  EXPECT_EQ(w->StatusBar()->PanelText(1), SU("共 4 行"));
+  w->StatusBar()->resize(900, 22);
+  EXPECT_EQ(w->StatusBar()->PanelWidth(1), 900 - (80 + 2) - (200 + 2));
 }
 
 TEST_P(PivotScreenTest, AUserWithoutAddIsRefusedByClientAndServer) {
@@ -263,6 +282,201 @@ TEST_P(PivotScreenTest, RecordChoiceDialogReturnsTheChosenRowOrNothing) {
   });
   EXPECT_FALSE(SelectRecordsetRow(Admin, nullptr, VarFromRecordset(rows), chosen));
   EXPECT_EQ(chosen.toString(), SU("untouched"));
+}
+
+TEST_P(PivotScreenTest, TicksAndTheQuickFilterOfTheChoiceDialog) {
+  auto rows = TVelRecordset::Create();
+  rows->AddField(SU("x_rid"), TVelFieldType::ftInteger);
+  rows->AddField(SU("x_sName"), TVelFieldType::ftWideString, 20);
+  for (const char* name : {"甲", "乙", "丙", "丁"}) rows->AppendRecord({rows->RecordCount() + 1, SU(name)});
+
+  // Three rows ticked, then 确定: those three come back.
+  QVariant ticked;
+  Dialogs.QueueModal([](QObject* dialog) {
+    auto* f = static_cast<Tfrm_sys_recordset_sel*>(dialog);
+    const TVelRecordsetPtr& shown = f->Grid()->DataSet();
+    const int check = shown->FieldIndex(SU("selectcol"));
+    for (int r : {0, 2, 3}) {
+      shown->SetRecNo(r + 1);
+      shown->Edit();
+      shown->SetValue(check, true);
+      shown->Post();
+    }
+    f->OkButton()->click();
+    return f->result();
+  });
+  ASSERT_TRUE(SelectRecordsetRows(Admin, nullptr, VarFromRecordset(rows), ticked));
+  const TVelRecordsetPtr back = VarToRecordset(ticked);
+  ASSERT_TRUE(back);
+  QStringList names;
+  for (int r = 0; r < back->RecordCount(); ++r) names << back->TextAt(r, back->FieldIndex(SU("x_sName")));
+  EXPECT_EQ(names, (QStringList{SU("甲"), SU("丙"), SU("丁")}));
+
+  // The quick filter narrows the rows; the chosen row is told as the caller
+  // sees its recordset, whose filter comes back.
+  rows->SetFilter(QString());
+  QVariant chosen;
+  int row = -1;
+  Dialogs.QueueModal([](QObject* dialog) {
+    auto* f = static_cast<Tfrm_sys_recordset_sel*>(dialog);
+    EXPECT_TRUE(f->FilterPanel()->findChild<QWidget*>());
+    EXPECT_EQ(f->StatusBar()->PanelCount(), 3);
+    EXPECT_EQ(f->StatusBar()->PanelWidth(2), 300);
+    f->QuickFilter()->FilterBy(SU("x_sName = '丙'"));
+    EXPECT_EQ(f->Grid()->_RowCount(), 1);
+    f->Grid()->Set_Row(1);
+    f->Confirm();
+    return f->result();
+  });
+  ASSERT_TRUE(SelectRecordsetRow(Admin, nullptr, VarFromRecordset(rows), chosen, &row));
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(TVelParameters(chosen).GetValue(SU("x_sName")).toString(), SU("丙"));
+  EXPECT_EQ(rows->Filter(), QString());
+  EXPECT_EQ(rows->RecordCount(), 4);
+}
+
+TEST_P(PivotScreenTest, AModuleScreensToolbarTreeAndFilterPanelReadTheCellsAgain) {
+  // 技能矩阵 with a query button, two query nodes and a filter.
+  QFile original(SourceDir() + SU("/data/demo/Script/功能设计-综合管理-技能矩阵.txt"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QString script = QString::fromUtf8(original.readAll());
+  // The sections go before the root's end (the attribute <Function> ends the same way).
+  script.replace(script.lastIndexOf(SU("</Function>")), 11, SU(R"(	<Buttons>
+		<Button Caption="只看收银" ClassName="TVelQueryButton">
+			<Parameters>
+				<wherestr>hr_skill.sSkill = '收银'</wherestr>
+			</Parameters>
+		</Button>
+	</Buttons>
+	<Nodes>
+		<Node Caption="全部" ClassName="TVelQuery" Default="是">
+			<Parameters>
+				<wherestr></wherestr>
+			</Parameters>
+		</Node>
+		<Node Caption="高级" ClassName="TVelQuery">
+			<Parameters>
+				<wherestr>hr_skill.sLevel = '高级'</wherestr>
+			</Parameters>
+		</Node>
+	</Nodes>
+	<Filters>
+		<Filter Caption="只看盘点" Checked="否">
+			<WhereStr>$Table.sSkill = '盘点'</WhereStr>
+		</Filter>
+	</Filters>
+</Function>)"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(SU("功能设计-综合管理-技能矩阵.txt"));
+  QFile copy(path);
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write(script.toUtf8());
+  copy.close();
+  TVelScriptManager scripts;
+  scripts.SetGlobalParamstr(Admin);
+  scripts.UploadFile(path);
+  VelClassRegistry().RegisterClass<TPivotToolbarScreen>();
+
+  Session(Admin);
+  Host = std::make_unique<TVelFunctionHost>(&Panel);
+  TVelParameters p(Admin);
+  p.SetValue(SU("功能信息.显示名称"), SU("综合管理\\技能矩阵"));
+  p.SetValue(SU("功能信息.功能类名"), SU("TPivotToolbarScreen"));
+  TVelForm* form = nullptr;
+  ASSERT_TRUE(Host->ShowFunction(SU("综合管理\\技能矩阵"), SU("综合管理-技能矩阵"), form, p.Str()));
+  auto* w = dynamic_cast<TPivotToolbarScreen*>(form);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->ButtonManager());
+  EXPECT_EQ(w->ButtonManager()->Count(), 1);
+  TVelPivotModel& m = w->Model();
+  const int row = 0;  // 王芳: 收银 高级, 盘点 中级
+  ASSERT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_盘点")), SU("中级"));
+  EXPECT_EQ(w->StatusBar()->PanelText(1), SU("共 4 行"));
+
+  // The button's condition: only the 收银 cells are read again.
+  w->DoButtonClick(nullptr, SU("只看收银"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_收银")), SU("高级"));
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_盘点")), QString());
+  EXPECT_EQ(m.GridData()->RecordCount(), 4);  // every employee keeps a row
+
+  // The node 高级: only the cells at that level.
+  w->InvokeAction(SU("高级"));  // runs the node (a node answers no result here)
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_收银")), SU("高级"));
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_盘点")), QString());
+  w->InvokeAction(SU("全部"));
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_盘点")), SU("中级"));
+
+  // The filter panel's box: the where condition joins the query, for that
+  // query only.
+  ASSERT_TRUE(w->FilterManager());
+  ASSERT_EQ(w->FilterManager()->FilterControlCount(), 1);
+  w->FilterManager()->FilterControl(0)->click();
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_收银")), QString());
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_盘点")), SU("中级"));
+  EXPECT_EQ(w->SessionParam().GetValue(SU("wherestr")).toString(), QString());
+  w->FilterManager()->FilterControl(0)->click();
+  EXPECT_EQ(m.CellText(m.RowIdAt(row), SU("hr_skill_sLevel_收银")), SU("高级"));
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The pivot record actions on 技能矩阵's cells, through the screen's repository.
+TEST_P(PivotScreenTest, CellRecordsAreAddedChangedAndDeletedThroughTheRepository) {
+  auto* w = Open<Tfrm_sys_pivot_mtn>(Admin, "综合管理\\技能矩阵", "综合管理-技能矩阵");
+  ASSERT_NE(w, nullptr);
+  TVelPivotModel& m = w->Model();
+  const QString sales = SU("hr_skill_sLevel_导购"), cashier = SU("hr_skill_sLevel_收银");
+  const int before = Count(SU("SELECT COUNT(*) FROM hr_skill"));
+
+  // 修改 on an empty cell: nothing to change, no dialog.
+  w->SelectBlock(0, 0, {sales});
+  const int modals = Dialogs.ModalCount();
+  w->UpdateCells();
+  EXPECT_EQ(Dialogs.ModalCount(), modals);
+
+  // 增加 on it: the employee and skill come from the cell; after 确定 the
+  // record is stored, the dialog closes and the cell shows it.
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("增加技能矩阵"));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sEmployee")).toString(), SU("王芳"));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sSkill")).toString(), SU("导购"));
+    d->InputEditor()->SetValue(SU("sLevel"), SU("初级"));
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    return d->result();
+  });
+  w->InsertCells();
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before + 1);
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), sales), SU("初级"));
+
+  // 删除 of a record with attachments asks about them; No keeps it.
+  Conn().Execute(SU("UPDATE hr_skill SET hAttach = 2 WHERE sEmployee = '王芳' AND sSkill = '收银'"));
+  w->RefreshData();
+  w->SelectBlock(0, 0, {cashier});
+  Dialogs.Clear();
+  Dialogs.QueueAnswer(mrYes);
+  Dialogs.QueueAnswer(mrNo);
+  w->MenuItemDeleteClick();
+  ASSERT_EQ(Dialogs.Texts().size(), 2);
+  EXPECT_EQ(Dialogs.Texts().value(0), SU("是否真的要删除所选记录？"));
+  EXPECT_TRUE(Dialogs.Texts().value(1).contains(SU("2 个附件"))) << Dialogs.Texts().value(1).toStdString();
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), cashier), SU("高级"));
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before + 1);
+
+  // The block of both cells, Yes to everything: both records go, one
+  // attachment question for the one record that has attachments.
+  w->SelectBlock(0, 0, {cashier, sales});
+  Dialogs.Clear();
+  Dialogs.QueueAnswer(mrYes);
+  Dialogs.QueueAnswer(mrYes);
+  w->MenuItemDeleteClick();
+  EXPECT_EQ(Dialogs.Texts().size(), 2) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM hr_skill")), before - 1);
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), cashier), QString());
+  EXPECT_EQ(m.CellText(m.RowIdAt(0), sales), QString());
 }
 
 VEL_INSTANTIATE_DB_TEST(PivotScreenTest);

@@ -2,6 +2,7 @@
 
 #include "actions/VelDataAccessor.h"
 #include "actions/widgets/VelVoucherActions.h"
+#include "actions/widgets/VelPropertyActions.h"
 #include "actions/widgets/VelVoucherStatusChange.h"
 #include "runtime/VelTestable.h"
 #include "actions/widgets/VelBook.h"
@@ -249,6 +250,7 @@ QString TVelCopy::GetGrantName() const {
 void RegisterActionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   RegisterVoucherActionClasses();
+  RegisterPropertyActionClasses();
   RegisterVoucherStatusClasses();
   r.RegisterClass<TVelInsert>();
   r.RegisterClass<TVelCopy>();

@@ -184,18 +184,7 @@ bool TVelPivotUpdate::SaveRecord() {
   bool cancel = false;
   const bool go = BeforeUpdate(cancel);
   if (!go || cancel) return go;
-  TVelDataAccessor accessor(FunctionSchema());
-  accessor.GlobalParam = &GlobalParam;
-  accessor.RecordParam = &RecordParam;
-  accessor.SessionParam = &SessionParam;
-  bool stored = false;
-  try {
-    stored = accessor.Update(rstno, rststr, rstrs);
-  } catch (const EVelError& e) {
-    ShowWarning(e);
-    return false;
-  }
-  if (!stored) return false;
+  if (!VelStoreUpdate(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs)) return false;
   UpdateToRepository(rstrs);
   AfterUpdate();
   return true;

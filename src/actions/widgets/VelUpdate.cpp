@@ -19,7 +19,7 @@ bool AskToView(const QString& text) {
 
 }  // namespace
 
-bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly) {
+bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly, const QString& Noun) {
   ViewOnly = false;
   Action.rststr = Action.CheckRecordState(Table, UpdText("修改"));
   if (!Action.rststr.isEmpty()) {
@@ -28,15 +28,29 @@ bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool&
   }
   if (!ViewOnly && Action.FunctionSchema() && Action.FunctionSchema()->HasVoucherStatus() && Action.DBGrid()) {
     const QString status = Action.DBGrid()->GridFieldValue(Table + UpdText("_sStatus")).toString();
-    const char* refusal = status == UpdText("2-确认")   ? "当前单据已经审核，不允许进行修改，是否需要查看该记录？"
-                          : status == UpdText("3-关闭") ? "当前单据已经关闭，不允许进行修改，是否需要查看该记录？"
+    const char* refusal = status == UpdText("2-确认")   ? "已经审核"
+                          : status == UpdText("3-关闭") ? "已经关闭"
                                                   : nullptr;
     if (refusal) {
-      if (!AskToView(UpdText(refusal))) return false;
+      if (!AskToView(UpdText("当前") + Noun + UpdText(refusal) + UpdText("，不允许进行修改，是否需要查看该记录？"))) return false;
       ViewOnly = true;
     }
   }
   return true;
+}
+
+bool VelStoreUpdate(const TVelFunctionSchema* Schema, TVelParameters& Global, TVelParameters& Record,
+                    TVelParameters& Session, int& rstno, QString& rststr, QVariant& rstrs) {
+  TVelDataAccessor accessor(Schema);
+  accessor.GlobalParam = &Global;
+  accessor.RecordParam = &Record;
+  accessor.SessionParam = &Session;
+  try {
+    return accessor.Update(rstno, rststr, rstrs);
+  } catch (const EVelError& e) {
+    VelDialogs::MessageBox(e.Message(), UpdText("信息"), TVelMsgIcon::Warning, mbOK);
+    return false;
+  }
 }
 
 TVelUpdate::TVelUpdate() = default;
@@ -121,18 +135,7 @@ bool TVelUpdate::SaveRecord() {
   bool cancel = false;
   const bool go = BeforeUpdate(cancel);
   if (!go || cancel) return go;
-  TVelDataAccessor accessor(FunctionSchema());
-  accessor.GlobalParam = &GlobalParam;
-  accessor.RecordParam = &RecordParam;
-  accessor.SessionParam = &SessionParam;
-  bool stored = false;
-  try {
-    stored = accessor.Update(rstno, rststr, rstrs);
-  } catch (const EVelError& e) {
-    VelDialogs::MessageBox(e.Message(), UpdText("信息"), TVelMsgIcon::Warning, mbOK);
-    return false;
-  }
-  if (!stored) return false;
+  if (!VelStoreUpdate(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs)) return false;
   const TVelRecordsetPtr row = VarToRecordset(rstrs);
   if (DBGrid() && row && !row->IsEmpty()) DBGrid()->GridUpdateRecord(rstrs);
   AfterUpdate();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Tfrm_sys_gaf;
+class TVelFunctionSchema;
 
 // "记录定位": fills the values Session lacks from the stored record of
 // Table it names ("rid"); answers the stored stamp (Empty when none).
@@ -17,6 +18,12 @@ QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, 
 // The same for a copy: what the location adds to Session is kept in
 // Additional as well (it fills the gaps of every record stored later).
 void VelLocateCopiedRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table, TVelParameters& Additional);
+
+// The full store of a changed record (the session values) through the
+// data accessor with the action's parameter sets; an error of the accessor
+// is shown in "信息". True when the record was stored (rstrs holds it).
+bool VelStoreUpdate(const TVelFunctionSchema* Schema, TVelParameters& Global, TVelParameters& Record,
+                    TVelParameters& Session, int& rstno, QString& rststr, QVariant& rstrs);
 
 class TVelUpdate : public TVelActionButton, public IVelTestable {
   VEL_CLASS(TVelUpdate, TVelActionButton)
@@ -58,4 +65,6 @@ private:
 // function its status ("2-确认", "3-关闭"). A refusal asks whether to view
 // the record instead: false when the user declines (nothing more to do),
 // else true with ViewOnly telling whether it opens only for viewing.
-bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly);
+// Noun names the record in the status questions ("当前单据已经审核…").
+bool VelDecideUpdateOrView(TVelActionButton& Action, const QString& Table, bool& ViewOnly,
+                           const QString& Noun = QStringLiteral("单据"));

@@ -26,28 +26,33 @@ QString ActionTable(const TVelActionButton& Action, const TVelParameters& Global
 
 }  // namespace
 
-std::unique_ptr<Tfrm_sys_voucher_gaf> VelMakeVoucherDialog(const TVelActionButton& Action) {
-  auto dialog = std::make_unique<Tfrm_sys_voucher_gaf>();
-  dialog->SetGlobalParamstr(Action.GlobalParamstr());
-  dialog->SetDataDicManager(Action.DataDicManager());
+void VelPrepareEntryDialog(Tfrm_sys_voucher_gaf& Dialog, const TVelActionButton& Action) {
+  Dialog.SetGlobalParamstr(Action.GlobalParamstr());
+  Dialog.SetDataDicManager(Action.DataDicManager());
   auto* schema = const_cast<TVelFunctionSchema*>(Action.FunctionSchema());
-  dialog->FunctionSchema = schema;
-  dialog->SetFormInfo(schema ? schema->Forms().GAF() : nullptr);
-  dialog->DBGrid = Action.DBGrid();
+  Dialog.FunctionSchema = schema;
+  Dialog.SetFormInfo(schema ? schema->Forms().GAF() : nullptr);
+  Dialog.DBGrid = Action.DBGrid();
   const TVelParameters global(Action.GlobalParamstr());
   const QString shown = global.GetValue(VaText("功能信息.显示名称")).toString();
-  dialog->setWindowTitle(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
-  dialog->FormInit();
+  Dialog.setWindowTitle(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
+  Dialog.FormInit();
+}
+
+std::unique_ptr<Tfrm_sys_voucher_gaf> VelMakeVoucherDialog(const TVelActionButton& Action) {
+  auto dialog = std::make_unique<Tfrm_sys_voucher_gaf>();
+  VelPrepareEntryDialog(*dialog, Action);
   return dialog;
 }
 
 TVelVoucherInsert::TVelVoucherInsert() = default;
+std::unique_ptr<Tfrm_sys_voucher_gaf> TVelVoucherInsert::MakeDialog() const { return VelMakeVoucherDialog(*this); }
 TVelVoucherInsert::~TVelVoucherInsert() = default;
 
 TVelActionResult TVelVoucherInsert::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   FTableName = ActionTable(*this, GlobalParam, SessionParam);
-  if (!frm_sys_voucher_gaf) frm_sys_voucher_gaf = VelMakeVoucherDialog(*this);
+  if (!frm_sys_voucher_gaf) frm_sys_voucher_gaf = MakeDialog();
   // A copy starts from the current voucher's head and lines and is saved
   // as a new one: the dialog's voucher id becomes -1.
   frm_sys_voucher_gaf->LoadVoucher(FCopyMode ? CurrentVid(*this, FTableName) : -1);
@@ -57,14 +62,15 @@ TVelActionResult TVelVoucherInsert::Execute(QVariant& rec) {
 }
 
 TVelVoucherUpdate::TVelVoucherUpdate() = default;
+std::unique_ptr<Tfrm_sys_voucher_gaf> TVelVoucherUpdate::MakeDialog() const { return VelMakeVoucherDialog(*this); }
 TVelVoucherUpdate::~TVelVoucherUpdate() = default;
 
 TVelActionResult TVelVoucherUpdate::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   FTableName = ActionTable(*this, GlobalParam, SessionParam);
   bool viewOnly = false;
-  if (!VelDecideUpdateOrView(*this, FTableName, viewOnly)) return result;
-  if (!frm_sys_voucher_gaf) frm_sys_voucher_gaf = VelMakeVoucherDialog(*this);
+  if (!VelDecideUpdateOrView(*this, FTableName, viewOnly, EntryNoun())) return result;
+  if (!frm_sys_voucher_gaf) frm_sys_voucher_gaf = MakeDialog();
   frm_sys_voucher_gaf->LoadVoucher(CurrentVid(*this, FTableName));
   frm_sys_voucher_gaf->SetInsertMode(false);
   frm_sys_voucher_gaf->SetReadOnly(viewOnly);

@@ -12,6 +12,14 @@
 #include <memory>
 
 class Tfrm_sys_voucher_gaf;
+class TVelActionButton;
+
+// The voucher entry dialog of an action, made once: the action's global
+// values, data dictionaries, schema and its form "GAF", the action's grid,
+// titled by the part of the function's display name after its last "\".
+std::unique_ptr<Tfrm_sys_voucher_gaf> VelMakeVoucherDialog(const TVelActionButton& Action);
+// The same preparation of an entry dialog of another kind, then FormInit.
+void VelPrepareEntryDialog(Tfrm_sys_voucher_gaf& Dialog, const TVelActionButton& Action);
 
 class TVelVoucherInsert : public TVelActionButton {
   VEL_CLASS(TVelVoucherInsert, TVelActionButton)
@@ -25,6 +33,8 @@ public:
 
 protected:
   bool GetEnabled() const override { return true; }
+  // The entry dialog, made on the first Execute.
+  virtual std::unique_ptr<Tfrm_sys_voucher_gaf> MakeDialog() const;
 
   QString FTableName;
   bool FCopyMode = false;
@@ -50,6 +60,10 @@ public:
   Tfrm_sys_voucher_gaf* Dialog() const { return frm_sys_voucher_gaf.get(); }
 
 protected:
+  virtual std::unique_ptr<Tfrm_sys_voucher_gaf> MakeDialog() const;
+  // What the status questions call the record ("单据").
+  virtual QString EntryNoun() const { return QStringLiteral("单据"); }
+
   QString FTableName;
   std::unique_ptr<Tfrm_sys_voucher_gaf> frm_sys_voucher_gaf;
 };
@@ -59,11 +73,6 @@ class TVelVoucherDelete : public TVelActionButton {
 public:
   TVelActionResult Execute(QVariant& rec) override;
 };
-
-// The voucher entry dialog of an action, made once: the action's global
-// values, data dictionaries, schema and its form "GAF", the action's grid,
-// titled by the part of the function's display name after its last "\".
-std::unique_ptr<Tfrm_sys_voucher_gaf> VelMakeVoucherDialog(const TVelActionButton& Action);
 
 // Registers the four voucher actions.
 void RegisterVoucherActionClasses();

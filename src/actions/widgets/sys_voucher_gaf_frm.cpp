@@ -46,31 +46,48 @@ IVelVoucherPrinter* VelSetVoucherPrinter(IVelVoucherPrinter* APrinter) {
   return previous;
 }
 
-Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner) : TVelSessionDialog(AOwner) {
-  SetDialogLook(VgText("单据录入"), QStringLiteral("frm_sys_voucher_gaf"));
+const TVelEntryLook& TVelEntryLook::Voucher() {
+  static const TVelEntryLook look{"单据录入",
+                                  "frm_sys_voucher_gaf",
+                                  {{"上一单", "tbPrior"},
+                                   {"下一单", "tbNext"},
+                                   {"新单", "tbNew"},
+                                   {"保存", "tbSave"},
+                                   {"删除", "tbDelete"},
+                                   {"打印", "tbPrint"},
+                                   {"关闭", "tbClose"}},
+                                  true,
+                                  true,
+                                  "当前单据没有明细信息，无法保存。",
+                                  "单据保存成功。",
+                                  "当前单据已经改变，是否保存？",
+                                  "当前单据已经改变，需要保存后才能打印，现在是否保存？",
+                                  "当前单据没有明细信息，无法打印。"};
+  return look;
+}
+
+Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner) : Tfrm_sys_voucher_gaf(AOwner, TVelEntryLook::Voucher()) {}
+
+Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner, const TVelEntryLook& Look) : TVelSessionDialog(AOwner), FLook(Look) {
+  SetDialogLook(VgText(Look.Caption), QString::fromLatin1(Look.ObjectName));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   FToolBar = new QToolBar(this);
   FToolBar->setObjectName(QStringLiteral("tbButtons"));
-  struct TButton {
-    QAction** Action;
-    const char* Caption;
-    const char* Name;
-    void (Tfrm_sys_voucher_gaf::*Run)();
-  };
-  for (const TButton& b : {TButton{&tbPrior, "上一单", "tbPrior", &Tfrm_sys_voucher_gaf::PriorVoucher},
-                           TButton{&tbNext, "下一单", "tbNext", &Tfrm_sys_voucher_gaf::NextVoucher},
-                           TButton{&tbNew, "新单", "tbNew", &Tfrm_sys_voucher_gaf::NewVoucher},
-                           TButton{&tbSave, "保存", "tbSave", nullptr},
-                           TButton{&tbDelete, "删除", "tbDelete", &Tfrm_sys_voucher_gaf::DeleteLine},
-                           TButton{&tbPrint, "打印", "tbPrint", &Tfrm_sys_voucher_gaf::PrintVoucher},
-                           TButton{&tbClose, "关闭", "tbClose", nullptr}}) {
-    QAction* a = FToolBar->addAction(VgText(b.Caption));
-    a->setObjectName(QString::fromLatin1(b.Name));
-    *b.Action = a;
-    if (b.Run) connect(a, &QAction::triggered, this, [this, run = b.Run] { (this->*run)(); });
+  QAction** actions[] = {&tbPrior, &tbNext, &tbNew, &tbSave, &tbDelete, &tbPrint, &tbClose};
+  void (Tfrm_sys_voucher_gaf::*runs[])() = {&Tfrm_sys_voucher_gaf::PriorVoucher, &Tfrm_sys_voucher_gaf::NextVoucher,
+                                             &Tfrm_sys_voucher_gaf::NewVoucher,   nullptr,
+                                             &Tfrm_sys_voucher_gaf::DeleteLine,   &Tfrm_sys_voucher_gaf::PrintVoucher,
+                                             nullptr};
+  for (int i = 0; i < 7; ++i) {
+    if (!Look.Buttons[i][0]) continue;
+    QAction* a = FToolBar->addAction(VgText(Look.Buttons[i][0]));
+    a->setObjectName(QString::fromLatin1(Look.Buttons[i][1]));
+    *actions[i] = a;
+    if (runs[i]) connect(a, &QAction::triggered, this, [this, run = runs[i]] { (this->*run)(); });
   }
+  tbClose->setToolTip(VgText("关闭本操作画面"));
   connect(tbSave, &QAction::triggered, this, [this] { Save(true); });
   connect(tbClose, &QAction::triggered, this, [this] { reject(); });
   layout->addWidget(FToolBar);
@@ -120,7 +137,7 @@ void Tfrm_sys_voucher_gaf::FormInit() {
   if (FunctionSchema) FVoucherHead->SetFunctionSchema(FunctionSchema);
   FVoucherHead->SetOnQueryParameter([this] { return FVoucherDetail ? FVoucherDetail->SessionParamstr() : QVariant(); });
   FVoucherHead->Initialize();
-  FVoucherDetail = std::make_unique<TVelGridEditor>(FDetailPanel, FormInfo());
+  FVoucherDetail = CreateDetail(FDetailPanel);
   FVoucherDetail->SetGlobalParamstr(GlobalParamstr());
   FVoucherDetail->SetDataDicManager(DataDicManager());
   if (FunctionSchema) FVoucherDetail->SetFunctionSchema(FunctionSchema);
@@ -133,8 +150,10 @@ void Tfrm_sys_voucher_gaf::FormInit() {
   setMinimumSize(800, 600);
   const QString shown = FGlobalParam.GetValue(VgText("功能信息.显示名称")).toString();
   FTitle->setText(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
-  FToolBarConfig = std::make_unique<TVelToolBarConfig>(FToolBar);
-  FToolBarConfig->Config();
+  if (FLook.StyledToolBar) {
+    FToolBarConfig = std::make_unique<TVelToolBarConfig>(FToolBar);
+    FToolBarConfig->Config();
+  }
   AfterCreateControls();
 }
 
@@ -193,13 +212,29 @@ void Tfrm_sys_voucher_gaf::LoadVoucher(qint64 AVid) {
   FVoucherDetail->SetChanged(false);
 }
 
-QVariant Tfrm_sys_voucher_gaf::Recordset() const { return FVoucherDetail ? FVoucherDetail->Recordset() : QVariant(); }
+std::unique_ptr<TVelBaseEditor> Tfrm_sys_voucher_gaf::CreateDetail(QWidget* Panel) {
+  return std::make_unique<TVelGridEditor>(Panel, FormInfo());
+}
+
+TVelGridEditor* Tfrm_sys_voucher_gaf::VoucherDetail() const { return dynamic_cast<TVelGridEditor*>(FVoucherDetail.get()); }
+
+QVariant Tfrm_sys_voucher_gaf::DetailRows() const { return VoucherDetail() ? VoucherDetail()->Recordset() : QVariant(); }
+
+void Tfrm_sys_voucher_gaf::SetDetailRows(const QVariant& Rows) {
+  if (VoucherDetail()) VoucherDetail()->SetRecordset(Rows);
+}
+
+void Tfrm_sys_voucher_gaf::SetDetailReadOnly(bool Value) {
+  if (VoucherDetail()) VoucherDetail()->SetReadOnly(Value);
+}
+
+QVariant Tfrm_sys_voucher_gaf::Recordset() const { return FVoucherDetail ? DetailRows() : QVariant(); }
 
 void Tfrm_sys_voucher_gaf::SetRecordset(const QVariant& Value) {
   if (!FVoucherDetail) return;
   const TVelRecordsetPtr rows = VarToRecordset(Value);
   if (!rows) {
-    FVoucherDetail->SetRecordset(QVariant());
+    SetDetailRows(QVariant());
     return;
   }
   // The lines in their order: the lines' own table first (head and line
@@ -216,14 +251,15 @@ void Tfrm_sys_voucher_gaf::SetRecordset(const QVariant& Value) {
     rows->SetSort(field + QStringLiteral(" ASC"));
     break;
   }
-  FVoucherDetail->SetRecordset(Value);
+  SetDetailRows(Value);
 }
 
 int Tfrm_sys_voucher_gaf::LineCount() const {
-  if (!FVoucherDetail) return 0;
+  const TVelGridEditor* lines = VoucherDetail();
+  if (!lines) return 0;
   int count = 0;
-  for (int r = 0; r < FVoucherDetail->DataSet()->RecordCount(); ++r)
-    if (FVoucherDetail->RowState(r) != 0 && !FVoucherDetail->RowIsEmpty(r)) ++count;
+  for (int r = 0; r < lines->DataSet()->RecordCount(); ++r)
+    if (lines->RowState(r) != 0 && !lines->RowIsEmpty(r)) ++count;
   return count;
 }
 
@@ -242,8 +278,9 @@ void Tfrm_sys_voucher_gaf::SetInsertMode(bool Value) {
 void Tfrm_sys_voucher_gaf::SetReadOnly(bool Value) {
   FReadOnly = Value;
   FTop->setEnabled(!Value);
-  if (FVoucherDetail) FVoucherDetail->SetReadOnly(Value);
-  for (QAction* a : {tbNew, tbSave, tbDelete}) a->setEnabled(!Value);
+  if (FVoucherDetail) SetDetailReadOnly(Value);
+  for (QAction* a : {tbNew, tbSave, tbDelete})
+    if (a) a->setEnabled(!Value);
   UpdateNavigation();
 }
 
@@ -267,7 +304,7 @@ bool Tfrm_sys_voucher_gaf::Save(bool ShowMessage) {
   if (!FVoucherHead || !FVoucherDetail) return false;
   if (!FVoucherHead->Validate() || !FVoucherDetail->Validate()) return false;
   if (LineCount() == 0) {
-    Info(VgText("当前单据没有明细信息，无法保存。"));
+    Info(VgText(FLook.NoRowsToSave));
     return false;
   }
   Tcio_sys_voucher proxy(Location(FGlobalParam));
@@ -283,7 +320,7 @@ bool Tfrm_sys_voucher_gaf::Save(bool ShowMessage) {
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
-  if (proxy.Save(GlobalParamstr(), FVoucherDetail->Recordset(), FSessionParam.Str(), rstno, rststr, rstrs) != 1) return false;
+  if (proxy.Save(GlobalParamstr(), DetailRows(), FSessionParam.Str(), rstno, rststr, rstrs) != 1) return false;
   FVoucherHead->RefreshDataDics();
   FVoucherDetail->RefreshDataDics();
   FVoucherHead->SetChanged(false);
@@ -301,13 +338,13 @@ bool Tfrm_sys_voucher_gaf::Save(bool ShowMessage) {
   }
   LoadVoucher(FVid);
   UpdateNavigation();
-  if (ShowMessage) Info(VgText("单据保存成功。"));
+  if (ShowMessage) Info(VgText(FLook.Saved));
   return true;
 }
 
 bool Tfrm_sys_voucher_gaf::AskToSave() {
   if (!IsModified()) return true;
-  switch (VelDialogs::MessageBox(VgText("当前单据已经改变，是否保存？"), VgText("信息"), TVelMsgIcon::Warning, mbYes | mbNo | mbCancel)) {
+  switch (VelDialogs::MessageBox(VgText(FLook.AskSave), VgText("信息"), TVelMsgIcon::Warning, mbYes | mbNo | mbCancel)) {
     case mrYes: return Save(true);
     case mrNo: return true;
     default: return false;
@@ -348,16 +385,16 @@ void Tfrm_sys_voucher_gaf::NewVoucher() {
 }
 
 void Tfrm_sys_voucher_gaf::DeleteLine() {
-  if (FVoucherDetail && !FReadOnly) FVoucherDetail->Delete();
+  if (VoucherDetail() && !FReadOnly) VoucherDetail()->Delete();
 }
 
 void Tfrm_sys_voucher_gaf::PrintVoucher() {
   if (LineCount() == 0) {
-    Info(VgText("当前单据没有明细信息，无法打印。"));
+    Info(VgText(FLook.NoRowsToPrint));
     return;
   }
   if (IsModified()) {
-    if (VelDialogs::MessageBox(VgText("当前单据已经改变，需要保存后才能打印，现在是否保存？"), VgText("信息"), TVelMsgIcon::Warning,
+    if (VelDialogs::MessageBox(VgText(FLook.AskSaveToPrint), VgText("信息"), TVelMsgIcon::Warning,
                                mbYes | mbNo) != mrYes)
       return;
     if (!Save(true)) return;
@@ -372,7 +409,7 @@ void Tfrm_sys_voucher_gaf::showEvent(QShowEvent* e) {
   if (FVoucherHead) FVoucherHead->SetChanged(false);
   if (FVoucherDetail) FVoucherDetail->SetChanged(false);
   UpdateNavigation();
-  FTimer->start();
+  if (FLook.FocusHead) FTimer->start();
 }
 
 void Tfrm_sys_voucher_gaf::done(int r) {

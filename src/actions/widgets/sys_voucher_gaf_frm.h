@@ -14,6 +14,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class IVelActionGrid;
+class TVelBaseEditor;
 class TVelFlatEditor;
 class TVelGridEditor;
 class TVelFunctionSchema;
@@ -32,6 +33,26 @@ public:
 };
 // Installs the printer; returns the previous one (the caller keeps ownership).
 IVelVoucherPrinter* VelSetVoucherPrinter(IVelVoucherPrinter* Printer);
+
+// What an entry dialog of head and rows says and shows: the voucher entry
+// dialog's, or that of a dialog built the same way on other rows (the
+// characteristic dialog).
+struct TVelEntryLook {
+  const char* Caption;
+  const char* ObjectName;
+  // Captions and object names of 上一单, 下一单, 新单, 保存, 删除 (null: no
+  // such button), 打印 and 关闭.
+  const char* Buttons[7][2];
+  // The toolbar's button styling and the focus moved to the head on show.
+  bool StyledToolBar;
+  bool FocusHead;
+  const char* NoRowsToSave;
+  const char* Saved;
+  const char* AskSave;
+  const char* AskSaveToPrint;
+  const char* NoRowsToPrint;
+  static const TVelEntryLook& Voucher();
+};
 
 class Tfrm_sys_voucher_gaf : public TVelSessionDialog {
   Q_OBJECT
@@ -77,7 +98,9 @@ public:
   void PrintVoucher();
 
   TVelFlatEditor* VoucherHead() const { return FVoucherHead.get(); }
-  TVelGridEditor* VoucherDetail() const { return FVoucherDetail.get(); }
+  // The lines' grid editor (null in a dialog with other rows).
+  TVelGridEditor* VoucherDetail() const;
+  TVelBaseEditor* DetailEditor() const { return FVoucherDetail.get(); }
   QToolBar* ToolBar() const { return FToolBar; }
   QLabel* TitlePanel() const { return FTitle; }
   QWidget* TopPanel() const { return FTop; }
@@ -91,6 +114,18 @@ public:
   QAction* tbClose = nullptr;
 
 protected:
+  Tfrm_sys_voucher_gaf(QWidget* AOwner, const TVelEntryLook& Look);
+  // ---- the rows, for dialogs built on other rows ------------------------
+  // Makes the rows' editor on Panel (not yet initialised).
+  virtual std::unique_ptr<TVelBaseEditor> CreateDetail(QWidget* Panel);
+  // The rows to store and print, as the rows' editor gives them.
+  virtual QVariant DetailRows() const;
+  // Shows Rows (already in their order); Null or Empty empties the rows.
+  virtual void SetDetailRows(const QVariant& Rows);
+  // The rows that hold data.
+  virtual int LineCount() const;
+  virtual void SetDetailReadOnly(bool Value);
+
   QVariant GetSessionParamstr() override;
   void DoSetSessionParamstr(const QVariant& Value) override;
   void showEvent(QShowEvent* e) override;
@@ -102,13 +137,13 @@ private:
   void UpdateNavigation();
   // Steps the function's grid by one row and loads its voucher.
   void Step(int Delta);
-  int LineCount() const;
   // The voucher's rows as the data object answers them.
   bool QueryRows(qint64 AVid, const QVariant& Head, QVariant& Session, QVariant& Rows);
   class TVelDBGridEh* Grid() const;
 
+  const TVelEntryLook& FLook;
   std::unique_ptr<TVelFlatEditor> FVoucherHead;
-  std::unique_ptr<TVelGridEditor> FVoucherDetail;
+  std::unique_ptr<TVelBaseEditor> FVoucherDetail;
   std::unique_ptr<TVelToolBarConfig> FToolBarConfig;
   QToolBar* FToolBar = nullptr;
   QLabel* FTitle = nullptr;

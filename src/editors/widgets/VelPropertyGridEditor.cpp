@@ -166,6 +166,7 @@ void TVelPropertyGridEditor::LoadProperties() {
   FGrid->setRowCount(count);
   std::vector<std::unique_ptr<TVelPropertyEdit>> edits;
   edits.reserve(size_t(count));
+  FDefinitions.clear();
   try {
     if (rs && count > 0) {
       const int fName = rs->FieldIndex(QStringLiteral("sPropertyName"));
@@ -173,6 +174,8 @@ void TVelPropertyGridEditor::LoadProperties() {
       const int fType = rs->FieldIndex(QStringLiteral("sPropertyType"));
       const int fRule = rs->FieldIndex(QStringLiteral("sPropertyRule"));
       for (int r = 0; r < count; ++r) {
+        FDefinitions.push_back({fDescr >= 0 ? rs->TextAt(r, fDescr) : QString(), fType >= 0 ? rs->TextAt(r, fType) : QString(),
+                                fRule >= 0 ? rs->TextAt(r, fRule) : QString()});
         FGrid->setItem(r, kNoCol, makeItem(QString::number(r + 1), false, true, fixed));
         FGrid->setItem(r, kNameCol, makeItem(fName >= 0 ? rs->TextAt(r, fName) : QString(), false, false, fixed));
         FGrid->setItem(r, kDescrCol, makeItem(fDescr >= 0 ? rs->TextAt(r, fDescr) : QString(), false, false, fixed));
@@ -340,9 +343,25 @@ QVariant TVelPropertyGridEditor::Properties() const {
       rs->AddField(info->Name(), TVelFieldType::ftString, 255);
   }
   const int valueField = rs->FieldIndex(QStringLiteral("sPropertyValue"));
+  // The definition's texts for the edits that are no grid column.
+  std::vector<std::pair<int, QString TDefinition::*>> defined;
+  for (int i = 0; i < EditInfoCount(); ++i) {
+    const TVelEditInfo* info = GetEditInfo(i);
+    bool column = false;
+    for (const TVelEditInfo* mapped : FColMappings) column = column || mapped == info;
+    if (column) continue;
+    const QString field = info->FieldName();
+    QString TDefinition::*text = field.compare(QLatin1String("sPropertyDescr"), Qt::CaseInsensitive) == 0  ? &TDefinition::Descr
+                                 : field.compare(QLatin1String("sPropertyType"), Qt::CaseInsensitive) == 0 ? &TDefinition::Type
+                                 : field.compare(QLatin1String("sPropertyRule"), Qt::CaseInsensitive) == 0 ? &TDefinition::Rule
+                                                                                                             : nullptr;
+    if (text) defined.emplace_back(rs->FieldIndex(info->Name()), text);
+  }
   for (int r = 0; r < PropertyCount(); ++r) {
     if (RowIsEmpty(r)) continue;
     rs->Append();
+    for (const auto& [field, text] : defined)
+      if (field >= 0 && size_t(r) < FDefinitions.size()) rs->SetValue(field, FDefinitions[size_t(r)].*text);
     for (auto it = FColMappings.constBegin(); it != FColMappings.constEnd(); ++it) {
       const int field = rs->FieldIndex(it.value()->Name());
       if (field >= 0) rs->SetValue(field, CellText(r, it.key()));

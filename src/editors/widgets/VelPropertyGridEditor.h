@@ -45,6 +45,8 @@ public:
   void SetSessionParamstr(const QVariant& Value) override;
 
   // Read: the non-empty rows as a recordset, one field per edit (by Name);
+  // edits of sPropertyDescr, sPropertyType and sPropertyRule that are no
+  // grid column take the property's definition;
   // write: the rows found by <table>_sPropertyName in a recordset of full
   // names (Null or Empty only resets).
   QVariant Properties() const;
@@ -78,6 +80,11 @@ private:
   QPointer<QTableWidget> FGrid;
   int FSelectedRowIndex = -1;
   std::vector<std::unique_ptr<TVelPropertyEdit>> FPropertyEdits;
+  // Per property row: its description, type and rule as defined.
+  struct TDefinition {
+    QString Descr, Type, Rule;
+  };
+  std::vector<TDefinition> FDefinitions;
   TVelEditInfo* FPropertyNameEditInfo = nullptr;
   TVelEditInfo* FPropertyValueEditInfo = nullptr;
   std::vector<TVelEditInfo*> FOtherColumns;

@@ -1,17 +1,24 @@
 #include "runtime/widgets/sys_recordset_sel_frm.h"
 
+#include "core/widgets/VelStatusBar.h"
+#include "base/VelVariant.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 Tfrm_sys_recordset_sel::Tfrm_sys_recordset_sel(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
   setWindowTitle(QStringLiteral("数据选择"));
   resize(640, 400);
   auto* layout = new QVBoxLayout(this);
+  pnl_filter = new QWidget(this);
+  pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
+  layout->addWidget(pnl_filter);
   grd_sys_data = new TVELDBGrids(this);
   grd_sys_data->setObjectName(QStringLiteral("grd_sys_data"));
   layout->addWidget(grd_sys_data, 1);
@@ -25,6 +32,13 @@ Tfrm_sys_recordset_sel::Tfrm_sys_recordset_sel(QWidget* AOwner, bool IsMdiChild)
   buttons->addWidget(btn_ok);
   buttons->addWidget(btn_exit);
   layout->addLayout(buttons);
+  // Panels as the other windows have them, drawn empty.
+  stb_Bottom = new TVelStatusBar(this);
+  stb_Bottom->setObjectName(QStringLiteral("stb_Bottom"));
+  stb_Bottom->AddPanel(80, QStringLiteral("系统提示"));
+  stb_Bottom->AddPanel(500);
+  stb_Bottom->AddPanel(300);
+  layout->addWidget(stb_Bottom);
   connect(btn_ok, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(btn_exit, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
   DBGrid = std::make_unique<TVelDBGrid>(grd_sys_data);
@@ -38,9 +52,14 @@ bool Tfrm_sys_recordset_sel::FormInit() {
   const bool result = TVelFunctionForm::FormInit();
   DBGrid->SetGlobalParamstr(GlobalParamstr());
   if (GridInfo) DBGrid->Initialize(GridInfo);
+  // The ticks are the rows' "selectcol" field.
+  if (const TVelRecordsetPtr rows = VarToRecordset(Recordset); MultiSelect && rows && !rows->HasField(QStringLiteral("selectcol")))
+    rows->AddFilledField(QStringLiteral("selectcol"), TVelFieldType::ftBoolean, 0, false);
   DBGrid->SetShowCheckColumn(MultiSelect);
   DBGrid->SetRecordset(Recordset);
   if (grd_sys_data->_RowCount() > 0) grd_sys_data->Set_Row(1);
+  CreateQuickFilter(grd_sys_data, pnl_filter);
+  LoadIcon(QStringLiteral("选择"));
   grd_sys_data->View()->setFocus();
   return result;
 }
@@ -82,6 +101,13 @@ namespace {
 
 bool RunSelection(const QVariant& GlobalParamstr, const TVelGridInfo* GridInfo, const QVariant& Recordset, bool Multi,
                   const std::function<void(Tfrm_sys_recordset_sel&)>& Take) {
+  // The quick filter filters the caller's recordset itself: its own filter
+  // comes back whatever the outcome.
+  const TVelRecordsetPtr rows = VarToRecordset(Recordset);
+  const QString filter = rows ? rows->Filter() : QString();
+  const auto restore = qScopeGuard([&] {
+    if (rows && rows->Filter() != filter) rows->SetFilter(filter);
+  });
   Tfrm_sys_recordset_sel form(nullptr, false);
   form.SetGlobalParamstr(GlobalParamstr);
   form.GridInfo = GridInfo;
@@ -97,10 +123,17 @@ bool RunSelection(const QVariant& GlobalParamstr, const TVelGridInfo* GridInfo, 
 
 bool SelectRecordsetRow(const QVariant& GlobalParamstr, const TVelGridInfo* GridInfo, const QVariant& Recordset,
                         QVariant& ParamStr, int* Row) {
-  return RunSelection(GlobalParamstr, GridInfo, Recordset, false, [&](Tfrm_sys_recordset_sel& f) {
+  TVelBookmark chosen = 0;
+  const bool confirmed = RunSelection(GlobalParamstr, GridInfo, Recordset, false, [&](Tfrm_sys_recordset_sel& f) {
     ParamStr = f.SelectedParamStr();
-    if (Row) *Row = f.SelectedRow();
+    if (f.SelectedRow() >= 0) chosen = f.Grid()->DataSet()->Bookmark();
   });
+  // The row as the caller sees its recordset (without the quick filter).
+  if (confirmed && Row) {
+    const TVelRecordsetPtr rows = VarToRecordset(Recordset);
+    *Row = rows && chosen ? rows->ViewRowOf(chosen) : -1;
+  }
+  return confirmed;
 }
 
 bool SelectRecordsetRows(const QVariant& GlobalParamstr, const TVelGridInfo* GridInfo, const QVariant& Recordset,

@@ -1,6 +1,7 @@
 #pragma once
-// "数据选择" over a recordset handed in: the rows in a schema-style grid,
-// one row chosen (double click, Enter or "确定") or several ticked.
+// "数据选择" over a recordset handed in: the rows in a schema-style grid
+// with the quick filter above them, one row chosen (double click, Enter or
+// "确定") or several ticked.
 #include "runtime/widgets/VelFunctionForm.h"
 
 #include <memory>
@@ -9,6 +10,7 @@ class QPushButton;
 class TVELDBGrids;
 class TVelDBGrid;
 class TVelGridInfo;
+class TVelStatusBar;
 
 class Tfrm_sys_recordset_sel : public TVelFunctionForm {
   Q_OBJECT
@@ -34,13 +36,17 @@ public:
   TVELDBGrids* Grid() const { return grd_sys_data; }
   QPushButton* OkButton() const { return btn_ok; }
   QPushButton* ExitButton() const { return btn_exit; }
+  QWidget* FilterPanel() const { return pnl_filter; }
+  TVelStatusBar* StatusBar() const { return stb_Bottom; }
   void Confirm();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+  QWidget* pnl_filter;
   TVELDBGrids* grd_sys_data;
+  TVelStatusBar* stb_Bottom;
   std::unique_ptr<TVelDBGrid> DBGrid;
   QPushButton* btn_ok;
   QPushButton* btn_exit;

@@ -6,8 +6,12 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelActionButtonManager.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+#include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 #include "runtime/widgets/sys_recordset_sel_frm.h"
 
@@ -353,7 +357,7 @@ void TVelPivotMaintainForm::MenuItemInsertClick(int Index) {
   });
 }
 
-void TVelPivotMaintainForm::RefreshData() {
+void TVelPivotMaintainForm::ShowRecords(const QVariant& Records) {
   FModel.ClearRepository();
   if (!FModel.GroupByValueQueryLogic.isEmpty()) {
     QVariant rows;
@@ -362,15 +366,68 @@ void TVelPivotMaintainForm::RefreshData() {
       if (!missing.isEmpty()) VelDialogs::ShowInfo(missing);
     }
   }
-  TVelProgressInfo progress;
-  progress.Show(PT("正在查询..."), 0, TVelProgressStyle::psQuery, false, false);
-  QApplication::processEvents();
-  SessionParam().SetValue(PT("会话信息.操作名称"), PT("查询"));
-  rststr.clear();
-  rstrs = QVariant();
-  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-  if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1)
-    FModel.AddToRepository(rstrs);
+  if (VarToRecordset(Records)) FModel.AddToRepository(Records);
+}
+
+void TVelPivotMaintainForm::RefreshData() {
+  QVariant rows;
+  {
+    TVelProgressInfo progress;
+    progress.Show(PT("正在查询..."), 0, TVelProgressStyle::psQuery, false, false);
+    QApplication::processEvents();
+    SessionParam().SetValue(PT("会话信息.操作名称"), PT("查询"));
+    rststr.clear();
+    rstrs = QVariant();
+    Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+    if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) rows = rstrs;
+  }
+  ShowRecords(rows);
+}
+
+void TVelPivotMaintainForm::DoButtonClick(QObject*, const QString& ActionPath) {
+  if (!ButtonManager()) return;
+  FillRecordParameters();
+  SessionParam().Clear();
+  FModel.AddPivotSessionParameters(SessionParam());
+  ButtonManager()->SetRecordParamstr(RecordParamstr());
+  ButtonManager()->SetSessionParamstr(SessionParamstr());
+  QVariant rec;
+  const TVelActionResult result = ButtonManager()->Execute(ActionPath, rec);
+  if (result == arParameter) {
+    SessionParam().Clear();
+    SessionParam().AddParamstr(rec);
+    RefreshData();
+  } else if (result == arRecordset && VarToRecordset(rec)) {
+    // Records belong in their cells: a row of the cross table is a group,
+    // not a record.
+    FModel.AddToRepository(rec);
+  }
+  ButtonManager()->AfterExecute(ActionPath);
+}
+
+void TVelPivotMaintainForm::DoNodeClick(QObject*) {
+  if (!NodeManager()) return;
+  FillRecordParameters();
+  NodeManager()->SetSessionParamstr(SessionParamstr());
+  NodeManager()->SetRecordParamstr(RecordParamstr());
+  QVariant rec;
+  const TVelActionResult result = NodeManager()->Execute(rec);
+  if (result == arParameter) {
+    SessionParam().Clear();
+    SessionParam().AddParamstr(rec);
+    RefreshData();
+  } else if (result == arRecordset) {
+    ShowRecords(rec);
+  }
+}
+
+void TVelPivotMaintainForm::DoFilterChanged(int Kinds) {
+  TVELDBGrids* control = GetGridControl();
+  if ((Kinds & fckFilter) && control && FilterManager()) {
+    control->Set_Filter(FilterManager()->FilterString());
+    control->Set_Filtered(!FilterManager()->FilterString().isEmpty());
+  }
+  if (Kinds & (fckWhere | fckHaving)) RefreshData();
 }
 
 bool TVelPivotMaintainForm::Refresh() {

@@ -57,6 +57,19 @@ public:
   virtual void UpdateMenuState();
   bool Refresh() override;
 
+  // ---- toolbar, tree and filter panel (screens that install a button or
+  // node manager) -------------------------------------------------------------
+  // A toolbar button's action on the current row with the pivot session
+  // values: returned parameters become the session and the data is read
+  // again; returned records are placed in their cells.
+  void DoButtonClick(QObject* Sender, const QString& ActionPath) override;
+  // A tree node's action: returned parameters as for a button; returned
+  // records replace what the cells show.
+  void DoNodeClick(QObject* Sender) override;
+  // The filter panel: its row filter goes to the grid; a changed where or
+  // having condition reads the data again.
+  void DoFilterChanged(int Kinds);
+
   // ---- the grid's answers (IVelPivotGrid) -------------------------------------
   QString SelectedField() const override;
   bool SelectedCells(QList<int>& RowIds, QStringList& Fields) override;
@@ -84,6 +97,8 @@ protected:
   int NamedQuery(const QString& Name, QVariant& Rows, const QVariant& Where = QVariant());
   void ExecutePivotAction(const QString& ClassName);
   void FillRecordParameters();
+  // Empties the cells, puts up the group-by rows and places Records.
+  void ShowRecords(const QVariant& Records);
   void ViewChanged();
   void AttachGrid();
 

@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/utl_public.h"
+#include "core/widgets/VelStatusBar.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -15,7 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,14 +60,34 @@ TVelPivotScreen::TVelPivotScreen(QWidget* AOwner, bool IsMdiChild) : TVelPivotMa
   strip->addWidget(btn_option);
   strip->addWidget(btn_exit);
   frame->addLayout(strip);
+  pnl_button = new QWidget(pnl_frm);
+  pnl_button->setObjectName(ST("pnl_button"));
+  new QHBoxLayout(pnl_button);
+  pnl_button->layout()->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(pnl_button);
   grd_sys_maintain = new TVELDBGrids(pnl_frm);
   grd_sys_maintain->setObjectName(ST("grd_sys_maintain"));
   frame->addWidget(grd_sys_maintain, 1);
-  stb_Bottom = new QStatusBar(pnl_frm);
+  // "系统提示" with its picture, the message, a spare panel; the message
+  // panel takes what the others leave.
+  stb_Bottom = new TVelStatusBar(pnl_frm);
   stb_Bottom->setObjectName(ST("stb_Bottom"));
-  lbl_hint = new QLabel(ST("系统提示"), stb_Bottom);
-  lbl_hint->setStyleSheet(ST("color: blue"));
-  stb_Bottom->addWidget(lbl_hint);
+  stb_Bottom->AddPanel(80, ST("系统提示"));
+  stb_Bottom->AddPanel(500);
+  stb_Bottom->AddPanel(200);
+  stb_Bottom->SetFitPanel(1);
+  img_hint = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16);
+  stb_Bottom->SetOnDrawPanel([this](QPainter& painter, int index, const QRect& rect) {
+    if (index > 1) return;
+    int left = rect.left();
+    if (index == 0) {
+      painter.drawPixmap(rect.left() + 2, rect.top() + 4, img_hint);
+      left += img_hint.width() / img_hint.devicePixelRatio() + 4;
+    }
+    painter.setPen(Qt::blue);
+    painter.drawText(QRect(left, rect.top(), rect.right() - left, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     stb_Bottom->PanelText(index));
+  });
   frame->addWidget(stb_Bottom);
   connect(grd_sys_maintain, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
 }
@@ -74,6 +96,19 @@ void TVelPivotScreen::StartInit() {
   pnl_frm->hide();
   TVelPivotMaintainForm::FormInit();
   LoadPivotParameters();
+}
+
+void TVelPivotScreen::BuildGridAndButtons() {
+  BuildGrid();
+  // Module screens put their toolbar or tree in the button panel; these
+  // screens have none.
+  CreateButtonPanel(pnl_button, &FActionGrid, &FModel);
+}
+
+void TVelPivotScreen::RefreshData() {
+  TVelPivotMaintainForm::RefreshData();
+  const TVelRecordsetPtr& rows = Model().GridData();
+  stb_Bottom->SetPanelText(1, ST("共 %1 行").arg(rows ? rows->RecordCount() : 0));
 }
 
 void TVelPivotScreen::FinishInit() {
@@ -106,16 +141,10 @@ Tfrm_sys_pivot_mtn::Tfrm_sys_pivot_mtn(QWidget* AOwner, bool IsMdiChild) : TVelP
 bool Tfrm_sys_pivot_mtn::FormInit() {
   try {
     StartInit();
-    BuildGrid();
+    BuildGridAndButtons();
     CreateQuickFilter(grd_sys_maintain, pnl_quick_filter);
     CreateFilterManager(pnl_filter);
-    FilterManager()->SetOnChanged([this](TVelFilterManager*, TVelFilterChangedKinds kinds) {
-      if (kinds & fckFilter) {
-        grd_sys_maintain->Set_Filter(FilterManager()->FilterString());
-        grd_sys_maintain->Set_Filtered(!FilterManager()->FilterString().isEmpty());
-      }
-      if (kinds & (fckWhere | fckHaving)) RefreshData();
-    });
+    FilterManager()->SetOnChanged([this](TVelFilterManager*, TVelFilterChangedKinds kinds) { DoFilterChanged(kinds); });
   } catch (...) {
     pnl_frm->show();
     throw;
@@ -133,7 +162,7 @@ void Tfrm_sys_pivot_mtn::RefreshData() {
     session.SetValue(ST("havingstr"), MergeHavingClause({having.toString(), FilterManager()->HavingString()}));
   }
   try {
-    TVelPivotMaintainForm::RefreshData();
+    TVelPivotScreen::RefreshData();
   } catch (...) {
     session.SetValue(ST("wherestr"), where);
     session.SetValue(ST("havingstr"), having);
@@ -210,7 +239,7 @@ bool Tfrm_sys_date_pivot_mtn::FormInit() {
       pmDateSelect->addAction(caption, this, [this, caption] { SelectDateRange(caption); });
     }
     PutDates();
-    BuildGrid();
+    BuildGridAndButtons();
     ComputeRestDays();
   } catch (...) {
     pnl_frm->show();

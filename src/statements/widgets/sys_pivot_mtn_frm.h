@@ -5,6 +5,7 @@
 // coloured, working days only on request).
 #include "statements/widgets/VelPivotMaintainForm.h"
 
+#include <QPixmap>
 #include <QSet>
 
 class QCheckBox;
@@ -12,11 +13,12 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStatusBar;
 class QToolButton;
 class QVBoxLayout;
+class TVelStatusBar;
 
-// What both screens lay out: the tool strip, the grid and the status bar.
+// What both screens lay out: the tool strip, the button panel, the grid and
+// the status bar ("系统提示" with its picture, then the screen's message).
 class TVelPivotScreen : public TVelPivotMaintainForm {
   Q_OBJECT
   VEL_CLASS(TVelPivotScreen, TVelPivotMaintainForm)
@@ -25,22 +27,27 @@ public:
   TVelPivotScreen(QWidget* AOwner = nullptr, bool IsMdiChild = false);
   TVELDBGrids* GetGridControl() const override { return grd_sys_maintain; }
   QWidget* TopPanel() const { return pnl_top; }
+  QWidget* ButtonPanel() const { return pnl_button; }
   QPushButton* OptionButton() const { return btn_option; }
-  QStatusBar* StatusBar() const { return stb_Bottom; }
+  TVelStatusBar* StatusBar() const { return stb_Bottom; }
+  // The record count of the last query in the status bar.
+  void RefreshData() override;
 
 protected:
-  // The schema, parameters and grid, then Finish's first query.
+  // The schema and parameters; the grid and the button panel hook.
   void StartInit();
+  void BuildGridAndButtons();
   void FinishInit();
   void keyReleaseEvent(QKeyEvent* e) override;
 
   QWidget* pnl_frm;
   QWidget* pnl_top;
+  QWidget* pnl_button;
   TVELDBGrids* grd_sys_maintain;
   QPushButton* btn_option;
   QPushButton* btn_exit;
-  QStatusBar* stb_Bottom;
-  QLabel* lbl_hint;
+  TVelStatusBar* stb_Bottom;
+  QPixmap img_hint;
 };
 
 class Tfrm_sys_pivot_mtn : public TVelPivotScreen {
