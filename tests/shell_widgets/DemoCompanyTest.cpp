@@ -123,7 +123,7 @@ const TDemoStatement kDemoStatements[] = {
 // Functions that only a button or a tab of another opens: not in the tree.
 // Functions with a design and no tree entry of their own (opened by a
 // button or a tab, or the survey's companion 问卷调查-投票).
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票"};
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -8,6 +8,7 @@
 // catalogue holds it and the user has its grant; it knows the calling
 // function as "功能信息.来源系统"/"功能信息.来源功能".
 #include "editors/widgets/VelGridCellAction.h"
+#include "runtime/VelFunctionTargets.h"
 
 class TVelForm;
 
@@ -22,7 +23,3 @@ public:
   // name and the source entries.
   QVariant TargetGlobalParamstr(const QString& TargetFunction) const;
 };
-
-// True when the user holds the grant of a deploy entry of the function (or
-// the function has none); a refusal shows the rights message.
-bool VelHasFunctionGrant(const QString& FunctionName);

@@ -67,6 +67,13 @@ std::shared_ptr<TVelFunctionSchema> TVelFunctionForm::LoadFunctionSchema() const
   return objects->FunctionSchemaProvider().Get(name);
 }
 
+std::shared_ptr<TVelFunctionSchema> TVelFunctionForm::CreateOwnFunctionSchema() const {
+  auto schema = std::make_shared<TVelFunctionSchema>();
+  schema->SetGlobalParamstr(GlobalParamstr());
+  schema->Initialize();
+  return schema;
+}
+
 void TVelFunctionForm::SetFunctionSchema(const std::shared_ptr<TVelFunctionSchema>& Schema) {
   FFunctionSchema = Schema;
   if (!Schema) return;
@@ -275,7 +282,8 @@ void TVelFunctionForm::ApplyFunctionParams() {
   if (FNodeManager) FNodeManager->SetGlobalParamstr(GlobalParamstr());
 }
 
-void TVelFunctionForm::SaveFunctionParams(bool CopyFromGlobals) {
+void TVelFunctionForm::SaveFunctionParams(bool CopyFromGlobals, bool Silent) {
+  if (!FFunctionParams) return;
   TVelRecordset& rows = *FFunctionParams;
   const int system = rows.FieldIndex(QStringLiteral("sSystem"));
   const int name = rows.FieldIndex(QStringLiteral("sName"));
@@ -284,6 +292,7 @@ void TVelFunctionForm::SaveFunctionParams(bool CopyFromGlobals) {
     for (int r = 0; r < rows.RecordCount(); ++r)
       rows.SetCellValue(r, value, GlobalParam->GetValue(rows.TextAt(r, system) + QLatin1Char('.') + rows.TextAt(r, name)).toString());
   Tcio_sys_function proxy(VelSuiteLocation(*GlobalParam));
+  proxy.SetSilenceMode(Silent);
   int rstno = 0;
   QString rststr;
   QVariant rstrs;

@@ -44,6 +44,10 @@ public:
 
   // The schema of the function from the session's schema cache.
   std::shared_ptr<TVelFunctionSchema> LoadFunctionSchema() const;
+  // A schema instance of the window's own, built for the function of the
+  // global parameters (a window that changes its schema must not change
+  // the shared one). Raises what building raises.
+  std::shared_ptr<TVelFunctionSchema> CreateOwnFunctionSchema() const;
   // Attaches the schema: its global parameters and the double-click action.
   void SetFunctionSchema(const std::shared_ptr<TVelFunctionSchema>& Schema);
   const std::shared_ptr<TVelFunctionSchema>& FunctionSchema() const { return FFunctionSchema; }
@@ -74,7 +78,10 @@ public:
   static bool HasSelectColumn(const QVariant& Recordset);
 
   void LoadFunctionParams();
-  void SaveFunctionParams(bool CopyFromGlobals);
+  // Stores the function's parameters (taking their global values first
+  // with CopyFromGlobals); Silent leaves a refusal unannounced (a window
+  // saving on its way out).
+  void SaveFunctionParams(bool CopyFromGlobals, bool Silent = false);
   void ApplyFunctionParams();
   bool HasFunctionParams() const;
   const TVelRecordsetPtr& FunctionParams() const { return FFunctionParams; }

@@ -113,9 +113,7 @@ void TVelRelChildForm::LoadButtonGlyphs() {
 }
 
 std::shared_ptr<TVelFunctionSchema> TVelRelChildForm::CreateOwnSchema() {
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  schema->SetGlobalParamstr(GlobalParamstr());
-  schema->Initialize();
+  std::shared_ptr<TVelFunctionSchema> schema = CreateOwnFunctionSchema();
   HideForeignKeyFields(*schema);
   return schema;
 }

@@ -109,17 +109,21 @@ bool Tfrm_sys_data_viewer::Query() {
   return true;
 }
 
-QString Tfrm_sys_data_viewer::ProposedFileName() const {
-  return VelSafeFileName(GlobalParam->GetValue(ViewerText("产品信息.产品名称")).toString() + ViewerText("-") +
-                         GlobalParam->GetValue(ViewerText("功能信息.功能名称")).toString() + ViewerText("-") +
+QString VelExportFileName(const TVelParameters& Global) {
+  return VelSafeFileName(Global.GetValue(ViewerText("产品信息.产品名称")).toString() + ViewerText("-") +
+                         Global.GetValue(ViewerText("功能信息.功能名称")).toString() + ViewerText("-") +
                          VelNow().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + ViewerText(".xlsx"));
 }
 
-bool Tfrm_sys_data_viewer::Export() {
-  if (!grd_sys_data->ExportToExcel(ProposedFileName())) return false;
+bool VelExportGridRows(TVELDBGrids* Grid, const QString& FileName) {
+  if (!Grid->ExportToExcel(FileName)) return false;
   VelDialogs::ShowInfo(ViewerText("数据保存完毕"));
   return true;
 }
+
+QString Tfrm_sys_data_viewer::ProposedFileName() const { return VelExportFileName(*GlobalParam); }
+
+bool Tfrm_sys_data_viewer::Export() { return VelExportGridRows(grd_sys_data, ProposedFileName()); }
 
 int ShowDataViewer(const QVariant& GlobalParamstr, const QString& DataName, const QVariant& SessionParamstr) {
   auto viewer = std::make_unique<Tfrm_sys_data_viewer>(nullptr, false);

@@ -69,6 +69,16 @@ private:
   QTimer* tm_delay;
 };
 
+class TVelParameters;
+
+// The file name a list's "导出" proposes: product-function-time.xlsx
+// (characters no file name may hold replaced).
+QString VelExportFileName(const TVelParameters& Global);
+// "导出" of a list: its rows to the spreadsheet file the user chooses,
+// FileName proposed; "数据保存完毕" when written, false when the user
+// cancelled or the file could not be written.
+bool VelExportGridRows(TVELDBGrids* Grid, const QString& FileName);
+
 // Creates the viewer (no owner, not embedded) with the caller's global
 // and session values, shows it modally and frees it; answers its modal
 // result.

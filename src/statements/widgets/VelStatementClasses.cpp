@@ -5,9 +5,11 @@
 #include "statements/widgets/VelAnalyse.h"
 #include "statements/widgets/VelBOMQuery.h"
 #include "statements/widgets/VelSingleRowChartView.h"
+#include "statements/widgets/VelDetailView.h"
 #include "statements/widgets/VelGroupByOption.h"
 #include "statements/widgets/VelLegend.h"
 #include "statements/widgets/VelQueryButton.h"
+#include "statements/widgets/VelStatistics.h"
 #include "statements/widgets/dlg_period_select_frm.h"
 #include "statements/widgets/sys_analyse_frm.h"
 #include "statements/widgets/sys_analyse_hb_frm.h"
@@ -17,6 +19,8 @@
 #include "statements/widgets/sys_child_data_list_frm.h"
 #include "statements/widgets/sys_child_maintain_frm.h"
 #include "statements/widgets/sys_child_statement_frm.h"
+#include "statements/widgets/sys_detail_frm.h"
+#include "statements/widgets/sys_detail_viewer_frm.h"
 #include "statements/widgets/sys_gbf_frm.h"
 #include "statements/widgets/sys_groupby_option_frm.h"
 #include "statements/widgets/sys_legend_customized_frm.h"
@@ -34,6 +38,8 @@
 #include "statements/widgets/sys_pivot_mtn_frm.h"
 #include "statements/widgets/sys_report_list_frm.h"
 #include "statements/widgets/sys_statement_frm.h"
+#include "statements/widgets/sys_statistics_customize_frm.h"
+#include "statements/widgets/sys_statistics_frm.h"
 #include "statements/widgets/sys_tree_query_frm.h"
 #include "statements/widgets/sys_gauges_frm.h"
 #include "statements/widgets/sys_trend_analyse_frm.h"
@@ -55,6 +61,12 @@ void RegisterStatementClasses() {
   r.RegisterClass<Tfrm_sys_recordset_sel>();
   r.RegisterClass<Tfrm_dlg_period_select>();
   r.RegisterClass<Tfrm_sys_gbf>();
+  r.RegisterClass<TVelStatistics>();
+  r.RegisterClass<Tfrm_sys_statistics>();
+  r.RegisterClass<Tfrm_sys_statistics_customize>();
+  r.RegisterClass<Tfrm_sys_detail_viewer>();
+  r.RegisterClass<TVelDetailView>();
+  r.RegisterClass<Tfrm_sys_detail>();
   r.RegisterClass<TVelQueryButton>();
   r.RegisterClass<TVelQueryBy>();
   r.RegisterClass<TVelQueryOption>();
