@@ -478,7 +478,7 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
         EXPECT_TRUE(rows.first().contains(QStringLiteral("|系统管理员|系统管理||登录|"))) << rows.first().toStdString();
         // The demo suite has the demo company's scripts filed after them.
         const QStringList uploads = UploadRows(rows);
-        ASSERT_EQ(uploads.size(), demo ? 47 : 14);
+        ASSERT_EQ(uploads.size(), demo ? 50 : 14);
         EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
