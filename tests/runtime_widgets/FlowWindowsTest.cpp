@@ -7,6 +7,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelScript.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelTreeListView.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/web/widgets/VelTextView.h"
