@@ -21,6 +21,12 @@ TVelRecordsetPtr EmptyRows() {
 
 TVelGlobalObjects* VelGlobalObjects() { return gGlobalObjects; }
 void SetVelGlobalObjects(TVelGlobalObjects* Objects) { gGlobalObjects = Objects; }
+
+std::shared_ptr<TVelFunctionSchema> VelSessionFunctionSchema(const QString& FunctionName) {
+  TVelGlobalObjects* objects = VelGlobalObjects();
+  if (!objects) throw EVelError(QStringLiteral("没有登录会话，无法打开功能“%1”。").arg(FunctionName));
+  return objects->FunctionSchemaProvider().Get(FunctionName);
+}
 TVelFunctionProvider* VelFunctionProvider() { return gFunctionProvider; }
 void SetVelFunctionProvider(TVelFunctionProvider* Provider) { gFunctionProvider = Provider; }
 

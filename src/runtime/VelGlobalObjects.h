@@ -6,6 +6,7 @@
 #include "platform/ado/VelRecordset.h"
 #include "runtime/VelTempFileManager.h"
 
+class TVelFunctionSchema;
 class TVelFunctionSchemaProvider;
 
 #include <memory>
@@ -64,6 +65,9 @@ private:
 // The process-wide instance while a user is logged on (nullptr otherwise).
 TVelGlobalObjects* VelGlobalObjects();
 void SetVelGlobalObjects(TVelGlobalObjects* Objects);
+// The schema of a function from the session's schema cache; raises
+// "没有登录会话，无法打开功能“X”。" without a session.
+std::shared_ptr<TVelFunctionSchema> VelSessionFunctionSchema(const QString& FunctionName);
 
 // Answers questions about catalogue functions as "功能信息." parameters.
 class TVelFunctionProvider {

@@ -118,12 +118,15 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\销售趋势", "Tfrm_sys_trend"},
     {"经营分析\\经营仪表盘", "Tfrm_sys_gauges"},
     {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
+    {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
+    {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
 // Functions with a design and no tree entry of their own (opened by a
 // button or a tab, or the survey's companion 问卷调查-投票).
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细"};
+// 销售管理-销售流程 is a view of 销售视角; its steps are deployed under 销售流程.
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -161,7 +164,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -231,7 +234,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelConnectionPtr c =
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
-                                          "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction) "
+                                          "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
   QStringList subFunctions;
@@ -244,7 +247,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
     EXPECT_TRUE(VelClassRegistry().IsRegistered(rs->AsString(1))) << rs->AsString(1).toStdString();
     // A report list, a help page and the question and concept lists show
     // no data of their own.
-    static const QStringList noData{SU("Tfrm_sys_report_list"), SU("Tfrm_sys_html"), SU("Tfrm_sys_faq"), SU("Tfrm_sys_concept")};
+    static const QStringList noData{SU("Tfrm_sys_report_list"), SU("Tfrm_sys_html"), SU("Tfrm_sys_faq"), SU("Tfrm_sys_concept"),
+                                    SU("Tfrm_sys_view_container"), SU("Tfrm_sys_flow_list")};
     if (!noData.contains(rs->AsString(1))) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
     EXPECT_EQ(rs->AsInteger(4), subFunctions.contains(rs->AsString(0)) ? 0 : 1);
   }

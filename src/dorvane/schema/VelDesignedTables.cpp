@@ -104,7 +104,11 @@ void InsertRow(TVelConnection& connection, const TVelTableSchema& schema, QVaria
     cols << f->FieldName();
     marks << QStringLiteral("?");
     const auto v = given.constFind(f->FieldName().toLower());
-    params << (v == given.constEnd() ? EmptyValue(f->DataType()) : v.value());
+    QVariant value = v == given.constEnd() ? EmptyValue(f->DataType()) : v.value();
+    // Seed files carry byte columns (stored documents, pictures) as base64.
+    if (DataTypeToKind(f->DataType()) == dtkBlob && value.typeId() == QMetaType::QString)
+      value = QByteArray::fromBase64(value.toString().toLatin1());
+    params << value;
   }
   connection.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                          .arg(schema.TableName(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),

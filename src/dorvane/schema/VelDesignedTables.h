@@ -27,7 +27,7 @@ void EnsureTable(TVelConnection& connection, const QString& table);
 // Inserts one row of a designed table: values by column name (capitals
 // ignored; an unknown column raises), the other columns their empty value
 // (texts '', numbers 0), rid the next free id when not given and orderno
-// the rid when not given.
+// the rid when not given; a text given for a byte column is base64.
 void InsertRow(TVelConnection& connection, const TVelTableSchema& schema, QVariantMap values);
 
 }  // namespace VelDesignedTables

@@ -61,10 +61,7 @@ bool TVelFunctionForm::FormInit() {
 }
 
 std::shared_ptr<TVelFunctionSchema> TVelFunctionForm::LoadFunctionSchema() const {
-  const QString name = GlobalParam->GetValue(QStringLiteral("功能信息.功能名称")).toString();
-  TVelGlobalObjects* objects = VelGlobalObjects();
-  if (!objects) throw EVelError(QStringLiteral("没有登录会话，无法打开功能“%1”。").arg(name));
-  return objects->FunctionSchemaProvider().Get(name);
+  return VelSessionFunctionSchema(GlobalParam->GetValue(QStringLiteral("功能信息.功能名称")).toString());
 }
 
 std::shared_ptr<TVelFunctionSchema> TVelFunctionForm::CreateOwnFunctionSchema() const {

@@ -38,6 +38,9 @@
 #include "runtime/widgets/sys_message_frm.h"
 #include "runtime/widgets/sys_shortcut_frm.h"
 #include "runtime/widgets/sys_function_sel_frm.h"
+#include "runtime/widgets/sys_flow_list_frm.h"
+#include "runtime/widgets/sys_flow_navigate_frm.h"
+#include "runtime/widgets/sys_view_container_frm.h"
 #include "runtime/VelWorkflowBase.h"
 
 void RegisterRuntimeClasses() {
@@ -54,6 +57,10 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<Tfrm_sys_message>();
   r.RegisterClass<Tfrm_sys_shortcut>();
   r.RegisterClass<Tfrm_sys_function_sel>();
+  // The view container and the flow windows.
+  r.RegisterClass<Tfrm_sys_view_container>();
+  r.RegisterClass<Tfrm_sys_flow_list>();
+  r.RegisterClass<Tfrm_sys_flow_navigate>();
   // The root of the workflow classes the message centre creates by name.
   r.RegisterClass<TVelWorkflowBase>();
   r.RegisterClass<Tfrm_sys_related_mtn>();

@@ -4,11 +4,14 @@
 #include "platform/web/widgets/VelTextView.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
+#include "runtime/VelTempFileManager.h"
+#include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelFunctionManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -77,7 +80,40 @@ void TVelWebBrowser::SetUrl(const QString& Value) {
   FLoading = false;
 }
 
-void TVelWebBrowser::Refresh() { FWebBrowser->Reload(); }
+void TVelWebBrowser::Refresh() {
+  // A page that could not be shown left the view blank: try the address
+  // again rather than reloading nothing.
+  if (FWebBrowser->Address().isEmpty() && !FUrl.trimmed().isEmpty() &&
+      FUrl.trimmed().compare(QLatin1String("about:blank"), Qt::CaseInsensitive) != 0) {
+    FLoading = true;
+    FWebBrowser->Navigate(FUrl);
+    FLoading = false;
+    return;
+  }
+  FWebBrowser->Reload();
+}
+
+bool TVelWebBrowser::ShowDocument(const QVariant& Content, const QString& FileName) {
+  const QByteArray bytes = Content.typeId() == QMetaType::QByteArray ? Content.toByteArray() : Content.toString().toUtf8();
+  QString path;
+  if (TVelGlobalObjects* objects = VelGlobalObjects()) {
+    path = objects->TempFiles().GetTempFileName(FileName);
+  } else {
+    if (!FOwnTempFiles) FOwnTempFiles = std::make_unique<TVelTempFileManager>();
+    path = FOwnTempFiles->GetTempFileName(FileName);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    VelDialogs::MessageBox(QStringLiteral("无法写入文件：%1").arg(path), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
+    return false;
+  }
+  const QString folder = QFileInfo(path).absolutePath();
+  QStringList folders = DefaultFolders();
+  if (!folders.contains(folder)) folders << folder;
+  SetAllowedFolders(folders);
+  SetUrl(path);
+  return true;
+}
 
 bool TVelWebBrowser::Visible() const { return FWebBrowser->isVisibleTo(FOwner ? FOwner : FWebBrowser->parentWidget()); }
 

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TVelTempFileManager;
 class TVelTextView;
 class TVelWebBrowser;
 
@@ -33,7 +35,14 @@ public:
   // "x.html" when that exists; the view navigates with Loading true.
   void SetUrl(const QString& Value);
   bool Loading() const { return FLoading; }
+  // Shows the page again, read anew (the address once more when the last
+  // attempt showed nothing).
   void Refresh();
+  // Shows a stored document the business server answered (the bytes of a
+  // web archive or page; a text is taken as UTF-8): written under FileName
+  // to the user's private temporary folder, replacing an earlier one, and
+  // shown from there. False, with a message, when it cannot be written.
+  bool ShowDocument(const QVariant& Content, const QString& FileName);
 
   TVelWebBrowserBeforeNavigate OnBeforeNavigate;
   std::function<void(TVelWebBrowser* Sender)> OnComplete;
@@ -58,6 +67,8 @@ private:
 
   QWidget* FOwner;
   TVelTextView* FWebBrowser;
+  // The private temporary folder when no session has one (tests).
+  std::unique_ptr<TVelTempFileManager> FOwnTempFiles;
   QString FUrl;
   bool FLoading = false;
   bool FFlat = false;

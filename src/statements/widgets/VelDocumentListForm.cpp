@@ -8,13 +8,10 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
-#include "runtime/VelTempFileManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTreeWidget>
@@ -79,11 +76,7 @@ bool TVelDocumentListForm::FormInit() {
     // for, before the system function's schema publishes its own.
     FSystem = GlobalParam->GetValue(QStringLiteral("功能信息.所属系统")).toString();
     GlobalParam->SetValue(QStringLiteral("功能信息.功能名称"), QString::fromUtf8(FKind.Function));
-    if (!FFunctionSchema) {
-      TVelGlobalObjects* objects = VelGlobalObjects();
-      if (!objects) throw EVelError(QStringLiteral("没有登录会话，无法打开功能“%1”。").arg(QString::fromUtf8(FKind.Function)));
-      FFunctionSchema = objects->FunctionSchemaProvider().Get(QString::fromUtf8(FKind.Function));
-    }
+    if (!FFunctionSchema) FFunctionSchema = VelSessionFunctionSchema(QString::fromUtf8(FKind.Function));
     GlobalParam->AddParamstr(FFunctionSchema->GlobalParamstr());
     FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
     LoadIcon(QString());
@@ -123,13 +116,6 @@ void TVelDocumentListForm::LoadList() {
 
 void TVelDocumentListForm::ShowBlank() { static_cast<QStackedLayout*>(pnl_blank->parentWidget()->layout())->setCurrentWidget(pnl_blank); }
 
-QString TVelDocumentListForm::DocumentFileName() {
-  const QString name = QString::fromUtf8(kDocumentFile);
-  if (TVelGlobalObjects* objects = VelGlobalObjects()) return objects->TempFiles().GetTempFileName(name);
-  if (!FOwnTempFiles) FOwnTempFiles = std::make_unique<TVelTempFileManager>();
-  return FOwnTempFiles->GetTempFileName(name);
-}
-
 void TVelDocumentListForm::ShowSelected() {
   const QList<QTreeWidgetItem*> selected = lvItems->selectedItems();
   if (selected.isEmpty()) {
@@ -145,15 +131,6 @@ void TVelDocumentListForm::ShowSelected() {
     return;
   }
   rows->First();
-  const QVariant value = rows->Value(0);
-  const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : rows->AsString(0).toUtf8();
-  const QString path = DocumentFileName();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    VelDialogs::MessageBox(QStringLiteral("无法写入文件：%1").arg(path), QStringLiteral("信息"), TVelMsgIcon::Warning, mbOK);
-    return;
-  }
-  FBrowser->SetAllowedFolders(TVelWebBrowser::DefaultFolders() << QFileInfo(path).absolutePath());
+  if (!FBrowser->ShowDocument(rows->Value(0), QString::fromUtf8(kDocumentFile))) return;
   static_cast<QStackedLayout*>(pnl_browser->parentWidget()->layout())->setCurrentWidget(pnl_browser);
-  FBrowser->SetUrl(path);
 }

@@ -54,13 +54,11 @@ public:
 private:
   bool RunQuery();
   void ShowBlank();
-  QString DocumentFileName();
 
   TVelDocumentListKind FKind;
   TVelParameters FSessionParam;
   std::shared_ptr<TVelFunctionSchema> FFunctionSchema;
   std::unique_ptr<TVelWebBrowser> FBrowser;
-  std::unique_ptr<class TVelTempFileManager> FOwnTempFiles;
   QString FTableName;
   QString FSystem;
   QWidget* pnl_frm;
