@@ -95,7 +95,9 @@ TVelSuiteCopyResult TVelSuiteCopier::Run() {
   if (OnTotal) OnTotal(QStringLiteral("正在进行数据迁移"), position, int(tables.size()));
   for (const QString& table : tables) {
     try {
-      CopyTable(table, result);
+      // The change stamps are each database's own live state (the target's
+      // triggers move its design stamp as the design rows arrive).
+      if (table.compare(QLatin1String("sys_stamp"), Qt::CaseInsensitive) != 0) CopyTable(table, result);
     } catch (const EVelError& e) {
       if (FTo.InTransaction()) FTo.RollbackTrans();
       ++result.FailedTables;
