@@ -138,8 +138,10 @@ TEST_P(CaptureDemoTest, CaptureCheckNeedsTheRelationAndAddOfTheTarget) {
   EXPECT_EQ(check.CaptureCheck(CaptureGlobal("demo", "demo01"), QVariant(), other.Str(), no, text, rs), 0);
   EXPECT_TRUE(text.contains(CU("没有这个关系"))) << text.toStdString();
 
-  // Without "增加" of 销售发货 the demo user is refused.
-  Conn().Execute(CU("UPDATE sys_grant SET sGrant = ? WHERE sFunction = ?"), {CU("修改\r\n删除\r\n查询"), CU("销售管理\\销售发货")});
+  // Without "增加" of 销售发货 (deployed under 销售管理 and as a step of
+  // 销售流程) the demo user is refused.
+  Conn().Execute(CU("UPDATE sys_grant SET sGrant = ? WHERE sFunction IN (?, ?)"),
+                 {CU("修改\r\n删除\r\n查询"), CU("销售管理\\销售发货"), CU("销售流程\\销售发货")});
   EXPECT_EQ(check.CaptureCheck(CaptureGlobal("demo", "demo01"), QVariant(), session.Str(), no, text, rs), 0);
   EXPECT_TRUE(text.contains(CU("增加"))) << text.toStdString();
 
