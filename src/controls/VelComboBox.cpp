@@ -1,5 +1,7 @@
 #include "controls/VelComboBox.h"
 
+#include "controls/VelMemoryEdit.h"
+
 #include <QComboBox>
 
 namespace {
@@ -57,3 +59,10 @@ TVelCustomBaseComboBox::TVelCustomBaseComboBox(QWidget* parent) : TVelCustomBase
 }
 
 TVelCustomBaseComboBox::~TVelCustomBaseComboBox() = default;
+
+void RegisterComboClasses() {
+  TVelClassRegistry& r = VelClassRegistry();
+  r.RegisterClass<TVelComboBox>();
+  r.RegisterClass<TVelMemoryEdit>();
+  r.RegisterClass<TVelCustomBaseComboBox>();
+}

@@ -31,12 +31,14 @@ private:
 
 class TVelCustomBaseCombo : public TVelCustomComboBox {
   Q_OBJECT
+  VEL_CLASS(TVelCustomBaseCombo, TVelCustomComboBox)
 public:
   using TVelCustomComboBox::TVelCustomComboBox;
 };
 
 class TVelCustomBaseComboBox : public TVelCustomBaseCombo {
   Q_OBJECT
+  VEL_CLASS(TVelCustomBaseComboBox, TVelCustomBaseCombo)
 public:
   explicit TVelCustomBaseComboBox(QWidget* parent = nullptr);
   ~TVelCustomBaseComboBox() override;
@@ -46,3 +48,7 @@ public:
 private:
   std::unique_ptr<TVelBaseComboBoxStrings> FBaseItems;
 };
+
+// Enters the combo classes that forms create by name (the item-value combo,
+// the remembered-value edit and the code-name combo) in the class registry.
+void RegisterComboClasses();

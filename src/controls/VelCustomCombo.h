@@ -6,6 +6,7 @@
 // values) and their item lists, which keep one integer per item added with
 // _Add beside the combo's own items.
 #include "controls/VelCustomControl.h"
+#include "core/VelClassRegistry.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -64,6 +65,7 @@ private:
 
 class TVelCustomCombo : public QComboBox {
   Q_OBJECT
+  VEL_ROOT_CLASS(TVelCustomCombo, QWidget*)
 public:
   explicit TVelCustomCombo(QWidget* parent = nullptr);
   ~TVelCustomCombo() override;
@@ -123,6 +125,7 @@ private:
 
 class TVelCustomComboBox : public TVelCustomCombo {
   Q_OBJECT
+  VEL_CLASS(TVelCustomComboBox, TVelCustomCombo)
 public:
   explicit TVelCustomComboBox(QWidget* parent = nullptr);
   bool AutoComplete() const { return FAutoComplete; }
@@ -158,6 +161,7 @@ private:
 
 class TVelCustomEComboBox : public TVelCustomComboBox {
   Q_OBJECT
+  VEL_CLASS(TVelCustomEComboBox, TVelCustomComboBox)
 public:
   explicit TVelCustomEComboBox(QWidget* parent = nullptr);
   ~TVelCustomEComboBox() override;
@@ -254,6 +258,7 @@ private:
 // The combo box that forms create.
 class TVelComboBox : public TVelCustomEComboBox {
   Q_OBJECT
+  VEL_CLASS(TVelComboBox, TVelCustomEComboBox)
 public:
   using TVelCustomEComboBox::TVelCustomEComboBox;
 };

@@ -1,6 +1,7 @@
 #include "controls/VelCustomDBEdit.h"
 
 #include "controls/VelNumberText.h"
+#include "platform/ado/VelDataSource.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QApplication>
@@ -13,23 +14,73 @@
 
 // ----------------------------------------------------------- TFieldDataLink
 
+TFieldDataLink::~TFieldDataLink() { Disconnect(); }
+
+void TFieldDataLink::Disconnect() {
+  for (const QMetaObject::Connection& c : FConnections) QObject::disconnect(c);
+  FConnections.clear();
+}
+
+bool TFieldDataLink::Active() const { return FDataIndepended || (FDataSource && FDataSource->DataSet() && FField >= 0); }
+
+bool TFieldDataLink::CanModify() const {
+  if (FDataIndepended) return !ReadOnly;
+  return !ReadOnly && Active();
+}
+
+const TVelFieldDef* TFieldDataLink::FieldDef() const {
+  if (FDataIndepended || !Active()) return nullptr;
+  return &FDataSource->DataSet()->FieldDef(FField);
+}
+
+QVariant TFieldDataLink::Value() const {
+  if (FDataIndepended) return DataIndependentValue;
+  if (!Active()) return QVariant();
+  return FDataSource->FieldValue(FFieldName);
+}
+
 bool TFieldDataLink::Edit() {
-  if (!FEditing && !ReadOnly) {
-    FEditing = true;
-    FModified = false;
-    if (OnEditingChange) OnEditingChange();
+  if (FDataIndepended) {
+    if (!FEditing && !ReadOnly) {
+      FEditing = true;
+      FModified = false;
+      if (OnEditingChange) OnEditingChange();
+    }
+    return FEditing;
   }
+  // A row to edit: the current one, or the one being inserted.
+  if (CanModify() && FDataSource->State() == TVelDataSetState::dsBrowse && FDataSource->CurrentRow() >= 0) FDataSource->Edit();
   return FEditing;
 }
 
+void TFieldDataLink::DataSetEditingChanged() {
+  const bool editing = FDataSource && FDataSource->State() != TVelDataSetState::dsBrowse && CanModify();
+  if (editing == FEditing) return;
+  FEditing = editing;
+  FModified = false;
+  if (OnEditingChange) OnEditingChange();
+}
+
 void TFieldDataLink::SetText(const QString& text) {
-  DataIndependentValue = text;
-  RecordChanged();
+  if (FDataIndepended) {
+    DataIndependentValue = text;
+    RecordChanged();
+    return;
+  }
+  const TVelFieldDef* def = FieldDef();
+  if (!def) return;
+  // An emptied number or date has no value; a text field keeps its text.
+  SetValue(text.isEmpty() && !VelFieldTypeIsText(def->DataType) ? VarNull() : QVariant(text));
 }
 
 void TFieldDataLink::SetValue(const QVariant& value) {
-  DataIndependentValue = value;
-  RecordChanged();
+  if (FDataIndepended) {
+    DataIndependentValue = value;
+    RecordChanged();
+    return;
+  }
+  // The source announces the written field; the edit then shows it again.
+  if (Active()) FDataSource->SetFieldValue(FFieldName, value);
 }
 
 void TFieldDataLink::Reset() { RecordChanged(); }
@@ -41,10 +92,65 @@ void TFieldDataLink::RecordChanged() {
 
 void TFieldDataLink::UpdateRecord() {
   if (FModified) {
-    if (OnUpdateData) OnUpdateData();
-    FEditing = false;
+    if (FDataIndepended) {
+      if (OnUpdateData) OnUpdateData();
+      FEditing = false;
+    } else if (FField >= 0 && OnUpdateData) {
+      OnUpdateData();
+    }
   }
   FModified = false;
+}
+
+void TFieldDataLink::SetDataSource(TVelDataSource* value) {
+  if (value == FDataSource) return;
+  Disconnect();
+  FDataSource = value;
+  if (FDataSource) {
+    QObject* context = FControl;
+    FConnections.push_back(QObject::connect(FDataSource, &TVelDataSource::DataSetChanged, context, [this] { Rebind(); }));
+    FConnections.push_back(QObject::connect(FDataSource, &TVelDataSource::CurrentRowChanged, context, [this](int) { RecordChanged(); }));
+    FConnections.push_back(QObject::connect(FDataSource, &TVelDataSource::FieldChanged, context, [this](int row, int field) {
+      if ((field < 0 || field == FField) && (row < 0 || row == FDataSource->CurrentRow())) RecordChanged();
+    }));
+    FConnections.push_back(
+        QObject::connect(FDataSource, &TVelDataSource::StateChanged, context, [this](TVelDataSetState) { DataSetEditingChanged(); }));
+    FConnections.push_back(QObject::connect(FDataSource, &QObject::destroyed, context, [this] {
+      FConnections.clear();
+      FDataSource = nullptr;
+      Rebind();
+    }));
+  }
+  Rebind();
+}
+
+void TFieldDataLink::SetFieldName(const QString& value) {
+  if (value == FFieldName) return;
+  FFieldName = value;
+  Rebind();
+}
+
+void TFieldDataLink::LookUpField() {
+  FField = -1;
+  if (FDataSource && FDataSource->DataSet() && !FFieldName.isEmpty()) FField = FDataSource->DataSet()->FieldIndex(FFieldName);
+}
+
+void TFieldDataLink::Rebind() {
+  const bool independent = !FDataSource && FFieldName.isEmpty();
+  if (independent != FDataIndepended) {
+    FDataIndepended = independent;
+    DataIndependentValue = QVariant();
+    FEditing = false;
+    FModified = false;
+  }
+  LookUpField();
+  if (OnActiveChange) OnActiveChange();
+  if (!FDataIndepended) {
+    DataSetEditingChanged();
+  } else if (OnEditingChange) {
+    OnEditingChange();
+  }
+  RecordChanged();
 }
 
 // -------------------------------------------------------------- descriptors
@@ -195,7 +301,7 @@ TVelCustomDBEdit::TVelCustomDBEdit(QWidget* parent) : TVelCustomMaskEdit(parent)
   };
   FDataLink->OnEditingChange = [this] { EditingChanged(); };
   FDataLink->OnUpdateData = [this] { UpdateData(); };
-  FDataLink->OnActiveChange = [this] { UpdateButtonStates(); };
+  FDataLink->OnActiveChange = [this] { ActiveChanged(); };
   CreatePieces();
   ApplyAlignment();
   AdjustHeight();
@@ -278,18 +384,18 @@ void TVelCustomDBEdit::PostEditValue(const QVariant& value) {
   }
 }
 
-void TVelCustomDBEdit::InternalSetValue(const QVariant& value) {
-  QString text;
-  if (VarIsEmptyOrNull(value))
-    text.clear();
-  else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
-    text = VelFloatToStr(value.toDouble());
-  else if (value.metaType().id() == QMetaType::Bool)
-    text = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  else
-    text = value.toString();
-  InternalSetText(text);
+namespace {
+// A value as the edit shows it: floating point in the program's own format,
+// empty for Unassigned and Null.
+QString ShownText(const QVariant& value) {
+  if (VarIsEmptyOrNull(value)) return QString();
+  if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) return VelFloatToStr(value.toDouble());
+  if (value.metaType().id() == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  return value.toString();
 }
+}  // namespace
+
+void TVelCustomDBEdit::InternalSetValue(const QVariant& value) { InternalSetText(ShownText(value)); }
 
 void TVelCustomDBEdit::Set_Prompt(const QString& value) {
   FDataLink->Edit();
@@ -337,14 +443,45 @@ void TVelCustomDBEdit::UpdateData() {
   if (!handled) UpdatePostData();
 }
 
-void TVelCustomDBEdit::UpdatePostData() { FDataLink->SetText(EditText()); }
+void TVelCustomDBEdit::UpdatePostData() {
+  // Data independent the full shown text is kept (literals of a mask
+  // included); a field takes the value text.
+  FDataLink->SetText(DataIndependent() ? EditText() : GetText());
+}
 
 void TVelCustomDBEdit::DataChanged() {
   if (!(FAssignedValues & evEditMask)) SetEditMaskText(QString());
-  const QVariant& v = FDataLink->DataIndependentValue;
-  SetEditText(VarIsEmptyOrNull(v) ? QString() : v.toString());
+  if (DataIndependent()) {
+    const QVariant& v = FDataLink->DataIndependentValue;
+    SetEditText(VarIsEmptyOrNull(v) ? QString() : v.toString());
+  } else {
+    TakeFieldMaxLength();
+    const QString text = ShownText(FDataLink->Value());
+    if (FFocused && FDataLink->CanModify())
+      InternalSetText(text);
+    else
+      SetEditText(text);
+  }
   UpdateControlReadOnly();
   SetModified(false);
+}
+
+void TVelCustomDBEdit::ActiveChanged() {
+  ResetMaxLength();
+  UpdateButtonStates();
+}
+
+void TVelCustomDBEdit::ResetMaxLength() {
+  if (FFieldMaxLength > 0 && MaxLength() == FFieldMaxLength) SetMaxLength(0);
+  FFieldMaxLength = 0;
+}
+
+void TVelCustomDBEdit::TakeFieldMaxLength() {
+  const TVelFieldDef* def = FDataLink->FieldDef();
+  if (!def || def->Size <= 0 || MaxLength() != 0) return;
+  if (def->DataType != TVelFieldType::ftString && def->DataType != TVelFieldType::ftWideString) return;
+  SetMaxLength(def->Size);
+  FFieldMaxLength = MaxLength();
 }
 
 void TVelCustomDBEdit::Reset() {

@@ -5,8 +5,9 @@
 // keeps the value, and the pieces inside the edit's rectangle: image,
 // before label, check box, text, after label and buttons.
 //
-// The edits are used without a dataset: the link keeps the last posted
-// text itself (binding an edit to a dataset field is not built).
+// The forms use the edits without a dataset: the link keeps the last posted
+// text itself (data independent). Given a data source and a field name, the
+// edit shows and writes that field of the source's current row instead.
 #include "controls/VelCustomMaskEdit.h"
 #include "controls/VelEditButtons.h"
 
@@ -14,25 +15,48 @@
 #include <QFrame>
 
 class TVelCustomDBEdit;
+class TVelDataSource;
+struct TVelFieldDef;
 
-// Keeps an edit's value while the edit is not bound to a dataset.
+// Keeps an edit's value while the edit is not bound to a dataset, or links
+// it to one field of a data source's current row.
 class TFieldDataLink {
 public:
   explicit TFieldDataLink(TVelCustomDBEdit* control) : FControl(control) {}
-  // Enters editing (unless read-only); true while editing.
+  ~TFieldDataLink();
+  TFieldDataLink(const TFieldDataLink&) = delete;
+  TFieldDataLink& operator=(const TFieldDataLink&) = delete;
+
+  // Enters editing: data independent, unless read-only; bound, the row goes
+  // into edit when the field can be modified. True while editing.
   bool Edit();
-  bool Active() const { return true; }
-  bool CanModify() const { return !ReadOnly; }
+  // Data independent, or bound to a field that the data source has.
+  bool Active() const;
+  bool CanModify() const;
   bool Editing() const { return FEditing; }
-  bool DataIndepended() const { return true; }
+  bool DataIndepended() const { return FDataIndepended; }
   bool IsModified() const { return FModified; }
   void Modified() { FModified = true; }
+  // Data independent: keeps the value; bound: writes the field (a text
+  // through the field's conversion, empty text as Null for non-text fields).
   void SetText(const QString& text);
   void SetValue(const QVariant& value);
-  // The record-changed notification: the edit shows the kept value again.
+  // The record-changed notification: the edit shows the link's value again.
   void Reset();
   // Commits a modified edit (the edit's UpdateData).
   void UpdateRecord();
+
+  TVelDataSource* DataSource() const { return FDataSource; }
+  void SetDataSource(TVelDataSource* value);
+  const QString& FieldName() const { return FFieldName; }
+  void SetFieldName(const QString& value);
+  // The bound field's position in the dataset, -1 when none.
+  int Field() const { return FField; }
+  // The bound field's definition, nullptr when none.
+  const TVelFieldDef* FieldDef() const;
+  // What the edit shows: the kept value, or the current row's field value
+  // (Unassigned without a row or a field).
+  QVariant Value() const;
 
   QVariant DataIndependentValue;
   bool ReadOnly = false;
@@ -40,9 +64,19 @@ public:
 
 private:
   void RecordChanged();
+  // Looks the field up again, re-decides independence and tells the edit.
+  void Rebind();
+  void LookUpField();
+  void DataSetEditingChanged();
+  void Disconnect();
   TVelCustomDBEdit* FControl;
+  TVelDataSource* FDataSource = nullptr;
+  QString FFieldName;
+  int FField = -1;
+  bool FDataIndepended = true;
   bool FEditing = false;
   bool FModified = false;
+  std::vector<QMetaObject::Connection> FConnections;
 };
 
 // An image at the left of the edit.
@@ -187,6 +221,12 @@ public:
   TEditLabel* _AftLabel() const { return FAftLabel.get(); }
   TEditCheckBox* EditCheckBox() const { return FEditCheckBox.get(); }
   TFieldDataLink* DataLink() const { return FDataLink.get(); }
+  // The binding: a data source and one field of its rows. Without either
+  // the edit keeps its value itself.
+  TVelDataSource* _DataSource() const { return FDataLink->DataSource(); }
+  void Set_DataSource(TVelDataSource* value) { FDataLink->SetDataSource(value); }
+  const QString& _DataField() const { return FDataLink->FieldName(); }
+  void Set_DataField(const QString& value) { FDataLink->SetFieldName(value); }
 
   // Layout widths (read by tests and by forms that align edits).
   int ButtonWidth() const { return FButtonWidth; }
@@ -226,6 +266,8 @@ public:
   virtual bool ButtonEnabled() const { return isEnabled() && FDataLink->Active(); }
   virtual bool DataIndependent() const { return FDataLink->DataIndepended(); }
   virtual void UpdateData();
+  // Drops a length limit that came from the bound field.
+  void ResetMaxLength();
 
   // Where a popup of `popupSize` goes for an edit (screen coordinates);
   // `alignment` 0 left, 1 right, 2 centre; `grip` gets the size-grip side
@@ -238,6 +280,10 @@ protected:
   virtual QVariant GetEditValue();
   virtual bool IsValidChar(QChar ch) { return true; }
   virtual void DataChanged();
+  // The link's data source or field changed: drops the old field's limit.
+  virtual void ActiveChanged();
+  // A bound string field's size becomes MaxLength while MaxLength is 0.
+  void TakeFieldMaxLength();
   virtual void EditButtonClick(TEditButtonControl* sender);
   virtual void EditButtonDown(TEditButtonControl* sender, bool topButton, bool& autoRepeat, bool& handled);
   virtual void EditButtonMouseMove(TEditButtonControl* sender, QMouseEvent* e) {}
@@ -318,6 +364,7 @@ private:
   int FEditCheckBoxWidth = 0;
   int FImageWidth = 0;
   int FButtonHeight = 0;
+  int FFieldMaxLength = 0;  // the limit taken from the bound field
   bool FMouseAboveControl = false;
   bool FLayingOut = false;
   std::vector<TButtonPair> FEditButtonControlList;

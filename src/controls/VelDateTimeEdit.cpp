@@ -143,7 +143,7 @@ void TVelCustomDBDateTimeEdit::InternalSetText(const QString& text) {
 
 void TVelCustomDBDateTimeEdit::DataChanged() {
   try {
-    InternalSetValue(FDataLink->DataIndependentValue);
+    InternalSetValue(FDataLink->Value());
   } catch (const EVelError&) {
     FParsed = QVariant();
     SetTextInternally(QString());

@@ -136,7 +136,7 @@ void TVelCustomDBFloatEdit::InternalSetText(const QString& text) {
 void TVelCustomDBFloatEdit::DataChanged() {
   DeriveEditFormat();
   try {
-    InternalSetValue(FDataLink->DataIndependentValue);
+    InternalSetValue(FDataLink->Value());
   } catch (const EVelError&) {
     FNumValue = QVariant();
     SetTextInternally(QString());

@@ -104,7 +104,8 @@ void TVelCustomGlossaryEdit::InternalSetValue(const QVariant& value) {
 void TVelCustomGlossaryEdit::InternalSetText(const QString& text) { SetTextInternally(text); }
 
 void TVelCustomGlossaryEdit::DataChanged() {
-  InternalSetValue(FDataLink->DataIndependentValue);
+  TakeFieldMaxLength();
+  InternalSetValue(FDataLink->Value());
   UpdateControlReadOnly();
   SetModified(false);
 }

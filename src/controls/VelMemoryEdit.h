@@ -6,6 +6,7 @@
 
 class TVelMemoryEdit : public TVelComboBox {
   Q_OBJECT
+  VEL_CLASS(TVelMemoryEdit, TVelComboBox)
 public:
   explicit TVelMemoryEdit(QWidget* parent = nullptr);
   ~TVelMemoryEdit() override;

@@ -2,6 +2,7 @@
 // ignoring capitals, long codes cut, a repeated code updating its record.
 #include "ControlsTestForm.h"
 #include "controls/VelComboBox.h"
+#include "controls/VelMemoryEdit.h"
 
 namespace {
 
@@ -32,6 +33,28 @@ TEST(CodeNameComboTest, RecordsAndLookups) {
   items->_ClearValue();
   EXPECT_EQ(items->_ValueCount(), 0);
   EXPECT_EQ(combo.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Forms create the combos by their class names, ignoring capitals.
+TEST(CodeNameComboTest, CombosAreCreatedByName) {
+  RegisterComboClasses();
+  TVelClassRegistry& r = VelClassRegistry();
+  EXPECT_TRUE(r.InheritsFrom(QStringLiteral("TVelCustomBaseComboBox"), QStringLiteral("TVelCustomComboBox")));
+  EXPECT_TRUE(r.InheritsFrom(QStringLiteral("TVelMemoryEdit"), QStringLiteral("TVelComboBox")));
+  TControlsTestForm form;
+  QWidget* created = r.CreateObject<TVelCustomCombo>(QStringLiteral("tvelcustombasecombobox"), &form);
+  auto* combo = qobject_cast<TVelCustomBaseComboBox*>(created);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->parentWidget(), &form);
+  EXPECT_EQ(combo->ClassName(), QStringLiteral("TVelCustomBaseComboBox"));
+  combo->BaseItems()->_Add(QStringLiteral("01"), QStringLiteral("办公用品"), QStringLiteral("a"));
+  EXPECT_EQ(combo->itemText(0), QString::fromUtf8("01-办公用品"));
+  EXPECT_NE(qobject_cast<TVelMemoryEdit*>(r.CreateObject<TVelCustomCombo>(QStringLiteral("TVelMemoryEdit"), &form)), nullptr);
+  EXPECT_THROW(r.CreateObject<TVelCustomCombo>(QStringLiteral("TVelNoCombo"), &form), EVelClassNotFound);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ QVariant TVelDataSource::FieldValue(const QString& fieldName) const {
 }
 
 void TVelDataSource::SetFieldValue(const QString& fieldName, const QVariant& value) {
-  if (!FDataSet || FDataSet->IsEmpty()) return;
+  // A row being appended to an empty dataset takes values too.
+  if (!FDataSet || (FDataSet->IsEmpty() && FDataSet->State() == TVelDataSetState::dsBrowse)) return;
   const int field = FDataSet->FieldIndex(fieldName);
   if (field < 0) return;
   const bool started = FDataSet->State() == TVelDataSetState::dsBrowse;

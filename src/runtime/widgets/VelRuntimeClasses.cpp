@@ -1,5 +1,6 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 
+#include "controls/VelComboBox.h"
 #include "core/VelClassRegistry.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelGridCellAction.h"
@@ -104,5 +105,6 @@ void RegisterRuntimeClasses() {
   r.RegisterClass<TVelGridCellMessageAction>();
   // The special edits that edit infos name.
   RegisterSpecialEditClasses();
+  RegisterComboClasses();
   r.RegisterClass<Tfrm_sys_sms_editor>();
 }
