@@ -40,16 +40,28 @@ namespace VelMethodRequestImpl {
 int Exchange(TVelTcpTransporter& transporter, const TVelWireSettings& settings, const QString& ObjectName,
              const QString& MethodName, const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
              const QVariant& SessionParamstr, int& rstno, QString& rststr, QVariant& rstrs) {
-  transporter.SendCommand(QStringLiteral("FUNCTION"));
-  if (transporter.ReceiveCommand(settings.AnswerTimeoutMs) != QLatin1String("FUNCTION"))
-    throw EVelProtocolError(VelBadAnswerText);
+  // A small request goes out in one write, the "FUNCTION" greeting first:
+  // the server answers the greeting before it reads on, so the rest already
+  // waits in its receive buffer and the call costs one round trip instead of
+  // two. The bytes on the wire are the same either way. A large request
+  // (uploads, restores) waits for the greeting's answer first, so it is not
+  // pushed into a server that has not taken the connection yet.
+  constexpr qsizetype kOneWriteBytes = 64 * 1024;
   transporter.BeginBatch();
+  transporter.SendCommand(QStringLiteral("FUNCTION"));
+  const qsizetype greeting = transporter.PendingBytes();
   transporter.SendCommand(ObjectName);
   transporter.SendCommand(MethodName);
   transporter.SendRecordset(GlobalParamstr);
   transporter.SendRecordset(RecordParamstr);
   transporter.SendRecordset(SessionParamstr);
-  transporter.EndBatch();
+  const bool oneWrite = transporter.PendingBytes() <= kOneWriteBytes;
+  if (oneWrite) transporter.EndBatch();
+  else transporter.WritePending(greeting);
+  // On a wrong answer the rest of a large request is never sent.
+  if (transporter.ReceiveCommand(settings.AnswerTimeoutMs) != QLatin1String("FUNCTION"))
+    throw EVelProtocolError(VelBadAnswerText);
+  if (!oneWrite) transporter.EndBatch();
 
   bool ok = false;
   const QString noText = transporter.ReceiveCommand(-1);

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <mutex>
@@ -525,6 +526,16 @@ void TVelTcpTransporter::SendMessage(const QString& Message, QString& HexStr) {
 }
 
 void TVelTcpTransporter::BeginBatch() { ++FBatchDepth; }
+
+void TVelTcpTransporter::WritePending(qsizetype Count) {
+  Count = std::min(Count, FPending.size());
+  if (Count <= 0) return;
+  const QByteArray head = FPending.left(Count);
+  FPending.remove(0, Count);
+  const int depth = std::exchange(FBatchDepth, 0);
+  Write(head);
+  FBatchDepth = depth;
+}
 
 void TVelTcpTransporter::EndBatch() {
   if (FBatchDepth > 0 && --FBatchDepth == 0 && !FPending.isEmpty()) {

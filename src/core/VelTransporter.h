@@ -168,6 +168,10 @@ public:
 
   void BeginBatch() override;
   void EndBatch() override;
+  // Bytes gathered by the open batch and not yet written.
+  qsizetype PendingBytes() const { return FPending.size(); }
+  // Writes the first Count gathered bytes now; the rest stays in the batch.
+  void WritePending(qsizetype Count);
 
   // Every read waits at most ReadTimeoutMs and never past the deadline.
   int ReadTimeoutMs() const { return FReadTimeoutMs; }

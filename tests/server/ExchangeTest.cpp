@@ -10,7 +10,10 @@
 #include "VelTestDialogs.h"
 #include "VelWireTestKit.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,4 +268,102 @@ TEST(Exchange, UnknownOrEmptyHostFailsWithResultZero) {
     EXPECT_FALSE(rststr.isEmpty()) << location.toStdString();
   }
   EXPECT_EQ(boxes.Messages().size(), 2u);
+}
+
+namespace {
+
+// A peer that keeps the protocol strictly: after the client's greeting it
+// notes whether more of the request is already there (waiting up to
+// WaitMs for it), answers "FUNCTION", reads the rest of the request block by
+// block and answers result 1.
+class TGreetingPeer {
+public:
+  explicit TGreetingPeer(int WaitMs) {
+    std::promise<quint16> listening;
+    std::future<quint16> port = listening.get_future();
+    FThread = std::thread([this, WaitMs, p = std::move(listening)]() mutable {
+      QTcpServer server;
+      server.listen(QHostAddress::LocalHost, 0);
+      p.set_value(server.serverPort());
+      if (!server.waitForNewConnection(5000)) return;
+      std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+      QByteArray in;
+      const auto fill = [&](int ms) {
+        if (!s->waitForReadyRead(ms)) return false;
+        in += s->readAll();
+        return true;
+      };
+      while (!in.contains("\r\n") && fill(5000)) {
+      }
+      const qsizetype greeting = in.indexOf("\r\n") + 2;
+      if (in.size() == greeting) fill(WaitMs);
+      RestBeforeAnswer = in.size() > greeting;
+      s->write("FUNCTION\r\n");
+      s->flush();
+      qsizetype pos = greeting;
+      const auto line = [&]() {
+        while (in.indexOf("\r\n", pos) < 0 && fill(5000)) {
+        }
+        const qsizetype end = in.indexOf("\r\n", pos);
+        const QByteArray text = end < 0 ? QByteArray() : in.mid(pos, end - pos);
+        pos = end < 0 ? in.size() : end + 2;
+        return text;
+      };
+      line();
+      line();
+      for (int block = 0; block < 3; ++block) {
+        line();
+        const qsizetype size = line().toLongLong();
+        while (in.size() < pos + size && fill(5000)) {
+        }
+        pos += size;
+      }
+      RequestComplete = pos <= in.size();
+      s->write("7\r\nSTRINGBEGIN\r\nSTRINGEND\r\nSTREAM\r\n0\r\n1\r\n");
+      s->flush();
+      while (s->bytesToWrite() > 0 && s->waitForBytesWritten(5000)) {
+      }
+      while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(5000)) s->readAll();
+    });
+    FPort = port.get();
+  }
+  ~TGreetingPeer() {
+    if (FThread.joinable()) FThread.join();
+  }
+  quint16 Port() const { return FPort; }
+  void Join() { FThread.join(); }
+
+  bool RestBeforeAnswer = false;
+  bool RequestComplete = false;
+
+private:
+  std::thread FThread;
+  quint16 FPort = 0;
+};
+
+}  // namespace
+
+// A small request travels with its greeting in one write (one round trip);
+// a large one waits for the greeting's answer, so it is never pushed into a
+// server that has not taken the connection yet.
+TEST(Exchange, SmallRequestsTravelWithTheGreetingLargeOnesWaitForItsAnswer) {
+  struct Case {
+    const char* name;
+    QVariant record;
+    int waitMs;
+    bool restBeforeAnswer;
+  } cases[] = {
+      {"small", MakeRecordset(3), 3000, true},
+      {"large", MakeRecordset(4000, true), 300, false},
+  };
+  for (const Case& k : cases) {
+    TGreetingPeer peer(k.waitMs);
+    TVelTcpMethodRequester r(QStringLiteral("Tcio_sys_data"), QStringLiteral("127.0.0.1"), peer.Port());
+    const TCall c = Call(r, QStringLiteral("query"), QVariant(), k.record);
+    peer.Join();
+    EXPECT_EQ(c.result, 1) << k.name << " " << c.rststr.toStdString();
+    EXPECT_EQ(c.rstno, 7) << k.name;
+    EXPECT_EQ(peer.RestBeforeAnswer, k.restBeforeAnswer) << k.name;
+    EXPECT_TRUE(peer.RequestComplete) << k.name;
+  }
 }
