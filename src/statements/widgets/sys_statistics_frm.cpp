@@ -11,6 +11,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/VelGuarded.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 #include "runtime/widgets/sys_data_viewer_frm.h"
 #include "statements/VelStatisticsTexts.h"
@@ -26,19 +27,6 @@
 namespace SysStatisticsImpl {
 
 const QString kCountColumn = QStringLiteral("__Count__");
-
-// A click's work: the system's errors in an information box, nothing
-// thrown into the event loop.
-template <class F>
-void Guarded(F&& work) {
-  try {
-    work();
-  } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(e.Message());
-  } catch (const std::exception& e) {
-    VelDialogs::ShowError(QString::fromLocal8Bit(e.what()));
-  }
-}
 
 // The row count of each group as a column of the grid definition.
 void AddCountColumn(TVelGridInfo& Grid) {
@@ -70,7 +58,7 @@ Tfrm_sys_statistics::Tfrm_sys_statistics(QWidget* AOwner, bool IsMdiChild)
   auto add = [this](const QString& caption, const char* name, auto slot) {
     QAction* a = FLayout.tbButtons->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+    connect(a, &QAction::triggered, this, [this, slot] { VelGuarded([this, slot] { (this->*slot)(); }); });
     return a;
   };
   tbRefresh = add(QStringLiteral("刷新"), "tbRefresh", &Tfrm_sys_statistics::RunStatistics);
