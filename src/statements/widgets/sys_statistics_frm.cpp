@@ -20,7 +20,6 @@
 #include "statements/widgets/sys_statistics_customize_frm.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolBar>
 
@@ -49,6 +48,7 @@ using namespace SysStatisticsImpl;
 
 Tfrm_sys_statistics::Tfrm_sys_statistics(QWidget* AOwner, bool IsMdiChild)
     : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setObjectName(QStringLiteral("frm_sys_statistics"));
   setWindowTitle(QStringLiteral("数据统计"));
   resize(800, 500);
@@ -251,9 +251,4 @@ void Tfrm_sys_statistics::DoNodeClick(QObject*) {
 void Tfrm_sys_statistics::UpdateButtonState() {
   TVelFunctionForm::UpdateButtonState();
   tbDetail->setEnabled(FDBGrid && !FDBGrid->RowIsEmpty());
-}
-
-void Tfrm_sys_statistics::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }
