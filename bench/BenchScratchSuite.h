@@ -115,6 +115,49 @@ private:
 
 inline bool VelBenchHasPg() { return !qgetenv("VELMOR_TEST_PG").isEmpty(); }
 
+// The suite of one engine for a benchmark program (TSuite(bool pg)), made
+// on first use. One engine's suite lives at a time: its business server
+// is the one the in-process proxies reach, so making one drops the other.
+template <class TSuite>
+TSuite& VelBenchSuite(bool pg) {
+  static std::unique_ptr<TSuite> sqlite, postgres;
+  std::unique_ptr<TSuite>& s = pg ? postgres : sqlite;
+  if (!s) {
+    (pg ? sqlite : postgres).reset();
+    s = std::make_unique<TSuite>(pg);
+  }
+  return *s;
+}
+
+// A raw baseline and the benchmark measured against it, on one engine.
+struct TVelBenchPair {
+  const char* Raw;
+  void (*RawRun)(benchmark::State&);
+  const char* Ours;
+  void (*OursRun)(benchmark::State&);
+};
+
+// Registers both pairs in the order the ratios need (SQLite, then
+// PostgreSQL; the raw baseline first: ours divides by the raw median of
+// this run), each run Passes times. The raw ones make their engine's suite
+// before anything is timed. For a static initializer: answers true.
+template <class TSuite>
+bool VelBenchRegisterRawFirst(int Passes, const TVelBenchPair& Sqlite, const TVelBenchPair& Postgres) {
+  benchmark::RegisterBenchmark(Sqlite.Raw, Sqlite.RawRun)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Passes)
+      ->Setup([](const benchmark::State&) { VelBenchSuite<TSuite>(false); });
+  benchmark::RegisterBenchmark(Sqlite.Ours, Sqlite.OursRun)->Unit(benchmark::kMillisecond)->Iterations(Passes);
+  benchmark::RegisterBenchmark(Postgres.Raw, Postgres.RawRun)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Passes)
+      ->Setup([](const benchmark::State&) {
+        if (VelBenchHasPg()) VelBenchSuite<TSuite>(true);
+      });
+  benchmark::RegisterBenchmark(Postgres.Ours, Postgres.OursRun)->Unit(benchmark::kMillisecond)->Iterations(Passes);
+  return true;
+}
+
 using TVelBenchClock = std::chrono::steady_clock;
 inline double VelBenchSeconds(TVelBenchClock::time_point a) {
   return std::chrono::duration<double>(TVelBenchClock::now() - a).count();

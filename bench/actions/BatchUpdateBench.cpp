@@ -104,26 +104,9 @@ struct Suite : TVelBenchScratchSuite {
   }
 };
 
-Suite& TheSuite(bool pg) {
-  static std::unique_ptr<Suite> sqlite, postgres;
-  std::unique_ptr<Suite>& s = pg ? postgres : sqlite;
-  if (!s) {
-    // One business server at a time: the other engine's suite goes first.
-    (pg ? sqlite : postgres).reset();
-    s = std::make_unique<Suite>(pg);
-  }
-  return *s;
-}
+Suite& TheSuite(bool pg) { return VelBenchSuite<Suite>(pg); }
 
 double RawMedian[2] = {0, 0};
-
-bool SkipWithoutPg(benchmark::State& state, bool pg) {
-  if (!pg || VelBenchHasPg()) return false;
-  state.SkipWithError("VELMOR_TEST_PG not set");
-  for (auto _ : state) {
-  }
-  return true;
-}
 
 void RawSqlite(benchmark::State& state) {
   Suite& s = TheSuite(false);
@@ -152,7 +135,7 @@ void RawSqlite(benchmark::State& state) {
 }
 
 void RawLibpq(benchmark::State& state) {
-  if (SkipWithoutPg(state, true)) return;
+  if (VelBenchSkipWithoutPg(state)) return;
   Suite& s = TheSuite(true);
   PGconn* db = PQconnectdb(s.pgConninfo.constData());
   PQclear(PQprepare(db, "upd", "UPDATE bench_item SET sNote = $1 WHERE rid = $2", 2, nullptr));
@@ -178,7 +161,7 @@ void RawLibpq(benchmark::State& state) {
 }
 
 void BatchUpdate(benchmark::State& state, bool pg) {
-  if (SkipWithoutPg(state, pg)) return;
+  if (pg && VelBenchSkipWithoutPg(state)) return;
   App();
   Suite& s = TheSuite(pg);
   TFieldAnswers answers;
@@ -223,10 +206,7 @@ void BatchUpdatePostgreSQL(benchmark::State& state) { BatchUpdate(state, true); 
 
 }  // namespace
 
-// Raw first on each engine: the ratio needs the raw median of this run.
-BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(Passes)->Setup([](const benchmark::State&) { TheSuite(false); });
-BENCHMARK(BatchUpdateSqlite)->Unit(benchmark::kMillisecond)->Iterations(Passes);
-BENCHMARK(RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(Passes)->Setup([](const benchmark::State&) {
-  if (VelBenchHasPg()) TheSuite(true);
-});
-BENCHMARK(BatchUpdatePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(Passes);
+namespace {
+const bool Registered = VelBenchRegisterRawFirst<Suite>(Passes, {"RawSqlite", RawSqlite, "BatchUpdateSqlite", BatchUpdateSqlite},
+                                                        {"RawLibpq", RawLibpq, "BatchUpdatePostgreSQL", BatchUpdatePostgreSQL});
+}  // namespace

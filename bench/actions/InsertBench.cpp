@@ -86,16 +86,7 @@ struct Suite : TVelBenchScratchSuite {
   TVelParameters global;
 };
 
-Suite& TheSuite(bool pg) {
-  static std::unique_ptr<Suite> sqlite, postgres;
-  std::unique_ptr<Suite>& s = pg ? postgres : sqlite;
-  if (!s) {
-    // One business server at a time: the other engine's suite goes first.
-    (pg ? sqlite : postgres).reset();
-    s = std::make_unique<Suite>(pg);
-  }
-  return *s;
-}
+Suite& TheSuite(bool pg) { return VelBenchSuite<Suite>(pg); }
 
 double RawMedian[2] = {0, 0};
 
@@ -204,12 +195,7 @@ void AccessorPostgreSQL(benchmark::State& state) { AccessorInserts(state, true);
 
 }  // namespace VelInsertBench
 
-// Raw first on each engine: the ratio needs the raw median of this run.
-BENCHMARK(VelInsertBench::RawSqlite)->Name("InsertBench/RawSqlite")->Unit(benchmark::kMillisecond)->Iterations(VelInsertBench::Passes)->Setup([](const benchmark::State&) {
-  VelInsertBench::TheSuite(false);
-});
-BENCHMARK(VelInsertBench::AccessorSqlite)->Name("InsertBench/AccessorSqlite")->Unit(benchmark::kMillisecond)->Iterations(VelInsertBench::Passes);
-BENCHMARK(VelInsertBench::RawLibpq)->Name("InsertBench/RawLibpq")->Unit(benchmark::kMillisecond)->Iterations(VelInsertBench::Passes)->Setup([](const benchmark::State&) {
-  if (VelBenchHasPg()) VelInsertBench::TheSuite(true);
-});
-BENCHMARK(VelInsertBench::AccessorPostgreSQL)->Name("InsertBench/AccessorPostgreSQL")->Unit(benchmark::kMillisecond)->Iterations(VelInsertBench::Passes);
+namespace VelInsertBench {
+const bool Registered = VelBenchRegisterRawFirst<Suite>(Passes, {"InsertBench/RawSqlite", RawSqlite, "InsertBench/AccessorSqlite", AccessorSqlite},
+                                                        {"InsertBench/RawLibpq", RawLibpq, "InsertBench/AccessorPostgreSQL", AccessorPostgreSQL});
+}  // namespace VelInsertBench

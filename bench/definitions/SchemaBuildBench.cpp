@@ -101,6 +101,7 @@ struct TEnvironment {
 
     TVelScriptManager admin;
     admin.SetGlobalParamstr(LogOn(U("Admin"), U("admin1")));
+    admin.SetSkipUnknownActions(true);  // the record actions live in a layer above this one
     admin.Upload(Xml);
     Global = LogOn(U("demo"), U("demo01"));
     Provider.SetGlobalParamstr(Global);

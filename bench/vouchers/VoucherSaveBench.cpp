@@ -103,12 +103,7 @@ struct Suite : TVelBenchScratchSuite {
   }
 };
 
-Suite& TheSuite(bool pg) {
-  static std::unique_ptr<Suite> sqlite, postgres;
-  std::unique_ptr<Suite>& s = pg ? postgres : sqlite;
-  if (!s) s = std::make_unique<Suite>(pg);
-  return *s;
-}
+Suite& TheSuite(bool pg) { return VelBenchSuite<Suite>(pg); }
 
 double RawMedian[2] = {0, 0};
 
@@ -208,11 +203,8 @@ void SavePostgreSQL(benchmark::State& state) { Save(state, true); }
 
 }  // namespace
 
-// Raw first on each engine: the ratio needs the raw median of this run.
 // The suites are made before anything is timed.
-BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(Passes)->Setup([](const benchmark::State&) { TheSuite(false); });
-BENCHMARK(SaveSqlite)->Unit(benchmark::kMillisecond)->Iterations(Passes);
-BENCHMARK(RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(Passes)->Setup([](const benchmark::State&) {
-  if (VelBenchHasPg()) TheSuite(true);
-});
-BENCHMARK(SavePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(Passes);
+namespace {
+const bool Registered = VelBenchRegisterRawFirst<Suite>(Passes, {"RawSqlite", RawSqlite, "SaveSqlite", SaveSqlite},
+                                                        {"RawLibpq", RawLibpq, "SavePostgreSQL", SavePostgreSQL});
+}  // namespace

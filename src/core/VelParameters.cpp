@@ -5,6 +5,7 @@
 #include "base/VelVariant.h"
 
 #include <QHash>
+#include <QSet>
 #include <limits>
 
 namespace VelParameters_cpp {
@@ -96,6 +97,54 @@ QVariantList MakeParamRow(const QString& name, const QVariant& value) {
       throw EVelConvertError(QStringLiteral("参数 %1 的值（%2）不是字节数组，不能保存。")
                                  .arg(name, QString::fromLatin1(value.metaType().name())));
   }
+}
+
+// What a merge makes of a row of a paramstr: the row itself (a lower-case
+// name and exactly one value, a text in the column its length chooses, or
+// bytes), the same value in the column SetValue chooses for its text
+// (Convert), no row (Drop: no value), or something to leave to the merge
+// proper (Unknown: a name to lower-case or none).
+enum class TMergedRow { Same, Convert, Drop, Unknown };
+
+TMergedRow MergedRow(const TVelRecordset& rs, int row) {
+  QStringView name;
+  if (!rs.TextViewAt(row, TVelParameters::pcName, name)) return TMergedRow::Unknown;
+  for (const QChar c : name)
+    if (c.isSurrogate() || c.toLower() != c) return TMergedRow::Unknown;
+  int valueColumn = -1;
+  int values = 0;
+  for (int c = TVelParameters::pcString; c < TVelParameters::ParamColumnCount; ++c) {
+    if (rs.IsNullAt(row, c)) continue;
+    if (++values == 1) valueColumn = c;
+  }
+  if (values == 0) return TMergedRow::Drop;
+  if (values > 1) return TMergedRow::Convert;
+  QStringView text;
+  switch (valueColumn) {
+    case TVelParameters::pcString:
+      return rs.TextViewAt(row, valueColumn, text) && text.size() < TVelParameters::MemoThreshold ? TMergedRow::Same
+                                                                                                    : TMergedRow::Convert;
+    case TVelParameters::pcMemo:
+      return rs.TextViewAt(row, valueColumn, text) && text.size() >= TVelParameters::MemoThreshold ? TMergedRow::Same
+                                                                                                     : TMergedRow::Convert;
+    case TVelParameters::pcBlob:
+      return rs.BytesAt(row, valueColumn).isEmpty() ? TMergedRow::Convert : TMergedRow::Same;
+    default: return TMergedRow::Convert;
+  }
+}
+
+bool SameFields(const TVelRecordset& a, const TVelRecordset& b) {
+  if (a.FieldCount() != TVelParameters::ParamColumnCount || b.FieldCount() != a.FieldCount()) return false;
+  for (int c = 0; c < a.FieldCount(); ++c) {
+    const TVelFieldDef& x = a.FieldDef(c);
+    const TVelFieldDef& y = b.FieldDef(c);
+    if (x.Name != y.Name || x.DataType != y.DataType || x.Size != y.Size || x.Required != y.Required) return false;
+  }
+  return true;
+}
+
+bool IsPlain(const TVelRecordset& rs) {
+  return rs.Filter().isEmpty() && rs.Sort().isEmpty() && rs.State() == TVelDataSetState::dsBrowse;
 }
 
 }  // namespace VelParameters_cpp
@@ -280,7 +329,55 @@ void TVelParameters::AddParamstr(const QVariant& ParamStr) {
       (ParamStr.metaType().id() == QMetaType::QString && ParamStr.toString().isEmpty()))
     return;
   if (!IsParamstr(ParamStr)) throw EVelConvertError(QStringLiteral("参数串不是有效的参数记录集。"));
+  // A set taking back a copy of itself that was changed only through SetValue
+  // (a schema builder's global parameters) is the common merge. When no
+  // name comes twice and every name of this set is among the paramstr's,
+  // the merge's outcome is the paramstr's rows in their order, each as
+  // GetValue reads it and SetValue stores that: this set then shares the
+  // rows (and takes their name index), and only rows not yet stored that way
+  // are written again.
+  const auto shareRows = [this](const TVelRecordset& Rows) {
+    TVelRecordset& rs = *AdoDataSet;
+    if (&Rows == &rs || !IsPlain(rs) || !IsPlain(Rows) || !SameFields(rs, Rows)) return false;
+    CheckIndex();
+    // Rows without a name are no entry of the index, but the merge keeps them.
+    if (FIndexHasDuplicates || FIndex.size() != rs.RecordCount()) return false;
+    QHash<QString, TVelBookmark> index;
+    QSet<QString> dropped;
+    std::vector<int> convert, drop;
+    const int n = Rows.RecordCount();
+    index.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      const TMergedRow kind = MergedRow(Rows, i);
+      if (kind == TMergedRow::Unknown) return false;
+      const QString key = NameKey(Rows.TextAt(i, pcName));
+      if (index.contains(key) || dropped.contains(key)) return false;
+      if (kind == TMergedRow::Drop) {
+        drop.push_back(i);
+        dropped.insert(key);
+        continue;
+      }
+      index.insert(key, Rows.BookmarkAt(i));
+      if (kind == TMergedRow::Convert) convert.push_back(i);
+    }
+    if (index.isEmpty()) return false;
+    for (auto it = FIndex.cbegin(); it != FIndex.cend(); ++it)
+      if (!index.contains(it.key()) && !dropped.contains(it.key())) return false;
+    rs.CopyFrom(Rows);
+    for (const int i : convert) {
+      const QVariantList row = MakeParamRow(rs.TextAt(i, pcName), RowValue(rs, i));
+      for (int c = pcString; c < ParamColumnCount; ++c) rs.SetCellValue(i, c, row[c]);
+    }
+    if (!drop.empty()) rs.DeleteRows(drop);
+    rs.SetRecNo(rs.RecordCount());  // where the last appended row leaves the cursor
+    FIndex = std::move(index);
+    FIndexed = &rs;
+    FIndexStamp = rs.ChangeStamp();
+    FIndexHasDuplicates = false;
+    return true;
+  };
   const TVelRecordsetPtr rs = VarToRecordset(ParamStr);
+  if (shareRows(*rs)) return;
   // Read every row first: the paramstr may be this set's own recordset.
   QList<QPair<QString, QVariant>> entries;
   const int n = rs->RecordCount();

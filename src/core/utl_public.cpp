@@ -149,13 +149,17 @@ using namespace utl_public_cpp;
 
 // ---- the ANSI code page --------------------------------------------------
 
+// Opening the code page is most of a short conversion's cost: each thread
+// keeps one encoder and one decoder, each started afresh for every text.
 QByteArray AnsiEncode(const QString& S) {
-  QStringEncoder encoder(AnsiCodec);
+  thread_local QStringEncoder encoder(AnsiCodec);
+  encoder.resetState();
   return encoder.encode(S);
 }
 
 QString AnsiDecode(const QByteArray& Bytes) {
-  QStringDecoder decoder(AnsiCodec);
+  thread_local QStringDecoder decoder(AnsiCodec);
+  decoder.resetState();
   return decoder.decode(Bytes);
 }
 

@@ -51,12 +51,12 @@ void TVelFunctionSchemaBuilderV43101::BuildParsed(const QDomDocument& Doc, const
   PublishSheetWhere();
 }
 
-void TVelFunctionSchemaBuilderV43101::CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row, bool,
+void TVelFunctionSchemaBuilderV43101::CompleteElement(TVelElementInfo& Element, const TVelDesignFields& Row, bool,
                                                       const TVelDataInfo&) const {
   // The row carries its own sequence number and average columns; a sheet
   // does not make hSheet a key and no parameter hides an element.
-  Element.SetSequenceNo(DesignText(Row, "sSequenceNo"));
-  Element.SetAvgBy(DesignText(Row, "sAvgBy"));
+  Element.SetSequenceNo(DesignText(Row.Rows(), "sSequenceNo"));
+  Element.SetAvgBy(DesignText(Row.Rows(), "sAvgBy"));
 }
 
 void TVelFunctionSchemaBuilderV43101::Read43101DataMinings() {

@@ -15,7 +15,7 @@ public:
   void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
 
 protected:
-  void CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row, bool IsDefault,
+  void CompleteElement(TVelElementInfo& Element, const TVelDesignFields& Row, bool IsDefault,
                        const TVelDataInfo& Data) const override;
 
 private:

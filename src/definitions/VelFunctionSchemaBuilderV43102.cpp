@@ -8,9 +8,36 @@
 #include "definitions/VelScriptXml.h"
 #include "core/VelTextTables.h"
 
+#include <QMutex>
+#include <algorithm>
+#include <vector>
+
 namespace VelBuilderV43102Script {
 // The child elements of a node in document order.
 QList<QDomElement> Children(const QDomNode& node) { return ScriptChildren(node); }
+
+// The design rows of a function come back byte for byte the same while its
+// design is unchanged, so the recordsets read from the latest answers are
+// kept, keyed by their bytes, and handed out as copies (which share the rows
+// until one of them changes): a schema built again reads none of them again.
+TVelRecordsetPtr DesignRecordsetOf(const QByteArray& Bytes) {
+  constexpr size_t Kept = 32;
+  static QMutex mutex;
+  static std::vector<std::pair<QByteArray, TVelRecordsetPtr>> kept;  // the latest first
+  {
+    QMutexLocker lock(&mutex);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i].first != Bytes) continue;
+      std::rotate(kept.begin(), kept.begin() + qsizetype(i), kept.begin() + qsizetype(i) + 1);
+      return kept.front().second->Clone();
+    }
+  }
+  TVelRecordsetPtr rs = TVelRecordset::LoadFromBytes(Bytes);
+  QMutexLocker lock(&mutex);
+  if (kept.size() == Kept) kept.pop_back();
+  kept.insert(kept.begin(), {Bytes, rs->Clone()});
+  return rs;
+}
 }  // namespace VelBuilderV43102Script
 
 using namespace VelBuilderV43102Script;
@@ -149,7 +176,7 @@ void TVelFunctionSchemaBuilderV43102::LoadDesignRows(bool SendScriptVersion) {
 TVelRecordsetPtr TVelFunctionSchemaBuilderV43102::GetDesignRecordset(const QString& Name) const {
   if (!FSchemaParam.Exists(Name))
     throw EVelError(QStringLiteral("不能读取名称为 ") + Name + QStringLiteral(" 的定义信息。"));
-  TVelRecordsetPtr rs = TVelRecordset::LoadFromBytes(FSchemaParam.GetValue(Name).toByteArray());
+  TVelRecordsetPtr rs = DesignRecordsetOf(FSchemaParam.GetValue(Name).toByteArray());
   rs->First();
   return rs;
 }

@@ -12,6 +12,8 @@
 
 #include <QDomDocument>
 
+class TVelDesignFields;
+
 #include "definitions/VelFunctionSchema.h"
 
 class TVelFunctionSchemaBuilderV43102 : public TVelFunctionSchemaBuilder {
@@ -55,11 +57,11 @@ protected:
 
   // Data objects and elements.
   void ReadDatas();
-  std::unique_ptr<TVelElementInfo> ReadElement(const TVelRecordset& Row) const;
+  std::unique_ptr<TVelElementInfo> ReadElement(const TVelDesignFields& Row) const;
   // What a version adds to an element read from a default (IsDefault) or an
   // element row: here the sheet key, the sequence number of the SequenceNo
   // rows and the parameter the element's visibility depends on.
-  virtual void CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row, bool IsDefault,
+  virtual void CompleteElement(TVelElementInfo& Element, const TVelDesignFields& Row, bool IsDefault,
                                const TVelDataInfo& Data) const;
   QString FindSequenceNo(const QString& TableName, const QString& FieldName) const;
   void ApplyParameterBindings();

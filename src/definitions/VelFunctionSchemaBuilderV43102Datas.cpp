@@ -13,7 +13,19 @@
 #include <QRegularExpression>
 
 namespace VelBuilderV43102Datas {
-bool IsYes(const QString& s) { return s == QStringLiteral("是"); }
+const QString Yes = QStringLiteral("是");
+// The columns of an element row, in the order of ElementColumns.
+enum TElementColumn {
+  ecCaption, ecFullName, ecTableName, ecFieldName, ecDataType, ecMaxLength, ecAttribute, ecIsAk,
+  ecIsIndex, ecSection, ecFormula, ecReference, ecGroup, ecColSpan, ecRowSpan, ecPostfix,
+  ecDefault, ecDataDicName, ecContent, ecAllowEmpty, ecLock, ecHint, ecMatch, ecEnabled,
+  ecInteractive, ecWidth, ecDispPrecision, ecSumType, ecSumFormula, ecMultiColumn, ecStatistics, ecParamDepend
+};
+const char* const ElementColumns[] = {
+    "sCaption", "sFullName", "sTableName", "sFieldName", "sDataType", "iMaxLength", "sAttribute", "sIsAk",
+    "sIsIndex", "sSection", "sFormula", "sReference", "sGroup", "iColSpan", "iRowSpan", "sPostfix",
+    "sDefault", "sDataDicName", "sContent", "sAllowEmpty", "sLock", "sHint", "sMatch", "sEnabled",
+    "sInteractive", "iWidth", "iDispPrecision", "sSumType", "sSumFormula", "sMultiColumn", "sStatistics", "sParamDepend"};
 bool IsPlainNumber(const QString& s) {
   static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
   return number.match(s).hasMatch();
@@ -35,76 +47,78 @@ void TVelFunctionSchemaBuilderV43102::ReadDatas() {
 
   if (VelSameText(data->Kind(), QStringLiteral("实体")) || VelSameText(data->Kind(), QStringLiteral("单据"))) {
     const TVelRecordsetPtr defaults = GetDesignRecordset(QStringLiteral("DefaultElement"));
+    const TVelDesignFields row(*defaults, ElementColumns);
     for (; !defaults->Eof(); defaults->Next()) {
-      std::unique_ptr<TVelElementInfo> e = ReadElement(*defaults);
+      std::unique_ptr<TVelElementInfo> e = ReadElement(row);
       e->SetTableName(QString(e->TableName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
       e->SetFullName(QString(e->FullName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
-      CompleteElement(*e, *defaults, true, *data);
+      CompleteElement(*e, row, true, *data);
       data->AddElement(std::move(e));
     }
   }
 
   const TVelRecordsetPtr elements = GetDesignRecordset(QStringLiteral("Element"));
+  const TVelDesignFields row(*elements, ElementColumns);
   for (; !elements->Eof(); elements->Next()) {
     // A default element wins over an element row of the same name.
-    if (data->FindElement(DesignText(*elements, "sFullName").trimmed())) continue;
-    std::unique_ptr<TVelElementInfo> e = ReadElement(*elements);
-    CompleteElement(*e, *elements, false, *data);
+    if (data->FindElement(row.Text(ecFullName).trimmed())) continue;
+    std::unique_ptr<TVelElementInfo> e = ReadElement(row);
+    CompleteElement(*e, row, false, *data);
     data->AddElement(std::move(e));
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::CompleteElement(TVelElementInfo& Element, const TVelRecordset& Row,
+void TVelFunctionSchemaBuilderV43102::CompleteElement(TVelElementInfo& Element, const TVelDesignFields& Row,
                                                       bool IsDefault, const TVelDataInfo& Data) const {
   if (IsDefault) {
     if (VelSameText(Element.FieldName(), QStringLiteral("hSheet")) && !Data.Sheet().isEmpty()) Element.SetIsAK(true);
   } else {
     Element.SetSequenceNo(FindSequenceNo(Element.TableName(), Element.FieldName()));
   }
-  const QString paramDepend = DesignText(Row, "sParamDepend");
+  const QString paramDepend = Row.Text(ecParamDepend);
   if (Element.Visible() && !paramDepend.isEmpty()) {
     Element.SetVisible(IsParamYes(paramDepend));
     if (!Element.Visible()) Element.SetInteractiveMeans(imHide);
   }
 }
 
-std::unique_ptr<TVelElementInfo> TVelFunctionSchemaBuilderV43102::ReadElement(const TVelRecordset& Row) const {
+std::unique_ptr<TVelElementInfo> TVelFunctionSchemaBuilderV43102::ReadElement(const TVelDesignFields& Row) const {
   auto e = std::make_unique<TVelElementInfo>();
-  e->SetCaption(DesignText(Row, "sCaption").trimmed());
-  e->SetFullName(DesignText(Row, "sFullName").trimmed());
-  e->SetTableName(DesignText(Row, "sTableName").trimmed());
-  e->SetFieldName(DesignText(Row, "sFieldName").trimmed());
-  const QString dataType = DesignText(Row, "sDataType").trimmed();
+  e->SetCaption(Row.Text(ecCaption).trimmed());
+  e->SetFullName(Row.Text(ecFullName).trimmed());
+  e->SetTableName(Row.Text(ecTableName).trimmed());
+  e->SetFieldName(Row.Text(ecFieldName).trimmed());
+  const QString dataType = Row.Text(ecDataType).trimmed();
   const TVelDataType type = DataTypeFromName(dataType);  // raises for an unknown name
   e->SetDataType(dataType);
-  e->SetMaxLength(DesignInt(Row, "iMaxLength"));
+  e->SetMaxLength(Row.Int(ecMaxLength));
   e->SetPrecision(GetDataTypeScale(type));
-  e->SetAttribute(StrToElementAttribute(DesignText(Row, "sAttribute")));
-  e->SetIsAK(IsYes(DesignText(Row, "sIsAk")));
-  e->SetIsIndex(IsYes(DesignText(Row, "sIsIndex")));
-  e->SetSection(DesignText(Row, "sSection"));
-  e->SetFormula(DesignText(Row, "sFormula"));
-  e->SetReference(DesignText(Row, "sReference"));
-  e->SetGroup(DesignText(Row, "sGroup"));
-  e->SetColSpan(DesignInt(Row, "iColSpan"));
-  e->SetRowSpan(DesignInt(Row, "iRowSpan"));
-  e->SetPostfix(DesignText(Row, "sPostfix"));
-  e->SetDefault(DesignText(Row, "sDefault"));
-  e->SetDataDicName(DesignText(Row, "sDataDicName"));
-  e->SetContent(DesignText(Row, "sContent"));
-  e->SetAllowEmpty(IsYes(DesignText(Row, "sAllowEmpty")));
-  e->SetLock(IsYes(DesignText(Row, "sLock")));
-  e->SetHint(DesignText(Row, "sHint"));
-  e->SetMatch(DesignText(Row, "sMatch"));
-  e->SetEnabled(IsYes(DesignText(Row, "sEnabled")));
-  const QString interactive = DesignText(Row, "sInteractive");
+  e->SetAttribute(StrToElementAttribute(Row.Text(ecAttribute)));
+  e->SetIsAK(Row.Is(ecIsAk, Yes));
+  e->SetIsIndex(Row.Is(ecIsIndex, Yes));
+  e->SetSection(Row.Text(ecSection));
+  e->SetFormula(Row.Text(ecFormula));
+  e->SetReference(Row.Text(ecReference));
+  e->SetGroup(Row.Text(ecGroup));
+  e->SetColSpan(Row.Int(ecColSpan));
+  e->SetRowSpan(Row.Int(ecRowSpan));
+  e->SetPostfix(Row.Text(ecPostfix));
+  e->SetDefault(Row.Text(ecDefault));
+  e->SetDataDicName(Row.Text(ecDataDicName));
+  e->SetContent(Row.Text(ecContent));
+  e->SetAllowEmpty(Row.Is(ecAllowEmpty, Yes));
+  e->SetLock(Row.Is(ecLock, Yes));
+  e->SetHint(Row.Text(ecHint));
+  e->SetMatch(Row.Text(ecMatch));
+  e->SetEnabled(Row.Is(ecEnabled, Yes));
+  const QString interactive = Row.Text(ecInteractive);
   e->SetVisible(interactive != QStringLiteral("隐藏"));
-  e->SetWidth(DesignInt(Row, "iWidth"));
-  e->SetDisplayPrecision(DesignInt(Row, "iDispPrecision"));
-  e->SetSumType(DesignText(Row, "sSumType"));
-  e->SetSumFormula(DesignText(Row, "sSumFormula"));
-  e->SetMultiColumn(IsYes(DesignText(Row, "sMultiColumn")));
-  e->SetStatisticsMeans(StrToStatisticsMeans(DesignText(Row, "sStatistics")));
+  e->SetWidth(Row.Int(ecWidth));
+  e->SetDisplayPrecision(Row.Int(ecDispPrecision));
+  e->SetSumType(Row.Text(ecSumType));
+  e->SetSumFormula(Row.Text(ecSumFormula));
+  e->SetMultiColumn(Row.Is(ecMultiColumn, Yes));
+  e->SetStatisticsMeans(StrToStatisticsMeans(Row.Text(ecStatistics)));
   e->SetInteractiveMeans(StrToInteractiveMeans(interactive));
   return e;
 }

@@ -220,10 +220,14 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
     // transaction fewer, and the design kept under the stamp is the one the
     // call sees. Should tables have changed elsewhere, the call begins again
     // after forgetting what the connection knew of them.
+    // A call that checks its session reads it with the stamps.
+    const bool readsSession = !method.Public && !FActingUser;
     std::optional<VelDorvaneImpl::TCallTransaction> began;
+    VelLogon::TVelSessionRead read;
     for (int attempt = 0;; ++attempt) {
       began.emplace(db, method.Snapshot, readOnly);
-      const VelSuiteBuilder::TVelChangeStamps stamps = VelSuiteBuilder::ChangeStamps(db);
+      read = readsSession ? VelLogon::ReadSession(c) : VelLogon::TVelSessionRead{VelSuiteBuilder::ChangeStamps(db), nullptr};
+      const VelSuiteBuilder::TVelChangeStamps& stamps = read.Stamps;
       if (stamps.Schema == db.FactsStamp() || attempt == 2) {
         db.SetDesignStamp(stamps.Design);
         break;
@@ -239,7 +243,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
         c.User = *FActingUser;
         c.LoggedOn = true;
       } else {
-        VelLogon::CheckSession(c);
+        VelLogon::CheckSession(c, &read);
       }
       c.BindToUser();
       if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));

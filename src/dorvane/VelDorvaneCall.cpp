@@ -129,19 +129,17 @@ void TVelCallContext::RequireLevel(int level, const QString& what) const {
 
 void TVelCallContext::BindToUser() {
   const QString prefix = QStringLiteral("用户信息.");
-  QVector<QPair<QString, QVariant>> kept;
+  // The caller's user values go; every other value stays where it is.
+  QStringList dropped;
   for (int i = 0, n = Global.Count(); i < n; ++i) {
     const QString name = Global.GetName(i);
-    if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
-      kept.push_back({name, Global.GetValueAt(i)});
-      continue;
-    }
+    if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    dropped << name;
     const QString key = name.mid(prefix.size());
     if (key == QStringLiteral("用户姓名")) NamedUser = Global.GetValueAt(i).toString().trimmed();
     if (key == QStringLiteral("会话令牌")) FToken = Global.GetValueAt(i).toString();
   }
-  Global.Clear();
-  for (const auto& [name, value] : kept) Global.SetValue(name, value);
+  for (const QString& name : dropped) Global.SetValue(name, QVariant());
   Global.SetValue(prefix + QStringLiteral("用户姓名"), User.UserName);
   Global.SetValue(prefix + QStringLiteral("用户级别"), QString::number(User.Level));
   Global.SetValue(prefix + QStringLiteral("部门"), User.Dept);

@@ -242,9 +242,9 @@ TEST_P(DataViewerOnDemoTest, DetailViewOpensTheFunctionTheLinkNames) {
   deploys->AddField(S("sName"), TVelFieldType::ftWideString, 100);
   deploys->AddField(S("sFunction"), TVelFieldType::ftWideString, 100);
   deploys->AppendRecord({S("系统管理\\操作日志"), S("操作日志")});
-  FObjects->SetDeploys(deploys);
+  Objects->SetDeploys(deploys);
   run(S("操作日志"), QString(), QString(), opened);
-  SetVelGrantManager(FGrants.get());
+  SetVelGrantManager(Grants.get());
   EXPECT_EQ(Dialogs.Texts(), QStringList{S("您没有该功能的使用权限，请与管理员联系授权。")});
   EXPECT_EQ(Dialogs.ModalCount(), 0);
 }

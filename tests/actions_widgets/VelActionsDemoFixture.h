@@ -9,13 +9,9 @@
 //     QStringList Scripts() const override { return {"data/Script/功能设计-业务期间.txt"}; }
 //   };
 //   TEST_P(PeriodsOnDemoTest, ...) { Tfrm_sys_maintain* w = Open(Admin, "业务期间"); ... }
-#include "VelTestDemoSuite.h"
-#include "VelTestDialogs.h"
+#include "VelTestDemoSession.h"
 #include "actions/widgets/VelInsertActions.h"
-#include "definitions/VelScript.h"
 #include "editors/widgets/VelDBGrids.h"
-#include "runtime/VelGlobalObjects.h"
-#include "runtime/VelGrantManager.h"
 #include "runtime/widgets/VelFunctionBuilder.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_maintain_frm.h"
@@ -23,48 +19,31 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class TVelActionsDemoTest : public TVelDemoSuiteTest {
+class TVelActionsDemoTest : public TVelDemoSessionTest {
 protected:
   // The scripts filed before each test, relative to the source folder.
   virtual QStringList Scripts() const = 0;
-
-  void SetUp() override {
-    TVelDemoSuiteTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+  void RegisterClasses() override {
     RegisterRuntimeClasses();
     RegisterActionClasses();
-    Admin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
-    ASSERT_TRUE(Admin.isValid());
-    TVelScriptManager scripts;
-    scripts.SetGlobalParamstr(Admin);
-    for (const QString& file : Scripts()) scripts.UploadFile(QStringLiteral(VELMOR_TEST_SOURCE_DIR "/") + file);
-    ASSERT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
   }
+  QStringList ScriptFiles() const override {
+    QStringList files;
+    for (const QString& file : Scripts()) files << SourceDir() + QLatin1Char('/') + file;
+    return files;
+  }
+  bool SkipUnknownActions() const override { return false; }
+
   void TearDown() override {
     FBuilder.reset();
-    SetVelFunctionProvider(nullptr);
-    SetVelGlobalObjects(nullptr);
-    SetVelGrantManager(nullptr);
-    FGrants.reset();
-    FFunctions.reset();
-    FObjects.reset();
-    TVelDemoSuiteTest::TearDown();
+    TVelDemoSessionTest::TearDown();
   }
 
-  // The process-wide session of that user, as the main window holds it.
+  // The process-wide session of that user, as the main window holds it,
+  // and the builder of its windows.
   void Session(const QVariant& Global) {
     FBuilder.reset();
-    FObjects = std::make_unique<TVelGlobalObjects>();
-    FObjects->SetGlobalParamstr(Global);
-    FFunctions = std::make_unique<TVelFunctionProvider>();
-    FFunctions->SetGlobalParamstr(Global);
-    FFunctions->Initialize();
-    FGrants = std::make_unique<TVelGrantManager>();
-    FGrants->SetGlobalParamstr(Global);
-    FGrants->Initialize();
-    SetVelGlobalObjects(FObjects.get());
-    SetVelFunctionProvider(FFunctions.get());
-    SetVelGrantManager(FGrants.get());
+    TVelDemoSessionTest::Session(Global);
     FBuilder = std::make_unique<TVelFunctionBuilder>();
     FBuilder->SetGlobalParamstr(Global);
   }
@@ -91,10 +70,5 @@ protected:
     return false;
   }
 
-  QVariant Admin;
-  TVelDialogRecorder Dialogs;
-  std::unique_ptr<TVelGlobalObjects> FObjects;
-  std::unique_ptr<TVelFunctionProvider> FFunctions;
-  std::unique_ptr<TVelGrantManager> FGrants;
   std::unique_ptr<TVelFunctionBuilder> FBuilder;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -393,4 +394,104 @@ TEST(Parameters, MergeOfNamesThatDifferOnlyInCapitals) {
   EXPECT_EQ(t.GetValue("dup").toString(), "2");
   t.SetValue("Dup", QVariant());
   EXPECT_EQ(t.GetValue("dup").toString(), "3");
+}
+
+namespace {
+
+// Every row of a set in order, each cell with its type, and where the cursor
+// of its recordset stands.
+QStringList ParamRows(const TVelParameters& p) {
+  const TVelRecordset& rs = *p.Recordset();
+  QStringList rows;
+  for (int i = 0; i < rs.RecordCount(); ++i) {
+    QString row;
+    for (int c = 0; c < rs.FieldCount(); ++c)
+      row += rs.IsNullAt(i, c) ? QStringLiteral("|-")
+                               : QStringLiteral("|%1:%2").arg(QString::fromLatin1(rs.ValueAt(i, c).typeName()),
+                                                              rs.ValueAt(i, c).toString());
+    rows << row;
+  }
+  rows << QStringLiteral("cursor %1 eof %2 bof %3").arg(rs.RecNo()).arg(rs.Eof()).arg(rs.Bof());
+  return rows;
+}
+
+}  // namespace
+
+// A set taking back a changed copy of itself (as a schema takes its builder's
+// global parameters back) ends as if every entry of the copy were set in
+// turn with its text, whatever the copy holds, and its look-ups stay in step.
+TEST(Parameters, TakingBackAChangedCopyIsSettingEveryEntryAsText) {
+  struct TCase {
+    const char* name;
+    std::function<void(TVelParameters&)> before;  // the set
+    std::function<void(TVelParameters&)> change;  // its copy
+  };
+  const auto texts = [](TVelParameters& p) {
+    p.SetValue("帐套信息.帐套名称", "试用帐套");
+    p.SetValue("用户信息.用户层级", "");
+    p.SetValue("参数", "1");
+  };
+  const TCase cases[] = {
+      {"texts only", texts, [](TVelParameters& c) {
+         c.SetValue("功能信息.功能名称", "业务期间");
+         c.SetValue("参数", "2");
+       }},
+      {"numbers, dates and yes/no turn into texts", [&](TVelParameters& p) {
+         texts(p);
+         p.SetValue("级别", 3);
+         p.SetValue("比例", 0.5);
+         p.SetValue("日期", QDate(2026, 12, 14));
+         p.SetValue("是否", true);
+       }, [](TVelParameters& c) { c.SetValue("新", "x"); }},
+      {"an entry set to Null goes", [&](TVelParameters& p) {
+         texts(p);
+         p.SetValue("空", VarNull());
+       }, [](TVelParameters& c) { c.SetValue("后", VarNull()); }},
+      {"an entry removed from the copy stays", texts, [](TVelParameters& c) {
+         c.SetValue("参数", QVariant());
+         c.SetValue("新", "x");
+       }},
+      {"long texts and bytes", [&](TVelParameters& p) {
+         texts(p);
+         p.SetValue("长", QString(300, QLatin1Char('a')));
+         p.SetValue("字节", QByteArray("ab"));
+       }, [](TVelParameters& c) {
+         c.SetValue("长", QString(256, QLatin1Char('b')));
+         c.SetValue("空字节", QByteArray());
+       }},
+      {"a name written in capitals by other code", [&](TVelParameters& p) {
+         texts(p);
+         auto rs = p.Recordset();
+         rs->AppendRecord({QStringLiteral("Upper.Name"), QStringLiteral("v")});
+       }, [](TVelParameters& c) { c.SetValue("新", "x"); }},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    TVelParameters set;
+    t.before(set);
+    const QVariant holder = VarFromRecordset(set.Recordset());  // an adopter sees the outcome too
+    TVelParameters copy(set.Str());
+    t.change(copy);
+
+    TVelParameters expected(set.Str());
+    const TVelRecordsetPtr rows = VarToRecordset(copy.Str());
+    for (int i = 0; i < rows->RecordCount(); ++i) {
+      const QString name = rows->ValueAt(i, TVelParameters::pcName).toString();
+      expected.SetValue(name, copy.GetValue(name));
+    }
+    expected.Recordset()->SetRecNo(expected.Recordset()->RecordCount());
+
+    set.AddParamstr(copy.Str());
+    EXPECT_EQ(ParamRows(set), ParamRows(expected));
+    EXPECT_EQ(VarToRecordset(holder)->RecordCount(), expected.Recordset()->RecordCount());
+    expected.Count();
+    for (int i = 0; i < expected.Count(); ++i)
+      EXPECT_EQ(set.GetValue(expected.GetName(i)), expected.GetValue(expected.GetName(i))) << expected.GetName(i).toStdString();
+    EXPECT_FALSE(set.Exists("不存在"));
+    set.SetValue("参数", "9");
+    set.SetValue("帐套信息.帐套名称", QVariant());
+    EXPECT_EQ(set.GetValue("参数").toString(), "9");
+    EXPECT_FALSE(set.Exists("帐套信息.帐套名称"));
+    EXPECT_FALSE(copy.Exists("不存在"));  // the copy keeps its own rows
+  }
 }

@@ -135,6 +135,16 @@ TEST_P(DataObjectTest, TheDesignKeptBetweenCallsFollowsEveryWriteToIt) {
   Exec(QStringLiteral("UPDATE sys_element SET iMaxLength = 0 WHERE sFieldName = ?"), {QStringLiteral("sName")});
   EXPECT_EQ(rename(QStringLiteral("方垫片")).result, 1);
 
+  // The table's alternate key, read with the first insert, follows the design too.
+  auto addCopy = [&] {
+    return DataCall(kData, QStringLiteral("insert"), {{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("C1")}});
+  };
+  ASSERT_EQ(addCopy().result, 1);
+  Exec(QStringLiteral("UPDATE sys_element SET sIsAK = ? WHERE sFieldName = ?"), {QStringLiteral("是"), QStringLiteral("sCode")});
+  EXPECT_EQ(addCopy().rststr, QStringLiteral("已经存在“sCode”相同的记录。"));
+  Exec(QStringLiteral("UPDATE sys_element SET sIsAK = ? WHERE sFieldName = ?"), {QStringLiteral("否"), QStringLiteral("sCode")});
+  EXPECT_EQ(addCopy().result, 1);
+
   // A logic added, then the table taken out of the function's data.
   Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter, sMessage) VALUES (?, ?, 1, ?, ?, ?)"),
        {kGoodsFunction, QStringLiteral("修改"), QStringLiteral("禁止"), QString(), QStringLiteral("修改已停用。")});
@@ -168,18 +178,21 @@ TEST_P(DataObjectTest, TheDesignKeptBetweenCallsFollowsEveryWriteToIt) {
                       {"SELECT COUNT(*) FROM sys_function", false},
                       {"UPDATE demo_goods SET sUnit = sUnit WHERE 1 = 0", false},
                       {"UPDATE sys_logic_extra SET a = 1", false}};
-  for (const auto& w : writes) {
-    const int at = Conn().WatchedWrites();
-    const QString sql = QString::fromLatin1(w.Sql);
-    if (!sql.contains(QLatin1String("extra"))) {
-      if (sql.startsWith(QLatin1String("SELECT")))
-        Conn().Query(sql);
-      else
-        Exec(sql);
-    } else {
-      EXPECT_ANY_THROW(Exec(sql));
+  // Twice: the second round finds each text judged already.
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& w : writes) {
+      const int at = Conn().WatchedWrites();
+      const QString sql = QString::fromLatin1(w.Sql);
+      if (!sql.contains(QLatin1String("extra"))) {
+        if (sql.startsWith(QLatin1String("SELECT")))
+          Conn().Query(sql);
+        else
+          Exec(sql);
+      } else {
+        EXPECT_ANY_THROW(Exec(sql));
+      }
+      EXPECT_EQ(Conn().WatchedWrites() - at, w.Counts ? 1 : 0) << w.Sql;
     }
-    EXPECT_EQ(Conn().WatchedWrites() - at, w.Counts ? 1 : 0) << w.Sql;
   }
 }
 

@@ -455,10 +455,7 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
     FGrid->render(&image);
     return image;
   };
-  for (const int row : {0, 57, 110}) {
-    FGrid->View()->verticalScrollBar()->setValue(row);
-    FGrid->View()->horizontalScrollBar()->setValue(row ? 40 : 0);
-    QCoreApplication::processEvents();
+  auto compare = [&](const std::string& where) {
     const QImage own = paint(true);
     const QImage styles = paint(false);
     TVelGridView::SetOwnGridLines(true);
@@ -469,8 +466,25 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
         differing += own.pixel(x, y) != styles.pixel(x, y);
         unpainted += own.pixel(x, y) == qRgb(255, 0, 255);
       }
-    EXPECT_EQ(differing, 0) << "scrolled to row " << row;
-    EXPECT_EQ(unpainted, 0) << "scrolled to row " << row;
+    EXPECT_EQ(differing, 0) << where;
+    EXPECT_EQ(unpainted, 0) << where;
+  };
+  for (const int row : {0, 57, 110}) {
+    FGrid->View()->verticalScrollBar()->setValue(row);
+    FGrid->View()->horizontalScrollBar()->setValue(row ? 40 : 0);
+    QCoreApplication::processEvents();
+    // Painted by the event loop just before: the render copies kept cells
+    // and row numbers.
+    compare("scrolled to row " + std::to_string(row));
+    // What changes under kept pixels shows at once: a value, the
+    // selection, the colours.
+    FGrid->Set_Row(row + 3);
+    FGrid->SetFieldValue(QStringLiteral("name"), QStringLiteral("改 %1").arg(row));
+    ClickRow(*FGrid, row + 4, 2);
+    FGrid->SetRowColors(QColor(0xF0, 0xE0, 0xD0), FGrid->palette().color(QPalette::Base));
+    QCoreApplication::processEvents();
+    compare("changed at row " + std::to_string(row));
+    FGrid->SetRowColors(QColor(0xEB, 0xF2, 0xEB), FGrid->palette().color(QPalette::Base));
   }
 }
 

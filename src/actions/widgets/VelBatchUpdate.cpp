@@ -32,8 +32,8 @@ TVelActionResult TVelBatchUpdate::Execute(QVariant& rec) {
   VelForEachGridRow(*grid, [&](int position, int count) {
     progress.SetText(BText("正在更新(%1/%2)").arg(position).arg(count));
     if (RowMayChange(FTableName, BText("修改"))) {
-      TakeRowAsRecord(FTableName);
-      TakeRowAsSession(FTableName, BText("修改"));
+      const QVariant row = TakeRowAsRecord(FTableName);
+      TakeRowAsSession(FTableName, BText("修改"), row);
       for (const QString& field : fields) SessionParam.SetValue(field, source.GetValue(prefix + field));
       if (proxy.update(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) ShowStoredRow(rstrs);
     }
@@ -72,9 +72,9 @@ TVelActionResult TVelUpdateByQuery::Execute(QVariant& rec) {
 
 bool TVelUpdateByQuery::RefreshRow(Tcio_sys_data& Proxy, const QString& Table, const QString& QueryAction,
                                    const QString& UpdateAction) {
-  TakeRowAsRecord(Table);
+  const QVariant row = TakeRowAsRecord(Table);
   SessionParam.Clear();
-  SessionParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  SessionParam.AddParamstr(row);
   SessionParam.SetValue(BText("会话信息.操作名称"), QueryAction);
   if (Proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return false;
   const TVelRecordsetPtr found = VarToRecordset(rstrs);

@@ -33,8 +33,8 @@
 #include <functional>
 #include <QWidget>
 
-TVelInsert::TVelInsert() = default;
-TVelInsert::~TVelInsert() = default;
+TVelRecordInsert::TVelRecordInsert() = default;
+TVelRecordInsert::~TVelRecordInsert() = default;
 
 QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session) {
   const QString named = Session.GetValue(QStringLiteral("会话信息.操作表名")).toString().trimmed();
@@ -103,15 +103,13 @@ QVariant ShortNamedRecord(const TVelRecordsetPtr& Rows, const QString& Table) {
 
 }  // namespace
 
-TVelActionResult TVelInsert::Execute(QVariant& rec) {
+TVelActionResult TVelRecordInsert::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   RecordParam.Clear();
   FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
-  if (!FGAF) FGAF = VelMakeRecordDialog(*this, QStringLiteral("输入"), FCopyMode, true, [this] { return SaveRecord(); });
+  if (!FGAF) FGAF = MakeDialog();
   if (FCopyMode) {
-    if (!DBGrid() || DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
-    SessionParam.Clear();
-    SessionParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
+    if (!TakeCopiedRecord()) return result;
     // A copy is a new record: no id, stamps or mode of the original.
     for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) SessionParam.SetValue(QString::fromLatin1(f), QVariant());
     if (FunctionSchema() && FunctionSchema()->HasVoucherStatus()) SessionParam.SetValue(QStringLiteral("sStatus"), QStringLiteral("1-编制"));
@@ -122,7 +120,7 @@ TVelActionResult TVelInsert::Execute(QVariant& rec) {
     OnGetParameter()(nullptr, values);
     FGAF->SetSessionParamstr(values);
   } else {
-    FGAF->SetSessionParamstr(QVariant());
+    FGAF->SetSessionParamstr(NewRecordValues());
   }
   FGAF->SetReadOnly(false);
   BeforeShowDialog();
@@ -130,7 +128,20 @@ TVelActionResult TVelInsert::Execute(QVariant& rec) {
   return result;
 }
 
-bool TVelInsert::SaveRecord() {
+std::unique_ptr<Tfrm_sys_gaf> TVelRecordInsert::NewDialog(const QString& Caption, bool Repeat) {
+  return VelMakeRecordDialog(*this, Caption, FCopyMode, Repeat, [this] { return SaveRecord(); });
+}
+
+std::unique_ptr<Tfrm_sys_gaf> TVelInsert::MakeDialog() { return NewDialog(QStringLiteral("输入"), true); }
+
+bool TVelInsert::TakeCopiedRecord() {
+  if (!DBGrid() || DBGrid()->GridRowIsEmpty()) throw EVelError(QStringLiteral("没有可以复制的记录。"));
+  SessionParam.Clear();
+  SessionParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
+  return true;
+}
+
+bool TVelRecordInsert::SaveRecord() {
   SessionParam.Clear();
   SessionParam.AddParamstr(FGAF->SessionParamstr());
   for (int i = 0; i < FAdditionalParam.Count(); ++i)
@@ -181,36 +192,48 @@ bool VelAccessorInsert(const TVelFunctionSchema* Schema, TVelParameters& Global,
   return accessor.Insert(rstno, rststr, rstrs);
 }
 
-bool TVelInsert::DoInsert() {
+bool TVelRecordInsert::DoInsert() {
   return VelAccessorInsert(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs);
 }
 
-void TVelInsert::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
+void TVelRecordInsert::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
   ResultText.clear();
   TVelDataAccessor accessor(FunctionSchema());
   accessor.SetSilenceMode(true);
   Info.BeginExecute();
   SessionParam.Clear();
   SessionParam.AddParamstr(MakeTestSessionParamstr(FunctionSchema()));
-  QString table = GlobalParam.GetValue(QStringLiteral("数据信息.表名")).toString().trimmed();
-  if (table.isEmpty()) table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
-  SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), table);
+  SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), TestTable());
   SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("增加"));
   accessor.GlobalParam = &GlobalParam;
   accessor.RecordParam = &RecordParam;
   accessor.SessionParam = &SessionParam;
-  if (accessor.Insert(rstno, rststr, rstrs)) {
-    if (const TVelDBGridEh* grid = VelActionRecordGrid(*this)) VelRequireGridColumns(*grid, rstrs);
-    AddToRepository(rstrs);
-  } else {
-    ResultText = rststr;
+  // A call that fails outright (the server raising) is reported like a
+  // refusal: the tester goes on with the next action.
+  bool stored = false;
+  try {
+    stored = accessor.Insert(rstno, rststr, rstrs);
+    if (!stored) ResultText = rststr;
+  } catch (const EVelError& e) {
+    ResultText = e.Message();
   }
+  if (stored) PlaceTestRecord();
   Info.EndExecute();
+}
+
+QString TVelInsert::TestTable() const {
+  const QString table = GlobalParam.GetValue(QStringLiteral("数据信息.表名")).toString().trimmed();
+  return table.isEmpty() ? VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam) : table;
+}
+
+void TVelInsert::PlaceTestRecord() {
+  if (const TVelDBGridEh* grid = VelActionRecordGrid(*this)) VelRequireGridColumns(*grid, rstrs);
+  TVelRecordInsert::PlaceTestRecord();
 }
 
 // Depth first from the dialog: the dialog, then each child widget and what
 // lies inside it, in order.
-QWidget* TVelInsert::FindDialogControl(const QString& Name) const {
+QWidget* TVelRecordInsert::FindDialogControl(const QString& Name) const {
   if (!FGAF) return nullptr;
   std::function<QWidget*(QWidget*)> find = [&](QWidget* w) -> QWidget* {
     if (w->objectName().compare(Name, Qt::CaseInsensitive) == 0) return w;

@@ -16,21 +16,25 @@ class TVelDataAccessor;
 class TVelTestExecuteInfo;
 class QWidget;
 
-class TVelInsert : public TVelActionButton, public IVelTestable {
-  VEL_CLASS(TVelInsert, TVelActionButton)
+// What 增加 and 复制 share on a grid and on a pivot screen's cells: the
+// record dialog made on the first run, loaded with a copied record or the
+// values a new one starts from; the save step with its hooks, each store
+// handed to the repository (the grid, or the pivot screen's cells); and the
+// tester's run.
+class TVelRecordInsert : public TVelActionButton, public IVelTestable {
+  VEL_CLASS(TVelRecordInsert, TVelActionButton)
 public:
-  TVelInsert();
-  ~TVelInsert() override;
+  TVelRecordInsert();
+  ~TVelRecordInsert() override;
 
   TVelActionResult Execute(QVariant& rec) override;
-  // One record of the form's sample values stored silently and appended to
-  // the grid (a grid column the stored record lacks raises); ResultText is
-  // the server's refusal.
+  // One record of the form's sample values stored silently and placed;
+  // ResultText is the server's refusal, or the error of a call that failed.
   void Test(TVelTestExecuteInfo& Info, QString& ResultText) override;
 
   Tfrm_sys_gaf* Dialog() const { return FGAF.get(); }
   // Values that fill the gaps of the dialog's values when a record is
-  // stored: what a copy's "记录定位" found beyond the grid row.
+  // stored: what a copy's "记录定位" found beyond the copied record.
   TVelParameters& AdditionalParam() { return FAdditionalParam; }
 
   // The widget of that object name in the dialog (capitals ignored, depth
@@ -43,7 +47,7 @@ protected:
   // Hooks of the save step: stores the session values (into rstno,
   // rststr, rstrs); what follows a stored record; a veto before the store
   // (false keeps the dialog open with its values, true with Cancel clears
-  // it as if stored); the dialog about to be shown.
+  // or closes it as if stored); the dialog about to be shown.
   virtual bool DoInsert();
   virtual bool AfterInsert() { return true; }
   virtual bool BeforeInsert(bool& Cancel) {
@@ -51,6 +55,19 @@ protected:
     return true;
   }
   virtual void BeforeShowDialog() {}
+
+  // Where the two kinds differ: the dialog made on the first run (through
+  // NewDialog); the copied record put into the session values (false ends
+  // the run without a dialog); the values of a new record when there is no
+  // OnGetParameter; the table of the tester's run; placing what the tester
+  // stored.
+  virtual std::unique_ptr<Tfrm_sys_gaf> MakeDialog() = 0;
+  virtual bool TakeCopiedRecord() = 0;
+  virtual QVariant NewRecordValues() const = 0;
+  virtual QString TestTable() const = 0;
+  virtual void PlaceTestRecord() { AddToRepository(rstrs); }
+  // The record dialog with this action's save step (see VelMakeRecordDialog).
+  std::unique_ptr<Tfrm_sys_gaf> NewDialog(const QString& Caption, bool Repeat);
 
   bool FCopyMode = false;
   QString FTableName;
@@ -60,6 +77,22 @@ private:
   bool SaveRecord();
 
   std::unique_ptr<Tfrm_sys_gaf> FGAF;
+};
+
+// 增加 on a grid: the dialog "输入" stays open for one record after
+// another; a copy starts from the grid's current row.
+class TVelInsert : public TVelRecordInsert {
+  VEL_CLASS(TVelInsert, TVelRecordInsert)
+
+protected:
+  std::unique_ptr<Tfrm_sys_gaf> MakeDialog() override;
+  // Raises "没有可以复制的记录。" without a current row.
+  bool TakeCopiedRecord() override;
+  QVariant NewRecordValues() const override { return QVariant(); }
+  // The global "数据信息.表名", else the action's table.
+  QString TestTable() const override;
+  // A grid column the stored record lacks raises.
+  void PlaceTestRecord() override;
 };
 
 class TVelCopy : public TVelInsert {

@@ -52,83 +52,19 @@ QString VelPivotRecordRefusal(const TVelBaseAction& Action, const QVariant& Para
 
 // ---- 增加 / 复制 -------------------------------------------------------------
 
-TVelPivotInsert::TVelPivotInsert() : FAdditionalParam(std::make_unique<TVelParameters>()) {}
-TVelPivotInsert::~TVelPivotInsert() = default;
-
-TVelActionResult TVelPivotInsert::Execute(QVariant& rec) {
-  const TVelActionResult result = TVelActionButton::Execute(rec);
-  RecordParam.Clear();
-  FTableName = SessionTable(*this);
-  if (!FGAF) {
-    FGAF = VelMakeRecordDialog(*this, DialogCaption(*this, "增加"), FCopyMode, false, [this] { return SaveRecord(); });
-    FGAF->setWindowTitle(DialogCaption(*this, "增加"));
-  }
-  if (FCopyMode) {
-    if (!GetRepositoryParameters(FSelectedParamStr)) return result;
-    SessionParam.AddParamstr(FSelectedParamStr);
-    // A copy is a new record: no id, stamps or mode of the original.
-    for (const char* f : {"rid", "orderno", "hSeqStamp", "hCMode"}) SessionParam.SetValue(PA(f), QVariant());
-    if (FunctionSchema() && FunctionSchema()->HasVoucherStatus()) SessionParam.SetValue(PA("sStatus"), PA("1-编制"));
-    if (FunctionSchema() && FunctionSchema()->HasBlob()) VelLocateCopiedRecord(*this, SessionParam, FTableName, *FAdditionalParam);
-    FGAF->SetSessionParamstr(SessionParam.Str());
-  } else if (OnGetParameter()) {
-    QVariant values;
-    OnGetParameter()(nullptr, values);
-    FGAF->SetSessionParamstr(values);
-  } else {
-    FGAF->SetSessionParamstr(SessionParam.Str());
-  }
-  FGAF->SetReadOnly(false);
-  BeforeShowDialog();
-  VelDialogs::ExecModal(FGAF.get());
-  return result;
+std::unique_ptr<Tfrm_sys_gaf> TVelPivotInsert::MakeDialog() {
+  std::unique_ptr<Tfrm_sys_gaf> dialog = NewDialog(DialogCaption(*this, "增加"), false);
+  dialog->setWindowTitle(DialogCaption(*this, "增加"));
+  return dialog;
 }
 
-bool TVelPivotInsert::SaveRecord() {
-  SessionParam.Clear();
-  SessionParam.AddParamstr(FGAF->SessionParamstr());
-  for (int i = 0; i < FAdditionalParam->Count(); ++i)
-    if (VarIsEmptyOrNull(SessionParam.GetValue(FAdditionalParam->GetName(i))))
-      SessionParam.SetValue(FAdditionalParam->GetName(i), FAdditionalParam->GetValueAt(i));
-  if (OnGetParameter()) {
-    QVariant more;
-    OnGetParameter()(nullptr, more);
-    SessionParam.AddParamstr(more);
-  }
-  bool cancel = false;
-  const bool go = BeforeInsert(cancel);
-  if (!go || cancel) return go;
-  const bool ok = VelStoreInsert(SessionParam, FTableName, HCtrlIDStr, [this] { return DoInsert(); });
-  const TVelRecordsetPtr stored = VarToRecordset(rstrs);
-  if (ok && stored && !stored->IsEmpty()) {
-    AddToRepository(rstrs);
-    AfterInsert();
-  }
-  return ok;
+bool TVelPivotInsert::TakeCopiedRecord() {
+  if (!GetRepositoryParameters(FSelectedParamStr)) return false;
+  SessionParam.AddParamstr(FSelectedParamStr);
+  return true;
 }
 
-bool TVelPivotInsert::DoInsert() {
-  return VelAccessorInsert(FunctionSchema(), GlobalParam, RecordParam, SessionParam, rstno, rststr, rstrs);
-}
-
-void TVelPivotInsert::Test(TVelTestExecuteInfo& Info, QString& ResultText) {
-  ResultText.clear();
-  TVelDataAccessor accessor(FunctionSchema());
-  accessor.SetSilenceMode(true);
-  Info.BeginExecute();
-  SessionParam.Clear();
-  SessionParam.AddParamstr(MakeTestSessionParamstr(FunctionSchema()));
-  SessionParam.SetValue(PA("会话信息.操作表名"), GlobalParam.GetValue(PA("数据信息.表名")));
-  SessionParam.SetValue(PA("会话信息.操作名称"), PA("增加"));
-  accessor.GlobalParam = &GlobalParam;
-  accessor.RecordParam = &RecordParam;
-  accessor.SessionParam = &SessionParam;
-  if (accessor.Insert(rstno, rststr, rstrs))
-    AddToRepository(rstrs);
-  else
-    ResultText = rststr;
-  Info.EndExecute();
-}
+QString TVelPivotInsert::TestTable() const { return GlobalParam.GetValue(PA("数据信息.表名")).toString(); }
 
 bool TVelPivotCopy::GetEnabled() const {
   return const_cast<TVelPivotCopy*>(this)->HasRepositoryItemSelected();

@@ -4,46 +4,28 @@
 // but a cell stands for several records: the selection, the values of a new
 // record and the results go through the screen's data repository instead
 // of grid rows. The dialog closes after each store.
-#include "runtime/VelTestable.h"
+#include "actions/widgets/VelInsertActions.h"
 #include "runtime/widgets/VelActionButton.h"
 
 #include <memory>
 
 class Tfrm_sys_gaf;
 
-class TVelPivotInsert : public TVelActionButton, public IVelTestable {
-  VEL_CLASS(TVelPivotInsert, TVelActionButton)
-public:
-  TVelPivotInsert();
-  ~TVelPivotInsert() override;
-
-  TVelActionResult Execute(QVariant& rec) override;
-  // A sample record from the form's edits stored silently and placed.
-  void Test(TVelTestExecuteInfo& Info, QString& ResultText) override;
-
-  Tfrm_sys_gaf* Dialog() const { return FGAF.get(); }
-  // Values found by "记录定位", added to every record stored.
-  TVelParameters& AdditionalParam() { return *FAdditionalParam; }
+// 增加 and 复制 of a cell: the dialog "增加" + the function's name closes
+// after the store; the new record starts from the session values (the
+// cell's), a copy from the record the cell offers.
+class TVelPivotInsert : public TVelRecordInsert {
+  VEL_CLASS(TVelPivotInsert, TVelRecordInsert)
 
 protected:
-  bool GetEnabled() const override { return true; }
-  QString GetGrantName() const override { return QStringLiteral("增加"); }
-  virtual bool DoInsert();
-  virtual bool AfterInsert() { return true; }
-  virtual bool BeforeInsert(bool& Cancel) {
-    Cancel = false;
-    return true;
-  }
-  virtual void BeforeShowDialog() {}
+  std::unique_ptr<Tfrm_sys_gaf> MakeDialog() override;
+  // False when the repository offers no record.
+  bool TakeCopiedRecord() override;
+  QVariant NewRecordValues() const override { return SessionParam.Str(); }
+  // The global "数据信息.表名".
+  QString TestTable() const override;
 
-  bool FCopyMode = false;
-  QString FTableName;
   QVariant FSelectedParamStr;
-
-private:
-  bool SaveRecord();
-  std::unique_ptr<Tfrm_sys_gaf> FGAF;
-  std::unique_ptr<TVelParameters> FAdditionalParam;
 };
 
 class TVelPivotCopy : public TVelPivotInsert {

@@ -143,15 +143,17 @@ bool TVelRowAction::RowMayChange(const QString& Table, const QString& Operation)
   return false;
 }
 
-void TVelRowAction::TakeRowAsRecord(const QString& Table) {
+QVariant TVelRowAction::TakeRowAsRecord(const QString& Table) {
+  const QVariant row = GetCurrentRecordParamStr(Table);
   RecordParam.Clear();
   RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
-  RecordParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  RecordParam.AddParamstr(row);
+  return row;
 }
 
-void TVelRowAction::TakeRowAsSession(const QString& Table, const QString& Operation) {
+void TVelRowAction::TakeRowAsSession(const QString& Table, const QString& Operation, const QVariant& Row) {
   SessionParam.Clear();
-  SessionParam.AddParamstr(GetCurrentRecordParamStr(Table));
+  SessionParam.AddParamstr(VarIsEmpty(Row) ? GetCurrentRecordParamStr(Table) : Row);
   VelSetRecordTarget(SessionParam, DBGrid(), Table, Operation);
 }
 

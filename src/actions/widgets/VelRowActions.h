@@ -84,10 +84,12 @@ protected:
   // shown and answers false.
   bool RowMayChange(const QString& Table, const QString& Operation);
   // RecordParam := the current row under its full and short names.
-  void TakeRowAsRecord(const QString& Table);
-  // SessionParam := the current row under its short names, with "rid",
-  // "会话信息.操作表名" and "会话信息.操作名称".
-  void TakeRowAsSession(const QString& Table, const QString& Operation);
+  // Answers the row's string under its short names (for TakeRowAsSession).
+  QVariant TakeRowAsRecord(const QString& Table);
+  // SessionParam := the current row under its short names (Row, as
+  // TakeRowAsRecord answered it for this row, or read again when Empty),
+  // with "rid", "会话信息.操作表名" and "会话信息.操作名称".
+  void TakeRowAsSession(const QString& Table, const QString& Operation, const QVariant& Row = QVariant());
   // The location of the account suite.
   QString Location() const;
   // The returned record written into the current row (fields it has).

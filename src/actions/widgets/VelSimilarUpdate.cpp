@@ -50,8 +50,8 @@ TVelActionResult TVelSimilarUpdate::Execute(QVariant& rec) {
     if (progress.Abort()) return false;
     if (RowMayChange(FTableName, SText("修改")) && std::any_of(copy.begin(), copy.end(), differs) &&
         std::none_of(compare.begin(), compare.end(), differs)) {
-      TakeRowAsRecord(FTableName);
-      TakeRowAsSession(FTableName, SText("修改"));
+      const QVariant row = TakeRowAsRecord(FTableName);
+      TakeRowAsSession(FTableName, SText("修改"), row);
       for (const QString& field : copy) SessionParam.SetValue(field, source.GetValue(prefix + field));
       if (DoUpdate(rstrs)) ShowStoredRow(rstrs);
     }

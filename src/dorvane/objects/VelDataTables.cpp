@@ -195,17 +195,18 @@ qint64 NextId(TVelCallContext& c, const QString& table, const QString& column, i
   // counter of its own ("<table>.<column>").
   const QString key = column.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0 ? table.toLower()
                                                                                    : table.toLower() + QLatin1Char('.') + column.toLower();
-  c.Exec(QStringLiteral("INSERT INTO sys_rid (sTableName, iValue) SELECT ?, COALESCE(MAX(%2), 0) FROM %1 WHERE 1 = 1 "
-                        "ON CONFLICT (sTableName) DO NOTHING")
-             .arg(table, column),
-         {key});
+  // One statement: the counter's first row, or its step, under the lock
+  // the insert or the update takes ("WHERE 1 = 1" keeps SQLite from
+  // reading ON CONFLICT as a join clause).
   const QString greatest = c.IsPostgreSQL() ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("UPDATE sys_rid SET iValue = %1(iValue, (SELECT COALESCE(MAX(%3), 0) FROM %2)) + ? "
-                                               "WHERE sTableName = ? RETURNING iValue")
+  const int step = qMax(count, 1);
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("INSERT INTO sys_rid (sTableName, iValue) SELECT ?, COALESCE(MAX(%3), 0) + ? FROM %2 "
+                                               "WHERE 1 = 1 ON CONFLICT (sTableName) DO UPDATE SET iValue = "
+                                               "%1(sys_rid.iValue, (SELECT COALESCE(MAX(%3), 0) FROM %2)) + ? RETURNING iValue")
                                     .arg(greatest, table, column),
-                                {qMax(count, 1), key});
+                                {key, step, step});
   rs->First();
-  return rs->AsInteger(0) - qMax(count, 1) + 1;
+  return rs->AsInteger(0) - step + 1;
 }
 
 qint64 NextRid(TVelCallContext& c, const QString& table) { return NextId(c, table, QStringLiteral("rid"), 1); }

@@ -205,18 +205,23 @@ void QueryCount(TVelCallContext& c) {
 
 // ---- changing records ---------------------------------------------------------------
 
-int LevelDepth(const QString& level) { return level.split(QRegularExpression(S("[.\\\\/]")), Qt::SkipEmptyParts).size(); }
+int LevelDepth(const QString& level) {
+  static const QRegularExpression separators(S("[.\\\\/]"));
+  return level.split(separators, Qt::SkipEmptyParts).size();
+}
 
 // The sheet of the table in the call's data design (empty when the data
 // object is of another table).
 QString DesignSheet(TVelCallContext& c, const QString& table) {
   const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
   if (data.isEmpty()) return QString();
-  TVelRecordsetPtr rs =
-      c.Query(S("SELECT sSheet FROM sys_data WHERE lower(sDataName) = lower(?) AND lower(sTableName) = lower(?)"), {data, table});
-  if (rs->IsEmpty()) return QString();
-  rs->First();
-  return rs->AsString(0);
+  return *VelDataTables::DesignFact<QString>(c, S("sheet\n") + data + QLatin1Char('\n') + table, [&] {
+    TVelRecordsetPtr rs =
+        c.Query(S("SELECT sSheet FROM sys_data WHERE lower(sDataName) = lower(?) AND lower(sTableName) = lower(?)"), {data, table});
+    if (rs->IsEmpty()) return QString();
+    rs->First();
+    return rs->AsString(0);
+  });
 }
 
 // True for the suite's own tables whose record id the database numbers.
@@ -264,13 +269,14 @@ QVector<QStringList> UniqueKeys(TVelCallContext& c, const QString& table) {
       if (index.Unique) keys << index.Columns;
     return keys;
   }
-  TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName FROM sys_element WHERE lower(sTableName) = lower(?) AND sIsAK = ? "
-                                  "ORDER BY orderno, rid"),
-                                {table, S("是")});
-  QStringList key;
-  for (rs->First(); !rs->Eof(); rs->Next()) key << rs->AsString(0);
-  if (!key.isEmpty()) keys << key;
-  return keys;
+  return *VelDataTables::DesignFact<QVector<QStringList>>(c, S("alternate keys\n") + table, [&] {
+    TVelRecordsetPtr rs = c.Query(S("SELECT sFieldName FROM sys_element WHERE lower(sTableName) = lower(?) AND sIsAK = ? "
+                                    "ORDER BY orderno, rid"),
+                                  {table, S("是")});
+    QStringList key;
+    for (rs->First(); !rs->Eof(); rs->Next()) key << rs->AsString(0);
+    return key.isEmpty() ? QVector<QStringList>() : QVector<QStringList>{key};
+  });
 }
 
 // A new row that repeats a unique key is refused with the key's captions
@@ -427,11 +433,13 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, 
 QString VoucherHeadTable(TVelCallContext& c) {
   const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
   if (data.isEmpty()) return QString();
-  TVelRecordsetPtr rs = c.Query(S("SELECT sTableName FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")});
-  rs->First();
-  if (rs->IsEmpty()) return QString();
-  const QString table = rs->AsString(0).trimmed();
-  return table.isEmpty() ? data : table;
+  return *VelDataTables::DesignFact<QString>(c, S("voucher head\n") + data, [&] {
+    TVelRecordsetPtr rs = c.Query(S("SELECT sTableName FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")});
+    rs->First();
+    if (rs->IsEmpty()) return QString();
+    const QString table = rs->AsString(0).trimmed();
+    return table.isEmpty() ? data : table;
+  });
 }
 
 // A new row of a voucher design belongs to a voucher. Without a vid (or
@@ -629,7 +637,9 @@ void UpdateParam(TVelCallContext& c, const TVelTableColumns& cols) {
 // True when the call's data design is a voucher.
 bool IsVoucherDesign(TVelCallContext& c) {
   const QString data = c.GlobalText(S("数据信息.数据名称")).trimmed();
-  return !data.isEmpty() && !c.Query(S("SELECT 1 FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")})->IsEmpty();
+  return !data.isEmpty() && *VelDataTables::DesignFact<bool>(c, S("voucher design\n") + data, [&] {
+    return !c.Query(S("SELECT 1 FROM sys_data WHERE lower(sDataName) = lower(?) AND sKind = ?"), {data, S("单据")})->IsEmpty();
+  });
 }
 
 // update: the generic update followed by the logic "修改", or a named

@@ -342,7 +342,8 @@ void ExchangeOrder(TVelCallContext& c) {
 
 void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines) {
   using namespace VelSysDataDicImpl;
-  for (const QString& line : Lines.split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts)) {
+  static const QRegularExpression breaks(S("[\r\n]+"));
+  for (const QString& line : Lines.split(breaks, Qt::SkipEmptyParts)) {
     const int eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0) continue;
     const TDictionary d = Dictionary(c, line.left(eq));

@@ -4,6 +4,7 @@
 #include "core/VelCrypto.h"
 #include "base/VelError.h"
 #include "core/VelPasswordRule.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QCryptographicHash>
@@ -207,28 +208,48 @@ void Login(TVelCallContext& c) {
   c.Answer(out.Str());
 }
 
-void CheckSession(TVelCallContext& c) {
+TVelSessionRead ReadSession(TVelCallContext& c) {
+  TVelSessionRead read;
+  const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
+  if (token.isEmpty()) {
+    read.Stamps = VelSuiteBuilder::ChangeStamps(c.Db());
+    return read;
+  }
+  // The stamps, the session and its user in one statement: every call
+  // pays for this. The stamps' row is there whether the session is or not.
+  TVelRecordsetPtr rs = c.Query(
+      QStringLiteral("SELECT (SELECT iValue FROM sys_stamp WHERE sName = ?) AS \"vel_schema\", "
+                     "(SELECT iValue FROM sys_stamp WHERE sName = ?) AS \"vel_design\", l.sTokenHash AS \"vel_token\", "
+                     "l.sLastSeen AS \"sLastSeen\", u.sUserCode AS \"sUserCode\", "
+                     "u.sUserName AS \"sUserName\", u.sDept AS \"sDept\", u.sPost AS \"sPost\", "
+                     "u.sPersonLevel AS \"sPersonLevel\", u.sOrgLevel AS \"sOrgLevel\", "
+                     "u.iLevel AS \"iLevel\", u.sEnabled AS \"sEnabled\" "
+                     "FROM (SELECT 1 AS vel_one) vel_call LEFT JOIN sys_logon l ON l.sTokenHash = ? "
+                     "LEFT JOIN sys_user u ON lower(u.sUserCode) = lower(l.sUserCode)"),
+      {QStringLiteral("schema"), QStringLiteral("design"), TokenHash(token)});
+  rs->First();
+  if (!rs->IsNull(0)) read.Stamps.Schema = rs->AsInteger(0);
+  if (!rs->IsNull(1)) read.Stamps.Design = rs->AsInteger(1);
+  read.Session = rs;
+  return read;
+}
+
+void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   using namespace VelLogonImpl;
   const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
   if (token.isEmpty()) throw EVelError(kNoSession);
   const QString hash = TokenHash(token);
-  // The session and its user in one statement: every call pays for this.
-  TVelRecordsetPtr s = c.Query(QStringLiteral("SELECT l.sLastSeen AS \"sLastSeen\", u.sUserCode AS \"sUserCode\", "
-                                              "u.sUserName AS \"sUserName\", u.sDept AS \"sDept\", u.sPost AS \"sPost\", "
-                                              "u.sPersonLevel AS \"sPersonLevel\", u.sOrgLevel AS \"sOrgLevel\", "
-                                              "u.iLevel AS \"iLevel\", u.sEnabled AS \"sEnabled\" "
-                                              "FROM sys_logon l LEFT JOIN sys_user u ON lower(u.sUserCode) = lower(l.sUserCode) "
-                                              "WHERE l.sTokenHash = ?"),
-                               {hash});
-  if (s->IsEmpty()) throw EVelError(kNoSession);
+  TVelRecordsetPtr s = read ? read->Session : nullptr;
+  if (!s) s = ReadSession(c).Session;
   s->First();
+  if (s->IsEmpty() || s->IsNull(QStringLiteral("vel_token"))) throw EVelError(kNoSession);
   const QDateTime now = VelNow();
-  const QDateTime lastSeen = ParseStamp(s->AsString(0));
+  const QDateTime lastSeen = ParseStamp(s->AsString(QStringLiteral("sLastSeen")));
   // An idle session is refused here and cleared out by the next log-on.
   if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60)
     throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
   // A user removed since the log-on has no row left to join.
-  if (s->AsString(1).isEmpty() || !Enabled(*s)) throw EVelError(kNoSession);
+  if (s->AsString(QStringLiteral("sUserCode")).isEmpty() || !Enabled(*s)) throw EVelError(kNoSession);
   FillUser(c.User, *s);
   c.User.TokenHash = hash;
   c.LoggedOn = true;

@@ -10,6 +10,7 @@
 // failures for one log-on name each further attempt is answered late; the
 // count is kept in the suite, so it holds across the servers of a suite.
 #include "dorvane/VelDorvaneCall.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 
 namespace VelLogon {
 
@@ -21,9 +22,17 @@ void PrepareLogin(TVelCallContext& c);
 // "Login": session "UserCode" and "Password". Uses the check of
 // PrepareLogin unless the stored hash changed meanwhile.
 void Login(TVelCallContext& c);
+// The suite's change stamps and the session row of the call's token, read
+// in one statement (the stamps alone when the call brings no token).
+struct TVelSessionRead {
+  VelSuiteBuilder::TVelChangeStamps Stamps;
+  TVelRecordsetPtr Session;  // null: not read
+};
+TVelSessionRead ReadSession(TVelCallContext& c);
 // Checks "用户信息.会话令牌" of the call and fills c.User; raises EVelError
-// with the user's message when there is no live session.
-void CheckSession(TVelCallContext& c);
+// with the user's message when there is no live session. The session row
+// is the one Read holds, read here when there is none.
+void CheckSession(TVelCallContext& c, const TVelSessionRead* Read = nullptr);
 // "Logout": keeps "sFace", "sTrends" and "sConfig" and ends the session.
 void Logout(TVelCallContext& c);
 // Changes the logged-on user's password ("OldPassword", "NewPassword").

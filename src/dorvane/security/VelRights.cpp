@@ -50,8 +50,9 @@ bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QStri
       QStringLiteral("SELECT g.sGrant FROM sys_grant g JOIN sys_deploy d ON lower(g.sFunction) = lower(d.sName) "
                      "WHERE lower(d.sFunction) = lower(?) AND lower(g.sUserName) = lower(?)"),
       {functionName, c.User.UserName});
+  static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
   for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QStringList lines = rs->AsString(0).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    const QStringList lines = rs->AsString(0).split(breaks, Qt::SkipEmptyParts);
     for (const QString& l : lines)
       if (GrantName(l).compare(GrantName(action), Qt::CaseInsensitive) == 0) return true;
   }

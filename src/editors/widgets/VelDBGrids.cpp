@@ -4,6 +4,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "editors/widgets/VelGridDelegate.h"
 #include "editors/widgets/VelGridEditors.h"
 #include "platform/ado/VelDataSource.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -407,6 +408,40 @@ void TVelGridModel::CellsChanged(int firstRow, int lastRow, int firstColumn, int
 }
 
 // ===================================================================
+// Row numbers
+// ===================================================================
+
+TVelRowNumbers::TVelRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const QColor under = TVelGridDelegate::FastPaint() && rect.isValid() && TVelPaintCache::Usable(painter)
+                           ? TVelPaintCache::ViewportFill(painter, this)
+                           : QColor();
+  if (!under.isValid()) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  // The section's pixels follow from what the style is given for it and
+  // the painter's font (a highlighted section's own font).
+  QStyleOptionHeader opt;
+  initStyleOption(&opt);
+  initStyleOptionForIndex(&opt, logicalIndex);
+  if (!opt.icon.isNull()) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  TVelPaintCache::TKey key;
+  key.Add(qint64(rect.width()) << 32 | rect.height())
+      .Add(qint64(opt.state) << 32 | int(opt.textAlignment))
+      .Add(qint64(opt.position) << 32 | int(opt.selectedPosition) << 16 | int(opt.sortIndicator) << 8 | int(opt.orientation))
+      .Add(qint64(opt.palette.cacheKey()))
+      .Add(qint64(reinterpret_cast<quintptr>(style())))
+      .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
+      .SetText(painter->font().key() + QLatin1Char('|') + opt.text);
+  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+}
+
+// ===================================================================
 // Title row
 // ===================================================================
 
@@ -620,6 +655,7 @@ void TVelGridView::paintEvent(QPaintEvent* event) {
 }
 
 TVelGridView::TVelGridView(TVelDBGridEh* grid) : QTableView(grid), FGrid(grid) {
+  setVerticalHeader(new TVelRowNumbers(this));
   FFrozen = new TVelFrozenView(this);
   setGridStyle(Qt::NoPen);  // the lines are painted by PaintGridLines
   FFrozen->setGridStyle(Qt::NoPen);

@@ -139,6 +139,19 @@ private:
   int FFrozenCount = 0;
 };
 
+// The row numbers at the left of the rows: the table view's own header,
+// each number kept as pixels once painted (TVelPaintCache), so a page
+// painted again copies its numbers.
+class TVelRowNumbers : public QHeaderView {
+  Q_OBJECT
+
+public:
+  explicit TVelRowNumbers(QWidget* parent);
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
 // The title row: multi-line titles with equal upper parts joined, and a
 // sort marker with its order number on each marked column.
 class TVelGridTitle : public QHeaderView {

@@ -2,10 +2,15 @@
 
 #include "editors/widgets/VelDBGrids.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +33,170 @@ bool SingleLine(const QString& text) {
 
 namespace {
 bool FastPaintOn = true;
+
+// ---- kept pixels ------------------------------------------------------
+
+// Bytes of pixels one generation keeps (a full 1920x1080 page of cells is
+// about 8 MB; the event loop's paint of a page and its render come one
+// after the other, so a generation needs to hold one page only).
+constexpr qsizetype kGenerationBytes = 6 * 1024 * 1024;
+
+struct TKeptPixels {
+  QHash<QByteArray, QImage> Now, Before;
+  qsizetype Bytes = 0;
+};
+
+TKeptPixels& Kept() {
+  static TKeptPixels kept;
+  return kept;
+}
+
+bool OpaqueSolid(const QBrush& brush) { return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255; }
+
 }  // namespace
+
+bool TVelPaintCache::Usable(const QPainter* painter) {
+  if (!painter || !painter->isActive() || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster)
+    return false;
+  if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  const QTransform& t = painter->deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
+  const QPaintDevice* device = painter->paintEngine()->paintDevice();
+  return device && device->devicePixelRatio() == 1.0;
+}
+
+QColor TVelPaintCache::ViewportFill(const QPainter* painter, const QAbstractScrollArea* area) {
+  // The viewport's background fill is what lies under each piece: known
+  // only for the viewport's own paint, with the fill of an opaque colour.
+  const QWidget* viewport = area ? area->viewport() : nullptr;
+  if (!viewport || painter->device() != viewport || !viewport->autoFillBackground() ||
+      viewport->testAttribute(Qt::WA_StyledBackground))
+    return QColor();
+  const QBrush fill = viewport->palette().brush(viewport->backgroundRole());
+  return OpaqueSolid(fill) ? fill.color() : QColor();
+}
+
+TVelPaintCache::TKey& TVelPaintCache::TKey::Add(qint64 value) {
+  Q_ASSERT(FCount < kValues);
+  if (FCount < kValues) FValues[FCount++] = value;
+  return *this;
+}
+
+TVelPaintCache::TKey& TVelPaintCache::TKey::Add(double value) {
+  qint64 bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Add(bits);
+}
+
+TVelPaintCache::TKey& TVelPaintCache::TKey::SetText(const QString& text) {
+  FText = text;
+  return *this;
+}
+
+QByteArray TVelPaintCache::TKey::Bytes() const {
+  const qsizetype values = qsizetype(sizeof(qint64)) * (kValues + 1);
+  const qsizetype text = FText.size() * qsizetype(sizeof(QChar));
+  FBytes.resize(values + text);
+  char* out = FBytes.data();
+  qint64 counted[kValues + 1];
+  std::memcpy(counted, FValues, sizeof counted);
+  counted[kValues] = FText.size();
+  std::memcpy(out, counted, values);
+  if (text) std::memcpy(out + values, FText.constData(), text);
+  return FBytes;
+}
+
+namespace {
+
+// The image pieces are painted in before they are kept: one, grown as
+// needed, with a painter kept open on it (the raster engine is made once).
+struct TScratch {
+  QImage Image;
+  QPainter Painter;
+};
+
+TScratch& Scratch(const QSize& size) {
+  static TScratch* scratch = [] {
+    qAddPostRoutine([] { Scratch(QSize()).Painter.end(); });
+    return new TScratch;
+  }();
+  if (size.isValid() && (scratch->Image.width() < size.width() || scratch->Image.height() < size.height())) {
+    if (scratch->Painter.isActive()) scratch->Painter.end();
+    scratch->Image = QImage(std::max({size.width(), scratch->Image.width(), 256}), std::max({size.height(), scratch->Image.height(), 32}),
+                            QImage::Format_ARGB32_Premultiplied);
+  }
+  if (size.isValid() && !scratch->Painter.isActive()) scratch->Painter.begin(&scratch->Image);
+  return *scratch;
+}
+
+// The kept piece of the key, null when none; one kept before moves to the
+// current generation.
+const QImage* FindKept(const QByteArray& bytes) {
+  TKeptPixels& kept = Kept();
+  auto it = kept.Now.constFind(bytes);
+  if (it != kept.Now.constEnd()) return &*it;
+  auto before = kept.Before.constFind(bytes);
+  if (before == kept.Before.constEnd()) return nullptr;
+  const QImage image = *before;
+  if (kept.Bytes >= kGenerationBytes) {
+    kept.Before = std::move(kept.Now);
+    kept.Now.clear();
+    kept.Bytes = 0;
+  }
+  kept.Bytes += image.sizeInBytes();
+  return &*kept.Now.insert(bytes, image);
+}
+
+}  // namespace
+
+bool TVelPaintCache::DrawKept(QPainter* painter, const TKey& key, const QPoint& topLeft) {
+  const QImage* image = FindKept(key.Bytes());
+  if (image) painter->drawImage(topLeft, *image);
+  return image;
+}
+
+void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                          const std::function<void(QPainter&)>& paint) {
+  const QByteArray bytes = key.Bytes();
+  if (const QImage* image = FindKept(bytes)) {
+    painter->drawImage(rect.topLeft(), *image);
+    return;
+  }
+  TScratch& scratch = Scratch(rect.size());
+  QPainter& p = scratch.Painter;
+  const QRect piece(QPoint(0, 0), rect.size());
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(piece, under);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setClipRect(piece);
+  p.setRenderHints(~painter->renderHints(), false);
+  p.setRenderHints(painter->renderHints(), true);
+  p.setLayoutDirection(painter->layoutDirection());
+  p.setFont(painter->font());
+  p.translate(-rect.topLeft());
+  paint(p);
+  p.restore();
+  // Every pixel is opaque (an opaque fill painted over): the copy may take
+  // them as they are, without blending.
+  QImage image = scratch.Image.copy(piece);
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+  TKeptPixels& kept = Kept();
+  if (kept.Bytes >= kGenerationBytes) {
+    kept.Before = std::move(kept.Now);
+    kept.Now.clear();
+    kept.Bytes = 0;
+  }
+  kept.Bytes += image.sizeInBytes();
+  painter->drawImage(rect.topLeft(), *kept.Now.insert(bytes, image));
+}
+
+void TVelPaintCache::Clear() {
+  TKeptPixels& kept = Kept();
+  kept.Now.clear();
+  kept.Before.clear();
+  kept.Bytes = 0;
+}
 
 TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -48,7 +216,8 @@ TVelGridDelegate::FontTexts& TVelGridDelegate::Texts(const QFont& font) const {
   for (FontTexts& f : FFonts)
     if (f.Font == font && f.Font.resolveMask() == font.resolveMask()) return f;
   if (FFonts.size() >= kMaxFonts) FFonts.erase(FFonts.begin());
-  FFonts.push_back(FontTexts{font, {}, {}});
+  static qint64 serial = 0;
+  FFonts.push_back(FontTexts{font, ++serial, {}, {}});
   return FFonts.back();
 }
 
@@ -83,7 +252,7 @@ void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
       if (look.HasFont) opt.font = look.Font.resolve(option.font);
       if (look.Style.Background.isValid()) opt.backgroundBrush = QBrush(look.Style.Background);
       opt.styleObject = nullptr;
-      if (PaintPlain(painter, opt, look.Style.Foreground)) return;
+      if (PaintPlain(painter, option, opt, look.Style.Foreground)) return;
     }
   }
   QStyleOptionViewItem opt = option;
@@ -93,15 +262,44 @@ void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   // Lines through or under the text are placed by the style's text layout.
   const bool plain = !(opt.features & special) && !(opt.state & busy) && !opt.font.underline() && !opt.font.strikeOut() &&
                      !opt.font.overline() && SingleLine(opt.text);
-  if (plain && PaintPlain(painter, opt, QColor())) return;
+  if (plain && PaintPlain(painter, option, opt, QColor())) return;
   const QWidget* widget = opt.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
-bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& foreground) const {
+bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QStyleOptionViewItem& opt,
+                                  const QColor& foreground) const {
   const QWidget* widget = opt.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
+  QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+  // The cell as kept pixels: what lies under it (the viewport's fill, the
+  // row's background the view painted with option) painted into them too.
+  // The key holds what the pixels follow from, so a kept cell is copied
+  // without laying out its text.
+  const QColor under = TVelPaintCache::Usable(painter)
+                           ? TVelPaintCache::ViewportFill(painter, qobject_cast<const QAbstractScrollArea*>(option.widget))
+                           : QColor();
+  const bool keep = under.isValid() &&
+                    (opt.backgroundBrush.style() == Qt::NoBrush || opt.backgroundBrush.style() == Qt::SolidPattern) &&
+                    option.palette.brush(group, QPalette::Highlight).style() == Qt::SolidPattern &&
+                    option.palette.brush(group, QPalette::AlternateBase).style() == Qt::SolidPattern;
+  TVelPaintCache::TKey key;
+  if (keep) {
+    key.Add(qint64(opt.rect.width()) << 32 | opt.rect.height())
+        .Add(qint64(option.state) << 32 | int(option.features & QStyleOptionViewItem::Alternate))
+        .Add(qint64(opt.state) << 32 | (widget && widget->isEnabled()) << 1 | foreground.isValid())
+        .Add(qint64(under.rgba()) << 32 | foreground.rgba())
+        .Add(qint64(opt.backgroundBrush.style()) << 32 | opt.backgroundBrush.color().rgba())
+        .Add(qint64(option.palette.cacheKey()))
+        .Add(qint64(opt.palette.cacheKey()))
+        .Add(qint64(reinterpret_cast<quintptr>(style)))
+        .Add(qint64(painter->renderHints()) << 32 | int(opt.direction) << 24 | int(opt.textElideMode) << 16 | int(opt.displayAlignment))
+        .Add(opt.text.isEmpty() ? 0 : Texts(opt.font).Serial)
+        .SetText(opt.text);
+    if (TVelPaintCache::DrawKept(painter, key, opt.rect.topLeft())) return true;
+  }
   QRect textRect;
   const QStaticText* text = nullptr;
   qreal width = 0;
@@ -121,32 +319,43 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     // width): the style's way.
     if (width > textRect.width() || text->size().height() > textRect.height()) return false;
   }
-  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-  if (!text) return true;
-  QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-  if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
   qreal x = textRect.left();
-  if (align & Qt::AlignRight)
-    x = textRect.left() + textRect.width() - width;
-  else if (align & Qt::AlignHCenter)
-    x = textRect.left() + (textRect.width() - width) / 2;
-  const int height = qRound(text->size().height());
   int y = textRect.top();
-  if (align & Qt::AlignBottom)
-    y = textRect.top() + textRect.height() - height;
-  else if (align & Qt::AlignVCenter)
-    y = textRect.top() + (textRect.height() - height) / 2;
-  const QPen pen = painter->pen();
-  const QFont font = painter->font();
+  if (text) {
+    if (align & Qt::AlignRight)
+      x = textRect.left() + textRect.width() - width;
+    else if (align & Qt::AlignHCenter)
+      x = textRect.left() + (textRect.width() - width) / 2;
+    const int height = qRound(text->size().height());
+    if (align & Qt::AlignBottom)
+      y = textRect.top() + textRect.height() - height;
+    else if (align & Qt::AlignVCenter)
+      y = textRect.top() + (textRect.height() - height) / 2;
+  }
   const bool selected = opt.state & QStyle::State_Selected;
   // A cell's own colour stands for the palette's text colour, as the
   // foreground role sets it.
-  painter->setPen(!selected && foreground.isValid() ? foreground
-                                                    : opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->setFont(opt.font);
-  painter->drawStaticText(QPointF(x, y), *text);
-  painter->setFont(font);
-  painter->setPen(pen);
+  const QColor penColor =
+      !selected && foreground.isValid() ? foreground : opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  auto paintCell = [&](QPainter& p) {
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, &p, widget);
+    if (!text) return;
+    const QPen pen = p.pen();
+    const QFont font = p.font();
+    p.setPen(penColor);
+    p.setFont(opt.font);
+    p.drawStaticText(QPointF(x, y), *text);
+    p.setFont(font);
+    p.setPen(pen);
+  };
+  if (!keep) {
+    paintCell(*painter);
+    return true;
+  }
+  TVelPaintCache::Draw(painter, key, opt.rect, under, [&](QPainter& p) {
+    style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &p, option.widget);
+    paintCell(p);
+  });
   return true;
 }

@@ -5,11 +5,61 @@
 // small cache, so a page painted again (a repaint after scrolling, a
 // selection change, a render into an image) shapes none of its texts again.
 // Every other cell is painted by QStyledItemDelegate, as before.
+//
+// A plain cell painted onto a raster target is also kept as pixels
+// (TVelPaintCache): painted again (the render of a page the event loop has
+// just painted, a selection change back and forth) it is one copy.
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <vector>
+
+class QAbstractScrollArea;
+
+// Pixels of small, opaque pieces a grid paints again and again (a cell, a
+// row number): painted once into an image of their own, then copied. The
+// key holds everything the pixels depend on, so a kept piece is never
+// stale; the cache is shared by all grids and bounded (two generations of
+// a few megabytes: what a page shows and what it showed before).
+class TVelPaintCache {
+public:
+  // Whether a piece painted into an image and copied gives the painter's
+  // own pixels: a raster target at one device pixel per pixel, moved by
+  // whole pixels only, opaque painting over.
+  static bool Usable(const QPainter* painter);
+  // The colour a scroll area's viewport fills its background with, when
+  // the painter paints that viewport and the fill is one opaque colour
+  // (invalid otherwise: nothing is kept).
+  static QColor ViewportFill(const QPainter* painter, const QAbstractScrollArea* area);
+  // The key of a piece: the values its pixels depend on, then a text.
+  class TKey {
+  public:
+    TKey& Add(qint64 value);
+    TKey& Add(double value);
+    TKey& SetText(const QString& text);
+    // The key's bytes (valid while the key and its text live).
+    QByteArray Bytes() const;
+
+  private:
+    static constexpr int kValues = 12;
+    qint64 FValues[kValues + 1] = {};  // the values, then the text's length
+    int FCount = 0;
+    QString FText;
+    mutable QByteArray FBytes;
+  };
+  // Copies the piece of the key to topLeft when it is kept; false when not.
+  static bool DrawKept(QPainter* painter, const TKey& key, const QPoint& topLeft);
+  // Copies the piece of the key to rect, painting it first when it is not
+  // kept: paint gets a painter on an image of the rect's size filled with
+  // under and moved so that the rect's top-left is its origin.
+  static void Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                   const std::function<void(QPainter&)>& paint);
+  // Drops every kept piece.
+  static void Clear();
+};
 
 class TVelGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -23,15 +73,18 @@ public:
 
 private:
   // Paints a plain text cell (background, then its text laid out once);
-  // false (nothing painted) when the text does not fit. foreground: the
-  // cell's own text colour (invalid: the palette's).
-  bool PaintPlain(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& foreground) const;
+  // false (nothing painted) when the text does not fit. option: what the
+  // view painted the row's background with; foreground: the cell's own
+  // text colour (invalid: the palette's).
+  bool PaintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QStyleOptionViewItem& opt,
+                  const QColor& foreground) const;
   // The laid-out text, from the cache (laid out and kept when new).
   const QStaticText& Layout(const QString& text, const QFont& font) const;
 
   // One cache per font (a grid paints a few: its own, bold cells).
   struct FontTexts {
     QFont Font;
+    qint64 Serial = 0;  // tells the fonts apart in the kept pixels' keys
     QHash<QString, QStaticText> Texts;
     QHash<QString, QString> Elided;  // by room, mode and text
   };

@@ -7,6 +7,7 @@
 #include "platform/ado/VelSqliteConnection.h"
 
 #include <QHash>
+#include <atomic>
 #include <map>
 
 // ===================================================================
@@ -168,17 +169,49 @@ bool NamesTable(const QString& sql, const QString& table) {
 }
 }  // namespace VelConnectionImpl
 
-void TVelConnection::SetWatchedTables(const QStringList& tables) { VelConnectionImpl::WatchedTables() = tables; }
+namespace VelConnectionImpl {
+// Moves whenever the watched tables are set, so judgements made under
+// another list are not used.
+std::atomic<int>& WatchedGeneration() {
+  static std::atomic<int> generation{0};
+  return generation;
+}
+
+enum TWriteKind : quint8 { wkChangesTables = 1, wkWatchedWrite = 2 };
+
+quint8 WriteKind(const QString& sql) {
+  quint8 kind = ChangesTables(sql) ? wkChangesTables : 0;
+  if (!WatchedTables().isEmpty() && WritesRows(sql))
+    for (const QString& t : WatchedTables())
+      if (NamesTable(sql, t)) {
+        kind |= wkWatchedWrite;
+        break;
+      }
+  return kind;
+}
+}  // namespace VelConnectionImpl
+
+void TVelConnection::SetWatchedTables(const QStringList& tables) {
+  VelConnectionImpl::WatchedTables() = tables;
+  ++VelConnectionImpl::WatchedGeneration();
+}
 
 void TVelConnection::NoteWrite(const QString& sql) {
   using namespace VelConnectionImpl;
-  if (VelConnectionImpl::ChangesTables(sql)) ++FSchemaChanges;
-  if (WatchedTables().isEmpty() || !WritesRows(sql)) return;
-  for (const QString& t : WatchedTables())
-    if (NamesTable(sql, t)) {
-      ++FWatchedWrites;
-      return;
-    }
+  // The same few texts come back call after call: what a text does is
+  // judged once per text.
+  const int generation = WatchedGeneration();
+  if (FWriteKindsGeneration != generation) {
+    FWriteKinds.clear();
+    FWriteKindsGeneration = generation;
+  }
+  auto it = FWriteKinds.constFind(sql);
+  if (it == FWriteKinds.constEnd()) {
+    if (FWriteKinds.size() >= 512) FWriteKinds.clear();  // texts built with values inside
+    it = FWriteKinds.insert(sql, WriteKind(sql));
+  }
+  if (*it & wkChangesTables) ++FSchemaChanges;
+  if (*it & wkWatchedWrite) ++FWatchedWrites;
 }
 
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {

@@ -191,6 +191,9 @@ private:
   QString FConnectionString;
   int FCommandTimeout = 600;
   void NoteWrite(const QString& sql);
+  // What NoteWrite judged of each text: table changes, watched writes.
+  QHash<QString, quint8> FWriteKinds;
+  int FWriteKindsGeneration = -1;
   int FSchemaChanges = 0;
   int FWatchedWrites = 0;
   qint64 FFactsStamp = -1;

@@ -19,6 +19,7 @@
 #include "runtime/widgets/sys_param_view_frm.h"
 #include "runtime/widgets/VelToolBarConfig.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -168,6 +169,11 @@ TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid
 }
 
 void TVelFunctionForm::ShowParameters() { ShowParamView(*GlobalParam, SessionParam()); }
+
+void TVelFunctionForm::keyReleaseEvent(QKeyEvent* e) {
+  if (FParametersOnF8 && e->key() == Qt::Key_F8) ShowParameters();
+  TVelForm::keyReleaseEvent(e);
+}
 
 void TVelFunctionForm::CreateQuickFilter(TVELDBGrids* Grid, QWidget* Panel) {
   FQuickFilter = new TVelQuickFilter(Grid, Panel);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -26,6 +27,14 @@ class TVelFunctionSchema;
 class TVelQuickFilter;
 class TVELDBGrids;
 class TVelToolBarConfig;
+
+// The results of a window's last business-server call, kept for the
+// callers and tests that read them.
+struct TVelCallResults {
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+};
 
 class TVelFunctionForm : public TVelForm {
   Q_OBJECT
@@ -134,6 +143,9 @@ public:
 
 protected:
   void ShowNextHint();
+  // F8 shows the parameters in the window kinds that set FParametersOnF8.
+  void keyReleaseEvent(QKeyEvent* e) override;
+  bool FParametersOnF8 = false;
 
   std::shared_ptr<TVelFunctionSchema> FFunctionSchema;
   std::unique_ptr<TVelParameters> FNavParam;

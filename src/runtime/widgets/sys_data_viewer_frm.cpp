@@ -7,6 +7,7 @@
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelGuarded.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QHBoxLayout>
@@ -30,19 +31,6 @@ QToolButton* ViewerButton(QToolBar* bar, const QString& caption, const QString& 
   return b;
 }
 
-// A click's work: the system's errors in an information box, nothing
-// thrown into the event loop.
-template <class F>
-void ViewerGuarded(F&& work) {
-  try {
-    work();
-  } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(e.Message());
-  } catch (const std::exception& e) {
-    VelDialogs::ShowError(QString::fromLocal8Bit(e.what()));
-  }
-}
-
 }  // namespace SysDataViewerImpl
 
 using namespace SysDataViewerImpl;
@@ -59,7 +47,7 @@ Tfrm_sys_data_viewer::Tfrm_sys_data_viewer(QWidget* AOwner, bool IsMdiChild) : T
   btn_export->setObjectName(QStringLiteral("btn_export"));
   btn_exit = ViewerButton(tb_buttons, ViewerText("关闭"), ViewerText("按ESC关闭"));
   btn_exit->setObjectName(QStringLiteral("btn_exit"));
-  connect(btn_export, &QToolButton::clicked, this, [this] { ViewerGuarded([this] { Export(); }); });
+  connect(btn_export, &QToolButton::clicked, this, [this] { VelGuarded([this] { Export(); }); });
   connect(btn_exit, &QToolButton::clicked, this, [this] { reject(); });
   layout->addWidget(tb_buttons);
   pnl_filter = new QWidget(this);
@@ -75,7 +63,7 @@ Tfrm_sys_data_viewer::Tfrm_sys_data_viewer(QWidget* AOwner, bool IsMdiChild) : T
   tm_delay = new QTimer(this);
   tm_delay->setInterval(200);
   tm_delay->setSingleShot(true);
-  connect(tm_delay, &QTimer::timeout, this, [this] { ViewerGuarded([this] { Query(); }); });
+  connect(tm_delay, &QTimer::timeout, this, [this] { VelGuarded([this] { Query(); }); });
 }
 
 Tfrm_sys_data_viewer::~Tfrm_sys_data_viewer() = default;

@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolBar>
@@ -44,6 +43,7 @@ QComboBox* AnalyseFieldList(QWidget* Parent, const QString& Name) {
 }  // namespace
 
 Tfrm_sys_analyse::Tfrm_sys_analyse(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
+  FParametersOnF8 = true;
   setWindowTitle(QStringLiteral("数据分析"));
   resize(820, 560);
   auto* frame = new QVBoxLayout(this);
@@ -262,8 +262,3 @@ void Tfrm_sys_analyse::Export() {
 }
 
 void Tfrm_sys_analyse::Print() { VelChartPrintPreview(FChart->View(), windowTitle()); }
-
-void Tfrm_sys_analyse::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
-}

@@ -21,7 +21,7 @@ class TVelAnalysisChart;
 class TVelImageList;
 class Tfrm_sys_gbf;
 
-class Tfrm_sys_analyse : public TVelFunctionForm {
+class Tfrm_sys_analyse : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_analyse, TVelFunctionForm)
 
@@ -66,13 +66,6 @@ public:
   QString SelectedNodeText() const;
   // Set when the chosen result column is not in the result.
   bool ResultMissing() const { return FResultMissing; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   void FillFieldLists();

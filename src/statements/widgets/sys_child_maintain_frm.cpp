@@ -12,13 +12,13 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 Tfrm_sys_child_maintain::Tfrm_sys_child_maintain(QWidget* AOwner, bool IsMdiChild)
     : TVelRelChildForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setWindowTitle(QStringLiteral("数据维护"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -166,11 +166,6 @@ void Tfrm_sys_child_maintain::GridDblClick() {
 void Tfrm_sys_child_maintain::GridKeyUp(int Key) {
   if (Key == Qt::Key_Delete) InvokeAction(QStringLiteral("删除"));
   UpdateButtonState();
-}
-
-void Tfrm_sys_child_maintain::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelRelChildForm::keyReleaseEvent(e);
 }
 
 bool Tfrm_sys_child_maintain::eventFilter(QObject* watched, QEvent* e) {

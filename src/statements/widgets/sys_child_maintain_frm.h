@@ -14,7 +14,7 @@ class QToolBar;
 class TVELDBGrids;
 class TVelDBGrid;
 
-class Tfrm_sys_child_maintain : public TVelRelChildForm {
+class Tfrm_sys_child_maintain : public TVelRelChildForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_child_maintain, TVelRelChildForm)
 
@@ -53,12 +53,7 @@ public:
   QAction* RefreshButton() const { return tbRefresh; }
   QAction* CloseButton() const { return tbClose; }
 
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
 protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -10,12 +10,12 @@
 #include "statements/widgets/VelChildPane.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 Tfrm_sys_child_statement::Tfrm_sys_child_statement(QWidget* AOwner, bool IsMdiChild)
     : TVelRelChildForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setWindowTitle(QStringLiteral("查询"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -77,9 +77,4 @@ void Tfrm_sys_child_statement::DoButtonClick(QObject*, const QString& ActionPath
 void Tfrm_sys_child_statement::SetIsModal(bool Value) {
   TVelRelChildForm::SetIsModal(Value);
   tbClose->setVisible(Value);
-}
-
-void Tfrm_sys_child_statement::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelRelChildForm::keyReleaseEvent(e);
 }

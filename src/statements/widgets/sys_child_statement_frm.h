@@ -12,7 +12,7 @@ class QToolBar;
 class TVELDBGrids;
 class TVelDBGrid;
 
-class Tfrm_sys_child_statement : public TVelRelChildForm {
+class Tfrm_sys_child_statement : public TVelRelChildForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_child_statement, TVelRelChildForm)
 
@@ -33,13 +33,6 @@ public:
   QToolBar* ToolBar() const { return tbButtons; }
   QAction* RefreshButton() const { return tbRefresh; }
   QAction* CloseButton() const { return tbClose; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   QToolBar* tbButtons;

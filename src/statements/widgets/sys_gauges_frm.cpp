@@ -12,7 +12,6 @@
 #include "statements/widgets/VelGauge.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -57,6 +56,7 @@ QList<QPoint> VelGaugeCellPositions(int Width, int Count) {
 }
 
 Tfrm_sys_gauges::Tfrm_sys_gauges(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
+  FParametersOnF8 = true;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("仪表盘"));
   resize(800, 600);
@@ -198,9 +198,4 @@ void Tfrm_sys_gauges::UpdateMeter(TVelGaugesControlGroup& Group, double Value, d
     throw;
   }
   meter->EndUpdate();
-}
-
-void Tfrm_sys_gauges::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }

@@ -34,7 +34,7 @@ struct TVelGaugesControlGroup {
 // top 10. A box narrower than 240 gives one cell per row at left Width.
 QList<QPoint> VelGaugeCellPositions(int Width, int Count);
 
-class Tfrm_sys_gauges : public TVelFunctionForm {
+class Tfrm_sys_gauges : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_gauges, TVelFunctionForm)
 
@@ -55,13 +55,6 @@ public:
   TVelDateTimeEdit* EndEdit() const { return dat_enddate; }
   QPushButton* QueryButton() const { return btn_query; }
   QScrollArea* ScrollBox() const { return sb_gauges; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   void LayoutGauges();

@@ -11,6 +11,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelQuickFilter.h"
+#include "runtime/widgets/VelGuarded.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 #include "runtime/widgets/sys_data_viewer_frm.h"
 #include "statements/VelStatisticsTexts.h"
@@ -19,26 +20,12 @@
 #include "statements/widgets/sys_statistics_customize_frm.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolBar>
 
 namespace SysStatisticsImpl {
 
 const QString kCountColumn = QStringLiteral("__Count__");
-
-// A click's work: the system's errors in an information box, nothing
-// thrown into the event loop.
-template <class F>
-void Guarded(F&& work) {
-  try {
-    work();
-  } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(e.Message());
-  } catch (const std::exception& e) {
-    VelDialogs::ShowError(QString::fromLocal8Bit(e.what()));
-  }
-}
 
 // The row count of each group as a column of the grid definition.
 void AddCountColumn(TVelGridInfo& Grid) {
@@ -61,6 +48,7 @@ using namespace SysStatisticsImpl;
 
 Tfrm_sys_statistics::Tfrm_sys_statistics(QWidget* AOwner, bool IsMdiChild)
     : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setObjectName(QStringLiteral("frm_sys_statistics"));
   setWindowTitle(QStringLiteral("数据统计"));
   resize(800, 500);
@@ -70,7 +58,7 @@ Tfrm_sys_statistics::Tfrm_sys_statistics(QWidget* AOwner, bool IsMdiChild)
   auto add = [this](const QString& caption, const char* name, auto slot) {
     QAction* a = FLayout.tbButtons->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+    connect(a, &QAction::triggered, this, [this, slot] { VelGuarded([this, slot] { (this->*slot)(); }); });
     return a;
   };
   tbRefresh = add(QStringLiteral("刷新"), "tbRefresh", &Tfrm_sys_statistics::RunStatistics);
@@ -263,9 +251,4 @@ void Tfrm_sys_statistics::DoNodeClick(QObject*) {
 void Tfrm_sys_statistics::UpdateButtonState() {
   TVelFunctionForm::UpdateButtonState();
   tbDetail->setEnabled(FDBGrid && !FDBGrid->RowIsEmpty());
-}
-
-void Tfrm_sys_statistics::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }

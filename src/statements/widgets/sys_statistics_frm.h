@@ -17,7 +17,7 @@ class QAction;
 class Tfrm_sys_gbf;
 class TVelDBGrid;
 
-class Tfrm_sys_statistics : public TVelFunctionForm {
+class Tfrm_sys_statistics : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_statistics, TVelFunctionForm)
 
@@ -68,13 +68,6 @@ public:
   bool NeedRefreshGrid() const { return FNeedRefreshGrid; }
   QString FilterWhereStr() const { return FFilterWhereStr; }
   void SetFilterWhereStr(const QString& Value) { FFilterWhereStr = Value; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   TVelStatementLayout FLayout;

@@ -21,7 +21,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -36,6 +35,7 @@ const char* const kTrendDateField = "截止日期";
 
 Tfrm_sys_trend_analyse::Tfrm_sys_trend_analyse(QWidget* AOwner, bool IsMdiChild)
     : TVelFunctionForm(AOwner, IsMdiChild), FAnalyseParams(std::make_unique<TVelParameters>()) {
+  FParametersOnF8 = true;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("趋势分析"));
   resize(860, 560);
@@ -309,8 +309,3 @@ bool Tfrm_sys_trend_analyse::DrillDown(const QString& SeriesName, const QString&
 }
 
 void Tfrm_sys_trend_analyse::PrintClick() { VelChartPrintPreview(FChart1, windowTitle()); }
-
-void Tfrm_sys_trend_analyse::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
-}

@@ -28,7 +28,7 @@ class TVelDateTimeEdit;
 class TVelGridInfo;
 class TVelLineChart;
 
-class Tfrm_sys_trend_analyse : public TVelFunctionForm {
+class Tfrm_sys_trend_analyse : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_trend_analyse, TVelFunctionForm)
 
@@ -74,13 +74,6 @@ public:
   QRadioButton* ListModeButton() const { return rb_list; }
   QWidget* ChartPanel() const { return pnl_chart; }
   QWidget* ListPanel() const { return pnl_list; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   void CreateResults();

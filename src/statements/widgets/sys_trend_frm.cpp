@@ -13,12 +13,12 @@
 #include "statements/widgets/sys_trend_option_frm.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
 
 Tfrm_sys_trend::Tfrm_sys_trend(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
+  FParametersOnF8 = true;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("查询"));
   resize(723, 456);
@@ -134,9 +134,4 @@ bool Tfrm_sys_trend::RunQuery() {
         FLayout.Status->setText(QStringLiteral("共 %1 条记录").arg(FDBGrid->RowCount()));
         UpdateButtonState();
       });
-}
-
-void Tfrm_sys_trend::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }

@@ -18,7 +18,7 @@ class TVelDBGrid;
 class Tfrm_sys_gbf;
 class Tfrm_sys_trend_option;
 
-class Tfrm_sys_trend : public TVelFunctionForm {
+class Tfrm_sys_trend : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_trend, TVelFunctionForm)
 
@@ -50,13 +50,6 @@ public:
   QTimer* DelayTimer() const { return tm_delay; }
   Tfrm_sys_gbf* QueryDialog() const { return FQueryDialog.get(); }
   QLabel* StatusPanel() const { return FLayout.Status; }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
   TVelStatementLayout FLayout;
