@@ -8,6 +8,7 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 
 #include <QHBoxLayout>
+#include <QTest>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -444,6 +445,26 @@ TEST_F(NodeManagerTest, ExpandingFillsOnceAndRunsNothing) {
   EXPECT_EQ(clicks, 0);
   m->NodeClicked(child);
   EXPECT_EQ(clicks, 1);
+}
+
+// A mouse click runs the node under the mouse, whichever node was selected
+// before, and the window's handler reads that node as the selected one.
+TEST_F(NodeManagerTest, AMouseClickRunsTheClickedNode) {
+  AddNode(FSchema, QStringLiteral("甲"), QStringLiteral("TVelTestNode"), true);
+  AddNode(FSchema, QStringLiteral("乙"), QStringLiteral("TVelTestNode"));
+  auto m = Make();
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  TVelTreeNode* a = m->TreeView()->Items()->GetFirstNode();
+  TVelTreeNode* b = a->getNextSibling();
+  ASSERT_EQ(m->TreeView()->Selected(), a);
+  QStringList ran;
+  m->OnClick = [&](QObject*) { ran << TVelActionNodeManager::NodePath(m->TreeView()->Selected()); };
+  for (TVelTreeNode* node : {b, a, b}) {
+    const QPoint at = m->TreeView()->visualItemRect(node).center();
+    QTest::mouseClick(m->TreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  EXPECT_EQ(ran, QStringList({QStringLiteral("乙"), QStringLiteral("甲"), QStringLiteral("乙")}));
 }
 
 TEST_F(NodeManagerTest, OnlyTheLastRunNodeIsBold) {
