@@ -26,6 +26,8 @@
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_range_date_sel_frm.h"
 #include "controls/VelEdit.h"
+#include "controls/VelGlossaryEdit.h"
+#include "controls/VelMemoryEdit.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "runtime/widgets/sys_option_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
@@ -689,6 +691,55 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));
+}
+
+// 表格演示's record dialog as the demo user: 修改 shows the deal with 类别
+// a drop-down of 演示类别 (list only) and 标签 a multiple choice of
+// 演示标签; the changed category and tags are stored.
+TEST_P(DemoCompanyEngineTest, GridDemoRecordDialogOffersCategoryAndTags) {
+  std::unique_ptr<Tfrm_App_Main> f;
+  Tfrm_sys_maintain* window = OpenAsDemo(f, [](Tfrm_App_Main& m) { return FunctionNode(m, SU("经营分析\\表格演示")); });
+  ASSERT_NE(window, nullptr);
+  // The seed gave the deals categories and tags of the two dictionaries.
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM ana_griddemo WHERE sCategory IN ('办公用品', '电子产品', '家具', '耗材')")).toInt(), 3000);
+  EXPECT_GT(Conn().QueryValue(SU("SELECT COUNT(*) FROM ana_griddemo WHERE sTags LIKE '%,%'")).toInt(), 0);
+  window->Grid()->Set_Row(1);
+  const QString code = Conn().QueryValue(SU("SELECT sCode FROM ana_griddemo WHERE orderno = 1")).toString();
+  bool shown = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), SU("修改"));
+    TVelInputEditor* e = d->InputEditor();
+    EXPECT_EQ(e->GetValue(SU("sCode")).toString(), code);
+    auto* category = qobject_cast<TVelMemoryEdit*>(e->Control(SU("sCategory")));
+    auto* tags = qobject_cast<TVelGlossaryEdit*>(e->Control(SU("sTags")));
+    EXPECT_NE(category, nullptr);
+    EXPECT_NE(tags, nullptr);
+    if (!category || !tags) return int(mrCancel);
+    shown = true;
+    QStringList items;
+    for (int i = 0; i < category->count(); ++i) items << category->itemText(i);
+    // The empty choice last: 类别 may stay empty.
+    EXPECT_EQ(items, (QStringList{SU("办公用品"), SU("电子产品"), SU("家具"), SU("耗材"), QString()}));
+    EXPECT_EQ(category->Style(), csDropDownList);  // 演示类别 takes no new values
+    EXPECT_EQ(tags->Phrases(), (QStringList{SU("新品"), SU("热销"), SU("促销"), SU("进口"), SU("限量")}));
+    e->SetValue(SU("sCategory"), SU("家具"));
+    e->SetValue(SU("sTags"), SU("进口,限量"));
+    d->ConfirmButton()->click();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(SU("修改")));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRecordsetPtr row = Conn().QueryNative(SU("SELECT sCategory, sTags FROM ana_griddemo WHERE sCode = ?"), {code});
+  row->First();
+  EXPECT_EQ(row->AsString(0), SU("家具"));
+  EXPECT_EQ(row->AsString(1), SU("进口,限量"));
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
 }
 
 // 报价单 (a voucher kept in one table) as the demo user: 增加 shows "新单";

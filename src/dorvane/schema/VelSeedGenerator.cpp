@@ -45,6 +45,14 @@ QVector<TParty> Parties(TVelConnection& c, const QString& sql) {
   return out;
 }
 
+// The values of a seeded dictionary, in its order (none when it is missing).
+QStringList DictionaryValues(TVelConnection& c, const QString& name) {
+  QStringList values;
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT sValue FROM sys_datadic_desc WHERE sDataDicName = ? ORDER BY orderno, rid"), {name});
+  for (rs->First(); !rs->Eof(); rs->Next()) values << rs->AsString(0);
+  return values;
+}
+
 // Sales facts of the suite's customers and products: sale date, region
 // and category (the top levels of the customer's area and the product's
 // category), salesman (dictionary 业务员), customer, product, quantity,
@@ -57,9 +65,7 @@ void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObj
                      ? S("SELECT sCode, sName, sCategory, nPrice FROM bas_product p WHERE NOT EXISTS "
                          "(SELECT 1 FROM bas_kit k WHERE k.sCode = p.sCode) ORDER BY sCode")
                      : S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
-  QStringList salesmen;
-  TVelRecordsetPtr rs = c.QueryNative(S("SELECT sValue FROM sys_datadic_desc WHERE sDataDicName = ? ORDER BY orderno, rid"), {S("业务员")});
-  for (rs->First(); !rs->Eof(); rs->Next()) salesmen << rs->AsString(0);
+  const QStringList salesmen = DictionaryValues(c, S("业务员"));
   if (customers.isEmpty() || products.isEmpty() || salesmen.isEmpty())
     throw EVelError(S("生成销售流水需要客户、商品和业务员字典。"));
   const int rows = spec.value(S("rows")).toInt(1000);
@@ -95,7 +101,10 @@ void SalesFacts(TVelConnection& c, const TVelTableSchema& schema, const QJsonObj
 // The rows of the grid demonstration: one line per customer deal with its
 // region, quantities by month (01 to 12, some months empty), price,
 // amount, profit (some negative), discount (mostly none), margin and a row
-// colour ("红色" for heavy losses, "蓝色" for the largest deals).
+// colour ("红色" for heavy losses, "蓝色" for the largest deals), a
+// category of dictionary 演示类别 and tags of 演示标签. Category and tags
+// follow the row number, not the sequence, so the other values stay as
+// they were before the two columns came.
 void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
   const QVector<TParty> customers = Parties(c, S("SELECT sCode, sName, sArea FROM bas_customer ORDER BY sCode"));
   // A gift set (a product with parts in the kit table) sells as its parts.
@@ -106,6 +115,8 @@ void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonO
                      : S("SELECT sCode, sName, sCategory, nPrice FROM bas_product ORDER BY sCode"));
   if (customers.isEmpty() || products.isEmpty()) throw EVelError(S("生成表格演示的数据需要客户和商品。"));
   const int rows = spec.value(S("rows")).toInt(1000);
+  const QStringList categories = DictionaryValues(c, S("演示类别"));
+  const QStringList tags = DictionaryValues(c, S("演示标签"));
   TSequence seq(quint64(spec.value(S("seed")).toInteger(1)));
   const QString stamp = VelToday().toString(Qt::ISODate);
   for (int i = 0; i < rows; ++i) {
@@ -117,6 +128,15 @@ void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonO
                        {S("sName"), customer.Name},
                        {S("sRegion"), customer.Group},
                        {S("sProduct"), product.Name}};
+    if (schema.FindField(S("sCategory")) && !categories.isEmpty())
+      values.insert(S("sCategory"), categories[(i * 7 + 3) % categories.size()]);
+    if (schema.FindField(S("sTags")) && !tags.isEmpty()) {
+      // None, one or two tags: every third row has none.
+      QStringList picked;
+      if (i % 3 != 0) picked << tags[(i * 5) % tags.size()];
+      if (i % 3 == 2 && tags.size() > 1) picked << tags[(i * 5 + 2) % tags.size()];
+      values.insert(S("sTags"), picked.join(QLatin1Char(',')));
+    }
     int qty = 0;
     for (int m = 1; m <= 12; ++m) {
       const int q = seq.Below(10) < 3 ? 0 : seq.Below(product.Price > 100 ? 4 : 25);
