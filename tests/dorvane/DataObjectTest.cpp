@@ -375,6 +375,50 @@ TEST_P(DataObjectTest, NamedQueriesCountsAndRecordLocation) {
   EXPECT_EQ(r.rststr, QStringLiteral("未定义名称为“不存在的查询”的查询。"));
 }
 
+// The record an insert or an update answers is the stored row as a read
+// of it gives it: the same fields (names, types, sizes) and values, with
+// and without a logic of the operation.
+TEST_P(DataObjectTest, AnsweredRecordsAreTheStoredRowsAsReadBack) {
+  auto located = [&](qint64 rid) {
+    return VarToRecordset(
+        DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("rid"), rid}}).rstrs);
+  };
+  auto expectSame = [&](const TVelCallResult& r, const char* what) {
+    ASSERT_EQ(r.result, 1) << what << " " << r.rststr.toStdString();
+    const TVelRecordsetPtr answered = VarToRecordset(r.rstrs);
+    ASSERT_TRUE(answered && answered->RecordCount() == 1) << what;
+    const TVelRecordsetPtr read = located(answered->ValueAt(0, answered->FieldIndex(Prefixed("rid"))).toLongLong());
+    ASSERT_EQ(answered->FieldCount(), read->FieldCount()) << what;
+    for (int f = 0; f < read->FieldCount(); ++f) {
+      const TVelFieldDef& a = answered->FieldDef(f);
+      const TVelFieldDef& b = read->FieldDef(f);
+      EXPECT_EQ(a.Name, b.Name) << what;
+      EXPECT_EQ(int(a.DataType), int(b.DataType)) << what << " " << b.Name.toStdString();
+      EXPECT_EQ(a.Size, b.Size) << what << " " << b.Name.toStdString();
+      EXPECT_EQ(answered->ValueAt(0, f), read->ValueAt(0, f)) << what << " " << b.Name.toStdString();
+    }
+  };
+  for (bool logic : {false, true}) {
+    if (logic)
+      for (const char* action : {"增加", "修改"})
+        Exec(QStringLiteral("INSERT INTO sys_logic (sFunction, sAction, sOrder, sType, sParameter) VALUES (?, ?, 1, ?, ?)"),
+             {kGoodsFunction, QString::fromUtf8(action), QStringLiteral("执行"),
+              QStringLiteral("UPDATE demo_goods SET sUnit = 'L' WHERE rid = $rid")});
+    const TVelCallResult added =
+        DataCall(kData, QStringLiteral("insert"),
+                 {{kTable, kGoods}, {QStringLiteral("sCode"), QStringLiteral("R1")}, {QStringLiteral("iQty"), QStringLiteral("2")},
+                  {QStringLiteral("nPrice"), QStringLiteral("3")}});
+    expectSame(added, logic ? "insert, logic" : "insert");
+    const QString rid = First(added.rstrs, "rid");
+    expectSame(DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {QStringLiteral("rid"), rid}, {QStringLiteral("sName"), QStringLiteral("改")}}),
+               logic ? "update, logic" : "update");
+    if (logic) {
+      const TVelRecordsetPtr row = located(rid.toLongLong());
+      EXPECT_EQ(row->ValueAt(0, row->FieldIndex(Prefixed("sUnit"))).toString(), QStringLiteral("L"));
+    }
+  }
+}
+
 TEST_P(DataObjectTest, OrderSharesMappingsAndRights) {
   const qint64 a = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 1);
   const qint64 b = AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 1);

@@ -20,7 +20,7 @@ struct TVelTableMemo {
 
 namespace VelDataTablesImpl {
 
-TVelColumnClass ClassOfType(const QString& declared) {
+TVelColumnClass ReadClassOfType(const QString& declared) {
   const QString t = declared.toUpper();
   if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("BYTEA")) ||
       t.contains(QLatin1String("OLE")))
@@ -30,6 +30,16 @@ TVelColumnClass ClassOfType(const QString& declared) {
   for (const char* f : {"DEC", "NUM", "REAL", "FLOA", "DOUB", "MONEY", "CURR"})
     if (t.contains(QLatin1String(f))) return TVelColumnClass::ccFloat;
   return TVelColumnClass::ccText;
+}
+
+// Each declared type is classed once per thread: every call lists its
+// table's columns.
+TVelColumnClass ClassOfType(const QString& declared) {
+  static thread_local QHash<QString, TVelColumnClass> known;
+  if (auto it = known.constFind(declared); it != known.constEnd()) return it.value();
+  const TVelColumnClass c = ReadClassOfType(declared);
+  if (known.size() < 256) known.insert(declared, c);
+  return c;
 }
 
 // Spellings of column names as the designs write them, for PostgreSQL,

@@ -307,10 +307,6 @@ void RequireUniqueKeys(TVelCallContext& c, const QString& table, const QVector<Q
   }
 }
 
-qint64 InsertRecord(TVelCallContext& c, const TVelTableColumns& cols) {
-  return TVelRecordInserter(c, cols).Insert(VelSessionValues(c));
-}
-
 // Another user's row of a per-user table counts as missing.
 void RequireRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const char* what) {
   if (rid <= 0 || c.Query(S("SELECT rid FROM %1 WHERE rid = ?").arg(cols.Table), {rid})->IsEmpty() ||
@@ -394,7 +390,10 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
   if (!refusal.isEmpty()) throw EVelError(refusal);
 }
 
-void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent) {
+// With Stored, the changed row comes back from the update itself, under
+// prefixed names as VelDataTables::PrefixedRecord reads it.
+void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent,
+                  TVelRecordsetPtr* Stored = nullptr) {
   QStringList sets;
   QVariantList values;
   // The owner of a per-user row stays.
@@ -424,8 +423,21 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, 
   if (stamp >= 0) values << stamp;
   // The stamp is compared in the writing statement itself: of two callers
   // that read the same stamp, only the first finds the row.
-  if (c.Exec(S("UPDATE %1 SET %2 WHERE rid = ?%3").arg(cols.Table, sets.join(S(", ")), StampCondition(stamp)), values) == 0)
-    RefuseStale(c, cols, rid, "修改");
+  const QString update = S("UPDATE %1 SET %2 WHERE rid = ?%3").arg(cols.Table, sets.join(S(", ")), StampCondition(stamp));
+  if (Stored) {
+    *Stored = c.Query(update + S(" RETURNING ") + VelDataTables::PrefixedSelectList(cols), values);
+    if ((*Stored)->IsEmpty()) RefuseStale(c, cols, rid, "修改");
+    return;
+  }
+  if (c.Exec(update, values) == 0) RefuseStale(c, cols, rid, "修改");
+}
+
+// PostgreSQL answers a stored row from the write itself where nothing that
+// runs after the write could change the row (no logic of the operation):
+// one round trip to the server fewer. SQLite reads it again, as its
+// RETURNING gives whole numbers of REAL columns other than a read does.
+bool AnswerFromWrite(TVelCallContext& c, const QString& function, const QString& op) {
+  return c.IsPostgreSQL() && !VelLogicEngine::Exists(c, function, op);
 }
 
 // The head table of the call's data design when that design is a voucher;
@@ -489,10 +501,11 @@ void Insert(TVelCallContext& c) {
   const qint64 logRid = VelRequireRecovery(c, function, cols);
   if (logRid != 0 && op != S("增加")) throw EVelError(S("恢复删除的记录只能以“增加”进行。"));
   qint64 rid = 0;
+  TVelRecordsetPtr stored;
   if (op == S("增加")) {
     // A recovered row keeps the voucher it was logged with.
     if (logRid == 0) AssignVoucherId(c, cols);
-    rid = InsertRecord(c, cols);
+    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0, logRid == 0 && AnswerFromWrite(c, function, op) ? &stored : nullptr);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
     VelLogicEngine::Run(c, function, op, Sources(c, record));
@@ -506,7 +519,7 @@ void Insert(TVelCallContext& c) {
       return;
     }
   }
-  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+  c.Answer(stored ? stored : VelDataTables::PrefixedRecord(c, cols, rid));
 }
 
 // A change of one stored record: the operation, its rights, the table,
@@ -670,16 +683,21 @@ void Update(TVelCallContext& c) {
   }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
+  TVelRecordsetPtr stored;
   if (ch.Op == S("修改")) {
     // A voucher's status changes only through its status operations.
     const bool voucher = ch.Cols.Has(S("vid")) && IsVoucherDesign(c);
     const TVelColumnValues sent = VelSessionValues(c);
-    UpdateRecord(c, ch.Cols, ch.Rid, ch.Stamp, [&](const TVelTableColumn& col) -> std::optional<QVariant> {
-      // Nor does a row move to another voucher.
-      if (voucher && (col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("vid"), Qt::CaseInsensitive) == 0))
-        return std::nullopt;
-      return sent(col);
-    });
+    const bool answer = !IsUserTable(ch.Cols) && AnswerFromWrite(c, ch.Function, ch.Op);
+    UpdateRecord(
+        c, ch.Cols, ch.Rid, ch.Stamp,
+        [&](const TVelTableColumn& col) -> std::optional<QVariant> {
+          // Nor does a row move to another voucher.
+          if (voucher && (col.Name.compare(S("sStatus"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("vid"), Qt::CaseInsensitive) == 0))
+            return std::nullopt;
+          return sent(col);
+        },
+        answer ? &stored : nullptr);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
   } else {
     // A named logic changes the record too: its stamp rises first.
@@ -691,7 +709,7 @@ void Update(TVelCallContext& c) {
     FollowRename(c, before, UserKey(c, ch.Rid));
     RequireAdministrator(c);
   }
-  c.Answer(VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
+  c.Answer(stored ? stored : VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
 }
 
 // delete: the logic "删除" first (its checks see the record), then the row.
@@ -896,7 +914,7 @@ void TVelRecordInserter::Reserve(int rows) {
   FEnd = FNext + rows;
 }
 
-qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno) {
+qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, TVelRecordsetPtr* Stored) {
   using namespace VelSysDataImpl;
   qint64 rid = 0;
   if (!FByDatabase) {
@@ -923,8 +941,12 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno) 
   }
   CheckLengths(FRules, FNames, values);
   if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
+  if (Stored) *Stored = nullptr;
   if (!FByDatabase) {
-    FC.Exec(FInsert, values);
+    if (Stored)
+      *Stored = FC.Query(FInsert + S(" RETURNING ") + VelDataTables::PrefixedSelectList(FCols), values);
+    else
+      FC.Exec(FInsert, values);
     return rid;
   }
   TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);

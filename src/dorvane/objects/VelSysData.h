@@ -111,8 +111,11 @@ public:
   TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols);
   // Takes the ids of that many rows in one counter step.
   void Reserve(int rows);
-  // Answers the new rid; orderno 0 is the rid itself.
-  qint64 Insert(const TVelColumnValues& values, qint64 orderno = 0);
+  // Answers the new rid; orderno 0 is the rid itself. With Stored, the
+  // stored row comes back from the insert itself, under prefixed names as
+  // VelDataTables::PrefixedRecord reads it (null where the database
+  // numbers the rows).
+  qint64 Insert(const TVelColumnValues& values, qint64 orderno = 0, TVelRecordsetPtr* Stored = nullptr);
 
 private:
   struct TSlot {

@@ -226,7 +226,7 @@ TVelSessionRead ReadSession(TVelCallContext& c) {
                      "u.iLevel AS \"iLevel\", u.sEnabled AS \"sEnabled\" "
                      "FROM (SELECT 1 AS vel_one) vel_call LEFT JOIN sys_logon l ON l.sTokenHash = ? "
                      "LEFT JOIN sys_user u ON lower(u.sUserCode) = lower(l.sUserCode)"),
-      {QStringLiteral("schema"), QStringLiteral("design"), TokenHash(token)});
+      {QStringLiteral("schema"), QStringLiteral("design"), read.TokenHash = TokenHash(token)});
   rs->First();
   if (!rs->IsNull(0)) read.Stamps.Schema = rs->AsInteger(0);
   if (!rs->IsNull(1)) read.Stamps.Design = rs->AsInteger(1);
@@ -238,9 +238,10 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   using namespace VelLogonImpl;
   const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
   if (token.isEmpty()) throw EVelError(kNoSession);
-  const QString hash = TokenHash(token);
-  TVelRecordsetPtr s = read ? read->Session : nullptr;
-  if (!s) s = ReadSession(c).Session;
+  const TVelSessionRead own = read && read->Session ? TVelSessionRead() : ReadSession(c);
+  if (!read || !read->Session) read = &own;
+  const QString hash = read->TokenHash;
+  const TVelRecordsetPtr& s = read->Session;
   s->First();
   if (s->IsEmpty() || s->IsNull(QStringLiteral("vel_token"))) throw EVelError(kNoSession);
   const QDateTime now = VelNow();

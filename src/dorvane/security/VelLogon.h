@@ -27,6 +27,7 @@ void Login(TVelCallContext& c);
 struct TVelSessionRead {
   VelSuiteBuilder::TVelChangeStamps Stamps;
   TVelRecordsetPtr Session;  // null: not read
+  QString TokenHash;         // of the token it was read with
 };
 TVelSessionRead ReadSession(TVelCallContext& c);
 // Checks "用户信息.会话令牌" of the call and fills c.User; raises EVelError

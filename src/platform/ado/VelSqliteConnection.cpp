@@ -14,6 +14,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace VelSqliteConnectionImpl {
 
@@ -251,9 +252,33 @@ TVelFieldType InferType(const std::vector<QVector<QVariant>>& rows, int col, int
 
 using namespace VelSqliteConnectionImpl;
 
+namespace VelSqliteConnectionImpl {
+TVelFieldType ReadFieldType(const char* declType, int& size);
+}  // namespace VelSqliteConnectionImpl
+
 TVelFieldType VelSqliteFieldType(const char* declType, int& size) {
   size = 0;
   if (!declType || !*declType) return TVelFieldType::ftUnknown;
+  // Every query names the same few declared types, column after column:
+  // each is read once per thread.
+  struct TKnown {
+    std::string Decl;
+    TVelFieldType Type;
+    int Size;
+  };
+  static thread_local std::vector<TKnown> known;
+  for (const TKnown& k : known)
+    if (k.Decl == declType) {
+      size = k.Size;
+      return k.Type;
+    }
+  const TVelFieldType type = ReadFieldType(declType, size);
+  if (known.size() < 256) known.push_back({declType, type, size});
+  return type;
+}
+
+TVelFieldType VelSqliteConnectionImpl::ReadFieldType(const char* declType, int& size) {
+  size = 0;
   const QByteArray d = QByteArray(declType).trimmed().toUpper();
   const QByteArray head = d.left(d.indexOf('(') < 0 ? d.size() : d.indexOf('(')).trimmed();
   if (head == "TEXT" || head == "VARCHAR" || head == "NVARCHAR" || head == "CHAR" || head == "NCHAR" ||
