@@ -213,8 +213,8 @@ void AddKeyValueChildNodes(QDomNode Node, const QString& Text) {
 }
 
 QString GetAttributeDef(const QDomNode& Node, const QString& Name, const QString& Default) {
-  const QDomElement e = Node.toElement();
-  return !e.isNull() && e.hasAttribute(Name) ? e.attribute(Name) : Default;
+  // One look-up: a missing attribute gives the default.
+  return Node.isElement() ? Node.toElement().attribute(Name, Default) : Default;
 }
 
 int GetIntAttributeDef(const QDomNode& Node, const QString& Name, int Default) {

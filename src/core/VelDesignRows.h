@@ -25,9 +25,11 @@ inline QString DesignText(const TVelRecordset& rs, const char* column) {
 // An integer field (by number) of the current row; Null cannot be taken as
 // a number.
 inline int DesignIntOf(const TVelRecordset& rs, int field, const char* column) {
-  if (rs.IsNull(field))
+  // A browsed row's cell is read in place; anything else as a value.
+  const int row = rs.State() == TVelDataSetState::dsBrowse ? rs.RecNo() - 1 : -1;
+  if (row >= 0 ? rs.IsNullAt(row, field) : rs.IsNull(field))
     throw EVelConvertError(QStringLiteral("字段 ") + QString::fromLatin1(column) + QStringLiteral(" 的空值不能转换为整数。"));
-  return int(rs.AsInteger(field));
+  return int(row >= 0 ? rs.IntegerAt(row, field) : rs.AsInteger(field));
 }
 
 inline int DesignInt(const TVelRecordset& rs, const char* column) {

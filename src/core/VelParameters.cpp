@@ -133,6 +133,25 @@ TMergedRow MergedRow(const TVelRecordset& rs, int row) {
   }
 }
 
+// True when a recordset has exactly the eight paramstr columns, none of
+// them required.
+bool HasParamColumns(const TVelRecordset& rs) {
+  // Copies of a recordset share its list of fields: the list found right
+  // last is kept (which keeps it alive, so no other list can take its
+  // place) and known again at once.
+  thread_local QVector<TVelFieldDef> known = TVelParameters::CreateParamRecordset()->FieldDefs();
+  if (rs.FieldDefs().constData() == known.constData()) return true;
+  if (rs.FieldCount() != TVelParameters::ParamColumnCount) return false;
+  for (int c = 0; c < TVelParameters::ParamColumnCount; ++c) {
+    const TVelFieldDef& f = rs.FieldDef(c);
+    if (f.DataType != ParamColumns[c].Type || f.Size != ParamColumns[c].Size || f.Required ||
+        f.Name != QLatin1StringView(ParamColumns[c].Name))
+      return false;
+  }
+  known = rs.FieldDefs();
+  return true;
+}
+
 bool SameFields(const TVelRecordset& a, const TVelRecordset& b) {
   if (a.FieldCount() != TVelParameters::ParamColumnCount || b.FieldCount() != a.FieldCount()) return false;
   for (int c = 0; c < a.FieldCount(); ++c) {
@@ -145,6 +164,22 @@ bool SameFields(const TVelRecordset& a, const TVelRecordset& b) {
 
 bool IsPlain(const TVelRecordset& rs) {
   return rs.Filter().isEmpty() && rs.Sort().isEmpty() && rs.State() == TVelDataSetState::dsBrowse;
+}
+
+// Appends a row MakeParamRow made, as AppendRecord does (the cursor on the
+// new row). A recordset with the eight paramstr columns and no filter or
+// sort takes the values as they are (they have their columns' types
+// already) straight into its columns.
+void AppendParamRow(TVelRecordset& rs, QVariantList&& row) {
+  if (!IsPlain(rs) || !HasParamColumns(rs)) {
+    rs.AppendRecord(row);
+    return;
+  }
+  for (QVariant& v : row)
+    if (VarIsNull(v)) v = QVariant();
+  rs.LoadRow(std::move(row));
+  rs.EndLoad();
+  rs.SetRecNo(rs.RecordCount());
 }
 
 }  // namespace VelParameters_cpp
@@ -239,7 +274,7 @@ void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
   if (!VarIsEmpty(Value)) row = MakeParamRow(name, Value);
   const QString key = NameKey(name);
   const int old = FindKey(key);  // the index is in step from here
-  if (!row.isEmpty()) AdoDataSet->AppendRecord(row);
+  if (!row.isEmpty()) AppendParamRow(*AdoDataSet, std::move(row));
   if (old >= 0) {
     AdoDataSet->SetRecNo(old + 1);
     AdoDataSet->Delete();
@@ -251,7 +286,7 @@ void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
     DropIndex();
     return;
   }
-  if (row.isEmpty())
+  if (VarIsEmpty(Value))
     FIndex.remove(key);
   else
     FIndex.insert(key, rs.BookmarkAt(rs.RecordCount() - 1));

@@ -14,7 +14,7 @@ struct TVelTextEntry {
 template <typename E, size_t N>
 E VelLookupText(const TVelTextEntry<E> (&table)[N], const QString& text, E fallback) {
   for (const auto& e : table)
-    if (text == QString::fromUtf8(e.Text)) return e.Value;
+    if (QAnyStringView::equal(text, QUtf8StringView(e.Text))) return e.Value;
   return fallback;
 }
 

@@ -538,16 +538,17 @@ QString ScrambleText(const QString& Text, int Key) {
 QByteArray UnscrambleBytes(QStringView Text, int Key) {
   if (Text.size() % 2 != 0) throw EVelConvertError(QStringLiteral("无法还原的文本：长度不是偶数。"));
   QByteArray bytes(Text.size() / 2, Qt::Uninitialized);
+  uchar* out = reinterpret_cast<uchar*>(bytes.data());
   for (qsizetype k = 0; k < Text.size(); ++k) {
-    const QChar c = Text[k];
+    const char16_t c = Text[k].unicode();
     int v = -1;
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) v = c.unicode() - '0';
-    if (c >= QLatin1Char('K') && c <= QLatin1Char('P')) v = c.unicode() - 'A';
-    if (v < 0) throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(c));
+    if (c >= u'0' && c <= u'9') v = c - u'0';
+    if (c >= u'K' && c <= u'P') v = c - u'A';
+    if (v < 0) throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(Text[k]));
     if (k % 2 == 0)
-      bytes[k / 2] = char(v << 4);
+      out[k / 2] = uchar(v << 4);
     else
-      bytes[k / 2] = char(uchar(bytes[k / 2]) | v);
+      out[k / 2] = uchar(out[k / 2] | v);
   }
   if (bytes.isEmpty()) return bytes;
   // The first byte's bits back in their places: bit p[i] takes bit i.

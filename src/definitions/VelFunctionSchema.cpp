@@ -269,7 +269,13 @@ void TVelFunctionSchema::Initialize(const QString& Xml) {
   if (!builder) throw EVelError(QStringLiteral("无法处理的脚本版本号：") + version);
   builder->SetGlobalParamstr(GlobalParamstr());
   builder->BuildParsed(doc, Xml);
-  FGlobalParam.AddParamstr(builder->GlobalParamstr());
+  {
+    // The builder goes first: the set then holds the only copy of the rows
+    // it takes back, and changes them without copying them again.
+    const QVariant built = builder->GlobalParamstr();
+    builder.reset();
+    FGlobalParam.AddParamstr(built);
+  }
   PublishSchemaParameters();
   LoadSystemParameters();
 }

@@ -147,13 +147,23 @@ void TVelFunctionSchemaBuilderV43102::ApplyParameterBindings() {
 
   const QString prefix = QStringLiteral("参数绑定.");
   QStringList stale;
-  for (int i = 0, n = FGlobalParam.Count(); i < n; ++i)
-    if (FGlobalParam.GetName(i).startsWith(prefix, Qt::CaseInsensitive)) stale << FGlobalParam.GetName(i);
-  for (const QString& name : stale) FGlobalParam.SetValue(name, QVariant());
-  if (const TVelRecordsetPtr rows = VarToRecordset(rstrs)) {
-    for (rows->First(); !rows->Eof(); rows->Next())
-      FGlobalParam.SetValue(prefix + DesignText(*rows, "sParamName"), DesignText(*rows, "sParamValue"));
+  const TVelRecordset& names = *FGlobalParam.Recordset();
+  for (int i = 0, n = names.RecordCount(); i < n; ++i) {
+    QStringView name;
+    if (names.TextViewAt(i, TVelParameters::pcName, name) ? name.startsWith(prefix, Qt::CaseInsensitive)
+                                                           : names.TextAt(i, TVelParameters::pcName).startsWith(prefix, Qt::CaseInsensitive))
+      stale << names.TextAt(i, TVelParameters::pcName);
   }
+  for (const QString& name : stale) FGlobalParam.SetValue(name, QVariant());
+  bool bound = false;
+  if (const TVelRecordsetPtr rows = VarToRecordset(rstrs)) {
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      FGlobalParam.SetValue(prefix + DesignText(*rows, "sParamName"), DesignText(*rows, "sParamValue"));
+      bound = true;
+    }
+  }
+  // Without any binding, old or new, no element has one.
+  if (!bound && stale.isEmpty()) return;
 
   TVelDataInfo* data = FFunctionSchema.DefaultDataObject();
   QString where, hint, joiner;
