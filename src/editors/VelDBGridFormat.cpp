@@ -33,23 +33,33 @@ bool TVelDBGridRowColorTransformer::Satisfy(const TVelRecordset& rows, int row) 
       FField = rows.FieldIndex(FExpress);
     }
     if (FField < 0 || row < 0 || row >= rows.RecordCount()) return false;
+    if (!FParsed) {
+      FParsed = true;
+      const char* const names[] = {"等于", "大于", "大于等于", "小于", "小于等于"};
+      FOperator = 0;
+      for (int k = 0; k < 5 && !FOperator; ++k)
+        if (FComparer == FT(names[k])) FOperator = k + 1;
+      bool ok = false;
+      FNumber = FValue1.trimmed().toDouble(&ok);
+      if (!ok) FNumber = 0;
+      FLowerValue = FValue1.toLower();
+    }
     int order = 0;
     if (VelFieldTypeIsNumeric(rows.FieldDef(FField).DataType) || rows.FieldDef(FField).DataType == TVelFieldType::ftBCD) {
-      bool ok = false;
-      double v = FValue1.trimmed().toDouble(&ok);
-      if (!ok) v = 0;
       const double f = rows.IsNullAt(row, FField) ? 0 : rows.FloatAt(row, FField);
-      order = f < v ? -1 : (f > v ? 1 : 0);
+      order = f < FNumber ? -1 : (f > FNumber ? 1 : 0);
     } else {
       const QString text = rows.IsNullAt(row, FField) ? QString() : rows.TextAt(row, FField);
-      order = QString::localeAwareCompare(text.toLower(), FValue1.toLower());
+      order = QString::localeAwareCompare(text.toLower(), FLowerValue);
     }
-    if (FComparer == FT("等于")) return order == 0;
-    if (FComparer == FT("大于")) return order > 0;
-    if (FComparer == FT("大于等于")) return order >= 0;
-    if (FComparer == FT("小于")) return order < 0;
-    if (FComparer == FT("小于等于")) return order <= 0;
-    return false;
+    switch (FOperator) {
+      case 1: return order == 0;
+      case 2: return order > 0;
+      case 3: return order >= 0;
+      case 4: return order < 0;
+      case 5: return order <= 0;
+      default: return false;
+    }
   } catch (...) {
     FIgnore = true;
     return false;

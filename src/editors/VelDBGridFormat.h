@@ -22,9 +22,15 @@ public:
   QString Express() const { return FExpress; }
   void SetExpress(const QString& v) { FExpress = v; }
   QString Comparer() const { return FComparer; }
-  void SetComparer(const QString& v) { FComparer = v; }
+  void SetComparer(const QString& v) {
+    FComparer = v;
+    FParsed = false;
+  }
   QString Value1() const { return FValue1; }
-  void SetValue1(const QString& v) { FValue1 = v; }
+  void SetValue1(const QString& v) {
+    FValue1 = v;
+    FParsed = false;
+  }
   QString Value2() const { return FValue2; }
   void SetValue2(const QString& v) { FValue2 = v; }
   quint32 Color() const { return FColor; }
@@ -45,6 +51,11 @@ private:
   quint32 FColor = kVelClWindowText;
   bool FIgnore = false;
   bool FPrepared = false;
+  // Comparer and Value1 as tested (read once, not per row).
+  bool FParsed = false;
+  int FOperator = 0;  // 0: unknown, then 等于, 大于, 大于等于, 小于, 小于等于
+  double FNumber = 0;
+  QString FLowerValue;
   const TVelRecordset* FFieldOf = nullptr;
   int FFieldCount = -1;
   int FField = -1;

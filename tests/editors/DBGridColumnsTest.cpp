@@ -334,6 +334,16 @@ TEST(DBGridFormat, RulesCompareNumbersOrTexts) {
     rule.SetValue1(U(c.value));
     for (int r = 0; r < 3; ++r) EXPECT_EQ(rule.Satisfy(*rows, r), c.expected[size_t(r)]) << r;
   }
+  // A rule changed after it was tested is tested as it stands now.
+  TVelDBGridRowColorTransformer rule;
+  rule.SetExpress(U("qty"));
+  rule.SetComparer(U("大于"));
+  rule.SetValue1(U("100"));
+  EXPECT_TRUE(rule.Satisfy(*rows, 0));
+  rule.SetValue1(U("200"));
+  EXPECT_FALSE(rule.Satisfy(*rows, 0));
+  rule.SetComparer(U("小于"));
+  EXPECT_TRUE(rule.Satisfy(*rows, 0));
 }
 
 }  // namespace DBGridColumnsTest

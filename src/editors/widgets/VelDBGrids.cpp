@@ -13,7 +13,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QApplication>
+#include <QCommonStyle>
 #include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionHeader>
@@ -408,6 +413,106 @@ void TVelGridModel::CellsChanged(int firstRow, int lastRow, int firstColumn, int
 }
 
 // ===================================================================
+// Style of the views
+// ===================================================================
+
+namespace {
+
+// The style of the grid's views and their vertical scroll bar: the
+// application's style, with two pieces of its painting done the cheap way
+// for the same pixels (Fusion only; with the grid's own painting off, all
+// of it the style's way):
+// - a row's background under a cell, drawn by the table view for every
+//   cell, is the common style's fill, without Fusion's colour preparations
+//   for each primitive;
+// - a tall scroll bar is painted in bands of fewer rows than the raster
+//   engine hands to its thread pool, so painting it never waits for other
+//   threads (on a loaded machine, a scheduler's time slice each time), and
+//   kept as pixels (TVelPaintCache) while it looks the same.
+class TVelGridStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
+    if (element == PE_PanelItemViewRow && TVelGridDelegate::FastPaint()) {
+      static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar || !TVelGridDelegate::FastPaint() || option->rect.height() < kThreadedRows ||
+        styleHint(SH_ScrollBar_Transient, option, widget) || !TVelPaintCache::Usable(painter)) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    TVelPaintCache::TKey key;
+    key.Add(qint64(option->rect.width()) << 32 | option->rect.height())
+        .Add(qint64(option->state) << 32 | int(option->direction) << 16 | int(bar->orientation) << 8 | int(bar->upsideDown))
+        .Add(qint64(bar->subControls) << 32 | int(bar->activeSubControls))
+        .Add(qint64(bar->minimum) << 32 | quint32(bar->maximum))
+        .Add(qint64(bar->sliderPosition) << 32 | quint32(bar->sliderValue))
+        .Add(qint64(bar->singleStep) << 32 | quint32(bar->pageStep))
+        .Add(qint64(option->palette.cacheKey()))
+        .Add(qint64(reinterpret_cast<quintptr>(this)))
+        .Add(qint64(painter->renderHints()) << 32 | (widget && widget->isEnabled()))
+        .SetText(QStringLiteral("scrollbar"));
+    if (TVelPaintCache::DrawKept(painter, key, option->rect.topLeft())) return;
+    // Painted band by band into one image: each band's painter ends at the
+    // band's edges, which no clip set by the style can widen.
+    QImage image(option->rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int top = 0; top < image.height(); top += kBand) {
+      QImage band(image.scanLine(top), image.width(), std::min(kBand, image.height() - top), int(image.bytesPerLine()),
+                  QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&band);
+      p.setRenderHints(~painter->renderHints(), false);
+      p.setRenderHints(painter->renderHints(), true);
+      p.setLayoutDirection(painter->layoutDirection());
+      p.translate(-option->rect.left(), -option->rect.top() - top);
+      QProxyStyle::drawComplexControl(control, option, &p, widget);
+    }
+    // Kept only when opaque (the style's groove fills the whole bar): then
+    // its pixels do not depend on what lies under it.
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(line[x]) != 255) {
+          QProxyStyle::drawComplexControl(control, option, painter, widget);
+          return;
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    TVelPaintCache::Keep(key, image);
+    painter->drawImage(option->rect.topLeft(), image);
+  }
+
+private:
+  // The raster engine hands a fill of this many rows or more to its
+  // threads; bands stay below it.
+  static constexpr int kThreadedRows = 96;
+  static constexpr int kBand = 64;
+};
+
+// The grids' style when the application paints with Fusion and no style
+// sheet (null otherwise: the application's own style).
+QStyle* GridStyle() {
+  static QPointer<QStyle> style;
+  if (style) return style;
+  QStyle* app = QApplication::style();
+  if (!app || app->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || !qApp->styleSheet().isEmpty())
+    return nullptr;
+  style = new TVelGridStyle(app->name());
+  style->setParent(qApp);
+  return style;
+}
+
+}  // namespace
+
+// ===================================================================
 // Row numbers
 // ===================================================================
 
@@ -651,6 +756,22 @@ void TVelGridView::SetOwnGridLines(bool value) { OwnGridLinesOn = value; }
 bool TVelGridView::OwnGridLines() { return OwnGridLinesOn; }
 
 void TVelGridView::paintEvent(QPaintEvent* event) {
+  // The frozen columns' view lies over the left of this one and paints
+  // every pixel there (an opaque fill, then its cells): the cells under it
+  // are not painted here.
+  if (TVelGridDelegate::FastPaint() && FFrozenCount > 0 && FFrozen->isVisible()) {
+    const QWidget* over = FFrozen->viewport();
+    const QBrush fill = over->palette().brush(over->backgroundRole());
+    if (over->autoFillBackground() && fill.style() == Qt::SolidPattern && fill.isOpaque()) {
+      const QRect covered(viewport()->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->size());
+      const QRegion region = event->region() - covered;
+      if (region != event->region()) {
+        QPaintEvent rest(region);
+        PaintTableView(this, &rest, [&] { QTableView::paintEvent(&rest); });
+        return;
+      }
+    }
+  }
   PaintTableView(this, event, [&] { QTableView::paintEvent(event); });
 }
 
@@ -881,6 +1002,11 @@ TVelDBGridEh::TVelDBGridEh(QWidget* parent) : QWidget(parent) {
     });
   }
   FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (QStyle* style = GridStyle()) {
+    FView->setStyle(style);
+    frozen->setStyle(style);
+    FView->verticalScrollBar()->setStyle(style);
+  }
   FFooter = new TVelGridFooter(this);
   FHScroll = new QScrollBar(Qt::Horizontal, this);
   QScrollBar* inner = FView->horizontalScrollBar();

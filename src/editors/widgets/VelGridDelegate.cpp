@@ -129,6 +129,19 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
+// Keeps an image in the current generation (a full one becomes the one
+// before, the oldest goes).
+const QImage* KeepImage(const QByteArray& bytes, const QImage& image) {
+  TKeptPixels& kept = Kept();
+  if (kept.Bytes >= kGenerationBytes) {
+    kept.Before = std::move(kept.Now);
+    kept.Now.clear();
+    kept.Bytes = 0;
+  }
+  kept.Bytes += image.sizeInBytes();
+  return &*kept.Now.insert(bytes, image);
+}
+
 // The kept piece of the key, null when none; one kept before moves to the
 // current generation.
 const QImage* FindKept(const QByteArray& bytes) {
@@ -138,13 +151,7 @@ const QImage* FindKept(const QByteArray& bytes) {
   auto before = kept.Before.constFind(bytes);
   if (before == kept.Before.constEnd()) return nullptr;
   const QImage image = *before;
-  if (kept.Bytes >= kGenerationBytes) {
-    kept.Before = std::move(kept.Now);
-    kept.Now.clear();
-    kept.Bytes = 0;
-  }
-  kept.Bytes += image.sizeInBytes();
-  return &*kept.Now.insert(bytes, image);
+  return KeepImage(bytes, image);
 }
 
 }  // namespace
@@ -181,15 +188,10 @@ void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect,
   // them as they are, without blending.
   QImage image = scratch.Image.copy(piece);
   image.reinterpretAsFormat(QImage::Format_RGB32);
-  TKeptPixels& kept = Kept();
-  if (kept.Bytes >= kGenerationBytes) {
-    kept.Before = std::move(kept.Now);
-    kept.Now.clear();
-    kept.Bytes = 0;
-  }
-  kept.Bytes += image.sizeInBytes();
-  painter->drawImage(rect.topLeft(), *kept.Now.insert(bytes, image));
+  painter->drawImage(rect.topLeft(), *KeepImage(bytes, image));
 }
+
+void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image); }
 
 void TVelPaintCache::Clear() {
   TKeptPixels& kept = Kept();

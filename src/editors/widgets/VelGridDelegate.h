@@ -50,6 +50,8 @@ public:
     QString FText;
     mutable QByteArray FBytes;
   };
+  // Keeps an opaque piece painted elsewhere (its format RGB32).
+  static void Keep(const TKey& key, const QImage& image);
   // Copies the piece of the key to topLeft when it is kept; false when not.
   static bool DrawKept(QPainter* painter, const TKey& key, const QPoint& topLeft);
   // Copies the piece of the key to rect, painting it first when it is not
