@@ -549,6 +549,7 @@ TVelMemoryEdit* TVelSingleEditor::CreateMemoryEdit(QWidget* AOwner, TVelEditInfo
 
 TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
   auto* e = new TVelDateTimeEdit(AOwner);
+  const TPiecesBatch batch(e);
   e->Set_Kind(EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
@@ -774,9 +775,9 @@ void TVelSingleEditor::BuildGroups(QWidget* Owner) {
 }
 
 int TVelSingleEditor::MeasurePromptLabelWidth() const {
-  const QFontMetrics metrics(Owner() ? Owner()->font() : QFont());
+  const QFont font = Owner() ? Owner()->font() : QFont();
   int widest = 0;
-  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, metrics.horizontalAdvance(GetEditInfo(i)->Caption()));
+  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, VelTextWidth(font, GetEditInfo(i)->Caption()));
   return std::max(widest + 10, 65);
 }
 
