@@ -30,12 +30,7 @@ const char* kDelivery = "销售管理-销售发货";
 class CaptureDemoTest : public TVelShippedDemoSuiteTest {
 protected:
   void TearDown() override {
-    if (FMain) {
-      FMain->FunctionManager()->CloseAll();
-      FDialogs.QueueAnswer(mrYes);
-      FMain->CloseSession(true);
-      FMain.reset();
-    }
+    CloseMain(FMain);
     TVelShippedDemoSuiteTest::TearDown();
   }
 

@@ -1,11 +1,13 @@
 // The actions that reorder, smear, batch-update and work through every row
 // of a grid, on the demo suite as the demo user, on both engines: 业务期间
-// (上移, 下移, 批量修改, 涂抹, 查看) and 文档资料 (上传, 全选, 访问网址,
-// 归档, 核对状态, 全文检索); the columns both changes of many records offer.
+// (上移, 下移, 批量修改, 涂抹, 查看), 文档资料 (上传, 全选, 访问网址,
+// 归档, 核对状态, 全文检索), 销售订单 (涂抹 through the voucher service)
+// and 客户联系人 (群发邮件); the columns both changes of many records offer.
 #include "ShippedDemoSuite.h"
 #include "MainWindowDriver.h"
 #include "actions/widgets/VelMoveActions.h"
 #include "actions/widgets/VelRowActions.h"
+#include "actions/widgets/VelSmallActions.h"
 #include "actions/widgets/sys_field_sel_frm.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_similar_update_config_frm.h"
@@ -136,16 +138,25 @@ protected:
   Tfrm_sys_maintain* OpenPeriods() {
     return OpenAsDemo(FMain, [](Tfrm_App_Main& m) { return SystemNode(m, RU("业务期间")); });
   }
+  Tfrm_sys_maintain* OpenOrders() {
+    return OpenAsDemo(FMain, [](Tfrm_App_Main& m) { return FunctionNode(m, RU("销售管理\\销售订单")); });
+  }
+  Tfrm_sys_maintain* OpenContacts() {
+    return OpenAsDemo(FMain, [](Tfrm_App_Main& m) { return FunctionNode(m, RU("基础资料\\客户联系人")); });
+  }
+  // Makes the row of the record rid current; false when the grid has none.
+  static bool GoToRecord(TVELDBGrids* grid, const QString& ridField, qint64 rid) {
+    for (int row = 1; row <= grid->_RowCount(); ++row) {
+      grid->Set_Row(row);
+      if (grid->GetFieldValue(ridField).toLongLong() == rid) return true;
+    }
+    return false;
+  }
   Tfrm_sys_maintain* OpenDocuments() {
     return OpenAsDemo(FMain, [](Tfrm_App_Main& m) { return FunctionNode(m, RU("基础资料\\文档资料")); });
   }
   void TearDown() override {
-    if (FMain) {
-      FMain->FunctionManager()->CloseAll();
-      FDialogs.QueueAnswer(mrYes);
-      FMain->CloseSession(true);
-      FMain.reset();
-    }
+    CloseMain(FMain);
     TVelShippedDemoSuiteTest::TearDown();
   }
   QString Stored(const char* table, qint64 rid, const char* field) {
@@ -457,6 +468,72 @@ TEST_P(RowActionsTest, DocumentsAreUploadedVisitedArchivedAndChecked) {
   FDialogs.Clear();
   window->InvokeAction(RU("全文检索"));
   EXPECT_EQ(FDialogs.Texts(), QStringList{RU("本功能正在开发中")});
+}
+
+// 涂抹 on 销售订单 goes through the voucher service: the open orders of the
+// start order's customer take its note; an order of that customer already
+// confirmed is refused by the server and keeps its note, and the orders of
+// other customers get no call.
+TEST_P(RowActionsTest, OrdersOfOneCustomerTakeTheNoteBySmear) {
+  // Orders 4 and 12 of KH0003, both still open.
+  Conn().Execute(RU("UPDATE sal_order SET sStatus = '1-编制' WHERE rid = 4"));
+  const QString otherStamps = Conn().QueryValue(RU("SELECT SUM(hSeqStamp) FROM sal_order WHERE sCustomerCode <> 'KH0003'")).toString();
+  Tfrm_sys_maintain* window = OpenOrders();
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_TRUE(GoToRecord(grid, RU("sal_order_rid"), 12));
+  auto smear = [&](const char* compare, const char* copy) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_similar_update_config*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      Tick(d->lvCompareFields, {RU(compare)});
+      Tick(d->lvUpdateFields, {RU(copy)});
+      d->btn_ok->click();
+      return d->result();
+    });
+    return window->InvokeAction(RU("涂抹"));
+  };
+  EXPECT_TRUE(smear("客户编号", "备注"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Stored("sal_order", 4, "sRemark"), RU("加急"));
+  EXPECT_EQ(Stored("sal_order", 4, "hModifier"), RU("演示用户"));
+  EXPECT_EQ(Count(RU("SELECT COUNT(*) FROM sal_order WHERE sRemark = '加急'")), 2);
+  EXPECT_EQ(Conn().QueryValue(RU("SELECT SUM(hSeqStamp) FROM sal_order WHERE sCustomerCode <> 'KH0003'")).toString(), otherStamps);
+
+  // Order 10 of KH0005 with a new note typed: order 3 of KH0005 is
+  // confirmed, so the server refuses it.
+  window->Refresh();
+  ASSERT_TRUE(GoToRecord(grid, RU("sal_order_rid"), 10));
+  grid->SetFieldValue(RU("sal_order_sRemark"), RU("车间用纸"));
+  FDialogs.Clear();
+  EXPECT_TRUE(smear("客户编号", "备注"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{RU("当前单据已经审核，不允许修改。")});
+  EXPECT_EQ(Stored("sal_order", 3, "sRemark"), RU("印务车间用纸"));
+  EXPECT_EQ(Stored("sal_order", 10, "sRemark"), QString());
+}
+
+// 群发邮件 on 客户联系人 runs its grant check: the demo user holds
+// "群发邮件"; a user without it is refused with the check's message.
+TEST_P(RowActionsTest, ContactsMailButtonNeedsItsGrant) {
+  Tfrm_sys_maintain* window = OpenContacts();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->InvokeAction(RU("群发邮件")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  TVelMailBatchSender sender;
+  sender.ActionInfo().SetCaption(RU("群发邮件"));
+  TVelParameters g(window->GlobalParamstr());
+  EXPECT_TRUE(g.GetValue(RU("功能信息.功能权限")).toString().contains(RU("群发邮件")));
+  g.SetValue(RU("功能信息.功能权限"), RU("增加\r\n修改"));
+  sender.SetGlobalParamstr(g.Str());
+  QVariant rec;
+  try {
+    sender.Execute(rec);
+    ADD_FAILURE() << "no refusal";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), RU("没有“群发邮件”的权限。"));
+  }
 }
 
 VEL_INSTANTIATE_DB_TEST(RowActionsTest);

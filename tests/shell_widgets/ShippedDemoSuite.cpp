@@ -10,6 +10,14 @@
 
 void TVelShippedDemoSuiteTest::CreateDemoSuite() { CreateDemoCompanySuite(); }
 
+void TVelShippedDemoSuiteTest::CloseMain(std::unique_ptr<Tfrm_App_Main>& f) {
+  if (!f) return;
+  f->FunctionManager()->CloseAll();
+  FDialogs.QueueAnswer(mrYes);
+  f->CloseSession(true);
+  f.reset();
+}
+
 Tfrm_sys_maintain* TVelShippedDemoSuiteTest::OpenAsDemo(std::unique_ptr<Tfrm_App_Main>& f,
                                                         const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick) {
   return OpenAs(f, QStringLiteral("demo"), QStringLiteral("demo01"), pick);

@@ -25,5 +25,9 @@ protected:
   Tfrm_sys_maintain* OpenAs(std::unique_ptr<Tfrm_App_Main>& f, const QString& code, const QString& password,
                             const std::function<QTreeWidgetItem*(Tfrm_App_Main&)>& pick);
 
+  // Closes the main window's functions and session (the closing question
+  // answered yes) and frees it; nothing when f holds none.
+  void CloseMain(std::unique_ptr<Tfrm_App_Main>& f);
+
   TVelDialogRecorder FDialogs;
 };

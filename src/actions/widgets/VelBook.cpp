@@ -10,29 +10,17 @@ namespace VelBookImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The bookmarks of the grid's selected rows, in the order they were picked.
-QVector<TVelBookmark> SelectedBookmarks(IVelActionGrid* Grid) {
-  if (!Grid) return {};
-  if (auto* grid = qobject_cast<TVelDBGridEh*>(Grid->GridObject())) return grid->SelectedBookmarks();
-  return {};
-}
-
 }  // namespace VelBookImpl
 
 using VelBookImpl::S;
-using VelBookImpl::SelectedBookmarks;
 
 TVelBook::TVelBook() = default;
 TVelBook::~TVelBook() = default;
 
 TVelActionResult TVelBook::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
-  FTableName = SessionParam.GetValue(S("会话信息.操作表名")).toString();
-  if (FTableName.isEmpty()) {
-    const TVelFunctionSchema* schema = FunctionSchema();
-    if (schema && schema->Datas().Count() > 0) FTableName = schema->Datas().GetItem(0)->TableName();
-  }
-  ExecuteWithProgress(S("记帐..."), int(SelectedBookmarks(DBGrid()).size()),
+  FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  ExecuteWithProgress(S("记帐..."), int(VelActionSelectedRows(*this).size()),
                       [this](TVelProgressIndicator* Indicator, QObject*) { BookRecords(Indicator); });
   return result;
 }
@@ -77,7 +65,7 @@ void TVelBook::BookRecords(TVelProgressIndicator* Indicator) {
     const QString name = FSchemas.GetKey(i);
     GlobalParam.AssignDataInfo(FSchemas.GetItem(i)->GlobalParamstr(), name, name);
   }
-  const QVector<TVelBookmark> selected = SelectedBookmarks(DBGrid());
+  const QVector<TVelBookmark> selected = VelActionSelectedRows(*this);
   const TVelRecordsetPtr data = DBGrid() ? DBGrid()->GridDataSet() : nullptr;
   const int max = int(selected.size());
   Tcio_sys_data proxy(GlobalParam.GetValue(S("帐套信息.帐套位置")).toString());

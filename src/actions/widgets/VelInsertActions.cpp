@@ -36,13 +36,6 @@
 TVelRecordInsert::TVelRecordInsert() = default;
 TVelRecordInsert::~TVelRecordInsert() = default;
 
-QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session) {
-  const QString named = Session.GetValue(QStringLiteral("会话信息.操作表名")).toString().trimmed();
-  if (!named.isEmpty()) return named;
-  if (Schema && Schema->Datas().Count() > 0) return Schema->Datas().GetItem(0)->TableName();
-  return Global.GetValue(QStringLiteral("数据信息.数据名称")).toString();
-}
-
 bool VelBeginActionTest(const TVelActionButton& Action, TVelParameters& Global, TVelParameters& Record,
                         TVelParameters& Session, TVelDataAccessor& Accessor, TVelTestExecuteInfo& Info, QString& Table) {
   IVelActionGrid* grid = Action.DBGrid();

@@ -113,11 +113,6 @@ private:
   TVelBookmark FBookmark;
 };
 
-// The table a record action works on: the session value
-// "会话信息.操作表名", else the table of the schema's default data object,
-// else the global "数据信息.数据名称".
-QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session);
-
 // The record dialog of an action, made once: the action's global values,
 // data dictionaries and schema form "GAF", titled by the button's caption
 // (else Caption); Save is its confirm step (true: saved).

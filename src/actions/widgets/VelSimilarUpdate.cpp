@@ -22,6 +22,15 @@ bool TVelSimilarUpdate::DoUpdate(QVariant& Stored) {
 }
 
 bool TVelVoucherSimilarUpdate::DoUpdate(QVariant& Stored) {
+  // The grid row is a voucher's head: the voucher service finds it by
+  // "vid" and takes a "rid" for the line to change, which a head's own rid
+  // is not (it could name a line of the same voucher and overwrite it with
+  // the head's values). Only the head fields are written.
+  TVelParameters head;
+  for (int i = 0; i < SessionParam.Count(); ++i)
+    if (SessionParam.GetName(i).compare(QLatin1String("rid"), Qt::CaseInsensitive) != 0)
+      head.SetValue(SessionParam.GetName(i), SessionParam.GetValueAt(i));
+  SessionParam.SetStr(head.Str());
   Tcio_sys_voucher proxy(Location());
   return proxy.Update(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, Stored) == 1;
 }

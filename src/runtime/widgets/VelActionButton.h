@@ -4,6 +4,7 @@
 #include "definitions/VelBaseAction.h"
 
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class QAction;
@@ -48,6 +49,15 @@ class TVelNullButton : public TVelActionButton {
 protected:
   bool GetEnabled() const override { return true; }
 };
+
+// The table a record action works on: the session value
+// "会话信息.操作表名", else the table of the schema's default data object,
+// else the global "数据信息.数据名称".
+QString VelRecordActionTable(const TVelFunctionSchema* Schema, const TVelParameters& Global, const TVelParameters& Session);
+
+// The bookmarks of the selected rows of an action's grid, in the order
+// they were picked; none without a record grid.
+QVector<TVelBookmark> VelActionSelectedRows(const TVelBaseAction& Action);
 
 // The function of an action that opens a function of its own (a trace's
 // print function, a bill of materials): the function name, "-" and the

@@ -15,6 +15,7 @@
 #include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "actions/widgets/VelInsertActions.h"
+#include "reports/widgets/VelInvokeFormula.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 #include "statements/widgets/VelStatementClasses.h"
 #include "runtime/widgets/VelLookupProvider.h"
@@ -42,6 +43,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   RegisterRuntimeClasses();
   RegisterActionClasses();
   RegisterWorkflowClasses();
+  RegisterReportClasses();
   RegisterStatementClasses();
   // Record editors made from now on look records up in the selection windows.
   VelInstallLookupProvider();

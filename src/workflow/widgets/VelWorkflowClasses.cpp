@@ -3,11 +3,13 @@
 #include "core/VelClassRegistry.h"
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
+#include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
 #include "workflow/widgets/sys_data_capture_frm.h"
+#include "workflow/widgets/sys_push_sel_frm.h"
 #include "workflow/widgets/sys_report_capture_frm.h"
 #include "workflow/widgets/sys_voucher_capture_frm.h"
 #include "workflow/widgets/sys_voucher_data_capture_frm.h"
@@ -25,4 +27,6 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelCapture>();
   r.RegisterClass<TVelDataCapture>();
   r.RegisterClass<TVelRecordShare>();
+  r.RegisterClass<TVelPush>();
+  r.RegisterClass<Tfrm_sys_push_sel>();
 }
