@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QProxyStyle>
 
@@ -34,12 +35,52 @@ TVelLabel::TVelLabel(QWidget* owner) : QLabel(nullptr) {
   f.setPixelSize(12);
   setFont(f);
   if (owner) QLabel::setText(owner->objectName());
+  FitToText();
+}
+
+namespace VelCustomControlImpl {
+// Caption sizes measured so far. Measuring a text lays it out (shaping
+// included), the largest part of making an input; forms open again and again
+// with the same captions.
+QHash<QString, QSize>& CaptionSizes() {
+  static QHash<QString, QSize> sizes;
+  return sizes;
+}
+}  // namespace VelCustomControlImpl
+
+void TVelLabel::FitToText() {
+  ensurePolished();
+  // With the label's plain settings its size depends only on what the key
+  // holds; any other setting measures the usual way.
+  const bool plain = !wordWrap() && margin() == 0 && indent() < 0 && frameWidth() == 0 &&
+                     contentsMargins().isNull() && textFormat() == Qt::AutoText && minimumSize().isNull() &&
+                     sizePolicy() == QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::Label);
+  if (!plain) {
+    adjustSize();
+    return;
+  }
+  QString key = font().key();
+  for (qint64 n : {qint64(logicalDpiX()), qint64(logicalDpiY()), qint64(quintptr(style())), qint64(alignment()),
+                   qint64(buddy() != nullptr), qint64(isWindow())}) {
+    key += QChar(u'\x1f');
+    key += QString::number(n);
+  }
+  key += QChar(u'\x1f');
+  key += text();
+  QHash<QString, QSize>& sizes = VelCustomControlImpl::CaptionSizes();
+  const auto it = sizes.constFind(key);
+  if (it != sizes.constEnd()) {
+    resize(*it);
+    return;
+  }
   adjustSize();
+  if (sizes.size() >= 4096) sizes.clear();
+  sizes.insert(key, size());
 }
 
 void TVelLabel::SetCaption(const QString& caption) {
   setText(caption);
-  adjustSize();
+  FitToText();
   // A hidden label gets its resize event only when shown: place it now.
   if (OnResized) OnResized();
 }
@@ -119,11 +160,7 @@ void TVelCustomControl::Clear() { SetWindowText(QString()); }
 
 TVelColor TVelCustomControl::Color() const { return VelQColorToColor(palette().color(QPalette::Base)); }
 
-void TVelCustomControl::SetColor(TVelColor value) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, VelColorToQColor(value));
-  setPalette(p);
-}
+void TVelCustomControl::SetColor(TVelColor value) { VelSetPaletteColor(this, QPalette::Base, VelColorToQColor(value)); }
 
 void TVelCustomControl::SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
 
@@ -249,11 +286,21 @@ QPoint VelLabelPlace(TLabelPosition position, const QRect& c, const QSize& label
   return QPoint(0, 0);
 }
 
+void VelSetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  const QPalette& current = widget->palette();
+  const QBrush brush(colour);
+  bool held = true;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    held = held && current.isBrushSet(group, role) && current.brush(group, role) == brush;
+  if (held) return;
+  QPalette p = current;
+  p.setColor(role, colour);
+  widget->setPalette(p);
+}
+
 void VelColourCaption(QLabel* label, bool emptyAllowed) {
   if (!label) return;
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, VelColorToQColor(emptyAllowed ? clVelEmptyAllowed : clVelRequired));
-  label->setPalette(p);
+  VelSetPaletteColor(label, QPalette::WindowText, VelColorToQColor(emptyAllowed ? clVelEmptyAllowed : clVelRequired));
 }
 
 bool VelCaptionFollows(QWidget* control, QLabel* label, QEvent* e) {

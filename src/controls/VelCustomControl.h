@@ -20,6 +20,11 @@ class TVelCustomEdit;
 QPoint VelLabelPlace(TLabelPosition position, const QRect& control, const QSize& label, int spacing, bool centred);
 // Colours a caption: teal when the value may stay empty, black when required.
 void VelColourCaption(QLabel* label, bool emptyAllowed);
+// Sets one colour role of a widget's own palette in every group; a colour the
+// widget already holds as its own is left alone (a palette change resolves
+// against the parent's and reaches every child, which forms of many inputs
+// paid for each control again and again).
+void VelSetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 // The caption label follows its control's parent and visibility; true when
 // the label must be placed again.
 bool VelCaptionFollows(QWidget* control, QLabel* label, QEvent* e);
@@ -43,6 +48,11 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
+
+private:
+  // Sizes the label to its text as adjustSize does, from a cache of the
+  // sizes already measured.
+  void FitToText();
 };
 
 class TVelCustomControl : public QLineEdit {

@@ -302,9 +302,18 @@ TVelCustomDBEdit::TVelCustomDBEdit(QWidget* parent) : TVelCustomMaskEdit(parent)
   FDataLink->OnEditingChange = [this] { EditingChanged(); };
   FDataLink->OnUpdateData = [this] { UpdateData(); };
   FDataLink->OnActiveChange = [this] { ActiveChanged(); };
+  BeginPiecesUpdate();
   CreatePieces();
   ApplyAlignment();
   AdjustHeight();
+  LayoutPieces();
+  EndPiecesUpdate();
+}
+
+void TVelCustomDBEdit::EndPiecesUpdate() {
+  if (FPiecesUpdate > 0) --FPiecesUpdate;
+  if (FPiecesUpdate > 0 || !FPiecesPending) return;
+  FPiecesPending = false;
   LayoutPieces();
 }
 
@@ -686,6 +695,12 @@ void TVelCustomDBEdit::LayoutLabel(TEditLabel* label, int& width, bool after) {
   else
     width = label->Text().isEmpty() ? 0 : QFontMetrics(QApplication::font()).horizontalAdvance(label->Text()) + 4;
   auto* hit = static_cast<VelCustomDBEditImpl::TEditHitLabel*>(label->HitLabel);
+  if (width == 0) {
+    // Nothing to show or click (a number edit's empty unit label): no label
+    // widget is made for it.
+    if (hit) hit->hide();
+    return;
+  }
   if (!hit) {
     hit = new VelCustomDBEditImpl::TEditHitLabel(this);
     hit->Sender = this;
@@ -714,6 +729,10 @@ void TVelCustomDBEdit::LayoutLabel(TEditLabel* label, int& width, bool after) {
 
 void TVelCustomDBEdit::LayoutPieces() {
   if (FLayingOut || !FEditButton || !FEditButtons || !FAftLabel || !FEditCheckBox) return;
+  if (FPiecesUpdate > 0) {
+    FPiecesPending = true;
+    return;
+  }
   FLayingOut = true;
   const QRect c = ClientRect();
   // 1. one control and separator per button: main first, then the extras
@@ -826,9 +845,10 @@ void TVelCustomDBEdit::UpdateButtonStates() {
     auto& pair = FEditButtonControlList[i];
     pair.Control->setEnabled(isEnabled() && FDataLink->Active() && buttons[i]->_Enable());
     pair.Control->SetActive(FBorderActive);
-    QPalette p = pair.Line->palette();
-    p.setColor(QPalette::Window, FBorderActive ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
-    pair.Line->setPalette(p);
+    // A hidden separator gets its colour when it is shown (flat edits).
+    if (!pair.Line->isHidden())
+      VelSetPaletteColor(pair.Line, QPalette::Window,
+                         FBorderActive ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
   }
 }
 

@@ -245,6 +245,10 @@ public:
   int ButtonControlCount() const { return int(FEditButtonControlList.size()); }
   // Lays out buttons, labels, image and check box again.
   void LayoutPieces();
+  // Layouts asked for between these two are done once, at the end (several
+  // pieces set in a row, as constructors and forms do).
+  void BeginPiecesUpdate() { ++FPiecesUpdate; }
+  void EndPiecesUpdate();
 
   const TValueChangedEvent& _OnValueChanged() const { return FValueChanged; }
   void Set_OnValueChanged(TValueChangedEvent e) { FValueChanged = std::move(e); }
@@ -367,5 +371,7 @@ private:
   int FFieldMaxLength = 0;  // the limit taken from the bound field
   bool FMouseAboveControl = false;
   bool FLayingOut = false;
+  int FPiecesUpdate = 0;
+  bool FPiecesPending = false;
   std::vector<TButtonPair> FEditButtonControlList;
 };

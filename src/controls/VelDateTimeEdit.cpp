@@ -50,10 +50,12 @@ bool ToDateTime(const QVariant& v, QDateTime& out) {
 using namespace VelDateTimeEditImpl;
 
 TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent) : TVelCustomDBEdit(parent) {
+  BeginPiecesUpdate();
   SetMainButton(std::make_unique<TVisibleEditButton>(this));
   ApplyDateStyle(dsYYYYMMDD);
   UpdateMask();
   FEditButton->Set_Visible(false);
+  EndPiecesUpdate();
 }
 
 TVelCustomDBDateTimeEdit::~TVelCustomDBDateTimeEdit() { FCloser.reset(); }

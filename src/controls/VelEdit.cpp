@@ -158,11 +158,7 @@ void TVelMemo::SetMargin(int& margin, int value) {
 
 TVelColor TVelMemo::Color() const { return VelQColorToColor(palette().color(QPalette::Base)); }
 
-void TVelMemo::SetColor(TVelColor value) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, VelColorToQColor(value));
-  setPalette(p);
-}
+void TVelMemo::SetColor(TVelColor value) { VelSetPaletteColor(this, QPalette::Base, VelColorToQColor(value)); }
 
 void TVelMemo::SetBounds(int left, int top, int width, int height) {
   setGeometry(left, top, width, height);

@@ -1,6 +1,7 @@
 #include "controls/VelEditButtons.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -143,10 +144,27 @@ void DrawGlyph(QPainter& p, TGlyphKind kind) {
 
 QPixmap VelGlyphPixmap(TGlyphKind kind) {
   if (kind == gkCustom) return {};
+  // Each built-in glyph is drawn once and shared (pixmaps are implicitly
+  // shared); the cache goes with the application.
+  static QHash<int, QPixmap>* cache = [] {
+    auto* c = new QHash<int, QPixmap>;
+    qAddPostRoutine([] {
+      delete cache;
+      cache = nullptr;
+    });
+    return c;
+  }();
+  if (cache) {
+    const auto it = cache->constFind(int(kind));
+    if (it != cache->constEnd()) return *it;
+  }
   QPixmap pm = VelEditButtonsImpl::NewGlyph(kind == gkFdown ? 7 : 13);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, kind == gkSearch || kind == gkTime || kind == gkSilly || kind == gkCheck);
-  VelEditButtonsImpl::DrawGlyph(p, kind);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, kind == gkSearch || kind == gkTime || kind == gkSilly || kind == gkCheck);
+    VelEditButtonsImpl::DrawGlyph(p, kind);
+  }
+  if (cache) cache->insert(int(kind), pm);
   return pm;
 }
 

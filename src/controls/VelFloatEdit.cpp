@@ -10,6 +10,7 @@
 #include <cmath>
 
 TVelCustomDBFloatEdit::TVelCustomDBFloatEdit(QWidget* parent) : TVelCustomDBEdit(parent) {
+  BeginPiecesUpdate();
   FEditButton->Set_Style(ebsGlyph);
   FEditButton->Set_GlyphKind(gkCalc);
   FEditButton->Set_Width(18);
@@ -19,6 +20,7 @@ TVelCustomDBFloatEdit::TVelCustomDBFloatEdit(QWidget* parent) : TVelCustomDBEdit
   DeriveEditFormat();
   ApplyAlignment();
   Redisplay();
+  EndPiecesUpdate();
 }
 
 TVelCustomDBFloatEdit::~TVelCustomDBFloatEdit() { FCloser.reset(); }
@@ -340,8 +342,10 @@ void TVelCustomDBFloatEdit::CloseUp(bool Accept) {
 // ------------------------------------------------------------ integer edit
 
 TVelCustomDBIntegerEdit::TVelCustomDBIntegerEdit(QWidget* parent) : TVelCustomDBFloatEdit(parent) {
+  BeginPiecesUpdate();
   _AftLabel()->SetVisible(true);
   Set_DecimalPlaces(0);
+  EndPiecesUpdate();
 }
 
 bool TVelCustomDBIntegerEdit::ToNumber(const QVariant& value, QVariant& number) const {

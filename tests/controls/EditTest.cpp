@@ -69,6 +69,42 @@ TEST(EditTest, CaptionLabelPlacement) {
   EXPECT_FALSE(e._EditLabel()->isEnabled());
 }
 
+// Captions are measured once per font and text: a caption met again, in
+// another font or with other settings still gets the size a freshly
+// measured label of the same settings gets.
+TEST(EditTest, CaptionSizeMatchesAFreshMeasureWhenTextsRepeat) {
+  TControlsTestForm form;
+  struct TCase {
+    QString Caption;
+    int PixelSize;  // 0: the caption's own font
+    bool WordWrap;
+  };
+  const TCase cases[] = {
+      {QStringLiteral("客户名称"), 0, false}, {QStringLiteral("客户名称"), 0, false},  // met again
+      {QStringLiteral("客户名称"), 20, false},                                        // another font
+      {QStringLiteral("数量&A"), 0, false},                                            // a mnemonic
+      {QStringLiteral("很长的说明文字很长的说明文字"), 0, true},                      // word wrap
+      {QString(), 0, false},
+  };
+  for (const TCase& c : cases) {
+    TVelEdit e(&form);
+    TVelLabel* label = e._EditLabel();
+    if (c.PixelSize > 0) {
+      QFont f = label->font();
+      f.setPixelSize(c.PixelSize);
+      label->setFont(f);
+    }
+    label->setWordWrap(c.WordWrap);
+    label->SetCaption(c.Caption);
+    QLabel fresh(c.Caption, &form);
+    fresh.setFont(label->font());
+    fresh.setWordWrap(c.WordWrap);
+    fresh.setBuddy(&e);
+    fresh.adjustSize();
+    EXPECT_EQ(label->size(), fresh.size()) << c.Caption.toStdString() << " " << c.PixelSize;
+  }
+}
+
 TEST(EditTest, EmptyFlagColoursTheCaption) {
   TVelEdit e;
   EXPECT_EQ(Caption(e._EditLabel()), QColor(0, 0, 0));

@@ -441,6 +441,19 @@ void TVelSingleEditor::ApplyCommon(QWidget* Control, TVelEditInfo& EditInfo) {
 
 namespace VelSingleEditor_cpp {
 
+// Holds an edit's piece layouts while its settings are made: one layout at
+// the end instead of one per button or label setting.
+class TPiecesBatch {
+public:
+  explicit TPiecesBatch(TVelCustomDBEdit* Edit) : FEdit(Edit) { FEdit->BeginPiecesUpdate(); }
+  ~TPiecesBatch() { FEdit->EndPiecesUpdate(); }
+  TPiecesBatch(const TPiecesBatch&) = delete;
+  TPiecesBatch& operator=(const TPiecesBatch&) = delete;
+
+private:
+  TVelCustomDBEdit* FEdit;
+};
+
 void SetPostfix(TVelCustomDBEdit* Edit, const TVelEditInfo& EditInfo) {
   if (EditInfo.Postfix().isEmpty()) return;
   Edit->_AftLabel()->SetFont(Edit->font());
@@ -452,6 +465,7 @@ void SetPostfix(TVelCustomDBEdit* Edit, const TVelEditInfo& EditInfo) {
 
 TVelEdit* TVelSingleEditor::CreateEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
   auto* e = new TVelEdit(AOwner);
+  const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   // The default may name values of the global set.
   e->Set_Value(FGlobalParam.ReplacePlaceholders(&FGlobalParam, EditInfo.Default()));
@@ -551,6 +565,7 @@ TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEdit
 
 TVelFloatEdit* TVelSingleEditor::CreateFloatEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
   auto* e = new TVelFloatEdit(AOwner);
+  const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
   if (EditInfo.EditType() == etCurrency) {
@@ -570,6 +585,7 @@ TVelFloatEdit* TVelSingleEditor::CreateFloatEdit(QWidget* AOwner, TVelEditInfo& 
 
 TVelIntegerEdit* TVelSingleEditor::CreateIntegerEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
   auto* e = new TVelIntegerEdit(AOwner);
+  const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
   if (!EditInfo.Default().isEmpty()) {
