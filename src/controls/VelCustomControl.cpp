@@ -39,11 +39,30 @@ TVelLabel::TVelLabel(QWidget* owner) : QLabel(nullptr) {
 }
 
 namespace VelCustomControlImpl {
+// What a caption's size depends on with the label's plain settings.
+struct TCaptionKey {
+  QFont Font;
+  int Dpi = 0;
+  quintptr Style = 0;
+  int Align = 0;
+  bool Buddy = false;
+  bool Window = false;
+  QString Text;
+  bool operator==(const TCaptionKey& o) const {
+    return Dpi == o.Dpi && Style == o.Style && Align == o.Align && Buddy == o.Buddy && Window == o.Window &&
+           Text == o.Text && Font == o.Font;
+  }
+};
+
+size_t qHash(const TCaptionKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.Font, k.Dpi, k.Style, k.Align, k.Buddy, k.Window, k.Text);
+}
+
 // Caption sizes measured so far. Measuring a text lays it out (shaping
 // included), the largest part of making an input; forms open again and again
 // with the same captions.
-QHash<QString, QSize>& CaptionSizes() {
-  static QHash<QString, QSize> sizes;
+QHash<TCaptionKey, QSize>& CaptionSizes() {
+  static QHash<TCaptionKey, QSize> sizes;
   return sizes;
 }
 }  // namespace VelCustomControlImpl
@@ -59,15 +78,9 @@ void TVelLabel::FitToText() {
     adjustSize();
     return;
   }
-  QString key = font().key();
-  for (qint64 n : {qint64(logicalDpiX()), qint64(logicalDpiY()), qint64(quintptr(style())), qint64(alignment()),
-                   qint64(buddy() != nullptr), qint64(isWindow())}) {
-    key += QChar(u'\x1f');
-    key += QString::number(n);
-  }
-  key += QChar(u'\x1f');
-  key += text();
-  QHash<QString, QSize>& sizes = VelCustomControlImpl::CaptionSizes();
+  const VelCustomControlImpl::TCaptionKey key{font(),        logicalDpiY(),       quintptr(style()), int(alignment()),
+                                              buddy() != nullptr, isWindow(), text()};
+  auto& sizes = VelCustomControlImpl::CaptionSizes();
   const auto it = sizes.constFind(key);
   if (it != sizes.constEnd()) {
     resize(*it);

@@ -745,9 +745,6 @@ void TVelCustomDBEdit::LayoutPieces() {
   }
   while (FEditButtonControlList.size() < buttons.size()) {
     TButtonPair pair;
-    pair.Line = new QFrame(this);
-    pair.Line->setFrameShape(QFrame::NoFrame);
-    pair.Line->setAutoFillBackground(true);
     pair.Control = CreateEditButtonControl();
     TEditButtonControl* ctl = pair.Control;
     ctl->_OnDown = [this, ctl](QObject*, bool top, bool& autoRepeat, bool& handled) {
@@ -789,16 +786,22 @@ void TVelCustomDBEdit::LayoutPieces() {
   for (size_t n = buttons.size(); n-- > 0;) {
     TButtonPair& pair = FEditButtonControlList[n];
     if (!buttons[n]->_Visible()) {
-      pair.Line->hide();
+      if (pair.Line) pair.Line->hide();
       continue;
     }
     x -= widths[n];
     pair.Control->setGeometry(x, c.top(), widths[n], FButtonHeight);
     if (FFlat) {
       x -= 1;
+      // The separator is made when a flat edit first shows it.
+      if (!pair.Line) {
+        pair.Line = new QFrame(this);
+        pair.Line->setFrameShape(QFrame::NoFrame);
+        pair.Line->setAutoFillBackground(true);
+      }
       pair.Line->setGeometry(x, c.top(), 1, FButtonHeight);
       pair.Line->show();
-    } else {
+    } else if (pair.Line) {
       pair.Line->hide();
     }
   }
@@ -846,7 +849,7 @@ void TVelCustomDBEdit::UpdateButtonStates() {
     pair.Control->setEnabled(isEnabled() && FDataLink->Active() && buttons[i]->_Enable());
     pair.Control->SetActive(FBorderActive);
     // A hidden separator gets its colour when it is shown (flat edits).
-    if (!pair.Line->isHidden())
+    if (pair.Line && !pair.Line->isHidden())
       VelSetPaletteColor(pair.Line, QPalette::Window,
                          FBorderActive ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
   }

@@ -241,6 +241,7 @@ public:
   QRect ClientRect() const;
   // The main button's control (first) and the extra buttons' controls.
   TEditButtonControl* ButtonControl(int index) const;
+  // The separator beside a button (made when a flat edit first shows it; null before).
   QFrame* ButtonLine(int index) const;
   int ButtonControlCount() const { return int(FEditButtonControlList.size()); }
   // Lays out buttons, labels, image and check box again.
