@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QProxyStyle>
@@ -309,6 +310,17 @@ void VelSetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor&
   QPalette p = current;
   p.setColor(role, colour);
   widget->setPalette(p);
+}
+
+int VelTextWidth(const QFont& font, const QString& text) {
+  static QHash<std::pair<QFont, QString>, int> widths;
+  std::pair<QFont, QString> key(font, text);
+  const auto it = widths.constFind(key);
+  if (it != widths.constEnd()) return *it;
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  if (widths.size() >= 4096) widths.clear();
+  widths.insert(std::move(key), width);
+  return width;
 }
 
 void VelColourCaption(QLabel* label, bool emptyAllowed) {

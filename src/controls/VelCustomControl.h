@@ -25,6 +25,9 @@ void VelColourCaption(QLabel* label, bool emptyAllowed);
 // against the parent's and reaches every child, which forms of many inputs
 // paid for each control again and again).
 void VelSetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+// QFontMetrics(font).horizontalAdvance(text), remembered by font and text
+// (captions are measured again each time a form opens).
+int VelTextWidth(const QFont& font, const QString& text);
 // The caption label follows its control's parent and visibility; true when
 // the label must be placed again.
 bool VelCaptionFollows(QWidget* control, QLabel* label, QEvent* e);

@@ -774,9 +774,9 @@ void TVelSingleEditor::BuildGroups(QWidget* Owner) {
 }
 
 int TVelSingleEditor::MeasurePromptLabelWidth() const {
-  const QFontMetrics metrics(Owner() ? Owner()->font() : QFont());
+  const QFont font = Owner() ? Owner()->font() : QFont();
   int widest = 0;
-  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, metrics.horizontalAdvance(GetEditInfo(i)->Caption()));
+  for (int i = 0; i < EditInfoCount(); ++i) widest = std::max(widest, VelTextWidth(font, GetEditInfo(i)->Caption()));
   return std::max(widest + 10, 65);
 }
 
