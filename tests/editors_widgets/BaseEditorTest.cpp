@@ -53,6 +53,21 @@ public:
   bool Confirm = true;
 };
 
+// The name index stays right when an edit is renamed after adding: the new
+// name is found, the old one is free again.
+TEST(BaseEditor, FindsAnEditRenamedAfterAdding) {
+  TTableEditor editor(nullptr, nullptr);
+  editor.Edit(QStringLiteral("a"));
+  editor.Edit(QStringLiteral("b"));
+  editor.GetEditInfo(1)->SetName(QStringLiteral("c"));
+  EXPECT_EQ(editor.FindEditInfo(QStringLiteral("C")), editor.GetEditInfo(1));
+  EXPECT_EQ(editor.FindEditInfo(QStringLiteral("b")), nullptr);
+  EXPECT_EQ(editor.FindEditInfo(QStringLiteral("A")), editor.GetEditInfo(0));
+  TVelEditInfo& again = editor.Edit(QStringLiteral("B"));
+  EXPECT_EQ(editor.FindEditInfo(QStringLiteral("b")), &again);
+  EXPECT_THROW(editor.Edit(QStringLiteral("c")), EVelError);
+}
+
 TEST(BaseEditor, KeepsCopiesOfItsEditsOncePerName) {
   TTableEditor editor(nullptr, nullptr);
   TVelEditInfo e;

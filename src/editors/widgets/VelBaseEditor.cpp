@@ -67,6 +67,7 @@ TVelEditInfo& TVelBaseEditor::AddEditInfo(const TVelEditInfo& EditInfo) {
   copy->Assign(EditInfo);
   if (copy->ProviderType() == dptDataDic && !copy->Provider().isEmpty()) AddDataDicName(copy->Provider());
   FEditIndex.insert(copy->Name().toCaseFolded(), int(FEditInfos.size()));
+  FIndexedNames.push_back(copy->Name());
   FEditInfos.push_back(std::move(copy));
   return *FEditInfos.back();
 }
@@ -82,8 +83,15 @@ TVelEditInfo* TVelBaseEditor::FindEditInfo(const QString& Name) const {
   const auto it = FEditIndex.constFind(Name.toCaseFolded());
   if (it != FEditIndex.constEnd() && FEditInfos[size_t(*it)]->Name().compare(Name, Qt::CaseInsensitive) == 0)
     return FEditInfos[size_t(*it)].get();
-  for (const auto& e : FEditInfos)
-    if (e->Name().compare(Name, Qt::CaseInsensitive) == 0) return e.get();
+  // Only an edit renamed after adding can be missing from the index: an
+  // edit still holding the string it was indexed under is passed over
+  // (adding a form's edits looked each new name up against all before it).
+  for (size_t i = 0; i < FEditInfos.size(); ++i) {
+    const QString& current = FEditInfos[i]->Name();
+    const QString& indexed = FIndexedNames[i];
+    if (current.constData() == indexed.constData() && current.size() == indexed.size()) continue;
+    if (current.compare(Name, Qt::CaseInsensitive) == 0) return FEditInfos[i].get();
+  }
   return nullptr;
 }
 

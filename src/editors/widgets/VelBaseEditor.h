@@ -148,6 +148,7 @@ private:
   int FSubscriberId = -1;
   std::vector<std::unique_ptr<TVelEditInfo>> FEditInfos;
   QHash<QString, int> FEditIndex;  // case-folded name -> position in FEditInfos
+  std::vector<QString> FIndexedNames;  // each edit's name as indexed (a renamed edit holds another string)
   std::map<const TVelEditButtonInfo*, std::unique_ptr<TVelEditAction>> FEditActions;
   TVelDataDicManager* FDataDicManager = nullptr;
   std::unique_ptr<TVelDataProviderManager> FDataProviderManager;

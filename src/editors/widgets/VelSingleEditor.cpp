@@ -549,6 +549,7 @@ TVelMemoryEdit* TVelSingleEditor::CreateMemoryEdit(QWidget* AOwner, TVelEditInfo
 
 TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
   auto* e = new TVelDateTimeEdit(AOwner);
+  const TPiecesBatch batch(e);
   e->Set_Kind(EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
