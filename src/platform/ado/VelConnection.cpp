@@ -275,7 +275,7 @@ QString TVelConnection::BeginSql(const TVelBeginOptions& Options) const {
 void TVelConnection::BeginTrans(const TVelBeginOptions& Options) {
   CheckThread();
   if (FInTransaction) throw EVelError(QStringLiteral("事务已经开始，不能嵌套。"));
-  DoExecute(BeginSql(Options), {});
+  DoBegin(BeginSql(Options));
   FInTransaction = true;
   FReadingOnly = Options.ReadOnly && !Options.Immediate;
 }
@@ -286,7 +286,7 @@ void TVelConnection::CommitTrans() {
   // A failed COMMIT leaves no transaction open on either engine.
   FInTransaction = false;
   FReadingOnly = false;
-  DoExecute(QStringLiteral("COMMIT"), {});
+  DoEnd(QStringLiteral("COMMIT"));
 }
 
 void TVelConnection::RollbackTrans() {
@@ -294,7 +294,7 @@ void TVelConnection::RollbackTrans() {
   if (!FInTransaction) return;
   FInTransaction = false;
   FReadingOnly = false;
-  DoExecute(QStringLiteral("ROLLBACK"), {});
+  DoEnd(QStringLiteral("ROLLBACK"));
 }
 
 void TVelConnection::SetCommandTimeout(int seconds) {

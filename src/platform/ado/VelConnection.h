@@ -171,6 +171,9 @@ protected:
   virtual void DoSetCommandTimeout(int seconds) = 0;
   // The statement that starts a transaction with these options.
   virtual QString BeginSql(const TVelBeginOptions& Options) const;
+  // Runs the statement that begins, commits or rolls back a transaction.
+  virtual void DoBegin(const QString& sql) { DoExecute(sql, {}); }
+  virtual void DoEnd(const QString& sql) { DoExecute(sql, {}); }
   void CheckThread() const;
   // Translate() once per distinct text: the system runs the same few
   // statements over and over.

@@ -219,6 +219,9 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
         QStringLiteral("SQL 语句有 %1 个参数位置，给出了 %2 个参数。").arg(count).arg(params.size()), sql);
   const QByteArray text = numbered.toUtf8();
   if (params.isEmpty() && !wantRows) {
+    // A text without parameters may hold several statements: the simple
+    // protocol, after a BEGIN still waiting.
+    SendPendingBegin();
     res.g.r = PQexec(FConn, text.constData());
   } else {
     std::vector<QByteArray> data(size_t(params.size()));
@@ -243,8 +246,10 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
       values[size_t(i)] = data[size_t(i)].constData();
       lengths[size_t(i)] = int(data[size_t(i)].size());
     }
-    res.g.r = PQexecParams(FConn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                           formats.data(), 0);
+    res.g.r = FPendingBegin.isEmpty() ? PQexecParams(FConn, text.constData(), int(params.size()), types.data(), values.data(),
+                                                     lengths.data(), formats.data(), 0)
+                                      : ExecAfterBegin(text, int(params.size()), types.data(), values.data(), lengths.data(),
+                                                       formats.data());
   }
   const ExecStatusType st = PQresultStatus(res.g.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
@@ -256,6 +261,57 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
     throw EVelDatabaseError(msg, sql);
   }
   return res;
+}
+
+void TVelPgConnection::DoEnd(const QString& sql) {
+  if (!FPendingBegin.isEmpty()) {
+    FPendingBegin.clear();
+    return;
+  }
+  DoExecute(sql, {});
+}
+
+void TVelPgConnection::SendPendingBegin() {
+  if (FPendingBegin.isEmpty()) return;
+  const QByteArray begin = std::exchange(FPendingBegin, QByteArray());
+  ResultGuard g;
+  g.r = PQexec(FConn, begin.constData());
+  if (PQresultStatus(g.r) != PGRES_COMMAND_OK)
+    throw EVelDatabaseError(QString::fromUtf8(g.r ? PQresultErrorMessage(g.r) : PQerrorMessage(FConn)).trimmed(),
+                            QString::fromUtf8(begin));
+}
+
+PGresult* TVelPgConnection::ExecAfterBegin(const QByteArray& text, int count, const unsigned int* types, const char* const* values,
+                                           const int* lengths, const int* formats) {
+  const QByteArray begin = std::exchange(FPendingBegin, QByteArray());
+  if (!PQenterPipelineMode(FConn)) {
+    FPendingBegin = begin;
+    SendPendingBegin();
+    return PQexecParams(FConn, text.constData(), count, types, values, lengths, formats, 0);
+  }
+  const bool sent = PQsendQueryParams(FConn, begin.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryParams(FConn, text.constData(), count, types, values, lengths, formats, 0) && PQpipelineSync(FConn);
+  // Each statement's result is followed by a null; the sync point ends the pipeline.
+  PGresult* results[2] = {nullptr, nullptr};
+  if (sent) {
+    for (PGresult*& r : results) {
+      r = PQgetResult(FConn);
+      if (PGresult* end = PQgetResult(FConn)) PQclear(end);
+    }
+    while (PGresult* r = PQgetResult(FConn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+  }
+  PQexitPipelineMode(FConn);
+  // A failed BEGIN answers for both (the statement was not run).
+  if (results[0] && PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+    PQclear(results[1]);
+    return results[0];
+  }
+  PQclear(results[0]);
+  return results[1];
 }
 
 const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tableOid) {

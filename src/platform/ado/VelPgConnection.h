@@ -11,6 +11,8 @@
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 // The field type (and size for texts) of a PostgreSQL column type, by the
 // type's OID and its modifier.
@@ -41,8 +43,20 @@ protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
   void DoSetCommandTimeout(int seconds) override;
+  // BEGIN waits for the transaction's first statement and goes to the
+  // server with it (one round trip for both); a transaction that ran
+  // nothing sends neither its BEGIN nor its end.
+  void DoBegin(const QString& sql) override { FPendingBegin = sql.toUtf8(); }
+  void DoEnd(const QString& sql) override;
 
 private:
+  // Sends a BEGIN still waiting, on its own.
+  void SendPendingBegin();
+  // The pending BEGIN and one statement with parameters in one pipeline:
+  // the statement's result, or the BEGIN's failure.
+  PGresult* ExecAfterBegin(const QByteArray& text, int count, const unsigned int* types, const char* const* values,
+                           const int* lengths, const int* formats);
+  QByteArray FPendingBegin;
   void InstallCompatibility();
   struct Result;
   Result Run(const QString& sql, const QVariantList& params, bool wantRows);
