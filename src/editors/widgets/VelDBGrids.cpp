@@ -435,7 +435,11 @@ public:
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
     if (element == PE_PanelItemViewRow && TVelGridDelegate::FastPaint()) {
-      static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(element, option, painter, widget);
+      // The grid's delegate paints the row's background under each of its
+      // cells itself (into a kept cell's pixels, or before painting it).
+      const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+      if (view && qobject_cast<const TVelGridDelegate*>(view->itemDelegate())) return;
+      PaintRowBackground(option, painter, widget);
       return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -490,6 +494,11 @@ public:
     painter->drawImage(option->rect.topLeft(), image);
   }
 
+  // A row's background under a cell as the common style paints it.
+  void PaintRowBackground(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+    static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(PE_PanelItemViewRow, option, painter, widget);
+  }
+
 private:
   // The raster engine hands a fill of this many rows or more to its
   // threads; bands stay below it.
@@ -506,6 +515,7 @@ QStyle* GridStyle() {
   if (!app || app->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || !qApp->styleSheet().isEmpty())
     return nullptr;
   style = new TVelGridStyle(app->name());
+  style->setObjectName(QString::fromLatin1(TVelGridDelegate::RowBackgroundStyleName));
   style->setParent(qApp);
   return style;
 }
