@@ -422,9 +422,9 @@ namespace {
 // application's style, with two pieces of its painting done the cheap way
 // for the same pixels (Fusion only; with the grid's own painting off, all
 // of it the style's way):
-// - a row's background under a cell, drawn by the table view for every
-//   cell, is the common style's fill, without Fusion's colour preparations
-//   for each primitive;
+// - a row's background under a cell (left to the grid's delegate) and a
+//   cell's own background are the common style's fills, without Fusion's
+//   colour preparations for each primitive;
 // - a tall scroll bar is painted in bands of fewer rows than the raster
 //   engine hands to its thread pool, so painting it never waits for other
 //   threads (on a loaded machine, a scheduler's time slice each time), and
@@ -434,8 +434,16 @@ public:
   using QProxyStyle::QProxyStyle;
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
-    if (element == PE_PanelItemViewRow && TVelGridDelegate::FastPaint()) {
+    if (element == PE_PanelItemViewItem && TVelGridDelegate::FastPaint()) {
       static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    if (element == PE_PanelItemViewRow && TVelGridDelegate::FastPaint()) {
+      // The grid's delegate paints the row's background under each of its
+      // cells itself (into a kept cell's pixels, or before painting it).
+      const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+      if (view && qobject_cast<const TVelGridDelegate*>(view->itemDelegate())) return;
+      PaintRowBackground(option, painter, widget);
       return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -490,6 +498,11 @@ public:
     painter->drawImage(option->rect.topLeft(), image);
   }
 
+  // A row's background under a cell as the common style paints it.
+  void PaintRowBackground(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+    static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(PE_PanelItemViewRow, option, painter, widget);
+  }
+
 private:
   // The raster engine hands a fill of this many rows or more to its
   // threads; bands stay below it.
@@ -506,6 +519,7 @@ QStyle* GridStyle() {
   if (!app || app->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || !qApp->styleSheet().isEmpty())
     return nullptr;
   style = new TVelGridStyle(app->name());
+  style->setObjectName(QString::fromLatin1(TVelGridDelegate::RowBackgroundStyleName));
   style->setParent(qApp);
   return style;
 }
@@ -517,6 +531,14 @@ QStyle* GridStyle() {
 // ===================================================================
 
 TVelRowNumbers::TVelRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+const QString& TVelRowNumbers::FontKey(const QFont& font) const {
+  if (FKey.isEmpty() || font != FKeyFont || font.resolveMask() != FKeyFont.resolveMask()) {
+    FKeyFont = font;
+    FKey = font.key();
+  }
+  return FKey;
+}
 
 void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QColor under = TVelGridDelegate::FastPaint() && rect.isValid() && TVelPaintCache::Usable(painter)
@@ -542,7 +564,7 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
       .Add(qint64(opt.palette.cacheKey()))
       .Add(qint64(reinterpret_cast<quintptr>(style())))
       .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
-      .SetText(painter->font().key() + QLatin1Char('|') + opt.text);
+      .SetText(FontKey(painter->font()) + QLatin1Char('|') + opt.text);
   TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
 }
 

@@ -150,6 +150,12 @@ public:
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+  // The font's key (the last one asked kept: sections share a font).
+  const QString& FontKey(const QFont& font) const;
+  mutable QFont FKeyFont;
+  mutable QString FKey;
 };
 
 // The title row: multi-line titles with equal upper parts joined, and a

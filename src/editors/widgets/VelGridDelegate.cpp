@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPaintEngine>
+#include <QCommonStyle>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 
 #include <cmath>
@@ -203,6 +205,13 @@ void TVelPaintCache::Clear() {
 TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void TVelGridDelegate::SetFastPaint(bool value) { FastPaintOn = value; }
+
+void TVelGridDelegate::PaintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) {
+  const QWidget* view = option.widget;
+  const auto* style = view ? qobject_cast<const QProxyStyle*>(view->style()) : nullptr;
+  if (!FastPaintOn || !style || style->objectName() != QLatin1String(RowBackgroundStyleName)) return;
+  static_cast<QCommonStyle*>(style->baseStyle())->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewRow, &option, painter, view);
+}
 bool TVelGridDelegate::FastPaint() { return FastPaintOn; }
 
 QString TVelGridDelegate::Elided(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const {
@@ -267,6 +276,7 @@ void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (plain && PaintPlain(painter, option, opt, QColor())) return;
   const QWidget* widget = opt.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
+  PaintRowBackground(painter, option);
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
@@ -352,11 +362,15 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     p.setPen(pen);
   };
   if (!keep) {
+    PaintRowBackground(painter, option);
     paintCell(*painter);
     return true;
   }
   TVelPaintCache::Draw(painter, key, opt.rect, under, [&](QPainter& p) {
+    // What the view paints under the cell, or (its style leaving that to
+    // the delegate) what the delegate would.
     style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &p, option.widget);
+    PaintRowBackground(&p, option);
     paintCell(p);
   });
   return true;

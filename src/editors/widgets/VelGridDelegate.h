@@ -72,8 +72,16 @@ public:
   // Off: every cell painted by QStyledItemDelegate (for comparisons).
   static void SetFastPaint(bool value);
   static bool FastPaint();
+  // The name of the grid views' style that leaves the row's background
+  // under a cell to this delegate (with fast painting on): the delegate
+  // paints it before the cell, through that style's base with the view as
+  // widget.
+  static constexpr const char* RowBackgroundStyleName = "VelGridStyle";
 
 private:
+  // The row's background under a cell, when the view's style leaves it to
+  // the delegate.
+  static void PaintRowBackground(QPainter* painter, const QStyleOptionViewItem& option);
   // Paints a plain text cell (background, then its text laid out once);
   // false (nothing painted) when the text does not fit. option: what the
   // view painted the row's background with; foreground: the cell's own
