@@ -5,6 +5,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelScript.h"
 #include "editors/widgets/VelBaseEditor.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelSheetManager.h"
 #include "runtime/widgets/sys_edit_trace_frm.h"
@@ -68,12 +69,14 @@ TEST_P(EditTraceOnDemoTest, TheTraceReturnsTheChosenRow) {
     TVelSheetManager* sheets = form->SheetManager();
     EXPECT_EQ(sheets->PageControl()->count(), 2);
     EXPECT_EQ(sheets->PageControl()->tabText(0), QStringLiteral("期间"));
-    QTableView* grid = sheets->ActiveGrid();
+    TVelDBGrid* grid = sheets->ActiveGrid();
     EXPECT_NE(grid, nullptr);
-    if (!grid || grid->model()->rowCount() == 0) return int(mrCancel);
+    if (!grid || grid->RowCount() == 0) return int(mrCancel);
     TVelParameters row(sheets->RetParamStr());
     chosen = row.GetValue(QStringLiteral("sys_period_sPeriodName")).toString();
-    Q_EMIT sheets->DoubleClick(grid);
+    // A double-click on the row in the grid acts as 确定.
+    QTableView* view = grid->DBGrid()->View();
+    Q_EMIT view->doubleClicked(view->model()->index(0, grid->FindColumnByFieldName(QStringLiteral("sys_period_sPeriodName"))));
     return form->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
   });
   ASSERT_NO_THROW(editor.ExecuteEditAction(edit, button, values.Str(), QRect()));

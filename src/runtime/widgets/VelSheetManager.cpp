@@ -1,11 +1,13 @@
 #include "runtime/widgets/VelSheetManager.h"
 
+#include "base/VelError.h"
 #include "core/VelWildcardParser.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
-#include "runtime/widgets/VelRecordsetModel.h"
+#include "editors/VelDBGridColumns.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "platform/dialogs/VelDialogs.h"
 
-#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,7 +20,13 @@ TVelSheetManager::TVelSheetManager(QWidget* AOwner, const TVelFunctionSchema& Sc
     layout->addWidget(FPageControl);
   }
   connect(FPageControl, &QTabWidget::currentChanged, this, [this](int i) {
-    if (i >= 0) ShowSheet(i);
+    if (i < 0) return;
+    // A tab change comes from the event loop: an error is shown, not thrown.
+    try {
+      ShowSheet(i);
+    } catch (const EVelError& e) {
+      VelDialogs::ShowError(e.Message());
+    }
   });
 }
 
@@ -42,31 +50,30 @@ void TVelSheetManager::Refresh() {
   if (FPageControl->currentIndex() >= 0) ShowSheet(FPageControl->currentIndex());
 }
 
-QTableView* TVelSheetManager::Grid(int Index) const {
+TVelDBGrid* TVelSheetManager::Grid(int Index) const {
   const auto it = FMappings.find(Index);
-  return it == FMappings.end() ? nullptr : it->second;
+  return it == FMappings.end() ? nullptr : it->second.get();
 }
 
 void TVelSheetManager::ShowSheet(int Index) {
   if (Index < 0 || Index >= FVisibleSheetInfos.size()) return;
   const TVelSheetInfo* sheet = FVisibleSheetInfos[Index];
   FActiveSheetInfo = sheet;
-  QTableView* grid = Grid(Index);
-  TVelRecordsetModel* model = nullptr;
+  TVelDBGrid* grid = Grid(Index);
   if (!grid) {
-    QWidget* page = FPageControl->widget(Index);
-    grid = new QTableView(page);
-    model = new TVelRecordsetModel(grid);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    page->layout()->addWidget(grid);
-    connect(grid, &QTableView::doubleClicked, this, [this, grid] { Q_EMIT DoubleClick(grid); });
-    FMappings[Index] = grid;
+    std::unique_ptr<TVelDBGrid> made = TVelDBGrid::CreateOnParent(FPageControl->widget(Index));
+    grid = made.get();
+    TVELDBGrids* control = grid->DBGrid();
+    control->View()->setSelectionMode(QAbstractItemView::SingleSelection);
+    control->View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A double-click on a row, in the scrolling or the frozen columns.
+    for (QTableView* view : {static_cast<QTableView*>(control->View()), control->View()->FrozenView()})
+      connect(view, &QTableView::doubleClicked, this, [this, control] { Q_EMIT DoubleClick(control); });
+    FMappings[Index] = std::move(made);
+    grid->SetGlobalParamstr(FGlobalParam.Str());
+    grid->SetAllowSaveFormat(false);
+    grid->InitializeFromDataName(sheet->DataName());
   }
-  model = static_cast<TVelRecordsetModel*>(grid->model());
   FActiveGrid = grid;
 
   // Each parameter is worked out with the ones before it already in the set.
@@ -82,18 +89,18 @@ void TVelSheetManager::ShowSheet(int Index) {
   QString rststr;
   QVariant rstrs;
   if (proxy.query(FGlobalParam.Str(), FRecordParam.Str(), query.Str(), rstno, rststr, rstrs) == 0) return;
-  model->SetRecordset(VarToRecordset(rstrs));
-  VelApplyElementColumns(grid, model, FSchema.Datas().Find(sheet->DataName()));
-  if (model->rowCount() > 0) grid->selectRow(0);
+  grid->SetRecordset(rstrs);
 }
 
 QVariant TVelSheetManager::RetParamStr() const {
-  if (!FActiveGrid) return QVariant();
-  const auto* model = static_cast<const TVelRecordsetModel*>(FActiveGrid->model());
-  const TVelRecordsetPtr& rows = model->Recordset();
-  const int row = FActiveGrid->currentIndex().row();
+  if (!FActiveGrid || FActiveGrid->RowIsEmpty()) return QVariant();
+  const TVelRecordsetPtr& rows = FActiveGrid->DataSet();
+  const int row = FActiveGrid->_Row() - 1;
   if (!rows || row < 0 || row >= rows->RecordCount()) return QVariant();
   TVelParameters out;
-  for (int f = 0; f < rows->FieldCount(); ++f) out.SetValue(rows->FieldDef(f).Name, rows->ValueAt(row, f));
+  for (int f = 0; f < rows->FieldCount(); ++f) {
+    const QString name = rows->FieldDef(f).Name;
+    if (!VelIsSelectColName(name)) out.SetValue(name, rows->ValueAt(row, f));
+  }
   return out.Str();
 }

@@ -1,28 +1,28 @@
 #pragma once
-// The sheets (表单页) of a function schema as tabs: a grid per visible
-// sheet, made the first time its tab shows, and a query of the sheet's data
-// object every time it shows, with the sheet's parameters worked out in
-// order from the context (a later parameter may use an earlier one).
+// The sheets (表单页) of a function schema as tabs: a record grid per
+// visible sheet, made the first time its tab shows from the elements of the
+// sheet's data object, and a query of that data object every time it shows,
+// with the sheet's parameters worked out in order from the context (a later
+// parameter may use an earlier one).
 #include "core/VelParameters.h"
-#include "core/VelOwnedList.h"
 
 #include <QObject>
 #include <QVector>
 #include <map>
+#include <memory>
 
 class QTabWidget;
-class QTableView;
 class QWidget;
+class TVelDBGrid;
+class TVELDBGrids;
 class TVelFunctionSchema;
 class TVelSheetInfo;
-class TVelRecordsetModel;
 
 class TVelSheetManager : public QObject {
   Q_OBJECT
 
 public:
-  // Builds the page control on AOwner; Schema (borrowed) gives the sheets
-  // and the data objects whose elements describe the grids.
+  // Builds the page control on AOwner; Schema (borrowed) gives the sheets.
   TVelSheetManager(QWidget* AOwner, const TVelFunctionSchema& Schema);
   ~TVelSheetManager() override;
 
@@ -43,23 +43,25 @@ public:
   QTabWidget* PageControl() const { return FPageControl; }
   int SheetCount() const { return int(FVisibleSheetInfos.size()); }
   // The grid of a tab, null until it has shown.
-  QTableView* Grid(int Index) const;
-  QTableView* ActiveGrid() const { return FActiveGrid; }
+  TVelDBGrid* Grid(int Index) const;
+  TVelDBGrid* ActiveGrid() const { return FActiveGrid; }
 
 Q_SIGNALS:
-  // A sheet's grid was double-clicked (sender: the grid).
-  void DoubleClick(QTableView* Grid);
+  // A row of a sheet's grid was double-clicked (the grid control).
+  void DoubleClick(TVELDBGrids* Grid);
 
 private:
+  // Raises what the grid or the query raise.
   void ShowSheet(int Index);
 
   const TVelFunctionSchema& FSchema;
   QVector<const TVelSheetInfo*> FVisibleSheetInfos;
-  std::map<int, QTableView*> FMappings;  // tab -> grid, owned through the tab pages
+  // Tab -> grid; the grid controls belong to the tab pages.
+  std::map<int, std::unique_ptr<TVelDBGrid>> FMappings;
   QTabWidget* FPageControl = nullptr;
   TVelParameters FGlobalParam;
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
-  QTableView* FActiveGrid = nullptr;
+  TVelDBGrid* FActiveGrid = nullptr;
   const TVelSheetInfo* FActiveSheetInfo = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSheetManager.h"
 
