@@ -10,6 +10,7 @@
 #include "editors/widgets/VelDBGrid.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/VelGlobalObjects.h"
+#include "runtime/widgets/VelFunctionForm.h"
 #include "statements/VelGaugeScale.h"
 #include "statements/widgets/VelChart.h"
 #include "statements/widgets/VelGauge.h"
@@ -18,6 +19,8 @@
 #include "statements/widgets/sys_trend_frm.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -194,6 +197,31 @@ TEST_P(TrendDemoTest, TrendStatementGroupsByTheChosenInterval) {
   ASSERT_TRUE(w->RunQuery());
   EXPECT_EQ(w->DBGrid()->RowCount(), 3);
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Errors(Dialogs).toStdString();
+}
+
+// F8 shows the window's parameters ("参数查看") in the three trend windows;
+// a function window of a kind that does not ask for it shows nothing.
+TEST_P(TrendDemoTest, F8ShowsTheParametersInTheTrendWindows) {
+  Session(Admin);
+  // The title of the window F8 brings up; empty when none.
+  auto f8 = [&](QWidget* w) {
+    QString title;
+    Dialogs.QueueModal([&](QObject* o) {
+      if (auto* d = qobject_cast<QWidget*>(o)) title = d->windowTitle();
+      return int(mrCancel);
+    });
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F8, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    Dialogs.Clear();  // a driver no window took
+    return title;
+  };
+  auto gauges = Open<Tfrm_sys_gauges>("经营分析-经营仪表盘");
+  auto analyse = Open<Tfrm_sys_trend_analyse>("经营分析-趋势分析");
+  auto trend = Open<Tfrm_sys_trend>("经营分析-销售趋势");
+  for (QWidget* w : std::initializer_list<QWidget*>{gauges.get(), analyse.get(), trend.get()})
+    EXPECT_EQ(f8(w), SU("参数查看")) << w->metaObject()->className();
+  TVelFunctionForm plain;
+  EXPECT_EQ(f8(&plain), QString());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -209,6 +208,7 @@ void VelRunStatementAction(TVelFunctionForm& Form, TVelStatementKind Kind, const
 }
 
 TVelBaseStatementForm::TVelBaseStatementForm(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild) {
+  FParametersOnF8 = true;
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -285,9 +285,4 @@ void TVelBaseStatementForm::DateRangeMenuClick(QObject* Sender) {
   };
   SetDateRange(read(QStringLiteral("时间信息.") + caption + QStringLiteral("开始")),
                read(QStringLiteral("时间信息.") + caption + QStringLiteral("结束")));
-}
-
-void TVelBaseStatementForm::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }

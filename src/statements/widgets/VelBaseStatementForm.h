@@ -79,7 +79,7 @@ void VelCreateStatementManagers(TVelFunctionForm& Form, const TVelStatementLayou
 // read is shown and changes nothing).
 void VelApplyStatementFilter(TVelFunctionForm& Form);
 
-class TVelBaseStatementForm : public TVelFunctionForm {
+class TVelBaseStatementForm : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(TVelBaseStatementForm, TVelFunctionForm)
 
@@ -117,11 +117,4 @@ public:
                                            const QStringList& TailFields) {
     return ::CalcSnakeBalance(Source, HeadFields, TailFields);
   }
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
-protected:
-  void keyReleaseEvent(QKeyEvent* e) override;
 };

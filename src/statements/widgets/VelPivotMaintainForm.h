@@ -19,7 +19,7 @@ class TVELDBGrids;
 class TVelDBGrid;
 struct TVelCellStyle;
 
-class TVelPivotMaintainForm : public TVelFunctionForm, public IVelPivotGrid {
+class TVelPivotMaintainForm : public TVelFunctionForm, public IVelPivotGrid, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(TVelPivotMaintainForm, TVelFunctionForm)
 
@@ -86,10 +86,6 @@ public:
   void MenuItemInsertClick(int Index);
   // Deletes the records of the selected cells (the pivot delete action).
   void MenuItemDeleteClick();
-
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
 
 protected:
   // A server query named by the function: the session values with

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QShowEvent>
@@ -26,6 +25,7 @@
 #include <QToolBar>
 
 Tfrm_sys_detail::Tfrm_sys_detail(QWidget* AOwner, bool IsMdiChild) : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setObjectName(QStringLiteral("frm_sys_detail"));
   setWindowTitle(QStringLiteral("明细"));
   setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -209,11 +209,6 @@ void Tfrm_sys_detail::ChooseGroupFields() {
 }
 
 void Tfrm_sys_detail::FollowRow() { VelRelFunctionsFollowRow(FRelFunctions.get(), FActionGrid, FTableName); }
-
-void Tfrm_sys_detail::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
-}
 
 bool Tfrm_sys_detail::eventFilter(QObject* watched, QEvent* e) {
   if (watched == FLayout.grd_sys_statement->View()->viewport() && e->type() == QEvent::MouseButtonDblClick) {

@@ -19,7 +19,7 @@ class QTimer;
 class TVelDBGrid;
 class TVelRelFunctionManager;
 
-class Tfrm_sys_detail : public TVelFunctionForm {
+class Tfrm_sys_detail : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_detail, TVelFunctionForm)
 
@@ -56,13 +56,8 @@ public:
   QAction* GroupButton() const { return tbGroup; }
   QAction* CloseButton() const { return tbClose; }
 
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
 protected:
   void showEvent(QShowEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -11,8 +11,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +37,7 @@ QDate GlobalDate(const TVelParameters& Global, const QString& Name) {
 // ---- the shared layout -----------------------------------------------------
 
 TVelPivotScreen::TVelPivotScreen(QWidget* AOwner, bool IsMdiChild) : TVelPivotMaintainForm(AOwner, IsMdiChild) {
+  FParametersOnF8 = true;
   resize(800, 480);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -116,11 +117,6 @@ void TVelPivotScreen::FinishInit() {
   btn_option->setVisible(HasFunctionParams());
   pnl_frm->show();
   if (!InvokeAction(NavParam().GetValue(ST("功能信息.初始功能")).toString())) RefreshData();
-}
-
-void TVelPivotScreen::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelPivotMaintainForm::keyReleaseEvent(e);
 }
 
 // ---- plain screen --------------------------------------------------------------

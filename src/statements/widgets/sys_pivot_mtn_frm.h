@@ -38,7 +38,6 @@ protected:
   void StartInit();
   void BuildGridAndButtons();
   void FinishInit();
-  void keyReleaseEvent(QKeyEvent* e) override;
 
   QWidget* pnl_frm;
   QWidget* pnl_top;

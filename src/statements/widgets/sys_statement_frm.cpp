@@ -15,13 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QToolBar>
 
 Tfrm_sys_statement::Tfrm_sys_statement(QWidget* AOwner, bool IsMdiChild)
     : TVelFunctionForm(AOwner, IsMdiChild), FActionGrid(nullptr) {
+  FParametersOnF8 = true;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("查询"));
   resize(723, 456);
@@ -130,11 +130,6 @@ void Tfrm_sys_statement::DoNodeClick(QObject*) {
 void Tfrm_sys_statement::DoFilterChanged(int Kinds) {
   if (Kinds & fckFilter) VelApplyStatementFilter(*this);
   if (Kinds & (fckWhere | fckHaving)) RunQuery();
-}
-
-void Tfrm_sys_statement::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F8) ShowParameters();
-  TVelFunctionForm::keyReleaseEvent(e);
 }
 
 bool Tfrm_sys_statement::eventFilter(QObject* watched, QEvent* e) {

@@ -12,7 +12,7 @@
 
 class TVelDBGrid;
 
-class Tfrm_sys_statement : public TVelFunctionForm {
+class Tfrm_sys_statement : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
   VEL_CLASS(Tfrm_sys_statement, TVelFunctionForm)
 
@@ -38,10 +38,6 @@ public:
   QAction* ExitButton() const { return tbClose; }
   QLabel* CountLabel() const { return FLayout.Status; }
 
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-
 protected:
   // How the statement applies an action's result.
   virtual TVelStatementKind Kind() const { return TVelStatementKind::skPlain; }
@@ -54,7 +50,6 @@ protected:
   // A successful query's rows in the grid.
   virtual void ShowRows(const QVariant& Rows);
   TVelStatementHooks Hooks();
-  void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
   TVelStatementLayout FLayout;
