@@ -241,8 +241,12 @@ struct TVelRemoteService::TImpl {
   void Close(TConnection* c) {
     if (c->InPollSet) ::epoll_ctl(EpollFd, EPOLL_CTL_DEL, c->Handle, nullptr);
     ::close(c->Handle);
+    const bool wasFull = !HasRoom();
     Connections.remove_if([c](const std::unique_ptr<TConnection>& p) { return p.get() == c; });
-    WorkReady.notify_one();  // room for a connection waiting to be taken
+    // Only a full service has workers waiting for room to take the next
+    // connection; waking an idle one after every call would cost each call
+    // a thread switch for nothing.
+    if (wasFull) WorkReady.notify_one();
   }
 
   // Under the lock: takes a worker of the connection's peer when its share
