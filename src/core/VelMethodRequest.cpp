@@ -9,6 +9,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,17 +37,13 @@ TVelTcpMethodRequester::TVelTcpMethodRequester(const QString& ObjectName, const 
 
 namespace VelMethodRequestImpl {
 
-// The exchange on a connected transporter; the result number.
-int Exchange(TVelTcpTransporter& transporter, const TVelWireSettings& settings, const QString& ObjectName,
-             const QString& MethodName, const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
-             const QVariant& SessionParamstr, int& rstno, QString& rststr, QVariant& rstrs) {
-  // A small request goes out in one write, the "FUNCTION" greeting first:
-  // the server answers the greeting before it reads on, so the rest already
-  // waits in its receive buffer and the call costs one round trip instead of
-  // two. The bytes on the wire are the same either way. A large request
-  // (uploads, restores) waits for the greeting's answer first, so it is not
-  // pushed into a server that has not taken the connection yet.
-  constexpr qsizetype kOneWriteBytes = 64 * 1024;
+// Gathers the whole request in the transporter's batch, the "FUNCTION"
+// greeting first, before the connection is made: the request is ready to
+// leave the moment the connection stands, so the server, woken by the new
+// connection, finds it already there. Answers the greeting's byte count.
+qsizetype ComposeRequest(TVelTcpTransporter& transporter, const QString& ObjectName, const QString& MethodName,
+                         const QVariant& GlobalParamstr, const QVariant& RecordParamstr,
+                         const QVariant& SessionParamstr) {
   transporter.BeginBatch();
   transporter.SendCommand(QStringLiteral("FUNCTION"));
   const qsizetype greeting = transporter.PendingBytes();
@@ -55,6 +52,20 @@ int Exchange(TVelTcpTransporter& transporter, const TVelWireSettings& settings, 
   transporter.SendRecordset(GlobalParamstr);
   transporter.SendRecordset(RecordParamstr);
   transporter.SendRecordset(SessionParamstr);
+  return greeting;
+}
+
+// The exchange on a connected transporter holding the composed request;
+// the result number.
+int Exchange(TVelTcpTransporter& transporter, const TVelWireSettings& settings, qsizetype greeting, int& rstno,
+             QString& rststr, QVariant& rstrs) {
+  // A small request goes out in one write, the "FUNCTION" greeting first:
+  // the server answers the greeting before it reads on, so the rest already
+  // waits in its receive buffer and the call costs one round trip instead of
+  // two. The bytes on the wire are the same either way. A large request
+  // (uploads, restores) waits for the greeting's answer first, so it is not
+  // pushed into a server that has not taken the connection yet.
+  constexpr qsizetype kOneWriteBytes = 64 * 1024;
   const bool oneWrite = transporter.PendingBytes() <= kOneWriteBytes;
   if (oneWrite) transporter.EndBatch();
   else transporter.WritePending(greeting);
@@ -119,13 +130,16 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
   sockaddr_storage address;
   socklen_t length = 0;
   const bool numeric = NumericAddress(FHost, quint16(FPort), address, length);
-  QTcpSocket socket;
+  std::optional<QTcpSocket> socket;
   TDescriptor descriptor;
   try {
     if (numeric) {
       // A plain blocking socket: the connect waits at most the send time-out.
       descriptor.fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (descriptor.fd < 0) VelRaiseSocketErrno(errno);
+      TVelTcpTransporter transporter(descriptor.fd);
+      const qsizetype greeting =
+          ComposeRequest(transporter, FObjectName, MethodName, GlobalParamstr, RecordParamstr, SessionParamstr);
       VelSetSocketTimeout(descriptor.fd, SO_SNDTIMEO, std::max(0, settings.ConnectTimeoutMs));
       const int one = 1;
       ::setsockopt(descriptor.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -134,22 +148,23 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
         const int err = errno;
         throw EVelSocketError(QStringLiteral("无法连接到服务器 %1:%2：%3。").arg(FHost).arg(FPort).arg(VelSocketErrnoText(err)));
       }
-      TVelTcpTransporter transporter(descriptor.fd);
-      return Exchange(transporter, settings, FObjectName, MethodName, GlobalParamstr, RecordParamstr,
-                      SessionParamstr, rstno, rststr, rstrs);
+      return Exchange(transporter, settings, greeting, rstno, rststr, rstrs);
     }
-    socket.connectToHost(FHost, quint16(FPort));
-    if (!socket.waitForConnected(settings.ConnectTimeoutMs)) {
+    socket.emplace();
+    TVelTcpTransporter transporter(&*socket);
+    const qsizetype greeting =
+        ComposeRequest(transporter, FObjectName, MethodName, GlobalParamstr, RecordParamstr, SessionParamstr);
+    socket->connectToHost(FHost, quint16(FPort));
+    if (!socket->waitForConnected(settings.ConnectTimeoutMs)) {
       // The user learns which server could not be reached, and why, in Chinese.
-      const QAbstractSocket::SocketError error =
-          socket.error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket.error();
+      const QAbstractSocket::SocketError error = socket->error() == QAbstractSocket::UnknownSocketError
+                                                     ? QAbstractSocket::SocketTimeoutError
+                                                     : socket->error();
       throw EVelSocketError(QStringLiteral("无法连接到服务器 %1:%2：%3。").arg(FHost).arg(FPort).arg(VelSocketErrorText(error)));
     }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    TVelTcpTransporter transporter(&socket);
-    const int result = Exchange(transporter, settings, FObjectName, MethodName, GlobalParamstr, RecordParamstr,
-                                SessionParamstr, rstno, rststr, rstrs);
-    socket.abort();
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int result = Exchange(transporter, settings, greeting, rstno, rststr, rstrs);
+    socket->abort();
     return result;
   } catch (const EVelSocketHandleError&) {
     rststr = VelNoAnswerText;
@@ -160,7 +175,7 @@ int TVelTcpMethodRequester::Invoke(const QString& MethodName, const QVariant& Gl
   }
   // A failed exchange never leaves a result number that looks like an answer.
   rstno = 0;
-  socket.abort();
+  if (socket) socket->abort();
   return 0;
 }
 

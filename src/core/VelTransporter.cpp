@@ -242,18 +242,25 @@ bool TVelTcpTransporter::WaitForMore(int TimeoutMs) {
 
 bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
   if (FInPos == FInEnd) FInPos = FInEnd = 0;
-  if (FIn.size() - FInEnd < kReadBlock) {
+  if (FInSize - FInEnd < kReadBlock) {
     if (FInPos > 0) {
-      std::memmove(FIn.data(), FIn.data() + FInPos, FInEnd - FInPos);
+      std::memmove(FIn.get(), FIn.get() + FInPos, FInEnd - FInPos);
       FInEnd -= FInPos;
       FInPos = 0;
     }
-    if (FIn.size() - FInEnd < kReadBlock) FIn.resize(std::max(FIn.size() * 2, FInEnd + kReadBlock));
+    if (FInSize - FInEnd < kReadBlock) {
+      // Received bytes overwrite it: no need to clear the new room.
+      const size_t size = std::max(FInSize * 2, FInEnd + kReadBlock);
+      auto grown = std::make_unique_for_overwrite<char[]>(size);
+      if (FInEnd > 0) std::memcpy(grown.get(), FIn.get(), FInEnd);
+      FIn = std::move(grown);
+      FInSize = size;
+    }
   }
   for (;;) {
     if (!until.isForever() && until.hasExpired()) return false;
     SetReceiveTimeout(until);
-    const ssize_t n = ::recv(FDescriptor, FIn.data() + FInEnd, FIn.size() - FInEnd, 0);
+    const ssize_t n = ::recv(FDescriptor, FIn.get() + FInEnd, FInSize - FInEnd, 0);
     if (n > 0) {
       FInEnd += size_t(n);
       return true;
@@ -373,7 +380,7 @@ bool TVelTcpTransporter::ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByte
   if (FDescriptor >= 0) {
     for (;;) {
       const size_t avail = FInEnd - FInPos;
-      const char* start = FIn.data() + FInPos;
+      const char* start = FIn.get() + FInPos;
       const size_t scan = std::min<size_t>(avail, VelMaxLineBytes + 2);
       if (const void* lf = scan ? std::memchr(start, '\n', scan) : nullptr) {
         const size_t length = size_t(static_cast<const char*>(lf) - start);
@@ -424,7 +431,7 @@ QByteArray TVelTcpTransporter::ReadExactly(qint64 count) {
     out.reserve(qsizetype(std::min<qint64>(count, qint64(FInEnd - FInPos) + (qint64(1) << 20))));
     for (;;) {
       const qint64 take = std::min<qint64>(count - out.size(), qint64(FInEnd - FInPos));
-      out.append(FIn.data() + FInPos, qsizetype(take));
+      out.append(FIn.get() + FInPos, qsizetype(take));
       FInPos += size_t(take);
       if (out.size() == count) return out;
       if (!FillIn(ReadDeadline(FReadTimeoutMs))) throw EVelReadTimeout(QStringLiteral("接收数据超时。"));

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class QTcpSocket;
@@ -216,7 +217,8 @@ private:
 
   QTcpSocket* FConnection = nullptr;
   int FDescriptor = -1;
-  std::vector<char> FIn;  // descriptor mode: bytes read ahead, FInPos..FInEnd
+  std::unique_ptr<char[]> FIn;  // descriptor mode: bytes read ahead, FInPos..FInEnd
+  size_t FInSize = 0;
   size_t FInPos = 0;
   size_t FInEnd = 0;
   int FReceiveTimeoutSet = -1;  // ms; 0: none; -1: not set yet

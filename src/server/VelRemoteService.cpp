@@ -169,7 +169,8 @@ struct TVelRemoteService::TImpl {
   std::vector<QString> LaterLines;  // lines made under the lock, logged by the poller
   int ListenFd = -1;
   int EpollFd = -1;
-  int WakeFd = -1;  // wakes the accepting workers for queued work
+  int AcceptFd = -1;  // the accept set: the listening socket and the wake-up
+  int WakeFd = -1;  // wakes an accepting worker for queued work, once per write
   // What the listening socket hands every accepted one: no delay, and the
   // receive and send time-outs of the settings it was opened with.
   int InheritedReceiveMs = 0;
@@ -232,9 +233,9 @@ struct TVelRemoteService::TImpl {
     if (IdleWorkers == 0 && Accepting > 0) Wake();
   }
 
-  void Wake() const {
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(WakeFd, &one, sizeof one);
+  // Wakes as many accepting workers.
+  void Wake(quint64 count = 1) const {
+    [[maybe_unused]] const ssize_t n = ::write(WakeFd, &count, sizeof count);
   }
 
   // Under the lock: closes and forgets a connection not being served.
@@ -273,13 +274,22 @@ struct TVelRemoteService::TImpl {
 
   bool HasRoom() const { return int(Connections.size()) < Running.MaxConnections; }
 
-  // Without the lock: waits on the listening socket (and the wake-up)
-  // through the worker's own epoll set, where the socket is exclusive (a
-  // new connection wakes one waiting worker), and takes one connection
-  // while there is room; null when there was none or work came first.
-  TConnection* AcceptOne(int own) {
+  // Arms the listening socket in the accept set for one more connection:
+  // the set hands each arming to one waiting worker only, so a new
+  // connection wakes no second worker that would find nothing to take.
+  void ArmListening() const {
+    epoll_event listen{};
+    listen.events = EPOLLIN | EPOLLONESHOT;
+    listen.data.fd = ListenFd;
+    ::epoll_ctl(AcceptFd, EPOLL_CTL_MOD, ListenFd, &listen);
+  }
+
+  // Without the lock: waits in the accept set for a new connection (or the
+  // wake-up for queued work) and takes one connection while there is room;
+  // null when there was none or work came first.
+  TConnection* AcceptOne() {
     epoll_event events[2];
-    const int n = ::epoll_wait(own, events, 2, 1000);
+    const int n = ::epoll_wait(AcceptFd, events, 2, 1000);
     bool incoming = false;
     for (int i = 0; i < n; ++i) {
       if (events[i].data.fd == WakeFd) {
@@ -289,7 +299,14 @@ struct TVelRemoteService::TImpl {
         incoming = true;
       }
     }
-    if (!incoming || Stopping) return nullptr;
+    if (!incoming) return nullptr;
+    // The arming was this worker's: whatever happens, the next connection
+    // is watched again.
+    struct TRearm {
+      const TImpl* Impl;
+      ~TRearm() { Impl->ArmListening(); }
+    } rearm{this};
+    if (Stopping) return nullptr;
     std::unique_lock<std::mutex> lock(Mutex);
     if (Stopping || !HasRoom()) return nullptr;
     sockaddr_storage address{};
@@ -326,30 +343,15 @@ struct TVelRemoteService::TImpl {
   }
 
   void WorkerLoop() {
-    // The worker's own wait set for its turns on the listening socket.
-    struct TOwnSet {
-      int Fd = ::epoll_create1(EPOLL_CLOEXEC);
-      ~TOwnSet() {
-        if (Fd >= 0) ::close(Fd);
-      }
-    } own;
-    epoll_event listen{};
-    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
-    listen.data.fd = ListenFd;
-    epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.fd = WakeFd;
-    const bool canAccept = own.Fd >= 0 && ::epoll_ctl(own.Fd, EPOLL_CTL_ADD, ListenFd, &listen) == 0 &&
-                           ::epoll_ctl(own.Fd, EPOLL_CTL_ADD, WakeFd, &wake) == 0;
     std::unique_lock<std::mutex> lock(Mutex);
     for (;;) {
       if (Stopping) return;
       TConnection* c = Pick();
-      if (!c && canAccept && Accepting < kLeaders && HasRoom()) {
+      if (!c && Accepting < kLeaders && HasRoom()) {
         // This worker's turn to take new connections.
         ++Accepting;
         lock.unlock();
-        TConnection* fresh = AcceptOne(own.Fd);
+        TConnection* fresh = AcceptOne();
         // The request of a new connection usually follows at once.
         const bool ready = fresh && Readable(fresh->Handle, 2);
         lock.lock();
@@ -494,12 +496,21 @@ void TVelRemoteService::DoStart() {
   const int fd = Listen(quint16(FPort), std::max(settings.ListenBacklog, 16), error);
   if (fd < 0) throw EVelError(ListenErrorText(quint16(FPort), error));
   const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (epoll < 0 || wake < 0) {
+  const int accepting = ::epoll_create1(EPOLL_CLOEXEC);
+  // Each write wakes one accepting worker.
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
+  epoll_event listen{};
+  listen.events = EPOLLIN | EPOLLONESHOT;
+  listen.data.fd = fd;
+  epoll_event woken{};
+  woken.events = EPOLLIN;
+  woken.data.fd = wake;
+  if (epoll < 0 || accepting < 0 || wake < 0 || ::epoll_ctl(accepting, EPOLL_CTL_ADD, fd, &listen) != 0 ||
+      ::epoll_ctl(accepting, EPOLL_CTL_ADD, wake, &woken) != 0) {
     const int err = errno;
     ::close(fd);
-    if (epoll >= 0) ::close(epoll);
-    if (wake >= 0) ::close(wake);
+    for (const int other : {epoll, accepting, wake})
+      if (other >= 0) ::close(other);
     throw EVelError(QStringLiteral("不能启动远程连接：%1").arg(QString::fromLocal8Bit(std::strerror(err))));
   }
   // Taken only after a wait that saw a connection; one that went meanwhile
@@ -521,6 +532,7 @@ void TVelRemoteService::DoStart() {
   FImpl->Budget = std::make_shared<TVelInflateBudget>(std::max<qint64>(settings.InflateBudgetBytes, 1));
   FImpl->ListenFd = fd;
   FImpl->EpollFd = epoll;
+  FImpl->AcceptFd = accepting;
   FImpl->WakeFd = wake;
   FImpl->ListeningPort = PortOf(fd);
   FImpl->Poller = std::thread([impl = FImpl.get()] { impl->PollLoop(); });
@@ -538,7 +550,7 @@ void TVelRemoteService::DoStop() {
     ::shutdown(FImpl->ListenFd, SHUT_RDWR);
     for (auto& c : FImpl->Connections) ::shutdown(c->Handle, SHUT_RDWR);
     FImpl->WorkReady.notify_all();
-    FImpl->Wake();
+    FImpl->Wake(kLeaders);
   }
   FImpl->Poller.join();
   std::vector<std::thread> workers;
@@ -555,8 +567,10 @@ void TVelRemoteService::DoStop() {
   FImpl->IdleWorkers = 0;
   ::close(FImpl->EpollFd);
   ::close(FImpl->WakeFd);
+  ::close(FImpl->AcceptFd);
   ::close(FImpl->ListenFd);
   FImpl->WakeFd = -1;
+  FImpl->AcceptFd = -1;
   FImpl->Accepting = 0;
   FImpl->Full = false;
   FImpl->EpollFd = -1;
