@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <typeinfo>
@@ -241,6 +242,8 @@ bool TVelTcpTransporter::WaitForMore(int TimeoutMs) {
 }
 
 bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
+  // The peer may wait for what was held back before it sends more.
+  if (FHeld) PushHeld();
   if (FInPos == FInEnd) FInPos = FInEnd = 0;
   if (FInSize - FInEnd < kReadBlock) {
     if (FInPos > 0) {
@@ -276,7 +279,25 @@ bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
   }
 }
 
-void TVelTcpTransporter::SendAll(const QByteArray& bytes) {
+void TVelTcpTransporter::PushHeld() {
+  FHeld = false;
+  // Setting the option again sends what waits in the socket at once.
+  const int one = 1;
+  ::setsockopt(FDescriptor, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+void TVelTcpTransporter::SendCommandSoon(const QString& Cmd) {
+  if (FDescriptor < 0 || FBatchDepth > 0) {
+    SendCommand(Cmd);
+    return;
+  }
+  SendAll(Cmd.toUtf8() + kCrLf, MSG_MORE);
+  FHeld = true;
+}
+
+void TVelTcpTransporter::SendAll(const QByteArray& bytes, int flags) {
+  // A write without more to come takes what was held back along.
+  if (!(flags & MSG_MORE)) FHeld = false;
   const char* p = bytes.constData();
   size_t left = size_t(bytes.size());
   // What the send buffer takes at once needs no time-out; the write
@@ -290,7 +311,7 @@ void TVelTcpTransporter::SendAll(const QByteArray& bytes) {
         FSendTimeoutSet = ms;
       }
     }
-    const ssize_t n = ::send(FDescriptor, p, left, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+    const ssize_t n = ::send(FDescriptor, p, left, MSG_NOSIGNAL | flags | (wait ? 0 : MSG_DONTWAIT));
     if (n < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait = true;
       continue;

@@ -169,6 +169,11 @@ public:
 
   void BeginBatch() override;
   void EndBatch() override;
+  // Sends a line that leaves together with the next write when that comes
+  // soon (descriptor mode): the system holds it back for at most a fifth
+  // of a second, and before a read has to wait for the peer it leaves at
+  // once. A QTcpSocket transporter sends it as SendCommand does.
+  void SendCommandSoon(const QString& Cmd);
   // Bytes gathered by the open batch and not yet written.
   qsizetype PendingBytes() const { return FPending.size(); }
   // Writes the first Count gathered bytes now; the rest stays in the batch.
@@ -203,7 +208,9 @@ private:
   // deadline at most; false when it passed first.
   bool FillIn(QDeadlineTimer until, bool* closed = nullptr);
   void SetReceiveTimeout(QDeadlineTimer until);
-  void SendAll(const QByteArray& bytes);
+  void SendAll(const QByteArray& bytes, int flags = 0);
+  // Sends what SendCommandSoon held back.
+  void PushHeld();
 
   // One line's bytes without CR LF; an empty optional-like flag on timeout.
   bool ReadLineBytes(int timeoutMs, bool emptyOnTimeout, QByteArray& line);
@@ -228,5 +235,6 @@ private:
   qint64 FMaxStreamBytes;
   QDeadlineTimer FDeadline{QDeadlineTimer::Forever};
   int FBatchDepth = 0;
+  bool FHeld = false;  // bytes sent with more to come, not yet pushed out
   QByteArray FPending;
 };

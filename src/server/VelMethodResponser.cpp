@@ -104,7 +104,10 @@ bool TVelMethodResponser::Execute() {
     throw EVelProtocolError(QStringLiteral("错误的函数调用标识"));
 
   t.SetDeadline(QDeadlineTimer(FSettings.ServerRequestTimeoutMs));
-  t.SendCommand(QStringLiteral("FUNCTION"));
+  // The answer to the greeting leaves with the call's answer when the call
+  // is quick (one packet, one wake-up of the client); before the rest of
+  // the request is awaited, or after a fifth of a second, it leaves alone.
+  t.SendCommandSoon(QStringLiteral("FUNCTION"));
   const QString className = t.ReceiveCommand(-1);
   const QString methodName = t.ReceiveCommand(-1);
   const qint64 small = std::min(FSettings.MaxPublicBlockBytes, FSettings.MaxInflatedBytes);

@@ -38,6 +38,7 @@ struct TConnection {
   TConnState State = TConnState::Waiting;
   bool InPollSet = false;   // added to the poller's wait set (armed or not)
   bool Fresh = true;        // no call served yet
+  int Calls = 0;            // calls served
   QDeadlineTimer Deadline;  // while waiting: when it is closed
 };
 
@@ -142,6 +143,18 @@ constexpr int kLeaders = 2;
 // How long a worker stays with a connection after its answer for what
 // comes next (usually the client's close) before the poller watches it.
 constexpr int kLingerMs = 5;
+
+// What the peer of a connection did, seen without waiting.
+enum class TPeerState { Nothing, Sent, Closed };
+
+TPeerState PeerState(int handle) {
+  char byte;
+  const ssize_t n = ::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) return TPeerState::Sent;
+  if (n == 0) return TPeerState::Closed;
+  // A reset or another failure is for a worker to meet (and log) as before.
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? TPeerState::Nothing : TPeerState::Sent;
+}
 
 // Workers take turns (leader and followers): one of them waits for a new
 // connection on the listening socket and, when the request is already
@@ -287,9 +300,9 @@ struct TVelRemoteService::TImpl {
   // Without the lock: waits in the accept set for a new connection (or the
   // wake-up for queued work) and takes one connection while there is room;
   // null when there was none or work came first.
-  TConnection* AcceptOne() {
+  TConnection* AcceptOne(int waitMs) {
     epoll_event events[2];
-    const int n = ::epoll_wait(AcceptFd, events, 2, 1000);
+    const int n = ::epoll_wait(AcceptFd, events, 2, waitMs);
     bool incoming = false;
     for (int i = 0; i < n; ++i) {
       if (events[i].data.fd == WakeFd) {
@@ -342,20 +355,45 @@ struct TVelRemoteService::TImpl {
     return ::poll(&p, 1, waitMs) > 0;
   }
 
+  // Under the lock: a connection a worker kept after its first call,
+  // watched by nobody, is closed when its client has closed it, queued when
+  // the next call is there, else watched by the poller.
+  void Settle(TConnection* c) {
+    switch (PeerState(c->Handle)) {
+      case TPeerState::Closed: Close(c); break;
+      case TPeerState::Sent: Enqueue(c); break;
+      case TPeerState::Nothing: Watch(c); break;
+    }
+  }
+
   void WorkerLoop() {
+    // A connection served once whose client usually closes it right after
+    // the answer: no thread waits for that close (a wake-up per call); the
+    // worker looks at it when it wakes next, at the latest after the
+    // linger, while it waits for new connections.
+    TConnection* lingering = nullptr;
     std::unique_lock<std::mutex> lock(Mutex);
     for (;;) {
       if (Stopping) return;
       TConnection* c = Pick();
+      if (lingering && (c || Accepting >= kLeaders || !HasRoom())) {
+        Settle(lingering);
+        lingering = nullptr;
+      }
       if (!c && Accepting < kLeaders && HasRoom()) {
         // This worker's turn to take new connections.
         ++Accepting;
         lock.unlock();
-        TConnection* fresh = AcceptOne();
+        TConnection* fresh = AcceptOne(lingering ? kLingerMs : 1000);
         // The request of a new connection usually follows at once.
         const bool ready = fresh && Readable(fresh->Handle, 2);
         lock.lock();
         --Accepting;
+        if (Stopping) return;
+        if (lingering) {
+          Settle(lingering);
+          lingering = nullptr;
+        }
         if (Full && HasRoom()) Full = false;
         if (!HasRoom() && !Full) {
           Full = true;
@@ -387,11 +425,14 @@ struct TVelRemoteService::TImpl {
       for (;;) {
         lock.unlock();
         const bool keep = Serve(c);
-        // The next call may have come with this one; a client that makes one
-        // call a connection closes at once, and its close is read here
-        // rather than through the poller.
+        // The next call may have come with this one. A connection that
+        // brought one call is usually closed by its client at once: its
+        // close is seen later without waiting for it. One that brought
+        // more waits here a moment for its next call.
+        const bool once = ++c->Calls == 1;
         const bool more = keep && !Stopping &&
-                          (c->Responder->Transporter().HasBufferedInput() || Readable(c->Handle, kLingerMs));
+                          (c->Responder->Transporter().HasBufferedInput() ||
+                           Readable(c->Handle, once ? 0 : kLingerMs));
         lock.lock();
         if (more && !Stopping) continue;
         if (--PeerBusy[c->Peer] <= 0) PeerBusy.remove(c->Peer);
@@ -402,7 +443,8 @@ struct TVelRemoteService::TImpl {
         } else {
           c->Fresh = false;
           c->Deadline = QDeadlineTimer(std::max(1, Running.ServerIdleTimeoutMs));
-          Watch(c);
+          if (once) lingering = c;  // still marked busy: nobody else takes it
+          else Watch(c);
         }
         break;
       }
@@ -421,7 +463,10 @@ struct TVelRemoteService::TImpl {
         later.swap(LaterLines);
         for (int i = 0; i < n; ++i) {
           auto* c = static_cast<TConnection*>(events[i].data.ptr);
-          if (c->State == TConnState::Waiting) Enqueue(c);
+          if (c->State != TConnState::Waiting) continue;
+          // A client that closed without a further call needs no worker.
+          if (PeerState(c->Handle) == TPeerState::Closed) Close(c);
+          else Enqueue(c);
         }
         // Waits that ran out: a new connection that never sent its first
         // line, or a live one idle too long.
