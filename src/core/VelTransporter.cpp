@@ -241,9 +241,16 @@ bool TVelTcpTransporter::WaitForMore(int TimeoutMs) {
   return !closed;
 }
 
-bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
-  // The peer may wait for what was held back before it sends more.
-  if (FHeld) PushHeld();
+bool TVelTcpTransporter::ReadAvailable() {
+  if (FDescriptor < 0) return false;
+  MakeRoom();
+  const ssize_t n = ::recv(FDescriptor, FIn.get() + FInEnd, FInSize - FInEnd, MSG_DONTWAIT);
+  if (n <= 0) return false;
+  FInEnd += size_t(n);
+  return true;
+}
+
+void TVelTcpTransporter::MakeRoom() {
   if (FInPos == FInEnd) FInPos = FInEnd = 0;
   if (FInSize - FInEnd < kReadBlock) {
     if (FInPos > 0) {
@@ -260,6 +267,12 @@ bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
       FInSize = size;
     }
   }
+}
+
+bool TVelTcpTransporter::FillIn(QDeadlineTimer until, bool* closed) {
+  // The peer may wait for what was held back before it sends more.
+  if (FHeld) PushHeld();
+  MakeRoom();
   for (;;) {
     if (!until.isForever() && until.hasExpired()) return false;
     SetReceiveTimeout(until);

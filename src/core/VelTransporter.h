@@ -196,6 +196,9 @@ public:
   bool WaitForMore(int TimeoutMs);
   // Bytes of the peer already read ahead and not yet taken (descriptor mode).
   bool HasBufferedInput() const { return FInPos < FInEnd; }
+  // Reads what the peer has sent so far without waiting (descriptor mode);
+  // true when that was something.
+  bool ReadAvailable();
   // The descriptor already has these receive and send time-outs (ms, 0:
   // none), for instance inherited from the socket that accepted it.
   void AssumeSocketTimeouts(int ReceiveMs, int SendMs) {
@@ -207,6 +210,8 @@ private:
   // The descriptor mode: reads more bytes into FIn, waiting until the
   // deadline at most; false when it passed first.
   bool FillIn(QDeadlineTimer until, bool* closed = nullptr);
+  // Room for at least one read block after the unread bytes.
+  void MakeRoom();
   void SetReceiveTimeout(QDeadlineTimer until);
   void SendAll(const QByteArray& bytes, int flags = 0);
   // Sends what SendCommandSoon held back.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace VelZlibImpl {
@@ -64,10 +65,44 @@ QByteArray VelDeflate(const QByteArray& data) {
   return Deflate(deflater, data);
 }
 
+namespace VelZlibImpl {
+
+// The latest small blocks a thread deflated, with their streams. A client
+// sends the same global and session parameters with every call, and a
+// server often answers the same; the same bytes give the same stream, so a
+// block met again is not deflated again.
+struct TRecentBlocks {
+  static constexpr int kCount = 4;
+  QByteArray Data[kCount];
+  QByteArray Stream[kCount];
+  int Next = 0;
+
+  const QByteArray* Find(const QByteArray& data) const {
+    if (data.isEmpty()) return nullptr;
+    for (int i = 0; i < kCount; ++i)
+      if (Data[i].size() == data.size() && !Stream[i].isNull() &&
+          (Data[i].constData() == data.constData() ||
+           std::memcmp(Data[i].constData(), data.constData(), size_t(data.size())) == 0))
+        return &Stream[i];
+    return nullptr;
+  }
+  void Keep(const QByteArray& data, const QByteArray& stream) {
+    Data[Next] = data;
+    Stream[Next] = stream;
+    Next = (Next + 1) % kCount;
+  }
+};
+
+}  // namespace VelZlibImpl
+
 QByteArray VelDeflateBlock(const QByteArray& data) {
   if (data.size() > VelSmallBlockBytes) return VelDeflate(data);
+  thread_local TRecentBlocks recent;
+  if (const QByteArray* stream = recent.Find(data)) return *stream;
   thread_local TDeflater deflater(true);
-  return Deflate(deflater, data);
+  QByteArray stream = Deflate(deflater, data);
+  recent.Keep(data, stream);
+  return stream;
 }
 
 QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
@@ -82,7 +117,7 @@ QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
   // small chunks to a QByteArray reallocates and copies on every append.
   // One byte beyond maxSize is allowed so that an oversized result shows.
   const qsizetype limit = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
-  QByteArray out(std::min(limit, std::max<qsizetype>(qsizetype(64) * 1024, data.size() * 4)), Qt::Uninitialized);
+  QByteArray out(std::min(limit, std::max<qsizetype>(qsizetype(4) * 1024, data.size() * 8)), Qt::Uninitialized);
   qsizetype total = 0;
   int rc = Z_OK;
   do {

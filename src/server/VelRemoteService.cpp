@@ -171,6 +171,7 @@ struct TVelRemoteService::TImpl {
   QHash<QString, int> PeerBusy;       // workers serving each peer address
   std::vector<std::thread> Workers;
   int IdleWorkers = 0;     // followers waiting for work or their turn
+  int Reserved = 0;   // places kept for connections being taken
   int Accepting = 0;  // workers waiting on the listening socket (at most kLeaders)
   std::thread Poller;
   TVelServiceLogger Logger;
@@ -285,7 +286,7 @@ struct TVelRemoteService::TImpl {
     return nullptr;
   }
 
-  bool HasRoom() const { return int(Connections.size()) < Running.MaxConnections; }
+  bool HasRoom() const { return int(Connections.size()) + Reserved < Running.MaxConnections; }
 
   // Arms the listening socket in the accept set for one more connection:
   // the set hands each arming to one waiting worker only, so a new
@@ -313,23 +314,36 @@ struct TVelRemoteService::TImpl {
       }
     }
     if (!incoming) return nullptr;
-    // The arming was this worker's: whatever happens, the next connection
-    // is watched again.
+    // The arming was this worker's: the next connection is watched again
+    // as soon as this one is taken (or was not to be taken).
     struct TRearm {
       const TImpl* Impl;
-      ~TRearm() { Impl->ArmListening(); }
+      bool Done = false;
+      void Now() {
+        if (!std::exchange(Done, true)) Impl->ArmListening();
+      }
+      ~TRearm() { Now(); }
     } rearm{this};
     if (Stopping) return nullptr;
-    std::unique_lock<std::mutex> lock(Mutex);
-    if (Stopping || !HasRoom()) return nullptr;
+    {
+      // A place among the connections is kept for it while it is taken
+      // and made ready outside the lock.
+      std::lock_guard<std::mutex> lock(Mutex);
+      if (Stopping || !HasRoom()) return nullptr;
+      ++Reserved;
+    }
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     const int handle = ::accept4(ListenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    const int err = errno;
+    rearm.Now();
     if (handle < 0) {
+      {
+        std::lock_guard<std::mutex> lock(Mutex);
+        --Reserved;
+      }
       // A connection that went before it was taken, or a lack of
       // descriptors: wait a moment rather than spin.
-      const int err = errno;
-      lock.unlock();
       if (err != EAGAIN && err != EINTR && err != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return nullptr;
     }
@@ -344,8 +358,10 @@ struct TVelRemoteService::TImpl {
     conn->Deadline = QDeadlineTimer(std::max(1, Running.ServerFirstLineTimeoutMs));
     conn->Responder->SetFirstLineDeadline(conn->Deadline);
     TConnection* c = conn.get();
-    Connections.push_back(std::move(conn));
     c->State = TConnState::Busy;  // not yet watched nor queued
+    std::lock_guard<std::mutex> lock(Mutex);
+    --Reserved;
+    Connections.push_back(std::move(conn));
     return c;
   }
 
@@ -386,7 +402,8 @@ struct TVelRemoteService::TImpl {
         lock.unlock();
         TConnection* fresh = AcceptOne(lingering ? kLingerMs : 1000);
         // The request of a new connection usually follows at once.
-        const bool ready = fresh && Readable(fresh->Handle, 2);
+        const bool ready =
+            fresh && (fresh->Responder->Transporter().ReadAvailable() || Readable(fresh->Handle, 2));
         lock.lock();
         --Accepting;
         if (Stopping) return;
@@ -412,7 +429,10 @@ struct TVelRemoteService::TImpl {
         if (ready && TakePeerWorker(fresh)) {
           c = fresh;
         } else {
-          Watch(fresh);
+          // What was already read of its request no longer shows on the
+          // socket: such a connection waits among the queued ones.
+          if (fresh->Responder->Transporter().HasBufferedInput()) Enqueue(fresh);
+          else Watch(fresh);
           continue;
         }
       }
@@ -431,8 +451,7 @@ struct TVelRemoteService::TImpl {
         // more waits here a moment for its next call.
         const bool once = ++c->Calls == 1;
         const bool more = keep && !Stopping &&
-                          (c->Responder->Transporter().HasBufferedInput() ||
-                           Readable(c->Handle, once ? 0 : kLingerMs));
+                          (c->Responder->Transporter().HasBufferedInput() || (!once && Readable(c->Handle, kLingerMs)));
         lock.lock();
         if (more && !Stopping) continue;
         if (--PeerBusy[c->Peer] <= 0) PeerBusy.remove(c->Peer);
@@ -617,6 +636,7 @@ void TVelRemoteService::DoStop() {
   FImpl->WakeFd = -1;
   FImpl->AcceptFd = -1;
   FImpl->Accepting = 0;
+  FImpl->Reserved = 0;
   FImpl->Full = false;
   FImpl->EpollFd = -1;
   FImpl->ListenFd = -1;
