@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -42,10 +43,24 @@ bool FastPaintOn = true;
 // about 8 MB; the event loop's paint of a page and its render come one
 // after the other, so a generation needs to hold one page only).
 constexpr qsizetype kGenerationBytes = 6 * 1024 * 1024;
+// Larger pieces are painted each time, not kept.
+constexpr qsizetype kLargestPiece = kGenerationBytes / 8;
+
+// One generation of kept pieces: their pixels lie in one block allocated
+// once and reused when the generation starts over, so keeping a piece
+// allocates no pixels (and touches no fresh memory pages); each piece's
+// image refers to its place in the block.
+struct TGeneration {
+  std::unique_ptr<uchar[]> Block;
+  qsizetype Used = 0;
+  QHash<QByteArray, QImage> Pieces;
+};
 
 struct TKeptPixels {
-  QHash<QByteArray, QImage> Now, Before;
-  qsizetype Bytes = 0;
+  TGeneration Generations[2];
+  int Now = 0;
+  TGeneration& Current() { return Generations[Now]; }
+  TGeneration& Before() { return Generations[1 - Now]; }
 };
 
 TKeptPixels& Kept() {
@@ -98,14 +113,16 @@ TVelPaintCache::TKey& TVelPaintCache::TKey::SetText(const QString& text) {
 QByteArray TVelPaintCache::TKey::Bytes() const {
   const qsizetype values = qsizetype(sizeof(qint64)) * (kValues + 1);
   const qsizetype text = FText.size() * qsizetype(sizeof(QChar));
-  FBytes.resize(values + text);
-  char* out = FBytes.data();
-  qint64 counted[kValues + 1];
-  std::memcpy(counted, FValues, sizeof counted);
-  counted[kValues] = FText.size();
-  std::memcpy(out, counted, values);
+  char* out = FInline;
+  if (values + text > kInlineBytes) {
+    FBytes.resize(values + text);
+    out = FBytes.data();
+  }
+  std::memcpy(out, FValues, sizeof(qint64) * kValues);
+  const qint64 length = FText.size();
+  std::memcpy(out + sizeof(qint64) * kValues, &length, sizeof length);
   if (text) std::memcpy(out + values, FText.constData(), text);
-  return FBytes;
+  return out == FInline ? QByteArray::fromRawData(FInline, values + text) : FBytes;
 }
 
 namespace {
@@ -131,29 +148,41 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
-// Keeps an image in the current generation (a full one becomes the one
-// before, the oldest goes).
-const QImage* KeepImage(const QByteArray& bytes, const QImage& image) {
+// Keeps the part of an image with opaque pixels (format ARGB32 or RGB32)
+// in the current generation (a full one becomes the one before, the oldest
+// goes); null when the piece is too large to keep.
+const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRect& part) {
+  const qsizetype line = qsizetype(part.width()) * 4;
+  const qsizetype size = (line * part.height() + 63) & ~qsizetype(63);
+  if (size > kLargestPiece || part.isEmpty()) return nullptr;
   TKeptPixels& kept = Kept();
-  if (kept.Bytes >= kGenerationBytes) {
-    kept.Before = std::move(kept.Now);
-    kept.Now.clear();
-    kept.Bytes = 0;
+  if (kept.Current().Used + size > kGenerationBytes) {
+    kept.Now = 1 - kept.Now;
+    kept.Current().Pieces.clear();
+    kept.Current().Used = 0;
   }
-  kept.Bytes += image.sizeInBytes();
-  return &*kept.Now.insert(bytes, image);
+  TGeneration& now = kept.Current();
+  if (!now.Block) now.Block.reset(new uchar[kGenerationBytes]);
+  uchar* pixels = now.Block.get() + now.Used;
+  now.Used += size;
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(pixels + y * line, image.constScanLine(part.top() + y) + qsizetype(part.left()) * 4, line);
+  QImage piece(pixels, part.width(), part.height(), line, QImage::Format_RGB32);
+  // The key's bytes copied: those given may lie in the key.
+  return &*now.Pieces.insert(QByteArray(bytes.constData(), bytes.size()), piece);
 }
 
 // The kept piece of the key, null when none; one kept before moves to the
 // current generation.
 const QImage* FindKept(const QByteArray& bytes) {
   TKeptPixels& kept = Kept();
-  auto it = kept.Now.constFind(bytes);
-  if (it != kept.Now.constEnd()) return &*it;
-  auto before = kept.Before.constFind(bytes);
-  if (before == kept.Before.constEnd()) return nullptr;
-  const QImage image = *before;
-  return KeepImage(bytes, image);
+  auto it = kept.Current().Pieces.constFind(bytes);
+  if (it != kept.Current().Pieces.constEnd()) return &*it;
+  auto before = kept.Before().Pieces.constFind(bytes);
+  if (before == kept.Before().Pieces.constEnd()) return nullptr;
+  // Copied out first: keeping it may start the generation it lies in over.
+  const QImage image = before->copy();
+  return KeepImage(bytes, image, image.rect());
 }
 
 }  // namespace
@@ -186,20 +215,23 @@ void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect,
   p.translate(-rect.topLeft());
   paint(p);
   p.restore();
-  // Every pixel is opaque (an opaque fill painted over): the copy may take
-  // them as they are, without blending.
-  QImage image = scratch.Image.copy(piece);
-  image.reinterpretAsFormat(QImage::Format_RGB32);
-  painter->drawImage(rect.topLeft(), *KeepImage(bytes, image));
+  // Every pixel is opaque (an opaque fill painted over): the kept piece
+  // takes them as they are, and is copied without blending.
+  if (const QImage* image = KeepImage(bytes, scratch.Image, piece)) {
+    painter->drawImage(rect.topLeft(), *image);
+    return;
+  }
+  const QImage image(scratch.Image.constBits(), piece.width(), piece.height(), scratch.Image.bytesPerLine(), QImage::Format_RGB32);
+  painter->drawImage(rect.topLeft(), image);
 }
 
-void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image); }
+void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image, image.rect()); }
 
 void TVelPaintCache::Clear() {
-  TKeptPixels& kept = Kept();
-  kept.Now.clear();
-  kept.Before.clear();
-  kept.Bytes = 0;
+  for (TGeneration& g : Kept().Generations) {
+    g.Pieces.clear();
+    g.Used = 0;
+  }
 }
 
 TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
