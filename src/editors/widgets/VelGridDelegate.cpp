@@ -5,12 +5,16 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPaintEngine>
 #include <QCommonStyle>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -276,6 +280,150 @@ const QStaticText& TVelGridDelegate::Layout(const QString& text, const QFont& fo
   return *texts.insert(text, laid);
 }
 
+namespace {
+
+// ---- texts laid out from their characters' glyphs ------------------------
+//
+// Shaping a text (through QTextLayout) is the largest part of painting a
+// cell whose text is new. A text of printable ASCII characters is put
+// together here from each character's glyph and advance instead, learnt
+// once per font: a character is used when it lays out as one glyph of the
+// font's own face, with the width the laid-out text has, and two
+// characters follow each other when they lay out as the two glyphs side by
+// side at their advances (no kerning, no joined glyph; each pair is tried
+// the first time a text has it). The glyphs are then drawn at the
+// positions the shaped text would give them.
+
+struct TGlyphFont {
+  QFont Font;
+  QRawFont Raw;       // the font's own face, as the layout uses it
+  qreal Ascent = -1;  // the baseline below the text's top
+  qreal Height = 0;   // the laid-out text's height
+  std::array<qint8, 128> State{};  // 0 not tried, 1 usable, -1 not
+  std::array<quint32, 128> Glyph{};
+  std::array<qreal, 128> Advance{};
+  // Whether the first character can be followed by the second (as State).
+  std::array<std::array<qint8, 128>, 128> Pairs{};
+};
+
+// Fonts with learnt glyphs; the oldest goes beyond this many.
+constexpr size_t kMaxGlyphFonts = 8;
+// Longer texts are shaped.
+constexpr qsizetype kMaxComposed = 256;
+
+TGlyphFont& GlyphFont(const QFont& font) {
+  static std::vector<std::unique_ptr<TGlyphFont>> fonts;
+  for (auto& f : fonts)
+    if (f->Font == font && f->Font.resolveMask() == font.resolveMask()) return *f;
+  if (fonts.size() >= kMaxGlyphFonts) fonts.erase(fonts.begin());
+  fonts.push_back(std::make_unique<TGlyphFont>());
+  fonts.back()->Font = font;
+  return *fonts.back();
+}
+
+// The glyphs of a text laid out on one line.
+QList<QGlyphRun> LaidOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  return layout.glyphRuns();
+}
+
+// The laid-out size of a text, as a cell lays it out.
+QSizeF LaidOutSize(const QString& text, const QFont& font) {
+  QStaticText laid(text);
+  laid.setTextFormat(Qt::PlainText);
+  laid.prepare(QTransform(), font);
+  return laid.size();
+}
+
+// Whether text (of learnt characters) lays out as their glyphs side by
+// side at their advances.
+bool LaysOutSideBySide(const TGlyphFont& f, const QString& text) {
+  const QList<QGlyphRun> runs = LaidOut(text, f.Font);
+  if (runs.size() != 1 || runs[0].rawFont() != f.Raw) return false;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  if (glyphs.size() != text.size() || positions.size() != text.size()) return false;
+  qreal x = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (glyphs[i] != f.Glyph[c] || positions[i] != QPointF(x, f.Ascent)) return false;
+    x += f.Advance[c];
+  }
+  return true;
+}
+
+// Learns a character's glyph and advance from the character twice (a
+// space between two of the character before: a text here ends with no
+// space).
+bool Learn(TGlyphFont& f, char16_t c, char16_t before) {
+  const bool space = c == u' ';
+  if (space && (before == 0 || before == u' ')) return false;
+  const QString two = space ? QString(QChar(before)) + QChar(c) + QChar(before) : QString(2, QChar(c));
+  const QList<QGlyphRun> runs = LaidOut(two, f.Font);
+  if (runs.size() != 1) return false;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  if (glyphs.size() != two.size() || positions.size() != two.size()) return false;
+  if (positions[0].x() != 0 || positions[0].y() != positions[1].y()) return false;
+  if (f.Ascent < 0) {
+    // The first character learnt: the face, the baseline and the height.
+    f.Raw = runs[0].rawFont();
+    f.Ascent = positions[0].y();
+    f.Height = LaidOutSize(two, f.Font).height();
+  } else if (runs[0].rawFont() != f.Raw || positions[0].y() != f.Ascent) {
+    return false;
+  }
+  const int mine = space ? 1 : 0;
+  f.Glyph[c] = glyphs[mine];
+  f.Advance[c] = positions[mine + 1].x() - positions[mine].x();
+  if (!LaysOutSideBySide(f, two)) return false;
+  qreal width = 0;
+  for (const QChar l : two) width += f.Advance[l.unicode()];
+  return LaidOutSize(two, f.Font) == QSizeF(width, f.Height);
+}
+
+// The glyphs of a text of learnt characters at their positions, its width
+// and height as laid out; false when the text is to be shaped.
+bool Compose(const QString& text, const QFont& font, QGlyphRun& run, QSizeF& size) {
+  if (text.isEmpty() || text.size() > kMaxComposed || text.back() == u' ') return false;
+  for (const QChar ch : text)
+    if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) return false;
+  TGlyphFont& f = GlyphFont(font);
+  QList<quint32> glyphs(text.size());
+  QList<QPointF> positions(text.size());
+  qreal x = 0;
+  char16_t before = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    qint8& state = f.State[c];
+    if (state == 0) {
+      if (c == u' ' && (before == 0 || f.State[before] <= 0)) return false;  // learnt after another character
+      state = Learn(f, c, before) ? 1 : -1;
+    }
+    if (state < 0) return false;
+    if (before) {
+      qint8& pair = f.Pairs[before][c];
+      if (pair == 0) pair = LaysOutSideBySide(f, QString(QChar(before)) + QChar(c)) ? 1 : -1;
+      if (pair < 0) return false;
+    }
+    glyphs[i] = f.Glyph[c];
+    positions[i] = QPointF(x, f.Ascent);
+    x += f.Advance[c];
+    before = c;
+  }
+  run.setRawFont(f.Raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  size = QSizeF(x, f.Height);
+  return true;
+}
+
+}  // namespace
+
 void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!FastPaintOn) {
     QStyledItemDelegate::paint(painter, option, index);
@@ -346,13 +494,21 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
   }
   QRect textRect;
   const QStaticText* text = nullptr;
+  // Or the text put together from its characters' glyphs.
+  QGlyphRun glyphs;
+  QSizeF glyphsSize;
+  bool composed = false;
   qreal width = 0;
   if (!opt.text.isEmpty()) {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    text = &Layout(opt.text, opt.font);
-    width = text->size().width();
-    if (width > textRect.width()) {
+    // Only where the painter moves by whole pixels (a transformed painter
+    // lays the text out again for its transformation).
+    composed = painter->deviceTransform().type() <= QTransform::TxTranslate && Compose(opt.text, opt.font, glyphs, glyphsSize) &&
+               glyphsSize.width() <= textRect.width() && glyphsSize.height() <= textRect.height();
+    if (!composed) text = &Layout(opt.text, opt.font);
+    width = composed ? glyphsSize.width() : text->size().width();
+    if (!composed && width > textRect.width()) {
       // Too wide: the one line elided as the style elides it (the font's
       // elided text in the text's room), when the view elides at all.
       if (opt.textElideMode == Qt::ElideNone) return false;
@@ -361,17 +517,17 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     }
     // Text that does not fit the row's height (or its elided form the
     // width): the style's way.
-    if (width > textRect.width() || text->size().height() > textRect.height()) return false;
+    if (!composed && (width > textRect.width() || text->size().height() > textRect.height())) return false;
   }
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
   qreal x = textRect.left();
   int y = textRect.top();
-  if (text) {
+  if (text || composed) {
     if (align & Qt::AlignRight)
       x = textRect.left() + textRect.width() - width;
     else if (align & Qt::AlignHCenter)
       x = textRect.left() + (textRect.width() - width) / 2;
-    const int height = qRound(text->size().height());
+    const int height = qRound(composed ? glyphsSize.height() : text->size().height());
     if (align & Qt::AlignBottom)
       y = textRect.top() + textRect.height() - height;
     else if (align & Qt::AlignVCenter)
@@ -384,6 +540,13 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
       !selected && foreground.isValid() ? foreground : opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
   auto paintCell = [&](QPainter& p) {
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, &p, widget);
+    if (composed) {
+      const QPen pen = p.pen();
+      p.setPen(penColor);
+      p.drawGlyphRun(QPointF(x, y), glyphs);
+      p.setPen(pen);
+      return;
+    }
     if (!text) return;
     const QPen pen = p.pen();
     const QFont font = p.font();
