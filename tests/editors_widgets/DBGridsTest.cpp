@@ -63,6 +63,32 @@ void ClickTitle(TVelDBGridEh& grid, int column) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// The grid rendered with its own painting and with the table view's and
+// the style's: the same pixels, none left unpainted.
+void ExpectOwnPaintingLikeTheStyles(TVELDBGrids& grid, const std::string& where) {
+  auto paint = [&](bool own) {
+    TVelGridView::SetOwnGridLines(own);
+    TVelGridDelegate::SetFastPaint(own);
+    // A colour no part of the grid paints: the grid leaves nothing unpainted.
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 0, 255));
+    grid.render(&image);
+    return image;
+  };
+  const QImage own = paint(true);
+  const QImage styles = paint(false);
+  TVelGridView::SetOwnGridLines(true);
+  TVelGridDelegate::SetFastPaint(true);
+  int differing = 0, unpainted = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) {
+      differing += own.pixel(x, y) != styles.pixel(x, y);
+      unpainted += own.pixel(x, y) == qRgb(255, 0, 255);
+    }
+  EXPECT_EQ(differing, 0) << where;
+  EXPECT_EQ(unpainted, 0) << where;
+}
+
 void ClickRow(TVelDBGridEh& grid, int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QRect r = grid.View()->visualRect(grid.Model()->index(row, column));
   QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, modifiers, r.center());
@@ -446,29 +472,7 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
   FGrid->Set_RecordSet(VarFromRecordset(Items(120)));
   FGrid->ToggleCheck(1);
   ClickRow(*FGrid, 2, 2);
-  auto paint = [&](bool own) {
-    TVelGridView::SetOwnGridLines(own);
-    TVelGridDelegate::SetFastPaint(own);
-    // A colour no part of the grid paints: the grid leaves nothing unpainted.
-    QImage image(FGrid->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(255, 0, 255));
-    FGrid->render(&image);
-    return image;
-  };
-  auto compare = [&](const std::string& where) {
-    const QImage own = paint(true);
-    const QImage styles = paint(false);
-    TVelGridView::SetOwnGridLines(true);
-    TVelGridDelegate::SetFastPaint(true);
-    int differing = 0, unpainted = 0;
-    for (int y = 0; y < own.height(); ++y)
-      for (int x = 0; x < own.width(); ++x) {
-        differing += own.pixel(x, y) != styles.pixel(x, y);
-        unpainted += own.pixel(x, y) == qRgb(255, 0, 255);
-      }
-    EXPECT_EQ(differing, 0) << where;
-    EXPECT_EQ(unpainted, 0) << where;
-  };
+  auto compare = [&](const std::string& where) { ExpectOwnPaintingLikeTheStyles(*FGrid, where); };
   for (const int row : {0, 57, 110}) {
     FGrid->View()->verticalScrollBar()->setValue(row);
     FGrid->View()->horizontalScrollBar()->setValue(row ? 40 : 0);
@@ -486,6 +490,37 @@ TEST_F(DBGridsTest, OwnPaintingLooksLikeTheStyles) {
     compare("changed at row " + std::to_string(row));
     FGrid->SetRowColors(QColor(0xEB, 0xF2, 0xEB), FGrid->palette().color(QPalette::Base));
   }
+}
+
+TEST_F(DBGridsTest, AsciiTextsLookAsShaped) {
+  // Texts the grid puts together from their characters' glyphs, among
+  // them pairs a font kerns or joins, spaces, and texts that do not fit.
+  const QStringList texts{QStringLiteral("AVAT Wa"), QStringLiteral("P.1-2"), QStringLiteral("To. LT"), QStringLiteral("office fl"),
+                          QStringLiteral("  12"),    QStringLiteral("1 2  3"), QStringLiteral("x!(y)"), QStringLiteral("2026-01-31"),
+                          QStringLiteral("-1,234.50"), QStringLiteral("tail "), QStringLiteral("{[<|>]}~"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"),
+                          QStringLiteral("混合 AV 12"), QStringLiteral("résumé")};
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 40);
+  rs->AddField(QStringLiteral("name"), TVelFieldType::ftWideString, 40);
+  rs->AddField(QStringLiteral("qty"), TVelFieldType::ftWideString, 40);
+  for (qsizetype i = 0; i < texts.size(); ++i) rs->AppendRecord({texts[i], texts[(i + 5) % texts.size()], texts[(i + 9) % texts.size()]});
+  rs->First();
+  QVector<TVelGridColumn> cols{Column(QStringLiteral("code"), QStringLiteral("左")), Column(QStringLiteral("name"), QStringLiteral("右")),
+                               Column(QStringLiteral("qty"), QStringLiteral("中"))};
+  cols[0].Width = 150;
+  cols[1].Width = 95;
+  cols[1].Alignment = Qt::AlignRight;
+  cols[2].Width = 81;
+  cols[2].Alignment = Qt::AlignHCenter;
+  FGrid->SetColumns(cols);
+  FGrid->Set_RecordSet(VarFromRecordset(rs));
+  QCoreApplication::processEvents();
+  ExpectOwnPaintingLikeTheStyles(*FGrid, "laid out");
+  QFont bold = FGrid->font();
+  bold.setBold(true);
+  FGrid->setFont(bold);
+  QCoreApplication::processEvents();
+  ExpectOwnPaintingLikeTheStyles(*FGrid, "bold");
 }
 
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {

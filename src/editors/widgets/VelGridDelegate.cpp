@@ -5,14 +5,19 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPaintEngine>
 #include <QCommonStyle>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -42,10 +47,24 @@ bool FastPaintOn = true;
 // about 8 MB; the event loop's paint of a page and its render come one
 // after the other, so a generation needs to hold one page only).
 constexpr qsizetype kGenerationBytes = 6 * 1024 * 1024;
+// Larger pieces are painted each time, not kept.
+constexpr qsizetype kLargestPiece = kGenerationBytes / 8;
+
+// One generation of kept pieces: their pixels lie in one block allocated
+// once and reused when the generation starts over, so keeping a piece
+// allocates no pixels (and touches no fresh memory pages); each piece's
+// image refers to its place in the block.
+struct TGeneration {
+  std::unique_ptr<uchar[]> Block;
+  qsizetype Used = 0;
+  QHash<QByteArray, QImage> Pieces;
+};
 
 struct TKeptPixels {
-  QHash<QByteArray, QImage> Now, Before;
-  qsizetype Bytes = 0;
+  TGeneration Generations[2];
+  int Now = 0;
+  TGeneration& Current() { return Generations[Now]; }
+  TGeneration& Before() { return Generations[1 - Now]; }
 };
 
 TKeptPixels& Kept() {
@@ -98,14 +117,16 @@ TVelPaintCache::TKey& TVelPaintCache::TKey::SetText(const QString& text) {
 QByteArray TVelPaintCache::TKey::Bytes() const {
   const qsizetype values = qsizetype(sizeof(qint64)) * (kValues + 1);
   const qsizetype text = FText.size() * qsizetype(sizeof(QChar));
-  FBytes.resize(values + text);
-  char* out = FBytes.data();
-  qint64 counted[kValues + 1];
-  std::memcpy(counted, FValues, sizeof counted);
-  counted[kValues] = FText.size();
-  std::memcpy(out, counted, values);
+  char* out = FInline;
+  if (values + text > kInlineBytes) {
+    FBytes.resize(values + text);
+    out = FBytes.data();
+  }
+  std::memcpy(out, FValues, sizeof(qint64) * kValues);
+  const qint64 length = FText.size();
+  std::memcpy(out + sizeof(qint64) * kValues, &length, sizeof length);
   if (text) std::memcpy(out + values, FText.constData(), text);
-  return FBytes;
+  return out == FInline ? QByteArray::fromRawData(FInline, values + text) : FBytes;
 }
 
 namespace {
@@ -131,29 +152,41 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
-// Keeps an image in the current generation (a full one becomes the one
-// before, the oldest goes).
-const QImage* KeepImage(const QByteArray& bytes, const QImage& image) {
+// Keeps the part of an image with opaque pixels (format ARGB32 or RGB32)
+// in the current generation (a full one becomes the one before, the oldest
+// goes); null when the piece is too large to keep.
+const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRect& part) {
+  const qsizetype line = qsizetype(part.width()) * 4;
+  const qsizetype size = (line * part.height() + 63) & ~qsizetype(63);
+  if (size > kLargestPiece || part.isEmpty()) return nullptr;
   TKeptPixels& kept = Kept();
-  if (kept.Bytes >= kGenerationBytes) {
-    kept.Before = std::move(kept.Now);
-    kept.Now.clear();
-    kept.Bytes = 0;
+  if (kept.Current().Used + size > kGenerationBytes) {
+    kept.Now = 1 - kept.Now;
+    kept.Current().Pieces.clear();
+    kept.Current().Used = 0;
   }
-  kept.Bytes += image.sizeInBytes();
-  return &*kept.Now.insert(bytes, image);
+  TGeneration& now = kept.Current();
+  if (!now.Block) now.Block.reset(new uchar[kGenerationBytes]);
+  uchar* pixels = now.Block.get() + now.Used;
+  now.Used += size;
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(pixels + y * line, image.constScanLine(part.top() + y) + qsizetype(part.left()) * 4, line);
+  QImage piece(pixels, part.width(), part.height(), line, QImage::Format_RGB32);
+  // The key's bytes copied: those given may lie in the key.
+  return &*now.Pieces.insert(QByteArray(bytes.constData(), bytes.size()), piece);
 }
 
 // The kept piece of the key, null when none; one kept before moves to the
 // current generation.
 const QImage* FindKept(const QByteArray& bytes) {
   TKeptPixels& kept = Kept();
-  auto it = kept.Now.constFind(bytes);
-  if (it != kept.Now.constEnd()) return &*it;
-  auto before = kept.Before.constFind(bytes);
-  if (before == kept.Before.constEnd()) return nullptr;
-  const QImage image = *before;
-  return KeepImage(bytes, image);
+  auto it = kept.Current().Pieces.constFind(bytes);
+  if (it != kept.Current().Pieces.constEnd()) return &*it;
+  auto before = kept.Before().Pieces.constFind(bytes);
+  if (before == kept.Before().Pieces.constEnd()) return nullptr;
+  // Copied out first: keeping it may start the generation it lies in over.
+  const QImage image = before->copy();
+  return KeepImage(bytes, image, image.rect());
 }
 
 }  // namespace
@@ -186,20 +219,23 @@ void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect,
   p.translate(-rect.topLeft());
   paint(p);
   p.restore();
-  // Every pixel is opaque (an opaque fill painted over): the copy may take
-  // them as they are, without blending.
-  QImage image = scratch.Image.copy(piece);
-  image.reinterpretAsFormat(QImage::Format_RGB32);
-  painter->drawImage(rect.topLeft(), *KeepImage(bytes, image));
+  // Every pixel is opaque (an opaque fill painted over): the kept piece
+  // takes them as they are, and is copied without blending.
+  if (const QImage* image = KeepImage(bytes, scratch.Image, piece)) {
+    painter->drawImage(rect.topLeft(), *image);
+    return;
+  }
+  const QImage image(scratch.Image.constBits(), piece.width(), piece.height(), scratch.Image.bytesPerLine(), QImage::Format_RGB32);
+  painter->drawImage(rect.topLeft(), image);
 }
 
-void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image); }
+void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image, image.rect()); }
 
 void TVelPaintCache::Clear() {
-  TKeptPixels& kept = Kept();
-  kept.Now.clear();
-  kept.Before.clear();
-  kept.Bytes = 0;
+  for (TGeneration& g : Kept().Generations) {
+    g.Pieces.clear();
+    g.Used = 0;
+  }
 }
 
 TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -243,6 +279,150 @@ const QStaticText& TVelGridDelegate::Layout(const QString& text, const QFont& fo
   laid.prepare(QTransform(), font);
   return *texts.insert(text, laid);
 }
+
+namespace {
+
+// ---- texts laid out from their characters' glyphs ------------------------
+//
+// Shaping a text (through QTextLayout) is the largest part of painting a
+// cell whose text is new. A text of printable ASCII characters is put
+// together here from each character's glyph and advance instead, learnt
+// once per font: a character is used when it lays out as one glyph of the
+// font's own face, with the width the laid-out text has, and two
+// characters follow each other when they lay out as the two glyphs side by
+// side at their advances (no kerning, no joined glyph; each pair is tried
+// the first time a text has it). The glyphs are then drawn at the
+// positions the shaped text would give them.
+
+struct TGlyphFont {
+  QFont Font;
+  QRawFont Raw;       // the font's own face, as the layout uses it
+  qreal Ascent = -1;  // the baseline below the text's top
+  qreal Height = 0;   // the laid-out text's height
+  std::array<qint8, 128> State{};  // 0 not tried, 1 usable, -1 not
+  std::array<quint32, 128> Glyph{};
+  std::array<qreal, 128> Advance{};
+  // Whether the first character can be followed by the second (as State).
+  std::array<std::array<qint8, 128>, 128> Pairs{};
+};
+
+// Fonts with learnt glyphs; the oldest goes beyond this many.
+constexpr size_t kMaxGlyphFonts = 8;
+// Longer texts are shaped.
+constexpr qsizetype kMaxComposed = 256;
+
+TGlyphFont& GlyphFont(const QFont& font) {
+  static std::vector<std::unique_ptr<TGlyphFont>> fonts;
+  for (auto& f : fonts)
+    if (f->Font == font && f->Font.resolveMask() == font.resolveMask()) return *f;
+  if (fonts.size() >= kMaxGlyphFonts) fonts.erase(fonts.begin());
+  fonts.push_back(std::make_unique<TGlyphFont>());
+  fonts.back()->Font = font;
+  return *fonts.back();
+}
+
+// The glyphs of a text laid out on one line.
+QList<QGlyphRun> LaidOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  return layout.glyphRuns();
+}
+
+// The laid-out size of a text, as a cell lays it out.
+QSizeF LaidOutSize(const QString& text, const QFont& font) {
+  QStaticText laid(text);
+  laid.setTextFormat(Qt::PlainText);
+  laid.prepare(QTransform(), font);
+  return laid.size();
+}
+
+// Whether text (of learnt characters) lays out as their glyphs side by
+// side at their advances.
+bool LaysOutSideBySide(const TGlyphFont& f, const QString& text) {
+  const QList<QGlyphRun> runs = LaidOut(text, f.Font);
+  if (runs.size() != 1 || runs[0].rawFont() != f.Raw) return false;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  if (glyphs.size() != text.size() || positions.size() != text.size()) return false;
+  qreal x = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (glyphs[i] != f.Glyph[c] || positions[i] != QPointF(x, f.Ascent)) return false;
+    x += f.Advance[c];
+  }
+  return true;
+}
+
+// Learns a character's glyph and advance from the character twice (a
+// space between two of the character before: a text here ends with no
+// space).
+bool Learn(TGlyphFont& f, char16_t c, char16_t before) {
+  const bool space = c == u' ';
+  if (space && (before == 0 || before == u' ')) return false;
+  const QString two = space ? QString(QChar(before)) + QChar(c) + QChar(before) : QString(2, QChar(c));
+  const QList<QGlyphRun> runs = LaidOut(two, f.Font);
+  if (runs.size() != 1) return false;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  if (glyphs.size() != two.size() || positions.size() != two.size()) return false;
+  if (positions[0].x() != 0 || positions[0].y() != positions[1].y()) return false;
+  if (f.Ascent < 0) {
+    // The first character learnt: the face, the baseline and the height.
+    f.Raw = runs[0].rawFont();
+    f.Ascent = positions[0].y();
+    f.Height = LaidOutSize(two, f.Font).height();
+  } else if (runs[0].rawFont() != f.Raw || positions[0].y() != f.Ascent) {
+    return false;
+  }
+  const int mine = space ? 1 : 0;
+  f.Glyph[c] = glyphs[mine];
+  f.Advance[c] = positions[mine + 1].x() - positions[mine].x();
+  if (!LaysOutSideBySide(f, two)) return false;
+  qreal width = 0;
+  for (const QChar l : two) width += f.Advance[l.unicode()];
+  return LaidOutSize(two, f.Font) == QSizeF(width, f.Height);
+}
+
+// The glyphs of a text of learnt characters at their positions, its width
+// and height as laid out; false when the text is to be shaped.
+bool Compose(const QString& text, const QFont& font, QGlyphRun& run, QSizeF& size) {
+  if (text.isEmpty() || text.size() > kMaxComposed || text.back() == u' ') return false;
+  for (const QChar ch : text)
+    if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) return false;
+  TGlyphFont& f = GlyphFont(font);
+  QList<quint32> glyphs(text.size());
+  QList<QPointF> positions(text.size());
+  qreal x = 0;
+  char16_t before = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    qint8& state = f.State[c];
+    if (state == 0) {
+      if (c == u' ' && (before == 0 || f.State[before] <= 0)) return false;  // learnt after another character
+      state = Learn(f, c, before) ? 1 : -1;
+    }
+    if (state < 0) return false;
+    if (before) {
+      qint8& pair = f.Pairs[before][c];
+      if (pair == 0) pair = LaysOutSideBySide(f, QString(QChar(before)) + QChar(c)) ? 1 : -1;
+      if (pair < 0) return false;
+    }
+    glyphs[i] = f.Glyph[c];
+    positions[i] = QPointF(x, f.Ascent);
+    x += f.Advance[c];
+    before = c;
+  }
+  run.setRawFont(f.Raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  size = QSizeF(x, f.Height);
+  return true;
+}
+
+}  // namespace
 
 void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!FastPaintOn) {
@@ -314,13 +494,21 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
   }
   QRect textRect;
   const QStaticText* text = nullptr;
+  // Or the text put together from its characters' glyphs.
+  QGlyphRun glyphs;
+  QSizeF glyphsSize;
+  bool composed = false;
   qreal width = 0;
   if (!opt.text.isEmpty()) {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    text = &Layout(opt.text, opt.font);
-    width = text->size().width();
-    if (width > textRect.width()) {
+    // Only where the painter moves by whole pixels (a transformed painter
+    // lays the text out again for its transformation).
+    composed = painter->deviceTransform().type() <= QTransform::TxTranslate && Compose(opt.text, opt.font, glyphs, glyphsSize) &&
+               glyphsSize.width() <= textRect.width() && glyphsSize.height() <= textRect.height();
+    if (!composed) text = &Layout(opt.text, opt.font);
+    width = composed ? glyphsSize.width() : text->size().width();
+    if (!composed && width > textRect.width()) {
       // Too wide: the one line elided as the style elides it (the font's
       // elided text in the text's room), when the view elides at all.
       if (opt.textElideMode == Qt::ElideNone) return false;
@@ -329,17 +517,17 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     }
     // Text that does not fit the row's height (or its elided form the
     // width): the style's way.
-    if (width > textRect.width() || text->size().height() > textRect.height()) return false;
+    if (!composed && (width > textRect.width() || text->size().height() > textRect.height())) return false;
   }
   const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
   qreal x = textRect.left();
   int y = textRect.top();
-  if (text) {
+  if (text || composed) {
     if (align & Qt::AlignRight)
       x = textRect.left() + textRect.width() - width;
     else if (align & Qt::AlignHCenter)
       x = textRect.left() + (textRect.width() - width) / 2;
-    const int height = qRound(text->size().height());
+    const int height = qRound(composed ? glyphsSize.height() : text->size().height());
     if (align & Qt::AlignBottom)
       y = textRect.top() + textRect.height() - height;
     else if (align & Qt::AlignVCenter)
@@ -352,6 +540,13 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
       !selected && foreground.isValid() ? foreground : opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
   auto paintCell = [&](QPainter& p) {
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, &p, widget);
+    if (composed) {
+      const QPen pen = p.pen();
+      p.setPen(penColor);
+      p.drawGlyphRun(QPointF(x, y), glyphs);
+      p.setPen(pen);
+      return;
+    }
     if (!text) return;
     const QPen pen = p.pen();
     const QFont font = p.font();

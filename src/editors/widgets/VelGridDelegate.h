@@ -40,15 +40,19 @@ public:
     TKey& Add(qint64 value);
     TKey& Add(double value);
     TKey& SetText(const QString& text);
-    // The key's bytes (valid while the key and its text live).
+    // The key's bytes (valid while the key lives and is not changed; they
+    // may lie in the key itself: copy them to keep them).
     QByteArray Bytes() const;
 
   private:
     static constexpr int kValues = 12;
+    // Keys up to this many bytes are built in the key itself (no allocation).
+    static constexpr int kInlineBytes = 384;
     qint64 FValues[kValues + 1] = {};  // the values, then the text's length
     int FCount = 0;
     QString FText;
     mutable QByteArray FBytes;
+    alignas(8) mutable char FInline[kInlineBytes];
   };
   // Keeps an opaque piece painted elsewhere (its format RGB32).
   static void Keep(const TKey& key, const QImage& image);
