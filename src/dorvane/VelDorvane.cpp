@@ -180,17 +180,21 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
     return result;
   }
   // A reading call first runs without the write lock; should it write
-  // after all, it runs again with the lock.
-  for (bool readOnly = method.ReadOnly;; readOnly = false) {
+  // after all, it runs again with the lock. A call whose prepared
+  // statements met tables changed by another connection runs again.
+  bool readOnly = method.ReadOnly;
+  for (int stale = 0;; ++stale) {
     try {
-      return Run(method, readOnly, globalParamstr, recordParamstr, sessionParamstr);
+      return Run(method, readOnly, stale < 2, globalParamstr, recordParamstr, sessionParamstr);
     } catch (const EVelWriteLockNeeded&) {
       if (!readOnly) throw;
+      readOnly = false;
+    } catch (const EVelStalePlan&) {
     }
   }
 }
 
-TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, const QVariant& globalParamstr,
+TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool mayRunAgain, const QVariant& globalParamstr,
                                 const QVariant& recordParamstr, const QVariant& sessionParamstr) {
   TVelCallResult result;
   // Messages never carry the session token, whatever raised them.
@@ -265,6 +269,10 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, cons
     if (readOnly) throw;
     result.result = 0;
     result.rststr = QStringLiteral("业务服务器内部错误。");
+  } catch (const EVelStalePlan& e) {
+    if (mayRunAgain) throw;
+    result.result = 0;
+    result.rststr = scrub(e.Message());
   } catch (const EVelError& e) {
     result.result = 0;
     result.rststr = scrub(e.Message());

@@ -46,8 +46,10 @@ private:
   // again, so a server never runs on a suite a newer one has upgraded.
   void FollowChangeStamp(TVelConnection& db);
   // One run of a known method in one transaction (read-only: without the
-  // write lock; raises EVelWriteLockNeeded when it would write).
-  TVelCallResult Run(const TVelMethodDef& method, bool readOnly, const QVariant& globalParamstr,
+  // write lock; raises EVelWriteLockNeeded when it would write; raises
+  // EVelStalePlan, when it may run again, for statements prepared before
+  // their tables changed).
+  TVelCallResult Run(const TVelMethodDef& method, bool readOnly, bool mayRunAgain, const QVariant& globalParamstr,
                      const QVariant& recordParamstr, const QVariant& sessionParamstr);
   void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
 

@@ -419,6 +419,39 @@ TEST_P(DataObjectTest, AnsweredRecordsAreTheStoredRowsAsReadBack) {
   }
 }
 
+// A table changed behind the server's back (another program, no stamp
+// moved) under the statements its connection keeps prepared, and the
+// connection lost: the calls after it go through.
+TEST_P(DataObjectTest, CallsGoOnWhenTheirTableChangedElsewhere) {
+  if (!IsPg() || IsTcp()) GTEST_SKIP() << "statements are kept prepared on PostgreSQL; the in-process run covers it";
+  auto locatedQty = [&](qint64 rid) {
+    const TVelCallResult r =
+        DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("rid"), rid}});
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    return First(r.rstrs, "iQty");
+  };
+  auto addAndLocate = [&](const char* code, int qty) {
+    const qint64 rid = AddGoods(QString::fromLatin1(code), QStringLiteral("螺丝"), qty);
+    EXPECT_EQ(locatedQty(rid), QString::number(qty)) << code;
+    const TVelCallResult r = DataCall(kData, QStringLiteral("update"), {{kTable, kGoods}, {QStringLiteral("rid"), rid}, {QStringLiteral("iQty"), qty + 1}});
+    EXPECT_EQ(r.result, 1) << code << " " << r.rststr.toStdString();
+    EXPECT_EQ(First(r.rstrs, "iQty"), QString::number(qty + 1)) << code;
+  };
+  for (const char* code : {"A1", "A2", "A3"}) addAndLocate(code, 2);
+  // Answered columns of another type.
+  Conn().ExecuteNative(QStringLiteral("ALTER TABLE demo_goods ALTER COLUMN iQty TYPE BIGINT"));
+  for (const char* code : {"B1", "B2"}) addAndLocate(code, 5);
+  // Bound values of another type.
+  Conn().ExecuteNative(QStringLiteral("ALTER TABLE demo_goods ALTER COLUMN iQty TYPE VARCHAR(10)"));
+  for (const char* code : {"C1", "C2"}) addAndLocate(code, 7);
+  // The server's connection ends: once it knows, it opens a new one.
+  Conn().QueryNative(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+  DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("rid"), 1}});
+  for (const char* code : {"D1", "D2"}) addAndLocate(code, 9);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), 9);
+}
+
 TEST_P(DataObjectTest, OrderSharesMappingsAndRights) {
   const qint64 a = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 1);
   const qint64 b = AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 1);

@@ -243,6 +243,69 @@ TEST_P(ConnectionTest, BelongsToItsThread) {
   EXPECT_EQ(value, 5);
 }
 
+TEST_P(ConnectionTest, PreparedStatementsFollowTablesChangedElsewhere) {
+  if (!IsPg()) GTEST_SKIP() << "only PostgreSQL keeps statements prepared";
+  auto& pg = static_cast<TVelPgConnection&>(Conn());
+  pg.ExecuteNative("CREATE TABLE pp (id INTEGER NOT NULL, code VARCHAR(10))");
+  const QString insert = "INSERT INTO pp (id, code) VALUES (?, ?)";
+  const QString read = "SELECT * FROM pp WHERE code = ?";
+  // A text is prepared the second time it runs.
+  const auto twice = [&](int id, const QString& code) {
+    for (int i = 0; i < 2; ++i) {
+      pg.Execute(insert, {id + i, code});
+      pg.Query(read, {code});
+    }
+    EXPECT_EQ(pg.PreparedCount(), 2);
+  };
+  twice(1, "a");
+  const TVelConnectionPtr other = Db().Connect();
+  // Another answered column, another type for a bound column: on its own,
+  // each statement runs again as a new text.
+  other->ExecuteNative("ALTER TABLE pp ADD COLUMN extra INTEGER");
+  other->ExecuteNative("ALTER TABLE pp ALTER COLUMN code TYPE INTEGER USING 0");
+  EXPECT_EQ(pg.Execute(insert, {3, "7"}), 1);
+  TVelRecordsetPtr rs = pg.Query(read, {"7"});
+  EXPECT_EQ(rs->FieldCount(), 3);
+  EXPECT_EQ(rs->RecordCount(), 1);
+
+  // Inside a transaction the caller hears it, and the work runs again.
+  twice(10, "0");
+  other->ExecuteNative("ALTER TABLE pp DROP COLUMN extra");
+  {
+    TVelTransaction tx(pg);
+    EXPECT_THROW(pg.Query(read, {"0"}), EVelStalePlan);
+    // The rest of that transaction is lost with it.
+    EXPECT_THROW(pg.Execute(insert, {20, "0"}), EVelStalePlan);
+  }
+  EXPECT_EQ(pg.PreparedCount(), 0);
+  {
+    TVelTransaction tx(pg);
+    EXPECT_EQ(pg.Query(read, {"0"})->FieldCount(), 2);
+    pg.Execute(insert, {21, "0"});
+    tx.Commit();
+  }
+  EXPECT_EQ(pg.QueryValue("SELECT COUNT(*) FROM pp WHERE id >= 20").toInt(), 1);
+
+  // A prepared statement's own failure is no stale one.
+  twice(30, "0");
+  try {
+    pg.Execute(insert, {QVariant(), "0"});
+    ADD_FAILURE() << "a row without id was taken";
+  } catch (const EVelStalePlan&) {
+    ADD_FAILURE() << "a row without id was taken for a changed table";
+  } catch (const EVelDatabaseError&) {
+  }
+  // The connection's own change forgets at once.
+  pg.ExecuteNative("ALTER TABLE pp ADD COLUMN more INTEGER");
+  EXPECT_EQ(pg.PreparedCount(), 0);
+  EXPECT_EQ(pg.Query(read, {"0"})->FieldCount(), 3);
+  // The session dropped what it prepared: prepared again.
+  pg.Query(read, {"0"});
+  EXPECT_EQ(pg.PreparedCount(), 1);
+  pg.ExecuteNative("DEALLOCATE ALL");
+  EXPECT_EQ(pg.Query(read, {"0"})->FieldCount(), 3);
+}
+
 VEL_INSTANTIATE_DB_TEST(ConnectionTest);
 
 TEST_P(ConnectionTest, ConcurrentWritersWaitForEachOther) {

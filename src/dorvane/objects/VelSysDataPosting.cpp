@@ -34,21 +34,25 @@ struct TTargetFunction {
 
 // The function of that name; empty Name when there is none. Refusal is
 // the text of why it cannot take records (absent or switched off).
+// Kept with the suite's design (functions and data designs are design
+// tables): a posting asks for the same few functions record after record.
 TTargetFunction FindFunction(TVelCallContext& c, const QString& name, QString& refusal) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT f.sFunction, f.sDataName, f.sEnabled, d.sTableName FROM sys_function f "
-                                  "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
-                                  "WHERE lower(f.sFunction) = lower(?)"),
-                                {name.trimmed()});
-  if (rs->IsEmpty()) {
-    refusal = S("功能“%1”不存在。").arg(name.trimmed());
-    return {};
-  }
-  rs->First();
-  if (rs->AsString(2).trimmed() == S("否")) {
-    refusal = S("功能“%1”已经停用。").arg(rs->AsString(0));
-    return {};
-  }
-  return {rs->AsString(0), rs->AsString(1), rs->AsString(3)};
+  struct TFound {
+    TTargetFunction Function;
+    QString Refusal;
+  };
+  const auto found = VelDataTables::DesignFact<TFound>(c, S("target function\n") + name.trimmed(), [&] {
+    TVelRecordsetPtr rs = c.Query(S("SELECT f.sFunction, f.sDataName, f.sEnabled, d.sTableName FROM sys_function f "
+                                    "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(f.sDataName) "
+                                    "WHERE lower(f.sFunction) = lower(?)"),
+                                  {name.trimmed()});
+    if (rs->IsEmpty()) return TFound{{}, S("功能“%1”不存在。").arg(name.trimmed())};
+    rs->First();
+    if (rs->AsString(2).trimmed() == S("否")) return TFound{{}, S("功能“%1”已经停用。").arg(rs->AsString(0))};
+    return TFound{{rs->AsString(0), rs->AsString(1), rs->AsString(3)}, QString()};
+  });
+  refusal = found->Refusal;
+  return found->Function;
 }
 
 TTargetFunction RequireFunction(TVelCallContext& c, const QString& name) {

@@ -46,6 +46,15 @@ public:
   using EVelDatabaseError::EVelDatabaseError;
 };
 
+// A statement the connection kept prepared on the server met its tables
+// changed by another connection (a column's type, the columns it answers):
+// the engine refused it inside a transaction, which is lost. The connection
+// has forgotten what it prepared, so the whole work run again goes through.
+class EVelStalePlan : public EVelDatabaseError {
+public:
+  using EVelDatabaseError::EVelDatabaseError;
+};
+
 // The engine behind a connection.
 enum class TVelDbEngine { deSQLite, dePostgreSQL };
 

@@ -5,6 +5,7 @@
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -51,7 +52,62 @@ using namespace VelPgConnectionImpl;
 
 struct TVelPgConnection::Result {
   ResultGuard g;
+  // The statement ran prepared and its plan no longer fits its tables.
+  bool Stale = false;
 };
+
+struct TVelPgConnection::Bound {
+  int Count = 0;
+  const unsigned int* Types = nullptr;
+  const char* const* Values = nullptr;
+  const int* Lengths = nullptr;
+  const int* Formats = nullptr;
+};
+
+namespace VelPgConnectionImpl {
+
+constexpr int MaxPrepared = 256;
+constexpr int MaxSeenOnce = 1024;
+
+// What a statement prepared earlier raises when another connection changed
+// its tables since: the server plans it again under the old parameter
+// types and result columns and refuses what no longer fits. Run fresh, the
+// same text takes the tables as they are now. (Or the session dropped its
+// prepared statements.)
+bool StalePlanState(const PGresult* r) {
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  if (!state) return false;
+  return std::strcmp(state, "0A000") == 0     // cached plan must not change result type
+         || std::strcmp(state, "42804") == 0  // a parameter's type no longer fits its column
+         || std::strcmp(state, "42883") == 0  // no operator for a parameter's old type
+         || std::strcmp(state, "26000") == 0;  // no such prepared statement
+}
+
+// Whether a text changes tables: its first word, or any statement of a
+// text holding several.
+bool ChangesTableShapes(const QString& sql, bool several) {
+  static const char* const words[] = {"CREATE", "ALTER", "DROP"};
+  const QString start = sql.trimmed().left(6);
+  for (const char* w : words)
+    if (start.startsWith(QLatin1String(w), Qt::CaseInsensitive)) return true;
+  if (!several || !sql.contains(QLatin1Char(';'))) return false;
+  for (const char* w : words) {
+    const QLatin1String word(w);
+    for (qsizetype at = sql.indexOf(word, 0, Qt::CaseInsensitive); at >= 0; at = sql.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+      const qsizetype end = at + word.size();
+      const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+      if ((at == 0 || !isWord(sql[at - 1])) && (end >= sql.size() || !isWord(sql[end]))) return true;
+    }
+  }
+  return false;
+}
+
+bool Failed(const PGresult* r) {
+  const ExecStatusType st = PQresultStatus(r);
+  return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+}
+
+}  // namespace VelPgConnectionImpl
 
 TVelFieldType VelPgFieldType(unsigned int oid, int typmod, int& size) {
   size = 0;
@@ -246,10 +302,11 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
       values[size_t(i)] = data[size_t(i)].constData();
       lengths[size_t(i)] = int(data[size_t(i)].size());
     }
-    res.g.r = FPendingBegin.isEmpty() ? PQexecParams(FConn, text.constData(), int(params.size()), types.data(), values.data(),
-                                                     lengths.data(), formats.data(), 0)
-                                      : ExecAfterBegin(text, int(params.size()), types.data(), values.data(), lengths.data(),
-                                                       formats.data());
+    // Texts with bytea parameters are not prepared: their parameter
+    // types go with the values.
+    const bool reusable = std::find(types.begin(), types.end(), oidBytea) == types.end();
+    const Bound bound{int(params.size()), types.data(), values.data(), lengths.data(), formats.data()};
+    res.g.r = ExecBound(text, bound, reusable, res.Stale);
   }
   const ExecStatusType st = PQresultStatus(res.g.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
@@ -258,12 +315,20 @@ TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVarian
       throw EVelDatabaseError(QStringLiteral("命令执行超时（%1 秒）。").arg(FTimeoutSeconds), sql);
     QString msg = QString::fromUtf8(res.g.r ? PQresultErrorMessage(res.g.r) : PQerrorMessage(FConn)).trimmed();
     if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+    // Once a stale statement failed, the rest of its transaction fails
+    // too: those failures are the stale statement's.
+    const bool aborted = state && std::strcmp(state, "25P02") == 0;
+    if (res.Stale || (aborted && FStaleTransaction)) {
+      FStaleTransaction = true;
+      throw EVelStalePlan(msg, sql);
+    }
     throw EVelDatabaseError(msg, sql);
   }
   return res;
 }
 
 void TVelPgConnection::DoEnd(const QString& sql) {
+  FStaleTransaction = false;
   if (!FPendingBegin.isEmpty()) {
     FPendingBegin.clear();
     return;
@@ -281,37 +346,109 @@ void TVelPgConnection::SendPendingBegin() {
                             QString::fromUtf8(begin));
 }
 
-PGresult* TVelPgConnection::ExecAfterBegin(const QByteArray& text, int count, const unsigned int* types, const char* const* values,
-                                           const int* lengths, const int* formats) {
+void TVelPgConnection::ForgetPrepared() {
+  if (!FPrepared.isEmpty()) FDeallocate = true;
+  FPrepared.clear();
+  FSeenOnce.clear();
+}
+
+PGresult* TVelPgConnection::ExecBound(const QByteArray& text, const Bound& bound, bool reusable, bool& stale) {
+  stale = false;
+  QByteArray name, prepareAs;
+  if (reusable) {
+    auto it = FPrepared.constFind(text);
+    if (it != FPrepared.constEnd()) {
+      name = *it;
+    } else if (FSeenOnce.remove(text)) {
+      if (FPrepared.size() >= MaxPrepared) ForgetPrepared();
+      prepareAs = "vel_" + QByteArray::number(++FPreparedNo);
+    } else {
+      if (FSeenOnce.size() >= MaxSeenOnce) FSeenOnce.clear();
+      FSeenOnce.insert(text);
+    }
+  }
+  const bool deallocate = FDeallocate && !prepareAs.isEmpty();
   const QByteArray begin = std::exchange(FPendingBegin, QByteArray());
-  if (!PQenterPipelineMode(FConn)) {
-    FPendingBegin = begin;
-    SendPendingBegin();
-    return PQexecParams(FConn, text.constData(), count, types, values, lengths, formats, 0);
+  const bool outsideTransaction = begin.isEmpty() && PQtransactionStatus(FConn) == PQTRANS_IDLE;
+  if (outsideTransaction) FStaleTransaction = false;
+  PGresult* r = nullptr;
+  if (begin.isEmpty() && !deallocate && prepareAs.isEmpty())
+    r = name.isEmpty() ? PQexecParams(FConn, text.constData(), bound.Count, bound.Types, bound.Values, bound.Lengths, bound.Formats, 0)
+                       : PQexecPrepared(FConn, name.constData(), bound.Count, bound.Values, bound.Lengths, bound.Formats, 0);
+  else
+    r = ExecPipeline(begin, deallocate, prepareAs, text, name, bound);
+  if (name.isEmpty() || !Failed(r) || !StalePlanState(r)) return r;
+  // Tables changed under a statement prepared earlier: nothing of it ran.
+  // Every prepared statement may be as old; a statement on its own runs
+  // again as a new text, one inside a transaction leaves that to the caller.
+  ForgetPrepared();
+  if (!outsideTransaction) {
+    stale = true;
+    return r;
   }
-  const bool sent = PQsendQueryParams(FConn, begin.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                    PQsendQueryParams(FConn, text.constData(), count, types, values, lengths, formats, 0) && PQpipelineSync(FConn);
-  // Each statement's result is followed by a null; the sync point ends the pipeline.
-  PGresult* results[2] = {nullptr, nullptr};
-  if (sent) {
-    for (PGresult*& r : results) {
-      r = PQgetResult(FConn);
-      if (PGresult* end = PQgetResult(FConn)) PQclear(end);
+  PQclear(r);
+  return ExecBound(text, bound, false, stale);
+}
+
+PGresult* TVelPgConnection::ExecPipeline(const QByteArray& begin, bool deallocate, const QByteArray& prepareAs,
+                                         const QByteArray& text, const QByteArray& name, const Bound& bound) {
+  const QByteArray& statement = prepareAs.isEmpty() ? name : prepareAs;
+  // The steps in order; each result is kept until the last one came.
+  enum Step { sBegin, sDeallocate, sPrepare, sRun, sCount };
+  PGresult* results[sCount] = {nullptr, nullptr, nullptr, nullptr};
+  bool wanted[sCount] = {!begin.isEmpty(), deallocate, !prepareAs.isEmpty(), true};
+  auto run = [&](int step) -> bool {
+    switch (step) {
+      case sBegin: return PQsendQueryParams(FConn, begin.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+      case sDeallocate: return PQsendQueryParams(FConn, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0);
+      case sPrepare: return PQsendPrepare(FConn, prepareAs.constData(), text.constData(), bound.Count, bound.Types);
+      default:
+        return statement.isEmpty()
+                   ? PQsendQueryParams(FConn, text.constData(), bound.Count, bound.Types, bound.Values, bound.Lengths, bound.Formats, 0)
+                   : PQsendQueryPrepared(FConn, statement.constData(), bound.Count, bound.Values, bound.Lengths, bound.Formats, 0);
     }
-    while (PGresult* r = PQgetResult(FConn)) {
-      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-      PQclear(r);
-      if (sync) break;
+  };
+  if (PQenterPipelineMode(FConn)) {
+    bool sent = true;
+    for (int step = 0; step < sCount && sent; ++step)
+      if (wanted[step]) sent = run(step);
+    sent = sent && PQpipelineSync(FConn);
+    // Each step's result is followed by a null; the sync point ends the pipeline.
+    if (sent) {
+      for (int step = 0; step < sCount; ++step) {
+        if (!wanted[step]) continue;
+        results[step] = PQgetResult(FConn);
+        if (PGresult* end = PQgetResult(FConn)) PQclear(end);
+      }
+      while (PGresult* r = PQgetResult(FConn)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+      }
+    }
+    PQexitPipelineMode(FConn);
+  } else {
+    // One step after the other, each waiting for its answer.
+    for (int step = 0; step < sCount; ++step) {
+      if (!wanted[step]) continue;
+      if (run(step)) {
+        results[step] = PQgetResult(FConn);
+        while (PGresult* more = PQgetResult(FConn)) PQclear(more);
+      }
+      if (!results[step] || Failed(results[step])) break;
     }
   }
-  PQexitPipelineMode(FConn);
-  // A failed BEGIN answers for both (the statement was not run).
-  if (results[0] && PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
-    PQclear(results[1]);
-    return results[0];
+  if (results[sDeallocate] && !Failed(results[sDeallocate])) FDeallocate = false;
+  if (results[sPrepare] && !Failed(results[sPrepare])) FPrepared.insert(text, prepareAs);
+  // The first failure answers for the steps after it (which did not run).
+  PGresult* answer = nullptr;
+  for (int step = 0; step < sCount; ++step) {
+    if (!wanted[step]) continue;
+    if (!answer && (step == sRun || !results[step] || Failed(results[step])))
+      answer = std::exchange(results[step], nullptr);
+    PQclear(results[step]);
   }
-  PQclear(results[0]);
-  return results[1];
+  return answer;
 }
 
 const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tableOid) {
@@ -337,10 +474,13 @@ const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tabl
 }
 
 int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) {
-  // A changed table may change its checks.
-  if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
-      sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))
+  // A changed table may change its checks, and what statements prepared
+  // on it answer; a new one may stand where a name found another.
+  const QString start = sql.trimmed().left(6);
+  if (start.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+      start.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))
     FColumnFacts.clear();
+  if (!FPrepared.isEmpty() && ChangesTableShapes(sql, params.isEmpty())) ForgetPrepared();
   const Result res = Run(sql, params, false);
   return std::atoi(PQcmdTuples(res.g.r));
 }

@@ -35,8 +35,11 @@ public:
   bool Connected() const override;
   void ForgetTableFacts() override {
     FColumnFacts.clear();
+    ForgetPrepared();
     TVelConnection::ForgetTableFacts();
   }
+  // Statements kept prepared on the server (for tests).
+  int PreparedCount() const { return int(FPrepared.size()); }
   PGconn* Handle() const { return FConn; }
 
 protected:
@@ -46,17 +49,39 @@ protected:
   // BEGIN waits for the transaction's first statement and goes to the
   // server with it (one round trip for both); a transaction that ran
   // nothing sends neither its BEGIN nor its end.
-  void DoBegin(const QString& sql) override { FPendingBegin = sql.toUtf8(); }
+  void DoBegin(const QString& sql) override {
+    FPendingBegin = sql.toUtf8();
+    FStaleTransaction = false;
+  }
   void DoEnd(const QString& sql) override;
 
 private:
   // Sends a BEGIN still waiting, on its own.
   void SendPendingBegin();
-  // The pending BEGIN and one statement with parameters in one pipeline:
-  // the statement's result, or the BEGIN's failure.
-  PGresult* ExecAfterBegin(const QByteArray& text, int count, const unsigned int* types, const char* const* values,
-                           const int* lengths, const int* formats);
+  struct Bound;
+  // One statement with its parameters, after the pending BEGIN, prepared
+  // on the server once its text came back: the statement's result, or
+  // the failure of what went before it. Stale: a statement prepared
+  // earlier failed inside a transaction because its tables changed.
+  PGresult* ExecBound(const QByteArray& text, const Bound& bound, bool reusable, bool& stale);
+  // The steps of ExecBound in one pipeline (one round trip).
+  PGresult* ExecPipeline(const QByteArray& begin, bool deallocate, const QByteArray& prepareAs, const QByteArray& text,
+                         const QByteArray& name, const Bound& bound);
   QByteArray FPendingBegin;
+
+  // Statements prepared on the server, by text: the same few texts run
+  // call after call, and a prepared one skips the server's parse and plan.
+  // Only texts seen before are prepared (texts built with values inside
+  // come once); both lists are bounded.
+  void ForgetPrepared();
+  QHash<QByteArray, QByteArray> FPrepared;  // text -> statement name
+  QSet<QByteArray> FSeenOnce;
+  quint64 FPreparedNo = 0;
+  // The server still holds statements forgotten here (DEALLOCATE ALL goes
+  // before the next one is prepared).
+  bool FDeallocate = false;
+  // A stale statement failed in the transaction under way.
+  bool FStaleTransaction = false;
   void InstallCompatibility();
   struct Result;
   Result Run(const QString& sql, const QVariantList& params, bool wantRows);
