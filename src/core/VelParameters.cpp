@@ -214,6 +214,8 @@ TVelRecordsetPtr TVelParameters::CreateParamRecordset() {
 bool TVelParameters::IsParamstr(const QVariant& Value) {
   const TVelRecordsetPtr rs = VarToRecordset(Value);
   if (!rs || rs->FieldCount() < ParamColumnCount) return false;
+  // Sets made here share one list of fields: known without comparing names.
+  if (HasParamColumns(*rs)) return true;
   for (int i = 0; i < ParamColumnCount; ++i)
     if (rs->FieldDef(i).Name.compare(QLatin1String(ParamColumns[i].Name), Qt::CaseInsensitive) != 0) return false;
   return true;

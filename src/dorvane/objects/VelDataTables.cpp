@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 struct TVelTableMemo {
   int SchemaChanges = 0;
@@ -76,8 +77,6 @@ TVelTableMemo& Memo(TVelCallContext& c) {
   }
   return *c.TableMemo;
 }
-
-QString SqlName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 }  // namespace VelDataTablesImpl
 
@@ -188,10 +187,27 @@ TVelTableColumns RequireTable(TVelCallContext& c, const QString& table) {
 }
 
 QString PrefixedSelectList(const TVelTableColumns& t) {
-  QStringList items;
-  for (const TVelTableColumn& col : t.Columns)
-    items << QStringLiteral("%1.%2 AS %3").arg(t.Table, col.Name, VelDataTablesImpl::SqlName(t.Table + QLatin1Char('_') + col.Name));
-  return items.join(QStringLiteral(", "));
+  // Written into one string: every call that answers a record builds it.
+  QString list;
+  list.reserve(t.Columns.size() * (3 * t.Table.size() + 16) + 32);
+  const auto quoted = [&list](QStringView text) {
+    for (const QChar ch : text) {
+      if (ch == QLatin1Char('"')) list += QLatin1Char('"');
+      list += ch;
+    }
+  };
+  for (const TVelTableColumn& col : t.Columns) {
+    if (!list.isEmpty()) list += QLatin1String(", ");
+    list += t.Table;
+    list += QLatin1Char('.');
+    list += col.Name;
+    list += QLatin1String(" AS \"");
+    quoted(t.Table);
+    list += QLatin1Char('_');
+    quoted(col.Name);
+    list += QLatin1Char('"');
+  }
+  return list;
 }
 
 TVelRecordsetPtr PrefixedRecord(TVelCallContext& c, const TVelTableColumns& t, qint64 rid) {
@@ -263,7 +279,12 @@ bool IsServerColumn(const QString& column) {
                                   QStringLiteral("hSheet"),       QStringLiteral("hAttach"),      QStringLiteral("hPersonLevel"),
                                   QStringLiteral("hPersonDepth"), QStringLiteral("hOrgLevel"),    QStringLiteral("hOrgDepth"),
                                   QStringLiteral("hSeqStamp"),    QStringLiteral("hStatus"),      QStringLiteral("HCtrlID")};
-  return server.contains(column, Qt::CaseInsensitive);
+  static const QSet<QString> folded = [] {
+    QSet<QString> set;
+    for (const QString& name : server) set.insert(name.toCaseFolded());
+    return set;
+  }();
+  return folded.contains(column.toCaseFolded());
 }
 
 }  // namespace VelDataTables

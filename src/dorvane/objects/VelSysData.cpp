@@ -864,23 +864,39 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
   // of the server's counter.
   FByDatabase = NumberedByDatabase(cols.Table);
   const QString owner = VelDataTables::OwnerColumn(c, cols.Table);
-  const QString today = VelToday().toString(S("yyyy-MM-dd"));
-  const QVariantMap server{{S("hSysTime"), VelStampNow()},
-                           {S("hOwner"), c.User.UserName},
-                           {S("hCreater"), c.User.UserName},
-                           {S("hCDate"), today},
-                           {S("hModifier"), c.User.UserName},
-                           {S("hMDate"), today},
-                           {S("hSheet"), DesignSheet(c, cols.Table)},
-                           {S("hChecked"), QString()},
-                           {S("hAttach"), 0},
-                           {S("hPersonLevel"), c.User.PersonLevel},
-                           {S("hPersonDepth"), LevelDepth(c.User.PersonLevel)},
-                           {S("hOrgLevel"), c.User.OrgLevel},
-                           {S("hOrgDepth"), LevelDepth(c.User.OrgLevel)},
-                           {S("hSeqStamp"), 0},
-                           {S("hStatus"), QString()},
-                           {S("HCtrlID"), QString()}};
+  // The value the server writes into each of its columns, worked out only
+  // for the columns the table has.
+  enum TServerValue { svSysTime, svUser, svDate, svSheet, svEmpty, svAttach, svPersonLevel, svPersonDepth, svOrgLevel, svOrgDepth, svStamp };
+  static const QHash<QString, TServerValue> serverValues{
+      {S("hSysTime").toCaseFolded(), svSysTime},   {S("hOwner").toCaseFolded(), svUser},
+      {S("hCreater").toCaseFolded(), svUser},      {S("hCDate").toCaseFolded(), svDate},
+      {S("hModifier").toCaseFolded(), svUser},     {S("hMDate").toCaseFolded(), svDate},
+      {S("hSheet").toCaseFolded(), svSheet},       {S("hChecked").toCaseFolded(), svEmpty},
+      {S("hAttach").toCaseFolded(), svAttach},     {S("hPersonLevel").toCaseFolded(), svPersonLevel},
+      {S("hPersonDepth").toCaseFolded(), svPersonDepth}, {S("hOrgLevel").toCaseFolded(), svOrgLevel},
+      {S("hOrgDepth").toCaseFolded(), svOrgDepth}, {S("hSeqStamp").toCaseFolded(), svStamp},
+      {S("hStatus").toCaseFolded(), svEmpty},      {S("HCtrlID").toCaseFolded(), svEmpty}};
+  QString today, now;
+  const auto serverValue = [&](TServerValue kind) -> QVariant {
+    switch (kind) {
+      case svSysTime:
+        if (now.isEmpty()) now = VelStampNow();
+        return now;
+      case svUser: return c.User.UserName;
+      case svDate:
+        if (today.isEmpty()) today = VelToday().toString(S("yyyy-MM-dd"));
+        return today;
+      case svSheet: return DesignSheet(c, cols.Table);
+      case svEmpty: return QString();
+      case svAttach: return 0;
+      case svPersonLevel: return c.User.PersonLevel;
+      case svPersonDepth: return LevelDepth(c.User.PersonLevel);
+      case svOrgLevel: return c.User.OrgLevel;
+      case svOrgDepth: return LevelDepth(c.User.OrgLevel);
+      case svStamp: return 0;
+    }
+    return QVariant();
+  };
   QStringList marks;
   for (int i = 0; i < cols.Columns.size(); ++i) {
     const QString& name = cols.Columns[i].Name;
@@ -894,8 +910,8 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
       slot.Kind = TSlot::skServer;
       slot.Value = c.User.UserName;
     } else if (VelDataTables::IsServerColumn(name)) {
-      for (auto it = server.constBegin(); it != server.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) slot.Value = it.value();
+      const auto kind = serverValues.constFind(name.toCaseFolded());
+      if (kind != serverValues.constEnd()) slot.Value = serverValue(kind.value());
       if (VarIsEmpty(slot.Value)) continue;
       slot.Kind = TSlot::skServer;
     }

@@ -2,6 +2,8 @@
 
 #include "base/VelError.h"
 
+#include <QHash>
+
 namespace VelSuiteSchemaDefs {
 
 using K = TVelColumnKind;
@@ -340,9 +342,15 @@ const QVector<TVelTableDef>& VelSuiteTables() {
 }
 
 const TVelTableDef* VelFindSuiteTable(const QString& name) {
-  for (const TVelTableDef& t : VelSuiteTables())
-    if (t.Name.compare(name, Qt::CaseInsensitive) == 0) return &t;
-  return nullptr;
+  // Asked several times by every call: the tables by their folded names,
+  // the first of a name as a search in order finds it.
+  static const QHash<QString, const TVelTableDef*> byName = [] {
+    QHash<QString, const TVelTableDef*> h;
+    for (const TVelTableDef& t : VelSuiteTables())
+      if (!h.contains(t.Name.toCaseFolded())) h.insert(t.Name.toCaseFolded(), &t);
+    return h;
+  }();
+  return byName.value(name.toCaseFolded(), nullptr);
 }
 
 namespace VelSuiteSchemaReadRules {
