@@ -163,11 +163,65 @@ void TVelTransporter::ReceiveCommandStream(TVelCommandStream& CmdStream) {
   CmdStream.LoadFormStream(bytes);
 }
 
+namespace VelTransporterImpl {
+
+struct TRecentRecordsets {
+  static constexpr int kCount = 4;
+  // Blocks kept: at most this many bytes as sent and inflated.
+  static constexpr qsizetype kMaxStream = 16 * 1024;
+  static constexpr qsizetype kMaxInflated = 256 * 1024;
+  struct TEntry {
+    QByteArray Stream;
+    TVelRecordsetPtr Recordset;
+    qsizetype InflatedSize = 0;
+  };
+  TEntry Entries[kCount];
+  int Next = 0;
+};
+
+TRecentRecordsets& RecentRecordsets() {
+  thread_local TRecentRecordsets recent;
+  return recent;
+}
+
+}  // namespace VelTransporterImpl
+
+bool VelRecentRecordset(const QByteArray& Stream, QVariant& Recordset, qsizetype& InflatedSize) {
+  if (Stream.isEmpty() || Stream.size() > TRecentRecordsets::kMaxStream) return false;
+  for (const TRecentRecordsets::TEntry& e : RecentRecordsets().Entries) {
+    if (!e.Recordset || e.Stream.size() != Stream.size() ||
+        std::memcmp(e.Stream.constData(), Stream.constData(), size_t(Stream.size())) != 0)
+      continue;
+    Recordset = VarFromRecordset(e.Recordset->Clone());
+    InflatedSize = e.InflatedSize;
+    return true;
+  }
+  return false;
+}
+
+void VelKeepRecordset(const QByteArray& Stream, const QVariant& Recordset, qsizetype InflatedSize) {
+  if (Stream.isEmpty() || Stream.size() > TRecentRecordsets::kMaxStream ||
+      InflatedSize > TRecentRecordsets::kMaxInflated)
+    return;
+  const TVelRecordsetPtr rs = VarToRecordset(Recordset);
+  if (!rs) return;
+  TRecentRecordsets& recent = RecentRecordsets();
+  // Its own copy: the one handed out may move its cursor or change.
+  recent.Entries[recent.Next] = {Stream, rs->Clone(), InflatedSize};
+  recent.Next = (recent.Next + 1) % TRecentRecordsets::kCount;
+}
+
 QVariant TVelTransporter::ReceiveRecordset() {
   QByteArray bytes;
   ReceiveStream(bytes);
   if (bytes.isEmpty()) return QVariant();
-  return VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(bytes, FMaxInflatedBytes)));
+  QVariant recordset;
+  qsizetype size = 0;
+  if (VelRecentRecordset(bytes, recordset, size) && size <= FMaxInflatedBytes) return recordset;
+  const QByteArray inflated = VelInflate(bytes, FMaxInflatedBytes);
+  recordset = VarFromRecordset(TVelRecordset::LoadFromBytes(inflated));
+  VelKeepRecordset(bytes, recordset, inflated.size());
+  return recordset;
 }
 
 QString TVelTransporter::ReceiveString() {

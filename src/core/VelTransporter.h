@@ -92,6 +92,15 @@ void VelSetSocketTimeout(int Descriptor, int Option, int Ms);
 // Raises the error of the family that a failed socket call's errno means.
 [[noreturn]] void VelRaiseSocketErrno(int err);
 
+// Recordset blocks this thread decoded lately, under their exact bytes as
+// they travelled (the global and session parameters come with every call).
+// A block met again is handed out as a new copy sharing its rows with the
+// kept one until either changes, with the size it inflated to; false when
+// the bytes are not among them.
+bool VelRecentRecordset(const QByteArray& Stream, QVariant& Recordset, qsizetype& InflatedSize);
+// Keeps a decoded block (small ones only) for VelRecentRecordset.
+void VelKeepRecordset(const QByteArray& Stream, const QVariant& Recordset, qsizetype InflatedSize);
+
 // The demangled class name of an error, for log lines.
 QString VelErrorClassName(const std::exception& e);
 

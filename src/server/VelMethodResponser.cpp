@@ -72,16 +72,25 @@ QVariant TVelMethodResponser::ReceiveBlock(qint64 Limit, qint64& Taken) {
   QByteArray bytes;
   t.ReceiveStream(bytes);
   if (bytes.isEmpty()) return QVariant();
+  // A block this thread decoded lately (the same global or session
+  // parameters again) is not decoded again; it takes its share of the
+  // budget all the same.
+  QVariant recent;
+  qsizetype size = -1;
+  const bool known = VelRecentRecordset(bytes, recent, size);
   // Counted first, so a block that inflates far beyond its size costs
   // neither the memory nor the budget.
-  const qsizetype size = VelInflatedSize(bytes, Limit);
-  if (size < 0) throw EVelStreamError(QStringLiteral("数据解压失败：解压后的数据超过允许的大小。"));
+  if (!known) size = VelInflatedSize(bytes, Limit);
+  if (size < 0 || size > Limit) throw EVelStreamError(QStringLiteral("数据解压失败：解压后的数据超过允许的大小。"));
   if (FBudget) {
     if (!FBudget->Take(size, QDeadlineTimer(FSettings.ServerRequestTimeoutMs)))
       throw EVelReadTimeout(QStringLiteral("等待解压内存超时。"));
     Taken += std::min<qint64>(size, FBudget->Total());
   }
-  return VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(bytes, size)));
+  if (known) return recent;
+  QVariant recordset = VarFromRecordset(TVelRecordset::LoadFromBytes(VelInflate(bytes, size)));
+  VelKeepRecordset(bytes, recordset, size);
+  return recordset;
 }
 
 bool TVelMethodResponser::Execute() {

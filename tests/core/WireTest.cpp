@@ -107,6 +107,48 @@ TEST_F(WireFixture, FramingsReadBack) {
   EXPECT_EQ(in.ReadString(), QStringLiteral("命令"));
 }
 
+// The same parameter block arrives with every call; each arrival is a
+// recordset of its own, whatever was done with an earlier one.
+TEST_F(WireFixture, ABlockReceivedAgainIsARecordsetOfItsOwn) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("sName"), TVelFieldType::ftWideString, 20);
+  rs->AppendRecord({QStringLiteral("甲")});
+  rs->AppendRecord({QStringLiteral("乙")});
+  A->SendRecordset(VarFromRecordset(rs));
+  const TVelRecordsetPtr first = VarToRecordset(B->ReceiveRecordset());
+  ASSERT_TRUE(first);
+  first->First();
+  first->Edit();
+  first->SetValue(0, QStringLiteral("改"));
+  first->Post();
+  first->Last();
+
+  A->SendRecordset(VarFromRecordset(rs));
+  const TVelRecordsetPtr second = VarToRecordset(B->ReceiveRecordset());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->RecordCount(), 2);
+  EXPECT_FALSE(second->Eof());
+  EXPECT_EQ(second->AsString(0), QStringLiteral("甲"));  // on the first row, unchanged
+  first->First();
+  EXPECT_EQ(first->AsString(0), QStringLiteral("改"));
+
+  // Other bytes are other rows, and a limit set since holds for a block
+  // met before.
+  rs->Last();
+  rs->Edit();
+  rs->SetValue(0, QStringLiteral("丙"));
+  rs->Post();
+  A->SendRecordset(VarFromRecordset(rs));
+  const TVelRecordsetPtr third = VarToRecordset(B->ReceiveRecordset());
+  ASSERT_TRUE(third);
+  third->Last();
+  EXPECT_EQ(third->AsString(0), QStringLiteral("丙"));
+  B->SetMaxInflatedBytes(8);
+  A->SendRecordset(VarFromRecordset(rs));
+  EXPECT_THROW(B->ReceiveRecordset(), EVelError);
+}
+
 TEST_F(WireFixture, LinesEndAtLfWithinTheLimit) {
   SendRawToB("a\nb\r\n\r\n" + QByteArray(VelMaxLineBytes, 'x') + "\r\n");
   EXPECT_EQ(B->ReceiveCommand(-1), QStringLiteral("a"));
