@@ -239,9 +239,44 @@ QString TVelTransporter::ReceiveMessage() {
 
 void TVelTransporter::SendCommandStream(const TVelCommandStream& CmdStream) { SendStream(CmdStream.Bytes()); }
 
+namespace VelTransporterImpl {
+
+// The latest recordsets a thread sent, with their blocks: a client sends the
+// same global and session parameters with every call. A recordset still
+// alive and unchanged since (its change stamp grows with every change of
+// its fields, rows, values, filter or sort) is not written out again.
+struct TSentRecordsets {
+  static constexpr int kCount = 4;
+  struct TEntry {
+    std::weak_ptr<TVelRecordset> Recordset;
+    const TVelRecordset* Address = nullptr;
+    quint64 Stamp = 0;
+    QByteArray Stream;
+  };
+  TEntry Entries[kCount];
+  int Next = 0;
+};
+
+}  // namespace VelTransporterImpl
+
 void TVelTransporter::SendRecordset(const QVariant& Recordset) {
   const TVelRecordsetPtr rs = VarToRecordset(Recordset);
-  SendStream(rs ? VelDeflateBlock(rs->SaveToBytes()) : QByteArray());
+  if (!rs) {
+    SendStream(QByteArray());
+    return;
+  }
+  thread_local TSentRecordsets sent;
+  for (const TSentRecordsets::TEntry& e : sent.Entries) {
+    if (e.Address != rs.get() || e.Stamp != rs->ChangeStamp() || e.Recordset.lock() != rs) continue;
+    SendStream(e.Stream);
+    return;
+  }
+  const QByteArray stream = VelDeflateBlock(rs->SaveToBytes());
+  if (stream.size() <= VelSmallBlockBytes) {
+    sent.Entries[sent.Next] = {rs, rs.get(), rs->ChangeStamp(), stream};
+    sent.Next = (sent.Next + 1) % TSentRecordsets::kCount;
+  }
+  SendStream(stream);
 }
 
 void TVelTransporter::SendString(const QString& S) {
