@@ -2,8 +2,11 @@
 // service as the server program runs it (with a trivial in-process backend), beside the physical
 // baselines: a raw loopback connect-send-receive-close round trip of the
 // same request and answer bytes, and the same bytes in the two round trips
-// the protocol makes ("FUNCTION" answered first). Each runs three times;
-// the summary takes the median rates and prints ours/raw for both.
+// the protocol makes ("FUNCTION" answered first). Each runs five times,
+// the repetitions of the three interleaved in random order (so a change of
+// the machine's load meets all three alike); the summary takes the median
+// rates and prints ours/raw for both, with the process's CPU time and
+// context switches per exchange (all threads, client and server alike).
 #include "core/VelParameters.h"
 #include "core/VelMethodRequest.h"
 #include "core/VelZlib.h"
@@ -16,14 +19,18 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -126,6 +133,33 @@ private:
   std::thread FThread;
 };
 
+// CPU time (µs) and context switches of the whole process so far.
+struct TProcessUse {
+  double CpuUs = 0;
+  double Switches = 0;
+};
+TProcessUse ProcessUse() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  const auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  return {us(u.ru_utime) + us(u.ru_stime), double(u.ru_nvcsw + u.ru_nivcsw)};
+}
+
+// Counts the process's use over the timed loop, per exchange.
+class TUseCounter {
+public:
+  TUseCounter() : FStart(ProcessUse()) {}
+  void Report(benchmark::State& state) const {
+    const TProcessUse end = ProcessUse();
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["cpu_us"] = (end.CpuUs - FStart.CpuUs) / n;
+    state.counters["switches"] = (end.Switches - FStart.Switches) / n;
+  }
+
+private:
+  TProcessUse FStart;
+};
+
 // A loopback port free at the moment.
 quint16 FreePort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -161,6 +195,7 @@ void BM_FunctionExchange(benchmark::State& state) {
   TVelTcpMethodRequester requester(QStringLiteral("Tcio_sys_data"), QStringLiteral("127.0.0.1"),
                                    service.ListeningPort());
   const TPayload& p = Payload();
+  const TUseCounter use;
   for (auto _ : state) {
     int rstno = 0;
     QString rststr;
@@ -171,6 +206,7 @@ void BM_FunctionExchange(benchmark::State& state) {
       break;
     }
   }
+  use.Report(state);
   state.SetItemsProcessed(state.iterations());
   manager.Stop();
 }
@@ -193,6 +229,7 @@ void RawRoundTrips(benchmark::State& state, bool twoRoundTrips) {
       got += n;
     }
   };
+  const TUseCounter use;
   for (auto _ : state) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
@@ -212,18 +249,19 @@ void RawRoundTrips(benchmark::State& state, bool twoRoundTrips) {
     receive(s, p.Answer.size());
     ::close(s);
   }
+  use.Report(state);
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_RawLoopbackRoundTrip(benchmark::State& state) { RawRoundTrips(state, false); }
 void BM_RawLoopbackTwoRoundTrips(benchmark::State& state) { RawRoundTrips(state, true); }
 
-BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_RawLoopbackTwoRoundTrips)->UseRealTime()->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(0.6)->Repetitions(5);
+BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(0.6)->Repetitions(5);
+BENCHMARK(BM_RawLoopbackTwoRoundTrips)->UseRealTime()->MinTime(0.6)->Repetitions(5);
 
-// Keeps the median rates (the median row of each benchmark's repetitions,
-// or its only row) to print their ratios after the run.
+// Keeps the median rates and uses (the median row of each benchmark's
+// repetitions, or its only row) to print their ratios after the run.
 class TRateReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -234,11 +272,17 @@ public:
       auto it = r.counters.find("items_per_second");
       if (it == r.counters.end()) continue;
       const std::string name = r.run_name.function_name;
-      if (median || !Medians.count(name)) Rates[name] = it->second.value;
+      if (median || !Medians.count(name)) {
+        Rates[name] = it->second.value;
+        if (auto cpu = r.counters.find("cpu_us"); cpu != r.counters.end()) CpuUs[name] = cpu->second.value;
+        if (auto sw = r.counters.find("switches"); sw != r.counters.end()) Switches[name] = sw->second.value;
+      }
       if (median) Medians.insert(name);
     }
   }
   std::map<std::string, double> Rates;
+  std::map<std::string, double> CpuUs;
+  std::map<std::string, double> Switches;
   std::set<std::string> Medians;
 };
 
@@ -246,7 +290,16 @@ public:
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // Repetitions interleaved unless asked otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool asked = false;
+  for (int i = 1; i < argc; ++i)
+    asked = asked || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  if (!asked) args.insert(args.begin() + 1, interleave);
+  int count = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   TRateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double exchange = reporter.Rates["BM_FunctionExchange"];
@@ -260,6 +313,15 @@ int main(int argc, char** argv) {
   if (exchange > 0 && raw2 > 0)
     std::printf("median raw two-round-trip exchanges/s: %.0f  exchanges/raw two round trips: %.2f\n", raw2,
                 exchange / raw2);
+  const auto use = [&](const char* what, const std::map<std::string, double>& m) {
+    const auto ours = m.find("BM_FunctionExchange");
+    const auto base = m.find("BM_RawLoopbackRoundTrip");
+    if (ours != m.end() && base != m.end() && base->second > 0)
+      std::printf("median %s per exchange: ours %.1f  raw %.1f  ours/raw %.2f\n", what, ours->second, base->second,
+                  ours->second / base->second);
+  };
+  use("process CPU us", reporter.CpuUs);
+  use("context switches", reporter.Switches);
   benchmark::Shutdown();
   return 0;
 }
