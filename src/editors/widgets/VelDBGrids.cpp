@@ -457,21 +457,44 @@ public:
       QProxyStyle::drawComplexControl(control, option, painter, widget);
       return;
     }
+    // The slider moves with each scroll: the bar is kept without it (when
+    // it lies clear of the arrow buttons, which the style paints after it)
+    // and the slider painted over the kept bar.
+    QStyleOptionSlider rest = *bar;
+    const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const QRect around = slider.adjusted(vertical ? 0 : -2, vertical ? -2 : 0, vertical ? 0 : 2, vertical ? 2 : 0);
+    const bool apart = (bar->subControls & SC_ScrollBarSlider) && slider.isValid() && option->rect.contains(around) &&
+                       !around.intersects(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSubLine, widget)) &&
+                       !around.intersects(subControlRect(CC_ScrollBar, bar, SC_ScrollBarAddLine, widget));
+    if (apart) {
+      rest.subControls &= ~SC_ScrollBarSlider;
+      rest.sliderPosition = rest.sliderValue = rest.minimum;
+    }
+    auto paintSlider = [&] {
+      if (!apart) return;
+      QStyleOptionSlider only = *bar;
+      only.subControls = SC_ScrollBarSlider;
+      QProxyStyle::drawComplexControl(control, &only, painter, widget);
+    };
     TVelPaintCache::TKey key;
-    key.Add(qint64(option->rect.width()) << 32 | option->rect.height())
-        .Add(qint64(option->state) << 32 | int(option->direction) << 16 | int(bar->orientation) << 8 | int(bar->upsideDown))
-        .Add(qint64(bar->subControls) << 32 | int(bar->activeSubControls))
-        .Add(qint64(bar->minimum) << 32 | quint32(bar->maximum))
-        .Add(qint64(bar->sliderPosition) << 32 | quint32(bar->sliderValue))
-        .Add(qint64(bar->singleStep) << 32 | quint32(bar->pageStep))
-        .Add(qint64(option->palette.cacheKey()))
+    key.Add(qint64(rest.rect.width()) << 32 | rest.rect.height())
+        .Add(qint64(rest.state) << 32 | int(rest.direction) << 16 | int(rest.orientation) << 8 | int(rest.upsideDown))
+        .Add(qint64(rest.subControls) << 32 | int(rest.activeSubControls))
+        .Add(qint64(rest.minimum) << 32 | quint32(rest.maximum))
+        .Add(qint64(rest.sliderPosition) << 32 | quint32(rest.sliderValue))
+        .Add(qint64(rest.singleStep) << 32 | quint32(rest.pageStep))
+        .Add(qint64(rest.palette.cacheKey()))
         .Add(qint64(reinterpret_cast<quintptr>(this)))
         .Add(qint64(painter->renderHints()) << 32 | (widget && widget->isEnabled()))
         .SetText(QStringLiteral("scrollbar"));
-    if (TVelPaintCache::DrawKept(painter, key, option->rect.topLeft())) return;
+    if (TVelPaintCache::DrawKept(painter, key, rest.rect.topLeft())) {
+      paintSlider();
+      return;
+    }
     // Painted band by band into one image: each band's painter ends at the
     // band's edges, which no clip set by the style can widen.
-    QImage image(option->rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(rest.rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     for (int top = 0; top < image.height(); top += kBand) {
       QImage band(image.scanLine(top), image.width(), std::min(kBand, image.height() - top), int(image.bytesPerLine()),
@@ -480,8 +503,8 @@ public:
       p.setRenderHints(~painter->renderHints(), false);
       p.setRenderHints(painter->renderHints(), true);
       p.setLayoutDirection(painter->layoutDirection());
-      p.translate(-option->rect.left(), -option->rect.top() - top);
-      QProxyStyle::drawComplexControl(control, option, &p, widget);
+      p.translate(-rest.rect.left(), -rest.rect.top() - top);
+      QProxyStyle::drawComplexControl(control, &rest, &p, widget);
     }
     // Kept only when opaque (the style's groove fills the whole bar): then
     // its pixels do not depend on what lies under it.
@@ -495,7 +518,8 @@ public:
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     TVelPaintCache::Keep(key, image);
-    painter->drawImage(option->rect.topLeft(), image);
+    painter->drawImage(rest.rect.topLeft(), image);
+    paintSlider();
   }
 
   // A row's background under a cell as the common style paints it.

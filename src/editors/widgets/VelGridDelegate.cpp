@@ -152,12 +152,16 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
+// The bytes a piece takes in a generation's block.
+qsizetype PieceBytes(const QRect& part) { return (qsizetype(part.width()) * 4 * part.height() + 63) & ~qsizetype(63); }
+
 // Keeps the part of an image with opaque pixels (format ARGB32 or RGB32)
 // in the current generation (a full one becomes the one before, the oldest
 // goes); null when the piece is too large to keep.
+
 const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRect& part) {
   const qsizetype line = qsizetype(part.width()) * 4;
-  const qsizetype size = (line * part.height() + 63) & ~qsizetype(63);
+  const qsizetype size = PieceBytes(part);
   if (size > kLargestPiece || part.isEmpty()) return nullptr;
   TKeptPixels& kept = Kept();
   if (kept.Current().Used + size > kGenerationBytes) {
@@ -177,16 +181,16 @@ const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRec
 }
 
 // The kept piece of the key, null when none; one kept before moves to the
-// current generation.
+// current generation while that has room (else it stays until the current
+// one is full).
 const QImage* FindKept(const QByteArray& bytes) {
   TKeptPixels& kept = Kept();
   auto it = kept.Current().Pieces.constFind(bytes);
   if (it != kept.Current().Pieces.constEnd()) return &*it;
   auto before = kept.Before().Pieces.constFind(bytes);
   if (before == kept.Before().Pieces.constEnd()) return nullptr;
-  // Copied out first: keeping it may start the generation it lies in over.
-  const QImage image = before->copy();
-  return KeepImage(bytes, image, image.rect());
+  if (kept.Current().Used + PieceBytes(before->rect()) > kGenerationBytes) return &*before;
+  return KeepImage(bytes, *before, before->rect());
 }
 
 }  // namespace
