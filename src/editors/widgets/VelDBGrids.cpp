@@ -773,11 +773,32 @@ void PaintGridLines(QTableView* view, const QStyleOptionViewItem& option, const 
   }
 }
 
-// A table view's paint event: the view's own painting without its pen
-// lines, then the grid lines as rectangles.
+// The viewport's background, which the view paints itself (its viewport
+// has no fill of its own): with the grid's own painting only where no cell
+// lies (a cell paints its whole rectangle: a kept cell as opaque pixels,
+// any other after the delegate has filled it), else all of the region, as
+// the viewport's own fill would.
+void PaintViewBackground(QTableView* view, const QRegion& region) {
+  QWidget* viewport = view->viewport();
+  if (viewport->autoFillBackground() || !viewport->testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  QRegion bare = region;
+  if (TVelGridDelegate::FastPaint() && qobject_cast<const TVelGridDelegate*>(view->itemDelegate()) && view->isLeftToRight()) {
+    const QHeaderView* columns = view->horizontalHeader();
+    const QHeaderView* rows = view->verticalHeader();
+    bare -= QRect(-columns->offset(), -rows->offset(), columns->length(), rows->length());
+  }
+  if (bare.isEmpty()) return;
+  const QBrush fill = viewport->palette().brush(viewport->backgroundRole());
+  QPainter painter(viewport);
+  for (const QRect& r : bare) painter.fillRect(r, fill);
+}
+
+// A table view's paint event: its background, the view's own painting
+// without its pen lines, then the grid lines as rectangles.
 template <typename F>
 void PaintTableView(QTableView* view, QPaintEvent* event, F&& paintView) {
   if (const Qt::PenStyle pen = OwnGridLinesOn ? Qt::NoPen : Qt::SolidLine; view->gridStyle() != pen) view->setGridStyle(pen);
+  PaintViewBackground(view, event->region());
   paintView();
   if (!OwnGridLinesOn) return;
   QStyleOptionViewItem option;
@@ -808,7 +829,8 @@ void TVelGridView::paintEvent(QPaintEvent* event) {
   if (TVelGridDelegate::FastPaint() && FFrozenCount > 0 && FFrozen->isVisible()) {
     const QWidget* over = FFrozen->viewport();
     const QBrush fill = over->palette().brush(over->backgroundRole());
-    if (over->autoFillBackground() && fill.style() == Qt::SolidPattern && fill.isOpaque()) {
+    const bool filled = over->autoFillBackground() || over->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (filled && fill.style() == Qt::SolidPattern && fill.isOpaque()) {
       const QRect covered(viewport()->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->size());
       const QRegion region = event->region() - covered;
       if (region != event->region()) {
@@ -835,6 +857,12 @@ TVelGridView::TVelGridView(TVelDBGridEh* grid) : QTableView(grid), FGrid(grid) {
   viewport()->stackUnder(FFrozen);
   setHorizontalScrollMode(ScrollPerPixel);
   FFrozen->setHorizontalScrollMode(ScrollPerPixel);
+  // Both viewports paint their background themselves (PaintViewBackground):
+  // not under the cells, which paint every pixel of theirs.
+  for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(this), static_cast<QAbstractScrollArea*>(FFrozen)}) {
+    view->viewport()->setAutoFillBackground(false);
+    view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(), &QAbstractSlider::setValue);
 }
