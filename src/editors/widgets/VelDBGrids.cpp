@@ -574,13 +574,17 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
   }
   // The section's pixels follow from what the style is given for it and
   // the painter's font (a highlighted section's own font).
-  QStyleOptionHeader opt;
+  QStyleOptionHeaderV2 opt;
   initStyleOption(&opt);
   initStyleOptionForIndex(&opt, logicalIndex);
   if (!opt.icon.isNull()) {
     QHeaderView::paintSection(painter, rect, logicalIndex);
     return;
   }
+  // A section without a sort arrow is kept without its number (each
+  // number is new as the rows scroll), and its number painted over it as
+  // the style paints a section's label: its own clip, the label's room.
+  const bool apart = opt.sortIndicator == QStyleOptionHeader::None && !opt.text.isEmpty();
   TVelPaintCache::TKey key;
   key.Add(qint64(rect.width()) << 32 | rect.height())
       .Add(qint64(opt.state) << 32 | int(opt.textAlignment))
@@ -588,8 +592,25 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
       .Add(qint64(opt.palette.cacheKey()))
       .Add(qint64(reinterpret_cast<quintptr>(style())))
       .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
-      .SetText(FontKey(painter->font()) + QLatin1Char('|') + opt.text);
-  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+      .Add(qint64(apart) << 32 | int(opt.textElideMode))
+      .SetText(FontKey(painter->font()) + QLatin1Char('|') + (apart ? QString() : opt.text));
+  if (!apart) {
+    TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+    return;
+  }
+  opt.rect = rect;
+  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) {
+    QStyleOptionHeaderV2 blank = opt;
+    blank.text.clear();
+    style()->drawControl(QStyle::CE_Header, &blank, &p, this);
+  });
+  QStyleOptionHeaderV2 label = opt;
+  label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+  if (!label.rect.isValid()) return;
+  painter->save();
+  painter->setClipRect(opt.rect);
+  style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+  painter->restore();
 }
 
 // ===================================================================
