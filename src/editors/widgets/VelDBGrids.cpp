@@ -457,21 +457,44 @@ public:
       QProxyStyle::drawComplexControl(control, option, painter, widget);
       return;
     }
+    // The slider moves with each scroll: the bar is kept without it (when
+    // it lies clear of the arrow buttons, which the style paints after it)
+    // and the slider painted over the kept bar.
+    QStyleOptionSlider rest = *bar;
+    const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const QRect around = slider.adjusted(vertical ? 0 : -2, vertical ? -2 : 0, vertical ? 0 : 2, vertical ? 2 : 0);
+    const bool apart = (bar->subControls & SC_ScrollBarSlider) && slider.isValid() && option->rect.contains(around) &&
+                       !around.intersects(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSubLine, widget)) &&
+                       !around.intersects(subControlRect(CC_ScrollBar, bar, SC_ScrollBarAddLine, widget));
+    if (apart) {
+      rest.subControls &= ~SC_ScrollBarSlider;
+      rest.sliderPosition = rest.sliderValue = rest.minimum;
+    }
+    auto paintSlider = [&] {
+      if (!apart) return;
+      QStyleOptionSlider only = *bar;
+      only.subControls = SC_ScrollBarSlider;
+      QProxyStyle::drawComplexControl(control, &only, painter, widget);
+    };
     TVelPaintCache::TKey key;
-    key.Add(qint64(option->rect.width()) << 32 | option->rect.height())
-        .Add(qint64(option->state) << 32 | int(option->direction) << 16 | int(bar->orientation) << 8 | int(bar->upsideDown))
-        .Add(qint64(bar->subControls) << 32 | int(bar->activeSubControls))
-        .Add(qint64(bar->minimum) << 32 | quint32(bar->maximum))
-        .Add(qint64(bar->sliderPosition) << 32 | quint32(bar->sliderValue))
-        .Add(qint64(bar->singleStep) << 32 | quint32(bar->pageStep))
-        .Add(qint64(option->palette.cacheKey()))
+    key.Add(qint64(rest.rect.width()) << 32 | rest.rect.height())
+        .Add(qint64(rest.state) << 32 | int(rest.direction) << 16 | int(rest.orientation) << 8 | int(rest.upsideDown))
+        .Add(qint64(rest.subControls) << 32 | int(rest.activeSubControls))
+        .Add(qint64(rest.minimum) << 32 | quint32(rest.maximum))
+        .Add(qint64(rest.sliderPosition) << 32 | quint32(rest.sliderValue))
+        .Add(qint64(rest.singleStep) << 32 | quint32(rest.pageStep))
+        .Add(qint64(rest.palette.cacheKey()))
         .Add(qint64(reinterpret_cast<quintptr>(this)))
         .Add(qint64(painter->renderHints()) << 32 | (widget && widget->isEnabled()))
         .SetText(QStringLiteral("scrollbar"));
-    if (TVelPaintCache::DrawKept(painter, key, option->rect.topLeft())) return;
+    if (TVelPaintCache::DrawKept(painter, key, rest.rect.topLeft())) {
+      paintSlider();
+      return;
+    }
     // Painted band by band into one image: each band's painter ends at the
     // band's edges, which no clip set by the style can widen.
-    QImage image(option->rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(rest.rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     for (int top = 0; top < image.height(); top += kBand) {
       QImage band(image.scanLine(top), image.width(), std::min(kBand, image.height() - top), int(image.bytesPerLine()),
@@ -480,8 +503,8 @@ public:
       p.setRenderHints(~painter->renderHints(), false);
       p.setRenderHints(painter->renderHints(), true);
       p.setLayoutDirection(painter->layoutDirection());
-      p.translate(-option->rect.left(), -option->rect.top() - top);
-      QProxyStyle::drawComplexControl(control, option, &p, widget);
+      p.translate(-rest.rect.left(), -rest.rect.top() - top);
+      QProxyStyle::drawComplexControl(control, &rest, &p, widget);
     }
     // Kept only when opaque (the style's groove fills the whole bar): then
     // its pixels do not depend on what lies under it.
@@ -495,7 +518,8 @@ public:
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     TVelPaintCache::Keep(key, image);
-    painter->drawImage(option->rect.topLeft(), image);
+    painter->drawImage(rest.rect.topLeft(), image);
+    paintSlider();
   }
 
   // A row's background under a cell as the common style paints it.
@@ -550,13 +574,17 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
   }
   // The section's pixels follow from what the style is given for it and
   // the painter's font (a highlighted section's own font).
-  QStyleOptionHeader opt;
+  QStyleOptionHeaderV2 opt;
   initStyleOption(&opt);
   initStyleOptionForIndex(&opt, logicalIndex);
   if (!opt.icon.isNull()) {
     QHeaderView::paintSection(painter, rect, logicalIndex);
     return;
   }
+  // A section without a sort arrow is kept without its number (each
+  // number is new as the rows scroll), and its number painted over it as
+  // the style paints a section's label: its own clip, the label's room.
+  const bool apart = opt.sortIndicator == QStyleOptionHeader::None && !opt.text.isEmpty();
   TVelPaintCache::TKey key;
   key.Add(qint64(rect.width()) << 32 | rect.height())
       .Add(qint64(opt.state) << 32 | int(opt.textAlignment))
@@ -564,8 +592,25 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
       .Add(qint64(opt.palette.cacheKey()))
       .Add(qint64(reinterpret_cast<quintptr>(style())))
       .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
-      .SetText(FontKey(painter->font()) + QLatin1Char('|') + opt.text);
-  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+      .Add(qint64(apart) << 32 | int(opt.textElideMode))
+      .SetText(FontKey(painter->font()) + QLatin1Char('|') + (apart ? QString() : opt.text));
+  if (!apart) {
+    TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+    return;
+  }
+  opt.rect = rect;
+  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) {
+    QStyleOptionHeaderV2 blank = opt;
+    blank.text.clear();
+    style()->drawControl(QStyle::CE_Header, &blank, &p, this);
+  });
+  QStyleOptionHeaderV2 label = opt;
+  label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+  if (!label.rect.isValid()) return;
+  painter->save();
+  painter->setClipRect(opt.rect);
+  style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+  painter->restore();
 }
 
 // ===================================================================
@@ -749,11 +794,32 @@ void PaintGridLines(QTableView* view, const QStyleOptionViewItem& option, const 
   }
 }
 
-// A table view's paint event: the view's own painting without its pen
-// lines, then the grid lines as rectangles.
+// The viewport's background, which the view paints itself (its viewport
+// has no fill of its own): with the grid's own painting only where no cell
+// lies (a cell paints its whole rectangle: a kept cell as opaque pixels,
+// any other after the delegate has filled it), else all of the region, as
+// the viewport's own fill would.
+void PaintViewBackground(QTableView* view, const QRegion& region) {
+  QWidget* viewport = view->viewport();
+  if (viewport->autoFillBackground() || !viewport->testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  QRegion bare = region;
+  if (TVelGridDelegate::FastPaint() && qobject_cast<const TVelGridDelegate*>(view->itemDelegate()) && view->isLeftToRight()) {
+    const QHeaderView* columns = view->horizontalHeader();
+    const QHeaderView* rows = view->verticalHeader();
+    bare -= QRect(-columns->offset(), -rows->offset(), columns->length(), rows->length());
+  }
+  if (bare.isEmpty()) return;
+  const QBrush fill = viewport->palette().brush(viewport->backgroundRole());
+  QPainter painter(viewport);
+  for (const QRect& r : bare) painter.fillRect(r, fill);
+}
+
+// A table view's paint event: its background, the view's own painting
+// without its pen lines, then the grid lines as rectangles.
 template <typename F>
 void PaintTableView(QTableView* view, QPaintEvent* event, F&& paintView) {
   if (const Qt::PenStyle pen = OwnGridLinesOn ? Qt::NoPen : Qt::SolidLine; view->gridStyle() != pen) view->setGridStyle(pen);
+  PaintViewBackground(view, event->region());
   paintView();
   if (!OwnGridLinesOn) return;
   QStyleOptionViewItem option;
@@ -784,7 +850,8 @@ void TVelGridView::paintEvent(QPaintEvent* event) {
   if (TVelGridDelegate::FastPaint() && FFrozenCount > 0 && FFrozen->isVisible()) {
     const QWidget* over = FFrozen->viewport();
     const QBrush fill = over->palette().brush(over->backgroundRole());
-    if (over->autoFillBackground() && fill.style() == Qt::SolidPattern && fill.isOpaque()) {
+    const bool filled = over->autoFillBackground() || over->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (filled && fill.style() == Qt::SolidPattern && fill.isOpaque()) {
       const QRect covered(viewport()->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->size());
       const QRegion region = event->region() - covered;
       if (region != event->region()) {
@@ -811,6 +878,12 @@ TVelGridView::TVelGridView(TVelDBGridEh* grid) : QTableView(grid), FGrid(grid) {
   viewport()->stackUnder(FFrozen);
   setHorizontalScrollMode(ScrollPerPixel);
   FFrozen->setHorizontalScrollMode(ScrollPerPixel);
+  // Both viewports paint their background themselves (PaintViewBackground):
+  // not under the cells, which paint every pixel of theirs.
+  for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(this), static_cast<QAbstractScrollArea*>(FFrozen)}) {
+    view->viewport()->setAutoFillBackground(false);
+    view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(), &QAbstractSlider::setValue);
 }

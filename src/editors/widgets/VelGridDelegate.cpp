@@ -76,6 +76,15 @@ bool OpaqueSolid(const QBrush& brush) { return brush.style() == Qt::SolidPattern
 
 }  // namespace
 
+namespace {
+// Whether a viewport's background is its palette's brush, filled by
+// itself or (it paints every pixel) by its grid view.
+bool FilledViewport(const QWidget* viewport) {
+  return (viewport->autoFillBackground() || viewport->testAttribute(Qt::WA_OpaquePaintEvent)) &&
+         !viewport->testAttribute(Qt::WA_StyledBackground);
+}
+}  // namespace
+
 bool TVelPaintCache::Usable(const QPainter* painter) {
   if (!painter || !painter->isActive() || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster)
     return false;
@@ -90,9 +99,7 @@ QColor TVelPaintCache::ViewportFill(const QPainter* painter, const QAbstractScro
   // The viewport's background fill is what lies under each piece: known
   // only for the viewport's own paint, with the fill of an opaque colour.
   const QWidget* viewport = area ? area->viewport() : nullptr;
-  if (!viewport || painter->device() != viewport || !viewport->autoFillBackground() ||
-      viewport->testAttribute(Qt::WA_StyledBackground))
-    return QColor();
+  if (!viewport || painter->device() != viewport || !FilledViewport(viewport)) return QColor();
   const QBrush fill = viewport->palette().brush(viewport->backgroundRole());
   return OpaqueSolid(fill) ? fill.color() : QColor();
 }
@@ -152,12 +159,16 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
+// The bytes a piece takes in a generation's block.
+qsizetype PieceBytes(const QRect& part) { return (qsizetype(part.width()) * 4 * part.height() + 63) & ~qsizetype(63); }
+
 // Keeps the part of an image with opaque pixels (format ARGB32 or RGB32)
 // in the current generation (a full one becomes the one before, the oldest
 // goes); null when the piece is too large to keep.
+
 const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRect& part) {
   const qsizetype line = qsizetype(part.width()) * 4;
-  const qsizetype size = (line * part.height() + 63) & ~qsizetype(63);
+  const qsizetype size = PieceBytes(part);
   if (size > kLargestPiece || part.isEmpty()) return nullptr;
   TKeptPixels& kept = Kept();
   if (kept.Current().Used + size > kGenerationBytes) {
@@ -177,16 +188,16 @@ const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRec
 }
 
 // The kept piece of the key, null when none; one kept before moves to the
-// current generation.
+// current generation while that has room (else it stays until the current
+// one is full).
 const QImage* FindKept(const QByteArray& bytes) {
   TKeptPixels& kept = Kept();
   auto it = kept.Current().Pieces.constFind(bytes);
   if (it != kept.Current().Pieces.constEnd()) return &*it;
   auto before = kept.Before().Pieces.constFind(bytes);
   if (before == kept.Before().Pieces.constEnd()) return nullptr;
-  // Copied out first: keeping it may start the generation it lies in over.
-  const QImage image = before->copy();
-  return KeepImage(bytes, image, image.rect());
+  if (kept.Current().Used + PieceBytes(before->rect()) > kGenerationBytes) return &*before;
+  return KeepImage(bytes, *before, before->rect());
 }
 
 }  // namespace
@@ -424,6 +435,16 @@ bool Compose(const QString& text, const QFont& font, QGlyphRun& run, QSizeF& siz
 
 }  // namespace
 
+void TVelGridDelegate::FillUnder(QPainter* painter, const QStyleOptionViewItem& option) {
+  // A grid view paints no background under its cells: a cell painted
+  // other than from kept pixels gets it first.
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(option.widget);
+  const QWidget* viewport = area ? area->viewport() : nullptr;
+  if (!viewport || painter->device() != viewport || viewport->autoFillBackground() || !viewport->testAttribute(Qt::WA_OpaquePaintEvent))
+    return;
+  painter->fillRect(option.rect, viewport->palette().brush(viewport->backgroundRole()));
+}
+
 void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!FastPaintOn) {
     QStyledItemDelegate::paint(painter, option, index);
@@ -456,6 +477,7 @@ void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (plain && PaintPlain(painter, option, opt, QColor())) return;
   const QWidget* widget = opt.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
+  FillUnder(painter, option);
   PaintRowBackground(painter, option);
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
@@ -557,6 +579,7 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     p.setPen(pen);
   };
   if (!keep) {
+    FillUnder(painter, option);
     PaintRowBackground(painter, option);
     paintCell(*painter);
     return true;

@@ -83,6 +83,9 @@ public:
   static constexpr const char* RowBackgroundStyleName = "VelGridStyle";
 
 private:
+  // The viewport's background under a cell, when its view leaves that to
+  // the cells.
+  static void FillUnder(QPainter* painter, const QStyleOptionViewItem& option);
   // The row's background under a cell, when the view's style leaves it to
   // the delegate.
   static void PaintRowBackground(QPainter* painter, const QStyleOptionViewItem& option);
