@@ -79,16 +79,20 @@ void ReadRecordSet(const TVelCallContext& c, TVelParameters& record) {
 
 // The functions a record of the call's function is posted into under that
 // posting name, in order, each once.
+// Kept with the suite's design (sys_book is a design table).
 QStringList BookFunctions(TVelCallContext& c, const QString& bookName) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT sBookFunction FROM sys_book WHERE lower(sFunction) = lower(?) "
-                                  "AND lower(sBookName) = lower(?) ORDER BY orderno, rid"),
-                                {VelDataTables::CallFunction(c), bookName});
-  QStringList names;
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QString name = rs->AsString(0).trimmed();
-    if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
-  }
-  return names;
+  const QString function = VelDataTables::CallFunction(c);
+  return *VelDataTables::DesignFact<QStringList>(c, S("posting functions\n") + function + QLatin1Char('\n') + bookName, [&] {
+    TVelRecordsetPtr rs = c.Query(S("SELECT sBookFunction FROM sys_book WHERE lower(sFunction) = lower(?) "
+                                    "AND lower(sBookName) = lower(?) ORDER BY orderno, rid"),
+                                  {function, bookName});
+    QStringList names;
+    for (rs->First(); !rs->Eof(); rs->Next()) {
+      const QString name = rs->AsString(0).trimmed();
+      if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
+    return names;
+  });
 }
 
 QString BookName(const TVelCallContext& c) {
