@@ -230,7 +230,13 @@ TVelPgConnection::~TVelPgConnection() {
   if (FConn) PQfinish(FConn);
 }
 
-QString TVelPgConnection::Translate(const QString& sql) const { return VelTranslateTSql(sql); }
+QString TVelPgConnection::Translate(const QString& sql) const {
+  // Callers translate the same few texts (logic steps, formulas) call after call.
+  auto it = FTranslations.constFind(sql);
+  if (it != FTranslations.constEnd()) return *it;
+  if (FTranslations.size() >= 512) FTranslations.clear();  // texts built with values inside
+  return *FTranslations.insert(sql, VelTranslateTSql(sql));
+}
 
 void TVelPgConnection::InstallCompatibility() {
   // Every connection checks the version; the first one of a new or older

@@ -100,6 +100,8 @@ private:
   // and each text with its placeholders numbered, in UTF-8, and their count.
   QHash<QString, QHash<QString, QString>> FSpellings;
   QHash<QString, QPair<QByteArray, int>> FNumbered;
+  // What Translate made of each text.
+  mutable QHash<QString, QString> FTranslations;
 
   PGconn* FConn = nullptr;
   int FTimeoutSeconds = 0;
