@@ -79,16 +79,20 @@ void ReadRecordSet(const TVelCallContext& c, TVelParameters& record) {
 
 // The functions a record of the call's function is posted into under that
 // posting name, in order, each once.
+// Kept with the suite's design (sys_book is a design table).
 QStringList BookFunctions(TVelCallContext& c, const QString& bookName) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT sBookFunction FROM sys_book WHERE lower(sFunction) = lower(?) "
-                                  "AND lower(sBookName) = lower(?) ORDER BY orderno, rid"),
-                                {VelDataTables::CallFunction(c), bookName});
-  QStringList names;
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QString name = rs->AsString(0).trimmed();
-    if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
-  }
-  return names;
+  const QString function = VelDataTables::CallFunction(c);
+  return *VelDataTables::DesignFact<QStringList>(c, S("posting functions\n") + function + QLatin1Char('\n') + bookName, [&] {
+    TVelRecordsetPtr rs = c.Query(S("SELECT sBookFunction FROM sys_book WHERE lower(sFunction) = lower(?) "
+                                    "AND lower(sBookName) = lower(?) ORDER BY orderno, rid"),
+                                  {function, bookName});
+    QStringList names;
+    for (rs->First(); !rs->Eof(); rs->Next()) {
+      const QString name = rs->AsString(0).trimmed();
+      if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
+    return names;
+  });
 }
 
 QString BookName(const TVelCallContext& c) {
@@ -125,13 +129,34 @@ TVelTableColumns CallerTable(TVelCallContext& c) {
   return cols;
 }
 
+// A record's posting into one function, kept in sys_book_log (see Book).
+const char* const ClaimSql = "INSERT INTO sys_book_log (sTableName, iRid, sBookFunction, sUserName, sTime) "
+                             "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING";
+
+QVariantList ClaimParams(const TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const TTargetFunction& f) {
+  return {cols.Table.toLower(), rid, f.Name, c.User.UserName, VelStampNow()};
+}
+
 // The stored record's values go over what the client sent, under the
 // column names and under "<table>_<column>": a posting binds what is
-// stored, not what a client claims.
-void BindStoredRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid) {
-  TVelRecordsetPtr rs = VelDataTables::PrefixedRecord(c, cols, rid);
+// stored, not what a client claims. The claim into a function may go with
+// the read (one statement on PostgreSQL); claimed then receives how many
+// rows it added.
+void BindStoredRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const TTargetFunction* claim = nullptr,
+                      int* claimed = nullptr) {
+  TVelRecordsetPtr rs;
+  if (claim) {
+    QVariantList params = ClaimParams(c, cols, rid, *claim);
+    params << rid;
+    rs = c.Query(S("WITH claim AS (%1 RETURNING 1) SELECT %2, (SELECT COUNT(*) FROM claim) AS vel_claimed FROM %3 WHERE rid = ?")
+                     .arg(S(ClaimSql), VelDataTables::PrefixedSelectList(cols), cols.Table),
+                 params);
+  } else {
+    rs = VelDataTables::PrefixedRecord(c, cols, rid);
+  }
   if (rs->IsEmpty()) throw EVelError(S("要记帐的记录不存在或已被删除。"));
   rs->First();
+  if (claim) *claimed = int(rs->AsInteger(cols.Columns.size()));
   for (int i = 0; i < cols.Columns.size() && i < rs->FieldCount(); ++i) {
     const QVariant v = rs->Value(i);
     c.Session.SetValue(cols.Columns[i].Name, v);
@@ -151,7 +176,13 @@ void Book(TVelCallContext& c) {
   if (rid <= 0) throw EVelError(S("要记帐的记录不存在或已被删除。"));
   const QStringList functions = BookFunctions(c, S(BookAction));
   if (functions.isEmpty()) throw EVelError(S("未进行记帐逻辑的定义。"));
-  BindStoredRecord(c, cols, rid);
+  // On PostgreSQL the first posting function's claim goes with the read of
+  // the record (one round trip fewer); its answer is looked at where the
+  // claim stood, and whatever refuses the call in between rolls it back.
+  QString firstRefusal;
+  const TTargetFunction first = c.IsPostgreSQL() ? FindFunction(c, functions.first(), firstRefusal) : TTargetFunction();
+  int firstClaimed = -1;
+  BindStoredRecord(c, cols, rid, first.Name.isEmpty() ? nullptr : &first, &firstClaimed);
   c.Session.SetValue(S("rid"), rid);
   c.Session.SetValue(S("会话信息.操作名称"), S(BookAction));
   int posted = 0;
@@ -161,9 +192,7 @@ void Book(TVelCallContext& c) {
     if (!VelLogicEngine::Exists(c, f.Name, S(BookAction))) throw EVelError(S("功能“%1”没有定义记帐逻辑。").arg(f.Name));
     // The record is claimed before its logic runs: a second call at once
     // waits for this one and then finds the row.
-    const int claimed = c.Exec(S("INSERT INTO sys_book_log (sTableName, iRid, sBookFunction, sUserName, sTime) "
-                                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                               {cols.Table.toLower(), rid, f.Name, c.User.UserName, VelStampNow()});
+    const int claimed = posted == 0 && firstClaimed >= 0 ? firstClaimed : c.Exec(S(ClaimSql), ClaimParams(c, cols, rid, f));
     if (claimed == 0) throw EVelError(S("该记录已经记帐，不能重复记帐。"));
     VelLogicEngine::Run(c, f.Name, S(BookAction), Sources(c, &c.Session, &record));
     ++posted;

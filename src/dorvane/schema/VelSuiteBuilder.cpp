@@ -301,7 +301,8 @@ void UpgradeSchema(TVelConnection& connection) {
   // templates (sys_template), version 10 the questions and basic concepts
   // (sys_faq, sys_concept), all made by the loop above. Version 11 adds
   // the design stamp's triggers, made after the tables may have been made
-  // again (a table made again loses its triggers).
+  // again (a table made again loses its triggers); version 12 the trigger
+  // of the posting functions (sys_book).
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);

@@ -452,7 +452,7 @@ QStringList VelSuiteDDL(TVelSuiteEngine engine) {
 
 const QStringList& VelDesignTables() {
   static const QStringList tables{QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_element_default"),
-                                  QStringLiteral("sys_function"), QStringLiteral("sys_logic")};
+                                  QStringLiteral("sys_function"), QStringLiteral("sys_logic"), QStringLiteral("sys_book")};
   return tables;
 }
 

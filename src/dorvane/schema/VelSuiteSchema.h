@@ -59,7 +59,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 11;
+constexpr int VelSuiteSchemaVersion = 12;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
@@ -92,7 +92,7 @@ QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, 
 QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
 
 // The tables that make up the suite's design (data, elements, functions,
-// logic), in small letters. Every write to them, whoever makes it, moves
+// logic, posting functions), in small letters. Every write to them, whoever makes it, moves
 // the "design" change stamp through a trigger, so a server may keep what
 // it read of them for as long as the stamp stands.
 const QStringList& VelDesignTables();

@@ -230,7 +230,13 @@ TVelPgConnection::~TVelPgConnection() {
   if (FConn) PQfinish(FConn);
 }
 
-QString TVelPgConnection::Translate(const QString& sql) const { return VelTranslateTSql(sql); }
+QString TVelPgConnection::Translate(const QString& sql) const {
+  // Callers translate the same few texts (logic steps, formulas) call after call.
+  auto it = FTranslations.constFind(sql);
+  if (it != FTranslations.constEnd()) return *it;
+  if (FTranslations.size() >= 512) FTranslations.clear();  // texts built with values inside
+  return *FTranslations.insert(sql, VelTranslateTSql(sql));
+}
 
 void TVelPgConnection::InstallCompatibility() {
   // Every connection checks the version; the first one of a new or older
@@ -268,12 +274,19 @@ void TVelPgConnection::DoSetCommandTimeout(int seconds) {
 
 TVelPgConnection::Result TVelPgConnection::Run(const QString& sql, const QVariantList& params, bool wantRows) {
   Result res;
-  int count = 0;
-  const QString numbered = VelPgNumberPlaceholders(sql, count);
+  // The same few texts come back: each is numbered and encoded once.
+  auto known = FNumbered.constFind(sql);
+  if (known == FNumbered.constEnd()) {
+    if (FNumbered.size() >= 512) FNumbered.clear();  // texts built with values inside
+    int count = 0;
+    const QString numbered = VelPgNumberPlaceholders(sql, count);
+    known = FNumbered.insert(sql, {numbered.toUtf8(), count});
+  }
+  const int count = known->second;
   if (count != params.size())
     throw EVelDatabaseError(
         QStringLiteral("SQL 语句有 %1 个参数位置，给出了 %2 个参数。").arg(count).arg(params.size()), sql);
-  const QByteArray text = numbered.toUtf8();
+  const QByteArray text = known->first;
   if (params.isEmpty() && !wantRows) {
     // A text without parameters may hold several statements: the simple
     // protocol, after a BEGIN still waiting.
@@ -528,8 +541,14 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
   bool folded = false;
   for (const TVelFieldDef& f : fields) folded = folded || f.Name != f.Name.toUpper();
   if (folded) {
-    const QHash<QString, QString> spellings = VelPgNameSpellings(source.isEmpty() ? sql : source);
-    for (TVelFieldDef& f : fields) f.Name = spellings.value(f.Name, f.Name);
+    // The same few texts come back: their spellings are found once.
+    const QString& text = source.isEmpty() ? sql : source;
+    auto it = FSpellings.constFind(text);
+    if (it == FSpellings.constEnd()) {
+      if (FSpellings.size() >= 512) FSpellings.clear();  // texts built with values inside
+      it = FSpellings.insert(text, VelPgNameSpellings(text));
+    }
+    for (TVelFieldDef& f : fields) f.Name = it->value(f.Name, f.Name);
   }
   // Cells go straight into the recordset's columns, row by row.
   TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});

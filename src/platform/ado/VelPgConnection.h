@@ -7,6 +7,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
 
 struct pg_conn;
@@ -94,6 +95,13 @@ private:
   };
   const ColumnFacts& FactsOf(unsigned int tableOid);
   QHash<unsigned int, ColumnFacts> FColumnFacts;
+
+  // The spellings of the names of each query text (VelPgNameSpellings),
+  // and each text with its placeholders numbered, in UTF-8, and their count.
+  QHash<QString, QHash<QString, QString>> FSpellings;
+  QHash<QString, QPair<QByteArray, int>> FNumbered;
+  // What Translate made of each text.
+  mutable QHash<QString, QString> FTranslations;
 
   PGconn* FConn = nullptr;
   int FTimeoutSeconds = 0;
