@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sqlite3.h>
 #include <thread>
 
@@ -131,6 +132,132 @@ TEST_P(ConnectionTest, ExpressionColumnsGetTypes) {
   EXPECT_TRUE(VelFieldTypeIsText(rs->FieldDef(1).DataType));
   EXPECT_EQ(rs->AsString(1), "abc");
   EXPECT_EQ(rs->AsString(2), "x");
+}
+
+namespace {
+
+// A recordset of the same fields holding the same cells, each appended as a
+// value (the way edits and parameter sets fill a recordset).
+TVelRecordsetPtr AppendedCopy(TVelRecordset& rs) {
+  TVelRecordsetPtr copy = rs.CloneStructure();
+  for (int r = 0; r < rs.RecordCount(); ++r) {
+    QVariantList values;
+    for (int f = 0; f < rs.FieldCount(); ++f) values << rs.ValueAt(r, f);
+    copy->AppendRecord(values);
+  }
+  copy->First();
+  return copy;
+}
+
+// The ids of the view, in view order.
+QList<int> ViewIds(const TVelRecordset& rs) {
+  QList<int> ids;
+  for (int r = 0; r < rs.RecordCount(); ++r) ids << int(rs.IntegerAt(r, 0));
+  return ids;
+}
+
+// Both recordsets hold the same cells (read every way) and save the same bytes.
+void ExpectSameCells(TVelRecordset& read, TVelRecordset& appended, const char* what) {
+  ASSERT_EQ(read.RecordCount(), appended.RecordCount()) << what;
+  for (int r = 0; r < read.RecordCount(); ++r)
+    for (int f = 0; f < read.FieldCount(); ++f) {
+      EXPECT_EQ(read.ValueAt(r, f), appended.ValueAt(r, f)) << what << " row " << r << " field " << f;
+      EXPECT_EQ(read.IsNullAt(r, f), appended.IsNullAt(r, f)) << what << " row " << r << " field " << f;
+      EXPECT_EQ(read.TextAt(r, f).isNull(), appended.TextAt(r, f).isNull()) << what << " row " << r << " field " << f;
+      QStringView view;
+      if (read.TextViewAt(r, f, view)) EXPECT_EQ(view, appended.TextAt(r, f)) << what << " row " << r << " field " << f;
+    }
+  EXPECT_EQ(read.SaveToBytes(), appended.SaveToBytes()) << what;
+}
+
+}  // namespace
+
+// Texts read from the database behave as texts put in by hand: reads,
+// sort, filter, Locate, edits, appends, deletes, copies and saving.
+TEST_P(ConnectionTest, QueriedTextsActLikeAppendedOnes) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE x (id INTEGER NOT NULL, code VARCHAR(20), memo TEXT, amount DECIMAL(28, 12))");
+  const QString longText = QString::fromUtf8("很长的备注 ").repeated(20);
+  const QVariantList rows[] = {
+      {1, "b", "物料", "12.5"},        {2, "A", "物料", "12.5"},           {3, "a", "", "12.5"},
+      {4, QVariant(), longText, "3"},  {5, "ab", QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QVariant()},
+      {6, "Ab", "same", "12.5"},       {7, "ab", "same", "-0.5"},          {8, "物料编码", "x", "-0.5"},
+  };
+  for (const QVariantList& row : rows) c.Execute("INSERT INTO x (id, code, memo, amount) VALUES (?, ?, ?, ?)", row);
+  const TVelRecordsetPtr read = c.Query("SELECT id, code, memo, amount FROM x ORDER BY id");
+  const TVelRecordsetPtr appended = AppendedCopy(*read);
+  ExpectSameCells(*read, *appended, "as read");
+
+  QList<int> sorted[2], filtered[2];
+  for (int k = 0; k < 2; ++k) {
+    TVelRecordset& rs = k == 0 ? *read : *appended;
+    rs.SetSort("code DESC, memo, id DESC");
+    sorted[k] = ViewIds(rs);
+    rs.SetSort("");
+    rs.SetFilter("code LIKE 'a%' OR memo LIKE '*物*'");
+    filtered[k] = ViewIds(rs);
+    rs.SetFilter("");
+    EXPECT_TRUE(rs.Locate("memo", "SAME"));
+    EXPECT_EQ(rs.AsInteger("id"), 6);
+    EXPECT_FALSE(rs.Locate("memo", "SAME", false));
+    EXPECT_TRUE(rs.Locate(QStringList{"code", "memo"}, {"物料编码", "x"}));
+    EXPECT_EQ(rs.AsInteger("id"), 8);
+  }
+  EXPECT_EQ(sorted[0], sorted[1]);
+  EXPECT_EQ(sorted[0].mid(0, 5), QList<int>({8, 1, 7, 6, 5}));
+  EXPECT_EQ(filtered[0], filtered[1]);
+  EXPECT_EQ(filtered[0], QList<int>({1, 2, 3, 5, 6, 7}));
+  ExpectSameCells(*read, *appended, "after sort and filter");
+
+  const TVelRecordsetPtr before = read->Clone();
+  for (TVelRecordset* rs : {read.get(), appended.get()}) {
+    rs->SetRecNo(2);
+    rs->Edit();
+    rs->SetValue("memo", "改了");
+    rs->SetValue("code", QVariant());
+    rs->Post();
+    rs->SetCellValue(3, 1, "cell");
+    rs->AppendRecord({9, "new", longText, "1"});
+    rs->SetRecNo(5);
+    rs->Delete();
+    rs->DeleteRows({0, 6});
+  }
+  ExpectSameCells(*read, *appended, "after edits");
+  ExpectSameCells(*read->Clone(), *appended, "clone after edits");
+  ExpectSameCells(*TVelRecordset::LoadFromBytes(read->SaveToBytes()), *appended, "saved and loaded");
+  // The copy taken before the edits kept the rows as read.
+  ExpectSameCells(*before, *AppendedCopy(*c.Query("SELECT id, code, memo, amount FROM x ORDER BY id")), "copy");
+}
+
+// Bytes that are not well-formed UTF-8 read as Qt reads them, and save as
+// a recordset that was given them saves.
+TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  c->ExecuteNative("CREATE TABLE b (id INTEGER NOT NULL, t TEXT)");
+  const QByteArray texts[] = {
+      "plain", "\xEF\xBB\xBF" "bom", "a\xEF\xBB\xBF" "b", "\xC0\x80 overlong", "\xED\xA0\x80 surrogate",
+      "cut \xE7\x89", "\xFF\xFE", "\xF4\x90\x80\x80 beyond", "\xE9", "\xE9", QByteArray("nul\0inside", 10), "",
+  };
+  for (int i = 0; i < int(std::size(texts)); ++i)
+    c->ExecuteNative(QStringLiteral("INSERT INTO b (id, t) VALUES (%1, CAST(X'%2' AS TEXT))")
+                         .arg(i)
+                         .arg(QString::fromLatin1(texts[i].toHex())));
+  const TVelRecordsetPtr read = c->Query("SELECT id, t FROM b ORDER BY id");
+  auto given = read->CloneStructure();
+  for (int i = 0; i < int(std::size(texts)); ++i) {
+    EXPECT_EQ(read->TextAt(i, 1), QString::fromUtf8(texts[i])) << i;
+    given->LoadInteger(i);
+    given->LoadUtf8(texts[i].constData(), texts[i].size());
+    given->LoadEndRow();
+  }
+  given->EndLoad();
+  EXPECT_EQ(read->SaveToBytes(), given->SaveToBytes());
+  read->SetSort("t DESC");
+  given->SetSort("t DESC");
+  EXPECT_EQ(ViewIds(*read), ViewIds(*given));
+  EXPECT_TRUE(read->Locate("t", QString::fromUtf8(texts[3])));
+  EXPECT_EQ(read->AsInteger("id"), 3);
 }
 
 TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {

@@ -76,8 +76,8 @@ public:
     if (n > FCapacity) Grow(n);
   }
   // By value: v may be an element of this array, which growing moves.
-  void push_back(T v) {
-    if (FSize == FCapacity) Grow(FSize + 1);
+  Q_ALWAYS_INLINE void push_back(T v) {
+    if (Q_UNLIKELY(FSize == FCapacity)) Grow(FSize + 1);
     FData[FSize++] = v;
   }
   void emplace_back() { push_back(T{}); }
@@ -110,7 +110,7 @@ public:
   void clear() { FSize = 0; }
 
 private:
-  void Grow(size_t need) {
+  Q_NEVER_INLINE void Grow(size_t need) {
     size_t bytes = std::max({need, FCapacity * 2, size_t(16)}) * sizeof(T);
     FData = static_cast<T*>(FData ? VelPodMemory::Resize(FData, FCapacity * sizeof(T), FSize * sizeof(T), bytes)
                                   : VelPodMemory::Allocate(bytes));

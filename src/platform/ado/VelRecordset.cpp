@@ -728,6 +728,8 @@ struct SortKey {
       }
     } else if (column.kind == C::Text && (VelFieldTypeIsText(type) || type == TVelFieldType::ftUnknown)) {
       FMode = Texts;
+      // UTF-8 texts are decoded once for the sort, not per comparison.
+      if (column.utf8) FWide = C::Widened(column);
     } else {
       FMode = Values;
       FValues.resize(column.Size());
@@ -741,7 +743,10 @@ struct SortKey {
     switch (FMode) {
       case Numbers: return FNumbers[a] < FNumbers[b] ? -1 : (FNumbers[a] > FNumbers[b] ? 1 : 0);
       case Integers: return FColumn.i64[a] < FColumn.i64[b] ? -1 : (FColumn.i64[a] > FColumn.i64[b] ? 1 : 0);
-      case Texts: return FColumn.TextView(FColumn.spans[a]).compare(FColumn.TextView(FColumn.spans[b]), Qt::CaseInsensitive);
+      case Texts: {
+        const TVelRecordset::Column& texts = FColumn.utf8 ? FWide : FColumn;
+        return texts.TextView(texts.spans[a]).compare(texts.TextView(texts.spans[b]), Qt::CaseInsensitive);
+      }
       case Values: break;
     }
     return CompareValues(FType, FValues[a], FValues[b]);
@@ -840,6 +845,7 @@ private:
 
   enum Mode { Numbers, Integers, Texts, Values } FMode;
   const TVelRecordset::Column& FColumn;
+  TVelRecordset::Column FWide{TVelFieldType::ftWideString};  // the texts of a utf8 column, decoded
   TVelFieldType FType;
   std::vector<double> FNumbers;   // by row
   std::vector<QVariant> FValues;  // by row
@@ -1021,6 +1027,7 @@ bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& va
     wants.push_back(k < size_t(values.size()) ? values[int(k)] : QVariant());
     wantTexts.push_back(VarIsEmptyOrNull(wants.back()) ? QString() : VariantText(wants.back()));
   }
+  QString scratch;
   for (size_t v = 0; v < R().FView.size(); ++v) {
     const size_t row = size_t(R().FView[v]);
     bool match = true;
@@ -1032,7 +1039,7 @@ bool TVelRecordset::Locate(const QStringList& fieldNames, const QVariantList& va
       const TVelFieldType t = R().FFields[fields[k]].DataType;
       const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
       if (column.kind == Column::Text && (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown))
-        match = column.TextView(column.spans[row]).compare(wantTexts[k], cs) == 0;
+        match = column.TextViewOf(column.spans[row], scratch).compare(wantTexts[k], cs) == 0;
       else if (VelFieldTypeIsText(t) || t == TVelFieldType::ftUnknown)
         match = QString::compare(column.Get(row).toString(), wantTexts[k], cs) == 0;
       else
@@ -1248,7 +1255,7 @@ QByteArray TVelRecordset::BytesAt(int viewRow, int field) const {
 bool TVelRecordset::TextViewAt(int viewRow, int field, QStringView& View) const {
   size_t row = 0;
   const Column& c = CellColumn(viewRow, field, row);
-  if (c.kind != Column::Text || c.IsNull(row)) return false;
+  if (c.kind != Column::Text || c.utf8 || c.IsNull(row)) return false;
   View = c.TextView(c.spans[row]);
   return true;
 }
@@ -1458,7 +1465,8 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
       if (c.kind == Column::Text) {
         const Column::Span& s = c.spans[size_t(row)];
         if (s.Len < 0) return false;
-        return n.MatchLike(c.TextView(s)) != n.negate;
+        thread_local QString scratch;
+        return n.MatchLike(c.TextViewOf(s, scratch)) != n.negate;
       }
       const QVariant v = c.Get(size_t(row));
       if (!v.isValid()) return false;
@@ -1711,7 +1719,22 @@ QByteArray TVelRecordset::SaveToBytes() const {
         case Column::Int32: w.Num<qint32>(c.i32[row]); break;
         case Column::Int64: w.Num<qint64>(c.i64[row]); break;
         case Column::Real: w.F64(c.reals[row]); break;
-        case Column::Text: w.Text(c.TextView(c.spans[row])); break;
+        case Column::Text:
+          if (!c.utf8) {
+            w.Text(c.TextView(c.spans[row]));
+          } else {
+            // Bytes that decode and encode to themselves are written as they are.
+            const Column::Span& s = c.spans[row];
+            const char* p = s.Len > 0 ? c.bytes.data() + s.Start : "";
+            const qsizetype len = std::max<qsizetype>(s.Len, 0);
+            if (VelRecordsetUtf8::RoundTrips(p, len)) {
+              w.Num<quint32>(quint32(len));
+              w.Raw(p, len);
+            } else {
+              w.Text(c.TextAt(s));
+            }
+          }
+          break;
         default: w.Value(R().FFields[i].DataType, c.Get(row)); break;
       }
     }

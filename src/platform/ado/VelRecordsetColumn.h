@@ -16,9 +16,12 @@
 // integers, floats, yes/no and dates lie in plain arrays (with a Null byte
 // per row once a cell is Null); texts lie in one UTF-16 buffer per field,
 // each cell naming its span, and a text equal to the one above it shares
-// its span. A value of another type than the field's own (a reader may give
-// one) turns that column into one QVariant per cell, so whatever was put in
-// comes back unchanged.
+// its span. A text column filled by a database read keeps the UTF-8 bytes
+// the database gave instead (no decoding while rows are fetched); a cell is
+// decoded when it is read, and the column turns into UTF-16 at its first
+// edit or appended text. A value of another type than the field's own (a
+// reader may give one) turns that column into one QVariant per cell, so
+// whatever was put in comes back unchanged.
 // ===================================================================
 
 namespace VelRecordsetUtf8 {
@@ -62,12 +65,76 @@ inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
   return o - out;
 }
 
+// Decodes n bytes into out (room for n units) as QString::fromUtf8 reads
+// them; the number of units written.
+inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
+  const uchar* bytes = reinterpret_cast<const uchar*>(p);
+  qsizetype i = 0;
+  // ASCII eight bytes at a time, then byte by byte.
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    for (int k = 0; k < 8; ++k) out[i + k] = char16_t(bytes[i + k]);
+  }
+  while (i < n && bytes[i] < 0x80) {
+    out[i] = char16_t(bytes[i]);
+    ++i;
+  }
+  if (i == n) return n;
+  const qsizetype rest = DecodeWellFormed(p + i, n - i, out + i);
+  if (rest >= 0) return i + rest;
+  // The decoder QString::fromUtf8 uses: invalid bytes become U+FFFD, a
+  // leading byte order mark is dropped.
+  thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(p, n));
+  return end - reinterpret_cast<QChar*>(out);
+}
+
+// Whether the bytes are what QStringView::toUtf8 gives for their decoded
+// text: well-formed, without a leading byte order mark.
+inline bool RoundTrips(const char* p, qsizetype n) {
+  const uchar* s = reinterpret_cast<const uchar*>(p);
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, s + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  if (i == n) return true;
+  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return false;
+  while (i < n) {
+    const uint c = s[i];
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return false;
+      const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6);
+      if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return false;
+      i += 3;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
+      i += 2;
+    } else if (c >= 0xF0 && c < 0xF5) {
+      if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
+        return false;
+      const uint u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12);
+      if (u < 0x10000 || u > 0x10FFFF) return false;
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace VelRecordsetUtf8
 
 struct TVelRecordset::Column {
   enum Kind : quint8 { Int32, Int64, Real, Bool, Date, Time, DateTime, Text, Blob, Variant };
-  // A text cell: Len units of chars from Start. Len < 0 = Null; Start =
-  // NullString (Len 0) = a null QString, which is not Null.
+  // A text cell: Len units of chars (of bytes when utf8) from Start. Len < 0
+  // = Null; Start = NullString (Len 0) = a null QString, which is not Null.
   struct Span {
     quint32 Start;
     qint32 Len;
@@ -91,7 +158,9 @@ struct TVelRecordset::Column {
   std::vector<QVariant> vars;  // Variant: an invalid QVariant is Null
   TVelPodArray<Span> spans;
   TVelPodArray<char16_t> chars;
-  qint64 garbage = 0;  // units of chars that no cell uses any more (an estimate)
+  TVelPodArray<char> bytes;  // the texts as UTF-8, in place of chars when utf8
+  bool utf8 = false;
+  qint64 garbage = 0;  // units of chars (bytes) that no cell uses any more (an estimate)
 
   static Kind KindOf(TVelFieldType t) {
     switch (t) {
@@ -168,7 +237,21 @@ struct TVelRecordset::Column {
   QString TextAt(const Span& s) const {
     if (s.Start == NullString) return QString();
     // A non-null pointer: an empty cell stays an empty, not a null, QString.
-    return s.Len <= 0 ? QString(EmptyChars(), 0) : QString(reinterpret_cast<const QChar*>(chars.data() + s.Start), s.Len);
+    if (s.Len <= 0) return QString(EmptyChars(), 0);
+    if (utf8) {
+      QString text(s.Len, Qt::Uninitialized);
+      text.truncate(VelRecordsetUtf8::Decode(bytes.data() + s.Start, s.Len, reinterpret_cast<char16_t*>(text.data())));
+      return text;
+    }
+    return QString(reinterpret_cast<const QChar*>(chars.data() + s.Start), s.Len);
+  }
+  // The text of a non-Null cell in place, or (utf8) decoded into scratch,
+  // whose room is reused from cell to cell.
+  QStringView TextViewOf(const Span& s, QString& scratch) const {
+    if (!utf8 || s.Len <= 0) return TextView(s);
+    scratch.resize(s.Len);
+    const qsizetype n = VelRecordsetUtf8::Decode(bytes.data() + s.Start, s.Len, reinterpret_cast<char16_t*>(scratch.data()));
+    return QStringView(scratch.constData(), n);
   }
   bool TextEquals(const Span& s, const QString& text) const {
     if (s.Len < 0 || (s.Start == NullString) != text.isNull() || s.Len != text.size()) return false;
@@ -207,8 +290,9 @@ struct TVelRecordset::Column {
     return true;
   }
   // The cell above once more (its span shared).
-  void RepeatAbove() { spans.push_back(spans.back()); }
+  Q_ALWAYS_INLINE void RepeatAbove() { spans.push_back(spans.back()); }
   Q_ALWAYS_INLINE void PushText(QStringView text) {
+    if (utf8) Widen();
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     if (const char16_t* above = AboveText(text.size()); above && SameUnits(above, units, qint32(text.size()))) {
       RepeatAbove();
@@ -223,6 +307,10 @@ struct TVelRecordset::Column {
     }
   }
   Q_ALWAYS_INLINE void PushUtf8(const char* p, qsizetype n) {
+    if (utf8) {
+      PushBytes(p, n);
+      return;
+    }
     const uchar* bytes = reinterpret_cast<const uchar*>(p);
     // An ASCII text equal to the one above: compared before anything is written.
     if (const char16_t* above = AboveText(n); above && SameAscii(above, bytes, n)) {
@@ -237,42 +325,124 @@ struct TVelRecordset::Column {
     const size_t start = chars.size();
     chars.ResizeUninitialized(start + size_t(n));
     char16_t* out = chars.data() + start;
-    qsizetype i = 0;
-    // ASCII eight bytes at a time, then byte by byte.
-    for (; i + 8 <= n; i += 8) {
-      quint64 word;
-      std::memcpy(&word, bytes + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      for (int k = 0; k < 8; ++k) out[i + k] = char16_t(bytes[i + k]);
+    const qsizetype units = VelRecordsetUtf8::Decode(p, n, out);
+    chars.ResizeUninitialized(start + size_t(units));
+    // A text equal to the one above shares its span.
+    const Span s{quint32(start), qint32(units)};
+    if (const char16_t* above = AboveText(s.Len); above && SameUnits(above, chars.data() + s.Start, s.Len)) {
+      chars.ResizeUninitialized(start);
+      RepeatAbove();
+      return;
     }
-    while (i < n && bytes[i] < 0x80) {
-      out[i] = char16_t(bytes[i]);
-      ++i;
-    }
-    if (i < n) {
-      const qsizetype rest = VelRecordsetUtf8::DecodeWellFormed(p + i, n - i, out + i);
-      if (rest >= 0) {
-        chars.ResizeUninitialized(start + size_t(i + rest));
-      } else {
-        // The decoder QString::fromUtf8 uses: invalid bytes become U+FFFD,
-        // a leading byte order mark is dropped.
-        thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(p, n));
-        chars.ResizeUninitialized(start + size_t(end - reinterpret_cast<QChar*>(out)));
-      }
-      // A text beyond ASCII equal to the one above shares its span.
-      const Span s{quint32(start), qint32(chars.size() - start)};
-      if (const char16_t* above = AboveText(s.Len); above && SameUnits(above, chars.data() + s.Start, s.Len)) {
-        chars.ResizeUninitialized(start);
+    spans.push_back(s);
+  }
+  // UTF-8 bytes kept as they are (utf8 columns); a text equal to the one
+  // above shares its span.
+  Q_ALWAYS_INLINE void PushBytes(const char* p, qsizetype n) {
+    if (n > 0 && !spans.empty()) {
+      const Span& above = spans.back();
+      if (above.Len == n && above.Start != NullString && SameBytes(bytes.data() + above.Start, p, size_t(n))) {
         RepeatAbove();
         return;
       }
-      spans.push_back(s);
+    }
+    if (n > std::numeric_limits<qint32>::max() || bytes.size() + size_t(n) > MaxChars) {
+      Demote();
+      vars.push_back(QVariant(QString::fromUtf8(p, n)));
       return;
     }
+    const size_t start = bytes.size();
+    bytes.ResizeUninitialized(start + size_t(n));
+    CopySmall(bytes.data() + start, p, size_t(n));
     spans.push_back(Span{quint32(start), qint32(n)});
   }
+  // A memcmp of n > 0 bytes; texts of a column that differ mostly differ
+  // at the end (numbers, codes), which is compared first.
+  static Q_ALWAYS_INLINE bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) {
+      return Word64(a + n - 8) == Word64(b + n - 8) && Word64(a) == Word64(b);
+    } else if (n > 16 && n <= 24) {
+      return Word64(a + n - 8) == Word64(b + n - 8) && Word64(a) == Word64(b) && Word64(a + 8) == Word64(b + 8);
+    } else if (n >= 4 && n < 8) {
+      quint32 x, y, u, v;
+      std::memcpy(&x, a, 4);
+      std::memcpy(&y, b, 4);
+      std::memcpy(&u, a + n - 4, 4);
+      std::memcpy(&v, b + n - 4, 4);
+      return x == y && u == v;
+    }
+    return a[n - 1] == b[n - 1] && std::memcmp(a, b, n) == 0;
+  }
+  static Q_ALWAYS_INLINE quint64 Word64(const char* p) {
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  // A memcpy of the few bytes a cell usually holds, without a call.
+  static Q_ALWAYS_INLINE void CopySmall(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      quint64 a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    } else if (n > 16 && n <= 32) {
+      char a[16], b[16];
+      std::memcpy(a, from, 16);
+      std::memcpy(b, from + n - 16, 16);
+      std::memcpy(to, a, 16);
+      std::memcpy(to + n - 16, b, 16);
+    } else if (n >= 4 && n < 8) {
+      quint32 a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    } else if (n < 4) {
+      for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+  // Turns an empty text column into one that keeps UTF-8 bytes (for a
+  // database read).
+  void KeepUtf8() {
+    if (kind == Text && spans.empty()) {
+      utf8 = true;
+      chars.clear();
+      bytes.clear();
+      garbage = 0;
+    }
+  }
+  // A UTF-16 copy of a text column (shared spans stay shared).
+  static Column Widened(const Column& other) {
+    Column c(TVelFieldType::ftWideString);
+    c.spans = other.spans;
+    c.chars.reserve(other.bytes.size() + 64);
+    Span oldPrev{NullString, -1}, newPrev{NullString, -1};
+    for (Span& s : c.spans) {
+      if (s.Len <= 0) continue;
+      if (s.Start == oldPrev.Start && s.Len == oldPrev.Len) {
+        s = newPrev;
+        continue;
+      }
+      oldPrev = s;
+      const size_t start = c.chars.size();
+      c.chars.ResizeUninitialized(start + size_t(s.Len));
+      const qsizetype units = VelRecordsetUtf8::Decode(other.bytes.data() + s.Start, s.Len, c.chars.data() + start);
+      c.chars.ResizeUninitialized(start + size_t(units));
+      s = Span{quint32(start), qint32(units)};
+      newPrev = s;
+    }
+    return c;
+  }
+  // Turns a utf8 column into UTF-16 (before a text given as UTF-16 goes in).
+  void Widen() {
+    Column wide = Widened(*this);
+    std::swap(*this, wide);
+  }
   void ReplaceText(size_t r, const QString& text) {
+    if (utf8) Widen();
     if (TextEquals(spans[r], text)) return;  // an edit that leaves the text alone costs nothing
     Span s{NullString, 0};
     if (!text.isNull() && !AppendChars(text, s)) {
@@ -285,36 +455,41 @@ struct TVelRecordset::Column {
     MaybeCompact();
   }
   void MaybeCompact() {
-    if (garbage > 4096 && garbage * 2 > qint64(chars.size())) Compact();
+    if (garbage > 4096 && garbage * 2 > qint64(utf8 ? bytes.size() : chars.size())) Compact();
   }
   // A copy holding only the live texts of another text column (shared spans
   // stay shared), with room for edits to come.
   static Column LiveTextCopy(const Column& other) {
     Column c(TVelFieldType::ftWideString);
+    c.utf8 = other.utf8;
     c.spans = other.spans;
-    const size_t live = size_t(std::max<qint64>(qint64(other.chars.size()) - other.garbage, 0));
-    c.chars.reserve(live + live / 4 + 64);
-    Span oldPrev{NullString, -1}, newPrev{NullString, -1};
-    for (Span& s : c.spans) {
-      if (s.Len <= 0) continue;
-      if (s.Start == oldPrev.Start && s.Len == oldPrev.Len) {
-        s = newPrev;
-        continue;
-      }
-      oldPrev = s;
-      const quint32 start = quint32(c.chars.size());
-      c.chars.Append(other.chars.data() + s.Start, size_t(s.Len));
-      s.Start = start;
-      newPrev = s;
-    }
+    if (other.utf8)
+      CopyLive(c.spans, other.bytes, c.bytes, other.garbage);
+    else
+      CopyLive(c.spans, other.chars, c.chars, other.garbage);
     return c;
   }
 
   // Copies the live texts into a fresh buffer, keeping shared spans shared.
   void Compact() {
-    TVelPodArray<char16_t> fresh;
-    const size_t live = size_t(std::max<qint64>(qint64(chars.size()) - garbage, 0));
-    fresh.reserve(live + live / 4 + 64);
+    if (utf8) {
+      TVelPodArray<char> fresh;
+      CopyLive(spans, bytes, fresh, garbage);
+      bytes.swap(fresh);
+    } else {
+      TVelPodArray<char16_t> fresh;
+      CopyLive(spans, chars, fresh, garbage);
+      chars.swap(fresh);
+    }
+    garbage = 0;
+  }
+
+  // Copies the texts the spans name from one buffer into an empty one (with
+  // room for edits to come) and points the spans there.
+  template <typename T>
+  static void CopyLive(TVelPodArray<Span>& spans, const TVelPodArray<T>& from, TVelPodArray<T>& to, qint64 garbage) {
+    const size_t live = size_t(std::max<qint64>(qint64(from.size()) - garbage, 0));
+    to.reserve(live + live / 4 + 64);
     Span oldPrev{NullString, -1}, newPrev{NullString, -1};
     for (Span& s : spans) {
       if (s.Len <= 0) continue;
@@ -323,13 +498,11 @@ struct TVelRecordset::Column {
         continue;
       }
       oldPrev = s;
-      const quint32 start = quint32(fresh.size());
-      fresh.Append(chars.data() + s.Start, size_t(s.Len));
+      const quint32 start = quint32(to.size());
+      to.Append(from.data() + s.Start, size_t(s.Len));
       s.Start = start;
       newPrev = s;
     }
-    chars.swap(fresh);
-    garbage = 0;
   }
 
   // ---- any kind ----

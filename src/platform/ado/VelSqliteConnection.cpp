@@ -131,7 +131,10 @@ struct ColumnPlan {
   // rate converts it once.
   quint64 realBits = 0;
   bool hasReal = false;
-  QString text;
+  QByteArray text;  // as UTF-8
+  // The cell above holds text (a utf8 column): the same real once more
+  // shares its span.
+  bool aboveIsText = false;
 
   explicit ColumnPlan(const TVelFieldDef& f) : field(&f) {
     switch (f.DataType) {
@@ -157,12 +160,17 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   const int storage = sqlite3_value_type(cell);
   if (storage == SQLITE_NULL) {
     column.PushNull();
+    plan.aboveIsText = false;
     return;
   }
   switch (plan.kind) {
     case ColumnPlan::Text:
       if (storage == SQLITE_TEXT) {
-        column.PushUtf8Cell(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        if (column.utf8)
+          column.PushBytes(text, sqlite3_value_bytes(cell));
+        else
+          column.PushUtf8Cell(text, sqlite3_value_bytes(cell));
         return;
       }
       break;
@@ -193,11 +201,15 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
         if (!plan.hasReal || plan.realBits != bits) {
-          plan.text = ReadCell(s, i, *plan.field).toString();
+          plan.text = ReadCell(s, i, *plan.field).toString().toUtf8();
           plan.realBits = bits;
           plan.hasReal = true;
+        } else if (plan.aboveIsText && column.utf8) {
+          column.RepeatAbove();
+          return;
         }
-        column.PushTextCell(plan.text);
+        column.PushUtf8Cell(plan.text.constData(), plan.text.size());
+        plan.aboveIsText = !plan.text.isEmpty();
         return;
       }
       break;
@@ -213,6 +225,7 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
     case ColumnPlan::Other: break;
   }
   column.Push(ReadCell(s, i, *plan.field));
+  plan.aboveIsText = false;
 }
 
 // The type of an expression column, from what its rows hold.
@@ -571,7 +584,10 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
     // Every column declared: cells go straight into the recordset's columns.
     TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
     std::vector<ColumnPlan> plans(fields.begin(), fields.end());
-    for (int i = 0; i < n; ++i) plans[size_t(i)].column = &rs->LoadTarget(i);
+    for (int i = 0; i < n; ++i) {
+      plans[size_t(i)].column = &rs->LoadTarget(i);
+      plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
+    }
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
       for (int i = 0; i < n; ++i) LoadCell(g.s, i, plans[size_t(i)]);
       rs->LoadEndDirectRow();
