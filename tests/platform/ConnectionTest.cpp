@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
@@ -258,6 +259,73 @@ TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
   EXPECT_EQ(ViewIds(*read), ViewIds(*given));
   EXPECT_TRUE(read->Locate("t", QString::fromUtf8(texts[3])));
   EXPECT_EQ(read->AsInteger("id"), 3);
+}
+
+// A text column whose texts stop repeating the one above and then repeat
+// again (long runs of each, around Nulls and empty texts, texts that differ
+// in one byte only) reads every cell as written, and a filter or sort that
+// reads the column, then an edit, keep it so.
+TEST_P(ConnectionTest, TextsThatStopAndStartRepeatingReadAsWritten) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE r (id INTEGER NOT NULL, t TEXT)");
+  // Runs of cells: a text per row from its number within the run.
+  const struct {
+    int count;
+    std::function<QVariant(int)> text;
+  } runs[] = {
+      {100, [](int i) { return QVariant(QStringLiteral("c%1").arg(i)); }},
+      {40, [](int) { return QVariant(QStringLiteral("同一")); }},
+      {3, [](int) { return QVariant(); }},
+      {2, [](int) { return QVariant(QStringLiteral("同一")); }},
+      {3, [](int) { return QVariant(QString("")); }},
+      {90, [](int i) { return QVariant(QStringLiteral("很长的物料名称，规格 %1 号").arg(i % 7 == 3 ? 1 : i)); }},
+      {30, [](int) { return QVariant(QStringLiteral("很长的物料名称，规格 1 号")); }},
+      // One byte apart in the middle, lengths 8 to 40.
+      {99, [](int i) { return QVariant(QString(8 + i / 3, QLatin1Char('a')).replace((8 + i / 3) / 2, 1, QChar(u'a' + i % 3))); }},
+      {20, [](int i) { return QVariant(i % 2 ? QStringLiteral("x") : QString("")); }},
+  };
+  QVariantList want;
+  for (const auto& run : runs)
+    for (int i = 0; i < run.count; ++i) want << run.text(i);
+  {
+    TVelTransaction tr(c);
+    for (int i = 0; i < want.size(); ++i) c.Execute("INSERT INTO r (id, t) VALUES (?, ?)", {i, want[i]});
+    tr.Commit();
+  }
+  const TVelRecordsetPtr read = c.Query("SELECT id, t FROM r ORDER BY id");
+  const auto expectAsWritten = [&](const char* what) {
+    ASSERT_EQ(read->RecordCount(), want.size()) << what;
+    for (int r = 0; r < want.size(); ++r) {
+      const int id = int(read->IntegerAt(r, 0));
+      EXPECT_EQ(read->IsNullAt(r, 1), !want[id].isValid()) << what << " id " << id;
+      EXPECT_EQ(read->TextAt(r, 1), want[id].toString()) << what << " id " << id;
+    }
+  };
+  expectAsWritten("as read");
+  const TVelRecordsetPtr appended = AppendedCopy(*read);
+  ExpectSameCells(*read, *appended, "as read");
+
+  // Filters and sorts that read the texts (the first of them decodes the
+  // column), then an edit.
+  const char* const filters[] = {"t LIKE '很长%'", "t = '同一'", "t > 'c5' AND t < 'c6'", "t IS NULL OR t = ''", ""};
+  for (const char* filter : filters) {
+    read->SetFilter(filter);
+    appended->SetFilter(filter);
+    EXPECT_EQ(ViewIds(*read), ViewIds(*appended)) << filter;
+    EXPECT_GT(read->RecordCount(), 0) << filter;
+    for (int r = 0; r < read->RecordCount(); ++r)
+      EXPECT_EQ(read->TextAt(r, 1), want[int(read->IntegerAt(r, 0))].toString()) << filter;
+  }
+  read->SetSort("t DESC, id");
+  appended->SetSort("t DESC, id");
+  EXPECT_EQ(ViewIds(*read), ViewIds(*appended));
+  expectAsWritten("sorted");
+  read->SetSort("");
+  appended->SetSort("");
+  for (TVelRecordset* rs : {read.get(), appended.get()}) rs->SetCellValue(141, 1, "改了");
+  want[141] = QStringLiteral("改了");
+  expectAsWritten("edited");
+  ExpectSameCells(*read, *appended, "edited");
 }
 
 TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {

@@ -727,9 +727,7 @@ struct SortKey {
         }
       }
     } else if (column.kind == C::Text && (VelFieldTypeIsText(type) || type == TVelFieldType::ftUnknown)) {
-      FMode = Texts;
-      // UTF-8 texts are decoded once for the sort, not per comparison.
-      if (column.utf8) FWide = C::Widened(column);
+      FMode = Texts;  // UTF-16 by now: RebuildView widens the texts it sorts by
     } else {
       FMode = Values;
       FValues.resize(column.Size());
@@ -743,10 +741,7 @@ struct SortKey {
     switch (FMode) {
       case Numbers: return FNumbers[a] < FNumbers[b] ? -1 : (FNumbers[a] > FNumbers[b] ? 1 : 0);
       case Integers: return FColumn.i64[a] < FColumn.i64[b] ? -1 : (FColumn.i64[a] > FColumn.i64[b] ? 1 : 0);
-      case Texts: {
-        const TVelRecordset::Column& texts = FColumn.utf8 ? FWide : FColumn;
-        return texts.TextView(texts.spans[a]).compare(texts.TextView(texts.spans[b]), Qt::CaseInsensitive);
-      }
+      case Texts: return FColumn.TextView(FColumn.spans[a]).compare(FColumn.TextView(FColumn.spans[b]), Qt::CaseInsensitive);
       case Values: break;
     }
     return CompareValues(FType, FValues[a], FValues[b]);
@@ -845,7 +840,6 @@ private:
 
   enum Mode { Numbers, Integers, Texts, Values } FMode;
   const TVelRecordset::Column& FColumn;
-  TVelRecordset::Column FWide{TVelFieldType::ftWideString};  // the texts of a utf8 column, decoded
   TVelFieldType FType;
   std::vector<double> FNumbers;   // by row
   std::vector<QVariant> FValues;  // by row
@@ -1420,6 +1414,14 @@ TVelRecordset::Column& TVelRecordset::LoadTarget(int field) {
   return W().FColumns[size_t(field)];
 }
 
+void TVelRecordset::LoadEndDirectRows(size_t rows) {
+  TData& d = W();
+  const size_t at = d.FIds.size();
+  d.FIds.ResizeUninitialized(at + rows);
+  for (size_t r = 0; r < rows; ++r) d.FIds[at + r] = d.FNextId + r;
+  d.FNextId += rows;
+}
+
 void TVelRecordset::LoadValue(const QVariant& value) { LoadColumn().Push(value); }
 
 void TVelRecordset::LoadEndRow() {
@@ -1490,12 +1492,33 @@ bool TVelRecordset::EvalFilter(const FilterNode& n, int row) const {
 
 bool TVelRecordset::RowMatchesFilter(int row) const { return !R().FFilter || EvalFilter(*R().FFilter, row); }
 
+namespace {
+// Turns the UTF-8 text columns a filter reads into UTF-16, so that each text
+// is decoded once rather than once per row and condition.
+void WidenFiltered(const TVelRecordset::FilterNode* node, std::vector<TVelRecordset::Column>& columns) {
+  using N = TVelRecordset::FilterNode;
+  if (!node) return;
+  if (node->kind == N::Compare || node->kind == N::Like) {
+    TVelRecordset::Column& c = columns[size_t(node->field)];
+    if (c.utf8) c.Widen();
+  }
+  WidenFiltered(node->left.get(), columns);
+  WidenFiltered(node->right.get(), columns);
+}
+}  // namespace
+
 void TVelRecordset::RebuildView(TVelBookmark keep) {
   ++FChangeStamp;
   DropPartialRow();
   const int rows = RowCount();
   W().FView.clear();
   W().FView.reserve(size_t(rows));
+  // Texts kept as UTF-8 are decoded once for the filter and the sort.
+  WidenFiltered(W().FFilter.get(), W().FColumns);
+  for (const auto& key : W().FSortKeys) {
+    Column& c = W().FColumns[size_t(key.first)];
+    if (c.utf8) c.Widen();
+  }
   if (!W().FFilter) {
     W().FView.ResizeUninitialized(size_t(rows));
     std::iota(W().FView.begin(), W().FView.end(), 0);

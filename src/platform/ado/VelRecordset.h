@@ -216,13 +216,11 @@ public:
   void LoadValue(const QVariant& value);
   void LoadEndRow();
   // For the readers of this library (VelRecordsetColumn.h): the column of a
-  // field, to push one cell per field straight into, then LoadEndDirectRow.
+  // field, to push one cell per field straight into; once the rows are in,
+  // LoadEndDirectRows with their number gives them their bookmarks.
   struct Column;
   Column& LoadTarget(int field);
-  void LoadEndDirectRow() {
-    TData& d = W();
-    d.FIds.push_back(d.FNextId++);
-  }
+  void LoadEndDirectRows(size_t rows);
   // Removes every row; fields stay.
   void EmptyDataSet();
 

@@ -65,9 +65,9 @@ inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
   return o - out;
 }
 
-// Decodes n bytes into out (room for n units) as QString::fromUtf8 reads
-// them; the number of units written.
-inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
+// Widens the ASCII bytes at the start of the n bytes into out; how many
+// there are.
+Q_ALWAYS_INLINE qsizetype WidenAscii(const char* p, qsizetype n, char16_t* out) {
   const uchar* bytes = reinterpret_cast<const uchar*>(p);
   qsizetype i = 0;
   // ASCII eight bytes at a time, then byte by byte.
@@ -81,7 +81,13 @@ inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
     out[i] = char16_t(bytes[i]);
     ++i;
   }
-  if (i == n) return n;
+  return i;
+}
+
+// Decodes n bytes into out (room for n units) as QString::fromUtf8 reads
+// them, the first i of them (ASCII) already widened; the number of units
+// written.
+inline qsizetype DecodeRest(const char* p, qsizetype n, qsizetype i, char16_t* out) {
   const qsizetype rest = DecodeWellFormed(p + i, n - i, out + i);
   if (rest >= 0) return i + rest;
   // The decoder QString::fromUtf8 uses: invalid bytes become U+FFFD, a
@@ -89,6 +95,13 @@ inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
   thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(p, n));
   return end - reinterpret_cast<QChar*>(out);
+}
+
+// Decodes n bytes into out (room for n units) as QString::fromUtf8 reads
+// them; the number of units written.
+inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
+  const qsizetype i = WidenAscii(p, n, out);
+  return i == n ? n : DecodeRest(p, n, i, out);
 }
 
 // Whether the bytes are what QStringView::toUtf8 gives for their decoded
@@ -160,6 +173,7 @@ struct TVelRecordset::Column {
   TVelPodArray<char16_t> chars;
   TVelPodArray<char> bytes;  // the texts as UTF-8, in place of chars when utf8
   bool utf8 = false;
+  quint32 unshared = 0;  // texts in a row (utf8 columns) that did not repeat the one above
   qint64 garbage = 0;  // units of chars (bytes) that no cell uses any more (an estimate)
 
   static Kind KindOf(TVelFieldType t) {
@@ -238,12 +252,15 @@ struct TVelRecordset::Column {
     if (s.Start == NullString) return QString();
     // A non-null pointer: an empty cell stays an empty, not a null, QString.
     if (s.Len <= 0) return QString(EmptyChars(), 0);
-    if (utf8) {
-      QString text(s.Len, Qt::Uninitialized);
-      text.truncate(VelRecordsetUtf8::Decode(bytes.data() + s.Start, s.Len, reinterpret_cast<char16_t*>(text.data())));
-      return text;
-    }
+    if (utf8) return DecodedText(s);
     return QString(reinterpret_cast<const QChar*>(chars.data() + s.Start), s.Len);
+  }
+  // The text of a non-empty cell of a utf8 column (kept out of the reads of
+  // UTF-16 texts).
+  Q_NEVER_INLINE QString DecodedText(const Span& s) const {
+    QString text(s.Len, Qt::Uninitialized);
+    text.truncate(VelRecordsetUtf8::Decode(bytes.data() + s.Start, s.Len, reinterpret_cast<char16_t*>(text.data())));
+    return text;
   }
   // The text of a non-Null cell in place, or (utf8) decoded into scratch,
   // whose room is reused from cell to cell.
@@ -325,9 +342,14 @@ struct TVelRecordset::Column {
     const size_t start = chars.size();
     chars.ResizeUninitialized(start + size_t(n));
     char16_t* out = chars.data() + start;
-    const qsizetype units = VelRecordsetUtf8::Decode(p, n, out);
+    const qsizetype ascii = VelRecordsetUtf8::WidenAscii(p, n, out);
+    if (ascii == n) {  // ASCII: compared with the text above already
+      spans.push_back(Span{quint32(start), qint32(n)});
+      return;
+    }
+    const qsizetype units = VelRecordsetUtf8::DecodeRest(p, n, ascii, out);
     chars.ResizeUninitialized(start + size_t(units));
-    // A text equal to the one above shares its span.
+    // A text beyond ASCII equal to the one above shares its span.
     const Span s{quint32(start), qint32(units)};
     if (const char16_t* above = AboveText(s.Len); above && SameUnits(above, chars.data() + s.Start, s.Len)) {
       chars.ResizeUninitialized(start);
@@ -337,25 +359,33 @@ struct TVelRecordset::Column {
     spans.push_back(s);
   }
   // UTF-8 bytes kept as they are (utf8 columns); a text equal to the one
-  // above shares its span.
+  // above shares its span. A column whose last texts all differed from the
+  // ones above them (codes, names) compares only at every ProbeEvery-th
+  // row, until one is found equal.
   Q_ALWAYS_INLINE void PushBytes(const char* p, qsizetype n) {
-    if (n > 0 && !spans.empty()) {
+    if (n > 0 && !spans.empty() && (unshared < ProbeAfter || spans.size() % ProbeEvery == 0)) {
       const Span& above = spans.back();
       if (above.Len == n && above.Start != NullString && SameBytes(bytes.data() + above.Start, p, size_t(n))) {
+        unshared = 0;
         RepeatAbove();
         return;
       }
     }
-    if (n > std::numeric_limits<qint32>::max() || bytes.size() + size_t(n) > MaxChars) {
+    const size_t start = bytes.size();
+    if (Q_UNLIKELY(n > std::numeric_limits<qint32>::max() || start + size_t(n) > MaxChars)) {
       Demote();
       vars.push_back(QVariant(QString::fromUtf8(p, n)));
       return;
     }
-    const size_t start = bytes.size();
+    ++unshared;
+    // The span first: the byte stores below may alias anything, so whatever
+    // the compiler holds in registers is reloaded after them.
+    spans.push_back(Span{quint32(start), qint32(n)});
     bytes.ResizeUninitialized(start + size_t(n));
     CopySmall(bytes.data() + start, p, size_t(n));
-    spans.push_back(Span{quint32(start), qint32(n)});
   }
+  static constexpr quint32 ProbeAfter = 64;
+  static constexpr size_t ProbeEvery = 16;
   // A memcmp of n > 0 bytes; texts of a column that differ mostly differ
   // at the end (numbers, codes), which is compared first.
   static Q_ALWAYS_INLINE bool SameBytes(const char* a, const char* b, size_t n) {

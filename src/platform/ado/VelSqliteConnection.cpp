@@ -588,11 +588,16 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       plans[size_t(i)].column = &rs->LoadTarget(i);
       plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
     }
+    ColumnPlan* const first = plans.data();
+    ColumnPlan* const last = first + plans.size();
+    size_t rows = 0;
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) LoadCell(g.s, i, plans[size_t(i)]);
-      rs->LoadEndDirectRow();
+      int i = 0;
+      for (ColumnPlan* plan = first; plan != last; ++plan) LoadCell(g.s, i++, *plan);
+      ++rows;
     }
     if (rc != SQLITE_DONE) Fail(sql, rc);
+    rs->LoadEndDirectRows(rows);  // the bookmarks of all rows at once
     rs->EndLoad();
     return rs;
   }
