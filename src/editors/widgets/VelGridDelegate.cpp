@@ -208,13 +208,13 @@ bool TVelPaintCache::DrawKept(QPainter* painter, const TKey& key, const QPoint& 
   return image;
 }
 
-void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
-                          const std::function<void(QPainter&)>& paint) {
-  const QByteArray bytes = key.Bytes();
-  if (const QImage* image = FindKept(bytes)) {
-    painter->drawImage(rect.topLeft(), *image);
-    return;
-  }
+namespace {
+
+// Paints a piece into the scratch image (see TVelPaintCache::Draw) as the
+// painter like would, and keeps it; null when it is too large to keep
+// (its pixels are then at the scratch image's top-left).
+const QImage* PaintAndKeep(const QPainter* like, const QByteArray& bytes, const QRect& rect, const QColor& under,
+                           const std::function<void(QPainter&)>& paint) {
   TScratch& scratch = Scratch(rect.size());
   QPainter& p = scratch.Painter;
   const QRect piece(QPoint(0, 0), rect.size());
@@ -223,21 +223,40 @@ void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect,
   p.fillRect(piece, under);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setClipRect(piece);
-  p.setRenderHints(~painter->renderHints(), false);
-  p.setRenderHints(painter->renderHints(), true);
-  p.setLayoutDirection(painter->layoutDirection());
-  p.setFont(painter->font());
+  p.setRenderHints(~like->renderHints(), false);
+  p.setRenderHints(like->renderHints(), true);
+  p.setLayoutDirection(like->layoutDirection());
+  p.setFont(like->font());
   p.translate(-rect.topLeft());
   paint(p);
   p.restore();
   // Every pixel is opaque (an opaque fill painted over): the kept piece
   // takes them as they are, and is copied without blending.
-  if (const QImage* image = KeepImage(bytes, scratch.Image, piece)) {
+  return KeepImage(bytes, scratch.Image, piece);
+}
+
+}  // namespace
+
+void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                          const std::function<void(QPainter&)>& paint) {
+  const QByteArray bytes = key.Bytes();
+  if (const QImage* image = FindKept(bytes)) {
     painter->drawImage(rect.topLeft(), *image);
     return;
   }
-  const QImage image(scratch.Image.constBits(), piece.width(), piece.height(), scratch.Image.bytesPerLine(), QImage::Format_RGB32);
+  if (const QImage* image = PaintAndKeep(painter, bytes, rect, under, paint)) {
+    painter->drawImage(rect.topLeft(), *image);
+    return;
+  }
+  const QImage& scratch = Scratch(QSize()).Image;
+  const QImage image(scratch.constBits(), rect.width(), rect.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
   painter->drawImage(rect.topLeft(), image);
+}
+
+void TVelPaintCache::Prepare(const QPainter* like, const TKey& key, const QRect& rect, const QColor& under,
+                             const std::function<void(QPainter&)>& paint) {
+  const QByteArray bytes = key.Bytes();
+  if (!FindKept(bytes)) PaintAndKeep(like, bytes, rect, under, paint);
 }
 
 void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image, image.rect()); }
