@@ -498,7 +498,12 @@ TEST_F(DBGridsTest, AsciiTextsLookAsShaped) {
   const QStringList texts{QStringLiteral("AVAT Wa"), QStringLiteral("P.1-2"), QStringLiteral("To. LT"), QStringLiteral("office fl"),
                           QStringLiteral("  12"),    QStringLiteral("1 2  3"), QStringLiteral("x!(y)"), QStringLiteral("2026-01-31"),
                           QStringLiteral("-1,234.50"), QStringLiteral("tail "), QStringLiteral("{[<|>]}~"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"),
-                          QStringLiteral("混合 AV 12"), QStringLiteral("résumé")};
+                          QStringLiteral("混合 AV 12"), QStringLiteral("résumé"),
+                          // Texts going on with ASCII after other characters: the same start
+                          // with different ends, a start of several faces, ends alone.
+                          QStringLiteral("物料名称 12345"), QStringLiteral("物料名称 9"), QStringLiteral("物料名称 1 2"),
+                          QStringLiteral("备注 07"), QStringLiteral("数量：12.5"), QStringLiteral("abc中文 12"), QStringLiteral("名称A1"),
+                          QStringLiteral("物料名称 WWWWWWWWWW"), QStringLiteral("é1"), QStringLiteral("中文 Wa.")};
   auto rs = TVelRecordset::Create();
   rs->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 40);
   rs->AddField(QStringLiteral("name"), TVelFieldType::ftWideString, 40);

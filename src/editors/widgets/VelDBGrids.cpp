@@ -581,36 +581,47 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
     QHeaderView::paintSection(painter, rect, logicalIndex);
     return;
   }
-  // A section without a sort arrow is kept without its number (each
-  // number is new as the rows scroll), and its number painted over it as
-  // the style paints a section's label: its own clip, the label's room.
+  // A section without a sort arrow is painted as its section without a
+  // number (kept apart: each number is new as the rows scroll) with its
+  // number over it as the style paints a section's label (its own clip,
+  // the label's room); the section with its number is kept too, for the
+  // paint that follows at once (a render of the page the event loop has
+  // just painted).
   const bool apart = opt.sortIndicator == QStyleOptionHeader::None && !opt.text.isEmpty();
-  TVelPaintCache::TKey key;
-  key.Add(qint64(rect.width()) << 32 | rect.height())
-      .Add(qint64(opt.state) << 32 | int(opt.textAlignment))
-      .Add(qint64(opt.position) << 32 | int(opt.selectedPosition) << 16 | int(opt.sortIndicator) << 8 | int(opt.orientation))
-      .Add(qint64(opt.palette.cacheKey()))
-      .Add(qint64(reinterpret_cast<quintptr>(style())))
-      .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
-      .Add(qint64(apart) << 32 | int(opt.textElideMode))
-      .SetText(FontKey(painter->font()) + QLatin1Char('|') + (apart ? QString() : opt.text));
+  auto keyOf = [&](int kind, const QString& text) {
+    TVelPaintCache::TKey key;
+    key.Add(qint64(rect.width()) << 32 | rect.height())
+        .Add(qint64(opt.state) << 32 | int(opt.textAlignment))
+        .Add(qint64(opt.position) << 32 | int(opt.selectedPosition) << 16 | int(opt.sortIndicator) << 8 | int(opt.orientation))
+        .Add(qint64(opt.palette.cacheKey()))
+        .Add(qint64(reinterpret_cast<quintptr>(style())))
+        .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
+        .Add(qint64(kind) << 32 | int(opt.textElideMode))
+        .SetText(FontKey(painter->font()) + QLatin1Char('|') + text);
+    return key;
+  };
   if (!apart) {
-    TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
+    TVelPaintCache::Draw(painter, keyOf(0, opt.text), rect, under, [&](QPainter& p) { QHeaderView::paintSection(&p, rect, logicalIndex); });
     return;
   }
+  const TVelPaintCache::TKey whole = keyOf(2, opt.text);
+  if (TVelPaintCache::DrawKept(painter, whole, rect.topLeft())) return;
   opt.rect = rect;
-  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) {
-    QStyleOptionHeaderV2 blank = opt;
-    blank.text.clear();
-    style()->drawControl(QStyle::CE_Header, &blank, &p, this);
-  });
+  const TVelPaintCache::TKey blankKey = keyOf(1, QString());
+  QStyleOptionHeaderV2 blank = opt;
+  blank.text.clear();
   QStyleOptionHeaderV2 label = opt;
   label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
-  if (!label.rect.isValid()) return;
-  painter->save();
-  painter->setClipRect(opt.rect);
-  style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
-  painter->restore();
+  auto paintBlank = [&](QPainter& p) { style()->drawControl(QStyle::CE_Header, &blank, &p, this); };
+  TVelPaintCache::Prepare(painter, blankKey, rect, under, paintBlank);
+  TVelPaintCache::Draw(painter, label.rect.isValid() ? whole : blankKey, rect, under, [&](QPainter& p) {
+    if (!TVelPaintCache::DrawKept(&p, blankKey, rect.topLeft())) paintBlank(p);
+    if (!label.rect.isValid()) return;
+    p.save();
+    p.setClipRect(opt.rect);
+    style()->drawControl(QStyle::CE_HeaderLabel, &label, &p, this);
+    p.restore();
+  });
 }
 
 // ===================================================================

@@ -208,13 +208,13 @@ bool TVelPaintCache::DrawKept(QPainter* painter, const TKey& key, const QPoint& 
   return image;
 }
 
-void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
-                          const std::function<void(QPainter&)>& paint) {
-  const QByteArray bytes = key.Bytes();
-  if (const QImage* image = FindKept(bytes)) {
-    painter->drawImage(rect.topLeft(), *image);
-    return;
-  }
+namespace {
+
+// Paints a piece into the scratch image (see TVelPaintCache::Draw) as the
+// painter like would, and keeps it; null when it is too large to keep
+// (its pixels are then at the scratch image's top-left).
+const QImage* PaintAndKeep(const QPainter* like, const QByteArray& bytes, const QRect& rect, const QColor& under,
+                           const std::function<void(QPainter&)>& paint) {
   TScratch& scratch = Scratch(rect.size());
   QPainter& p = scratch.Painter;
   const QRect piece(QPoint(0, 0), rect.size());
@@ -223,21 +223,40 @@ void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect,
   p.fillRect(piece, under);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setClipRect(piece);
-  p.setRenderHints(~painter->renderHints(), false);
-  p.setRenderHints(painter->renderHints(), true);
-  p.setLayoutDirection(painter->layoutDirection());
-  p.setFont(painter->font());
+  p.setRenderHints(~like->renderHints(), false);
+  p.setRenderHints(like->renderHints(), true);
+  p.setLayoutDirection(like->layoutDirection());
+  p.setFont(like->font());
   p.translate(-rect.topLeft());
   paint(p);
   p.restore();
   // Every pixel is opaque (an opaque fill painted over): the kept piece
   // takes them as they are, and is copied without blending.
-  if (const QImage* image = KeepImage(bytes, scratch.Image, piece)) {
+  return KeepImage(bytes, scratch.Image, piece);
+}
+
+}  // namespace
+
+void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                          const std::function<void(QPainter&)>& paint) {
+  const QByteArray bytes = key.Bytes();
+  if (const QImage* image = FindKept(bytes)) {
     painter->drawImage(rect.topLeft(), *image);
     return;
   }
-  const QImage image(scratch.Image.constBits(), piece.width(), piece.height(), scratch.Image.bytesPerLine(), QImage::Format_RGB32);
+  if (const QImage* image = PaintAndKeep(painter, bytes, rect, under, paint)) {
+    painter->drawImage(rect.topLeft(), *image);
+    return;
+  }
+  const QImage& scratch = Scratch(QSize()).Image;
+  const QImage image(scratch.constBits(), rect.width(), rect.height(), scratch.bytesPerLine(), QImage::Format_RGB32);
   painter->drawImage(rect.topLeft(), image);
+}
+
+void TVelPaintCache::Prepare(const QPainter* like, const TKey& key, const QRect& rect, const QColor& under,
+                             const std::function<void(QPainter&)>& paint) {
+  const QByteArray bytes = key.Bytes();
+  if (!FindKept(bytes)) PaintAndKeep(like, bytes, rect, under, paint);
 }
 
 void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image, image.rect()); }
@@ -305,6 +324,8 @@ namespace {
 // the first time a text has it). The glyphs are then drawn at the
 // positions the shaped text would give them.
 
+struct TStart;
+
 struct TGlyphFont {
   QFont Font;
   QRawFont Raw;       // the font's own face, as the layout uses it
@@ -315,6 +336,8 @@ struct TGlyphFont {
   std::array<qreal, 128> Advance{};
   // Whether the first character can be followed by the second (as State).
   std::array<std::array<qint8, 128>, 128> Pairs{};
+  // Starts of texts laid out, by their text (see TStart).
+  QHash<QString, std::shared_ptr<TStart>> Starts;
 };
 
 // Fonts with learnt glyphs; the oldest goes beyond this many.
@@ -397,39 +420,190 @@ bool Learn(TGlyphFont& f, char16_t c, char16_t before) {
   return LaidOutSize(two, f.Font) == QSizeF(width, f.Height);
 }
 
-// The glyphs of a text of learnt characters at their positions, its width
-// and height as laid out; false when the text is to be shaped.
-bool Compose(const QString& text, const QFont& font, QGlyphRun& run, QSizeF& size) {
-  if (text.isEmpty() || text.size() > kMaxComposed || text.back() == u' ') return false;
-  for (const QChar ch : text)
-    if (ch.unicode() < 0x20 || ch.unicode() > 0x7e) return false;
-  TGlyphFont& f = GlyphFont(font);
-  QList<quint32> glyphs(text.size());
-  QList<QPointF> positions(text.size());
-  qreal x = 0;
-  char16_t before = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    qint8& state = f.State[c];
-    if (state == 0) {
-      if (c == u' ' && (before == 0 || f.State[before] <= 0)) return false;  // learnt after another character
-      state = Learn(f, c, before) ? 1 : -1;
+// Whether a character is known (learnt and usable); a space is learnt
+// after the character before it, or else the one after it (neither a
+// space).
+bool KnownCharacter(TGlyphFont& f, char16_t c, char16_t before, char16_t after) {
+  qint8& state = f.State[c];
+  if (state == 0) {
+    if (c == u' ') {
+      const char16_t other = before && before != u' ' && f.State[before] > 0 ? before
+                             : after && after != u' ' && f.State[after] > 0   ? after
+                                                                                : 0;
+      if (!other) return false;  // learnt after another character
+      before = other;
     }
-    if (state < 0) return false;
-    if (before) {
+    state = Learn(f, c, before) ? 1 : -1;
+  }
+  return state > 0;
+}
+
+// The glyphs of a text laid out on one line, one after the other.
+struct TPlaced {
+  std::vector<QRawFont> Faces;
+  std::vector<quint32> Glyphs;
+  std::vector<QPointF> At;
+};
+
+TPlaced Placed(const QList<QGlyphRun>& runs) {
+  TPlaced out;
+  for (const QGlyphRun& run : runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (glyphs.size() != positions.size()) return TPlaced{};
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      out.Faces.push_back(run.rawFont());
+      out.Glyphs.push_back(glyphs[i]);
+      out.At.push_back(positions[i]);
+    }
+  }
+  return out;
+}
+
+// The glyphs of a text are put together as one start (the text up to its
+// last character beyond printable ASCII, laid out once) and the printable
+// ASCII characters after it, each the glyph learnt for it. The start is
+// tried once with each pair of following characters (and each character
+// ending the text right after the start): the pair must lay out after the
+// start's glyphs, which stay where they lay alone (all moved down by the
+// same amount, when the characters' face stands higher), as the learnt
+// glyphs side by side on one baseline, with the width of the start and
+// their advances. What the first such text gives (the move, the baseline,
+// the height) every other must give too.
+struct TStart {
+  QList<QGlyphRun> Runs;  // the start laid out alone
+  TPlaced Glyphs;         // the same glyphs, one after the other
+  qreal Width = 0;        // where the characters after the start begin
+  bool Settled = false;   // the values below are known
+  qreal Down = 0;         // how far the start's glyphs move down
+  qreal Baseline = 0;     // the characters' baseline
+  qreal Height = 0;       // a text's height
+  // Whether the first character may follow the start with the second
+  // after it (0: the text ends), as a character's state.
+  std::array<std::array<qint8, 128>, 128> Pairs{};
+};
+
+// Starts kept per font; they are all dropped beyond this many.
+constexpr qsizetype kMaxStarts = 256;
+
+// Whether the start followed by a (then b, unless 0) lays out as said above.
+bool FollowsStart(TGlyphFont& f, TStart& s, const QString& start, char16_t a, char16_t b) {
+  QString text = start + QChar(a);
+  if (b) text += QChar(b);
+  const TPlaced laid = Placed(LaidOut(text, f.Font));
+  const size_t n = s.Glyphs.Glyphs.size();
+  if (laid.Glyphs.size() != n + (b ? 2 : 1)) return false;
+  const qreal down = laid.At[0].y() - s.Glyphs.At[0].y();
+  for (size_t i = 0; i < n; ++i)
+    if (laid.Faces[i] != s.Glyphs.Faces[i] || laid.Glyphs[i] != s.Glyphs.Glyphs[i] || laid.At[i].x() != s.Glyphs.At[i].x() ||
+        laid.At[i].y() != s.Glyphs.At[i].y() + down)
+      return false;
+  const qreal baseline = laid.At[n].y();
+  qreal x = s.Width;
+  for (size_t i = n; i < laid.Glyphs.size(); ++i) {
+    const char16_t c = i == n ? a : b;
+    if (laid.Faces[i] != f.Raw || laid.Glyphs[i] != f.Glyph[c] || laid.At[i] != QPointF(x, baseline)) return false;
+    x += f.Advance[c];
+  }
+  if (s.Settled && (down != s.Down || baseline != s.Baseline)) return false;
+  // A text ending with a space has no width of its own to compare.
+  if (b == u' ' || (!b && a == u' ')) return s.Settled;
+  const QSizeF size = LaidOutSize(text, f.Font);
+  if (size.width() != x || (s.Settled && size.height() != s.Height)) return false;
+  if (!s.Settled) {
+    s.Settled = true;
+    s.Down = down;
+    s.Baseline = baseline;
+    s.Height = size.height();
+  }
+  return true;
+}
+
+// The start of a text, laid out (kept per font); null when it lays out
+// with no glyph.
+TStart* Start(TGlyphFont& f, const QString& start) {
+  QHash<QString, std::shared_ptr<TStart>>& starts = f.Starts;
+  auto it = starts.constFind(start);
+  if (it != starts.constEnd()) return it->get();
+  if (starts.size() >= kMaxStarts) starts.clear();
+  auto s = std::make_shared<TStart>();
+  s->Runs = LaidOut(start, f.Font);
+  s->Glyphs = Placed(s->Runs);
+  s->Width = LaidOutSize(start, f.Font).width();
+  if (s->Glyphs.Glyphs.empty()) s.reset();
+  return starts.insert(start, s)->get();
+}
+
+// The glyphs of a text at their positions (as runs of one face each), its
+// width and height as laid out; false when the text is to be shaped.
+bool Compose(const QString& text, const QFont& font, std::vector<QGlyphRun>& runs, QSizeF& size) {
+  if (text.isEmpty() || text.size() > kMaxComposed || text.back() == u' ') return false;
+  // The characters after the last one beyond printable ASCII.
+  qsizetype from = text.size();
+  while (from > 0 && text[from - 1].unicode() >= 0x20 && text[from - 1].unicode() <= 0x7e) --from;
+  if (from == text.size()) return false;
+  for (qsizetype i = 0; i < from; ++i)
+    if (text[i].unicode() < 0x20) return false;
+  TGlyphFont& f = GlyphFont(font);
+  for (qsizetype i = from; i < text.size(); ++i) {
+    const char16_t before = i > from ? text[i - 1].unicode() : 0;
+    const char16_t after = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+    if (text[i] != u' ' && !KnownCharacter(f, text[i].unicode(), before, after)) return false;
+  }
+  for (qsizetype i = from; i < text.size(); ++i)
+    if (text[i] == u' ' && !KnownCharacter(f, u' ', i > from ? text[i - 1].unicode() : 0, text[i + 1].unicode())) return false;
+  TStart* s = nullptr;
+  QList<quint32> glyphs(text.size() - from);
+  QList<QPointF> positions(text.size() - from);
+  qreal x = 0;
+  if (from > 0) {
+    const QString start = text.left(from);
+    s = Start(f, start);
+    if (!s) return false;
+    x = s->Width;
+    // Pairs ending with a space after the others: those settle the start.
+    for (const bool space : {false, true})
+      for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t a = text[i].unicode();
+        const char16_t b = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+        if (b == 0 && i > from) break;  // the last character was tried with the one before it
+        if ((b == u' ') != space) continue;
+        qint8& pair = s->Pairs[a][b];
+        if (pair == 0) pair = FollowsStart(f, *s, start, a, b) ? 1 : -1;
+        if (pair < 0) return false;
+      }
+    if (!s->Settled) return false;
+  }
+  char16_t before = 0;
+  for (qsizetype i = from; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (before && !s) {
       qint8& pair = f.Pairs[before][c];
       if (pair == 0) pair = LaysOutSideBySide(f, QString(QChar(before)) + QChar(c)) ? 1 : -1;
       if (pair < 0) return false;
     }
-    glyphs[i] = f.Glyph[c];
-    positions[i] = QPointF(x, f.Ascent);
+    glyphs[i - from] = f.Glyph[c];
+    positions[i - from] = QPointF(x, s ? s->Baseline : f.Ascent);
     x += f.Advance[c];
     before = c;
   }
+  runs.clear();
+  if (s) {
+    for (QGlyphRun run : s->Runs) {
+      if (s->Down != 0) {
+        QList<QPointF> at = run.positions();
+        for (QPointF& p : at) p.ry() += s->Down;
+        run.setPositions(at);
+      }
+      runs.push_back(run);
+    }
+  }
+  QGlyphRun run;
   run.setRawFont(f.Raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
-  size = QSizeF(x, f.Height);
+  runs.push_back(run);
+  size = QSizeF(x, s ? s->Height : f.Height);
   return true;
 }
 
@@ -517,7 +691,7 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
   QRect textRect;
   const QStaticText* text = nullptr;
   // Or the text put together from its characters' glyphs.
-  QGlyphRun glyphs;
+  std::vector<QGlyphRun> glyphs;
   QSizeF glyphsSize;
   bool composed = false;
   qreal width = 0;
@@ -565,7 +739,7 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     if (composed) {
       const QPen pen = p.pen();
       p.setPen(penColor);
-      p.drawGlyphRun(QPointF(x, y), glyphs);
+      for (const QGlyphRun& run : glyphs) p.drawGlyphRun(QPointF(x, y), run);
       p.setPen(pen);
       return;
     }

@@ -63,6 +63,10 @@ public:
   // under and moved so that the rect's top-left is its origin.
   static void Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
                    const std::function<void(QPainter&)>& paint);
+  // Keeps the piece of the key, painted as Draw paints it for the painter
+  // like, when it is not kept yet (a piece too large to keep is not).
+  static void Prepare(const QPainter* like, const TKey& key, const QRect& rect, const QColor& under,
+                      const std::function<void(QPainter&)>& paint);
   // Drops every kept piece.
   static void Clear();
 };
