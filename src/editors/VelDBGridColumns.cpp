@@ -164,6 +164,41 @@ QString VelGridPadDecimals(const QString& text, TVelFieldType type, int dispPrec
   return have >= n ? text : text + QString(n - have, QLatin1Char('0'));
 }
 
+namespace {
+
+// A value of the same sign as the number a cell's text reads as (0 for a
+// text that is no number; NaN stays NaN). Plain decimal texts, as the grid
+// formats its numbers ("-12", "3.50"), are read here from their digits;
+// any other text is read by toDouble.
+double CellNumberValue(const QString& text) {
+  const QStringView s = QStringView(text).trimmed();
+  // Short enough that toDouble can neither overflow nor underflow.
+  if (!s.isEmpty() && s.size() <= 32) {
+    qsizetype i = s[0] == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    qsizetype whole = 0, fraction = 0;
+    bool point = false, nonZero = false, plain = true;
+    for (; i < s.size(); ++i) {
+      const char16_t c = s[i].unicode();
+      if (c >= u'0' && c <= u'9') {
+        ++(point ? fraction : whole);
+        nonZero = nonZero || c != u'0';
+      } else if (c == u'.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && whole > 0 && (!point || fraction > 0)) return !nonZero ? 0.0 : negative ? -1.0 : 1.0;
+  }
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? v : 0.0;
+}
+
+}  // namespace
+
 TVelGridCellPaint VelGridCellPaint(const TVelGridColumnInfo* info, TVelFieldType type, int dispPrecision,
                                    const QString& displayText) {
   TVelGridCellPaint p;
@@ -174,9 +209,7 @@ TVelGridCellPaint VelGridCellPaint(const TVelGridColumnInfo* info, TVelFieldType
   p.Custom = true;
   p.Text = VelGridPadDecimals(displayText, type, dispPrecision);
   if (numeric) {
-    bool ok = false;
-    double v = displayText.trimmed().toDouble(&ok);
-    if (!ok) v = 0;
+    const double v = CellNumberValue(displayText);
     if (v > 0 && info->BlueWhenPositive()) p.Color = gccBlue;
     else if (v == 0 && info->HideWhenZero()) p.Text.clear();
     else if (v < 0 && info->RedWhenNegative()) p.Color = gccRed;

@@ -183,6 +183,48 @@ TEST(DBGridColumns, CellPaintingOfSignedNumbersAndLinks) {
   EXPECT_EQ(VelGridCellPaint(&info, TVelFieldType::ftFloat, 0, U("5")).Color, gccBlue);
 }
 
+// The sign of a cell's number is read from its text as toDouble reads it
+// (no number: 0); plain decimal texts are read from their digits. Every
+// text paints as the toDouble reading paints it, under every combination
+// of blue, red and hidden.
+TEST(DBGridColumns, CellSignsReadAsToDoubleReadsThem) {
+  const char* const texts[] = {
+      "0", "-0", "0.00", "-0.00", "00", "007", "-007.50", "3", "-3", "12.5", "-12.50", "0.001", "-0.0001",
+      "1.", "-1.", ".5", "-.5", ".", "-", "--1", "+1", "+0", "1e3", "-1E-3", "1.2.3", "1,234.50", "-1,234",
+      " 12 ", "\t-4\n", "  0  ", "", "   ", "nan", "NaN", "inf", "-inf", "infinity", "0x10", "12a", "a12",
+      "￥-3.00", "￥0.00", "１２", "-１", "99999999999999999999999999999999", "-0000000000000000000000000000001",
+      "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+      "0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001"};
+  for (int options = 0; options < 8; ++options) {
+    TVelGridColumnInfo info;
+    info.SetDataType(dtFloat);
+    info.SetBlueWhenPositive(options & 1);
+    info.SetRedWhenNegative(options & 2);
+    info.SetHideWhenZero(options & 4);
+    if (!options) info.SetIsHyperlink(true);
+    for (const char* t : texts) {
+      const QString text = U(t);
+      SCOPED_TRACE(std::to_string(options) + " \"" + t + "\"");
+      bool ok = false;
+      double v = text.trimmed().toDouble(&ok);
+      if (!ok) v = 0;
+      TVelGridCellColor color = gccDefault;
+      QString painted = VelGridPadDecimals(text, TVelFieldType::ftFloat, 2);
+      if (v > 0 && info.BlueWhenPositive()) color = gccBlue;
+      else if (v == 0 && info.HideWhenZero()) painted.clear();
+      else if (v < 0 && info.RedWhenNegative()) color = gccRed;
+      if (info.IsHyperlink() && color == gccDefault) color = gccBlue;
+      const TVelGridCellPaint p = VelGridCellPaint(&info, TVelFieldType::ftFloat, 2, text);
+      EXPECT_EQ(p.Text, painted);
+      EXPECT_EQ(p.Color, color);
+    }
+  }
+}
+
 TEST(DBGridColumns, FooterFormulaSeesSumsZerosAndTexts) {
   auto rows = TVelRecordset::Create();
   rows->AddField(U("qty"), TVelFieldType::ftInteger);

@@ -6,6 +6,7 @@
 #include "controls/VelEdit.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelGridCellAction.h"
+#include "platform/ado/VelConnection.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -271,6 +273,69 @@ TEST_F(DBGridTest, CellsArePaintedByRowColourSignAndLink) {
   // The row-number column's footer counts the rows; the formula doubles the sum.
   EXPECT_EQ(FGrid->DBGrid()->FooterText(seq), U("4"));
   EXPECT_EQ(FGrid->DBGrid()->FooterText(qty), U("199.50"));
+}
+
+// Row colours and signed numbers read the same from the texts a query
+// keeps (a real SQLite file) as from appended values: colour names with
+// spaces around them, other texts, empty and Null colours, signs.
+TEST_F(DBGridTest, RowsFromAQueryPaintAsAppendedRows) {
+  const struct {
+    const char* code;
+    double qty;
+    const char* color;  // nullptr: Null
+  } rows[] = {{"B1", -2.5, "红色"}, {"B2", 0, " 蓝色 "}, {"B3", 7, "红色 "}, {"B4", -0.0, ""}, {"B5", 12.25, nullptr},
+              {"B6", 3, "绿色"},    {"B7", -1, "蓝"},     {"B8", 0.5, "\t红色"}};
+  QTemporaryDir dir;
+  const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("g.mdb"));
+  TVelOpenOptions create;
+  create.CreateFile = true;
+  auto c = TVelConnection::Open(connection, create);
+  c->ExecuteNative(QStringLiteral("CREATE TABLE g (t_code TEXT(20), t_name TEXT(20), t_qty DOUBLE, t_amt DOUBLE, t_twice DOUBLE, "
+                                  "t_orderno INTEGER, hBackColor TEXT(10))"));
+  auto appended = TVelRecordset::Create();
+  appended->AddField(QStringLiteral("t_code"), TVelFieldType::ftWideString, 20);
+  appended->AddField(QStringLiteral("t_name"), TVelFieldType::ftWideString, 20);
+  appended->AddField(QStringLiteral("t_qty"), TVelFieldType::ftFloat);
+  appended->AddField(QStringLiteral("t_amt"), TVelFieldType::ftFloat);
+  appended->AddField(QStringLiteral("t_twice"), TVelFieldType::ftFloat);
+  appended->AddField(QStringLiteral("t_orderno"), TVelFieldType::ftInteger);
+  appended->AddField(QStringLiteral("hBackColor"), TVelFieldType::ftWideString, 10);
+  int n = 0;
+  for (const auto& r : rows) {
+    const QVariant color = r.color ? QVariant(U(r.color)) : QVariant();
+    const QVariantList values{U(r.code), U(r.code), r.qty, 1.0, 0.0, n++, color};
+    c->ExecuteNative(QStringLiteral("INSERT INTO g VALUES (?, ?, ?, ?, ?, ?, ?)"), values);
+    appended->AppendRecord(values);
+  }
+  appended->First();
+  auto grid = Definition();
+  Initialize(*grid, "");
+  auto look = [&](const QVariant& rs) {
+    FGrid->SetRecordset(rs);
+    QStringList out;
+    for (int row = 0; row < FGrid->RowCount(); ++row)
+      for (int column = 1; column < FGrid->DBGrid()->Columns().size(); ++column)
+        out << QStringLiteral("%1,%2 %3 %4 %5")
+                   .arg(row)
+                   .arg(column)
+                   .arg(Data(row, column).toString(), Data(row, column, Qt::BackgroundRole).value<QColor>().name(),
+                        Data(row, column, Qt::ForegroundRole).value<QColor>().name());
+    return out;
+  };
+  const QStringList fromQuery = look(VarFromRecordset(c->Query(QStringLiteral("SELECT * FROM g"))));
+  const QStringList fromValues = look(VarFromRecordset(appended));
+  ASSERT_EQ(fromQuery.size(), 8 * 7);
+  EXPECT_EQ(fromQuery, fromValues);
+  // Rows by orderno: the colour names, trimmed, colour their rows.
+  EXPECT_EQ(Data(0, Col("t_qty"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(Data(1, Col("t_qty"), Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 255));
+  EXPECT_EQ(Data(2, Col("t_code"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(Data(7, Col("t_code"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  for (const int row : {3, 4, 5, 6}) EXPECT_FALSE(Data(row, Col("t_qty"), Qt::BackgroundRole).isValid()) << row;
+  EXPECT_EQ(Data(0, Col("t_qty")).toString(), U("-2.50"));
+  EXPECT_EQ(Data(0, Col("t_qty"), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(Data(3, Col("t_qty")).toString(), QString());  // -0 is zero: hidden
+  EXPECT_FALSE(Data(3, Col("t_qty"), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(DBGridTest, SumFormulaFootersAndAFormulaThatFails) {

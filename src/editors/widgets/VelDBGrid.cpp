@@ -29,6 +29,9 @@ QString GT(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kGridSelectCol = QStringLiteral("selectcol");
 const QString kGridRowBackColor = QStringLiteral("hBackColor");
+// The colour names of "hBackColor".
+const QString kGridRedName = QString::fromUtf8("红色");
+const QString kGridBlueName = QString::fromUtf8("蓝色");
 
 // A copy of a definition the grid may change (saved formats do).
 std::unique_ptr<TVelGridInfo> CopyGridInfo(const TVelGridInfo& source) {
@@ -477,9 +480,16 @@ void TVelDBGrid::PaintCell(int Row, int Column, TVelCellStyle& Style) {
     FColorStamp = rs->ChangeStamp();
     FColorOfRow = QColor();
     if (FRowBackColorField >= 0 && FRowBackColorField < rs->FieldCount() && !rs->IsNullAt(Row, FRowBackColorField)) {
-      const QString name = rs->TextAt(Row, FRowBackColorField).trimmed();
-      if (name.compare(GT("红色"), Qt::CaseInsensitive) == 0) FColorOfRow = QColor(255, 0, 0);
-      else if (name.compare(GT("蓝色"), Qt::CaseInsensitive) == 0) FColorOfRow = QColor(0, 0, 255);
+      // The text in place when the column keeps it so, else a copy.
+      QStringView view;
+      QString copy;
+      if (!rs->TextViewAt(Row, FRowBackColorField, view)) {
+        copy = rs->TextAt(Row, FRowBackColorField);
+        view = copy;
+      }
+      const QStringView name = view.trimmed();
+      if (name.compare(kGridRedName, Qt::CaseInsensitive) == 0) FColorOfRow = QColor(255, 0, 0);
+      else if (name.compare(kGridBlueName, Qt::CaseInsensitive) == 0) FColorOfRow = QColor(0, 0, 255);
     }
     for (auto& rule : FRowColorTransformers)
       if (rule->Satisfy(*rs, Row)) {
