@@ -133,6 +133,18 @@ TMergedRow MergedRow(const TVelRecordset& rs, int row) {
   }
 }
 
+// One empty set made once; every new one shares its fields until it
+// changes (a recordset copies on its first change), so a set costs one
+// allocation until it is written.
+const TVelRecordsetPtr& EmptyParamRecordset() {
+  static const TVelRecordsetPtr empty = [] {
+    auto rs = TVelRecordset::Create();
+    for (const auto& c : ParamColumns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
+    return rs;
+  }();
+  return empty;
+}
+
 // True when a recordset has exactly the eight paramstr columns, none of
 // them required.
 bool HasParamColumns(const TVelRecordset& rs) {
@@ -166,6 +178,14 @@ bool IsPlain(const TVelRecordset& rs) {
   return rs.Filter().isEmpty() && rs.Sort().isEmpty() && rs.State() == TVelDataSetState::dsBrowse;
 }
 
+// Loads a row MakeParamRow made into a recordset with the eight paramstr
+// columns (Null as the invalid variant the columns keep for it).
+void LoadParamRow(TVelRecordset& rs, QVariantList&& row) {
+  for (QVariant& v : row)
+    if (VarIsNull(v)) v = QVariant();
+  rs.LoadRow(std::move(row));
+}
+
 // Appends a row MakeParamRow made, as AppendRecord does (the cursor on the
 // new row). A recordset with the eight paramstr columns and no filter or
 // sort takes the values as they are (they have their columns' types
@@ -175,9 +195,7 @@ void AppendParamRow(TVelRecordset& rs, QVariantList&& row) {
     rs.AppendRecord(row);
     return;
   }
-  for (QVariant& v : row)
-    if (VarIsNull(v)) v = QVariant();
-  rs.LoadRow(std::move(row));
+  LoadParamRow(rs, std::move(row));
   rs.EndLoad();
   rs.SetRecNo(rs.RecordCount());
 }
@@ -199,17 +217,7 @@ QString VelFloatToStr(double Value) {
   return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
-TVelRecordsetPtr TVelParameters::CreateParamRecordset() {
-  // One empty set made once; every new one shares its fields until it
-  // changes (a recordset copies on its first change), so a set costs one
-  // allocation until it is written.
-  static const TVelRecordsetPtr empty = [] {
-    auto rs = TVelRecordset::Create();
-    for (const auto& c : ParamColumns) rs->AddField(QString::fromLatin1(c.Name), c.Type, c.Size);
-    return rs;
-  }();
-  return empty->Clone();
-}
+TVelRecordsetPtr TVelParameters::CreateParamRecordset() { return EmptyParamRecordset()->Clone(); }
 
 bool TVelParameters::IsParamstr(const QVariant& Value) {
   const TVelRecordsetPtr rs = VarToRecordset(Value);
@@ -252,20 +260,38 @@ int TVelParameters::FindKey(const QString& Key) const {
   return bm ? AdoDataSet->ViewRowOf(bm) : -1;
 }
 
-QVariant TVelParameters::RowValue(const TVelRecordset& Rs, int ViewRow) {
-  static constexpr int order[] = {pcString, pcInteger, pcFloat, pcDateTime, pcBoolean, pcMemo, pcBlob};
-  for (int col : order) {
-    if (Rs.IsNullAt(ViewRow, col)) continue;
-    const QVariant v = Rs.ValueAt(ViewRow, col);
-    switch (col) {
-      case pcInteger: return QString::number(v.toLongLong());
-      case pcFloat: return VelFloatToStr(v.toDouble());
-      case pcDateTime: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-      case pcBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-      case pcBlob: return v.toByteArray();
-      default: return v.toString();
-    }
+namespace VelParameters_cpp {
+
+// The value columns in the order a value is looked for.
+constexpr int ValueOrder[] = {TVelParameters::pcString, TVelParameters::pcInteger, TVelParameters::pcFloat,
+                              TVelParameters::pcDateTime, TVelParameters::pcBoolean, TVelParameters::pcMemo,
+                              TVelParameters::pcBlob};
+
+// A value cell read back: text, or bytes from the blob column.
+QVariant CellValue(int Column, const QVariant& v) {
+  switch (Column) {
+    case TVelParameters::pcInteger: return QString::number(v.toLongLong());
+    case TVelParameters::pcFloat: return VelFloatToStr(v.toDouble());
+    case TVelParameters::pcDateTime: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case TVelParameters::pcBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TVelParameters::pcBlob: return v.toByteArray();
+    default: return v.toString();
   }
+}
+
+}  // namespace VelParameters_cpp
+
+QVariant TVelParameters::RowValue(const TVelRecordset& Rs, int ViewRow) {
+  for (int col : ValueOrder)
+    if (!Rs.IsNullAt(ViewRow, col)) return CellValue(col, Rs.ValueAt(ViewRow, col));
+  return QVariant();
+}
+
+QVariant TVelParameters::StoredValue(const QString& Name, const QVariant& Value) {
+  if (VarIsEmpty(Value)) return QVariant();
+  const QVariantList row = MakeParamRow(Name.toLower(), Value);
+  for (int col : ValueOrder)
+    if (!VarIsNull(row[col])) return CellValue(col, row[col]);
   return QVariant();
 }
 
@@ -304,7 +330,14 @@ QVariant TVelParameters::GetValue(const QString& Name) const {
 bool TVelParameters::Exists(const QString& ParamName) const { return FindRow(ParamName) >= 0; }
 
 void TVelParameters::Clear() {
-  AdoDataSet->EmptyDataSet();
+  // A set of the eight columns without filter or sort takes the rows of the
+  // one empty set: emptying rows it shares with a paramstr handed out would
+  // copy them all first.
+  TVelRecordset& rs = *AdoDataSet;
+  if (IsPlain(rs) && HasParamColumns(rs))
+    rs.CopyFrom(*EmptyParamRecordset());
+  else
+    rs.EmptyDataSet();
   FList.clear();
 }
 
@@ -323,6 +356,39 @@ QString TVelParameters::GetName(int Index) const {
 QVariant TVelParameters::GetValueAt(int Index) const {
   if (Index < 0) throw EVelListError(QStringLiteral("参数序号 %1 越界。").arg(Index));
   return Index < FList.size() ? GetValue(FList[Index]) : QVariant();
+}
+
+QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList& Values) {
+  const qsizetype n = std::min(Names.size(), Values.size());
+  QStringList names;
+  names.reserve(n);
+  QSet<QString> keys;
+  keys.reserve(n);
+  bool once = true;
+  for (qsizetype i = 0; i < n && once; ++i) {
+    names.append(Names[i].toLower());
+    const QString key = NameKey(names.back());
+    once = !keys.contains(key);
+    keys.insert(key);
+  }
+  if (!once) {
+    TVelParameters params;
+    for (qsizetype i = 0; i < n; ++i) params.SetValue(Names[i], Values[i]);
+    return params.Str();
+  }
+  // Every entry converted first, as SetValue does: a value that cannot be
+  // stored raises before any row goes in.
+  std::vector<QVariantList> rows;
+  rows.reserve(size_t(n));
+  // An Empty value of a name met once removes nothing.
+  for (qsizetype i = 0; i < n; ++i)
+    if (!VarIsEmpty(Values[i])) rows.push_back(MakeParamRow(names[i], Values[i]));
+  const TVelRecordsetPtr rs = CreateParamRecordset();
+  rs->ReserveRows(n);
+  for (QVariantList& row : rows) LoadParamRow(*rs, std::move(row));
+  rs->EndLoad();
+  // A copy stands where Str leaves it.
+  return VarFromRecordset(rs->Clone());
 }
 
 QVariant TVelParameters::Str() const {
@@ -401,9 +467,12 @@ void TVelParameters::AddParamstr(const QVariant& ParamStr) {
     for (auto it = FIndex.cbegin(); it != FIndex.cend(); ++it)
       if (!index.contains(it.key()) && !dropped.contains(it.key())) return false;
     rs.CopyFrom(Rows);
+    // Only the cells that change are written: a converted row moves its
+    // value to the text column, the others stay Null.
     for (const int i : convert) {
       const QVariantList row = MakeParamRow(rs.TextAt(i, pcName), RowValue(rs, i));
-      for (int c = pcString; c < ParamColumnCount; ++c) rs.SetCellValue(i, c, row[c]);
+      for (int c = pcString; c < ParamColumnCount; ++c)
+        if (!VarIsNull(row[c]) || !rs.IsNullAt(i, c)) rs.SetCellValue(i, c, row[c]);
     }
     if (!drop.empty()) rs.DeleteRows(drop);
     rs.SetRecNo(rs.RecordCount());  // where the last appended row leaves the cursor
@@ -420,13 +489,13 @@ void TVelParameters::AddParamstr(const QVariant& ParamStr) {
   const int n = rs->RecordCount();
   entries.reserve(n);
   for (int i = 0; i < n; ++i) entries.append({rs->ValueAt(i, pcName).toString(), RowValue(*rs, i)});
-  MergeRows(entries);
+  SetValues(entries);
 }
 
 // The outcome of SetValue for every entry in turn, in one pass: the rows of
 // the names merged go, and each name's last entry with a value comes at the
 // end, in the order of those last entries.
-void TVelParameters::MergeRows(const QList<QPair<QString, QVariant>>& Entries) {
+void TVelParameters::SetValues(const QList<QPair<QString, QVariant>>& Entries) {
   TVelRecordset& rs = *AdoDataSet;
   CheckIndex();
   if (FIndexHasDuplicates || !rs.Filter().isEmpty() || !rs.Sort().isEmpty() ||
@@ -444,17 +513,37 @@ void TVelParameters::MergeRows(const QList<QPair<QString, QVariant>>& Entries) {
   }
   // Converted before anything changes.
   std::vector<QVariantList> rows;
+  std::vector<qsizetype> rowEntries;
   rows.reserve(size_t(last.size()));
+  rowEntries.reserve(size_t(last.size()));
   for (qsizetype i = 0; i < Entries.size(); ++i)
-    if (last.value(keys[i]) == i && !VarIsEmpty(Entries[i].second))
+    if (last.value(keys[i]) == i && !VarIsEmpty(Entries[i].second)) {
       rows.push_back(MakeParamRow(Entries[i].first.toLower(), Entries[i].second));
+      rowEntries.push_back(i);
+    }
   std::vector<int> gone;
   for (auto it = last.cbegin(); it != last.cend(); ++it) {
     const auto found = FIndex.constFind(it.key());
-    if (found != FIndex.cend()) gone.push_back(rs.ViewRowOf(*found));
+    if (found == FIndex.cend()) continue;
+    gone.push_back(rs.ViewRowOf(*found));
+    FIndex.erase(found);
   }
   rs.DeleteRows(gone);
-  for (const QVariantList& row : rows) rs.AppendRecord(row);
+  if (!rows.empty()) {
+    if (!HasParamColumns(rs)) {
+      for (const QVariantList& row : rows) rs.AppendRecord(row);
+    } else {
+      // The rows go in as SetValue stores them, the view made once; the
+      // cursor ends on the last one, as after AppendRecord.
+      for (QVariantList& row : rows) LoadParamRow(rs, std::move(row));
+      rs.EndLoad();
+      rs.SetRecNo(rs.RecordCount());
+    }
+  }
+  // The index follows: the new rows stand at the end, in the order of rows.
+  const int first = rs.RecordCount() - int(rows.size());
+  for (size_t r = 0; r < rowEntries.size(); ++r) FIndex.insert(keys[rowEntries[r]], rs.BookmarkAt(first + int(r)));
+  FIndexStamp = rs.ChangeStamp();
 }
 
 QString TVelParameters::ReplacePlaceholders(const TVelParameters* SessionParams, const QString& Text) const {

@@ -60,12 +60,24 @@ public:
   // Empty beyond the last entry; EVelListError for a negative index.
   QVariant GetValueAt(int Index) const;
 
+  // The paramstr SetValue of every entry in turn makes of an empty set
+  // (Names and Values pair by position), built in one pass when no two
+  // names are the same (capitals ignored).
+  static QVariant EntriesStr(const QStringList& Names, const QVariantList& Values);
+
   // A copy of the whole set as a paramstr, independent of the set.
   QVariant Str() const;
   // Empty or the empty text clears the set. A paramstr is adopted itself,
   // not copied: later changes through the set are seen by every holder of
   // it. Any other value is ignored and the set keeps its content.
   void SetStr(const QVariant& Value);
+
+  // What GetValue reads back after SetValue(Name, Value): the text (bytes
+  // stay bytes), Empty for Null and Empty. Raises as SetValue does.
+  static QVariant StoredValue(const QString& Name, const QVariant& Value);
+
+  // SetValue of every entry in turn, done in one pass.
+  void SetValues(const QList<QPair<QString, QVariant>>& Entries);
 
   // Merges a paramstr: every row's value (as GetValue reads it) is set under
   // the row's name; a row without value removes the name. Empty, Null and
@@ -103,7 +115,6 @@ private:
   // recordset changed other than through SetValue).
   void CheckIndex() const;
   void DropIndex() const { FIndexed = nullptr; }
-  void MergeRows(const QList<QPair<QString, QVariant>>& Entries);
 
   mutable QStringList FList;
   TVelRecordsetPtr AdoDataSet;

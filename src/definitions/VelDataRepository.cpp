@@ -15,20 +15,29 @@ QVariant IVelActionGrid::GridFieldValue(const QString& FieldName) const {
   return field < 0 ? QVariant() : rs->ValueAt(GridCurrentRow(), field);
 }
 
-QVariant GetRecordsetRowParamStr(const TVelRecordset& DataSet, int ViewRow, const QString& Prefix) {
-  if (ViewRow < 0 || ViewRow >= DataSet.RecordCount()) return QVariant();
+void GetRecordsetRowEntries(const TVelRecordset& DataSet, int ViewRow, const QString& Prefix, QStringList& Names,
+                            QVariantList& Values) {
   const QString head = Prefix + QLatin1Char('_');
-  TVelParameters params;
+  Names.reserve(Names.size() + DataSet.FieldCount());
+  Values.reserve(Values.size() + DataSet.FieldCount());
   for (int f = 0; f < DataSet.FieldCount(); ++f) {
     const TVelFieldDef& def = DataSet.FieldDef(f);
     QString name = def.Name;
     if (!Prefix.isEmpty() && name.startsWith(head, Qt::CaseInsensitive)) name = name.mid(head.size());
+    Names.append(name);
     if (def.DataType == TVelFieldType::ftBlob)
-      params.SetValue(name, DataSet.IsNullAt(ViewRow, f) ? QVariant() : QVariant(DataSet.BytesAt(ViewRow, f)));
+      Values.append(DataSet.IsNullAt(ViewRow, f) ? QVariant() : QVariant(DataSet.BytesAt(ViewRow, f)));
     else
-      params.SetValue(name, DataSet.ValueAt(ViewRow, f));
+      Values.append(DataSet.ValueAt(ViewRow, f));
   }
-  return params.Str();
+}
+
+QVariant GetRecordsetRowParamStr(const TVelRecordset& DataSet, int ViewRow, const QString& Prefix) {
+  if (ViewRow < 0 || ViewRow >= DataSet.RecordCount()) return QVariant();
+  QStringList names;
+  QVariantList values;
+  GetRecordsetRowEntries(DataSet, ViewRow, Prefix, names, values);
+  return TVelParameters::EntriesStr(names, values);
 }
 
 QVariant GetGridRowParamStr(const IVelActionGrid* Grid, const QString& Prefix) {

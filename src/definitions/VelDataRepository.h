@@ -61,3 +61,7 @@ public:
 QVariant GetGridRowParamStr(const IVelActionGrid* Grid, const QString& Prefix);
 // The same for a dataset and one of its view rows.
 QVariant GetRecordsetRowParamStr(const TVelRecordset& DataSet, int ViewRow, const QString& Prefix);
+// The names and values that string is set from, field by field in field
+// order (a Null blob as Empty).
+void GetRecordsetRowEntries(const TVelRecordset& DataSet, int ViewRow, const QString& Prefix, QStringList& Names,
+                            QVariantList& Values);

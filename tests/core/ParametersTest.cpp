@@ -495,3 +495,147 @@ TEST(Parameters, TakingBackAChangedCopyIsSettingEveryEntryAsText) {
     EXPECT_FALSE(copy.Exists("不存在"));  // the copy keeps its own rows
   }
 }
+
+namespace {
+
+// The entries every case below sets: each kind of value, Null, Empty and
+// texts on both sides of the memo bound.
+struct TEntry {
+  const char* name;
+  QVariant value;
+};
+
+QList<TEntry> EveryKind() {
+  return {{"整数", 42},
+          {"负数", qlonglong(-7)},
+          {"小数", 0.25},
+          {"日期", QDate(2026, 12, 14)},
+          {"时刻", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))},
+          {"时间", QTime(6, 7, 8)},
+          {"是否", false},
+          {"文本", QStringLiteral("说明")},
+          {"空文本", QString(QLatin1String(""))},
+          {"无文本", QString()},
+          {"长文本", QString(300, QLatin1Char('m'))},
+          {"字节", QByteArray("\x01\x02", 2)},
+          {"空字节", QByteArray()},
+          {"Null", VarNull()},
+          {"Empty", QVariant()}};
+}
+
+QByteArray Bytes(const QVariant& paramstr) { return VarToRecordset(paramstr)->SaveToBytes(); }
+
+}  // namespace
+
+// A paramstr made of entries in one go is the one SetValue of each entry in
+// turn makes: same rows, cells, types, cursor and stored bytes, whether the
+// names come once or in other capitals again.
+TEST(Parameters, EntriesStrIsSettingEveryEntryInTurn) {
+  struct TCase {
+    const char* name;
+    QList<TEntry> entries;
+  };
+  const TCase cases[] = {
+      {"every kind once", EveryKind()},
+      {"nothing", {}},
+      {"Empty only", {{"a", QVariant()}}},
+      {"a name again in other capitals", {{"Name", "1"}, {"b", 2}, {"NAME", "3"}}},
+      {"a name set and then removed", {{"a", 1}, {"b", 2}, {"A", QVariant()}}},
+      {"a name removed and then set", {{"a", QVariant()}, {"A", "x"}}},
+      {"Null after a value", {{"a", 1}, {"A", VarNull()}}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    QStringList names;
+    QVariantList values;
+    TVelParameters expected;
+    for (const TEntry& e : t.entries) {
+      names << QString::fromUtf8(e.name);
+      values << e.value;
+      expected.SetValue(QString::fromUtf8(e.name), e.value);
+    }
+    const QVariant made = TVelParameters::EntriesStr(names, values);
+    const QVariant set = expected.Str();
+    EXPECT_EQ(Bytes(made), Bytes(set));
+    EXPECT_EQ(ParamRows(TVelParameters(made)), ParamRows(TVelParameters(set)));
+    const TVelParameters read(made);
+    for (const QString& name : names) EXPECT_EQ(read.GetValue(name), expected.GetValue(name)) << name.toStdString();
+  }
+  // A value that cannot be stored raises, as SetValue does.
+  EXPECT_THROW(TVelParameters::EntriesStr({"a", "b"}, {1, qlonglong(1) << 40}), EVelConvertError);
+}
+
+// Merging into a set whose names the paramstr does not all hold is setting
+// every entry of the paramstr in turn with its text; clearing a set whose
+// rows a handed-out paramstr shares leaves that paramstr its rows.
+TEST(Parameters, MergeAndClearOfSharedRows) {
+  QStringList names;
+  QVariantList values;
+  for (const TEntry& e : EveryKind()) {
+    names << QString::fromUtf8(e.name);
+    values << e.value;
+  }
+  const QVariant source = TVelParameters::EntriesStr(names, values);
+  const QByteArray sourceBytes = Bytes(source);
+  struct TCase {
+    const char* name;
+    std::function<void(TVelParameters&)> before;
+  };
+  const TCase cases[] = {
+      {"empty", [](TVelParameters&) {}},
+      {"other names", [](TVelParameters& p) {
+         p.SetValue("其他", "x");
+         p.SetValue("数", "5");
+       }},
+      {"some of the same names in other capitals", [](TVelParameters& p) {
+         p.SetValue("其他", "x");
+         p.SetValue("NULL", "gone");
+         p.SetValue("empty", "stays");
+         p.SetValue("整数", "old");
+       }},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    TVelParameters set;
+    t.before(set);
+    TVelParameters expected;
+    t.before(expected);
+    const TVelParameters read(source);
+    const TVelRecordsetPtr rows = VarToRecordset(source);
+    for (int i = 0; i < rows->RecordCount(); ++i) {
+      const QString name = rows->ValueAt(i, TVelParameters::pcName).toString();
+      expected.SetValue(name, read.GetValue(name));
+    }
+    expected.Recordset()->SetRecNo(expected.Recordset()->RecordCount());
+    set.AddParamstr(source);
+    EXPECT_EQ(ParamRows(set), ParamRows(expected));
+    EXPECT_EQ(Bytes(set.Str()), Bytes(expected.Str()));
+    EXPECT_EQ(Bytes(source), sourceBytes);  // the merged paramstr keeps its typed rows
+
+    // The set's rows handed out, then the set cleared and used again.
+    const QVariant handed = set.Str();
+    const QByteArray handedBytes = Bytes(handed);
+    set.Clear();
+    EXPECT_EQ(set.Recordset()->RecordCount(), 0);
+    EXPECT_FALSE(set.Exists("文本"));
+    EXPECT_EQ(Bytes(handed), handedBytes);
+    set.SetValue("文本", "新");
+    set.AddParamstr(handed);
+    EXPECT_EQ(Bytes(set.Str()), handedBytes);
+    EXPECT_EQ(set.GetValue("文本").toString(), "说明");
+  }
+  // A set adopting a paramstr empties it for every holder; a filtered set
+  // keeps its filter.
+  const QVariant adopted = TVelParameters::EntriesStr({"a", "b"}, {"1", "2"});
+  TVelParameters adopter(adopted);
+  adopter.Clear();
+  EXPECT_EQ(VarToRecordset(adopted)->RecordCount(), 0);
+  TVelParameters filtered;
+  filtered.SetValue("a", "1");
+  filtered.SetValue("b", "2");
+  filtered.Recordset()->SetFilter(QStringLiteral("ParamName = 'b'"));
+  filtered.Clear();
+  EXPECT_EQ(filtered.Recordset()->Filter(), QStringLiteral("ParamName = 'b'"));
+  filtered.SetValue("b", "3");
+  EXPECT_EQ(filtered.GetValue("b").toString(), "3");
+}

@@ -5,6 +5,7 @@
 // and 客户联系人 (群发邮件); the columns both changes of many records offer.
 #include "ShippedDemoSuite.h"
 #include "MainWindowDriver.h"
+#include "actions/widgets/VelInsertActions.h"
 #include "actions/widgets/VelMoveActions.h"
 #include "actions/widgets/VelRowActions.h"
 #include "actions/widgets/VelSmallActions.h"
@@ -13,6 +14,7 @@
 #include "actions/widgets/sys_similar_update_config_frm.h"
 #include "base/VelError.h"
 #include "core/cio_sys_data.h"
+#include "definitions/VelDataRepository.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelProgress.h"
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -74,6 +77,110 @@ TEST(RowActionCandidatesTest, SystemColumnsAreLeftOutByWholeNames) {
   EXPECT_TRUE(VelSameText(RU("Abc"), RU("aBC")));
   EXPECT_TRUE(VelSameText(QVariant(), RU("")));
   EXPECT_FALSE(VelSameText(RU("a"), RU("b")));
+}
+
+namespace {
+
+// The row steps of the row actions, reachable from a test.
+class TRowSteps : public TVelRowAction {
+public:
+  using TVelRowAction::TakeRowAsRecord;
+  using TVelRowAction::TakeRowAsSession;
+};
+
+QByteArray ParamBytes(const QVariant& paramstr) { return VarToRecordset(paramstr)->SaveToBytes(); }
+
+}  // namespace
+
+// The record and session sets a row action takes from its current row are
+// the row's strings merged in turn (full names, then short names; the short
+// names again into the cleared session), whatever the row holds: every kind
+// of value, Null, a Null blob, names that come twice once the prefix is off.
+TEST(RowActionCandidatesTest, RowTakenAsRecordIsItsStringsMerged) {
+  struct TCase {
+    const char* name;
+    std::vector<std::tuple<const char*, TVelFieldType, QVariant>> fields;
+  };
+  const QVariant null = VarNull();
+  const TCase cases[] = {
+      {"every kind",
+       {{"t_rid", TVelFieldType::ftInteger, 7},
+        {"t_iBig", TVelFieldType::ftLargeint, qlonglong(123456789)},
+        {"t_nRate", TVelFieldType::ftFloat, 0.5},
+        {"t_nMoney", TVelFieldType::ftCurrency, 12.25},
+        {"t_dDate", TVelFieldType::ftDate, QDate(2026, 12, 14)},
+        {"t_hSysTime", TVelFieldType::ftDateTime, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0))},
+        {"t_tTime", TVelFieldType::ftTime, QTime(8, 0, 1)},
+        {"t_bFlag", TVelFieldType::ftBoolean, true},
+        {"t_sNote", TVelFieldType::ftWideString, RU("说明")},
+        {"t_sEmpty", TVelFieldType::ftWideString, RU("")},
+        {"t_sMemo", TVelFieldType::ftMemo, QString(300, QLatin1Char('x'))},
+        {"t_oFile", TVelFieldType::ftBlob, QByteArray("\x00\x01", 2)},
+        {"t_hModifier", TVelFieldType::ftWideString, null},
+        {"t_iNull", TVelFieldType::ftInteger, null},
+        {"other_sName", TVelFieldType::ftWideString, RU("别的")}}},
+      {"a short name that is another field's name",
+       {{"sCode", TVelFieldType::ftWideString, RU("plain")},
+        {"T_SCODE", TVelFieldType::ftWideString, RU("prefixed")},
+        {"t_rid", TVelFieldType::ftInteger, 3},
+        {"rid", TVelFieldType::ftWideString, null}}},
+      {"a Null blob",
+       {{"t_rid", TVelFieldType::ftInteger, 4}, {"t_oFile", TVelFieldType::ftBlob, null}, {"t_sNote", TVelFieldType::ftWideString, RU("n")}}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto rows = TVelRecordset::Create();
+    for (const auto& [name, type, value] : t.fields) rows->AddField(QString::fromUtf8(name), type);
+    QVariantList first, second;
+    for (const auto& [name, type, value] : t.fields) {
+      first << value;
+      second << QVariant();
+    }
+    rows->AppendRecord(second);
+    rows->AppendRecord(first);
+    TVELDBGrids grid;
+    grid.Set_RecordSet(VarFromRecordset(rows));
+    grid.Set_Row(2);
+    TVelGridActionAdapter adapter(&grid);
+    TRowSteps action;
+    action.SetDBGrid(&adapter);
+    action.SetRecordParamstr(TVelParameters::EntriesStr({RU("旧")}, {RU("值")}));
+
+    TVelParameters record, session;
+    record.AddParamstr(GetRecordsetRowParamStr(*rows, 1, QString()));
+    record.AddParamstr(GetRecordsetRowParamStr(*rows, 1, RU("t")));
+    session.AddParamstr(GetRecordsetRowParamStr(*rows, 1, RU("t")));
+    VelSetRecordTarget(session, &adapter, RU("t"), RU("修改"));
+
+    const QVariant row = action.TakeRowAsRecord(RU("t"));
+    EXPECT_EQ(ParamBytes(action.RecordParamstr()), ParamBytes(record.Str()));
+    action.TakeRowAsSession(RU("t"), RU("修改"), row);
+    EXPECT_EQ(ParamBytes(action.SessionParamstr()), ParamBytes(session.Str()));
+    const TVelParameters taken(action.RecordParamstr());
+    EXPECT_EQ(taken.GetValue(RU("t_rid")), record.GetValue(RU("T_RID")));
+    EXPECT_EQ(taken.GetValue(RU("rid")), record.GetValue(RU("rid")));
+  }
+  // A value that cannot be stored raises under its short name and leaves
+  // the record as it was.
+  auto rows = TVelRecordset::Create();
+  rows->AddField(RU("t_rid"), TVelFieldType::ftInteger);
+  rows->AddField(RU("t_iBig"), TVelFieldType::ftLargeint);
+  rows->AppendRecord({1, qlonglong(1) << 40});
+  TVELDBGrids grid;
+  grid.Set_RecordSet(VarFromRecordset(rows));
+  grid.Set_Row(1);
+  TVelGridActionAdapter adapter(&grid);
+  TRowSteps action;
+  action.SetDBGrid(&adapter);
+  action.SetRecordParamstr(TVelParameters::EntriesStr({RU("旧")}, {RU("值")}));
+  const QByteArray before = ParamBytes(action.RecordParamstr());
+  try {
+    action.TakeRowAsRecord(RU("t"));
+    ADD_FAILURE() << "no error";
+  } catch (const EVelConvertError& e) {
+    EXPECT_TRUE(e.Message().contains(RU("ibig"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(ParamBytes(action.RecordParamstr()), before);
 }
 
 // The dialogs refuse an empty choice with their messages and keep open;

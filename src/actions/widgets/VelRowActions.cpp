@@ -9,6 +9,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -144,6 +145,35 @@ bool TVelRowAction::RowMayChange(const QString& Table, const QString& Operation)
 }
 
 QVariant TVelRowAction::TakeRowAsRecord(const QString& Table) {
+  // The record is the row's full names merged, then its short names: each
+  // merge sets every entry in turn with its value as text. Without a Null
+  // blob (which a row string leaves out, so a merge leaves its name alone)
+  // that is one pass over the entries, with no row string in between; the
+  // short names come back with their texts, which merge as the row string
+  // would into the cleared set TakeRowAsSession fills.
+  if (DBGrid() && !DBGrid()->GridRowIsEmpty()) {
+    const TVelRecordsetPtr rows = DBGrid()->GridDataSet();
+    QStringList shortNames;
+    QVariantList values;
+    GetRecordsetRowEntries(*rows, DBGrid()->GridCurrentRow(), Table, shortNames, values);
+    if (std::none_of(values.cbegin(), values.cend(), [](const QVariant& v) { return VarIsEmpty(v); })) {
+      // Converted first (a value that cannot be stored raises under its
+      // short name, before the record changes); a field's full name takes
+      // the same text.
+      QList<QPair<QString, QVariant>> shortEntries, record;
+      shortEntries.reserve(shortNames.size());
+      record.reserve(2 * shortNames.size());
+      for (qsizetype i = 0; i < shortNames.size(); ++i)
+        shortEntries.append({shortNames[i], TVelParameters::StoredValue(shortNames[i], values[i])});
+      for (qsizetype i = 0; i < shortEntries.size(); ++i) record.append({rows->FieldDef(int(i)).Name, shortEntries[i].second});
+      record += shortEntries;
+      RecordParam.Clear();
+      RecordParam.SetValues(record);
+      TVelParameters row;
+      row.SetValues(shortEntries);
+      return row.Str();
+    }
+  }
   const QVariant row = GetCurrentRecordParamStr(Table);
   RecordParam.Clear();
   RecordParam.AddParamstr(GetCurrentRecordParamStr(QString()));
