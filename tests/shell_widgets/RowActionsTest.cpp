@@ -13,6 +13,7 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_similar_update_config_frm.h"
 #include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelDataRepository.h"
 #include "editors/widgets/VelDBGrids.h"
