@@ -363,7 +363,7 @@ struct TVelRecordset::Column {
   // ones above them (codes, names) compares only at every ProbeEvery-th
   // row, until one is found equal.
   Q_ALWAYS_INLINE void PushBytes(const char* p, qsizetype n) {
-    if (n > 0 && !spans.empty() && (unshared < ProbeAfter || spans.size() % ProbeEvery == 0)) {
+    if ((unshared < ProbeAfter || spans.size() % ProbeEvery == 0) && n > 0 && !spans.empty()) {
       const Span& above = spans.back();
       if (above.Len == n && above.Start != NullString && SameBytes(bytes.data() + above.Start, p, size_t(n))) {
         unshared = 0;
