@@ -180,7 +180,12 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
       if (storage == SQLITE_INTEGER) {
         const qint64 v = sqlite3_value_int64(cell);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-          column.PushInteger(v);
+          if (Q_LIKELY(column.kind == TVelRecordset::Column::Int32)) {
+            column.i32.push_back(qint32(v));
+            column.PushNotNull();
+          } else {
+            column.PushInteger(v);
+          }
           return;
         }
       }
