@@ -174,6 +174,7 @@ struct TVelRecordset::Column {
   TVelPodArray<char> bytes;  // the texts as UTF-8, in place of chars when utf8
   bool utf8 = false;
   quint32 unshared = 0;  // texts in a row (utf8 columns) that did not repeat the one above
+  size_t nextProbe = 0;  // utf8 columns: the row from which texts are compared with the one above again
   qint64 garbage = 0;  // units of chars (bytes) that no cell uses any more (an estimate)
 
   static Kind KindOf(TVelFieldType t) {
@@ -359,17 +360,19 @@ struct TVelRecordset::Column {
     spans.push_back(s);
   }
   // UTF-8 bytes kept as they are (utf8 columns); a text equal to the one
-  // above shares its span. A column whose last texts all differed from the
-  // ones above them (codes, names) compares only at every ProbeEvery-th
-  // row, until one is found equal.
+  // above shares its span. A column whose last ProbeAfter texts all differed
+  // from the ones above them (codes, names) compares only at every
+  // ProbeEvery-th row, until one is found equal.
   Q_ALWAYS_INLINE void PushBytes(const char* p, qsizetype n) {
-    if (n > 0 && !spans.empty() && (unshared < ProbeAfter || spans.size() % ProbeEvery == 0)) {
+    const size_t row = spans.size();
+    if (row >= nextProbe && n > 0 && row > 0) {
       const Span& above = spans.back();
       if (above.Len == n && above.Start != NullString && SameBytes(bytes.data() + above.Start, p, size_t(n))) {
         unshared = 0;
         RepeatAbove();
         return;
       }
+      if (++unshared >= ProbeAfter) nextProbe = row + ProbeEvery;
     }
     const size_t start = bytes.size();
     if (Q_UNLIKELY(n > std::numeric_limits<qint32>::max() || start + size_t(n) > MaxChars)) {
@@ -377,7 +380,6 @@ struct TVelRecordset::Column {
       vars.push_back(QVariant(QString::fromUtf8(p, n)));
       return;
     }
-    ++unshared;
     // The span first: the byte stores below may alias anything, so whatever
     // the compiler holds in registers is reloaded after them.
     spans.push_back(Span{quint32(start), qint32(n)});
@@ -439,6 +441,8 @@ struct TVelRecordset::Column {
   void KeepUtf8() {
     if (kind == Text && spans.empty()) {
       utf8 = true;
+      unshared = 0;
+      nextProbe = 0;
       chars.clear();
       bytes.clear();
       garbage = 0;

@@ -158,22 +158,18 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   TVelRecordset::Column& column = *plan.column;
   sqlite3_value* cell = sqlite3_column_value(s, i);
   const int storage = sqlite3_value_type(cell);
-  if (storage == SQLITE_NULL) {
-    column.PushNull();
-    plan.aboveIsText = false;
+  // Texts first (the most cells); each case takes the storage class it
+  // stores straight, and leaves Null and anything else to the end.
+  if (plan.kind == ColumnPlan::Text && storage == SQLITE_TEXT) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    if (Q_LIKELY(column.utf8))
+      column.PushBytes(text, sqlite3_value_bytes(cell));
+    else
+      column.PushUtf8Cell(text, sqlite3_value_bytes(cell));
     return;
   }
   switch (plan.kind) {
-    case ColumnPlan::Text:
-      if (storage == SQLITE_TEXT) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-        if (column.utf8)
-          column.PushBytes(text, sqlite3_value_bytes(cell));
-        else
-          column.PushUtf8Cell(text, sqlite3_value_bytes(cell));
-        return;
-      }
-      break;
+    case ColumnPlan::Text: break;
     case ColumnPlan::Integer:
       if (storage == SQLITE_INTEGER) {
         column.PushInteger(sqlite3_value_int64(cell));
@@ -184,7 +180,12 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
       if (storage == SQLITE_INTEGER) {
         const qint64 v = sqlite3_value_int64(cell);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-          column.PushInteger(v);
+          if (Q_LIKELY(column.kind == TVelRecordset::Column::Int32)) {
+            column.i32.push_back(qint32(v));
+            column.PushNotNull();
+          } else {
+            column.PushInteger(v);
+          }
           return;
         }
       }
@@ -224,8 +225,26 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
       break;
     case ColumnPlan::Other: break;
   }
-  column.Push(ReadCell(s, i, *plan.field));
+  if (storage == SQLITE_NULL)
+    column.PushNull();
+  else
+    column.Push(ReadCell(s, i, *plan.field));
   plan.aboveIsText = false;
+}
+
+// Steps through the rows, each cell into its plan's column; the code of the
+// last step, with the number of rows read in rows. A function of its own so
+// that the loop keeps what it needs in registers.
+Q_NEVER_INLINE int LoadRows(sqlite3_stmt* s, ColumnPlan* first, ColumnPlan* last, size_t& rows) {
+  size_t count = 0;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    int i = 0;
+    for (ColumnPlan* plan = first; plan != last; ++plan) LoadCell(s, i++, *plan);
+    ++count;
+  }
+  rows = count;
+  return rc;
 }
 
 // The type of an expression column, from what its rows hold.
@@ -588,14 +607,8 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       plans[size_t(i)].column = &rs->LoadTarget(i);
       plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
     }
-    ColumnPlan* const first = plans.data();
-    ColumnPlan* const last = first + plans.size();
     size_t rows = 0;
-    while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-      int i = 0;
-      for (ColumnPlan* plan = first; plan != last; ++plan) LoadCell(g.s, i++, *plan);
-      ++rows;
-    }
+    rc = LoadRows(g.s, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
     rs->LoadEndDirectRows(rows);  // the bookmarks of all rows at once
     rs->EndLoad();
