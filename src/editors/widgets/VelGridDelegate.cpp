@@ -771,8 +771,9 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
       const double wx = std::floor(at.x()), wy = std::floor(at.y());
       const double fx = at.x() - wx, fy = at.y() - wy;
       const TTile* tile = nullptr;
-      if (at.x() > 0 && at.y() > 0 && at.x() + dx > 0 && at.y() + dy > 0 && fx + wx == at.x() && fy + wy == at.y() &&
-          wx < 1e6 && wy < 1e6) {
+      const bool exact = fx + wx == at.x() && fy + wy == at.y() && (kTileMargin + fx) - kTileMargin == fx &&
+                         (kTileMargin + fy) - kTileMargin == fy;
+      if (exact && at.x() > 0 && at.y() > 0 && at.x() + dx > 0 && at.y() + dy > 0 && wx < 1e6 && wy < 1e6) {
         const int left = int(wx) + dx, top = int(wy) + dy;
         const QRgb under = clip.contains(left, top) ? pixels[qsizetype(top) * stride + left] : 0;
         if (qAlpha(under) == 255) tile = &Tile(p, TTileKey{number, glyphs[i], fx, fy, pen.rgba64(), under, hints}, face, pen);
