@@ -526,6 +526,16 @@ TEST_F(DBGridsTest, AsciiTextsLookAsShaped) {
   FGrid->setFont(bold);
   QCoreApplication::processEvents();
   ExpectOwnPaintingLikeTheStyles(*FGrid, "bold");
+  // The same glyphs with other pens over other colours: a selected row, a
+  // coloured one.
+  FGrid->SetCellStyleHook([](int row, int, TVelCellStyle& style) {
+    if (row % 3 == 1) style.Background = QColor(255, 255, 153);
+    if (row % 4 == 2) style.Foreground = Qt::red;
+  });
+  ClickRow(*FGrid, 4, 1);
+  FGrid->View()->viewport()->update();
+  QCoreApplication::processEvents();
+  ExpectOwnPaintingLikeTheStyles(*FGrid, "selected and coloured");
 }
 
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {

@@ -475,6 +475,7 @@ struct TStart {
   TPlaced Glyphs;         // the same glyphs, one after the other
   qreal Width = 0;        // where the characters after the start begin
   bool Settled = false;   // the values below are known
+  QRawFont Face;          // the characters' face (the font's own, as laid out after the start)
   qreal Down = 0;         // how far the start's glyphs move down
   qreal Baseline = 0;     // the characters' baseline
   qreal Height = 0;       // a text's height
@@ -499,12 +500,17 @@ bool FollowsStart(TGlyphFont& f, TStart& s, const QString& start, char16_t a, ch
         laid.At[i].y() != s.Glyphs.At[i].y() + down)
       return false;
   const qreal baseline = laid.At[n].y();
+  const QRawFont& face = s.Settled ? s.Face : laid.Faces[n];
   qreal x = s.Width;
   for (size_t i = n; i < laid.Glyphs.size(); ++i) {
     const char16_t c = i == n ? a : b;
-    if (laid.Faces[i] != f.Raw || laid.Glyphs[i] != f.Glyph[c] || laid.At[i] != QPointF(x, baseline)) return false;
+    if (laid.Faces[i] != face || laid.Glyphs[i] != f.Glyph[c] || laid.At[i] != QPointF(x, baseline)) return false;
     x += f.Advance[c];
   }
+  // The same face as the font's own (with the same glyphs), not only an
+  // equal one.
+  if (face.familyName() != f.Raw.familyName() || face.styleName() != f.Raw.styleName() || face.pixelSize() != f.Raw.pixelSize())
+    return false;
   if (s.Settled && (down != s.Down || baseline != s.Baseline)) return false;
   // A text ending with a space has no width of its own to compare.
   if (b == u' ' || (!b && a == u' ')) return s.Settled;
@@ -512,6 +518,7 @@ bool FollowsStart(TGlyphFont& f, TStart& s, const QString& start, char16_t a, ch
   if (size.width() != x || (s.Settled && size.height() != s.Height)) return false;
   if (!s.Settled) {
     s.Settled = true;
+    s.Face = face;
     s.Down = down;
     s.Baseline = baseline;
     s.Height = size.height();
@@ -599,12 +606,202 @@ bool Compose(const QString& text, const QFont& font, std::vector<QGlyphRun>& run
     }
   }
   QGlyphRun run;
-  run.setRawFont(f.Raw);
+  run.setRawFont(s ? s->Face : f.Raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
   runs.push_back(run);
   size = QSizeF(x, s ? s->Height : f.Height);
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- glyphs blended once -------------------------------------------------
+//
+// Blending a glyph's coverage into the pixels under it is the largest part
+// of painting a new text. A glyph drawn onto one opaque colour with one pen
+// at one position within the pixel gives the same pixels wherever it is
+// drawn (moved by whole pixels): each covered pixel becomes a function of
+// its coverage, the pen and the colour under it. Such a glyph is drawn
+// once into a tile of its own and kept as the pixels it covers with their
+// colours; drawn again, those pixels are set directly. The pixels a glyph
+// covers come from the same glyph drawn white on black (any coverage turns
+// a pixel from black). Where a covered pixel is not of the colour the tile
+// was drawn on (a glyph before it touched it), the glyph is drawn as the
+// painter draws it.
+
+struct TTileKey {
+  int Face;
+  quint32 Glyph;
+  double X, Y;  // the position within the pixel
+  quint64 Pen;
+  QRgb Under;
+  int Hints;
+  bool operator==(const TTileKey& o) const {
+    return Face == o.Face && Glyph == o.Glyph && X == o.X && Y == o.Y && Pen == o.Pen && Under == o.Under && Hints == o.Hints;
+  }
+};
+
+size_t qHash(const TTileKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.Face, k.Glyph, k.X, k.Y, k.Pen, k.Under, k.Hints);
+}
+
+struct TTilePixel {
+  qint16 X, Y;  // from the glyph's whole-pixel position
+  QRgb Colour;
+};
+
+struct TTile {
+  bool Usable = false;  // false: the glyph is drawn by the painter
+  std::vector<TTilePixel> Pixels;
+  QRect Bounds;  // of the pixels
+};
+
+// Glyphs kept; they are all dropped beyond this many.
+constexpr qsizetype kMaxTiles = 8192;
+// The room around a glyph's position in its tile.
+constexpr int kTileMargin = 64;
+
+struct TTiles {
+  std::vector<QRawFont> Faces;  // the faces the keys number
+  QHash<TTileKey, TTile> Tiles;
+  QImage Image;
+};
+
+TTiles& Tiles() {
+  static TTiles tiles;
+  return tiles;
+}
+
+int FaceNumber(const QRawFont& face) {
+  std::vector<QRawFont>& faces = Tiles().Faces;
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (faces[i] == face) return int(i);
+  if (faces.size() >= 64) {
+    faces.clear();
+    Tiles().Tiles.clear();
+  }
+  faces.push_back(face);
+  return int(faces.size() - 1);
+}
+
+// Draws a glyph into the tile image at (kTileMargin + x, kTileMargin + y)
+// over under with pen, as like draws.
+const QImage& DrawTile(const QPainter& like, const QRawFont& face, quint32 glyph, double x, double y, const QColor& pen,
+                       QRgb under) {
+  QImage& image = Tiles().Image;
+  if (image.isNull()) image = QImage(2 * kTileMargin, 2 * kTileMargin, QImage::Format_ARGB32_Premultiplied);
+  image.fill(under);  // opaque: the same in both formats
+  QPainter p(&image);
+  p.setRenderHints(like.renderHints());
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setPen(pen);
+  QGlyphRun run;
+  run.setRawFont(face);
+  run.setGlyphIndexes({glyph});
+  run.setPositions({QPointF(kTileMargin + x, kTileMargin + y)});
+  p.drawGlyphRun(QPointF(0, 0), run);
+  p.end();
+  return image;
+}
+
+const TTile& Tile(const QPainter& like, const TTileKey& key, const QRawFont& face, const QColor& pen) {
+  TTiles& tiles = Tiles();
+  auto it = tiles.Tiles.constFind(key);
+  if (it != tiles.Tiles.constEnd()) return *it;
+  if (tiles.Tiles.size() >= kMaxTiles) tiles.Tiles.clear();
+  TTile tile;
+  // The pixels covered, then their colours.
+  const QImage mask = DrawTile(like, face, key.Glyph, key.X, key.Y, Qt::white, qRgb(0, 0, 0)).copy();
+  const QImage& colours = DrawTile(like, face, key.Glyph, key.X, key.Y, pen, key.Under);
+  tile.Usable = true;
+  const int size = 2 * kTileMargin;
+  for (int y = 0; y < size && tile.Usable; ++y) {
+    const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    const QRgb* c = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
+    for (int x = 0; x < size; ++x) {
+      if (qRgb(qRed(m[x]), qGreen(m[x]), qBlue(m[x])) == qRgb(0, 0, 0)) continue;
+      // A glyph reaching the tile's edge may lie beyond it.
+      if (x == 0 || y == 0 || x == size - 1 || y == size - 1) {
+        tile.Usable = false;
+        break;
+      }
+      tile.Pixels.push_back(TTilePixel{qint16(x - kTileMargin), qint16(y - kTileMargin), c[x]});
+      tile.Bounds |= QRect(x - kTileMargin, y - kTileMargin, 1, 1);
+    }
+  }
+  if (!tile.Usable) tile.Pixels.clear();
+  return *tiles.Tiles.insert(key, tile);
+}
+
+// Draws the runs at origin with the painter's pen (opaque), painting on an
+// image of its own (the scratch image pieces are painted in) moved by whole
+// pixels: each glyph set from its kept pixels where it can be.
+void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& runs, QImage* image) {
+  const QTransform& t = p.deviceTransform();
+  const QColor pen = p.pen().color();
+  // (An image shared with another would be copied on writing to it, away
+  // from the painter.)
+  const bool tiles = image && image->isDetached() && image->format() == QImage::Format_ARGB32_Premultiplied && t.type() <= QTransform::TxTranslate &&
+                     t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) && p.hasClipping() && pen.alpha() == 255 &&
+                     p.pen().style() == Qt::SolidLine && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                     p.opacity() == 1.0;
+  // The clip one rectangle of whole pixels within the image.
+  const QRectF clipped = tiles ? t.mapRect(p.clipBoundingRect()) : QRectF();
+  const QRect clip = clipped.toAlignedRect() & (image ? image->rect() : QRect());
+  if (!tiles || clipped != QRectF(clip) || p.clipRegion().rectCount() != 1) {
+    for (const QGlyphRun& run : runs) p.drawGlyphRun(origin, run);
+    return;
+  }
+  const int dx = int(t.dx()), dy = int(t.dy());
+  const int hints = int(p.renderHints());
+  QRgb* const pixels = reinterpret_cast<QRgb*>(image->bits());
+  const qsizetype stride = image->bytesPerLine() / 4;
+  for (const QGlyphRun& run : runs) {
+    const QRawFont face = run.rawFont();
+    const int number = FaceNumber(face);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      // Where the painter places the glyph, split into whole pixels and
+      // the rest (both exact).
+      const QPointF at = origin + positions[i];
+      const double wx = std::floor(at.x()), wy = std::floor(at.y());
+      const double fx = at.x() - wx, fy = at.y() - wy;
+      const TTile* tile = nullptr;
+      const bool exact = fx + wx == at.x() && fy + wy == at.y() && (kTileMargin + fx) - kTileMargin == fx &&
+                         (kTileMargin + fy) - kTileMargin == fy;
+      if (exact && at.x() > 0 && at.y() > 0 && at.x() + dx > 0 && at.y() + dy > 0 && wx < 1e6 && wy < 1e6) {
+        const int left = int(wx) + dx, top = int(wy) + dy;
+        const QRgb under = clip.contains(left, top) ? pixels[qsizetype(top) * stride + left] : 0;
+        if (qAlpha(under) == 255) tile = &Tile(p, TTileKey{number, glyphs[i], fx, fy, pen.rgba64(), under, hints}, face, pen);
+        if (tile && tile->Usable) {
+          QRgb* const at0 = pixels + qsizetype(top) * stride + left;
+          const bool inside = clip.contains(tile->Bounds.translated(left, top));
+          auto shown = [&](const TTilePixel& px) { return inside || clip.contains(left + px.X, top + px.Y); };
+          // Every covered pixel in the clip must still be of the colour under.
+          for (const TTilePixel& px : tile->Pixels) {
+            if (shown(px) && at0[qsizetype(px.Y) * stride + px.X] != under) {
+              tile = nullptr;
+              break;
+            }
+          }
+          if (tile) {
+            for (const TTilePixel& px : tile->Pixels)
+              if (shown(px)) at0[qsizetype(px.Y) * stride + px.X] = px.Colour;
+            continue;
+          }
+        }
+      }
+      QGlyphRun one;
+      one.setRawFont(face);
+      one.setGlyphIndexes({glyphs[i]});
+      one.setPositions({positions[i]});
+      p.drawGlyphRun(origin, one);
+    }
+  }
 }
 
 }  // namespace
@@ -739,7 +936,7 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     if (composed) {
       const QPen pen = p.pen();
       p.setPen(penColor);
-      for (const QGlyphRun& run : glyphs) p.drawGlyphRun(QPointF(x, y), run);
+      DrawRuns(p, QPointF(x, y), glyphs, p.device() == &Scratch(QSize()).Image ? &Scratch(QSize()).Image : nullptr);
       p.setPen(pen);
       return;
     }
