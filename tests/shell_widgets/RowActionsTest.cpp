@@ -91,6 +91,20 @@ public:
 
 QByteArray ParamBytes(const QVariant& paramstr) { return VarToRecordset(paramstr)->SaveToBytes(); }
 
+// The row steps on a grid of these rows, the given row current, with a
+// record set that holds something already.
+struct TRowOnGrid {
+  TRowOnGrid(const TVelRecordsetPtr& Rows, int Row) {
+    grid.Set_RecordSet(VarFromRecordset(Rows));
+    grid.Set_Row(Row);
+    action.SetDBGrid(&adapter);
+    action.SetRecordParamstr(TVelParameters::EntriesStr({RU("旧")}, {RU("值")}));
+  }
+  TVELDBGrids grid;
+  TVelGridActionAdapter adapter{&grid};
+  TRowSteps action;
+};
+
 }  // namespace
 
 // The record and session sets a row action takes from its current row are
@@ -139,19 +153,14 @@ TEST(RowActionCandidatesTest, RowTakenAsRecordIsItsStringsMerged) {
     }
     rows->AppendRecord(second);
     rows->AppendRecord(first);
-    TVELDBGrids grid;
-    grid.Set_RecordSet(VarFromRecordset(rows));
-    grid.Set_Row(2);
-    TVelGridActionAdapter adapter(&grid);
-    TRowSteps action;
-    action.SetDBGrid(&adapter);
-    action.SetRecordParamstr(TVelParameters::EntriesStr({RU("旧")}, {RU("值")}));
+    TRowOnGrid on(rows, 2);
+    TRowSteps& action = on.action;
 
     TVelParameters record, session;
     record.AddParamstr(GetRecordsetRowParamStr(*rows, 1, QString()));
     record.AddParamstr(GetRecordsetRowParamStr(*rows, 1, RU("t")));
     session.AddParamstr(GetRecordsetRowParamStr(*rows, 1, RU("t")));
-    VelSetRecordTarget(session, &adapter, RU("t"), RU("修改"));
+    VelSetRecordTarget(session, &on.adapter, RU("t"), RU("修改"));
 
     const QVariant row = action.TakeRowAsRecord(RU("t"));
     EXPECT_EQ(ParamBytes(action.RecordParamstr()), ParamBytes(record.Str()));
@@ -167,13 +176,8 @@ TEST(RowActionCandidatesTest, RowTakenAsRecordIsItsStringsMerged) {
   rows->AddField(RU("t_rid"), TVelFieldType::ftInteger);
   rows->AddField(RU("t_iBig"), TVelFieldType::ftLargeint);
   rows->AppendRecord({1, qlonglong(1) << 40});
-  TVELDBGrids grid;
-  grid.Set_RecordSet(VarFromRecordset(rows));
-  grid.Set_Row(1);
-  TVelGridActionAdapter adapter(&grid);
-  TRowSteps action;
-  action.SetDBGrid(&adapter);
-  action.SetRecordParamstr(TVelParameters::EntriesStr({RU("旧")}, {RU("值")}));
+  TRowOnGrid on(rows, 1);
+  TRowSteps& action = on.action;
   const QByteArray before = ParamBytes(action.RecordParamstr());
   try {
     action.TakeRowAsRecord(RU("t"));
