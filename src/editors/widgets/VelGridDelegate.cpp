@@ -14,6 +14,7 @@
 #include <QProxyStyle>
 #include <QStyle>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -438,24 +439,42 @@ bool KnownCharacter(TGlyphFont& f, char16_t c, char16_t before, char16_t after) 
   return state > 0;
 }
 
-// The glyphs of a text laid out on one line, one after the other.
+// The glyphs of a text laid out on one line, from left to right.
 struct TPlaced {
   std::vector<QRawFont> Faces;
   std::vector<quint32> Glyphs;
   std::vector<QPointF> At;
 };
 
+// The layout hands its runs (one per face) in an order of its own, which
+// may differ from one process to the next: the glyphs are put in the order
+// of their positions (then glyph and face), so that a text and its start
+// give the same order for the same glyphs wherever their runs come.
 TPlaced Placed(const QList<QGlyphRun>& runs) {
-  TPlaced out;
+  struct TGlyph {
+    QRawFont Face;
+    quint32 Glyph;
+    QPointF At;
+  };
+  std::vector<TGlyph> all;
   for (const QGlyphRun& run : runs) {
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     if (glyphs.size() != positions.size()) return TPlaced{};
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      out.Faces.push_back(run.rawFont());
-      out.Glyphs.push_back(glyphs[i]);
-      out.At.push_back(positions[i]);
-    }
+    for (qsizetype i = 0; i < glyphs.size(); ++i) all.push_back(TGlyph{run.rawFont(), glyphs[i], positions[i]});
+  }
+  std::stable_sort(all.begin(), all.end(), [](const TGlyph& a, const TGlyph& b) {
+    if (a.At.x() != b.At.x()) return a.At.x() < b.At.x();
+    if (a.At.y() != b.At.y()) return a.At.y() < b.At.y();
+    if (a.Glyph != b.Glyph) return a.Glyph < b.Glyph;
+    const int family = a.Face.familyName().compare(b.Face.familyName());
+    return family != 0 ? family < 0 : a.Face.styleName() < b.Face.styleName();
+  });
+  TPlaced out;
+  for (const TGlyph& g : all) {
+    out.Faces.push_back(g.Face);
+    out.Glyphs.push_back(g.Glyph);
+    out.At.push_back(g.At);
   }
   return out;
 }
