@@ -930,7 +930,10 @@ void TVelGridView::SyncFrozenColumns() {
     FFrozen->setColumnWidth(c, columnWidth(c));
   }
   for (int i = 0; i < frozenColumns.size(); ++i) frozen->moveSection(frozen->visualIndex(frozenColumns[i]), i);
-  FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  // Setting the size walks every row's section (also when it stays the
+  // same): only when it changes.
+  if (FFrozen->verticalHeader()->defaultSectionSize() != verticalHeader()->defaultSectionSize())
+    FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
   FFrozen->setVisible(!frozenColumns.isEmpty());
   UpdateFrozenGeometry();
 }

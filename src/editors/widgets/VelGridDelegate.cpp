@@ -798,20 +798,20 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
         if (qAlpha(under) == 255) tile = &Tile(p, TTileKey{number, glyphs[i], fx, fy, pen.rgba64(), under, hints}, face, pen);
         if (tile && tile->Usable) {
           QRgb* const at0 = pixels + qsizetype(top) * stride + left;
-          const bool inside = clip.contains(tile->Bounds.translated(left, top));
-          auto shown = [&](const TTilePixel& px) { return inside || clip.contains(left + px.X, top + px.Y); };
-          // Every covered pixel in the clip must still be of the colour under.
-          for (const TTilePixel& px : tile->Pixels) {
-            if (shown(px) && at0[qsizetype(px.Y) * stride + px.X] != under) {
-              tile = nullptr;
-              break;
-            }
-          }
-          if (tile) {
+          // Every covered pixel in the clip must still be of the colour
+          // under; then each is set. (A glyph wholly in the clip, as most
+          // are, asks no pixel whether it is shown.)
+          auto set = [&](auto shown) {
+            for (const TTilePixel& px : tile->Pixels)
+              if (shown(px) && at0[qsizetype(px.Y) * stride + px.X] != under) return false;
             for (const TTilePixel& px : tile->Pixels)
               if (shown(px)) at0[qsizetype(px.Y) * stride + px.X] = px.Colour;
-            continue;
-          }
+            return true;
+          };
+          const bool done = clip.contains(tile->Bounds.translated(left, top))
+                                ? set([](const TTilePixel&) { return true; })
+                                : set([&](const TTilePixel& px) { return clip.contains(left + px.X, top + px.Y); });
+          if (done) continue;
         }
       }
       QGlyphRun one;
