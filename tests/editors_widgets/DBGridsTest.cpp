@@ -4,6 +4,8 @@
 #include "platform/ado/VelDataSource.h"
 #include "VelTestDialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -536,6 +538,107 @@ TEST_F(DBGridsTest, AsciiTextsLookAsShaped) {
   FGrid->View()->viewport()->update();
   QCoreApplication::processEvents();
   ExpectOwnPaintingLikeTheStyles(*FGrid, "selected and coloured");
+}
+
+TEST(DBGridsText, TextsElidedFromGlyphsAsTheFontElidesThem) {
+  // Row numbers as a narrow column shows them (every one from two digits,
+  // then samples up to six) and other ASCII texts, in several fonts and rooms:
+  // elided from the learnt glyphs, each exactly as the font elides it.
+  QStringList texts{QStringLiteral("AVAT Wa"), QStringLiteral("P.1-2"), QStringLiteral("office fl"), QStringLiteral("WWWWWW"),
+                    QStringLiteral("iiiiiiiiii"), QStringLiteral("x!(y)"), QStringLiteral("-1,234.50"), QStringLiteral("2026-01-31"),
+                    QStringLiteral("1 2  3"), QStringLiteral("W."), QStringLiteral("1i"), QStringLiteral("7")};
+  const qsizetype others = texts.size();
+  for (int n = 10; n <= 1200; ++n) texts << QString::number(n);
+  for (int n = 9973; n <= 200000; n += 397) texts << QString::number(n);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  QFont large = QApplication::font();
+  large.setPointSizeF(large.pointSizeF() * 1.7);
+  const QFont fonts[] = {QApplication::font(), bold, large, QFont(QStringLiteral("WenQuanYi Zen Hei"), 9),
+                         QFont(QStringLiteral("DejaVu Sans Mono"), 10), QFont(QStringLiteral("DejaVu Serif"), 11)};
+  int fast = 0, numbersFast = 0;
+  for (const QFont& font : fonts) {
+    // Rooms around a few digits and the ellipsis too (where the width
+    // reached meets the room left exactly, in fonts of whole advances).
+    const QFontMetricsF exact(font);
+    QList<int> rooms{3, 9, 14, 20, 26, 33, 60};
+    for (int digits = 1; digits <= 4; ++digits) {
+      const int room = qRound(exact.horizontalAdvance(QString(digits, u'0')) + exact.horizontalAdvance(QChar(0x2026)));
+      for (const int near : {room - 1, room, room + 1})
+        if (!rooms.contains(near)) rooms << near;
+    }
+    const QFontMetrics metrics(font);
+    for (const int room : rooms) {
+      for (qsizetype i = 0; i < texts.size(); ++i) {
+        QString out;
+        if (!TVelGridDelegate::ElideFromGlyphs(texts[i], font, room, out)) continue;
+        ++fast;
+        numbersFast += i >= others && room == 26;
+        ASSERT_EQ(out, metrics.elidedText(texts[i], Qt::ElideRight, room))
+            << texts[i].toStdString() << " in " << font.toString().toStdString() << ", room " << room;
+      }
+    }
+  }
+  // Row numbers of two digits and more are elided so in every font here.
+  EXPECT_EQ(numbersFast, int(std::size(fonts) * (texts.size() - others)));
+  EXPECT_GT(fast, numbersFast);
+}
+
+TEST_F(DBGridsTest, NarrowColumnsOfNumbersLookAsTheStylesPaintThem) {
+  // Numbers in a narrow column (as row numbers are shown): elided,
+  // shared by the numbers that elide alike, and changing under the
+  // pixels kept for them.
+  struct Case {
+    int Width;
+    Qt::Alignment Alignment;
+    int First;  // the number of the first row
+    bool Bold;
+    Qt::TextElideMode Mode;
+  };
+  const Case cases[] = {
+      {30, Qt::AlignHCenter, 1, false, Qt::ElideRight},      {30, Qt::AlignHCenter, 99901, false, Qt::ElideRight},
+      {30, Qt::AlignHCenter, 123456, true, Qt::ElideRight},  {22, Qt::AlignRight, 99901, false, Qt::ElideRight},
+      {41, Qt::AlignLeft, 99901, false, Qt::ElideRight},      {14, Qt::AlignHCenter, 5, false, Qt::ElideRight},
+      {30, Qt::AlignHCenter, 99901, false, Qt::ElideMiddle}, {30, Qt::AlignHCenter, 99901, false, Qt::ElideLeft},
+  };
+  int first = 1;
+  Qt::Alignment alignment = Qt::AlignHCenter;
+  FGrid->SetCellStyleHook([&](int row, int column, TVelCellStyle& style) {
+    if (row % 5 == 2) style.Background = QColor(255, 255, 153);
+    if (column != 1) return;
+    style.HasText = true;
+    style.Text = QString::number(first + row);
+    style.Alignment = alignment;
+  });
+  const QFont plain = FGrid->font();
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.Width) + " px from " + std::to_string(c.First) + ", mode " + std::to_string(int(c.Mode));
+    first = c.First;
+    alignment = c.Alignment;
+    QFont font = plain;
+    font.setBold(c.Bold);
+    FGrid->setFont(font);
+    FGrid->View()->setTextElideMode(c.Mode);
+    QVector<TVelGridColumn> cols{Column(QStringLiteral("code"), QStringLiteral("编码")), Column(QStringLiteral("qty"), QStringLiteral("号"))};
+    cols[1].Width = c.Width;
+    FGrid->SetColumns(cols);
+    FGrid->Set_RecordSet(VarFromRecordset(Items(300)));
+    for (const int row : {0, 150, 280}) {
+      FGrid->View()->verticalScrollBar()->setValue(row);
+      QCoreApplication::processEvents();
+      ExpectOwnPaintingLikeTheStyles(*FGrid, name + ", row " + std::to_string(row));
+    }
+    // Other numbers, a selected row, then a wider column: painted anew.
+    first += 7;
+    ClickRow(*FGrid, 283, 0);
+    FGrid->View()->viewport()->update();
+    QCoreApplication::processEvents();
+    ExpectOwnPaintingLikeTheStyles(*FGrid, name + ", other numbers");
+    FGrid->View()->setColumnWidth(1, c.Width + 9);
+    QCoreApplication::processEvents();
+    ExpectOwnPaintingLikeTheStyles(*FGrid, name + ", wider");
+  }
+  FGrid->setFont(plain);
 }
 
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {

@@ -339,6 +339,11 @@ struct TGlyphFont {
   std::array<std::array<qint8, 128>, 128> Pairs{};
   // Starts of texts laid out, by their text (see TStart).
   QHash<QString, std::shared_ptr<TStart>> Starts;
+  // Eliding at the right from the learnt advances (see ElidedRight).
+  qint8 EllipsisState = 0;  // as a character's state
+  qreal Ellipsis = 0;       // the advance of "…"
+  // Elided texts found equal to the font's own eliding, by room.
+  QHash<QString, bool> ElidedChecked;
 };
 
 // Fonts with learnt glyphs; the oldest goes beyond this many.
@@ -633,6 +638,62 @@ bool Compose(const QString& text, const QFont& font, std::vector<QGlyphRun>& run
   return true;
 }
 
+// Elided texts checked per font; they are all dropped beyond this many.
+constexpr qsizetype kMaxElidedChecked = 1024;
+
+// A text of printable ASCII characters elided at its right to room pixels
+// from the learnt advances, as the font's metrics elide it: the whole text
+// when it fits; else the characters before the first one that brings the
+// width to the room less the ellipsis (the last one at most), then the
+// ellipsis "…" of the font's own face. False when that cannot be told
+// (a character or pair not learnt usable, as Compose learns them; no
+// ellipsis in the face; a text of one character). Each result not seen yet
+// for its room is checked against the font's own eliding; a font that
+// elides otherwise is left to it from then on.
+bool ElidedRight(const QString& text, const QFont& font, int room, QString& out) {
+  if (text.size() < 2 || text.size() > kMaxComposed) return false;
+  TGlyphFont& f = GlyphFont(font);
+  if (f.EllipsisState < 0) return false;
+  qreal total = 0;
+  char16_t before = 0;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x20 || c > 0x7e || f.State[c] <= 0 || (before && f.Pairs[before][c] <= 0)) return false;
+    total += f.Advance[c];
+    before = c;
+  }
+  if (total <= room) {
+    out = text;
+    return true;
+  }
+  const QChar ellipsis(0x2026);
+  if (f.EllipsisState == 0) {
+    f.EllipsisState = f.Raw.supportsCharacter(ellipsis) ? 1 : -1;
+    if (f.EllipsisState > 0) f.Ellipsis = QFontMetricsF(font).horizontalAdvance(ellipsis);
+  }
+  if (f.EllipsisState < 0) return false;
+  const qreal available = room - f.Ellipsis;
+  if (available < 0) return false;
+  qsizetype keep = 0;
+  qreal width = 0;
+  for (qsizetype next = 0;;) {
+    keep = next;
+    width += f.Advance[text[next].unicode()];
+    if (++next >= text.size() || width >= available) break;
+  }
+  out = text.left(keep) + ellipsis;
+  const QString checked = QString::number(room) + QLatin1Char('|') + out;
+  if (!f.ElidedChecked.contains(checked)) {
+    if (QFontMetrics(font).elidedText(text, Qt::ElideRight, room) != out) {
+      f.EllipsisState = -1;
+      return false;
+    }
+    if (f.ElidedChecked.size() >= kMaxElidedChecked) f.ElidedChecked.clear();
+    f.ElidedChecked.insert(checked, true);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -825,6 +886,12 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
 
 }  // namespace
 
+bool TVelGridDelegate::ElideFromGlyphs(const QString& text, const QFont& font, int room, QString& out) {
+  std::vector<QGlyphRun> runs;
+  QSizeF size;
+  return Compose(text, font, runs, size) && ElidedRight(text, font, room, out);
+}
+
 void TVelGridDelegate::FillUnder(QPainter* painter, const QStyleOptionViewItem& option) {
   // A grid view paints no background under its cells: a cell painted
   // other than from kept pixels gets it first.
@@ -916,11 +983,24 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     // Only where the painter moves by whole pixels (a transformed painter
     // lays the text out again for its transformation).
-    composed = painter->deviceTransform().type() <= QTransform::TxTranslate && Compose(opt.text, opt.font, glyphs, glyphsSize) &&
-               glyphsSize.width() <= textRect.width() && glyphsSize.height() <= textRect.height();
-    if (!composed) text = &Layout(opt.text, opt.font);
+    const bool put = painter->deviceTransform().type() <= QTransform::TxTranslate && Compose(opt.text, opt.font, glyphs, glyphsSize);
+    composed = put && glyphsSize.width() <= textRect.width() && glyphsSize.height() <= textRect.height();
+    // Too wide, but its glyphs known: elided from their advances, without
+    // laying the whole text out (a row number in a narrow column is new on
+    // every page); its kept pixels are those of the elided text.
+    QString elided;
+    if (put && !composed && glyphsSize.width() > textRect.width() && opt.textElideMode == Qt::ElideRight &&
+        ElidedRight(opt.text, opt.font, textRect.width(), elided)) {
+      if (keep) {
+        key.Add(qint64(1)).SetText(elided);
+        if (TVelPaintCache::DrawKept(painter, key, opt.rect.topLeft())) return true;
+      }
+      text = &Layout(elided, opt.font);
+    } else if (!composed) {
+      text = &Layout(opt.text, opt.font);
+    }
     width = composed ? glyphsSize.width() : text->size().width();
-    if (!composed && width > textRect.width()) {
+    if (!composed && elided.isEmpty() && width > textRect.width()) {
       // Too wide: the one line elided as the style elides it (the font's
       // elided text in the text's room), when the view elides at all.
       if (opt.textElideMode == Qt::ElideNone) return false;

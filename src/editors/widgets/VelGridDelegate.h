@@ -85,6 +85,10 @@ public:
   // paints it before the cell, through that style's base with the view as
   // widget.
   static constexpr const char* RowBackgroundStyleName = "VelGridStyle";
+  // A text elided at its right to room pixels from its characters' learnt
+  // glyphs, as a plain cell too narrow for it elides it; false when that
+  // cannot be told so (the cell then elides through the font's metrics).
+  static bool ElideFromGlyphs(const QString& text, const QFont& font, int room, QString& out);
 
 private:
   // The viewport's background under a cell, when its view leaves that to
