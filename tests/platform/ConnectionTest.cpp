@@ -6,6 +6,7 @@
 #include "platform/ado/VelSqliteConnection.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
@@ -326,6 +327,88 @@ TEST_P(ConnectionTest, TextsThatStopAndStartRepeatingReadAsWritten) {
   want[141] = QStringLiteral("改了");
   expectAsWritten("edited");
   ExpectSameCells(*read, *appended, "edited");
+}
+
+// The same query run again and again reads what the table holds at each
+// run, whether the table grew (more rows, longer texts), shrank, gained a
+// column or holds Nulls now; and each recordset read takes edits and
+// appended rows as one read once.
+TEST_P(ConnectionTest, RepeatedQueriesReadWhatTheTableHoldsNow) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE g (id INTEGER NOT NULL, code VARCHAR(20), name TEXT, qty INTEGER, price DOUBLE PRECISION)");
+  QList<QVariantList> want;  // the table's rows, by id
+  const auto insert = [&](int count, const std::function<QVariantList(int)>& row) {
+    TVelTransaction tr(c);
+    for (int i = 0; i < count; ++i) {
+      QVariantList values = row(int(want.size()));
+      QVariantList params = values;
+      c.Execute(QStringLiteral("INSERT INTO g VALUES (%1)").arg(QStringList(params.size(), "?").join(", ")), params);
+      want << values;
+    }
+    tr.Commit();
+  };
+  const auto shortRow = [](int id) { return QVariantList{id, QStringLiteral("P%1").arg(id), QStringLiteral("物料 %1").arg(id % 97), id % 10, id * 0.25}; };
+  const auto longRow = [](int id) {
+    return QVariantList{id, QStringLiteral("L%1").arg(id), QStringLiteral("很长的物料名称，规格 %1 号 ").repeated(12).arg(id), id, 1.5};
+  };
+  const auto nullRow = [](int id) {
+    return QVariantList{id, id % 2 ? QVariant() : QVariant(QStringLiteral("n%1").arg(id)), QVariant(), id % 3 ? QVariant() : QVariant(id), QVariant()};
+  };
+  const auto expectTable = [&](const QString& sql, const QString& what) {
+    const TVelRecordsetPtr rs = c.Query(sql);
+    ASSERT_EQ(rs->RecordCount(), want.size()) << qPrintable(what);
+    const int fields = int(want.isEmpty() ? 0 : want[0].size());
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      const int id = int(rs->IntegerAt(r, 0));
+      ASSERT_TRUE(id >= 0 && id < want.size()) << qPrintable(what);
+      for (int f = 0; f < fields; ++f) {
+        const QVariant& v = want[id][f];
+        EXPECT_EQ(rs->IsNullAt(r, f), !v.isValid()) << qPrintable(what) << " id " << id << " field " << f;
+        if (v.isValid()) EXPECT_EQ(rs->ValueAt(r, f), v) << qPrintable(what) << " id " << id << " field " << f;
+      }
+    }
+    // Rows appended and cells edited after such a read.
+    const TVelRecordsetPtr appended = AppendedCopy(*rs);
+    for (TVelRecordset* set : {rs.get(), appended.get()}) {
+      QVariantList extra = longRow(int(want.size())).mid(0, 3);
+      while (extra.size() < set->FieldCount()) extra << QVariant();
+      set->AppendRecord(extra);
+      if (set->RecordCount() > 1) set->SetCellValue(0, 2, QStringLiteral("改了"));
+    }
+    ExpectSameCells(*rs, *appended, qPrintable(what));
+  };
+  const QString all = "SELECT * FROM g ORDER BY id";
+  insert(5000, shortRow);
+  expectTable(all, "first read");
+  expectTable(all, "read again");
+  insert(3000, longRow);
+  expectTable(all, "more rows, longer texts");
+  c.Execute("DELETE FROM g WHERE id >= 10");
+  want = want.mid(0, 10);
+  expectTable(all, "ten rows left");
+  insert(6000, nullRow);
+  expectTable(all, "Nulls");
+  expectTable(all, "Nulls again");
+  c.ExecuteNative("ALTER TABLE g ADD COLUMN extra VARCHAR(10)");
+  for (QVariantList& row : want) row << QVariant();
+  expectTable(all, "a column more");
+  c.Execute("UPDATE g SET extra = 'x' WHERE id < 100");
+  for (int id = 0; id < 100; ++id) want[id][5] = QStringLiteral("x");
+  expectTable(all, "a column more, filled");
+  c.ExecuteNative("ALTER TABLE g DROP COLUMN qty");
+  for (QVariantList& row : want) row.removeAt(3);
+  expectTable(all, "a column fewer");
+  // With a parameter: each run reads its own rows.
+  for (const int below : {6000, 3, 0, 6000}) {
+    const TVelRecordsetPtr rs = c.Query("SELECT id, code FROM g WHERE id < ? ORDER BY id", {below});
+    const int expected = int(std::count_if(want.begin(), want.end(), [&](const QVariantList& row) { return row[0].toInt() < below; }));
+    ASSERT_EQ(rs->RecordCount(), expected) << below;
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      const QVariant& code = want[int(rs->IntegerAt(r, 0))][1];
+      EXPECT_EQ(rs->IsNullAt(r, 1), !code.isValid()) << below;
+      if (code.isValid()) EXPECT_EQ(rs->ValueAt(r, 1), code) << below;
+    }
+  }
 }
 
 TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {

@@ -232,13 +232,13 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   plan.aboveIsText = false;
 }
 
-// Steps through the rows, each cell into its plan's column; the code of the
-// last step, with the number of rows read in rows. A function of its own so
-// that the loop keeps what it needs in registers.
-Q_NEVER_INLINE int LoadRows(sqlite3_stmt* s, ColumnPlan* first, ColumnPlan* last, size_t& rows) {
+// Steps through the rows from the one the step rc gave, each cell into its
+// plan's column; the code of the last step, with the number of rows read in
+// rows. A function of its own so that the loop keeps what it needs in
+// registers.
+Q_NEVER_INLINE int LoadRows(sqlite3_stmt* s, int rc, ColumnPlan* first, ColumnPlan* last, size_t& rows) {
   size_t count = 0;
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
     int i = 0;
     for (ColumnPlan* plan = first; plan != last; ++plan) LoadCell(s, i++, *plan);
     ++count;
@@ -589,14 +589,18 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   if (next < params.size())
     throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
 
+  // The first step before the columns are read: a kept statement whose
+  // tables changed since (a column added or dropped) is prepared again by
+  // that step, and only then names the columns it gives now.
+  StartClock();
+  int rc = sqlite3_step(g.s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sql, rc);
   const int n = sqlite3_column_count(g.s);
   QVector<TVelFieldDef> fields(n);
   for (int i = 0; i < n; ++i) {
     fields[i].Name = QString::fromUtf8(sqlite3_column_name(g.s, i));
     fields[i].DataType = VelSqliteFieldType(sqlite3_column_decltype(g.s, i), fields[i].Size);
   }
-  StartClock();
-  int rc;
   bool typed = true;
   for (const TVelFieldDef& f : fields) typed = typed && f.DataType != TVelFieldType::ftUnknown;
   if (typed) {
@@ -608,14 +612,14 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
     }
     size_t rows = 0;
-    rc = LoadRows(g.s, plans.data(), plans.data() + plans.size(), rows);
+    rc = LoadRows(g.s, rc, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
     rs->LoadEndDirectRows(rows);  // the bookmarks of all rows at once
     rs->EndLoad();
     return rs;
   }
   std::vector<QVector<QVariant>> rows;
-  while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(g.s)) {
     QVector<QVariant> row(n);
     for (int i = 0; i < n; ++i) row[i] = ReadCell(g.s, i, fields[i]);
     rows.push_back(std::move(row));
