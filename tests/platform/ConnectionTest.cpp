@@ -411,6 +411,56 @@ TEST_P(ConnectionTest, RepeatedQueriesReadWhatTheTableHoldsNow) {
   }
 }
 
+// One connection keeps reading right while another grows the file many
+// times over, shrinks it again and rewrites it.
+TEST_P(ConnectionTest, ReadsFollowTheFileAsOthersGrowAndShrinkIt) {
+  TVelConnection& reader = Conn();
+  reader.ExecuteNative("CREATE TABLE f (id INTEGER NOT NULL, t TEXT)");
+  const TVelConnectionPtr writer = Db().Connect();
+  const QString filler = QStringLiteral("填充的文字 ").repeated(40);
+  int rows = 0;
+  const auto expectRows = [&](const char* what) {
+    EXPECT_EQ(reader.QueryValue("SELECT COUNT(*) FROM f").toInt(), rows) << what;
+    const TVelRecordsetPtr rs = reader.Query("SELECT id, t FROM f ORDER BY id");
+    ASSERT_EQ(rs->RecordCount(), rows) << what;
+    for (int r = 0; r < rows; ++r) {
+      ASSERT_EQ(rs->IntegerAt(r, 0), r) << what;
+      ASSERT_EQ(rs->TextAt(r, 1), filler + QString::number(r)) << what << " row " << r;
+    }
+  };
+  const auto grow = [&](int count) {
+    TVelTransaction tr(*writer);
+    for (int i = 0; i < count; ++i, ++rows) writer->Execute("INSERT INTO f (id, t) VALUES (?, ?)", {rows, filler + QString::number(rows)});
+    tr.Commit();
+  };
+  expectRows("empty");
+  grow(100);
+  expectRows("small");
+  grow(20000);  // some megabytes
+  expectRows("grown");
+  writer->Execute("DELETE FROM f WHERE id >= 50");
+  rows = 50;
+  writer->ExecuteNative("VACUUM");
+  expectRows("shrunk");
+  writer->Execute("UPDATE f SET t = t WHERE id < 10");
+  grow(5000);
+  expectRows("grown again");
+  // A read transaction keeps its snapshot while the file changes under it.
+  {
+    TVelBeginOptions snapshot;
+    snapshot.Immediate = false;
+    snapshot.Snapshot = true;
+    TVelTransaction tr(reader, snapshot);
+    expectRows("in a transaction");
+    const int before = rows;
+    grow(3000);
+    rows = before;
+    expectRows("in a transaction, after the writer");
+    rows += 3000;
+  }
+  expectRows("after the transaction");
+}
+
 TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
   TVelConnection& c = Conn();
   c.ExecuteNative("CREATE TABLE k (id INTEGER)");

@@ -14,6 +14,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace VelSqliteConnectionImpl {
@@ -27,6 +28,23 @@ int DeclSize(const QByteArray& decl) {
   const int close = decl.indexOf(')', open);
   const QByteArray inner = decl.mid(open + 1, (close < 0 ? decl.size() : close) - open - 1);
   return inner.split(',').value(0).trimmed().toInt();
+}
+
+// Whether a file lies on a disk of this machine (a file system known to be
+// local), not on a share.
+bool OnLocalDisk(const QString& path) {
+  struct statfs fs;
+  if (statfs(QFile::encodeName(path).constData(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2/3/4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x01021994UL:  // tmpfs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default: return false;
+  }
 }
 
 QVariant Native(sqlite3_stmt* s, int i) {
@@ -232,6 +250,9 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   plan.aboveIsText = false;
 }
 
+// Fewer rows than this grow their columns as they come.
+constexpr size_t MinSizedRows = 4096;
+
 // Steps through the rows from the one the step rc gave, each cell into its
 // plan's column; the code of the last step, with the number of rows read in
 // rows. A function of its own so that the loop keeps what it needs in
@@ -381,6 +402,11 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
   try {
     DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    // Reads of a file on a local disk go through a memory mapping: pages are
+    // read in place rather than copied into the page cache first. A file on
+    // a network share keeps plain reads, where a lost server is an error
+    // rather than a fault.
+    if (OnLocalDisk(path)) DoExecute(QStringLiteral("PRAGMA mmap_size=268435456"), {});
   } catch (...) {
     sqlite3_close(FDb);
     FDb = nullptr;
@@ -498,29 +524,31 @@ struct TVelSqliteConnection::StmtGuard {
   TVelSqliteConnection* keepIn = nullptr;
   const QString* sql = nullptr;
   sqlite3_stmt* s = nullptr;
+  ReadSizes sizes;  // kept with the statement
   ~StmtGuard() {
     if (!s) return;
     if (keepIn)
-      keepIn->ReleaseStatement(*sql, s);
+      keepIn->ReleaseStatement(*sql, s, std::move(sizes));
     else
       sqlite3_finalize(s);
   }
 };
 
-sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql) {
+sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql, ReadSizes* sizes) {
   for (auto it = FCache.rbegin(); it != FCache.rend(); ++it)
     if (it->Sql == sql) {
       sqlite3_stmt* s = it->Stmt;
+      if (sizes) *sizes = std::move(it->Sizes);
       FCache.erase(std::next(it).base());
       return s;
     }
   return nullptr;
 }
 
-void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt) {
+void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  FCache.push_back(CachedStmt{sql, stmt});
+  FCache.push_back(CachedStmt{sql, stmt, std::move(sizes)});
   if (FCache.size() > 32) {
     sqlite3_finalize(FCache.front().Stmt);
     FCache.erase(FCache.begin());
@@ -573,7 +601,7 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
 
 TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
   StmtGuard g;
-  g.s = TakeCached(sql);
+  g.s = TakeCached(sql, &g.sizes);
   if (!g.s) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = utf8.constData();
@@ -611,9 +639,27 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       plans[size_t(i)].column = &rs->LoadTarget(i);
       plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
     }
+    // A query read before without parameters mostly gives as many rows
+    // again: room for them (and a little more) is taken at once, instead
+    // of the columns growing and moving their cells step by step.
+    const bool sized = params.isEmpty() && g.sizes.Rows >= MinSizedRows && g.sizes.TextBytes.size() == size_t(n);
+    if (sized) {
+      rs->ReserveRows(qsizetype(g.sizes.Rows + g.sizes.Rows / 16));
+      for (int i = 0; i < n; ++i) {
+        const size_t bytes = g.sizes.TextBytes[size_t(i)];
+        if (bytes > 0) plans[size_t(i)].column->bytes.reserve(bytes + bytes / 16);
+      }
+    }
     size_t rows = 0;
     rc = LoadRows(g.s, rc, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
+    if (params.isEmpty()) {
+      g.sizes.Rows = rows;
+      g.sizes.TextBytes.assign(size_t(n), 0);
+      for (int i = 0; i < n; ++i) g.sizes.TextBytes[size_t(i)] = plans[size_t(i)].column->bytes.size();
+    } else {
+      g.sizes = ReadSizes();
+    }
     rs->LoadEndDirectRows(rows);  // the bookmarks of all rows at once
     rs->EndLoad();
     return rs;
