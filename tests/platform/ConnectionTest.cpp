@@ -262,6 +262,66 @@ TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
   EXPECT_EQ(read->AsInteger("id"), 3);
 }
 
+// A date column read whole gives what each of its rows read alone gives
+// (or fails on the same cell with the same message), whatever the dates
+// around a cell: runs within a month, month and year changes, days a month
+// lacks, texts that only start like a date, Nulls and other storage classes.
+TEST(SqliteDatesTest, DatesReadAsEachReadAlone) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  const QVariant null;
+  const QVariantList cases[] = {
+      {"2026-01-30", "2026-01-31", "2026-02-01", "2026-02-28", "2026-03-01"},
+      {"2026-02-27", "2026-02-28", "2026-02-29"},
+      {"2024-02-28", "2024-02-29", "2024-02-01"},
+      {"2026-04-29", "2026-04-30", "2026-04-31"},
+      {"2026-01-05", "2026-01-00"},
+      {"2026-01-05", "2026-01-1x"},
+      {"2026-01-05", "2026-01-/1"},
+      {"2026-01-05", "2026-01-07 12:30:00", "2026-01-08xyz", "2026-01-09T08:00"},
+      {"2026-01-05", "2026-01-5"},
+      {"2026-01-05", "2026-1-06"},
+      {"2026-03-01", null, "2026-03-02", null, null, "2026-03-31"},
+      {"2025-03-01", "2026-03-01", "2025-03-02", "0000-03-01"},
+      {"2026-03-01", 20260302, "2026-03-03"},
+      {"2026-03-01", 1.5, "2026-03-03"},
+      {"2026-03-01", " 2026-03-02", "2026-03-03"},
+      {"2026-12-31", "2027-01-01", "2026-12-30"},
+      {"9999-12-31", "9999-12-30", "0001-01-01", "0001-01-02"},
+  };
+  int n = 0;
+  for (const QVariantList& texts : cases) {
+    const QString what = QStringLiteral("case %1").arg(n++);
+    c->ExecuteNative("DROP TABLE IF EXISTS dd");
+    c->ExecuteNative("CREATE TABLE dd (id INTEGER NOT NULL, d DATE)");
+    for (int i = 0; i < texts.size(); ++i) c->Execute("INSERT INTO dd (id, d) VALUES (?, ?)", {i, texts[i]});
+    // Each row alone, then all rows: the same values, or the first row
+    // that fails alone fails the whole read with its message.
+    QVariantList alone;
+    QString firstError;
+    for (int i = 0; i < texts.size(); ++i) {
+      try {
+        const TVelRecordsetPtr one = c->Query("SELECT id, d FROM dd WHERE id = ?", {i});
+        ASSERT_EQ(one->RecordCount(), 1) << qPrintable(what);
+        alone << one->ValueAt(0, 1);
+        const QDate iso = QDate::fromString(texts[i].toString(), Qt::ISODate);
+        if (iso.isValid()) EXPECT_EQ(alone.back(), QVariant(iso)) << qPrintable(what) << " row " << i;
+      } catch (const EVelError& e) {
+        if (firstError.isEmpty()) firstError = e.Message();
+        alone << QVariant();
+      }
+    }
+    try {
+      const TVelRecordsetPtr all = c->Query("SELECT id, d FROM dd ORDER BY id");
+      EXPECT_TRUE(firstError.isEmpty()) << qPrintable(what) << " read, but alone: " << qPrintable(firstError);
+      ASSERT_EQ(all->RecordCount(), texts.size()) << qPrintable(what);
+      for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(all->ValueAt(i, 1), alone[i]) << qPrintable(what) << " row " << i;
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), firstError) << qPrintable(what);
+    }
+  }
+}
+
 // A text column whose texts stop repeating the one above and then repeat
 // again (long runs of each, around Nulls and empty texts, texts that differ
 // in one byte only) reads every cell as written, and a filter or sort that

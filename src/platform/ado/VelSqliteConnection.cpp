@@ -153,6 +153,12 @@ struct ColumnPlan {
   // The cell above holds text (a utf8 column): the same real once more
   // shares its span.
   bool aboveIsText = false;
+  // Date: the month of the last date read, as its first eight bytes
+  // ("YYYY-MM-"), with the Julian day of its first day and its length; a
+  // date of the same month is then that day plus its day of the month.
+  quint64 monthText = 0;
+  qint64 monthStart = 0;
+  int monthDays = 0;
 
   explicit ColumnPlan(const TVelFieldDef& f) : field(&f) {
     switch (f.DataType) {
@@ -167,6 +173,27 @@ struct ColumnPlan {
     }
   }
 };
+
+// A date text as VelParseIsoDate reads it. Dates of a column mostly fall in
+// the month of the date above: such a date is found from the day alone.
+Q_ALWAYS_INLINE bool ReadDate(const char* p, int len, ColumnPlan& plan, QDate& d) {
+  if (len >= 10) {
+    quint64 head;
+    std::memcpy(&head, p, sizeof head);
+    const uint tens = uint(uchar(p[8]) - '0'), units = uint(uchar(p[9]) - '0');
+    if (head == plan.monthText && plan.monthDays > 0 && tens <= 9 && units <= 9) {
+      const int day = int(tens * 10 + units);
+      if (day < 1 || day > plan.monthDays) return false;
+      d = QDate::fromJulianDay(plan.monthStart + day - 1);
+      return true;
+    }
+  }
+  if (!VelParseIsoDate(p, len, d)) return false;
+  std::memcpy(&plan.monthText, p, sizeof plan.monthText);
+  plan.monthStart = d.toJulianDay() - (d.day() - 1);
+  plan.monthDays = d.daysInMonth();
+  return true;
+}
 
 // One cell into the recordset being read, typed calls for the common cases.
 // The cell is read through its value object: one look-up instead of one per
@@ -235,7 +262,7 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
     case ColumnPlan::Date:
       if (storage == SQLITE_TEXT) {
         QDate d;
-        if (VelParseIsoDate(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell), d)) {
+        if (ReadDate(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell), plan, d)) {
           column.PushDate(d);
           return;
         }
