@@ -6,6 +6,7 @@
 #include "platform/ado/VelSqliteConnection.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
@@ -261,6 +262,66 @@ TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
   EXPECT_EQ(read->AsInteger("id"), 3);
 }
 
+// A date column read whole gives what each of its rows read alone gives
+// (or fails on the same cell with the same message), whatever the dates
+// around a cell: runs within a month, month and year changes, days a month
+// lacks, texts that only start like a date, Nulls and other storage classes.
+TEST(SqliteDatesTest, DatesReadAsEachReadAlone) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  const QVariant null;
+  const QVariantList cases[] = {
+      {"2026-01-30", "2026-01-31", "2026-02-01", "2026-02-28", "2026-03-01"},
+      {"2026-02-27", "2026-02-28", "2026-02-29"},
+      {"2024-02-28", "2024-02-29", "2024-02-01"},
+      {"2026-04-29", "2026-04-30", "2026-04-31"},
+      {"2026-01-05", "2026-01-00"},
+      {"2026-01-05", "2026-01-1x"},
+      {"2026-01-05", "2026-01-/1"},
+      {"2026-01-05", "2026-01-07 12:30:00", "2026-01-08xyz", "2026-01-09T08:00"},
+      {"2026-01-05", "2026-01-5"},
+      {"2026-01-05", "2026-1-06"},
+      {"2026-03-01", null, "2026-03-02", null, null, "2026-03-31"},
+      {"2025-03-01", "2026-03-01", "2025-03-02", "0000-03-01"},
+      {"2026-03-01", 20260302, "2026-03-03"},
+      {"2026-03-01", 1.5, "2026-03-03"},
+      {"2026-03-01", " 2026-03-02", "2026-03-03"},
+      {"2026-12-31", "2027-01-01", "2026-12-30"},
+      {"9999-12-31", "9999-12-30", "0001-01-01", "0001-01-02"},
+  };
+  int n = 0;
+  for (const QVariantList& texts : cases) {
+    const QString what = QStringLiteral("case %1").arg(n++);
+    c->ExecuteNative("DROP TABLE IF EXISTS dd");
+    c->ExecuteNative("CREATE TABLE dd (id INTEGER NOT NULL, d DATE)");
+    for (int i = 0; i < texts.size(); ++i) c->Execute("INSERT INTO dd (id, d) VALUES (?, ?)", {i, texts[i]});
+    // Each row alone, then all rows: the same values, or the first row
+    // that fails alone fails the whole read with its message.
+    QVariantList alone;
+    QString firstError;
+    for (int i = 0; i < texts.size(); ++i) {
+      try {
+        const TVelRecordsetPtr one = c->Query("SELECT id, d FROM dd WHERE id = ?", {i});
+        ASSERT_EQ(one->RecordCount(), 1) << qPrintable(what);
+        alone << one->ValueAt(0, 1);
+        const QDate iso = QDate::fromString(texts[i].toString(), Qt::ISODate);
+        if (iso.isValid()) EXPECT_EQ(alone.back(), QVariant(iso)) << qPrintable(what) << " row " << i;
+      } catch (const EVelError& e) {
+        if (firstError.isEmpty()) firstError = e.Message();
+        alone << QVariant();
+      }
+    }
+    try {
+      const TVelRecordsetPtr all = c->Query("SELECT id, d FROM dd ORDER BY id");
+      EXPECT_TRUE(firstError.isEmpty()) << qPrintable(what) << " read, but alone: " << qPrintable(firstError);
+      ASSERT_EQ(all->RecordCount(), texts.size()) << qPrintable(what);
+      for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(all->ValueAt(i, 1), alone[i]) << qPrintable(what) << " row " << i;
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), firstError) << qPrintable(what);
+    }
+  }
+}
+
 // A text column whose texts stop repeating the one above and then repeat
 // again (long runs of each, around Nulls and empty texts, texts that differ
 // in one byte only) reads every cell as written, and a filter or sort that
@@ -326,6 +387,138 @@ TEST_P(ConnectionTest, TextsThatStopAndStartRepeatingReadAsWritten) {
   want[141] = QStringLiteral("改了");
   expectAsWritten("edited");
   ExpectSameCells(*read, *appended, "edited");
+}
+
+// The same query run again and again reads what the table holds at each
+// run, whether the table grew (more rows, longer texts), shrank, gained a
+// column or holds Nulls now; and each recordset read takes edits and
+// appended rows as one read once.
+TEST_P(ConnectionTest, RepeatedQueriesReadWhatTheTableHoldsNow) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE g (id INTEGER NOT NULL, code VARCHAR(20), name TEXT, qty INTEGER, price DOUBLE PRECISION)");
+  QList<QVariantList> want;  // the table's rows, by id
+  const auto insert = [&](int count, const std::function<QVariantList(int)>& row) {
+    TVelTransaction tr(c);
+    for (int i = 0; i < count; ++i) {
+      QVariantList values = row(int(want.size()));
+      QVariantList params = values;
+      c.Execute(QStringLiteral("INSERT INTO g VALUES (%1)").arg(QStringList(params.size(), "?").join(", ")), params);
+      want << values;
+    }
+    tr.Commit();
+  };
+  const auto shortRow = [](int id) { return QVariantList{id, QStringLiteral("P%1").arg(id), QStringLiteral("物料 %1").arg(id % 97), id % 10, id * 0.25}; };
+  const auto longRow = [](int id) {
+    return QVariantList{id, QStringLiteral("L%1").arg(id), QStringLiteral("很长的物料名称，规格 %1 号 ").repeated(12).arg(id), id, 1.5};
+  };
+  const auto nullRow = [](int id) {
+    return QVariantList{id, id % 2 ? QVariant() : QVariant(QStringLiteral("n%1").arg(id)), QVariant(), id % 3 ? QVariant() : QVariant(id), QVariant()};
+  };
+  const auto expectTable = [&](const QString& sql, const QString& what) {
+    const TVelRecordsetPtr rs = c.Query(sql);
+    ASSERT_EQ(rs->RecordCount(), want.size()) << qPrintable(what);
+    const int fields = int(want.isEmpty() ? 0 : want[0].size());
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      const int id = int(rs->IntegerAt(r, 0));
+      ASSERT_TRUE(id >= 0 && id < want.size()) << qPrintable(what);
+      for (int f = 0; f < fields; ++f) {
+        const QVariant& v = want[id][f];
+        EXPECT_EQ(rs->IsNullAt(r, f), !v.isValid()) << qPrintable(what) << " id " << id << " field " << f;
+        if (v.isValid()) EXPECT_EQ(rs->ValueAt(r, f), v) << qPrintable(what) << " id " << id << " field " << f;
+      }
+    }
+    // Rows appended and cells edited after such a read.
+    const TVelRecordsetPtr appended = AppendedCopy(*rs);
+    for (TVelRecordset* set : {rs.get(), appended.get()}) {
+      QVariantList extra = longRow(int(want.size())).mid(0, 3);
+      while (extra.size() < set->FieldCount()) extra << QVariant();
+      set->AppendRecord(extra);
+      if (set->RecordCount() > 1) set->SetCellValue(0, 2, QStringLiteral("改了"));
+    }
+    ExpectSameCells(*rs, *appended, qPrintable(what));
+  };
+  const QString all = "SELECT * FROM g ORDER BY id";
+  insert(5000, shortRow);
+  expectTable(all, "first read");
+  expectTable(all, "read again");
+  insert(3000, longRow);
+  expectTable(all, "more rows, longer texts");
+  c.Execute("DELETE FROM g WHERE id >= 10");
+  want = want.mid(0, 10);
+  expectTable(all, "ten rows left");
+  insert(6000, nullRow);
+  expectTable(all, "Nulls");
+  expectTable(all, "Nulls again");
+  c.ExecuteNative("ALTER TABLE g ADD COLUMN extra VARCHAR(10)");
+  for (QVariantList& row : want) row << QVariant();
+  expectTable(all, "a column more");
+  c.Execute("UPDATE g SET extra = 'x' WHERE id < 100");
+  for (int id = 0; id < 100; ++id) want[id][5] = QStringLiteral("x");
+  expectTable(all, "a column more, filled");
+  c.ExecuteNative("ALTER TABLE g DROP COLUMN qty");
+  for (QVariantList& row : want) row.removeAt(3);
+  expectTable(all, "a column fewer");
+  // With a parameter: each run reads its own rows.
+  for (const int below : {6000, 3, 0, 6000}) {
+    const TVelRecordsetPtr rs = c.Query("SELECT id, code FROM g WHERE id < ? ORDER BY id", {below});
+    const int expected = int(std::count_if(want.begin(), want.end(), [&](const QVariantList& row) { return row[0].toInt() < below; }));
+    ASSERT_EQ(rs->RecordCount(), expected) << below;
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      const QVariant& code = want[int(rs->IntegerAt(r, 0))][1];
+      EXPECT_EQ(rs->IsNullAt(r, 1), !code.isValid()) << below;
+      if (code.isValid()) EXPECT_EQ(rs->ValueAt(r, 1), code) << below;
+    }
+  }
+}
+
+// One connection keeps reading right while another grows the file many
+// times over, shrinks it again and rewrites it.
+TEST_P(ConnectionTest, ReadsFollowTheFileAsOthersGrowAndShrinkIt) {
+  TVelConnection& reader = Conn();
+  reader.ExecuteNative("CREATE TABLE f (id INTEGER NOT NULL, t TEXT)");
+  const TVelConnectionPtr writer = Db().Connect();
+  const QString filler = QStringLiteral("填充的文字 ").repeated(40);
+  int rows = 0;
+  const auto expectRows = [&](const char* what) {
+    EXPECT_EQ(reader.QueryValue("SELECT COUNT(*) FROM f").toInt(), rows) << what;
+    const TVelRecordsetPtr rs = reader.Query("SELECT id, t FROM f ORDER BY id");
+    ASSERT_EQ(rs->RecordCount(), rows) << what;
+    for (int r = 0; r < rows; ++r) {
+      ASSERT_EQ(rs->IntegerAt(r, 0), r) << what;
+      ASSERT_EQ(rs->TextAt(r, 1), filler + QString::number(r)) << what << " row " << r;
+    }
+  };
+  const auto grow = [&](int count) {
+    TVelTransaction tr(*writer);
+    for (int i = 0; i < count; ++i, ++rows) writer->Execute("INSERT INTO f (id, t) VALUES (?, ?)", {rows, filler + QString::number(rows)});
+    tr.Commit();
+  };
+  expectRows("empty");
+  grow(100);
+  expectRows("small");
+  grow(20000);  // some megabytes
+  expectRows("grown");
+  writer->Execute("DELETE FROM f WHERE id >= 50");
+  rows = 50;
+  writer->ExecuteNative("VACUUM");
+  expectRows("shrunk");
+  writer->Execute("UPDATE f SET t = t WHERE id < 10");
+  grow(5000);
+  expectRows("grown again");
+  // A read transaction keeps its snapshot while the file changes under it.
+  {
+    TVelBeginOptions snapshot;
+    snapshot.Immediate = false;
+    snapshot.Snapshot = true;
+    TVelTransaction tr(reader, snapshot);
+    expectRows("in a transaction");
+    const int before = rows;
+    grow(3000);
+    rows = before;
+    expectRows("in a transaction, after the writer");
+    rows += 3000;
+  }
+  expectRows("after the transaction");
 }
 
 TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace VelSqliteConnectionImpl {
@@ -27,6 +28,23 @@ int DeclSize(const QByteArray& decl) {
   const int close = decl.indexOf(')', open);
   const QByteArray inner = decl.mid(open + 1, (close < 0 ? decl.size() : close) - open - 1);
   return inner.split(',').value(0).trimmed().toInt();
+}
+
+// Whether a file lies on a disk of this machine (a file system known to be
+// local), not on a share.
+bool OnLocalDisk(const QString& path) {
+  struct statfs fs;
+  if (statfs(QFile::encodeName(path).constData(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2/3/4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x01021994UL:  // tmpfs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default: return false;
+  }
 }
 
 QVariant Native(sqlite3_stmt* s, int i) {
@@ -135,6 +153,12 @@ struct ColumnPlan {
   // The cell above holds text (a utf8 column): the same real once more
   // shares its span.
   bool aboveIsText = false;
+  // Date: the month of the last date read, as its first eight bytes
+  // ("YYYY-MM-"), with the Julian day of its first day and its length; a
+  // date of the same month is then that day plus its day of the month.
+  quint64 monthText = 0;
+  qint64 monthStart = 0;
+  int monthDays = 0;
 
   explicit ColumnPlan(const TVelFieldDef& f) : field(&f) {
     switch (f.DataType) {
@@ -149,6 +173,27 @@ struct ColumnPlan {
     }
   }
 };
+
+// A date text as VelParseIsoDate reads it. Dates of a column mostly fall in
+// the month of the date above: such a date is found from the day alone.
+Q_ALWAYS_INLINE bool ReadDate(const char* p, int len, ColumnPlan& plan, QDate& d) {
+  if (len >= 10) {
+    quint64 head;
+    std::memcpy(&head, p, sizeof head);
+    const uint tens = uint(uchar(p[8]) - '0'), units = uint(uchar(p[9]) - '0');
+    if (head == plan.monthText && plan.monthDays > 0 && tens <= 9 && units <= 9) {
+      const int day = int(tens * 10 + units);
+      if (day < 1 || day > plan.monthDays) return false;
+      d = QDate::fromJulianDay(plan.monthStart + day - 1);
+      return true;
+    }
+  }
+  if (!VelParseIsoDate(p, len, d)) return false;
+  std::memcpy(&plan.monthText, p, sizeof plan.monthText);
+  plan.monthStart = d.toJulianDay() - (d.day() - 1);
+  plan.monthDays = d.daysInMonth();
+  return true;
+}
 
 // One cell into the recordset being read, typed calls for the common cases.
 // The cell is read through its value object: one look-up instead of one per
@@ -217,7 +262,7 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
     case ColumnPlan::Date:
       if (storage == SQLITE_TEXT) {
         QDate d;
-        if (VelParseIsoDate(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell), d)) {
+        if (ReadDate(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell), plan, d)) {
           column.PushDate(d);
           return;
         }
@@ -232,13 +277,16 @@ Q_ALWAYS_INLINE void LoadCell(sqlite3_stmt* s, int i, ColumnPlan& plan) {
   plan.aboveIsText = false;
 }
 
-// Steps through the rows, each cell into its plan's column; the code of the
-// last step, with the number of rows read in rows. A function of its own so
-// that the loop keeps what it needs in registers.
-Q_NEVER_INLINE int LoadRows(sqlite3_stmt* s, ColumnPlan* first, ColumnPlan* last, size_t& rows) {
+// Fewer rows than this grow their columns as they come.
+constexpr size_t MinSizedRows = 4096;
+
+// Steps through the rows from the one the step rc gave, each cell into its
+// plan's column; the code of the last step, with the number of rows read in
+// rows. A function of its own so that the loop keeps what it needs in
+// registers.
+Q_NEVER_INLINE int LoadRows(sqlite3_stmt* s, int rc, ColumnPlan* first, ColumnPlan* last, size_t& rows) {
   size_t count = 0;
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
     int i = 0;
     for (ColumnPlan* plan = first; plan != last; ++plan) LoadCell(s, i++, *plan);
     ++count;
@@ -381,6 +429,11 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
   try {
     DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    // Reads of a file on a local disk go through a memory mapping: pages are
+    // read in place rather than copied into the page cache first. A file on
+    // a network share keeps plain reads, where a lost server is an error
+    // rather than a fault.
+    if (OnLocalDisk(path)) DoExecute(QStringLiteral("PRAGMA mmap_size=268435456"), {});
   } catch (...) {
     sqlite3_close(FDb);
     FDb = nullptr;
@@ -498,29 +551,31 @@ struct TVelSqliteConnection::StmtGuard {
   TVelSqliteConnection* keepIn = nullptr;
   const QString* sql = nullptr;
   sqlite3_stmt* s = nullptr;
+  ReadSizes sizes;  // kept with the statement
   ~StmtGuard() {
     if (!s) return;
     if (keepIn)
-      keepIn->ReleaseStatement(*sql, s);
+      keepIn->ReleaseStatement(*sql, s, std::move(sizes));
     else
       sqlite3_finalize(s);
   }
 };
 
-sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql) {
+sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql, ReadSizes* sizes) {
   for (auto it = FCache.rbegin(); it != FCache.rend(); ++it)
     if (it->Sql == sql) {
       sqlite3_stmt* s = it->Stmt;
+      if (sizes) *sizes = std::move(it->Sizes);
       FCache.erase(std::next(it).base());
       return s;
     }
   return nullptr;
 }
 
-void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt) {
+void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  FCache.push_back(CachedStmt{sql, stmt});
+  FCache.push_back(CachedStmt{sql, stmt, std::move(sizes)});
   if (FCache.size() > 32) {
     sqlite3_finalize(FCache.front().Stmt);
     FCache.erase(FCache.begin());
@@ -573,7 +628,7 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
 
 TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
   StmtGuard g;
-  g.s = TakeCached(sql);
+  g.s = TakeCached(sql, &g.sizes);
   if (!g.s) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = utf8.constData();
@@ -589,14 +644,18 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   if (next < params.size())
     throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
 
+  // The first step before the columns are read: a kept statement whose
+  // tables changed since (a column added or dropped) is prepared again by
+  // that step, and only then names the columns it gives now.
+  StartClock();
+  int rc = sqlite3_step(g.s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sql, rc);
   const int n = sqlite3_column_count(g.s);
   QVector<TVelFieldDef> fields(n);
   for (int i = 0; i < n; ++i) {
     fields[i].Name = QString::fromUtf8(sqlite3_column_name(g.s, i));
     fields[i].DataType = VelSqliteFieldType(sqlite3_column_decltype(g.s, i), fields[i].Size);
   }
-  StartClock();
-  int rc;
   bool typed = true;
   for (const TVelFieldDef& f : fields) typed = typed && f.DataType != TVelFieldType::ftUnknown;
   if (typed) {
@@ -607,15 +666,33 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       plans[size_t(i)].column = &rs->LoadTarget(i);
       plans[size_t(i)].column->KeepUtf8();  // texts stay as the database gives them
     }
+    // A query read before without parameters mostly gives as many rows
+    // again: room for them (and a little more) is taken at once, instead
+    // of the columns growing and moving their cells step by step.
+    const bool sized = params.isEmpty() && g.sizes.Rows >= MinSizedRows && g.sizes.TextBytes.size() == size_t(n);
+    if (sized) {
+      rs->ReserveRows(qsizetype(g.sizes.Rows + g.sizes.Rows / 16));
+      for (int i = 0; i < n; ++i) {
+        const size_t bytes = g.sizes.TextBytes[size_t(i)];
+        if (bytes > 0) plans[size_t(i)].column->bytes.reserve(bytes + bytes / 16);
+      }
+    }
     size_t rows = 0;
-    rc = LoadRows(g.s, plans.data(), plans.data() + plans.size(), rows);
+    rc = LoadRows(g.s, rc, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
+    if (params.isEmpty()) {
+      g.sizes.Rows = rows;
+      g.sizes.TextBytes.assign(size_t(n), 0);
+      for (int i = 0; i < n; ++i) g.sizes.TextBytes[size_t(i)] = plans[size_t(i)].column->bytes.size();
+    } else {
+      g.sizes = ReadSizes();
+    }
     rs->LoadEndDirectRows(rows);  // the bookmarks of all rows at once
     rs->EndLoad();
     return rs;
   }
   std::vector<QVector<QVariant>> rows;
-  while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(g.s)) {
     QVector<QVariant> row(n);
     for (int i = 0; i < n; ++i) row[i] = ReadCell(g.s, i, fields[i]);
     rows.push_back(std::move(row));

@@ -49,12 +49,19 @@ private:
   void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next);
 
   // Prepared statements of single-statement texts, reused after a reset.
+  // A query's last read without parameters: its rows and the UTF-8 bytes of
+  // each text column, for the next read to take room for at once.
+  struct ReadSizes {
+    size_t Rows = 0;
+    std::vector<size_t> TextBytes;
+  };
   struct StmtGuard;
-  sqlite3_stmt* TakeCached(const QString& sql);
-  void ReleaseStatement(const QString& sql, sqlite3_stmt* stmt);
+  sqlite3_stmt* TakeCached(const QString& sql, ReadSizes* sizes = nullptr);
+  void ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes);
   struct CachedStmt {
     QString Sql;
     sqlite3_stmt* Stmt;
+    ReadSizes Sizes;
   };
   std::vector<CachedStmt> FCache;  // most recent last
   // The UTF-8 of text parameters, by parameter number, bound in place for
