@@ -223,7 +223,7 @@ struct TManagerHarness {
 TEST(ServiceManager, WritesTheStartResults) {
   QTcpServer taken;
   ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
-  const quint16 free = UnusedPort();
+  const quint16 free = VelTestUnusedPort();
   struct Case {
     const char* name;
     bool enabled;
@@ -266,12 +266,12 @@ TEST(ServiceManager, WritesTheStartResults) {
 
 TEST(ServiceManager, RefreshListensOnTheNewPort) {
   TManagerHarness h;
-  const quint16 first = UnusedPort();
+  const quint16 first = VelTestUnusedPort();
   h.Config.RemoteServiceSettings().SetPort(first);
   h.Manager.Start();
   ASSERT_TRUE(h.Manager.RemoteService()->Enabled());
-  quint16 second = UnusedPort();
-  while (second == first) second = UnusedPort();
+  quint16 second = VelTestUnusedPort();
+  while (second == first) second = VelTestUnusedPort();
   h.Config.RemoteServiceSettings().SetPort(second);
   h.Manager.Refresh();
   EXPECT_EQ(h.Manager.RemoteService()->ListeningPort(), second);

@@ -93,16 +93,3 @@ QVariant MakeRecordset(int rows, bool randomText) {
   return VarFromRecordset(rs);
 }
 
-quint16 UnusedPort() {
-  // Picked below the kernel's ephemeral range (32768 and up on Linux): a port
-  // the kernel hands out could be taken as the local end of some other test's
-  // outgoing connection between this check and the caller's listen.
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const quint16 p = quint16(20000 + QRandomGenerator::global()->bounded(12000));
-    QTcpServer s;
-    if (s.listen(QHostAddress::LocalHost, p)) return p;
-  }
-  QTcpServer s;
-  s.listen(QHostAddress::LocalHost, 0);
-  return s.serverPort();
-}

@@ -2,6 +2,7 @@
 // Helpers of the loopback tests: a running remote service with a fake
 // business server, a scripted peer that plays a misbehaving server, and
 // recordsets of a chosen size.
+#include "VelTestPorts.h"
 #include "core/VelTransporter.h"
 #include "server/VelRemoteService.h"
 #include "VelTestFakeServer.h"
@@ -61,5 +62,3 @@ private:
 // A recordset of rows of text; with random text so deflating it does not
 // shrink it much.
 QVariant MakeRecordset(int rows, bool randomText = false);
-// A port on which nothing listens.
-quint16 UnusedPort();

@@ -105,8 +105,8 @@ protected:
       FFolders[i] = std::make_unique<TServerFolder>();
       ASSERT_TRUE(FFolders[i]->IsValid()) << "the staged program folder is missing";
       ASSERT_TRUE(FFolders[i]->AddDatabaseSuite(QStringLiteral("试用帐套"), QStringLiteral("SqlServer"), Db().ConnectionString()));
-      FPorts[i] = FreePort();
-      while (i == 1 && FPorts[1] == FPorts[0]) FPorts[1] = FreePort();
+      FPorts[i] = VelTestUnusedPort();
+      while (i == 1 && FPorts[1] == FPorts[0]) FPorts[1] = VelTestUnusedPort();
       FFolders[i]->WriteConfig(QString(), FPorts[i], true, QStringLiteral("Workers=\"%1\"").arg(WorkersOf(i)));
       QProcessEnvironment env;
       env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
-#include <QTcpServer>
 #include <cstring>
 #include <poll.h>
 #include <signal.h>
@@ -169,8 +168,3 @@ QString TServerProcess::Stderr() {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-quint16 FreePort() {
-  QTcpServer s;
-  s.listen(QHostAddress::Any, 0);
-  return s.serverPort();
-}

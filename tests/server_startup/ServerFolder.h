@@ -1,6 +1,7 @@
 #pragma once
 // A data folder for velmor-server with account suites copied from the
 // staged template and demo suites, and the staged program run on it.
+#include "VelTestPorts.h"
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -76,4 +77,3 @@ private:
   QProcess FProcess;
 };
 
-quint16 FreePort();

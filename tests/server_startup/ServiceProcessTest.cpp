@@ -140,7 +140,7 @@ TEST_P(ServiceProcess, ServesCallsReloadsAndStops) {
   TServerFolder folder;
   ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
   ASSERT_TRUE(AddSuite(folder));
-  const quint16 first = FreePort();
+  const quint16 first = VelTestUnusedPort();
   folder.WriteConfig(QString(), first);
   TServerProcess server(folder, Env());
   server.Start({QStringLiteral("--headless")});
@@ -155,8 +155,8 @@ TEST_P(ServiceProcess, ServesCallsReloadsAndStops) {
   EXPECT_TRUE(users.contains(QStringLiteral("系统管理员")) && users.contains(QStringLiteral("演示用户"))) << users.join(QLatin1Char(',')).toStdString();
 
   // SIGHUP: the edited port answers, the old one no longer does.
-  quint16 second = FreePort();
-  while (second == first) second = FreePort();
+  quint16 second = VelTestUnusedPort();
+  while (second == first) second = VelTestUnusedPort();
   folder.WriteConfig(QString(), second);
   server.Signal(SIGHUP);
   EXPECT_TRUE(WaitUntil([&] { return Answers(second); }, 10000)) << server.Stderr().toStdString();
@@ -213,7 +213,7 @@ TEST_P(ServiceProcess, WithAWindowSignalsReloadAndStopCleanly) {
   TServerFolder folder;
   ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
   ASSERT_TRUE(AddSuite(folder));
-  const quint16 first = FreePort();
+  const quint16 first = VelTestUnusedPort();
   folder.WriteConfig(QString(), first);
   QProcessEnvironment env = Env();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -222,8 +222,8 @@ TEST_P(ServiceProcess, WithAWindowSignalsReloadAndStopCleanly) {
   ASSERT_TRUE(WaitUntil([&] { return Answers(first); }, 30000)) << server.Stderr().toStdString();
   EXPECT_FALSE(server.Notify().WaitFor("READY=1", 10));  // a window, not a service
 
-  quint16 second = FreePort();
-  while (second == first) second = FreePort();
+  quint16 second = VelTestUnusedPort();
+  while (second == first) second = VelTestUnusedPort();
   folder.WriteConfig(QString(), second);
   server.Signal(SIGHUP);
   EXPECT_TRUE(WaitUntil([&] { return Answers(second); }, 10000));
@@ -241,7 +241,7 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
   TServerFolder folder;
   ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
   ASSERT_TRUE(AddSuite(folder));
-  const quint16 port = FreePort();
+  const quint16 port = VelTestUnusedPort();
   folder.WriteConfig(QString(), port, true, QStringLiteral("FirstLineTimeout=\"2\" Workers=\"16\""));
   TServerProcess server(folder, Env());
   server.Start({QStringLiteral("--headless")});

@@ -42,7 +42,7 @@ bool MakeFolder(TServerFolder& f, const TStartupCase& k) {
   for (const QString& n : k.locals)
     if (!f.AddLocal(n)) return false;
   if (k.remote && !f.AddRemote(QStringLiteral("远程"))) return false;
-  if (!k.accountName.isNull()) f.WriteConfig(k.accountName, FreePort());
+  if (!k.accountName.isNull()) f.WriteConfig(k.accountName, VelTestUnusedPort());
   return true;
 }
 
@@ -102,7 +102,7 @@ TEST(ServerStartup, Headless) {
     TServerFolder folder;
     ASSERT_TRUE(MakeFolder(folder, k)) << k.name << ": the staged program folder is missing";
     TServerProcess server(folder);
-    server.Start({QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(FreePort())});
+    server.Start({QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(VelTestUnusedPort())});
     if (k.status == kExitOk) {
       ASSERT_TRUE(server.WaitReady()) << k.name << ": " << server.Stderr().toStdString();
       EXPECT_TRUE(server.Stderr().contains(QStringLiteral("服务器路径：") + folder.Path())) << k.name;

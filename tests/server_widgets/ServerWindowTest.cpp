@@ -82,7 +82,7 @@ protected:
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FHome.path());
     qputenv("XDG_CONFIG_HOME", FHome.path().toUtf8() + "/config");
     ASSERT_TRUE(FFolder.IsValid() && FFolder.AddDemo()) << "the staged program folder is missing";
-    FPort = FreePort();
+    FPort = VelTestUnusedPort();
     FFolder.WriteConfig(QString(), FPort);
     FStartup = std::make_unique<TVelServerStartup>(TVelServerOptions{}, FFolder.Path());
     ASSERT_EQ(FStartup->Prepare({}), kExitOk) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
@@ -262,7 +262,7 @@ TEST_F(ServerWindow, TheSettingsDialog) {
   EXPECT_EQ(Remote().ListeningPort(), FPort);
 
   // A new port: the service answers there and no longer on the old one.
-  const quint16 next = FreePort();
+  const quint16 next = VelTestUnusedPort();
   Configure([next](TfrmConfig& d) {
     d.edt_remote_port->setText(QString::number(next));
     return ClickOk(d);
