@@ -16,7 +16,9 @@
 // business server (the same kind of rows in the suite's operation log).
 //
 // Every figure is taken over several repetitions; the last benchmark prints
-// the ratios of the medians.
+// the ratios of the medians. The two openings take their raw scan in each
+// repetition right before their own run, so that ours and the baseline come
+// from the same minutes of a machine whose load moves.
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_query.h"
@@ -151,13 +153,18 @@ void Record(benchmark::State& state, const std::string& name, double seconds) {
   Times()[name].push_back(seconds);
 }
 
+// One raw scan of the statement, its time kept under the name.
+double TimeRawScan(sqlite3* db, const std::string& name, const char* sql) {
+  const auto start = Clock::now();
+  benchmark::DoNotOptimize(RawScan(db, sql));
+  const double seconds = Seconds(start);
+  Times()[name].push_back(seconds);
+  return seconds;
+}
+
 void RunRaw(benchmark::State& state, const std::string& name, const QByteArray& sql) {
   sqlite3* db = Suite().OpenRaw();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(RawScan(db, sql.constData()));
-    Record(state, name, Seconds(start));
-  }
+  for (auto _ : state) state.SetIterationTime(TimeRawScan(db, name, sql.constData()));
   sqlite3_close(db);
 }
 
@@ -202,11 +209,12 @@ void ScrollTo(TVELDBGrids& grid, int row) {
   QApplication::processEvents();
 }
 
-void BM_RawScan(benchmark::State& state) { RunRaw(state, "raw_scan", QByteArray("SELECT ") + Columns + " FROM t"); }
-
 void BM_GridOpenAndScroll(benchmark::State& state) {
   auto connection = TVelConnection::Open(Suite().ConnectionString);
+  sqlite3* db = Suite().OpenRaw();
+  const QByteArray raw = QByteArray("SELECT ") + Columns + " FROM t";
   for (auto _ : state) {
+    TimeRawScan(db, "raw_scan", raw.constData());
     auto grid = MakeGrid();
     const auto start = Clock::now();
     TVelRecordsetPtr rs = connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"));
@@ -224,6 +232,7 @@ void BM_GridOpenAndScroll(benchmark::State& state) {
     rs.reset();
     state.ResumeTiming();
   }
+  sqlite3_close(db);
 }
 
 // ---- through the schema-driven grid ------------------------------------
@@ -294,21 +303,18 @@ std::unique_ptr<TVelGridInfo> BenchGridInfo() {
   return grid;
 }
 
-void BM_RawColourScan(benchmark::State& state) {
-  MakeColourTable();
-  RunRaw(state, "raw_scan_colour", QByteArray(ColourQuery));
-}
-
 void BM_SchemaGridOpenAndScroll(benchmark::State& state) {
   App();
   MakeColourTable();
   auto server = std::make_shared<TFormatServer>();
   TVelBusinessServerFactory previous = VelBusinessServer::SetLocalFactory([server] { return server; });
   auto connection = TVelConnection::Open(Suite().ConnectionString);
+  sqlite3* db = Suite().OpenRaw();
   const std::unique_ptr<TVelGridInfo> info = BenchGridInfo();
   TVelParameters global;
   global.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("性能测试"));
   for (auto _ : state) {
+    TimeRawScan(db, "raw_scan_colour", ColourQuery);
     QWidget host;
     new QVBoxLayout(&host);
     std::unique_ptr<TVelDBGrid> grid = TVelDBGrid::CreateOnParent(&host);
@@ -335,6 +341,7 @@ void BM_SchemaGridOpenAndScroll(benchmark::State& state) {
     rs.reset();
     state.ResumeTiming();
   }
+  sqlite3_close(db);
   VelBusinessServer::SetLocalFactory(std::move(previous));
 }
 
@@ -495,9 +502,7 @@ void BM_Report(benchmark::State& state) {
 }  // namespace
 
 #define VEL_GRID_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
-VEL_GRID_BENCH(BM_RawScan);
 VEL_GRID_BENCH(BM_GridOpenAndScroll);
-VEL_GRID_BENCH(BM_RawColourScan);
 VEL_GRID_BENCH(BM_SchemaGridOpenAndScroll);
 VEL_GRID_BENCH(BM_PageStartAndEnd);
 VEL_GRID_BENCH(BM_RawOrderBy);
