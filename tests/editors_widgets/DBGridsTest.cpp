@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Rows (code, name, qty, price): code "C<n>", qty n, price n / 2.
@@ -639,6 +641,79 @@ TEST_F(DBGridsTest, NarrowColumnsOfNumbersLookAsTheStylesPaintThem) {
     ExpectOwnPaintingLikeTheStyles(*FGrid, name + ", wider");
   }
   FGrid->setFont(plain);
+}
+
+// Titles and the footer are kept as pixels while they look the same: each
+// change to what they show is painted at once, as the style paints it.
+TEST_F(DBGridsTest, KeptTitlesAndFooterFollowTheirChanges) {
+  QVector<TVelGridColumn> cols = TickColumns();
+  cols[3].SortMarker = smDownEh;
+  cols[1].Footer.Alignment = Qt::AlignLeft;
+  TVelGridColumn wide = Column(QStringLiteral("name"), QStringLiteral("宽"), fvtCount);
+  wide.Width = 400;
+  cols << wide;
+  FGrid->SetColumns(cols);
+  FGrid->Set_RecordSet(VarFromRecordset(Items(60)));
+  const struct {
+    const char* what;
+    std::function<void(TVELDBGrids&)> change;
+  } cases[] = {
+      {"a summed value", [](TVELDBGrids& g) { g.SetFieldValue(QStringLiteral("qty"), 1000); }},
+      {"a title", [](TVELDBGrids& g) {
+         g.Columns()[2].Title = QStringLiteral("名称（改）");
+         g.ColumnsChanged();
+       }},
+      {"a title's colour and alignment", [](TVELDBGrids& g) {
+         g.Columns()[2].TitleColor = 0x0000FF;
+         g.Columns()[2].TitleAlignment = Qt::AlignRight;
+         g.ColumnsChanged();
+       }},
+      {"a marker turned", [](TVELDBGrids& g) { g.TitleBtnClick(3); }},
+      {"a second marker (numbered)", [](TVELDBGrids& g) { g.TitleBtnClick(4); }},
+      {"the markers' order", [](TVELDBGrids& g) {
+         g.SetSortMarker(3, smNoneEh);
+         g.SetSortMarker(3, smDownEh);
+         g.ApplySortMarkers();
+       }},
+      {"the footer's colour", [](TVELDBGrids& g) { g.SetFooterColor(QColor(0xF0, 0xD0, 0xA0)); }},
+      {"a footer's alignment", [](TVELDBGrids& g) {
+         g.Columns()[1].Footer.Alignment = Qt::AlignRight;
+         g.ColumnsChanged();
+       }},
+      {"a column's width", [](TVELDBGrids& g) { g.View()->setColumnWidth(2, 61); }},
+      {"scrolled sideways", [](TVELDBGrids& g) { g.View()->horizontalScrollBar()->setValue(37); }},
+      {"frozen columns", [](TVELDBGrids& g) { g.SetFrozenCols(2); }},
+      {"a column hidden", [](TVELDBGrids& g) {
+         g.Columns()[4].Visible = false;
+         g.ColumnsChanged();
+       }},
+      {"the palette", [](TVELDBGrids& g) {
+         QPalette pal = g.palette();
+         pal.setColor(QPalette::Button, QColor(0xE0, 0xE8, 0xF8));
+         pal.setColor(QPalette::Text, QColor(0x20, 0x40, 0x80));
+         pal.setColor(QPalette::Mid, QColor(0x80, 0x30, 0x30));
+         pal.setColor(QPalette::Window, QColor(0xD8, 0xE0, 0xC8));
+         g.setPalette(pal);
+       }},
+      {"the font", [](TVELDBGrids& g) {
+         QFont bold = g.font();
+         bold.setBold(true);
+         g.setFont(bold);
+       }},
+      {"no rows", [](TVELDBGrids& g) { g._ClearRows(); }},
+  };
+  for (const auto& c : cases) {
+    // Painted (and kept) before the change, then compared after it.
+    QImage before(FGrid->size(), QImage::Format_ARGB32_Premultiplied);
+    FGrid->render(&before);
+    c.change(*FGrid);
+    QCoreApplication::processEvents();
+    ExpectOwnPaintingLikeTheStyles(*FGrid, c.what);
+    // The render right after the event loop's paint copies what it kept.
+    FGrid->update();
+    QCoreApplication::processEvents();
+    ExpectOwnPaintingLikeTheStyles(*FGrid, std::string(c.what) + ", painted again");
+  }
 }
 
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {

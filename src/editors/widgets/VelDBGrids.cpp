@@ -21,6 +21,7 @@
 #include <QStyleOptionSlider>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -522,12 +523,129 @@ public:
     paintSlider();
   }
 
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
+    if (element == CE_ShapedFrame && TVelGridDelegate::FastPaint() && qobject_cast<const QAbstractScrollArea*>(widget) &&
+        TVelPaintCache::Usable(painter) && DrawKeptFrame(option, painter, widget))
+      return;
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
   // A row's background under a cell as the common style paints it.
   void PaintRowBackground(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
     static_cast<QCommonStyle*>(baseStyle())->QCommonStyle::drawPrimitive(PE_PanelItemViewRow, option, painter, widget);
   }
 
 private:
+  // A view's frame (its outline over the whole view, which the raster
+  // engine strokes pixel by pixel) as the rectangles of opaque pixels it
+  // paints, learnt once per look: painted over black and over white, every
+  // pixel is either the same in both (covered, opaque) or the colour under
+  // it (untouched); anything else (a blended pixel) is painted by the style
+  // as before.
+  struct TFramePixels {
+    bool Usable = false;
+    std::vector<std::pair<QRect, QImage>> Parts;
+  };
+
+  bool DrawKeptFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (!frame || option->rect.isEmpty() || qint64(option->rect.width()) * option->rect.height() > 16 * 1024 * 1024) return false;
+    TVelPaintCache::TKey key;
+    key.Add(qint64(frame->rect.width()) << 32 | frame->rect.height())
+        .Add(qint64(frame->state) << 32 | int(frame->direction) << 16 | int(frame->features))
+        .Add(qint64(frame->lineWidth) << 32 | frame->midLineWidth)
+        .Add(qint64(frame->frameShape) << 32 | int(painter->renderHints()))
+        .Add(qint64(reinterpret_cast<quintptr>(widget->metaObject())));
+    QString colours;
+    if (!PaletteColours(frame->palette, colours)) return false;
+    key.SetText(colours);
+    const QByteArray bytes = key.Bytes();
+    auto it = FFrames.constFind(bytes);
+    if (it == FFrames.constEnd()) {
+      if (FFrames.size() >= 16) FFrames.clear();
+      it = FFrames.insert(QByteArray(bytes.constData(), bytes.size()), LearnFrame(*frame, painter, widget));
+    }
+    if (!it->Usable) return false;
+    for (const auto& [rect, image] : it->Parts) painter->drawImage(rect.topLeft() + option->rect.topLeft(), image);
+    return true;
+  }
+
+  TFramePixels LearnFrame(const QStyleOptionFrame& frame, const QPainter* like, const QWidget* widget) const {
+    QStyleOptionFrame at = frame;
+    at.rect.moveTo(0, 0);
+    auto paint = [&](QRgb under) {
+      QImage image(at.rect.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(under);
+      QPainter p(&image);
+      p.setRenderHints(like->renderHints());
+      p.setLayoutDirection(like->layoutDirection());
+      p.setFont(like->font());
+      QProxyStyle::drawControl(CE_ShapedFrame, &at, &p, widget);
+      return image;
+    };
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    const QImage overBlack = paint(black), overWhite = paint(white);
+    TFramePixels out;
+    // The covered pixels as rectangles: each line's runs, the runs of
+    // following lines alike joined into one rectangle.
+    std::vector<QRect> covered;
+    std::vector<std::pair<int, int>> runs, before;
+    std::vector<size_t> open;  // the rectangles the runs before go on in
+    const int width = overBlack.width();
+    for (int y = 0; y < overBlack.height(); ++y) {
+      const QRgb* a = reinterpret_cast<const QRgb*>(overBlack.constScanLine(y));
+      const QRgb* b = reinterpret_cast<const QRgb*>(overWhite.constScanLine(y));
+      runs.clear();
+      for (int x = 0; x < width;) {
+        if (a[x] != b[x]) {
+          if (a[x] != black || b[x] != white) return out;
+          ++x;
+          continue;
+        }
+        const int from = x;
+        while (x < width && a[x] == b[x]) ++x;
+        runs.emplace_back(from, x - from);
+      }
+      if (runs == before) {
+        for (const size_t r : open) covered[r].setBottom(y);
+        continue;
+      }
+      open.clear();
+      for (const auto& [from, length] : runs) {
+        open.push_back(covered.size());
+        covered.emplace_back(from, y, length, 1);
+      }
+      before = runs;
+    }
+    // Copied in bands of fewer rows than the raster engine hands to its
+    // threads (a tall copy would wait for them).
+    for (const QRect& r : covered)
+      for (int top = r.top(); top <= r.bottom(); top += kBand) {
+        const QRect band(r.left(), top, r.width(), std::min(kBand, r.bottom() + 1 - top));
+        QImage part = overBlack.copy(band);
+        part.reinterpretAsFormat(QImage::Format_RGB32);
+        out.Parts.emplace_back(band, part);
+      }
+    out.Usable = true;
+    return out;
+  }
+
+  // The colours of a palette as text (a kept frame follows them, not the
+  // palette's identity: each grid sets its views' palettes); false when a
+  // brush is not one colour.
+  static bool PaletteColours(const QPalette& palette, QString& text) {
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g)
+      for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+        if (r == int(QPalette::NoRole)) continue;
+        const QBrush& brush = palette.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+        if (brush.style() != Qt::SolidPattern) return false;
+        const QRgba64 c = brush.color().rgba64();
+        for (const quint16 part : {c.red(), c.green(), c.blue(), c.alpha()}) text += QChar(char16_t(part));
+      }
+    return true;
+  }
+
+  mutable QHash<QByteArray, TFramePixels> FFrames;
   // The raster engine hands a fill of this many rows or more to its
   // threads; bands stay below it.
   static constexpr int kThreadedRows = 96;
@@ -554,15 +672,9 @@ QStyle* GridStyle() {
 // Row numbers
 // ===================================================================
 
-TVelRowNumbers::TVelRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+TVelRowNumbers::TVelRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent), FFontKey(std::make_unique<TVelFontKey>()) {}
 
-const QString& TVelRowNumbers::FontKey(const QFont& font) const {
-  if (FKey.isEmpty() || font != FKeyFont || font.resolveMask() != FKeyFont.resolveMask()) {
-    FKeyFont = font;
-    FKey = font.key();
-  }
-  return FKey;
-}
+TVelRowNumbers::~TVelRowNumbers() = default;
 
 void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QColor under = TVelGridDelegate::FastPaint() && rect.isValid() && TVelPaintCache::Usable(painter)
@@ -597,7 +709,7 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
         .Add(qint64(reinterpret_cast<quintptr>(style())))
         .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()) << 8 | int(opt.direction))
         .Add(qint64(kind) << 32 | int(opt.textElideMode))
-        .SetText(FontKey(painter->font()) + QLatin1Char('|') + text);
+        .SetText(FFontKey->Of(painter->font()) + QLatin1Char('|') + text);
     return key;
   };
   if (!apart) {
@@ -628,7 +740,8 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
 // Title row
 // ===================================================================
 
-TVelGridTitle::TVelGridTitle(TVelDBGridEh* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), FGrid(grid) {
+TVelGridTitle::TVelGridTitle(TVelDBGridEh* grid, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), FGrid(grid), FPainterFont(std::make_unique<TVelFontKey>()), FOwnFont(std::make_unique<TVelFontKey>()) {
   setSectionsClickable(true);
   setSectionsMovable(true);
   setHighlightSections(false);
@@ -642,9 +755,40 @@ QSize TVelGridTitle::sizeHint() const {
   return s;
 }
 
+TVelGridTitle::~TVelGridTitle() = default;
+
 void TVelGridTitle::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QVector<TVelGridColumn>& columns = FGrid->Columns();
   if (!rect.isValid() || logicalIndex < 0 || logicalIndex >= columns.size()) return;
+  const TVelGridColumn& column = columns[logicalIndex];
+  const QString title = column.Title.isEmpty() ? column.FieldName : column.Title;
+  const QColor under = TVelGridDelegate::FastPaint() && !title.contains(QLatin1Char('|')) && TVelPaintCache::Usable(painter)
+                           ? TVelPaintCache::ViewportFill(painter, this)
+                           : QColor();
+  if (!under.isValid()) {
+    PaintTitle(painter, rect, logicalIndex);
+    return;
+  }
+  // A one-line title paints its own section only: its pixels follow from
+  // the section's size, what the style is given, the fonts and the column's
+  // title, colour, alignment and marker.
+  QStyleOptionHeader opt;
+  initStyleOption(&opt);
+  const int place = column.SortMarker != smNoneEh && FGrid->SortMarkedColumns().size() > 1 ? FGrid->SortIndex(logicalIndex) : 0;
+  TVelPaintCache::TKey key;
+  key.Add(qint64(rect.width()) << 32 | rect.height())
+      .Add(qint64(opt.state) << 32 | int(opt.direction) << 16 | int(opt.orientation))
+      .Add(qint64(opt.palette.cacheKey()))
+      .Add(qint64(reinterpret_cast<quintptr>(style())))
+      .Add(qint64(under.rgba()) << 32 | int(painter->renderHints()))
+      .Add(qint64(column.TitleColor) << 32 | int(column.TitleAlignment))
+      .Add(qint64(column.SortMarker) << 32 | place)
+      .SetText(FPainterFont->Of(painter->font()) + QLatin1Char('|') + FOwnFont->Of(font()) + QLatin1Char('|') + title);
+  TVelPaintCache::Draw(painter, key, rect, under, [&](QPainter& p) { PaintTitle(&p, rect, logicalIndex); });
+}
+
+void TVelGridTitle::PaintTitle(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const QVector<TVelGridColumn>& columns = FGrid->Columns();
   const QString title = columns[logicalIndex].Title.isEmpty() ? columns[logicalIndex].FieldName : columns[logicalIndex].Title;
   const QStringList parts = title.split(QLatin1Char('|'));
   const int lines = std::max(1, FGrid->TitleLines());
@@ -998,6 +1142,8 @@ void TVelGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 namespace {
 
+// The footer row. Painted again unchanged (each render of the grid), it
+// is kept as pixels (TVelPaintCache) with everything it shows in its key.
 class TVelGridFooter : public QWidget {
 public:
   explicit TVelGridFooter(TVelDBGridEh* grid) : QWidget(grid), FGrid(grid) {}
@@ -1005,55 +1151,110 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), FGrid->FooterColor());
+    const TLayout layout = Layout();
+    const QColor fill = FGrid->FooterColor();
+    if (!TVelGridDelegate::FastPaint() || !fill.isValid() || fill.alpha() != 255 || !TVelPaintCache::Usable(&p)) {
+      Paint(p, layout);
+      return;
+    }
+    // The whole row is filled first: its pixels follow from the fill, the
+    // palette, the fonts and the cells' places, texts and alignments.
+    QString text = FPainterFont.Of(p.font()) + QLatin1Char('|') + FOwnFont.Of(font());
+    for (const TCell& c : layout.Cells)
+      text += QStringLiteral("|%1,%2,%3,%4,%5:").arg(c.Left).arg(c.Width).arg(int(c.Scrolled)).arg(c.Alignment).arg(c.Text.size()) + c.Text;
+    TVelPaintCache::TKey key;
+    key.Add(qint64(width()) << 32 | height())
+        .Add(qint64(fill.rgba()) << 32 | int(p.renderHints()) << 8 | int(layoutDirection()))
+        .Add(qint64(palette().cacheKey()))
+        .Add(qint64(layout.Origin) << 32 | layout.FrozenWidth)
+        .Add(qint64(reinterpret_cast<quintptr>(style())))
+        .SetText(text);
+    TVelPaintCache::Draw(&p, key, rect(), fill, [&](QPainter& q) { Paint(q, layout); });
+  }
+
+private:
+  struct TCell {
+    int Left = 0, Width = 0;
+    bool Scrolled = false;  // clipped to the scrolling part
+    QString Text;
+    int Alignment = 0;
+  };
+  // The cells as painted: the scrolling columns first, then the frozen
+  // ones over them.
+  struct TLayout {
+    int Origin = 0, FrozenWidth = 0;
+    QVector<TCell> Cells;
+  };
+
+  TLayout Layout() const {
+    TLayout out;
     TVelGridView* view = FGrid->View();
     QHeaderView* header = view->horizontalHeader();
-    const int origin = view->x() + view->viewport()->x() - x();
-    const int frozenWidth = view->FrozenWidth();
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(0, 0, width(), 0);
-    auto cell = [&](int column, int left) {
-      const QRect r(left, 0, header->sectionSize(column), height());
-      p.setPen(palette().color(QPalette::Mid));
-      p.drawLine(r.right(), 0, r.right(), height());
-      const QString text = FGrid->FooterText(column);
-      if (text.isEmpty()) return;
-      Qt::Alignment a = FGrid->Columns()[column].Footer.Alignment;
-      if (!(a & Qt::AlignHorizontal_Mask)) {
-        const QVariant own = FGrid->Model()->data(FGrid->Model()->index(0, column), Qt::TextAlignmentRole);
-        const bool numeric = FGrid->Columns()[column].Footer.ValueType == fvtSum || FGrid->Columns()[column].Footer.ValueType == fvtAvg ||
-                             FGrid->Columns()[column].Footer.ValueType == fvtCount;
-        a = own.isValid() ? Qt::Alignment(own.toInt()) : (numeric ? Qt::AlignRight : Qt::AlignLeft);
+    out.Origin = view->x() + view->viewport()->x() - x();
+    out.FrozenWidth = view->FrozenWidth();
+    auto cell = [&](int column, int left, bool scrolled) {
+      TCell c;
+      c.Left = left;
+      c.Width = header->sectionSize(column);
+      c.Scrolled = scrolled;
+      c.Text = FGrid->FooterText(column);
+      if (!c.Text.isEmpty()) {
+        Qt::Alignment a = FGrid->Columns()[column].Footer.Alignment;
+        if (!(a & Qt::AlignHorizontal_Mask)) {
+          const QVariant own = FGrid->Model()->data(FGrid->Model()->index(0, column), Qt::TextAlignmentRole);
+          const bool numeric = FGrid->Columns()[column].Footer.ValueType == fvtSum || FGrid->Columns()[column].Footer.ValueType == fvtAvg ||
+                               FGrid->Columns()[column].Footer.ValueType == fvtCount;
+          a = own.isValid() ? Qt::Alignment(own.toInt()) : (numeric ? Qt::AlignRight : Qt::AlignLeft);
+        }
+        c.Alignment = int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
       }
-      p.setPen(palette().color(QPalette::Text));
-      p.drawText(r.adjusted(3, 0, -4, 0), int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
+      out.Cells << c;
     };
-    // Scrolling columns first, then the frozen ones over them.
     QList<int> frozen;
     for (int v = 0; v < header->count(); ++v) {
       const int c = header->logicalIndex(v);
       if (header->isSectionHidden(c)) continue;
-      if (frozen.size() < view->FrozenCount() && frozenWidth > 0) {
+      if (frozen.size() < view->FrozenCount() && out.FrozenWidth > 0) {
         frozen << c;
         continue;
       }
-      p.save();
-      p.setClipRect(QRect(origin + frozenWidth, 0, width(), height()));
-      cell(c, origin + header->sectionViewportPosition(c));
-      p.restore();
+      cell(c, out.Origin + header->sectionViewportPosition(c), true);
     }
-    if (!frozen.isEmpty()) {
-      p.fillRect(QRect(origin, 0, frozenWidth, height()), FGrid->FooterColor());
-      int left = origin;
-      for (const int c : frozen) {
-        cell(c, left);
-        left += header->sectionSize(c);
+    int left = out.Origin;
+    for (const int c : frozen) {
+      cell(c, left, false);
+      left += header->sectionSize(c);
+    }
+    return out;
+  }
+
+  void Paint(QPainter& p, const TLayout& layout) const {
+    p.fillRect(rect(), FGrid->FooterColor());
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+    bool frozenFilled = false;
+    for (const TCell& c : layout.Cells) {
+      if (!c.Scrolled && !frozenFilled) {
+        p.fillRect(QRect(layout.Origin, 0, layout.FrozenWidth, height()), FGrid->FooterColor());
+        frozenFilled = true;
       }
+      if (c.Scrolled) {
+        p.save();
+        p.setClipRect(QRect(layout.Origin + layout.FrozenWidth, 0, width(), height()));
+      }
+      const QRect r(c.Left, 0, c.Width, height());
+      p.setPen(palette().color(QPalette::Mid));
+      p.drawLine(r.right(), 0, r.right(), height());
+      if (!c.Text.isEmpty()) {
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(r.adjusted(3, 0, -4, 0), c.Alignment, c.Text);
+      }
+      if (c.Scrolled) p.restore();
     }
   }
 
-private:
   TVelDBGridEh* FGrid;
+  TVelFontKey FPainterFont, FOwnFont;
 };
 
 TVelDBGridEh::TVelExportHandler& ExportHandler() {

@@ -27,6 +27,7 @@ class QScrollBar;
 class TVelDataSource;
 class TVelDBGridEh;
 class TVelGridEditDelegate;
+class TVelFontKey;
 
 // How a cell is painted; the paint hook may change it.
 struct TVelCellStyle {
@@ -147,31 +148,36 @@ class TVelRowNumbers : public QHeaderView {
 
 public:
   explicit TVelRowNumbers(QWidget* parent);
+  ~TVelRowNumbers() override;
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-  // The font's key (the last one asked kept: sections share a font).
-  const QString& FontKey(const QFont& font) const;
-  mutable QFont FKeyFont;
-  mutable QString FKey;
+  // The painter's font's key (sections share a font).
+  std::unique_ptr<TVelFontKey> FFontKey;
 };
 
 // The title row: multi-line titles with equal upper parts joined, and a
-// sort marker with its order number on each marked column.
+// sort marker with its order number on each marked column. A one-line
+// title's section is kept as pixels (TVelPaintCache): painted again while
+// it looks the same (each render of the grid), it is one copy.
 class TVelGridTitle : public QHeaderView {
   Q_OBJECT
 
 public:
   TVelGridTitle(TVelDBGridEh* grid, QWidget* parent);
+  ~TVelGridTitle() override;
   QSize sizeHint() const override;
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+  void PaintTitle(QPainter* painter, const QRect& rect, int logicalIndex) const;
   TVelDBGridEh* FGrid;
+  // The keys of the painter's and the title row's fonts.
+  std::unique_ptr<TVelFontKey> FPainterFont, FOwnFont;
 };
 
 class TVelDBGridEh : public QWidget {

@@ -269,6 +269,14 @@ void TVelPaintCache::Clear() {
   }
 }
 
+const QString& TVelFontKey::Of(const QFont& font) const {
+  if (FKey.isEmpty() || font != FFont || font.resolveMask() != FFont.resolveMask()) {
+    FFont = font;
+    FKey = font.key();
+  }
+  return FKey;
+}
+
 TVelGridDelegate::TVelGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void TVelGridDelegate::SetFastPaint(bool value) { FastPaintOn = value; }

@@ -71,6 +71,17 @@ public:
   static void Clear();
 };
 
+// A font's key for the keys of kept pieces, the last font asked kept (the
+// pieces one widget paints share a font or two).
+class TVelFontKey {
+public:
+  const QString& Of(const QFont& font) const;
+
+private:
+  mutable QFont FFont;
+  mutable QString FKey;
+};
+
 class TVelGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
