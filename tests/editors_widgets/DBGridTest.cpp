@@ -7,14 +7,17 @@
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelGridCellAction.h"
 #include "platform/ado/VelConnection.h"
+#include "VelGridPixels.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -336,6 +339,26 @@ TEST_F(DBGridTest, RowsFromAQueryPaintAsAppendedRows) {
   EXPECT_EQ(Data(0, Col("t_qty"), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
   EXPECT_EQ(Data(3, Col("t_qty")).toString(), QString());  // -0 is zero: hidden
   EXPECT_FALSE(Data(3, Col("t_qty"), Qt::ForegroundRole).isValid());
+}
+
+TEST_F(DBGridTest, RowNumbersWiderThanTheirColumnLookAsTheStylesPaintThem) {
+  // Rows enough for row numbers wider than the row-number column (elided
+  // there), beside coloured rows, red negatives and hidden zeros.
+  auto rs = Rows();
+  const char* const colours[] = {"红色", "", "蓝色", "", "8421376"};
+  for (int n = 4; n < 10050; ++n)
+    rs->AppendRecord({QStringLiteral("C%1").arg(n), U("名%1").arg(n), double(n % 7 - 3), 1.5, 0.0, n, U(colours[n % 5])});
+  rs->First();
+  auto grid = Definition();
+  Initialize(*grid, "");
+  FGrid->SetRecordset(VarFromRecordset(rs));
+  TVELDBGrids& control = *FGrid->DBGrid();
+  ASSERT_GT(QFontMetrics(control.View()->font()).horizontalAdvance(QStringLiteral("10000")), control.View()->columnWidth(1));
+  for (const int row : {0, 9990, 10040}) {
+    control.View()->verticalScrollBar()->setValue(row);
+    QApplication::processEvents();
+    ExpectOwnPaintingLikeTheStyles(control, "row " + std::to_string(row));
+  }
 }
 
 TEST_F(DBGridTest, SumFormulaFootersAndAFormulaThatFails) {

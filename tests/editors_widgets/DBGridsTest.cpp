@@ -2,6 +2,7 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelGridDelegate.h"
 #include "platform/ado/VelDataSource.h"
+#include "VelGridPixels.h"
 #include "VelTestDialogs.h"
 
 #include <QApplication>
@@ -65,32 +66,6 @@ void ClickTitle(TVelDBGridEh& grid, int column) {
   QHeaderView* header = grid.View()->horizontalHeader();
   const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
-// The grid rendered with its own painting and with the table view's and
-// the style's: the same pixels, none left unpainted.
-void ExpectOwnPaintingLikeTheStyles(TVELDBGrids& grid, const std::string& where) {
-  auto paint = [&](bool own) {
-    TVelGridView::SetOwnGridLines(own);
-    TVelGridDelegate::SetFastPaint(own);
-    // A colour no part of the grid paints: the grid leaves nothing unpainted.
-    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(255, 0, 255));
-    grid.render(&image);
-    return image;
-  };
-  const QImage own = paint(true);
-  const QImage styles = paint(false);
-  TVelGridView::SetOwnGridLines(true);
-  TVelGridDelegate::SetFastPaint(true);
-  int differing = 0, unpainted = 0;
-  for (int y = 0; y < own.height(); ++y)
-    for (int x = 0; x < own.width(); ++x) {
-      differing += own.pixel(x, y) != styles.pixel(x, y);
-      unpainted += own.pixel(x, y) == qRgb(255, 0, 255);
-    }
-  EXPECT_EQ(differing, 0) << where;
-  EXPECT_EQ(unpainted, 0) << where;
 }
 
 void ClickRow(TVelDBGridEh& grid, int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
