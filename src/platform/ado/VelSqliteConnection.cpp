@@ -423,17 +423,15 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
     FDb = nullptr;
     throw EVelError(QStringLiteral("无法打开数据库\"%1\"：%2").arg(path, msg));
   }
+  // A file on a network share keeps plain reads, where a lost server is an
+  // error rather than a fault.
+  FMayMap = OnLocalDisk(path);
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, std::max(0, options.BusyTimeout) * 1000);
   VelRegisterAccessFunctions(FDb);
   try {
     DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
-    // Reads of a file on a local disk go through a memory mapping: pages are
-    // read in place rather than copied into the page cache first. A file on
-    // a network share keeps plain reads, where a lost server is an error
-    // rather than a fault.
-    if (OnLocalDisk(path)) DoExecute(QStringLiteral("PRAGMA mmap_size=268435456"), {});
   } catch (...) {
     sqlite3_close(FDb);
     FDb = nullptr;
@@ -627,6 +625,14 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
 }
 
 TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  if (FMapNext) {
+    // Pages are read in place through a memory mapping from now on, rather
+    // than copied into the page cache first. Mapping costs a page fault per
+    // few pages once for the connection, which pays only where it reads
+    // many rows again: so after its first large read.
+    FMapNext = false;
+    sqlite3_exec(FDb, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+  }
   StmtGuard g;
   g.s = TakeCached(sql, &g.sizes);
   if (!g.s) {
@@ -680,6 +686,10 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
     size_t rows = 0;
     rc = LoadRows(g.s, rc, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
+    if (rows >= MinSizedRows && FMayMap) {
+      FMayMap = false;
+      FMapNext = true;
+    }
     if (params.isEmpty()) {
       g.sizes.Rows = rows;
       g.sizes.TextBytes.assign(size_t(n), 0);

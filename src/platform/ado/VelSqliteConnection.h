@@ -72,4 +72,8 @@ private:
   int FTimeoutSeconds = 0;
   std::chrono::steady_clock::time_point FDeadline;
   bool FTimedOut = false;
+  // The file may be read through a memory mapping (it lies on a local disk)
+  // but is not yet; FMapNext: the next query maps it.
+  bool FMayMap = false;
+  bool FMapNext = false;
 };
