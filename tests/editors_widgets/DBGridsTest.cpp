@@ -691,6 +691,27 @@ TEST_F(DBGridsTest, KeptTitlesAndFooterFollowTheirChanges) {
   }
 }
 
+// Dates shown as the "yyyy-MM-dd" format writes them, in date and in
+// date-and-time columns (a time of midnight shows the date only).
+TEST(DBGridsText, DatesAsTheFormatWritesThem) {
+  const QDate dates[] = {QDate(2026, 1, 1),  QDate(2026, 12, 31), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 5, 6),
+                         QDate(1, 2, 3),     QDate(-44, 3, 15),   QDate(10000, 1, 1), QDate(1970, 7, 9),  QDate()};
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("day"), TVelFieldType::ftDate);
+  rs->AddField(QStringLiteral("at"), TVelFieldType::ftDateTime);
+  for (const QDate& d : dates) rs->AppendRecord({d, QDateTime(d, QTime(0, 0))});
+  rs->First();
+  TVELDBGrids grid;
+  grid.Set_RecordSet(VarFromRecordset(rs));
+  ASSERT_EQ(grid.Model()->rowCount(), int(std::size(dates)));
+  for (int r = 0; r < int(std::size(dates)); ++r) {
+    const QVariant day = rs->ValueAt(r, 0), at = rs->ValueAt(r, 1);
+    const QString expected = day.isNull() ? QString() : day.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(grid.Model()->CellText(r, 0), expected) << r;
+    EXPECT_EQ(grid.Model()->CellText(r, 1), at.isNull() ? QString() : at.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))) << r;
+  }
+}
+
 TEST_F(DBGridsTest, ErrorsOfHandlersAreShownNotThrown) {
   FGrid->SetColumns(TickColumns());
   FGrid->Set_RecordSet(VarFromRecordset(Items(3)));

@@ -36,13 +36,33 @@ bool IsSelectCol(const QString& name) { return name.compare(kSelectCol, Qt::Case
 // How a column's cells become text.
 enum CellKind { ckText, ckInteger, ckReal, ckBool, ckOther, ckPick };
 
+// A date as "yyyy-MM-dd": years of four digits written directly (what the
+// format gives them), others through the format.
+QString IsoDateText(const QDate& date) {
+  int year = 0, month = 0, day = 0;
+  date.getDate(&year, &month, &day);
+  if (!date.isValid() || year < 1000 || year > 9999) return date.toString(QStringLiteral("yyyy-MM-dd"));
+  QString text(10, Qt::Uninitialized);
+  QChar* out = text.data();
+  auto digits = [&](int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
+    out += count;
+  };
+  digits(year, 4);
+  *out++ = u'-';
+  digits(month, 2);
+  *out++ = u'-';
+  digits(day, 2);
+  return text;
+}
+
 QString DateTimeCellText(const QVariant& v) {
   switch (v.metaType().id()) {
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDate: return IsoDateText(v.toDate());
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QDateTime: {
       const QDateTime dt = v.toDateTime();
-      if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+      if (dt.time() == QTime(0, 0)) return IsoDateText(dt.date());
       return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
