@@ -10,6 +10,7 @@
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelRecordLog.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
@@ -167,9 +168,11 @@ void Query(TVelCallContext& c) {
   const TVelParameters& record = RecordOf(c, holder);
   const QString op = Operation(c, "查询");
   const QString function = VelDataTables::CallFunction(c);
-  if (VelLogicEngine::Exists(c, function, op)) {
+  const QString table = VelDataTables::CallTable(c);
+  if (VelLogicEngine::Exists(c, function, op) || VelModuleOperations::Has(TVelModuleKind::mkQuery, function, table, op)) {
     const TQueryParts q = QueryParts(c);
-    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q));
+    TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q));
+    if (!run.Found) run = VelModuleOperations::Run(c, TVelModuleKind::mkQuery, function, table, op, Sources(c, record, q));
     c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
     return;
   }
@@ -394,6 +397,7 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
 // prefixed names as VelDataTables::PrefixedRecord reads it.
 void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent,
                   TVelRecordsetPtr* Stored = nullptr) {
+  VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkUpdate, cols.Table, rid);
   QStringList sets;
   QVariantList values;
   // The owner of a per-user row stays.
@@ -427,17 +431,19 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, 
   if (Stored) {
     *Stored = c.Query(update + S(" RETURNING ") + VelDataTables::PrefixedSelectList(cols), values);
     if ((*Stored)->IsEmpty()) RefuseStale(c, cols, rid, "修改");
-    return;
+  } else if (c.Exec(update, values) == 0) {
+    RefuseStale(c, cols, rid, "修改");
   }
-  if (c.Exec(update, values) == 0) RefuseStale(c, cols, rid, "修改");
+  VelModuleOperations::AfterWrite(c, TVelWriteKind::wkUpdate, cols.Table, rid);
 }
 
 // PostgreSQL answers a stored row from the write itself where nothing that
-// runs after the write could change the row (no logic of the operation):
-// one round trip to the server fewer. SQLite reads it again, as its
-// RETURNING gives whole numbers of REAL columns other than a read does.
-bool AnswerFromWrite(TVelCallContext& c, const QString& function, const QString& op) {
-  return c.IsPostgreSQL() && !VelLogicEngine::Exists(c, function, op);
+// runs after the write could change the row (no logic or module operation
+// of that name, no module writer of the table): one round trip to the
+// server fewer. SQLite reads it again, as its RETURNING gives whole numbers
+// of REAL columns other than a read does.
+bool AnswerFromWrite(TVelCallContext& c, const QString& function, const QString& table, const QString& op) {
+  return c.IsPostgreSQL() && !VelModuleOperations::NamedExists(c, function, table, op) && !VelModuleOperations::HasWriter(table);
 }
 
 // The head table of the call's data design when that design is a voucher;
@@ -505,13 +511,14 @@ void Insert(TVelCallContext& c) {
   if (op == S("增加")) {
     // A recovered row keeps the voucher it was logged with.
     if (logRid == 0) AssignVoucherId(c, cols);
-    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0, logRid == 0 && AnswerFromWrite(c, function, op) ? &stored : nullptr);
+    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0,
+                                             logRid == 0 && AnswerFromWrite(c, function, cols.Table, op) ? &stored : nullptr);
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
-    VelLogicEngine::Run(c, function, op, Sources(c, record));
+    VelModuleOperations::RunNamed(c, function, cols.Table, op, Sources(c, record));
     if (logRid != 0) VelLogRecovery(c, function, cols, logRid, rid);
   } else {
-    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record));
+    const TVelLogicRun run = VelModuleOperations::RunNamed(c, function, cols.Table, op, Sources(c, record));
     if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
     rid = VelDataTables::RecordId(c.Session, cols.Table);
     if (rid == 0) {
@@ -658,14 +665,16 @@ bool IsVoucherDesign(TVelCallContext& c) {
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
-  if (Operation(c, "修改") == S("分类") && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), S("分类"))) {
+  if (Operation(c, "修改") == S("分类") &&
+      !VelModuleOperations::NamedExists(c, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), S("分类"))) {
     Classify(c);
     return;
   }
   // The status operations of a voucher, unless the function has its own logic.
   {
     const QString op = Operation(c, "修改");
-    if (VelVoucherTransition(op).IsValid() && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), op) &&
+    if (VelVoucherTransition(op).IsValid() &&
+        !VelModuleOperations::NamedExists(c, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), op) &&
         TVelSysVoucher::ChangeStatus(c, op))
       return;
   }
@@ -688,7 +697,7 @@ void Update(TVelCallContext& c) {
     // A voucher's status changes only through its status operations.
     const bool voucher = ch.Cols.Has(S("vid")) && IsVoucherDesign(c);
     const TVelColumnValues sent = VelSessionValues(c);
-    const bool answer = !IsUserTable(ch.Cols) && AnswerFromWrite(c, ch.Function, ch.Op);
+    const bool answer = !IsUserTable(ch.Cols) && AnswerFromWrite(c, ch.Function, ch.Cols.Table, ch.Op);
     UpdateRecord(
         c, ch.Cols, ch.Rid, ch.Stamp,
         [&](const TVelTableColumn& col) -> std::optional<QVariant> {
@@ -703,7 +712,7 @@ void Update(TVelCallContext& c) {
     // A named logic changes the record too: its stamp rises first.
     RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "修改");
   }
-  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   if (IsUserTable(ch.Cols)) {
     FollowRename(c, before, UserKey(c, ch.Rid));
@@ -716,14 +725,16 @@ void Update(TVelCallContext& c) {
 void Delete(TVelCallContext& c) {
   const TRecordChange ch(c, "删除", "删除");
   if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");
-  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op == S("删除")) {
     VelLogDeletedRecord(c, ch.Function, ch.Cols, ch.Rid);
+    VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkDelete, ch.Cols.Table, ch.Rid);
     // A record changed since the caller listed it is not deleted.
     QVariantList key{ch.Rid};
     if (ch.Stamp >= 0) key << ch.Stamp;
     if (c.Exec(S("DELETE FROM %1 WHERE rid = ?%2").arg(ch.Cols.Table, StampCondition(ch.Stamp)), key) == 0)
       RefuseStale(c, ch.Cols, ch.Rid, "删除");
+    VelModuleOperations::AfterWrite(c, TVelWriteKind::wkDelete, ch.Cols.Table, ch.Rid);
     c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {ch.Cols.Table, ch.Rid});
   } else if (!run.Found) {
     throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
@@ -922,6 +933,7 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
   FInsert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
   FRules = LengthRules(c, cols.Table);
   FKeys = UniqueKeys(c, cols.Table);
+  FWriter = VelModuleOperations::Writer(cols.Table);
 }
 
 void TVelRecordInserter::Reserve(int rows) {
@@ -957,19 +969,21 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, 
   }
   CheckLengths(FRules, FNames, values);
   if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
+  if (FWriter.Before) FWriter.Before(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, 0});
   if (Stored) *Stored = nullptr;
   if (!FByDatabase) {
     if (Stored)
       *Stored = FC.Query(FInsert + S(" RETURNING ") + VelDataTables::PrefixedSelectList(FCols), values);
     else
       FC.Exec(FInsert, values);
-    return rid;
+  } else {
+    TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
+    stored->First();
+    rid = stored->AsInteger(0);
+    if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : rid, rid});
   }
-  TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
-  stored->First();
-  const qint64 id = stored->AsInteger(0);
-  if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : id, id});
-  return id;
+  if (FWriter.After) FWriter.After(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, rid});
+  return rid;
 }
 
 void VelUpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& values) {

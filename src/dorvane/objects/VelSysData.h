@@ -6,6 +6,7 @@
 // the sequence-number object and the two data-dictionary objects.
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelModuleOperations.h"
 
 #include <QVector>
 #include <functional>
@@ -132,6 +133,7 @@ private:
   QVector<TVelLengthRule> FRules;
   QVector<QStringList> FKeys;
   qint64 FNext = 0, FEnd = 0;  // reserved ids [FNext, FEnd)
+  TVelTableWriter FWriter;      // a module's writer of the table
 };
 
 // The generic change of one stored record: the columns the values name
