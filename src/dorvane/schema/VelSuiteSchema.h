@@ -13,10 +13,11 @@
 // spelling here.
 //
 // The schema version is kept in sys_param (运行信息 / 架构版本). A change of
-// the tables raises VelSuiteSchemaVersion; a suite of an older version is
-// brought up to date when the business server first opens it: missing
-// tables, columns and indexes are added (VelSuiteBuilder::UpgradeSchema).
-// Anything an upgrade cannot do by adding needs its own step there.
+// the tables raises VelSuiteSchemaVersion and adds one numbered step to
+// VelSuiteBuilder::UpgradeSteps naming what it adds; a suite of an older
+// version is brought up to date when the business server first opens it:
+// missing tables, columns and indexes are added, then the steps after its
+// version run (VelSuiteBuilder::UpgradeSchema).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -59,7 +60,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 12;
+constexpr int VelSuiteSchemaVersion = 13;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
