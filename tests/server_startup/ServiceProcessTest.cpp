@@ -9,7 +9,7 @@
 #include "core/VelZlib.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelRecordset.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QDir>
 #include <QElapsedTimer>

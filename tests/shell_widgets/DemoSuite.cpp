@@ -2,7 +2,7 @@
 
 #include "VelTestDemoSuite.h"
 #include "dorvane/VelDorvane.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "dorvane/VelDorvane.h"
 #include "platform/ado/VelRecordset.h"
 #include "server/VelRemoteService.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 #include "shell/widgets/App_login_frm.h"
 #include "DemoSuite.h"
 #include "VelTestDialogs.h"

@@ -10,7 +10,7 @@
 #include "core/utl_public.h"
 #include "editors/widgets/VelImageList.h"
 #include "platform/dialogs/VelDialogs.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "shell/widgets/Acc_mtn_frm.h"
 
 #include <QApplication>
