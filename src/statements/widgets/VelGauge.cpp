@@ -161,6 +161,8 @@ void TVelGauge::paintEvent(QPaintEvent*) {
     const QPointF dir(std::cos(a), -std::sin(a));
     p.setPen(QPen(QColor(70, 70, 70), 1.5));
     p.drawLine(centre + dir * tickOuter, centre + dir * (tickOuter - 8));
+    // A small dial labels every other tick, so its labels do not run together.
+    if (radius < 70 && t % 2 != 0) continue;
     const QString text = GaugeTickText(FMin + (FMax - FMin) * t / kGaugeTicks);
     const QPointF at = centre + dir * (tickOuter - 12 - fm.horizontalAdvance(text) / 2);
     p.drawText(QRectF(at.x() - 40, at.y() - fm.height() / 2, 80, fm.height()), Qt::AlignCenter, text);
