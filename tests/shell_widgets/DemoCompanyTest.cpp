@@ -119,6 +119,7 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\客户树", "Tfrm_sys_tree_query"},
     {"经营分析\\销售趋势", "Tfrm_sys_trend"},
     {"经营分析\\经营仪表盘", "Tfrm_sys_gauges"},
+    {"经营分析\\关键指标", "Tfrm_kemrolds_gauges"},
     {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
     {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
