@@ -13,9 +13,11 @@
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "server/VelRemoteService.h"
 #include "shell/widgets/App_Main_frm.h"
+#include "VelTestMaintain.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QTreeWidget>
 #include <mutex>
 
 namespace {
@@ -58,3 +60,215 @@ TEST_P(GrantSeedTest, EverySeededGrantNamesAnOfferedOperation) {
 }
 
 VEL_INSTANTIATE_DB_TEST(GrantSeedTest);
+
+namespace {
+
+// Every business call that reaches this process's business server, also
+// those relayed from a TCP client, by object and method.
+class TCallLog {
+public:
+  void Add(const QString& Call) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FCalls << Call;
+  }
+  // The calls since the last Clear, less the log rows of button uses.
+  QStringList Calls() const {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    QStringList out;
+    for (const QString& c : FCalls)
+      if (c.compare(GU("sys_system.WriteLog"), Qt::CaseInsensitive) != 0) out << c;
+    return out;
+  }
+  void Clear() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FCalls.clear();
+  }
+
+private:
+  mutable std::mutex FMutex;
+  QStringList FCalls;
+};
+
+class TRecordingServer : public IVelBusinessServer {
+public:
+  TRecordingServer(TVelBusinessServerPtr Inner, std::shared_ptr<TCallLog> Log) : FInner(std::move(Inner)), FLog(std::move(Log)) {}
+  TVelCallResult Invoke(const QString& objectName, const QString& methodName, const QVariant& globalParamstr,
+                        const QVariant& recordParamstr, const QVariant& sessionParamstr) override {
+    FLog->Add(objectName + QLatin1Char('.') + methodName);
+    return FInner->Invoke(objectName, methodName, globalParamstr, recordParamstr, sessionParamstr);
+  }
+
+private:
+  TVelBusinessServerPtr FInner;
+  std::shared_ptr<TCallLog> FLog;
+};
+
+// One button of one function: the operations taken from the demo user for
+// the refusal (the right's name is the message's), those given for the
+// try that works, and what that try shows first.
+struct TButtonCase {
+  const char* Path;
+  const char* Button;
+  const char* Revoke;   // lines
+  const char* Grant;    // lines
+  const char* Refusal;  // the operation the message names
+  const char* Question; // the first question of a working try; null: a window opens
+};
+
+const TButtonCase kButtons[] = {
+    {"基础资料\\客户资料", "增加", "增加", "增加", "增加", nullptr},
+    {"基础资料\\客户资料", "复制", "复制\n增加", "复制", "复制", nullptr},
+    {"基础资料\\客户资料", "修改", "修改", "修改", "修改", nullptr},
+    {"基础资料\\客户资料", "删除", "删除", "删除", "删除", "是否真的要删除所选记录？"},
+    {"基础资料\\业务特征", "审核", "审核", "审核", "审核", nullptr},
+    {"基础资料\\业务特征", "反审核", "审核", "审核", "审核", nullptr},
+    {"销售管理\\销售订单", "审核", "审核", "审核", "审核", nullptr},
+    {"销售管理\\销售订单", "结案", "审核", "审核", "审核", nullptr},
+    {"销售管理\\销售订单", "反结案", "审核", "审核", "审核", nullptr},
+    {"销售管理\\销售订单", "删除", "删除", "删除", "删除", "是否真的要删除所选记录？"},
+    {"销售管理\\销售订单", "涂抹", "修改", "修改", "修改", nullptr},
+    {"系统管理\\业务期间", "批量修改", "批量修改", "批量修改", "批量修改", nullptr},
+    {"系统管理\\业务期间", "涂抹", "修改", "修改", "修改", nullptr},
+    {"系统管理\\业务期间", "导出", "保存", "保存", "保存", nullptr},
+    {"系统管理\\业务期间", "数据关联", "数据关联", "数据关联", "数据关联", nullptr},
+};
+
+}  // namespace
+
+class GrantHandOverTest : public TVelShippedDemoSuiteTest {
+protected:
+  void SetUp() override {
+    TVelShippedDemoSuiteTest::SetUp();
+    if (IsSkipped()) return;
+    FPrevious = VelBusinessServer::SetLocalFactory({});
+    VelBusinessServer::SetLocalFactory([inner = FPrevious, log = FCalls] { return std::make_shared<TRecordingServer>(inner(), log); });
+    FAdmin = LogOn(GU("Admin"), GU("admin1"));
+    ASSERT_TRUE(FAdmin.isValid());
+    FOriginal = DemoGrants();
+    ASSERT_FALSE(FOriginal.isEmpty());
+  }
+  void TearDown() override {
+    CloseMain(FMain);
+    if (FPrevious) VelBusinessServer::SetLocalFactory(FPrevious);
+    TVelShippedDemoSuiteTest::TearDown();
+  }
+
+  // The demo user's grant lines by deploy path, as the server lists them.
+  QMap<QString, QStringList> DemoGrants() {
+    TVelParameters session;
+    session.SetValue(GU("用户信息.用户姓名"), GU("演示用户"));
+    Tcio_sys_system proxy{QString()};
+    int no = 0;
+    QString message;
+    QVariant rows;
+    QMap<QString, QStringList> out;
+    if (proxy.GetUserGrant(FAdmin, QVariant(), session.Str(), no, message, rows) != 1) return out;
+    TVelRecordsetPtr rs = VarToRecordset(rows);
+    for (rs->First(); !rs->Eof(); rs->Next())
+      if (rs->AsString(GU("sHasGrant")) == GU("是") && rs->AsInteger(GU("iLevel")) == 1)
+        out.insert(rs->AsString(GU("sName")), Lines(rs->AsString(GU("sGrant"))));
+    return out;
+  }
+  // Saves the demo user's rights through the server as the rights window
+  // does: the original ones, with the lines of Path's function less Revoke
+  // (on every entry of the function in the tree: the server grants an
+  // operation held on any of them) and Path's own lines plus Grant.
+  void SaveDemoGrants(const QString& Path, const QStringList& Revoke, const QStringList& Grant) {
+    QStringList entries;
+    TVelRecordsetPtr same = Conn().Query(GU("SELECT d.sName FROM sys_deploy d JOIN sys_deploy p ON lower(p.sFunction) = lower(d.sFunction) "
+                                            "WHERE p.sName = ?"),
+                                         {Path});
+    for (same->First(); !same->Eof(); same->Next()) entries << same->AsString(0);
+    TVelRecordsetPtr rows = TVelRecordset::Create();
+    rows->AddField(GU("sFunction"), TVelFieldType::ftWideString, 255);
+    rows->AddField(GU("sGrant"), TVelFieldType::ftWideMemo);
+    rows->AddField(GU("sPersonLevel"), TVelFieldType::ftWideString, 100);
+    rows->AddField(GU("sOrgLevel"), TVelFieldType::ftWideString, 100);
+    for (auto it = FOriginal.constBegin(); it != FOriginal.constEnd(); ++it) {
+      QStringList lines = it.value();
+      if (entries.contains(it.key()))
+        for (const QString& r : Revoke) lines.removeAll(r);
+      if (it.key() == Path)
+        for (const QString& g : Grant)
+          if (!lines.contains(g)) lines << g;
+      rows->AppendRecord({it.key(), lines.join(GU("\r\n")), QString(), QString()});
+    }
+    TVelParameters session;
+    session.SetValue(GU("sUserName"), GU("演示用户"));
+    Tcio_sys_system proxy{QString()};
+    proxy.SetSilenceMode(true);
+    int no = 0;
+    QString message;
+    QVariant answer;
+    ASSERT_EQ(proxy.SaveGrant(FAdmin, VarFromRecordset(rows), session.Str(), no, message, answer), 1) << message.toStdString();
+  }
+  // Logs demo on (at Location: empty in-process, else host:port), shows
+  // the main window and opens the function of Path from the tree.
+  Tfrm_sys_maintain* OpenDemoAt(const QString& Location, const QString& Path) {
+    CloseMain(FMain);
+    TVelParameters global(TVelDemoSuite::LogOnAt(Run(), VelDemoSuiteName(), GU("demo"), GU("demo01")));
+    global.SetValue(GU("帐套信息.帐套位置"), Location);
+    FMain = OpenMainWindowAt(Run(), global.Str());
+    FMain->show();
+    QTreeWidgetItem* node = FunctionNode(*FMain, Path);
+    EXPECT_NE(node, nullptr) << Path.toStdString();
+    if (!node) return nullptr;
+    DoubleClickNode(*FMain, node);
+    const std::vector<TVelForm*> opened = FMain->FunctionManager()->OpenedForms();
+    EXPECT_EQ(opened.size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    auto* window = opened.size() == 1u ? dynamic_cast<Tfrm_sys_maintain*>(opened.front()) : nullptr;
+    if (window) WaitForFirstQuery(*window);
+    return window;
+  }
+  // Every case of the table at Location: refused without the operation,
+  // before any window, question or business call; working with it.
+  void RunButtons(const QString& Location) {
+    for (const TButtonCase& c : kButtons) {
+      const QString path = GU(c.Path), button = GU(c.Button);
+      SCOPED_TRACE((path + QLatin1Char(' ') + button).toStdString());
+      SaveDemoGrants(path, GU(c.Revoke).split(u'\n'), {});
+      Tfrm_sys_maintain* window = OpenDemoAt(Location, path);
+      ASSERT_NE(window, nullptr);
+      FDialogs.Clear();
+      FCalls->Clear();
+      window->InvokeAction(button);
+      EXPECT_EQ(FDialogs.Texts().join(u'|').toStdString(), GU("没有“%1”的权限。").arg(GU(c.Refusal)).toStdString());
+      EXPECT_EQ(FDialogs.ModalCount(), 0);
+      EXPECT_EQ(FCalls->Calls().join(u' ').toStdString(), std::string());
+
+      SaveDemoGrants(path, {}, GU(c.Grant).split(u'\n'));
+      window = OpenDemoAt(Location, path);
+      ASSERT_NE(window, nullptr);
+      FDialogs.Clear();
+      if (c.Question) FDialogs.QueueAnswer(mrNo);
+      window->InvokeAction(button);
+      EXPECT_FALSE(FDialogs.Texts().contains(GU("没有“%1”的权限。").arg(GU(c.Refusal)))) << FDialogs.Texts().join(u'|').toStdString();
+      if (c.Question)
+        EXPECT_EQ(FDialogs.Texts().value(0).toStdString(), GU(c.Question).toStdString());
+      else
+        EXPECT_GE(FDialogs.ModalCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+    }
+    SaveDemoGrants(QString(), {}, {});
+  }
+
+  std::unique_ptr<Tfrm_App_Main> FMain;
+  std::shared_ptr<TCallLog> FCalls = std::make_shared<TCallLog>();
+  TVelBusinessServerFactory FPrevious;
+  QVariant FAdmin;
+  QMap<QString, QStringList> FOriginal;
+};
+
+TEST_P(GrantHandOverTest, AButtonWithoutItsRightAnswersFirstAndWorksOnceGranted) { RunButtons(QString()); }
+
+// The same through velmor-server's relay on loopback: every call of the
+// client, the grants it loads included, travels over TCP.
+TEST_P(GrantHandOverTest, AButtonWithoutItsRightAnswersFirstOverTcp) {
+  RegisterProxyClasses();
+  TVelRemoteService service;
+  service.SetPort(0);
+  ASSERT_TRUE(service.Start());
+  RunButtons(GU("127.0.0.1:%1").arg(service.ListeningPort()));
+  CloseMain(FMain);
+}
+
+VEL_INSTANTIATE_DB_TEST(GrantHandOverTest);
