@@ -162,7 +162,8 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   system->setCheckState(0, Qt::Checked);
   EXPECT_TRUE(form->Changed);
   EXPECT_EQ(periods->Info()->UserGrants(),
-            (QStringList{S("增加"), S("修改"), S("删除"), S("上移"), S("下移"), S("批量修改"), S("查询")}));
+            (QStringList{S("增加"), S("复制"), S("修改"), S("删除"), S("上移"), S("下移"), S("批量修改"), S("数据关联"), S("保存"),
+                         S("查询")}));
   TVelGrantTreeItem* users = form->FindNode(S("系统管理\\用户管理"));
   EXPECT_EQ(users->Info()->UserGrants(), (QStringList{S("增加"), S("修改"), S("删除"), S("用户权限"), S("用户下级")}));
   system->setCheckState(0, Qt::Unchecked);
@@ -177,7 +178,7 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   EXPECT_FALSE(paths.contains(S("系统管理\\用户管理")));
   EXPECT_FALSE(paths.contains(S("系统管理")));
   ASSERT_TRUE(sent->Locate(S("sFunction"), S("系统管理\\业务期间")));
-  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n查询\r\n"));
+  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n复制\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n数据关联\r\n保存\r\n查询\r\n"));
 }
 
 TEST_P(GrantWindowTest, SavedRightsAreWhatTheUserGetsAndAStaleSaveIsRefused) {
