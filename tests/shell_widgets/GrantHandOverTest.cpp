@@ -10,7 +10,9 @@
 #include "platform/ado/VelConnection.h"
 #include "platform/com/VelBusinessServer.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelFunctionHost.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_view_container_frm.h"
 #include "server/VelRemoteService.h"
 #include "shell/widgets/App_Main_frm.h"
 #include "VelTestMaintain.h"
@@ -205,6 +207,9 @@ protected:
   // Logs demo on (at Location: empty in-process, else host:port), shows
   // the main window and opens the function of Path from the tree.
   Tfrm_sys_maintain* OpenDemoAt(const QString& Location, const QString& Path) {
+    return dynamic_cast<Tfrm_sys_maintain*>(OpenFormAt(Location, Path));
+  }
+  TVelForm* OpenFormAt(const QString& Location, const QString& Path) {
     CloseMain(FMain);
     TVelParameters global(TVelDemoSuite::LogOnAt(Run(), VelDemoSuiteName(), GU("demo"), GU("demo01")));
     global.SetValue(GU("帐套信息.帐套位置"), Location);
@@ -216,9 +221,9 @@ protected:
     DoubleClickNode(*FMain, node);
     const std::vector<TVelForm*> opened = FMain->FunctionManager()->OpenedForms();
     EXPECT_EQ(opened.size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-    auto* window = opened.size() == 1u ? dynamic_cast<Tfrm_sys_maintain*>(opened.front()) : nullptr;
-    if (window) WaitForFirstQuery(*window);
-    return window;
+    TVelForm* form = opened.size() == 1u ? opened.front() : nullptr;
+    if (auto* window = dynamic_cast<Tfrm_sys_maintain*>(form)) WaitForFirstQuery(*window);
+    return form;
   }
   // Every case of the table at Location: refused without the operation,
   // before any window, question or business call; working with it.
@@ -269,6 +274,33 @@ TEST_P(GrantHandOverTest, AButtonWithoutItsRightAnswersFirstOverTcp) {
   ASSERT_TRUE(service.Start());
   RunButtons(GU("127.0.0.1:%1").arg(service.ListeningPort()));
   CloseMain(FMain);
+}
+
+// A window a view container opens carries the user's grants of its own
+// function: in 销售视角 the view 销售订单 refuses 审核 to the demo user,
+// who holds no 审核 there, and 增加, which he holds, opens the entry.
+TEST_P(GrantHandOverTest, AViewOfAContainerTakesTheGrantsOfItsFunction) {
+  auto* container = dynamic_cast<Tfrm_sys_view_container*>(OpenFormAt(QString(), GU("销售管理\\销售视角")));
+  ASSERT_NE(container, nullptr);
+  int orders = -1;
+  for (int i = 0; i < container->Items()->count(); ++i)
+    if (container->ViewAt(i) == GU("销售管理-销售订单")) orders = i;
+  ASSERT_GE(orders, 0);
+  container->Items()->setCurrentIndex(orders);
+  container->cboItemsChange();
+  auto* view = dynamic_cast<Tfrm_sys_maintain*>(container->FunctionHost()->Form(GU("销售管理-销售订单")));
+  ASSERT_NE(view, nullptr);
+  WaitForFirstQuery(*view);
+  FDialogs.Clear();
+  FCalls->Clear();
+  view->InvokeAction(GU("审核"));
+  EXPECT_EQ(FDialogs.Texts().join(u'|').toStdString(), GU("没有“审核”的权限。").toStdString());
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+  EXPECT_EQ(FCalls->Calls().join(u' ').toStdString(), std::string());
+  FDialogs.Clear();
+  view->InvokeAction(GU("增加"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
 }
 
 VEL_INSTANTIATE_DB_TEST(GrantHandOverTest);
