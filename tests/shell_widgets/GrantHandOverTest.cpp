@@ -5,6 +5,8 @@
 // again once the operation is granted; in-process and over TCP.
 #include "ShippedDemoSuite.h"
 #include "MainWindowDriver.h"
+#include "VelTestMaintain.h"
+#include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_system.h"
 #include "platform/ado/VelConnection.h"
@@ -15,11 +17,12 @@
 #include "runtime/widgets/sys_view_container_frm.h"
 #include "server/VelRemoteService.h"
 #include "shell/widgets/App_Main_frm.h"
-#include "VelTestMaintain.h"
 
+#include <QComboBox>
+#include <QMap>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
