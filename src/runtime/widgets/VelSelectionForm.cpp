@@ -180,10 +180,6 @@ void TVelSelectionForm::InitSelection(QWidget* FilterPanel) {
   FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
   CreateButtonManager(tbButtons, FilterPanel ? 1 : 2, nullptr, &FActionGrid);
   CreateNodeManager(pnl_body, &FActionGrid, nullptr);
-  // Every button and node of a choosing window is usable: the rights are
-  // those of the window it chooses for.
-  ButtonManager()->SetGrantControl(false);
-  NodeManager()->SetGrantControl(false);
   if (FilterPanel) CreateFilterManager(FilterPanel);
   CreateQuickFilter(FGrid, pnl_quick_filter);
   LoadIcon(QStringLiteral("选择"));

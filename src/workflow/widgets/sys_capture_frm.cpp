@@ -176,10 +176,6 @@ bool Tfrm_sys_capture::FormInit() {
     CreateDataGrid();
     CreateButtonManager(tbButtons, 2, nullptr, &FActionGrid);
     CreateNodeManager(pnl_frm, &FActionGrid, nullptr);
-    // Every button and node of a hand-over window is usable: the rights are
-    // those of the window it hands over to.
-    ButtonManager()->SetGrantControl(false);
-    NodeManager()->SetGrantControl(false);
     CreateQuickFilter(grd_sys_data, pnl_quick_filter);
     CreateFilterManager(pnl_filter);
     FilterManager()->SetOnChanged([this](TVelFilterManager*, TVelFilterChangedKinds kinds) { FilterChanged(kinds); });
