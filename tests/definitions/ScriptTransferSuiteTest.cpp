@@ -113,7 +113,7 @@ TEST_P(ScriptTransferSuiteTest, UploadThenDownloadKeepsTheLines) {
   QByteArray plain = content;
   DecompressStream(plain);
   EXPECT_TRUE(plain.startsWith(ScrambleText(SU("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), ScrambleKeyScript).toLatin1() + "\r\n"));
-  EXPECT_EQ(Stored(SU("sGrant")).toString(), SU("上移\r\n下移\r\n修改\r\n删除\r\n增加\r\n批量修改\r\n查询\r\n"));
+  EXPECT_EQ(Stored(SU("sGrant")).toString(), SU("上移\r\n下移\r\n保存\r\n修改\r\n删除\r\n增加\r\n复制\r\n批量修改\r\n数据关联\r\n查询\r\n"));
   EXPECT_EQ(Stored(SU("sScriptVersion")).toString(), SU("4.31.02"));
   EXPECT_EQ(Stored(SU("sDataName")).toString(), SU("sys_period"));
   EXPECT_EQ(Stored(SU("sHint")).toString(), SU("各年度业务期间的起止日期"));

@@ -232,7 +232,8 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\业务期间")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("是"));
   EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), QStringLiteral("增加\r\n修改\r\n上移\r\n下移\r\n批量修改\r\n查询"));
-  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")), QStringLiteral("增加\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n查询"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")),
+            QStringLiteral("增加\r\n复制\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n数据关联\r\n保存\r\n查询"));
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\用户管理")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("否"));
 

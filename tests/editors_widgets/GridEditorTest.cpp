@@ -365,6 +365,24 @@ TEST_F(GridEditor, ReadOnlyShowsNoBlankRowsAndEditsNothing) {
   EXPECT_FALSE(Grid()->Model()->flags(Grid()->Model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
+// Lines loaded for typing and then shown read-only (a confirmed voucher
+// opened for viewing): the lines only; typing allowed again brings the ten
+// blank rows back after them.
+TEST_F(GridEditor, LinesLoadedThenShownReadOnlyLoseTheirBlankRows) {
+  Editor->SetRecordset(VarFromRecordset(StoredLines()));
+  EXPECT_EQ(Rows(), 3 + TVelGridEditor::BlankRowCount);
+  Editor->SetReadOnly(true);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(0, SU("sProduct")).toString(), SU("P1"));
+  EXPECT_EQ(Cell(2, SU("sProduct")).toString(), SU("P3"));
+  EXPECT_FALSE(Editor->Changed());
+  Editor->SetReadOnly(true);
+  EXPECT_EQ(Rows(), 3);
+  Editor->SetReadOnly(false);
+  EXPECT_EQ(Rows(), 3 + TVelGridEditor::BlankRowCount);
+  EXPECT_EQ(VarToRecordset(Editor->Recordset())->RecordCount(), 3);
+}
+
 TEST_F(GridEditor, NumberCellsTakeWhatTheNumberEditsTake) {
   Host.show();
   struct Case {

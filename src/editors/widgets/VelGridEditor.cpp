@@ -504,7 +504,21 @@ void TVelGridEditor::Reset() {
 }
 
 void TVelGridEditor::SetReadOnly(bool Value) {
+  const bool was = FReadOnly;
   FReadOnly = Value;
+  // Read-only shows the lines only: the blank rows kept for typing go, and
+  // come back when typing is allowed again.
+  if (Value && !was) {
+    const int state = FDataSet->FieldIndex(kStateField);
+    std::vector<int> blanks;
+    for (int r = 0; r < FDataSet->RecordCount(); ++r)
+      if (FDataSet->ValueAt(r, state).toInt() == 0) blanks.push_back(r);
+    if (!blanks.empty()) ChangeRows([&] { FDataSet->DeleteRows(blanks); });
+    FGrid->_FirstRecord();
+  } else if (!Value && was) {
+    AppendBlankRows(BlankRowCount);
+    FGrid->_FirstRecord();
+  }
   FGrid->SetReadOnly(Value);
   FGrid->View()->setSelectionBehavior(Value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   FGrid->View()->viewport()->update();
