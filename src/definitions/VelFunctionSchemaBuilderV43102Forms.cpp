@@ -148,6 +148,7 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
       edit->SetMaxLength(ScriptInt(c, "MaxLength", 0));
       edit->SetPostfix(ScriptAttr(c, "Postfix"));
       edit->SetPrecision(ScriptInt(c, "Precision", 0));
+      edit->SetSumType(StrToSumType(ScriptAttr(c, "SumType")));
       edit->SetRowSpan(ScriptInt(c, "RowSpan", 1));
       edit->SetSearchable(ScriptFlag(c, "Searchable", false));
       edit->SetShowEditor(ScriptFlag(c, "ShowEditor", false));

@@ -2270,6 +2270,7 @@ void TVelDBGridEh::SetCellValue(int row, int column, const QVariant& value) {
     if (FOnBeforePost) FOnBeforePost(*FDataSet);
   });
   FDataSource->NotifyFieldChanged(FDataSet->RecNo() - 1, field);
+  if (FOnCellChanged) FOnCellChanged(FDataSet->RecNo() - 1, FDataSet->FieldDef(field).Name);
 }
 
 void TVelDBGridEh::EditButtonClick(int row, int column, int button) {

@@ -282,6 +282,10 @@ public:
   using TVelBeforePostHook = std::function<void(TVelRecordset& dataSet)>;
   // Called while a row edited in a cell is still in edit, before its post.
   void SetOnBeforePost(TVelBeforePostHook hook) { FOnBeforePost = std::move(hook); }
+  // After a cell's new value is posted (typed or set through the model):
+  // the row (0-based) and the field's name.
+  using TVelCellChangedHook = std::function<void(int row, const QString& field)>;
+  void SetOnCellChanged(TVelCellChangedHook hook) { FOnCellChanged = std::move(hook); }
   using TVelEditButtonHook = std::function<void(int row, int column, int button)>;
   // A click on a cell editor's button (its index in the column's
   // EditButtons), after the typed text is posted and the editor closed.
@@ -456,6 +460,7 @@ private:
   TVelRowMenuHook FRowMenuHook;
   bool FAlwaysShowEditor = false;
   TVelBeforePostHook FOnBeforePost;
+  TVelCellChangedHook FOnCellChanged;
   TVelEditButtonHook FOnEditButtonClick;
   bool FEditing = false;
   bool FRowDrag = false;

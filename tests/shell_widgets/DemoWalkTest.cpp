@@ -1,0 +1,138 @@
+// The walk through README's 试一试: each test does what one paragraph says
+// on a fresh copy of the shipped demo suite (log on as the user it names,
+// open the function from the tree, click and type) and checks what the
+// paragraph says appears. When the paragraph changes, its test changes
+// with it.
+#include "MainWindowDriver.h"
+#include "ShippedDemoSuite.h"
+#include "VelTestMaintain.h"
+#include "actions/widgets/sys_voucher_gaf_frm.h"
+#include "controls/VelEdit.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelFlatEditor.h"
+#include "editors/widgets/VelGridEditor.h"
+#include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/sys_maintain_frm.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class DemoWalk : public TVelShippedDemoSuiteTest {
+protected:
+  void TearDown() override {
+    CloseMain(FMain);
+    TVelShippedDemoSuiteTest::TearDown();
+  }
+  Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path) {
+    const QString p = WU(path);
+    return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
+  }
+  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
+
+  std::unique_ptr<Tfrm_App_Main> FMain;
+};
+
+// What a user does in a cell of the detail rows: the cell becomes current,
+// the typed text is posted; in a lookup column Enter looks it up.
+struct TLineTyping {
+  TVelGridEditor* Editor;
+  void Enter(int Row, const QString& Field) const {
+    TVELDBGrids* grid = Editor->Grid();
+    grid->View()->setCurrentIndex(grid->Model()->index(Row, grid->ColumnByField(Field)));
+  }
+  void Type(int Row, const QString& Field, const QVariant& Value) const {
+    Enter(Row, Field);
+    TVELDBGrids* grid = Editor->Grid();
+    EXPECT_TRUE(grid->Model()->setData(grid->Model()->index(Row, grid->ColumnByField(Field)), Value, Qt::EditRole))
+        << Field.toStdString();
+  }
+  void TypeAndLookUp(int Row, const QString& Field, const QString& Code) const {
+    Type(Row, Field, Code);
+    Editor->LookupTypedValue();
+  }
+  QVariant Cell(int Row, const QString& Field) const {
+    return Editor->DataSet()->ValueAt(Row, Editor->DataSet()->FieldIndex(Field));
+  }
+};
+
+// 销售管理 → 销售订单 → 增加 as demo: the customer looked up by its code,
+// two products on the lines (name, spec, unit and price filled), 金额 =
+// 数量 × 单价 following every change, the sums below; 保存 stores the
+// order with a number from the server, demo as 业务员 and the head's
+// 订单金额 the sum of its lines, to the cent.
+TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  qint64 added = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelFlatEditor* head = d->VoucherHead();
+    EXPECT_EQ(head->GetValue(WU("sSalesman")).toString(), WU("演示用户"));
+    EXPECT_TRUE(head->GetValue(WU("sBillNo")).toString().isEmpty());
+    // 客户编号 typed and Enter: 客户名称 filled without a window.
+    head->SetValue(WU("sCustomerCode"), WU("kh0001"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, WU("\r"));
+    QApplication::sendEvent(head->Control(WU("sCustomerCode")), &enter);
+    EXPECT_EQ(FDialogs.ModalCount(), 1);
+    EXPECT_EQ(head->GetValue(WU("sCustomerCode")).toString(), WU("KH0001"));
+    EXPECT_EQ(head->GetValue(WU("sCustomerName")).toString(), WU("上海澄明文具贸易有限公司"));
+
+    const TLineTyping lines{d->VoucherDetail()};
+    lines.TypeAndLookUp(0, WU("sProductCode"), WU("SP0001"));
+    EXPECT_EQ(lines.Cell(0, WU("sProductCode")).toString(), WU("SP0001"));
+    EXPECT_EQ(lines.Cell(0, WU("sProductName")).toString(), WU("复印纸"));
+    EXPECT_EQ(lines.Cell(0, WU("sSpec")).toString(), WU("A4 70g 500张"));
+    EXPECT_EQ(lines.Cell(0, WU("sUnit")).toString(), WU("包"));
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nPrice")).toDouble(), 23.5);
+    lines.Type(0, WU("nQty"), 3);
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 70.5);
+    lines.Type(0, WU("nQty"), 4);  // a change of 数量: 金额 follows
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 94.0);
+
+    lines.TypeAndLookUp(1, WU("sProductCode"), WU("SP0005"));
+    EXPECT_EQ(lines.Cell(1, WU("sProductName")).toString(), WU("中性笔"));
+    lines.Type(1, WU("nQty"), 7);
+    lines.Type(1, WU("nPrice"), 1.85);  // a change of 单价 as well
+    EXPECT_DOUBLE_EQ(lines.Cell(1, WU("nAmount")).toDouble(), 12.95);
+    lines.Enter(2, WU("sProductCode"));
+    TVELDBGrids* grid = d->VoucherDetail()->Grid();
+    EXPECT_EQ(grid->FooterText(grid->ColumnByField(WU("nAmount"))).remove(u',').toDouble(), 106.95);
+    EXPECT_EQ(grid->FooterText(grid->ColumnByField(WU("nQty"))).remove(u',').toDouble(), 11.0);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+    d->tbSave->trigger();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("单据保存成功。")});
+    added = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  ASSERT_GT(added, 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders + 1);
+  const QString number = Value(WU("SELECT sBillNo FROM sal_order WHERE vid = ?"), {added}).toString();
+  EXPECT_TRUE(number.startsWith(WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-')) << number.toStdString();
+  EXPECT_EQ(Value(WU("SELECT sSalesman FROM sal_order WHERE vid = ?"), {added}).toString(), WU("演示用户"));
+  EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 10695);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {added}).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT CAST(ROUND(SUM(nAmount) * 100, 0) AS INTEGER) FROM sal_order_detail WHERE vid = ?"), {added})
+                .toLongLong(),
+            10695);
+  EXPECT_TRUE(FDialogs.Texts().size() == 1);
+}
+
+}  // namespace
+
+VEL_INSTANTIATE_DB_TEST(DemoWalk);
