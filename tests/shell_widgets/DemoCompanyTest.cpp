@@ -412,8 +412,9 @@ TEST_P(DemoCompanyEngineTest, TwoOrdersPostedIntoReceivablesOnce) {
   ASSERT_EQ(lines(), 1);
   window->Grid()->SelectRows({2, 3});  // neither is the order posted before
   EXPECT_TRUE(window->InvokeAction(SU("记帐")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("记帐完成：2 张单据。")});
   EXPECT_EQ(lines(), 3);
+  FDialogs.Clear();
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_receivable WHERE hCreater = '演示用户' AND sSource = '销售订单'")).toInt(), 3);
   EXPECT_EQ(Conn().QueryValue(SU("SELECT SUM(r.nAmount) - SUM(o.nAmount) FROM sal_receivable r JOIN sal_order o ON o.sBillNo = r.sBillNo"))
                 .toDouble(),

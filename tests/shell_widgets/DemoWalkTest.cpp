@@ -19,7 +19,9 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -131,6 +133,60 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
                 .toLongLong(),
             10695);
   EXPECT_TRUE(FDialogs.Texts().size() == 1);
+}
+
+// 销售订单's 记帐 and 数据流转 → 生成应收 as demo: each order becomes one
+// line of 应收明细 whichever runs first; the second is refused by the
+// server with the posting's message and adds nothing.
+TEST_P(DemoWalk, OrdersArePostedOrPushedIntoReceivablesOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  const auto lines = [&] { return Value(WU("SELECT COUNT(*) FROM sal_receivable")).toInt(); };
+  const auto bill = [&](int row) {
+    grid->Set_Row(row);
+    return grid->GetFieldValue(WU("sal_order_sBillNo")).toString();
+  };
+  const auto linesOf = [&](const QString& b) {
+    return Value(WU("SELECT COUNT(*) FROM sal_receivable WHERE sBillNo = ?"), {b}).toInt();
+  };
+  const auto push = [&] {
+    FDialogs.QueueModal([](QObject* o) {
+      auto* d = qobject_cast<QDialog*>(o);
+      if (!d) return int(mrCancel);
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->objectName() == WU("btn_ok")) b->click();
+      return d->result();
+    });
+    FDialogs.QueueAnswer(mrNo);   // no input form before each push
+    FDialogs.QueueAnswer(mrYes);  // a refusal: go on with the rest
+    EXPECT_TRUE(window->InvokeAction(WU("数据流转")));
+  };
+  ASSERT_EQ(lines(), 1);
+  const QString second = bill(2), third = bill(3);
+  ASSERT_EQ(linesOf(second) + linesOf(third), 0);
+
+  // 记帐 of the second order, then 数据流转 of it: refused, nothing added.
+  grid->SelectRows({1});
+  EXPECT_TRUE(window->InvokeAction(WU("记帐")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("记帐完成：1 张单据。")});
+  EXPECT_EQ(linesOf(second), 1);
+  FDialogs.Clear();
+  push();
+  EXPECT_EQ(FDialogs.Texts().value(1), WU("该记录已经记帐，不能重复记帐。\n是否继续？"));
+  EXPECT_EQ(linesOf(second), 1);
+
+  // 数据流转 of the third order, then 记帐 of it: refused, nothing added.
+  grid->SelectRows({2});
+  FDialogs.Clear();
+  push();
+  EXPECT_EQ(FDialogs.Texts().value(1), WU("数据流转完成：1 条记录。"));
+  EXPECT_EQ(linesOf(third), 1);
+  FDialogs.Clear();
+  EXPECT_TRUE(window->InvokeAction(WU("记帐")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("该记录已经记帐，不能重复记帐。")});
+  EXPECT_EQ(linesOf(third), 1);
+  EXPECT_EQ(lines(), 3);
 }
 
 }  // namespace

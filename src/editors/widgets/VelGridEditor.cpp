@@ -870,7 +870,15 @@ void TVelGridEditor::FieldChanged(const QString& Name) {
       } catch (const EVelError&) {
         continue;
       }
-      if (formula.Params().contains(Name, Qt::CaseInsensitive)) ApplyFormula(e);
+      if (!formula.Params().contains(Name, Qt::CaseInsensitive)) continue;
+      // Every field it reads cleared: the row is on its way to empty.
+      bool blank = true;
+      for (const QString& p : formula.Params())
+        if (FDataSet->FieldIndex(p) >= 0 && !IsBlankValue(GetValue(p))) blank = false;
+      if (blank)
+        SetValue(e.Name(), QVariant());
+      else
+        ApplyFormula(e);
     }
   } catch (...) {
     FCalculating = false;
