@@ -128,7 +128,9 @@ const TDemoStatement kDemoStatements[] = {
 // Functions with a design and no tree entry of their own (opened by a
 // button or a tab, or the survey's companion 问卷调查-投票).
 // 销售管理-销售流程 is a view of 销售视角; its steps are deployed under 销售流程.
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程"};
+// 销售管理-商品选择 is what a sales order line looks its product up in.
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
+                                           "销售管理-商品选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

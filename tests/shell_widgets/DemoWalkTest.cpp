@@ -69,7 +69,8 @@ struct TLineTyping {
 };
 
 // 销售管理 → 销售订单 → 增加 as demo: the customer looked up by its code,
-// two products on the lines (name, spec, unit and price filled), 金额 =
+// two products on the lines (name, spec, unit and the customer's agreed
+// price, else the list price, filled), 金额 =
 // 数量 × 单价 following every change, the sums below; 保存 stores the
 // order with a number from the server, demo as 业务员 and the head's
 // 订单金额 the sum of its lines, to the cent.
@@ -99,20 +100,22 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
     EXPECT_EQ(lines.Cell(0, WU("sProductName")).toString(), WU("复印纸"));
     EXPECT_EQ(lines.Cell(0, WU("sSpec")).toString(), WU("A4 70g 500张"));
     EXPECT_EQ(lines.Cell(0, WU("sUnit")).toString(), WU("包"));
-    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nPrice")).toDouble(), 23.5);
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nPrice")).toDouble(), 22.0);  // KH0001's agreed price, not 23.5
     lines.Type(0, WU("nQty"), 3);
-    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 70.5);
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 66.0);
     lines.Type(0, WU("nQty"), 4);  // a change of 数量: 金额 follows
-    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 94.0);
+    EXPECT_DOUBLE_EQ(lines.Cell(0, WU("nAmount")).toDouble(), 88.0);
 
-    lines.TypeAndLookUp(1, WU("sProductCode"), WU("SP0005"));
-    EXPECT_EQ(lines.Cell(1, WU("sProductName")).toString(), WU("中性笔"));
+    // A product without an agreed price: its list price.
+    lines.TypeAndLookUp(1, WU("sProductCode"), WU("SP0003"));
+    EXPECT_EQ(lines.Cell(1, WU("sProductName")).toString(), WU("无线装订笔记本"));
+    EXPECT_DOUBLE_EQ(lines.Cell(1, WU("nPrice")).toDouble(), 6.8);
     lines.Type(1, WU("nQty"), 7);
-    lines.Type(1, WU("nPrice"), 1.85);  // a change of 单价 as well
-    EXPECT_DOUBLE_EQ(lines.Cell(1, WU("nAmount")).toDouble(), 12.95);
+    lines.Type(1, WU("nPrice"), 6.85);  // a change of 单价 as well
+    EXPECT_DOUBLE_EQ(lines.Cell(1, WU("nAmount")).toDouble(), 47.95);
     lines.Enter(2, WU("sProductCode"));
     TVELDBGrids* grid = d->VoucherDetail()->Grid();
-    EXPECT_EQ(grid->FooterText(grid->ColumnByField(WU("nAmount"))).remove(u',').toDouble(), 106.95);
+    EXPECT_EQ(grid->FooterText(grid->ColumnByField(WU("nAmount"))).remove(u',').toDouble(), 135.95);
     EXPECT_EQ(grid->FooterText(grid->ColumnByField(WU("nQty"))).remove(u',').toDouble(), 11.0);
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 
@@ -127,11 +130,11 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   const QString number = Value(WU("SELECT sBillNo FROM sal_order WHERE vid = ?"), {added}).toString();
   EXPECT_TRUE(number.startsWith(WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-')) << number.toStdString();
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM sal_order WHERE vid = ?"), {added}).toString(), WU("演示用户"));
-  EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 10695);
+  EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 13595);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {added}).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT CAST(ROUND(SUM(nAmount) * 100, 0) AS INTEGER) FROM sal_order_detail WHERE vid = ?"), {added})
                 .toLongLong(),
-            10695);
+            13595);
   EXPECT_TRUE(FDialogs.Texts().size() == 1);
 }
 
