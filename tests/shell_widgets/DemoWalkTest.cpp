@@ -192,6 +192,37 @@ TEST_P(DemoWalk, OrdersArePostedOrPushedIntoReceivablesOnce) {
   EXPECT_EQ(lines(), 3);
 }
 
+// Decimal columns show what is stored, at their field's scale: a price
+// of 1.8 is no 2, a cost of 17.8 no 18.
+TEST_P(DemoWalk, DecimalColumnsShowTheirStoredValues) {
+  const struct {
+    const char* path;
+    const char* column;
+    const char* table;
+    const char* field;
+  } lists[] = {
+      {"销售管理\\订单明细", "sal_order_detail_nPrice", "sal_order_detail", "nPrice"},
+      {"基础资料\\商品资料", "bas_product_nCost", "bas_product", "nCost"},
+      {"基础资料\\客户协议价", "bas_customer_price_nPrice", "bas_customer_price", "nPrice"},
+      {"经营分析\\销售流水", "ana_sales_nPrice", "ana_sales", "nPrice"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.path);
+    // A stored value with decimals, as the list shows it.
+    const double stored = Value(WU("SELECT MIN(%1) FROM %2 WHERE %1 <> CAST(%1 AS INTEGER)").arg(WU(l.field), WU(l.table))).toDouble();
+    ASSERT_NE(stored, 0.0);
+    Tfrm_sys_maintain* window = Open("demo", "demo01", l.path);
+    ASSERT_NE(window, nullptr);
+    TVELDBGrids* grid = window->Grid();
+    const int column = grid->ColumnByField(WU(l.column));
+    ASSERT_GE(column, 0);
+    QStringList shown;
+    for (int r = 0; r < grid->Model()->rowCount(); ++r) shown << grid->Model()->data(grid->Model()->index(r, column), Qt::DisplayRole).toString();
+    EXPECT_TRUE(shown.contains(QString::number(stored, 'f', 2))) << shown.mid(0, 20).join(u' ').toStdString();
+    CloseMain(FMain);
+  }
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
