@@ -6,11 +6,15 @@
 #include "MainWindowDriver.h"
 #include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
+#include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelGridEditor.h"
+#include "editors/widgets/VelInputEditor.h"
+#include "editors/widgets/VelSpecialEdit.h"
+#include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
@@ -21,9 +25,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,6 +227,132 @@ TEST_P(DemoWalk, DecimalColumnsShowTheirStoredValues) {
     EXPECT_TRUE(shown.contains(QString::number(stored, 'f', 2))) << shown.mid(0, 20).join(u' ').toStdString();
     CloseMain(FMain);
   }
+}
+
+// 系统管理 → 用户管理 as Admin: 增加 a user with a first password typed
+// twice (a short one is refused), who then logs on; 修改 of the level; 删除
+// of the user (the operation log keeps its rows); deleting oneself and the
+// last administrator are refused by the server.
+TEST_P(DemoWalk, UsersAreAddedChangedAndDeletedByTheAdministrator) {
+  FMain.reset();
+  const QVariant admin = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
+  ASSERT_TRUE(admin.isValid());
+  FMain = OpenMainWindowAt(Run(), admin);
+  FMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("用户管理"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u);
+  auto* window = dynamic_cast<Tfrm_sys_maintain*>(FMain->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(window, nullptr);
+  WaitForFirstQuery(*window);
+  const auto users = [&] { return Value(WU("SELECT COUNT(*) FROM sys_user")).toInt(); };
+  const int before = users();
+
+  const auto typePassword = [](TVelInputEditor* e, const char* first, const char* second) {
+    auto* p = qobject_cast<TVelNewPasswordEdit*>(e->SpecialEdit(WU("sPassword")));
+    EXPECT_NE(p, nullptr);
+    if (!p) return;
+    p->Edit1()->Set_Value(WU(first));
+    p->Edit2()->Set_Value(WU(second));
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelInputEditor* e = d->InputEditor();
+    e->SetValue(WU("sUserCode"), WU("zhang"));
+    e->SetValue(WU("sUserName"), WU("张三"));
+    e->SetValue(WU("iLevel"), 1);
+    e->SetValue(WU("sDept"), WU("销售部"));
+    typePassword(e, "zhang1", "zhang2");
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("两次输入的密码不一致")});
+    typePassword(e, "z1", "z1");
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts().size(), 2);
+    typePassword(e, "zhang1", "zhang1");
+    FDialogs.Clear();
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  EXPECT_EQ(users(), before + 1);
+  EXPECT_EQ(window->CountLabel()->text(), WU("共 %1 条记录").arg(before + 1));
+  // Kept as a hash only; the new user logs on.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_credential WHERE sUserCode = 'zhang' AND sHash <> 'zhang1'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_log WHERE sParameter LIKE '%zhang1%'")).toInt(), 0);
+  const QVariant zhang = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("zhang"), WU("zhang1"));
+  ASSERT_TRUE(zhang.isValid());
+  EXPECT_EQ(TVelParameters(zhang).GetValue(WU("用户信息.用户姓名")).toString(), WU("张三"));
+
+  // 修改: the level; a level above one's own is refused.
+  const auto selectUser = [&](const char* code) {
+    TVELDBGrids* grid = window->Grid();
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_user_sUserCode")).toString() != WU(code)) continue;
+      grid->SelectRows({r - 1});
+      return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(selectUser("zhang"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("iLevel"), 9);
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts().value(0).left(9), WU("用户级别不能高于您"));
+    d->InputEditor()->SetValue(WU("iLevel"), 2);
+    FDialogs.Clear();
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("修改")));
+  EXPECT_EQ(Value(WU("SELECT iLevel FROM sys_user WHERE sUserCode = 'zhang'")).toInt(), 2);
+
+  // 删除 of the new user: gone with its log-on; its log rows stay.
+  const int logRows = Value(WU("SELECT COUNT(*) FROM sys_log WHERE sUserName = '张三'")).toInt();
+  EXPECT_GT(logRows, 0);
+  ASSERT_TRUE(selectUser("zhang"));
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(WU("删除")));
+  EXPECT_EQ(users(), before);
+  EXPECT_EQ(window->CountLabel()->text(), WU("共 %1 条记录").arg(before));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_credential WHERE sUserCode = 'zhang'")).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_log WHERE sUserName = '张三'")).toInt(), logRows);
+  EXPECT_FALSE(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("zhang"), WU("zhang1")).isValid());
+
+  // Oneself, and with every other administrator gone the last one: refused.
+  ASSERT_TRUE(selectUser("Admin"));
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("删除"));
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("不能删除当前登录的用户。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(users(), before);
+}
+
+// 系统管理 → 特征属性 as Admin: the list of every characteristic's
+// properties (服装规格: 颜色, 尺码, 备注, 含税) with its count.
+TEST_P(DemoWalk, CharacteristicPropertiesAreListed) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\特征属性");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVELDBGrids* grid = window->Grid();
+  QStringList properties;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_characteristic_sName")).toString() == WU("服装规格"))
+      properties << grid->GetFieldValue(WU("sys_characteristic_sPropertyName")).toString();
+  }
+  EXPECT_EQ(properties, (QStringList{WU("颜色"), WU("尺码"), WU("备注"), WU("含税")}));
+  EXPECT_EQ(window->CountLabel()->text(), WU("共 %1 条记录").arg(grid->_RowCount()));
 }
 
 }  // namespace
