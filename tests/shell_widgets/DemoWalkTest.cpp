@@ -23,9 +23,14 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -353,6 +358,91 @@ TEST_P(DemoWalk, CharacteristicPropertiesAreListed) {
   }
   EXPECT_EQ(properties, (QStringList{WU("颜色"), WU("尺码"), WU("备注"), WU("含税")}));
   EXPECT_EQ(window->CountLabel()->text(), WU("共 %1 条记录").arg(grid->_RowCount()));
+}
+
+// A right click on the rows of a list: the function's own items (客户资料's
+// 修改 and 删除) and always 导出到Excel... and 打印预览...; the export
+// proposes the list's caption in the documents folder and says when it is
+// done.
+TEST_P(DemoWalk, EveryListMenuExportsAndPreviews) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  QTableView* view = window->Grid()->View();
+  emit view->customContextMenuRequested(view->visualRect(window->Grid()->Model()->index(0, 1)).center());
+  QMenu* menu = nullptr;
+  for (QMenu* m : window->Grid()->findChildren<QMenu*>())
+    if (m->isVisible()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_EQ(items, (QStringList{WU("修改"), WU("删除"), WU("导出到Excel..."), WU("打印预览...")}));
+  QString proposed;
+  const QString saved = QDir(QDir::tempPath()).filePath(WU("demo-walk-customers.xlsx"));
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    proposed = d->selectedFiles().value(0);
+    d->selectFile(saved);
+    return int(mrOk);
+  });
+  menu->actions()[menu->actions().size() - 2]->trigger();
+  menu->close();
+  EXPECT_TRUE(proposed.endsWith(WU("/客户资料.xlsx"))) << proposed.toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据保存完毕")});
+  EXPECT_TRUE(QFile::exists(saved));
+  QFile::remove(saved);
+}
+
+// 系统管理 → 业务期间 → 增加 (and 修改) with an end date before the start:
+// refused by the server with a clear message, the dialog keeps the typing.
+TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\业务期间");
+  ASSERT_NE(window, nullptr);
+  const int stored = Value(WU("SELECT COUNT(*) FROM sys_period")).toInt();
+  const auto dates = [](TVelInputEditor* e, const char* begin, const char* end) {
+    e->SetValue(WU("dBeginDate"), QDate::fromString(WU(begin), Qt::ISODate));
+    e->SetValue(WU("dEndDate"), QDate::fromString(WU(end), Qt::ISODate));
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelInputEditor* e = d->InputEditor();
+    e->SetValue(WU("sPeriodYear"), WU("2032"));
+    e->SetValue(WU("sPeriodNo"), WU("01"));
+    e->SetValue(WU("sPeriodName"), WU("2032年01期"));
+    dates(e, "2032-01-31", "2032-01-01");
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("结束日期不能早于开始日期。")});
+    EXPECT_EQ(e->GetValue(WU("sPeriodName")).toString(), WU("2032年01期"));
+    dates(e, "2032-01-01", "2032-01-31");
+    FDialogs.Clear();
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_period")).toInt(), stored + 1);
+
+  // 修改 of the new period the same way: refused, nothing changed.
+  TVELDBGrids* grid = window->Grid();
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_period_sPeriodName")).toString() == WU("2032年01期")) break;
+  }
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    dates(d->InputEditor(), "2032-02-01", "2032-01-15");
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("结束日期不能早于开始日期。")});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("修改")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_period WHERE sPeriodName = '2032年01期' AND dEndDate > dBeginDate")).toInt(), 1);
 }
 
 }  // namespace

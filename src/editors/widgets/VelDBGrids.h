@@ -304,6 +304,10 @@ public:
   // own menu with "导出到Excel..." and "打印预览...".
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  // Adds the grid's own items to a menu: "导出到Excel..." (the list's
+  // caption as the file name in the user's documents folder, then
+  // "数据保存完毕") and "打印预览..." (pages titled with the caption).
+  void AddOwnMenuItems(QMenu* menu);
   // Decides the menu of a right click instead: asked with the cell under
   // the mouse (row and column -1 outside the cells), it answers the menu to
   // show or null for none.

@@ -153,8 +153,15 @@ bool Tfrm_sys_maintain::FormInit() {
     CreateButtonManager(tbButtons, 0, nullptr, &FActionGrid);
     if (QMenu* menu = ButtonManager()->GridPopupMenu()) {
       FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
-      connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
-              [this, menu](const QPoint& p) { menu->popup(FGrid->View()->viewport()->mapToGlobal(p)); });
+      // The function's items, then the list's own export and preview.
+      connect(FGrid->View(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
+        auto* shown = new QMenu(FGrid);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->addActions(menu->actions());
+        shown->addSeparator();
+        FGrid->AddOwnMenuItems(shown);
+        shown->popup(FGrid->View()->viewport()->mapToGlobal(p));
+      });
     }
     CreateNodeManager(pnl_body, &FActionGrid, nullptr);
     FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
