@@ -129,7 +129,9 @@ const TDemoStatement kDemoStatements[] = {
 // Functions with a design and no tree entry of their own (opened by a
 // button or a tab, or the survey's companion 问卷调查-投票).
 // 销售管理-销售流程 is a view of 销售视角; its steps are deployed under 销售流程.
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程"};
+// 销售管理-商品选择 is what a sales order line looks its product up in.
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
+                                           "销售管理-商品选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -413,8 +415,9 @@ TEST_P(DemoCompanyEngineTest, TwoOrdersPostedIntoReceivablesOnce) {
   ASSERT_EQ(lines(), 1);
   window->Grid()->SelectRows({2, 3});  // neither is the order posted before
   EXPECT_TRUE(window->InvokeAction(SU("记帐")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("记帐完成：2 张单据。")});
   EXPECT_EQ(lines(), 3);
+  FDialogs.Clear();
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_receivable WHERE hCreater = '演示用户' AND sSource = '销售订单'")).toInt(), 3);
   EXPECT_EQ(Conn().QueryValue(SU("SELECT SUM(r.nAmount) - SUM(o.nAmount) FROM sal_receivable r JOIN sal_order o ON o.sBillNo = r.sBillNo"))
                 .toDouble(),

@@ -4,6 +4,8 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "core/VelCrypto.h"
+#include "core/VelPasswordRule.h"
 #include "core/VelRecordRules.h"
 #include "core/VelSysParamRule.h"
 #include "core/VelVoucherStatus.h"
@@ -489,6 +491,80 @@ void AssignVoucherId(TVelCallContext& c, const TVelTableColumns& cols) {
   c.Session.SetValue(S("vid"), vid);
 }
 
+// ---- user rows ------------------------------------------------------------------
+
+bool IsUserTable(const TVelTableColumns& cols) { return cols.Table.compare(S("sys_user"), Qt::CaseInsensitive) == 0; }
+
+struct TUserKey {
+  QString Code;
+  QString Name;
+};
+
+TUserKey UserKey(TVelCallContext& c, qint64 rid) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sUserCode, sUserName FROM sys_user WHERE rid = ?"), {rid});
+  rs->First();
+  return rs->IsEmpty() ? TUserKey{} : TUserKey{rs->AsString(0), rs->AsString(1)};
+}
+
+// What hangs on a user's name: grants, settings, shares (and sessions).
+const char* const kUserNameTables[] = {"sys_grant",      "sys_grant_stamp",         "sys_user_config",
+                                       "sys_user_param", "sys_user_default_action", "sys_grid_format",
+                                       "sys_function_config", "sys_param_bind",     "sys_record_grant",
+                                       "sys_logon"};
+
+// A user renamed through the user rows keeps what hangs on the names: the
+// password and sessions on the log-on name, the grants, settings and
+// shares on the user name.
+void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& after) {
+  if (before.Code.compare(after.Code, Qt::CaseInsensitive) != 0) {
+    for (const char* table : {"sys_credential", "sys_logon"})
+      c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
+  }
+  if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
+    for (const char* table : kUserNameTables)
+      c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUnderling = ? WHERE lower(sUnderling) = lower(?)"), {after.Name, before.Name});
+  }
+}
+
+// The suite keeps one administrator who can log on: a change that leaves
+// none is refused (and rolled back).
+void RequireAdministrator(TVelCallContext& c) {
+  if (c.Query(S("SELECT 1 FROM sys_user u JOIN sys_credential k ON lower(k.sUserCode) = lower(u.sUserCode) "
+                "WHERE u.iLevel >= ? AND u.sEnabled <> ?"),
+              {int(ulAdmin), S("否")})
+          ->IsEmpty())
+    throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
+}
+
+// The session's user level for a user row: never above the caller's own.
+void RequireUserLevel(TVelCallContext& c) {
+  if (!c.Session.Exists(S("iLevel"))) return;
+  bool ok = false;
+  const int level = c.SessionText(S("iLevel")).trimmed().toInt(&ok);
+  if (ok && level > c.User.Level) throw EVelError(S("用户级别不能高于您自己的级别（%1）。").arg(c.User.Level));
+}
+
+// The first password of a new user (session "sPassword", never stored as
+// typed): checked by the password rule, kept as a salted hash.
+QString NewUserPasswordHash(TVelCallContext& c) {
+  const QString password = c.SessionText(S("sPassword"));
+  if (const QString refusal = VelCheckNewPassword(password); !refusal.isEmpty()) throw EVelError(refusal);
+  return VelPasswordHash(password);
+}
+
+// A user leaves with the log-on, sessions, grants and relations; the
+// operation log keeps their rows. The user of the call cannot leave.
+void DropUser(TVelCallContext& c, const TUserKey& user) {
+  if (user.Code.compare(c.User.UserCode, Qt::CaseInsensitive) == 0) throw EVelError(S("不能删除当前登录的用户。"));
+  for (const char* table : {"sys_credential", "sys_logon"})
+    c.Exec(S("DELETE FROM %1 WHERE lower(sUserCode) = lower(?)").arg(S(table)), {user.Code});
+  for (const char* table : kUserNameTables)
+    c.Exec(S("DELETE FROM %1 WHERE lower(sUserName) = lower(?)").arg(S(table)), {user.Name});
+  c.Exec(S("DELETE FROM sys_user_relation WHERE lower(sUserName) = lower(?) OR lower(sUnderling) = lower(?)"), {user.Name, user.Name});
+}
+
 // insert and load: the generic insert followed by the logic of that name,
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
@@ -511,8 +587,15 @@ void Insert(TVelCallContext& c) {
   if (op == S("增加")) {
     // A recovered row keeps the voucher it was logged with.
     if (logRid == 0) AssignVoucherId(c, cols);
-    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0,
-                                             logRid == 0 && AnswerFromWrite(c, function, cols.Table, op) ? &stored : nullptr);
+    QString userHash;
+    if (IsUserTable(cols)) {
+      RequireUserLevel(c);
+      userHash = NewUserPasswordHash(c);
+    }
+    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0, logRid == 0 && AnswerFromWrite(c, function, cols.Table, op) ? &stored : nullptr);
+    if (IsUserTable(cols))
+      c.Exec(S("INSERT INTO sys_credential (sUserCode, sHash, sChanged, iFailed) VALUES (?, ?, ?, 0)"),
+             {UserKey(c, rid).Code, userHash, VelStampNow()});
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
     VelModuleOperations::RunNamed(c, function, cols.Table, op, Sources(c, record));
@@ -549,48 +632,6 @@ struct TRecordChange {
   qint64 Rid = 0;
   qint64 Stamp = -1;  // as the caller read it; -1 when not sent
 };
-
-// ---- user rows ------------------------------------------------------------------
-
-bool IsUserTable(const TVelTableColumns& cols) { return cols.Table.compare(S("sys_user"), Qt::CaseInsensitive) == 0; }
-
-struct TUserKey {
-  QString Code;
-  QString Name;
-};
-
-TUserKey UserKey(TVelCallContext& c, qint64 rid) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT sUserCode, sUserName FROM sys_user WHERE rid = ?"), {rid});
-  rs->First();
-  return rs->IsEmpty() ? TUserKey{} : TUserKey{rs->AsString(0), rs->AsString(1)};
-}
-
-// A user renamed through the user rows keeps what hangs on the names: the
-// password and sessions on the log-on name, the grants, settings and
-// shares on the user name.
-void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& after) {
-  if (before.Code.compare(after.Code, Qt::CaseInsensitive) != 0) {
-    for (const char* table : {"sys_credential", "sys_logon"})
-      c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
-  }
-  if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
-    for (const char* table : {"sys_grant", "sys_grant_stamp", "sys_user_config", "sys_user_param", "sys_user_default_action", "sys_grid_format",
-                              "sys_function_config", "sys_param_bind", "sys_record_grant", "sys_logon"})
-      c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
-    c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
-    c.Exec(S("UPDATE sys_user_relation SET sUnderling = ? WHERE lower(sUnderling) = lower(?)"), {after.Name, before.Name});
-  }
-}
-
-// The suite keeps one administrator who can log on: a change that leaves
-// none is refused (and rolled back).
-void RequireAdministrator(TVelCallContext& c) {
-  if (c.Query(S("SELECT 1 FROM sys_user u JOIN sys_credential k ON lower(k.sUserCode) = lower(u.sUserCode) "
-                "WHERE u.iLevel >= ? AND u.sEnabled <> ?"),
-              {int(ulAdmin), S("否")})
-          ->IsEmpty())
-    throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
-}
 
 // "分类" of a function without a logic of that name: the class column
 // named by the session value "FieldName" of one record, under the grant and
@@ -692,6 +733,7 @@ void Update(TVelCallContext& c) {
   }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
+  if (IsUserTable(ch.Cols)) RequireUserLevel(c);
   TVelRecordsetPtr stored;
   if (ch.Op == S("修改")) {
     // A voucher's status changes only through its status operations.
@@ -715,7 +757,12 @@ void Update(TVelCallContext& c) {
   const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   if (IsUserTable(ch.Cols)) {
-    FollowRename(c, before, UserKey(c, ch.Rid));
+    const TUserKey after = UserKey(c, ch.Rid);
+    FollowRename(c, before, after);
+    // A password typed by the administrator replaces the user's.
+    if (ch.Op == S("修改") && !c.SessionText(S("sPassword")).isEmpty())
+      c.Exec(S("UPDATE sys_credential SET sHash = ?, sChanged = ?, iFailed = 0 WHERE lower(sUserCode) = lower(?)"),
+             {NewUserPasswordHash(c), VelStampNow(), after.Code});
     RequireAdministrator(c);
   }
   c.Answer(stored ? stored : VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
@@ -724,6 +771,7 @@ void Update(TVelCallContext& c) {
 // delete: the logic "删除" first (its checks see the record), then the row.
 void Delete(TVelCallContext& c) {
   const TRecordChange ch(c, "删除", "删除");
+  const TUserKey user = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");
   const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op == S("删除")) {
@@ -739,7 +787,10 @@ void Delete(TVelCallContext& c) {
   } else if (!run.Found) {
     throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   }
-  if (IsUserTable(ch.Cols)) RequireAdministrator(c);
+  if (IsUserTable(ch.Cols)) {
+    if (ch.Op == S("删除")) DropUser(c, user);
+    RequireAdministrator(c);
+  }
   c.Answer();
 }
 

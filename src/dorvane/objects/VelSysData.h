@@ -52,6 +52,10 @@ public:
   static QVector<TVelMethodDef> Methods();
 };
 
+// A new record's columns that a numbering rule names (sys_sequenceno's
+// table and column) and that Values leave empty get the rule's next number.
+void VelNumberEmptyColumns(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& Values);
+
 class TVelSysDataDic {
 public:
   static QVector<TVelMethodDef> Methods();

@@ -381,6 +381,7 @@ void Save(TVelCallContext& c) {
     existing = v.T.OneTable() ? stored.HeadRids : LineRids(c, v.Lines, vid);
   }
   c.Session.SetValue(S("vid"), vid);
+  if (isNew) VelNumberEmptyColumns(c, v.T.Head, c.Session);
   const TVelColumnValues head = HeadValues(c, vid, isNew);
   if (!v.T.OneTable()) {
     if (isNew)
