@@ -465,7 +465,7 @@ TEST_F(GridEditor, LineAndFooterSumsOfHalfCentsRoundHalfToEven) {
       {{2.675}, 2.68, 2.68}, {{-0.125}, -0.12, -0.12}, {{0.1251}, 0.13, 0.13},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(QString::number(k.amounts.first(), 'g', 17).toStdString());
+    SCOPED_TRACE(QString::number(k.amounts.first()).toStdString());
     auto lines = TVelRecordset::Create();
     lines->AddField(SU("order_line_rid"), TVelFieldType::ftInteger);
     lines->AddField(SU("order_line_fAmount"), TVelFieldType::ftFloat);
