@@ -421,6 +421,26 @@ TEST_P(SystemObjectTest, ASwitchedOffFunctionIsUsableByNoOneBelowTheAdministrato
   EXPECT_FALSE(Column(r.rstrs, QStringLiteral("sFunction")).contains(QStringLiteral("业务期间")));
 }
 
+// A grant row is its own user's: another user below the administrator
+// level gets neither the function nor its actions from it.
+TEST_P(SystemObjectTest, AnotherUsersGrantGivesNothing) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  for (const char* user : {"演示用户", "别人"}) {
+    SCOPED_TRACE(user);
+    const bool own = QString::fromUtf8(user) == QStringLiteral("演示用户");
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QString::fromUtf8(user);
+    ctx.User.Level = 1;
+    EXPECT_EQ(VelRights::CanUseFunction(ctx, QStringLiteral("业务期间")), own);
+    EXPECT_EQ(VelRights::HasActionGrant(ctx, QStringLiteral("业务期间"), QStringLiteral("修改")), own);
+    // Functions that no grant controls are everyone's.
+    EXPECT_TRUE(VelRights::CanUseFunction(ctx, QStringLiteral("系统管理-修改密码")));
+  }
+}
+
 TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   VelSuiteBuilder::AddUser(Conn(),
                            {{QStringLiteral("sUserCode"), QStringLiteral("boss")},
