@@ -383,6 +383,65 @@ TEST_P(SystemObjectTest, GrantsAreBypassedFromTheAdministratorLevelOn) {
   }
 }
 
+// A function switched off is out of reach below the administrator level,
+// whether grant-controlled or not and whatever grant rows the user holds.
+TEST_P(SystemObjectTest, ASwitchedOffFunctionIsUsableByNoOneBelowTheAdministratorLevel) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  // 用户管理 within reach of level 2 by its own level, and granted to the user.
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET iLevel = 2 WHERE sFunction = ?"), {QStringLiteral("用户管理")});
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)"),
+                       {QStringLiteral("演示用户"), QStringLiteral("系统管理\\用户管理"), QStringLiteral("增加"), QStringLiteral("是")});
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  struct Case {
+    int level;
+    const char* function;  // 业务期间 and 用户管理: grant-controlled, granted; 修改密码: not grant-controlled
+  } cases[] = {
+      {1, "业务期间"}, {ulAdmin - 1, "业务期间"}, {ulAdmin - 1, "用户管理"}, {1, "系统管理-修改密码"}, {ulAdmin - 1, "系统管理-修改密码"},
+  };
+  auto usable = [&](int level, const QString& function) {
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QStringLiteral("演示用户");
+    ctx.User.Level = level;
+    return VelRights::CanUseFunction(ctx, function);
+  };
+  for (const Case& c : cases) {
+    const QString function = QString::fromUtf8(c.function);
+    SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(function).arg(c.level).toStdString());
+    EXPECT_TRUE(usable(c.level, function));
+    Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("否"), function});
+    EXPECT_FALSE(usable(c.level, function));
+    Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("是"), function});
+  }
+  // Through a call: the catalogue leaves it out and its data is refused.
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("否"), QStringLiteral("业务期间")});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_FALSE(Column(r.rstrs, QStringLiteral("sFunction")).contains(QStringLiteral("业务期间")));
+}
+
+// A grant row is its own user's: another user below the administrator
+// level gets neither the function nor its actions from it.
+TEST_P(SystemObjectTest, AnotherUsersGrantGivesNothing) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  for (const char* user : {"演示用户", "别人"}) {
+    SCOPED_TRACE(user);
+    const bool own = QString::fromUtf8(user) == QStringLiteral("演示用户");
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QString::fromUtf8(user);
+    ctx.User.Level = 1;
+    EXPECT_EQ(VelRights::CanUseFunction(ctx, QStringLiteral("业务期间")), own);
+    EXPECT_EQ(VelRights::HasActionGrant(ctx, QStringLiteral("业务期间"), QStringLiteral("修改")), own);
+    // Functions that no grant controls are everyone's.
+    EXPECT_TRUE(VelRights::CanUseFunction(ctx, QStringLiteral("系统管理-修改密码")));
+  }
+}
+
 TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   VelSuiteBuilder::AddUser(Conn(),
                            {{QStringLiteral("sUserCode"), QStringLiteral("boss")},

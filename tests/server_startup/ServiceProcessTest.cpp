@@ -482,3 +482,33 @@ TEST(ServiceUnit, StagedAndVerified) {
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
+
+// The port the program listens on: the settings file's when the command
+// line names none, the command line's when it does (the file's then stays
+// closed, and the file keeps its own port).
+TEST(ServicePort, TheFilesPortUnlessTheCommandLineNamesOne) {
+  for (const bool commandLine : {false, true}) {
+    SCOPED_TRACE(commandLine ? "with --port" : "without --port");
+    TServerFolder folder;
+    ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
+    ASSERT_TRUE(folder.AddDemo());
+    const quint16 filePort = VelTestUnusedPort();
+    quint16 linePort = VelTestUnusedPort();
+    while (linePort == filePort) linePort = VelTestUnusedPort();
+    folder.WriteConfig(QString(), filePort);
+    TServerProcess server(folder);
+    QStringList args{QStringLiteral("--headless")};
+    if (commandLine) args << QStringLiteral("--port") << QString::number(linePort);
+    server.Start(args);
+    ASSERT_TRUE(server.WaitReady()) << server.Stderr().toStdString();
+    const quint16 listening = commandLine ? linePort : filePort;
+    QString message;
+    EXPECT_TRUE(LogOn(listening, &message).isValid()) << message.toStdString();
+    EXPECT_EQ(Answers(filePort), !commandLine);
+    if (!commandLine) EXPECT_FALSE(Answers(linePort));
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.WaitEnd(15000));
+    EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();
+    EXPECT_TRUE(folder.ReadConfig().contains(QStringLiteral("Port=\"%1\"").arg(filePort)));
+  }
+}
