@@ -134,11 +134,12 @@ TEST_P(SystemObjectTest, RepeatedFailuresSlowTheAnswerDown) {
     ms = t.elapsed();
     return r;
   };
-  // One log-on costs the password hash; the delay is made several times
-  // that, so a delayed answer cannot be mistaken for a slow hash.
+  // One log-on costs the password hash; the delay is made many times that
+  // (and well above a busy machine's jitter), so a delayed answer cannot be
+  // mistaken for a slow hash, nor a slow hash for a delayed answer.
   qint64 hashMs = 0;
   ASSERT_EQ(attempt("admin1", hashMs).result, 1);
-  const int delay = int(std::max<qint64>(600, 4 * hashMs));
+  const int delay = int(std::max<qint64>(1500, 8 * hashMs));
   FOptions.FailureDelayMs = FOptions.FailureDelayMaxMs = delay;
   RestartServer();
   qint64 ms = 0;

@@ -288,7 +288,12 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
   }
   EXPECT_LE(use[3].Threads, use[1].Threads + 2);
   EXPECT_LE(use[3].Descriptors, use[1].Descriptors + 8);
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back (its quarantine, to catch uses
+  // after free), so there the resident size grows by design; its leak check
+  // stands in for this one.
   EXPECT_LE(use[3].RssKb, use[1].RssKb + use[1].RssKb / 4 + 16 * 1024);
+#endif
 
   // The quiet latency of a good call, for the bound after every fault.
   std::vector<qint64> quiet;
