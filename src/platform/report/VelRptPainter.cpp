@@ -242,7 +242,11 @@ bool VelRptExportXlsx(const TVelRptPreparedPages& pages, const QString& fileName
       QString& cell = cells[r][size_t(columnOf.value(std::llround(c.Left)))];
       cell = cell.isEmpty() ? c.Text : cell + QLatin1Char('\n') + c.Text;
     }
-  return ExportSheetToExcel(columns, int(rows.size()),
-                            [&](int row, int column) { return QVariant(cells[size_t(row)][size_t(column)]); },
+  // The sheet's title row is the first band printed (a title or header).
+  if (!cells.empty())
+    for (int c = 0; c < columns.size(); ++c) columns[c].TitleParts = QStringList{cells[0][size_t(c)]};
+  const int dataRows = std::max(0, int(rows.size()) - 1);
+  return ExportSheetToExcel(columns, dataRows,
+                            [&](int row, int column) { return QVariant(cells[size_t(row) + 1][size_t(column)]); },
                             fileName);
 }

@@ -36,6 +36,6 @@ QStringList VelRptExportPng(const TVelRptPreparedPages& pages, const QString& fi
 // texts escaped, pictures and barcodes embedded.
 void VelRptExportHtml(const TVelRptPreparedPages& pages, const QString& fileName, const QString& title = QString());
 // Spreadsheet (.xlsx): one row per printed band, its memos in columns by
-// their left edge. Failures are shown and answered false, as the office
+// their left edge; the first band printed is the sheet's (bold) title row. Failures are shown and answered false, as the office
 // layer does.
 bool VelRptExportXlsx(const TVelRptPreparedPages& pages, const QString& fileName);
