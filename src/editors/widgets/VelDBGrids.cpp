@@ -2287,6 +2287,7 @@ void TVelDBGridEh::ShowRowMenu(const QPoint& globalPos) {
           Guard([&] { ExportToExcel(DocumentTitle() + QStringLiteral(".xlsx")); });
         });
         FOwnMenu->addAction(QStringLiteral("打印预览..."), this, [this] { Guard([&] { PrintPreview(DocumentTitle()); }); });
+        FOwnMenu->addAction(QStringLiteral("报表预览..."), this, [this] { Guard([&] { ReportPreview(DocumentTitle()); }); });
       }
       menu = FOwnMenu;
     }
