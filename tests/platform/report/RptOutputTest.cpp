@@ -119,9 +119,16 @@ TEST_F(RptOutput, PdfHoldsTheChineseTextOnTheRightNumberOfPages) {
   const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
   for (int i = 1; i <= 5; ++i)
     EXPECT_TRUE(text.contains(QStringLiteral("客户：商品%1 金额 %2").arg(i).arg(i * 10))) << qPrintable(text);
+  // Every font embedded, with its map back to Unicode.
   const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
   EXPECT_TRUE(fonts.contains(QStringLiteral("WenQuanYi"))) << qPrintable(fonts);
-  EXPECT_FALSE(fonts.contains(QRegularExpression(QStringLiteral(" no\\s+no\\s+no ")))) << "a font not embedded";
+  const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+  for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2)) {
+    const auto m = row.match(line);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(line);
+    EXPECT_EQ(m.captured(1), QStringLiteral("yes")) << qPrintable(line);
+    EXPECT_EQ(m.captured(3), QStringLiteral("yes")) << qPrintable(line);
+  }
 }
 
 TEST_F(RptOutput, PicturesHtmlAndSpreadsheet) {
