@@ -2,6 +2,7 @@
 // painted; navigation, zoom, export and printing through the dialogs seam.
 #include "RptTestReports.h"
 #include "VelTestDialogs.h"
+#include "platform/report/VelRptPainter.h"
 #include "platform/report/widgets/VelRptPreview.h"
 
 #include <QFileDialog>
@@ -107,6 +108,61 @@ TEST(RptPreview, PrintingOnAGivenPrinterPrintsEveryPage) {
   info.start(QStringLiteral("pdfinfo"), {printer.outputFileName()});
   ASSERT_TRUE(info.waitForFinished());
   EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+}
+
+}  // namespace
+
+namespace {
+
+// With VELMOR_SCREENSHOT_DIR set: the preview window on a grouped list with
+// a barcode column (report-preview.png) and its first page at 150 dpi
+// (report-page.png).
+TEST(RptPreview, Screenshots) {
+  const QString shots = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+  if (shots.isEmpty()) GTEST_SKIP() << "VELMOR_SCREENSHOT_DIR not set";
+  TVelRptReport r;
+  auto* page = AddPage(r);
+  auto* title = AddBand(page, QStringLiteral("ReportTitle1"), TVelRptBandType::ReportTitle, 0, 40);
+  auto* t = AddMemo(title, QStringLiteral("Title"), QStringLiteral("商品清单"), 0, 718, 34);
+  t->FontSize = 16;
+  t->FontBold = true;
+  t->HAlign = TVelRptHAlign::Center;
+  auto* header = AddBand(page, QStringLiteral("GroupHeader1"), TVelRptBandType::GroupHeader, 50, 24);
+  header->Condition = QStringLiteral("Master.\"类别\"");
+  auto* h = AddMemo(header, QStringLiteral("Group"), QStringLiteral("类别 [Master.\"类别\"]"), 0, 718, 24);
+  h->FillColor = QStringLiteral("#e8e8e8");
+  h->FontBold = true;
+  auto* data = AddBand(page, QStringLiteral("MasterData1"), TVelRptBandType::MasterData, 60, 50, QStringLiteral("Master"));
+  AddMemo(data, QStringLiteral("Name"), QStringLiteral("[Master.\"名称\"]"), 0, 200, 50)->Frame = frBottom;
+  auto* amount = AddMemo(data, QStringLiteral("Amount"), QStringLiteral("[Master.\"金额\"]"), 200, 150, 50);
+  amount->DisplayFormat = QStringLiteral("#,##0.00");
+  amount->HAlign = TVelRptHAlign::Right;
+  amount->Frame = frBottom;
+  auto* code = data->Add<TVelRptBarcode>(QStringLiteral("Code"));
+  code->Expression = QStringLiteral("'SP' + IntToStr(<Master.\"编号\"> + 1000)");
+  code->Left = 380;
+  code->Top = 2;
+  code->Width = 200;
+  code->Height = 46;
+  auto* qr = data->Add<TVelRptBarcode>(QStringLiteral("Qr"));
+  qr->BarType = TVelRptBarType::QR;
+  qr->Expression = QStringLiteral("<Master.\"名称\">");
+  qr->Left = 640;
+  qr->Width = qr->Height = 50;
+  auto* footer = AddBand(page, QStringLiteral("GroupFooter1"), TVelRptBandType::GroupFooter, 70, 24);
+  AddMemo(footer, QStringLiteral("Sum"), QStringLiteral("小计 [FormatFloat('#,##0.00', SUM(<Master.\"金额\">))]"), 200, 150, 24)
+      ->HAlign = TVelRptHAlign::Right;
+  AddMemo(AddBand(page, QStringLiteral("PageFooter1"), TVelRptBandType::PageFooter, 90, 24), QStringLiteral("PageNo"),
+          QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), 0, 718)
+      ->HAlign = TVelRptHAlign::Center;
+  r.BindDataSet(QStringLiteral("Master"), SalesRows(30, 8));
+  auto pages = TVelRptEngine(r).Prepare();
+  TVelRptPreviewDialog window(pages, QStringLiteral("商品清单"));
+  window.resize(1000, 800);
+  window.show();
+  window.Preview()->FitWidth();
+  ASSERT_TRUE(window.grab().save(shots + QStringLiteral("/report-preview.png")));
+  ASSERT_TRUE(VelRptPageImage(*pages, 0, 150).save(shots + QStringLiteral("/report-page.png")));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ void TVelRptPreviewWidget::Relayout() {
   const QSize view = viewport()->size();
   verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(FTotalHeight)) - view.height()));
   verticalScrollBar()->setPageStep(view.height());
-  horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(FMaxWidth + 2 * Gap)) - view.width()));
+  horizontalScrollBar()->setRange(0, std::max(0, int(std::floor(FMaxWidth + 2 * Gap)) - view.width()));
   horizontalScrollBar()->setPageStep(view.width());
 }
 
