@@ -14,7 +14,8 @@
 // twice, the second time with IsFinalPass() true.
 //
 // Prepare raises EVelError naming the memo and the expression of a failing
-// part; a cancelled run answers nullptr. The data sets' cursors move.
+// part; a cancelled run answers nullptr. The data sets' cursors move. Texts
+// are measured with Qt's fonts, so a QGuiApplication must exist.
 #include "platform/report/VelRptModel.h"
 #include "platform/report/VelRptPrepared.h"
 

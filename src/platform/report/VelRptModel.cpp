@@ -425,7 +425,7 @@ TVelRptDataSet* TVelRptReport::FindDataSet(const QString& userName) const {
 TVelRptDataSet* TVelRptReport::BindDataSet(const QString& userName, TVelRecordsetPtr rs) {
   TVelRptDataSet* d = FindDataSet(userName);
   if (!d) {
-    d = const_cast<TVelRptReport*>(this)->Add<TVelRptDataSet>(userName);
+    d = Add<TVelRptDataSet>(userName);
     d->UserName = userName;
   }
   d->Recordset = std::move(rs);
