@@ -2304,6 +2304,7 @@ void TVelDBGridEh::AddOwnMenuItems(QMenu* menu) {
     });
   });
   menu->addAction(QStringLiteral("打印预览..."), this, [this] { Guard([&] { PrintPreview(DocumentTitle()); }); });
+  menu->addAction(QStringLiteral("报表预览..."), this, [this] { Guard([&] { ReportPreview(DocumentTitle()); }); });
 }
 
 QMenu* TVelDBGridEh::RowMenuAt(QAbstractItemView* view, const QPoint& pos) {

@@ -296,6 +296,9 @@ public:
   // Shows the rows as they print (titles, the shown rows, the footer),
   // with the title on every page; the preview prints or writes a PDF.
   void PrintPreview(const QString& title = QString());
+  // The shown columns and rows as a list report in the report engine's
+  // preview (print, PDF, HTML, spreadsheet, pictures).
+  void ReportPreview(const QString& title = QString());
   // Paints every page onto a printer or a PDF writer; answers the pages.
   int Print(QPagedPaintDevice* device, const QString& title = QString());
 
