@@ -307,13 +307,21 @@ QVector<TVelTableDef> BuildTables() {
               Memo("sContent"), Str("sIsRemind", 2), Int("iCount")},
              {Index("ix_sys_message_user", {QStringLiteral("sUserName")})});
   // Personal memos: the owner is the record's hOwner.
+  // A subscribed memo names the system, function and node it came from.
   t << BusinessTable("sys_memo", QStringLiteral("个人备忘"),
-                     {Str("sKind", 30), Str("sCaption", 100), Memo("sContent"), Str("sPeriod", 20), Str("sReference", 255)},
+                     {Str("sKind", 30), Str("sCaption", 100), Memo("sContent"), Str("sPeriod", 20), Str("sReference", 255),
+                      Str("sSystem", 60), Str("sFunction", 80), Str("sAction", 100)},
                      {Index("ix_sys_memo_owner", {QStringLiteral("hOwner")})});
   // A user's shortcuts to functions (sTarget) with the text under the icon.
   t << Table("sys_shortcut", QStringLiteral("快捷方式"),
              {Id(), Int("orderno"), Str("sUserName", 30), Str("sCaption", 100), Str("sTarget", 80), Str("sTargetKind", 20)},
              {Index("ix_sys_shortcut_user", {QStringLiteral("sUserName")})});
+  // Reminder items: what waits in a function, counted by the stored
+  // statement (sMSSQLParameter on PostgreSQL when set, else sParameter).
+  t << Table("sys_notify", QStringLiteral("系统提醒"),
+             {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sKind", 30), Str("sGroup", 30), Str("sCaption", 80),
+              Memo("sParameter"), Memo("sMSSQLParameter"), Str("sActLevel", 6), Str("sEnabled", 2), Int("orderno")},
+             {Index("ix_sys_notify_function", {QStringLiteral("sFunction")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
