@@ -304,7 +304,8 @@ void UpgradeSchema(TVelConnection& connection) {
   // again (a table made again loses its triggers); version 12 the trigger
   // of the posting functions (sys_book). Version 14 adds the reminder items
   // (sys_notify) and the system, function and node of a subscribed memo
-  // (sys_memo), made by the loop above.
+  // (sys_memo), made by the loop above; version 15 the approval flows
+  // (sys_flow, sys_transfer, sys_flow_to, sys_flow_log), made the same way.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);
