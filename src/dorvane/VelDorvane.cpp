@@ -9,6 +9,7 @@
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
+#include "dorvane/objects/VelSysWorkflow.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/objects/VelSysVoucher.h"
@@ -112,6 +113,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_datadic_desc"), TVelSysDataDicDesc::Methods());
   RegisterObject(QStringLiteral("sys_article"), TVelSysArticle::Methods());
   RegisterObject(QStringLiteral("sys_notify"), TVelSysNotify::Methods());
+  RegisterObject(QStringLiteral("sys_workflow"), TVelSysWorkflow::Methods());
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.

@@ -339,6 +339,19 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                            for (const TVelUpgradeStep& step : UpgradeSteps())
                              if (step.Version == 3 || step.Version == 4) AddSeedFunctions(db, step.Functions, step.Datas);
                          }};
+    // 14: reminder items and their functions; a subscribed memo names the
+    // system, function and node it came from.
+    s << TVelUpgradeStep{14, "sys_notify; sys_memo.sSystem, sFunction, sAction; 系统提醒, 提醒项目, 个人备忘",
+                         {QStringLiteral("sys_notify")},
+                         {QStringLiteral("sys_memo.sSystem"), QStringLiteral("sys_memo.sFunction"), QStringLiteral("sys_memo.sAction")},
+                         {QStringLiteral("系统管理-系统提醒"), QStringLiteral("系统管理-提醒项目"), QStringLiteral("办公管理-个人备忘")},
+                         {QStringLiteral("sys_notify")}, {}};
+    s.back().Run = seedFunctionsOf(14);
+    // 15: approval flows: definitions, transfer rules, the steps records
+    // wait at and their log.
+    s << TVelUpgradeStep{15, "sys_flow, sys_transfer, sys_flow_to, sys_flow_log",
+                         {QStringLiteral("sys_flow"), QStringLiteral("sys_transfer"), QStringLiteral("sys_flow_to"), QStringLiteral("sys_flow_log")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;
