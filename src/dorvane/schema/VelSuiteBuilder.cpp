@@ -302,7 +302,9 @@ void UpgradeSchema(TVelConnection& connection) {
   // (sys_faq, sys_concept), all made by the loop above. Version 11 adds
   // the design stamp's triggers, made after the tables may have been made
   // again (a table made again loses its triggers); version 12 the trigger
-  // of the posting functions (sys_book).
+  // of the posting functions (sys_book). Version 16 adds the documents and
+  // record attachments (sys_file with its versions, rights, applications
+  // and wrong passwords; sys_attach_file), made by the loop above.
   if (from < 2) {
     VelFunctionLinks::StoreAll(connection);
     VelSuiteBuilderImpl::WidenStamps(connection, engine);
