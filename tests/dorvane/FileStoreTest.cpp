@@ -140,7 +140,6 @@ TEST_P(FileStoreTest, EveryRightIsDecidedByTheServer) {
   const qint64 doc = Upload("zhang", U("报价单.xlsx"), QByteArray("quote v1"), U("李四"));
   ASSERT_GT(doc, 0);
   ASSERT_EQ(File("zhang", U("SetGrant"), {{U("rid"), doc}, {U("GrantText"), U("王五=阅读;\r\n")}}).result, 1);
-  const QString all = U("阅读;打开;下载;修改;删除;打印;");
 
   struct TCase {
     const char* Name;
@@ -221,9 +220,10 @@ TEST_P(FileStoreTest, EveryRightIsDecidedByTheServer) {
       continue;
     }
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-    if (t.Answer) EXPECT_EQ(r.rststr, U(t.Answer));
+    if (t.Answer) {
+      EXPECT_EQ(r.rststr, U(t.Answer));
+    }
   }
-  (void)all;
   // The stranger's application went to the owner, then was answered by
   // the approver's rights; the audit made the approver the owner.
   EXPECT_EQ(Count(U("SELECT COUNT(*) FROM sys_file_apply WHERE sApplicant = ? AND sApprover = ? AND sGrant = ? AND sStatus = ?"),
@@ -408,7 +408,9 @@ TEST_P(FileStoreTest, APasswordIsCheckedOnTheServerAndNeverAnswered) {
     EXPECT_EQ(r.result, t.Result);
     EXPECT_EQ(r.rstno, t.Rstno);
     EXPECT_EQ(r.rststr, U(t.Message));
-    if (t.Result == 1) EXPECT_EQ(Bytes(r), Pack("secret"));
+    if (t.Result == 1) {
+      EXPECT_EQ(Bytes(r), Pack("secret"));
+    }
   }
   EXPECT_EQ(File("wang", U("ViewHistory"), {{U("FileId"), doc}, {U("Version"), 1}}).rstno, 461);
   EXPECT_EQ(Bytes(File("wang", U("ViewHistory"), {{U("FileId"), doc}, {U("Version"), 1}, {U("FilePassword"), password}})), QByteArray("secret"));
