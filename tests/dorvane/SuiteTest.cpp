@@ -193,6 +193,10 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   // An older suite: a table and a column missing, an older version.
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_characteristic"));
+  // A suite from before the documents and attachments.
+  const char* documents[] = {"sys_file", "sys_file_version", "sys_file_grant", "sys_file_apply", "sys_file_password_failure",
+                             "sys_attach_file"};
+  for (const char* table : documents) Conn().ExecuteNative(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(table)));
   Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));
   // Function parameters from before they had a number, a description, a
   // type and a value rule.
@@ -211,6 +215,8 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   }
   EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_grid_format")));
   EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_characteristic")));
+  for (const char* table : documents) EXPECT_TRUE(Conn().TableExists(QString::fromLatin1(table))) << table;
+  EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_file WHERE 1 = 0"))->HasField(QStringLiteral("sPasswordHash")));
   EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_user WHERE 1 = 0"))->HasField(QStringLiteral("sMobile")));
   EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
   // The users are still there, with the new column's default.

@@ -89,7 +89,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 15, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 16, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
 };
@@ -278,7 +278,8 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic")), 0);
+  // 系统管理's own dictionary (文件目录, the folders of 文件管理) only.
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);
   for (const char* table : {"bas_customer", "bas_product", "sal_order", "sal_order_detail", "stk_stock"})
     EXPECT_FALSE(c->TableExists(SU(table))) << table;

@@ -14,6 +14,7 @@
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelRecordLog.h"
+#include "dorvane/objects/VelSysFile.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelSqlTranslator.h"
@@ -68,9 +69,11 @@ TQueryParts QueryParts(TVelCallContext& c) {
   // The level rule of a caller below level 3, with the records shared with
   // them; the last condition, so its values follow every other.
   if (!q.Design.TableName.isEmpty()) {
+    // Attachments of records of the functions the caller may use only.
+    const VelDataTables::TVelBoundCondition attached = VelFileStore::AttachmentCondition(c, q.Design.TableName);
     const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, VelDataTables::Columns(c, q.Design.TableName));
-    where << level.Where;
-    q.WhereParams = level.Params;
+    where << attached.Where << level.Where;
+    q.WhereParams = attached.Params + level.Params;
   }
   q.Where = JoinConditions(where);
   q.Having = VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access);
@@ -165,6 +168,8 @@ TVelRecordsetPtr TemplateContent(TVelCallContext& c) {
 }
 
 void Query(TVelCallContext& c) {
+  // The document store's own operations come before any logic row.
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmQuery)) return;
   VelDataTables::RequireRights(c, QString());
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
@@ -568,6 +573,7 @@ void DropUser(TVelCallContext& c, const TUserKey& user) {
 // insert and load: the generic insert followed by the logic of that name,
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmInsert)) return;
   const QString op = Operation(c, "增加");
   // "复制" is an add right too: a copy is stored as an insert.
   if (op == S("增加"))
@@ -706,6 +712,7 @@ bool IsVoucherDesign(TVelCallContext& c) {
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmUpdate)) return;
   if (Operation(c, "修改") == S("分类") &&
       !VelModuleOperations::NamedExists(c, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), S("分类"))) {
     Classify(c);
@@ -770,6 +777,7 @@ void Update(TVelCallContext& c) {
 
 // delete: the logic "删除" first (its checks see the record), then the row.
 void Delete(TVelCallContext& c) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmDelete)) return;
   const TRecordChange ch(c, "删除", "删除");
   const TUserKey user = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");

@@ -352,6 +352,15 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{15, "sys_flow, sys_transfer, sys_flow_to, sys_flow_log",
                          {QStringLiteral("sys_flow"), QStringLiteral("sys_transfer"), QStringLiteral("sys_flow_to"), QStringLiteral("sys_flow_log")},
                          {}, {}, {}, {}};
+    // 16: documents with their versions, rights, applications and wrong
+    // passwords, record attachments, and their functions.
+    s << TVelUpgradeStep{16, "sys_file, sys_file_version, sys_file_grant, sys_file_apply, sys_file_password_failure, sys_attach_file; 文件管理, 附件管理, 用户档案选择",
+                         {QStringLiteral("sys_file"), QStringLiteral("sys_file_version"), QStringLiteral("sys_file_grant"),
+                          QStringLiteral("sys_file_apply"), QStringLiteral("sys_file_password_failure"), QStringLiteral("sys_attach_file")},
+                         {},
+                         {QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择")},
+                         {QStringLiteral("sys_file"), QStringLiteral("sys_attach_file"), QStringLiteral("sys_user_select")}, {}};
+    s.back().Run = seedFunctionsOf(16);
     return s;
   }();
   return steps;
