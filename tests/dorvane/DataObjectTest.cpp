@@ -290,7 +290,8 @@ TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
                                             {QStringLiteral("数据信息.表名"), QStringLiteral("sys_period")}};
   const TVelCallResult r = DataCall(kData, QStringLiteral("insert"),
                                     {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2027")},
-                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")}},
+                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")},
+                                     {QStringLiteral("dEndDate"), QStringLiteral("2027-01-31")}},
                                     {}, periods);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   const QString rid = ResultColumn(r.rstrs, QStringLiteral("sys_period_rid")).value(0);

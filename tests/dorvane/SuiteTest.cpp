@@ -280,8 +280,12 @@ protected:
     }
     for (const VelSuiteBuilder::TVelUpgradeStep* step : later) {
       for (const QString& t : step->Tables) c.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(t));
-      for (const QString& col : step->Columns)
-        c.ExecuteNative(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(col.section(QLatin1Char('.'), 0, 0), col.section(QLatin1Char('.'), 1)));
+      for (const QString& col : step->Columns) {
+        // A table an earlier step made is gone already in an older suite.
+        const QString table = col.section(QLatin1Char('.'), 0, 0);
+        if (c.TableExists(table))
+          c.ExecuteNative(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, col.section(QLatin1Char('.'), 1)));
+      }
     }
     c.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QString::number(version), QStringLiteral("架构版本")});
   }

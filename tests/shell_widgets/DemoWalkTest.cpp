@@ -376,7 +376,7 @@ TEST_P(DemoWalk, EveryListMenuExportsAndPreviews) {
   QStringList items;
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) items << a->text();
-  EXPECT_EQ(items, (QStringList{WU("修改"), WU("删除"), WU("导出到Excel..."), WU("打印预览...")}));
+  EXPECT_EQ(items, (QStringList{WU("修改"), WU("删除"), WU("导出到Excel..."), WU("打印预览..."), WU("报表预览...")}));
   QString proposed;
   const QString saved = QDir(QDir::tempPath()).filePath(WU("demo-walk-customers.xlsx"));
   FDialogs.QueueModal([&](QObject* o) {
@@ -387,7 +387,8 @@ TEST_P(DemoWalk, EveryListMenuExportsAndPreviews) {
     d->selectFile(saved);
     return int(mrOk);
   });
-  menu->actions()[menu->actions().size() - 2]->trigger();
+  for (QAction* a : menu->actions())
+    if (a->text() == WU("导出到Excel...")) a->trigger();
   menu->close();
   EXPECT_TRUE(proposed.endsWith(WU("/客户资料.xlsx"))) << proposed.toStdString();
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据保存完毕")});

@@ -2317,7 +2317,7 @@ QString TVelDBGridEh::DocumentTitle() const {
   // The nearest caption: the list's own window inside a tab of the main
   // window names the list, the main window does not.
   QString title;
-  for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
+  for (const QWidget* w = this; w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
   return title.isEmpty() ? QStringLiteral("表格") : title;
 }
 
