@@ -1,6 +1,7 @@
 // The suite schema, the local suites of a program folder and the suites the
 // build generates.
 #include "DorvaneFixture.h"
+#include "VelTestFolders.h"
 #include "VelTestClock.h"
 
 #include "core/cio_sys_system.h"
@@ -121,7 +122,7 @@ TEST(SuiteLocatorTest, ServingServerUsesItsOneSuite) {
 // The suites the build stages: the demo suite answers the log-on of the
 // documented accounts, and the template makes a working new suite.
 TEST(GeneratedSuiteTest, StagedDemoAndTemplateSuitesWork) {
-  const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
+  const QString stage = VelTestStageDir();
   if (stage.isEmpty() || !QFile::exists(stage + QStringLiteral("/Velmor.mdb"))) GTEST_SKIP() << "no staged suites";
   QTemporaryDir dir;
   const QString root = dir.path();

@@ -3,6 +3,7 @@
 // port, SIGTERM stops it cleanly with calls in flight, and a taken port
 // ends the run with the reason on stderr.
 #include "ServerCalls.h"
+#include "VelTestFolders.h"
 #include "ServerFolder.h"
 #include "VelTestDb.h"
 #include "core/VelParameters.h"
@@ -116,7 +117,7 @@ protected:
   // from the same seeds on the test's PostgreSQL database.
   bool AddSuite(TServerFolder& folder) {
     if (!IsPg()) return folder.AddDemo();
-    const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+    const QString src = VelTestSourceDir();
     VelSuiteBuilder::CreateSuite(Conn(), {src + QStringLiteral("/data/suite/template.json"), src + QStringLiteral("/data/suite/demo.json")},
                                  true);
     return folder.AddDatabaseSuite(QStringLiteral("试用帐套"), QStringLiteral("SqlServer"), Db().ConnectionString());

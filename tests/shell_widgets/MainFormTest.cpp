@@ -1,4 +1,5 @@
 #include "DemoSuite.h"
+#include "VelTestFolders.h"
 #include "MainWindowDriver.h"
 #include "VelTestClock.h"
 #include "VelTestDialogs.h"
@@ -669,7 +670,7 @@ TEST_F(MainFormTest, TheManualOpensFromTheHelpMenuOrIsSaidMissing) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("找不到操作手册：") + help + QStringLiteral("操作手册.html")});
   EXPECT_EQ(f->Manual(), nullptr);
 
-  const QString shipped = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR")) + QStringLiteral("/Help/操作手册.html");
+  const QString shipped = VelTestStageDir() + QStringLiteral("/Help/操作手册.html");
   ASSERT_TRUE(QFile::exists(shipped));
   ASSERT_TRUE(QDir().mkpath(help));
   ASSERT_TRUE(QFile::copy(shipped, help + QStringLiteral("操作手册.html")));
