@@ -161,6 +161,9 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
        {"没有权限访问 sys_log。", nullptr, nullptr}},
       {"credentials by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sHash FROM sys_credential")}},
        {"没有权限访问 sys_credential。", "不允许访问", "不允许访问"}},
+      {"another function's table after a join's condition by SQL", kBindQuery, U("QueryBySQL"), goods,
+       {{U("sqlstr"), U("SELECT x.sName FROM demo_goods g JOIN demo_price p ON g.rid = p.rid, demo_partner x")}},
+       {"没有权限访问 demo_partner。", nullptr, nullptr}},
       {"deployment by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sName FROM sys_deploy")}},
        {"没有权限访问 sys_deploy。", nullptr, nullptr}},
       {"own function's table by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sCode FROM demo_goods WHERE sCode = 'A1'")}},
@@ -179,6 +182,16 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
            EXPECT_EQ(names, QStringList{U("演示用户-表格")});
          else
            EXPECT_EQ(names.size(), 2);
+       }},
+      {"own grid formats only, after a join's condition", kBindQuery, U("QueryBySQL"), goods,
+       {{U("sqlstr"), U("SELECT f.sName FROM demo_goods g JOIN demo_price p ON g.rid = p.rid, sys_grid_format f ORDER BY f.sName")}},
+       {nullptr, nullptr, nullptr},
+       [&](const TVelCallResult& r, int level) {
+         const QStringList names = column("sName")(r);
+         if (level < 3)
+           EXPECT_TRUE(names.isEmpty() || names == QStringList{U("演示用户-表格")}) << names.join(u',').toStdString();
+         else
+           EXPECT_FALSE(names.isEmpty());
        }},
       {"sheet data named by the definition", kBindData, U("query"), priceSheet, {},
        {nullptr, nullptr, nullptr},
