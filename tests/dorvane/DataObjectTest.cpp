@@ -812,7 +812,7 @@ TEST(SqlGuardTest, EachRuleLetsItsLegalTextThroughAndRefusesItsOwnCase) {
       {"tables after a join's condition", Select, "SELECT a.x FROM a JOIN t2 ON a.x = t2.x, demo_goods",
        "SELECT a.x FROM a JOIN t2 ON a.x = t2.x, sys_user"},
       {"lists after WHERE, GROUP BY and UNION hold no tables", Select,
-       "SELECT x, w FROM a WHERE a.y = 1 GROUP BY x, w UNION SELECT y, z FROM t2 ORDER BY 1, 2", "SELECT y, z FROM sys_user"},
+       "SELECT x, w FROM a UNION SELECT y, z FROM t2 WHERE t2.y = 1 GROUP BY y, z ORDER BY 1, 2", "SELECT y, z FROM sys_user"},
       {"credentials", Condition, "a.credential = 1", "a.x = sys_credential.sHash"},
       {"protected names in quotes", Condition, "[a].[pgx] = 1", "a.x = [sys_credential].[sHash]"},
       {"log-on sessions", Condition, "a.logon = 1", "a.x = sys_logon.sUser"},
