@@ -246,7 +246,8 @@ executable() { find "$BUILD/tests" -type f -name "$1" -perm -u+x | head -n 1; }
 run_tests() {
   local args=(--gtest_fail_fast --gtest_brief=1 --gtest_color=no)
   [ -n "$FILTER" ] && args+=("--gtest_filter=$FILTER")
-  (cd "$BUILD" && timeout "$TIMEOUT" "$1" "${args[@]}") >"$WORK/run.log" 2>&1
+  # (the shell's own report of a run that crashed stays out of the list)
+  { (cd "$BUILD" && timeout "$TIMEOUT" "$1" "${args[@]}") >"$WORK/run.log" 2>&1; } 2>/dev/null
 }
 
 TOTAL_SURVIVED=0

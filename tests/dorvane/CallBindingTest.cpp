@@ -152,6 +152,14 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
   const auto column = [](const char* name) {
     return [name](const TVelCallResult& r) { return ResultColumn(r.rstrs, U(name)); };
   };
+  // Below level 3 only the caller's own grid format; both from level 3 on.
+  const auto ownFormats = [&](const TVelCallResult& r, int level) {
+    const QStringList names = column("sName")(r);
+    if (level < 3)
+      EXPECT_EQ(names, QStringList{U("演示用户-表格")});
+    else
+      EXPECT_EQ(names.size(), 2);
+  };
   const Row rows[] = {
       {"users by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sUserName FROM sys_user")}},
        {"没有权限访问 sys_user。", nullptr, nullptr}},
@@ -161,6 +169,9 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
        {"没有权限访问 sys_log。", nullptr, nullptr}},
       {"credentials by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sHash FROM sys_credential")}},
        {"没有权限访问 sys_credential。", "不允许访问", "不允许访问"}},
+      {"another function's table after a join's condition by SQL", kBindQuery, U("QueryBySQL"), goods,
+       {{U("sqlstr"), U("SELECT x.sName FROM demo_goods g JOIN demo_price p ON g.rid = p.rid, demo_partner x")}},
+       {"没有权限访问 demo_partner。", nullptr, nullptr}},
       {"deployment by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sName FROM sys_deploy")}},
        {"没有权限访问 sys_deploy。", nullptr, nullptr}},
       {"own function's table by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sCode FROM demo_goods WHERE sCode = 'A1'")}},
@@ -173,13 +184,11 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
       {"own grid formats only", kBindQuery, U("QueryBySQL"), goods,
        {{U("sqlstr"), U("SELECT g.sName FROM sys_grid_format g ORDER BY g.sName")}},
        {nullptr, nullptr, nullptr},
-       [&](const TVelCallResult& r, int level) {
-         const QStringList names = column("sName")(r);
-         if (level < 3)
-           EXPECT_EQ(names, QStringList{U("演示用户-表格")});
-         else
-           EXPECT_EQ(names.size(), 2);
-       }},
+       ownFormats},
+      {"own grid formats only, after a join's condition", kBindQuery, U("QueryBySQL"), goods,
+       {{U("sqlstr"), U("SELECT f.sName FROM demo_price p JOIN demo_price q ON p.rid = q.rid, sys_grid_format f ORDER BY f.sName")}},
+       {nullptr, nullptr, nullptr},
+       ownFormats},
       {"sheet data named by the definition", kBindData, U("query"), priceSheet, {},
        {nullptr, nullptr, nullptr},
        [&](const TVelCallResult& r, int) { EXPECT_EQ(column("demo_price_sName")(r), QStringList{QStringLiteral("first")}); }},

@@ -160,8 +160,9 @@ void ForEachTable(const Tokens& t, const QString& what, const std::function<void
       expectTable = true;
       continue;
     }
-    if (tok.Is("where") || tok.Is("group") || tok.Is("having") || tok.Is("order") || tok.Is("on") || tok.Is("union") ||
-        tok.Is("limit")) {
+    // A join's condition (ON) leaves the FROM list open: a comma after it
+    // names one more table.
+    if (tok.Is("where") || tok.Is("group") || tok.Is("having") || tok.Is("order") || tok.Is("union") || tok.Is("limit")) {
       inFrom.back() = false;
       expectTable = false;
       continue;
