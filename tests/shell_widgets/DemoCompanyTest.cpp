@@ -166,7 +166,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("办公管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -273,7 +273,7 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
   auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '系统管理'")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理')")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);

@@ -423,6 +423,8 @@ bool VelIsRestrictedSuiteTable(const QString& name) {
                        "sys_deploy", "sys_flow_log"});
 }
 
+bool VelIsWorkflowTable(const QString& name) { return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_flow_to", "sys_flow_log"}); }
+
 namespace VelSuiteSchemaDdl {
 
 QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {

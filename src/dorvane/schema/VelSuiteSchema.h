@@ -82,6 +82,9 @@ struct TVelOwnRowsTable {
 bool VelIsCommonSuiteTable(const QString& name);
 const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name);
 bool VelIsRestrictedSuiteTable(const QString& name);
+// The steps of records under way and their log (sys_flow_to,
+// sys_flow_log): only the workflow object writes them.
+bool VelIsWorkflowTable(const QString& name);
 
 // CREATE TABLE and CREATE INDEX statements of every table for the engine.
 QStringList VelSuiteDDL(TVelSuiteEngine engine);
