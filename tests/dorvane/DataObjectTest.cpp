@@ -89,7 +89,7 @@ TEST_P(DataObjectTest, TablesOutsideTheDataDesignsAreRefused) {
     const TVelCallResult r = DataCall(kData, QStringLiteral("insert"), {{kTable, table}, {QStringLiteral("sCode"), QStringLiteral("x")}});
     EXPECT_EQ(r.result, 0) << table.toStdString();
   }
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 3);
 }
 
 // The server keeps a table's columns between calls; a column another
@@ -512,7 +512,7 @@ TEST_P(DataObjectTest, SystemFunctionsReadTheirOwnTables) {
     const char* column;
     QStringList values;
   } cases[] = {
-      {"用户管理", "sys_user", "sUserCode", {QStringLiteral("Admin"), QStringLiteral("demo")}},
+      {"用户管理", "sys_user", "sUserCode", {QStringLiteral("Admin"), QStringLiteral("demo"), QStringLiteral("manager")}},
       // No order column and no record id: the rows come in key order.
       {"系统参数", "sys_param", "sName", {}},
       {"操作日志", "sys_log", "sAction", {}},
@@ -609,7 +609,7 @@ TEST_P(DataObjectTest, SystemTablesOnlyThroughTheirOwnFunction) {
        {QStringLiteral("演示用户"), QStringLiteral("系统管理\\用户管理"), QStringLiteral("修改"), QStringLiteral("是")});
   EXPECT_EQ(DataCall(kData, QStringLiteral("query"), {}, {}, under("用户管理", "sys_user")).result, 0);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user WHERE iLevel > 1 AND sUserCode = ?"), {QStringLiteral("demo")}), 0);
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_user")), 3);
   // Its own function still works.
   const TVelCallResult periods = DataCall(kData, QStringLiteral("query"), {}, {}, under("业务期间", "sys_period"));
   EXPECT_EQ(periods.result, 1) << periods.rststr.toStdString();

@@ -221,7 +221,7 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_user WHERE 1 = 0"))->HasField(QStringLiteral("sMobile")));
   EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
   // The users are still there, with the new column's default.
-  EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT sUserName FROM sys_user WHERE sMobile = ''"))->RecordCount(), 2);
+  EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT sUserName FROM sys_user WHERE sMobile = ''"))->RecordCount(), 3);
   EXPECT_EQ(Conn().QueryNative(QStringLiteral("SELECT rid FROM sys_function_param WHERE sFunction = 'f' AND rid > 0 AND sReference = ''"))
                 ->RecordCount(),
             1);

@@ -29,11 +29,12 @@ protected:
                                                            {SU("sGrant"), SU("增加\r\n修改\r\n查询")}, {SU("iLevel"), 1},
                                                            {SU("sHasGrant"), SU("是")}});
     };
-    user("manager", "销售经理", "manager1");
+    // 销售经理 (manager), superior of 演示用户 and under 系统管理员, comes with the demo company.
     user("li", "李四", "li0001");
     VelSuiteBuilder::AddUser(Conn(), {{SU("sUserCode"), SU("nobody")}, {SU("sUserName"), SU("无权者")}, {SU("iLevel"), 1}}, SU("nobody1"));
-    for (const auto& [boss, under] : {std::pair{"销售经理", "演示用户"}, std::pair{"系统管理员", "销售经理"}})
-      VelSuiteBuilder::InsertRow(Conn(), SU("sys_user_relation"), {{SU("sUserName"), SU(boss)}, {SU("sUnderling"), SU(under)}});
+    // The test's own definition of 订单审批, with statuses and logics.
+    Conn().ExecuteNative(SU("DELETE FROM sys_flow"));
+    Conn().ExecuteNative(SU("DELETE FROM sys_transfer"));
     auto node = [&](const char* name, int order, const char* agree, const char* agreeLogic, const char* reject, const char* rejectLogic) {
       VelSuiteBuilder::InsertRow(Conn(), SU("sys_flow"),
                                  {{SU("sFunction"), SU(kOrders)}, {SU("sFlowName"), SU("订单审批")}, {SU("sFlowCaption"), SU("订单审批")},
@@ -146,6 +147,29 @@ TEST_P(WorkflowObjectTest, AnOrderGoesThroughBothNodes) {
   EXPECT_EQ(AnswerColumn(r.rstrs, SU("sNodeName")), QStringList{SU("部门审核")});
   r = Flow(Demo, SU("GetFlowTo"), {{SU("iRefId"), 9}});
   EXPECT_TRUE(AnswerColumn(r.rstrs, SU("rid")).isEmpty());
+
+  // 待审批 lists the manager's own step; no data call changes it.
+  auto waitingList = [&](const QString& token, const QString& method, const std::map<QString, QVariant>& session) {
+    TVelParameters global(Global(token));
+    global.SetValue(SU("功能信息.功能名称"), SU("系统管理-待审批"));
+    global.SetValue(SU("数据信息.数据名称"), SU("sys_flow_to"));
+    global.SetValue(SU("数据信息.表名"), SU("sys_flow_to"));
+    return Invoke(SU("sys_data"), method, global.Str(), {}, Params(session));
+  };
+  r = waitingList(Manager, SU("query"), {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, SU("sys_flow_to_sNodeName")), QStringList{SU("部门审核")});
+  r = waitingList(Demo, SU("query"), {});
+  EXPECT_TRUE(AnswerColumn(r.rstrs, SU("sys_flow_to_sNodeName")).isEmpty());
+  for (const char* method : {"update", "delete", "insert"}) {
+    SCOPED_TRACE(method);
+    r = waitingList(Manager, SU(method), {{SU("会话信息.操作表名"), SU("sys_flow_to")},
+                                         {SU("会话信息.操作名称"), SU(method) == SU("insert") ? SU("增加") : SU(method) == SU("update") ? SU("修改") : SU("删除")},
+                                         {SU("rid"), first}, {SU("sState"), SU("同意")}, {SU("sUserName"), SU("销售经理")}});
+    EXPECT_EQ(r.result, 0);
+  }
+  EXPECT_EQ(WaitingStep(9, SU("销售经理")), first);
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM sys_flow_to")), 1);
 
   struct TNotYours {
     const char* name;

@@ -143,6 +143,14 @@ TVelTableColumns CallTableColumns(TVelCallContext& c, const QString& table) {
   return cols;
 }
 
+// The table a call changes: as CallTableColumns, and never one the
+// workflow object alone writes (its steps and their log).
+TVelTableColumns ChangeTableColumns(TVelCallContext& c, const QString& table) {
+  TVelTableColumns cols = CallTableColumns(c, table);
+  if (VelIsWorkflowTable(cols.Table)) throw EVelError(S("表 %1 只能由业务流转修改。").arg(cols.Table));
+  return cols;
+}
+
 TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) {
   QString table = VelDataTables::CallTable(c);
   if (table.isEmpty()) table = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))).TableName;
@@ -580,7 +588,7 @@ void Insert(TVelCallContext& c) {
     VelDataTables::RequireAddRights(c);
   else
     VelDataTables::RequireRights(c, op);
-  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   const QString function = VelDataTables::CallFunction(c);
@@ -624,7 +632,7 @@ struct TRecordChange {
   TRecordChange(TVelCallContext& c, const char* generic, const char* what)
       : Op(Operation(c, generic)), Function(VelDataTables::CallFunction(c)) {
     VelDataTables::RequireRights(c, Op);
-    Cols = CallTableColumns(c, VelDataTables::CallTable(c));
+    Cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
     RecordOf(c, Record);
     Rid = VelDataTables::RecordId(c.Session, Cols.Table);
     RequireRecord(c, Cols, Rid, what);
@@ -645,7 +653,7 @@ struct TRecordChange {
 // row the caller listed earlier cannot undo what others changed since.
 void Classify(TVelCallContext& c) {
   VelDataTables::RequireRights(c, S("修改"));
-  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
   const qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
   RequireRecord(c, cols, rid, "修改");
   RequireRecordState(c, cols, rid, S("修改"));
@@ -731,7 +739,7 @@ void Update(TVelCallContext& c) {
     const QString table = VelDataTables::CallTable(c);
     if (op == S("修改") && !table.trimmed().isEmpty()) {
       VelDataTables::RequireRights(c, op);
-      const TVelTableColumns cols = CallTableColumns(c, table);
+      const TVelTableColumns cols = ChangeTableColumns(c, table);
       if (!cols.Has(S("rid"))) {
         UpdateParam(c, cols);
         return;
@@ -818,7 +826,7 @@ void ExchangeOrderNo(TVelCallContext& c) {
     }
   }
   if (!granted) throw EVelError(lastRefusal);
-  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
   if (!cols.Has(S("orderno"))) throw EVelError(S("表 %1 没有记录顺序，不能调整顺序。").arg(cols.Table));
   bool ok0 = false, ok1 = false;
   const qint64 rid0 = c.SessionText(S("rid0")).toLongLong(&ok0);
@@ -861,7 +869,7 @@ struct TSharedRecord {
 
 TSharedRecord SharedRecord(TVelCallContext& c) {
   VelDataTables::RequireRights(c, QString());
-  const TVelTableColumns cols = CallTableColumns(c, VelDataTables::CallTable(c));
+  const TVelTableColumns cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   TSharedRecord r{cols.Table, VelDataTables::RecordId(record, cols.Table)};

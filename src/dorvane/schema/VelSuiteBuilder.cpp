@@ -349,9 +349,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(14);
     // 15: approval flows: definitions, transfer rules, the steps records
     // wait at and their log.
-    s << TVelUpgradeStep{15, "sys_flow, sys_transfer, sys_flow_to, sys_flow_log",
+    s << TVelUpgradeStep{15, "sys_flow, sys_transfer, sys_flow_to, sys_flow_log; 待审批, 业务流程, 传递规则",
                          {QStringLiteral("sys_flow"), QStringLiteral("sys_transfer"), QStringLiteral("sys_flow_to"), QStringLiteral("sys_flow_log")},
-                         {}, {}, {}, {}};
+                         {},
+                         {QStringLiteral("系统管理-待审批"), QStringLiteral("系统管理-业务流程"), QStringLiteral("系统管理-传递规则")},
+                         {QStringLiteral("sys_flow"), QStringLiteral("sys_transfer"), QStringLiteral("sys_flow_to"), QStringLiteral("sys_flow_log")}, {}};
+    s.back().Run = seedFunctionsOf(15);
     // 16: documents with their versions, rights, applications and wrong
     // passwords, record attachments, and their functions.
     s << TVelUpgradeStep{16, "sys_file, sys_file_version, sys_file_grant, sys_file_apply, sys_file_password_failure, sys_attach_file; 文件管理, 附件管理, 用户档案选择",

@@ -466,6 +466,8 @@ bool VelIsWithheldColumn(const QString& table, const QString& column) {
                    c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);
 }
 
+bool VelIsWorkflowTable(const QString& name) { return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_flow_to", "sys_flow_log"}); }
+
 namespace VelSuiteSchemaDdl {
 
 QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {

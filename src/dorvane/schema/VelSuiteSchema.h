@@ -90,6 +90,10 @@ bool VelIsRestrictedSuiteTable(const QString& name);
 // hash of a document's password.
 bool VelIsWithheldColumn(const QString& table, const QString& column);
 
+// The steps of records under way and their log (sys_flow_to,
+// sys_flow_log): only the workflow object writes them.
+bool VelIsWorkflowTable(const QString& name);
+
 // CREATE TABLE and CREATE INDEX statements of every table for the engine.
 QStringList VelSuiteDDL(TVelSuiteEngine engine);
 QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine);
