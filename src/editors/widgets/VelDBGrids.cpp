@@ -1963,7 +1963,9 @@ void TVelDBGridEh::SetRowHeight(int height) {
 int TVelDBGridEh::TitleLines() const {
   int lines = 1;
   for (const TVelGridColumn& c : FColumns)
-    if (c.Visible) lines = std::max(lines, int(c.Title.count(QLatin1Char('|'))) + 1);
+    // A "|" splits a merged title, a line break (a day's weekday over its
+    // number) a title of its own: both take a line of the header.
+    if (c.Visible) lines = std::max(lines, int(c.Title.count(QLatin1Char('|')) + c.Title.count(QLatin1Char('\n'))) + 1);
   return lines;
 }
 
@@ -2316,7 +2318,7 @@ QString TVelDBGridEh::DocumentTitle() const {
   // The nearest caption: the list's own window inside a tab of the main
   // window names the list, the main window does not.
   QString title;
-  for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
+  for (const QWidget* w = this; w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
   return title.isEmpty() ? QStringLiteral("表格") : title;
 }
 
