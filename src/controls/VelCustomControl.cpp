@@ -3,6 +3,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -211,10 +212,20 @@ void TVelCustomControl::keyPressEvent(QKeyEvent* e) {
       return;
     }
     const QString typed = e->text();
+    if (e->matches(QKeySequence::Paste) && RefuseOverlong(QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0))) {
+      e->accept();
+      return;
+    }
     if (typed.size() == 1) {
       QChar ch = typed[0];
       KeyPress(ch);
       if (ch.isNull()) {
+        e->accept();
+        return;
+      }
+      // A printable character beyond the field's length (an edit that moves
+      // on when full has left already).
+      if (ch.isPrint() && hasFocus() && RefuseOverlong(QString(ch))) {
         e->accept();
         return;
       }
@@ -230,6 +241,13 @@ void TVelCustomControl::keyPressEvent(QKeyEvent* e) {
     e->accept();
     VelShowEditError(err);
   }
+}
+
+bool TVelCustomControl::RefuseOverlong(const QString& inserted) {
+  if (FMaxLength <= 0 || isReadOnly() || inserted.isEmpty()) return false;
+  if (text().size() - selectedText().size() + inserted.size() <= FMaxLength) return false;
+  VelDialogs::ShowInfo(QStringLiteral("%1最多%2个字符").arg(FieldCaption()).arg(FMaxLength));
+  return true;
 }
 
 void TVelCustomControl::contextMenuEvent(QContextMenuEvent* e) {
@@ -449,6 +467,8 @@ void TVelCustomEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     if (!FBackCtl) SelectNextControl(false);
   }
 }
+
+QString TVelCustomEdit::FieldCaption() const { return FEditLabel ? FEditLabel->Caption() : QString(); }
 
 void TVelCustomEdit::KeyPress(QChar& ch) {
   // A character refused by a descendant (null here) still counts.

@@ -127,6 +127,12 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // The name a message gives the field (its caption; none here).
+  virtual QString FieldCaption() const { return QString(); }
+  // Typed or pasted text that would make the text longer than MaxLength is
+  // refused with "<caption>最多N个字符" instead of being cut silently; true
+  // when it was refused.
+  bool RefuseOverlong(const QString& inserted);
   bool FChanging = false;
 
 private:
@@ -188,6 +194,7 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool event(QEvent* e) override;
+  QString FieldCaption() const override;
   // The text length checks of Enter, Ctrl+Down and leaving use this text.
   virtual QString LengthText() const { return text(); }
   // Leaving failed a check: the focus goes back to the input at once and

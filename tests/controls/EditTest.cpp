@@ -414,3 +414,32 @@ TEST(EditTest, MaskedEditTypingAndValidation) {
 }
 
 }  // namespace
+
+// Typing or pasting past the field's length is refused with a message
+// naming the field; nothing is cut silently.
+TEST(EditTest, TextPastTheLengthIsRefusedWithAMessage) {
+  TVelDialogRecorder dialogs;
+  TControlsTestForm form;
+  TVelEdit a(&form);
+  a._EditLabel()->SetCaption(QStringLiteral("备注"));
+  a.SetMaxLength(5);
+  ASSERT_TRUE(form.ShowActive());
+  ASSERT_TRUE(TControlsTestForm::FocusOn(&a));
+  QTest::keyClicks(&a, "abcde");
+  EXPECT_TRUE(dialogs.Texts().isEmpty());
+  QTest::keyClicks(&a, "f");
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("备注最多5个字符")});
+  EXPECT_EQ(a.text(), QStringLiteral("abcde"));
+  // A paste that would not fit: refused whole; one that fits replaces the selection.
+  dialogs.Clear();
+  QApplication::clipboard()->setText(QStringLiteral("123456"));
+  a.selectAll();
+  QTest::keySequence(&a, QKeySequence::Paste);
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("备注最多5个字符")});
+  EXPECT_EQ(a.text(), QStringLiteral("abcde"));
+  QApplication::clipboard()->setText(QStringLiteral("12"));
+  a.selectAll();
+  QTest::keySequence(&a, QKeySequence::Paste);
+  EXPECT_EQ(a.text(), QStringLiteral("12"));
+  EXPECT_EQ(dialogs.Texts().size(), 1);
+}

@@ -262,7 +262,9 @@ TEST_F(DBGridTest, CellsArePaintedByRowColourSignAndLink) {
   EXPECT_EQ(Data(3, qty, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
   EXPECT_EQ(Data(2, qty).toString(), QString());  // zero hidden
   EXPECT_EQ(Data(1, qty).toString(), U("2.50"));
-  EXPECT_EQ(Data(3, qty, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));  // 红色
+  // 红色 colours the row, but gives way to the red figure, which stays readable.
+  EXPECT_EQ(Data(3, seq, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_FALSE(Data(3, qty, Qt::BackgroundRole).isValid());
   EXPECT_EQ(Data(1, qty, Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 255));  // 蓝色
   EXPECT_FALSE(Data(0, qty, Qt::BackgroundRole).isValid());  // a colour number is no colour name
   const int code = Col("t_code");
@@ -329,11 +331,13 @@ TEST_F(DBGridTest, RowsFromAQueryPaintAsAppendedRows) {
   const QStringList fromValues = look(VarFromRecordset(appended));
   ASSERT_EQ(fromQuery.size(), 8 * 7);
   EXPECT_EQ(fromQuery, fromValues);
-  // Rows by orderno: the colour names, trimmed, colour their rows.
-  EXPECT_EQ(Data(0, Col("t_qty"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  // Rows by orderno: the colour names, trimmed, colour their rows (the
+  // row numbers show it; a red figure keeps the grid's own).
+  EXPECT_EQ(Data(0, 1, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_FALSE(Data(0, Col("t_qty"), Qt::BackgroundRole).isValid());
   EXPECT_EQ(Data(1, Col("t_qty"), Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 255));
-  EXPECT_EQ(Data(2, Col("t_code"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
-  EXPECT_EQ(Data(7, Col("t_code"), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(Data(2, 1, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(Data(7, 1, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
   for (const int row : {3, 4, 5, 6}) EXPECT_FALSE(Data(row, Col("t_qty"), Qt::BackgroundRole).isValid()) << row;
   EXPECT_EQ(Data(0, Col("t_qty")).toString(), U("-2.50"));
   EXPECT_EQ(Data(0, Col("t_qty"), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));

@@ -417,6 +417,10 @@ TEST_F(DBGridsTest, FrozenColumnsStayWhileScrollingSideways) {
   EXPECT_TRUE(frozen->selectionModel()->isRowSelected(25, QModelIndex()));
   QImage image(FGrid->size(), QImage::Format_ARGB32);
   FGrid->render(&image);
+  // A title on two lines of its own (a weekday over a day) is not clipped.
+  cols.last().Title = QStringLiteral("宽|一\r\n01");
+  FGrid->SetColumns(cols);
+  EXPECT_EQ(FGrid->TitleLines(), 3);
 }
 
 // The grid's own painting (grid lines as rectangles, plain and elided text

@@ -525,6 +525,8 @@ void TVelDBGrid::PaintCell(int Row, int Column, TVelCellStyle& Style) {
   Style.Underline = paint.Underline;
   if (paint.Color == gccRed) Style.Foreground = QColor(255, 0, 0);
   else if (paint.Color == gccBlue) Style.Foreground = QColor(0, 0, 255);
+  // A red or blue figure stays readable: the row's colour gives way to it.
+  if (paint.Color != gccDefault && !info->IsHyperlink()) Style.Background = QColor();
 }
 
 void TVelDBGrid::FootersRecalculated() {

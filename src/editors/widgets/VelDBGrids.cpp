@@ -1963,7 +1963,9 @@ void TVelDBGridEh::SetRowHeight(int height) {
 int TVelDBGridEh::TitleLines() const {
   int lines = 1;
   for (const TVelGridColumn& c : FColumns)
-    if (c.Visible) lines = std::max(lines, int(c.Title.count(QLatin1Char('|'))) + 1);
+    // A "|" splits a merged title, a line break (a day's weekday over its
+    // number) a title of its own: both take a line of the header.
+    if (c.Visible) lines = std::max(lines, int(c.Title.count(QLatin1Char('|')) + c.Title.count(QLatin1Char('\n'))) + 1);
   return lines;
 }
 

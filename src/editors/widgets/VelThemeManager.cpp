@@ -76,10 +76,13 @@ void TVelThemeManager::SetPageControlTheme(QTabWidget* pageControl) const {
   if (!pageControl) return;
   pageControl->setStyleSheet(
       QStringLiteral("QTabWidget::pane { background: %1; border: 1px solid %2; }"
-                     "QTabBar::tab { background: %3; border: 1px solid %2; padding: 3px 8px; }"
+                     "QTabBar::tab { background: %3; color: %5; border: 1px solid %2; padding: 3px 8px; }"
                      "QTabBar::tab:hover { color: %4; }"
-                     "QTabBar::tab:selected { background: %1; font-weight: bold; border-top: 2px solid %4; }")
-          .arg(Css(VelColorFromBGR(0xF5F6F7)), Css(VelColorFromBGR(0x9C9B91)), Css(WindowColor()), Css(VelColorFromBGR(0x149BF0))));
+                     "QTabBar::tab:selected { background: %1; color: %5; font-weight: bold; border-top: 2px solid %4; }")
+          .arg(Css(VelColorFromBGR(0xF5F6F7)), Css(VelColorFromBGR(0x9C9B91)), Css(WindowColor()), Css(VelColorFromBGR(0x149BF0)),
+               // The captions in the application's text colour: a panel behind
+               // them may set a light one for its own dark background.
+               Css(QApplication::palette().color(QPalette::WindowText))));
 }
 
 void TVelThemeManager::SetHintPanelTheme(QWidget* panel) const {

@@ -4,6 +4,7 @@
 #include "core/VelClassRegistry.h"
 #include "definitions/VelDataRepository.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelThemeManager.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelFunctionTargets.h"
 #include "runtime/widgets/VelRelChildForm.h"
@@ -19,6 +20,7 @@
 TVelRelFunctionManager::TVelRelFunctionManager(QWidget* Parent) : QObject(nullptr), FParent(Parent) {
   FPageControl = new QTabWidget(Parent);
   FPageControl->setObjectName(QStringLiteral("pgc_rel_functions"));
+  TVelThemeManager::Instance().SetPageControlTheme(FPageControl);
   if (!Parent->layout()) {
     auto* layout = new QVBoxLayout(Parent);
     layout->setContentsMargins(0, 0, 0, 0);
