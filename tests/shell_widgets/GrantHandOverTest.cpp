@@ -276,6 +276,7 @@ TEST_P(GrantHandOverTest, AButtonWithoutItsRightAnswersFirstOverTcp) {
   service.SetPort(0);
   ASSERT_TRUE(service.Start());
   RunButtons(GU("127.0.0.1:%1").arg(service.ListeningPort()));
+  EXPECT_GT(service.AcceptedCount(), 0);
   CloseMain(FMain);
 }
 
