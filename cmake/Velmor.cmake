@@ -30,43 +30,63 @@ endfunction()
 # The layer order, lowest first: each folder of src/ with its rank. A
 # library may link only libraries of a lower rank; the pieces of the platform
 # layer may also use each other. A folder's widgets/ library sits half a
-# layer above its logic library, except core's dialogs, which stand on the
-# edit controls.
+# layer above its logic library (rank + 5), except core's dialogs, which
+# stand on the edit controls. A folder without a rank of its own takes the
+# rank of the nearest folder above it that has one (platform/ado: platform).
 set(VELMOR_LAYER_RANKS
     base 0
     platform 10
     core 20
     definitions 30 controls 30 dorvane 30 server 30
     core/widgets 35
+    # local account suites (manager, link, switch), used by both programs
+    suites 38
     editors 40
     runtime 50
-    statements 60 actions 60 workflow 60 reports 60 modules 60 devtools 60
-    admin 70
-    shell 80
-    server/startup 85
-    server/widgets 90)
+    statements 60 actions 60
+    # reports and documents: the report engine's users, printing
+    reports 70
+    # developer tools: scripts, definition exports, customisation loading
+    devtools 80
+    # workflow and data exchange: prints through reports, loads through devtools
+    workflow 90
+    # administration and upgrade: may use devtools' exporters
+    admin 100
+    # the business modules: each may use workflow, reports and statements,
+    # none uses another module
+    modules/production 110 modules/trade 110 modules/hr 110
+    shell 120
+    server/startup 130
+    server/widgets 140)
 set(VELMOR_SHARED_LAYER 10)
 
 # The rank of a folder below src/ ("platform/ado", "core/widgets", ...).
 function(velmor_layer_of folder out)
   set(ranks ${VELMOR_LAYER_RANKS})
-  list(FIND ranks ${folder} i)
-  if(i GREATER_EQUAL 0)
-    math(EXPR i "${i} + 1")
-    list(GET ranks ${i} rank)
-    set(${out} ${rank} PARENT_SCOPE)
-    return()
-  endif()
   string(REPLACE "/" ";" parts ${folder})
-  list(GET parts 0 top)
-  list(FIND ranks ${top} i)
+  list(GET parts -1 last)
+  set(widgets FALSE)
+  if(last STREQUAL "widgets" AND NOT folder IN_LIST ranks)
+    # A widgets/ library stands half a layer above its logic library.
+    list(REMOVE_AT parts -1)
+    set(widgets TRUE)
+  endif()
+  # The longest leading part of the path that has a rank.
+  set(i -1)
+  while(parts)
+    list(JOIN parts "/" prefix)
+    list(FIND ranks ${prefix} i)
+    if(i GREATER_EQUAL 0)
+      break()
+    endif()
+    list(REMOVE_AT parts -1)
+  endwhile()
   if(i LESS 0)
     message(FATAL_ERROR "The folder src/${folder} has no place in the layer order (VELMOR_LAYER_RANKS in cmake/Velmor.cmake).")
   endif()
   math(EXPR i "${i} + 1")
   list(GET ranks ${i} rank)
-  list(GET parts -1 last)
-  if(last STREQUAL "widgets")
+  if(widgets)
     math(EXPR rank "${rank} + 5")
   endif()
   set(${out} ${rank} PARENT_SCOPE)

@@ -1,6 +1,7 @@
 #include "core/VelDataTypes.h"
 
 #include "base/VelError.h"
+#include "base/VelRound.h"
 #include "base/VelVariant.h"
 #include "core/utl_public.h"
 
@@ -48,17 +49,20 @@ long double DataTypeNumber(const QVariant& value) {
   return ok && std::isfinite(d) ? d : 0;
 }
 
-// Rounds to `digits` decimals, halves to the even digit, in extended precision.
+// Rounds to `digits` decimals, halves to the even digit. Zero and more
+// decimals round as the editors do (on the value's shortest text, so 2.675
+// gives 2.68); fewer round to tens, hundreds, ... in extended precision.
 double RoundToEvenDecimals(long double value, int digits) {
   if (digits < -20 || digits > 20)
     throw EVelConvertError(QStringLiteral("小数位数 %1 超出范围 -20..20。").arg(digits));
+  if (digits >= 0) return VelRoundHalfEven(double(value), digits);
   // Powers of ten above 1 are exact; dividing by one keeps 1250 at 12.5 for -2 digits.
-  const long double scale = std::pow(10.0L, std::abs(digits));
-  const long double scaled = digits >= 0 ? value * scale : value / scale;
+  const long double scale = std::pow(10.0L, -digits);
+  const long double scaled = value / scale;
   // Beyond 2^63 every long double is an integer already.
   if (std::fabs(scaled) >= 9.2e18L) return double(value);
   const long double rounded = std::nearbyint(scaled);  // the default rounding mode rounds halves to even
-  return double(digits >= 0 ? rounded / scale : rounded * scale);
+  return double(rounded * scale);
 }
 
 QString SampleDate(QRandomGenerator& r) {

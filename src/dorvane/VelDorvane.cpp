@@ -3,6 +3,9 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/cio_base.h"
+#include "dorvane/modules/hr/VelHrOperations.h"
+#include "dorvane/modules/production/VelProductionOperations.h"
+#include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
@@ -14,6 +17,7 @@
 #include "dorvane/security/VelLogon.h"
 
 #include <QtDebug>
+#include <mutex>
 
 namespace VelDorvaneImpl {
 
@@ -87,6 +91,14 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // Writes to the design tables on a connection make the design the server
   // keeps under the design stamp unusable for the rest of that call.
   TVelConnection::SetWatchedTables(VelDesignTables());
+  // The business modules register their operations and table writers once
+  // per program.
+  static std::once_flag modules;
+  std::call_once(modules, [] {
+    RegisterProductionOperations();
+    RegisterTradeOperations();
+    RegisterHrOperations();
+  });
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
   RegisterObject(QStringLiteral("sys_format"), TVelSysFormat::Methods());

@@ -75,6 +75,7 @@ TEST(DataTypes, ConvertRoundsHalvesToEven) {
       {dtCurrency, "0.125", 6, 0.12},        {dtCurrency, "0.375", 0, 0.38},
       {dtFloat, "1.23456", 3, 1.235},        {dtQuantity, 2.5, 0, 2.0},
       {dtPrice, "1250", -2, 1200.0},         {dtFloat, "x", 2, 0.0},
+      {dtCurrency, "2.675", 2, 2.68},        {dtFloat, 2.665, 2, 2.66},
   };
   for (const auto& c : cases) {
     const QVariant got = ConvertTextToFieldValue("c", "f", c.type, c.in, c.precision, 10);

@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "base/VelRound.h"
 #include "controls/VelEdit.h"
 #include "controls/VelMemoryEdit.h"
 #include "core/VelCollections.h"

@@ -1,6 +1,7 @@
 #include "editors/widgets/VelSingleEditor.h"
 
 #include "base/VelVariant.h"
+#include "base/VelRound.h"
 #include "controls/VelEdit.h"
 #include "controls/VelGlossaryEdit.h"
 #include "controls/VelMemoryEdit.h"

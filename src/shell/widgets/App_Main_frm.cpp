@@ -24,6 +24,9 @@
 #include "shell/App_Classes_MEK.h"
 #include "shell/App_Classes_VOD.h"
 #include "shell/VelTimeParameters.h"
+#include "modules/hr/widgets/VelHrClasses.h"
+#include "modules/production/widgets/VelProductionClasses.h"
+#include "modules/trade/widgets/VelTradeClasses.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +54,9 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   RegisterSystemClasses();
   RegisterVodClasses();
   RegisterMekClasses();
+  RegisterProductionClasses();
+  RegisterTradeClasses();
+  RegisterHrClasses();
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   tvFunctions = new QTreeWidget(splitter);

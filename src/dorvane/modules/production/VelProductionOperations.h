@@ -1,0 +1,5 @@
+#pragma once
+// The production module's side of the business server: registers its named
+// operations and queries and the writers of its tables. The business server
+// calls it once, before it answers its first call.
+void RegisterProductionOperations();

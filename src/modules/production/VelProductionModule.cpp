@@ -1,0 +1,3 @@
+#include "modules/production/VelProductionModule.h"
+
+// The module's logic is added to this library as it is built.

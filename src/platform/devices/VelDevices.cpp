@@ -1,0 +1,1 @@
+#include "platform/devices/VelDevices.h"
