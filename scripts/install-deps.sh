@@ -15,12 +15,14 @@ PACKAGES=(
   libsqlite3-dev libpq-dev
   zlib1g-dev libssl-dev
   libxlsxwriter-dev libzip-dev libfreexl-dev
+  libzint-dev libqrencode-dev
   fonts-wqy-zenhei makeself
 )
 if [ "${1:-}" = "test" ]; then
   # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual
-  # display of scripts/screenshots.sh.
-  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth)
+  # display of scripts/screenshots.sh; the report tests read PDFs back with
+  # pdftotext and barcodes with zbarimg.
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools)
 fi
 
 missing=()

@@ -5,6 +5,7 @@
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelGridEditors.h"
+#include "platform/report/widgets/VelRptPreview.h"
 #include "VelTestDialogs.h"
 #include "VelTestSheet.h"
 
@@ -437,6 +438,28 @@ TEST_F(GridEditingTest, PrintPaintsEveryRowOnNumberedPages) {
   EXPECT_TRUE(preview);
 }
 
+TEST_F(GridEditingTest, ReportPreviewListsTheShownColumnsAndRows) {
+  FRows->SetSort(QStringLiteral("qty DESC"));
+  std::shared_ptr<const TVelRptPreparedPages> pages;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* window = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (window) pages = window->Preview()->Pages();
+    return int(mrCancel);
+  });
+  const int current = FRows->RecNo();
+  FGrid->ReportPreview(QStringLiteral("订单"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->Count(), 1);
+  const QString text = pages->PageText(0);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("订单\n"))) << text.toStdString();
+  // The rows in the grid's order, numbers in their display format.
+  const qsizetype a3 = text.indexOf(QStringLiteral("垫片")), a1 = text.indexOf(QStringLiteral("螺丝"));
+  EXPECT_TRUE(a3 >= 0 && a1 > a3) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("第 1 页 / 共 1 页")));
+  // Laying out the report left the grid's row alone.
+  EXPECT_EQ(FRows->RecNo(), current);
+}
+
 // The menu a right click on a data row opens (closed again).
 QStringList RowMenu(TVELDBGrids& grid, int row) {
   QWidget* viewport = grid.View()->viewport();
@@ -452,7 +475,7 @@ QStringList RowMenu(TVELDBGrids& grid, int row) {
 }
 
 TEST_F(GridEditingTest, RowMenuOffersExportAndPrintUnlessTheWindowHasItsOwn) {
-  const QStringList own{QStringLiteral("导出到Excel..."), QStringLiteral("打印预览...")};
+  const QStringList own{QStringLiteral("导出到Excel..."), QStringLiteral("打印预览..."), QStringLiteral("报表预览...")};
   EXPECT_EQ(RowMenu(*FGrid, 1), own);
   // Export from the menu: the file chooser comes up, named after the window.
   QString offered;

@@ -471,6 +471,32 @@ TEST_F(GridEditor, SessionValuesHoldTheRowTheNewDictionaryValuesAndTheSums) {
   EXPECT_EQ(row.GetValue(SU("__State__")).toInt(), 2);
 }
 
+// Money that ends in an exact half cent: the line's amount and the footer
+// sum handed to the server round half to even, as money does elsewhere.
+TEST_F(GridEditor, LineAndFooterSumsOfHalfCentsRoundHalfToEven) {
+  const struct {
+    QList<double> amounts;
+    double line;  // the first line's amount as the editor gives it
+    double sum;
+  } cases[] = {
+      {{0.125}, 0.12, 0.12}, {{0.135}, 0.14, 0.14},   {{0.145}, 0.14, 0.14},    {{0.0625, 0.0625}, 0.06, 0.12},
+      {{2.675}, 2.68, 2.68}, {{-0.125}, -0.12, -0.12}, {{0.1251}, 0.13, 0.13},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(QString::number(k.amounts.first()).toStdString());
+    auto lines = TVelRecordset::Create();
+    lines->AddField(SU("order_line_rid"), TVelFieldType::ftInteger);
+    lines->AddField(SU("order_line_fAmount"), TVelFieldType::ftFloat);
+    for (int i = 0; i < k.amounts.size(); ++i) lines->AppendRecord({i + 1, k.amounts[i]});
+    lines->First();
+    Editor->SetRecordset(VarFromRecordset(lines));
+    Grid()->Set_Row(1);
+    EXPECT_DOUBLE_EQ(Editor->GetValue(SU("fAmount")).toDouble(), k.line);
+    const TVelParameters session(Editor->SessionParamstr());
+    EXPECT_DOUBLE_EQ(session.GetValue(SU("fAmount")).toDouble(), k.sum);
+  }
+}
+
 TEST_F(GridEditor, DictionaryValuesReachTheColumnsPickList) {
   Cache.Add(SU("计量单位"), SU("托"));
   EXPECT_TRUE(Grid()->Columns()[Col(SU("sUnit"))].PickList.contains(SU("托")));

@@ -68,6 +68,19 @@ qint64 NextCounter(TVelCallContext& c, const QString& rule, const QString& prefi
   return rs->AsInteger(0);
 }
 
+// The rule's next number; with a table and column, numbers already present
+// there are passed over.
+QString NextNumber(TVelCallContext& c, const QString& ruleName, const TNumberFormat& f, const QString& table, const QString& column) {
+  const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
+  QString number;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const qint64 n = NextCounter(c, ruleName, key);
+    number = f.Before + QStringLiteral("%1").arg(n, f.Width, 10, QLatin1Char('0')) + f.After;
+    if (column.isEmpty() || c.Query(S("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, column), {number})->IsEmpty()) break;
+  }
+  return number;
+}
+
 // What the user's usable functions read: their data names and those data's
 // tables (everything for an administrator).
 struct TUsableData {
@@ -120,15 +133,8 @@ void GetVocno(TVelCallContext& c) {
     cols = VelDataTables::Columns(c, table);
     column = cols.Find(field);
   }
-  const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
-  QString number;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    const qint64 n = NextCounter(c, ruleName, key);
-    number = f.Before + QStringLiteral("%1").arg(n, f.Width, 10, QLatin1Char('0')) + f.After;
-    if (!column || c.Query(S("SELECT 1 FROM %1 WHERE %2 = ?").arg(cols.Table, column->Name), {number})->IsEmpty()) break;
-  }
   TVelParameters out;
-  out.SetValue(S("Seqno"), number);
+  out.SetValue(S("Seqno"), NextNumber(c, ruleName, f, column ? cols.Table : QString(), column ? column->Name : QString()));
   c.Answer(out.Str());
 }
 
@@ -385,6 +391,18 @@ void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines) {
       continue;
     }
     for (const QString& v : ValueWithAncestors(value, d.Tree)) AddValue(c, d, v, QString(), S("新增"));
+  }
+}
+
+void VelNumberEmptyColumns(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& values) {
+  using namespace VelSysDataDicImpl;
+  TVelRecordsetPtr rules = c.Query(S("SELECT sName, sFieldName, sFormat, iLength FROM sys_sequenceno WHERE lower(sTableName) = lower(?)"),
+                                   {cols.Table});
+  for (rules->First(); !rules->Eof(); rules->Next()) {
+    const TVelTableColumn* column = cols.Find(rules->AsString(1).trimmed());
+    if (!column || !values.GetValue(column->Name).toString().trimmed().isEmpty()) continue;
+    const TNumberFormat f = ParseFormat(rules->AsString(2), int(rules->AsInteger(3)));
+    values.SetValue(column->Name, NextNumber(c, rules->AsString(0).toLower(), f, cols.Table, column->Name));
   }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "platform/office/VelExcel.h"
+#include "platform/report/VelRptListReport.h"
+#include "platform/report/widgets/VelRptPreview.h"
 
 #include <QFontInfo>
 #include <QPagedPaintDevice>
@@ -232,4 +234,30 @@ bool VelGridExportToExcel(TVelDBGridEh* grid, const QString& fileName, const QLi
     if (pick[column]) return grid->Model()->CellText(row, columns[column]);
     return rs->ValueAt(row, fields[column]);
   }, file);
+}
+
+void TVelDBGridEh::ReportPreview(const QString& title) {
+  CloseEditor(true);
+  QVector<TVelRptListColumn> columns;
+  for (const int c : VisualColumns()) {
+    const TVelGridColumn& col = FColumns[c];
+    if (FView->isColumnHidden(c) || IsTickColumn(col.FieldName) || !FDataSet || !FDataSet->HasField(col.FieldName))
+      continue;
+    TVelRptListColumn rc;
+    rc.Caption = TitleOf(col).replace(QLatin1Char('|'), QLatin1Char(' '));
+    rc.FieldName = col.FieldName;
+    rc.Width = FView->columnWidth(c);
+    const bool number = VelFieldTypeIsNumeric(FDataSet->FieldDef(FDataSet->FieldIndex(col.FieldName)).DataType);
+    const Qt::Alignment align = col.Alignment & Qt::AlignHorizontal_Mask;
+    rc.Align = align & Qt::AlignRight     ? TVelRptHAlign::Right
+               : align & Qt::AlignHCenter ? TVelRptHAlign::Center
+               : !align && number         ? TVelRptHAlign::Right
+                                          : TVelRptHAlign::Left;
+    if (number) rc.DisplayFormat = SheetNumberFormat(col);
+    columns << rc;
+  }
+  auto report = VelRptListReport(title, columns);
+  // A copy, so that laying the report out leaves the grid's row alone.
+  report->BindDataSet(QStringLiteral("Master"), FDataSet ? FDataSet->Clone() : TVelRecordset::Create());
+  VelRptShowReport(*report, title, this);
 }
