@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
@@ -30,6 +31,12 @@ struct TVelBenchScratchSuite {
   QByteArray pgConninfo;  // of the suite's own database
   QString pgDatabase;
   QByteArray pgAdmin;
+  bool released = false;
+
+  static std::vector<TVelBenchScratchSuite*>& Live() {
+    static std::vector<TVelBenchScratchSuite*> live;
+    return live;
+  }
 
   // Populate adds the benchmark's tables and rows on a connection of its own.
   TVelBenchScratchSuite(bool pg, const QString& SourceDir, const QString& DatabasePrefix,
@@ -81,9 +88,24 @@ struct TVelBenchScratchSuite {
     TVelParameters answer;
     answer.AddParamstr(r.rstrs);
     token = answer.GetValue(QString::fromUtf8("用户信息.会话令牌")).toString();
+    // A suite kept in a static object would go after the libraries' own
+    // exit handlers (OpenSSL's, which libpq needs to drop the database):
+    // released by a handler of its own, registered after theirs.
+    Live().push_back(this);
+    std::atexit([] {
+      for (TVelBenchScratchSuite* s : Live()) s->Release();
+    });
   }
 
   ~TVelBenchScratchSuite() {
+    Release();
+    Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
+  }
+
+  // Drops the server, the connections and the PostgreSQL database, once.
+  void Release() {
+    if (released) return;
+    released = true;
     server.reset();
     VelCloseThreadConnections();
     if (!pgDatabase.isEmpty()) {

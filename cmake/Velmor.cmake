@@ -92,8 +92,46 @@ function(velmor_layer_of folder out)
   set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
+# Links refused whatever the ranks say, as pairs of folders: no library of
+# the first folder (or below it) may reach a library of the second, directly
+# or through others. The server program runs without the desktop shell: it
+# stands on the account suites (src/suites), never on src/shell.
+set(VELMOR_LAYER_BARS
+    server shell)
+
+# True when FOLDER is PREFIX or lies below it.
+function(velmor_folder_within folder prefix out)
+  string(FIND "${folder}/" "${prefix}/" at)
+  if(at EQUAL 0)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The libraries of the project LIB links, directly or through others.
+function(velmor_linked_closure lib libs out)
+  set(seen "")
+  set(todo ${lib})
+  while(todo)
+    list(POP_FRONT todo cur)
+    get_target_property(deps ${cur} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(dep IN LISTS deps)
+      if(dep IN_LIST libs AND NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        list(APPEND todo ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # Fails the configuration when a library links one of its own layer or of a
-# layer above it. Called once every library has been added.
+# layer above it, or reaches a folder VELMOR_LAYER_BARS keeps it from.
+# Called once every library has been added.
 function(velmor_check_layers)
   get_property(libs GLOBAL PROPERTY VELMOR_LIBRARIES)
   set(faults "")
@@ -116,6 +154,25 @@ function(velmor_check_layers)
       string(APPEND faults "\n  ${lib} (src/${folder}) links upward: ${dep} (src/${dep_folder})")
     endforeach()
   endforeach()
+  set(bars ${VELMOR_LAYER_BARS})
+  while(bars)
+    list(POP_FRONT bars from to)
+    foreach(lib IN LISTS libs)
+      get_target_property(folder ${lib} VELMOR_FOLDER)
+      velmor_folder_within(${folder} ${from} inside)
+      if(NOT inside)
+        continue()
+      endif()
+      velmor_linked_closure(${lib} "${libs}" reached)
+      foreach(dep IN LISTS reached)
+        get_target_property(dep_folder ${dep} VELMOR_FOLDER)
+        velmor_folder_within(${dep_folder} ${to} barred)
+        if(barred)
+          string(APPEND faults "\n  ${lib} (src/${folder}) links ${dep} (src/${dep_folder}): src/${from} never uses src/${to}")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
   if(faults)
     message(FATAL_ERROR "Layers depend only downward (docs/architecture.md):${faults}")
   endif()

@@ -11,6 +11,6 @@ add_custom_target(velmor_stage ALL
   COMMENT "Staging the program folder"
   VERBATIM)
 # The template and demo account suites (src/dorvane/tool).
-if(TARGET velmor_suites)
-  add_dependencies(velmor_stage velmor_suites)
+if(TARGET velmor_generated_suites)
+  add_dependencies(velmor_stage velmor_generated_suites)
 endif()

@@ -9,7 +9,7 @@
 #include "dorvane/VelDorvane.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
 #include "runtime/widgets/VelFunctionManager.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 #include "shell/widgets/Acc_mtn_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 #include "shell/widgets/App_login_frm.h"

@@ -17,6 +17,7 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int Rows = 2000;
-constexpr int Passes = 3;
+const int Rows = VelBenchSize(2000, 100);
+const int Passes = VelBenchSize(3, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 

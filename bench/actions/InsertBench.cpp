@@ -13,6 +13,7 @@
 #include "../BenchScratchSuite.h"
 #include "actions/VelDataAccessor.h"
 #include "definitions/VelFunctionSchema.h"
+#include "../BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -21,8 +22,8 @@
 
 namespace VelInsertBench {
 
-constexpr int Records = 2000;
-constexpr int Passes = 3;
+const int Records = VelBenchSize(2000, 100);
+const int Passes = VelBenchSize(3, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 

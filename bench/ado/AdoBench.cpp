@@ -5,6 +5,7 @@
 // (outside the timing), so neither side pays for the other's rows.
 #include "../BenchMedians.h"
 #include "platform/ado/VelConnection.h"
+#include "../BenchSmoke.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int Rows = 200000;
+const int Rows = VelBenchSize(200000, 2000);
 
 const char* const CreateSql =
     "CREATE TABLE t (id INTEGER NOT NULL, code TEXT(20) COLLATE NOCASE, name TEXT(60) COLLATE NOCASE, "
@@ -121,10 +122,10 @@ void LayerScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(RawScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
-BENCHMARK(LayerScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(VelBenchSize(3, 1))->UseRealTime();
+BENCHMARK(LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(VelBenchSize(3, 1))->UseRealTime();
+BENCHMARK(RawScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(VelBenchSize(3, 1))->UseRealTime();
+BENCHMARK(LayerScan)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(VelBenchSize(3, 1))->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // inflate at the same level.
 #include "core/VelZlib.h"
 #include "platform/ado/VelRecordset.h"
+#include "../BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = VelBenchSize(100000, 1000);
 
 // A table as a business query returns it: keys, codes, names, amounts, dates.
 TVelRecordsetPtr MakeRecordset() {

@@ -12,6 +12,7 @@
 #include "../BenchScratchSuite.h"
 #include "BenchSqliteSuite.h"
 #include "base/VelVariant.h"
+#include "../BenchSmoke.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -21,9 +22,9 @@
 
 namespace LevelBench {
 
-constexpr int Rows = 200000;
-constexpr int Shares = 1000;
-constexpr int Passes = 3;
+const int Rows = VelBenchSize(200000, 20000);
+const int Shares = VelBenchSize(1000, 100);
+const int Passes = VelBenchSize(3, 1);
 
 QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -9,6 +9,7 @@
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
+#include "../BenchSmoke.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -20,11 +21,11 @@
 
 namespace {
 
-constexpr int Facts = 1000000;
+const int Facts = VelBenchSize(1000000, 50000);
 constexpr int Groups = 1000;
 constexpr int D1 = 4;
 constexpr int D2 = 12;
-constexpr int Passes = 3;
+const int Passes = VelBenchSize(3, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 

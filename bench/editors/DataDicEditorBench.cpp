@@ -11,6 +11,7 @@
 #include "editors/VelDataDicManager.h"
 #include "editors/widgets/sys_datadic_editor_frm.h"
 #include "platform/ado/VelConnection.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,8 +28,8 @@
 
 namespace DataDicEditorBench {
 
-constexpr int Values = 20000;
-constexpr int Repetitions = 5;
+const int Values = VelBenchSize(20000, 500);
+const int Repetitions = VelBenchSize(5, 1);
 const char* const Dictionary = "大字典";
 
 using Clock = std::chrono::steady_clock;
@@ -119,7 +120,9 @@ double EditorRun(const QVariant& Global, TVelDataDicManager& Cache) {
   form.SetDataDicManager(&Cache);
   form.FormInit();
   const double s = Seconds(start);
-  if (form.RootNode->Count() != 20) qFatal("the tree has %d regions", form.RootNode->Count());
+  // 1 + 20 × (1 + 50) values a region, at most 20 regions.
+  const int regions = std::min(20, (Values + 1020) / 1021);
+  if (form.RootNode->Count() != regions) qFatal("the tree has %d regions", form.RootNode->Count());
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelInputEditor.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -21,7 +22,7 @@
 namespace EditorFormBench {
 
 constexpr int Edits = 150;
-constexpr int Repetitions = 5;
+const int Repetitions = VelBenchSize(5, 1);
 using Clock = std::chrono::steady_clock;
 
 QApplication& App() {

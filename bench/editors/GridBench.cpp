@@ -31,6 +31,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include "../BenchDemoSuite.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,8 +54,8 @@
 
 namespace {
 
-constexpr int Rows = 200000;
-constexpr int Repetitions = 5;
+const int Rows = VelBenchSize(200000, 2000);
+const int Repetitions = VelBenchSize(5, 1);
 const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 
 using Clock = std::chrono::steady_clock;

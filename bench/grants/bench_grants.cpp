@@ -7,6 +7,7 @@
 #include "actions/widgets/sys_grant_mtn_frm.h"
 #include "platform/ado/VelRecordset.h"
 #include "../BenchMedians.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QHash>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int Rows = 3000;
-constexpr int Repetitions = 5;
+const int Repetitions = VelBenchSize(5, 1);
 
 QApplication& App() {
   static int argc = 1;

@@ -16,6 +16,7 @@
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
+#include "../BenchSmoke.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr int Records = 1000;
-constexpr int Passes = 3;
+const int Records = VelBenchSize(1000, 100);
+const int Passes = VelBenchSize(3, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -17,6 +17,7 @@
 #include "platform/ado/VelRecordset.h"
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +36,7 @@
 namespace {
 
 constexpr int Properties = 500;
-constexpr int Repetitions = 5;
+const int Repetitions = VelBenchSize(5, 1);
 const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 
 QApplication& App() {

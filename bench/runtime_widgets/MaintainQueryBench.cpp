@@ -17,6 +17,7 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_data_viewer_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr int Rows = 200000;
-constexpr int Repetitions = 3;
+const int Rows = VelBenchSize(200000, 2000);
+const int Repetitions = VelBenchSize(3, 1);
 const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 
 using Clock = std::chrono::steady_clock;

@@ -16,6 +16,7 @@
 #include "server/VelServerConfiguration.h"
 #include "server/VelServerLog.h"
 #include "server/VelService.h"
+#include "../BenchSmoke.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -256,9 +257,9 @@ void RawRoundTrips(benchmark::State& state, bool twoRoundTrips) {
 void BM_RawLoopbackRoundTrip(benchmark::State& state) { RawRoundTrips(state, false); }
 void BM_RawLoopbackTwoRoundTrips(benchmark::State& state) { RawRoundTrips(state, true); }
 
-BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(0.6)->Repetitions(5);
-BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(0.6)->Repetitions(5);
-BENCHMARK(BM_RawLoopbackTwoRoundTrips)->UseRealTime()->MinTime(0.6)->Repetitions(5);
+BENCHMARK(BM_FunctionExchange)->UseRealTime()->MinTime(VelBenchMinTime(0.6))->Repetitions(VelBenchSize(5, 1));
+BENCHMARK(BM_RawLoopbackRoundTrip)->UseRealTime()->MinTime(VelBenchMinTime(0.6))->Repetitions(VelBenchSize(5, 1));
+BENCHMARK(BM_RawLoopbackTwoRoundTrips)->UseRealTime()->MinTime(VelBenchMinTime(0.6))->Repetitions(VelBenchSize(5, 1));
 
 // Keeps the median rates and uses (the median row of each benchmark's
 // repetitions, or its only row) to print their ratios after the run.

@@ -53,7 +53,16 @@ TVelTreeNode::TVelTreeNode(TVelTreeNodes* AOwner) : QTreeWidgetItem(NodeType), F
   setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-TVelTreeNode::~TVelTreeNode() = default;
+TVelTreeNode::~TVelTreeNode() {
+  // Leave the tree while still a whole node: the removal moves the current
+  // item and emits the view's signals, whose slots may look at this node
+  // and its siblings (QTreeWidgetItem's own destructor would do it when
+  // the node is a plain item already).
+  if (QTreeWidgetItem* p = QTreeWidgetItem::parent())
+    p->removeChild(this);
+  else if (QTreeWidget* w = treeWidget())
+    w->takeTopLevelItem(w->indexOfTopLevelItem(this));
+}
 
 TVelCustomTreeView* TVelTreeNode::TreeView() const { return FOwner ? FOwner->Owner() : nullptr; }
 

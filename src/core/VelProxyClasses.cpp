@@ -37,6 +37,7 @@
 #include "core/cio_sys_user_default_action.h"
 #include "core/cio_sys_user_relation.h"
 #include "core/cio_sys_notify.h"
+#include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
 
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
@@ -91,6 +92,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_model>();
   VelClassRegistry().RegisterClass<Tcio_sys_node>();
   VelClassRegistry().RegisterClass<Tcio_sys_notify>();
+  VelClassRegistry().RegisterClass<Tcio_sys_workflow>();
   VelClassRegistry().RegisterClass<Tcio_sys_param>();
   VelClassRegistry().RegisterClass<Tcio_sys_param_bind>();
   VelClassRegistry().RegisterClass<Tcio_sys_query>();

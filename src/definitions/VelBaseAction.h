@@ -110,6 +110,9 @@ public:
   // The base runs the grant check and raises its refusal; otherwise arTrue.
   virtual TVelActionResult Execute(QVariant& rec);
   virtual void AfterExecute() {}
+  // True for an action whose run the business server logs itself (with
+  // what it did), so that the button's use is not logged a second time.
+  virtual bool LogsItsOwnRun() const { return false; }
 
   // Repository: forwarded to DataRepository when set; otherwise the first
   // three work on the grid (false without one) and the rest answer false.

@@ -102,6 +102,7 @@ protected:
   // An edit or a grid column with what every version takes from an element.
   std::unique_ptr<TVelEditInfo> EditFromElement(const TVelElementInfo& Element, const QString& EditName) const;
   std::unique_ptr<TVelGridColumnInfo> ColumnFromElement(const TVelElementInfo& Element) const;
+  int ElementPrecision(const QString& FullName) const;
   void BuildGridFromData(TVelGridInfo& Grid, const TVelDataInfo& Data) const;
   void BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const;
   void ApplyDataSelection(const TVelRecordset& Row);

@@ -148,6 +148,7 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
       edit->SetMaxLength(ScriptInt(c, "MaxLength", 0));
       edit->SetPostfix(ScriptAttr(c, "Postfix"));
       edit->SetPrecision(ScriptInt(c, "Precision", 0));
+      edit->SetSumType(StrToSumType(ScriptAttr(c, "SumType")));
       edit->SetRowSpan(ScriptInt(c, "RowSpan", 1));
       edit->SetSearchable(ScriptFlag(c, "Searchable", false));
       edit->SetShowEditor(ScriptFlag(c, "ShowEditor", false));
@@ -262,6 +263,14 @@ std::unique_ptr<TVelGridColumnInfo> TVelFunctionSchemaBuilderV43102::ColumnFromE
   return col;
 }
 
+// A column without its own precision shows the decimals its data element
+// is designed with.
+int TVelFunctionSchemaBuilderV43102::ElementPrecision(const QString& FullName) const {
+  for (int i = 0; i < FFunctionSchema.Datas().Count(); ++i)
+    if (const TVelElementInfo* e = FFunctionSchema.Datas().GetItem(i)->FindElement(FullName)) return e->DisplayPrecision();
+  return 0;
+}
+
 void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const {
   const QDomElement columns = GridNode.firstChildElement(QStringLiteral("Columns"));
   int index = 0;
@@ -278,7 +287,7 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
     col->SetLength(ScriptInt(c, "Length", 0));
     col->SetMultiColumn(ScriptFlag(c, "MultiColumn", false));
     col->SetMultiColumnBy(ScriptAttr(c, "MultiColumnBy"));
-    col->SetPrecision(ScriptInt(c, "Precision", 0));
+    col->SetPrecision(ScriptInt(c, "Precision", ElementPrecision(col->FullName())));
     col->SetRedWhenNegative(ScriptFlag(c, "RedWhenNegative", false));
     col->SetSortMarker(StrToSortMarker(ScriptAttr(c, "Sort")));
     col->SetSortIndex(ScriptInt(c, "SortIndex", -1));

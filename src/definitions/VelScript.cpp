@@ -1,9 +1,12 @@
 #include "definitions/VelScript.h"
 
+#include "definitions/VelEditFormula.h"
+
 #include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "definitions/VelBaseAction.h"
+#include "definitions/VelEditFormula.h"
 #include "definitions/VelScriptUpdater.h"
 #include "definitions/VelScriptUtils.h"
 #include "definitions/VelScriptXml.h"
@@ -158,6 +161,11 @@ QVariant TVelScriptManager::Upload(const QString& Xml) {
 
   const QDomElement a = FindChildNode(root, QStringLiteral("Attribute"));
   if (a.isNull()) throw EVelError(QStringLiteral("未在脚本中发现关于功能的定义信息"));
+  // A formula no editor can read is named now, not by a box on every cell.
+  const QStringList formulas = VelUnreadableFormulas(root);
+  if (!formulas.isEmpty())
+    throw EVelError(QStringLiteral("功能“%1”的公式无法识别（%2）：\n%3")
+                        .arg(ScriptChildText(a, "Function"), VelFormulaFormatMessage(), formulas.join(u'\n')));
   TVelParameters& s = FSessionParam;
   s.SetValue(QStringLiteral("sSystem"), ScriptChildText(a, "System"));
   s.SetValue(QStringLiteral("sFunction"), ScriptChildText(a, "Function"));

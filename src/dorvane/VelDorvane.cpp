@@ -9,7 +9,9 @@
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
+#include "dorvane/objects/VelSysWorkflow.h"
 #include "dorvane/objects/VelSysData.h"
+#include "dorvane/objects/VelSysFile.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -112,6 +114,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_datadic_desc"), TVelSysDataDicDesc::Methods());
   RegisterObject(QStringLiteral("sys_article"), TVelSysArticle::Methods());
   RegisterObject(QStringLiteral("sys_notify"), TVelSysNotify::Methods());
+  RegisterObject(QStringLiteral("sys_workflow"), TVelSysWorkflow::Methods());
+  RegisterObject(QStringLiteral("sys_file"), TVelSysFile::Methods());
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
+#include "definitions/VelEditFormula.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -107,9 +108,7 @@ bool IsOperatorChain(const QString& Kind) {
 
 using namespace VelFormula_cpp;
 
-QString TVelFormula::FormatMessage() {
-  return QStringLiteral("公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2");
-}
+QString TVelFormula::FormatMessage() { return VelFormulaFormatMessage(); }
 
 QString TVelFormula::CountMessage(int Required) {
   return QStringLiteral("计算参数错误，需要传递 %1 个参数").arg(Required);
@@ -121,16 +120,10 @@ void TVelFormula::SetFormula(const QString& Value) {
   FFormula = Value;
   FFormulaName.clear();
   FParamList.clear();
-  const int colon = Value.indexOf(u':');
-  if (colon < 0) throw EVelError(FormatMessage());
-  const QString kind = Value.left(colon).trimmed();
-  const QString rest = Value.mid(colon + 1).trimmed();
-  if (kind.isEmpty() || rest.isEmpty()) throw EVelError(FormatMessage());
-  QStringList items = rest.split(u';');
-  if (items.size() > 1 && items.last().trimmed().isEmpty()) items.removeLast();
-  for (QString& item : items) item = item.trimmed();
-  FFormulaName = kind;
-  FParamList = items;
+  TVelFormulaParts parts;
+  if (!VelSplitFormula(Value, parts)) throw EVelError(FormatMessage());
+  FFormulaName = parts.Kind;
+  FParamList = parts.Params;
 }
 
 void TVelFormula::RegisterCalculator(const QString& Name, TVelCalcProc Proc) {

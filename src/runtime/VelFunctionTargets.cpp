@@ -4,6 +4,8 @@
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
 
+#include <QRegularExpression>
+
 QStringList VelDeployNamesOf(const QString& FunctionName) {
   QStringList names;
   TVelGlobalObjects* objects = VelGlobalObjects();
@@ -28,6 +30,38 @@ bool VelHasFunctionGrant(const QString& FunctionName) {
   return grants->HasGrant(deploys.first(), true);
 }
 
+QVariant VelFunctionGrantParamstr(const QString& FunctionName) {
+  const QString grantsName = QStringLiteral("功能信息.功能权限");
+  TVelParameters out;
+  const TVelGrantManager* grants = VelGrantManager();
+  if (!grants) return out.Str();
+  QStringList deploys = VelDeployNamesOf(FunctionName);
+  if (deploys.isEmpty()) deploys << FunctionName;
+  QStringList held;
+  bool controlled = false;
+  for (const QString& deploy : deploys) {
+    const TVelParameters entry(grants->GetGrantParamStr(deploy));
+    if (!entry.Exists(grantsName)) continue;
+    controlled = true;
+    for (const QString& line : entry.GetValue(grantsName).toString().split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+      const QString op = line.trimmed();
+      if (!op.isEmpty() && !held.contains(op, Qt::CaseInsensitive)) held << op;
+    }
+    for (const char* level : {"用户信息.用户层级", "用户信息.机构层级"})
+      if (entry.Exists(QString::fromUtf8(level)) && !out.Exists(QString::fromUtf8(level)))
+        out.SetValue(QString::fromUtf8(level), entry.GetValue(QString::fromUtf8(level)));
+  }
+  if (controlled) out.SetValue(grantsName, held.join(QStringLiteral("\r\n")));
+  return out.Str();
+}
+
+void VelHandOverFunctionGrants(TVelParameters& Params, const QString& FunctionName) {
+  const QString grantsName = QStringLiteral("功能信息.功能权限");
+  if (const TVelFunctionProvider* functions = VelFunctionProvider(); functions && functions->Exists(FunctionName))
+    Params.SetValue(grantsName, TVelParameters(functions->GetFunctionParamStr(FunctionName)).GetValue(grantsName));
+  Params.AddParamstr(VelFunctionGrantParamstr(FunctionName));
+}
+
 QVariant VelTargetGlobalParamstr(const TVelParameters& CallerGlobals, const QString& TargetFunction) {
   const QString system = CallerGlobals.GetValue(QStringLiteral("功能信息.所属系统")).toString();
   const QString source = CallerGlobals.GetValue(QStringLiteral("功能信息.功能名称")).toString();
@@ -37,10 +71,7 @@ QVariant VelTargetGlobalParamstr(const TVelParameters& CallerGlobals, const QStr
   for (const char* name : {"功能信息.功能权限", "用户信息.用户层级", "用户信息.机构层级"})
     params.SetValue(QString::fromUtf8(name), QVariant());
   if (const TVelFunctionProvider* functions = VelFunctionProvider()) params.AddParamstr(functions->GetFunctionParamStr(TargetFunction));
-  if (const TVelGrantManager* grants = VelGrantManager()) {
-    const QStringList deploys = VelDeployNamesOf(TargetFunction);
-    params.AddParamstr(grants->GetGrantParamStr(deploys.isEmpty() ? TargetFunction : deploys.first()));
-  }
+  params.AddParamstr(VelFunctionGrantParamstr(TargetFunction));
   params.SetValue(QStringLiteral("功能信息.所属系统"), system);
   params.SetValue(QStringLiteral("功能信息.功能名称"), TargetFunction);
   params.SetValue(QStringLiteral("功能信息.来源系统"), system);

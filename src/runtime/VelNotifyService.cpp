@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/cio_sys_data.h"
+#include "core/cio_sys_notify.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "runtime/VelGlobalObjects.h"
@@ -52,6 +53,31 @@ QVariant TVelNotifyService::SchemaGlobalParamstr() {
   if (const std::shared_ptr<TVelFunctionSchema> schema = FunctionSchema()) global.AddParamstr(schema->GlobalParamstr());
   global.SetValue(QStringLiteral("功能信息.功能名称"), QString::fromUtf8(kVelMessageFunction));
   return global.Str();
+}
+
+void SendMessageToUsers(TVelNotifyService& Service, const QStringList& Receivers, const QString& System,
+                        const QString& Function, const QString& Content, qint64 RefId) {
+  TVelParameters& session = Service.SessionParam;
+  session.Clear();
+  // One name a line, each ended by a line break.
+  QString names;
+  for (const QString& r : Receivers) names += r + QStringLiteral("\r\n");
+  session.SetValue(QStringLiteral("UserNames"), names);
+  session.SetValue(QStringLiteral("sSystem"), System);
+  session.SetValue(QStringLiteral("sFunction"), Function);
+  session.SetValue(QStringLiteral("sContent"), Content);
+  session.SetValue(QStringLiteral("iCount"), 1);
+  session.SetValue(QStringLiteral("iRefId"), RefId);
+  Tcio_sys_notify proxy(NotifyServiceLocation(Service));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  proxy.WriteMessage(Service.GlobalParamstr(), Service.RecordParam.Str(), session.Str(), rstno, rststr, rstrs);
+}
+
+void SendMessageToUser(TVelNotifyService& Service, const QString& Receiver, const QString& System,
+                       const QString& Function, const QString& Content, qint64 RefId) {
+  SendMessageToUsers(Service, QStringList{Receiver}, System, Function, Content, RefId);
 }
 
 bool DeleteMessage(TVelNotifyService& Service, qint64 Rid) {

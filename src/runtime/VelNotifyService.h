@@ -7,6 +7,7 @@
 // at exit.
 #include "core/VelParameters.h"
 
+#include <QStringList>
 #include <memory>
 
 class TVelFunctionSchema;
@@ -36,6 +37,18 @@ private:
 // The function of the messages and the table they live in.
 inline constexpr const char* kVelMessageFunction = "系统管理-系统消息";
 inline constexpr const char* kVelMessageTable = "sys_message";
+
+// Writes a message from the logged-on user to each receiver (user names)
+// through the notification object's WriteMessage: the business server
+// stamps the sender, date and time and skips names that are no users (its
+// message says which). System and function name where the message comes
+// from; RefId the record it is about, which 打开 in the message centre
+// opens.
+void SendMessageToUsers(TVelNotifyService& Service, const QStringList& Receivers, const QString& System,
+                        const QString& Function, const QString& Content, qint64 RefId);
+// SendMessageToUsers with one receiver.
+void SendMessageToUser(TVelNotifyService& Service, const QString& Receiver, const QString& System,
+                       const QString& Function, const QString& Content, qint64 RefId);
 
 // Deletes one message of the user through the data object; true when the
 // call answered 1 (the proxy has shown why not).

@@ -71,6 +71,61 @@ TVelGaugeScale VelComputeGaugeScale(double Value, double Lower, double Upper, in
   return g;
 }
 
+TVelGaugeScale VelComputeKpiMeterScale(double V, double KMin, double KMax, int D0, int D1) {
+  TVelGaugeScale g;
+  const bool positive = V > 0;
+  double low = V < 0 ? 1.2 * V : 0;
+  if (KMin != 0 && low > KMin) low = KMin * (positive ? 0.8 : 1.2);
+  double high = positive ? 1.2 * V : 0.8 * V;
+  if (KMax != 0 && high < KMax) high = KMax * (positive ? 1.2 : 0.8);
+  if (high < 10) high = 10;
+  low = VelGaugeScaleEnd(low);
+  high = VelGaugeScaleEnd(high);
+
+  double s = 1;
+  while (high / s > 1000) s *= 10;
+  double v = V, kmin = KMin, kmax = KMax;
+  if (s > 1) {
+    low = std::floor(low / s);
+    high = std::ceil(high / s);
+    v /= s;
+    kmin /= s;
+    kmax /= s;
+  }
+  g.Min = low;
+  g.Max = high;
+  g.Factor = s > 1e9 ? 1000000000 : static_cast<int>(s);
+  g.Value = v;
+  g.Lower = kmin;
+  g.Upper = kmax;
+
+  // Digital position of a value on the dial.
+  const double k = (D1 - D0) / (high - low);
+  auto at = [&](double x) { return D0 + static_cast<int>(std::lround((x - low) * k)); };
+  if (KMin != 0) {
+    g.Sector1Begin = D0;
+    g.Sector1End = std::clamp(at(kmin), D0, D1);
+    g.LowerLimit = kmin;
+  } else {
+    g.Sector1Begin = g.Sector1End = D0;
+    g.LowerLimit = low;
+  }
+  if (KMax != 0) {
+    g.Sector3Begin = std::clamp(at(kmax), D0, D1);
+    g.Sector3End = D1;
+    g.UpperLimit = kmax;
+  } else {
+    g.Sector3Begin = g.Sector3End = D1;
+    g.UpperLimit = high;
+  }
+  g.Sector2Begin = g.Sector1End + 1;
+  g.Sector2End = g.Sector3Begin - 1;
+  const double shown = GaugeTwoDecimals(v);
+  g.ShowLimits = !((KMin == 0 && shown <= g.LowerLimit) || (KMax == 0 && shown >= g.UpperLimit));
+  g.ValueUnit = g.Factor > 1 ? QStringLiteral("×") + QString::number(g.Factor) : QString();
+  return g;
+}
+
 QString VelGaugeHint(const QString& Caption, double ShownValue, const QString& Uom) {
   return Caption + QStringLiteral(": ") + QString::number(ShownValue, 'f', 2) + Uom;
 }

@@ -29,6 +29,17 @@ double VelGaugeScaleEnd(double X);
 // on a meter whose digital positions run from D0 to D1.
 TVelGaugeScale VelComputeGaugeScale(double Value, double Lower, double Upper, int D0, int D1);
 
+// The scale of a key-figure dashboard's meter for the value V with the
+// lower and upper key values KMin and KMax (0: none) on a meter whose
+// digital positions run from D0 to D1. The ends start at 0 (1.2 V for a
+// negative V) and 1.2 V (0.8 V for V <= 0), are widened to 0.8/1.2 of a key
+// value beyond them, the upper end is at least 10, both are rounded
+// outwards; a power-of-ten factor keeps the upper end at 1000 or below, and
+// the value and both key values are divided by it, so the sectors and the
+// limit marks stay on the dial. A sector starts or ends where its key value
+// sits on the dial.
+TVelGaugeScale VelComputeKpiMeterScale(double V, double KMin, double KMax, int D0, int D1);
+
 // The gauge's hint: Caption + ": " + the shown value with two decimals +
 // Uom.
 QString VelGaugeHint(const QString& Caption, double ShownValue, const QString& Uom);

@@ -46,22 +46,6 @@ bool IsNameChar(QChar C) {
          u == '_' || u >= 128;
 }
 
-// The placeholder names of Text in order of first appearance, each once.
-QStringList PlaceholderNames(const QString& Text) {
-  QStringList names;
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    if (Text.at(i) != QLatin1Char('$')) continue;
-    qsizetype j = i + 1;
-    while (j < Text.size() && IsNameChar(Text.at(j))) ++j;
-    if (j > i + 1) {
-      const QString name = Text.mid(i + 1, j - i - 1);
-      if (!names.contains(name)) names << name;
-    }
-    i = j - 1;
-  }
-  return names;
-}
-
 QString HtmlValue(const TVelRecordset& Rows, const QString& Name) {
   const int field = Rows.FieldIndex(Name);
   if (field < 0 || Rows.IsNull(field)) return QStringLiteral("&nbsp;");
@@ -208,27 +192,34 @@ QStringList VelReadHtmlTemplate(const QString& FileName) {
 QStringList VelExpandHtmlTemplate(const QStringList& Lines, TVelRecordset& Rows) { return Expand(Lines, Rows); }
 
 QString VelSubstituteHtmlPlaceholders(const QString& Text, const TVelRecordset& Rows) {
-  const QStringList names = PlaceholderNames(Text);
-  if (names.isEmpty()) return Text;
-  QStringList values;
-  for (const QString& name : names) values << HtmlValue(Rows, name);
-  // One pass, so a value is never searched again; at each "$" the first
-  // name (in order of appearance) that follows it is taken, which gives
-  // what replacing name after name would give.
+  // One pass, so a value is never searched again. At each "$" the name is
+  // the run of name characters after it; when that is no field, the
+  // longest start of it that is one takes its place and the rest stays as
+  // text ("$ab" is field ab when there is one, else field a and "b"); a
+  // run of which no start is a field gives the blank value.
   QString out;
   out.reserve(Text.size());
   for (qsizetype i = 0; i < Text.size();) {
-    if (Text.at(i) == QLatin1Char('$')) {
-      int hit = -1;
-      for (int k = 0; k < names.size() && hit < 0; ++k)
-        if (QStringView(Text).mid(i + 1).startsWith(names[k])) hit = k;
-      if (hit >= 0) {
-        out += values[hit];
-        i += 1 + names[hit].size();
-        continue;
-      }
+    if (Text.at(i) != QLatin1Char('$')) {
+      out += Text.at(i++);
+      continue;
     }
-    out += Text.at(i++);
+    qsizetype end = i + 1;
+    while (end < Text.size() && IsNameChar(Text.at(end))) ++end;
+    const QString run = Text.mid(i + 1, end - i - 1);
+    if (run.isEmpty()) {
+      out += Text.at(i++);
+      continue;
+    }
+    qsizetype length = run.size();
+    while (length > 0 && Rows.FieldIndex(run.left(length)) < 0) --length;
+    if (length == 0) {
+      out += QStringLiteral("&nbsp;");
+    } else {
+      out += HtmlValue(Rows, run.left(length));
+      out += QStringView(run).mid(length);
+    }
+    i = end;
   }
   return out;
 }

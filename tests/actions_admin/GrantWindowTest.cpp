@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -161,7 +162,8 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   system->setCheckState(0, Qt::Checked);
   EXPECT_TRUE(form->Changed);
   EXPECT_EQ(periods->Info()->UserGrants(),
-            (QStringList{S("增加"), S("修改"), S("删除"), S("上移"), S("下移"), S("批量修改"), S("查询")}));
+            (QStringList{S("增加"), S("复制"), S("修改"), S("删除"), S("上移"), S("下移"), S("批量修改"), S("数据关联"), S("保存"),
+                         S("查询")}));
   TVelGrantTreeItem* users = form->FindNode(S("系统管理\\用户管理"));
   EXPECT_EQ(users->Info()->UserGrants(), (QStringList{S("增加"), S("修改"), S("删除"), S("用户权限"), S("用户下级")}));
   system->setCheckState(0, Qt::Unchecked);
@@ -176,7 +178,7 @@ TEST_P(GrantWindowTest, NodesTicksAndOperationsFollowEachOther) {
   EXPECT_FALSE(paths.contains(S("系统管理\\用户管理")));
   EXPECT_FALSE(paths.contains(S("系统管理")));
   ASSERT_TRUE(sent->Locate(S("sFunction"), S("系统管理\\业务期间")));
-  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n查询\r\n"));
+  EXPECT_EQ(sent->AsString(S("sGrant")), S("增加\r\n复制\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n数据关联\r\n保存\r\n查询\r\n"));
 }
 
 TEST_P(GrantWindowTest, SavedRightsAreWhatTheUserGetsAndAStaleSaveIsRefused) {
@@ -223,6 +225,56 @@ TEST_P(GrantWindowTest, SavedRightsAreWhatTheUserGetsAndAStaleSaveIsRefused) {
   auto third = Open(S("演示用户"));
   third->FindNode(S("系统管理\\业务期间"))->setCheckState(0, Qt::Unchecked);
   EXPECT_TRUE(third->SaveGrants());
+}
+
+// A stored grant of an operation the function no longer offers does not
+// stop the save: it is left out, the user's other rights are saved and one
+// line says what went. A client that sends such a grant itself is still
+// refused by the server.
+TEST_P(GrantWindowTest, AStaleGrantIsDroppedAndNamedWhenSaving) {
+  Conn().Execute(S("UPDATE sys_grant SET sGrant = ? WHERE sUserName = ? AND sFunction = ?"),
+                 {S("增加\r\n群发\r\n删除"), S("演示用户"), S("系统管理\\短信模板")});
+  auto form = Open(S("演示用户"));
+  TVelGrantTreeItem* templates = form->FindNode(S("系统管理\\短信模板"));
+  ASSERT_NE(templates, nullptr);
+  form->tvItems->setCurrentItem(templates);
+  EXPECT_EQ(Ticked(form->chkGrants), (QStringList{S("增加"), S("删除")}));
+
+  FDialogs.Clear();
+  ASSERT_TRUE(form->SaveGrants()) << FDialogs.Texts().join(S("\n")).toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{S("已去掉功能“系统管理\\短信模板”不再提供的操作“群发”。")});
+  EXPECT_EQ(Conn().QueryValue(S("SELECT sGrant FROM sys_grant WHERE sUserName = ? AND sFunction = ?"),
+                              {S("演示用户"), S("系统管理\\短信模板")})
+                .toString()
+                .split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts),
+            (QStringList{S("增加"), S("删除")}));
+  EXPECT_EQ(Conn().QueryValue(S("SELECT sGrant FROM sys_grant WHERE sUserName = ? AND sFunction = ?"),
+                              {S("演示用户"), S("系统管理\\业务期间")})
+                .toString()
+                .split(QRegularExpression(S("[\r\n]+")), Qt::SkipEmptyParts)
+                .size(),
+            6);
+  EXPECT_EQ(templates->Info()->UserGrants(), (QStringList{S("增加"), S("删除")}));
+  // Nothing is left to drop the next time.
+  FDialogs.Clear();
+  ASSERT_TRUE(form->SaveGrants());
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(S("\n")).toStdString();
+
+  TVelRecordsetPtr rows = TVelRecordset::Create();
+  rows->AddField(S("sFunction"), TVelFieldType::ftWideString, 255);
+  rows->AddField(S("sGrant"), TVelFieldType::ftWideMemo);
+  rows->AddField(S("sPersonLevel"), TVelFieldType::ftWideString, 100);
+  rows->AddField(S("sOrgLevel"), TVelFieldType::ftWideString, 100);
+  rows->AppendRecord({S("系统管理\\短信模板"), S("群发"), QString(), QString()});
+  TVelParameters session;
+  session.SetValue(S("sUserName"), S("演示用户"));
+  Tcio_sys_system proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int no = 0;
+  QString message;
+  QVariant answer;
+  EXPECT_EQ(proxy.SaveGrant(FAdmin, VarFromRecordset(rows), session.Str(), no, message, answer), 0);
+  EXPECT_EQ(message, S("功能“系统管理\\短信模板”没有“群发”操作，权限没有保存。"));
 }
 
 TEST_P(GrantWindowTest, ReferenceCopiesAnotherUsersRights) {

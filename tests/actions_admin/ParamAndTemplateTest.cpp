@@ -106,7 +106,8 @@ protected:
 };
 
 TEST_P(TemplateTest, UploadedFilesComeBackByteForByte) {
-  const QByteArray bytes("PK\x03\x04\0\xff binary \r\n content", 27);
+  static constexpr char raw[] = "PK\x03\x04\0\xff binary \r\n content";
+  const QByteArray bytes(raw, sizeof raw - 1);  // with the zero byte inside
   const QString file = WriteFile(T("报价单.xlsx"), bytes);
   QVariant first;
   QVariant second;

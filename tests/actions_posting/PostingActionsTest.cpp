@@ -163,7 +163,7 @@ TEST_F(BookActionTest, PostsEachSelectedRowWithThePostingFunctionsDescriptions) 
   EXPECT_EQ(Value(books[0].Global, "功能信息.功能名称_应收明细"), S("应收明细"));
   EXPECT_EQ(Value(books[0].Global, "数据信息.Sql字符串_库存台帐"), S("SELECT * FROM 库存台帐"));
   EXPECT_EQ(Value(books[0].Global, "会话信息.操作表名_应收明细"), S("t_应收明细"));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(S("|")).toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{S("记帐完成：2 张单据。")});
 
   // The information is asked once per action.
   Run();

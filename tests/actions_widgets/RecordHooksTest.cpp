@@ -35,6 +35,7 @@ struct THookAnswer {
   bool Go = true;
   bool Cancel = false;
   int After = 0;      // calls of the After hook
+  int Before = 0;     // calls of the Before hook (modify)
   QVariant Stored;    // when valid: DoInsert answers this record instead of storing
   // Delete: the answers for single records by rid (the others get Go, Cancel).
   QMap<int, std::pair<bool, bool>> ByRid;
@@ -71,6 +72,7 @@ template <class Base>
 class THookedUpdate : public Base {
 protected:
   bool BeforeUpdate(bool& Cancel) override {
+    ++Hook.Before;
     Cancel = Hook.Cancel;
     return Hook.Go;
   }
@@ -297,6 +299,35 @@ TEST_P(RecordHooksOnDemoTest, BeforeUpdateVetoesOrCancelsTheSave) {
     EXPECT_EQ(Hook.After, t.saved ? 1 : 0);
   }
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+}
+
+// A row the grid read before someone else changed the record: the dialog
+// refuses the save itself, with the server's words, before its hook runs
+// or anything is sent, and stays open with what was typed.
+TEST_P(RecordHooksOnDemoTest, AStaleRowIsRefusedBeforeTheSaveIsSent) {
+  Window->Grid()->Set_Row(1);
+  Window->GridCellClick();
+  const qint64 rid = Window->Grid()->GetFieldValue(S("sys_period_rid")).toLongLong();
+  ASSERT_FALSE(Window->Grid()->GetFieldValue(S("sys_period_hSeqStamp")).toString().isEmpty());
+  const QString before = Conn().QueryValue(S("SELECT sPeriodName FROM sys_period WHERE rid = ?"), {rid}).toString();
+  Conn().Execute(S("UPDATE sys_period SET hSeqStamp = COALESCE(hSeqStamp, 0) + 1, hModifier = ?, hSysTime = ? WHERE rid = ?"),
+                 {S("别人"), S("2026-12-01 08:00:00"), rid});
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->setResult(0);
+    d->InputEditor()->SetValue(S("sPeriodName"), S("过期的修改"));
+    d->ConfirmButton()->click();
+    EXPECT_NE(d->result(), int(QDialog::Accepted));
+    EXPECT_EQ(d->InputEditor()->GetValue(S("sPeriodName")).toString(), S("过期的修改"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(Window->InvokeAction(S("修改")));
+  EXPECT_EQ(Dialogs.Texts(), QStringList{S("该记录已被别人于2026-12-01 08:00:00修改，请刷新后重新操作。")});
+  EXPECT_EQ(Hook.Before, 0);
+  EXPECT_EQ(Hook.After, 0);
+  EXPECT_EQ(Conn().QueryValue(S("SELECT sPeriodName FROM sys_period WHERE rid = ?"), {rid}).toString(), before);
 }
 
 TEST_P(RecordHooksOnDemoTest, BeforeDeleteVetoesOrCancelsEachRecord) {

@@ -80,6 +80,12 @@ TEST_P(RecordActionsOnDemoTest, AdministratorRecoversADeletedPeriodFromTheLog) {
   TVelRecordsetPtr stored = Conn().Query(S("SELECT sPeriodName, dBeginDate FROM sys_period WHERE rid = ?"), {back});
   EXPECT_EQ(stored->ValueAt(0, 0).toString(), S("2026年04期"));
   EXPECT_EQ(stored->ValueAt(0, 1).toString().left(10), S("2026-04-01"));
+  // One 恢复 row in the log: the server's, naming the record; the button's
+  // use adds none.
+  TVelRecordsetPtr rows = Conn().Query(S("SELECT sFunction, sParameter FROM sys_log WHERE sAction = ?"), {S("恢复")});
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->ValueAt(0, 0).toString(), S("业务期间"));
+  EXPECT_TRUE(rows->ValueAt(0, 1).toString().contains(S("2026年04期"))) << rows->ValueAt(0, 1).toString().toStdString();
 
   // A row of something else than a delete is not recovered: no question.
   ASSERT_TRUE(log->Refresh());

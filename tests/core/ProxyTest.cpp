@@ -15,6 +15,7 @@
 #include "core/cio_sys_system.h"
 #include "core/cio_sys_user.h"
 #include "core/cio_sys_notify.h"
+#include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
 #include "core/cio_sys_chart.h"
 #include "core/cio_sys_report.h"
@@ -133,6 +134,8 @@ TEST(Proxy, InvokeMethodByNameIgnoresCapitalsAndSendsTheTableName) {
       {[] { return std::make_unique<Tcio_sys_query>(QString()); }, QStringLiteral("execsql"), QStringLiteral("sys_query"), QStringLiteral("ExecSQL")},
       {[] { return std::make_unique<Tcio_sys_file>(QString()); }, QStringLiteral("OPEN"), QStringLiteral("sys_file"), QStringLiteral("Open")},
       {[] { return std::make_unique<Tcio_sys_datadic_desc>(QString()); }, QStringLiteral("new"), QStringLiteral("sys_datadic_desc"), QStringLiteral("New")},
+      {[] { return std::make_unique<Tcio_sys_workflow>(QString()); }, QStringLiteral("getFLOWS"), QStringLiteral("sys_workflow"), QStringLiteral("GetFlows")},
+      {[] { return std::make_unique<Tcio_sys_workflow>(QString()); }, QStringLiteral("deletemessage"), QStringLiteral("sys_workflow"), QStringLiteral("DeleteMessage")},
   };
   for (const Case& c : cases) {
     auto proxy = c.make();
@@ -232,6 +235,7 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
       {Tcio_sys_article::StaticMethodNames(), 6,
        {"0=GetItems", "1=GetDetail", "2=Save", "3=CheckReference", "4=GetCodes", "5=Delete"}},
       {Tcio_sys_notify::StaticMethodNames(), 4, {"0=GetItems", "1=QueryCount", "2=GetMessages", "3=WriteMessage"}},
+      {Tcio_sys_workflow::StaticMethodNames(), 10, {"0=GetTransfers", "1=GetFlows", "2=GetFlowTo", "5=FlowTo", "6=Approve", "9=DeleteMessage"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.names.size(), c.count) << c.names.value(0).toStdString();
@@ -270,7 +274,7 @@ TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
       "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",
       "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_notify", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
       "Tcio_sys_report", "Tcio_sys_sequenceno", "Tcio_sys_sql", "Tcio_sys_system", "Tcio_sys_update",
-      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher"};
+      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher", "Tcio_sys_workflow"};
   for (const char* name : names) {
     const QString n = QString::fromLatin1(name);
     for (const QString& spelled : {n, n.toUpper(), n.toLower()}) {

@@ -1,6 +1,7 @@
 // Script transfer and the schema cache against the real business server: a
 // fresh demo suite on each engine, and a copy of the staged program folder.
 #include "VelTestDemoSuite.h"
+#include "VelTestFolders.h"
 #include "VelTestDialogs.h"
 #include "core/VelConfiguration.h"
 #include "base/VelError.h"
@@ -22,10 +23,7 @@ namespace ScriptSuiteTestImpl {
 
 QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString SuiteSourceDir() {
-  const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  return src.isEmpty() ? QStringLiteral(VELMOR_TEST_SOURCE_DIR) : src;
-}
+QString SuiteSourceDir() { return VelTestSourceDir(); }
 
 // The demo function's script as shipped.
 QString DemoScriptFile() { return SuiteSourceDir() + SU("/data/Script/功能设计-业务期间.txt"); }
@@ -113,7 +111,7 @@ TEST_P(ScriptTransferSuiteTest, UploadThenDownloadKeepsTheLines) {
   QByteArray plain = content;
   DecompressStream(plain);
   EXPECT_TRUE(plain.startsWith(ScrambleText(SU("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), ScrambleKeyScript).toLatin1() + "\r\n"));
-  EXPECT_EQ(Stored(SU("sGrant")).toString(), SU("上移\r\n下移\r\n修改\r\n删除\r\n增加\r\n批量修改\r\n查询\r\n"));
+  EXPECT_EQ(Stored(SU("sGrant")).toString(), SU("上移\r\n下移\r\n保存\r\n修改\r\n删除\r\n增加\r\n复制\r\n批量修改\r\n数据关联\r\n查询\r\n"));
   EXPECT_EQ(Stored(SU("sScriptVersion")).toString(), SU("4.31.02"));
   EXPECT_EQ(Stored(SU("sDataName")).toString(), SU("sys_period"));
   EXPECT_EQ(Stored(SU("sHint")).toString(), SU("各年度业务期间的起止日期"));
@@ -168,7 +166,7 @@ VEL_INSTANTIATE_DB_TEST(ScriptTransferSuiteTest);
 class ScriptTransferStagedSuiteTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
+    const QString stage = VelTestStageDir();
     ASSERT_TRUE(QFile::exists(stage + SU("/Velmor.mdb"))) << "no staged suites in " << stage.toStdString();
     FRun = FDir.path() + QLatin1Char('/');
     SuiteCopyTree(stage + SU("/Account"), FRun + SU("Account"));

@@ -240,6 +240,27 @@ TEST_F(ScriptTransferTest, UploadSendsTheCatalogueFieldsInOrder) {
   EXPECT_EQ(VelDecodeStoredScript(content.toByteArray()), xml);
 }
 
+// A formula no editor can read is named when the script is uploaded (the
+// suite is built or upgraded through this upload), and nothing is sent.
+TEST_F(ScriptTransferTest, UploadRefusesFormulasTheEditorsCannotRead) {
+  const auto withFormula = [](const char* formula) {
+    return Script(U("<Function>销售管理-销售订单</Function>"),
+                  U("<Sessions><Session Name=\"GAF\"><Group Caption=\"明细信息\">"
+                    "<Edit FieldName=\"nQty\" Caption=\"数量\"/>"
+                    "<Edit FieldName=\"nAmount\" Caption=\"金额\" Formula=\"%1\"/>"
+                    "</Group></Session></Sessions>")
+                      .arg(U(formula)));
+  };
+  for (const char* bad : {"$nQty * $nPrice", "*:", ":nQty;nPrice"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ErrorOf([&] { Manager.Upload(withFormula(bad)); }),
+              U("功能“销售管理-销售订单”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：\n金额：") + U(bad));
+  }
+  EXPECT_EQ(Server.CallCount(), 0);
+  Manager.Upload(withFormula("*:nQty;nPrice"));
+  EXPECT_EQ(Server.CallCount(), 1);
+}
+
 TEST_F(ScriptTransferTest, ScriptVersionIsRemovedWhenTheRootHasNone) {
   Manager.Upload(Script(U("<Function>f</Function>")));
   EXPECT_EQ(SessionText(Server.LastCall(), "sScriptVersion"), U("4.31.02"));

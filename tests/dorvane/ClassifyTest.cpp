@@ -129,4 +129,54 @@ TEST_P(ClassifyTest, AClassRecordsStillCarryIsNotDeleted) {
   EXPECT_EQ(values(), 1);
 }
 
+// The uses of a class are found from the dictionary's own bindings (every
+// element bound to it, here demo_goods.sClass, its table given by the
+// element or by its data object), whatever table and field the call names:
+// a call that omits them, names the right table with another field, or
+// names only a table, is refused while three records carry the class; the
+// class goes once none does.
+TEST_P(ClassifyTest, AClassInUseIsFoundFromTheDictionarysBindings) {
+  Exec(QStringLiteral("INSERT INTO sys_datadic (sName, sSystem, sNew, sTree) VALUES (?, ?, ?, ?)"),
+       {C8("商品类"), C8("演示"), C8("是"), C8("是")});
+  Exec(QStringLiteral("INSERT INTO sys_datadic_desc (sDataDicName, sValue, sSystem, orderno) VALUES (?, ?, ?, 1)"),
+       {C8("商品类"), C8("五金"), C8("演示")});
+  Exec(QStringLiteral("UPDATE sys_element SET sDataDicName = ? WHERE sDataName = ? AND sFieldName = 'sClass'"), {C8("商品类"), kGoods});
+  QVector<qint64> goods;
+  for (const char* code : {"A1", "A2", "A3"}) goods << AddGoods(QString::fromLatin1(code), C8("螺丝"), 1);
+  Exec(QStringLiteral("UPDATE demo_goods SET sClass = ?"), {C8("五金")});
+  struct TCall {
+    const char* name;
+    std::map<QString, QVariant> named;
+  };
+  const TCall calls[] = {
+      {"no table, no field", {}},
+      {"the table with another field", {{kClassTable, kGoods}, {QStringLiteral("FieldName"), QStringLiteral("sUnit")}}},
+      {"a table without a field", {{kClassTable, kGoods}}},
+  };
+  const auto del = [&](const TCall& call) {
+    std::map<QString, QVariant> session = call.named;
+    session[QStringLiteral("DataDicName")] = C8("商品类");
+    session[QStringLiteral("DataDicValue")] = C8("五金");
+    return DataCall(QStringLiteral("sys_datadic_desc"), QStringLiteral("DelItem"), session);
+  };
+  const auto values = [&] {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?"), {C8("商品类")});
+  };
+  for (const TCall& call : calls) {
+    SCOPED_TRACE(call.name);
+    const TVelCallResult r = del(call);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, C8("分类“五金”还有 3 条记录在使用，不能删除。"));
+    EXPECT_EQ(values(), 1);
+  }
+  // An element that names no table of its own takes its data object's.
+  Exec(QStringLiteral("UPDATE sys_element SET sTableName = '' WHERE sDataName = ? AND sFieldName = 'sClass'"), {kGoods});
+  EXPECT_EQ(del(calls[0]).rststr, C8("分类“五金”还有 3 条记录在使用，不能删除。"));
+  // Unused, it goes whatever the call names.
+  Exec(QStringLiteral("UPDATE demo_goods SET sClass = ''"));
+  const TVelCallResult r = del(calls[1]);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(values(), 0);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(ClassifyTest);

@@ -290,7 +290,8 @@ TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
                                             {QStringLiteral("数据信息.表名"), QStringLiteral("sys_period")}};
   const TVelCallResult r = DataCall(kData, QStringLiteral("insert"),
                                     {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2027")},
-                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")}},
+                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")},
+                                     {QStringLiteral("dEndDate"), QStringLiteral("2027-01-31")}},
                                     {}, periods);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   const QString rid = ResultColumn(r.rstrs, QStringLiteral("sys_period_rid")).value(0);
@@ -664,6 +665,51 @@ TEST_P(DataObjectTest, ReadsRunBesideAWriterAndAQueryLogicThatWritesStillWrites)
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods WHERE iQty = 5")), 1);
 }
 
+// A whole-number column takes a number without a fraction, whichever way
+// it is written; a fraction is refused with the field's message, never cut
+// or rounded, and the record stays as it was.
+TEST_P(DataObjectTest, AFractionForAWholeNumberColumnIsRefusedNotCut) {
+  const qint64 rid = AddGoods(QStringLiteral("N1"), QStringLiteral("螺丝"), 7);
+  const struct {
+    QVariant value;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {QStringLiteral("2.0"), "2"},     {2.0, "2"},       {QStringLiteral(" 3 "), "3"},     {QStringLiteral("-4.00"), "-4"},
+      {QStringLiteral("2.5"), nullptr}, {2.5, nullptr},   {QStringLiteral("0.1"), nullptr}, {QStringLiteral("-0.5"), nullptr},
+      {QStringLiteral("2.9999"), nullptr}, {QStringLiteral("1e-1"), nullptr},
+  };
+  for (const auto& k : cases) {
+    const QString text = k.value.toString().trimmed();
+    SCOPED_TRACE(text.toStdString());
+    const QString refusal = QStringLiteral("字段 iQty 的值“%1”不是有效的数值。").arg(text);
+    const int before = Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods"));
+    TVelCallResult r = DataCall(kData, QStringLiteral("insert"),
+                                {{kTable, kGoods}, {kOp, QStringLiteral("增加")}, {QStringLiteral("sCode"), QStringLiteral("N2")},
+                                 {QStringLiteral("iQty"), k.value}});
+    if (k.stored) {
+      ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+      EXPECT_EQ(First(r.rstrs, "iQty"), QString::fromLatin1(k.stored));
+      Exec(QStringLiteral("DELETE FROM demo_goods WHERE sCode = 'N2'"));
+    } else {
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.rststr, refusal);
+      EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), before);
+    }
+    r = DataCall(kData, QStringLiteral("update"),
+                 {{kTable, kGoods}, {kOp, QStringLiteral("修改")}, {QStringLiteral("rid"), rid}, {QStringLiteral("iQty"), k.value}});
+    const QString stored = Conn().QueryValue(QStringLiteral("SELECT iQty FROM demo_goods WHERE rid = ?"), {rid}).toString();
+    if (k.stored) {
+      ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+      EXPECT_EQ(stored, QString::fromLatin1(k.stored));
+      Exec(QStringLiteral("UPDATE demo_goods SET iQty = 7 WHERE rid = ?"), {rid});
+    } else {
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.rststr, refusal);
+      EXPECT_EQ(stored, QStringLiteral("7"));
+    }
+  }
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(DataObjectTest);
 
 // ---- the guard alone --------------------------------------------------------------------
@@ -724,6 +770,75 @@ TEST(SqlGuardTest, ConditionsTheClientBuildsPassAndStatementsDoNot) {
   for (const char* two : {"SELECT x FROM a; SELECT y FROM a", "SELECT x FROM a;SELECT y FROM a;", "SELECT x FROM a;;"})
     EXPECT_THROW(VelSqlGuard::CheckSelect(QString::fromUtf8(two), onlyA, true), EVelSqlGuardError) << two;
   EXPECT_THROW(VelSqlGuard::CheckSelect(QStringLiteral("WITH q AS (SELECT 1) SELECT * FROM q"), onlyA, true), EVelSqlGuardError);
+}
+
+// Every rule of the guard, one by one: a legal text it lets through and the
+// text it exists to refuse (in a condition, a list or a whole statement).
+TEST(SqlGuardTest, EachRuleLetsItsLegalTextThroughAndRefusesItsOwnCase) {
+  enum Mode { Condition, TSqlCondition, List, Select };
+  const TVelTableCheck known = [](const QString& t) {
+    return QStringList{QStringLiteral("a"), QStringLiteral("t2"), QStringLiteral("demo_goods")}.contains(t, Qt::CaseInsensitive);
+  };
+  auto check = [&](Mode mode, const char* text) {
+    const QString s = QString::fromUtf8(text);
+    switch (mode) {
+      case Condition: return VelSqlGuard::CheckCondition(s, QStringLiteral("查询条件"), known, true);
+      case TSqlCondition: return VelSqlGuard::CheckCondition(s, QStringLiteral("查询条件"), known, false);
+      case List: return VelSqlGuard::CheckExpressionList(s, QStringLiteral("统计字段"), known, true);
+      case Select: return VelSqlGuard::CheckSelect(s, known, true);
+    }
+    return QString();
+  };
+  const struct {
+    const char* rule;
+    Mode mode;
+    const char* legal;
+    const char* refused;
+  } rules[] = {
+      {"comments", Condition, "a.s = '-- not a comment /* */'", "a.x = 1 /* c */ OR 1=1"},
+      {"placeholders", Condition, "a.s = '?'", "a.x = ?"},
+      {"unterminated literals", Condition, "a.s = 'it''s' AND a.t = ''''", "a.s = 'it''s"},
+      {"prefixes glued to a literal", TSqlCondition, "a.s = N'中文'", "a.s = E'x'"},
+      {"unterminated names", Condition, "[a].[x y] = 1 AND \"a\".\"z\" = 2", "[a].[x y = 1"},
+      {"variables", TSqlCondition, "a.x = 1", "a.x = @@version"},
+      {"words holding $", TSqlCondition, "a.x = 'x$y'", "a.x = x$y"},
+      {"words holding #", TSqlCondition, "a.x = 'x#y'", "a.x = x#y"},
+      {"statement separators", Condition, "a.s = ';'", "a.x = 1; a.y = 2"},
+      {"a lone $", Condition, "a.s = '$'", "a.x = $ 1"},
+      {"a lone #", TSqlCondition, "a.s = '#'", "a.x IN (SELECT y FROM #tmp)"},
+      {"a backslash", Condition, "a.s = '\\'", "a.x = 1 \\ 2"},
+      {"braces", Condition, "a.s = '{d}'", "a.x = {fn user()}"},
+      {"schema-qualified tables", Condition, "EXISTS (SELECT 1 FROM t2 WHERE t2.x = a.x)", "EXISTS (SELECT 1 FROM a.t2)"},
+      {"tables the caller does not know", Condition, "a.x IN (SELECT x FROM demo_goods)", "a.x IN (SELECT x FROM sys_user)"},
+      {"credentials", Condition, "a.credential = 1", "a.x = sys_credential.sHash"},
+      {"log-on sessions", Condition, "a.logon = 1", "a.x = sys_logon.sUser"},
+      {"PostgreSQL catalogues", Condition, "a.pgx = 1", "a.x = pg_user.usename"},
+      {"SQLite catalogues", Condition, "a.sqlitex = 1", "a.x = sqlite_master.name"},
+      {"the information schema", Condition, "a.info = 1", "a.x = information_schema.x"},
+      {"the SQL Server catalogue", Condition, "a.sysx = 1", "a.x = sys.x"},
+      {"large objects", Condition, "a.lox = 1", "a.x = lo_t.x"},
+      {"links to other databases", Condition, "a.dbx = 1", "a.x = dblink_t.x"},
+      {"a statement starts with SELECT", Select, "SELECT a.x FROM a", "VALUES (1)"},
+      {"a closing bracket too many", Condition, "(a.x = 1)", "a.x = 1) OR (1 = 1"},
+      {"an open bracket", Condition, "((a.x = 1))", "((a.x = 1)"},
+      {"unknown functions", Condition, "UCASE(a.s) = 'A' AND ROUND(a.n, 2) > 0", "a.x = load_extension('x')"},
+      {"data-changing words", Condition, "REPLACE(a.s, 'a', 'b') = 'x'", "a.s = REPLACE"},
+      {"schema words", List, "a.x AS drop_count", "a.x, DROP"},
+      {"statement words in a condition", Condition, "a.x IN (1, 2)", "a.x = 1 ORDER BY a.x"},
+      {"statement words in a list", List, "a.x, a.y", "a.x LIMIT 1"},
+      {"statement words in a whole statement", Select, "SELECT x FROM a UNION SELECT y FROM a ORDER BY 1", nullptr},
+      {"SELECT outside brackets in a condition", Condition, "a.x IN (SELECT x FROM a)", "a.x = 1 OR SELECT 1"},
+  };
+  for (const auto& r : rules) {
+    SCOPED_TRACE(r.rule);
+    EXPECT_NO_THROW(check(r.mode, r.legal)) << r.legal;
+    if (r.refused) EXPECT_THROW(check(r.mode, r.refused), EVelSqlGuardError) << r.refused;
+  }
+  // A leading WHERE, HAVING or AND is dropped; the rest comes back as written.
+  EXPECT_EQ(check(Condition, " where a.x = 1 "), QStringLiteral("a.x = 1"));
+  EXPECT_EQ(check(Condition, "HAVING SUM(a.x) > 1"), QStringLiteral("SUM(a.x) > 1"));
+  EXPECT_EQ(check(Condition, "and a.s = 'it''s'"), QStringLiteral("a.s = 'it''s'"));
+  EXPECT_EQ(check(Select, "SELECT x FROM a;"), QStringLiteral("SELECT x FROM a"));
 }
 
 TEST(SqlGuardTest, DesignPlaceholdersAreBound) {

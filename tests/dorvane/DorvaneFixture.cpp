@@ -1,5 +1,6 @@
 #include "DorvaneFixture.h"
 
+#include "base/VelVariant.h"
 #include "core/VelMethodRequest.h"
 #include "dorvane/security/VelLogon.h"
 
@@ -15,6 +16,13 @@ QString ParamText(const QVariant& paramstr, const QString& name) {
   TVelParameters p;
   p.AddParamstr(paramstr);
   return p.GetValue(name).toString();
+}
+
+QStringList AnswerColumn(const QVariant& rstrs, const QString& field) {
+  QStringList values;
+  if (TVelRecordsetPtr rs = VarToRecordset(rstrs))
+    for (rs->First(); !rs->Eof(); rs->Next()) values << rs->AsString(field);
+  return values;
 }
 
 void DorvaneTest::SetUp() {

@@ -64,3 +64,6 @@ private:
 
 // The value of a parameter in a paramstr.
 QString ParamText(const QVariant& paramstr, const QString& name);
+// The texts of one field of an answer's recordset, row by row (none when
+// the answer holds no recordset).
+QStringList AnswerColumn(const QVariant& rstrs, const QString& field);

@@ -11,12 +11,7 @@ namespace OwnRows {
 
 QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QStringList Column(const QVariant& rstrs, const QString& field) {
-  QStringList values;
-  if (TVelRecordsetPtr rs = VarToRecordset(rstrs))
-    for (rs->First(); !rs->Eof(); rs->Next()) values << rs->AsString(field);
-  return values;
-}
+QStringList Column(const QVariant& rstrs, const QString& field) { return AnswerColumn(rstrs, field); }
 
 class OwnRowsTest : public DorvaneTest {
 protected:

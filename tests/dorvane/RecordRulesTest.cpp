@@ -219,4 +219,41 @@ TEST_P(RecordRulesTest, SharedRecordsAreListedAndChangedBesideTheLevelRule) {
   EXPECT_EQ(ResultColumn(r.rstrs, GoodsField("sCode")).size(), 6);
 }
 
+// Below level 3 only the owner shares a record: a record without an owner
+// is nobody's, so it is refused like one of someone else; nothing of an
+// earlier share is touched by a refusal.
+TEST_P(RecordRulesTest, OnlyTheOwnerSharesARecord) {
+  const struct {
+    const char* owner;
+    bool shared;
+  } cases[] = {{"", false}, {"  ", false}, {"别人", false}, {"演示用户", true}, {"演示用户 ", true}};
+  std::vector<qint64> rids;
+  for (const auto& k : cases) rids.push_back(AddGoods(QStringLiteral("S%1").arg(rids.size()), U8("共享"), 1));
+  LogOnDemo(U8("01"));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string("owner '") + k.owner + "'");
+    const qint64 rid = rids[size_t(&k - cases)];
+    Exec(QStringLiteral("UPDATE demo_goods SET hOwner = ? WHERE rid = ?"), {U8(k.owner), rid});
+    Share(rid, U8("别人"));
+    const TVelCallResult r = DataCall(kRulesData, QStringLiteral("Share"),
+                                      {{QStringLiteral("Share_Count"), 1}, {QStringLiteral("UserName0"), U8("系统管理员")},
+                                       {QStringLiteral("Grant0"), QString()}},
+                                      Params({{GoodsField("rid"), rid}}));
+    const QStringList holders = [&] {
+      QStringList names;
+      TVelRecordsetPtr rs = Conn().QueryNative(QStringLiteral("SELECT sUserName FROM sys_record_grant WHERE iRid = ? ORDER BY sUserName"), {rid});
+      for (rs->First(); !rs->Eof(); rs->Next()) names << rs->AsString(0);
+      return names;
+    }();
+    if (k.shared) {
+      EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+      EXPECT_EQ(holders, QStringList{U8("系统管理员")});
+    } else {
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.rststr, U8("只允许共享自己的记录。"));
+      EXPECT_EQ(holders, QStringList{U8("别人")});
+    }
+  }
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(RecordRulesTest);

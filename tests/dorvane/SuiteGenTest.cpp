@@ -1,6 +1,7 @@
 // velmor-suitegen and what it builds on: a business server acting as the
 // system's own user, and suite files completed before they are put in place.
 #include "DorvaneFixture.h"
+#include "VelTestFolders.h"
 
 #include "definitions/VelScript.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -14,10 +15,7 @@ namespace SuiteGenTestImpl {
 
 QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString SourceDir() {
-  const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  return src.isEmpty() ? QStringLiteral(VELMOR_TEST_SOURCE_DIR) : src;
-}
+QString SourceDir() { return VelTestSourceDir(); }
 
 // The session values an upload of a small function sends.
 QVariant UploadSession(const QString& function) {

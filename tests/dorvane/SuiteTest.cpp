@@ -1,6 +1,7 @@
 // The suite schema, the local suites of a program folder and the suites the
 // build generates.
 #include "DorvaneFixture.h"
+#include "VelTestFolders.h"
 #include "VelTestClock.h"
 
 #include "core/cio_sys_system.h"
@@ -121,7 +122,7 @@ TEST(SuiteLocatorTest, ServingServerUsesItsOneSuite) {
 // The suites the build stages: the demo suite answers the log-on of the
 // documented accounts, and the template makes a working new suite.
 TEST(GeneratedSuiteTest, StagedDemoAndTemplateSuitesWork) {
-  const QString stage = qEnvironmentVariable("VELMOR_STAGE_DIR");
+  const QString stage = VelTestStageDir();
   if (stage.isEmpty() || !QFile::exists(stage + QStringLiteral("/Velmor.mdb"))) GTEST_SKIP() << "no staged suites";
   QTemporaryDir dir;
   const QString root = dir.path();
@@ -193,6 +194,10 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   // An older suite: a table and a column missing, an older version.
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_grid_format"));
   Conn().ExecuteNative(QStringLiteral("DROP TABLE sys_characteristic"));
+  // A suite from before the documents and attachments.
+  const char* documents[] = {"sys_file", "sys_file_version", "sys_file_grant", "sys_file_apply", "sys_file_password_failure",
+                             "sys_attach_file"};
+  for (const char* table : documents) Conn().ExecuteNative(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(table)));
   Conn().ExecuteNative(QStringLiteral("ALTER TABLE sys_user DROP COLUMN sMobile"));
   // Function parameters from before they had a number, a description, a
   // type and a value rule.
@@ -211,6 +216,8 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   }
   EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_grid_format")));
   EXPECT_TRUE(Conn().TableExists(QStringLiteral("sys_characteristic")));
+  for (const char* table : documents) EXPECT_TRUE(Conn().TableExists(QString::fromLatin1(table))) << table;
+  EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_file WHERE 1 = 0"))->HasField(QStringLiteral("sPasswordHash")));
   EXPECT_TRUE(Conn().QueryNative(QStringLiteral("SELECT * FROM sys_user WHERE 1 = 0"))->HasField(QStringLiteral("sMobile")));
   EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
   // The users are still there, with the new column's default.
@@ -222,6 +229,132 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteVersionTest);
+
+// Suites of every earlier version, each made by the test from the template
+// seed with what the later steps added taken away (tables, columns, the
+// rows of the functions the seed shipped later, the design stamp's
+// triggers), are brought up to the current version by the business server;
+// the function rows of 短信模板 and 特征属性 are there afterwards, and the
+// steps run once more change nothing.
+class SuiteUpgradeTest : public TVelDbTest {
+protected:
+  static QStringList Tables(TVelConnection& c) {
+    QStringList names;
+    for (const TVelTableDef& t : VelSuiteTables())
+      if (c.TableExists(t.Name)) names << t.Name;
+    return names;
+  }
+  static int Rows(TVelConnection& c, const QString& sql, const QVariantList& params = {}) { return c.QueryValue(sql, params).toInt(); }
+  // The rows of the function tables the seed fills.
+  static QList<int> FunctionRows(TVelConnection& c) {
+    QList<int> n;
+    for (const char* t : {"sys_function", "sys_deploy", "sys_grid", "sys_data", "sys_element"})
+      n << Rows(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t)));
+    return n;
+  }
+  void DropDesignTriggers(TVelConnection& c) {
+    if (IsPg()) {
+      TVelRecordsetPtr rs = c.QueryNative(QStringLiteral(
+          "SELECT DISTINCT trigger_name, event_object_table FROM information_schema.triggers WHERE trigger_schema = current_schema()"));
+      for (rs->First(); !rs->Eof(); rs->Next()) c.ExecuteNative(QStringLiteral("DROP TRIGGER %1 ON %2").arg(rs->AsString(0), rs->AsString(1)));
+      return;
+    }
+    TVelRecordsetPtr rs = c.QueryNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    QStringList names;
+    for (rs->First(); !rs->Eof(); rs->Next()) names << rs->AsString(0);
+    for (const QString& name : names) c.ExecuteNative(QStringLiteral("DROP TRIGGER %1").arg(name));
+  }
+  // The suite as version `version` made it from the template seed.
+  void MakeSuiteOfVersion(TVelConnection& c, int version) {
+    VelSuiteBuilder::CreateSuite(c, {VelDemoSuiteSeeds().first()}, true);
+    QVector<const VelSuiteBuilder::TVelUpgradeStep*> later;
+    for (const VelSuiteBuilder::TVelUpgradeStep& step : VelSuiteBuilder::UpgradeSteps())
+      if (step.Version > version) later << &step;
+    if (version < 11) DropDesignTriggers(c);
+    for (const VelSuiteBuilder::TVelUpgradeStep* step : later) {
+      for (const QString& f : step->Functions)
+        for (const char* t : {"sys_function", "sys_deploy", "sys_grid", "sys_function_link", "sys_function_param"})
+          c.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
+      for (const QString& d : step->Datas)
+        for (const char* t : {"sys_data", "sys_element"})
+          c.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sDataName = ?").arg(QString::fromLatin1(t)), {d});
+    }
+    for (const VelSuiteBuilder::TVelUpgradeStep* step : later) {
+      for (const QString& t : step->Tables) c.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(t));
+      for (const QString& col : step->Columns) {
+        // A table an earlier step made is gone already in an older suite.
+        const QString table = col.section(QLatin1Char('.'), 0, 0);
+        if (c.TableExists(table))
+          c.ExecuteNative(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, col.section(QLatin1Char('.'), 1)));
+      }
+    }
+    c.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sName = ?"), {QString::number(version), QStringLiteral("架构版本")});
+  }
+};
+
+TEST_P(SuiteUpgradeTest, EveryEarlierVersionUpgradesToTheCurrentOne) {
+  const QStringList functions{QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("特征属性")};
+  // The steps are numbered one after the other up to the current version.
+  const QVector<VelSuiteBuilder::TVelUpgradeStep>& steps = VelSuiteBuilder::UpgradeSteps();
+  for (int i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].Version, i + 2);
+  EXPECT_EQ(steps.back().Version, VelSuiteSchemaVersion);
+
+  VelSuiteBuilder::CreateSuite(Conn(), {VelDemoSuiteSeeds().first()}, true);
+  const QStringList current = Tables(Conn());
+  const QList<int> currentRows = FunctionRows(Conn());
+  for (int version = 1; version < VelSuiteSchemaVersion; ++version) {
+    SCOPED_TRACE(version);
+    TVelTestDb db(GetParam());
+    {
+      TVelConnectionPtr c = db.Connect();
+      MakeSuiteOfVersion(*c, version);
+      if (version < 3) {
+        ASSERT_FALSE(c->TableExists(QStringLiteral("sys_sms_template")));
+        ASSERT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {functions[0]}), 0);
+      }
+      // Version 12 as an upgrade from before 3 left it: the tables of
+      // steps 3 and 4 without their functions' rows, which step 13 adds.
+      if (version == 12) {
+        for (const QString& f : functions)
+          for (const char* t : {"sys_function", "sys_deploy", "sys_grid"})
+            c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
+        for (const char* t : {"sys_data", "sys_element"})
+          c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sDataName IN ('sys_sms_template', 'sys_characteristic')").arg(QString::fromLatin1(t)));
+      }
+    }
+    TVelSuiteInfo suite;
+    suite.Name = QStringLiteral("甲");
+    suite.ConnectionString = db.ConnectionString();
+    suite.OpenOptions = db.OpenOptions();
+    {
+      TVelDorvane server(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
+      const TVelCallResult r = server.Invoke(QStringLiteral("sys_system"), QStringLiteral("CheckSystem"), {}, {}, {});
+      ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    }
+    VelCloseThreadConnections();
+    TVelConnectionPtr c = db.Connect();
+    EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(*c), VelSuiteSchemaVersion);
+    EXPECT_EQ(Tables(*c), current);
+    for (const QString& f : functions)
+      EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {f}), 1) << f.toStdString();
+    EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_deploy WHERE sFunction = ?"), {functions[2]}), 1);
+    // Every row the seed holds for them, the menu, grid, data and elements too.
+    const QList<int> rows = FunctionRows(*c);
+    EXPECT_EQ(rows, currentRows);
+    // Once more: nothing changes, neither by the upgrade nor by every step.
+    const qint64 stamp = VelSuiteBuilder::ChangeStamp(*c);
+    VelSuiteBuilder::UpgradeSchema(*c);
+    EXPECT_EQ(VelSuiteBuilder::ChangeStamp(*c), stamp);
+    for (const VelSuiteBuilder::TVelUpgradeStep& step : steps)
+      if (step.Run) step.Run(*c);
+    EXPECT_EQ(FunctionRows(*c), rows);
+    EXPECT_EQ(Tables(*c), current);
+    c.reset();
+    VelCloseThreadConnections();
+  }
+}
+
+VEL_INSTANTIATE_DB_TEST(SuiteUpgradeTest);
 
 // Seeds with business tables: the table is made from the data design the
 // seed (or an earlier one) holds, whatever order the seed names its tables

@@ -21,13 +21,7 @@ namespace {
 
 const QString kSys = QStringLiteral("sys_system");
 
-QStringList Column(const QVariant& rstrs, const QString& field) {
-  QStringList values;
-  TVelRecordsetPtr rs = VarToRecordset(rstrs);
-  if (!rs) return values;
-  for (rs->First(); !rs->Eof(); rs->Next()) values << rs->AsString(field);
-  return values;
-}
+QStringList Column(const QVariant& rstrs, const QString& field) { return AnswerColumn(rstrs, field); }
 
 }  // namespace
 
@@ -134,11 +128,12 @@ TEST_P(SystemObjectTest, RepeatedFailuresSlowTheAnswerDown) {
     ms = t.elapsed();
     return r;
   };
-  // One log-on costs the password hash; the delay is made several times
-  // that, so a delayed answer cannot be mistaken for a slow hash.
+  // One log-on costs the password hash; the delay is made many times that
+  // (and well above a busy machine's jitter), so a delayed answer cannot be
+  // mistaken for a slow hash, nor a slow hash for a delayed answer.
   qint64 hashMs = 0;
   ASSERT_EQ(attempt("admin1", hashMs).result, 1);
-  const int delay = int(std::max<qint64>(600, 4 * hashMs));
+  const int delay = int(std::max<qint64>(1500, 8 * hashMs));
   FOptions.FailureDelayMs = FOptions.FailureDelayMaxMs = delay;
   RestartServer();
   qint64 ms = 0;
@@ -221,18 +216,20 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   // Level 3 functions are out of reach; 业务期间 and 短信模板 are granted, the functions of every user (and the
-  // template choices of the SMS window and of business templates) not grant-controlled.
+  // template choices of the SMS window and of business templates, the documents, attachments and user choice) not grant-controlled.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
   EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
                            QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"),
-                           QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择")}));
+                           QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择"),
+                           QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\业务期间")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("是"));
   EXPECT_EQ(g->AsString(QStringLiteral("sGrant")), QStringLiteral("增加\r\n修改\r\n上移\r\n下移\r\n批量修改\r\n查询"));
-  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")), QStringLiteral("增加\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n查询"));
+  EXPECT_EQ(g->AsString(QStringLiteral("sAllGrant")),
+            QStringLiteral("增加\r\n复制\r\n修改\r\n删除\r\n上移\r\n下移\r\n批量修改\r\n数据关联\r\n保存\r\n查询"));
   ASSERT_TRUE(g->Locate(QStringLiteral("sName"), QStringLiteral("系统管理\\用户管理")));
   EXPECT_EQ(g->AsString(QStringLiteral("sHasGrant")), QStringLiteral("否"));
 
@@ -257,7 +254,7 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
             (QSet<QString>{QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"), QStringLiteral("系统管理-关于系统"),
                            QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"),
-                           QStringLiteral("系统管理-业务模板选择")}));
+                           QStringLiteral("系统管理-业务模板选择"), QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择")}));
 }
 
 // SaveGrant takes only deploy entries and their functions' operations, and
@@ -382,6 +379,65 @@ TEST_P(SystemObjectTest, GrantsAreBypassedFromTheAdministratorLevelOn) {
   }
 }
 
+// A function switched off is out of reach below the administrator level,
+// whether grant-controlled or not and whatever grant rows the user holds.
+TEST_P(SystemObjectTest, ASwitchedOffFunctionIsUsableByNoOneBelowTheAdministratorLevel) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  // 用户管理 within reach of level 2 by its own level, and granted to the user.
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET iLevel = 2 WHERE sFunction = ?"), {QStringLiteral("用户管理")});
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)"),
+                       {QStringLiteral("演示用户"), QStringLiteral("系统管理\\用户管理"), QStringLiteral("增加"), QStringLiteral("是")});
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  struct Case {
+    int level;
+    const char* function;  // 业务期间 and 用户管理: grant-controlled, granted; 修改密码: not grant-controlled
+  } cases[] = {
+      {1, "业务期间"}, {ulAdmin - 1, "业务期间"}, {ulAdmin - 1, "用户管理"}, {1, "系统管理-修改密码"}, {ulAdmin - 1, "系统管理-修改密码"},
+  };
+  auto usable = [&](int level, const QString& function) {
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QStringLiteral("演示用户");
+    ctx.User.Level = level;
+    return VelRights::CanUseFunction(ctx, function);
+  };
+  for (const Case& c : cases) {
+    const QString function = QString::fromUtf8(c.function);
+    SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(function).arg(c.level).toStdString());
+    EXPECT_TRUE(usable(c.level, function));
+    Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("否"), function});
+    EXPECT_FALSE(usable(c.level, function));
+    Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("是"), function});
+  }
+  // Through a call: the catalogue leaves it out and its data is refused.
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_function SET sEnabled = ? WHERE sFunction = ?"), {QStringLiteral("否"), QStringLiteral("业务期间")});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_FALSE(Column(r.rstrs, QStringLiteral("sFunction")).contains(QStringLiteral("业务期间")));
+}
+
+// A grant row is its own user's: another user below the administrator
+// level gets neither the function nor its actions from it.
+TEST_P(SystemObjectTest, AnotherUsersGrantGivesNothing) {
+  if (IsTcp()) GTEST_SKIP() << "a server-side routine";
+  TVelConnectionPtr db = Db().Connect();
+  TVelFixedSuiteLocator locator(Suite(), QDir::tempPath());
+  for (const char* user : {"演示用户", "别人"}) {
+    SCOPED_TRACE(user);
+    const bool own = QString::fromUtf8(user) == QStringLiteral("演示用户");
+    TVelCallContext ctx(locator, FOptions, {}, {}, {});
+    ctx.Attach(Suite(), *db);
+    ctx.User.UserName = QString::fromUtf8(user);
+    ctx.User.Level = 1;
+    EXPECT_EQ(VelRights::CanUseFunction(ctx, QStringLiteral("业务期间")), own);
+    EXPECT_EQ(VelRights::HasActionGrant(ctx, QStringLiteral("业务期间"), QStringLiteral("修改")), own);
+    // Functions that no grant controls are everyone's.
+    EXPECT_TRUE(VelRights::CanUseFunction(ctx, QStringLiteral("系统管理-修改密码")));
+  }
+}
+
 TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   VelSuiteBuilder::AddUser(Conn(),
                            {{QStringLiteral("sUserCode"), QStringLiteral("boss")},
@@ -391,7 +447,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 19);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 24);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
@@ -611,12 +667,12 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 17);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 21);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
     int rows;
-  } cases[] = {{"系统管理", 17}, {"系统管理\\", 17}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  } cases[] = {{"系统管理", 20}, {"系统管理\\", 20}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
   for (const Case& c : cases) {
     r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();

@@ -4,9 +4,11 @@
 // head fields written on every line of one voucher and nowhere else.
 #include "DataFixture.h"
 
+#include "base/VelError.h"
 #include "core/VelCreateTableSqlGenerator.h"
 #include "core/VelTableSchema.h"
 #include "core/VelVoucherStatus.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 #include <tuple>
@@ -796,6 +798,45 @@ TEST_P(VoucherStatusTest, OfEightConcurrentConfirmationsOneSucceeds) {
     ASSERT_EQ(errors.size(), 7) << d.Name << ": " << errors.join(u'|').toStdString();
     for (const QString& e : errors) EXPECT_EQ(e, U("单据的状态已经是“2-确认”，不能进行“审核”。")) << d.Name;
     EXPECT_EQ(Stamp(d, 1), stamp + 1) << d.Name;
+  }
+}
+
+// A module's writer of the lines' table sees every line a save adds,
+// changes and drops, and its refusal takes the whole save back.
+TEST_P(VoucherSaveTest, AModulesWriterOfTheLinesSeesEveryLineASaveWrites) {
+  for (const TDesign& d : Designs()) {
+    QStringList seen;
+    TVelTableWriter writer;
+    writer.Table = d.Lines;
+    writer.After = [&seen, &d](TVelCallContext& c, const TVelTableWrite& w) {
+      seen << QString::number(int(w.Kind));
+      if (w.Kind == TVelWriteKind::wkDelete) return;
+      TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT nQty FROM %1 WHERE rid = ?").arg(d.Lines), {w.Rid});
+      rs->First();
+      if (rs->AsFloat(0) < 0) throw EVelError(U("数量不能小于零。"));
+    };
+    VelModuleOperations::RegisterWriter(writer);
+    struct TTakeBack {
+      QString Table;
+      ~TTakeBack() { VelModuleOperations::RemoveWriter(Table); }
+    } takeBack{d.Lines};
+
+    const qint64 vid = SavedVid(d, Save(d, -1, {{0, "甲件", 1}, {0, "乙件", 2}}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0"), QStringLiteral("0")})) << d.Name;
+    const QList<qint64> rids = LineRids(d, vid);
+    ASSERT_EQ(rids.size(), 2) << d.Name;
+    seen.clear();
+    const QStringList before = StoredLines(d, vid);
+    TVelCallResult r = Save(d, vid, {{rids[0], "甲件", -1}}, {{QStringLiteral("hSeqStamp"), 0}});
+    EXPECT_EQ(r.result, 0) << d.Name;
+    EXPECT_EQ(r.rststr, U("数量不能小于零。")) << d.Name;
+    EXPECT_EQ(StoredLines(d, vid), before) << d.Name;
+    seen.clear();
+    EXPECT_EQ(SavedVid(d, Save(d, vid, {{rids[0], "甲件", 4}}, {{QStringLiteral("hSeqStamp"), 0}})), vid) << d.Name;
+    // One line kept and changed, the other dropped.
+    EXPECT_TRUE(seen.contains(QStringLiteral("1"))) << d.Name;
+    EXPECT_TRUE(seen.contains(QStringLiteral("2"))) << d.Name;
+    EXPECT_EQ(LineRids(d, vid), QList<qint64>{rids[0]}) << d.Name;
   }
 }
 

@@ -365,6 +365,24 @@ TEST_F(GridEditor, ReadOnlyShowsNoBlankRowsAndEditsNothing) {
   EXPECT_FALSE(Grid()->Model()->flags(Grid()->Model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
+// Lines loaded for typing and then shown read-only (a confirmed voucher
+// opened for viewing): the lines only; typing allowed again brings the ten
+// blank rows back after them.
+TEST_F(GridEditor, LinesLoadedThenShownReadOnlyLoseTheirBlankRows) {
+  Editor->SetRecordset(VarFromRecordset(StoredLines()));
+  EXPECT_EQ(Rows(), 3 + TVelGridEditor::BlankRowCount);
+  Editor->SetReadOnly(true);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(0, SU("sProduct")).toString(), SU("P1"));
+  EXPECT_EQ(Cell(2, SU("sProduct")).toString(), SU("P3"));
+  EXPECT_FALSE(Editor->Changed());
+  Editor->SetReadOnly(true);
+  EXPECT_EQ(Rows(), 3);
+  Editor->SetReadOnly(false);
+  EXPECT_EQ(Rows(), 3 + TVelGridEditor::BlankRowCount);
+  EXPECT_EQ(VarToRecordset(Editor->Recordset())->RecordCount(), 3);
+}
+
 TEST_F(GridEditor, NumberCellsTakeWhatTheNumberEditsTake) {
   Host.show();
   struct Case {
@@ -451,6 +469,32 @@ TEST_F(GridEditor, SessionValuesHoldTheRowTheNewDictionaryValuesAndTheSums) {
   TVelParameters row(Editor->RowParamStr());
   EXPECT_EQ(row.GetValue(SU("sName")).toString(), SU("甲"));
   EXPECT_EQ(row.GetValue(SU("__State__")).toInt(), 2);
+}
+
+// Money that ends in an exact half cent: the line's amount and the footer
+// sum handed to the server round half to even, as money does elsewhere.
+TEST_F(GridEditor, LineAndFooterSumsOfHalfCentsRoundHalfToEven) {
+  const struct {
+    QList<double> amounts;
+    double line;  // the first line's amount as the editor gives it
+    double sum;
+  } cases[] = {
+      {{0.125}, 0.12, 0.12}, {{0.135}, 0.14, 0.14},   {{0.145}, 0.14, 0.14},    {{0.0625, 0.0625}, 0.06, 0.12},
+      {{2.675}, 2.68, 2.68}, {{-0.125}, -0.12, -0.12}, {{0.1251}, 0.13, 0.13},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(QString::number(k.amounts.first()).toStdString());
+    auto lines = TVelRecordset::Create();
+    lines->AddField(SU("order_line_rid"), TVelFieldType::ftInteger);
+    lines->AddField(SU("order_line_fAmount"), TVelFieldType::ftFloat);
+    for (int i = 0; i < k.amounts.size(); ++i) lines->AppendRecord({i + 1, k.amounts[i]});
+    lines->First();
+    Editor->SetRecordset(VarFromRecordset(lines));
+    Grid()->Set_Row(1);
+    EXPECT_DOUBLE_EQ(Editor->GetValue(SU("fAmount")).toDouble(), k.line);
+    const TVelParameters session(Editor->SessionParamstr());
+    EXPECT_DOUBLE_EQ(session.GetValue(SU("fAmount")).toDouble(), k.sum);
+  }
 }
 
 TEST_F(GridEditor, DictionaryValuesReachTheColumnsPickList) {

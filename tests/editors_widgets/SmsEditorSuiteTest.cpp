@@ -1,4 +1,5 @@
 #include "VelTestClock.h"
+#include "VelTestFolders.h"
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
 #include "controls/VelEdit.h"
@@ -33,6 +34,7 @@ class SmsEditorOnDemoTest : public TVelDemoSuiteTest {
 protected:
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     TTemplateLookup::Asked.clear();
     TTemplateLookup::Answer.reset();
     VelSetLookupProviderFactory([] { return std::make_unique<TTemplateLookup>(); });
@@ -42,7 +44,7 @@ protected:
     TVelScriptManager scripts;
     scripts.SetGlobalParamstr(LogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
     for (const char* name : {"功能设计-系统管理-短信模板.txt", "功能设计-系统管理-短信模板选择.txt"}) {
-      QFile f(qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/data/Script/") + QString::fromUtf8(name));
+      QFile f(VelTestSourceDir() + QStringLiteral("/data/Script/") + QString::fromUtf8(name));
       ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
       scripts.Upload(QString::fromUtf8(f.readAll()));
     }

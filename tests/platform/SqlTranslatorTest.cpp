@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 TEST(SqlTokenizerTest, JoiningTheTokensGivesTheTextBack) {
   const QString sql = "SELECT [a b], \"c\", 'it''s -- no', #2013-02-27#, x.y -- note\n/* c */ FROM t WHERE a<>1.5e3 AND ?";
   QString joined;
@@ -172,5 +174,74 @@ TEST_P(EngineFunctionTest, FieldsKeepTheSpellingOfTheQuery) {
     EXPECT_THROW(c.Execute("INSERT INTO T (sName, hCDate) VALUES ('123456789012345678901', '2013-02-28')"),
                  EVelDatabaseError);
     EXPECT_THROW(c.Execute("INSERT INTO T (hCDate) VALUES ('2013-02-28')"), EVelDatabaseError);
+  }
+}
+
+// Statements whose literals hold apostrophes, beside date literals and
+// rewritten functions: each translates into a statement whose literals all
+// end where they were written, runs, and finds the row holding that text.
+TEST_P(EngineFunctionTest, ApostrophesInLiteralsSurviveTheTranslation) {
+  TVelConnection& c = Conn();
+  c.Execute(IsPg() ? "CREATE TABLE [Q] ([rid] INTEGER NOT NULL, [s] NVARCHAR(40), [d] DATETIME)"
+                   : "CREATE TABLE [Q] ([rid] INTEGER NOT NULL, [s] TEXT(40), [d] DATETIME)");
+  const std::pair<int, QVariant> rows[] = {
+      {1, QStringLiteral("O'Brien")},       {2, QStringLiteral("it's")},
+      {3, QStringLiteral("OBrien")},        {4, QStringLiteral("O''Brien")},
+      {5, VarNull()},                       {6, QStringLiteral("on #2013-02-27# it's")},
+      {7, QStringLiteral("DATEPART(m, d) it's")}, {8, QStringLiteral("'")},
+  };
+  for (const auto& [rid, s] : rows)
+    c.Execute("INSERT INTO [Q] ([rid], [s], [d]) VALUES (?, ?, ?)", {rid, s, QDate(2013, 2, 27)});
+  struct Case {
+    const char* access;
+    const char* tsql;
+    QList<int> rids;
+  };
+  const Case cases[] = {
+      {"s = 'O''Brien'", "s = 'O''Brien'", {1}},
+      {"s = \"O'Brien\"", "s = N'O''Brien'", {1}},
+      {"s = 'O''''Brien'", "s = N'O''''Brien'", {4}},
+      {"s = ''''", "s = ''''", {8}},
+      {"s LIKE 'O''B*'", "s LIKE 'O''B%'", {1}},
+      {"s LIKE \"O'B*\"", "s LIKE N'O''B%'", {1}},
+      {"s LIKE 'O''[B]rien'", "s LIKE '[O]''Brien'", {1}},
+      {"s NOT LIKE '*''*' AND s IS NOT NULL", "s NOT LIKE '%''%' AND s IS NOT NULL", {3}},
+      {"s & '' = 'it''s'", "s + '' = 'it''s'", {2}},
+      {"'<' & s & '>' = '<it''s>'", "'<' + s + '>' = '<it''s>'", {2}},
+      {"CSTR(rid) & s = '1O''Brien'", "CAST(rid AS NVARCHAR) + s = '1O''Brien'", {1}},
+      {"UCASE(s) = UCASE('o''brien')", "UPPER(s) = UPPER('o''brien')", {1}},
+      {"LEFT(s, 2) = 'O'''", "LEFT(s, 2) = 'O'''", {1, 4}},
+      {"MID(s, 2, 3) = 't''s'", "SUBSTRING(s, 2, 3) = 't''s'", {2}},
+      {"NZ(s, 'it''s') = 'it''s'", "ISNULL(s, 'it''s') = 'it''s'", {2, 5}},
+      {"d = #2013-02-27# AND s = 'O''Brien'", "d = '2013-02-27' AND s = 'O''Brien'", {1}},
+      {"d < #02/28/2013# AND s = \"it's\"", "d < '2013-02-28' AND s = N'it''s'", {2}},
+      {"DATEPART('yyyy', d) = 2013 AND s = 'it''s'", "DATEPART(yyyy, d) = 2013 AND s = 'it''s'", {2}},
+      {"DATEADD('d', 1, d) > d AND s = 'O''Brien'", "DATEADD(d, 1, d) > d AND s = 'O''Brien'", {1}},
+      {"s = 'on #2013-02-27# it''s'", "s = 'on #2013-02-27# it''s'", {6}},
+      {"s = \"on #2013-02-27# it's\"", "s = N'on #2013-02-27# it''s'", {6}},
+      {"s = 'DATEPART(m, d) it''s'", "s = 'DATEPART(m, d) it''s'", {7}},
+      {"CSTR(s) = 'it''s'", "CONVERT(NVARCHAR(20), s) = 'it''s'", {2}},
+  };
+  for (const Case& k : cases) {
+    const QString where = QString::fromUtf8(IsPg() ? k.tsql : k.access);
+    SCOPED_TRACE(where.toStdString());
+    const QString sql = QStringLiteral("SELECT [rid] FROM [Q] WHERE ") + where + QStringLiteral(" ORDER BY [rid]");
+    const QString translated = IsPg() ? VelTranslateTSql(sql) : VelTranslateAccessSql(sql);
+    for (const TVelSqlToken& t : VelSqlTokenize(translated, false)) {
+      if (t.kind != TVelSqlToken::String) continue;
+      // A literal that ended early leaves a lone quote inside, or none at its end.
+      QString body = t.text.mid(1, t.text.size() - 2);
+      EXPECT_TRUE(t.text.size() >= 2 && t.text.endsWith(QLatin1Char('\'')) && !body.replace(QStringLiteral("''"), QString()).contains(QLatin1Char('\'')))
+          << t.text.toStdString() << " in " << translated.toStdString();
+    }
+    QList<int> found;
+    try {
+      const TVelRecordsetPtr rs = c.Query(sql);
+      for (rs->First(); !rs->Eof(); rs->Next()) found << int(rs->AsInteger(0));
+    } catch (const EVelError& e) {
+      ADD_FAILURE() << e.Message().toStdString() << " in " << translated.toStdString();
+      continue;
+    }
+    EXPECT_EQ(found, k.rids) << translated.toStdString();
   }
 }

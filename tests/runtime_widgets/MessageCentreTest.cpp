@@ -273,6 +273,31 @@ TEST_P(MessageOnDemoTest, OpenHandsEachKindToItsHandler) {
                                           SU("没有找到对应的备忘信息，该备忘可能已经被删除。")}));
 }
 
+TEST_P(MessageOnDemoTest, AMessageSentToAUserOpensItsRecord) {
+  // The administrator's message service sends; the sender is the session's user.
+  TVelNotifyService admin;
+  admin.SetGlobalParamstr(LogOn(SU("Admin"), SU("admin1")));
+  SendMessageToUser(admin, SU("演示用户"), SU("销售管理"), SU("销售管理-销售订单"), SU("请复核这张订单"), 3);
+  SendMessageToUsers(admin, {SU("演示用户"), SU("无此人"), SU("系统管理员")}, SU("销售管理"), SU("销售管理-销售订单"),
+                     SU("群发通知"), 4);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(admin.SessionParam.GetValue(SU("UserNames")).toString(), SU("演示用户\r\n无此人\r\n系统管理员\r\n"));
+  EXPECT_EQ(Count(SU("SELECT COUNT(*) FROM sys_message WHERE sContent = ?"), {SU("群发通知")}), 2);
+
+  auto form = OpenMessages();
+  QTreeWidgetItem* item = ItemOf(*form, SU("请复核这张订单"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(2), SU("系统管理员"));
+  SelectOnly(*form, {SU("请复核这张订单")});
+  form->btn_openClick();
+  EXPECT_EQ(form->Invoked, QStringList{SU("销售管理-销售订单")});
+  EXPECT_EQ(TVelParameters(form->InvokedParams).GetValue(SU("功能调用.RefId")).toInt(), 3);
+
+  // One receiver: the name and a line break.
+  SendMessageToUser(admin, SU("演示用户"), SU("销售管理"), SU("销售管理-销售订单"), SU("单发"), 5);
+  EXPECT_EQ(admin.SessionParam.GetValue(SU("UserNames")).toString(), SU("演示用户\r\n"));
+}
+
 TEST_P(MessageOnDemoTest, DeleteAndStopReminding) {
   const int a = AddMessage(SU("系统消息"), SU("销售管理-销售订单"), QString(), 1, 0, SU("甲"));
   const int b = AddMessage(SU("系统消息"), SU("销售管理-销售订单"), QString(), 2, 0, SU("乙"));

@@ -5,6 +5,7 @@
 // refused by the other at once, failed log-ons count across both, and the
 // load of the single-server check completes when spread over two.
 #include "ServerCalls.h"
+#include "VelTestFolders.h"
 #include "ServerFolder.h"
 #include "VelTestDb.h"
 #include "base/VelClock.h"
@@ -97,7 +98,7 @@ protected:
     TVelDbTest::SetUp();
     if (IsSkipped()) return;
     if (!IsPg()) GTEST_SKIP() << "several servers share a suite on PostgreSQL";
-    const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+    const QString src = VelTestSourceDir();
     VelSuiteBuilder::CreateSuite(Conn(), {src + QStringLiteral("/data/suite/template.json"), src + QStringLiteral("/data/suite/demo.json")},
                                  true);
     AddOrderFunction();

@@ -4,7 +4,7 @@
 #include "core/cio_base.h"
 #include "core/cio_sys_system.h"
 #include "platform/ado/VelRecordset.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QDir>
 #include <QElapsedTimer>

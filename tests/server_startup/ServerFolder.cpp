@@ -1,4 +1,5 @@
 #include "ServerFolder.h"
+#include "VelTestFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ bool WriteIni(const QString& folder, const QString& text) {
 
 }  // namespace
 
-QString TServerFolder::StageDir() { return qEnvironmentVariable("VELMOR_STAGE_DIR"); }
+QString TServerFolder::StageDir() { return VelTestStageDir(); }
 
 TServerFolder::TServerFolder() {
   const QString stage = StageDir();

@@ -3,13 +3,14 @@
 // port, SIGTERM stops it cleanly with calls in flight, and a taken port
 // ends the run with the reason on stderr.
 #include "ServerCalls.h"
+#include "VelTestFolders.h"
 #include "ServerFolder.h"
 #include "VelTestDb.h"
 #include "core/VelParameters.h"
 #include "core/VelZlib.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelRecordset.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,7 +117,7 @@ protected:
   // from the same seeds on the test's PostgreSQL database.
   bool AddSuite(TServerFolder& folder) {
     if (!IsPg()) return folder.AddDemo();
-    const QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+    const QString src = VelTestSourceDir();
     VelSuiteBuilder::CreateSuite(Conn(), {src + QStringLiteral("/data/suite/template.json"), src + QStringLiteral("/data/suite/demo.json")},
                                  true);
     return folder.AddDatabaseSuite(QStringLiteral("试用帐套"), QStringLiteral("SqlServer"), Db().ConnectionString());
@@ -288,7 +289,12 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
   }
   EXPECT_LE(use[3].Threads, use[1].Threads + 2);
   EXPECT_LE(use[3].Descriptors, use[1].Descriptors + 8);
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back (its quarantine, to catch uses
+  // after free), so there the resident size grows by design; its leak check
+  // stands in for this one.
   EXPECT_LE(use[3].RssKb, use[1].RssKb + use[1].RssKb / 4 + 16 * 1024);
+#endif
 
   // The quiet latency of a good call, for the bound after every fault.
   std::vector<qint64> quiet;
@@ -481,4 +487,34 @@ TEST(ServiceUnit, StagedAndVerified) {
   p.start(tool, {QStringLiteral("verify"), unit});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// The port the program listens on: the settings file's when the command
+// line names none, the command line's when it does (the file's then stays
+// closed, and the file keeps its own port).
+TEST(ServicePort, TheFilesPortUnlessTheCommandLineNamesOne) {
+  for (const bool commandLine : {false, true}) {
+    SCOPED_TRACE(commandLine ? "with --port" : "without --port");
+    TServerFolder folder;
+    ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
+    ASSERT_TRUE(folder.AddDemo());
+    const quint16 filePort = VelTestUnusedPort();
+    quint16 linePort = VelTestUnusedPort();
+    while (linePort == filePort) linePort = VelTestUnusedPort();
+    folder.WriteConfig(QString(), filePort);
+    TServerProcess server(folder);
+    QStringList args{QStringLiteral("--headless")};
+    if (commandLine) args << QStringLiteral("--port") << QString::number(linePort);
+    server.Start(args);
+    ASSERT_TRUE(server.WaitReady()) << server.Stderr().toStdString();
+    const quint16 listening = commandLine ? linePort : filePort;
+    QString message;
+    EXPECT_TRUE(LogOn(listening, &message).isValid()) << message.toStdString();
+    EXPECT_EQ(Answers(filePort), !commandLine);
+    if (!commandLine) EXPECT_FALSE(Answers(linePort));
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.WaitEnd(15000));
+    EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();
+    EXPECT_TRUE(folder.ReadConfig().contains(QStringLiteral("Port=\"%1\"").arg(filePort)));
+  }
 }

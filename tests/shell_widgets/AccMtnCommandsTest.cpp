@@ -5,7 +5,7 @@
 #include "core/utl_public.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "shell/widgets/Acc_Book_Edt_frm.h"
 #include "shell/widgets/Acc_ChgPassword_frm.h"
 #include "shell/widgets/Acc_Connect_frm.h"

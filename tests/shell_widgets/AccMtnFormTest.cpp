@@ -1,5 +1,5 @@
 #include "platform/ado/VelConnection.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "shell/widgets/Acc_Book_Edt_frm.h"
 #include "shell/widgets/Acc_mtn_frm.h"
 #include "VelTestDialogs.h"

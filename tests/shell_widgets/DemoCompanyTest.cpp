@@ -89,7 +89,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 15, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 16, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
 };
@@ -119,6 +119,7 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\客户树", "Tfrm_sys_tree_query"},
     {"经营分析\\销售趋势", "Tfrm_sys_trend"},
     {"经营分析\\经营仪表盘", "Tfrm_sys_gauges"},
+    {"经营分析\\关键指标", "Tfrm_kemrolds_gauges"},
     {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
     {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
@@ -128,7 +129,9 @@ const TDemoStatement kDemoStatements[] = {
 // Functions with a design and no tree entry of their own (opened by a
 // button or a tab, or the survey's companion 问卷调查-投票).
 // 销售管理-销售流程 is a view of 销售视角; its steps are deployed under 销售流程.
-const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程"};
+// 销售管理-商品选择 is what a sales order line looks its product up in.
+const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
+                                           "销售管理-商品选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -166,7 +169,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("办公管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -273,9 +276,10 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
   auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '系统管理'")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理')")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic")), 0);
+  // 系统管理's own dictionary (文件目录, the folders of 文件管理) only.
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);
   for (const char* table : {"bas_customer", "bas_product", "sal_order", "sal_order_detail", "stk_stock"})
     EXPECT_FALSE(c->TableExists(SU(table))) << table;
@@ -412,8 +416,9 @@ TEST_P(DemoCompanyEngineTest, TwoOrdersPostedIntoReceivablesOnce) {
   ASSERT_EQ(lines(), 1);
   window->Grid()->SelectRows({2, 3});  // neither is the order posted before
   EXPECT_TRUE(window->InvokeAction(SU("记帐")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{SU("记帐完成：2 张单据。")});
   EXPECT_EQ(lines(), 3);
+  FDialogs.Clear();
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sal_receivable WHERE hCreater = '演示用户' AND sSource = '销售订单'")).toInt(), 3);
   EXPECT_EQ(Conn().QueryValue(SU("SELECT SUM(r.nAmount) - SUM(o.nAmount) FROM sal_receivable r JOIN sal_order o ON o.sBillNo = r.sBillNo"))
                 .toDouble(),

@@ -1,8 +1,9 @@
 #include "DemoSuite.h"
+#include "VelTestFolders.h"
 
 #include "VelTestDemoSuite.h"
 #include "dorvane/VelDorvane.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ void CopyTree(const QString& from, const QString& to) {
 }  // namespace
 
 TVelDemoSuite::TVelDemoSuite() {
-  const QString stage = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR"));
+  const QString stage = VelTestStageDir();
   if (!FDir.isValid() || !QFile::exists(stage + QStringLiteral("/Account/试用帐套/config.ini"))) return;
   CopyTree(stage + QStringLiteral("/Account"), Run() + QStringLiteral("Account"));
   for (const QFileInfo& fi : QDir(stage).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files))
@@ -30,7 +31,7 @@ TVelDemoSuite::TVelDemoSuite() {
 }
 
 void TVelDemoSuite::AddProgramPages(const QString& Run) {
-  const QString stage = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR"));
+  const QString stage = VelTestStageDir();
   for (const QString& folder : {QStringLiteral("Help"), QStringLiteral("Pattern")})
     CopyTree(stage + QLatin1Char('/') + folder, Run + folder);
 }

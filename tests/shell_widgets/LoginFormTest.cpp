@@ -9,7 +9,7 @@
 #include "dorvane/VelDorvane.h"
 #include "platform/ado/VelRecordset.h"
 #include "server/VelRemoteService.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 #include "shell/widgets/App_login_frm.h"
 #include "DemoSuite.h"
 #include "VelTestDialogs.h"
@@ -68,9 +68,20 @@ TEST_F(LoginFormTest, LocalSuitesAndASuccessfulLogOn) {
   ASSERT_EQ(f->cboAccounts->count(), 1);
   EXPECT_EQ(f->cboAccounts->itemText(0), QStringLiteral("试用帐套"));
   f->cboAccounts->setCurrentIndex(0);
+  // Tab goes from the name to the password and on to 确定; Enter in the
+  // password logs on.
+  const auto nextTabStop = [&](QWidget* w) {
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+      if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(f.get()) && n->isEnabled() && n->isWindow() == false &&
+          (n == f->btn_Ok || qobject_cast<TVelEdit*>(n)))
+        return n;
+    return static_cast<QWidget*>(nullptr);
+  };
+  EXPECT_EQ(nextTabStop(f->edtUserCode), f->edtPassword);
+  EXPECT_EQ(nextTabStop(f->edtPassword), f->btn_Ok);
   Type(f->edtUserCode, QStringLiteral("demo"));
   Type(f->edtPassword, QStringLiteral("demo01"));
-  f->btn_OkClick();
+  QTest::keyClick(f->edtPassword, Qt::Key_Return);
   ASSERT_EQ(f->result(), int(mrOk)) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
   TVelParameters g(f->GlobalParamstr());
   EXPECT_EQ(g.GetValue(QStringLiteral("帐套信息.帐套名称")).toString(), QStringLiteral("试用帐套"));

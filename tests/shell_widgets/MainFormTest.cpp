@@ -1,4 +1,5 @@
 #include "DemoSuite.h"
+#include "VelTestFolders.h"
 #include "MainWindowDriver.h"
 #include "VelTestClock.h"
 #include "VelTestDialogs.h"
@@ -486,9 +487,9 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
                          .size());
         };
         ASSERT_EQ(int(uploads.size()), scripts("data/Script") + (demo ? scripts("data/demo/Script") : 0));
-        EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|用户管理|上传功能||velmor-suitegen"),
-                                                                QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
+        EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|办公管理-个人备忘|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间-数据关联|上传功能||velmor-suitegen")}));
         if (demo) {
@@ -669,7 +670,7 @@ TEST_F(MainFormTest, TheManualOpensFromTheHelpMenuOrIsSaidMissing) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("找不到操作手册：") + help + QStringLiteral("操作手册.html")});
   EXPECT_EQ(f->Manual(), nullptr);
 
-  const QString shipped = QString::fromLocal8Bit(qgetenv("VELMOR_STAGE_DIR")) + QStringLiteral("/Help/操作手册.html");
+  const QString shipped = VelTestStageDir() + QStringLiteral("/Help/操作手册.html");
   ASSERT_TRUE(QFile::exists(shipped));
   ASSERT_TRUE(QDir().mkpath(help));
   ASSERT_TRUE(QFile::copy(shipped, help + QStringLiteral("操作手册.html")));

@@ -76,7 +76,8 @@ TEST_P(PushFormulaDemoTest, OrdersArePushedIntoReceivablesByTheTickedItem) {
   });
   FDialogs.QueueAnswer(mrNo);  // no input form before each push
   EXPECT_TRUE(window->InvokeAction(PU("数据流转")));
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{PU("请选择需要进行数据推送的项目。"), PU("数据流转前，是否需要显示交互画面？")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{PU("请选择需要进行数据推送的项目。"), PU("数据流转前，是否需要显示交互画面？"),
+                                           PU("数据流转完成：2 条记录。")}));
   EXPECT_EQ(Lines(), 3);
   for (const QString& bill : bills) {
     SCOPED_TRACE(bill.toStdString());
@@ -87,16 +88,18 @@ TEST_P(PushFormulaDemoTest, OrdersArePushedIntoReceivablesByTheTickedItem) {
               1);
   }
 
-  // An order without an amount: the item's condition does not hold; the
-  // question is answered yes and the other order is pushed.
+  // Again: an order without an amount, where the item's condition does not
+  // hold, and an order pushed already; both asked about, nothing added.
   Conn().Execute(PU("UPDATE sal_order SET nAmount = 0 WHERE sBillNo = ?"), {bills[0]});
   FDialogs.Clear();
   ConfirmItems();
   FDialogs.QueueAnswer(mrNo);
   FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(window->InvokeAction(PU("数据流转")));
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{PU("数据流转前，是否需要显示交互画面？"), PU("当前记录不满足数据流转“生成应收”的条件。\n是否继续？")}));
-  EXPECT_EQ(Lines(), 4);
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{PU("数据流转前，是否需要显示交互画面？"), PU("当前记录不满足数据流转“生成应收”的条件。\n是否继续？"),
+                                           PU("该记录已经记帐，不能重复记帐。\n是否继续？")}));
+  EXPECT_EQ(Lines(), 3);
 
   // Without 增加 in 应收明细 the server refuses; no ends the run.
   Conn().Execute(PU("UPDATE sys_grant SET sGrant = '' WHERE sUserName = '演示用户' AND sFunction LIKE '%应收明细'"));
@@ -107,7 +110,7 @@ TEST_P(PushFormulaDemoTest, OrdersArePushedIntoReceivablesByTheTickedItem) {
   EXPECT_TRUE(window->InvokeAction(PU("数据流转")));
   EXPECT_EQ(FDialogs.Texts(), (QStringList{PU("数据流转前，是否需要显示交互画面？"),
                                            PU("您没有“销售管理-应收明细”的“增加”权限，请与管理员联系授权。\n是否继续？")}));
-  EXPECT_EQ(Lines(), 4);
+  EXPECT_EQ(Lines(), 3);
 }
 
 // 客户欠款: the sum of the customer's receivables; a code holding a quote

@@ -8,7 +8,7 @@
 #include "admin/widgets/sys_functions.h"
 #include "base/VelClock.h"
 #include "runtime/VelFunction.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -113,6 +113,14 @@ TEST_P(VoucherStatusTest, ConfirmCloseAndReopenMoveTheTickedOrders) {
   });
   EXPECT_EQ(Status(drafted), SU("2-确认"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  // The list behind shows the new status without a refresh.
+  QString shown;
+  for (int r = 1; r <= window->Grid()->_RowCount(); ++r) {
+    window->Grid()->Set_Row(r);
+    if (window->Grid()->GetFieldValue(SU("sal_order_vid")).toLongLong() == drafted)
+      shown = window->Grid()->GetFieldValue(SU("sal_order_sStatus")).toString();
+  }
+  EXPECT_EQ(shown, SU("2-确认"));
 
   // 结案 lists the confirmed orders, the new one among them; a voucher
   // confirmed behind the list's back and reopened is refused and stays

@@ -41,7 +41,8 @@ TEST(HtmlTemplateTest, ExpansionTable) {
        "<ul>\n<li>li|1</li>\n<li>wang|2</li>\n<li>zhao|3</li>\n</ul>"},
       {"unknown names, $100 and empty", "<!--begin-->\n[$none][$100][$]\n<!--end-->",
        "[&nbsp;][&nbsp;][$]\n[&nbsp;][&nbsp;][$]\n[&nbsp;][&nbsp;][$]"},
-      {"\":\" belongs to a name", "<!--begin-->\n[$sName:x]\n<!--end-->", "[&nbsp;]\n[&nbsp;]\n[&nbsp;]"},
+      {"\":\" belongs to a name, its field's start is taken", "<!--begin-->\n[$sName:x][$x:sName]\n<!--end-->",
+       "[li:x][&nbsp;]\n[wang:x][&nbsp;]\n[zhao:x][&nbsp;]"},
       {"$a before $ab", "<!--BEGIN-->\n$sName $sNameX\n<!--END-->", "li liX\nwang wangX\nzhao zhaoX"},
       {"by group, ignoring capitals", "<!--begin GroupBy= sDept -->\n<h2>$sDept</h2>\n<!--end-->",
        "<h2>A</h2>\n<h2>B</h2>"},
@@ -59,6 +60,33 @@ TEST(HtmlTemplateTest, ExpansionTable) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Expand(QString::fromUtf8(c.Template), Sample()), QString::fromUtf8(c.Expected)) << c.Name;
+}
+
+// A placeholder is the longest field name that starts the name after its
+// "$": with fields a and ab, "$ab" is ab wherever it stands; the rest of a
+// longer name stays as text; a name no field starts is blank.
+TEST(HtmlTemplateTest, PlaceholdersTakeTheLongestFieldName) {
+  auto rs = TVelRecordset::Create();
+  for (const char* f : {"a", "ab", "ab_c", "名称"}) rs->AddField(QString::fromUtf8(f), TVelFieldType::ftWideString, 20);
+  rs->AppendRecord({QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC"), QStringLiteral("N")});
+  const struct {
+    const char* Text;
+    const char* Expected;
+  } cases[] = {
+      {"$a|$ab", "A|AB"},
+      {"$ab|$a", "AB|A"},
+      {"$abc", "ABc"},
+      {"$ab_c $ab_d", "ABC AB_d"},
+      {"$AB", "AB"},
+      {"$a$ab$a", "AAB" "A"},
+      {"$ab.$a,", "AB.A,"},
+      {"$名称$名称X", "NNX"},
+      {"$b|$ba|$", "&nbsp;|&nbsp;|$"},
+      {"$$a", "$A"},
+      {"x$", "x$"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VelSubstituteHtmlPlaceholders(QString::fromUtf8(c.Text), *rs).toStdString(), std::string(c.Expected)) << c.Text;
 }
 
 TEST(HtmlTemplateTest, EmptyRecordsetDropsEveryLoop) {

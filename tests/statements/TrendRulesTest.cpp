@@ -16,6 +16,52 @@ TEST(GaugeScale, ScaleEnds) {
   for (const auto& [x, end] : cases) EXPECT_DOUBLE_EQ(VelGaugeScaleEnd(x), end) << x;
 }
 
+// The dashboard's meters: ends 0 / 1.2 v (1.2 v / 0.8 v below zero),
+// widened to 0.8 / 1.2 of a key value beyond them, the top at least 10, a
+// factor keeping the top at 1000 or below that divides the key values too.
+TEST(KpiMeterScale, Cases) {
+  struct Case {
+    const char* name;
+    double v, kmin, kmax;
+    double min, max, value;
+    int factor;
+    int s1End, s3Begin;  // sector ends on the dial 0 … 1000
+    double lowerLimit, upperLimit;
+    bool showLimits;
+    const char* firstName;
+  };
+  const Case cases[] = {
+      {"plain 80", 80, 0, 0, 0, 100, 80, 1, 0, 1000, 0, 100, true, ""},
+      {"small 5", 5, 0, 0, 0, 10, 5, 1, 0, 1000, 0, 10, true, ""},
+      {"large 25000", 25000, 0, 0, 0, 300, 250, 100, 0, 1000, 0, 300, true, "×100"},
+      {"negative -50", -50, 0, 0, -60, 10, -50, 1, 0, 1000, -60, 10, true, ""},
+      {"both keys", 80, 20, 90, 0, 100, 80, 1, 200, 900, 20, 90, true, ""},
+      {"key above the value", 25000, 0, 20000, 0, 300, 250, 100, 0, 667, 0, 200, true, "×100"},
+      {"upper key raises the top", 50, 0, 100, 0, 150, 50, 1, 0, 667, 0, 100, true, ""},
+      {"lower key below a negative value: its sector where -100 sits", -50, -100, 0, -150, 10, -50, 1, 313, 1000, -100, 10, true, ""},
+      {"zero without keys: no limits", 0, 0, 0, 0, 10, 0, 1, 0, 1000, 0, 10, false, ""},
+      {"at the top without upper key: no limits", 10, 0, 0, 0, 15, 10, 1, 0, 1000, 0, 15, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TVelGaugeScale g = VelComputeKpiMeterScale(c.v, c.kmin, c.kmax, 0, 1000);
+    EXPECT_DOUBLE_EQ(g.Min, c.min);
+    EXPECT_DOUBLE_EQ(g.Max, c.max);
+    EXPECT_DOUBLE_EQ(g.Value, c.value);
+    EXPECT_EQ(g.Factor, c.factor);
+    EXPECT_EQ(g.Sector1Begin, 0);
+    EXPECT_EQ(g.Sector1End, c.s1End);
+    EXPECT_EQ(g.Sector3Begin, c.s3Begin);
+    EXPECT_EQ(g.Sector3End, 1000);
+    EXPECT_EQ(g.Sector2Begin, c.s1End + 1);
+    EXPECT_EQ(g.Sector2End, c.s3Begin - 1);
+    EXPECT_DOUBLE_EQ(g.LowerLimit, c.lowerLimit);
+    EXPECT_DOUBLE_EQ(g.UpperLimit, c.upperLimit);
+    EXPECT_EQ(g.ShowLimits, c.showLimits);
+    EXPECT_EQ(g.ValueUnit, SU(c.firstName));
+  }
+}
+
 TEST(GaugeScale, Scales) {
   // Meter positions 0 … 1000.
   {

@@ -144,7 +144,7 @@ TEST_F(PushActionTest, EachSelectedRowIsPushedByEachTickedItem) {
   WatchProgress();
   Run();
   EXPECT_EQ(FOffered, (QStringList{S("生成应收"), S("生成发货"), S("生成合同")}));
-  EXPECT_EQ(FDialogs.Texts(), QStringList{S("数据流转前，是否需要显示交互画面？")});
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{S("数据流转前，是否需要显示交互画面？"), S("数据流转完成：4 条记录。")}));
   EXPECT_EQ(FMax, 6);
   EXPECT_EQ(FSteps, 4);
   const auto checks = CallsOf("PushCheck");
@@ -202,7 +202,9 @@ TEST_F(PushActionTest, RefusalsSkipSilentlyOrAsk) {
   FDialogs.QueueAnswer(mrNo);  // no input form
   FDialogs.QueueAnswer(mrNo);  // do not go on after the refusal
   Run();
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{S("数据流转前，是否需要显示交互画面？"), S("当前记录不满足数据流转“生成应收”的条件。\n是否继续？")}));
+  // What was pushed before the run stopped is said.
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{S("数据流转前，是否需要显示交互画面？"), S("当前记录不满足数据流转“生成应收”的条件。\n是否继续？"),
+                                           S("数据流转完成：1 条记录。")}));
   const auto pushes = CallsOf("Push");
   ASSERT_EQ(pushes.size(), 1u);  // SO1 by 生成应收; 生成发货 skipped
   EXPECT_EQ(Value(pushes[0].Session, "sBillNo"), S("SO1"));

@@ -20,8 +20,10 @@ TVelBook::~TVelBook() = default;
 TVelActionResult TVelBook::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  FBooked = 0;
   ExecuteWithProgress(S("记帐..."), int(VelActionSelectedRows(*this).size()),
                       [this](TVelProgressIndicator* Indicator, QObject*) { BookRecords(Indicator); });
+  if (FBooked > 0) VelDialogs::ShowInfo(S("记帐完成：%1 张单据。").arg(FBooked));
   return result;
 }
 
@@ -82,6 +84,7 @@ void TVelBook::BookRecords(TVelProgressIndicator* Indicator) {
     SessionParam.AddParamstr(GetRecordsetRowParamStr(*data, row, FTableName));
     SessionParam.SetValue(S("会话信息.操作名称"), S("记帐"));
     if (proxy.Book(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) break;
+    ++FBooked;
     Indicator->StepIt();
   }
 }

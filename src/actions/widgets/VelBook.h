@@ -37,6 +37,7 @@ private:
   void LoadBookInfo();
 
   bool FHasInit = false;
+  int FBooked = 0;  // records posted by the current run
   TVelObjectList<TVelFunctionSchema> FSchemas;
   QString FTableName;
 };

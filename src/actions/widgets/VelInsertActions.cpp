@@ -255,12 +255,18 @@ bool TVelCopy::AfterInsert() {
   return result;
 }
 
+// A copy is stored as an insert, so the business server lets "增加" serve
+// for it: a user who holds "增加" without "复制" copies by that right, and
+// one who holds neither is told of "复制".
 QString TVelCopy::GetGrantName() const {
   const QString copy = QStringLiteral("复制");
-  const QStringList held = GlobalParam.GetValue(QStringLiteral("功能信息.功能权限")).toString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-  for (const QString& g : held)
-    if (g.trimmed().compare(copy, Qt::CaseInsensitive) == 0) return copy;
-  return QStringLiteral("增加");
+  const QString add = QStringLiteral("增加");
+  bool holdsCopy = false, holdsAdd = false;
+  for (const QString& g : GlobalParam.GetValue(QStringLiteral("功能信息.功能权限")).toString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+    holdsCopy = holdsCopy || g.trimmed().compare(copy, Qt::CaseInsensitive) == 0;
+    holdsAdd = holdsAdd || g.trimmed().compare(add, Qt::CaseInsensitive) == 0;
+  }
+  return holdsAdd && !holdsCopy ? add : copy;
 }
 
 void RegisterActionClasses() {

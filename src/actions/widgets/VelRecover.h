@@ -18,6 +18,8 @@ public:
   ~TVelRecover() override;
   void Initialize() override;
   TVelActionResult Execute(QVariant& rec) override;
+  // The server writes the one 恢复 row of the operation log.
+  bool LogsItsOwnRun() const override { return true; }
 
 private:
   // The insert of the logged record; the global function name is the

@@ -4,6 +4,7 @@
 #include "actions/widgets/sys_related_sheet_frm.h"
 #include "actions/widgets/sys_trace_frm.h"
 #include "base/VelError.h"
+#include "runtime/VelFunctionTargets.h"
 
 TVelRelFunction::TVelRelFunction() = default;
 TVelRelFunction::~TVelRelFunction() = default;
@@ -27,6 +28,7 @@ TVelActionResult TVelRelFunction::Execute(QVariant& rec) {
     form->setWindowTitle(shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1));
     TVelParameters global(GlobalParam.Str());
     global.SetValue(QStringLiteral("功能信息.功能名称"), target);
+    VelHandOverFunctionGrants(global, target);
     form->SetGlobalParamstr(global.Str());
     form->FormInit();
     frm_sys_related_sheet = std::move(form);

@@ -5,6 +5,7 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/VelRecordRules.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -75,9 +76,14 @@ TVelActionResult TVelUpdate::Execute(QVariant& rec) {
   return result;
 }
 
-void TVelUpdate::LocateRecord() { FLocatedStamp = VelLocateRecord(*this, SessionParam, FTableName); }
+void TVelUpdate::LocateRecord() {
+  TVelParameters stored;
+  FLocatedStamp = VelLocateRecord(*this, SessionParam, FTableName, &stored);
+  FLocatedModifier = stored.GetValue(UpdText("hModifier")).toString();
+  FLocatedTime = stored.GetValue(UpdText("hSysTime")).toString();
+}
 
-QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table) {
+QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table, TVelParameters* Stored) {
   QVariant stamp;
   TVelParameters locate;
   locate.AddParamstr(Session.Str());
@@ -100,6 +106,7 @@ QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, 
     QString name = rows->FieldDefs()[i].Name;
     if (!Table.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive)) name = name.mid(prefix.size());
     if (name.compare(UpdText("hSeqStamp"), Qt::CaseInsensitive) == 0) stamp = rows->Value(i);
+    if (Stored) Stored->SetValue(name, rows->Value(i));
     if (VarIsEmptyOrNull(Session.GetValue(name))) Session.SetValue(name, rows->Value(i));
   }
   return stamp;
@@ -129,8 +136,17 @@ bool TVelUpdate::SaveRecord() {
   RecordParam.AddParamstr(GetCurrentRecordParamStr(FTableName));
   // The server refuses a save over a change made since this row was read:
   // it compares the stamp the row carries, or the stored one read above.
-  if (VarIsEmptyOrNull(RecordParam.GetValue(UpdText("hSeqStamp"))) && !VarIsEmptyOrNull(FLocatedStamp))
-    RecordParam.SetValue(UpdText("hSeqStamp"), FLocatedStamp);
+  const QVariant read = RecordParam.GetValue(UpdText("hSeqStamp"));
+  if (VarIsEmptyOrNull(read) && !VarIsEmptyOrNull(FLocatedStamp)) RecordParam.SetValue(UpdText("hSeqStamp"), FLocatedStamp);
+  // A row already behind the record located when the dialog opened is
+  // refused here, with the server's words, before any hook or call.
+  bool readOk = false, storedOk = false;
+  const qint64 readStamp = VarIsEmptyOrNull(read) ? 0 : read.toString().trimmed().toLongLong(&readOk);
+  const qint64 storedStamp = VarIsEmptyOrNull(FLocatedStamp) ? 0 : FLocatedStamp.toString().trimmed().toLongLong(&storedOk);
+  if (readOk && storedOk && readStamp != storedStamp) {
+    VelDialogs::MessageBox(VelStaleRecordMessage(FLocatedModifier, FLocatedTime), UpdText("信息"), TVelMsgIcon::Warning, mbOK);
+    return false;
+  }
 
   bool cancel = false;
   const bool go = BeforeUpdate(cancel);

@@ -14,7 +14,9 @@ class TVelFunctionSchema;
 
 // "记录定位": fills the values Session lacks from the stored record of
 // Table it names ("rid"); answers the stored stamp (Empty when none).
-QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table);
+// Stored, when given, receives every value of the stored record.
+QVariant VelLocateRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table,
+                         TVelParameters* Stored = nullptr);
 // The same for a copy: what the location adds to Session is kept in
 // Additional as well (it fills the gaps of every record stored later).
 void VelLocateCopiedRecord(const TVelBaseAction& Action, TVelParameters& Session, const QString& Table, TVelParameters& Additional);
@@ -59,6 +61,8 @@ private:
 
   std::unique_ptr<Tfrm_sys_gaf> FGAF;
   QVariant FLocatedStamp;
+  // Who changed the located record last, and when (for a stale row).
+  QString FLocatedModifier, FLocatedTime;
 };
 
 // Before 修改 of the current row: the record check, and for a voucher

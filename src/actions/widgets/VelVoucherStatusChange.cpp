@@ -7,6 +7,7 @@
 #include "core/VelSqlUtils.h"
 #include "core/VelVoucherStatus.h"
 #include "core/cio_sys_data.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
@@ -63,7 +64,27 @@ bool TVelVoucherStatusChange::ChangeVoucher(Tfrm_sys_voucher_status_change* Send
   SessionParam.SetValue(VST("sStatus"), FNewStatus);
   SessionParam.SetValue(VST("会话信息.操作表名"), FTableName);
   SessionParam.SetValue(VST("会话信息.操作名称"), FAction);
-  return proxy.update(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1;
+  if (proxy.update(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return false;
+  ShowInList(rstrs);
+  return true;
+}
+
+void TVelVoucherStatusChange::ShowInList(const QVariant& Head) {
+  IVelActionGrid* grid = DBGrid();
+  auto* list = grid ? dynamic_cast<TVelDBGridEh*>(grid->GridObject()) : nullptr;
+  const TVelRecordsetPtr stored = VarToRecordset(Head);
+  const TVelRecordsetPtr rows = grid ? grid->GridDataSet() : nullptr;
+  if (!list || !stored || stored->IsEmpty() || !rows) return;
+  const QString key = FTableName + VST("_rid");
+  const int field = rows->FieldIndex(key);
+  if (field < 0 || !stored->HasField(key)) return;
+  stored->First();
+  const QVariant rid = stored->Value(key);
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->ValueAt(r, field) == rid) {
+      list->_UpdateRecord(Head, r + 1);
+      return;
+    }
 }
 
 TVelVoucherConfirm::TVelVoucherConfirm() : TVelVoucherStatusChange("审核") {}

@@ -38,6 +38,8 @@ protected:
   // The transition of an operation name (see VelVoucherTransition).
   explicit TVelVoucherStatusChange(const char* Action);
   bool GetEnabled() const override { return true; }
+  // The function's list behind shows a voucher's new head at once.
+  void ShowInList(const QVariant& Head);
   QString GetGrantName() const override;
 
   QString FTableName;

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sys_grant_mtn_frm_impl {
 
@@ -329,6 +330,7 @@ void Tfrm_sys_grant_mtn::CopyGrants() {
 }
 
 TVelRecordsetPtr Tfrm_sys_grant_mtn::GrantRecords() {
+  FDroppedGrants.clear();
   TVelRecordsetPtr rows = TVelRecordset::Create();
   // Deploy paths are up to 255 characters long.
   rows->AddField(GmText("sFunction"), TVelFieldType::ftWideString, 255);
@@ -339,7 +341,16 @@ TVelRecordsetPtr Tfrm_sys_grant_mtn::GrantRecords() {
     auto* node = static_cast<TVelGrantTreeItem*>(*it);
     TVelGrantItemInfo* info = node->Info();
     if (!info || node->checkState(0) == Qt::Unchecked) continue;
-    rows->AppendRecord({info->DeployName(), LinesText(info->UserGrants()), info->PersonLevel(), info->OrgLevel()});
+    // A stored grant of an operation the function no longer offers goes;
+    // the save says so afterwards.
+    QStringList kept;
+    for (const QString& grant : std::as_const(info->UserGrants())) {
+      if (info->Grants().contains(grant, Qt::CaseInsensitive))
+        kept << grant;
+      else
+        FDroppedGrants << GmText("已去掉功能“%1”不再提供的操作“%2”。").arg(info->DeployName(), grant);
+    }
+    rows->AppendRecord({info->DeployName(), LinesText(kept), info->PersonLevel(), info->OrgLevel()});
   }
   return rows;
 }
@@ -353,6 +364,15 @@ bool Tfrm_sys_grant_mtn::SaveGrants() {
     return false;
   Changed = false;
   ++FGrantStamp;  // the version this save made
+  if (FDroppedGrants.isEmpty()) return true;
+  for (QTreeWidgetItemIterator it(tvItems); *it; ++it)
+    if (TVelGrantItemInfo* info = static_cast<TVelGrantTreeItem*>(*it)->Info()) {
+      QStringList& held = info->UserGrants();
+      held.erase(std::remove_if(held.begin(), held.end(),
+                                [info](const QString& g) { return !info->Grants().contains(g, Qt::CaseInsensitive); }),
+                 held.end());
+    }
+  VelDialogs::ShowInfo(FDroppedGrants.join(QLatin1Char('\n')));
   return true;
 }
 

@@ -91,11 +91,14 @@ public:
   void ShowSelection();
 
   // The rows SaveGrants would send (sFunction, sGrant, sPersonLevel,
-  // sOrgLevel).
+  // sOrgLevel); a stored operation the function no longer offers is left
+  // out and named in DroppedGrants.
   TVelRecordsetPtr GrantRecords();
   // The node of a deploy path, or null.
   TVelGrantTreeItem* FindNode(const QString& DeployName) const;
   qint64 GrantStamp() const { return FGrantStamp; }
+  // One line for each grant the last GrantRecords left out.
+  const QStringList& DroppedGrants() const { return FDroppedGrants; }
 
   TVelParameters GlobalParam;
   TVelParameters SessionParam;
@@ -131,6 +134,7 @@ private:
 
   QString FUserName;
   qint64 FGrantStamp = 0;
+  QStringList FDroppedGrants;
   bool FLoading = false;
   bool FFilling = false;
   bool FClosing = false;

@@ -4,6 +4,8 @@
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
 #include "admin/widgets/sys_data_carry_frm.h"
+#include "admin/widgets/sys_memo_subscribe_frm.h"
+#include "admin/widgets/sys_notify_frm.h"
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -35,6 +37,8 @@ void Tsys_change_password::Execute() { SysFunctions::RunModal<Tfrm_sys_chgpw>(Gl
 void Tsys_data_carry::Execute() { SysFunctions::RunModal<Tfrm_sys_data_carry>(GlobalParamstr()); }
 
 void Tsys_user_config::Execute() { SysFunctions::RunModal<Tfrm_sys_user_config>(GlobalParamstr()); }
+
+void Tsys_subscribe::Execute() { SysFunctions::RunModal<Tfrm_sys_notify>(GlobalParamstr()); }
 
 bool SysOpenWebAddress(const QString& Address) {
   const QString text = Address.trimmed();
@@ -74,4 +78,7 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tsys_user_config>();
   r.RegisterClass<Tsys_website>();
   r.RegisterClass<Tsys_developing_error>();
+  r.RegisterClass<Tsys_subscribe>();
+  r.RegisterClass<Tfrm_sys_notify>();
+  r.RegisterClass<Tsys_memo_subscribe>();
 }

@@ -41,6 +41,13 @@ public:
   void Execute() override;
 };
 
+// 系统管理 → 系统提醒: the reminder window (Tfrm_sys_notify), modally.
+class Tsys_subscribe : public TVelFunction {
+  VEL_CLASS(Tsys_subscribe, TVelFunction)
+public:
+  void Execute() override;
+};
+
 // Opens the service provider's web site ("服务商信息.网址") in the desktop's
 // browser; only an http or https address is opened.
 class Tsys_website : public TVelFunction {

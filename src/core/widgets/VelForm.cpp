@@ -16,6 +16,9 @@ TVelForm::TVelForm(QWidget* AOwner, bool IsMdiChild)
 }
 
 TVelForm::~TVelForm() {
+  // Focus moves while the children are deleted (by ~QWidget, after this
+  // destructor): the window is no TVelForm by then and must hear nothing.
+  disconnect(qApp, &QApplication::focusChanged, this, &TVelForm::FocusChanged);
   if (FHost) FHost->removeEventFilter(this);
   emit OnFormDestroyed(this);
   GlobalParam.reset();

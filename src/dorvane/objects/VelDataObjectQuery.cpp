@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelSysFile.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QDate>
@@ -71,6 +72,7 @@ void TVelDataObjectQuery::Prepare(const QString& dataName, bool clientConditions
   const TVelTableCheck tables = VelDataTables::ReadableTableCheck(c);
   const bool access = !c.IsPostgreSQL();
   QStringList where;
+  if (clientConditions) VelFileStore::RefuseWithheldConditions(c, FDesign.TableName);
   if (clientConditions)
     for (const auto& [name, what] : {std::pair{"wherestr", "查询条件"}, std::pair{"appendwherestr", "附加查询条件"}}) {
       const QString w = VelSqlGuard::CheckCondition(c.SessionText(S(name)), S(what), tables, access);
@@ -80,11 +82,15 @@ void TVelDataObjectQuery::Prepare(const QString& dataName, bool clientConditions
   if (!FDesign.Sheet.isEmpty() && !FDesign.TableName.isEmpty())
     where << QStringLiteral("(%1.hSheet = %2)").arg(FDesign.TableName, Quoted(FDesign.Sheet));
   // The level rule of a caller below level 3 (with the records shared with
-  // them) applies as well; its values are the only "?" of the condition.
+  // them) applies as well; its values (after those of the attachment rule)
+  // are the only "?" of the condition.
   if (!FDesign.TableName.isEmpty()) {
+    // Attachments of records of the functions the caller may use only.
+    const VelDataTables::TVelBoundCondition attached = VelFileStore::AttachmentCondition(c, FDesign.TableName);
     const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, VelDataTables::Columns(c, FDesign.TableName));
+    if (!attached.IsEmpty()) where << attached.Where;
     if (!level.IsEmpty()) where << level.Where;
-    FWhereParams = level.Params;
+    FWhereParams = attached.Params + level.Params;
   }
   FWhere = where.join(S(" AND "));
 

@@ -197,6 +197,7 @@ QString PrefixedSelectList(const TVelTableColumns& t) {
     }
   };
   for (const TVelTableColumn& col : t.Columns) {
+    if (VelIsWithheldColumn(t.Table, col.Name)) continue;
     if (!list.isEmpty()) list += QLatin1String(", ");
     list += t.Table;
     list += QLatin1Char('.');

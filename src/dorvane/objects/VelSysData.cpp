@@ -4,13 +4,17 @@
 #include "base/VelError.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "base/VelVariant.h"
+#include "core/VelCrypto.h"
+#include "core/VelPasswordRule.h"
 #include "core/VelRecordRules.h"
 #include "core/VelSysParamRule.h"
 #include "core/VelVoucherStatus.h"
 #include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelRecordLog.h"
+#include "dorvane/objects/VelSysFile.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelSqlTranslator.h"
@@ -65,9 +69,11 @@ TQueryParts QueryParts(TVelCallContext& c) {
   // The level rule of a caller below level 3, with the records shared with
   // them; the last condition, so its values follow every other.
   if (!q.Design.TableName.isEmpty()) {
+    // Attachments of records of the functions the caller may use only.
+    const VelDataTables::TVelBoundCondition attached = VelFileStore::AttachmentCondition(c, q.Design.TableName);
     const VelDataTables::TVelBoundCondition level = VelDataTables::LevelCondition(c, VelDataTables::Columns(c, q.Design.TableName));
-    where << level.Where;
-    q.WhereParams = level.Params;
+    where << attached.Where << level.Where;
+    q.WhereParams = attached.Params + level.Params;
   }
   q.Where = JoinConditions(where);
   q.Having = VelSqlGuard::CheckCondition(c.SessionText(S("havingstr")), S("分组条件"), tables, access);
@@ -162,14 +168,18 @@ TVelRecordsetPtr TemplateContent(TVelCallContext& c) {
 }
 
 void Query(TVelCallContext& c) {
+  // The document store's own operations come before any logic row.
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmQuery)) return;
   VelDataTables::RequireRights(c, QString());
   TVelParameters holder;
   const TVelParameters& record = RecordOf(c, holder);
   const QString op = Operation(c, "查询");
   const QString function = VelDataTables::CallFunction(c);
-  if (VelLogicEngine::Exists(c, function, op)) {
+  const QString table = VelDataTables::CallTable(c);
+  if (VelLogicEngine::Exists(c, function, op) || VelModuleOperations::Has(TVelModuleKind::mkQuery, function, table, op)) {
     const TQueryParts q = QueryParts(c);
-    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q));
+    TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record, q));
+    if (!run.Found) run = VelModuleOperations::Run(c, TVelModuleKind::mkQuery, function, table, op, Sources(c, record, q));
     c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
     return;
   }
@@ -394,6 +404,7 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
 // prefixed names as VelDataTables::PrefixedRecord reads it.
 void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& sent,
                   TVelRecordsetPtr* Stored = nullptr) {
+  VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkUpdate, cols.Table, rid);
   QStringList sets;
   QVariantList values;
   // The owner of a per-user row stays.
@@ -427,17 +438,19 @@ void UpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, 
   if (Stored) {
     *Stored = c.Query(update + S(" RETURNING ") + VelDataTables::PrefixedSelectList(cols), values);
     if ((*Stored)->IsEmpty()) RefuseStale(c, cols, rid, "修改");
-    return;
+  } else if (c.Exec(update, values) == 0) {
+    RefuseStale(c, cols, rid, "修改");
   }
-  if (c.Exec(update, values) == 0) RefuseStale(c, cols, rid, "修改");
+  VelModuleOperations::AfterWrite(c, TVelWriteKind::wkUpdate, cols.Table, rid);
 }
 
 // PostgreSQL answers a stored row from the write itself where nothing that
-// runs after the write could change the row (no logic of the operation):
-// one round trip to the server fewer. SQLite reads it again, as its
-// RETURNING gives whole numbers of REAL columns other than a read does.
-bool AnswerFromWrite(TVelCallContext& c, const QString& function, const QString& op) {
-  return c.IsPostgreSQL() && !VelLogicEngine::Exists(c, function, op);
+// runs after the write could change the row (no logic or module operation
+// of that name, no module writer of the table): one round trip to the
+// server fewer. SQLite reads it again, as its RETURNING gives whole numbers
+// of REAL columns other than a read does.
+bool AnswerFromWrite(TVelCallContext& c, const QString& function, const QString& table, const QString& op) {
+  return c.IsPostgreSQL() && !VelModuleOperations::NamedExists(c, function, table, op) && !VelModuleOperations::HasWriter(table);
 }
 
 // The head table of the call's data design when that design is a voucher;
@@ -483,9 +496,84 @@ void AssignVoucherId(TVelCallContext& c, const TVelTableColumns& cols) {
   c.Session.SetValue(S("vid"), vid);
 }
 
+// ---- user rows ------------------------------------------------------------------
+
+bool IsUserTable(const TVelTableColumns& cols) { return cols.Table.compare(S("sys_user"), Qt::CaseInsensitive) == 0; }
+
+struct TUserKey {
+  QString Code;
+  QString Name;
+};
+
+TUserKey UserKey(TVelCallContext& c, qint64 rid) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sUserCode, sUserName FROM sys_user WHERE rid = ?"), {rid});
+  rs->First();
+  return rs->IsEmpty() ? TUserKey{} : TUserKey{rs->AsString(0), rs->AsString(1)};
+}
+
+// What hangs on a user's name: grants, settings, shares (and sessions).
+const char* const kUserNameTables[] = {"sys_grant",      "sys_grant_stamp",         "sys_user_config",
+                                       "sys_user_param", "sys_user_default_action", "sys_grid_format",
+                                       "sys_function_config", "sys_param_bind",     "sys_record_grant",
+                                       "sys_logon"};
+
+// A user renamed through the user rows keeps what hangs on the names: the
+// password and sessions on the log-on name, the grants, settings and
+// shares on the user name.
+void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& after) {
+  if (before.Code.compare(after.Code, Qt::CaseInsensitive) != 0) {
+    for (const char* table : {"sys_credential", "sys_logon"})
+      c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
+  }
+  if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
+    for (const char* table : kUserNameTables)
+      c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
+    c.Exec(S("UPDATE sys_user_relation SET sUnderling = ? WHERE lower(sUnderling) = lower(?)"), {after.Name, before.Name});
+  }
+}
+
+// The suite keeps one administrator who can log on: a change that leaves
+// none is refused (and rolled back).
+void RequireAdministrator(TVelCallContext& c) {
+  if (c.Query(S("SELECT 1 FROM sys_user u JOIN sys_credential k ON lower(k.sUserCode) = lower(u.sUserCode) "
+                "WHERE u.iLevel >= ? AND u.sEnabled <> ?"),
+              {int(ulAdmin), S("否")})
+          ->IsEmpty())
+    throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
+}
+
+// The session's user level for a user row: never above the caller's own.
+void RequireUserLevel(TVelCallContext& c) {
+  if (!c.Session.Exists(S("iLevel"))) return;
+  bool ok = false;
+  const int level = c.SessionText(S("iLevel")).trimmed().toInt(&ok);
+  if (ok && level > c.User.Level) throw EVelError(S("用户级别不能高于您自己的级别（%1）。").arg(c.User.Level));
+}
+
+// The first password of a new user (session "sPassword", never stored as
+// typed): checked by the password rule, kept as a salted hash.
+QString NewUserPasswordHash(TVelCallContext& c) {
+  const QString password = c.SessionText(S("sPassword"));
+  if (const QString refusal = VelCheckNewPassword(password); !refusal.isEmpty()) throw EVelError(refusal);
+  return VelPasswordHash(password);
+}
+
+// A user leaves with the log-on, sessions, grants and relations; the
+// operation log keeps their rows. The user of the call cannot leave.
+void DropUser(TVelCallContext& c, const TUserKey& user) {
+  if (user.Code.compare(c.User.UserCode, Qt::CaseInsensitive) == 0) throw EVelError(S("不能删除当前登录的用户。"));
+  for (const char* table : {"sys_credential", "sys_logon"})
+    c.Exec(S("DELETE FROM %1 WHERE lower(sUserCode) = lower(?)").arg(S(table)), {user.Code});
+  for (const char* table : kUserNameTables)
+    c.Exec(S("DELETE FROM %1 WHERE lower(sUserName) = lower(?)").arg(S(table)), {user.Name});
+  c.Exec(S("DELETE FROM sys_user_relation WHERE lower(sUserName) = lower(?) OR lower(sUnderling) = lower(?)"), {user.Name, user.Name});
+}
+
 // insert and load: the generic insert followed by the logic of that name,
 // or a named logic alone.
 void Insert(TVelCallContext& c) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmInsert)) return;
   const QString op = Operation(c, "增加");
   // "复制" is an add right too: a copy is stored as an insert.
   if (op == S("增加"))
@@ -505,13 +593,21 @@ void Insert(TVelCallContext& c) {
   if (op == S("增加")) {
     // A recovered row keeps the voucher it was logged with.
     if (logRid == 0) AssignVoucherId(c, cols);
-    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0, logRid == 0 && AnswerFromWrite(c, function, op) ? &stored : nullptr);
+    QString userHash;
+    if (IsUserTable(cols)) {
+      RequireUserLevel(c);
+      userHash = NewUserPasswordHash(c);
+    }
+    rid = TVelRecordInserter(c, cols).Insert(VelSessionValues(c), 0, logRid == 0 && AnswerFromWrite(c, function, cols.Table, op) ? &stored : nullptr);
+    if (IsUserTable(cols))
+      c.Exec(S("INSERT INTO sys_credential (sUserCode, sHash, sChanged, iFailed) VALUES (?, ?, ?, 0)"),
+             {UserKey(c, rid).Code, userHash, VelStampNow()});
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
     c.Session.SetValue(S("rid"), rid);
-    VelLogicEngine::Run(c, function, op, Sources(c, record));
+    VelModuleOperations::RunNamed(c, function, cols.Table, op, Sources(c, record));
     if (logRid != 0) VelLogRecovery(c, function, cols, logRid, rid);
   } else {
-    const TVelLogicRun run = VelLogicEngine::Run(c, function, op, Sources(c, record));
+    const TVelLogicRun run = VelModuleOperations::RunNamed(c, function, cols.Table, op, Sources(c, record));
     if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
     rid = VelDataTables::RecordId(c.Session, cols.Table);
     if (rid == 0) {
@@ -542,48 +638,6 @@ struct TRecordChange {
   qint64 Rid = 0;
   qint64 Stamp = -1;  // as the caller read it; -1 when not sent
 };
-
-// ---- user rows ------------------------------------------------------------------
-
-bool IsUserTable(const TVelTableColumns& cols) { return cols.Table.compare(S("sys_user"), Qt::CaseInsensitive) == 0; }
-
-struct TUserKey {
-  QString Code;
-  QString Name;
-};
-
-TUserKey UserKey(TVelCallContext& c, qint64 rid) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT sUserCode, sUserName FROM sys_user WHERE rid = ?"), {rid});
-  rs->First();
-  return rs->IsEmpty() ? TUserKey{} : TUserKey{rs->AsString(0), rs->AsString(1)};
-}
-
-// A user renamed through the user rows keeps what hangs on the names: the
-// password and sessions on the log-on name, the grants, settings and
-// shares on the user name.
-void FollowRename(TVelCallContext& c, const TUserKey& before, const TUserKey& after) {
-  if (before.Code.compare(after.Code, Qt::CaseInsensitive) != 0) {
-    for (const char* table : {"sys_credential", "sys_logon"})
-      c.Exec(S("UPDATE %1 SET sUserCode = ? WHERE lower(sUserCode) = lower(?)").arg(S(table)), {after.Code, before.Code});
-  }
-  if (before.Name.compare(after.Name, Qt::CaseInsensitive) != 0) {
-    for (const char* table : {"sys_grant", "sys_grant_stamp", "sys_user_config", "sys_user_param", "sys_user_default_action", "sys_grid_format",
-                              "sys_function_config", "sys_param_bind", "sys_record_grant", "sys_logon"})
-      c.Exec(S("UPDATE %1 SET sUserName = ? WHERE lower(sUserName) = lower(?)").arg(S(table)), {after.Name, before.Name});
-    c.Exec(S("UPDATE sys_user_relation SET sUserName = ? WHERE lower(sUserName) = lower(?)"), {after.Name, before.Name});
-    c.Exec(S("UPDATE sys_user_relation SET sUnderling = ? WHERE lower(sUnderling) = lower(?)"), {after.Name, before.Name});
-  }
-}
-
-// The suite keeps one administrator who can log on: a change that leaves
-// none is refused (and rolled back).
-void RequireAdministrator(TVelCallContext& c) {
-  if (c.Query(S("SELECT 1 FROM sys_user u JOIN sys_credential k ON lower(k.sUserCode) = lower(u.sUserCode) "
-                "WHERE u.iLevel >= ? AND u.sEnabled <> ?"),
-              {int(ulAdmin), S("否")})
-          ->IsEmpty())
-    throw EVelError(S("帐套中必须保留至少一个可以登录的管理员（级别 3 以上），本次修改没有保存。"));
-}
 
 // "分类" of a function without a logic of that name: the class column
 // named by the session value "FieldName" of one record, under the grant and
@@ -658,14 +712,17 @@ bool IsVoucherDesign(TVelCallContext& c) {
 // update: the generic update followed by the logic "修改", or a named
 // operation logic on the record; answers the record as stored.
 void Update(TVelCallContext& c) {
-  if (Operation(c, "修改") == S("分类") && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), S("分类"))) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmUpdate)) return;
+  if (Operation(c, "修改") == S("分类") &&
+      !VelModuleOperations::NamedExists(c, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), S("分类"))) {
     Classify(c);
     return;
   }
   // The status operations of a voucher, unless the function has its own logic.
   {
     const QString op = Operation(c, "修改");
-    if (VelVoucherTransition(op).IsValid() && !VelLogicEngine::Exists(c, VelDataTables::CallFunction(c), op) &&
+    if (VelVoucherTransition(op).IsValid() &&
+        !VelModuleOperations::NamedExists(c, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), op) &&
         TVelSysVoucher::ChangeStatus(c, op))
       return;
   }
@@ -683,12 +740,13 @@ void Update(TVelCallContext& c) {
   }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
+  if (IsUserTable(ch.Cols)) RequireUserLevel(c);
   TVelRecordsetPtr stored;
   if (ch.Op == S("修改")) {
     // A voucher's status changes only through its status operations.
     const bool voucher = ch.Cols.Has(S("vid")) && IsVoucherDesign(c);
     const TVelColumnValues sent = VelSessionValues(c);
-    const bool answer = !IsUserTable(ch.Cols) && AnswerFromWrite(c, ch.Function, ch.Op);
+    const bool answer = !IsUserTable(ch.Cols) && AnswerFromWrite(c, ch.Function, ch.Cols.Table, ch.Op);
     UpdateRecord(
         c, ch.Cols, ch.Rid, ch.Stamp,
         [&](const TVelTableColumn& col) -> std::optional<QVariant> {
@@ -703,10 +761,15 @@ void Update(TVelCallContext& c) {
     // A named logic changes the record too: its stamp rises first.
     RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "修改");
   }
-  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   if (IsUserTable(ch.Cols)) {
-    FollowRename(c, before, UserKey(c, ch.Rid));
+    const TUserKey after = UserKey(c, ch.Rid);
+    FollowRename(c, before, after);
+    // A password typed by the administrator replaces the user's.
+    if (ch.Op == S("修改") && !c.SessionText(S("sPassword")).isEmpty())
+      c.Exec(S("UPDATE sys_credential SET sHash = ?, sChanged = ?, iFailed = 0 WHERE lower(sUserCode) = lower(?)"),
+             {NewUserPasswordHash(c), VelStampNow(), after.Code});
     RequireAdministrator(c);
   }
   c.Answer(stored ? stored : VelDataTables::PrefixedRecord(c, ch.Cols, ch.Rid));
@@ -714,21 +777,28 @@ void Update(TVelCallContext& c) {
 
 // delete: the logic "删除" first (its checks see the record), then the row.
 void Delete(TVelCallContext& c) {
+  if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmDelete)) return;
   const TRecordChange ch(c, "删除", "删除");
+  const TUserKey user = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (ch.Op != S("删除")) RaiseStamp(c, ch.Cols, ch.Rid, ch.Stamp, "删除");
-  const TVelLogicRun run = VelLogicEngine::Run(c, ch.Function, ch.Op, Sources(c, ch.Record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, ch.Function, ch.Cols.Table, ch.Op, Sources(c, ch.Record));
   if (ch.Op == S("删除")) {
     VelLogDeletedRecord(c, ch.Function, ch.Cols, ch.Rid);
+    VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkDelete, ch.Cols.Table, ch.Rid);
     // A record changed since the caller listed it is not deleted.
     QVariantList key{ch.Rid};
     if (ch.Stamp >= 0) key << ch.Stamp;
     if (c.Exec(S("DELETE FROM %1 WHERE rid = ?%2").arg(ch.Cols.Table, StampCondition(ch.Stamp)), key) == 0)
       RefuseStale(c, ch.Cols, ch.Rid, "删除");
+    VelModuleOperations::AfterWrite(c, TVelWriteKind::wkDelete, ch.Cols.Table, ch.Rid);
     c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {ch.Cols.Table, ch.Rid});
   } else if (!run.Found) {
     throw EVelError(S("未定义操作逻辑：%1").arg(ch.Op));
   }
-  if (IsUserTable(ch.Cols)) RequireAdministrator(c);
+  if (IsUserTable(ch.Cols)) {
+    if (ch.Op == S("删除")) DropUser(c, user);
+    RequireAdministrator(c);
+  }
   c.Answer();
 }
 
@@ -922,6 +992,7 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
   FInsert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
   FRules = LengthRules(c, cols.Table);
   FKeys = UniqueKeys(c, cols.Table);
+  FWriter = VelModuleOperations::Writer(cols.Table);
 }
 
 void TVelRecordInserter::Reserve(int rows) {
@@ -957,19 +1028,21 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, 
   }
   CheckLengths(FRules, FNames, values);
   if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
+  if (FWriter.Before) FWriter.Before(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, 0});
   if (Stored) *Stored = nullptr;
   if (!FByDatabase) {
     if (Stored)
       *Stored = FC.Query(FInsert + S(" RETURNING ") + VelDataTables::PrefixedSelectList(FCols), values);
     else
       FC.Exec(FInsert, values);
-    return rid;
+  } else {
+    TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
+    stored->First();
+    rid = stored->AsInteger(0);
+    if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : rid, rid});
   }
-  TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
-  stored->First();
-  const qint64 id = stored->AsInteger(0);
-  if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : id, id});
-  return id;
+  if (FWriter.After) FWriter.After(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, rid});
+  return rid;
 }
 
 void VelUpdateRecord(TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, qint64 stamp, const TVelColumnValues& values) {

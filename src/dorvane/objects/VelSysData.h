@@ -6,6 +6,7 @@
 // the sequence-number object and the two data-dictionary objects.
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelModuleOperations.h"
 
 #include <QVector>
 #include <functional>
@@ -50,6 +51,10 @@ class TVelSysSequenceNo {
 public:
   static QVector<TVelMethodDef> Methods();
 };
+
+// A new record's columns that a numbering rule names (sys_sequenceno's
+// table and column) and that Values leave empty get the rule's next number.
+void VelNumberEmptyColumns(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& Values);
 
 class TVelSysDataDic {
 public:
@@ -132,6 +137,7 @@ private:
   QVector<TVelLengthRule> FRules;
   QVector<QStringList> FKeys;
   qint64 FNext = 0, FEnd = 0;  // reserved ids [FNext, FEnd)
+  TVelTableWriter FWriter;      // a module's writer of the table
 };
 
 // The generic change of one stored record: the columns the values name

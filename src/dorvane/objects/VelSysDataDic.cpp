@@ -7,6 +7,7 @@
 #include "dorvane/security/VelRights.h"
 
 #include <QRegularExpression>
+#include <QVector>
 #include <string_view>
 
 namespace VelSysDataDicImpl {
@@ -67,6 +68,19 @@ qint64 NextCounter(TVelCallContext& c, const QString& rule, const QString& prefi
   return rs->AsInteger(0);
 }
 
+// The rule's next number; with a table and column, numbers already present
+// there are passed over.
+QString NextNumber(TVelCallContext& c, const QString& ruleName, const TNumberFormat& f, const QString& table, const QString& column) {
+  const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
+  QString number;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const qint64 n = NextCounter(c, ruleName, key);
+    number = f.Before + QStringLiteral("%1").arg(n, f.Width, 10, QLatin1Char('0')) + f.After;
+    if (column.isEmpty() || c.Query(S("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, column), {number})->IsEmpty()) break;
+  }
+  return number;
+}
+
 // What the user's usable functions read: their data names and those data's
 // tables (everything for an administrator).
 struct TUsableData {
@@ -119,15 +133,8 @@ void GetVocno(TVelCallContext& c) {
     cols = VelDataTables::Columns(c, table);
     column = cols.Find(field);
   }
-  const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
-  QString number;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    const qint64 n = NextCounter(c, ruleName, key);
-    number = f.Before + QStringLiteral("%1").arg(n, f.Width, 10, QLatin1Char('0')) + f.After;
-    if (!column || c.Query(S("SELECT 1 FROM %1 WHERE %2 = ?").arg(cols.Table, column->Name), {number})->IsEmpty()) break;
-  }
   TVelParameters out;
-  out.SetValue(S("Seqno"), number);
+  out.SetValue(S("Seqno"), NextNumber(c, ruleName, f, column ? cols.Table : QString(), column ? column->Name : QString()));
   c.Answer(out.Str());
 }
 
@@ -271,6 +278,31 @@ bool SessionClassColumn(TVelCallContext& c, TClassColumn& out) {
   return true;
 }
 
+// The columns that hold values of the dictionary: every data element bound
+// to it (its table, or its data object's, and its field), and the column
+// the call names. Each once; a binding to a table or field the suite does
+// not have counts for nothing.
+QVector<TClassColumn> ClassColumns(TVelCallContext& c, const QString& dictionary) {
+  QVector<TClassColumn> out;
+  const auto add = [&out](const QString& table, const QString& column) {
+    for (const TClassColumn& known : std::as_const(out))
+      if (known.Table.compare(table, Qt::CaseInsensitive) == 0 && known.Column.compare(column, Qt::CaseInsensitive) == 0) return;
+    out.push_back({table, column});
+  };
+  TVelRecordsetPtr bound = c.Query(
+      S("SELECT DISTINCT COALESCE(NULLIF(e.sTableName, ''), d.sTableName), e.sFieldName FROM sys_element e "
+        "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(e.sDataName) WHERE lower(e.sDataDicName) = lower(?)"),
+      {dictionary});
+  for (bound->First(); !bound->Eof(); bound->Next()) {
+    const QString table = bound->AsString(0).trimmed(), field = bound->AsString(1).trimmed();
+    if (table.isEmpty() || field.isEmpty() || !VelDataTables::IsDesignedTable(c, table)) continue;
+    const TVelTableColumns cols = VelDataTables::Columns(c, table);
+    if (const TVelTableColumn* column = cols.Find(field)) add(cols.Table, column->Name);
+  }
+  if (TClassColumn named; SessionClassColumn(c, named)) add(named.Table, named.Column);
+  return out;
+}
+
 void DelItem(TVelCallContext& c) {
   RequireUsableFunction(c);
   const TDictionary d = Dictionary(c, c.SessionText(S("DataDicName")));
@@ -282,15 +314,17 @@ void DelItem(TVelCallContext& c) {
                {d.Name, int(childPrefix.size()), childPrefix})
            ->IsEmpty())
     throw EVelError(S("要删除的分类有子项,请先删除子项后再删除该分类!"));
-  // A class the records of the classified table still carry stays: the
-  // records would hang under a class no tree shows.
-  if (TClassColumn col; SessionClassColumn(c, col)) {
-    TVelRecordsetPtr used = c.Query(S("SELECT COUNT(*) FROM %1 WHERE %2 = ? OR substr(%2, 1, ?) = ?").arg(col.Table, col.Column),
-                                    {value, int(childPrefix.size()), childPrefix});
-    used->First();
-    if (const qint64 n = used->AsInteger(0); n > 0)
-      throw EVelError(S("分类“%1”还有 %2 条记录在使用，不能删除。").arg(value).arg(n));
+  // A class records still carry stays: they would hang under a class no
+  // tree shows. The records are those of every column bound to the
+  // dictionary, whatever table and field the call names.
+  qint64 used = 0;
+  for (const TClassColumn& col : ClassColumns(c, d.Name)) {
+    TVelRecordsetPtr rs = c.Query(S("SELECT COUNT(*) FROM %1 WHERE %2 = ? OR substr(%2, 1, ?) = ?").arg(col.Table, col.Column),
+                                  {value, int(childPrefix.size()), childPrefix});
+    rs->First();
+    used += rs->AsInteger(0);
   }
+  if (used > 0) throw EVelError(S("分类“%1”还有 %2 条记录在使用，不能删除。").arg(value).arg(used));
   if (c.Exec(S("DELETE FROM sys_datadic_desc WHERE lower(sDataDicName) = lower(?) AND sValue = ?"), {d.Name, value}) == 0)
     throw EVelError(S("字典值“%1”不存在。").arg(value));
   c.Answer();
@@ -357,6 +391,18 @@ void VelAddSessionDataDicValues(TVelCallContext& c, const QString& Lines) {
       continue;
     }
     for (const QString& v : ValueWithAncestors(value, d.Tree)) AddValue(c, d, v, QString(), S("新增"));
+  }
+}
+
+void VelNumberEmptyColumns(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& values) {
+  using namespace VelSysDataDicImpl;
+  TVelRecordsetPtr rules = c.Query(S("SELECT sName, sFieldName, sFormat, iLength FROM sys_sequenceno WHERE lower(sTableName) = lower(?)"),
+                                   {cols.Table});
+  for (rules->First(); !rules->Eof(); rules->Next()) {
+    const TVelTableColumn* column = cols.Find(rules->AsString(1).trimmed());
+    if (!column || !values.GetValue(column->Name).toString().trimmed().isEmpty()) continue;
+    const TNumberFormat f = ParseFormat(rules->AsString(2), int(rules->AsInteger(3)));
+    values.SetValue(column->Name, NextNumber(c, rules->AsString(0).toLower(), f, cols.Table, column->Name));
   }
 }
 

@@ -132,6 +132,7 @@ TVelTableColumns CallerTable(TVelCallContext& c) {
 // A record's posting into one function, kept in sys_book_log (see Book).
 const char* const ClaimSql = "INSERT INTO sys_book_log (sTableName, iRid, sBookFunction, sUserName, sTime) "
                              "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING";
+const char* const AlreadyPostedText = "该记录已经记帐，不能重复记帐。";
 
 QVariantList ClaimParams(const TVelCallContext& c, const TVelTableColumns& cols, qint64 rid, const TTargetFunction& f) {
   return {cols.Table.toLower(), rid, f.Name, c.User.UserName, VelStampNow()};
@@ -193,7 +194,7 @@ void Book(TVelCallContext& c) {
     // The record is claimed before its logic runs: a second call at once
     // waits for this one and then finds the row.
     const int claimed = posted == 0 && firstClaimed >= 0 ? firstClaimed : c.Exec(S(ClaimSql), ClaimParams(c, cols, rid, f));
-    if (claimed == 0) throw EVelError(S("该记录已经记帐，不能重复记帐。"));
+    if (claimed == 0) throw EVelError(S(AlreadyPostedText));
     VelLogicEngine::Run(c, f.Name, S(BookAction), Sources(c, &c.Session, &record));
     ++posted;
   }
@@ -236,6 +237,29 @@ TPushItem RequirePushItem(TVelCallContext& c) {
   return {rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4)};
 }
 
+// The source record of a push: the caller's table and the record's id
+// (0 when the caller names none).
+struct TSourceRecord {
+  QString Table;
+  qint64 Rid = 0;
+};
+
+TSourceRecord SourceRecord(TVelCallContext& c, const TVelParameters& record) {
+  TSourceRecord s;
+  s.Table = CallerTableName(c).toLower();
+  if (!s.Table.isEmpty()) s.Rid = VelDataTables::RecordId(record, s.Table);
+  return s;
+}
+
+// A record goes into a function once, by posting or by a push: both keep
+// it in sys_book_log under the same key.
+bool AlreadyPosted(TVelCallContext& c, const TVelParameters& record, const TTargetFunction& target) {
+  const TSourceRecord s = SourceRecord(c, record);
+  if (s.Rid <= 0) return false;
+  return !c.Query(S("SELECT 1 FROM sys_book_log WHERE sTableName = ? AND iRid = ? AND sBookFunction = ?"), {s.Table, s.Rid, target.Name})
+              ->IsEmpty();
+}
+
 // Why the record may not be pushed by the item; empty when it may.
 QString PushRefusal(TVelCallContext& c, const TPushItem& item, const TVelParameters& record, TTargetFunction& target) {
   if (item.Enabled.trimmed() == S("否")) return S("数据流转“%1”已经停用。").arg(item.Name);
@@ -254,6 +278,7 @@ QString PushRefusal(TVelCallContext& c, const TPushItem& item, const TVelParamet
     if (holds->IsEmpty() || !VelLogicEngine::IsTrue(holds->Value(0)))
       return S("当前记录不满足数据流转“%1”的条件。").arg(item.Name);
   }
+  if (AlreadyPosted(c, record, target)) return S(AlreadyPostedText);
   return QString();
 }
 
@@ -299,6 +324,12 @@ void Push(TVelCallContext& c) {
   if (!push.Refusal.isEmpty()) throw EVelError(push.Refusal);
   const TPushItem& item = push.Item;
   const TTargetFunction& target = push.Target;
+  // Claimed before anything is made: a posting or a push of the same
+  // record into the same function at once finds the claim.
+  const TSourceRecord source = SourceRecord(c, push.Record);
+  if (source.Rid > 0 &&
+      c.Exec(S(ClaimSql), {source.Table, source.Rid, target.Name, c.User.UserName, VelStampNow()}) == 0)
+    throw EVelError(S(AlreadyPostedText));
   // From here on the call is one of the target function.
   c.Global.SetValue(S("功能信息.功能名称"), target.Name);
   c.Global.SetValue(S("数据信息.数据名称"), target.DataName);

@@ -5,6 +5,7 @@
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelRecordLog.h"
 #include "dorvane/objects/VelSysData.h"
 #include "core/VelVoucherStatus.h"
@@ -190,7 +191,15 @@ void UpdateHead(TVelCallContext& c, const TVoucherTables& t, qint64 vid) {
   QStringList sets;
   for (const QString& name : names) sets << name + S(" = ?");
   values << vid;
+  // A module's writer of the head table sees each of the voucher's rows.
+  QVector<qint64> rids;
+  if (VelModuleOperations::HasWriter(t.Head.Table)) {
+    TVelRecordsetPtr rs = c.Query(S("SELECT rid FROM %1 WHERE vid = ? ORDER BY rid").arg(t.Head.Table), {vid});
+    for (rs->First(); !rs->Eof(); rs->Next()) rids << rs->AsInteger(0);
+  }
+  for (qint64 rid : rids) VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkUpdate, t.Head.Table, rid);
   c.Exec(S("UPDATE %1 SET %2 WHERE vid = ?").arg(t.Head.Table, sets.join(S(", "))), values);
+  for (qint64 rid : rids) VelModuleOperations::AfterWrite(c, TVelWriteKind::wkUpdate, t.Head.Table, rid);
 }
 
 // The stored state of a voucher, read with its head rows locked, so of two
@@ -274,8 +283,10 @@ void RaiseStamps(TVelCallContext& c, const TVoucherCall& v, const TStoredVoucher
 
 void DeleteRows(TVelCallContext& c, const TVelTableColumns& cols, const QVector<qint64>& rids) {
   for (qint64 rid : rids) {
+    VelModuleOperations::BeforeWrite(c, TVelWriteKind::wkDelete, cols.Table, rid);
     c.Exec(S("DELETE FROM %1 WHERE rid = ?").arg(cols.Table), {rid});
     c.Exec(S("DELETE FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ?"), {cols.Table, rid});
+    VelModuleOperations::AfterWrite(c, TVelWriteKind::wkDelete, cols.Table, rid);
   }
 }
 
@@ -370,6 +381,7 @@ void Save(TVelCallContext& c) {
     existing = v.T.OneTable() ? stored.HeadRids : LineRids(c, v.Lines, vid);
   }
   c.Session.SetValue(S("vid"), vid);
+  if (isNew) VelNumberEmptyColumns(c, v.T.Head, c.Session);
   const TVelColumnValues head = HeadValues(c, vid, isNew);
   if (!v.T.OneTable()) {
     if (isNew)
@@ -483,7 +495,7 @@ void Delete(TVelCallContext& c) {
   RequireRowStates(c, v, stored, op);
   RequireFresh(c, v.T, stored, record);
   c.Session.SetValue(S("vid"), stored.Vid);
-  const TVelLogicRun run = VelLogicEngine::Run(c, v.Function, op, VelCallSources(c, record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, v.Function, v.T.Head.Table, op, VelCallSources(c, record));
   if (op != S("删除")) {
     if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
     RaiseStamps(c, v, stored);
@@ -533,7 +545,7 @@ void Update(TVelCallContext& c) {
     VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
   }
   RaiseStamps(c, v, stored);
-  const TVelLogicRun run = VelLogicEngine::Run(c, v.Function, op, VelCallSources(c, record));
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, v.Function, v.T.Head.Table, op, VelCallSources(c, record));
   if (op != S("修改") && !run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(op));
   c.Answer(HeadRecord(c, v.T, vid));
 }

@@ -266,7 +266,7 @@ void Restore(TVelConnection& connection, const QByteArray& backup) {
       // Columns that may not hold Null get their default back.
       if (!VarIsNull(value)) return value;
       const TVelColumnKind k = t.FindColumn(rs->FieldDef(f).Name)->Kind;
-      if (k == TVelColumnKind::ckInteger || k == TVelColumnKind::ckFloat) return QVariant(0);
+      if (k == TVelColumnKind::ckInteger || k == TVelColumnKind::ckBigInt || k == TVelColumnKind::ckFloat) return QVariant(0);
       if (k == TVelColumnKind::ckString || k == TVelColumnKind::ckDate || k == TVelColumnKind::ckDateTime) return QVariant(QString());
       return value;
     });

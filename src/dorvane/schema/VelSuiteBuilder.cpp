@@ -19,6 +19,10 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+// The seeds compiled into the business server (a static library's
+// resources are registered by hand).
+static void VelInitSuiteSeeds() { Q_INIT_RESOURCE(VelSuiteSeeds); }
+
 namespace VelSuiteBuilder {
 
 TVelSuiteEngine EngineOf(const TVelConnection& connection) {
@@ -275,9 +279,97 @@ void WidenStamps(TVelConnection& db, TVelSuiteEngine engine) {
 
 namespace VelSuiteBuilder {
 
+const QVector<TVelUpgradeStep>& UpgradeSteps() {
+  static const QVector<TVelUpgradeStep> steps = [] {
+    auto seedFunctionsOf = [](int version) {
+      return [version](TVelConnection& db) {
+        for (const TVelUpgradeStep& step : UpgradeSteps())
+          if (step.Version == version) AddSeedFunctions(db, step.Functions, step.Datas);
+      };
+    };
+    QVector<TVelUpgradeStep> s;
+    // 2: what each definition names, kept for the rights of linked
+    // functions; user stamps as wide as a user name.
+    s << TVelUpgradeStep{2, "sys_function_link; stamps as wide as a user name", {QStringLiteral("sys_function_link")}, {}, {}, {},
+                         [](TVelConnection& db) {
+                           VelFunctionLinks::StoreAll(db);
+                           VelSuiteBuilderImpl::WidenStamps(db, EngineOf(db));
+                         }};
+    // 3: SMS templates and their two functions.
+    s << TVelUpgradeStep{3, "sys_sms_template; 系统管理-短信模板 and its choice", {QStringLiteral("sys_sms_template")}, {},
+                         {QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择")}, {QStringLiteral("sys_sms_template")}, {}};
+    s.back().Run = seedFunctionsOf(3);
+    // 4: the properties of characteristics and their function.
+    s << TVelUpgradeStep{4, "sys_characteristic; 特征属性", {QStringLiteral("sys_characteristic")}, {},
+                         {QStringLiteral("特征属性")}, {QStringLiteral("sys_characteristic")}, {}};
+    s.back().Run = seedFunctionsOf(4);
+    // 5: business clauses.
+    s << TVelUpgradeStep{5, "sys_article_item, sys_article", {QStringLiteral("sys_article_item"), QStringLiteral("sys_article")}, {}, {}, {}, {}};
+    // 6: failed log-ons, the change stamp of several servers, and function
+    // parameters with a number, description, type and value rule (rows
+    // filed before get their numbers).
+    s << TVelUpgradeStep{6, "sys_logon_failure, sys_stamp; numbered function parameters",
+                         {QStringLiteral("sys_logon_failure"), QStringLiteral("sys_stamp")},
+                         {QStringLiteral("sys_function_param.rid"), QStringLiteral("sys_function_param.sType"),
+                          QStringLiteral("sys_function_param.sDescr"), QStringLiteral("sys_function_param.sReference")},
+                         {}, {}, [](TVelConnection& db) { VelFunctionParams::NumberRows(db); }};
+    // 7: posting, push and formula tables.
+    s << TVelUpgradeStep{7, "sys_book, sys_book_log, sys_push, sys_formula",
+                         {QStringLiteral("sys_book"), QStringLiteral("sys_book_log"), QStringLiteral("sys_push"), QStringLiteral("sys_formula")},
+                         {}, {}, {}, {}};
+    // 8: the users' messages, memos and shortcuts.
+    s << TVelUpgradeStep{8, "sys_message, sys_memo, sys_shortcut",
+                         {QStringLiteral("sys_message"), QStringLiteral("sys_memo"), QStringLiteral("sys_shortcut")}, {}, {}, {}, {}};
+    // 9: value rules of system parameters, the version of each user's
+    // rights, business templates.
+    s << TVelUpgradeStep{9, "sys_param.sReference, sys_grant_stamp, sys_template",
+                         {QStringLiteral("sys_grant_stamp"), QStringLiteral("sys_template")}, {QStringLiteral("sys_param.sReference")}, {}, {}, {}};
+    // 10: questions and basic concepts.
+    s << TVelUpgradeStep{10, "sys_faq, sys_concept", {QStringLiteral("sys_faq"), QStringLiteral("sys_concept")}, {}, {}, {}, {}};
+    // 11: the triggers that move the design stamp (made at the end of every
+    // upgrade: a table made again loses its triggers).
+    s << TVelUpgradeStep{11, "the design stamp's triggers", {}, {}, {}, {}, {}};
+    // 12: the trigger of the posting functions (sys_book), likewise.
+    s << TVelUpgradeStep{12, "the design stamp's trigger on sys_book", {}, {}, {}, {}, {}};
+    // 13: the function rows of steps 3 and 4 for suites upgraded past
+    // those versions before the steps added them (they got the tables
+    // only).
+    s << TVelUpgradeStep{13, "the rows of 系统管理-短信模板, 系统管理-短信模板选择 and 特征属性 where missing", {}, {}, {}, {},
+                         [](TVelConnection& db) {
+                           for (const TVelUpgradeStep& step : UpgradeSteps())
+                             if (step.Version == 3 || step.Version == 4) AddSeedFunctions(db, step.Functions, step.Datas);
+                         }};
+    // 14: reminder items and their functions; a subscribed memo names the
+    // system, function and node it came from.
+    s << TVelUpgradeStep{14, "sys_notify; sys_memo.sSystem, sFunction, sAction; 系统提醒, 提醒项目, 个人备忘",
+                         {QStringLiteral("sys_notify")},
+                         {QStringLiteral("sys_memo.sSystem"), QStringLiteral("sys_memo.sFunction"), QStringLiteral("sys_memo.sAction")},
+                         {QStringLiteral("系统管理-系统提醒"), QStringLiteral("系统管理-提醒项目"), QStringLiteral("办公管理-个人备忘")},
+                         {QStringLiteral("sys_notify")}, {}};
+    s.back().Run = seedFunctionsOf(14);
+    // 15: approval flows: definitions, transfer rules, the steps records
+    // wait at and their log.
+    s << TVelUpgradeStep{15, "sys_flow, sys_transfer, sys_flow_to, sys_flow_log",
+                         {QStringLiteral("sys_flow"), QStringLiteral("sys_transfer"), QStringLiteral("sys_flow_to"), QStringLiteral("sys_flow_log")},
+                         {}, {}, {}, {}};
+    // 16: documents with their versions, rights, applications and wrong
+    // passwords, record attachments, and their functions.
+    s << TVelUpgradeStep{16, "sys_file, sys_file_version, sys_file_grant, sys_file_apply, sys_file_password_failure, sys_attach_file; 文件管理, 附件管理, 用户档案选择",
+                         {QStringLiteral("sys_file"), QStringLiteral("sys_file_version"), QStringLiteral("sys_file_grant"),
+                          QStringLiteral("sys_file_apply"), QStringLiteral("sys_file_password_failure"), QStringLiteral("sys_attach_file")},
+                         {},
+                         {QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择")},
+                         {QStringLiteral("sys_file"), QStringLiteral("sys_attach_file"), QStringLiteral("sys_user_select")}, {}};
+    s.back().Run = seedFunctionsOf(16);
+    return s;
+  }();
+  return steps;
+}
+
 void UpgradeSchema(TVelConnection& connection) {
   const TVelSuiteEngine engine = EngineOf(connection);
   const int from = StoredSchemaVersion(connection);
+  if (from >= VelSuiteSchemaVersion) return;
   for (const TVelTableDef& t : VelSuiteTables()) {
     if (!connection.TableExists(t.Name)) {
       for (const QString& sql : VelTableDDL(t, engine)) connection.ExecuteNative(sql);
@@ -288,32 +380,67 @@ void UpgradeSchema(TVelConnection& connection) {
       if (!probe->HasField(c.Name)) connection.ExecuteNative(VelAddColumnDDL(t, c, engine));
     for (const QString& sql : VelIndexDDL(t, true)) connection.ExecuteNative(sql);
   }
-  // Version 2 keeps what each definition names (sys_function_link) and
-  // stamps user names at their full width; version 4 adds the properties of
-  // characteristics (sys_characteristic), version 5 the business clauses
-  // (sys_article_item, sys_article), version 6 the failed log-ons and the
-  // change stamp of several servers (sys_logon_failure, sys_stamp) and
-  // version 7 the posting, push and formula tables (sys_book,
-  // sys_book_log, sys_push, sys_formula), version 8 the users' messages,
-  // memos and shortcuts (sys_message, sys_memo, sys_shortcut) and version 9
-  // the value rules of system parameters (sys_param.sReference), the
-  // version of each user's rights (sys_grant_stamp) and the business
-  // templates (sys_template), version 10 the questions and basic concepts
-  // (sys_faq, sys_concept), all made by the loop above. Version 11 adds
-  // the design stamp's triggers, made after the tables may have been made
-  // again (a table made again loses its triggers); version 12 the trigger
-  // of the posting functions (sys_book).
-  if (from < 2) {
-    VelFunctionLinks::StoreAll(connection);
-    VelSuiteBuilderImpl::WidenStamps(connection, engine);
-  }
-  // Version 6: function parameters filed before they had a number (the
-  // loop above gave them the number, description, type and value-rule
-  // columns).
-  if (from < 6) VelFunctionParams::NumberRows(connection);
+  for (const TVelUpgradeStep& step : UpgradeSteps())
+    if (step.Version > from && step.Run) step.Run(connection);
   for (const QString& sql : VelDesignStampDDL(engine)) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   MoveChangeStamp(connection);
+}
+
+// True when a unique index of the table already holds the row's values
+// (a designer's menu entry of the same name, say).
+bool UniqueKeyTaken(TVelConnection& connection, const TVelTableDef& t, const QVariantMap& values) {
+  for (const TVelIndexDef& index : t.Indexes) {
+    if (!index.Unique) continue;
+    QStringList where;
+    QVariantList params;
+    for (const QString& column : index.Columns) {
+      where << QStringLiteral("lower(%1) = lower(?)").arg(column);
+      QVariant value;
+      for (auto v = values.begin(); v != values.end(); ++v)
+        if (v.key().compare(column, Qt::CaseInsensitive) == 0) value = v.value();
+      params << value.toString();
+    }
+    if (!connection.QueryNative(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(t.Name, where.join(QStringLiteral(" AND "))), params)->IsEmpty())
+      return true;
+  }
+  return false;
+}
+
+void AddSeedFunctions(TVelConnection& connection, const QStringList& functions, const QStringList& datas) {
+  if (functions.isEmpty() && datas.isEmpty()) return;
+  static const bool seeds = (VelInitSuiteSeeds(), true);
+  Q_UNUSED(seeds);
+  QFile f(QStringLiteral(":/velmor/suite/template.json"));
+  if (!f.open(QIODevice::ReadOnly)) throw EVelError(QStringLiteral("程序中缺少帐套模板的种子数据。"));
+  const QJsonObject tables = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("tables")).toObject();
+  auto missing = [&](const char* table, const char* column, const QString& name) {
+    return connection
+        .QueryNative(QStringLiteral("SELECT 1 FROM %1 WHERE lower(%2) = lower(?)").arg(QString::fromLatin1(table), QString::fromLatin1(column)),
+                     {name})
+        ->IsEmpty();
+  };
+  // Every seed row of a suite table whose column holds one of the names.
+  auto add = [&](const QString& column, const QStringList& names, bool skipFunctionRows) {
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+      if (!VelFindSuiteTable(it.key())) continue;
+      for (const QJsonValue& row : it.value().toArray()) {
+        const QJsonObject o = row.toObject();
+        if (skipFunctionRows && o.contains(QStringLiteral("sFunction"))) continue;
+        const QString name = o.value(column).toString();
+        if (name.isEmpty() || !names.contains(name, Qt::CaseInsensitive)) continue;
+        const QVariantMap values = SeedRow(it.key(), row);
+        if (!UniqueKeyTaken(connection, *VelFindSuiteTable(it.key()), values)) InsertRow(connection, it.key(), values);
+      }
+    }
+  };
+  QStringList newFunctions, newDatas;
+  for (const QString& name : functions)
+    if (missing("sys_function", "sFunction", name)) newFunctions << name;
+  for (const QString& name : datas)
+    if (missing("sys_data", "sDataName", name)) newDatas << name;
+  add(QStringLiteral("sFunction"), newFunctions, false);
+  add(QStringLiteral("sDataName"), newDatas, true);
 }
 
 qint64 ChangeStamp(TVelConnection& connection) { return ChangeStamps(connection).Schema; }

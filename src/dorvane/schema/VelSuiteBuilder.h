@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 #include <functional>
 
 class TVelConnection;
@@ -57,10 +58,34 @@ void CreateSuite(TVelConnection& connection, const QStringList& seedFiles, bool 
 void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, bool newIdentity,
                       const std::function<void(const QString& connectionString)>& complete = {});
 
+// One numbered step of the suite's schema: what its version added. The
+// tables, columns and indexes of the current schema that a suite lacks are
+// added whatever its version; a step names them, and Run does what adding
+// cannot (rows to fill, data to move).
+struct TVelUpgradeStep {
+  int Version = 0;
+  const char* Adds = "";   // what the version adds, in words
+  QStringList Tables;      // suite tables first made at this version
+  QStringList Columns;     // "table.column" added to tables made before
+  QStringList Functions;   // functions the template seed first shipped then
+  QStringList Datas;       // data designs the template seed first shipped then
+  std::function<void(TVelConnection&)> Run;  // may be empty
+};
+// Every step after the first version, oldest first; the last one is
+// VelSuiteSchemaVersion.
+const QVector<TVelUpgradeStep>& UpgradeSteps();
+
 // Brings a suite of an older schema version up to date: adds missing
-// tables, columns and indexes and records the current version. Runs in
-// the caller's transaction.
+// tables, columns and indexes, runs the steps after the suite's version,
+// and records the current version. Runs in the caller's transaction. A
+// suite of the current version is left as it is.
 void UpgradeSchema(TVelConnection& connection);
+
+// Adds the template seed's rows of these functions (every seed row naming
+// the function) and data designs (every other seed row naming the data)
+// that the suite lacks: a function or data design the suite already has,
+// the suite's own or a designer's, is left alone.
+void AddSeedFunctions(TVelConnection& connection, const QStringList& functions, const QStringList& datas);
 
 // The schema version recorded in the suite; 0 when there is none.
 int StoredSchemaVersion(TVelConnection& connection);

@@ -11,6 +11,7 @@ using K = TVelColumnKind;
 TVelColumnDef Id() { return {QStringLiteral("rid"), K::ckIdentity, 0}; }
 TVelColumnDef Str(const char* name, int size) { return {QString::fromLatin1(name), K::ckString, size}; }
 TVelColumnDef Int(const char* name) { return {QString::fromLatin1(name), K::ckInteger, 0}; }
+TVelColumnDef Big(const char* name) { return {QString::fromLatin1(name), K::ckBigInt, 0}; }
 TVelColumnDef Flt(const char* name) { return {QString::fromLatin1(name), K::ckFloat, 0}; }
 TVelColumnDef Memo(const char* name) { return {QString::fromLatin1(name), K::ckMemo, 0}; }
 TVelColumnDef Blob(const char* name) { return {QString::fromLatin1(name), K::ckBlob, 0}; }
@@ -307,13 +308,82 @@ QVector<TVelTableDef> BuildTables() {
               Memo("sContent"), Str("sIsRemind", 2), Int("iCount")},
              {Index("ix_sys_message_user", {QStringLiteral("sUserName")})});
   // Personal memos: the owner is the record's hOwner.
+  // A subscribed memo names the system, function and node it came from.
   t << BusinessTable("sys_memo", QStringLiteral("个人备忘"),
-                     {Str("sKind", 30), Str("sCaption", 100), Memo("sContent"), Str("sPeriod", 20), Str("sReference", 255)},
+                     {Str("sKind", 30), Str("sCaption", 100), Memo("sContent"), Str("sPeriod", 20), Str("sReference", 255),
+                      Str("sSystem", 60), Str("sFunction", 80), Str("sAction", 100)},
                      {Index("ix_sys_memo_owner", {QStringLiteral("hOwner")})});
   // A user's shortcuts to functions (sTarget) with the text under the icon.
   t << Table("sys_shortcut", QStringLiteral("快捷方式"),
              {Id(), Int("orderno"), Str("sUserName", 30), Str("sCaption", 100), Str("sTarget", 80), Str("sTargetKind", 20)},
              {Index("ix_sys_shortcut_user", {QStringLiteral("sUserName")})});
+  // Reminder items: what waits in a function, counted by the stored
+  // statement (sMSSQLParameter on PostgreSQL when set, else sParameter).
+  t << Table("sys_notify", QStringLiteral("系统提醒"),
+             {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sKind", 30), Str("sGroup", 30), Str("sCaption", 80),
+              Memo("sParameter"), Memo("sMSSQLParameter"), Str("sActLevel", 6), Str("sEnabled", 2), Int("orderno")},
+             {Index("ix_sys_notify_function", {QStringLiteral("sFunction")})});
+  // ---- approval flows -----------------------------------------------------
+  // One row per node of a function's flow, the nodes of a flow in orderno.
+  t << Table("sys_flow", QStringLiteral("业务流程"),
+             {Id(), Str("sFunction", 80), Str("sFlowName", 60), Str("sFlowCaption", 255), Str("sNodeLevel", 30),
+              Str("sFlowLevel", 30), Str("sNodeName", 60), Str("sNodeDescr", 255), Str("sApproveLogic", 60),
+              Str("sAgreeStatus", 10), Str("sRejectStatus", 10), Str("sAgreeLogic", 60), Str("sRejectLogic", 60),
+              Int("orderno")},
+             {Index("ix_sys_flow_function", {QStringLiteral("sFunction")})});
+  // Transfer rules: a function's records passed to another function.
+  t << Table("sys_transfer", QStringLiteral("传递规则"),
+             {Id(), Str("sFunction", 80), Str("sTransferName", 60), Str("sDescr", 255), Str("sDestFunction", 80),
+              Str("sAction", 60), Str("sCaption", 255), Int("orderno")},
+             {Index("ix_sys_transfer_function", {QStringLiteral("sFunction")})});
+  // One row per step of a record under way (vid and iRefId: the record's
+  // id): the user it waits for and its state (待审批, 同意, 驳回, 终止, 转签).
+  t << Table("sys_flow_to", QStringLiteral("流转记录"),
+             {Id(), Int("vid"), Int("iRefId"), Str("sFunction", 80), Str("sTableName", 60), Str("hSheet", 30),
+              Str("sFlowName", 60), Str("sFlowCaption", 255), Str("sNodeName", 60), Str("sFlowTo", 255),
+              Str("sRaisePerson", 30), Stamp("sRaiseTime"), Memo("sRaiseDescr"), Str("sUserName", 30), Str("sState", 10),
+              Int("iLastFlowId"), Str("sHandleOpinion", 10), Memo("sHandleDescr"), Stamp("sHandleTime")},
+             {Index("ix_sys_flow_to_user", {QStringLiteral("sUserName")}),
+              Index("ix_sys_flow_to_record", {QStringLiteral("sTableName"), QStringLiteral("iRefId")})});
+  // One row per transition of a record's flow.
+  t << Table("sys_flow_log", QStringLiteral("流转日志"),
+             {Id(), Int("iRefId"), Str("sFunction", 80), Str("sTableName", 60), Str("sFlowName", 60), Str("sNodeName", 60),
+              Int("iFlowId"), Str("sUserName", 30), Str("sAction", 10), Str("sToUser", 30), Memo("sDescr"), Stamp("sTime")},
+             {Index("ix_sys_flow_log_record", {QStringLiteral("sTableName"), QStringLiteral("iRefId")})});
+  // ---- documents and record attachments -----------------------------------
+  // A document of the store: its current content (raw bytes) and version,
+  // owner (hOwner) and approver, check-out holder, read count, audit state
+  // and the salted hash of its password. Every version is a row of
+  // sys_file_version; each user's rights a row of sys_file_grant; the
+  // applications for rights rows of sys_file_apply.
+  t << BusinessTable("sys_file", QStringLiteral("文件管理"),
+                     {Str("sName", 255), Big("iSize"), Blob("oContent"), Str("sPerson", 30), Str("sApprover", 30),
+                      Str("sGroup", 100), Str("sPath", 255), Str("sUser", 30), Str("sMachine", 100), Str("sWorkingPath", 255),
+                      Int("iReadTimes"), Str("sApproveStatus", 10), Str("sDept", 60), Str("sRole", 60), Int("iVersion"),
+                      Str("sRemark", 255), Date("dTrxDate"), Str("tTrxTime", 8), Str("sPasswordHash", 255)},
+                     {Index("ix_sys_file_group", {QStringLiteral("sGroup")})});
+  t << Table("sys_file_version", QStringLiteral("文件版本"),
+             {Id(), Int("iFileId"), Int("iVersion"), Blob("oContent"), Big("iSize"), Str("sPerson", 30), Date("dTrxDate"),
+              Str("tTrxTime", 8), Str("sDescr", 255)},
+             {Unique("ux_sys_file_version", {QStringLiteral("iFileId"), QStringLiteral("iVersion")}, false)});
+  t << Table("sys_file_grant", QStringLiteral("文件权限"), {Int("iFileId"), Str("sUserName", 30), Str("sGrant", 100)}, {},
+             {QStringLiteral("iFileId"), QStringLiteral("sUserName")});
+  t << Table("sys_file_apply", QStringLiteral("文件权限申请"),
+             {Id(), Int("iFileId"), Str("sApplicant", 30), Str("sApprover", 30), Str("sGrant", 100), Str("sStatus", 10),
+              Stamp("sTime")},
+             {Index("ix_sys_file_apply_file", {QStringLiteral("iFileId")})});
+  // Wrong document passwords, by user and document, for the try limit.
+  t << Table("sys_file_password_failure", QStringLiteral("文件密码错误"),
+             {Id(), Int("iFileId"), Str("sUserName", 30), Stamp("sTime")},
+             {Index("ix_sys_file_password_failure", {QStringLiteral("iFileId"), QStringLiteral("sUserName")})});
+  // A file attached to a record of any function (sFunction, its table
+  // sTableName, the record iRid): its own content, or a document of the
+  // store (iFileId) whose content it shows.
+  t << BusinessTable("sys_attach_file", QStringLiteral("附件管理"),
+                     {Str("sSystem", 60), Str("sFunction", 80), Str("sTableName", 60), Int("iRid"), Int("iFileId"),
+                      Str("sName", 255), Big("iSize"), Blob("oContent"), Date("dTrxDate"), Str("tTrxTime", 8),
+                      Str("sPerson", 30), Str("sStatus", 10), Str("sEditor", 30), Str("sRemark", 255), Str("sPath", 255)},
+                     {Index("ix_sys_attach_file_owner", {QStringLiteral("sTableName"), QStringLiteral("iRid")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
@@ -374,7 +444,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_grid_format", "sUserName", false},
                                             {"sys_message", "sUserName", true},
                                             {"sys_memo", "hOwner", true},
-                                            {"sys_shortcut", "sUserName", true}};
+                                            {"sys_shortcut", "sUserName", true},
+                                            {"sys_flow_to", "sUserName", true}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;
@@ -384,7 +455,15 @@ bool VelIsRestrictedSuiteTable(const QString& name) {
   return VelSuiteSchemaReadRules::In(
       name.trimmed(), {"sys_user", "sys_user_relation", "sys_user_param", "sys_user_config", "sys_user_default_action",
                        "sys_grant", "sys_grant_stamp", "sys_record_grant", "sys_credential", "sys_logon", "sys_logon_failure", "sys_log",
-                       "sys_deploy"});
+                       "sys_deploy", "sys_flow_log", "sys_file", "sys_attach_file", "sys_file_version", "sys_file_grant", "sys_file_apply", "sys_file_password_failure"});
+}
+
+bool VelIsWithheldColumn(const QString& table, const QString& column) {
+  const QString t = table.trimmed();
+  const QString c = column.trimmed();
+  const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file"});
+  return store && (c.compare(QLatin1String("oContent"), Qt::CaseInsensitive) == 0 ||
+                   c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);
 }
 
 namespace VelSuiteSchemaDdl {
@@ -398,6 +477,8 @@ QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {
                           : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
     case TVelColumnKind::ckInteger:
       return c.Name + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+    case TVelColumnKind::ckBigInt:
+      return c.Name + (pg ? QStringLiteral(" BIGINT NOT NULL DEFAULT 0") : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
     case TVelColumnKind::ckFloat:
       return c.Name + (pg ? QStringLiteral(" DOUBLE PRECISION NOT NULL DEFAULT 0") : QStringLiteral(" REAL NOT NULL DEFAULT 0"));
     case TVelColumnKind::ckString:

@@ -13,10 +13,11 @@
 // spelling here.
 //
 // The schema version is kept in sys_param (运行信息 / 架构版本). A change of
-// the tables raises VelSuiteSchemaVersion; a suite of an older version is
-// brought up to date when the business server first opens it: missing
-// tables, columns and indexes are added (VelSuiteBuilder::UpgradeSchema).
-// Anything an upgrade cannot do by adding needs its own step there.
+// the tables raises VelSuiteSchemaVersion and adds one numbered step to
+// VelSuiteBuilder::UpgradeSteps naming what it adds; a suite of an older
+// version is brought up to date when the business server first opens it:
+// missing tables, columns and indexes are added, then the steps after its
+// version run (VelSuiteBuilder::UpgradeSchema).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,6 +27,7 @@ enum class TVelSuiteEngine { seSQLite, sePostgreSQL };
 enum class TVelColumnKind {
   ckIdentity,  // rid: integer key numbered by the database
   ckInteger,   // 32-bit integer, 0 by default
+  ckBigInt,    // 64-bit integer, 0 by default (sizes of files)
   ckFloat,     // double, 0 by default
   ckString,    // text of at most Size characters, '' by default
   ckMemo,      // long text, may be Null
@@ -59,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 12;
+constexpr int VelSuiteSchemaVersion = 16;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
@@ -82,6 +84,11 @@ struct TVelOwnRowsTable {
 bool VelIsCommonSuiteTable(const QString& name);
 const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name);
 bool VelIsRestrictedSuiteTable(const QString& name);
+// Columns no answer of the data object carries, whoever asks: the stored
+// content of documents and attachments (read only through their content
+// operations, which check the document's rights and password) and the
+// hash of a document's password.
+bool VelIsWithheldColumn(const QString& table, const QString& column);
 
 // CREATE TABLE and CREATE INDEX statements of every table for the engine.
 QStringList VelSuiteDDL(TVelSuiteEngine engine);

@@ -47,8 +47,8 @@ QString CheckSelect(const QString& sql, const TVelTableCheck& tables, bool acces
 // where that is not empty; aliased says an alias follows the name.
 QString ReplaceTables(const QString& sql, bool accessDates, const std::function<QString(const QString&, bool)>& replace);
 
-// The log-on tables and the engines' catalogues: never readable by
-// client SQL.
+// The log-on tables, the column of document password hashes and the
+// engines' catalogues: never readable by client SQL.
 bool IsProtectedName(const QString& name);
 
 }  // namespace VelSqlGuard

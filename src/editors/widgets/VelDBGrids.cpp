@@ -15,12 +15,14 @@
 #include <QPainter>
 #include <QApplication>
 #include <QCommonStyle>
+#include <QDir>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
@@ -2270,6 +2272,7 @@ void TVelDBGridEh::SetCellValue(int row, int column, const QVariant& value) {
     if (FOnBeforePost) FOnBeforePost(*FDataSet);
   });
   FDataSource->NotifyFieldChanged(FDataSet->RecNo() - 1, field);
+  if (FOnCellChanged) FOnCellChanged(FDataSet->RecNo() - 1, FDataSet->FieldDef(field).Name);
 }
 
 void TVelDBGridEh::EditButtonClick(int row, int column, int button) {
@@ -2283,16 +2286,25 @@ void TVelDBGridEh::ShowRowMenu(const QPoint& globalPos) {
     if (!menu) {
       if (!FOwnMenu) {
         FOwnMenu = new QMenu(this);
-        FOwnMenu->addAction(QStringLiteral("导出到Excel..."), this, [this] {
-          Guard([&] { ExportToExcel(DocumentTitle() + QStringLiteral(".xlsx")); });
-        });
-        FOwnMenu->addAction(QStringLiteral("打印预览..."), this, [this] { Guard([&] { PrintPreview(DocumentTitle()); }); });
-        FOwnMenu->addAction(QStringLiteral("报表预览..."), this, [this] { Guard([&] { ReportPreview(DocumentTitle()); }); });
+        AddOwnMenuItems(FOwnMenu);
       }
       menu = FOwnMenu;
     }
     menu->popup(globalPos);
   });
+}
+
+void TVelDBGridEh::AddOwnMenuItems(QMenu* menu) {
+  menu->addAction(QStringLiteral("导出到Excel..."), this, [this] {
+    Guard([&] {
+      QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      if (!QDir(folder).exists()) folder = QDir::homePath();
+      if (ExportToExcel(QDir(folder).filePath(DocumentTitle() + QStringLiteral(".xlsx"))))
+        VelDialogs::ShowInfo(QStringLiteral("数据保存完毕"));
+    });
+  });
+  menu->addAction(QStringLiteral("打印预览..."), this, [this] { Guard([&] { PrintPreview(DocumentTitle()); }); });
+  menu->addAction(QStringLiteral("报表预览..."), this, [this] { Guard([&] { ReportPreview(DocumentTitle()); }); });
 }
 
 QMenu* TVelDBGridEh::RowMenuAt(QAbstractItemView* view, const QPoint& pos) {
@@ -2302,8 +2314,10 @@ QMenu* TVelDBGridEh::RowMenuAt(QAbstractItemView* view, const QPoint& pos) {
 }
 
 QString TVelDBGridEh::DocumentTitle() const {
-  QString title = window() ? window()->windowTitle() : QString();
-  for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
+  // The nearest caption: the list's own window inside a tab of the main
+  // window names the list, the main window does not.
+  QString title;
+  for (const QWidget* w = this; w && title.isEmpty(); w = w->parentWidget()) title = w->windowTitle();
   return title.isEmpty() ? QStringLiteral("表格") : title;
 }
 

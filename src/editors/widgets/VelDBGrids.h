@@ -282,6 +282,10 @@ public:
   using TVelBeforePostHook = std::function<void(TVelRecordset& dataSet)>;
   // Called while a row edited in a cell is still in edit, before its post.
   void SetOnBeforePost(TVelBeforePostHook hook) { FOnBeforePost = std::move(hook); }
+  // After a cell's new value is posted (typed or set through the model):
+  // the row (0-based) and the field's name.
+  using TVelCellChangedHook = std::function<void(int row, const QString& field)>;
+  void SetOnCellChanged(TVelCellChangedHook hook) { FOnCellChanged = std::move(hook); }
   using TVelEditButtonHook = std::function<void(int row, int column, int button)>;
   // A click on a cell editor's button (its index in the column's
   // EditButtons), after the typed text is posted and the editor closed.
@@ -303,6 +307,10 @@ public:
   // own menu with "导出到Excel..." and "打印预览...".
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  // Adds the grid's own items to a menu: "导出到Excel..." (the list's
+  // caption as the file name in the user's documents folder, then
+  // "数据保存完毕") and "打印预览..." (pages titled with the caption).
+  void AddOwnMenuItems(QMenu* menu);
   // Decides the menu of a right click instead: asked with the cell under
   // the mouse (row and column -1 outside the cells), it answers the menu to
   // show or null for none.
@@ -459,6 +467,7 @@ private:
   TVelRowMenuHook FRowMenuHook;
   bool FAlwaysShowEditor = false;
   TVelBeforePostHook FOnBeforePost;
+  TVelCellChangedHook FOnCellChanged;
   TVelEditButtonHook FOnEditButtonClick;
   bool FEditing = false;
   bool FRowDrag = false;

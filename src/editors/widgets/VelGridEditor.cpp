@@ -11,6 +11,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/VelEditValues.h"
+#include "editors/VelFormula.h"
 #include "editors/VelLookupProvider.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelImageList.h"
@@ -277,6 +278,7 @@ TVelGridEditor::TVelGridEditor(QWidget* AOwner, TVelFormInfo* FormInfo) : TVelBa
   FGrid->View()->verticalHeader()->hide();  // the row-number column numbers the rows
   FGrid->SetOnBeforePost([this](TVelRecordset& DataSet) { BeforeUserPost(DataSet); });
   FGrid->SetOnCellEnter([this](int Row, int Column) { EnterCell(Row, Column); });
+  FGrid->SetOnCellChanged([this](int, const QString& Field) { FieldChanged(Field); });
   FGrid->SetOnCellClick([this](int Row, int Column) {
     if (Column != FEditingCol || !FEditingInfo || FEditingInfo->Formula().isEmpty()) EnterCell(Row, Column);
   });
@@ -297,6 +299,7 @@ TVelGridEditor::~TVelGridEditor() {
   if (FGrid) {
     FGrid->SetOnBeforePost({});
     FGrid->SetOnCellEnter({});
+    FGrid->SetOnCellChanged({});
     FGrid->SetOnCellClick({});
     FGrid->SetOnEditButtonClick({});
     FGrid->SetRowMenuHook({});
@@ -504,7 +507,21 @@ void TVelGridEditor::Reset() {
 }
 
 void TVelGridEditor::SetReadOnly(bool Value) {
+  const bool was = FReadOnly;
   FReadOnly = Value;
+  // Read-only shows the lines only: the blank rows kept for typing go, and
+  // come back when typing is allowed again.
+  if (Value && !was) {
+    const int state = FDataSet->FieldIndex(kStateField);
+    std::vector<int> blanks;
+    for (int r = 0; r < FDataSet->RecordCount(); ++r)
+      if (FDataSet->ValueAt(r, state).toInt() == 0) blanks.push_back(r);
+    if (!blanks.empty()) ChangeRows([&] { FDataSet->DeleteRows(blanks); });
+    FGrid->_FirstRecord();
+  } else if (!Value && was) {
+    AppendBlankRows(BlankRowCount);
+    FGrid->_FirstRecord();
+  }
   FGrid->SetReadOnly(Value);
   FGrid->View()->setSelectionBehavior(Value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   FGrid->View()->viewport()->update();
@@ -629,6 +646,7 @@ void TVelGridEditor::SetValue(const QString& Name, const QVariant& Value) {
   FGrid->SetFieldValue(Name, converted);
   if (FHooks) FChanged = true;
   FGrid->SetFieldValue(kStateField, NextState(VarIsEmptyOrNull(old) ? 0 : old.toInt()));
+  FieldChanged(Name);
 }
 
 QVariant TVelGridEditor::GetSessionParamstr() const {
@@ -839,14 +857,49 @@ void TVelGridEditor::EnterCell(int Row, int Column) {
   if (FEditingInfo && !FEditingInfo->Formula().isEmpty() && !FReadOnly && Row >= 0 && Row < FDataSet->RecordCount()) {
     if (FDataSet->State() != TVelDataSetState::dsBrowse) FDataSet->Post();
     if (FDataSet->RecNo() != Row + 1) FDataSet->SetRecNo(Row + 1);
-    QVariant v = EvaluateFormula(FEditingInfo->Formula());
-    if (FEditingInfo->EditType() == etCurrency && !VarIsEmptyOrNull(v)) {
-      bool ok = false;
-      const double d = v.metaType().id() == QMetaType::QString ? VelFixedNumber(v.toString(), &ok) : v.toDouble(&ok);
-      if (ok) v = VelRoundHalfEven(d, 2);
-    }
-    SetValue(FEditingInfo->Name(), v);
+    ApplyFormula(*FEditingInfo);
   }
+}
+
+void TVelGridEditor::ApplyFormula(const TVelEditInfo& EditInfo) {
+  QVariant v = EvaluateFormula(EditInfo.Formula());
+  if (EditInfo.EditType() == etCurrency && !VarIsEmptyOrNull(v)) {
+    bool ok = false;
+    const double d = v.metaType().id() == QMetaType::QString ? VelFixedNumber(v.toString(), &ok) : v.toDouble(&ok);
+    if (ok) v = VelRoundHalfEven(d, 2);
+  }
+  SetValue(EditInfo.Name(), v);
+}
+
+void TVelGridEditor::FieldChanged(const QString& Name) {
+  if (FCalculating || FReadOnly || FDataSet->IsEmpty() || FDataSet->Eof()) return;
+  FCalculating = true;
+  try {
+    for (int i = 0; i < EditInfoCount(); ++i) {
+      const TVelEditInfo& e = *GetEditInfo(i);
+      if (e.Formula().isEmpty() || e.Name().compare(Name, Qt::CaseInsensitive) == 0) continue;
+      // A formula the runtime cannot read says so when its cell is entered.
+      TVelFormula formula;
+      try {
+        formula.SetFormula(e.Formula());
+      } catch (const EVelError&) {
+        continue;
+      }
+      if (!formula.Params().contains(Name, Qt::CaseInsensitive)) continue;
+      // Every field it reads cleared: the row is on its way to empty.
+      bool blank = true;
+      for (const QString& p : formula.Params())
+        if (FDataSet->FieldIndex(p) >= 0 && !IsBlankValue(GetValue(p))) blank = false;
+      if (blank)
+        SetValue(e.Name(), QVariant());
+      else
+        ApplyFormula(e);
+    }
+  } catch (...) {
+    FCalculating = false;
+    throw;
+  }
+  FCalculating = false;
 }
 
 void TVelGridEditor::ButtonClick(int Row, int Column, int Button) {

@@ -127,6 +127,9 @@ public:
   // What entering a cell does: the current column and its edit, the edit's
   // formula into the cell, editing on or off.
   void EnterCell(int Row, int Column);
+  // A field of the current row changed (typed, looked up or set): every
+  // formula of the row that reads it is worked out again.
+  void FieldChanged(const QString& Name);
 
   TVELDBGrids* Grid() const;
   const TVelRecordsetPtr& DataSet() const { return FDataSet; }
@@ -172,6 +175,8 @@ private:
   void FillFromLookup(const TVelEditInfo& EditInfo, const TVelRecordsetPtr& Chosen);
   void UpdateColumnAccess();
   void MoveTo(int Row);
+  // The edit's formula into the current row (a currency rounded to cents).
+  void ApplyFormula(const TVelEditInfo& EditInfo);
 
   QList<QPointer<QAction>> FActionMenuItems;
   QStringList FAKColumns;
@@ -185,5 +190,6 @@ private:
   QAction* FDeleteAction = nullptr;
   bool FReadOnly = false;
   bool FHooks = true;  // user posts move the row state on
+  bool FCalculating = false;  // formulas being worked out after a change
   QStringList FEditNames;  // the edits of the columns, in column order
 };

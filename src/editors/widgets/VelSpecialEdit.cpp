@@ -4,6 +4,7 @@
 #include "controls/VelEdit.h"
 #include "core/VelConfiguration.h"
 #include "core/VelCrypto.h"
+#include "core/VelPasswordRule.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
@@ -413,11 +414,33 @@ void TVelPasswordEdit::DoSetValue(const QVariant& Value) {
     if (e) e->Set_Value(QString());
 }
 
+// ---- TVelNewPasswordEdit ---------------------------------------------------
+
+TVelNewPasswordEdit::TVelNewPasswordEdit(QWidget* AParent) : TVelPasswordEdit(AParent) {
+  Edit1()->SetMaxLength(kVelPasswordMaxLength);
+  Edit2()->SetMaxLength(kVelPasswordMaxLength);
+}
+
+QVariant TVelNewPasswordEdit::GetValue() const { return Edit1()->GetText(); }
+
+bool TVelNewPasswordEdit::GetValidity() {
+  if (!TVelPasswordEdit::GetValidity()) return false;
+  // Left empty: the business server says whether one is needed.
+  if (Edit1()->GetText().isEmpty()) return true;
+  const QString refusal = VelCheckNewPassword(Edit1()->GetText());
+  if (refusal.isEmpty()) return true;
+  VelDialogs::ShowInfo(refusal);
+  Edit1()->setFocus();
+  Edit1()->selectAll();
+  return false;
+}
+
 void RegisterSpecialEditClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TVelAnswerAndScoresEdit>();
   r.RegisterClass<TVelImageEdit>();
   r.RegisterClass<TVelRichEdit>();
   r.RegisterClass<TVelPasswordEdit>();
+  r.RegisterClass<TVelNewPasswordEdit>();
   r.RegisterClass<TVelScoresGradingEdit>();
 }

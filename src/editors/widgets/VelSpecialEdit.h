@@ -187,5 +187,21 @@ private:
   QVariant FStored;
 };
 
-// Registers the root and the five special edits.
+// A user's first (or a new) password, typed twice, set by an
+// administrator: the value is the typed text, which the business server
+// checks by the password rule and keeps only as a salted hash. The rule is
+// checked here too, for its message.
+class TVelNewPasswordEdit : public TVelPasswordEdit {
+  Q_OBJECT
+  VEL_CLASS(TVelNewPasswordEdit, TVelPasswordEdit)
+
+public:
+  explicit TVelNewPasswordEdit(QWidget* AParent);
+
+protected:
+  QVariant GetValue() const override;
+  bool GetValidity() override;
+};
+
+// Registers the root and the special edits.
 void RegisterSpecialEditClasses();

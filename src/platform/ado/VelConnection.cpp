@@ -404,9 +404,23 @@ void TVelTransaction::Rollback() {
 // ===================================================================
 
 namespace VelConnectionImpl {
+// Set once the thread's connections are gone: at the end of a program the
+// thread's own objects go before the program's static ones, and a static
+// object that closes the connections when it goes (a benchmark's suite)
+// finds nothing left to close.
+thread_local bool tConnectionsGone = false;
+
+struct TThreadConnections {
+  std::map<QString, std::unique_ptr<TVelConnection>> Map;
+  ~TThreadConnections() {
+    Map.clear();
+    tConnectionsGone = true;
+  }
+};
+
 std::map<QString, std::unique_ptr<TVelConnection>>& ThreadConnections() {
-  thread_local std::map<QString, std::unique_ptr<TVelConnection>> connections;
-  return connections;
+  thread_local TThreadConnections connections;
+  return connections.Map;
 }
 }  // namespace VelConnectionImpl
 
@@ -421,4 +435,7 @@ TVelConnection& VelThreadConnection(const QString& connectionString, const TVelO
   return *it->second;
 }
 
-void VelCloseThreadConnections() { VelConnectionImpl::ThreadConnections().clear(); }
+void VelCloseThreadConnections() {
+  if (VelConnectionImpl::tConnectionsGone) return;
+  VelConnectionImpl::ThreadConnections().clear();
+}

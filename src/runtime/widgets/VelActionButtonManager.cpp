@@ -156,11 +156,13 @@ TVelActionResult TVelActionButtonManager::Execute(const QString& ActionPath, QVa
   try {
     SessionParam.SetValue(QStringLiteral("会话信息.操作标题"), ActionPath);
     SessionParam.SetValue(QStringLiteral("会话信息.操作参数"), item->FParameter);
-    TVelSystemLog log;
-    log.SetGlobalParamstr(GlobalParam.Str());
-    log.WriteLog(GlobalParam.GetValue(QStringLiteral("功能信息.所属系统")).toString(),
-                 GlobalParam.GetValue(QStringLiteral("功能信息.功能名称")).toString(), ActionPath);
     TVelBaseAction* action = GetButtonAction(*item);
+    if (!action->LogsItsOwnRun()) {
+      TVelSystemLog log;
+      log.SetGlobalParamstr(GlobalParam.Str());
+      log.WriteLog(GlobalParam.GetValue(QStringLiteral("功能信息.所属系统")).toString(),
+                   GlobalParam.GetValue(QStringLiteral("功能信息.功能名称")).toString(), ActionPath);
+    }
     action->SetGlobalParamstr(GlobalParam.Str());
     action->SetRecordParamstr(RecordParam.Str());
     action->SetSessionParamstr(SessionParam.Str());

@@ -5,29 +5,11 @@
 #include "core/widgets/VelForm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "runtime/VelGlobalObjects.h"
-#include "runtime/VelGrantManager.h"
+#include "runtime/VelFunctionTargets.h"
 
 namespace VelFunctionBuilder_cpp {
 
 const QString kFunctionName = QStringLiteral("功能信息.功能名称");
-
-// The user's grants of the function (its entry of the function tree), when
-// the session has them; the catalogue's values say what the function
-// offers, not what the user may do.
-QVariant UserGrantParamstr(const QString& FunctionName) {
-  TVelGrantManager* grants = VelGrantManager();
-  TVelGlobalObjects* objects = VelGlobalObjects();
-  if (!grants || !objects) return QVariant();
-  const TVelRecordsetPtr deploys = objects->Deploys();
-  if (!deploys) return QVariant();
-  const int function = deploys->FieldIndex(QStringLiteral("sFunction"));
-  const int name = deploys->FieldIndex(QStringLiteral("sName"));
-  if (function < 0 || name < 0) return QVariant();
-  for (int r = 0; r < deploys->RecordCount(); ++r)
-    if (deploys->TextAt(r, function).compare(FunctionName, Qt::CaseInsensitive) == 0)
-      return grants->GetGrantParamStr(deploys->TextAt(r, name));
-  return QVariant();
-}
 
 }  // namespace VelFunctionBuilder_cpp
 
@@ -68,8 +50,7 @@ QVariant TVelFunctionBuilder::WindowParamstr(const QString& FunctionName) const 
     if (!own) params.SetValue(name, FGlobalParam.GetValueAt(i));
   }
   if (TVelFunctionProvider* provider = VelFunctionProvider()) params.AddParamstr(provider->GetFunctionParamStr(FunctionName));
-  const QVariant grants = UserGrantParamstr(FunctionName);
-  if (TVelParameters::IsParamstr(grants)) params.AddParamstr(grants);
+  params.AddParamstr(VelFunctionGrantParamstr(FunctionName));
   params.SetValue(kFunctionName, FunctionName);
   return params.Str();
 }

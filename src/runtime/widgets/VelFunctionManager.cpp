@@ -8,6 +8,7 @@
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelFunction.h"
+#include "runtime/VelFunctionTargets.h"
 #include "runtime/VelGlobalObjects.h"
 
 #include <QApplication>
@@ -306,6 +307,9 @@ bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString
   }
   TVelParameters params;
   params.AddParamstr(FGlobalParam.Str());
+  // The catalogue says what the function offers; the user's grants of it
+  // say what he may do there.
+  params.AddParamstr(VelFunctionGrantParamstr(FOpeningFunction));
   if (TVelParameters::IsParamstr(FGrantParamStr)) params.AddParamstr(FGrantParamStr);
 
   if (registry.InheritsFrom(ClassName, TVelForm::StaticClassName())) {

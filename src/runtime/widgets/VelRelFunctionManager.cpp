@@ -5,6 +5,7 @@
 #include "definitions/VelDataRepository.h"
 #include "definitions/VelFunctionSchema.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/VelFunctionTargets.h"
 #include "runtime/widgets/VelRelChildForm.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ TVelRelChildForm* TVelRelFunctionManager::CreateChild(int Index, QWidget* Page) 
   TVelParameters global;
   global.SetStr(FGlobalParam.Str());
   global.SetValue(QStringLiteral("功能信息.功能名称"), info->FunctionName());
+  VelHandOverFunctionGrants(global, info->FunctionName());
   TVelRelChildForm* child = nullptr;
   try {
     child = VelClassRegistry().CreateObject<TVelRelChildForm>(className, static_cast<QWidget*>(nullptr), false);

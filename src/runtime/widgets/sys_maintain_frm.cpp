@@ -8,6 +8,7 @@
 #include "core/utl_public.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelActionButtonManager.h"
@@ -105,6 +106,11 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
   listLayout->addWidget(FGrid, 1);
   FStatus = new QLabel(list);
   listLayout->addWidget(FStatus);
+  // The count follows every add, delete and refresh of the rows.
+  const auto count = [this] { FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount())); };
+  connect(FGrid->Model(), &QAbstractItemModel::rowsInserted, this, count);
+  connect(FGrid->Model(), &QAbstractItemModel::rowsRemoved, this, count);
+  connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, count);
   Splitter1->addWidget(list);
   pnl_childs = new QWidget(Splitter1);
   pnl_childs->setObjectName(QStringLiteral("pnl_childs"));
@@ -147,8 +153,15 @@ bool Tfrm_sys_maintain::FormInit() {
     CreateButtonManager(tbButtons, 0, nullptr, &FActionGrid);
     if (QMenu* menu = ButtonManager()->GridPopupMenu()) {
       FGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
-      connect(FGrid->View(), &QWidget::customContextMenuRequested, this,
-              [this, menu](const QPoint& p) { menu->popup(FGrid->View()->viewport()->mapToGlobal(p)); });
+      // The function's items, then the list's own export and preview.
+      connect(FGrid->View(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
+        auto* shown = new QMenu(FGrid);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->addActions(menu->actions());
+        shown->addSeparator();
+        FGrid->AddOwnMenuItems(shown);
+        shown->popup(FGrid->View()->viewport()->mapToGlobal(p));
+      });
     }
     CreateNodeManager(pnl_body, &FActionGrid, nullptr);
     FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();

@@ -44,26 +44,13 @@ Tfrm_sys_message::Tfrm_sys_message(QWidget* AOwner, bool IsMdiChild)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* toolbar = new QWidget(this);
-  toolbar->setFixedHeight(30);
-  auto* tools = new QHBoxLayout(toolbar);
-  tools->setContentsMargins(0, 0, 0, 0);
-  tools->setSpacing(0);
-  auto button = [&](const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), toolbar);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setFixedSize(60, 30);
-    b->setFlat(true);
-    tools->addWidget(b);
-    return b;
-  };
-  btn_refresh = button("btn_refresh", "刷新");
-  btn_open = button("btn_open", "打开");
-  btnDelete = button("btnDelete", "删除");
-  btn_exit = button("btn_exit", "关闭");
+  TVelFlatButtonRow tools(this, layout);
+  btn_refresh = tools.Add("btn_refresh", "刷新");
+  btn_open = tools.Add("btn_open", "打开");
+  btnDelete = tools.Add("btnDelete", "删除");
+  btn_exit = tools.Add("btn_exit", "关闭");
   btn_exit->setToolTip(QStringLiteral("按ESC关闭"));
-  tools->addStretch(1);
-  layout->addWidget(toolbar);
+  tools.Finish();
 
   lvMessages = new TVelEmptyHintView<QTreeWidget>(this);
   lvMessages->setObjectName(QStringLiteral("lvMessages"));
@@ -291,6 +278,25 @@ void Tfrm_sys_message::resizeEvent(QResizeEvent* Event) {
 }
 
 // ---- window helpers -----------------------------------------------------------------
+
+TVelFlatButtonRow::TVelFlatButtonRow(QWidget* Window, QBoxLayout* Layout) : FRow(new QWidget(Window)) {
+  FRow->setFixedHeight(30);
+  FRowLayout = new QHBoxLayout(FRow);
+  FRowLayout->setContentsMargins(0, 0, 0, 0);
+  FRowLayout->setSpacing(0);
+  Layout->addWidget(FRow);
+}
+
+QPushButton* TVelFlatButtonRow::Add(const char* Name, const char* Caption) {
+  auto* b = new QPushButton(QString::fromUtf8(Caption), FRow);
+  b->setObjectName(QString::fromUtf8(Name));
+  b->setFixedSize(60, 30);
+  b->setFlat(true);
+  FRowLayout->addWidget(b);
+  return b;
+}
+
+void TVelFlatButtonRow::Finish() { FRowLayout->addStretch(1); }
 
 int GetVScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 

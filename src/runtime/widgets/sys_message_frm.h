@@ -19,6 +19,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -84,6 +85,21 @@ private:
   TVelRecordsetPtr FMessages;
   TVelImageList ImageList;
   QHash<QString, std::shared_ptr<TVelFunctionSchema>> FunctionSchemas;
+};
+
+// A row of flat 60 × 30 buttons at the top of a window's vertical layout
+// (a window with no toolbar of its own): Add puts the next button, named
+// and captioned, into the row; Finish ends the row.
+class TVelFlatButtonRow {
+public:
+  TVelFlatButtonRow(QWidget* Window, QBoxLayout* Layout);
+  QPushButton* Add(const char* Name, const char* Caption);
+  void Finish();
+  QWidget* Row() const { return FRow; }
+
+private:
+  QWidget* FRow;
+  QBoxLayout* FRowLayout;
 };
 
 // The platform's width of a vertical scroll bar.

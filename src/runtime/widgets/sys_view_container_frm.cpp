@@ -3,6 +3,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelFunctionConfig.h"
+#include "runtime/VelFunctionTargets.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/widgets/VelFunctionHost.h"
 
@@ -127,6 +128,7 @@ void Tfrm_sys_view_container::ShowView(const QString& FunctionName) {
   TVelParameters params;
   params.AddParamstr(GlobalParamstr());
   params.AddParamstr(provider->GetFunctionParamStr(FunctionName));
+  params.AddParamstr(VelFunctionGrantParamstr(FunctionName));
   pnl_hint->setText(QStringLiteral("  ") + params.GetValue(QStringLiteral("功能信息.功能提示")).toString());
   const QString name = params.GetValue(QStringLiteral("功能信息.功能名称")).toString();
   FFunctionHost->ShowFunction(name, name, params.Str());

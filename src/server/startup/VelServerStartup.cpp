@@ -9,8 +9,8 @@
 #include "server/VelRemoteService.h"
 #include "server/VelServerLog.h"
 #include "server/VelService.h"
-#include "shell/VelAccountSuiteManager.h"
-#include "shell/VelStartup.h"
+#include "suites/VelAccountSuiteManager.h"
+#include "suites/VelStartup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
-#include "shell/VelAccBookLink.h"
+#include "suites/VelAccBookLink.h"
 #include "shell/widgets/Acc_Server_frm.h"
 #include "shell/widgets/Acc_Switch_frm.h"
 

@@ -5,7 +5,7 @@
 // tells the caller whether every table and row arrived.
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
-#include "shell/VelSuiteSwitch.h"
+#include "suites/VelSuiteSwitch.h"
 
 #include <QDialog>
 

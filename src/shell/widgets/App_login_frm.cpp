@@ -10,7 +10,7 @@
 #include "core/utl_public.h"
 #include "editors/widgets/VelImageList.h"
 #include "platform/dialogs/VelDialogs.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "shell/widgets/Acc_mtn_frm.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QProcess>
@@ -87,12 +88,13 @@ Tfrm_App_login::Tfrm_App_login(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
   lblBusy->setGeometry(10, 192, 175, 25);
   lblBusy->hide();
 
-  // Tab order: password, suite, address, port, user code, then "确定".
-  setTabOrder(edtPassword, cboAccounts);
+  // Tab order: suite, address, port, user code, password, then "确定", so
+  // the user types the name, then the password, and goes on to log on.
   setTabOrder(cboAccounts, edtServerAddress);
   setTabOrder(edtServerAddress, edtServerPort);
   setTabOrder(edtServerPort, edtUserCode);
-  setTabOrder(edtUserCode, btn_Ok);
+  setTabOrder(edtUserCode, edtPassword);
+  setTabOrder(edtPassword, btn_Ok);
 
   connect(btn_Ok, &QPushButton::clicked, this, &Tfrm_App_login::btn_OkClick);
   connect(btn_Cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -103,6 +105,7 @@ Tfrm_App_login::Tfrm_App_login(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwn
   connect(edtUserCode, &TVelEdit::textChanged, this, invalidate);
 
   cboAccounts->installEventFilter(this);
+  edtPassword->installEventFilter(this);
   // The password edit never shows a context menu.
   edtPassword->setContextMenuPolicy(Qt::NoContextMenu);
 }
@@ -219,6 +222,14 @@ void Tfrm_App_login::cboAccountsEnter() {
 
 bool Tfrm_App_login::eventFilter(QObject* watched, QEvent* e) {
   if (watched == cboAccounts && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress)) cboAccountsEnter();
+  // Enter in the password logs on (the edit would move on to the next control).
+  if (watched == edtPassword && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      btn_Ok->click();
+      return true;
+    }
+  }
   return TVelForm::eventFilter(watched, e);
 }
 

@@ -7,7 +7,7 @@
 #include "core/utl_public.h"
 #include "dorvane/VelDorvane.h"
 #include "platform/dialogs/VelDialogs.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 #include "shell/widgets/App_Main_frm.h"
 #include "shell/widgets/App_login_frm.h"
 

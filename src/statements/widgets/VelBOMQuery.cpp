@@ -1,5 +1,6 @@
 #include "statements/widgets/VelBOMQuery.h"
 
+#include "runtime/VelFunctionTargets.h"
 #include "statements/widgets/sys_bom_query_frm.h"
 
 TVelBOMQuery::TVelBOMQuery() = default;
@@ -15,6 +16,7 @@ TVelActionResult TVelBOMQuery::Execute(QVariant& rec) {
   if (!frm_sys_bom_query) {
     TVelParameters global(GlobalParam.Str());
     global.SetValue(QStringLiteral("功能信息.功能名称"), BOMFunctionName());
+    VelHandOverFunctionGrants(global, BOMFunctionName());
     auto form = std::make_unique<Tfrm_sys_bom_query>(nullptr, false);
     form->SetGlobalParamstr(global.Str());
     form->FormInit();  // a window that cannot be laid out is not kept

@@ -1,9 +1,10 @@
 #pragma once
-// A 270-degree meter drawn with QPainter: a value range with ticks and
-// italic scale labels, three coloured sectors given in the meter's own
-// digital positions (0 … DigitalMax), two limit marks, a needle and the
-// value with its unit below the centre. The key-figure dashboard shows one
-// per figure.
+// A round meter drawn with QPainter, sweeping 270 degrees (the default) or
+// 180 degrees: a value range with ticks and italic scale labels, three
+// coloured sectors given in the meter's own digital positions
+// (0 … DigitalMax), two limit marks, a needle, a first and a second name on
+// the dial and the value with its unit below the centre. The key-figure
+// dashboards show one per figure.
 #include <QColor>
 #include <QWidget>
 
@@ -33,8 +34,22 @@ public:
   void SetLimits(double Lower, double Upper);
   bool ShowLimits() const { return FShowLimits; }
   void SetShowLimits(bool Value);
-  // The text under the needle's hub: the value with two decimals and the unit.
+  // The text under the needle's hub: the value in the value format (two
+  // decimals while none is set) and the unit.
   QString ValueText() const;
+  QString ValueFormat() const { return FValueFormat; }
+  void SetValueFormat(const QString& Value);
+  // 270 or 180 degrees.
+  int Sweep() const { return FSweep; }
+  void SetSweep(int Value);
+  // Two texts on the dial, above the hub: the first (a scale factor such as
+  // "×100"), under it the second (a unit).
+  QString FirstName() const { return FFirstName; }
+  void SetFirstName(const QString& Value);
+  QString SecondName() const { return FSecondName; }
+  void SetSecondName(const QString& Value);
+  // The three sectors' colours (set once, before showing).
+  void SetSectorColours(const QColor& Low, const QColor& Normal, const QColor& High);
   // Drawing is held between the two (nested calls count).
   void BeginUpdate();
   void EndUpdate();
@@ -46,7 +61,7 @@ protected:
 
 private:
   // The angle (degrees, counter-clockwise from 3 o'clock) of a fraction of the dial.
-  static double AngleOf(double Fraction);
+  double AngleOf(double Fraction) const;
   double FractionOfValue(double Value) const;
   void Changed();
 
@@ -56,4 +71,7 @@ private:
   double FLowerLimit = 0, FUpperLimit = 100;
   bool FShowLimits = true;
   int FUpdating = 0;
+  int FSweep = 270;
+  QString FValueFormat, FFirstName, FSecondName;
+  QColor FSectorColours[3];
 };

@@ -144,38 +144,50 @@ bool Tfrm_sys_gauges::Refresh() {
 
 void Tfrm_sys_gauges::QueryClick() {
   if (!FFunctionSchema || !dat_begdate->_Validity() || !dat_enddate->_Validity()) return;
-  const int count = FFunctionSchema->DataMinings().Count();
-  ExecuteWithProgress(QStringLiteral("查询..."), count, [this](TVelProgressIndicator* indicator, QObject*) {
-    Tcio_sys_query proxy(VelSuiteLocation(*GlobalParam));
-    const auto& items = FFunctionSchema->DataMinings();
+  VelQueryDataMinings(
+      *this, *this,
+      [this](const TVelDataMiningInfo&, TVelParameters& session) {
+        session.SetValue(QStringLiteral("begdate"), VelStatementDateText(dat_begdate->_Value()));
+        session.SetValue(QStringLiteral("enddate"), VelStatementDateText(dat_enddate->_Value()));
+      },
+      [this](const TVelDataMiningInfo& item, const TVelDataMiningAnswer& answer) {
+        if (TVelGaugesControlGroup* group = Group(item.Caption())) UpdateMeter(*group, answer.Value, answer.KpiMin, answer.KpiMax);
+      });
+}
+
+void VelQueryDataMinings(TVelFunctionForm& Form, TVelCallResults& Results,
+                         const std::function<void(const TVelDataMiningInfo&, TVelParameters&)>& Prepare,
+                         const std::function<void(const TVelDataMiningInfo&, const TVelDataMiningAnswer&)>& Draw) {
+  const std::shared_ptr<TVelFunctionSchema> schema = Form.FunctionSchema();
+  if (!schema) return;
+  ExecuteWithProgress(QStringLiteral("查询..."), schema->DataMinings().Count(), [&](TVelProgressIndicator* indicator, QObject*) {
+    Tcio_sys_query proxy(VelSuiteLocation(Form.Globals()));
+    const auto& items = schema->DataMinings();
     for (int i = 0; i < items.Count(); ++i) {
-      const TVelDataMiningInfo* item = items.GetItem(i);
-      indicator->SetText(QStringLiteral("正在统计") + item->Caption());
+      const TVelDataMiningInfo& item = *items.GetItem(i);
+      indicator->SetText(QStringLiteral("正在统计") + item.Caption());
       if (indicator->Abort()) break;
-      if (!QueryItem(*item, proxy)) break;
+      TVelParameters& session = Form.SessionParam();
+      session.Clear();
+      Prepare(item, session);
+      session.SetValue(QStringLiteral("DataMining_Name"), item.Caption());
+      Results.rststr.clear();
+      Results.rstrs = QVariant();
+      if (proxy.DataMining(Form.GlobalParamstr(), Form.RecordParamstr(), Form.SessionParamstr(), Results.rstno, Results.rststr,
+                           Results.rstrs) == 0)
+        break;
+      const TVelRecordsetPtr rows = VarToRecordset(Results.rstrs);
+      if (rows && !rows->IsEmpty()) {
+        rows->First();
+        auto number = [&](const char* field) {
+          const int f = rows->FieldIndex(QLatin1StringView(field));
+          return f < 0 ? 0.0 : VarToFloatDef(rows->Value(f));
+        };
+        Draw(item, {number("DataMining_Value"), number("DataMining_KpiMing"), number("DataMining_KpiMax")});
+      }
       indicator->StepIt();
     }
   });
-}
-
-bool Tfrm_sys_gauges::QueryItem(const TVelDataMiningInfo& Item, Tcio_sys_query& Proxy) {
-  SessionParam().Clear();
-  SessionParam().SetValue(QStringLiteral("begdate"), VelStatementDateText(dat_begdate->_Value()));
-  SessionParam().SetValue(QStringLiteral("enddate"), VelStatementDateText(dat_enddate->_Value()));
-  SessionParam().SetValue(QStringLiteral("DataMining_Name"), Item.Caption());
-  rststr.clear();
-  rstrs = QVariant();
-  if (Proxy.DataMining(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return false;
-  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
-  TVelGaugesControlGroup* group = Group(Item.Caption());
-  if (!rows || rows->IsEmpty() || !group) return true;
-  rows->First();
-  auto number = [&](const char* field) {
-    const int i = rows->FieldIndex(QLatin1StringView(field));
-    return i < 0 ? 0.0 : VarToFloatDef(rows->Value(i));
-  };
-  UpdateMeter(*group, number("DataMining_Value"), number("DataMining_KpiMing"), number("DataMining_KpiMax"));
-  return true;
 }
 
 void Tfrm_sys_gauges::UpdateMeter(TVelGaugesControlGroup& Group, double Value, double Lower, double Upper) {

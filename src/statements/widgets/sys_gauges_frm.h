@@ -8,6 +8,7 @@
 #include "runtime/widgets/VelFunctionForm.h"
 #include "statements/VelGaugeScale.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QWidget;
 class TVelDataMiningInfo;
 class TVelDateTimeEdit;
 class TVelGauge;
+class TVelParameters;
 
 // One cell: the host panel, the meter and the title (the controls belong to
 // the form's widgets; the group is the form's).
@@ -33,6 +35,21 @@ struct TVelGaugesControlGroup {
 // columns with gaps G = (Width − C × 240) div (C + 1), rows 270 apart from
 // top 10. A box narrower than 240 gives one cell per row at left Width.
 QList<QPoint> VelGaugeCellPositions(int Width, int Count);
+
+// One answer of the business server's data-mining query: the figure and
+// its lower and upper key values (0: none).
+struct TVelDataMiningAnswer {
+  double Value = 0, KpiMin = 0, KpiMax = 0;
+};
+
+// Asks the data-mining query for every item of Form's schema in the
+// progress window "查询..." ("正在统计" + caption per item): Prepare fills
+// the session parameters of an item (set to only "DataMining_Name" first),
+// Draw takes each answer that has a row. A failed call (its message shown
+// by the proxy) or 取消 ends the run; what was drawn stays.
+void VelQueryDataMinings(TVelFunctionForm& Form, TVelCallResults& Results,
+                         const std::function<void(const TVelDataMiningInfo&, TVelParameters&)>& Prepare,
+                         const std::function<void(const TVelDataMiningInfo&, const TVelDataMiningAnswer&)>& Draw);
 
 class Tfrm_sys_gauges : public TVelFunctionForm, public TVelCallResults {
   Q_OBJECT
@@ -58,8 +75,6 @@ public:
 
 private:
   void LayoutGauges();
-  // One item's figure; false when the call failed.
-  bool QueryItem(const TVelDataMiningInfo& Item, class Tcio_sys_query& Proxy);
 
   std::vector<std::unique_ptr<TVelGaugesControlGroup>> FGroups;
   QWidget* pnl_top;

@@ -33,8 +33,10 @@ TVelActionResult TVelPush::Execute(QVariant& rec) {
   if (!SelectPushItems()) return result;
   FShowSessionForm = VelDialogs::MessageBox(FActionName + S("前，是否需要显示交互画面？"), S("警告"), TVelMsgIcon::Warning,
                                             mbYes | mbNo) == mrYes;
+  FPushed = 0;
   ExecuteWithProgress(FActionName + S("..."), int(VelActionSelectedRows(*this).size() * FPushInfos->size()),
                       [this](TVelProgressIndicator* Progress, QObject*) { RunPush(Progress); });
+  if (FPushed > 0) VelDialogs::ShowInfo(S("%1完成：%2 条记录。").arg(FActionName).arg(FPushed));
   return result;
 }
 
@@ -149,7 +151,9 @@ bool TVelPush::PushItem(Tcio_sys_data& Proxy, const TVelPushInfo& Item, const QV
     FShowSessionForm = !dialog.NotRemind();
   }
   SessionParam.SetValue(S("PushInfo_PushId"), Item.PushId);
-  if (Proxy.Push(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1 && !AskContinue(rststr)) return false;
+  const bool pushed = Proxy.Push(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1;
+  if (!pushed && !AskContinue(rststr)) return false;
+  if (pushed) ++FPushed;
   AfterPush();
   return true;
 }

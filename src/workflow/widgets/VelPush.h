@@ -64,6 +64,7 @@ protected:
   TVelObjectList<TVelFunctionSchema> FSchemas;
   QHash<QString, QString> FTableNameMappings;  // target function (lower case) → table
   bool FShowSessionForm = false;
+  int FPushed = 0;  // records pushed by the current run
 
 private:
   bool SelectPushItems();

@@ -1,4 +1,5 @@
 #include "VelTestDemoSuite.h"
+#include "VelTestFolders.h"
 
 #include "core/cio_sys_system.h"
 #include "dorvane/VelDorvane.h"
@@ -10,9 +11,7 @@
 #include <QProcess>
 
 QStringList VelDemoSuiteSeeds() {
-  QString src = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-  if (src.isEmpty()) src = QStringLiteral(VELMOR_TEST_SOURCE_DIR);
-  const QDir d(src + QStringLiteral("/data/suite"));
+  const QDir d(VelTestSourceDir() + QStringLiteral("/data/suite"));
   return {d.filePath(QStringLiteral("template.json")), d.filePath(QStringLiteral("demo.json"))};
 }
 
@@ -36,7 +35,7 @@ void TVelDemoSuiteTest::CreateDemoCompanyRows() {
 }
 
 void TVelDemoSuiteTest::CreateDemoCompanySuite() {
-  const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR));
+  const QString source = VelTestSourceDir();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
   QProcess p;

@@ -1,6 +1,9 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 
+#include "core/VelClassRegistry.h"
+#include "modules/hr/widgets/kemrolds_gauges_frm.h"
+
 void RegisterHrClasses() {
-  // The module's windows and actions are registered here (through
-  // VelClassRegistry()) as they are built.
+  TVelClassRegistry& r = VelClassRegistry();
+  r.RegisterClass<Tfrm_kemrolds_gauges>();
 }

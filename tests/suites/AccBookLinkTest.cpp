@@ -2,8 +2,8 @@
 #include "core/VelDatabase.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
-#include "shell/VelAccBookLink.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccBookLink.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "VelTestDialogs.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/VelAccBookLink.h"
+#include "suites/VelAccBookLink.h"
 
 #include "core/Acc_Books.h"
 #include "base/VelClock.h"
@@ -8,7 +8,7 @@
 #include "base/VelVariant.h"
 #include "core/utl_public.h"
 #include "platform/dialogs/VelDialogs.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "dorvane/VelSuiteLocator.h"
 #include "base/VelError.h"
 #include "platform/ado/VelConnection.h"
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "dorvane/VelServeLock.h"
 #include "core/VelDatabase.h"
 

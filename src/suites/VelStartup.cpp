@@ -1,4 +1,4 @@
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include "core/VelDatabase.h"
 #include "core/VelDatabaseFactory.h"

@@ -1,7 +1,7 @@
 #include "core/VelDatabase.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
-#include "shell/VelSuiteSwitch.h"
+#include "suites/VelSuiteSwitch.h"
 #include "VelTestDb.h"
 
 #include <QTemporaryDir>

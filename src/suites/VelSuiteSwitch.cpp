@@ -1,10 +1,10 @@
-#include "shell/VelSuiteSwitch.h"
+#include "suites/VelSuiteSwitch.h"
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
-#include "shell/VelAccBookLink.h"
+#include "suites/VelAccBookLink.h"
 
 namespace VelSuiteSwitchImpl {
 

@@ -1,4 +1,4 @@
-#include "shell/VelAccountSuiteManager.h"
+#include "suites/VelAccountSuiteManager.h"
 
 #include "dorvane/VelServeLock.h"
 #include "dorvane/VelSuiteLocator.h"
@@ -7,7 +7,7 @@
 #include "core/VelDatabase.h"
 #include "base/VelError.h"
 #include "dorvane/VelSuiteLocator.h"
-#include "shell/VelAccBookLink.h"
+#include "suites/VelAccBookLink.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/VelDatabase.h"
 #include "core/VelDatabaseFactory.h"
-#include "shell/VelStartup.h"
+#include "suites/VelStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the programs and tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs the tests on both
+# database engines; any report (memory fault, leak, undefined behaviour)
+# fails the run. Arguments go to ctest, e.g.
+#   scripts/build-sanitize.sh -R shell_widgets
+#   scripts/build-sanitize.sh -E '_widgets_tests'
+# VELMOR_JOBS limits the parallel compile and test jobs (default: all cores).
+# See docs/testing.md for reading a report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${VELMOR_JOBS:-$(nproc)}
+bash scripts/install-deps.sh test
+
+# The options hold at build time too: the suite generator runs during the
+# build and is checked like every other program.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize-leaks.supp:print_suppressions=0"
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+if [ ! -f build-asan/build.ninja ]; then
+  FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  cmake -S . -B build-asan -G Ninja -DVELMOR_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS="$FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+fi
+cmake --build build-asan -j "$JOBS"
+
+PG=$(bash scripts/pg-start.sh)
+PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)
+trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
+export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
+
+cd build-asan
+ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"

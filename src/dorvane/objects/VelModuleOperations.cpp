@@ -1,0 +1,128 @@
+#include "dorvane/objects/VelModuleOperations.h"
+
+#include "base/VelError.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <optional>
+
+namespace VelModuleOperationsImpl {
+
+// Operations under "kind\nname\nf:function" or "kind\nname\nt:table",
+// names and owners in lower case; writers under the table in lower case.
+struct TRegistry {
+  QReadWriteLock Lock;
+  QHash<QString, TVelModuleOperation> Operations;
+  QHash<QString, TVelTableWriter> Writers;
+};
+
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
+
+QString Key(TVelModuleKind kind, const QString& name, const QString& function, const QString& table) {
+  const QString owner = function.trimmed().isEmpty() ? QStringLiteral("t:") + table.trimmed().toLower()
+                                                     : QStringLiteral("f:") + function.trimmed().toLower();
+  return QString::number(int(kind)) + QLatin1Char('\n') + name.trimmed().toLower() + QLatin1Char('\n') + owner;
+}
+
+// The registered operation for the function, else for the table.
+std::optional<TVelModuleOperation> Find(TVelModuleKind kind, const QString& function, const QString& table, const QString& name) {
+  TRegistry& r = Registry();
+  QReadLocker lock(&r.Lock);
+  if (r.Operations.isEmpty() || name.trimmed().isEmpty()) return std::nullopt;
+  if (!function.trimmed().isEmpty()) {
+    const auto it = r.Operations.constFind(Key(kind, name, function, QString()));
+    if (it != r.Operations.constEnd()) return *it;
+  }
+  if (!table.trimmed().isEmpty()) {
+    const auto it = r.Operations.constFind(Key(kind, name, QString(), table));
+    if (it != r.Operations.constEnd()) return *it;
+  }
+  return std::nullopt;
+}
+
+}  // namespace VelModuleOperationsImpl
+
+namespace VelModuleOperations {
+
+using namespace VelModuleOperationsImpl;
+
+void Register(const TVelModuleOperation& operation) {
+  if (operation.Name.trimmed().isEmpty() || !operation.Handler ||
+      (operation.Function.trimmed().isEmpty() && operation.Table.trimmed().isEmpty()))
+    throw EVelError(QStringLiteral("模块操作“%1”没有名称、处理或所属的功能和表。").arg(operation.Name));
+  TRegistry& r = Registry();
+  QWriteLocker lock(&r.Lock);
+  const QString key = Key(operation.Kind, operation.Name, operation.Function, operation.Table);
+  if (r.Operations.contains(key)) throw EVelError(QStringLiteral("模块操作“%1”已经登记过。").arg(operation.Name));
+  r.Operations.insert(key, operation);
+}
+
+void RegisterWriter(const TVelTableWriter& writer) {
+  if (writer.Table.trimmed().isEmpty()) throw EVelError(QStringLiteral("模块的写入处理没有指定表。"));
+  TRegistry& r = Registry();
+  QWriteLocker lock(&r.Lock);
+  const QString key = writer.Table.trimmed().toLower();
+  if (r.Writers.contains(key)) throw EVelError(QStringLiteral("表 %1 的写入处理已经登记过。").arg(writer.Table));
+  r.Writers.insert(key, writer);
+}
+
+void Remove(TVelModuleKind kind, const QString& name, const QString& function, const QString& table) {
+  TRegistry& r = Registry();
+  QWriteLocker lock(&r.Lock);
+  r.Operations.remove(Key(kind, name, function, table));
+}
+
+void RemoveWriter(const QString& table) {
+  TRegistry& r = Registry();
+  QWriteLocker lock(&r.Lock);
+  r.Writers.remove(table.trimmed().toLower());
+}
+
+bool Has(TVelModuleKind kind, const QString& function, const QString& table, const QString& name) {
+  return Find(kind, function, table, name).has_value();
+}
+
+TVelLogicRun Run(TVelCallContext& c, TVelModuleKind kind, const QString& function, const QString& table, const QString& name,
+                 const TVelBindSources& sources) {
+  TVelLogicRun run;
+  const std::optional<TVelModuleOperation> op = Find(kind, function, table, name);
+  if (!op) return run;
+  run.Found = true;
+  run.Rows = op->Handler(c, TVelModuleCall{function, table, op->Name, sources});
+  return run;
+}
+
+TVelLogicRun RunNamed(TVelCallContext& c, const QString& function, const QString& table, const QString& name,
+                      const TVelBindSources& sources) {
+  TVelLogicRun run = VelLogicEngine::Run(c, function, name, sources);
+  if (run.Found) return run;
+  return Run(c, TVelModuleKind::mkOperation, function, table, name, sources);
+}
+
+bool NamedExists(TVelCallContext& c, const QString& function, const QString& table, const QString& name) {
+  return VelLogicEngine::Exists(c, function, name) || Has(TVelModuleKind::mkOperation, function, table, name);
+}
+
+TVelTableWriter Writer(const QString& table) {
+  TRegistry& r = Registry();
+  QReadLocker lock(&r.Lock);
+  if (r.Writers.isEmpty()) return {};
+  return r.Writers.value(table.trimmed().toLower());
+}
+
+bool HasWriter(const QString& table) { return !Writer(table).Table.isEmpty(); }
+
+void BeforeWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, qint64 rid) {
+  const TVelTableWriter w = Writer(table);
+  if (w.Before) w.Before(c, TVelTableWrite{kind, table, rid});
+}
+
+void AfterWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, qint64 rid) {
+  const TVelTableWriter w = Writer(table);
+  if (w.After) w.After(c, TVelTableWrite{kind, table, rid});
+}
+
+}  // namespace VelModuleOperations
