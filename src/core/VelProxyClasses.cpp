@@ -1,7 +1,10 @@
 // Registration of the proxies this library defines, so a server can create
 // them by the class name a request carries, and the proxies that only the
 // server program creates.
+#include "core/cio_atm_special.h"
 #include "core/cio_coa_special.h"
+#include "core/cio_eip_special.h"
+#include "core/cio_slm_special.h"
 #include "core/cio_stk_special.h"
 #include "core/cio_sys_article.h"
 #include "core/cio_sys_attach_file.h"
@@ -39,8 +42,13 @@
 #include "core/cio_sys_notify.h"
 #include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
+#include "core/cio_tes_special.h"
+#include "core/cio_vod_act_special.h"
 
+VEL_PROXY_IMPLEMENT(Tcio_atm_special, VEL_CIO_ATM_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_eip_special, VEL_CIO_EIP_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_slm_special, VEL_CIO_SLM_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_stk_special, VEL_CIO_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_attach_file, VEL_CIO_SYS_ATTACH_FILE_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_board, VEL_CIO_SYS_BOARD_METHODS)
@@ -63,6 +71,8 @@ VEL_PROXY_IMPLEMENT(Tcio_sys_sql, VEL_CIO_SYS_SQL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_update, VEL_CIO_SYS_UPDATE_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_user_default_action, VEL_CIO_SYS_USER_DEFAULT_ACTION_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_user_relation, VEL_CIO_SYS_USER_RELATION_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_tes_special, VEL_CIO_TES_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_vod_act_special, VEL_CIO_VOD_ACT_SPECIAL_METHODS)
 
 void RegisterCoreProxyClasses() {
   // The order of the list of classes a request may name; the proxies of
@@ -105,6 +115,11 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_user_default_action>();
   VelClassRegistry().RegisterClass<Tcio_sys_user_relation>();
   VelClassRegistry().RegisterClass<Tcio_sys_voucher>();
+  VelClassRegistry().RegisterClass<Tcio_atm_special>();
+  VelClassRegistry().RegisterClass<Tcio_slm_special>();
+  VelClassRegistry().RegisterClass<Tcio_tes_special>();
+  VelClassRegistry().RegisterClass<Tcio_eip_special>();
+  VelClassRegistry().RegisterClass<Tcio_vod_act_special>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
@@ -131,6 +146,17 @@ const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
       {Tcio_sys_update::StaticClassName(), Tcio_sys_update::StaticMethodNames()},
       {Tcio_sys_user_default_action::StaticClassName(), Tcio_sys_user_default_action::StaticMethodNames()},
       {Tcio_sys_user_relation::StaticClassName(), Tcio_sys_user_relation::StaticMethodNames()},
+  };
+  return tables;
+}
+
+const QVector<TVelProxyTable>& HrProxyTables() {
+  static const QVector<TVelProxyTable> tables{
+      {Tcio_atm_special::StaticClassName(), Tcio_atm_special::StaticMethodNames()},
+      {Tcio_slm_special::StaticClassName(), Tcio_slm_special::StaticMethodNames()},
+      {Tcio_tes_special::StaticClassName(), Tcio_tes_special::StaticMethodNames()},
+      {Tcio_eip_special::StaticClassName(), Tcio_eip_special::StaticMethodNames()},
+      {Tcio_vod_act_special::StaticClassName(), Tcio_vod_act_special::StaticMethodNames()},
   };
   return tables;
 }

@@ -114,8 +114,9 @@ void ShowRemoteCallError(const QVariant& GlobalParamstr, const QVariant& RecordP
 
 // Registers the proxies of the core library in the class registry: those
 // of the desktop (system, user, format, design, data, query, function,
-// file, sequence number and data dictionaries) and those only the server
-// program creates (cio_sys_node.h, cio_sys_report.h and the rest).
+// file, sequence number and data dictionaries), those only the server
+// program creates (cio_sys_node.h, cio_sys_report.h and the rest) and the
+// HR and office module's (cio_atm_special.h and the rest).
 void RegisterCoreProxyClasses();
 
 // A proxy class and its remote method names in order.
@@ -126,3 +127,7 @@ struct TVelProxyTable {
 // The proxies that only the server program creates by name; the business
 // server knows each of their objects with the same table.
 const QVector<TVelProxyTable>& ServerOnlyProxyTables();
+// The proxies of the HR and office module (attendance, salary, exams, office
+// mail, property charges), created on the desktop and by the server program;
+// the module registers their objects with the business server.
+const QVector<TVelProxyTable>& HrProxyTables();

@@ -7,6 +7,7 @@
 #include "dorvane/modules/production/VelProductionOperations.h"
 #include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -119,15 +120,11 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
-    QVector<TVelMethodDef> methods;
-    for (const QString& name : proxy.MethodNames) {
-      TVelMethodDef unprovided;
-      unprovided.Name = name;
-      methods << unprovided;
-    }
-    RegisterObject(proxy.ClassName, methods);
-  }
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
+    RegisterObject(proxy.ClassName, VelModuleOperations::UnprovidedMethods(proxy.MethodNames));
+  // The business objects of the modules.
+  for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
+    RegisterObject(object.Name, object.Methods);
 }
 
 TVelDorvane::~TVelDorvane() = default;

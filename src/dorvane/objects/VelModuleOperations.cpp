@@ -14,6 +14,7 @@ struct TRegistry {
   QReadWriteLock Lock;
   QHash<QString, TVelModuleOperation> Operations;
   QHash<QString, TVelTableWriter> Writers;
+  QVector<VelModuleOperations::TVelModuleObject> Objects;
 };
 
 TRegistry& Registry() {
@@ -58,6 +59,31 @@ void Register(const TVelModuleOperation& operation) {
   const QString key = Key(operation.Kind, operation.Name, operation.Function, operation.Table);
   if (r.Operations.contains(key)) throw EVelError(QStringLiteral("模块操作“%1”已经登记过。").arg(operation.Name));
   r.Operations.insert(key, operation);
+}
+
+void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods) {
+  TRegistry& r = Registry();
+  QWriteLocker lock(&r.Lock);
+  for (const TVelModuleObject& o : std::as_const(r.Objects))
+    if (o.Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+      throw EVelError(QStringLiteral("业务对象“%1”已经登记过。").arg(name));
+  r.Objects.append({name.trimmed(), methods});
+}
+
+QVector<TVelModuleObject> Objects() {
+  TRegistry& r = Registry();
+  QReadLocker lock(&r.Lock);
+  return r.Objects;
+}
+
+QVector<TVelMethodDef> UnprovidedMethods(const QStringList& names) {
+  QVector<TVelMethodDef> methods;
+  for (const QString& name : names) {
+    TVelMethodDef unprovided;
+    unprovided.Name = name;
+    methods << unprovided;
+  }
+  return methods;
 }
 
 void RegisterWriter(const TVelTableWriter& writer) {

@@ -32,6 +32,8 @@
 #include "dorvane/objects/VelLogicEngine.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <functional>
 
 // What a module operation or query is handed besides the call itself.
@@ -96,6 +98,20 @@ TVelLogicRun RunNamed(TVelCallContext& c, const QString& function, const QString
 // True when a logic of the function or a module's operation has that name
 // (a built-in operation of that name then stands aside).
 bool NamedExists(TVelCallContext& c, const QString& function, const QString& table, const QString& name);
+
+// A module's business object, answered by name like the server's own: a
+// method without a handler answers that the server does not provide it.
+// Registered before the business server is made (each server takes the
+// objects registered by then); a second one of the same name raises
+// EVelError.
+void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
+struct TVelModuleObject {
+  QString Name;
+  QVector<TVelMethodDef> Methods;
+};
+QVector<TVelModuleObject> Objects();
+// Methods known by name that no handler provides yet.
+QVector<TVelMethodDef> UnprovidedMethods(const QStringList& names);
 
 // The writer of a table, empty handlers when it has none.
 TVelTableWriter Writer(const QString& table);

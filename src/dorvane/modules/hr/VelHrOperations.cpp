@@ -1,6 +1,13 @@
 #include "dorvane/modules/hr/VelHrOperations.h"
 
+#include "core/cio_base.h"
+#include "dorvane/objects/VelModuleOperations.h"
+
 void RegisterHrOperations() {
+  // The business objects of attendance, salary, exams, office mail and
+  // property charges: every method is known by name; none is provided yet.
+  for (const TVelProxyTable& proxy : HrProxyTables())
+    VelModuleOperations::RegisterObject(proxy.ClassName, VelModuleOperations::UnprovidedMethods(proxy.MethodNames));
   // The module's operations and table writers are registered here as they
   // are built.
 }

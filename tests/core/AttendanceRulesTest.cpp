@@ -1,0 +1,168 @@
+#include "core/VelAttendanceRules.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <cstdlib>
+
+namespace AttendanceRulesTest {
+
+constexpr TVelWorkWeek kMondayToFriday = {true, true, true, true, true, false, false};
+
+QDate Day(const char* Text) { return QDate::fromString(QString::fromLatin1(Text), QStringLiteral("yyyy-MM-dd")); }
+
+TEST(AttendanceRules, CalendarDayTypeTakesTheFirstHolidayThenTheTickedWeekdays) {
+  const QList<TVelHolidayRow> holidays = {
+      {QStringLiteral("2013-03-09"), QStringLiteral("2013-03-10"), QStringLiteral("春游")},
+      {QStringLiteral("2013-03-10 00:00:00"), QStringLiteral("2013-03-12"), QStringLiteral("植树节")},
+      {QString(), QStringLiteral("2013-03-20"), QStringLiteral("无开始")},
+      {QStringLiteral("2013-03-21"), QStringLiteral("不是日期"), QStringLiteral("坏日期")},
+  };
+  constexpr TVelWorkWeek onlyThursday = {false, false, false, true, false, false, false};
+  struct Case {
+    const char* Name;
+    const char* Day;
+    TVelWorkWeek Week;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"a Saturday holiday keeps its name", "2013-03-09", kMondayToFriday, "春游"},
+      {"the first holding row wins where two overlap", "2013-03-10", kMondayToFriday, "春游"},
+      {"the last day of a holiday is included", "2013-03-12", kMondayToFriday, "植树节"},
+      {"a holiday wins over a ticked weekday", "2013-03-11", kMondayToFriday, "植树节"},
+      {"a ticked weekday is a working day", "2013-03-13", kMondayToFriday, "正常"},
+      {"an unticked weekday is a weekend", "2013-03-16", kMondayToFriday, "周末"},
+      {"a row without a begin holds no day", "2013-03-18", kMondayToFriday, "正常"},
+      {"a row with an unreadable end holds no day", "2013-03-21", kMondayToFriday, "正常"},
+      {"only Thursday ticked: a Thursday works", "2013-03-14", onlyThursday, "正常"},
+      {"only Thursday ticked: a Wednesday rests", "2013-03-13", onlyThursday, "周末"},
+      {"only Thursday ticked: a Sunday rests", "2013-03-17", onlyThursday, "周末"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VelCalendarDayType(Day(c.Day), holidays, c.Week), QString::fromUtf8(c.Expected)) << c.Name;
+
+  int thursdays = 0;
+  for (const QDate& d : VelDateRange(Day("2013-03-01"), Day("2013-03-31")))
+    if (VelCalendarDayType(d, {}, onlyThursday) == QStringLiteral("正常")) {
+      EXPECT_EQ(d.dayOfWeek(), Qt::Thursday) << d.toString(Qt::ISODate).toStdString();
+      ++thursdays;
+    }
+  EXPECT_EQ(thursdays, 4);
+}
+
+TEST(AttendanceRules, DateRangeIncludesBothEndsOnce) {
+  EXPECT_EQ(VelDateRange(Day("2013-03-01"), Day("2013-03-01")), QList<QDate>{Day("2013-03-01")});
+  EXPECT_EQ(VelDateRange(Day("2013-02-27"), Day("2013-03-02")),
+            (QList<QDate>{Day("2013-02-27"), Day("2013-02-28"), Day("2013-03-01"), Day("2013-03-02")}));
+  EXPECT_TRUE(VelDateRange(Day("2013-03-02"), Day("2013-03-01")).isEmpty());
+  EXPECT_TRUE(VelDateRange(QDate(), Day("2013-03-01")).isEmpty());
+}
+
+TEST(AttendanceRules, ScheduleTimesPutTheEndAndRestAfterTheStart) {
+  struct Case {
+    const char* Name;
+    const char* Beg;
+    const char* End;
+    const char* Rest;
+    const char* ExpBeg;
+    const char* ExpEnd;
+    const char* ExpRest;
+  };
+  const Case cases[] = {
+      {"a night shift ends the next morning", "22:00:00", "06:00:00", "", "2013-03-01 22:00:00",
+       "2013-03-02 06:00:00", ""},
+      {"a day shift's rest is on the same day", "08:00:00", "17:00:00", "12:00:00", "2013-03-01 08:00:00",
+       "2013-03-01 17:00:00", "2013-03-01 12:00:00"},
+      {"a night shift's rest after midnight is on the next day", "22:00:00", "06:00:00", "01:00:00",
+       "2013-03-01 22:00:00", "2013-03-02 06:00:00", "2013-03-02 01:00:00"},
+      {"a night shift's rest before midnight stays", "22:00:00", "06:00:00", "23:30:00", "2013-03-01 22:00:00",
+       "2013-03-02 06:00:00", "2013-03-01 23:30:00"},
+      {"short times and stored dates read as times", "1899-12-30 08:30:00", "17:30", "12:00",
+       "2013-03-01 08:30:00", "2013-03-01 17:30:00", "2013-03-01 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    const TVelScheduleTimes t =
+        VelScheduleTimes(Day("2013-03-01"), {QString::fromLatin1(c.Beg), QString::fromLatin1(c.End),
+                                             QString::fromLatin1(c.Rest)});
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(t.Error.isEmpty()) << t.Error.toStdString();
+    EXPECT_EQ(t.dTrxDate, QStringLiteral("2013-03-01"));
+    EXPECT_EQ(t.tBegTime, QString::fromLatin1(c.ExpBeg));
+    EXPECT_EQ(t.tEndTime, QString::fromLatin1(c.ExpEnd));
+    EXPECT_EQ(t.tRestTime, QString::fromLatin1(c.ExpRest));
+  }
+  // The year's last night ends in the next year.
+  EXPECT_EQ(VelScheduleTimes(Day("2012-12-31"), {"22:00:00", "06:00:00", ""}).tEndTime,
+            QStringLiteral("2013-01-01 06:00:00"));
+}
+
+TEST(AttendanceRules, ScheduleTimesRefuseShiftsThatCannotBeScheduled) {
+  struct Case {
+    const char* Beg;
+    const char* End;
+    const char* Rest;
+    const char* Error;
+  };
+  const Case cases[] = {
+      {"", "17:00:00", "", "未定义班次的开始时刻，不能进行排班处理"},
+      {"08:00:00", " ", "", "未定义班次的截止时刻，不能进行排班处理"},
+      {"08:00:00", "08:00:00", "", "班次的截止时刻不能等于开始时刻。"},
+      {"08:00", "08:00:00", "", "班次的截止时刻不能等于开始时刻。"},
+      {"25:00:00", "08:00:00", "", "班次的开始时刻“25:00:00”无法识别。"},
+      {"08:00:00", "下午", "", "班次的截止时刻“下午”无法识别。"},
+      {"08:00:00", "17:00:00", "中午", "班次的休息时刻“中午”无法识别。"},
+  };
+  for (const Case& c : cases) {
+    const TVelScheduleTimes t = VelScheduleTimes(
+        Day("2013-03-01"), {QString::fromUtf8(c.Beg), QString::fromUtf8(c.End), QString::fromUtf8(c.Rest)});
+    EXPECT_EQ(t.Error, QString::fromUtf8(c.Error)) << c.Beg << "–" << c.End;
+    EXPECT_TRUE(t.tBegTime.isEmpty() && t.tEndTime.isEmpty() && t.dTrxDate.isEmpty());
+  }
+}
+
+TEST(AttendanceRules, PunchSecondsCountJulianDaysAndWrittenSeconds) {
+  EXPECT_EQ(VelPunchSeconds(Day("2013-03-01"), QTime(0, 0, 1)), Day("2013-03-01").toJulianDay() * 86400 + 1);
+  EXPECT_EQ(VelPunchSeconds(QStringLiteral("2013-03-02 06:00:00")).value() -
+                VelPunchSeconds(QStringLiteral("2013-03-01 22:00:00")).value(),
+            8 * 3600);
+  for (const char* bad : {"", "2013-03-01", "2013-03-01T22:00:00", "2013-02-30 22:00:00", "2013-03-01 24:00:00"})
+    EXPECT_FALSE(VelPunchSeconds(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+// Sets TZ for one test and puts the old value back.
+class TScopedTimeZone {
+ public:
+  explicit TScopedTimeZone(const char* Zone) : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ")) {
+    qputenv("TZ", Zone);
+    tzset();
+  }
+  ~TScopedTimeZone() {
+    if (FHad)
+      qputenv("TZ", FOld);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool FHad;
+  QByteArray FOld;
+};
+
+TEST(AttendanceRules, ClockChangesAlterNoShiftAndNoRange) {
+  const TScopedTimeZone zone("Europe/Berlin");
+  // Summer time began on 2013-03-31 at 02:00 there and ended on 2013-10-27 at 03:00.
+  for (const char* night : {"2013-03-30", "2013-10-26"}) {
+    const TVelScheduleTimes t = VelScheduleTimes(Day(night), {"22:00:00", "06:00:00", ""});
+    EXPECT_EQ(*VelPunchSeconds(t.tEndTime) - *VelPunchSeconds(t.tBegTime), 8 * 3600) << night;
+  }
+  for (const auto& [beg, end] : {std::pair{"2013-03-29", "2013-04-02"}, std::pair{"2013-10-25", "2013-10-29"}}) {
+    const QList<QDate> days = VelDateRange(Day(beg), Day(end));
+    ASSERT_EQ(days.size(), 5) << beg;
+    for (qsizetype i = 1; i < days.size(); ++i) EXPECT_EQ(days[i - 1].daysTo(days[i]), 1) << beg;
+  }
+}
+
+}  // namespace AttendanceRulesTest
