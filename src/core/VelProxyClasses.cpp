@@ -1,7 +1,13 @@
 // Registration of the proxies this library defines, so a server can create
 // them by the class name a request carries, and the proxies that only the
 // server program creates.
+#include "core/VelProductionProxies.h"
+#include "core/cio_aps_special.h"
 #include "core/cio_coa_special.h"
+#include "core/cio_mcs_special.h"
+#include "core/cio_mps_special.h"
+#include "core/cio_mrp_special.h"
+#include "core/cio_pdm_special.h"
 #include "core/cio_stk_special.h"
 #include "core/cio_sys_article.h"
 #include "core/cio_sys_attach_file.h"
@@ -40,6 +46,11 @@
 #include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
 
+VEL_PROXY_IMPLEMENT(Tcio_aps_special, VEL_CIO_APS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mcs_special, VEL_CIO_MCS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mps_special, VEL_CIO_MPS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mrp_special, VEL_CIO_MRP_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_pdm_special, VEL_CIO_PDM_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_stk_special, VEL_CIO_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_attach_file, VEL_CIO_SYS_ATTACH_FILE_METHODS)
@@ -67,7 +78,12 @@ VEL_PROXY_IMPLEMENT(Tcio_sys_user_relation, VEL_CIO_SYS_USER_RELATION_METHODS)
 void RegisterCoreProxyClasses() {
   // The order of the list of classes a request may name; the proxies of
   // other modules join it from their own libraries.
+  VelClassRegistry().RegisterClass<Tcio_aps_special>();
   VelClassRegistry().RegisterClass<Tcio_coa_special>();
+  VelClassRegistry().RegisterClass<Tcio_mcs_special>();
+  VelClassRegistry().RegisterClass<Tcio_mps_special>();
+  VelClassRegistry().RegisterClass<Tcio_mrp_special>();
+  VelClassRegistry().RegisterClass<Tcio_pdm_special>();
   VelClassRegistry().RegisterClass<Tcio_stk_special>();
   VelClassRegistry().RegisterClass<Tcio_sys_article>();
   VelClassRegistry().RegisterClass<Tcio_sys_attach_file>();
@@ -131,6 +147,17 @@ const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
       {Tcio_sys_update::StaticClassName(), Tcio_sys_update::StaticMethodNames()},
       {Tcio_sys_user_default_action::StaticClassName(), Tcio_sys_user_default_action::StaticMethodNames()},
       {Tcio_sys_user_relation::StaticClassName(), Tcio_sys_user_relation::StaticMethodNames()},
+  };
+  return tables;
+}
+
+const QVector<TVelProxyTable>& ProductionProxyTables() {
+  static const QVector<TVelProxyTable> tables{
+      {Tcio_aps_special::StaticClassName(), Tcio_aps_special::StaticMethodNames()},
+      {Tcio_mps_special::StaticClassName(), Tcio_mps_special::StaticMethodNames()},
+      {Tcio_mcs_special::StaticClassName(), Tcio_mcs_special::StaticMethodNames()},
+      {Tcio_mrp_special::StaticClassName(), Tcio_mrp_special::StaticMethodNames()},
+      {Tcio_pdm_special::StaticClassName(), Tcio_pdm_special::StaticMethodNames()},
   };
   return tables;
 }

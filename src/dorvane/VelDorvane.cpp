@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 #include "dorvane/modules/hr/VelHrOperations.h"
 #include "dorvane/modules/production/VelProductionOperations.h"
@@ -128,6 +129,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     }
     RegisterObject(proxy.ClassName, methods);
   }
+  // The production module's objects, each with the methods it has built.
+  for (const TVelProxyTable& proxy : ProductionProxyTables()) RegisterObject(proxy.ClassName, ProductionObjectMethods(proxy));
 }
 
 TVelDorvane::~TVelDorvane() = default;
