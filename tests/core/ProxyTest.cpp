@@ -321,11 +321,17 @@ TEST(ServerOnlyProxy, EachTableKeepsItsOrder) {
                                            QStringLiteral("DownloadUpdate")}},
       {QStringLiteral("Tcio_sys_user_default_action"), table},
       {QStringLiteral("Tcio_sys_user_relation"), table},
+      {QStringLiteral("Tcio_aps_special"), {QStringLiteral("ChooseDevice"), QStringLiteral("Delay"), QStringLiteral("ScheduleCalc")}},
+      {QStringLiteral("Tcio_mps_special"), {QStringLiteral("ScheduleCalc"), QStringLiteral("BomLevelCheck")}},
+      {QStringLiteral("Tcio_mcs_special"), {QStringLiteral("GetBom")}},
+      {QStringLiteral("Tcio_mrp_special"), {QStringLiteral("GetBom")}},
+      {QStringLiteral("Tcio_pdm_special"), {QStringLiteral("GetBom"), QStringLiteral("GetBomByVocno"), QStringLiteral("UpdateProductNode")}},
   };
   TVelTestFakeServer fake;
   RegisterCoreProxyClasses();
-  ASSERT_EQ(ServerOnlyProxyTables().size(), int(expected.size()));
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+  const QVector<TVelProxyTable> tables = ServerOnlyProxyTables() + ProductionProxyTables();
+  ASSERT_EQ(tables.size(), int(expected.size()));
+  for (const TVelProxyTable& proxy : tables) {
     ASSERT_TRUE(expected.count(proxy.ClassName)) << proxy.ClassName.toStdString();
     EXPECT_EQ(proxy.MethodNames, expected.at(proxy.ClassName)) << proxy.ClassName.toStdString();
     auto made = VelClassRegistry().Create<Tcio_base>(proxy.ClassName.toLower(), QString());
@@ -362,23 +368,9 @@ TEST(ServerOnlyProxy, DispatchReachesTheMethodOfItsPositionAndRefusesOtherNames)
   EXPECT_TRUE(boxes.Messages().empty());
 }
 
-TEST(ProductionProxy, TablesKeepTheirOrderAndNamesReachTheirMethodInAnyCapitals) {
-  const std::map<QString, QStringList> expected{
-      {QStringLiteral("Tcio_aps_special"), {QStringLiteral("ChooseDevice"), QStringLiteral("Delay"), QStringLiteral("ScheduleCalc")}},
-      {QStringLiteral("Tcio_mps_special"), {QStringLiteral("ScheduleCalc"), QStringLiteral("BomLevelCheck")}},
-      {QStringLiteral("Tcio_mcs_special"), {QStringLiteral("GetBom")}},
-      {QStringLiteral("Tcio_mrp_special"), {QStringLiteral("GetBom")}},
-      {QStringLiteral("Tcio_pdm_special"), {QStringLiteral("GetBom"), QStringLiteral("GetBomByVocno"), QStringLiteral("UpdateProductNode")}},
-  };
+TEST(ProductionProxy, NamesReachTheirMethodInAnyCapitalsAndOtherNamesShowNoBox) {
   TVelTestFakeServer fake;
   TVelDialogRecorder boxes;
-  RegisterCoreProxyClasses();
-  ASSERT_EQ(ProductionProxyTables().size(), int(expected.size()));
-  for (const TVelProxyTable& proxy : ProductionProxyTables()) {
-    ASSERT_TRUE(expected.count(proxy.ClassName)) << proxy.ClassName.toStdString();
-    EXPECT_EQ(proxy.MethodNames, expected.at(proxy.ClassName)) << proxy.ClassName.toStdString();
-    EXPECT_EQ(VelClassRegistry().Create<Tcio_base>(proxy.ClassName.toUpper(), QString())->MethodNames(), proxy.MethodNames);
-  }
   Tcio_pdm_special pdm{QString()};
   int rstno = 5;
   QString rststr;

@@ -1,9 +1,10 @@
-// The objects of the server-only proxies on both engines, in-process and
-// over TCP: every method of their tables is known and answers that the
-// business server does not provide it yet; a name outside a table is not
-// recognised.
+// The objects of the server-only proxies and of the production module on
+// both engines, in-process and over TCP: every method of their tables is
+// known and answers that the business server does not provide it yet; a
+// name outside a table is not recognised.
 #include "DorvaneFixture.h"
 
+#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 
 class ServerOnlyObjectTest : public DorvaneTest {};
@@ -11,7 +12,8 @@ class ServerOnlyObjectTest : public DorvaneTest {};
 TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   ASSERT_EQ(ServerOnlyProxyTables().size(), 22);
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+  ASSERT_EQ(ProductionProxyTables().size(), 5);
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + ProductionProxyTables()) {
     const QString object = proxy.ClassName.mid(5);
     for (const QString& method : proxy.MethodNames) {
       // Over TCP the class arrives in other capitals and is still found.
@@ -42,9 +44,11 @@ TEST_P(ServerOnlyObjectTest, SqlTextAndUpdatesAreNeverServedEvenToTheAdministrat
 }
 
 TEST_P(ServerOnlyObjectTest, ANameOutsideTheTableIsNotRecognised) {
-  const TVelCallResult r = Call(QStringLiteral("Tcio_sys_chart"), QStringLiteral("Percentage"));
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.rststr, QStringLiteral("不可识别的函数名：Percentage"));
+  for (const auto& [object, method] : {std::pair{"Tcio_sys_chart", "Percentage"}, std::pair{"Tcio_pdm_special", "GetBomX"}}) {
+    const TVelCallResult r = Call(QString::fromLatin1(object), QString::fromLatin1(method));
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, QStringLiteral("不可识别的函数名：%1").arg(QString::fromLatin1(method)));
+  }
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(ServerOnlyObjectTest);
