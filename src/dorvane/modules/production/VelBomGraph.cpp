@@ -120,3 +120,37 @@ std::vector<TVelBomRow> TVelBomGraph::Explode(const QString& rootCode, qint64 ma
   }
   return rows;
 }
+
+int TVelBomGraph::Depth(const QString& code) const {
+  const int root = IndexOf(code);
+  if (root < 0) return 0;
+  enum : char { Unseen, OnPath, Done };
+  std::vector<char> state(FItems.size(), Unseen);
+  std::vector<int> depth(FItems.size(), 0);
+  struct TFrame {
+    int Item;
+    size_t Next;
+  };
+  std::vector<TFrame> stack{{root, 0}};
+  state[size_t(root)] = OnPath;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    const std::vector<TEdge>& children = FChildren[size_t(top.Item)];
+    if (top.Next == children.size()) {
+      const int item = top.Item;
+      state[size_t(item)] = Done;
+      stack.pop_back();
+      if (!stack.empty()) depth[size_t(stack.back().Item)] = std::max(depth[size_t(stack.back().Item)], depth[size_t(item)] + 1);
+      continue;
+    }
+    const int child = children[top.Next++].Child;
+    if (state[size_t(child)] == OnPath) return -1;
+    if (state[size_t(child)] == Done) {
+      depth[size_t(top.Item)] = std::max(depth[size_t(top.Item)], depth[size_t(child)] + 1);
+      continue;
+    }
+    state[size_t(child)] = OnPath;
+    stack.push_back({child, 0});
+  }
+  return depth[size_t(root)];
+}

@@ -45,6 +45,11 @@ public:
   // answer would have more than maxRows rows.
   std::vector<TVelBomRow> Explode(const QString& rootCode, qint64 maxRows) const;
 
+  // The number of levels below the item on its longest path (0 for an item
+  // without components, and for an unknown code), or -1 when a loop lies
+  // below it. Each item is walked once however often it is shared.
+  int Depth(const QString& code) const;
+
   // "料单存在循环引用：A → B → A。" for the items of a loop in parent→child order.
   QString LoopMessage(const std::vector<int>& loop) const;
 
