@@ -1,9 +1,15 @@
 // Registration of the proxies this library defines, so a server can create
 // them by the class name a request carries, and the proxies that only the
 // server program creates.
+#include "core/VelProductionProxies.h"
+#include "core/cio_aps_special.h"
 #include "core/cio_atm_special.h"
 #include "core/cio_coa_special.h"
 #include "core/cio_eip_special.h"
+#include "core/cio_mcs_special.h"
+#include "core/cio_mps_special.h"
+#include "core/cio_mrp_special.h"
+#include "core/cio_pdm_special.h"
 #include "core/cio_slm_special.h"
 #include "core/cio_stk_special.h"
 #include "core/cio_sys_article.h"
@@ -45,7 +51,12 @@
 #include "core/cio_tes_special.h"
 #include "core/cio_vod_act_special.h"
 
+VEL_PROXY_IMPLEMENT(Tcio_aps_special, VEL_CIO_APS_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_atm_special, VEL_CIO_ATM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mcs_special, VEL_CIO_MCS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mps_special, VEL_CIO_MPS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mrp_special, VEL_CIO_MRP_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_pdm_special, VEL_CIO_PDM_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_eip_special, VEL_CIO_EIP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_slm_special, VEL_CIO_SLM_SPECIAL_METHODS)
@@ -77,7 +88,12 @@ VEL_PROXY_IMPLEMENT(Tcio_vod_act_special, VEL_CIO_VOD_ACT_SPECIAL_METHODS)
 void RegisterCoreProxyClasses() {
   // The order of the list of classes a request may name; the proxies of
   // other modules join it from their own libraries.
+  VelClassRegistry().RegisterClass<Tcio_aps_special>();
   VelClassRegistry().RegisterClass<Tcio_coa_special>();
+  VelClassRegistry().RegisterClass<Tcio_mcs_special>();
+  VelClassRegistry().RegisterClass<Tcio_mps_special>();
+  VelClassRegistry().RegisterClass<Tcio_mrp_special>();
+  VelClassRegistry().RegisterClass<Tcio_pdm_special>();
   VelClassRegistry().RegisterClass<Tcio_stk_special>();
   VelClassRegistry().RegisterClass<Tcio_sys_article>();
   VelClassRegistry().RegisterClass<Tcio_sys_attach_file>();
@@ -157,6 +173,17 @@ const QVector<TVelProxyTable>& HrProxyTables() {
       {Tcio_tes_special::StaticClassName(), Tcio_tes_special::StaticMethodNames()},
       {Tcio_eip_special::StaticClassName(), Tcio_eip_special::StaticMethodNames()},
       {Tcio_vod_act_special::StaticClassName(), Tcio_vod_act_special::StaticMethodNames()},
+  };
+  return tables;
+}
+
+const QVector<TVelProxyTable>& ProductionProxyTables() {
+  static const QVector<TVelProxyTable> tables{
+      {Tcio_aps_special::StaticClassName(), Tcio_aps_special::StaticMethodNames()},
+      {Tcio_mps_special::StaticClassName(), Tcio_mps_special::StaticMethodNames()},
+      {Tcio_mcs_special::StaticClassName(), Tcio_mcs_special::StaticMethodNames()},
+      {Tcio_mrp_special::StaticClassName(), Tcio_mrp_special::StaticMethodNames()},
+      {Tcio_pdm_special::StaticClassName(), Tcio_pdm_special::StaticMethodNames()},
   };
   return tables;
 }

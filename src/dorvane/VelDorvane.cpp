@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 #include "dorvane/modules/hr/VelHrOperations.h"
 #include "dorvane/modules/production/VelProductionOperations.h"
@@ -125,6 +126,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // The business objects of the modules.
   for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
     RegisterObject(object.Name, object.Methods);
+  // The production module's objects, each with the methods it has built.
+  for (const TVelProxyTable& proxy : ProductionProxyTables()) RegisterObject(proxy.ClassName, ProductionObjectMethods(proxy));
 }
 
 TVelDorvane::~TVelDorvane() = default;

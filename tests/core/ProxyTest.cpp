@@ -2,6 +2,8 @@
 // location table and the proxies in the class registry.
 #include "base/VelError.h"
 #include "core/VelParameters.h"
+#include "core/VelProductionProxies.h"
+#include "core/cio_pdm_special.h"
 #include "core/cio_sys_article.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"
@@ -268,6 +270,7 @@ TEST(ProxyRegistry, ProxiesAreClassesOfTheOneRegistryFoundIgnoringCapitals) {
 TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
   RegisterCoreProxyClasses();
   const char* names[] = {
+      "Tcio_aps_special", "Tcio_mcs_special", "Tcio_mps_special", "Tcio_mrp_special", "Tcio_pdm_special",
       "Tcio_coa_special", "Tcio_stk_special", "Tcio_sys_article", "Tcio_sys_attach_file", "Tcio_sys_board", "Tcio_sys_chart",
       "Tcio_sys_chat_history", "Tcio_sys_data", "Tcio_sys_datadic", "Tcio_sys_datadic_desc", "Tcio_sys_design",
       "Tcio_sys_element_default", "Tcio_sys_email", "Tcio_sys_file", "Tcio_sys_form", "Tcio_sys_format",
@@ -318,11 +321,17 @@ TEST(ServerOnlyProxy, EachTableKeepsItsOrder) {
                                            QStringLiteral("DownloadUpdate")}},
       {QStringLiteral("Tcio_sys_user_default_action"), table},
       {QStringLiteral("Tcio_sys_user_relation"), table},
+      {QStringLiteral("Tcio_aps_special"), {QStringLiteral("ChooseDevice"), QStringLiteral("Delay"), QStringLiteral("ScheduleCalc")}},
+      {QStringLiteral("Tcio_mps_special"), {QStringLiteral("ScheduleCalc"), QStringLiteral("BomLevelCheck")}},
+      {QStringLiteral("Tcio_mcs_special"), {QStringLiteral("GetBom")}},
+      {QStringLiteral("Tcio_mrp_special"), {QStringLiteral("GetBom")}},
+      {QStringLiteral("Tcio_pdm_special"), {QStringLiteral("GetBom"), QStringLiteral("GetBomByVocno"), QStringLiteral("UpdateProductNode")}},
   };
   TVelTestFakeServer fake;
   RegisterCoreProxyClasses();
-  ASSERT_EQ(ServerOnlyProxyTables().size(), int(expected.size()));
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
+  const QVector<TVelProxyTable> tables = ServerOnlyProxyTables() + ProductionProxyTables();
+  ASSERT_EQ(tables.size(), int(expected.size()));
+  for (const TVelProxyTable& proxy : tables) {
     ASSERT_TRUE(expected.count(proxy.ClassName)) << proxy.ClassName.toStdString();
     EXPECT_EQ(proxy.MethodNames, expected.at(proxy.ClassName)) << proxy.ClassName.toStdString();
     auto made = VelClassRegistry().Create<Tcio_base>(proxy.ClassName.toLower(), QString());
@@ -355,6 +364,23 @@ TEST(ServerOnlyProxy, DispatchReachesTheMethodOfItsPositionAndRefusesOtherNames)
   EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：Percentage"));
   EXPECT_EQ(rstno, 5);
   EXPECT_FALSE(rstrs.isValid());
+  EXPECT_EQ(fake.CallCount(), 0);
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST(ProductionProxy, NamesReachTheirMethodInAnyCapitalsAndOtherNamesShowNoBox) {
+  TVelTestFakeServer fake;
+  TVelDialogRecorder boxes;
+  Tcio_pdm_special pdm{QString()};
+  int rstno = 5;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_EQ(pdm.InvokeMethodByName(QStringLiteral("getbombyvocno"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 1);
+  EXPECT_EQ(fake.LastCall().Object, QStringLiteral("pdm_special"));
+  EXPECT_EQ(fake.LastCall().Method, QStringLiteral("GetBomByVocno"));
+  fake.ClearCalls();
+  EXPECT_EQ(pdm.InvokeMethodByName(QStringLiteral("GetBomX"), QVariant(), QVariant(), QVariant(), rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：GetBomX"));
   EXPECT_EQ(fake.CallCount(), 0);
   EXPECT_TRUE(boxes.Messages().empty());
 }

@@ -1,9 +1,10 @@
-// The objects of the server-only proxies and of the HR and office module on
+// The objects of the server-only proxies and of the HR and production modules on
 // both engines, in-process and over TCP: every method of their tables is
 // known and answers that the business server does not provide it yet; a
 // name outside a table is not recognised.
 #include "DorvaneFixture.h"
 
+#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 
 class ServerOnlyObjectTest : public DorvaneTest {};
@@ -12,7 +13,8 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   ASSERT_EQ(ServerOnlyProxyTables().size(), 22);
   ASSERT_EQ(HrProxyTables().size(), 5);
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables()) {
+  ASSERT_EQ(ProductionProxyTables().size(), 5);
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {
     const QString object = proxy.ClassName.mid(5);
     for (const QString& method : proxy.MethodNames) {
       // Over TCP the class arrives in other capitals and is still found.
@@ -43,7 +45,8 @@ TEST_P(ServerOnlyObjectTest, SqlTextAndUpdatesAreNeverServedEvenToTheAdministrat
 }
 
 TEST_P(ServerOnlyObjectTest, ANameOutsideTheTableIsNotRecognised) {
-  for (const auto& [object, method] : {std::pair{"Tcio_sys_chart", "Percentage"}, std::pair{"Tcio_atm_special", "HandleCheckInX"}}) {
+  for (const auto& [object, method] : {std::pair{"Tcio_sys_chart", "Percentage"}, std::pair{"Tcio_atm_special", "HandleCheckInX"},
+                                          std::pair{"Tcio_pdm_special", "GetBomX"}}) {
     const TVelCallResult r = Call(QString::fromLatin1(object), QString::fromLatin1(method));
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.rststr, QStringLiteral("不可识别的函数名：") + QString::fromLatin1(method));
