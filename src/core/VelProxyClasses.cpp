@@ -1,7 +1,14 @@
 // Registration of the proxies this library defines, so a server can create
 // them by the class name a request carries, and the proxies that only the
 // server program creates.
+#include "core/cio_acc_special.h"
+#include "core/cio_cat_special.h"
 #include "core/cio_coa_special.h"
+#include "core/cio_csm_special.h"
+#include "core/cio_ifm_special.h"
+#include "core/cio_inv_special.h"
+#include "core/cio_led_special.h"
+#include "core/cio_mek_stk_special.h"
 #include "core/cio_stk_special.h"
 #include "core/cio_sys_article.h"
 #include "core/cio_sys_attach_file.h"
@@ -39,7 +46,16 @@
 #include "core/cio_sys_notify.h"
 #include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
+#include "core/cio_vip_special.h"
 
+VEL_PROXY_IMPLEMENT(Tcio_acc_special, VEL_CIO_ACC_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_cat_special, VEL_CIO_CAT_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_csm_special, VEL_CIO_CSM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_ifm_special, VEL_CIO_IFM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_inv_special, VEL_CIO_INV_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_led_special, VEL_CIO_LED_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mek_stk_special, VEL_CIO_MEK_STK_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_vip_special, VEL_CIO_VIP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_stk_special, VEL_CIO_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_sys_attach_file, VEL_CIO_SYS_ATTACH_FILE_METHODS)
@@ -105,6 +121,15 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_user_default_action>();
   VelClassRegistry().RegisterClass<Tcio_sys_user_relation>();
   VelClassRegistry().RegisterClass<Tcio_sys_voucher>();
+  // The trade module's business objects.
+  VelClassRegistry().RegisterClass<Tcio_csm_special>();
+  VelClassRegistry().RegisterClass<Tcio_vip_special>();
+  VelClassRegistry().RegisterClass<Tcio_cat_special>();
+  VelClassRegistry().RegisterClass<Tcio_acc_special>();
+  VelClassRegistry().RegisterClass<Tcio_ifm_special>();
+  VelClassRegistry().RegisterClass<Tcio_inv_special>();
+  VelClassRegistry().RegisterClass<Tcio_led_special>();
+  VelClassRegistry().RegisterClass<Tcio_mek_stk_special>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
@@ -131,6 +156,20 @@ const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
       {Tcio_sys_update::StaticClassName(), Tcio_sys_update::StaticMethodNames()},
       {Tcio_sys_user_default_action::StaticClassName(), Tcio_sys_user_default_action::StaticMethodNames()},
       {Tcio_sys_user_relation::StaticClassName(), Tcio_sys_user_relation::StaticMethodNames()},
+  };
+  return tables;
+}
+
+const QVector<TVelProxyTable>& TradeProxyTables() {
+  static const QVector<TVelProxyTable> tables{
+      {Tcio_csm_special::StaticClassName(), Tcio_csm_special::StaticMethodNames()},
+      {Tcio_vip_special::StaticClassName(), Tcio_vip_special::StaticMethodNames()},
+      {Tcio_cat_special::StaticClassName(), Tcio_cat_special::StaticMethodNames()},
+      {Tcio_acc_special::StaticClassName(), Tcio_acc_special::StaticMethodNames()},
+      {Tcio_ifm_special::StaticClassName(), Tcio_ifm_special::StaticMethodNames()},
+      {Tcio_inv_special::StaticClassName(), Tcio_inv_special::StaticMethodNames()},
+      {Tcio_led_special::StaticClassName(), Tcio_led_special::StaticMethodNames()},
+      {Tcio_mek_stk_special::StaticClassName(), Tcio_mek_stk_special::StaticMethodNames()},
   };
   return tables;
 }

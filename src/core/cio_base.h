@@ -126,3 +126,8 @@ struct TVelProxyTable {
 // The proxies that only the server program creates by name; the business
 // server knows each of their objects with the same table.
 const QVector<TVelProxyTable>& ServerOnlyProxyTables();
+// The proxies of the trade module's business objects (cashier, membership
+// cards, sale vouchers, costing and chain-store stock), which the desktop
+// and the server both create; the trade module of the business server
+// answers their objects with the same tables.
+const QVector<TVelProxyTable>& TradeProxyTables();

@@ -119,15 +119,9 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.
-  for (const TVelProxyTable& proxy : ServerOnlyProxyTables()) {
-    QVector<TVelMethodDef> methods;
-    for (const QString& name : proxy.MethodNames) {
-      TVelMethodDef unprovided;
-      unprovided.Name = name;
-      methods << unprovided;
-    }
-    RegisterObject(proxy.ClassName, methods);
-  }
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
+    RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
+  RegisterTradeObjects([this](const QString& name, const QVector<TVelMethodDef>& methods) { RegisterObject(name, methods); });
 }
 
 TVelDorvane::~TVelDorvane() = default;
