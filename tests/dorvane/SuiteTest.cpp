@@ -312,9 +312,9 @@ TEST_P(SuiteUpgradeTest, EveryEarlierVersionUpgradesToTheCurrentOne) {
         ASSERT_FALSE(c->TableExists(QStringLiteral("sys_sms_template")));
         ASSERT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {functions[0]}), 0);
       }
-      // The last one as an upgrade from before 3 left it: the tables of
-      // steps 3 and 4 without their functions' rows.
-      if (version == VelSuiteSchemaVersion - 1) {
+      // The last one before step 13 as an upgrade from before 3 left it:
+      // the tables of steps 3 and 4 without their functions' rows.
+      if (version == 12) {
         for (const QString& f : functions)
           for (const char* t : {"sys_function", "sys_deploy", "sys_grid"})
             c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
