@@ -2,7 +2,7 @@
 // data object moves the on-hand balance of its store, item and lot; an
 // issue beyond the stock, a movement in a closed period and a refused call
 // leave both tables as they were.
-#include "DorvaneFixture.h"
+#include "DataFixture.h"
 
 #include "dorvane/schema/VelSuiteBuilder.h"
 
@@ -35,29 +35,38 @@ protected:
     LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   }
 
-  TVelCallResult Write(const QString& method, const std::map<QString, QVariant>& values) {
+  QVariant LedgerGlobal() const {
+    return Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                   {QStringLiteral("用户信息.会话令牌"), FToken},
+                   {QStringLiteral("功能信息.功能名称"), kFunction},
+                   {QStringLiteral("功能信息.数据名称"), kLedger},
+                   {QStringLiteral("数据信息.数据名称"), kLedger},
+                   {QStringLiteral("数据信息.表名"), kLedger}});
+  }
+  static QVariant LedgerSession(const QString& method, const std::map<QString, QVariant>& values) {
     std::map<QString, QVariant> session = values;
     session[QStringLiteral("会话信息.操作表名")] = kLedger;
     if (method == QLatin1String("insert")) session[QStringLiteral("会话信息.操作名称")] = U("增加");
     if (method == QLatin1String("delete")) session[QStringLiteral("会话信息.操作名称")] = U("删除");
-    std::map<QString, QVariant> g{{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
-                                  {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kFunction},
-                                  {QStringLiteral("功能信息.数据名称"), kLedger},
-                                  {QStringLiteral("数据信息.数据名称"), kLedger},
-                                  {QStringLiteral("数据信息.表名"), kLedger}};
-    return Invoke(QStringLiteral("sys_data"), method, Params(g), {}, Params(session));
+    return Params(session);
   }
-  // A receipt (qty > 0) or an issue (qty < 0) of item P1 at 门市部; the rid
-  // written, or 0 after a failure (its message in FMessage).
+  TVelCallResult Write(const QString& method, const std::map<QString, QVariant>& values) {
+    return Invoke(QStringLiteral("sys_data"), method, LedgerGlobal(), {}, LedgerSession(method, values));
+  }
+  // The values of a receipt (qty > 0) or an issue (qty < 0) of item P1 at 门市部.
+  static std::map<QString, QVariant> Movement(const QString& lot, double qty, const QString& date) {
+    return {{QStringLiteral("sVocno"), QStringLiteral("V1")},
+            {QStringLiteral("dTrxDate"), date},
+            {QStringLiteral("sStore"), U("门市部")},
+            {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+            {QStringLiteral("sRotno"), lot},
+            {QStringLiteral("nRecQty"), qty > 0 ? qty : 0.0},
+            {QStringLiteral("nIssQty"), qty < 0 ? -qty : 0.0}};
+  }
+  // Writes a movement; the rid written, or 0 after a failure (its message
+  // in FMessage).
   qint64 Move(const QString& lot, double qty, const QString& date = QStringLiteral("2026-03-02")) {
-    const TVelCallResult r = Write(QStringLiteral("insert"), {{QStringLiteral("sVocno"), QStringLiteral("V1")},
-                                                              {QStringLiteral("dTrxDate"), date},
-                                                              {QStringLiteral("sStore"), U("门市部")},
-                                                              {QStringLiteral("sItemCode"), QStringLiteral("P1")},
-                                                              {QStringLiteral("sRotno"), lot},
-                                                              {QStringLiteral("nRecQty"), qty > 0 ? qty : 0.0},
-                                                              {QStringLiteral("nIssQty"), qty < 0 ? -qty : 0.0}});
+    const TVelCallResult r = Write(QStringLiteral("insert"), Movement(lot, qty, date));
     FMessage = r.rststr;
     if (r.result != 1) return 0;
     return Conn().QueryValue(QStringLiteral("SELECT MAX(rid) FROM stk_trx_detail")).toLongLong();
@@ -164,6 +173,21 @@ TEST_P(StockLedgerTest, BelowZeroOnlyWhenAllowedAndNothingInAClosedPeriod) {
   EXPECT_EQ(Balance(QStringLiteral("L1")), 3);
   EXPECT_NE(Move(QStringLiteral("L1"), 5, QStringLiteral("2026-04-01")), 0) << FMessage.toStdString();
   EXPECT_EQ(Balance(QStringLiteral("L1")), 8);
+}
+
+TEST_P(StockLedgerTest, CallersAtOnceNeverTakeMoreThanIsOnHand) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  ASSERT_NE(Move(QStringLiteral("L1"), 5), 0) << FMessage.toStdString();
+  const QVariant global = LedgerGlobal();
+  const QVariant session = LedgerSession(QStringLiteral("insert"), Movement(QStringLiteral("L1"), -1, QStringLiteral("2026-03-02")));
+  QStringList errors;
+  VelParallelCalls(
+      8, 1, [&](int, int) { return Server().Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), global, {}, session); },
+      [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+  EXPECT_EQ(errors.size(), 3);
+  for (const QString& e : errors) EXPECT_EQ(e, U("商品“P1”在“门市部”的库存不足（现有 0，需要 1）。"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty = 1")), 5);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 0);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(StockLedgerTest);
