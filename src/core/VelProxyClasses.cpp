@@ -2,11 +2,18 @@
 // them by the class name a request carries, and the proxies that only the
 // server program creates.
 #include "core/VelProductionProxies.h"
+#include "core/cio_acc_special.h"
 #include "core/cio_aps_special.h"
 #include "core/cio_atm_special.h"
+#include "core/cio_cat_special.h"
 #include "core/cio_coa_special.h"
+#include "core/cio_csm_special.h"
 #include "core/cio_eip_special.h"
+#include "core/cio_ifm_special.h"
+#include "core/cio_inv_special.h"
+#include "core/cio_led_special.h"
 #include "core/cio_mcs_special.h"
+#include "core/cio_mek_stk_special.h"
 #include "core/cio_mps_special.h"
 #include "core/cio_mrp_special.h"
 #include "core/cio_pdm_special.h"
@@ -49,14 +56,23 @@
 #include "core/cio_sys_workflow.h"
 #include "core/cio_sys_voucher.h"
 #include "core/cio_tes_special.h"
+#include "core/cio_vip_special.h"
 #include "core/cio_vod_act_special.h"
 
+VEL_PROXY_IMPLEMENT(Tcio_acc_special, VEL_CIO_ACC_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_aps_special, VEL_CIO_APS_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_atm_special, VEL_CIO_ATM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_cat_special, VEL_CIO_CAT_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_csm_special, VEL_CIO_CSM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_ifm_special, VEL_CIO_IFM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_inv_special, VEL_CIO_INV_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_led_special, VEL_CIO_LED_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_mcs_special, VEL_CIO_MCS_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mek_stk_special, VEL_CIO_MEK_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_mps_special, VEL_CIO_MPS_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_mrp_special, VEL_CIO_MRP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_pdm_special, VEL_CIO_PDM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_vip_special, VEL_CIO_VIP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_eip_special, VEL_CIO_EIP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_slm_special, VEL_CIO_SLM_SPECIAL_METHODS)
@@ -136,6 +152,15 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_tes_special>();
   VelClassRegistry().RegisterClass<Tcio_eip_special>();
   VelClassRegistry().RegisterClass<Tcio_vod_act_special>();
+  // The trade module's business objects.
+  VelClassRegistry().RegisterClass<Tcio_csm_special>();
+  VelClassRegistry().RegisterClass<Tcio_vip_special>();
+  VelClassRegistry().RegisterClass<Tcio_cat_special>();
+  VelClassRegistry().RegisterClass<Tcio_acc_special>();
+  VelClassRegistry().RegisterClass<Tcio_ifm_special>();
+  VelClassRegistry().RegisterClass<Tcio_inv_special>();
+  VelClassRegistry().RegisterClass<Tcio_led_special>();
+  VelClassRegistry().RegisterClass<Tcio_mek_stk_special>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
@@ -184,6 +209,20 @@ const QVector<TVelProxyTable>& ProductionProxyTables() {
       {Tcio_mcs_special::StaticClassName(), Tcio_mcs_special::StaticMethodNames()},
       {Tcio_mrp_special::StaticClassName(), Tcio_mrp_special::StaticMethodNames()},
       {Tcio_pdm_special::StaticClassName(), Tcio_pdm_special::StaticMethodNames()},
+  };
+  return tables;
+}
+
+const QVector<TVelProxyTable>& TradeProxyTables() {
+  static const QVector<TVelProxyTable> tables{
+      {Tcio_csm_special::StaticClassName(), Tcio_csm_special::StaticMethodNames()},
+      {Tcio_vip_special::StaticClassName(), Tcio_vip_special::StaticMethodNames()},
+      {Tcio_cat_special::StaticClassName(), Tcio_cat_special::StaticMethodNames()},
+      {Tcio_acc_special::StaticClassName(), Tcio_acc_special::StaticMethodNames()},
+      {Tcio_ifm_special::StaticClassName(), Tcio_ifm_special::StaticMethodNames()},
+      {Tcio_inv_special::StaticClassName(), Tcio_inv_special::StaticMethodNames()},
+      {Tcio_led_special::StaticClassName(), Tcio_led_special::StaticMethodNames()},
+      {Tcio_mek_stk_special::StaticClassName(), Tcio_mek_stk_special::StaticMethodNames()},
   };
   return tables;
 }

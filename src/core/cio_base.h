@@ -131,3 +131,8 @@ const QVector<TVelProxyTable>& ServerOnlyProxyTables();
 // mail, property charges), created on the desktop and by the server program;
 // the module registers their objects with the business server.
 const QVector<TVelProxyTable>& HrProxyTables();
+// The proxies of the trade module's business objects (cashier, membership
+// cards, sale vouchers, costing and chain-store stock), which the desktop
+// and the server both create; the trade module of the business server
+// answers their objects with the same tables.
+const QVector<TVelProxyTable>& TradeProxyTables();

@@ -128,6 +128,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     RegisterObject(object.Name, object.Methods);
   // The production module's objects, each with the methods it has built.
   for (const TVelProxyTable& proxy : ProductionProxyTables()) RegisterObject(proxy.ClassName, ProductionObjectMethods(proxy));
+  RegisterTradeObjects([this](const QString& name, const QVector<TVelMethodDef>& methods) { RegisterObject(name, methods); });
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -174,3 +174,13 @@ QString TVelCallContext::TargetUser(const QString& named, const QString& what) c
 }
 
 QString VelStampNow() { return VelNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+QVector<TVelMethodDef> VelUnprovidedMethods(const QStringList& names) {
+  QVector<TVelMethodDef> methods;
+  for (const QString& name : names) {
+    TVelMethodDef unprovided;
+    unprovided.Name = name;
+    methods << unprovided;
+  }
+  return methods;
+}

@@ -12,8 +12,10 @@
 #include "platform/com/VelBusinessServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 #include <any>
 #include <functional>
 #include <memory>
@@ -158,6 +160,10 @@ struct TVelMethodDef {
   bool ReadOnly = false;
   int Level = ulAll;          // level the user needs
 };
+
+// The methods of an interface that the server knows by name but does not
+// provide yet (each answers "业务服务器没有提供方法 …").
+QVector<TVelMethodDef> VelUnprovidedMethods(const QStringList& names);
 
 // "yyyy-MM-dd hh:mm:ss" of now.
 QString VelStampNow();

@@ -277,7 +277,9 @@ TEST(ProxyRegistry, EveryListedProxyIsFoundInAnyCapitals) {
       "Tcio_sys_function", "Tcio_sys_grant", "Tcio_sys_grid_format", "Tcio_sys_menu", "Tcio_sys_migration",
       "Tcio_sys_model", "Tcio_sys_node", "Tcio_sys_notify", "Tcio_sys_param", "Tcio_sys_param_bind", "Tcio_sys_query",
       "Tcio_sys_report", "Tcio_sys_sequenceno", "Tcio_sys_sql", "Tcio_sys_system", "Tcio_sys_update",
-      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher", "Tcio_sys_workflow"};
+      "Tcio_sys_user", "Tcio_sys_user_default_action", "Tcio_sys_user_relation", "Tcio_sys_voucher", "Tcio_sys_workflow",
+      "Tcio_csm_special", "Tcio_vip_special", "Tcio_cat_special", "Tcio_acc_special", "Tcio_ifm_special",
+      "Tcio_inv_special", "Tcio_led_special", "Tcio_mek_stk_special"};
   for (const char* name : names) {
     const QString n = QString::fromLatin1(name);
     for (const QString& spelled : {n, n.toUpper(), n.toLower()}) {

@@ -364,6 +364,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择")},
                          {QStringLiteral("sys_file"), QStringLiteral("sys_attach_file"), QStringLiteral("sys_user_select")}, {}};
     s.back().Run = seedFunctionsOf(16);
+    // 17: the stock ledger and the on-hand balances it keeps.
+    s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

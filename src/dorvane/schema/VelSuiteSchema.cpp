@@ -384,6 +384,27 @@ QVector<TVelTableDef> BuildTables() {
                       Str("sName", 255), Big("iSize"), Blob("oContent"), Date("dTrxDate"), Str("tTrxTime", 8),
                       Str("sPerson", 30), Str("sStatus", 10), Str("sEditor", 30), Str("sRemark", 255), Str("sPath", 255)},
                      {Index("ix_sys_attach_file_owner", {QStringLiteral("sTableName"), QStringLiteral("iRid")})});
+  // ---- stock -------------------------------------------------------------
+  // The stock ledger: one row per movement of an item at a store and lot,
+  // a receipt (nRecQty) or an issue (nIssQty), with its provisional or
+  // priced cost. Only the stock ledger of the trade module writes it.
+  t << BusinessTable("stk_trx_detail", QStringLiteral("库存明细"),
+                     {Str("sVocno", 30),      Date("dTrxDate"),      Str("sTrxMode", 20),     Str("sRefno", 30),
+                      Str("sStore", 60),      Str("sItemCode", 60),  Str("sItemName", 100),   Str("sItemSpec", 100),
+                      Str("sItemType", 100),  Str("sItemUom", 20),   Str("sItemKind", 60),    Str("sRotno", 60),
+                      Str("sSerialNo", 60),   Str("sGrade", 20),     Str("sIdno", 60),        Str("sUnitName", 100),
+                      Flt("nRecQty"),         Flt("nRecPrice"),      Flt("mRecCost"),         Flt("nIssQty"),
+                      Flt("nIssPrice"),       Flt("mIssAmt"),        Flt("nIssCostPrice"),    Flt("mIssCost"),
+                      Str("sCalcStatus", 10), Str("sStatus", 10),    Str("sRemark", 255)},
+                     {Index("ix_stk_trx_detail_vocno", {QStringLiteral("sVocno")}),
+                      Index("ix_stk_trx_detail_item", {QStringLiteral("sItemCode"), QStringLiteral("sStore"), QStringLiteral("sRotno")})});
+  // The on-hand quantity by store, item and lot, kept by every movement of
+  // the ledger; dFirstDate and iFirstRid are the date and row of the lot's
+  // first receipt there (the order in which a first-in-first-out issue
+  // takes the lots).
+  t << Table("stk_balance", QStringLiteral("库存余额"),
+             {Id(), Str("sStore", 60), Str("sItemCode", 60), Str("sRotno", 60), Flt("nQty"), Date("dFirstDate"), Int("iFirstRid")},
+             {Unique("ux_stk_balance", {QStringLiteral("sStore"), QStringLiteral("sItemCode"), QStringLiteral("sRotno")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});

@@ -1,0 +1,27 @@
+#pragma once
+// The stock ledger: the only writer of the on-hand balances. Every row the
+// data and voucher objects write to stk_trx_detail passes through its table
+// writer, inside the call's transaction, and moves stk_balance (by store,
+// item and lot) by the row's receipt less its issue:
+// - a receipt adds to its balance row, made when missing, and a lot's first
+//   receipt dates it (dFirstDate, iFirstRid);
+// - an issue is one conditional UPDATE that takes the quantity only while
+//   enough is on hand (never a read and then a write; on PostgreSQL the
+//   statement re-reads a concurrent commit, so two callers cannot both take
+//   the last unit), unless 库存管理.允许负库存 is 是; otherwise the call
+//   fails with "商品“%1”在“%2”的库存不足（现有 %3，需要 %4）。";
+// - a change moves the balance by the difference, a delete reverses;
+// - no movement dated on or before 库存管理.关帐日期 is written, changed or
+//   removed.
+// Quantities are kept to 4 decimals and money to 2, halves to even.
+#include "dorvane/objects/VelModuleOperations.h"
+
+namespace VelStockLedger {
+
+inline const char* const kLedgerTable = "stk_trx_detail";
+inline const char* const kBalanceTable = "stk_balance";
+
+// The writer of stk_trx_detail (registered by RegisterTradeOperations).
+TVelTableWriter Writer();
+
+}  // namespace VelStockLedger

@@ -1,0 +1,69 @@
+// The business objects of the trade proxies on both engines, in-process
+// and over TCP: each method of each table reaches its object, which knows
+// it and answers that it is not provided yet; the proxies find a method by
+// its name in any capitals and refuse a name outside their table.
+#include "DorvaneFixture.h"
+
+#include "core/cio_acc_special.h"
+#include "core/cio_base.h"
+#include "core/cio_mek_stk_special.h"
+
+#include <map>
+
+class TradeObjectTest : public DorvaneTest {};
+
+TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
+  const std::map<QString, QStringList> expected{
+      {QStringLiteral("Tcio_csm_special"), {QStringLiteral("Pay"), QStringLiteral("Return")}},
+      {QStringLiteral("Tcio_vip_special"), {QStringLiteral("ExchangeVipCard")}},
+      {QStringLiteral("Tcio_cat_special"), {QStringLiteral("Pay")}},
+      {QStringLiteral("Tcio_acc_special"), {QStringLiteral("InvCalc")}},
+      {QStringLiteral("Tcio_ifm_special"), {QStringLiteral("InvCalc")}},
+      {QStringLiteral("Tcio_inv_special"), {QStringLiteral("InvCalc"), QStringLiteral("MekInvCalc")}},
+      {QStringLiteral("Tcio_led_special"), {QStringLiteral("CalcIssCost")}},
+      {QStringLiteral("Tcio_mek_stk_special"), {QStringLiteral("FIFOIssue")}},
+  };
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  ASSERT_EQ(TradeProxyTables().size(), int(expected.size()));
+  for (const TVelProxyTable& proxy : TradeProxyTables()) {
+    ASSERT_TRUE(expected.count(proxy.ClassName)) << proxy.ClassName.toStdString();
+    EXPECT_EQ(proxy.MethodNames, expected.at(proxy.ClassName)) << proxy.ClassName.toStdString();
+    for (const QString& method : proxy.MethodNames) {
+      const TVelCallResult r = Call(proxy.ClassName, method.toLower());
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(proxy.ClassName.mid(5), method));
+    }
+  }
+}
+
+TEST_P(TradeObjectTest, TheProxyFindsItsMethodByNameAndRefusesAnUnknownOne) {
+  // The proxies reach this business server as the in-process one (over
+  // TCP the relay's own proxies do).
+  if (!IsTcp()) {
+    std::shared_ptr<TVelDorvane> server = ServerFor(Suite());
+    VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
+  }
+  RegisterCoreProxyClasses();
+  const QString token = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  auto proxy = VelClassRegistry().Create<Tcio_base>(QStringLiteral("TCIO_ACC_SPECIAL"), QString());
+  ASSERT_TRUE(proxy);
+  proxy->SetSilenceMode(true);
+  int rstno = 7;
+  QString rststr;
+  QVariant rstrs;
+  EXPECT_EQ(proxy->InvokeMethodByName(QStringLiteral("invcalc"), Global(token), {}, {}, rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("业务服务器没有提供方法 acc_special.InvCalc。"));
+
+  rstno = 7;
+  EXPECT_EQ(proxy->InvokeMethodByName(QStringLiteral("GetX"), Global(token), {}, {}, rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("不可识别的函数名：GetX"));
+  EXPECT_EQ(rstno, 7);
+
+  Tcio_mek_stk_special stock{QString()};
+  stock.SetSilenceMode(true);
+  EXPECT_EQ(stock.FIFOIssue(Global(token), {}, {}, rstno, rststr, rstrs), 0);
+  EXPECT_EQ(rststr, QStringLiteral("业务服务器没有提供方法 mek_stk_special.FIFOIssue。"));
+  if (!IsTcp()) VelBusinessServer::SetLocalFactory({});
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(TradeObjectTest);
