@@ -14,6 +14,9 @@
 #include "editors/widgets/VelGridEditor.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
+#include "modules/hr/VelKpiDashboard.h"
+#include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -444,6 +447,31 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
   });
   EXPECT_TRUE(window->InvokeAction(WU("修改")));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_period WHERE sPeriodName = '2032年01期' AND dEndDate > dBeginDate")).toInt(), 1);
+}
+
+// 经营分析 → 关键指标 as demo: 200 ms after the window shows, the fifteen
+// meters fill one after the other; the large month meter's hint names
+// 月度合同签订量; 刷新 counts again.
+TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
+  ASSERT_TRUE(global.isValid());
+  FMain = OpenMainWindowAt(Run(), global);
+  FMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU("经营分析\\关键指标"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(FMain->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
+  for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
+  EXPECT_TRUE(w->Meter(WU("mtr_htqdl_month"))->toolTip().startsWith(WU("月度合同签订量: ")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  // 刷新 asks again and draws the same figures.
+  const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
+  w->RefreshButton()->click();
+  EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
 }
 
 }  // namespace
