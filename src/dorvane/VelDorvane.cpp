@@ -122,7 +122,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
-    RegisterObject(proxy.ClassName, VelModuleOperations::UnprovidedMethods(proxy.MethodNames));
+    RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
   // The business objects of the modules.
   for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
     RegisterObject(object.Name, object.Methods);

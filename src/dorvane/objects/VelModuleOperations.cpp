@@ -76,16 +76,6 @@ QVector<TVelModuleObject> Objects() {
   return r.Objects;
 }
 
-QVector<TVelMethodDef> UnprovidedMethods(const QStringList& names) {
-  QVector<TVelMethodDef> methods;
-  for (const QString& name : names) {
-    TVelMethodDef unprovided;
-    unprovided.Name = name;
-    methods << unprovided;
-  }
-  return methods;
-}
-
 void RegisterWriter(const TVelTableWriter& writer) {
   if (writer.Table.trimmed().isEmpty()) throw EVelError(QStringLiteral("模块的写入处理没有指定表。"));
   TRegistry& r = Registry();

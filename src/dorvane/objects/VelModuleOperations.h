@@ -110,8 +110,6 @@ struct TVelModuleObject {
   QVector<TVelMethodDef> Methods;
 };
 QVector<TVelModuleObject> Objects();
-// Methods known by name that no handler provides yet.
-QVector<TVelMethodDef> UnprovidedMethods(const QStringList& names);
 
 // The writer of a table, empty handlers when it has none.
 TVelTableWriter Writer(const QString& table);

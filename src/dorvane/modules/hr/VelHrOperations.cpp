@@ -7,7 +7,7 @@ void RegisterHrOperations() {
   // The business objects of attendance, salary, exams, office mail and
   // property charges: every method is known by name; none is provided yet.
   for (const TVelProxyTable& proxy : HrProxyTables())
-    VelModuleOperations::RegisterObject(proxy.ClassName, VelModuleOperations::UnprovidedMethods(proxy.MethodNames));
+    VelModuleOperations::RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
   // The module's operations and table writers are registered here as they
   // are built.
 }
