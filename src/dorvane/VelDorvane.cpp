@@ -2,7 +2,6 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
-#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 #include "dorvane/modules/hr/VelHrOperations.h"
 #include "dorvane/modules/production/VelProductionOperations.h"
@@ -123,12 +122,9 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // Tcio_sys_update never hands out programs.
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
     RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
-  // The business objects of the modules.
+  // The business objects of the modules (production, trade, HR).
   for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
     RegisterObject(object.Name, object.Methods);
-  // The production module's objects, each with the methods it has built.
-  for (const TVelProxyTable& proxy : ProductionProxyTables()) RegisterObject(proxy.ClassName, ProductionObjectMethods(proxy));
-  RegisterTradeObjects([this](const QString& name, const QVector<TVelMethodDef>& methods) { RegisterObject(name, methods); });
 }
 
 TVelDorvane::~TVelDorvane() = default;
