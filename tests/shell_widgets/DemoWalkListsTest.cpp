@@ -4,6 +4,8 @@
 #include "DemoWalk.h"
 #include "MainWindowDriver.h"
 #include "actions/widgets/sys_gaf_frm.h"
+#include "core/VelClassRegistry.h"
+#include "definitions/VelBaseAction.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
@@ -18,6 +20,10 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -158,6 +164,66 @@ TEST_P(DemoWalk, OrderLinesReportPreview) {
   EXPECT_TRUE(all.contains(WU("第 1 页 / 共 %1 页").arg(pages->Count())));
   // Every shown line is in the report: the products of the order lines.
   for (const QString& product : ColumnTexts(*grid, "sal_order_detail_sProductName")) EXPECT_TRUE(all.contains(product)) << product.toStdString();
+}
+
+// The toolbar buttons of a function script: caption and class of each
+// button directly under <Buttons>, and the function's name.
+struct TScriptButtons {
+  QString Function;
+  QList<QPair<QString, QString>> Buttons;
+};
+
+TScriptButtons ReadScriptButtons(const QString& path) {
+  TScriptButtons out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  QXmlStreamReader xml(&f);
+  QStringList open;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const QString name = xml.name().toString();
+      if (name == u"Button" && !open.isEmpty() && open.last() == u"Buttons")
+        out.Buttons << qMakePair(xml.attributes().value(QStringLiteral("Caption")).toString(), xml.attributes().value(QStringLiteral("ClassName")).toString());
+      if (name == u"Function" && open.size() == 2 && open.last() == u"Attribute") out.Function = xml.readElementText();
+      else open << name;
+    } else if (xml.isEndElement() && !open.isEmpty()) {
+      open.removeLast();
+    }
+  }
+  return out;
+}
+
+// Every right a button of a shipped function asks for is an operation of
+// that function, so the administrator can grant it in 用户权限 (a button
+// whose right is not offered could never be granted to anyone below the
+// administrators).
+TEST_P(DemoWalk, EveryButtonsRightIsOfferedInUserRights) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));  // the main window registers every class
+  QStringList missing;
+  int checked = 0;
+  for (const char* folder : {"data/Script", "data/demo/Script"}) {
+    const QDir dir(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR)).filePath(WU(folder)));
+    for (const QString& name : dir.entryList({WU("功能设计-*.txt")}, QDir::Files)) {
+      const TScriptButtons script = ReadScriptButtons(dir.filePath(name));
+      const QVariant grants = Value(WU("SELECT sGrant FROM sys_function WHERE sFunction = ?"), {script.Function});
+      if (script.Function.isEmpty() || grants.isNull()) continue;
+      QStringList offered;
+      for (const QString& line : grants.toString().split(QRegularExpression(WU("[\r\n]+")), Qt::SkipEmptyParts))
+        offered << line.trimmed().toLower();
+      for (const auto& [caption, className] : script.Buttons) {
+        if (!VelClassRegistry().IsRegistered(className)) continue;  // named by the next issues' windows
+        std::unique_ptr<TVelBaseAction> action = VelClassRegistry().Create<TVelBaseAction>(className);
+        action->ActionInfo().SetCaption(caption);
+        const QString right = action->GrantName();
+        if (right.isEmpty()) continue;
+        ++checked;
+        if (!offered.contains(right.toLower())) missing << script.Function + WU(": ") + right;
+      }
+    }
+  }
+  EXPECT_GT(checked, 50);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(WU(", ")).toStdString();
 }
 
 }  // namespace
