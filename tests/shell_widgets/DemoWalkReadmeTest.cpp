@@ -84,6 +84,7 @@ const TWalk kWalks[] = {
     {"特征 (characteristics)", "tests/editors_widgets/PropertyGridEditorTest.cpp", "PropertyGridOnDemoTest.TheCharacteristicGivesItsRowsInOrderWithAnEditOfEachType"},
     {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
     {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
+    {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
 };
 
 QString Source(const QString& path) {

@@ -156,13 +156,18 @@ TVelActionResult TVelReadFile::Execute(QVariant& rec) {
   const TVelRecordsetPtr rows = VarToRecordset(rstrs);
   if (!rows || rows->IsEmpty()) return result;
   rows->First();
+  // The answer names its columns as they stand or after the table.
+  const auto column = [&](const char* name) {
+    const QString plain = MT(name);
+    return rows->Value(rows->HasField(plain) ? plain : table + QLatin1Char('_') + plain);
+  };
   // The stored name becomes one plain file name in the user's own folder.
-  const QString name = VelRequireFileName(rows->AsString(MT("sCaption")) + rows->AsString(MT("sFileExt")));
+  const QString name = VelRequireFileName(column("sCaption").toString() + column("sFileExt").toString());
   TVelTempFileManager& temp = VelGlobalObjects()->TempFiles();
   const QString path = temp.GetTempFileName(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EVelError(MT("无法写入临时文件“%1”。").arg(path));
-  file.write(rows->Value(MT("oContent")).toByteArray());
+  file.write(column("oContent").toByteArray());
   file.close();
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   VelDialogs::OpenLocalFile(path);
