@@ -12,6 +12,8 @@
 
 class TradeObjectTest : public DorvaneTest {};
 
+const QString kNoLedgerTable = QStringLiteral("先进先出出库只能写入库存明细（stk_trx_detail）。");
+
 TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
   const std::map<QString, QStringList> expected{
       {QStringLiteral("Tcio_csm_special"), {QStringLiteral("Pay"), QStringLiteral("Return")}},
@@ -31,7 +33,11 @@ TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
     for (const QString& method : proxy.MethodNames) {
       const TVelCallResult r = Call(proxy.ClassName, method.toLower());
       EXPECT_EQ(r.result, 0);
-      EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(proxy.ClassName.mid(5), method));
+      // Built methods answer for themselves: this call names no table.
+      if (method == QLatin1String("FIFOIssue"))
+        EXPECT_EQ(r.rststr, kNoLedgerTable);
+      else
+        EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(proxy.ClassName.mid(5), method));
     }
   }
 }
@@ -62,7 +68,7 @@ TEST_P(TradeObjectTest, TheProxyFindsItsMethodByNameAndRefusesAnUnknownOne) {
   Tcio_mek_stk_special stock{QString()};
   stock.SetSilenceMode(true);
   EXPECT_EQ(stock.FIFOIssue(Global(token), {}, {}, rstno, rststr, rstrs), 0);
-  EXPECT_EQ(rststr, QStringLiteral("业务服务器没有提供方法 mek_stk_special.FIFOIssue。"));
+  EXPECT_EQ(rststr, kNoLedgerTable);
   if (!IsTcp()) VelBusinessServer::SetLocalFactory({});
 }
 
