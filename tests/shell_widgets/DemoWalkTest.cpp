@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -472,6 +473,50 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
   w->RefreshButton()->click();
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
+}
+
+// 库存管理 → 门店出库 → 增加 as demo: 中性笔 at 门市部, 数量 400, no lot.
+// The business server takes it from the oldest lots first: two rows appear
+// (L2401 300, L2402 100) under one voucher number, and 库存查询's balances
+// hold L2401 at 0 and L2402 at 400.
+TEST_P(DemoWalk, StoreIssueWithoutALotTakesTheOldestLotsFirst) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店出库");
+  ASSERT_NE(window, nullptr);
+  const auto balance = [&](const char* lot) {
+    return Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = ?"), {WU("门市部"), WU(lot)})
+        .toDouble();
+  };
+  EXPECT_EQ(balance("L2401"), 300);
+  EXPECT_EQ(balance("L2402"), 500);
+  const int rows = window->Grid()->_RowCount();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelInputEditor* e = d->InputEditor();
+    EXPECT_EQ(e->GetValue(WU("sStore")).toString(), WU("门市部"));
+    e->SetValue(WU("sItemCode"), WU("SP0005"));
+    e->SetValue(WU("sItemName"), WU("中性笔"));
+    e->SetValue(WU("nIssQty"), 400);
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  EXPECT_EQ(window->Grid()->_RowCount(), rows + 2);
+  const TVelRecordsetPtr issued = Conn().Query(
+      WU("SELECT sRotno, nIssQty, sVocno, sCalcStatus FROM stk_trx_detail WHERE sItemCode = 'SP0005' AND sTrxMode = ? ORDER BY rid"), {WU("门店出库")});
+  QStringList got;
+  QSet<QString> vouchers;
+  for (issued->First(); !issued->Eof(); issued->Next()) {
+    got << issued->AsString(0) + QLatin1Char(' ') + QString::number(issued->Value(1).toDouble()) + QLatin1Char(' ') + issued->AsString(3);
+    vouchers << issued->AsString(2);
+  }
+  EXPECT_EQ(got, (QStringList{WU("L2401 300 未核"), WU("L2402 100 未核")}));
+  EXPECT_EQ(vouchers.size(), 1);
+  EXPECT_TRUE(vouchers.values().value(0).startsWith(WU("CK"))) << vouchers.values().value(0).toStdString();
+  EXPECT_EQ(balance("L2401"), 0);
+  EXPECT_EQ(balance("L2402"), 400);
 }
 
 }  // namespace

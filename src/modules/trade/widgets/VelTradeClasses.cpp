@@ -1,6 +1,10 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
+#include "core/VelClassRegistry.h"
+
 void RegisterTradeClasses() {
-  // The module's windows and actions are registered here (through
-  // VelClassRegistry()) as they are built.
+  // The module's windows and actions, by class name.
+  TVelClassRegistry& r = VelClassRegistry();
+  r.RegisterClass<TMekStkTrxDetailIssInsert>();
 }
