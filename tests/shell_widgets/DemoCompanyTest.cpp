@@ -93,6 +93,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 1, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
+    {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
 };
 
 // The demo statements: they open in their statement window and wait for

@@ -519,6 +519,49 @@ TEST_P(DemoWalk, StoreIssueWithoutALotTakesTheOldestLotsFirst) {
   EXPECT_EQ(balance("L2402"), 400);
 }
 
+// 库存管理 → 返仓单 as demo: without a selection 返仓确认 asks for one.
+// Select the four rows, 返仓确认. The three
+// confirmed rows become 门店出库 issues (返仓出库), those of FC-0001 in one
+// issue voucher, and are closed; FC-0003 (1-编制) stays. Run again, nothing
+// is left to issue.
+TEST_P(DemoWalk, ReturnConfirmationIssuesEachConfirmedRowOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\返仓单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  const auto returnIssues = [&] {
+    QStringList got;
+    const TVelRecordsetPtr rs = Conn().Query(
+        WU("SELECT sRefno, sItemCode, sRotno, nIssQty, sVocno FROM stk_trx_detail WHERE sTrxMode = ? ORDER BY rid"), {WU("返仓出库")});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << QStringList{rs->AsString(0), rs->AsString(1), rs->AsString(2), QString::number(rs->Value(3).toDouble()), rs->AsString(4)}.join(u' ');
+    return got;
+  };
+  window->Grid()->SelectRows({});
+  window->InvokeAction(WU("返仓确认"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要返仓确认的单据。")});
+  EXPECT_TRUE(returnIssues().isEmpty());
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("返仓确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("返仓确认完成：3 条记录。")});
+  const QStringList issued = returnIssues();
+  ASSERT_EQ(issued.size(), 3) << issued.join(u'|').toStdString();
+  EXPECT_TRUE(issued[0].startsWith(WU("FC-0001 SP0001  10 CK"))) << issued[0].toStdString();
+  EXPECT_TRUE(issued[1].startsWith(WU("FC-0001 SP0019  1 CK"))) << issued[1].toStdString();
+  EXPECT_TRUE(issued[2].startsWith(WU("FC-0002 SP0005 L2401 50 CK"))) << issued[2].toStdString();
+  EXPECT_EQ(issued[0].section(u' ', -1), issued[1].section(u' ', -1));  // one issue voucher per return voucher
+  EXPECT_NE(issued[0].section(u' ', -1), issued[2].section(u' ', -1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_return WHERE sStatus = ?"), {WU("3-关闭")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM csm_return WHERE sVocno = 'FC-0003'")).toString(), WU("1-编制"));
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0001'"), {WU("门市部")}).toDouble(), 50);
+
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("返仓确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("返仓确认完成：0 条记录。")});
+  EXPECT_EQ(returnIssues(), issued);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -1,5 +1,6 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
 #include "core/VelClassRegistry.h"
 
@@ -7,4 +8,5 @@ void RegisterTradeClasses() {
   // The module's windows and actions, by class name.
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
+  r.RegisterClass<TCsmReturnConfirm>();
 }
