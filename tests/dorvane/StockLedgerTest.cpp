@@ -379,7 +379,150 @@ TEST_P(StockLedgerTest, FirstReceiptsOfOneLotAtOnceAllCount) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_balance WHERE sRotno = 'NEW'")), 1);
 }
 
+// ---- costing runs ---------------------------------------------------------------
+
+class StockCostingTest : public StockLedgerTest {
+protected:
+  struct TRow {
+    const char* Date;
+    double RecQty, RecCost, IssQty;
+    double IssCost = 0;  // a stored cost ("已核") of an earlier issue
+    const char* Lot = "";
+  };
+  // Movements of P1 written straight into the ledger table (the engine
+  // reads only the ledger; the balances do not matter here).
+  void Rows(const QVector<TRow>& rows) {
+    for (const TRow& r : rows)
+      VelSuiteBuilder::InsertRow(Conn(), kLedger,
+                                 {{"rid", ++FRid}, {"sVocno", QStringLiteral("V%1").arg(FRid)}, {"dTrxDate", QString::fromLatin1(r.Date)},
+                                  {"sStore", U("门市部")}, {"sItemCode", QStringLiteral("P1")}, {"sRotno", QString::fromLatin1(r.Lot)},
+                                  {"nRecQty", r.RecQty}, {"mRecCost", r.RecCost}, {"nIssQty", r.IssQty}, {"mIssCost", r.IssCost},
+                                  {"sCalcStatus", r.IssCost != 0 ? U("已核") : (r.IssQty != 0 ? U("未核") : QString())}});
+  }
+  TVelCallResult Calc(const QString& method, const char* begin = "2026-03-01", const char* end = "2026-03-31",
+                      const std::map<QString, QVariant>& extra = {}) {
+    std::map<QString, QVariant> session{{QStringLiteral("begdate"), QString::fromLatin1(begin)},
+                                        {QStringLiteral("enddate"), QString::fromLatin1(end)},
+                                        {QStringLiteral("CalcMeans"), method},
+                                        {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                        {QStringLiteral("细到批号"), U("否")},
+                                        {QStringLiteral("会话信息.操作表名"), kLedger}};
+    for (const auto& [name, value] : extra) session[name] = value;
+    return Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), LedgerGlobal(), {}, Params(session));
+  }
+  // "unit cost" of every priced issue row, in date order; "-" for one not priced.
+  QStringList Costs() {
+    QStringList got;
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT nIssCostPrice, mIssCost, sCalcStatus FROM stk_trx_detail "
+                                                      "WHERE nIssQty <> 0 ORDER BY dTrxDate, rid"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << (rs->AsString(2) == U("已核") ? TVelDecimal::FromDouble(rs->Value(0).toDouble()).ToString() + QLatin1Char(' ') +
+                                                 TVelDecimal::FromDouble(rs->Value(1).toDouble()).ToString()
+                                           : QStringLiteral("-"));
+    return got;
+  }
+  qint64 FRid = 0;
+};
+
+TEST_P(StockCostingTest, EachMethodPricesThePeriodsIssuesToTheCent) {
+  struct Case {
+    const char* What;
+    const char* Method;
+    QVector<TRow> Rows;
+    QStringList Expected;  // every issue row, earlier ones included
+    QString Note;          // the call's message
+    const char* Lot = nullptr;
+  } const cases[] = {
+      {"FIFO: a part of a layer, then the rest whole", "先进先出",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-04", 0, 0, 5}},
+       {QStringLiteral("1.3333 20"), QStringLiteral("2 10")}},
+      {"LIFO: the newest layer first", "后进先出",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-04", 0, 0, 5}},
+       {QStringLiteral("1.6667 25"), QStringLiteral("1 5")}},
+      {"FIFO: halves to even, the layer's rest exact", "先进先出",
+       {{"2026-03-01", 8, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 3}, {"2026-03-04", 0, 0, 4}},
+       {QStringLiteral("0.12 0.12"), QStringLiteral("0.1267 0.38"), QStringLiteral("0.125 0.5")}},
+      {"FIFO: layers carried over the period's start", "先进先出",
+       {{"2026-02-01", 10, 10, 0}, {"2026-02-05", 10, 20, 0}, {"2026-02-10", 0, 0, 12}, {"2026-03-02", 0, 0, 8}},
+       {QStringLiteral("-"), QStringLiteral("2 16")}},
+      {"moving average: a new average after a receipt, the last units take the rest", "移动平均",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-05", 5, 10, 0}, {"2026-03-06", 0, 0, 10}},
+       {QStringLiteral("1.5 22.5"), QStringLiteral("1.75 17.5")}},
+      {"moving average: thirds", "移动平均",
+       {{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}, {"2026-03-04", 0, 0, 1}},
+       {QStringLiteral("0.3333 0.33"), QStringLiteral("0.335 0.34"), QStringLiteral("0.33 0.33")}},
+      {"weighted average: the opening's stored costs, the last issue takes the remainder", "加权平均",
+       {{"2026-02-10", 3, 1, 0}, {"2026-02-15", 0, 0, 0.5, 0.17}, {"2026-03-02", 0.5, 0.2, 0}, {"2026-03-03", 0, 0, 1}, {"2026-03-04", 0, 0, 1}},
+       {QStringLiteral("0 0.17"), QStringLiteral("0.3433 0.34"), QStringLiteral("0.3433 0.35")}},
+      {"weighted average: thirds", "加权平均",
+       {{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}},
+       {QStringLiteral("0.3333 0.33"), QStringLiteral("0.3333 0.34")}},
+      {"moving average beyond the stock", "移动平均",
+       {{"2026-03-01", 2, 3, 0}, {"2026-03-02", 0, 0, 3}},
+       {QStringLiteral("1.5 4.5")}, U("“P1”出现负库存，按最近单价 1.5 计价。")},
+      {"one lot by itself", "移动平均",
+       {{"2026-03-01", 10, 10, 0, 0, "L1"}, {"2026-03-01", 10, 30, 0, 0, "L2"}, {"2026-03-02", 0, 0, 5, 0, "L2"}, {"2026-03-03", 0, 0, 5, 0, "L1"}},
+       {QStringLiteral("3 15"), QStringLiteral("-")}, {}, "L2"},
+  };
+  for (const Case& k : cases) {
+    Conn().Execute(QStringLiteral("DELETE FROM stk_trx_detail"));
+    Rows(k.Rows);
+    std::map<QString, QVariant> extra;
+    if (k.Lot) extra = {{U("细到批号"), U("是")}, {QStringLiteral("sRotno"), QString::fromLatin1(k.Lot)}};
+    TVelCallResult r = Calc(U(k.Method), "2026-03-01", "2026-03-31", extra);
+    ASSERT_EQ(r.result, 1) << k.What << ": " << r.rststr.toStdString();
+    EXPECT_EQ(r.rststr, k.Note) << k.What;
+    EXPECT_EQ(Costs(), k.Expected) << k.What;
+    // Pricing the same period again gives the same figures.
+    r = Calc(U(k.Method), "2026-03-01", "2026-03-31", extra);
+    EXPECT_EQ(Costs(), k.Expected) << k.What << " (again)";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE sCalcStatus = '%1' AND sIssCalcMeans = '%2'")
+                        .arg(U("已核"), U(k.Method))),
+              k.Expected.size() - k.Expected.count(QStringLiteral("-")) - (k.Rows.size() > 1 && k.Rows[1].IssCost != 0 ? 1 : 0))
+        << k.What;
+  }
+}
+
+TEST_P(StockCostingTest, RefusedRunsChangeNothing) {
+  Rows({{"2026-02-01", 10, 10, 0}, {"2026-02-10", 0, 0, 2}, {"2026-03-02", 0, 0, 3}});
+  SetStockParam("关帐日期", QStringLiteral("2026-02-28"));
+  struct Case {
+    const char* What;
+    const char* Method;
+    const char* Begin;
+    const char* End;
+    QString Refusal;
+  } const cases[] = {
+      {"an unpriced earlier issue", "加权平均", "2026-03-01", "2026-03-31", U("“P1”在 2026-03-01 之前还有未核价的出库记录，请先对之前的期间核价。")},
+      {"a closed period", "先进先出", "2026-02-01", "2026-03-31", U("库存已关帐至 2026-02-28，不能对 2026-02-01 开始的期间核价。")},
+      {"an unknown method", "随便", "2026-03-01", "2026-03-31", U("不可识别的核价方式：随便")},
+      {"a period backwards", "先进先出", "2026-03-31", "2026-03-01", U("开始日期 2026-03-31 晚于截止日期 2026-03-01。")},
+  };
+  for (const Case& k : cases) {
+    const TVelCallResult r = Calc(U(k.Method), k.Begin, k.End);
+    EXPECT_EQ(r.result, 0) << k.What;
+    EXPECT_EQ(r.rststr, k.Refusal) << k.What;
+    EXPECT_EQ(Costs(), (QStringList{QStringLiteral("-"), QStringLiteral("-")})) << k.What;
+  }
+  // FIFO replays the earlier issue by quantity and prices the period.
+  const TVelCallResult r = Calc(U("先进先出"));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Costs(), (QStringList{QStringLiteral("-"), QStringLiteral("1 3")}));
+}
+
+TEST_P(StockCostingTest, CallersPricingOneItemAtOnceAgree) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  Rows({{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}});
+  const QStringList errors =
+      AtOnce(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"),
+             Params({{QStringLiteral("begdate"), QStringLiteral("2026-03-01")}, {QStringLiteral("enddate"), QStringLiteral("2026-03-31")},
+                     {QStringLiteral("CalcMeans"), U("加权平均")}, {QStringLiteral("sItemCode"), QStringLiteral("P1")}}));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Costs(), (QStringList{QStringLiteral("0.3333 0.33"), QStringLiteral("0.3333 0.34")}));
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(StockLedgerTest);
 VEL_INSTANTIATE_DORVANE_TEST(StockFifoTest);
+VEL_INSTANTIATE_DORVANE_TEST(StockCostingTest);
 
 }  // namespace StockLedgerTests

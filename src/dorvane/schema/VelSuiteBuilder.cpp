@@ -366,6 +366,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
+    // 18: the costing method an issue was priced with.
+    s << TVelUpgradeStep{18, "stk_trx_detail.sIssCalcMeans", {}, {QStringLiteral("stk_trx_detail.sIssCalcMeans")}, {}, {}, {}};
     return s;
   }();
   return steps;
