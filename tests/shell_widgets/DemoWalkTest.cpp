@@ -16,6 +16,7 @@
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
@@ -560,6 +561,53 @@ TEST_P(DemoWalk, ReturnConfirmationIssuesEachConfirmedRowOnce) {
   EXPECT_TRUE(window->InvokeAction(WU("返仓确认")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("返仓确认完成：0 条记录。")});
   EXPECT_EQ(returnIssues(), issued);
+}
+
+// 库存管理 → 存货核价 as demo: 存货核价 asks for a period (three days ago to
+// today); the window lists the items moved then with their 核价方式; tick
+// 碎纸机 (加权平均) and 核价: "核价完成", and its issue row is 已核 at 470.
+TEST_P(DemoWalk, CostingRunPricesTheTickedItems) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\存货核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmInvTrxDetailCalcSet*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("存货核价"));
+    d->dat_begindate->Set_Value(today.addDays(-3));
+    d->dat_enddate->Set_Value(today);
+    d->btn_Ok->click();
+    return int(mrOk);
+  });
+  QStringList listed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<TfrmInvTrxDetailCalc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    EXPECT_TRUE(rows);
+    if (!rows) return int(mrCancel);
+    const int code = rows->FieldIndex(WU("stk_trx_detail_sItemCode"));
+    const int means = rows->FieldIndex(WU("stk_trx_detail_sIssCalcMeans"));
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+      listed << rows->ValueAt(r, code).toString() + u' ' + rows->ValueAt(r, means).toString();
+      if (rows->ValueAt(r, code).toString() == WU("SP0017")) w->Grid()->ToggleCheck(r);
+    }
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("存货核价")));
+  EXPECT_TRUE(listed.contains(WU("SP0017 加权平均"))) << listed.join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
+  const TVelRecordsetPtr priced =
+      Conn().Query(WU("SELECT sCalcStatus, nIssCostPrice, mIssCost, sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0"));
+  priced->First();
+  ASSERT_FALSE(priced->Eof());
+  EXPECT_EQ(priced->AsString(0), WU("已核"));
+  EXPECT_EQ(priced->Value(1).toDouble(), 470);
+  EXPECT_EQ(priced->Value(2).toDouble(), 470);
+  EXPECT_EQ(priced->AsString(3), WU("加权平均"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
 #include "modules/trade/widgets/CsmReturnConfirm.h"
+#include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
 #include "core/VelClassRegistry.h"
 
@@ -9,4 +10,7 @@ void RegisterTradeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
   r.RegisterClass<TCsmReturnConfirm>();
+  r.RegisterClass<TInvTrxDetailCalc>();
+  r.RegisterClass<TfrmInvTrxDetailCalc>();
+  r.RegisterClass<TfrmInvTrxDetailCalcSet>();
 }
