@@ -28,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -608,6 +610,47 @@ TEST_P(DemoWalk, CostingRunPricesTheTickedItems) {
   EXPECT_EQ(priced->Value(1).toDouble(), 470);
   EXPECT_EQ(priced->Value(2).toDouble(), 470);
   EXPECT_EQ(priced->AsString(3), WU("加权平均"));
+}
+
+// 库存管理 → 门店核价 as demo: 门店核价 → the period, 核价方式 移动平均 and
+// 按批号进行核价 ticked; the window shows the lot column; tick 碎纸机 and 核价:
+// its issue row is priced by moving average over its lot, at 470.
+TEST_P(DemoWalk, StoreCostingRunPricesByLotWithTheChosenMethod) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_mek_inventory_calc_set*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_FALSE(d->prp_kind->isEditable());
+    d->dat_begindate->Set_Value(today.addDays(-3));
+    d->dat_enddate->Set_Value(today);
+    d->prp_kind->setCurrentText(WU("移动平均"));
+    d->chk_rotno->setChecked(true);
+    d->btn_Ok->click();
+    return int(mrOk);
+  });
+  bool lotShown = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_mek_inventory_calc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    const int lot = w->Grid()->ColumnByField(WU("stk_trx_detail_sRotno"));
+    lotShown = lot >= 0 && !w->Grid()->View()->isColumnHidden(lot);
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    if (!rows) return int(mrCancel);
+    const int code = rows->FieldIndex(WU("stk_trx_detail_sItemCode"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->ValueAt(r, code).toString() == WU("SP0017")) w->Grid()->ToggleCheck(r);
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("门店核价")));
+  EXPECT_TRUE(lotShown);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
+  EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("移动平均"));
+  EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
 }
 
 }  // namespace

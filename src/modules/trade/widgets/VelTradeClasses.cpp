@@ -13,4 +13,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalcSet>();
+  r.RegisterClass<TMekInvTrxDetailCalc>();
+  r.RegisterClass<Tfrm_mek_inventory_calc>();
+  r.RegisterClass<Tfrm_mek_inventory_calc_set>();
 }
