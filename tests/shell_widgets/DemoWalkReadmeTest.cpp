@@ -84,6 +84,10 @@ const TWalk kWalks[] = {
     {"特征 (characteristics)", "tests/editors_widgets/PropertyGridEditorTest.cpp", "PropertyGridOnDemoTest.TheCharacteristicGivesItsRowsInOrderWithAnEditOfEachType"},
     {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
     {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
+    {"库存管理 → 门店出库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssueWithoutALotTakesTheOldestLotsFirst"},
+    {"库存管理 → 返仓单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReturnConfirmationIssuesEachConfirmedRowOnce"},
+    {"库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostingRunPricesTheTickedItems"},
+    {"库存管理 → 门店核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreCostingRunPricesByLotWithTheChosenMethod"},
 };
 
 QString Source(const QString& path) {
