@@ -248,6 +248,48 @@ TEST_P(PushTest, CheckAndPushCreateTheTargetRows) {
   EXPECT_EQ(Call("PushCheck", 7, big).result, 0);
 }
 
+// A push that names its source row closes it in the same transaction: a
+// row closed once is refused the second time, a failing push leaves it
+// confirmed, and the source action must be held.
+TEST_P(PushTest, ThePushClosesItsConfirmedSourceRowOnce) {
+  Conn().ExecuteNative(QStringLiteral("ALTER TABLE demo_goods ADD COLUMN sStatus VARCHAR(10)"));
+  const qint64 big = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 4);
+  const qint64 small = AddGoods(QStringLiteral("A2"), QStringLiteral("垫片"), 1);
+  Exec(QStringLiteral("UPDATE demo_goods SET sStatus = ?"), {QStringLiteral("2-确认")});
+  const auto status = [&](qint64 rid) {
+    return Conn().QueryValue(QStringLiteral("SELECT sStatus FROM demo_goods WHERE rid = ?"), {rid}).toString();
+  };
+  const auto push = [&](int item, qint64 rid) {
+    return Call("Push", item, rid,
+                {{QStringLiteral("sCode"), QStringLiteral("P1")}, {QStringLiteral("SourceFunction"), kGoodsFunction},
+                 {QStringLiteral("SourceRid"), rid}, {QStringLiteral("SourceAction"), QStringLiteral("审核")}});
+  };
+  // Refused by the item's condition: the row stays confirmed.
+  EXPECT_EQ(push(0, small).result, 0);
+  EXPECT_EQ(status(small), QStringLiteral("2-确认"));
+  TVelCallResult r = push(0, big);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(status(big), QStringLiteral("3-关闭"));
+  // Through another item of the same row: closed already, nothing made.
+  r = push(2, big);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("来源单据的状态已经是“3-关闭”，不能再次审核。"));
+  EXPECT_EQ(Ledger(), 1);
+  // Without the source action's grant.
+  const qint64 more = AddGoods(QStringLiteral("A3"), QStringLiteral("螺母"), 5);
+  Exec(QStringLiteral("UPDATE demo_goods SET sStatus = ? WHERE rid = ?"), {QStringLiteral("2-确认"), more});
+  Row("sys_deploy", {{"sSystem", QStringLiteral("演示")}, {"sName", QStringLiteral("演示\\演示台帐")}, {"sFunction", kLedgerFunction},
+                     {"sVisible", QStringLiteral("是")}, {"iLevel", 1}});
+  Exec(QStringLiteral("INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)"),
+       {QStringLiteral("演示用户"), QStringLiteral("演示\\演示台帐"), QStringLiteral("增加"), QStringLiteral("是")});
+  DemoUserWith(QStringLiteral("增加"));
+  r = push(0, more);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("您没有“演示商品”的“审核”权限，请与管理员联系授权。"));
+  EXPECT_EQ(status(more), QStringLiteral("2-确认"));
+  EXPECT_EQ(Ledger(), 1);
+}
+
 TEST_P(PushTest, ATargetTheUserMayNotUseIsRefused) {
   const qint64 big = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 4);
   Row("sys_deploy", {{"sSystem", QStringLiteral("演示")}, {"sName", QStringLiteral("演示\\演示台帐")}, {"sFunction", kLedgerFunction},

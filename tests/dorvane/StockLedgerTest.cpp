@@ -4,6 +4,8 @@
 // leave both tables as they were.
 #include "DataFixture.h"
 
+#include "core/VelDecimal.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 namespace StockLedgerTests {
@@ -76,6 +78,15 @@ protected:
         .QueryValue(QStringLiteral("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = ? AND sRotno = ?"),
                     {U("门市部"), QStringLiteral("P1"), lot})
         .toDouble();
+  }
+  // Eight callers at once, each making the same call; the failures' messages.
+  QStringList AtOnce(const QString& object, const QString& method, const QVariant& session) {
+    const QVariant global = LedgerGlobal();
+    QStringList errors;
+    VelParallelCalls(
+        8, 1, [&](int, int) { return Server().Invoke(object, method, global, {}, session); },
+        [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+    return errors;
   }
   int Movements() { return Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail")); }
   void SetStockParam(const char* name, const QString& value) {
@@ -178,18 +189,340 @@ TEST_P(StockLedgerTest, BelowZeroOnlyWhenAllowedAndNothingInAClosedPeriod) {
 TEST_P(StockLedgerTest, CallersAtOnceNeverTakeMoreThanIsOnHand) {
   if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
   ASSERT_NE(Move(QStringLiteral("L1"), 5), 0) << FMessage.toStdString();
-  const QVariant global = LedgerGlobal();
   const QVariant session = LedgerSession(QStringLiteral("insert"), Movement(QStringLiteral("L1"), -1, QStringLiteral("2026-03-02")));
-  QStringList errors;
-  VelParallelCalls(
-      8, 1, [&](int, int) { return Server().Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), global, {}, session); },
-      [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+  const QStringList errors = AtOnce(QStringLiteral("sys_data"), QStringLiteral("insert"), session);
   EXPECT_EQ(errors.size(), 3);
   for (const QString& e : errors) EXPECT_EQ(e, U("商品“P1”在“门市部”的库存不足（现有 0，需要 1）。"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty = 1")), 5);
   EXPECT_EQ(Balance(QStringLiteral("L1")), 0);
 }
 
+// ---- first-in-first-out issues ----------------------------------------------
+
+class StockFifoTest : public StockLedgerTest {
+protected:
+  // A receipt of P1 at 门市部 with its cost (0: only a price).
+  qint64 Receive(const QString& lot, double qty, const QString& date, double cost, double price = 0) {
+    std::map<QString, QVariant> values = Movement(lot, qty, date);
+    values[QStringLiteral("mRecCost")] = cost;
+    values[QStringLiteral("nRecPrice")] = price;
+    const TVelCallResult r = Write(QStringLiteral("insert"), values);
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    return Conn().QueryValue(QStringLiteral("SELECT MAX(rid) FROM stk_trx_detail")).toLongLong();
+  }
+  TVelCallResult Issue(double qty, const std::map<QString, QVariant>& extra = {}) {
+    std::map<QString, QVariant> values{{QStringLiteral("sVocno"), QStringLiteral("CK-1")},
+                                       {QStringLiteral("dTrxDate"), QStringLiteral("2026-03-20")},
+                                       {QStringLiteral("sStore"), U("门市部")},
+                                       {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                       {QStringLiteral("sRotno"), QString()},
+                                       {QStringLiteral("nIssQty"), qty},
+                                       {QStringLiteral("nIssPrice"), 2.5}};
+    for (const auto& [name, value] : extra) values[name] = value;
+    return Invoke(QStringLiteral("Tcio_mek_stk_special"), QStringLiteral("FIFOIssue"), LedgerGlobal(), {},
+                  LedgerSession(QStringLiteral("insert"), values));
+  }
+  // "lot qty unit cost" of the answer's rows.
+  static QStringList Rows(const TVelCallResult& r) {
+    QStringList rows;
+    const QStringList lots = ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_sRotno"));
+    const QStringList qty = ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_nIssQty"));
+    const QStringList unit = ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_nIssCostPrice"));
+    const QStringList cost = ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_mIssCost"));
+    for (int i = 0; i < lots.size(); ++i)
+      rows << QStringLiteral("%1 %2 %3 %4").arg(lots[i], TVelDecimal::FromText(qty[i]).ToString(),
+                                                 TVelDecimal::FromText(unit[i]).ToString(), TVelDecimal::FromText(cost[i]).ToString());
+    return rows;
+  }
+  int Issued() { return Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty > 0")); }
+  QString Status(qint64 rid) {
+    return Conn().QueryValue(QStringLiteral("SELECT sStatus FROM stk_trx_detail WHERE rid = ?"), {rid}).toString();
+  }
+};
+
+TEST_P(StockFifoTest, IssuesTakeTheOldestLotsFirstAtTheirReceiptCost) {
+  // L2 arrives first; L1 arrives after it but is dated earlier, so it is
+  // the older lot. L3 has only a price.
+  Receive(QStringLiteral("L2"), 500, QStringLiteral("2026-03-05"), 575);
+  Receive(QStringLiteral("L1"), 300, QStringLiteral("2026-03-01"), 315);
+  Receive(QStringLiteral("L3"), 50, QStringLiteral("2026-03-10"), 0, 2.125);
+
+  struct Case {
+    const char* What;
+    double Qty;
+    QStringList Rows;  // "lot qty unit cost"
+  } const cases[] = {
+      {"one lot", 120, {QStringLiteral("L1 120 1.05 126")}},
+      {"across three lots", 690, {QStringLiteral("L1 180 1.05 189"), QStringLiteral("L2 500 1.15 575"), QStringLiteral("L3 10 2.125 21.25")}},
+      {"the last units", 40, {QStringLiteral("L3 40 2.125 85")}},
+  };
+  for (const Case& k : cases) {
+    const TVelCallResult r = Issue(k.Qty);
+    ASSERT_EQ(r.result, 1) << k.What << ": " << r.rststr.toStdString();
+    EXPECT_EQ(Rows(r), k.Rows) << k.What;
+    for (const QString& vocno : ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_sVocno"))) EXPECT_EQ(vocno, QStringLiteral("CK-1"));
+    for (const QString& status : ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_sCalcStatus"))) EXPECT_EQ(status, U("未核"));
+  }
+  EXPECT_EQ(Issue(1).rststr, U("商品“P1”在“门市部”的库存不足（现有 0，需要 1）。"));
+  for (const char* lot : {"L1", "L2", "L3"}) EXPECT_EQ(Balance(QString::fromLatin1(lot)), 0) << lot;
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty > 0 AND mIssAmt = ROUND(nIssQty * 2.5, 2)")), 5);
+}
+
+TEST_P(StockFifoTest, TooLittleStockOrNoGrantWritesNothing) {
+  Receive(QStringLiteral("L1"), 30, QStringLiteral("2026-03-01"), 31.5);
+  Receive(QStringLiteral("L2"), 50, QStringLiteral("2026-03-02"), 57.5);
+  TVelCallResult r = Issue(200);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("商品“P1”在“门市部”的库存不足（现有 80，需要 200）。"));
+  r = Issue(0);
+  EXPECT_EQ(r.rststr, U("出库数量必须大于零。"));
+  EXPECT_EQ(Issued(), 0);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 30);
+
+  // The demo user holds the function but not its grant 增加.
+  Conn().Execute(QStringLiteral("UPDATE sys_user SET iLevel = 1 WHERE sUserCode = 'demo'"));
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_deploy"),
+                             {{"sSystem", U("库存管理")}, {"sName", U("库存管理\\库存明细测试")}, {"sFunction", kFunction},
+                              {"sVisible", U("是")}, {"iLevel", 1}});
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_grant"),
+                             {{"sUserName", U("演示用户")}, {"sFunction", U("库存管理\\库存明细测试")}, {"sGrant", U("修改")},
+                              {"iLevel", 1}, {"sHasGrant", U("是")}});
+  Conn().Execute(QStringLiteral("UPDATE sys_function SET sGrant = ? WHERE sFunction = ?"), {U("增加\r\n修改"), kFunction});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = Issue(10);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_FALSE(r.rststr.isEmpty());
+  EXPECT_EQ(Issued(), 0);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 30);
+}
+
+TEST_P(StockFifoTest, TheSourceRowClosesOnceWithItsIssue) {
+  const qint64 source = Receive(QStringLiteral("L1"), 30, QStringLiteral("2026-03-01"), 31.5);
+  Conn().Execute(QStringLiteral("UPDATE stk_trx_detail SET sStatus = ?, hSeqStamp = 4 WHERE rid = ?"), {U("2-确认"), source});
+  const std::map<QString, QVariant> from{{QStringLiteral("SourceFunction"), kFunction},
+                                         {QStringLiteral("SourceRid"), source},
+                                         {QStringLiteral("SourceAction"), U("返仓确认")}};
+  // A failing issue leaves the source row as it was.
+  TVelCallResult r = Issue(31, from);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Status(source), U("2-确认"));
+
+  r = Issue(10, from);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Status(source), U("3-关闭"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT hSeqStamp FROM stk_trx_detail WHERE rid = ?"), {source}).toInt(), 5);
+
+  r = Issue(10, from);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("来源单据的状态已经是“3-关闭”，不能再次返仓确认。"));
+  EXPECT_EQ(Issued(), 1);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 20);
+}
+
+TEST_P(StockFifoTest, LogicStepsNeverWriteTheLedger) {
+  Receive(QStringLiteral("L1"), 30, QStringLiteral("2026-03-01"), 31.5);
+  int order = 0;
+  for (const char* sql : {"UPDATE stk_balance SET nQty = 0", "DELETE FROM stk_trx_detail"}) {
+    Conn().Execute(QStringLiteral("DELETE FROM sys_logic WHERE sFunction = ?"), {kFunction});
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_logic"),
+                               {{"sFunction", kFunction}, {"sAction", U("清零")}, {"sOrder", ++order}, {"sType", U("执行")},
+                                {"sEnabled", U("是")}, {"sParameter", QString::fromLatin1(sql)}});
+    std::map<QString, QVariant> values = Movement(QStringLiteral("L1"), 1, QStringLiteral("2026-03-02"));
+    std::map<QString, QVariant> session = values;
+    session[QStringLiteral("会话信息.操作表名")] = kLedger;
+    session[QStringLiteral("会话信息.操作名称")] = U("清零");
+    const TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), LedgerGlobal(), {}, Params(session));
+    EXPECT_EQ(r.result, 0) << sql;
+    EXPECT_EQ(r.rststr, U("库存明细只能由库存记帐写入。")) << sql;
+  }
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 30);
+  EXPECT_EQ(Movements(), 1);
+}
+
+TEST(StockLedgerWrites, TheTablesAStatementWrites) {
+  struct Case {
+    const char* Sql;
+    QStringList Tables;
+  } const cases[] = {
+      {"UPDATE stk_balance SET nQty = 0", {QStringLiteral("stk_balance")}},
+      {"insert into [Stk_Trx_Detail] (a) values (1)", {QStringLiteral("stk_trx_detail")}},
+      {"delete stk_trx_detail where rid = 1; DELETE FROM \"stk_balance\"", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}},
+      {"INSERT OR REPLACE INTO public.stk_balance VALUES (1)", {QStringLiteral("stk_balance")}},
+      {"SELECT 'update stk_balance' FROM stk_trx_detail -- delete from stk_balance", {}},
+      {"UPDATE sal_order SET nQty = (SELECT SUM(nQty) FROM stk_balance)", {QStringLiteral("sal_order")}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(VelModuleOperations::WrittenTables(QString::fromLatin1(k.Sql)), k.Tables) << k.Sql;
+}
+
+TEST_P(StockFifoTest, CallersAtOnceShareTheLotsWithoutOverselling) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  Receive(QStringLiteral("L1"), 2, QStringLiteral("2026-03-01"), 2);
+  Receive(QStringLiteral("L2"), 3, QStringLiteral("2026-03-02"), 3);
+  const QVariant session = LedgerSession(QStringLiteral("insert"), {{QStringLiteral("sStore"), U("门市部")},
+                                                                    {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                                                    {QStringLiteral("dTrxDate"), QStringLiteral("2026-03-20")},
+                                                                    {QStringLiteral("nIssQty"), 1}});
+  const QStringList errors = AtOnce(QStringLiteral("Tcio_mek_stk_special"), QStringLiteral("FIFOIssue"), session);
+  EXPECT_EQ(errors.size(), 3);
+  for (const QString& e : errors) EXPECT_EQ(e, U("商品“P1”在“门市部”的库存不足（现有 0，需要 1）。"));
+  EXPECT_EQ(Issued(), 5);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 0);
+  EXPECT_EQ(Balance(QStringLiteral("L2")), 0);
+}
+
+TEST_P(StockLedgerTest, FirstReceiptsOfOneLotAtOnceAllCount) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  const QVariant session = LedgerSession(QStringLiteral("insert"), Movement(QStringLiteral("NEW"), 1, QStringLiteral("2026-03-02")));
+  const QStringList errors = AtOnce(QStringLiteral("sys_data"), QStringLiteral("insert"), session);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Balance(QStringLiteral("NEW")), 8);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_balance WHERE sRotno = 'NEW'")), 1);
+}
+
+// ---- costing runs ---------------------------------------------------------------
+
+class StockCostingTest : public StockLedgerTest {
+protected:
+  struct TRow {
+    const char* Date;
+    double RecQty, RecCost, IssQty;
+    double IssCost = 0;  // a stored cost ("已核") of an earlier issue
+    const char* Lot = "";
+  };
+  // Movements of P1 written straight into the ledger table (the engine
+  // reads only the ledger; the balances do not matter here).
+  void Rows(const QVector<TRow>& rows) {
+    for (const TRow& r : rows)
+      VelSuiteBuilder::InsertRow(Conn(), kLedger,
+                                 {{"rid", ++FRid}, {"sVocno", QStringLiteral("V%1").arg(FRid)}, {"dTrxDate", QString::fromLatin1(r.Date)},
+                                  {"sStore", U("门市部")}, {"sItemCode", QStringLiteral("P1")}, {"sRotno", QString::fromLatin1(r.Lot)},
+                                  {"nRecQty", r.RecQty}, {"mRecCost", r.RecCost}, {"nIssQty", r.IssQty}, {"mIssCost", r.IssCost},
+                                  {"sCalcStatus", r.IssCost != 0 ? U("已核") : (r.IssQty != 0 ? U("未核") : QString())}});
+  }
+  TVelCallResult Calc(const QString& method, const char* begin = "2026-03-01", const char* end = "2026-03-31",
+                      const std::map<QString, QVariant>& extra = {}) {
+    std::map<QString, QVariant> session{{QStringLiteral("begdate"), QString::fromLatin1(begin)},
+                                        {QStringLiteral("enddate"), QString::fromLatin1(end)},
+                                        {QStringLiteral("CalcMeans"), method},
+                                        {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                        {QStringLiteral("细到批号"), U("否")},
+                                        {QStringLiteral("会话信息.操作表名"), kLedger}};
+    for (const auto& [name, value] : extra) session[name] = value;
+    return Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), LedgerGlobal(), {}, Params(session));
+  }
+  // "unit cost" of every priced issue row, in date order; "-" for one not priced.
+  QStringList Costs() {
+    QStringList got;
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT nIssCostPrice, mIssCost, sCalcStatus FROM stk_trx_detail "
+                                                      "WHERE nIssQty <> 0 ORDER BY dTrxDate, rid"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << (rs->AsString(2) == U("已核") ? TVelDecimal::FromDouble(rs->Value(0).toDouble()).ToString() + QLatin1Char(' ') +
+                                                 TVelDecimal::FromDouble(rs->Value(1).toDouble()).ToString()
+                                           : QStringLiteral("-"));
+    return got;
+  }
+  qint64 FRid = 0;
+};
+
+TEST_P(StockCostingTest, EachMethodPricesThePeriodsIssuesToTheCent) {
+  struct Case {
+    const char* What;
+    const char* Method;
+    QVector<TRow> Rows;
+    QStringList Expected;  // every issue row, earlier ones included
+    QString Note;          // the call's message
+    const char* Lot = nullptr;
+  } const cases[] = {
+      {"FIFO: a part of a layer, then the rest whole", "先进先出",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-04", 0, 0, 5}},
+       {QStringLiteral("1.3333 20"), QStringLiteral("2 10")}},
+      {"LIFO: the newest layer first", "后进先出",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-04", 0, 0, 5}},
+       {QStringLiteral("1.6667 25"), QStringLiteral("1 5")}},
+      {"FIFO: halves to even, the layer's rest exact", "先进先出",
+       {{"2026-03-01", 8, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 3}, {"2026-03-04", 0, 0, 4}},
+       {QStringLiteral("0.12 0.12"), QStringLiteral("0.1267 0.38"), QStringLiteral("0.125 0.5")}},
+      {"FIFO: layers carried over the period's start", "先进先出",
+       {{"2026-02-01", 10, 10, 0}, {"2026-02-05", 10, 20, 0}, {"2026-02-10", 0, 0, 12}, {"2026-03-02", 0, 0, 8}},
+       {QStringLiteral("-"), QStringLiteral("2 16")}},
+      {"moving average: a new average after a receipt, the last units take the rest", "移动平均",
+       {{"2026-03-01", 10, 10, 0}, {"2026-03-02", 10, 20, 0}, {"2026-03-03", 0, 0, 15}, {"2026-03-05", 5, 10, 0}, {"2026-03-06", 0, 0, 10}},
+       {QStringLiteral("1.5 22.5"), QStringLiteral("1.75 17.5")}},
+      {"moving average: thirds", "移动平均",
+       {{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}, {"2026-03-04", 0, 0, 1}},
+       {QStringLiteral("0.3333 0.33"), QStringLiteral("0.335 0.34"), QStringLiteral("0.33 0.33")}},
+      {"weighted average: the opening's stored costs, the last issue takes the remainder", "加权平均",
+       {{"2026-02-10", 3, 1, 0}, {"2026-02-15", 0, 0, 0.5, 0.17}, {"2026-03-02", 0.5, 0.2, 0}, {"2026-03-03", 0, 0, 1}, {"2026-03-04", 0, 0, 1}},
+       {QStringLiteral("0 0.17"), QStringLiteral("0.3433 0.34"), QStringLiteral("0.3433 0.35")}},
+      {"weighted average: thirds", "加权平均",
+       {{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}},
+       {QStringLiteral("0.3333 0.33"), QStringLiteral("0.3333 0.34")}},
+      {"moving average beyond the stock", "移动平均",
+       {{"2026-03-01", 2, 3, 0}, {"2026-03-02", 0, 0, 3}},
+       {QStringLiteral("1.5 4.5")}, U("“P1”出现负库存，按最近单价 1.5 计价。")},
+      {"one lot by itself", "移动平均",
+       {{"2026-03-01", 10, 10, 0, 0, "L1"}, {"2026-03-01", 10, 30, 0, 0, "L2"}, {"2026-03-02", 0, 0, 5, 0, "L2"}, {"2026-03-03", 0, 0, 5, 0, "L1"}},
+       {QStringLiteral("3 15"), QStringLiteral("-")}, {}, "L2"},
+  };
+  for (const Case& k : cases) {
+    Conn().Execute(QStringLiteral("DELETE FROM stk_trx_detail"));
+    Rows(k.Rows);
+    std::map<QString, QVariant> extra;
+    if (k.Lot) extra = {{U("细到批号"), U("是")}, {QStringLiteral("sRotno"), QString::fromLatin1(k.Lot)}};
+    TVelCallResult r = Calc(U(k.Method), "2026-03-01", "2026-03-31", extra);
+    ASSERT_EQ(r.result, 1) << k.What << ": " << r.rststr.toStdString();
+    EXPECT_EQ(r.rststr, k.Note) << k.What;
+    EXPECT_EQ(Costs(), k.Expected) << k.What;
+    // Pricing the same period again gives the same figures.
+    r = Calc(U(k.Method), "2026-03-01", "2026-03-31", extra);
+    EXPECT_EQ(Costs(), k.Expected) << k.What << " (again)";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE sCalcStatus = '%1' AND sIssCalcMeans = '%2'")
+                        .arg(U("已核"), U(k.Method))),
+              k.Expected.size() - k.Expected.count(QStringLiteral("-")) - (k.Rows.size() > 1 && k.Rows[1].IssCost != 0 ? 1 : 0))
+        << k.What;
+  }
+}
+
+TEST_P(StockCostingTest, RefusedRunsChangeNothing) {
+  Rows({{"2026-02-01", 10, 10, 0}, {"2026-02-10", 0, 0, 2}, {"2026-03-02", 0, 0, 3}});
+  SetStockParam("关帐日期", QStringLiteral("2026-02-28"));
+  struct Case {
+    const char* What;
+    const char* Method;
+    const char* Begin;
+    const char* End;
+    QString Refusal;
+  } const cases[] = {
+      {"an unpriced earlier issue", "加权平均", "2026-03-01", "2026-03-31", U("“P1”在 2026-03-01 之前还有未核价的出库记录，请先对之前的期间核价。")},
+      {"a closed period", "先进先出", "2026-02-01", "2026-03-31", U("库存已关帐至 2026-02-28，不能对 2026-02-01 开始的期间核价。")},
+      {"an unknown method", "随便", "2026-03-01", "2026-03-31", U("不可识别的核价方式：随便")},
+      {"a period backwards", "先进先出", "2026-03-31", "2026-03-01", U("开始日期 2026-03-31 晚于截止日期 2026-03-01。")},
+  };
+  for (const Case& k : cases) {
+    const TVelCallResult r = Calc(U(k.Method), k.Begin, k.End);
+    EXPECT_EQ(r.result, 0) << k.What;
+    EXPECT_EQ(r.rststr, k.Refusal) << k.What;
+    EXPECT_EQ(Costs(), (QStringList{QStringLiteral("-"), QStringLiteral("-")})) << k.What;
+  }
+  // FIFO replays the earlier issue by quantity and prices the period.
+  const TVelCallResult r = Calc(U("先进先出"));
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Costs(), (QStringList{QStringLiteral("-"), QStringLiteral("1 3")}));
+}
+
+TEST_P(StockCostingTest, CallersPricingOneItemAtOnceAgree) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  Rows({{"2026-03-01", 3, 1, 0}, {"2026-03-02", 0, 0, 1}, {"2026-03-03", 0, 0, 1}});
+  const QStringList errors =
+      AtOnce(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"),
+             Params({{QStringLiteral("begdate"), QStringLiteral("2026-03-01")}, {QStringLiteral("enddate"), QStringLiteral("2026-03-31")},
+                     {QStringLiteral("CalcMeans"), U("加权平均")}, {QStringLiteral("sItemCode"), QStringLiteral("P1")}}));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Costs(), (QStringList{QStringLiteral("0.3333 0.33"), QStringLiteral("0.3333 0.34")}));
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(StockLedgerTest);
+VEL_INSTANTIATE_DORVANE_TEST(StockFifoTest);
+VEL_INSTANTIATE_DORVANE_TEST(StockCostingTest);
 
 }  // namespace StockLedgerTests

@@ -1,6 +1,6 @@
 // The business objects of the trade proxies on both engines, in-process
 // and over TCP: each method of each table reaches its object, which knows
-// it and answers that it is not provided yet; the proxies find a method by
+// it and answers for itself or that it is not provided yet; the proxies find a method by
 // its name in any capitals and refuse a name outside their table.
 #include "DorvaneFixture.h"
 
@@ -11,6 +11,9 @@
 #include <map>
 
 class TradeObjectTest : public DorvaneTest {};
+
+const QString kNoLedgerTable = QStringLiteral("先进先出出库只能写入库存明细（stk_trx_detail）。");
+const QString kNoMethod = QStringLiteral("不可识别的核价方式：");
 
 TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
   const std::map<QString, QStringList> expected{
@@ -31,7 +34,14 @@ TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
     for (const QString& method : proxy.MethodNames) {
       const TVelCallResult r = Call(proxy.ClassName, method.toLower());
       EXPECT_EQ(r.result, 0);
-      EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(proxy.ClassName.mid(5), method));
+      // Built methods answer for themselves: this call names no table and
+      // no costing method.
+      if (method == QLatin1String("FIFOIssue"))
+        EXPECT_EQ(r.rststr, kNoLedgerTable);
+      else if (method.contains(QLatin1String("Calc")))
+        EXPECT_EQ(r.rststr, kNoMethod) << proxy.ClassName.toStdString() << '.' << method.toStdString();
+      else
+        EXPECT_EQ(r.rststr, QStringLiteral("业务服务器没有提供方法 %1.%2。").arg(proxy.ClassName.mid(5), method));
     }
   }
 }
@@ -52,7 +62,7 @@ TEST_P(TradeObjectTest, TheProxyFindsItsMethodByNameAndRefusesAnUnknownOne) {
   QString rststr;
   QVariant rstrs;
   EXPECT_EQ(proxy->InvokeMethodByName(QStringLiteral("invcalc"), Global(token), {}, {}, rstno, rststr, rstrs), 0);
-  EXPECT_EQ(rststr, QStringLiteral("业务服务器没有提供方法 acc_special.InvCalc。"));
+  EXPECT_EQ(rststr, kNoMethod);
 
   rstno = 7;
   EXPECT_EQ(proxy->InvokeMethodByName(QStringLiteral("GetX"), Global(token), {}, {}, rstno, rststr, rstrs), 0);
@@ -62,7 +72,7 @@ TEST_P(TradeObjectTest, TheProxyFindsItsMethodByNameAndRefusesAnUnknownOne) {
   Tcio_mek_stk_special stock{QString()};
   stock.SetSilenceMode(true);
   EXPECT_EQ(stock.FIFOIssue(Global(token), {}, {}, rstno, rststr, rstrs), 0);
-  EXPECT_EQ(rststr, QStringLiteral("业务服务器没有提供方法 mek_stk_special.FIFOIssue。"));
+  EXPECT_EQ(rststr, kNoLedgerTable);
   if (!IsTcp()) VelBusinessServer::SetLocalFactory({});
 }
 

@@ -92,6 +92,10 @@ const TDemoFunction kDemoFunctions[] = {
     {"演示功能\\数据字典", 16, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
+    {"库存管理\\门店出库", 1, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
+    {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
+    {"库存管理\\存货核价", 1, "碎纸机"},       // 存货核价 prices a period's issues item by item
+    {"库存管理\\门店核价", 1, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -131,7 +135,8 @@ const TDemoStatement kDemoStatements[] = {
 // 销售管理-销售流程 is a view of 销售视角; its steps are deployed under 销售流程.
 // 销售管理-商品选择 is what a sales order line looks its product up in.
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
-                                           "销售管理-商品选择"};
+                                           "销售管理-商品选择", "库存管理-存货核价-存货核价",
+                                           "库存管理-门店核价-门店核价"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -85,6 +85,10 @@ const TWalk kWalks[] = {
     {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
     {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
     {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
+    {"库存管理 → 门店出库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssueWithoutALotTakesTheOldestLotsFirst"},
+    {"库存管理 → 返仓单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReturnConfirmationIssuesEachConfirmedRowOnce"},
+    {"库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostingRunPricesTheTickedItems"},
+    {"库存管理 → 门店核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreCostingRunPricesByLotWithTheChosenMethod"},
 };
 
 QString Source(const QString& path) {

@@ -16,6 +16,7 @@
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
@@ -27,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -455,6 +459,181 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
   w->RefreshButton()->click();
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
+}
+
+// 库存管理 → 门店出库 → 增加 as demo: 中性笔 at 门市部, 数量 400, no lot.
+// The business server takes it from the oldest lots first: two rows appear
+// (L2401 300, L2402 100) under one voucher number, and 库存查询's balances
+// hold L2401 at 0 and L2402 at 400.
+TEST_P(DemoWalk, StoreIssueWithoutALotTakesTheOldestLotsFirst) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店出库");
+  ASSERT_NE(window, nullptr);
+  const auto balance = [&](const char* lot) {
+    return Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = ?"), {WU("门市部"), WU(lot)})
+        .toDouble();
+  };
+  EXPECT_EQ(balance("L2401"), 300);
+  EXPECT_EQ(balance("L2402"), 500);
+  const int rows = window->Grid()->_RowCount();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelInputEditor* e = d->InputEditor();
+    EXPECT_EQ(e->GetValue(WU("sStore")).toString(), WU("门市部"));
+    e->SetValue(WU("sItemCode"), WU("SP0005"));
+    e->SetValue(WU("sItemName"), WU("中性笔"));
+    e->SetValue(WU("nIssQty"), 400);
+    d->ConfirmButton()->click();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  EXPECT_EQ(window->Grid()->_RowCount(), rows + 2);
+  const TVelRecordsetPtr issued = Conn().Query(
+      WU("SELECT sRotno, nIssQty, sVocno, sCalcStatus FROM stk_trx_detail WHERE sItemCode = 'SP0005' AND sTrxMode = ? ORDER BY rid"), {WU("门店出库")});
+  QStringList got;
+  QSet<QString> vouchers;
+  for (issued->First(); !issued->Eof(); issued->Next()) {
+    got << issued->AsString(0) + QLatin1Char(' ') + QString::number(issued->Value(1).toDouble()) + QLatin1Char(' ') + issued->AsString(3);
+    vouchers << issued->AsString(2);
+  }
+  EXPECT_EQ(got, (QStringList{WU("L2401 300 未核"), WU("L2402 100 未核")}));
+  EXPECT_EQ(vouchers.size(), 1);
+  EXPECT_TRUE(vouchers.values().value(0).startsWith(WU("CK"))) << vouchers.values().value(0).toStdString();
+  EXPECT_EQ(balance("L2401"), 0);
+  EXPECT_EQ(balance("L2402"), 400);
+}
+
+// 库存管理 → 返仓单 as demo: without a selection 返仓确认 asks for one.
+// Select the four rows, 返仓确认. The three
+// confirmed rows become 门店出库 issues (返仓出库), those of FC-0001 in one
+// issue voucher, and are closed; FC-0003 (1-编制) stays. Run again, nothing
+// is left to issue.
+TEST_P(DemoWalk, ReturnConfirmationIssuesEachConfirmedRowOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\返仓单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  const auto returnIssues = [&] {
+    QStringList got;
+    const TVelRecordsetPtr rs = Conn().Query(
+        WU("SELECT sRefno, sItemCode, sRotno, nIssQty, sVocno FROM stk_trx_detail WHERE sTrxMode = ? ORDER BY rid"), {WU("返仓出库")});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << QStringList{rs->AsString(0), rs->AsString(1), rs->AsString(2), QString::number(rs->Value(3).toDouble()), rs->AsString(4)}.join(u' ');
+    return got;
+  };
+  window->Grid()->SelectRows({});
+  window->InvokeAction(WU("返仓确认"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要返仓确认的单据。")});
+  EXPECT_TRUE(returnIssues().isEmpty());
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("返仓确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("返仓确认完成：3 条记录。")});
+  const QStringList issued = returnIssues();
+  ASSERT_EQ(issued.size(), 3) << issued.join(u'|').toStdString();
+  EXPECT_TRUE(issued[0].startsWith(WU("FC-0001 SP0001  10 CK"))) << issued[0].toStdString();
+  EXPECT_TRUE(issued[1].startsWith(WU("FC-0001 SP0019  1 CK"))) << issued[1].toStdString();
+  EXPECT_TRUE(issued[2].startsWith(WU("FC-0002 SP0005 L2401 50 CK"))) << issued[2].toStdString();
+  EXPECT_EQ(issued[0].section(u' ', -1), issued[1].section(u' ', -1));  // one issue voucher per return voucher
+  EXPECT_NE(issued[0].section(u' ', -1), issued[2].section(u' ', -1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_return WHERE sStatus = ?"), {WU("3-关闭")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM csm_return WHERE sVocno = 'FC-0003'")).toString(), WU("1-编制"));
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0001'"), {WU("门市部")}).toDouble(), 50);
+
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("返仓确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("返仓确认完成：0 条记录。")});
+  EXPECT_EQ(returnIssues(), issued);
+}
+
+// 库存管理 → 存货核价 as demo: 存货核价 asks for a period (three days ago to
+// today); the window lists the items moved then with their 核价方式; tick
+// 碎纸机 (加权平均) and 核价: "核价完成", and its issue row is 已核 at 470.
+TEST_P(DemoWalk, CostingRunPricesTheTickedItems) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\存货核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmInvTrxDetailCalcSet*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("存货核价"));
+    d->dat_begindate->Set_Value(today.addDays(-3));
+    d->dat_enddate->Set_Value(today);
+    d->btn_Ok->click();
+    return int(mrOk);
+  });
+  QStringList listed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<TfrmInvTrxDetailCalc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    EXPECT_TRUE(rows);
+    if (!rows) return int(mrCancel);
+    const int code = rows->FieldIndex(WU("stk_trx_detail_sItemCode"));
+    const int means = rows->FieldIndex(WU("stk_trx_detail_sIssCalcMeans"));
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+      listed << rows->ValueAt(r, code).toString() + u' ' + rows->ValueAt(r, means).toString();
+      if (rows->ValueAt(r, code).toString() == WU("SP0017")) w->Grid()->ToggleCheck(r);
+    }
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("存货核价")));
+  EXPECT_TRUE(listed.contains(WU("SP0017 加权平均"))) << listed.join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
+  const TVelRecordsetPtr priced =
+      Conn().Query(WU("SELECT sCalcStatus, nIssCostPrice, mIssCost, sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0"));
+  priced->First();
+  ASSERT_FALSE(priced->Eof());
+  EXPECT_EQ(priced->AsString(0), WU("已核"));
+  EXPECT_EQ(priced->Value(1).toDouble(), 470);
+  EXPECT_EQ(priced->Value(2).toDouble(), 470);
+  EXPECT_EQ(priced->AsString(3), WU("加权平均"));
+}
+
+// 库存管理 → 门店核价 as demo: 门店核价 → the period, 核价方式 移动平均 and
+// 按批号进行核价 ticked; the window shows the lot column; tick 碎纸机 and 核价:
+// its issue row is priced by moving average over its lot, at 470.
+TEST_P(DemoWalk, StoreCostingRunPricesByLotWithTheChosenMethod) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_mek_inventory_calc_set*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_FALSE(d->prp_kind->isEditable());
+    d->dat_begindate->Set_Value(today.addDays(-3));
+    d->dat_enddate->Set_Value(today);
+    d->prp_kind->setCurrentText(WU("移动平均"));
+    d->chk_rotno->setChecked(true);
+    d->btn_Ok->click();
+    return int(mrOk);
+  });
+  bool lotShown = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_mek_inventory_calc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    const int lot = w->Grid()->ColumnByField(WU("stk_trx_detail_sRotno"));
+    lotShown = lot >= 0 && !w->Grid()->View()->isColumnHidden(lot);
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    if (!rows) return int(mrCancel);
+    const int code = rows->FieldIndex(WU("stk_trx_detail_sItemCode"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->ValueAt(r, code).toString() == WU("SP0017")) w->Grid()->ToggleCheck(r);
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("门店核价")));
+  EXPECT_TRUE(lotShown);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
+  EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("移动平均"));
+  EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
 }
 
 }  // namespace

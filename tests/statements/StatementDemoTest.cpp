@@ -129,10 +129,10 @@ TEST_P(StatementDemoTest, StockQueryIsAPlainStatement) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DBGrid()->RowCount(), 0);  // waits for 刷新
   w->RefreshButton()->trigger();
-  EXPECT_EQ(w->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(*) FROM stk_stock"), {}).toInt());
+  EXPECT_EQ(w->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(*) FROM stk_balance"), {}).toInt());
   w->FilterManager()->FilterControl(0)->click();  // 低于安全库存
   EXPECT_EQ(w->DBGrid()->RowCount(),
-            Scalar(SU("SELECT COUNT(*) FROM stk_stock s JOIN bas_product p ON p.sCode = s.sProductCode WHERE s.nQty < p.nSafeQty"), {})
+            Scalar(SU("SELECT COUNT(*) FROM stk_balance s JOIN bas_product p ON p.sCode = s.sItemCode WHERE s.nQty < p.nSafeQty"), {})
                 .toInt());
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -1,6 +1,7 @@
 #include "dorvane/objects/VelLogicEngine.h"
 
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelModuleOperations.h"
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -97,6 +98,7 @@ TVelLogicRun Run(TVelCallContext& c, const QString& function, const QString& act
     if (type == QString::fromUtf8(StepQuery)) {
       run.Rows = QueryBound(c, sql, sources);
     } else if (type == QString::fromUtf8(StepExecute)) {
+      VelModuleOperations::RequireLogicMayWrite(sql);
       const TVelBoundSql bound = VelSqlBind(sql, sources, !pg);
       c.Db().Execute(bound.Sql, bound.Params);
     } else if (type == QString::fromUtf8(StepCheck)) {

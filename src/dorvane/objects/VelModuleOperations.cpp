@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QReadWriteLock>
+#include <QRegularExpression>
 #include <optional>
 
 namespace VelModuleOperationsImpl {
@@ -139,6 +140,40 @@ void BeforeWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, q
 void AfterWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, qint64 rid) {
   const TVelTableWriter w = Writer(table);
   if (w.After) w.After(c, TVelTableWrite{kind, table, rid});
+}
+
+QStringList WrittenTables(const QString& sql) {
+  // Quoted texts and comments blanked out first, so a word inside them is
+  // never taken for a statement.
+  static const QRegularExpression hidden(QStringLiteral("'(?:[^']|'')*'|--[^\n]*|/\\*.*?\\*/"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  QString text = sql;
+  text.replace(hidden, QStringLiteral(" "));
+  static const QRegularExpression writes(
+      QStringLiteral("\\b(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|REPLACE\\s+INTO|MERGE\\s+INTO|UPDATE(?:\\s+OR\\s+\\w+)?|DELETE(?:\\s+FROM)?|"
+                     "TRUNCATE(?:\\s+TABLE)?|DROP\\s+TABLE(?:\\s+IF\\s+EXISTS)?|ALTER\\s+TABLE)\\s+(?:ONLY\\s+)?"
+                     "[\\[\"`]?(?:\\w+[\\]\"`]?\\.[\\[\"`]?)?(\\w+)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  QStringList tables;
+  for (auto it = writes.globalMatch(text); it.hasNext();) {
+    const QString table = it.next().captured(1).toLower();
+    if (!tables.contains(table)) tables << table;
+  }
+  return tables;
+}
+
+void RequireLogicMayWrite(const QString& sql) {
+  TRegistry& r = Registry();
+  {
+    QReadLocker lock(&r.Lock);
+    bool guarded = false;
+    for (const TVelTableWriter& w : std::as_const(r.Writers)) guarded = guarded || !w.LogicRefusal.isEmpty();
+    if (!guarded) return;
+  }
+  for (const QString& table : WrittenTables(sql)) {
+    const TVelTableWriter w = Writer(table);
+    if (!w.LogicRefusal.isEmpty()) throw EVelError(w.LogicRefusal);
+  }
 }
 
 }  // namespace VelModuleOperations

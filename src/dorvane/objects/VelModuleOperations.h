@@ -72,6 +72,10 @@ struct TVelTableWriter {
   QString Table;
   TVelWriteHandler Before;  // may be empty
   TVelWriteHandler After;   // may be empty
+  // When set, the writer is the table's only way in: a logic step whose
+  // SQL inserts into, updates or deletes from the table is refused with
+  // this message.
+  QString LogicRefusal;
 };
 
 namespace VelModuleOperations {
@@ -117,5 +121,11 @@ bool HasWriter(const QString& table);
 // Runs the table's writer, when it has one, around one row's write.
 void BeforeWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, qint64 rid);
 void AfterWrite(TVelCallContext& c, TVelWriteKind kind, const QString& table, qint64 rid);
+// Raises the writer's LogicRefusal when a logic step's SQL writes a table
+// whose writer keeps it to itself.
+void RequireLogicMayWrite(const QString& sql);
+// The tables a statement inserts into, updates, replaces, merges into or
+// deletes from (lower case), read past quoted texts and comments.
+QStringList WrittenTables(const QString& sql);
 
 }  // namespace VelModuleOperations

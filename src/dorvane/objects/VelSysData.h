@@ -35,6 +35,13 @@ TVelRecordsetPtr VelDataQueryRows(TVelCallContext& c, const TVelParameters& reco
 // GetPushItems; VelSysDataPosting.cpp) and the report engine's server
 // formulas (InvokeFormula).
 QVector<TVelMethodDef> VelPostingMethods();
+// The source row a push or an issue finishes, named by the session values
+// "SourceFunction", "SourceRid" and "SourceAction" (nothing when the call
+// names no source function): the user must be able to use that function
+// and hold that action, and the row of the function's table must be
+// "2-确认"; it becomes "3-关闭" and its stamp rises, in the call's
+// transaction. Otherwise raises "来源单据的状态已经是“%1”，不能再次%2。".
+void VelCloseSourceRow(TVelCallContext& c);
 void VelInvokeFormula(TVelCallContext& c);
 
 class TVelSysQuery {

@@ -322,6 +322,7 @@ void PushCheck(TVelCallContext& c) {
 void Push(TVelCallContext& c) {
   const TPushCall push(c);
   if (!push.Refusal.isEmpty()) throw EVelError(push.Refusal);
+  VelCloseSourceRow(c);
   const TPushItem& item = push.Item;
   const TTargetFunction& target = push.Target;
   // Claimed before anything is made: a posting or a push of the same
@@ -344,6 +345,29 @@ void Push(TVelCallContext& c) {
   const TVelLogicRun run = VelLogicEngine::Run(c, target.Name, item.Logic.trimmed(), Sources(c, &c.Session, &push.Record));
   if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(item.Logic.trimmed()));
   c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+}
+
+void CloseSourceRow(TVelCallContext& c) {
+  const QString function = c.SessionText(S("SourceFunction")).trimmed();
+  if (function.isEmpty()) return;
+  const QString action = c.SessionText(S("SourceAction")).trimmed();
+  if (action.isEmpty()) throw EVelError(S("来源单据没有指明操作。"));
+  const TTargetFunction source = RequireFunction(c, function);
+  VelDataTables::RequireRightsOn(c, source.Name, action);
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, source.Table);
+  if (!cols.Has(S("sStatus"))) throw EVelError(S("功能“%1”的数据没有状态，不能%2。").arg(source.Name, action));
+  bool ok = false;
+  const qint64 rid = c.SessionText(S("SourceRid")).trimmed().toLongLong(&ok);
+  if (!ok || rid <= 0) throw EVelError(S("单据不存在或已被删除。"));
+  const QString stamp = cols.Has(S("hSeqStamp")) ? S(", hSeqStamp = COALESCE(hSeqStamp, 0) + 1") : QString();
+  // One conditional statement: of two calls closing the row at once, the
+  // second finds it closed.
+  if (c.Exec(S("UPDATE %1 SET sStatus = ?%2 WHERE rid = ? AND sStatus = ?").arg(cols.Table, stamp), {S("3-关闭"), rid, S("2-确认")}) > 0)
+    return;
+  TVelRecordsetPtr rs = c.Query(S("SELECT sStatus FROM %1 WHERE rid = ?").arg(cols.Table), {rid});
+  if (rs->IsEmpty()) throw EVelError(S("单据不存在或已被删除。"));
+  rs->First();
+  throw EVelError(S("来源单据的状态已经是“%1”，不能再次%2。").arg(rs->AsString(0).trimmed(), action));
 }
 
 // ---- formulas ---------------------------------------------------------------------
@@ -424,3 +448,5 @@ QVector<TVelMethodDef> VelPostingMethods() {
 }
 
 void VelInvokeFormula(TVelCallContext& c) { VelSysDataPostingImpl::InvokeFormula(c); }
+
+void VelCloseSourceRow(TVelCallContext& c) { VelSysDataPostingImpl::CloseSourceRow(c); }

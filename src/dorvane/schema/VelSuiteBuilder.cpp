@@ -370,6 +370,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{18, "sys_sms_task; 系统管理-短信平台", {QStringLiteral("sys_sms_task")}, {},
                          {QStringLiteral("系统管理-短信平台")}, {QStringLiteral("sys_sms_task")}, {}};
     s.back().Run = seedFunctionsOf(18);
+    // 19: the costing method an issue was priced with.
+    s << TVelUpgradeStep{19, "stk_trx_detail.sIssCalcMeans", {}, {QStringLiteral("stk_trx_detail.sIssCalcMeans")}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -1,7 +1,10 @@
 #include "dorvane/modules/trade/VelStockLedger.h"
 
+#include "base/VelClock.h"
 #include "base/VelError.h"
 #include "core/VelDecimal.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelSysData.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QHash>
@@ -55,6 +58,21 @@ void CheckOpen(TVelCallContext& c, const TMovement& m) {
     throw EVelError(QStringLiteral("库存已关帐至 %1，不能写入 %2 的库存记录。").arg(closed, m.Date));
 }
 
+QString Shortage(const TMovement& key, TVelDecimal onHand, TVelDecimal need) {
+  return QStringLiteral("商品“%1”在“%2”的库存不足（现有 %3，需要 %4）。").arg(key.Item, key.Store, onHand.ToString(), need.ToString());
+}
+
+// The balance row of a key, found through its unique index (store, item
+// and lot compared ignoring capitals, as that index does).
+const char* const kKeyWhere = " WHERE lower(sStore) = lower(?) AND lower(sItemCode) = lower(?) AND lower(sRotno) = lower(?)";
+
+TVelDecimal OnHand(TVelCallContext& c, const TMovement& key) {
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT nQty FROM stk_balance") + QString::fromLatin1(kKeyWhere),
+                                {key.Store, key.Item, key.Rotno});
+  rs->First();
+  return rs->Eof() ? TVelDecimal() : Qty(rs->Value(0));
+}
+
 // nQty plus a quantity, kept to 4 decimals on either engine.
 QString AddedQty(TVelCallContext& c) {
   return c.IsPostgreSQL() ? QStringLiteral("CAST(ROUND(CAST(nQty + ? AS NUMERIC), 4) AS DOUBLE PRECISION)")
@@ -66,7 +84,7 @@ QString AddedQty(TVelCallContext& c) {
 void Adjust(TVelCallContext& c, const TMovement& key, TVelDecimal delta, bool receipt, qint64 rid) {
   if (delta.IsZero()) return;
   const QVariantList keys{key.Store, key.Item, key.Rotno};
-  const QString where = QStringLiteral(" WHERE sStore = ? AND sItemCode = ? AND sRotno = ?");
+  const QString where = QString::fromLatin1(kKeyWhere);
   if (delta.IsNegative() && Param(c, "允许负库存") != QStringLiteral("是")) {
     const TVelDecimal need = -delta;
     // Half the last kept place below what is needed still counts as enough:
@@ -74,11 +92,7 @@ void Adjust(TVelCallContext& c, const TMovement& key, TVelDecimal delta, bool re
     const int taken = c.Exec(QStringLiteral("UPDATE stk_balance SET nQty = %1%2 AND nQty >= ?").arg(AddedQty(c), where),
                              QVariantList{delta.ToDouble()} + keys + QVariantList{(need - TVelDecimal::FromRaw(50)).ToDouble()});
     if (taken > 0) return;
-    TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT nQty FROM stk_balance") + where, keys);
-    rs->First();
-    const TVelDecimal onHand = rs->Eof() ? TVelDecimal() : Qty(rs->Value(0));
-    throw EVelError(QStringLiteral("商品“%1”在“%2”的库存不足（现有 %3，需要 %4）。")
-                        .arg(key.Item, key.Store, onHand.ToString(), need.ToString()));
+    throw EVelError(Shortage(key, OnHand(c, key), need));
   }
   QString set = QStringLiteral("UPDATE stk_balance SET nQty = %1").arg(AddedQty(c));
   QVariantList params{delta.ToDouble()};
@@ -88,8 +102,14 @@ void Adjust(TVelCallContext& c, const TMovement& key, TVelDecimal delta, bool re
     params << key.Date << rid << key.Date << key.Date;
   }
   if (c.Exec(set + where, params + keys) > 0) return;
-  c.Exec(QStringLiteral("INSERT INTO stk_balance (sStore, sItemCode, sRotno, nQty, dFirstDate, iFirstRid) VALUES (?, ?, ?, ?, ?, ?)"),
-         keys + QVariantList{delta.ToDouble(), receipt ? key.Date : QString(), receipt ? rid : 0});
+  // The first movement of the key makes its row. A caller making the same
+  // row at once waits on the unique key here and then finds the row made,
+  // so it moves that one instead of failing.
+  if (c.Exec(QStringLiteral("INSERT INTO stk_balance (sStore, sItemCode, sRotno, nQty, dFirstDate, iFirstRid) VALUES (?, ?, ?, ?, ?, ?) "
+                            "ON CONFLICT (lower(sStore), lower(sItemCode), lower(sRotno)) DO NOTHING"),
+             keys + QVariantList{delta.ToDouble(), receipt ? key.Date : QString(), receipt ? rid : 0}) > 0)
+    return;
+  c.Exec(set + where, params + keys);
 }
 
 // Keeps the stored quantities to 4 decimals and the money to 2.
@@ -139,6 +159,105 @@ void After(TVelCallContext& c, const TVelTableWrite& write) {
   Adjust(c, now, now.Delta, now.Delta > TVelDecimal(), write.Rid);
 }
 
+// ---- first-in-first-out issue ------------------------------------------------
+
+struct TLot {
+  QString Rotno;
+  TVelDecimal Qty;
+  qint64 FirstRid = 0;
+};
+
+// The lots of an item at a store holding stock, oldest first: by the date
+// of their first receipt there, then by that receipt's row.
+QVector<TLot> LotsOldestFirst(TVelCallContext& c, const QString& store, const QString& item) {
+  QVector<TLot> lots;
+  TVelRecordsetPtr rs = c.Query(
+      QStringLiteral("SELECT sRotno, nQty, iFirstRid FROM stk_balance WHERE lower(sStore) = lower(?) AND lower(sItemCode) = lower(?) AND nQty > 0 "
+                     "ORDER BY CASE WHEN dFirstDate = '' THEN 1 ELSE 0 END, dFirstDate, iFirstRid, rid%1")
+          .arg(c.IsPostgreSQL() ? QStringLiteral(" FOR UPDATE") : QString()),
+      {store, item});
+  for (rs->First(); !rs->Eof(); rs->Next()) lots.push_back({rs->AsString(0), Qty(rs->Value(1)), rs->AsInteger(2)});
+  return lots;
+}
+
+// The unit cost of a lot's first receipt: its cost over its quantity, else
+// its price; 4 places.
+TVelDecimal ReceiptUnitCost(TVelCallContext& c, qint64 rid) {
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT nRecQty, nRecPrice, mRecCost FROM stk_trx_detail WHERE rid = ?"), {rid});
+  rs->First();
+  if (rs->Eof()) return TVelDecimal();
+  const TVelDecimal qty = Qty(rs->Value(0));
+  const TVelDecimal cost = TVelDecimal::FromDouble(rs->Value(2).toDouble());
+  if (!qty.IsZero() && !cost.IsZero()) return (cost / qty).Rounded(kQtyPlaces);
+  return TVelDecimal::FromDouble(rs->Value(1).toDouble()).Rounded(kQtyPlaces);
+}
+
+void FIFOIssue(TVelCallContext& c) {
+  VelDataTables::RequireAddRights(c);
+  const QString table = VelDataTables::CallTable(c);
+  if (table.compare(QString::fromLatin1(VelStockLedger::kLedgerTable), Qt::CaseInsensitive) != 0)
+    throw EVelError(QStringLiteral("先进先出出库只能写入库存明细（%1）。").arg(QString::fromLatin1(VelStockLedger::kLedgerTable)));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireFunctionTable(c, cols.Table);
+
+  TVelParameters values;
+  values.AddParamstr(c.Session.Str());
+  const QString store = values.GetValue(QStringLiteral("sStore")).toString().trimmed();
+  const QString item = values.GetValue(QStringLiteral("sItemCode")).toString().trimmed();
+  if (store.isEmpty() || item.isEmpty()) throw EVelError(QStringLiteral("出库记录必须有仓库和商品。"));
+  const TVelDecimal need = Qty(values.GetValue(QStringLiteral("nIssQty")));
+  if (need <= TVelDecimal()) throw EVelError(QStringLiteral("出库数量必须大于零。"));
+  if (values.GetValue(QStringLiteral("dTrxDate")).toString().trimmed().isEmpty())
+    values.SetValue(QStringLiteral("dTrxDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
+  // One voucher for every row: the number sent, or the rule's next one.
+  VelNumberEmptyColumns(c, cols, values);
+  const TVelDecimal salePrice = TVelDecimal::FromDouble(values.GetValue(QStringLiteral("nIssPrice")).toDouble());
+
+  // The lots to take, oldest first; what the lots lack goes on the newest
+  // one (or on no lot) only where stock may go below zero.
+  struct TTake {
+    TLot Lot;
+    TVelDecimal Qty;
+  };
+  QVector<TTake> takes;
+  TVelDecimal left = need, onHand;
+  const QVector<TLot> lots = LotsOldestFirst(c, store, item);
+  for (const TLot& lot : lots) {
+    onHand = onHand + lot.Qty;
+    if (left.IsZero()) continue;
+    const TVelDecimal take = lot.Qty < left ? lot.Qty : left;
+    takes.push_back({lot, take});
+    left = left - take;
+  }
+  if (!left.IsZero()) {
+    if (Param(c, "允许负库存") != QStringLiteral("是")) throw EVelError(Shortage({store, item, {}, {}, {}, false}, onHand, need));
+    if (takes.isEmpty()) takes.push_back({TLot{}, left});
+    else takes.back().Qty = takes.back().Qty + left;
+  }
+
+  TVelRecordInserter inserter(c, cols);
+  inserter.Reserve(int(takes.size()));
+  QStringList rids;
+  for (const TTake& t : takes) {
+    const TVelDecimal unit = t.Lot.FirstRid > 0 ? ReceiptUnitCost(c, t.Lot.FirstRid) : TVelDecimal();
+    values.SetValue(QStringLiteral("sRotno"), t.Lot.Rotno);
+    values.SetValue(QStringLiteral("nIssQty"), t.Qty.ToDouble());
+    values.SetValue(QStringLiteral("nRecQty"), 0);
+    values.SetValue(QStringLiteral("nIssCostPrice"), unit.ToDouble());
+    values.SetValue(QStringLiteral("mIssCost"), (t.Qty * unit).Rounded(kMoneyPlaces).ToDouble());
+    values.SetValue(QStringLiteral("mIssAmt"), (t.Qty * salePrice).Rounded(kMoneyPlaces).ToDouble());
+    values.SetValue(QStringLiteral("sCalcStatus"), QStringLiteral("未核"));
+    const qint64 rid = inserter.Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
+      if (!values.Exists(col.Name)) return std::nullopt;
+      return values.GetValue(col.Name);
+    });
+    rids << QString::number(rid);
+  }
+  VelCloseSourceRow(c);
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rid IN (%3) ORDER BY rid")
+                       .arg(VelDataTables::PrefixedSelectList(cols), cols.Table, rids.join(QLatin1Char(',')))));
+}
+
 }  // namespace VelStockLedgerImpl
 
 namespace VelStockLedger {
@@ -148,7 +267,18 @@ TVelTableWriter Writer() {
   w.Table = QString::fromLatin1(kLedgerTable);
   w.Before = VelStockLedgerImpl::Before;
   w.After = VelStockLedgerImpl::After;
+  w.LogicRefusal = QString::fromUtf8(kLogicRefusal);
   return w;
 }
+
+TVelTableWriter BalanceWriter() {
+  TVelTableWriter w;
+  w.Table = QString::fromLatin1(kBalanceTable);
+  w.Before = [](TVelCallContext&, const TVelTableWrite&) { throw EVelError(QString::fromUtf8(kLogicRefusal)); };
+  w.LogicRefusal = QString::fromUtf8(kLogicRefusal);
+  return w;
+}
+
+void FIFOIssue(TVelCallContext& c) { VelStockLedgerImpl::FIFOIssue(c); }
 
 }  // namespace VelStockLedger

@@ -13,7 +13,8 @@
 // - a change moves the balance by the difference, a delete reverses;
 // - no movement dated on or before 库存管理.关帐日期 is written, changed or
 //   removed.
-// Quantities are kept to 4 decimals and money to 2, halves to even.
+// Quantities are kept to 4 decimals and money to 2, halves to even. No
+// logic step writes either table, and the data object writes no balance.
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelStockLedger {
@@ -21,7 +22,20 @@ namespace VelStockLedger {
 inline const char* const kLedgerTable = "stk_trx_detail";
 inline const char* const kBalanceTable = "stk_balance";
 
-// The writer of stk_trx_detail (registered by RegisterTradeOperations).
+inline const char* const kLogicRefusal = "库存明细只能由库存记帐写入。";
+
+// The writers of stk_trx_detail and stk_balance (registered by
+// RegisterTradeOperations).
 TVelTableWriter Writer();
+TVelTableWriter BalanceWriter();
+
+// Tcio_mek_stk_special.FIFOIssue: the issue row of the session values
+// (store, item, quantity; no lot) taken from the item's lots at that store
+// oldest first, one row per lot used, each at its lot's receipt unit cost
+// ("未核" until costed), all under one voucher number (the one sent or the
+// numbering rule's next). Too little stock writes nothing. Needs the grant
+// 增加 of the call's function; closes the call's source row (Source*
+// values); answers the rows written, prefixed with the table.
+void FIFOIssue(TVelCallContext& c);
 
 }  // namespace VelStockLedger

@@ -1,16 +1,31 @@
 #include "dorvane/modules/trade/VelTradeOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/objects/VelModuleOperations.h"
+
+#include <QHash>
 
 void RegisterTradeOperations() {
   // The objects of the trade proxies (cashier, membership cards, sale
   // vouchers, costing, chain-store stock), every method of each in its
   // interface's order; a method gets its handler as it is built.
-  for (const TVelProxyTable& proxy : TradeProxyTables())
-    VelModuleOperations::RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
+  const QHash<QString, TVelMethodHandler> built{
+      {QStringLiteral("Tcio_mek_stk_special.FIFOIssue"), VelStockLedger::FIFOIssue},
+      {QStringLiteral("Tcio_acc_special.InvCalc"), TVelCostingEngine::InvCalcByCode},
+      {QStringLiteral("Tcio_ifm_special.InvCalc"), TVelCostingEngine::InvCalcByCode},
+      {QStringLiteral("Tcio_led_special.CalcIssCost"), TVelCostingEngine::InvCalcByCode},
+      {QStringLiteral("Tcio_inv_special.InvCalc"), TVelCostingEngine::InvCalcByItem},
+      {QStringLiteral("Tcio_inv_special.MekInvCalc"), TVelCostingEngine::MekInvCalc},
+  };
+  for (const TVelProxyTable& proxy : TradeProxyTables()) {
+    QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
+    for (TVelMethodDef& m : methods) m.Handler = built.value(proxy.ClassName + QLatin1Char('.') + m.Name, m.Handler);
+    VelModuleOperations::RegisterObject(proxy.ClassName, methods);
+  }
   // The module's operations and table writers are registered here as they
   // are built.
   VelModuleOperations::RegisterWriter(VelStockLedger::Writer());
+  VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
 }
