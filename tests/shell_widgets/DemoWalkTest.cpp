@@ -4,6 +4,7 @@
 // paragraph says appears. When the paragraph changes, its test changes
 // with it.
 #include "MainWindowDriver.h"
+#include "base/VelVariant.h"
 #include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
@@ -21,6 +22,8 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAbstractItemModel>
@@ -34,9 +37,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -472,6 +477,70 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
   w->RefreshButton()->click();
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
+}
+
+// 系统管理 → 系统消息 as manager: the 业务流转 message of order 007 opens
+// 审批 - 订单审批 with the order, its lines and its history; 同意 with an
+// opinion says 审批完成, the message leaves the list and the next step
+// waits for 系统管理员, who agrees in turn: the order holds both marks.
+TEST_P(DemoWalk, AnOrderIsApprovedFromTheWorkflowMessage) {
+  auto approveAs = [&](const char* code, const char* password, const char* opinion, int lines) {
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU(code), WU(password));
+    ASSERT_TRUE(global.isValid());
+    FMain = OpenMainWindowAt(Run(), global);
+    FMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    QTreeWidgetItem* node = FunctionNode(*FMain, WU("系统管理\\系统消息"));
+    ASSERT_NE(node, nullptr);
+    DoubleClickNode(*FMain, node);
+    ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    auto* messages = dynamic_cast<Tfrm_sys_message*>(FMain->FunctionManager()->OpenedForms().front());
+    ASSERT_NE(messages, nullptr);
+    QTreeWidgetItem* flow = nullptr;
+    for (int i = 0; i < messages->lvMessages->topLevelItemCount(); ++i)
+      if (messages->lvMessages->topLevelItem(i)->text(0) == WU("业务流转")) flow = messages->lvMessages->topLevelItem(i);
+    ASSERT_NE(flow, nullptr);
+    const int before = messages->lvMessages->topLevelItemCount();
+    FDialogs.Clear();
+    bool shown = false;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+      if (!w) return int(mrCancel);
+      shown = true;
+      EXPECT_EQ(w->windowTitle(), WU("审批 - 订单审批"));
+      EXPECT_EQ(w->InfoViewer()->GetValue(WU("sCustomerName")).toString(), WU("上海澄明文具贸易有限公司"));
+      EXPECT_NE(w->VoucherDetail(), nullptr);
+      if (w->VoucherDetail()) EXPECT_EQ(VarToRecordset(w->VoucherDetail()->Recordset())->RecordCount(), lines);
+      EXPECT_GE(w->FlowLogGrid()->topLevelItemCount(), 1);
+      EXPECT_EQ(w->FlowLogGrid()->topLevelItem(0)->text(2), WU("发起"));
+      w->btnAgree->trigger();
+      return w->ModalResult();
+    });
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_workflow_handle_flow_gaf*>(o);
+      if (!d) return int(mrCancel);
+      d->edtHandleDescr->setPlainText(WU(opinion));
+      return int(mrOk);
+    });
+    flow->setSelected(true);
+    messages->lvMessages->setCurrentItem(flow);
+    messages->btn_openClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
+    EXPECT_EQ(messages->lvMessages->topLevelItemCount(), before - 1);
+    CloseMain(FMain);
+  };
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = 7")).toInt();
+  ASSERT_GT(lines, 0);
+  approveAs("manager", "manager1", "价格已核对", lines);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '系统管理员' AND sKind = '业务流转' AND iRefId = 7")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '销售经理' AND sKind = '业务流转'")).toInt(), 0);
+  approveAs("Admin", "admin1", "同意发货", lines);
+  if (HasFatalFailure()) return;
+  const QString ctrl = Value(WU("SELECT HCtrlID FROM sal_order WHERE vid = 7")).toString();
+  EXPECT_TRUE(ctrl.contains(WU("[审批:部门审核|销售经理|同意]"))) << ctrl.toStdString();
+  EXPECT_TRUE(ctrl.contains(WU("[审批:总经理审核|系统管理员|同意]"))) << ctrl.toStdString();
 }
 
 }  // namespace

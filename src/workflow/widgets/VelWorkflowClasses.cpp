@@ -5,6 +5,10 @@
 #include "workflow/widgets/VelDataCapture.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelRecordShare.h"
+#include "workflow/widgets/VelWorkflowHandlers.h"
+#include "workflow/widgets/sys_flow_sel_frm.h"
+#include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
@@ -29,4 +33,15 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelRecordShare>();
   r.RegisterClass<TVelPush>();
   r.RegisterClass<Tfrm_sys_push_sel>();
+  r.RegisterClass<TVelWorkflowFlow>();
+  r.RegisterClass<TVelWorkflowShare>();
+  r.RegisterClass<TVelWorkflowTransfer>();
+  r.RegisterClass<TVelWorkflowChoiceForm>();
+  r.RegisterClass<Tfrm_sys_flow_sel>();
+  r.RegisterClass<Tfrm_sys_transfer_sel>();
+  r.RegisterClass<TVelWorkflowUserForm>();
+  r.RegisterClass<Tfrm_sys_workflow_raise_flow>();
+  r.RegisterClass<Tfrm_sys_workflow_user_sel>();
+  r.RegisterClass<Tfrm_sys_workflow_handle_flow>();
+  r.RegisterClass<Tfrm_sys_workflow_handle_flow_gaf>();
 }
