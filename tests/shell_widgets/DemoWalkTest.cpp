@@ -23,7 +23,10 @@
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_user_sel_frm.h"
+#include "controls/VelCheckBoxTreeView.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAbstractItemModel>
@@ -541,6 +544,91 @@ TEST_P(DemoWalk, AnOrderIsApprovedFromTheWorkflowMessage) {
   const QString ctrl = Value(WU("SELECT HCtrlID FROM sal_order WHERE vid = 7")).toString();
   EXPECT_TRUE(ctrl.contains(WU("[审批:部门审核|销售经理|同意]"))) << ctrl.toStdString();
   EXPECT_TRUE(ctrl.contains(WU("[审批:总经理审核|系统管理员|同意]"))) << ctrl.toStdString();
+}
+
+// 销售订单 as demo: tick orders 011 and 012, 流转 → 订单审批 → 销售经理 in
+// each raise dialog: "当前流程已成功流转至用户：销售经理" twice. As manager,
+// 系统管理 → 待审批 lists them beside order 007: 审批 on 011 agrees on its
+// form, 同意 on 012 agrees from the list; both wait for 系统管理员 then.
+TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QList<int> rows;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString bill = grid->GetFieldValue(WU("sal_order_sBillNo")).toString();
+    if (bill.endsWith(WU("-011")) || bill.endsWith(WU("-012"))) rows << r - 1;
+  }
+  ASSERT_EQ(rows.size(), 2);
+  grid->Set_Row(rows[0] + 1);
+  grid->SelectRows(rows);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_flow_sel*>(o);
+    if (!d || d->lvItems->topLevelItemCount() != 1) return int(mrCancel);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->btnOK->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs its rows
+  QStringList captions;
+  for (int i = 0; i < 2; ++i)
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_workflow_raise_flow*>(o);
+      if (!d || !d->UserNode(WU("销售经理"))) return int(mrCancel);
+      captions << d->edtFlowCaption->text();
+      d->tvUsers->SetCheckState(d->UserNode(WU("销售经理")), csChecked);
+      d->edtRaiseDescr->setText(WU("请审核"));
+      d->btnOK->click();
+      return d->result();
+    });
+  EXPECT_TRUE(window->InvokeAction(WU("流转")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList(2, WU("当前流程已成功流转至用户：销售经理")));
+  ASSERT_EQ(captions.size(), 2);
+  EXPECT_NE(captions[0], captions[1]);
+  EXPECT_TRUE(captions[0].startsWith(WU("销售订单 SO")) && captions[1].startsWith(WU("销售订单 SO"))) << captions.join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '销售经理' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
+  CloseMain(FMain);
+
+  Tfrm_sys_maintain* steps = Open("manager", "manager1", "系统管理\\待审批");
+  ASSERT_NE(steps, nullptr);
+  TVELDBGrids* list = steps->Grid();
+  ASSERT_EQ(list->_RowCount(), 3);
+  auto rowOf = [&](int refId) {
+    for (int r = 1; r <= list->_RowCount(); ++r) {
+      list->Set_Row(r);
+      if (list->GetFieldValue(WU("sys_flow_to_iRefId")).toInt() == refId) return r;
+    }
+    return 0;
+  };
+  ASSERT_GT(rowOf(11), 0);
+  list->Set_Row(rowOf(11));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+    if (!w) return int(mrCancel);
+    w->btnAgree->trigger();
+    return w->ModalResult();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrOk); });
+  EXPECT_TRUE(steps->InvokeAction(WU("审批")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
+  ASSERT_GT(rowOf(12), 0);
+  list->Set_Row(rowOf(12));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_handle_flow_gaf*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edtNodeName->text(), WU("部门审核"));
+    EXPECT_EQ(d->edtRaiseDescr->text(), WU("请审核"));
+    d->edtHandleDescr->setPlainText(WU("可以"));
+    return int(mrOk);
+  });
+  EXPECT_TRUE(steps->InvokeAction(WU("同意")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
 }
 
 }  // namespace

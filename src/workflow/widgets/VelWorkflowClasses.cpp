@@ -4,6 +4,7 @@
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
 #include "workflow/widgets/VelPush.h"
+#include "workflow/widgets/VelFlowActions.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
@@ -44,4 +45,11 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_workflow_user_sel>();
   r.RegisterClass<Tfrm_sys_workflow_handle_flow>();
   r.RegisterClass<Tfrm_sys_workflow_handle_flow_gaf>();
+  r.RegisterClass<TVelFlow>();
+  r.RegisterClass<TVelShare>();
+  r.RegisterClass<TVelTransfer>();
+  r.RegisterClass<TVelFlowApprove>();
+  r.RegisterClass<TVelFlowReject>();
+  r.RegisterClass<TVelFlowAbort>();
+  r.RegisterClass<TVelWorkflowApproveFlow>();
 }
