@@ -24,6 +24,7 @@
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
+#include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "controls/VelCheckBoxTreeView.h"
@@ -544,6 +545,67 @@ TEST_P(DemoWalk, AnOrderIsApprovedFromTheWorkflowMessage) {
   const QString ctrl = Value(WU("SELECT HCtrlID FROM sal_order WHERE vid = 7")).toString();
   EXPECT_TRUE(ctrl.contains(WU("[审批:部门审核|销售经理|同意]"))) << ctrl.toStdString();
   EXPECT_TRUE(ctrl.contains(WU("[审批:总经理审核|系统管理员|同意]"))) << ctrl.toStdString();
+  // The order's 业务流程 tab lists its three steps.
+  TVelParameters global(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01")));
+  global.SetValue(WU("功能信息.功能名称"), WU("销售管理-销售订单"));
+  Tfrm_sys_function_flow tab;
+  tab.SetGlobalParamstr(global.Str());
+  tab.AddForeignKey(WU("sys_flow_to"), WU("iRefId"), true, true);
+  tab.FormInit();
+  tab.Refresh(QStringList{WU("7")});
+  ASSERT_EQ(tab.lvSteps->topLevelItemCount(), 3);
+  EXPECT_EQ(tab.lvSteps->topLevelItem(0)->text(3), WU("发起"));
+  EXPECT_EQ(tab.lvSteps->topLevelItem(2)->text(2), WU("系统管理员"));
+}
+
+// 基础资料 → 客户资料 as demo: select a customer, 分发, tick 系统管理员 in
+// 用户选择: Admin's 系统消息 holds a 数据分发 message that opens 客户资料 on
+// that customer and leaves the list once the window is closed.
+TEST_P(DemoWalk, ACustomerIsDistributedAndOpenedFromTheMessage) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  grid->SelectRows({0});
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_user_sel*>(o);
+    if (!d || !d->UserNode(WU("系统管理员")) || d->UserNode(WU("演示用户"))) return int(mrCancel);
+    d->tvUsers->SetCheckState(d->UserNode(WU("系统管理员")), csChecked);
+    d->btnOK->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs its rows
+  EXPECT_TRUE(window->InvokeAction(WU("分发")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString count = WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '系统管理员' AND sKind = '数据分发' AND iRefId = ?");
+  ASSERT_EQ(Value(count, {rid}).toInt(), 1);
+  CloseMain(FMain);
+
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
+  ASSERT_TRUE(global.isValid());
+  FMain = OpenMainWindowAt(Run(), global);
+  FMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  DoubleClickNode(*FMain, FunctionNode(*FMain, WU("系统管理\\系统消息")));
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u);
+  auto* messages = dynamic_cast<Tfrm_sys_message*>(FMain->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(messages, nullptr);
+  QTreeWidgetItem* item = nullptr;
+  for (int i = 0; i < messages->lvMessages->topLevelItemCount(); ++i)
+    if (messages->lvMessages->topLevelItem(i)->text(0) == WU("数据分发")) item = messages->lvMessages->topLevelItem(i);
+  ASSERT_NE(item, nullptr);
+  QString opened;
+  FDialogs.QueueModal([&](QObject* o) {
+    if (auto* w = qobject_cast<Tfrm_sys_maintain*>(o)) opened = w->windowTitle() + WU("|") + QString::number(w->Grid()->_RowCount());
+    return int(mrCancel);
+  });
+  item->setSelected(true);
+  messages->lvMessages->setCurrentItem(item);
+  messages->btn_openClick();
+  EXPECT_TRUE(opened.startsWith(WU("客户资料|"))) << opened.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(count, {rid}).toInt(), 0);
 }
 
 // 销售订单 as demo: tick orders 011 and 012, 流转 → 订单审批 → 销售经理 in

@@ -330,6 +330,7 @@ bool TVelFunctionManager::InvokeModal(const QString& FunctionName, const QVarian
     VelDialogs::ShowInfo(QStringLiteral("无法找到指定的类：") + className);
     return false;
   }
+  PublishFunctionInfo(row);
   const QString previous = FOpeningFunction;
   FOpeningFunction = VelCellText(functions, row, QStringLiteral("sFunction"));
   const QString displayPath = DisplayPathOf(FunctionName);

@@ -8,6 +8,7 @@
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
+#include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "workflow/widgets/sys_capture_frm.h"
@@ -52,4 +53,5 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelFlowReject>();
   r.RegisterClass<TVelFlowAbort>();
   r.RegisterClass<TVelWorkflowApproveFlow>();
+  r.RegisterClass<Tfrm_sys_function_flow>();
 }
