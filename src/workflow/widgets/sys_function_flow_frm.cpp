@@ -27,24 +27,28 @@ bool Tfrm_sys_function_flow::FormInit() {
 }
 
 void Tfrm_sys_function_flow::RefreshByWhere(const QString&) {
-  lvSteps->clear();
   bool ok = false;
   const qint64 refId = ForeignValues().value(0).trimmed().toLongLong(&ok);
-  if (!ok || refId <= 0) return;
+  VelShowFlowProgress(GlobalParamstr(), ok ? refId : 0, lvSteps,
+                      {"sFlowName", "sNodeName", "sUserName", "sAction", "sToUser", "sDescr", "sTime"});
+}
+
+void VelShowFlowProgress(const QVariant& GlobalParamstr, qint64 RefId, QTreeWidget* List, std::initializer_list<const char*> Columns) {
+  List->clear();
+  if (RefId <= 0) return;
   TVelParameters session;
-  session.SetValue(VelFlowParams::Name(QString::fromLatin1(VelFlowParams::RefId)), refId);
-  Tcio_sys_workflow proxy(GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
+  session.SetValue(VelFlowParams::Name(QString::fromLatin1(VelFlowParams::RefId)), RefId);
+  Tcio_sys_workflow proxy(TVelParameters(GlobalParamstr).GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
   proxy.SetSilenceMode(true);  // a record never raised has no steps to show
   int no = 0;
   QString text;
   QVariant steps;
-  if (proxy.GetFlowProgress(GlobalParamstr(), QVariant(), session.Str(), no, text, steps) == 0) return;
+  if (proxy.GetFlowProgress(GlobalParamstr, QVariant(), session.Str(), no, text, steps) == 0) return;
   const TVelRecordsetPtr rows = VarToRecordset(steps);
   if (!rows) return;
   for (rows->First(); !rows->Eof(); rows->Next()) {
     QStringList cells;
-    for (const char* column : {"sFlowName", "sNodeName", "sUserName", "sAction", "sToUser", "sDescr", "sTime"})
-      cells << rows->AsString(QString::fromLatin1(column));
-    new QTreeWidgetItem(lvSteps, cells);
+    for (const char* column : Columns) cells << rows->AsString(QString::fromLatin1(column));
+    new QTreeWidgetItem(List, cells);
   }
 }

@@ -4,6 +4,8 @@
 // who did it, whom it went to and what was said.
 #include "runtime/widgets/VelRelChildForm.h"
 
+#include <initializer_list>
+
 class QTreeWidget;
 
 class Tfrm_sys_function_flow : public TVelRelChildForm {
@@ -19,3 +21,7 @@ public:
 
   QTreeWidget* lvSteps;
 };
+
+// The steps of the record RefId of the global set's function into List,
+// one row each with the columns named (empty when it was never raised).
+void VelShowFlowProgress(const QVariant& GlobalParamstr, qint64 RefId, QTreeWidget* List, std::initializer_list<const char*> Columns);

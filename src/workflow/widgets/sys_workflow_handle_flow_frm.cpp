@@ -11,6 +11,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
 #include "workflow/VelWorkflowUtils.h"
+#include "workflow/widgets/sys_function_flow_frm.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -240,21 +241,7 @@ void Tfrm_sys_workflow_handle_flow::LoadRecord() {
 }
 
 void Tfrm_sys_workflow_handle_flow::LoadFlowLog() {
-  grd_flow_log->clear();
-  TVelParameters session(SessionParam.Str());
-  session.SetValue(VelFlowParams::Name(QString::fromLatin1(VelFlowParams::RefId)), FRefId);
-  Tcio_sys_workflow proxy(GlobalParam->GetValue(HF("帐套信息.帐套位置")).toString());
-  proxy.SetSilenceMode(true);
-  int no = 0;
-  QString text;
-  QVariant steps;
-  if (proxy.GetFlowProgress(GlobalParamstr(), QVariant(), session.Str(), no, text, steps) == 0) return;
-  const TVelRecordsetPtr rows = VarToRecordset(steps);
-  if (!rows) return;
-  for (rows->First(); !rows->Eof(); rows->Next())
-    new QTreeWidgetItem(grd_flow_log, {rows->AsString(QStringLiteral("sNodeName")), rows->AsString(QStringLiteral("sUserName")),
-                                       rows->AsString(QStringLiteral("sAction")), rows->AsString(QStringLiteral("sToUser")),
-                                       rows->AsString(QStringLiteral("sDescr")), rows->AsString(QStringLiteral("sTime"))});
+  VelShowFlowProgress(GlobalParamstr(), FRefId, grd_flow_log, {"sNodeName", "sUserName", "sAction", "sToUser", "sDescr", "sTime"});
 }
 
 bool Tfrm_sys_workflow_handle_flow::Approve(const QString& Opinion, const QString& Descr) {
