@@ -23,6 +23,7 @@
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
@@ -691,6 +692,39 @@ TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
+}
+
+// 基础资料 → 客户资料 as Admin: 数据分发 on a customer, tick 演示用户 and 修改
+// beside 查看: the share holds both rights; a second 数据分发 to 销售经理
+// with 查看 only keeps 演示用户's share.
+TEST_P(DemoWalk, ACustomerIsSharedWithTheTickedRights) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  grid->SelectRows({0});
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  auto share = [&](const char* user, bool update) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_data_share*>(o);
+      if (!d) return int(mrCancel);
+      for (int i = 0; i < d->lvUsers->topLevelItemCount(); ++i) d->lvUsers->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+      d->SetChecked(WU(user), true);
+      d->chkUpdate->setChecked(update);
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("数据分发")));
+  };
+  share("演示用户", true);
+  share("销售经理", false);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRecordsetPtr rs = Conn().Query(WU("SELECT sUserName, sGrant FROM sys_record_grant WHERE sTableName = 'bas_customer' AND iRid = ? "
+                                        "ORDER BY sUserName"), {rid});
+  QStringList got;
+  for (rs->First(); !rs->Eof(); rs->Next()) got << rs->AsString(0) + WU("=") + rs->AsString(1);
+  got.sort();
+  EXPECT_EQ(got, (QStringList{WU("演示用户=查看\r\n修改"), WU("销售经理=查看")}));
 }
 
 }  // namespace

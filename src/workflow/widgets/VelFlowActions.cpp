@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/VelCollections.h"
+#include "core/cio_sys_data.h"
 #include "core/cio_sys_workflow.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelProgress.h"
@@ -10,6 +11,7 @@
 #include "runtime/VelWorkflowBase.h"
 #include "workflow/VelWorkflowUtils.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
+#include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 
 #include <QSet>
@@ -207,5 +209,53 @@ TVelActionResult TVelWorkflowApproveFlow::Execute(QVariant& rec) {
   handler.SetFunctionSchema(schema);
   handler.Initialize();
   handler.HandleFlow(SessionParam.GetValue(QStringLiteral("vid")).toLongLong());
+  return result;
+}
+
+// ---- distribution with rights --------------------------------------------------------
+
+TVelDataShare::TVelDataShare() = default;
+TVelDataShare::~TVelDataShare() = default;
+
+TVelActionResult TVelDataShare::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!DBGrid() || DBGrid()->GridRowIsEmpty()) return result;
+  if (const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam); !table.isEmpty()) FTableName = table;
+  if (!frm_data_share) {
+    frm_data_share = std::make_unique<Tfrm_sys_data_share>();
+    frm_data_share->SetGlobalParamstr(GlobalParamstr());
+    frm_data_share->FormInit();
+  }
+  if (frm_data_share->ShowModal() != mrOk) return result;
+  const QStringList ticked = frm_data_share->CheckedUsers();
+  const QString rights = frm_data_share->Rights();
+  const TVelRecordsetPtr data = DBGrid()->GridDataSet();
+  Tcio_sys_data proxy(GlobalParam.GetValue(FA("帐套信息.帐套位置")).toString());
+  for (const TVelBookmark bookmark : VelActionSelectedRows(*this)) {
+    const int row = data->ViewRowOf(bookmark);
+    if (row < 0) continue;
+    RecordParam.Clear();
+    RecordParam.AddParamstr(GetRecordsetRowParamStr(*data, row, QString()));
+    SessionParam.SetValue(FA("会话信息.操作表名"), FTableName);
+    // The record's shares as they are, then the ticked users with the ticked rights.
+    if (proxy.GetRecordGrant(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return result;
+    QStringList users, grants;
+    if (const TVelRecordsetPtr held = VarToRecordset(rstrs))
+      for (held->First(); !held->Eof(); held->Next())
+        if (!ticked.contains(held->AsString(QStringLiteral("sUserName")), Qt::CaseInsensitive)) {
+          users << held->AsString(QStringLiteral("sUserName"));
+          grants << held->AsString(QStringLiteral("sGrant"));
+        }
+    for (const QString& user : ticked) {
+      users << user;
+      grants << rights;
+    }
+    SessionParam.SetValue(FA("Share_Count"), int(users.size()));
+    for (int i = 0; i < users.size(); ++i) {
+      SessionParam.SetValue(FA("UserName%1").arg(i), users[i]);
+      SessionParam.SetValue(FA("Grant%1").arg(i), grants[i]);
+    }
+    if (proxy.Share(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return result;
+  }
   return result;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class Tfrm_sys_data_share;
 class TVelProgressIndicator;
 class TVelWorkflowBase;
 class TVelWorkflowFlow;
@@ -118,5 +119,20 @@ protected:
 private:
   struct TSchemaCache;
   std::unique_ptr<TSchemaCache> FSchemaCaches;
+  QString FTableName;
+};
+
+// TVelDataShare (数据分发): the selected records shared with the users ticked
+// in "数据分发" with the ticked rights; the users holding a record already
+// keep their shares. The server keeps and enforces the rights.
+class TVelDataShare : public TVelActionButton {
+  VEL_CLASS(TVelDataShare, TVelActionButton)
+public:
+  TVelDataShare();
+  ~TVelDataShare() override;
+  TVelActionResult Execute(QVariant& rec) override;
+
+private:
+  std::unique_ptr<Tfrm_sys_data_share> frm_data_share;
   QString FTableName;
 };

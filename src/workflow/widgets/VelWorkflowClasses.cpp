@@ -7,6 +7,7 @@
 #include "workflow/widgets/VelFlowActions.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
+#include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
@@ -54,4 +55,6 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelFlowAbort>();
   r.RegisterClass<TVelWorkflowApproveFlow>();
   r.RegisterClass<Tfrm_sys_function_flow>();
+  r.RegisterClass<TVelDataShare>();
+  r.RegisterClass<Tfrm_sys_data_share>();
 }
