@@ -727,6 +727,33 @@ TEST_P(DemoWalk, ACustomerIsSharedWithTheTickedRights) {
   EXPECT_EQ(got, (QStringList{WU("演示用户=查看\r\n修改"), WU("销售经理=查看")}));
 }
 
+// 基础资料 → 客户协议价 as demo: 审批 opens the "Approve" form of the
+// current price; the typed opinion and 确定 store it with the price marked
+// approved, and the row shows it.
+TEST_P(DemoWalk, APriceIsApprovedOnItsApproveForm) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户协议价");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_price_rid")).toLongLong();
+  QString title;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    title = d->windowTitle();
+    EXPECT_FALSE(d->ReadOnly());
+    d->InputEditor()->SetValue(WU("sApproveDescr"), WU("价格已确认"));
+    d->ConfirmButton()->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("审批")));
+  EXPECT_EQ(title, WU("审批客户协议价"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sApproveStatus FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("是"));
+  EXPECT_EQ(Value(WU("SELECT sApproveDescr FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("价格已确认"));
+  EXPECT_EQ(grid->GetFieldValue(WU("bas_customer_price_sApproveStatus")).toString(), WU("是"));
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

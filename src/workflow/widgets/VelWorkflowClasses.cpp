@@ -5,6 +5,7 @@
 #include "workflow/widgets/VelDataCapture.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelFlowActions.h"
+#include "workflow/widgets/VelRecordApprove.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
 #include "workflow/widgets/sys_data_share_frm.h"
@@ -56,5 +57,6 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelWorkflowApproveFlow>();
   r.RegisterClass<Tfrm_sys_function_flow>();
   r.RegisterClass<TVelDataShare>();
+  r.RegisterClass<TVelRecordApprove>();
   r.RegisterClass<Tfrm_sys_data_share>();
 }
