@@ -752,6 +752,27 @@ TEST_P(DemoWalk, APriceIsApprovedOnItsApproveForm) {
   EXPECT_EQ(Value(WU("SELECT sApproveStatus FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("是"));
   EXPECT_EQ(Value(WU("SELECT sApproveDescr FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("价格已确认"));
   EXPECT_EQ(grid->GetFieldValue(WU("bas_customer_price_sApproveStatus")).toString(), WU("是"));
+
+  // A price under way opens for viewing only, after asking; nothing is stored.
+  Conn().Execute(WU("UPDATE bas_customer_price SET HCtrlID = '[流转:价格审批]' WHERE rid <> ?"), {rid});
+  window->Refresh();
+  grid->Set_Row(2);
+  const qint64 other = grid->GetFieldValue(WU("bas_customer_price_rid")).toLongLong();
+  ASSERT_NE(other, rid);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  bool readOnly = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    readOnly = d->ReadOnly();
+    d->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("审批")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？")});
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(Value(WU("SELECT COALESCE(sApproveStatus, '') FROM bas_customer_price WHERE rid = ?"), {other}).toString(), QString());
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ TVelActionResult TVelRecordApprove::Execute(QVariant& rec) {
 }
 
 bool TVelRecordApprove::ApplyApproval() {
+  // A record opened for viewing is never stored.
+  if (FDialog->ReadOnly()) return false;
   SessionParam.Clear();
   SessionParam.AddParamstr(GetCurrentRecordParamStr(QString()));
   SessionParam.AddParamstr(FDialog->SessionParamstr());
