@@ -4,6 +4,7 @@
 // approve-list button's user check.
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
+#include "base/VelError.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
@@ -162,6 +163,27 @@ TEST_F(FlowActions, ACurrentRowUnderWayIsRefusedBeforeAnyDialog) {
   QVariant rec;
   flow.Execute(rec);
   EXPECT_EQ(FDialogs.Texts(), QStringList{S("当前记录已经进行了流转，不能再次发起流转。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+  EXPECT_TRUE(FServer.Calls().empty());
+}
+
+// A user without the button's grant is refused before anything is asked.
+TEST_F(FlowActions, AUserWithoutTheGrantIsRefused) {
+  Orders({{1, 1, S("SO1"), S("")}});
+  FGlobal.SetValue(S("功能信息.功能权限"), S("增加\r\n修改"));
+  for (auto* action : std::initializer_list<TVelActionButton*>{new TVelFlow, new TVelTransfer, new TVelShare}) {
+    std::unique_ptr<TVelActionButton> owned(action);
+    const QString caption = action->ClassName() == QStringLiteral("TVelFlow") ? S("流转") : S("传递");
+    Prepare(*action, caption.toUtf8().constData(), "sal_order");
+    FGrid.Set_Row(1);
+    QVariant rec;
+    try {
+      action->Execute(rec);
+      ADD_FAILURE() << "no refusal";
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), S("没有“%1”的权限。").arg(caption));
+    }
+  }
   EXPECT_EQ(FDialogs.ModalCount(), 0);
   EXPECT_TRUE(FServer.Calls().empty());
 }

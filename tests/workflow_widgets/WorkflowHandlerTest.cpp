@@ -4,6 +4,7 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "base/VelError.h"
+#include "definitions/VelFunctionSchema.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "workflow/VelWorkflowUtils.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
@@ -246,6 +247,39 @@ TEST_F(HandlerTest, ARuleWithoutDestinationIsRefusedAtEveryStep) {
   EXPECT_EQ(Flow(sent, "sAction"), S("增加"));
   EXPECT_EQ(Flow(sent, "sFlowCaption"), S("按 SO-1 发货"));
   EXPECT_EQ(TVelParameters(CallsOf("GetGrantUsers").front().Global).GetValue(S("功能信息.功能名称")).toString(), S("销售管理-销售发货"));
+}
+
+// The share caption names the record by its alternate keys: all of them
+// for 实体 data, only those of 基本 and 表头 for 单据, none for other kinds.
+TEST_F(HandlerTest, AShareCaptionNamesTheRecordByItsKeys) {
+  const struct {
+    const char* kind;
+    const char* caption;
+  } cases[] = {{"单据", "单号：$t_sBillNo ，客户：$t_sCustomer"},
+               {"实体", "单号：$t_sBillNo ，客户：$t_sCustomer ，商品：$t_sProduct"},
+               {"报表", ""}};
+  for (const auto& c : cases) {
+    auto schema = std::make_shared<TVelFunctionSchema>();
+    auto data = std::make_unique<TVelDataInfo>();
+    data->SetName(S("t"));
+    data->SetKind(S(c.kind));
+    for (const auto& [field, caption, section, key] : {std::tuple{"sBillNo", "单号", "基本", true}, std::tuple{"sCustomer", "客户", "表头", true},
+                                                      std::tuple{"sProduct", "商品", "明细", true}, std::tuple{"sNote", "备注", "基本", false}}) {
+      auto e = std::make_unique<TVelElementInfo>();
+      e->SetFieldName(S(field));
+      e->SetFullName(S("t_") + S(field));
+      e->SetCaption(S(caption));
+      e->SetSection(S(section));
+      e->SetIsAK(key);
+      data->AddElement(std::move(e));
+    }
+    schema->Datas().Add(std::move(data));
+    TVelWorkflowShare share;
+    share.SetGlobalParamStr(FGlobal.Str());
+    share.SetFunctionSchema(schema);
+    share.Initialize();
+    EXPECT_EQ(share.FlowCaption(), S(c.caption)) << c.kind;
+  }
 }
 
 }  // namespace WorkflowHandlerTest
