@@ -8,9 +8,12 @@
 #include "platform/ado/VelConnection.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 #include "workflow/widgets/VelWorkflowHandlers.h"
+#include "controls/VelCheckBoxTreeView.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_user_sel_frm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -70,6 +73,45 @@ TEST_P(ApprovalWindow, AgreeingOverARejectedNodeIsRefusedAndARejectionSendsItsOp
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(Value("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 7 AND sState = '驳回'").toString(), AW("单价不对，请核实"));
   EXPECT_EQ(Value("SELECT COALESCE(HCtrlID, '') FROM sal_order WHERE vid = 7").toString(), QString());
+}
+
+// A 申请 step the user may not approve: 否 closes the window and reports
+// nothing done; 是 hands the record on to the next node, to the superior
+// ticked in the raise dialog.
+TEST_P(ApprovalWindow, AnApplicationTheUserMayNotApproveIsHandedOn) {
+  Conn().Execute(AW("UPDATE sys_flow_to SET hSheet = '申请' WHERE iRefId = 7"));
+  Conn().Execute(AW("UPDATE sys_flow SET sApproveLogic = '价格检查' WHERE sNodeName = '部门审核'"));
+  const QString question = AW("没有找到业务逻辑“价格检查”。，是否需要发起申请？");
+  auto agree = [](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+    if (!w) return int(mrCancel);
+    w->btnAgree->trigger();
+    return w->ModalResult();
+  };
+  auto flow = Handler();
+  FDialogs.QueueModal(agree);
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_FALSE(flow->HandleFlow(7));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{question});
+  EXPECT_EQ(Open(), 1);
+
+  FDialogs.Clear();
+  flow = Handler();
+  FDialogs.QueueModal(agree);
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_raise_flow*>(o);
+    if (!d || !d->UserNode(AW("系统管理员"))) return int(mrCancel);
+    EXPECT_EQ(d->edtNodeName->text(), AW("总经理审核"));
+    d->tvUsers->SetCheckState(d->UserNode(AW("系统管理员")), csChecked);
+    d->btnOK->click();
+    return d->result();
+  });
+  EXPECT_TRUE(flow->HandleFlow(7));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{question, AW("当前流程已成功流转至用户：系统管理员")}));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM sys_flow_to WHERE iRefId = 7 AND sState = '转签'").toInt(), 1);
+  EXPECT_EQ(Value("SELECT sNodeName FROM sys_flow_to WHERE iRefId = 7 AND sState = '待审批' AND sUserName = '系统管理员'").toString(),
+            AW("总经理审核"));
 }
 
 VEL_INSTANTIATE_DB_TEST(ApprovalWindow);
