@@ -219,6 +219,37 @@ TEST_P(RecordRulesTest, SharedRecordsAreListedAndChangedBesideTheLevelRule) {
   EXPECT_EQ(ResultColumn(r.rstrs, GoodsField("sCode")).size(), 6);
 }
 
+// A share that names its rights allows only those: 查看 lists the record,
+// 修改 and 删除 change it; an empty grant is the whole record.
+TEST_P(RecordRulesTest, AShareNamingItsRightsAllowsOnlyThose) {
+  const struct {
+    const char* grant;
+    bool listed, updated, deleted;
+  } cases[] = {{"", true, true, true},
+               {"查看", true, false, false},
+               {"查看\r\n修改", true, true, false},
+               {"删除", false, false, true}};
+  std::vector<qint64> rids;
+  for (const auto& k : cases) {
+    const qint64 rid = AddGoods(QStringLiteral("G%1").arg(rids.size()), U8("分发"), 1);
+    Exec(QStringLiteral("UPDATE demo_goods SET hPersonLevel = '02' WHERE rid = ?"), {rid});
+    Exec(QStringLiteral("INSERT INTO sys_record_grant (sTableName, iRid, sUserName, sGrant) VALUES (?, ?, ?, ?)"),
+         {kGoods, rid, U8("演示用户"), U8(k.grant)});
+    rids.push_back(rid);
+  }
+  SetPrivateData(true);
+  LogOnDemo(U8("01"));
+  TVelCallResult r = DataCall(kRulesData, QStringLiteral("query"), {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QStringList listed = ResultColumn(r.rstrs, GoodsField("sCode"));
+  for (size_t i = 0; i < rids.size(); ++i) {
+    SCOPED_TRACE(cases[i].grant);
+    EXPECT_EQ(listed.contains(QStringLiteral("G%1").arg(i)), cases[i].listed);
+    EXPECT_EQ(Update(rids[i], -1, U8("改过")).result == 1, cases[i].updated);
+    EXPECT_EQ(Delete(rids[i], -1).result == 1, cases[i].deleted);
+  }
+}
+
 // Below level 3 only the owner shares a record: a record without an owner
 // is nobody's, so it is refused like one of someone else; nothing of an
 // earlier share is touched by a refusal.

@@ -35,6 +35,11 @@ protected:
     // The test's own definition of 订单审批, with statuses and logics.
     Conn().ExecuteNative(SU("DELETE FROM sys_flow"));
     Conn().ExecuteNative(SU("DELETE FROM sys_transfer"));
+    // The demo company's order under way is not this test's.
+    Conn().ExecuteNative(SU("DELETE FROM sys_flow_to"));
+    Conn().ExecuteNative(SU("DELETE FROM sys_flow_log"));
+    Conn().ExecuteNative(SU("DELETE FROM sys_message WHERE sKind = '业务流转'"));
+    Conn().ExecuteNative(SU("UPDATE sal_order SET HCtrlID = ''"));
     auto node = [&](const char* name, int order, const char* agree, const char* agreeLogic, const char* reject, const char* rejectLogic) {
       VelSuiteBuilder::InsertRow(Conn(), SU("sys_flow"),
                                  {{SU("sFunction"), SU(kOrders)}, {SU("sFlowName"), SU("订单审批")}, {SU("sFlowCaption"), SU("订单审批")},
@@ -196,6 +201,7 @@ TEST_P(WorkflowObjectTest, AnOrderGoesThroughBothNodes) {
   const qint64 second = WaitingStep(9, SU("系统管理员"));
   ASSERT_GT(second, 0);
   EXPECT_EQ(Messages(SU("系统管理员"), SU("业务流转")), 1);
+  EXPECT_EQ(Messages(SU("销售经理"), SU("业务流转")), 0);  // answered
   r = Approve(Admin, second, SU("总经理审核"), SU("同意"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Ctrl(9), (QStringList{SU("[流转:订单审批][审批:部门审核|销售经理|同意][审批:总经理审核|系统管理员|同意]"),

@@ -5,6 +5,8 @@
 // with it.
 #include "DemoWalk.h"
 #include "MainWindowDriver.h"
+#include "base/VelVariant.h"
+#include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
@@ -22,6 +24,13 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_data_share_frm.h"
+#include "workflow/widgets/sys_flow_sel_frm.h"
+#include "workflow/widgets/sys_function_flow_frm.h"
+#include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_user_sel_frm.h"
+#include "controls/VelCheckBoxTreeView.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAbstractItemModel>
@@ -37,10 +46,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -634,6 +645,295 @@ TEST_P(DemoWalk, StoreCostingRunPricesByLotWithTheChosenMethod) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
   EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("移动平均"));
   EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
+// 系统管理 → 系统消息 as manager: the 业务流转 message of order 007 opens
+// 审批 - 订单审批 with the order, its lines and its history; 同意 with an
+// opinion says 审批完成, the message leaves the list and the next step
+// waits for 系统管理员, who agrees in turn: the order holds both marks.
+TEST_P(DemoWalk, AnOrderIsApprovedFromTheWorkflowMessage) {
+  auto approveAs = [&](const char* code, const char* password, const char* opinion, int lines) {
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU(code), WU(password));
+    ASSERT_TRUE(global.isValid());
+    FMain = OpenMainWindowAt(Run(), global);
+    FMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    QTreeWidgetItem* node = FunctionNode(*FMain, WU("系统管理\\系统消息"));
+    ASSERT_NE(node, nullptr);
+    DoubleClickNode(*FMain, node);
+    ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    auto* messages = dynamic_cast<Tfrm_sys_message*>(FMain->FunctionManager()->OpenedForms().front());
+    ASSERT_NE(messages, nullptr);
+    QTreeWidgetItem* flow = nullptr;
+    for (int i = 0; i < messages->lvMessages->topLevelItemCount(); ++i)
+      if (messages->lvMessages->topLevelItem(i)->text(0) == WU("业务流转")) flow = messages->lvMessages->topLevelItem(i);
+    ASSERT_NE(flow, nullptr);
+    const int before = messages->lvMessages->topLevelItemCount();
+    FDialogs.Clear();
+    bool shown = false;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+      if (!w) return int(mrCancel);
+      shown = true;
+      EXPECT_EQ(w->windowTitle(), WU("审批 - 订单审批"));
+      EXPECT_EQ(w->InfoViewer()->GetValue(WU("sCustomerName")).toString(), WU("上海澄明文具贸易有限公司"));
+      EXPECT_NE(w->VoucherDetail(), nullptr);
+      if (w->VoucherDetail()) EXPECT_EQ(VarToRecordset(w->VoucherDetail()->Recordset())->RecordCount(), lines);
+      EXPECT_GE(w->FlowLogGrid()->topLevelItemCount(), 1);
+      EXPECT_EQ(w->FlowLogGrid()->topLevelItem(0)->text(2), WU("发起"));
+      w->btnAgree->trigger();
+      return w->ModalResult();
+    });
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_workflow_handle_flow_gaf*>(o);
+      if (!d) return int(mrCancel);
+      d->edtHandleDescr->setPlainText(WU(opinion));
+      return int(mrOk);
+    });
+    flow->setSelected(true);
+    messages->lvMessages->setCurrentItem(flow);
+    messages->btn_openClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
+    EXPECT_EQ(messages->lvMessages->topLevelItemCount(), before - 1);
+    CloseMain(FMain);
+  };
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = 7")).toInt();
+  ASSERT_GT(lines, 0);
+  approveAs("manager", "manager1", "价格已核对", lines);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '系统管理员' AND sKind = '业务流转' AND iRefId = 7")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '销售经理' AND sKind = '业务流转'")).toInt(), 0);
+  approveAs("Admin", "admin1", "同意发货", lines);
+  if (HasFatalFailure()) return;
+  const QString ctrl = Value(WU("SELECT HCtrlID FROM sal_order WHERE vid = 7")).toString();
+  EXPECT_TRUE(ctrl.contains(WU("[审批:部门审核|销售经理|同意]"))) << ctrl.toStdString();
+  EXPECT_TRUE(ctrl.contains(WU("[审批:总经理审核|系统管理员|同意]"))) << ctrl.toStdString();
+  // The order's 业务流程 tab lists its three steps.
+  TVelParameters global(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01")));
+  global.SetValue(WU("功能信息.功能名称"), WU("销售管理-销售订单"));
+  Tfrm_sys_function_flow tab;
+  tab.SetGlobalParamstr(global.Str());
+  tab.AddForeignKey(WU("sys_flow_to"), WU("iRefId"), true, true);
+  tab.FormInit();
+  tab.Refresh(QStringList{WU("7")});
+  ASSERT_EQ(tab.lvSteps->topLevelItemCount(), 3);
+  EXPECT_EQ(tab.lvSteps->topLevelItem(0)->text(3), WU("发起"));
+  EXPECT_EQ(tab.lvSteps->topLevelItem(2)->text(2), WU("系统管理员"));
+}
+
+// 基础资料 → 客户资料 as demo: select a customer, 分发, tick 系统管理员 in
+// 用户选择: Admin's 系统消息 holds a 数据分发 message that opens 客户资料 on
+// that customer and leaves the list once the window is closed.
+TEST_P(DemoWalk, ACustomerIsDistributedAndOpenedFromTheMessage) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  grid->SelectRows({0});
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_user_sel*>(o);
+    if (!d || !d->UserNode(WU("系统管理员")) || d->UserNode(WU("演示用户"))) return int(mrCancel);
+    d->tvUsers->SetCheckState(d->UserNode(WU("系统管理员")), csChecked);
+    d->btnOK->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs its rows
+  EXPECT_TRUE(window->InvokeAction(WU("分发")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString count = WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = '系统管理员' AND sKind = '数据分发' AND iRefId = ?");
+  ASSERT_EQ(Value(count, {rid}).toInt(), 1);
+  CloseMain(FMain);
+
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
+  ASSERT_TRUE(global.isValid());
+  FMain = OpenMainWindowAt(Run(), global);
+  FMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  DoubleClickNode(*FMain, FunctionNode(*FMain, WU("系统管理\\系统消息")));
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u);
+  auto* messages = dynamic_cast<Tfrm_sys_message*>(FMain->FunctionManager()->OpenedForms().front());
+  ASSERT_NE(messages, nullptr);
+  QTreeWidgetItem* item = nullptr;
+  for (int i = 0; i < messages->lvMessages->topLevelItemCount(); ++i)
+    if (messages->lvMessages->topLevelItem(i)->text(0) == WU("数据分发")) item = messages->lvMessages->topLevelItem(i);
+  ASSERT_NE(item, nullptr);
+  QString opened;
+  FDialogs.QueueModal([&](QObject* o) {
+    if (auto* w = qobject_cast<Tfrm_sys_maintain*>(o)) opened = w->windowTitle() + WU("|") + QString::number(w->Grid()->_RowCount());
+    return int(mrCancel);
+  });
+  item->setSelected(true);
+  messages->lvMessages->setCurrentItem(item);
+  messages->btn_openClick();
+  EXPECT_TRUE(opened.startsWith(WU("客户资料|"))) << opened.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(count, {rid}).toInt(), 0);
+}
+
+// 销售订单 as demo: tick orders 011 and 012, 流转 → 订单审批 → 销售经理 in
+// each raise dialog: "当前流程已成功流转至用户：销售经理" twice. As manager,
+// 系统管理 → 待审批 lists them beside order 007: 审批 on 011 agrees on its
+// form, 同意 on 012 agrees from the list; both wait for 系统管理员 then.
+TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QList<int> rows;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString bill = grid->GetFieldValue(WU("sal_order_sBillNo")).toString();
+    if (bill.endsWith(WU("-011")) || bill.endsWith(WU("-012"))) rows << r - 1;
+  }
+  ASSERT_EQ(rows.size(), 2);
+  grid->Set_Row(rows[0] + 1);
+  grid->SelectRows(rows);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_flow_sel*>(o);
+    if (!d || d->lvItems->topLevelItemCount() != 1) return int(mrCancel);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->btnOK->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs its rows
+  QStringList captions;
+  for (int i = 0; i < 2; ++i)
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_workflow_raise_flow*>(o);
+      if (!d || !d->UserNode(WU("销售经理"))) return int(mrCancel);
+      captions << d->edtFlowCaption->text();
+      d->tvUsers->SetCheckState(d->UserNode(WU("销售经理")), csChecked);
+      d->edtRaiseDescr->setText(WU("请审核"));
+      d->btnOK->click();
+      return d->result();
+    });
+  EXPECT_TRUE(window->InvokeAction(WU("流转")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList(2, WU("当前流程已成功流转至用户：销售经理")));
+  ASSERT_EQ(captions.size(), 2);
+  EXPECT_NE(captions[0], captions[1]);
+  EXPECT_TRUE(captions[0].startsWith(WU("销售订单 SO")) && captions[1].startsWith(WU("销售订单 SO"))) << captions.join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '销售经理' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
+  CloseMain(FMain);
+
+  Tfrm_sys_maintain* steps = Open("manager", "manager1", "系统管理\\待审批");
+  ASSERT_NE(steps, nullptr);
+  TVELDBGrids* list = steps->Grid();
+  ASSERT_EQ(list->_RowCount(), 3);
+  auto rowOf = [&](int refId) {
+    for (int r = 1; r <= list->_RowCount(); ++r) {
+      list->Set_Row(r);
+      if (list->GetFieldValue(WU("sys_flow_to_iRefId")).toInt() == refId) return r;
+    }
+    return 0;
+  };
+  ASSERT_GT(rowOf(11), 0);
+  list->Set_Row(rowOf(11));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+    if (!w) return int(mrCancel);
+    w->btnAgree->trigger();
+    return w->ModalResult();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrOk); });
+  EXPECT_TRUE(steps->InvokeAction(WU("审批")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
+  ASSERT_GT(rowOf(12), 0);
+  list->Set_Row(rowOf(12));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_handle_flow_gaf*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edtNodeName->text(), WU("部门审核"));
+    EXPECT_EQ(d->edtRaiseDescr->text(), WU("请审核"));
+    d->edtHandleDescr->setPlainText(WU("可以"));
+    return int(mrOk);
+  });
+  EXPECT_TRUE(steps->InvokeAction(WU("同意")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
+}
+
+// 基础资料 → 客户资料 as Admin: 数据分发 on a customer, tick 演示用户 and 修改
+// beside 查看: the share holds both rights; a second 数据分发 to 销售经理
+// with 查看 only keeps 演示用户's share.
+TEST_P(DemoWalk, ACustomerIsSharedWithTheTickedRights) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  grid->SelectRows({0});
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  auto share = [&](const char* user, bool update) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_data_share*>(o);
+      if (!d) return int(mrCancel);
+      for (int i = 0; i < d->lvUsers->topLevelItemCount(); ++i) d->lvUsers->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+      d->SetChecked(WU(user), true);
+      d->chkUpdate->setChecked(update);
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("数据分发")));
+  };
+  share("演示用户", true);
+  share("销售经理", false);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRecordsetPtr rs = Conn().Query(WU("SELECT sUserName, sGrant FROM sys_record_grant WHERE sTableName = 'bas_customer' AND iRid = ? "
+                                        "ORDER BY sUserName"), {rid});
+  QStringList got;
+  for (rs->First(); !rs->Eof(); rs->Next()) got << rs->AsString(0) + WU("=") + rs->AsString(1);
+  got.sort();
+  EXPECT_EQ(got, (QStringList{WU("演示用户=查看\r\n修改"), WU("销售经理=查看")}));
+}
+
+// 基础资料 → 客户协议价 as demo: 审批 opens the "Approve" form of the
+// current price; the typed opinion and 确定 store it with the price marked
+// approved, and the row shows it.
+TEST_P(DemoWalk, APriceIsApprovedOnItsApproveForm) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户协议价");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  const qint64 rid = grid->GetFieldValue(WU("bas_customer_price_rid")).toLongLong();
+  QString title;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    title = d->windowTitle();
+    EXPECT_FALSE(d->ReadOnly());
+    d->InputEditor()->SetValue(WU("sApproveDescr"), WU("价格已确认"));
+    d->ConfirmButton()->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("审批")));
+  EXPECT_EQ(title, WU("审批客户协议价"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sApproveStatus FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("是"));
+  EXPECT_EQ(Value(WU("SELECT sApproveDescr FROM bas_customer_price WHERE rid = ?"), {rid}).toString(), WU("价格已确认"));
+  EXPECT_EQ(grid->GetFieldValue(WU("bas_customer_price_sApproveStatus")).toString(), WU("是"));
+
+  // A price under way opens for viewing only, after asking; nothing is stored.
+  Conn().Execute(WU("UPDATE bas_customer_price SET HCtrlID = '[流转:价格审批]' WHERE rid <> ?"), {rid});
+  window->Refresh();
+  grid->Set_Row(2);
+  const qint64 other = grid->GetFieldValue(WU("bas_customer_price_rid")).toLongLong();
+  ASSERT_NE(other, rid);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  bool readOnly = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    if (!d) return int(mrCancel);
+    readOnly = d->ReadOnly();
+    d->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("审批")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？")});
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(Value(WU("SELECT COALESCE(sApproveStatus, '') FROM bas_customer_price WHERE rid = ?"), {other}).toString(), QString());
 }
 
 }  // namespace

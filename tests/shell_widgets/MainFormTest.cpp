@@ -164,6 +164,30 @@ TEST_F(FunctionManagerTest, OpeningTwiceReusesTheWindowAndTabsFollow) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty());
 }
 
+// InvokeModal: an unknown name gives the message and opens nothing; a
+// known one runs its window modally with the invoke values, outside the
+// tabs.
+TEST_F(FunctionManagerTest, AFunctionOpensModallyWithItsInvokeValues) {
+  EXPECT_FALSE(FManager->InvokeModal(QStringLiteral("没有这个功能")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("系统中不存在功能“没有这个功能”")});
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+  QString refId, title;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* f = qobject_cast<TVelForm*>(o);
+    if (!f) return int(mrCancel);
+    refId = TVelParameters(f->NavParamStr()).GetValue(QStringLiteral("功能调用.RefId")).toString();
+    title = f->windowTitle();
+    return int(mrCancel);
+  });
+  TVelParameters invoke;
+  invoke.SetValue(QStringLiteral("功能调用.RefId"), 42);
+  EXPECT_TRUE(FManager->InvokeModal(QStringLiteral("销售-订单"), invoke.Str()));
+  EXPECT_EQ(refId, QStringLiteral("42"));
+  EXPECT_FALSE(title.isEmpty());
+  EXPECT_TRUE(FManager->OpenedForms().empty());
+  EXPECT_EQ(FManager->Tabs()->count(), 0);
+}
+
 TEST_F(FunctionManagerTest, UnknownNamesClassesAndNonVisualFunctions) {
   EXPECT_FALSE(FManager->Invoke(QString()));
   EXPECT_FALSE(FManager->Invoke(QStringLiteral("不存在")));

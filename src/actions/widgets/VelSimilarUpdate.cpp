@@ -57,8 +57,10 @@ TVelActionResult TVelSimilarUpdate::Execute(QVariant& rec) {
   VelForEachGridRow(*grid, [&](int position, int count) {
     progress.SetText(SText("正在更新(%1/%2)").arg(position).arg(count));
     if (progress.Abort()) return false;
-    if (RowMayChange(FTableName, SText("修改")) && std::any_of(copy.begin(), copy.end(), differs) &&
-        std::none_of(compare.begin(), compare.end(), differs)) {
+    // Only a row that would change is asked whether it may (a row of
+    // another customer under way is no business of this run).
+    if (std::none_of(compare.begin(), compare.end(), differs) && std::any_of(copy.begin(), copy.end(), differs) &&
+        RowMayChange(FTableName, SText("修改"))) {
       const QVariant row = TakeRowAsRecord(FTableName);
       TakeRowAsSession(FTableName, SText("修改"), row);
       for (const QString& field : copy) SessionParam.SetValue(field, source.GetValue(prefix + field));

@@ -506,20 +506,29 @@ TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& co
   QStringList any{QStringLiteral("%1 = ''").arg(c0), QStringLiteral("%1 = ?").arg(c0), QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(c0)};
   out.Params << level << below + QLatin1Char('%');
   if (const TVelTableColumn* rid = cols.Find(QStringLiteral("rid"))) {
+    // A share naming its rights lists the record only with 查看.
     any << QStringLiteral("%1%2 IN (SELECT vel_share.iRid FROM sys_record_grant vel_share WHERE vel_share.sTableName = ? "
-                          "AND lower(vel_share.sUserName) = lower(?))")
+                          "AND lower(vel_share.sUserName) = lower(?) AND (COALESCE(vel_share.sGrant, '') = '' OR vel_share.sGrant LIKE ?))")
                .arg(t, rid->Name);
-    out.Params << cols.Table.toLower() << c.User.UserName;
+    out.Params << cols.Table.toLower() << c.User.UserName << QStringLiteral("%查看%");
   }
   out.Where = QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
   return out;
 }
 
-bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid) {
-  return !c.Query(QStringLiteral("SELECT 1 FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ? "
-                                 "AND lower(sUserName) = lower(?)"),
-                  {table, rid, c.User.UserName})
-              ->IsEmpty();
+bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid, const QString& operation) {
+  TVelRecordsetPtr shares = c.Query(QStringLiteral("SELECT sGrant FROM sys_record_grant WHERE lower(sTableName) = lower(?) AND iRid = ? "
+                                                   "AND lower(sUserName) = lower(?)"),
+                                    {table, rid, c.User.UserName});
+  static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+  for (shares->First(); !shares->Eof(); shares->Next()) {
+    // An empty grant is the whole record; else only the operations it names.
+    const QString grant = shares->AsString(0).trimmed();
+    if (grant.isEmpty()) return true;
+    for (const QString& line : grant.split(breaks, Qt::SkipEmptyParts))
+      if (line.trimmed() == operation.trimmed()) return true;
+  }
+  return false;
 }
 
 }  // namespace VelDataTables

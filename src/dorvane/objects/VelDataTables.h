@@ -162,8 +162,9 @@ TVelBoundCondition OwnRowsCondition(TVelCallContext& c, const TVelTableColumns& 
 // False when the row of that id belongs to another user (or does not exist)
 // under the owner rule; true on other tables.
 bool IsOwnRow(TVelCallContext& c, const QString& table, qint64 rid);
-// True when the record is shared with the logged-on user.
-bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid);
+// True when the record is shared with the logged-on user for that operation
+// (a share with an empty grant allows every operation).
+bool IsSharedWithUser(TVelCallContext& c, const QString& table, qint64 rid, const QString& operation);
 
 // The table of a data call: "会话信息.操作表名", else "数据信息.表名".
 QString CallTable(const TVelCallContext& c);

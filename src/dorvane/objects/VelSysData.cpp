@@ -403,7 +403,7 @@ void RequireRecordState(TVelCallContext& c, const TVelTableColumns& cols, qint64
     return QVariant();
   };
   q.PrivateData = IsPrivateData(c);
-  q.Shared = q.PrivateData && VelDataTables::IsSharedWithUser(c, cols.Table, rid);
+  q.Shared = q.PrivateData && VelDataTables::IsSharedWithUser(c, cols.Table, rid, op);
   const QString refusal = VelRecordStateRefusal(q);
   if (!refusal.isEmpty()) throw EVelError(refusal);
 }

@@ -347,6 +347,9 @@ void Approve(TVelCallContext& c) {
   const TNode* node = FindNode(nodes, s.Node);
   if (!node) throw EVelError(S("未找到流程“%1”的节点“%2”。").arg(s.Flow, s.Node));
   CloseStep(c, s, opinion, opinion, descr);
+  // The caller's messages of this record's steps have been answered.
+  c.Exec(S("DELETE FROM sys_message WHERE lower(sUserName) = lower(?) AND sKind = ? AND iRefId = ? AND lower(sFunction) = lower(?)"),
+         {c.User.UserName, S("业务流转"), s.RefId, s.Function});
   const QString mark = Mark(node->Name, c.User.UserName, opinion);
   const QString title = s.Caption.isEmpty() ? s.Flow : s.Caption;
   if (opinion == S(kAgree)) {

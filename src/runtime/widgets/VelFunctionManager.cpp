@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 TVelFunctionManager* gFunctionManager = nullptr;
@@ -264,8 +265,7 @@ void TVelFunctionManager::PublishFunctionInfo(int Row) {
     FGlobalParam.SetValue(param, VelCellText(rs, Row, column));
 }
 
-bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& InvokeParamStr) {
-  if (FunctionName.isEmpty()) return false;
+int TVelFunctionManager::CatalogueRow(const QString& FunctionName) {
   if (!FObjects) FObjects = VelGlobalObjects();
   const int row = FObjects ? FindFunctionRow(*FObjects->Functions(), FunctionName) : -1;
   if (row < 0) {
@@ -277,8 +277,35 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
     }
     VelDialogs::ShowInfo(deployed ? QString::fromUtf8(kNoRightMessage)
                                   : QStringLiteral("系统中不存在功能“") + FunctionName + QStringLiteral("”"));
-    return false;
   }
+  return row;
+}
+
+QString TVelFunctionManager::DisplayPathOf(const QString& FunctionName) const {
+  QString displayPath;
+  TVelRecordsetPtr deploys = FObjects->Deploys();
+  for (int i = 0; i < deploys->RecordCount() && displayPath.isEmpty(); ++i)
+    if (VelCellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
+      displayPath = VelCellText(*deploys, i, QStringLiteral("sName"));
+  if (displayPath.isEmpty()) displayPath = QString(FunctionName).replace(QLatin1Char('-'), QLatin1Char('\\'));
+  return displayPath;
+}
+
+QVariant TVelFunctionManager::FunctionParams(const QString& DisplayPath) const {
+  TVelParameters params;
+  params.AddParamstr(FGlobalParam.Str());
+  // The catalogue says what the function offers; the user's grants of it
+  // say what he may do there.
+  params.AddParamstr(VelFunctionGrantParamstr(FOpeningFunction));
+  if (TVelParameters::IsParamstr(FGrantParamStr)) params.AddParamstr(FGrantParamStr);
+  params.SetValue(QStringLiteral("功能信息.显示名称"), DisplayPath);
+  return params.Str();
+}
+
+bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& InvokeParamStr) {
+  if (FunctionName.isEmpty()) return false;
+  const int row = CatalogueRow(FunctionName);
+  if (row < 0) return false;
   const TVelRecordset& functions = *FObjects->Functions();
   const int id = VelCellText(functions, row, QStringLiteral("rid")).toInt();
   if (TVelForm* open = FindOpenedForm(id)) {
@@ -288,14 +315,40 @@ bool TVelFunctionManager::Invoke(const QString& FunctionName, const QVariant& In
     return true;
   }
   PublishFunctionInfo(row);
-  QString displayPath;
-  TVelRecordsetPtr deploys = FObjects->Deploys();
-  for (int i = 0; i < deploys->RecordCount() && displayPath.isEmpty(); ++i)
-    if (VelCellText(*deploys, i, QStringLiteral("sFunction")) == FunctionName)
-      displayPath = VelCellText(*deploys, i, QStringLiteral("sName"));
-  if (displayPath.isEmpty()) displayPath = QString(FunctionName).replace(QLatin1Char('-'), QLatin1Char('\\'));
+  const QString displayPath = DisplayPathOf(FunctionName);
   FOpeningFunction = VelCellText(functions, row, QStringLiteral("sFunction"));
   return OpenFunction(displayPath, VelCellText(functions, row, QStringLiteral("sClassName")), InvokeParamStr, id);
+}
+
+bool TVelFunctionManager::InvokeModal(const QString& FunctionName, const QVariant& InvokeParamStr) {
+  const int row = CatalogueRow(FunctionName);
+  if (row < 0) return false;
+  const TVelRecordset& functions = *FObjects->Functions();
+  const QString className = VelCellText(functions, row, QStringLiteral("sClassName"));
+  TVelClassRegistry& registry = VelClassRegistry();
+  if (!registry.IsRegistered(className) || !registry.InheritsFrom(className, TVelForm::StaticClassName())) {
+    VelDialogs::ShowInfo(QStringLiteral("无法找到指定的类：") + className);
+    return false;
+  }
+  PublishFunctionInfo(row);
+  const QString previous = FOpeningFunction;
+  FOpeningFunction = VelCellText(functions, row, QStringLiteral("sFunction"));
+  const QString displayPath = DisplayPathOf(FunctionName);
+  const TVelParameters params(FunctionParams(displayPath));
+  FOpeningFunction = previous;
+  try {
+    std::unique_ptr<TVelForm> form(registry.CreateObject<TVelForm>(className, static_cast<QWidget*>(nullptr), false));
+    form->setWindowTitle(CaptionOf(displayPath));
+    form->SetGlobalParamstr(params.Str());
+    form->SetNavParamStr(InvokeParamStr);
+    form->FormInit();
+    form->resize(std::max(form->width(), 900), std::max(form->height(), 600));
+    form->ShowModal();
+    return true;
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(e.Message());
+    return false;
+  }
 }
 
 bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString& ClassName,
@@ -305,15 +358,8 @@ bool TVelFunctionManager::OpenFunction(const QString& DisplayPath, const QString
     VelDialogs::ShowInfo(QStringLiteral("无法找到指定的类：") + ClassName);
     return false;
   }
-  TVelParameters params;
-  params.AddParamstr(FGlobalParam.Str());
-  // The catalogue says what the function offers; the user's grants of it
-  // say what he may do there.
-  params.AddParamstr(VelFunctionGrantParamstr(FOpeningFunction));
-  if (TVelParameters::IsParamstr(FGrantParamStr)) params.AddParamstr(FGrantParamStr);
-
+  TVelParameters params(FunctionParams(DisplayPath));
   if (registry.InheritsFrom(ClassName, TVelForm::StaticClassName())) {
-    params.SetValue(QStringLiteral("功能信息.显示名称"), DisplayPath);
     QPointer<TVelForm> form;
     try {
       form = registry.CreateObject<TVelForm>(ClassName, static_cast<QWidget*>(nullptr), false);

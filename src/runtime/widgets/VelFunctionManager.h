@@ -49,6 +49,10 @@ public:
   // new invoke parameters. True when a window was shown or a non-visual
   // function ran.
   bool Invoke(const QString& FunctionName, const QVariant& InvokeParamStr = QVariant());
+  // Opens the function's window modally with the invoke values (e.g.
+  // "功能调用.RefId", "功能调用.初始操作"); "系统中不存在功能“X”" for a name the
+  // catalogue lacks. True when the window was shown.
+  bool InvokeModal(const QString& FunctionName, const QVariant& InvokeParamStr = QVariant());
   // Closes every open window, the last opened first.
   void CloseAll();
 
@@ -71,6 +75,11 @@ private:
     QString Function;  // the catalogue name it was opened by
   };
   void BuildFunctionTree();
+  // The catalogue row of a function; -1 after the message saying why not.
+  int CatalogueRow(const QString& FunctionName);
+  QString DisplayPathOf(const QString& FunctionName) const;
+  // The global values a window of the function opens with.
+  QVariant FunctionParams(const QString& DisplayPath) const;
   void CreateTabs();
   void AddTab(int Id, TVelForm* Form);
   void RemoveTab(int Id);

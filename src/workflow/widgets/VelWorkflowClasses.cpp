@@ -5,7 +5,15 @@
 #include "workflow/widgets/VelDataCapture.h"
 #include "workflow/widgets/VelMessageActions.h"
 #include "workflow/widgets/VelPush.h"
+#include "workflow/widgets/VelFlowActions.h"
+#include "workflow/widgets/VelRecordApprove.h"
 #include "workflow/widgets/VelRecordShare.h"
+#include "workflow/widgets/VelWorkflowHandlers.h"
+#include "workflow/widgets/sys_data_share_frm.h"
+#include "workflow/widgets/sys_flow_sel_frm.h"
+#include "workflow/widgets/sys_function_flow_frm.h"
+#include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
@@ -33,4 +41,26 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelSendSMS>();
   r.RegisterClass<TVelSendEmail>();
   r.RegisterClass<TVelReadFile>();
+  r.RegisterClass<TVelWorkflowFlow>();
+  r.RegisterClass<TVelWorkflowShare>();
+  r.RegisterClass<TVelWorkflowTransfer>();
+  r.RegisterClass<TVelWorkflowChoiceForm>();
+  r.RegisterClass<Tfrm_sys_flow_sel>();
+  r.RegisterClass<Tfrm_sys_transfer_sel>();
+  r.RegisterClass<TVelWorkflowUserForm>();
+  r.RegisterClass<Tfrm_sys_workflow_raise_flow>();
+  r.RegisterClass<Tfrm_sys_workflow_user_sel>();
+  r.RegisterClass<Tfrm_sys_workflow_handle_flow>();
+  r.RegisterClass<Tfrm_sys_workflow_handle_flow_gaf>();
+  r.RegisterClass<TVelFlow>();
+  r.RegisterClass<TVelShare>();
+  r.RegisterClass<TVelTransfer>();
+  r.RegisterClass<TVelFlowApprove>();
+  r.RegisterClass<TVelFlowReject>();
+  r.RegisterClass<TVelFlowAbort>();
+  r.RegisterClass<TVelWorkflowApproveFlow>();
+  r.RegisterClass<Tfrm_sys_function_flow>();
+  r.RegisterClass<TVelDataShare>();
+  r.RegisterClass<TVelRecordApprove>();
+  r.RegisterClass<Tfrm_sys_data_share>();
 }
