@@ -29,6 +29,12 @@ struct TVelStoreCall {
   TVelRecordsetPtr Rows() const { return VarToRecordset(rstrs); }
 };
 
+// The bytes of a local file ("<missing>" when it cannot be read).
+inline QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 using TVelEntries = std::initializer_list<std::pair<QString, QVariant>>;
 
 class TVelDocumentStoreTest : public TVelDemoSessionTest {
@@ -77,10 +83,6 @@ protected:
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
-  }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
 
   QVariant Demo;

@@ -119,6 +119,7 @@ bool FetchCurrentContent(const TVelStoreCallState& State, qint64 FileId, const Q
   State.Session.Clear();
   State.Session.SetValue(FmText("rid"), FileId);
   State.Session.SetValue(FmText("GrantName"), GrantName.isEmpty() ? FmText("阅读") : GrantName);
+  State.Session.SetValue(FmText("会话信息.操作表名"), FmText("sys_file"));
   State.Session.SetValue(FmText("会话信息.操作名称"), FmText("获取文件内容"));
   QVariant rec;
   const int result = VelCallWithFilePassword(
