@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/VelReportUserFunctions.h"
+#include "reports/widgets/VelInclosure.h"
 
 namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -41,4 +42,5 @@ void RegisterReportClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
   r.RegisterClass<TVelInvokeFormula>();
+  r.RegisterClass<TVelInclosure>();
 }
