@@ -109,6 +109,11 @@ QString FormatFileSize(qint64 Size) {
   return FmText("%1 GB").arg(Size / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
 }
 
+bool MayReplace(const QString& Path) {
+  return !QFileInfo::exists(Path) || VelDialogs::MessageBox(FmText("文件 %1 已经存在，是否覆盖？").arg(QDir::toNativeSeparators(Path)),
+                                                            FmText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrNo;
+}
+
 QString GrantRefusal(const QString& GrantName, const QString& Owner) {
   return FmText("当前操作需要 %1 权限，请联系 %2 予以授权。").arg(GrantName, Owner);
 }
@@ -353,6 +358,15 @@ bool TVelFileManager::Rollback(qint64 FileId, int Version) {
   FSessionParam.SetValue(FmText("会话信息.操作表名"), FmText("sys_file"));
   Tcio_sys_file proxy(Location());
   return Call(proxy, "Rollback", rstrs) == 1;
+}
+
+bool TVelFileManager::DeleteHistory(qint64 FileId, int Version) {
+  FSessionParam.Clear();
+  FSessionParam.SetValue(FmText("FileId"), FileId);
+  FSessionParam.SetValue(FmText("Version"), Version);
+  FSessionParam.SetValue(FmText("会话信息.操作表名"), FmText("sys_file"));
+  Tcio_sys_file proxy(Location());
+  return Call(proxy, "DeleteHistory", rstrs) == 1;
 }
 
 bool TVelFileManager::Delete(qint64 FileId, const QVariant& FileParamStr) {

@@ -52,6 +52,7 @@ public:
   // The versions, newest first (needs 阅读, with the offer to apply).
   bool GetHistory(qint64 FileId, QVariant& rec);
   bool Rollback(qint64 FileId, int Version);
+  bool DeleteHistory(qint64 FileId, int Version);
   // A local file stored as a new document; rec is the new record.
   bool Upload(const QString& FileName, const QVariant& FileParamStr, QVariant& rec);
   // Adds GrantText for the users.
@@ -115,6 +116,9 @@ void WriteLocalFile(const QString& FileName, const QByteArray& Bytes);
 QByteArray ReadLocalFile(const QString& FileName);
 // "1023 字节", "1.00 KB", "1.00 MB", "3.00 GB".
 QString FormatFileSize(qint64 Size);
+// True when Path is free or the user lets it be replaced ("文件 %1 已经
+// 存在，是否覆盖？").
+bool MayReplace(const QString& Path);
 // The refusal of a right the user lacks.
 QString GrantRefusal(const QString& GrantName, const QString& Owner);
 

@@ -4,6 +4,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/VelReportUserFunctions.h"
 #include "reports/widgets/VelInclosure.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
 
 namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -43,4 +44,5 @@ void RegisterReportClasses() {
   if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
   r.RegisterClass<TVelInvokeFormula>();
   r.RegisterClass<TVelInclosure>();
+  r.RegisterClass<Tfrm_sys_file_mtn>();
 }

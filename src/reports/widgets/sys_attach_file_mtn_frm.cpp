@@ -371,8 +371,7 @@ void Tfrm_sys_attach_file_mtn::actDownloadExecute() {
   for (QTreeWidgetItem* item : selected) {
     // The name from the server stays a base name inside the chosen folder.
     const QString path = QDir(folder).filePath(VelFileStoreClient::SafeBaseName(item->text(acName)));
-    if (QFileInfo::exists(path) &&
-        VelDialogs::MessageBox(AfText("文件 %1 已经存在，是否覆盖？").arg(path), AfText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrNo) {
+    if (!VelFileStoreClient::MayReplace(path)) {
       progress.StepIt();
       continue;
     }

@@ -1,0 +1,203 @@
+#include "reports/widgets/sys_file_dialogs_frm.h"
+
+#include "base/VelVariant.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "reports/widgets/VelFileManager.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString FdText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QDialogButtonBox* FdOkCancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(FdText("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(FdText("取消"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+// The rights text of one user in a text of "user=rights" lines.
+QString RightsOfUser(const QString& GrantText, const QString& User) {
+  for (const QString& line : GrantText.split(QRegularExpression(FdText("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && line.left(eq).trimmed().compare(User, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
+  }
+  return QString();
+}
+}  // namespace
+
+// ---- rights --------------------------------------------------------------------------
+
+Tfrm_sys_file_grant::Tfrm_sys_file_grant(QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(FdText("文件授权"));
+  resize(560, 360);
+  auto* layout = new QVBoxLayout(this);
+  grd_grant = new QTableWidget(this);
+  QStringList headers{FdText("用户")};
+  headers << VelFileStoreClient::RightNames();
+  grd_grant->setColumnCount(headers.size());
+  grd_grant->setHorizontalHeaderLabels(headers);
+  grd_grant->verticalHeader()->hide();
+  layout->addWidget(grd_grant);
+  layout->addWidget(FdOkCancel(this));
+}
+
+void Tfrm_sys_file_grant::SetGrant(const QStringList& Users, const QString& GrantText) {
+  grd_grant->setRowCount(Users.size());
+  for (int r = 0; r < Users.size(); ++r) {
+    auto* name = new QTableWidgetItem(Users[r]);
+    name->setFlags(Qt::ItemIsEnabled);
+    grd_grant->setItem(r, 0, name);
+    const QString rights = RightsOfUser(GrantText, Users[r]);
+    for (int c = 0; c < VelFileStoreClient::RightNames().size(); ++c) {
+      auto* box = new QTableWidgetItem;
+      box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+      box->setCheckState(rights.contains(VelFileStoreClient::RightNames()[c]) ? Qt::Checked : Qt::Unchecked);
+      grd_grant->setItem(r, c + 1, box);
+    }
+  }
+}
+
+QString Tfrm_sys_file_grant::GrantText() const {
+  QStringList users;
+  QHash<QString, QStringList> rights;
+  for (int r = 0; r < grd_grant->rowCount(); ++r) {
+    const QString user = grd_grant->item(r, 0)->text();
+    if (!rights.contains(user.toLower())) users << user;
+    QStringList& held = rights[user.toLower()];
+    for (int c = 0; c < VelFileStoreClient::RightNames().size(); ++c)
+      if (grd_grant->item(r, c + 1)->checkState() == Qt::Checked) held << VelFileStoreClient::RightNames()[c];
+  }
+  QString text;
+  for (const QString& user : users) text += user + QLatin1Char('=') + VelFileStoreClient::JoinRights(rights.value(user.toLower())) + FdText("\r\n");
+  return text;
+}
+
+bool EditFileGrant(const QStringList& Users, QString& GrantText) {
+  Tfrm_sys_file_grant form;
+  form.SetGrant(Users, GrantText);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  GrantText = form.GrantText();
+  return true;
+}
+
+// ---- check-in description ----------------------------------------------------------
+
+Tfrm_sys_file_checkin::Tfrm_sys_file_checkin(QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(FdText("签入说明"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(FdText("请输入本次修改的说明："), this));
+  mmo_descr = new QPlainTextEdit(this);
+  layout->addWidget(mmo_descr);
+  chk_same = new QCheckBox(FdText("对于后续文件使用相同的修改说明"), this);
+  layout->addWidget(chk_same);
+  layout->addWidget(FdOkCancel(this));
+}
+
+bool InputCheckinDescription(QString& Description, bool& UseForNext) {
+  Tfrm_sys_file_checkin form;
+  form.mmo_descr->setPlainText(Description);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Description = form.mmo_descr->toPlainText();
+  UseForNext = form.chk_same->isChecked();
+  return true;
+}
+
+// ---- history -------------------------------------------------------------------------
+
+Tfrm_sys_file_history::Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName, QWidget* Parent)
+    : QDialog(Parent), FManager(Manager), FFileId(FileId), FFileName(FileName) {
+  setWindowTitle(FdText("历史版本 - ") + FileName);
+  resize(620, 360);
+  auto* layout = new QVBoxLayout(this);
+  grd_history = new QTableWidget(this);
+  grd_history->setColumnCount(5);
+  grd_history->setHorizontalHeaderLabels({FdText("版本"), FdText("日期"), FdText("时间"), FdText("修改人员"), FdText("修改说明")});
+  grd_history->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grd_history->setSelectionMode(QAbstractItemView::SingleSelection);
+  grd_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grd_history->verticalHeader()->hide();
+  grd_history->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(grd_history);
+  auto* buttons = new QHBoxLayout;
+  const struct {
+    const char* caption;
+    void (Tfrm_sys_file_history::*run)();
+  } commands[] = {{"打开", &Tfrm_sys_file_history::Open},
+                  {"阅读", &Tfrm_sys_file_history::Read},
+                  {"恢复", &Tfrm_sys_file_history::Restore},
+                  {"删除", &Tfrm_sys_file_history::Delete}};
+  for (const auto& c : commands) {
+    auto* b = new QPushButton(FdText(c.caption), this);
+    connect(b, &QPushButton::clicked, this, c.run);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  auto* close = new QPushButton(FdText("关闭"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  LoadHistory();
+}
+
+void Tfrm_sys_file_history::LoadHistory() {
+  grd_history->setRowCount(0);
+  QVariant rec;
+  if (!FManager.GetHistory(FFileId, rec)) return;
+  const TVelRecordsetPtr rs = VarToRecordset(rec);
+  if (!rs) return;
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const int r = grd_history->rowCount();
+    grd_history->insertRow(r);
+    const char* fields[] = {"iVersion", "dTrxDate", "tTrxTime", "sPerson", "sDescr"};
+    for (int c = 0; c < 5; ++c) {
+      const int f = rs->FieldIndex(FdText(fields[c]));
+      QString text = f >= 0 ? rs->AsString(FdText(fields[c])) : QString();
+      if (c == 1) text = text.left(10);
+      grd_history->setItem(r, c, new QTableWidgetItem(text));
+    }
+  }
+  if (grd_history->rowCount() > 0) grd_history->selectRow(0);
+}
+
+int Tfrm_sys_file_history::SelectedVersion() const {
+  const int row = grd_history->currentRow();
+  return row >= 0 && grd_history->item(row, 0) ? grd_history->item(row, 0)->text().toInt() : 0;
+}
+
+void Tfrm_sys_file_history::Open() {
+  if (const int v = SelectedVersion(); v > 0) FManager.OpenHistory(FFileId, v);
+}
+
+void Tfrm_sys_file_history::Read() {
+  if (const int v = SelectedVersion(); v > 0) FManager.ViewHistory(FFileId, v);
+}
+
+void Tfrm_sys_file_history::Restore() {
+  const int v = SelectedVersion();
+  if (v <= 0 || !VelDialogs::Confirm(FdText("是否将文件“%1”恢复到历史版本 %2？").arg(FFileName).arg(v), false)) return;
+  if (FManager.Rollback(FFileId, v)) LoadHistory();
+}
+
+void Tfrm_sys_file_history::Delete() {
+  const int v = SelectedVersion();
+  if (v <= 0 || !VelDialogs::Confirm(FdText("是否删除文件“%1”的历史版本 %2？").arg(FFileName).arg(v), false)) return;
+  if (FManager.DeleteHistory(FFileId, v)) LoadHistory();
+}
+
+void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName) {
+  Tfrm_sys_file_history form(Manager, FileId, FileName);
+  VelDialogs::ExecModal(&form);
+}

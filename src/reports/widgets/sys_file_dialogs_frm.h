@@ -1,0 +1,68 @@
+#pragma once
+// The dialogs of the document manager: the rights of users on a document
+// (one row per user, a check box per right), the check-in description and
+// the version history with 打开, 阅读, 恢复 and 删除.
+#include "core/VelParameters.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QTableWidget;
+class TVelFileManager;
+
+// Rights of users: Users are the rows (in order, a user listed twice gets
+// two rows), GrantText lines "user=rights" tick their boxes.
+class Tfrm_sys_file_grant : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_grant(QWidget* Parent = nullptr);
+  void SetGrant(const QStringList& Users, const QString& GrantText);
+  // One line "user=rights" per row, rows of one user merged.
+  QString GrantText() const;
+  QTableWidget* grd_grant;
+};
+
+// Edits the rights of Users; on OK GrantText holds a line for every user
+// offered (an empty right list removes that user's rights).
+bool EditFileGrant(const QStringList& Users, QString& GrantText);
+
+// "签入说明" with the check box "对于后续文件使用相同的修改说明".
+class Tfrm_sys_file_checkin : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_checkin(QWidget* Parent = nullptr);
+  QPlainTextEdit* mmo_descr;
+  QCheckBox* chk_same;
+};
+
+// The description of a check-in; UseForNext is set when the user ticked
+// the box. False on cancel.
+bool InputCheckinDescription(QString& Description, bool& UseForNext);
+
+// The versions of a document, newest first.
+class Tfrm_sys_file_history : public QDialog {
+  Q_OBJECT
+
+public:
+  Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName, QWidget* Parent = nullptr);
+  // Reads the versions again.
+  void LoadHistory();
+  int SelectedVersion() const;
+  void Open();
+  void Read();
+  void Restore();
+  void Delete();
+  QTableWidget* grd_history;
+
+private:
+  TVelFileManager& FManager;
+  qint64 FFileId;
+  QString FFileName;
+};
+
+// The history dialog of a document (modal).
+void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName);
