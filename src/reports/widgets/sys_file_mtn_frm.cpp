@@ -121,7 +121,7 @@ bool Tfrm_sys_file_mtn::FormInit() {
     if (a->property("toolbar").toBool()) bar->insertAction(first, a);
   if (first) bar->insertSeparator(first);
   // Checked-out rows are drawn red, over whatever the grid paints.
-  if (TVelDBGridEh* view = Grid() ? Grid()->findChild<TVelDBGridEh*>() : nullptr) {
+  if (TVelDBGridEh* view = Grid()) {
     auto previous = view->CellStyleHook();
     view->SetCellStyleHook([this, view, previous](int row, int column, TVelCellStyle& style) {
       if (previous) previous(row, column, style);
@@ -272,8 +272,14 @@ void Tfrm_sys_file_mtn::IncreaseReadTimes(qint64 Rid) {
 
 // ---- upload ------------------------------------------------------------------------------
 
+TVelTreeNode* Tfrm_sys_file_mtn::SelectedNode() const {
+  if (!NodeManager()) return nullptr;
+  TVelTreeNode* node = NodeManager()->TreeView() ? NodeManager()->TreeView()->Selected() : nullptr;
+  return node ? node : NodeManager()->LastSelectedNode();
+}
+
 bool Tfrm_sys_file_mtn::IsUploadNode() const {
-  TVelTreeNode* node = NodeManager() ? NodeManager()->LastSelectedNode() : nullptr;
+  TVelTreeNode* node = SelectedNode();
   if (!node) return false;
   while (node->Parent()) node = node->Parent();
   return node->Text() != FmwText("分类");
@@ -291,7 +297,7 @@ void Tfrm_sys_file_mtn::GetUploadTarget(QString& DataDicName, QString& Value, QS
   Value.clear();
   FieldName.clear();
   if (!IsUploadNode()) return;
-  QStringList parts = TVelActionNodeManager::NodePath(NodeManager()->LastSelectedNode()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+  QStringList parts = TVelActionNodeManager::NodePath(SelectedNode()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
   parts.removeFirst();
   if (parts.isEmpty() || !FunctionSchema()) return;
   TVelDataInfo* data = FunctionSchema()->DefaultDataObject();

@@ -13,6 +13,7 @@
 
 class QAction;
 class TVelFileManager;
+class TVelTreeNode;
 
 class Tfrm_sys_file_mtn : public Tfrm_sys_maintain {
   Q_OBJECT
@@ -84,6 +85,7 @@ private:
   void Notify(const QStringList& Users, const QString& Pattern, const QString& Name, const QString& Extra = QString());
   void AddUploadMenuItems();
   bool IsUploadNode() const;
+  TVelTreeNode* SelectedNode() const;
 
   QList<QAction*> FActions;
   std::unique_ptr<TVelFileManager> FFileManager;

@@ -1,0 +1,196 @@
+// 系统管理 → 文件管理 on the shipped demo suite: the document manager's
+// states, check-out and check-in through a working copy, the versions, the
+// folder targets of uploads and the users offered in the rights dialogs.
+#include "MainWindowDriver.h"
+#include "ShippedDemoSuite.h"
+#include "controls/VelCheckBoxTreeView.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelConnection.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString FU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class FileStoreWindowTest : public TVelShippedDemoSuiteTest {
+protected:
+  void TearDown() override {
+    CloseMain(FMain);
+    TVelShippedDemoSuiteTest::TearDown();
+  }
+  Tfrm_sys_file_mtn* Open(const char* user, const char* password) {
+    CloseMain(FMain);
+    return qobject_cast<Tfrm_sys_file_mtn*>(
+        OpenAs(FMain, FU(user), FU(password), [](Tfrm_App_Main& m) { return FunctionNode(m, FU("系统管理\\文件管理")); }));
+  }
+  static bool Select(Tfrm_sys_file_mtn* w, const QString& name) {
+    TVELDBGrids* grid = w->Grid();
+    for (int r = 0; r < grid->Model()->rowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(FU("sys_file_sName")).toString() == name) {
+        w->UpdateButtonState();
+        return true;
+      }
+    }
+    return false;
+  }
+  void ChooseFolder(const QString& path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(path);
+      return int(mrOk);
+    });
+  }
+  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
+
+  std::unique_ptr<Tfrm_App_Main> FMain;
+  QTemporaryDir Folder;
+};
+
+TEST_P(FileStoreWindowTest, CommandsFollowTheRowAndItsCheckOut) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Grid()->Model()->rowCount(), 4);
+  const QStringList rowCommands = {FU("阅读"), FU("打开"), FU("修改"), FU("删除"), FU("下载"), FU("签出"), FU("历史"), FU("授权"), FU("申请"), FU("审批")};
+  ASSERT_TRUE(Select(w, FU("供货合同要点.txt")));
+  for (const QString& c : rowCommands) EXPECT_TRUE(w->Action(c)->isEnabled()) << c.toStdString();
+  EXPECT_FALSE(w->Action(FU("签入"))->isEnabled());
+  EXPECT_FALSE(w->Action(FU("撤销"))->isEnabled());
+
+  // 签出 into a folder: the copy under 合同, the row red, 签入 and 撤销 on.
+  ChooseFolder(Folder.path());
+  w->Action(FU("签出"))->trigger();
+  const QString copy = QDir(Folder.path()).filePath(FU("合同/供货合同要点.txt"));
+  ASSERT_TRUE(QFile::exists(copy)) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->RowValue(FU("sWorkingPath")).toString(), QDir::cleanPath(Folder.path()));
+  EXPECT_EQ(Value(FU("SELECT sUser FROM sys_file WHERE sName = ?"), {FU("供货合同要点.txt")}).toString(), FU("系统管理员"));
+  EXPECT_TRUE(w->Action(FU("签入"))->isEnabled());
+  TVelDBGridEh* view = w->Grid();
+  ASSERT_NE(view, nullptr);
+  TVelCellStyle style;
+  view->CellStyleHook()(view->View()->currentIndex().row(), 0, style);
+  EXPECT_EQ(style.Background, QColor(Qt::red));
+
+  // Edited and checked in with a description: version 2, the check-out gone.
+  {
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("changed");
+  }
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_checkin*>(o);
+    if (!d) return int(mrCancel);
+    d->mmo_descr->setPlainText(FU("改了交货期"));
+    return int(mrOk);
+  });
+  w->Action(FU("签入"))->trigger();
+  EXPECT_TRUE(w->RowValue(FU("sUser")).toString().isEmpty());
+  EXPECT_FALSE(w->Action(FU("签入"))->isEnabled());
+  EXPECT_EQ(Value(FU("SELECT MAX(v.iVersion) FROM sys_file_version v JOIN sys_file f ON f.rid = v.iFileId WHERE f.sName = ?"),
+                  {FU("供货合同要点.txt")})
+                .toInt(),
+            2);
+  EXPECT_EQ(Value(FU("SELECT sDescr FROM sys_file_version v JOIN sys_file f ON f.rid = v.iFileId WHERE f.sName = ? AND v.iVersion = 2"),
+                  {FU("供货合同要点.txt")})
+                .toString(),
+            FU("改了交货期"));
+
+  // 历史 lists both; 恢复 of version 1 makes version 3.
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_history*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->grd_history->rowCount(), 2);
+    d->grd_history->selectRow(1);
+    d->Restore();
+    EXPECT_EQ(d->grd_history->rowCount(), 3);
+    return int(mrCancel);
+  });
+  FDialogs.QueueAnswer(mrYes);
+  w->Action(FU("历史"))->trigger();
+  EXPECT_EQ(FDialogs.ModalCount(), 3);
+}
+
+TEST_P(FileStoreWindowTest, AnotherUsersCheckOutStaysTheirs) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Conn().Execute(FU("UPDATE sys_file SET sUser = ?, sMachine = ?, sWorkingPath = ? WHERE sName = ?"),
+                           {FU("系统管理员"), FU("另一台机器"), FU("/tmp/x"), FU("考勤制度.pdf")}),
+            1);
+  w = Open("demo", "demo01");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Select(w, FU("考勤制度.pdf")));
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  w->Action(FU("撤销"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("是否需要撤销签出所选文件？")}) << "nothing more";
+  EXPECT_EQ(Value(FU("SELECT sUser FROM sys_file WHERE sName = ?"), {FU("考勤制度.pdf")}).toString(), FU("系统管理员"));
+
+  FDialogs.Clear();
+  ChooseFolder(Folder.path());
+  w->Action(FU("签出"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前文件已经由 系统管理员 签出，不允许再次签出。")});
+  FDialogs.Clear();
+  w->Action(FU("加密"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("只允许对于自己的文档进行加密。")});
+}
+
+TEST_P(FileStoreWindowTest, UploadsGoIntoTheFolderOfTheTree) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  TVelActionNodeManager* nodes = w->NodeManager();
+  const struct {
+    const char* node;
+    const char* value;
+  } targets[] = {{"文件管理\\目录\\合同", "合同"}, {"文件管理\\目录", ""}, {"文件管理\\全部文件", ""}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.node);
+    TVelTreeNode* node = nodes->FindNode(FU(t.node));
+    ASSERT_NE(node, nullptr);
+    nodes->TreeView()->SetSelected(node);
+    nodes->NodeClicked(node);
+    QString dic, value, field;
+    w->GetUploadTarget(dic, value, field);
+    EXPECT_EQ(value, FU(t.value));
+    if (QString(FU(t.node)).contains(FU("目录"))) {
+      EXPECT_EQ(dic, FU("文件目录"));
+      EXPECT_EQ(field, FU("sPath"));
+    }
+  }
+
+  // A folder 项目 with 图纸/a.dwg uploaded into 合同: indexed 合同\项目\图纸.
+  TVelTreeNode* contracts = nodes->FindNode(FU("文件管理\\目录\\合同"));
+  nodes->TreeView()->SetSelected(contracts);
+  nodes->NodeClicked(contracts);
+  QDir(Folder.path()).mkpath(FU("项目/图纸"));
+  QFile a(Folder.filePath(FU("项目/图纸/a.dwg")));
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write("drawing");
+  a.close();
+  ChooseFolder(Folder.filePath(FU("项目")));
+  w->Action(FU("上传目录..."))->trigger();
+  EXPECT_EQ(Value(FU("SELECT sPath FROM sys_file WHERE sName = ?"), {FU("a.dwg")}).toString(), FU("合同\\项目\\图纸"))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(FU("SELECT hOwner FROM sys_file WHERE sName = ?"), {FU("a.dwg")}).toString(), FU("系统管理员"));
+
+  // Admin offers the ordinary users, never itself.
+  const QStringList users = w->LoadAllUsers();
+  EXPECT_TRUE(users.contains(FU("演示用户")));
+  EXPECT_FALSE(users.contains(FU("系统管理员")));
+}
+
+}  // namespace
+
+VEL_INSTANTIATE_DB_TEST(FileStoreWindowTest);
