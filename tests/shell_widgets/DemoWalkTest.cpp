@@ -492,11 +492,11 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
   ASSERT_NE(window, nullptr);
   TVELDBGrids* grid = window->Grid();
   int first = -1;
-  for (int r = 0; r < grid->Model()->rowCount() && first < 0; ++r) {
+  for (int r = 1; r <= grid->Model()->rowCount() && first < 0; ++r) {
     grid->Set_Row(r);
     if (grid->GetFieldValue(WU("sal_order_rid")).toLongLong() == 1) first = r;
   }
-  ASSERT_GE(first, 0);
+  ASSERT_GE(first, 1);
   EXPECT_EQ(grid->GetFieldValue(WU("sal_order_hAttach")).toInt(), 2);
   QTemporaryDir folder;
   const QStringList files = {folder.filePath(WU("送货单.txt")), folder.filePath(WU("签收照片.png"))};
@@ -543,7 +543,7 @@ TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
   };
   const auto selectDocument = [](Tfrm_sys_file_mtn* window, const QString& name) {
     TVELDBGrids* grid = window->Grid();
-    for (int r = 0; r < grid->Model()->rowCount(); ++r) {
+    for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
       grid->Set_Row(r);
       if (grid->GetFieldValue(WU("sys_file_sName")).toString() == name) return true;
     }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
   }
   static bool Select(Tfrm_sys_file_mtn* w, const QString& name) {
     TVELDBGrids* grid = w->Grid();
-    for (int r = 0; r < grid->Model()->rowCount(); ++r) {
+    for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
       grid->Set_Row(r);
       if (grid->GetFieldValue(FU("sys_file_sName")).toString() == name) {
         w->UpdateButtonState();
@@ -189,6 +190,35 @@ TEST_P(FileStoreWindowTest, UploadsGoIntoTheFolderOfTheTree) {
   const QStringList users = w->LoadAllUsers();
   EXPECT_TRUE(users.contains(FU("演示用户")));
   EXPECT_FALSE(users.contains(FU("系统管理员")));
+}
+
+TEST_P(FileStoreWindowTest, PrintingPrintsTheDocumentsTheUserMayPrint) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Select(w, FU("总装图.png")));
+  const qint64 picture = w->RowValue(FU("rid")).toLongLong();
+  ASSERT_EQ(Conn().Execute(FU("INSERT INTO sys_file_grant (iFileId, sUserName, sGrant) VALUES (?, ?, ?)"), {picture, FU("演示用户"), FU("阅读;打印;")}), 1);
+  w = Open("demo", "demo01");
+  ASSERT_NE(w, nullptr);
+  TVELDBGrids* grid = w->Grid();
+  QList<int> rows;
+  for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString name = grid->GetFieldValue(FU("sys_file_sName")).toString();
+    if (name == FU("考勤制度.pdf") || name == FU("总装图.png")) rows << r - 1;  // rows of the view count from 0
+  }
+  ASSERT_EQ(rows.size(), 2);
+  grid->SelectRows(rows);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Folder.filePath(FU("printed.pdf")));
+  w->SetPrinter(&printer);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrNo);  // no application for 考勤制度.pdf
+  w->Action(FU("打印"))->trigger();
+  EXPECT_EQ(w->PrintedCount(), 1);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前操作需要 打印 权限，请联系 系统管理员 予以授权。\r\n是否需要申请该文件的权限？")});
+  EXPECT_TRUE(QFile::exists(Folder.filePath(FU("printed.pdf"))));
 }
 
 }  // namespace

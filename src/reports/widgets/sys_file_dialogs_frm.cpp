@@ -28,6 +28,17 @@ QDialogButtonBox* FdOkCancel(QDialog* dialog) {
   return buttons;
 }
 
+// A table of users (first column) and the six rights.
+QTableWidget* RightsTable(QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  QStringList headers{FdText("用户")};
+  headers << VelFileStoreClient::RightNames();
+  table->setColumnCount(headers.size());
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  return table;
+}
+
 // The rights text of one user in a text of "user=rights" lines.
 QString RightsOfUser(const QString& GrantText, const QString& User) {
   for (const QString& line : GrantText.split(QRegularExpression(FdText("[\\r\\n]+")), Qt::SkipEmptyParts)) {
@@ -44,12 +55,7 @@ Tfrm_sys_file_grant::Tfrm_sys_file_grant(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle(FdText("文件授权"));
   resize(560, 360);
   auto* layout = new QVBoxLayout(this);
-  grd_grant = new QTableWidget(this);
-  QStringList headers{FdText("用户")};
-  headers << VelFileStoreClient::RightNames();
-  grd_grant->setColumnCount(headers.size());
-  grd_grant->setHorizontalHeaderLabels(headers);
-  grd_grant->verticalHeader()->hide();
+  grd_grant = RightsTable(this);
   layout->addWidget(grd_grant);
   layout->addWidget(FdOkCancel(this));
 }
@@ -91,6 +97,32 @@ bool EditFileGrant(const QStringList& Users, QString& GrantText) {
   if (VelDialogs::ExecModal(&form) != mrOk) return false;
   GrantText = form.GrantText();
   return true;
+}
+
+Tfrm_sys_file_grant_view::Tfrm_sys_file_grant_view(const QString& GrantText, QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(FdText("文件权限"));
+  resize(560, 320);
+  auto* layout = new QVBoxLayout(this);
+  grd_grant = RightsTable(this);
+  grd_grant->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (const QString& line : GrantText.split(QRegularExpression(FdText("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0) continue;
+    const int r = grd_grant->rowCount();
+    grd_grant->insertRow(r);
+    grd_grant->setItem(r, 0, new QTableWidgetItem(line.left(eq).trimmed()));
+    for (int c = 0; c < VelFileStoreClient::RightNames().size(); ++c)
+      grd_grant->setItem(r, c + 1, new QTableWidgetItem(line.mid(eq + 1).contains(VelFileStoreClient::RightNames()[c]) ? FdText("√") : QString()));
+  }
+  auto* close = new QPushButton(FdText("关闭"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addWidget(grd_grant);
+  layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+void ShowFileGrant(const QString& GrantText) {
+  Tfrm_sys_file_grant_view form(GrantText);
+  VelDialogs::ExecModal(&form);
 }
 
 // ---- check-in description ----------------------------------------------------------

@@ -29,6 +29,17 @@ public:
 // offered (an empty right list removes that user's rights).
 bool EditFileGrant(const QStringList& Users, QString& GrantText);
 
+// The rights of every user of a document, read only: one row per line
+// "user=rights", "√" under each right held.
+class Tfrm_sys_file_grant_view : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_grant_view(const QString& GrantText, QWidget* Parent = nullptr);
+  QTableWidget* grd_grant;
+};
+void ShowFileGrant(const QString& GrantText);
+
 // "签入说明" with the check box "对于后续文件使用相同的修改说明".
 class Tfrm_sys_file_checkin : public QDialog {
   Q_OBJECT

@@ -18,6 +18,8 @@
 #include "definitions/VelDataRepository.h"
 #include "reports/widgets/sys_file_browser_frm.h"
 #include "reports/widgets/sys_file_dialogs_frm.h"
+#include "platform/viewer/widgets/VelDocumentView.h"
+#include "reports/widgets/sys_attach_file_mtn_frm.h"
 #include "reports/widgets/sys_file_password_frm.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelNotifyService.h"
@@ -29,7 +31,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -67,13 +71,25 @@ Tfrm_sys_file_mtn::Tfrm_sys_file_mtn(QWidget* AOwner, bool IsMdiChild) : Tfrm_sy
     void (Tfrm_sys_file_mtn::*run)();
     bool toolbar;
   } commands[] = {
-      {"上传", &Tfrm_sys_file_mtn::actUploadFileExecute, true},    {"阅读", &Tfrm_sys_file_mtn::actReadExecute, true},
-      {"打开", &Tfrm_sys_file_mtn::actOpenExecute, true},          {"修改", &Tfrm_sys_file_mtn::actUpdateExecute, true},
-      {"删除", &Tfrm_sys_file_mtn::actDeleteExecute, true},        {"下载", &Tfrm_sys_file_mtn::actDownloadExecute, true},
-      {"签出", &Tfrm_sys_file_mtn::actCheckoutExecute, true},      {"签入", &Tfrm_sys_file_mtn::actCheckinExecute, true},
-      {"撤销", &Tfrm_sys_file_mtn::actUndoCheckoutExecute, true},  {"历史", &Tfrm_sys_file_mtn::actViewHistoryExecute, true},
-      {"授权", &Tfrm_sys_file_mtn::actSetGrantExecute, true},      {"申请", &Tfrm_sys_file_mtn::actApplyExecute, true},
-      {"审批", &Tfrm_sys_file_mtn::actApproveExecute, true},       {"加密", &Tfrm_sys_file_mtn::actEncryptExecute, false},
+      {"上传", &Tfrm_sys_file_mtn::actUploadFileExecute, true},
+      {"阅读", &Tfrm_sys_file_mtn::actReadExecute, true},
+      {"打开", &Tfrm_sys_file_mtn::actOpenExecute, true},
+      {"修改", &Tfrm_sys_file_mtn::actUpdateExecute, true},
+      {"删除", &Tfrm_sys_file_mtn::actDeleteExecute, true},
+      {"属性", &Tfrm_sys_file_mtn::actPropertyExecute, true},
+      {"下载", &Tfrm_sys_file_mtn::actDownloadExecute, true},
+      {"签出", &Tfrm_sys_file_mtn::actCheckoutExecute, true},
+      {"签入", &Tfrm_sys_file_mtn::actCheckinExecute, true},
+      {"撤销", &Tfrm_sys_file_mtn::actUndoCheckoutExecute, true},
+      {"历史", &Tfrm_sys_file_mtn::actViewHistoryExecute, true},
+      {"宿主", &Tfrm_sys_file_mtn::actViewGrantExecute, true},
+      {"分发", &Tfrm_sys_file_mtn::actShareExecute, false},
+      {"授权", &Tfrm_sys_file_mtn::actSetGrantExecute, true},
+      {"申请", &Tfrm_sys_file_mtn::actApplyExecute, true},
+      {"审批", &Tfrm_sys_file_mtn::actApproveExecute, true},
+      {"打印", &Tfrm_sys_file_mtn::actPrintExecute, true},
+      {"审核", &Tfrm_sys_file_mtn::actAuditExecute, false},
+      {"加密", &Tfrm_sys_file_mtn::actEncryptExecute, false},
       {"上传目录...", &Tfrm_sys_file_mtn::actUploadDirectoryExecute, false},
   };
   for (const auto& c : commands) {
@@ -132,6 +148,17 @@ bool Tfrm_sys_file_mtn::FormInit() {
     });
   }
   if (NodeManager()) NodeManager()->OnBeforeBuildPopupMenu = [this](QObject*) { AddUploadMenuItems(); };
+  // The rows' own menu, unless the function's buttons brought one.
+  if (Grid() && Grid()->View()->contextMenuPolicy() != Qt::CustomContextMenu) {
+    auto* menu = new QMenu(this);
+    for (const char* c : {"打开", "修改", "下载", "签入", "签出", "撤销", "历史", "-", "删除", "分发", "授权", "申请", "审批", "属性", "宿主"}) {
+      if (QString(FmwText(c)) == FmwText("-")) menu->addSeparator();
+      else menu->addAction(Action(FmwText(c)));
+    }
+    Grid()->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid()->View(), &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& p) { menu->popup(Grid()->View()->viewport()->mapToGlobal(p)); });
+  }
   UpdateButtonState();
   return result;
 }
@@ -433,7 +460,7 @@ void Tfrm_sys_file_mtn::actDeleteExecute() {
     if (!rows) break;
     for (int r = 0; r < rows->RecordCount(); ++r) {
       if (rows->ValueAt(r, rows->FieldIndex(TableName() + FmwText("_rid"))).toLongLong() != rid) continue;
-      view->Set_Row(r);
+      view->Set_Row(r + 1);  // record numbers count from 1
       ActionGrid()->GridDeleteCurrentRow();
       break;
     }
@@ -684,5 +711,97 @@ void Tfrm_sys_file_mtn::actEncryptExecute() {
     if (rststr == FmwText("密码错误，请重新输入！")) return 0;
     VelDialogs::ShowWarning(rststr);
     return -1;
+  });
+}
+
+// ---- rights table, audit, printing, properties, sharing ----------------------------------
+
+void Tfrm_sys_file_mtn::actViewGrantExecute() { ShowFileGrant(FileManager().GetGrant(CurrentRid(), true)); }
+
+void Tfrm_sys_file_mtn::actAuditExecute() {
+  const TVelParameters global(GlobalParamstr());
+  ForEachSelected([&](int, int) {
+    if (RowValue(FmwText("sApproveStatus")).toString() == FmwText("已审核")) return true;
+    const QString approver = RowValue(FmwText("sApprover")).toString();
+    if (approver.compare(CurrentUser(), Qt::CaseInsensitive) != 0) {
+      VelDialogs::ShowInfo(FmwText("当前记录需要 ") + approver + FmwText(" 进行审核。"));
+      return true;
+    }
+    TVelParameters session;
+    session.SetValue(FmwText("rid"), CurrentRid());
+    session.SetValue(FmwText("会话信息.操作表名"), TableName());
+    session.SetValue(FmwText("会话信息.操作名称"), FmwText("审核"));
+    Tcio_sys_data proxy(global.GetValue(FmwText("帐套信息.帐套位置")).toString());
+    if (proxy.update(GlobalParamstr(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1) return false;
+    SetRowValue(FmwText("sApproveStatus"), FmwText("已审核"));
+    SetRowValue(FmwText("hOwner"), CurrentUser());
+    return true;
+  });
+}
+
+void Tfrm_sys_file_mtn::actPrintExecute() {
+  FPrintedCount = 0;
+  if (ActionGrid()->GridRowIsEmpty()) return;
+  TVelProgressInfo progress;
+  ForEachSelected([&](int i, int n) {
+    if (i == 0) progress.Show(FmwText("打印..."), n, TVelProgressStyle::psNormal, true, true);
+    const QString name = RowValue(FmwText("sName")).toString();
+    progress.SetText(FmwText("正在打印文件：") + name);
+    if (progress.Abort()) return false;
+    if (const QString refusal = GetGrantRefusal(FmwText("打印")); !refusal.isEmpty()) {
+      ShowRefusal(refusal);
+      progress.StepIt();
+      return true;
+    }
+    // Each document is rendered by the built-in view and printed at once.
+    const QString local = LocalCopyPath(WorkingPath() + FmwText("/print"));
+    if (SaveDocumentTo(CurrentRid(), local)) {
+      TVelDocumentView view;
+      if (!view.LoadFile(local))
+        VelDialogs::ShowInfo(FmwText("尚未安装文件阅读器组件，无法进行文件打印"));
+      else if (FPrinter ? view.PrintTo(FPrinter) : view.PrintOn(QString()))
+        ++FPrintedCount;
+      QFile::remove(local);
+    }
+    progress.StepIt();
+    return true;
+  });
+  progress.Hide();
+}
+
+void Tfrm_sys_file_mtn::actPropertyExecute() {
+  if (const QString refusal = GetGrantRefusal(FmwText("修改")); !refusal.isEmpty()) return ShowRefusal(refusal);
+  Tfrm_sys_attach_file_gaf gaf(this);
+  gaf.setWindowTitle(FmwText("属性"));
+  gaf.edt_sName->setText(RowValue(FmwText("sName")).toString());
+  gaf.edt_sRemark->setText(RowValue(FmwText("sRemark")).toString());
+  if (VelDialogs::ExecModal(&gaf) != mrOk) return;
+  const TVelParameters global(GlobalParamstr());
+  TVelParameters session;
+  session.SetValue(FmwText("rid"), CurrentRid());
+  session.SetValue(FmwText("sName"), gaf.edt_sName->text().trimmed());
+  session.SetValue(FmwText("sRemark"), gaf.edt_sRemark->text());
+  session.SetValue(FmwText("sPath"), RowValue(FmwText("sPath")));
+  session.SetValue(FmwText("sGroup"), RowValue(FmwText("sGroup")));
+  session.SetValue(FmwText("会话信息.操作表名"), TableName());
+  session.SetValue(FmwText("会话信息.操作名称"), FmwText("修改"));
+  Tcio_sys_data proxy(global.GetValue(FmwText("帐套信息.帐套位置")).toString());
+  if (proxy.update(GlobalParamstr(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1) return;
+  SetRowValue(FmwText("sName"), gaf.edt_sName->text().trimmed());
+  SetRowValue(FmwText("sRemark"), gaf.edt_sRemark->text());
+}
+
+void Tfrm_sys_file_mtn::actShareExecute() {
+  if (ActionGrid()->GridRowIsEmpty()) return;
+  QStringList users;
+  if (!SelectMultipleItems(FmwText("分发"), FmwText("请选择需要分发到的人员"), LoadAllUsers(), users) || users.isEmpty()) return;
+  QStringList rights{FmwText("阅读")};
+  if (!SelectMultipleItems(FmwText("分发"), FmwText("请选择分发的权限"), VelFileStoreClient::RightNames(), rights)) return;
+  const QString grant = VelFileStoreClient::JoinRights(rights);
+  ForEachSelected([&](int, int) {
+    if (RowValue(FmwText("hOwner")).toString().compare(CurrentUser(), Qt::CaseInsensitive) != 0)
+      return VelDialogs::MessageBox(FmwText("只允许对自己创建的文件进行传阅，是否继续？"), FmwText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;
+    if (FileManager().Share(CurrentRid(), users, grant)) Notify(users, FmwText("%1于%2向您分发了文件“%3”"), RowValue(FmwText("sName")).toString());
+    return true;
   });
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QPrinter;
 class TVelFileManager;
 class TVelTreeNode;
 
@@ -43,6 +44,15 @@ public:
   void actApplyExecute();
   void actApproveExecute();
   void actEncryptExecute();
+  void actViewGrantExecute();
+  void actAuditExecute();
+  void actPrintExecute();
+  void actPropertyExecute();
+  void actShareExecute();
+  // The printer 打印 prints on (null: the default printer); the caller
+  // keeps it. PrintedCount is how many documents the last 打印 printed.
+  void SetPrinter(QPrinter* Printer) { FPrinter = Printer; }
+  int PrintedCount() const { return FPrintedCount; }
 
   // Uploads files into a folder of the tree (Value, below the element
   // FieldName whose dictionary is DataDicName); answers how many went up.
@@ -91,6 +101,8 @@ private:
   std::unique_ptr<TVelFileManager> FFileManager;
   QStringList FAllUsers;
   bool FUsersLoaded = false;
+  QPrinter* FPrinter = nullptr;
+  int FPrintedCount = 0;
 };
 
 // The user names of a rights text ("user=rights" lines).
