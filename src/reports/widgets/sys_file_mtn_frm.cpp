@@ -151,7 +151,7 @@ bool Tfrm_sys_file_mtn::FormInit() {
   // The rows' own menu, unless the function's buttons brought one.
   if (Grid() && Grid()->View()->contextMenuPolicy() != Qt::CustomContextMenu) {
     auto* menu = new QMenu(this);
-    for (const char* c : {"打开", "修改", "下载", "签入", "签出", "撤销", "历史", "-", "删除", "分发", "授权", "申请", "审批", "属性", "宿主"}) {
+    for (const char* c : {"打开", "修改", "下载", "签入", "签出", "撤销", "历史", "-", "删除", "分发", "授权", "申请", "审批", "属性", "宿主", "-", "审核", "加密"}) {
       if (QString(FmwText(c)) == FmwText("-")) menu->addSeparator();
       else menu->addAction(Action(FmwText(c)));
     }
