@@ -26,6 +26,7 @@
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
