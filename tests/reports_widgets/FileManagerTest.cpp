@@ -2,11 +2,14 @@
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "reports/widgets/VelFileManager.h"
 #include "reports/widgets/VelInvokeFormula.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_password_frm.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 namespace {
@@ -106,6 +109,15 @@ TEST(FileStoreClientNames, VersionNamesAndBaseNames) {
   EXPECT_EQ(FormatFileSize(1024 * 1024), U("1.00 MB"));
   EXPECT_EQ(FormatFileSize(3LL * 1024 * 1024 * 1024), U("3.00 GB"));
   EXPECT_EQ(JoinRights({U("打印"), U("阅读")}), U("阅读;打印;"));
+  const struct {
+    const char *target, *folder, *title, *expected;
+  } indexes[] = {{"合同", "项目/图纸", "", "合同\\项目\\图纸"},
+                 {"合同", "项目/图纸", "a", "合同\\项目\\图纸\\a"},
+                 {"", "项目", "", "项目"},
+                 {"", ".", "a", "a"},
+                 {"合同\\", "", "", "合同"},
+                 {"", "", "", ""}};
+  for (const auto& c : indexes) EXPECT_EQ(IndexValue(U(c.target), U(c.folder), U(c.title)), U(c.expected)) << c.expected;
 }
 
 TEST_P(FileManagerTest, ARightTheUserLacksOffersTheApplication) {
@@ -236,3 +248,45 @@ TEST_P(FileManagerTest, ThePasswordIsChangedWithTheOldOne) {
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(FileManagerTest);
+
+namespace {
+
+TEST(FileUploadDialogs, AnEmptyListOrAMissingFolderIsRefused) {
+  TVelDialogRecorder dialogs;
+  QStringList files;
+  QString approver;
+  bool byName = true;
+  DriveDialog<Tfrm_sys_file_upload>(dialogs, [](Tfrm_sys_file_upload& f) {
+    EXPECT_EQ(f.windowTitle(), U("上传文件"));
+    f.accept();
+    EXPECT_TRUE(f.isVisible()) << "no file: the dialog stays";
+    f.AddFiles({U("/tmp/a.txt"), U("/tmp/a.txt"), U("/tmp/b.txt")});
+    f.accept();
+  });
+  ASSERT_TRUE(SelectUploadFiles(QVariant(), files, approver, byName));
+  EXPECT_EQ(dialogs.Texts(), QStringList{U("请选择需要上传的文件。")});
+  EXPECT_EQ(files, (QStringList{U("/tmp/a.txt"), U("/tmp/b.txt")}));
+  EXPECT_FALSE(byName);
+  EXPECT_TRUE(approver.isEmpty());
+
+  QTemporaryDir tree;
+  QDir(tree.path()).mkpath(U("x/y"));
+  QFile f(tree.filePath(U("x/y/b.txt")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QString folder = tree.filePath(U("missing"));
+  bool byFolder = false;
+  dialogs.Clear();
+  DriveDialog<Tfrm_sys_file_upload_dir>(dialogs, [&](Tfrm_sys_file_upload_dir& d) {
+    d.accept();
+    EXPECT_TRUE(d.isVisible()) << "a folder that does not exist";
+    d.edt_folder->setText(tree.filePath(U("x")));
+    d.accept();
+  });
+  ASSERT_TRUE(SelectUploadDirectory(folder, files, byFolder, byName));
+  EXPECT_EQ(dialogs.Texts(), QStringList{U("请选择一个存在的目录。")});
+  EXPECT_TRUE(byFolder) << "by folder structure unless unticked";
+  EXPECT_EQ(files, QStringList{QDir::cleanPath(tree.filePath(U("x/y/b.txt")))});
+}
+
+}  // namespace

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTableWidget>
@@ -180,10 +182,23 @@ TEST_P(FileStoreWindowTest, UploadsGoIntoTheFolderOfTheTree) {
   ASSERT_TRUE(a.open(QIODevice::WriteOnly));
   a.write("drawing");
   a.close();
-  ChooseFolder(Folder.filePath(FU("项目")));
-  w->Action(FU("上传目录..."))->trigger();
-  EXPECT_EQ(Value(FU("SELECT sPath FROM sys_file WHERE sName = ?"), {FU("a.dwg")}).toString(), FU("合同\\项目\\图纸"))
-      << FDialogs.Texts().join(u'|').toStdString();
+  const auto uploadFolder = [&](bool byName) {
+    FDialogs.QueueModal([&, byName](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_file_upload_dir*>(o);
+      if (!d) return int(mrCancel);
+      EXPECT_TRUE(d->chk_by_folder->isChecked());
+      d->edt_folder->setText(Folder.filePath(FU("项目")));
+      d->chk_by_name->setChecked(byName);
+      return int(mrOk);
+    });
+    w->Action(FU("上传目录..."))->trigger();
+  };
+  uploadFolder(false);
+  uploadFolder(true);
+  QStringList paths;
+  for (const char* which : {"MIN", "MAX"})
+    paths << Value(FU("SELECT sPath FROM sys_file WHERE rid = (SELECT %1(rid) FROM sys_file WHERE sName = ?)").arg(FU(which)), {FU("a.dwg")}).toString();
+  EXPECT_EQ(paths, (QStringList{FU("合同\\项目\\图纸"), FU("合同\\项目\\图纸\\a")})) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(FU("SELECT hOwner FROM sys_file WHERE sName = ?"), {FU("a.dwg")}).toString(), FU("系统管理员"));
 
   // Admin offers the ordinary users, never itself.

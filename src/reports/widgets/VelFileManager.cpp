@@ -114,6 +114,16 @@ bool MayReplace(const QString& Path) {
                                                             FmText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrNo;
 }
 
+QString IndexValue(const QString& Target, const QString& Folder, const QString& Title) {
+  QStringList parts;
+  for (const QString& part : {Target, QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')), Title}) {
+    QString p = part;
+    while (p.endsWith(QLatin1Char('\\'))) p.chop(1);
+    if (!p.isEmpty() && p != QLatin1String(".")) parts << p;
+  }
+  return parts.join(QLatin1Char('\\'));
+}
+
 QString GrantRefusal(const QString& GrantName, const QString& Owner) {
   return FmText("当前操作需要 %1 权限，请联系 %2 予以授权。").arg(GrantName, Owner);
 }

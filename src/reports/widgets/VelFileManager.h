@@ -119,6 +119,10 @@ QString FormatFileSize(qint64 Size);
 // True when Path is free or the user lets it be replaced ("文件 %1 已经
 // 存在，是否覆盖？").
 bool MayReplace(const QString& Path);
+// The folder index of an uploaded file: Target, then the file's folder
+// below the chosen one, then its name without extension, joined with a
+// backslash where both sides have text.
+QString IndexValue(const QString& Target, const QString& Folder, const QString& Title);
 // The refusal of a right the user lacks.
 QString GrantRefusal(const QString& GrantName, const QString& Owner);
 

@@ -3,9 +3,15 @@
 #include "base/VelVariant.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "reports/widgets/VelFileManager.h"
+#include "runtime/widgets/VelLookupProvider.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -144,6 +150,126 @@ bool InputCheckinDescription(QString& Description, bool& UseForNext) {
   if (VelDialogs::ExecModal(&form) != mrOk) return false;
   Description = form.mmo_descr->toPlainText();
   UseForNext = form.chk_same->isChecked();
+  return true;
+}
+
+// ---- uploads -------------------------------------------------------------------------
+
+Tfrm_sys_file_upload::Tfrm_sys_file_upload(const QVariant& GlobalParamstr, QWidget* Parent)
+    : QDialog(Parent), FGlobalParamstr(GlobalParamstr) {
+  setWindowTitle(FdText("上传文件"));
+  resize(520, 360);
+  auto* layout = new QVBoxLayout(this);
+  lst_files = new QListWidget(this);
+  lst_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  layout->addWidget(lst_files);
+  auto* fileButtons = new QHBoxLayout;
+  auto* add = new QPushButton(FdText("添加..."), this);
+  auto* remove = new QPushButton(FdText("删除"), this);
+  fileButtons->addWidget(add);
+  fileButtons->addWidget(remove);
+  fileButtons->addStretch();
+  layout->addLayout(fileButtons);
+  auto* approver = new QHBoxLayout;
+  approver->addWidget(new QLabel(FdText("审核人员"), this));
+  edt_approver = new QLineEdit(this);
+  edt_approver->setReadOnly(true);
+  approver->addWidget(edt_approver, 1);
+  auto* choose = new QPushButton(FdText("..."), this);
+  approver->addWidget(choose);
+  layout->addLayout(approver);
+  chk_by_name = new QCheckBox(FdText("按照文件名创建索引"), this);
+  layout->addWidget(chk_by_name);
+  layout->addWidget(FdOkCancel(this));
+  connect(add, &QPushButton::clicked, this, [this] {
+    AddFiles(VelFileDialogs::OpenFileNames(this, FdText("上传文件"), FdText("所有文件(*.*)|*.*")));
+  });
+  connect(remove, &QPushButton::clicked, this, [this] { qDeleteAll(lst_files->selectedItems()); });
+  connect(choose, &QPushButton::clicked, this, &Tfrm_sys_file_upload::ChooseApprover);
+}
+
+void Tfrm_sys_file_upload::AddFiles(const QStringList& Files) {
+  for (const QString& f : Files)
+    if (lst_files->findItems(f, Qt::MatchExactly).isEmpty()) lst_files->addItem(f);
+}
+
+QStringList Tfrm_sys_file_upload::Files() const {
+  QStringList out;
+  for (int i = 0; i < lst_files->count(); ++i) out << lst_files->item(i)->text();
+  return out;
+}
+
+void Tfrm_sys_file_upload::ChooseApprover() {
+  TVelLookupProvider lookup;
+  lookup.SetGlobalParamstr(FGlobalParamstr);
+  lookup.SetAlwaysShowDialog(true);
+  TVelRecordsetPtr rec;
+  if (!lookup.Lookup(FdText("审核人员选择"), FdText("系统管理-用户档案选择"), QString(), rec) || !rec || rec->IsEmpty()) return;
+  rec->First();
+  const int f = rec->FieldIndex(FdText("sys_user_sUserName"));
+  edt_approver->setText(rec->AsString(f >= 0 ? FdText("sys_user_sUserName") : FdText("sUserName")));
+}
+
+void Tfrm_sys_file_upload::accept() {
+  if (lst_files->count() == 0) {
+    VelDialogs::ShowInfo(FdText("请选择需要上传的文件。"));
+    return;
+  }
+  QDialog::accept();
+}
+
+bool SelectUploadFiles(const QVariant& GlobalParamstr, QStringList& Files, QString& Approver, bool& ByFileName) {
+  Tfrm_sys_file_upload form(GlobalParamstr);
+  form.AddFiles(Files);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Files = form.Files();
+  Approver = form.edt_approver->text();
+  ByFileName = form.chk_by_name->isChecked();
+  return !Files.isEmpty();
+}
+
+Tfrm_sys_file_upload_dir::Tfrm_sys_file_upload_dir(QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(FdText("上传目录"));
+  resize(480, 160);
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(FdText("目录"), this));
+  edt_folder = new QLineEdit(this);
+  row->addWidget(edt_folder, 1);
+  auto* browse = new QPushButton(FdText("..."), this);
+  row->addWidget(browse);
+  layout->addLayout(row);
+  chk_by_folder = new QCheckBox(FdText("按照目录结构创建索引"), this);
+  chk_by_folder->setChecked(true);
+  chk_by_name = new QCheckBox(FdText("按照文件名创建索引"), this);
+  layout->addWidget(chk_by_folder);
+  layout->addWidget(chk_by_name);
+  layout->addWidget(FdOkCancel(this));
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString folder = VelFileDialogs::FolderName(this, FdText("上传目录"), edt_folder->text());
+    if (!folder.isEmpty()) edt_folder->setText(folder);
+  });
+}
+
+void Tfrm_sys_file_upload_dir::accept() {
+  if (edt_folder->text().trimmed().isEmpty() || !QFileInfo(edt_folder->text().trimmed()).isDir()) {
+    VelDialogs::ShowInfo(FdText("请选择一个存在的目录。"));
+    return;
+  }
+  QDialog::accept();
+}
+
+bool SelectUploadDirectory(QString& Folder, QStringList& Files, bool& ByFolder, bool& ByFileName) {
+  Tfrm_sys_file_upload_dir form;
+  form.edt_folder->setText(Folder);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Folder = QDir::cleanPath(form.edt_folder->text().trimmed());
+  ByFolder = form.chk_by_folder->isChecked();
+  ByFileName = form.chk_by_name->isChecked();
+  Files.clear();
+  QDirIterator it(Folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) Files << it.next();
+  Files.sort();
   return true;
 }
 

@@ -54,6 +54,42 @@ public:
 // the box. False on cancel.
 bool InputCheckinDescription(QString& Description, bool& UseForNext);
 
+// The files to upload ("上传文件"): a list with 添加... and 删除, the approver
+// chosen through "审核人员选择" (系统管理-用户档案选择) and the flag
+// "按照文件名创建索引". OK needs at least one file.
+class Tfrm_sys_file_upload : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_upload(const QVariant& GlobalParamstr, QWidget* Parent = nullptr);
+  void accept() override;
+  QStringList Files() const;
+  void AddFiles(const QStringList& Files);
+  void ChooseApprover();
+  class QListWidget* lst_files;
+  class QLineEdit* edt_approver;
+  QCheckBox* chk_by_name;
+
+private:
+  QVariant FGlobalParamstr;
+};
+bool SelectUploadFiles(const QVariant& GlobalParamstr, QStringList& Files, QString& Approver, bool& ByFileName);
+
+// The folder to upload ("上传目录"): its path (OK only on an existing
+// folder) and the flags "按照目录结构创建索引" and "按照文件名创建索引".
+class Tfrm_sys_file_upload_dir : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_upload_dir(QWidget* Parent = nullptr);
+  void accept() override;
+  class QLineEdit* edt_folder;
+  QCheckBox* chk_by_folder;
+  QCheckBox* chk_by_name;
+};
+// Files are every file below the folder, in name order.
+bool SelectUploadDirectory(QString& Folder, QStringList& Files, bool& ByFolder, bool& ByFileName);
+
 // The versions of a document, newest first.
 class Tfrm_sys_file_history : public QDialog {
   Q_OBJECT

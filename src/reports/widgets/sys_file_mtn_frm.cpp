@@ -374,30 +374,30 @@ int Tfrm_sys_file_mtn::UploadFiles(const QStringList& Files, const QStringList& 
 }
 
 void Tfrm_sys_file_mtn::actUploadFileExecute() {
-  const QStringList files = VelFileDialogs::OpenFileNames(this, FmwText("上传文件"), FmwText("所有文件(*.*)|*.*"));
-  if (files.isEmpty()) return;
+  QStringList files;
+  QString approver;
+  bool byName = false;
+  if (!SelectUploadFiles(GlobalParamstr(), files, approver, byName)) return;
   QString dic, value, field;
   GetUploadTarget(dic, value, field);
   QStringList values;
-  for (int i = 0; i < files.size(); ++i) values << value;
-  UploadFiles(files, values, QString(), dic, field);
+  for (const QString& file : files) values << VelFileStoreClient::IndexValue(value, QString(), byName ? QFileInfo(file).completeBaseName() : QString());
+  UploadFiles(files, values, approver, dic, field);
 }
 
 void Tfrm_sys_file_mtn::actUploadDirectoryExecute() {
   QString folder;
-  if (!SelectDirectoryDialog(FmwText("上传目录"), FmwText("请选择需要上传的目录"), folder) || folder.isEmpty()) return;
+  QStringList files;
+  bool byFolder = true, byName = false;
+  if (!SelectUploadDirectory(folder, files, byFolder, byName)) return;
   QString dic, value, field;
   GetUploadTarget(dic, value, field);
-  // Every file below the folder, indexed by the target folder, the chosen
-  // folder's name and the folders between.
-  const QDir base = QFileInfo(QDir::cleanPath(folder)).dir();
-  QStringList files, values;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) files << it.next();
-  files.sort();
+  // The folder structure counts from the chosen folder's own name on.
+  const QDir base = QFileInfo(folder).dir();
+  QStringList values;
   for (const QString& file : files) {
-    const QString relative = QFileInfo(base.relativeFilePath(file)).path().replace(QLatin1Char('/'), QLatin1Char('\\'));
-    values << (value.isEmpty() ? relative : value + QLatin1Char('\\') + relative);
+    const QString relative = byFolder ? QFileInfo(base.relativeFilePath(file)).path() : QString();
+    values << VelFileStoreClient::IndexValue(value, relative, byName ? QFileInfo(file).completeBaseName() : QString());
   }
   UploadFiles(files, values, QString(), dic, field);
 }
