@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -111,19 +113,33 @@ TEST_P(FileStoreWindowTest, CommandsFollowTheRowAndItsCheckOut) {
                 .toString(),
             FU("改了交货期"));
 
-  // 历史 lists both; 恢复 of version 1 makes version 3.
+  // 历史 lists both (恢复 off on the newest); 恢复 of version 1 makes
+  // version 3 and offers the users holding rights a notice.
+  const qint64 rid = w->RowValue(FU("rid")).toLongLong();
+  ASSERT_EQ(Conn().Execute(FU("INSERT INTO sys_file_grant (iFileId, sUserName, sGrant) VALUES (?, ?, ?)"), {rid, FU("演示用户"), FU("阅读;")}), 1);
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_file_history*>(o);
     if (!d) return int(mrCancel);
     EXPECT_EQ(d->grd_history->rowCount(), 2);
+    EXPECT_FALSE(d->btn_restore->isEnabled());
     d->grd_history->selectRow(1);
+    EXPECT_TRUE(d->btn_restore->isEnabled());
     d->Restore();
     EXPECT_EQ(d->grd_history->rowCount(), 3);
     return int(mrCancel);
   });
   FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<QDialog*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), FU("发送文件恢复通知"));
+    for (QListWidget* list : d->findChildren<QListWidget*>())
+      for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Checked);
+    return int(mrOk);
+  });
   w->Action(FU("历史"))->trigger();
-  EXPECT_EQ(FDialogs.ModalCount(), 3);
+  EXPECT_EQ(FDialogs.ModalCount(), 4);
+  EXPECT_EQ(Value(FU("SELECT COUNT(*) FROM sys_message WHERE sUserName = ? AND sContent LIKE ?"), {FU("演示用户"), FU("%恢复到历史版本1")}).toInt(), 1);
 }
 
 TEST_P(FileStoreWindowTest, AnotherUsersCheckOutStaysTheirs) {

@@ -5,6 +5,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "reports/widgets/VelFileManager.h"
+#include "core/widgets/VelInputDialogs.h"
 #include "runtime/widgets/VelLookupProvider.h"
 
 #include <QCheckBox>
@@ -275,14 +276,17 @@ bool SelectUploadDirectory(QString& Folder, QStringList& Files, bool& ByFolder, 
 
 // ---- history -------------------------------------------------------------------------
 
-Tfrm_sys_file_history::Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName, QWidget* Parent)
-    : QDialog(Parent), FManager(Manager), FFileId(FileId), FFileName(FileName) {
+Tfrm_sys_file_history::Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName,
+                                             const QStringList& Users, TVelNotify Notify, QWidget* Parent)
+    : QDialog(Parent), FUsers(Users), FNotify(std::move(Notify)), FManager(Manager), FFileId(FileId), FFileName(FileName) {
   setWindowTitle(FdText("历史版本 - ") + FileName);
   resize(620, 360);
   auto* layout = new QVBoxLayout(this);
   grd_history = new QTableWidget(this);
-  grd_history->setColumnCount(5);
-  grd_history->setHorizontalHeaderLabels({FdText("版本"), FdText("日期"), FdText("时间"), FdText("修改人员"), FdText("修改说明")});
+  grd_history->setColumnCount(4);
+  grd_history->setHorizontalHeaderLabels({FdText("版本号"), FdText("修改人"), FdText("修改日期"), FdText("修改说明")});
+  const int widths[] = {70, 80, 130, 185};
+  for (int c = 0; c < 4; ++c) grd_history->setColumnWidth(c, widths[c]);
   grd_history->setSelectionBehavior(QAbstractItemView::SelectRows);
   grd_history->setSelectionMode(QAbstractItemView::SingleSelection);
   grd_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -301,7 +305,10 @@ Tfrm_sys_file_history::Tfrm_sys_file_history(TVelFileManager& Manager, qint64 Fi
     auto* b = new QPushButton(FdText(c.caption), this);
     connect(b, &QPushButton::clicked, this, c.run);
     buttons->addWidget(b);
+    if (QString(FdText(c.caption)) == FdText("恢复")) btn_restore = b;
   }
+  connect(grd_history, &QTableWidget::itemSelectionChanged, this, &Tfrm_sys_file_history::UpdateButtons);
+  connect(grd_history, &QTableWidget::cellDoubleClicked, this, &Tfrm_sys_file_history::Open);
   buttons->addStretch();
   auto* close = new QPushButton(FdText("关闭"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -319,15 +326,21 @@ void Tfrm_sys_file_history::LoadHistory() {
   for (rs->First(); !rs->Eof(); rs->Next()) {
     const int r = grd_history->rowCount();
     grd_history->insertRow(r);
-    const char* fields[] = {"iVersion", "dTrxDate", "tTrxTime", "sPerson", "sDescr"};
-    for (int c = 0; c < 5; ++c) {
-      const int f = rs->FieldIndex(FdText(fields[c]));
-      QString text = f >= 0 ? rs->AsString(FdText(fields[c])) : QString();
-      if (c == 1) text = text.left(10);
-      grd_history->setItem(r, c, new QTableWidgetItem(text));
-    }
+    const auto text = [&](const char* field) {
+      return rs->FieldIndex(FdText(field)) >= 0 ? rs->AsString(FdText(field)) : QString();
+    };
+    grd_history->setItem(r, 0, new QTableWidgetItem(text("iVersion")));
+    grd_history->setItem(r, 1, new QTableWidgetItem(text("sPerson")));
+    grd_history->setItem(r, 2, new QTableWidgetItem(text("dTrxDate").left(10) + QLatin1Char(' ') + text("tTrxTime")));
+    grd_history->setItem(r, 3, new QTableWidgetItem(text("sDescr")));
   }
   if (grd_history->rowCount() > 0) grd_history->selectRow(0);
+  UpdateButtons();
+}
+
+void Tfrm_sys_file_history::UpdateButtons() {
+  // The newest version is the current content: nothing to restore to.
+  if (btn_restore) btn_restore->setEnabled(grd_history->currentRow() > 0);
 }
 
 int Tfrm_sys_file_history::SelectedVersion() const {
@@ -345,17 +358,27 @@ void Tfrm_sys_file_history::Read() {
 
 void Tfrm_sys_file_history::Restore() {
   const int v = SelectedVersion();
-  if (v <= 0 || !VelDialogs::Confirm(FdText("是否将文件“%1”恢复到历史版本 %2？").arg(FFileName).arg(v), false)) return;
-  if (FManager.Rollback(FFileId, v)) LoadHistory();
+  if (v <= 0 || grd_history->currentRow() == 0 ||
+      VelDialogs::MessageBox(FdText("是否需要将文件恢复到当前版本？"), FdText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
+    return;
+  if (!FManager.Rollback(FFileId, v)) return;
+  LoadHistory();
+  QStringList chosen;
+  if (!FUsers.isEmpty() && FNotify &&
+      SelectMultipleItems(FdText("发送文件恢复通知"), FdText("请选择需要通知到的人员"), FUsers, chosen) && !chosen.isEmpty())
+    FNotify(chosen, FdText("%1于%2将文件“%3”恢复到历史版本%4"), QString::number(v));
 }
 
 void Tfrm_sys_file_history::Delete() {
   const int v = SelectedVersion();
-  if (v <= 0 || !VelDialogs::Confirm(FdText("是否删除文件“%1”的历史版本 %2？").arg(FFileName).arg(v), false)) return;
+  if (v <= 0 ||
+      VelDialogs::MessageBox(FdText("是否需要删除当前版本历史？"), FdText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
+    return;
   if (FManager.DeleteHistory(FFileId, v)) LoadHistory();
 }
 
-void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName) {
-  Tfrm_sys_file_history form(Manager, FileId, FileName);
+void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName, const QStringList& Users,
+                     Tfrm_sys_file_history::TVelNotify Notify) {
+  Tfrm_sys_file_history form(Manager, FileId, FileName, Users, std::move(Notify));
   VelDialogs::ExecModal(&form);
 }

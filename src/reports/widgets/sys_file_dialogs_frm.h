@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -95,7 +96,10 @@ class Tfrm_sys_file_history : public QDialog {
   Q_OBJECT
 
 public:
-  Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName, QWidget* Parent = nullptr);
+  // Notify sends a notice text to users (empty: no notices).
+  using TVelNotify = std::function<void(const QStringList& Users, const QString& Pattern, const QString& Version)>;
+  Tfrm_sys_file_history(TVelFileManager& Manager, qint64 FileId, const QString& FileName, const QStringList& Users = {},
+                        TVelNotify Notify = {}, QWidget* Parent = nullptr);
   // Reads the versions again.
   void LoadHistory();
   int SelectedVersion() const;
@@ -103,13 +107,19 @@ public:
   void Read();
   void Restore();
   void Delete();
+  void UpdateButtons();
   QTableWidget* grd_history;
+  class QPushButton* btn_restore = nullptr;
 
 private:
+  QStringList FUsers;
+  TVelNotify FNotify;
   TVelFileManager& FManager;
   qint64 FFileId;
   QString FFileName;
 };
 
-// The history dialog of a document (modal).
-void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName);
+// The history dialog of a document (modal); Users are offered for the
+// restore notice ("发送文件恢复通知").
+void ShowFileHistory(TVelFileManager& Manager, qint64 FileId, const QString& FileName, const QStringList& Users = {},
+                     Tfrm_sys_file_history::TVelNotify Notify = {});

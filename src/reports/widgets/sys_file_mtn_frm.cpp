@@ -615,7 +615,11 @@ void Tfrm_sys_file_mtn::actUndoCheckoutExecute() {
 
 void Tfrm_sys_file_mtn::actViewHistoryExecute() {
   if (const QString refusal = GetGrantRefusal(FmwText("阅读")); !refusal.isEmpty()) return ShowRefusal(refusal);
-  ShowFileHistory(FileManager(), CurrentRid(), RowValue(FmwText("sName")).toString());
+  const QString name = RowValue(FmwText("sName")).toString();
+  ShowFileHistory(FileManager(), CurrentRid(), name, VelGrantUserNames(FileManager().GetGrant(CurrentRid(), true)),
+                  [this, name](const QStringList& Users, const QString& Pattern, const QString& Version) {
+                    Notify(Users, Pattern, name, Version);
+                  });
 }
 
 // ---- rights ------------------------------------------------------------------------------
