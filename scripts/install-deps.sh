@@ -10,7 +10,7 @@ set -euo pipefail
 # translations, the database client libraries, the CJK font.
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qt6-pdf-dev
   libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev libpq-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev

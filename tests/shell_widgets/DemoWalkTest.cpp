@@ -11,6 +11,13 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_multi_sel_frm.h"
+#include "platform/viewer/widgets/VelDocumentView.h"
+#include "reports/widgets/sys_attach_file_mtn_frm.h"
+#include "reports/widgets/sys_file_browser_frm.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelGridEditor.h"
@@ -22,6 +29,7 @@
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
@@ -51,6 +59,8 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -934,6 +944,141 @@ TEST_P(DemoWalk, APriceIsApprovedOnItsApproveForm) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？")});
   EXPECT_TRUE(readOnly);
   EXPECT_EQ(Value(WU("SELECT COALESCE(sApproveStatus, '') FROM bas_customer_price WHERE rid = ?"), {other}).toString(), QString());
+// 销售管理 → 销售订单 as demo: the first order → 附件 lists its two
+// attachments; 上传 two files, 阅读 one, 关闭: the order's 附件数 reads 4,
+// as the server counts.
+TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int first = -1;
+  for (int r = 1; r <= grid->Model()->rowCount() && first < 0; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sal_order_rid")).toLongLong() == 1) first = r;
+  }
+  ASSERT_GE(first, 1);
+  EXPECT_EQ(grid->GetFieldValue(WU("sal_order_hAttach")).toInt(), 2);
+  QTemporaryDir folder;
+  const QStringList files = {folder.filePath(WU("送货单.txt")), folder.filePath(WU("签收照片.png"))};
+  for (const QString& f : files) {
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("content of " + f.toUtf8());
+  }
+  QStringList listed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_attach_file_mtn*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), WU("附件 (销售管理-销售订单)"));
+    w->UploadAction()->trigger();  // the file chooser comes next
+    for (int i = 0; i < w->List()->topLevelItemCount(); ++i) listed << w->List()->topLevelItem(i)->text(0);
+    w->List()->topLevelItem(2)->setSelected(true);
+    w->ReadAction()->trigger();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    if (!d) return int(mrCancel);
+    d->setDirectory(folder.path());
+    d->selectFile(WU("\"送货单.txt\" \"签收照片.png\""));
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("附件")));
+  EXPECT_EQ(listed, (QStringList{WU("交货要求.txt"), WU("客户盖章确认.png"), WU("送货单.txt"), WU("签收照片.png")}));
+  ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
+  EXPECT_EQ(QFileInfo(FDialogs.LocalFiles().first()).fileName(), WU("送货单.txt"));
+  EXPECT_EQ(grid->GetFieldValue(WU("sal_order_hAttach")).toInt(), 4);
+  EXPECT_EQ(Value(WU("SELECT hAttach FROM sal_order WHERE rid = 1")).toInt(), 4);
+}
+
+// 系统管理 → 文件管理: as demo, 制度 → 考勤制度.pdf → 阅读 shows it; 下载
+// is refused with the offer → 是 → 下载 ticked → 确定; as Admin 系统消息
+// holds the application and 审批 → 确定 grants it; as demo 下载 works.
+TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
+  const auto openStore = [&](const char* user, const char* password) {
+    auto* window = qobject_cast<Tfrm_sys_file_mtn*>(Open(user, password, "系统管理\\文件管理"));
+    EXPECT_NE(window, nullptr);
+    return window;
+  };
+  const auto selectDocument = [](Tfrm_sys_file_mtn* window, const QString& name) {
+    TVELDBGrids* grid = window->Grid();
+    for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_file_sName")).toString() == name) return true;
+    }
+    return false;
+  };
+  QTemporaryDir folder;
+  const auto chooseFolder = [&] {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(folder.path());
+      return int(mrOk);
+    });
+  };
+
+  Tfrm_sys_file_mtn* window = openStore("demo", "demo01");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 4) << FDialogs.Texts().join(u'|').toStdString() << Value(WU("SELECT COUNT(*) FROM sys_file")).toInt();
+  ASSERT_NE(window->NodeManager()->FindNode(WU("文件管理\\目录\\制度")), nullptr);
+  ASSERT_TRUE(selectDocument(window, WU("考勤制度.pdf")));
+  int pages = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* b = qobject_cast<Tfrm_sys_file_browser*>(o);
+    if (!b) return int(mrCancel);
+    b->LoadDocument();
+    pages = b->View()->PageCount();
+    return int(mrCancel);
+  });
+  window->Action(WU("阅读"))->trigger();
+  EXPECT_EQ(pages, 1);
+
+  chooseFolder();
+  FDialogs.QueueAnswer(mrYes);  // apply for the right
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_multi_sel*>(o);
+    if (!d) return int(mrCancel);
+    d->lst_items->item(2)->setCheckState(Qt::Checked);  // 下载
+    return int(mrOk);
+  });
+  window->Action(WU("下载"))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().value(0).startsWith(WU("当前操作需要 下载 权限，请联系 系统管理员 予以授权。")))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(folder.filePath(WU("制度/考勤制度.pdf"))));
+  EXPECT_EQ(Value(WU("SELECT sGrant FROM sys_file_apply WHERE sApplicant = ?"), {WU("演示用户")}).toString(), WU("下载;"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_message WHERE sUserName = ? AND sContent LIKE ?"),
+                  {WU("系统管理员"), WU("%考勤制度.pdf%")})
+                .toInt(),
+            1);
+  CloseMain(FMain);
+
+  FDialogs.Clear();
+  window = openStore("Admin", "admin1");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(selectDocument(window, WU("考勤制度.pdf")));
+  QStringList offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_grant*>(o);
+    if (!d) return int(mrCancel);
+    offered << d->GrantText();
+    return int(mrOk);
+  });
+  window->Action(WU("审批"))->trigger();
+  EXPECT_EQ(offered, QStringList{WU("演示用户=阅读;下载;\r\n")});
+  CloseMain(FMain);
+
+  FDialogs.Clear();
+  window = openStore("demo", "demo01");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(selectDocument(window, WU("考勤制度.pdf")));
+  chooseFolder();
+  window->Action(WU("下载"))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QFile pdf(folder.filePath(WU("制度/考勤制度.pdf")));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
 
 }  // namespace

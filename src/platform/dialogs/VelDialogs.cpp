@@ -97,7 +97,7 @@ bool OpenLocalFile(const QString& fileName) {
   const QFileInfo info(fileName);
   if (!info.isFile()) return false;
   if (IsRunnableFile(fileName) &&
-      !Confirm(QStringLiteral("文件“%1”是可以运行的程序，确实要打开吗？").arg(info.fileName()), false))
+      !Confirm(QStringLiteral("该文件可能是可执行程序，是否确定打开？"), false))
     return false;
   if (auto* h = gHandler.load()) return h->OpenLocalFile(info.absoluteFilePath());
   qWarning().noquote() << "file without a handler:" << fileName;

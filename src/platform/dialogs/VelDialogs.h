@@ -91,6 +91,6 @@ bool OpenUrl(const QUrl& url);
 bool IsRunnableFile(const QString& fileName);
 // Opens an existing local file through the handler. A runnable file is
 // opened only after the user said yes to
-// "文件“%1”是可以运行的程序，确实要打开吗？". False when nothing was opened.
+// "该文件可能是可执行程序，是否确定打开？". False when nothing was opened.
 bool OpenLocalFile(const QString& fileName);
 }  // namespace VelDialogs

@@ -3,6 +3,8 @@
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/VelReportUserFunctions.h"
+#include "reports/widgets/VelInclosure.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
 
 namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -41,4 +43,6 @@ void RegisterReportClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
   r.RegisterClass<TVelInvokeFormula>();
+  r.RegisterClass<TVelInclosure>();
+  r.RegisterClass<Tfrm_sys_file_mtn>();
 }

@@ -1,0 +1,257 @@
+// 系统管理 → 文件管理 on the shipped demo suite: the document manager's
+// states, check-out and check-in through a working copy, the versions, the
+// folder targets of uploads and the users offered in the rights dialogs.
+#include "MainWindowDriver.h"
+#include "ShippedDemoSuite.h"
+#include "controls/VelCheckBoxTreeView.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelConnection.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString FU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class FileStoreWindowTest : public TVelShippedDemoSuiteTest {
+protected:
+  void TearDown() override {
+    CloseMain(FMain);
+    TVelShippedDemoSuiteTest::TearDown();
+  }
+  Tfrm_sys_file_mtn* Open(const char* user, const char* password) {
+    CloseMain(FMain);
+    return qobject_cast<Tfrm_sys_file_mtn*>(
+        OpenAs(FMain, FU(user), FU(password), [](Tfrm_App_Main& m) { return FunctionNode(m, FU("系统管理\\文件管理")); }));
+  }
+  static bool Select(Tfrm_sys_file_mtn* w, const QString& name) {
+    TVELDBGrids* grid = w->Grid();
+    for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(FU("sys_file_sName")).toString() == name) {
+        w->UpdateButtonState();
+        return true;
+      }
+    }
+    return false;
+  }
+  void ChooseFolder(const QString& path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(path);
+      return int(mrOk);
+    });
+  }
+  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
+
+  std::unique_ptr<Tfrm_App_Main> FMain;
+  QTemporaryDir Folder;
+};
+
+TEST_P(FileStoreWindowTest, CommandsFollowTheRowAndItsCheckOut) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Grid()->Model()->rowCount(), 4);
+  const QStringList rowCommands = {FU("阅读"), FU("打开"), FU("修改"), FU("删除"), FU("下载"), FU("签出"), FU("历史"), FU("授权"), FU("申请"), FU("审批")};
+  ASSERT_TRUE(Select(w, FU("供货合同要点.txt")));
+  for (const QString& c : rowCommands) EXPECT_TRUE(w->Action(c)->isEnabled()) << c.toStdString();
+  EXPECT_FALSE(w->Action(FU("签入"))->isEnabled());
+  EXPECT_FALSE(w->Action(FU("撤销"))->isEnabled());
+
+  // 签出 into a folder: the copy under 合同, the row red, 签入 and 撤销 on.
+  ChooseFolder(Folder.path());
+  w->Action(FU("签出"))->trigger();
+  const QString copy = QDir(Folder.path()).filePath(FU("合同/供货合同要点.txt"));
+  ASSERT_TRUE(QFile::exists(copy)) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->RowValue(FU("sWorkingPath")).toString(), QDir::cleanPath(Folder.path()));
+  EXPECT_EQ(Value(FU("SELECT sUser FROM sys_file WHERE sName = ?"), {FU("供货合同要点.txt")}).toString(), FU("系统管理员"));
+  EXPECT_TRUE(w->Action(FU("签入"))->isEnabled());
+  TVelDBGridEh* view = w->Grid();
+  ASSERT_NE(view, nullptr);
+  TVelCellStyle style;
+  view->CellStyleHook()(view->View()->currentIndex().row(), 0, style);
+  EXPECT_EQ(style.Background, QColor(Qt::red));
+
+  // Edited and checked in with a description: version 2, the check-out gone.
+  {
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("changed");
+  }
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_checkin*>(o);
+    if (!d) return int(mrCancel);
+    d->mmo_descr->setPlainText(FU("改了交货期"));
+    return int(mrOk);
+  });
+  w->Action(FU("签入"))->trigger();
+  EXPECT_TRUE(w->RowValue(FU("sUser")).toString().isEmpty());
+  EXPECT_FALSE(w->Action(FU("签入"))->isEnabled());
+  EXPECT_EQ(Value(FU("SELECT MAX(v.iVersion) FROM sys_file_version v JOIN sys_file f ON f.rid = v.iFileId WHERE f.sName = ?"),
+                  {FU("供货合同要点.txt")})
+                .toInt(),
+            2);
+  EXPECT_EQ(Value(FU("SELECT sDescr FROM sys_file_version v JOIN sys_file f ON f.rid = v.iFileId WHERE f.sName = ? AND v.iVersion = 2"),
+                  {FU("供货合同要点.txt")})
+                .toString(),
+            FU("改了交货期"));
+
+  // 历史 lists both (恢复 off on the newest); 恢复 of version 1 makes
+  // version 3 and offers the users holding rights a notice.
+  const qint64 rid = w->RowValue(FU("rid")).toLongLong();
+  ASSERT_EQ(Conn().Execute(FU("INSERT INTO sys_file_grant (iFileId, sUserName, sGrant) VALUES (?, ?, ?)"), {rid, FU("演示用户"), FU("阅读;")}), 1);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_history*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->grd_history->rowCount(), 2);
+    EXPECT_FALSE(d->btn_restore->isEnabled());
+    d->grd_history->selectRow(1);
+    EXPECT_TRUE(d->btn_restore->isEnabled());
+    d->Restore();
+    EXPECT_EQ(d->grd_history->rowCount(), 3);
+    return int(mrCancel);
+  });
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<QDialog*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), FU("发送文件恢复通知"));
+    for (QListWidget* list : d->findChildren<QListWidget*>())
+      for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Checked);
+    return int(mrOk);
+  });
+  w->Action(FU("历史"))->trigger();
+  EXPECT_EQ(FDialogs.ModalCount(), 4);
+  EXPECT_EQ(Value(FU("SELECT COUNT(*) FROM sys_message WHERE sUserName = ? AND sContent LIKE ?"), {FU("演示用户"), FU("%恢复到历史版本1")}).toInt(), 1);
+}
+
+TEST_P(FileStoreWindowTest, AnotherUsersCheckOutStaysTheirs) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Conn().Execute(FU("UPDATE sys_file SET sUser = ?, sMachine = ?, sWorkingPath = ? WHERE sName = ?"),
+                           {FU("系统管理员"), FU("另一台机器"), FU("/tmp/x"), FU("考勤制度.pdf")}),
+            1);
+  w = Open("demo", "demo01");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Select(w, FU("考勤制度.pdf")));
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  w->Action(FU("撤销"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("是否需要撤销签出所选文件？")}) << "nothing more";
+  EXPECT_EQ(Value(FU("SELECT sUser FROM sys_file WHERE sName = ?"), {FU("考勤制度.pdf")}).toString(), FU("系统管理员"));
+
+  FDialogs.Clear();
+  ChooseFolder(Folder.path());
+  w->Action(FU("签出"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前文件已经由 系统管理员 签出，不允许再次签出。")});
+  FDialogs.Clear();
+  w->Action(FU("加密"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("只允许对于自己的文档进行加密。")});
+}
+
+TEST_P(FileStoreWindowTest, UploadsGoIntoTheFolderOfTheTree) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  TVelActionNodeManager* nodes = w->NodeManager();
+  const struct {
+    const char* node;
+    const char* value;
+  } targets[] = {{"文件管理\\目录\\合同", "合同"}, {"文件管理\\目录", ""}, {"文件管理\\全部文件", ""}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.node);
+    TVelTreeNode* node = nodes->FindNode(FU(t.node));
+    ASSERT_NE(node, nullptr);
+    nodes->TreeView()->SetSelected(node);
+    nodes->NodeClicked(node);
+    QString dic, value, field;
+    w->GetUploadTarget(dic, value, field);
+    EXPECT_EQ(value, FU(t.value));
+    if (QString(FU(t.node)).contains(FU("目录"))) {
+      EXPECT_EQ(dic, FU("文件目录"));
+      EXPECT_EQ(field, FU("sPath"));
+    }
+  }
+
+  // A folder 项目 with 图纸/a.dwg uploaded into 合同: indexed 合同\项目\图纸.
+  TVelTreeNode* contracts = nodes->FindNode(FU("文件管理\\目录\\合同"));
+  nodes->TreeView()->SetSelected(contracts);
+  nodes->NodeClicked(contracts);
+  QDir(Folder.path()).mkpath(FU("项目/图纸"));
+  QFile a(Folder.filePath(FU("项目/图纸/a.dwg")));
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write("drawing");
+  a.close();
+  const auto uploadFolder = [&](bool byName) {
+    FDialogs.QueueModal([&, byName](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_file_upload_dir*>(o);
+      if (!d) return int(mrCancel);
+      EXPECT_TRUE(d->chk_by_folder->isChecked());
+      d->edt_folder->setText(Folder.filePath(FU("项目")));
+      d->chk_by_name->setChecked(byName);
+      return int(mrOk);
+    });
+    w->Action(FU("上传目录..."))->trigger();
+  };
+  uploadFolder(false);
+  uploadFolder(true);
+  QStringList paths;
+  for (const char* which : {"MIN", "MAX"})
+    paths << Value(FU("SELECT sPath FROM sys_file WHERE rid = (SELECT %1(rid) FROM sys_file WHERE sName = ?)").arg(FU(which)), {FU("a.dwg")}).toString();
+  EXPECT_EQ(paths, (QStringList{FU("合同\\项目\\图纸"), FU("合同\\项目\\图纸\\a")})) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(FU("SELECT hOwner FROM sys_file WHERE sName = ?"), {FU("a.dwg")}).toString(), FU("系统管理员"));
+
+  // Admin offers the ordinary users, never itself.
+  const QStringList users = w->LoadAllUsers();
+  EXPECT_TRUE(users.contains(FU("演示用户")));
+  EXPECT_FALSE(users.contains(FU("系统管理员")));
+}
+
+TEST_P(FileStoreWindowTest, PrintingPrintsTheDocumentsTheUserMayPrint) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Select(w, FU("总装图.png")));
+  const qint64 picture = w->RowValue(FU("rid")).toLongLong();
+  ASSERT_EQ(Conn().Execute(FU("INSERT INTO sys_file_grant (iFileId, sUserName, sGrant) VALUES (?, ?, ?)"), {picture, FU("演示用户"), FU("阅读;打印;")}), 1);
+  w = Open("demo", "demo01");
+  ASSERT_NE(w, nullptr);
+  TVELDBGrids* grid = w->Grid();
+  QList<int> rows;
+  for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString name = grid->GetFieldValue(FU("sys_file_sName")).toString();
+    if (name == FU("考勤制度.pdf") || name == FU("总装图.png")) rows << r - 1;  // rows of the view count from 0
+  }
+  ASSERT_EQ(rows.size(), 2);
+  grid->SelectRows(rows);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Folder.filePath(FU("printed.pdf")));
+  w->SetPrinter(&printer);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrNo);  // no application for 考勤制度.pdf
+  w->Action(FU("打印"))->trigger();
+  EXPECT_EQ(w->PrintedCount(), 1);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前操作需要 打印 权限，请联系 系统管理员 予以授权。\r\n是否需要申请该文件的权限？")});
+  EXPECT_TRUE(QFile::exists(Folder.filePath(FU("printed.pdf"))));
+}
+
+}  // namespace
+
+VEL_INSTANTIATE_DB_TEST(FileStoreWindowTest);
