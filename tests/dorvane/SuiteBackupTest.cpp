@@ -1,0 +1,253 @@
+// Backups of suites of any size: written a chunk at a time, checked whole
+// before anything changes, applied in one transaction.
+#include "VelTestDemoSuite.h"
+#include "base/VelVariant.h"
+#include "core/VelZlib.h"
+#include "dorvane/schema/VelDesignedTables.h"
+#include "dorvane/schema/VelSuiteBackup.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A designed business table bk_item: sCode its alternate key, a number and
+// a picture; `rows` rows (every 500th with a picture of 10 KB).
+void MakeItems(TVelConnection& c, int rows) {
+  c.ExecuteNative(S("INSERT INTO sys_data (rid, sDataName, sKind, sTableName) VALUES (9001, '备份测试', '单据', 'bk_item')"));
+  const QVariantList elements[] = {{9001, S("sCode"), S("字符串"), 20, S("是")},
+                                   {9002, S("iQty"), S("整数"), 0, S("否")},
+                                   {9003, S("oPhoto"), S("图片"), 0, S("否")}};
+  for (const QVariantList& e : elements)
+    c.ExecuteNative(S("INSERT INTO sys_element (rid, sDataName, sTableName, sFieldName, sDataType, iMaxLength, sIsAK, orderno) "
+                      "VALUES (?, '备份测试', 'bk_item', ?, ?, ?, ?, 0)"),
+                    e);
+  VelDesignedTables::EnsureTable(c, S("bk_item"));
+  // One row as the design fills it gives the other columns their values.
+  VelDesignedTables::InsertRow(c, *VelDesignedTables::DesignedSchema(c, S("bk_item")), {{S("sCode"), S("template")}});
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT * FROM bk_item"));
+  c.ExecuteNative(S("DELETE FROM bk_item"));
+  QVariantList model;
+  for (int f = 0; f < rs->FieldCount(); ++f) model << rs->ValueAt(0, f);
+  rs->EmptyDataSet();
+  const int rid = rs->FieldByName(S("rid")), orderno = rs->FieldByName(S("orderno")), code = rs->FieldByName(S("sCode")),
+            qty = rs->FieldByName(S("iQty")), photo = rs->FieldByName(S("oPhoto"));
+  const QByteArray picture(10 * 1024, '\x7f');
+  for (int i = 1; i <= rows; ++i) {
+    QVariantList v = model;
+    v[rid] = i;
+    v[orderno] = i;
+    v[code] = S("K%1\t\\\n").arg(i);
+    v[qty] = i % 97;
+    v[photo] = i % 500 == 0 ? QVariant(picture + QByteArray::number(i)) : VarNull();
+    rs->AppendRecord(v);
+  }
+  c.BulkInsert(S("bk_item"), rs->FieldNames(), *rs);
+}
+
+// A digest of the items and of the users, and the rows of items.
+QByteArray Digest(TVelConnection& c) {
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  for (const QString& sql : {S("SELECT rid, sCode, iQty, oPhoto FROM bk_item ORDER BY rid"),
+                             S("SELECT sUserCode, sUserName, iLevel FROM sys_user ORDER BY sUserCode")}) {
+    TVelRecordsetPtr rs = c.QueryNative(sql);
+    for (int r = 0; r < rs->RecordCount(); ++r)
+      for (int f = 0; f < rs->FieldCount(); ++f) {
+        const QVariant v = rs->ValueAt(r, f);
+        h.addData(VarIsNull(v) ? QByteArray("<null>") : v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
+        h.addData(QByteArray("|"));
+      }
+  }
+  return h.result();
+}
+
+qint64 ItemCount(TVelConnection& c) { return c.QueryNative(S("SELECT COUNT(*) FROM bk_item"))->ValueAt(0, 0).toLongLong(); }
+
+void WriteBackup(TVelConnection& c, const QString& file, const TVelBackupProgress& progress = {}, int rows = 4096,
+                 qint64 bytes = qint64(4) * 1024 * 1024) {
+  TVelBeginOptions snapshot;
+  snapshot.Immediate = false;
+  snapshot.Snapshot = true;
+  TVelTransaction tx(c, snapshot);
+  TVelSuiteBackupWriter writer(c);
+  writer.SetOnProgress(progress);
+  writer.SetChunkLimits(rows, bytes);
+  writer.WriteFile(file);
+  tx.Commit();
+}
+
+void RestoreFile(TVelConnection& c, const QString& file, const TVelBackupProgress& progress = {}) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  TVelTransaction tx(c);
+  TVelSuiteBackupReader reader(f);
+  reader.SetOnProgress(progress);
+  reader.Restore(c);
+  tx.Commit();
+}
+
+}  // namespace
+
+class SuiteBackupTest : public TVelDemoSuiteTest {
+protected:
+  QTemporaryDir FDir;
+  QString File(const char* name) const { return FDir.filePath(QString::fromUtf8(name)); }
+};
+
+// A large table with pictures comes back into the changed suite and into a
+// fresh template suite, whose table is made from the restored design.
+TEST_P(SuiteBackupTest, LargeTableRestoresIntoTheChangedSuiteAndAFreshOne) {
+  MakeItems(Conn(), 300000);
+  const QByteArray before = Digest(Conn());
+  const QString file = File("big.velbak");
+  WriteBackup(Conn(), file);
+
+  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE MOD(rid, 3) = 0"));
+  Conn().ExecuteNative(S("UPDATE bk_item SET iQty = -1 WHERE rid < 100"));
+  Conn().ExecuteNative(S("UPDATE sys_user SET sUserName = 'changed' WHERE lower(sUserCode) = 'admin'"));
+  RestoreFile(Conn(), file);
+  EXPECT_EQ(Digest(Conn()), before);
+  // Next ids of the suite's tables continue after the restored rows.
+  const qint64 lastLog = Conn().QueryNative(S("SELECT MAX(rid) FROM sys_log"))->ValueAt(0, 0).toLongLong();
+  Conn().ExecuteNative(S("INSERT INTO sys_log (sUserName, sAction) VALUES ('next', 'next')"));
+  EXPECT_EQ(Conn().QueryNative(S("SELECT rid FROM sys_log WHERE sUserName = 'next'"))->ValueAt(0, 0).toLongLong(), lastLog + 1);
+
+  TVelTestDb other(GetParam());
+  TVelConnectionPtr c = other.Connect();
+  VelSuiteBuilder::CreateSuite(*c, {VelDemoSuiteSeeds().first()}, true);
+  ASSERT_FALSE(c->TableExists(S("bk_item")));
+  RestoreFile(*c, file);
+  EXPECT_EQ(Digest(*c), before);
+  // The alternate key of the design holds.
+  EXPECT_THROW(c->ExecuteNative(S("INSERT INTO bk_item (rid, sCode) VALUES (400000, ?)"), {S("K7\t\\\n")}), EVelDatabaseError);
+}
+
+// Progress walks the tables; a stop leaves no file and an older one as it
+// was; a stop while checking and a failure while applying change nothing.
+TEST_P(SuiteBackupTest, StopsAndFailuresLeaveEverythingAsItWas) {
+  MakeItems(Conn(), 3000);
+  const QString file = File("stop.velbak");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older backup");
+  }
+  int steps = 0;
+  qint64 lastDone = -1, total = 0;
+  bool sawItems = false;
+  EXPECT_THROW(WriteBackup(
+                   Conn(), file,
+                   [&](const TVelBackupStep& s) {
+                     ++steps;
+                     EXPECT_GE(s.Done, lastDone);
+                     lastDone = s.Done;
+                     total = s.Total;
+                     if (s.Table == QLatin1String("bk_item") && s.Done > 0) sawItems = true;
+                     // Stops in the middle of the items.
+                     return !(sawItems && s.Table == QLatin1String("bk_item") && steps > 20);
+                   },
+                   100, 64 * 1024),
+               EVelBackupCancelled);
+  EXPECT_TRUE(sawItems);
+  EXPECT_GT(total, 3000);
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("older backup"));
+  old.close();
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{S("stop.velbak")});
+
+  // Small chunks (each picture a chunk of its own) read back whole.
+  const QByteArray before = Digest(Conn());
+  QFile::remove(file);
+  WriteBackup(Conn(), file, {}, 100, 8 * 1024);
+  EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 10"));
+  const QByteArray changed = Digest(Conn());
+  EXPECT_THROW(RestoreFile(Conn(), file, [](const TVelBackupStep& s) { return !(s.Pass == 1 && s.Done > 1000); }),
+               EVelBackupCancelled);
+  EXPECT_EQ(Digest(Conn()), changed);
+
+  // A failure in pass 2: the file's quantities repeat, and the suite has
+  // now a unique index on them.
+  Conn().ExecuteNative(S("CREATE UNIQUE INDEX ux_bk_item_qty ON bk_item (iQty)"));
+  int applied = 0;
+  EXPECT_THROW(RestoreFile(Conn(), file,
+                           [&](const TVelBackupStep& s) {
+                             if (s.Pass == 2) ++applied;
+                             return true;
+                           }),
+               EVelDatabaseError);
+  EXPECT_GT(applied, 0);
+  EXPECT_EQ(Digest(Conn()), changed);
+  Conn().ExecuteNative(S("DROP INDEX ux_bk_item_qty"));
+  RestoreFile(Conn(), file);
+  EXPECT_EQ(Digest(Conn()), before);
+}
+
+// A damaged, cut or foreign file is refused before anything changes.
+TEST_P(SuiteBackupTest, DamagedFilesAreRefused) {
+  MakeItems(Conn(), 500);
+  const QString file = File("ok.velbak");
+  WriteBackup(Conn(), file, {}, 50);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray good = f.readAll();
+  Conn().ExecuteNative(S("DELETE FROM bk_item"));
+  QByteArray flipped = good, lastByte = good, newer = good;
+  flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
+  lastByte[lastByte.size() - 1] = char(lastByte[lastByte.size() - 1] ^ 0x01);
+  newer[7] = char(9);  // format 9
+  for (const QByteArray& bad : {flipped, lastByte, newer, good.left(good.size() - 40), good + "x", QByteArray("VELBAK"), QByteArray()}) {
+    TVelTransaction tx(Conn());
+    EXPECT_THROW(VelSuiteBackup::Restore(Conn(), bad), EVelError);
+    tx.Rollback();
+    EXPECT_EQ(ItemCount(Conn()), 0);
+  }
+  TVelTransaction tx(Conn());
+  VelSuiteBackup::Restore(Conn(), good);
+  tx.Commit();
+  EXPECT_EQ(ItemCount(Conn()), 500);
+}
+
+// A file of the first format (one deflated content) still restores.
+TEST_P(SuiteBackupTest, FirstFormatStillRestores) {
+  MakeItems(Conn(), 20);
+  QByteArray content;
+  {
+    QDataStream out(&content, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    QVector<const TVelTableDef*> tables;
+    for (const TVelTableDef& t : VelSuiteTables())
+      if (t.Name != QLatin1String("sys_logon") && t.Name != QLatin1String("sys_logon_failure") && t.Name != QLatin1String("sys_stamp"))
+        tables << &t;
+    out << qint32(VelSuiteSchemaVersion) << qint32(tables.size());
+    for (const TVelTableDef* t : tables)
+      out << t->Name << Conn().QueryNative(S("SELECT %1 FROM %2").arg(VelSelectList(*t), t->Name))->SaveToBytes();
+    out << qint32(1) << S("bk_item") << Conn().QueryNative(S("SELECT * FROM bk_item"))->SaveToBytes();
+  }
+  QByteArray file("VELBAK");
+  {
+    QDataStream head(&file, QIODevice::Append);
+    head << quint16(1);
+  }
+  file += VelDeflate(content) + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+  const QByteArray before = Digest(Conn());
+  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 5"));
+  TVelTransaction tx(Conn());
+  VelSuiteBackup::Restore(Conn(), file);
+  tx.Commit();
+  EXPECT_EQ(Digest(Conn()), before);
+}
+
+VEL_INSTANTIATE_DB_TEST(SuiteBackupTest);
