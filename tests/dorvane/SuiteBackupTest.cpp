@@ -251,3 +251,131 @@ TEST_P(SuiteBackupTest, FirstFormatStillRestores) {
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteBackupTest);
+
+// ---------------------------------------------------------------------------
+// Through the business server: a suite beyond the block limits travels in
+// pieces; handles, offsets, digests and levels are checked.
+
+#include "DorvaneFixture.h"
+#include "core/VelBackupPieces.h"
+#include "core/VelTransporter.h"
+#include "dorvane/objects/VelBackupStaging.h"
+
+#include <QRandomGenerator>
+
+class BackupPiecesTest : public DorvaneTest {
+protected:
+  void SetUp() override {
+    FWire = VelWireSettings();
+    TVelWireSettings small = FWire;
+    small.MaxStreamBytes = small.MaxInflatedBytes = 4 * 1024 * 1024;
+    VelSetWireSettings(small);
+    DorvaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FOptions.MaxAnswerBytes = 4 * 1024 * 1024;
+    RestartServer();
+  }
+  void TearDown() override {
+    DorvaneTest::TearDown();
+    VelSetWireSettings(FWire);
+  }
+  TVelBackupPieces Pieces(const QString& token) {
+    TVelBackupPieces p([this, token](const QString& method, const QVariant& session) { return Call(S("Tcio_sys_system"), method, session, {}, token); },
+                       VelBackupPieceBytes(4 * 1024 * 1024));
+    p.SetPollMs(20);
+    return p;
+  }
+  TVelWireSettings FWire;
+  QTemporaryDir FDir;
+};
+
+TEST_P(BackupPiecesTest, FortyMegabytesTravelInPieces) {
+  MakeItems(Conn(), 10);
+  // 40 MB of pictures that deflate does not shrink.
+  QRandomGenerator random(7);
+  for (int i = 0; i < 4000; ++i) {
+    QByteArray picture(10 * 1024, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+    Conn().ExecuteNative(S("UPDATE bk_item SET oPhoto = ? WHERE rid = ?"), {picture, i % 10 + 1});
+    if (i >= 10) {
+      Conn().ExecuteNative(S("INSERT INTO bk_item (rid, orderno, sCode, iQty, oPhoto, iRecno, nReserve, bReserve, vid, hSysTime, hOwner, "
+                             "hChecked, hCreater, hCDate, hModifier, hMDate, hSheet, hStatus, hCMode, hAttach, hPersonLevel, "
+                             "hPersonDepth, hOrgLevel, hOrgDepth, hSeqStamp, HCtrlID) "
+                             "SELECT ?, ?, ?, iQty, ?, iRecno, nReserve, bReserve, vid, hSysTime, hOwner, hChecked, hCreater, "
+                             "hCDate, hModifier, hMDate, hSheet, hStatus, hCMode, hAttach, hPersonLevel, hPersonDepth, hOrgLevel, "
+                             "hOrgDepth, hSeqStamp, HCtrlID FROM bk_item WHERE rid = 1"),
+                           {i + 1, i + 1, S("P%1").arg(i), picture});
+    }
+  }
+  const QByteArray before = Digest(Conn());
+  const QString admin = LogOn(S("Admin"), S("admin1"));
+
+  // The whole content does not fit one answer.
+  TVelCallResult r = Call(S("Tcio_sys_system"), S("Backup"), {}, {}, admin);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, S("帐套数据超过 4 MB，请使用分段备份。"));
+
+  const QString file = FDir.filePath(S("pieces.velbak"));
+  qint64 lastDone = 0;
+  TVelBackupPieces pieces = Pieces(admin);
+  pieces.SetOnProgress([&](qint64 done, qint64, const QString&) {
+    EXPECT_GE(done, lastDone);
+    lastDone = done;
+    return true;
+  });
+  pieces.BackupToFile(file);
+  EXPECT_GT(QFileInfo(file).size(), 40 * 1000 * 1000);
+  EXPECT_GE(lastDone, 4000);
+  // Nothing stays staged after the last piece.
+  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+
+  // Handles of another session, offsets past the end, a wrong digest, a
+  // user below the administrator's level: refused, nothing changed.
+  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBPieces"), S("是")}}), {}, admin);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QString handle = ParamText(r.rstrs, S("DBHandle"));
+  const QString other = LogOn(S("Admin"), S("admin1"));
+  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}}), {}, other);
+  EXPECT_EQ(r.result, 0);
+  for (;;) {
+    r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}}), {}, admin);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    if (ParamText(r.rstrs, S("DBState")) == S("完成")) break;
+    QThread::msleep(20);
+  }
+  r = Call(S("Tcio_sys_system"), S("Backup"),
+           Params({{S("DBHandle"), handle}, {S("DBOffset"), ParamText(r.rstrs, S("DBSize")).toLongLong()}}), {}, admin);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(S("超出范围"))) << r.rststr.toStdString();
+  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}, {S("DBCancel"), S("是")}}), {}, admin);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+
+  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 100"));
+  const QByteArray changed = Digest(Conn());
+  r = Call(S("Tcio_sys_system"), S("Restore"), Params({{S("DBOffset"), 0}, {S("DBContent"), QByteArray("VELBAK")}}), {}, admin);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = Call(S("Tcio_sys_system"), S("Restore"),
+           Params({{S("DBHandle"), ParamText(r.rstrs, S("DBHandle"))}, {S("DBApply"), S("是")}, {S("DBSize"), 6}, {S("DBHash"), S("00")}}), {},
+           admin);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, S("收到的备份数据不完整或已损坏，数据没有还原。"));
+  const QString user = LogOn(S("demo"), S("demo01"));
+  r = Call(S("Tcio_sys_system"), S("Restore"), Params({{S("DBOffset"), 0}, {S("DBContent"), QByteArray("VELBAK")}}), {}, user);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Digest(Conn()), changed);
+
+  bool relogon = true;
+  const QString message = Pieces(admin).RestoreFromFile(file, relogon);
+  EXPECT_EQ(message, S("数据还原完成"));
+  EXPECT_FALSE(relogon);
+  EXPECT_EQ(Digest(Conn()), before);
+  // The other sessions are over; the caller's goes on.
+  r = Call(S("Tcio_sys_system"), S("GetAllUsers"), {}, {}, other);
+  EXPECT_EQ(r.result, 0);
+  r = Call(S("Tcio_sys_system"), S("GetAllUsers"), {}, {}, admin);
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(BackupPiecesTest);

@@ -272,7 +272,7 @@ QByteArray Serialized(const std::function<void(QDataStream&)>& write) {
 // Writes frames and keeps the digest of everything written.
 class TFrameWriter {
 public:
-  explicit TFrameWriter(QIODevice& out) : FOut(out) {}
+  TFrameWriter(QIODevice& out, qint64 limit) : FOut(out), FLimit(limit) {}
   void Put(TFrameKind kind, const QByteArray& payload) {
     QByteArray head(5, Qt::Uninitialized);
     head[0] = char(kind);
@@ -285,10 +285,15 @@ public:
 
 private:
   void Write(const QByteArray& bytes, bool hashed = true) {
+    FWritten += bytes.size();
+    if (FLimit > 0 && FWritten > FLimit)
+      throw EVelError(QStringLiteral("帐套数据超过 %1 MB，请使用分段备份。").arg((FLimit + 1024 * 1024 - 1) / (1024 * 1024)));
     if (hashed) FHash.addData(bytes);
     if (FOut.write(bytes) != bytes.size()) throw EVelError(QStringLiteral("无法写入备份文件：%1").arg(FOut.errorString()));
   }
   QIODevice& FOut;
+  qint64 FLimit;
+  qint64 FWritten = 0;
   QCryptographicHash FHash{QCryptographicHash::Sha256};
 };
 
@@ -440,7 +445,7 @@ void TVelSuiteBackupWriter::Write(QIODevice& out) {
     out.write(kMagic);
     head << kFormat2;
   }
-  TFrameWriter frames(out);
+  TFrameWriter frames(out, FSizeLimit);
   frames.Put(fkVersion, Serialized([&](QDataStream& s) { s << qint32(VelSuiteSchemaVersion) << total; }));
   qint64 done = 0;
   QVector<QPair<QString, qint64>> counts;
@@ -740,6 +745,8 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
   ReadFrames(FIn, connection, 2, FOnProgress, tables, version, total, beginTable, apply);
   if (version < VelSuiteSchemaVersion) VelSuiteBuilder::UpgradeSchema(connection);
   VelSuiteBuilder::ResetIdentities(connection);
+  // Every server of the suite forgets what it knew of the tables.
+  VelSuiteBuilder::MoveChangeStamp(connection);
   if (pg)
     for (const TTableInFile& t : tables)
       if (t.Business && Matching(PresentColumns(connection, t.Name), QStringLiteral("rid")).size())
@@ -755,11 +762,13 @@ void TVelSuiteBackupReader::Restore(TVelConnection& connection) {
 
 namespace VelSuiteBackup {
 
-QByteArray Backup(TVelConnection& connection) {
+QByteArray Backup(TVelConnection& connection, qint64 sizeLimit) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  TVelSuiteBackupWriter(connection).Write(buffer);
+  TVelSuiteBackupWriter writer(connection);
+  writer.SetSizeLimit(sizeLimit);
+  writer.Write(buffer);
   return bytes;
 }
 

@@ -57,6 +57,9 @@ public:
     FChunkRows = rows;
     FChunkBytes = bytes;
   }
+  // Bytes the backup may take at most (0: no limit); beyond, Write raises
+  // "帐套数据超过 %1 MB，请使用分段备份。".
+  void SetSizeLimit(qint64 bytes) { FSizeLimit = bytes; }
   // Writes the backup to a device; raises EVelBackupCancelled when stopped.
   void Write(QIODevice& out);
   // Writes a file under a temporary name beside it (0600), which becomes
@@ -69,6 +72,7 @@ private:
   TVelBackupProgress FOnProgress;
   int FChunkRows = 4096;
   qint64 FChunkBytes = qint64(4) * 1024 * 1024;
+  qint64 FSizeLimit = 0;
 };
 
 class TVelSuiteBackupReader {
@@ -100,8 +104,9 @@ private:
 
 namespace VelSuiteBackup {
 
-// The whole backup in memory (small suites, the whole-content call).
-QByteArray Backup(TVelConnection& connection);
+// The whole backup in memory (small suites, the whole-content call), at
+// most sizeLimit bytes (0: no limit).
+QByteArray Backup(TVelConnection& connection, qint64 sizeLimit = 0);
 // Check, then replace, from a backup in memory.
 void Restore(TVelConnection& connection, const QByteArray& backup);
 
