@@ -2,12 +2,14 @@
 
 #include "base/VelError.h"
 #include "core/VelParameters.h"
+#include "core/VelTransporter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
+#include <algorithm>
 
 namespace VelBackupPiecesImpl {
 
@@ -25,6 +27,15 @@ QString Text(const TVelCallResult& r, const char* name) { return TVelParameters(
 
 using namespace VelBackupPiecesImpl;
 
+qint64 VelBackupPieceBytes(qint64 blockLimit) {
+  return std::max<qint64>(64 * 1024, std::min<qint64>(qint64(8) * 1024 * 1024, blockLimit / 2));
+}
+
+qint64 VelBackupPieceBytes() {
+  const TVelWireSettings wire = VelWireSettings();
+  return VelBackupPieceBytes(std::min(wire.MaxStreamBytes, wire.MaxInflatedBytes));
+}
+
 TVelCallResult TVelBackupPieces::Call(const QString& method, const QVariant& session) {
   TVelCallResult r = FCall(method, session);
   if (r.result != 1) throw EVelError(r.rststr.isEmpty() ? S("%1 失败。").arg(method) : r.rststr);
@@ -34,7 +45,9 @@ TVelCallResult TVelBackupPieces::Call(const QString& method, const QVariant& ses
 TVelCallResult TVelBackupPieces::Wait(const QString& method, const QString& handle, bool mayStop) {
   for (;;) {
     TVelCallResult r = Call(method, Session({{"DBHandle", handle}}));
-    const bool done = Text(r, "DBState") == S("完成");
+    const QString state = Text(r, "DBState");
+    if (state.isEmpty()) throw EVelError(S("业务服务器没有回答备份的进度。"));
+    const bool done = state == S("完成");
     // A restore past its check runs to its end.
     const bool stoppable = mayStop && !done && Text(r, "DBPass") != QLatin1String("2");
     if (FOnProgress && !FOnProgress(Text(r, "DBDone").toLongLong(), Text(r, "DBTotal").toLongLong(), Text(r, "DBTable")) &&

@@ -9,6 +9,12 @@
 #include <QVariant>
 #include <functional>
 
+// The largest piece of a staged backup on the wire: 8 MiB, or less where
+// the block limits are smaller (half of the smallest).
+qint64 VelBackupPieceBytes(qint64 blockLimit);
+// The same for this process's wire settings.
+qint64 VelBackupPieceBytes();
+
 class TVelBackupPieces {
 public:
   // One call of the system object's method ("Backup" or "Restore") with a

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -495,9 +496,34 @@ TEST_F(AccMtnCommandsTest, EditorDatabasePartShowsTheConnection) {
 
 TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   TVelTestFakeServer server;
-  TVelParameters content;
-  content.SetValue(QStringLiteral("DBContent"), QByteArray("VELBAK-bytes"));
-  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Backup"), TVelCallResult{0, QString(), content.Str(), 1});
+  const QByteArray bytes("VELBAK-bytes");
+  const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  auto answer = [](std::initializer_list<std::pair<const char*, QVariant>> values, const QString& message = {}) {
+    TVelParameters p;
+    for (const auto& [name, value] : values) p.SetValue(QString::fromUtf8(name), value);
+    return TVelCallResult{0, message, p.Str(), 1};
+  };
+  // The server's side of the pieces: a handle, the progress, the pieces.
+  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Backup"), [&](const TVelFakeCall& call) {
+    const TVelParameters session(call.Session);
+    if (session.Exists(QStringLiteral("DBPieces"))) return answer({{"DBHandle", QStringLiteral("h1")}});
+    if (session.Exists(QStringLiteral("DBOffset"))) return answer({{"DBContent", bytes}});
+    return answer({{"DBHandle", QStringLiteral("h1")}, {"DBState", QStringLiteral("完成")}, {"DBDone", 5}, {"DBTotal", 5},
+                   {"DBSize", bytes.size()}, {"DBHash", hash}});
+  });
+  QByteArray received;
+  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Restore"), [&](const TVelFakeCall& call) {
+    const TVelParameters session(call.Session);
+    if (session.Exists(QStringLiteral("DBOffset"))) {
+      received += session.GetValue(QStringLiteral("DBContent")).toByteArray();
+      return answer({{"DBHandle", QStringLiteral("h2")}});
+    }
+    if (session.Exists(QStringLiteral("DBApply"))) {
+      EXPECT_EQ(session.GetValue(QStringLiteral("DBHash")).toString(), hash);
+      return answer({{"DBHandle", QStringLiteral("h2")}});
+    }
+    return answer({{"DBHandle", QStringLiteral("h2")}, {"DBState", QStringLiteral("完成")}}, QStringLiteral("数据还原完成"));
+  });
   TVelParameters global;
   global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
   global.SetValue(QStringLiteral("帐套信息.帐套类型"), QStringLiteral("SqlServer"));
@@ -512,8 +538,15 @@ TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   EXPECT_EQ(file, folder.path() + QStringLiteral("/VM-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".VelSQL"));
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(f.readAll(), bytes);
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成，文件已保存为：") + file});
+  // Today's file exists: Cancel on the question writes nothing.
+  FDialogs.Clear();
+  server.ClearCalls();
+  FDialogs.QueueAnswer(mrCancel);
+  EXPECT_TRUE(backup.Backup().isEmpty());
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?")});
+  EXPECT_EQ(server.CallCount(), 0);
 
   Tfrm_sys_restore restore;
   restore.SetGlobalParamstr(global.Str());
@@ -522,10 +555,10 @@ TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   FDialogs.Clear();
   FDialogs.QueueAnswer(mrCancel);  // the warning question: nothing is sent
   EXPECT_FALSE(restore.Restore());
-  EXPECT_EQ(server.LastCall().Method, QStringLiteral("Backup"));
+  EXPECT_EQ(server.CallCount(), 0);
   EXPECT_TRUE(restore.Restore());
   EXPECT_EQ(server.LastCall().Method, QStringLiteral("Restore"));
-  EXPECT_EQ(TVelParameters(server.LastCall().Session).GetValue(QStringLiteral("DBContent")).toByteArray(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(received, bytes);
   EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据还原完成"));
   EXPECT_TRUE(restore.btn_Run->isEnabled());
 }

@@ -24,10 +24,6 @@
 #include <memory>
 #include <thread>
 
-qint64 VelBackupPieceBytes(qint64 blockLimit) {
-  return std::max<qint64>(64 * 1024, std::min<qint64>(qint64(8) * 1024 * 1024, blockLimit / 2));
-}
-
 namespace VelBackupStagingImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }

@@ -18,14 +18,12 @@
 // A handle belongs to the session that made it. Staged files go after the
 // last piece, at the session's Logout, after 30 idle minutes and when a
 // business server starts on the folder.
+#include "core/VelBackupPieces.h"
+
 #include <QString>
 
 class TVelCallContext;
 class TVelConnection;
-
-// The largest piece of a staged backup on the wire: 8 MiB, or less where
-// the block limits are smaller (half of the smallest).
-qint64 VelBackupPieceBytes(qint64 blockLimit);
 
 namespace VelBackupStaging {
 
