@@ -18,6 +18,8 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
+#include "dorvane/VelServeLock.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -431,20 +434,60 @@ TEST_P(AccMtnSwitchTest, BackupAndRestoreOfALocalSuite) {
     b->edt_path->setText(folder.filePath(QStringLiteral("nosuch")));
     EXPECT_TRUE(b->Backup().isEmpty());
     b->edt_path->setText(folder.path() + QLatin1Char('/'));
+    // The bar walks the rows, naming the table.
+    int most = 0;
+    QStringList tables;
+    QObject::connect(b->ProgressBar, &QProgressBar::valueChanged, b, [&](int v) {
+      most = std::max(most, v);
+      tables << b->ProgressBar->format();
+    });
     written = b->Backup();
+    EXPECT_GT(most, 0);
+    EXPECT_TRUE(tables.join(QLatin1Char(' ')).contains(QStringLiteral("备份")));
+    EXPECT_FALSE(b->ProgressBar->isVisible());
     return int(mrCancel);
   });
   f->btn_backup->trigger();
+  QFile first(written);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray firstBytes = first.readAll();
+  first.close();
+  // Today's file exists: Cancel on the question leaves it as it was.
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* b = qobject_cast<Tfrm_sys_backup*>(o);
+    b->edt_path->setText(folder.path());
+    FDialogs.QueueAnswer(mrCancel);
+    EXPECT_TRUE(b->Backup().isEmpty());
+    return int(mrCancel);
+  });
+  f->btn_backup->trigger();
+  EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?"));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), firstBytes);
+  first.close();
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+  FDialogs.Clear();
   const QString expected = folder.path() + QStringLiteral("/VM-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) +
                            (FPg ? QStringLiteral(".VelSQL") : QStringLiteral(".VelAccess"));
   EXPECT_EQ(written, expected);
   ASSERT_TRUE(QFileInfo::exists(written));
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{QStringLiteral("请指定备份路径"), folder.filePath(QStringLiteral("nosuch")) + QStringLiteral("目录不存在!"),
-                                           QStringLiteral("备份完成,文件已经保存为") + written}));
 
   // Data added after the backup is gone after the restore.
   const QString connection = SuiteConnection(suite);
   TVelConnection::Open(connection)->ExecuteNative(QStringLiteral("INSERT INTO sys_log (sUserName) VALUES ('后来的')"));
+  {
+    // Not while a server serves the suite.
+    const TVelServeLock serving(suite.Path, TVelServeLock::lmServe);
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+      r->edt_path->setText(written);
+      EXPECT_FALSE(r->Restore());
+      return int(mrCancel);
+    });
+    f->btn_restore->trigger();
+    EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("帐套正在由服务器使用，不能进行还原。"));
+  }
   FDialogs.Clear();
   FDialogs.QueueModal([&](QObject* o) {
     auto* r = qobject_cast<Tfrm_sys_restore*>(o);

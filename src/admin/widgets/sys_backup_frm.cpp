@@ -92,9 +92,9 @@ void TVelBackupFormBase::SetRunning(bool running) {
 bool TVelBackupFormBase::ShowProgress(const QString& what, qint64 done, qint64 total, const QString& table) {
   // The bar counts thousands of rows where a suite holds more than an int.
   const int scale = total > 1000000000 ? 1000 : 1;
+  ProgressBar->setFormat(table.isEmpty() ? what + QStringLiteral(" %p%") : what + QStringLiteral(" ") + table + QStringLiteral(" %p%"));
   ProgressBar->setRange(0, int(std::max<qint64>(total, 1) / scale));
   ProgressBar->setValue(int(std::min(done, std::max<qint64>(total, 1)) / scale));
-  ProgressBar->setFormat(table.isEmpty() ? what + QStringLiteral(" %p%") : what + QStringLiteral(" ") + table + QStringLiteral(" %p%"));
   QCoreApplication::processEvents();
   return !FStopped;
 }
@@ -143,6 +143,8 @@ void TVelBackupFormBase::RunInWorker(
   }
   worker.join();
   if (failure) std::rethrow_exception(failure);
+  // Where it ended.
+  ShowProgress(what, done, total, table);
 }
 
 TVelBackupPieces TVelBackupFormBase::Pieces() {
