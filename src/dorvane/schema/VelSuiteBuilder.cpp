@@ -366,6 +366,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
+    // 18: the service provider's web site in the system's functions.
+    s << TVelUpgradeStep{18, "服务商网站", {}, {}, {QStringLiteral("系统管理-服务商网站")}, {}, {}};
+    s.back().Run = seedFunctionsOf(18);
     return s;
   }();
   return steps;
