@@ -27,7 +27,7 @@ int Rows() {
   const int env = qEnvironmentVariableIntValue("VELMOR_BENCH_BACKUP_ROWS");
   return VelBenchSize(env > 0 ? env : 1000000, 5000);
 }
-const int Passes = VelBenchSize(3, 1);
+const int PassCount = VelBenchSize(3, 1);
 
 QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -123,38 +123,39 @@ void RawScanDeflateSqlite(benchmark::State& state) {
   Report(state, passes, 0);
 }
 
-void Backup(benchmark::State& state, bool pg, double baseline) {
+// Passes of work on a connection of its own to the engine's suite.
+void Passes(benchmark::State& state, bool pg, double baseline, const std::function<void(TSuite&, TVelConnection&)>& work) {
   TSuite& s = VelBenchSuite<TSuite>(pg);
   TVelConnectionPtr c = TVelConnection::Open(s.base.info.ConnectionString, s.base.info.OpenOptions);
   std::vector<double> passes;
   for (auto _ : state) {
     const auto start = Clock::now();
-    TVelBeginOptions snapshot;
-    snapshot.Immediate = false;
-    snapshot.Snapshot = true;
-    TVelTransaction tx(*c, snapshot);
-    TVelSuiteBackupWriter(*c).WriteFile(s.File());
-    tx.Commit();
+    work(s, *c);
     passes.push_back(Seconds(start));
   }
   state.counters["file_mb"] = double(QFile(s.File()).size()) / (1024 * 1024);
   Report(state, passes, baseline);
 }
 
+void Backup(benchmark::State& state, bool pg, double baseline) {
+  Passes(state, pg, baseline, [](TSuite& s, TVelConnection& c) {
+    TVelBeginOptions snapshot;
+    snapshot.Immediate = false;
+    snapshot.Snapshot = true;
+    TVelTransaction tx(c, snapshot);
+    TVelSuiteBackupWriter(c).WriteFile(s.File());
+    tx.Commit();
+  });
+}
+
 void Restore(benchmark::State& state, bool pg, double baseline) {
-  TSuite& s = VelBenchSuite<TSuite>(pg);
-  TVelConnectionPtr c = TVelConnection::Open(s.base.info.ConnectionString, s.base.info.OpenOptions);
-  std::vector<double> passes;
-  for (auto _ : state) {
-    const auto start = Clock::now();
+  Passes(state, pg, baseline, [](TSuite& s, TVelConnection& c) {
     QFile in(s.File());
     in.open(QIODevice::ReadOnly);
-    TVelTransaction tx(*c);
-    TVelSuiteBackupReader(in).Restore(*c);
+    TVelTransaction tx(c);
+    TVelSuiteBackupReader(in).Restore(c);
     tx.Commit();
-    passes.push_back(Seconds(start));
-  }
-  Report(state, passes, baseline);
+  });
 }
 
 void BackupSqlite(benchmark::State& state) { Backup(state, false, BaselineSqlite); }
@@ -214,10 +215,10 @@ void RestorePostgreSQL(benchmark::State& state) {
 }  // namespace BackupBench
 
 // Yardsticks first: each ratio needs its yardstick's median of this run.
-BENCHMARK(BackupBench::RawScanDeflateSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::BackupSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::RestoreSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::PgDump)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::BackupPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::PgRestore)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
-BENCHMARK(BackupBench::RestorePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::Passes);
+BENCHMARK(BackupBench::RawScanDeflateSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::BackupSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::RestoreSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::PgDump)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::BackupPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::PgRestore)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
+BENCHMARK(BackupBench::RestorePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);

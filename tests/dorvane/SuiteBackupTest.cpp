@@ -19,47 +19,47 @@
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString BK(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A designed business table bk_item: sCode its alternate key, a number and
 // a picture; `rows` rows (every 500th with a picture of 10 KB).
 void MakeItems(TVelConnection& c, int rows) {
-  c.ExecuteNative(S("INSERT INTO sys_data (rid, sDataName, sKind, sTableName) VALUES (9001, '备份测试', '单据', 'bk_item')"));
-  const QVariantList elements[] = {{9001, S("sCode"), S("字符串"), 20, S("是")},
-                                   {9002, S("iQty"), S("整数"), 0, S("否")},
-                                   {9003, S("oPhoto"), S("图片"), 0, S("否")}};
+  c.ExecuteNative(BK("INSERT INTO sys_data (rid, sDataName, sKind, sTableName) VALUES (9001, '备份测试', '单据', 'bk_item')"));
+  const QVariantList elements[] = {{9001, BK("sCode"), BK("字符串"), 20, BK("是")},
+                                   {9002, BK("iQty"), BK("整数"), 0, BK("否")},
+                                   {9003, BK("oPhoto"), BK("图片"), 0, BK("否")}};
   for (const QVariantList& e : elements)
-    c.ExecuteNative(S("INSERT INTO sys_element (rid, sDataName, sTableName, sFieldName, sDataType, iMaxLength, sIsAK, orderno) "
+    c.ExecuteNative(BK("INSERT INTO sys_element (rid, sDataName, sTableName, sFieldName, sDataType, iMaxLength, sIsAK, orderno) "
                       "VALUES (?, '备份测试', 'bk_item', ?, ?, ?, ?, 0)"),
                     e);
-  VelDesignedTables::EnsureTable(c, S("bk_item"));
+  VelDesignedTables::EnsureTable(c, BK("bk_item"));
   // One row as the design fills it gives the other columns their values.
-  VelDesignedTables::InsertRow(c, *VelDesignedTables::DesignedSchema(c, S("bk_item")), {{S("sCode"), S("template")}});
-  TVelRecordsetPtr rs = c.QueryNative(S("SELECT * FROM bk_item"));
-  c.ExecuteNative(S("DELETE FROM bk_item"));
+  VelDesignedTables::InsertRow(c, *VelDesignedTables::DesignedSchema(c, BK("bk_item")), {{BK("sCode"), BK("template")}});
+  TVelRecordsetPtr rs = c.QueryNative(BK("SELECT * FROM bk_item"));
+  c.ExecuteNative(BK("DELETE FROM bk_item"));
   QVariantList model;
   for (int f = 0; f < rs->FieldCount(); ++f) model << rs->ValueAt(0, f);
   rs->EmptyDataSet();
-  const int rid = rs->FieldByName(S("rid")), orderno = rs->FieldByName(S("orderno")), code = rs->FieldByName(S("sCode")),
-            qty = rs->FieldByName(S("iQty")), photo = rs->FieldByName(S("oPhoto"));
+  const int rid = rs->FieldByName(BK("rid")), orderno = rs->FieldByName(BK("orderno")), code = rs->FieldByName(BK("sCode")),
+            qty = rs->FieldByName(BK("iQty")), photo = rs->FieldByName(BK("oPhoto"));
   const QByteArray picture(10 * 1024, '\x7f');
   for (int i = 1; i <= rows; ++i) {
     QVariantList v = model;
     v[rid] = i;
     v[orderno] = i;
-    v[code] = S("K%1\t\\\n").arg(i);
+    v[code] = BK("K%1\t\\\n").arg(i);
     v[qty] = i % 97;
     v[photo] = i % 500 == 0 ? QVariant(picture + QByteArray::number(i)) : VarNull();
     rs->AppendRecord(v);
   }
-  c.BulkInsert(S("bk_item"), rs->FieldNames(), *rs);
+  c.BulkInsert(BK("bk_item"), rs->FieldNames(), *rs);
 }
 
 // A digest of the items and of the users, and the rows of items.
 QByteArray Digest(TVelConnection& c) {
   QCryptographicHash h(QCryptographicHash::Sha256);
-  for (const QString& sql : {S("SELECT rid, sCode, iQty, oPhoto FROM bk_item ORDER BY rid"),
-                             S("SELECT sUserCode, sUserName, iLevel FROM sys_user ORDER BY sUserCode")}) {
+  for (const QString& sql : {BK("SELECT rid, sCode, iQty, oPhoto FROM bk_item ORDER BY rid"),
+                             BK("SELECT sUserCode, sUserName, iLevel FROM sys_user ORDER BY sUserCode")}) {
     TVelRecordsetPtr rs = c.QueryNative(sql);
     for (int r = 0; r < rs->RecordCount(); ++r)
       for (int f = 0; f < rs->FieldCount(); ++f) {
@@ -71,7 +71,7 @@ QByteArray Digest(TVelConnection& c) {
   return h.result();
 }
 
-qint64 ItemCount(TVelConnection& c) { return c.QueryNative(S("SELECT COUNT(*) FROM bk_item"))->ValueAt(0, 0).toLongLong(); }
+qint64 ItemCount(TVelConnection& c) { return c.QueryNative(BK("SELECT COUNT(*) FROM bk_item"))->ValueAt(0, 0).toLongLong(); }
 
 void WriteBackup(TVelConnection& c, const QString& file, const TVelBackupProgress& progress = {}, int rows = 4096,
                  qint64 bytes = qint64(4) * 1024 * 1024) {
@@ -112,24 +112,24 @@ TEST_P(SuiteBackupTest, LargeTableRestoresIntoTheChangedSuiteAndAFreshOne) {
   const QString file = File("big.velbak");
   WriteBackup(Conn(), file);
 
-  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE MOD(rid, 3) = 0"));
-  Conn().ExecuteNative(S("UPDATE bk_item SET iQty = -1 WHERE rid < 100"));
-  Conn().ExecuteNative(S("UPDATE sys_user SET sUserName = 'changed' WHERE lower(sUserCode) = 'admin'"));
+  Conn().ExecuteNative(BK("DELETE FROM bk_item WHERE MOD(rid, 3) = 0"));
+  Conn().ExecuteNative(BK("UPDATE bk_item SET iQty = -1 WHERE rid < 100"));
+  Conn().ExecuteNative(BK("UPDATE sys_user SET sUserName = 'changed' WHERE lower(sUserCode) = 'admin'"));
   RestoreFile(Conn(), file);
   EXPECT_EQ(Digest(Conn()), before);
   // Next ids of the suite's tables continue after the restored rows.
-  const qint64 lastLog = Conn().QueryNative(S("SELECT MAX(rid) FROM sys_log"))->ValueAt(0, 0).toLongLong();
-  Conn().ExecuteNative(S("INSERT INTO sys_log (sUserName, sAction) VALUES ('next', 'next')"));
-  EXPECT_EQ(Conn().QueryNative(S("SELECT rid FROM sys_log WHERE sUserName = 'next'"))->ValueAt(0, 0).toLongLong(), lastLog + 1);
+  const qint64 lastLog = Conn().QueryNative(BK("SELECT MAX(rid) FROM sys_log"))->ValueAt(0, 0).toLongLong();
+  Conn().ExecuteNative(BK("INSERT INTO sys_log (sUserName, sAction) VALUES ('next', 'next')"));
+  EXPECT_EQ(Conn().QueryNative(BK("SELECT rid FROM sys_log WHERE sUserName = 'next'"))->ValueAt(0, 0).toLongLong(), lastLog + 1);
 
   TVelTestDb other(GetParam());
   TVelConnectionPtr c = other.Connect();
   VelSuiteBuilder::CreateSuite(*c, {VelDemoSuiteSeeds().first()}, true);
-  ASSERT_FALSE(c->TableExists(S("bk_item")));
+  ASSERT_FALSE(c->TableExists(BK("bk_item")));
   RestoreFile(*c, file);
   EXPECT_EQ(Digest(*c), before);
   // The alternate key of the design holds.
-  EXPECT_THROW(c->ExecuteNative(S("INSERT INTO bk_item (rid, sCode) VALUES (400000, ?)"), {S("K7\t\\\n")}), EVelDatabaseError);
+  EXPECT_THROW(c->ExecuteNative(BK("INSERT INTO bk_item (rid, sCode) VALUES (400000, ?)"), {BK("K7\t\\\n")}), EVelDatabaseError);
 }
 
 // Progress walks the tables; a stop leaves no file and an older one as it
@@ -164,7 +164,7 @@ TEST_P(SuiteBackupTest, StopsAndFailuresLeaveEverythingAsItWas) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("older backup"));
   old.close();
-  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{S("stop.velbak")});
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{BK("stop.velbak")});
 
   // Small chunks (each picture a chunk of its own) read back whole.
   const QByteArray before = Digest(Conn());
@@ -172,7 +172,7 @@ TEST_P(SuiteBackupTest, StopsAndFailuresLeaveEverythingAsItWas) {
   WriteBackup(Conn(), file, {}, 100, 8 * 1024);
   EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
-  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 10"));
+  Conn().ExecuteNative(BK("DELETE FROM bk_item WHERE rid > 10"));
   const QByteArray changed = Digest(Conn());
   EXPECT_THROW(RestoreFile(Conn(), file, [](const TVelBackupStep& s) { return !(s.Pass == 1 && s.Done > 1000); }),
                EVelBackupCancelled);
@@ -180,7 +180,7 @@ TEST_P(SuiteBackupTest, StopsAndFailuresLeaveEverythingAsItWas) {
 
   // A failure in pass 2: the file's quantities repeat, and the suite has
   // now a unique index on them.
-  Conn().ExecuteNative(S("CREATE UNIQUE INDEX ux_bk_item_qty ON bk_item (iQty)"));
+  Conn().ExecuteNative(BK("CREATE UNIQUE INDEX ux_bk_item_qty ON bk_item (iQty)"));
   int applied = 0;
   EXPECT_THROW(RestoreFile(Conn(), file,
                            [&](const TVelBackupStep& s) {
@@ -190,7 +190,7 @@ TEST_P(SuiteBackupTest, StopsAndFailuresLeaveEverythingAsItWas) {
                EVelDatabaseError);
   EXPECT_GT(applied, 0);
   EXPECT_EQ(Digest(Conn()), changed);
-  Conn().ExecuteNative(S("DROP INDEX ux_bk_item_qty"));
+  Conn().ExecuteNative(BK("DROP INDEX ux_bk_item_qty"));
   RestoreFile(Conn(), file);
   EXPECT_EQ(Digest(Conn()), before);
 }
@@ -203,7 +203,7 @@ TEST_P(SuiteBackupTest, DamagedFilesAreRefused) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray good = f.readAll();
-  Conn().ExecuteNative(S("DELETE FROM bk_item"));
+  Conn().ExecuteNative(BK("DELETE FROM bk_item"));
   QByteArray flipped = good, lastByte = good, newer = good;
   flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
   lastByte[lastByte.size() - 1] = char(lastByte[lastByte.size() - 1] ^ 0x01);
@@ -233,8 +233,8 @@ TEST_P(SuiteBackupTest, FirstFormatStillRestores) {
         tables << &t;
     out << qint32(VelSuiteSchemaVersion) << qint32(tables.size());
     for (const TVelTableDef* t : tables)
-      out << t->Name << Conn().QueryNative(S("SELECT %1 FROM %2").arg(VelSelectList(*t), t->Name))->SaveToBytes();
-    out << qint32(1) << S("bk_item") << Conn().QueryNative(S("SELECT * FROM bk_item"))->SaveToBytes();
+      out << t->Name << Conn().QueryNative(BK("SELECT %1 FROM %2").arg(VelSelectList(*t), t->Name))->SaveToBytes();
+    out << qint32(1) << BK("bk_item") << Conn().QueryNative(BK("SELECT * FROM bk_item"))->SaveToBytes();
   }
   QByteArray file("VELBAK");
   {
@@ -243,7 +243,7 @@ TEST_P(SuiteBackupTest, FirstFormatStillRestores) {
   }
   file += VelDeflate(content) + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
   const QByteArray before = Digest(Conn());
-  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 5"));
+  Conn().ExecuteNative(BK("DELETE FROM bk_item WHERE rid > 5"));
   TVelTransaction tx(Conn());
   VelSuiteBackup::Restore(Conn(), file);
   tx.Commit();
@@ -280,7 +280,7 @@ protected:
     VelSetWireSettings(FWire);
   }
   TVelBackupPieces Pieces(const QString& token) {
-    TVelBackupPieces p([this, token](const QString& method, const QVariant& session) { return Call(S("Tcio_sys_system"), method, session, {}, token); },
+    TVelBackupPieces p([this, token](const QString& method, const QVariant& session) { return Call(BK("Tcio_sys_system"), method, session, {}, token); },
                        VelBackupPieceBytes(4 * 1024 * 1024));
     p.SetPollMs(20);
     return p;
@@ -296,26 +296,26 @@ TEST_P(BackupPiecesTest, FortyMegabytesTravelInPieces) {
   for (int i = 0; i < 4000; ++i) {
     QByteArray picture(10 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
-    Conn().ExecuteNative(S("UPDATE bk_item SET oPhoto = ? WHERE rid = ?"), {picture, i % 10 + 1});
+    Conn().ExecuteNative(BK("UPDATE bk_item SET oPhoto = ? WHERE rid = ?"), {picture, i % 10 + 1});
     if (i >= 10) {
-      Conn().ExecuteNative(S("INSERT INTO bk_item (rid, orderno, sCode, iQty, oPhoto, iRecno, nReserve, bReserve, vid, hSysTime, hOwner, "
+      Conn().ExecuteNative(BK("INSERT INTO bk_item (rid, orderno, sCode, iQty, oPhoto, iRecno, nReserve, bReserve, vid, hSysTime, hOwner, "
                              "hChecked, hCreater, hCDate, hModifier, hMDate, hSheet, hStatus, hCMode, hAttach, hPersonLevel, "
                              "hPersonDepth, hOrgLevel, hOrgDepth, hSeqStamp, HCtrlID) "
                              "SELECT ?, ?, ?, iQty, ?, iRecno, nReserve, bReserve, vid, hSysTime, hOwner, hChecked, hCreater, "
                              "hCDate, hModifier, hMDate, hSheet, hStatus, hCMode, hAttach, hPersonLevel, hPersonDepth, hOrgLevel, "
                              "hOrgDepth, hSeqStamp, HCtrlID FROM bk_item WHERE rid = 1"),
-                           {i + 1, i + 1, S("P%1").arg(i), picture});
+                           {i + 1, i + 1, BK("P%1").arg(i), picture});
     }
   }
   const QByteArray before = Digest(Conn());
-  const QString admin = LogOn(S("Admin"), S("admin1"));
+  const QString admin = LogOn(BK("Admin"), BK("admin1"));
 
   // The whole content does not fit one answer.
-  TVelCallResult r = Call(S("Tcio_sys_system"), S("Backup"), {}, {}, admin);
+  TVelCallResult r = Call(BK("Tcio_sys_system"), BK("Backup"), {}, {}, admin);
   EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.rststr, S("帐套数据超过 4 MB，请使用分段备份。"));
+  EXPECT_EQ(r.rststr, BK("帐套数据超过 4 MB，请使用分段备份。"));
 
-  const QString file = FDir.filePath(S("pieces.velbak"));
+  const QString file = FDir.filePath(BK("pieces.velbak"));
   qint64 lastDone = 0;
   TVelBackupPieces pieces = Pieces(admin);
   pieces.SetOnProgress([&](qint64 done, qint64, const QString&) {
@@ -327,55 +327,55 @@ TEST_P(BackupPiecesTest, FortyMegabytesTravelInPieces) {
   EXPECT_GT(QFileInfo(file).size(), 40 * 1000 * 1000);
   EXPECT_GE(lastDone, 4000);
   // Nothing stays staged after the last piece.
-  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(RunFolder() + BK("Temp")).entryList(QDir::Files).isEmpty());
 
   // Handles of another session, offsets past the end, a wrong digest, a
   // user below the administrator's level: refused, nothing changed.
-  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBPieces"), S("是")}}), {}, admin);
+  r = Call(BK("Tcio_sys_system"), BK("Backup"), Params({{BK("DBPieces"), BK("是")}}), {}, admin);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  const QString handle = ParamText(r.rstrs, S("DBHandle"));
-  const QString other = LogOn(S("Admin"), S("admin1"));
-  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}}), {}, other);
+  const QString handle = ParamText(r.rstrs, BK("DBHandle"));
+  const QString other = LogOn(BK("Admin"), BK("admin1"));
+  r = Call(BK("Tcio_sys_system"), BK("Backup"), Params({{BK("DBHandle"), handle}}), {}, other);
   EXPECT_EQ(r.result, 0);
   for (;;) {
-    r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}}), {}, admin);
+    r = Call(BK("Tcio_sys_system"), BK("Backup"), Params({{BK("DBHandle"), handle}}), {}, admin);
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-    if (ParamText(r.rstrs, S("DBState")) == S("完成")) break;
+    if (ParamText(r.rstrs, BK("DBState")) == BK("完成")) break;
     QThread::msleep(20);
   }
-  r = Call(S("Tcio_sys_system"), S("Backup"),
-           Params({{S("DBHandle"), handle}, {S("DBOffset"), ParamText(r.rstrs, S("DBSize")).toLongLong()}}), {}, admin);
+  r = Call(BK("Tcio_sys_system"), BK("Backup"),
+           Params({{BK("DBHandle"), handle}, {BK("DBOffset"), ParamText(r.rstrs, BK("DBSize")).toLongLong()}}), {}, admin);
   EXPECT_EQ(r.result, 0);
-  EXPECT_TRUE(r.rststr.contains(S("超出范围"))) << r.rststr.toStdString();
-  r = Call(S("Tcio_sys_system"), S("Backup"), Params({{S("DBHandle"), handle}, {S("DBCancel"), S("是")}}), {}, admin);
+  EXPECT_TRUE(r.rststr.contains(BK("超出范围"))) << r.rststr.toStdString();
+  r = Call(BK("Tcio_sys_system"), BK("Backup"), Params({{BK("DBHandle"), handle}, {BK("DBCancel"), BK("是")}}), {}, admin);
   EXPECT_EQ(r.result, 1);
-  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(RunFolder() + BK("Temp")).entryList(QDir::Files).isEmpty());
 
-  Conn().ExecuteNative(S("DELETE FROM bk_item WHERE rid > 100"));
+  Conn().ExecuteNative(BK("DELETE FROM bk_item WHERE rid > 100"));
   const QByteArray changed = Digest(Conn());
-  r = Call(S("Tcio_sys_system"), S("Restore"), Params({{S("DBOffset"), 0}, {S("DBContent"), QByteArray("VELBAK")}}), {}, admin);
+  r = Call(BK("Tcio_sys_system"), BK("Restore"), Params({{BK("DBOffset"), 0}, {BK("DBContent"), QByteArray("VELBAK")}}), {}, admin);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  r = Call(S("Tcio_sys_system"), S("Restore"),
-           Params({{S("DBHandle"), ParamText(r.rstrs, S("DBHandle"))}, {S("DBApply"), S("是")}, {S("DBSize"), 6}, {S("DBHash"), S("00")}}), {},
+  r = Call(BK("Tcio_sys_system"), BK("Restore"),
+           Params({{BK("DBHandle"), ParamText(r.rstrs, BK("DBHandle"))}, {BK("DBApply"), BK("是")}, {BK("DBSize"), 6}, {BK("DBHash"), BK("00")}}), {},
            admin);
   EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.rststr, S("收到的备份数据不完整或已损坏，数据没有还原。"));
-  const QString user = LogOn(S("demo"), S("demo01"));
-  r = Call(S("Tcio_sys_system"), S("Restore"), Params({{S("DBOffset"), 0}, {S("DBContent"), QByteArray("VELBAK")}}), {}, user);
+  EXPECT_EQ(r.rststr, BK("收到的备份数据不完整或已损坏，数据没有还原。"));
+  const QString user = LogOn(BK("demo"), BK("demo01"));
+  r = Call(BK("Tcio_sys_system"), BK("Restore"), Params({{BK("DBOffset"), 0}, {BK("DBContent"), QByteArray("VELBAK")}}), {}, user);
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(Digest(Conn()), changed);
 
   bool relogon = true;
   const QString message = Pieces(admin).RestoreFromFile(file, relogon);
-  EXPECT_EQ(message, S("数据还原完成"));
+  EXPECT_EQ(message, BK("数据还原完成"));
   EXPECT_FALSE(relogon);
   EXPECT_EQ(Digest(Conn()), before);
   // The other sessions are over; the caller's goes on.
-  r = Call(S("Tcio_sys_system"), S("GetAllUsers"), {}, {}, other);
+  r = Call(BK("Tcio_sys_system"), BK("GetAllUsers"), {}, {}, other);
   EXPECT_EQ(r.result, 0);
-  r = Call(S("Tcio_sys_system"), S("GetAllUsers"), {}, {}, admin);
+  r = Call(BK("Tcio_sys_system"), BK("GetAllUsers"), {}, {}, admin);
   EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_TRUE(QDir(RunFolder() + S("Temp")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(RunFolder() + BK("Temp")).entryList(QDir::Files).isEmpty());
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(BackupPiecesTest);
