@@ -1,4 +1,5 @@
 #include "dorvane/VelDorvane.h"
+#include "dorvane/objects/VelBackupStaging.h"
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -95,6 +96,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // Writes to the design tables on a connection make the design the server
   // keeps under the design stamp unusable for the rest of that call.
   TVelConnection::SetWatchedTables(VelDesignTables());
+  // Backups staged by an earlier run of the program go.
+  if (!FLocator->ServerFolder().isEmpty()) VelBackupStaging::RemoveLeftovers(FLocator->ServerFolder());
   // The business modules register their operations and table writers once
   // per program.
   static std::once_flag modules;

@@ -59,8 +59,8 @@ protected:
     return FTokens[key];
   }
 
-  QVariant FileGlobal(const char* user, const QString& machine = U("pc-1"), const QString& function = kFunction) {
-    const QString table = function == kFunction ? U("sys_file") : U("sys_attach_file");
+  QVariant FileGlobal(const char* user, const QString& machine = U("pc-1"), const QString& function = VelFileStoreTest::kFunction) {
+    const QString table = function == VelFileStoreTest::kFunction ? U("sys_file") : U("sys_attach_file");
     return Params({{U("帐套信息.帐套名称"), VelDemoSuiteName()},
                    {U("用户信息.会话令牌"), Token(user)},
                    {U("运行信息.运行机器"), machine},
@@ -551,7 +551,7 @@ TEST_P(FileStoreTest, ALogicRowOfAStoreOperationNameChangesNothing) {
   const qint64 doc = Upload("zhang", U("a.txt"), QByteArray("a"));
   for (const char* action : {"获取文件内容", "设置签出状态"})
     VelSuiteBuilder::InsertRow(Conn(), U("sys_logic"),
-                               {{"sFunction", kFunction}, {"sAction", U(action)}, {"sOrder", 1}, {"sType", U("查询")}, {"sEnabled", U("是")},
+                               {{"sFunction", VelFileStoreTest::kFunction}, {"sAction", U(action)}, {"sOrder", 1}, {"sType", U("查询")}, {"sEnabled", U("是")},
                                 {"sParameter", U("SELECT 'logic' AS [sName]")}});
   TVelCallResult r = Content("zhao", doc);
   EXPECT_EQ(r.rststr, U("当前操作需要 阅读 权限，请联系 张三 予以授权。"));

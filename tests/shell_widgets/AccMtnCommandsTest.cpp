@@ -18,13 +18,17 @@
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 
+#include "dorvane/VelServeLock.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -430,20 +434,60 @@ TEST_P(AccMtnSwitchTest, BackupAndRestoreOfALocalSuite) {
     b->edt_path->setText(folder.filePath(QStringLiteral("nosuch")));
     EXPECT_TRUE(b->Backup().isEmpty());
     b->edt_path->setText(folder.path() + QLatin1Char('/'));
+    // The bar walks the rows, naming the table.
+    int most = 0;
+    QStringList tables;
+    QObject::connect(b->ProgressBar, &QProgressBar::valueChanged, b, [&](int v) {
+      most = std::max(most, v);
+      tables << b->ProgressBar->format();
+    });
     written = b->Backup();
+    EXPECT_GT(most, 0);
+    EXPECT_TRUE(tables.join(QLatin1Char(' ')).contains(QStringLiteral("备份")));
+    EXPECT_FALSE(b->ProgressBar->isVisible());
     return int(mrCancel);
   });
   f->btn_backup->trigger();
+  QFile first(written);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray firstBytes = first.readAll();
+  first.close();
+  // Today's file exists: Cancel on the question leaves it as it was.
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* b = qobject_cast<Tfrm_sys_backup*>(o);
+    b->edt_path->setText(folder.path());
+    FDialogs.QueueAnswer(mrCancel);
+    EXPECT_TRUE(b->Backup().isEmpty());
+    return int(mrCancel);
+  });
+  f->btn_backup->trigger();
+  EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?"));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), firstBytes);
+  first.close();
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+  FDialogs.Clear();
   const QString expected = folder.path() + QStringLiteral("/VM-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) +
                            (FPg ? QStringLiteral(".VelSQL") : QStringLiteral(".VelAccess"));
   EXPECT_EQ(written, expected);
   ASSERT_TRUE(QFileInfo::exists(written));
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{QStringLiteral("请指定备份路径"), folder.filePath(QStringLiteral("nosuch")) + QStringLiteral("目录不存在!"),
-                                           QStringLiteral("备份完成,文件已经保存为") + written}));
 
   // Data added after the backup is gone after the restore.
   const QString connection = SuiteConnection(suite);
   TVelConnection::Open(connection)->ExecuteNative(QStringLiteral("INSERT INTO sys_log (sUserName) VALUES ('后来的')"));
+  {
+    // Not while a server serves the suite.
+    const TVelServeLock serving(suite.Path, TVelServeLock::lmServe);
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+      r->edt_path->setText(written);
+      EXPECT_FALSE(r->Restore());
+      return int(mrCancel);
+    });
+    f->btn_restore->trigger();
+    EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("帐套正在由服务器使用，不能进行还原。"));
+  }
   FDialogs.Clear();
   FDialogs.QueueModal([&](QObject* o) {
     auto* r = qobject_cast<Tfrm_sys_restore*>(o);
@@ -495,9 +539,34 @@ TEST_F(AccMtnCommandsTest, EditorDatabasePartShowsTheConnection) {
 
 TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   TVelTestFakeServer server;
-  TVelParameters content;
-  content.SetValue(QStringLiteral("DBContent"), QByteArray("VELBAK-bytes"));
-  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Backup"), TVelCallResult{0, QString(), content.Str(), 1});
+  const QByteArray bytes("VELBAK-bytes");
+  const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  auto answer = [](std::initializer_list<std::pair<const char*, QVariant>> values, const QString& message = {}) {
+    TVelParameters p;
+    for (const auto& [name, value] : values) p.SetValue(QString::fromUtf8(name), value);
+    return TVelCallResult{0, message, p.Str(), 1};
+  };
+  // The server's side of the pieces: a handle, the progress, the pieces.
+  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Backup"), [&](const TVelFakeCall& call) {
+    const TVelParameters session(call.Session);
+    if (session.Exists(QStringLiteral("DBPieces"))) return answer({{"DBHandle", QStringLiteral("h1")}});
+    if (session.Exists(QStringLiteral("DBOffset"))) return answer({{"DBContent", bytes}});
+    return answer({{"DBHandle", QStringLiteral("h1")}, {"DBState", QStringLiteral("完成")}, {"DBDone", 5}, {"DBTotal", 5},
+                   {"DBSize", bytes.size()}, {"DBHash", hash}});
+  });
+  QByteArray received;
+  server.Answer(QStringLiteral("sys_system"), QStringLiteral("Restore"), [&](const TVelFakeCall& call) {
+    const TVelParameters session(call.Session);
+    if (session.Exists(QStringLiteral("DBOffset"))) {
+      received += session.GetValue(QStringLiteral("DBContent")).toByteArray();
+      return answer({{"DBHandle", QStringLiteral("h2")}});
+    }
+    if (session.Exists(QStringLiteral("DBApply"))) {
+      EXPECT_EQ(session.GetValue(QStringLiteral("DBHash")).toString(), hash);
+      return answer({{"DBHandle", QStringLiteral("h2")}});
+    }
+    return answer({{"DBHandle", QStringLiteral("h2")}, {"DBState", QStringLiteral("完成")}}, QStringLiteral("数据还原完成"));
+  });
   TVelParameters global;
   global.SetValue(QStringLiteral("帐套信息.帐套位置"), QString());
   global.SetValue(QStringLiteral("帐套信息.帐套类型"), QStringLiteral("SqlServer"));
@@ -512,8 +581,15 @@ TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   EXPECT_EQ(file, folder.path() + QStringLiteral("/VM-") + VelToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".VelSQL"));
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(f.readAll(), bytes);
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据备份完成，文件已保存为：") + file});
+  // Today's file exists: Cancel on the question writes nothing.
+  FDialogs.Clear();
+  server.ClearCalls();
+  FDialogs.QueueAnswer(mrCancel);
+  EXPECT_TRUE(backup.Backup().isEmpty());
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?")});
+  EXPECT_EQ(server.CallCount(), 0);
 
   Tfrm_sys_restore restore;
   restore.SetGlobalParamstr(global.Str());
@@ -522,10 +598,10 @@ TEST_F(AccMtnCommandsTest, ServerModeBackupAndRestoreMoveTheServersBytes) {
   FDialogs.Clear();
   FDialogs.QueueAnswer(mrCancel);  // the warning question: nothing is sent
   EXPECT_FALSE(restore.Restore());
-  EXPECT_EQ(server.LastCall().Method, QStringLiteral("Backup"));
+  EXPECT_EQ(server.CallCount(), 0);
   EXPECT_TRUE(restore.Restore());
   EXPECT_EQ(server.LastCall().Method, QStringLiteral("Restore"));
-  EXPECT_EQ(TVelParameters(server.LastCall().Session).GetValue(QStringLiteral("DBContent")).toByteArray(), QByteArray("VELBAK-bytes"));
+  EXPECT_EQ(received, bytes);
   EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据还原完成"));
   EXPECT_TRUE(restore.btn_Run->isEnabled());
 }

@@ -88,6 +88,7 @@ const TWalk kWalks[] = {
     {"Approving from a message", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnOrderIsApprovedFromTheWorkflowMessage"},
     {"Raising and approving from the lists", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrdersAreRaisedAndApprovedFromTheirLists"},
     {"Distributing records and a record's flow", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomerIsDistributedAndOpenedFromTheMessage"},
+    {"Backup and restore (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.BackupThenRestoreBringsRowsBack"},
     {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
     {"库存管理 → 门店出库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssueWithoutALotTakesTheOldestLotsFirst"},
     {"库存管理 → 返仓单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReturnConfirmationIssuesEachConfirmedRowOnce"},

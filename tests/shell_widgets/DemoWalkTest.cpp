@@ -9,6 +9,7 @@
 #include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
+#include "admin/widgets/sys_backup_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
@@ -57,6 +58,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
 #include <QListWidget>
@@ -1079,6 +1084,52 @@ TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
   QFile pdf(folder.filePath(WU("制度/考勤制度.pdf")));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+
+// 系统管理 → 数据备份 as Admin: a folder, 备份 (the bar walks the tables)
+// writes today's file; a user deleted afterwards is back after
+// 系统管理 → 数据还原 of that file ("数据还原完成").
+TEST_P(DemoWalk, BackupThenRestoreBringsRowsBack) {
+  const QVariant admin = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
+  ASSERT_TRUE(admin.isValid());
+  FMain = OpenMainWindowAt(Run(), admin);
+  FMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  QTemporaryDir folder;
+  QString file;
+  int most = 0;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* b = qobject_cast<Tfrm_sys_backup*>(o);
+    EXPECT_NE(b, nullptr);
+    if (!b) return int(mrCancel);
+    QObject::connect(b->ProgressBar, &QProgressBar::valueChanged, b, [&](int v) { most = std::max(most, v); });
+    b->edt_path->setText(folder.path());
+    b->btn_Run->click();
+    file = FDialogs.Texts().isEmpty() ? QString() : FDialogs.Texts().last().section(WU("："), 1);
+    return int(mrCancel);
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据备份"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_TRUE(QFileInfo::exists(file)) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_GT(most, 0);
+
+  const int users = Value(WU("SELECT COUNT(*) FROM sys_user")).toInt();
+  Conn().ExecuteNative(WU("DELETE FROM sys_user WHERE lower(sUserCode) = 'demo'"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+    EXPECT_NE(r, nullptr);
+    if (!r) return int(mrCancel);
+    r->edt_path->setText(file);
+    r->btn_Run->click();
+    return int(mrCancel);
+  });
+  node = SystemNode(*FMain, WU("数据还原"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_user")).toInt(), users);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "base/VelClock.h"
 #include "base/VelError.h"
 #include "core/cio_sys_system.h"
+#include "core/VelBackupPieces.h"
+#include "dorvane/VelServeLock.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -17,18 +19,17 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace SysBackupFrm {
 
-// Writes the whole file or nothing (0600: a backup holds the whole suite).
-void WriteWhole(const QString& file, const QByteArray& bytes) {
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-    throw EVelError(QStringLiteral("无法写入文件 %1。").arg(file));
-  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace SysBackupFrm
 
@@ -52,16 +53,21 @@ void TVelBackupFormBase::Build(const QString& caption, const QString& pathCaptio
   layout->addLayout(row);
   ProgressBar = new QProgressBar(this);
   ProgressBar->setVisible(false);
+  ProgressBar->setTextVisible(true);
   layout->addWidget(ProgressBar);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   btn_Run = new QPushButton(runCaption, this);
   btn_Run->setDefault(true);
+  btn_Cancel = new QPushButton(QStringLiteral("取消"), this);
+  btn_Cancel->setVisible(false);
   btn_Exit = new QPushButton(QStringLiteral("退出"), this);
   buttons->addWidget(btn_Run);
+  buttons->addWidget(btn_Cancel);
   buttons->addWidget(btn_Exit);
   layout->addLayout(buttons);
   connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btn_Cancel, &QPushButton::clicked, this, [this] { FStopped = true; });
   resize(420, sizeHint().height());
 }
 
@@ -71,6 +77,95 @@ bool TVelBackupFormBase::FormInit() {
   // Single mode works on the database itself; the proxy serves server mode.
   if (!SingleMode) FSystem = std::make_unique<Tcio_sys_system>(GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString());
   return true;
+}
+
+void TVelBackupFormBase::SetRunning(bool running) {
+  FStopped = false;
+  ProgressBar->setVisible(running);
+  ProgressBar->setRange(0, 0);
+  btn_Cancel->setVisible(running);
+  btn_Cancel->setEnabled(running);
+  btn_Run->setEnabled(!running);
+  btn_Exit->setEnabled(!running);
+}
+
+bool TVelBackupFormBase::ShowProgress(const QString& what, qint64 done, qint64 total, const QString& table) {
+  // The bar counts thousands of rows where a suite holds more than an int.
+  const int scale = total > 1000000000 ? 1000 : 1;
+  ProgressBar->setFormat(table.isEmpty() ? what + QStringLiteral(" %p%") : what + QStringLiteral(" ") + table + QStringLiteral(" %p%"));
+  ProgressBar->setRange(0, int(std::max<qint64>(total, 1) / scale));
+  ProgressBar->setValue(int(std::min(done, std::max<qint64>(total, 1)) / scale));
+  QCoreApplication::processEvents();
+  return !FStopped;
+}
+
+void TVelBackupFormBase::RunInWorker(
+    const QString& what, const std::function<void(const std::function<bool(int, qint64, qint64, const QString&)>&)>& work) {
+  // The worker writes its place here; the window's thread shows it.
+  QMutex lock;
+  qint64 done = 0, total = 0;
+  int pass = 0;
+  QString table;
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  auto report = [&](int p, qint64 d, qint64 t, const QString& name) {
+    QMutexLocker hold(&lock);
+    pass = p;
+    done = d;
+    total = t;
+    table = name;
+    return !FStopped.load();
+  };
+  std::thread worker([&] {
+    try {
+      work(report);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    VelCloseThreadConnections();
+    finished = true;
+  });
+  while (!finished) {
+    qint64 d, t;
+    QString name;
+    int p;
+    {
+      QMutexLocker hold(&lock);
+      d = done;
+      t = total;
+      name = table;
+      p = pass;
+    }
+    // A restore past its check runs to its end.
+    if (p == 2) btn_Cancel->setEnabled(false);
+    ShowProgress(p == 1 ? QStringLiteral("检查") : what, d, t, name);
+    QThread::msleep(30);
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  // Where it ended.
+  ShowProgress(what, done, total, table);
+}
+
+TVelBackupPieces TVelBackupFormBase::Pieces() {
+  TVelBackupPieces pieces(
+      [this](const QString& method, const QVariant& session) {
+        TVelCallResult r;
+        const bool ok = method == QLatin1String("Backup")
+                            ? FSystem->Backup(GlobalParamstr(), QVariant(), session, r.rstno, r.rststr, r.rstrs)
+                            : FSystem->Restore(GlobalParamstr(), QVariant(), session, r.rstno, r.rststr, r.rstrs);
+        r.result = ok ? 1 : 0;
+        return r;
+      },
+      VelBackupPieceBytes());
+  return pieces;
+}
+
+// The file of today's backup exists: the user decides.
+bool TVelBackupFormBase::MayOverwrite(const QString& file) {
+  return !QFileInfo::exists(file) ||
+         VelDialogs::MessageBox(QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?"), QStringLiteral("信息"), TVelMsgIcon::Question,
+                                mbOK | mbCancel) == mrOk;
 }
 
 bool TVelBackupFormBase::IsSqlServer() const { return AccType.compare(QStringLiteral("SqlServer"), Qt::CaseInsensitive) == 0; }
@@ -111,43 +206,37 @@ QString Tfrm_sys_backup::Backup() {
   QString file = BackupFileName();
   if (file.isEmpty()) return QString();
   file += IsSqlServer() ? QStringLiteral(".VelSQL") : QStringLiteral(".VelAccess");
-  if (!SingleMode) {
-    if (!FSystem->Backup(GlobalParamstr(), QVariant(), QVariant(), rstno, rststr, rstrs)) return QString();
-    const TVelParameters answer(rstrs);
-    try {
-      SysBackupFrm::WriteWhole(file, answer.GetValue(QStringLiteral("DBContent")).toByteArray());
-    } catch (const EVelError& e) {
-      VelDialogs::ShowInfo(e.Message());
-      return QString();
-    }
-    // The user learns which file holds the backup.
-    VelDialogs::ShowInfo(QStringLiteral("数据备份完成，文件已保存为：") + file);
-    return file;
-  }
-  if (IsSqlServer() && QFileInfo::exists(file) &&
-      VelDialogs::MessageBox(QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?"), QStringLiteral("信息"),
-                             TVelMsgIcon::Question, mbOK | mbCancel) != mrOk)
-    return QString();
-  ProgressBar->setRange(0, 0);
-  ProgressBar->setVisible(true);
-  QCoreApplication::processEvents();
+  if (!MayOverwrite(file)) return QString();
+  SetRunning(true);
   try {
-    auto db = TVelConnection::Open(ConnectionStr);
-    QByteArray bytes;
-    {
-      // One transaction: the backup is one consistent snapshot.
-      TVelTransaction tx(*db);
-      bytes = VelSuiteBackup::Backup(*db);
-      tx.Commit();
+    if (!SingleMode) {
+      TVelBackupPieces pieces = Pieces();
+      pieces.SetOnProgress(
+          [this](qint64 done, qint64 total, const QString& table) { return ShowProgress(QStringLiteral("备份"), done, total, table); });
+      pieces.BackupToFile(file);
+    } else {
+      const QString connection = ConnectionStr;
+      RunInWorker(QStringLiteral("备份"), [connection, file](const auto& report) {
+        auto db = TVelConnection::Open(connection);
+        // One snapshot: the backup is one consistent state of the suite.
+        TVelBeginOptions snapshot;
+        snapshot.Immediate = false;
+        snapshot.Snapshot = true;
+        TVelTransaction tx(*db, snapshot);
+        TVelSuiteBackupWriter writer(*db);
+        writer.SetOnProgress([&](const TVelBackupStep& step) { return report(step.Pass, step.Done, step.Total, step.Table); });
+        writer.WriteFile(file);
+        tx.Commit();
+      });
     }
-    SysBackupFrm::WriteWhole(file, bytes);
   } catch (const EVelError& e) {
-    ProgressBar->setVisible(false);
+    SetRunning(false);
     VelDialogs::ShowInfo(e.Message());
     return QString();
   }
-  ProgressBar->setVisible(false);
-  VelDialogs::ShowInfo(QStringLiteral("备份完成,文件已经保存为") + file);
+  SetRunning(false);
+  // The user learns which file holds the backup.
+  VelDialogs::ShowInfo(SingleMode ? QStringLiteral("备份完成,文件已经保存为") + file : QStringLiteral("数据备份完成，文件已保存为：") + file);
   return file;
 }
 
@@ -183,36 +272,52 @@ bool Tfrm_sys_restore::Restore() {
     ~Enable() { b->setEnabled(true); }
   } enableAgain{btn_Run};
 
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    VelDialogs::MessageBox(QStringLiteral("还原失败"), QStringLiteral("信息"), TVelMsgIcon::Error, mbOK);
-    return false;
-  }
-  const QByteArray bytes = f.readAll();
-  f.close();
-  if (!SingleMode) {
-    TVelParameters session;
-    session.SetValue(QStringLiteral("DBContent"), bytes);
-    if (!FSystem->Restore(GlobalParamstr(), QVariant(), session.Str(), rstno, rststr, rstrs)) return false;
+  if (SingleMode) {
+    // Held until the restore ends: no server may serve the suite meanwhile.
+    const TVelServeLock restoring(SuitePath, TVelServeLock::lmClear);
+    if (!SuitePath.isEmpty() && restoring.Busy()) {
+      VelDialogs::ShowInfo(QStringLiteral("帐套正在由服务器使用，不能进行还原。"));
+      return false;
+    }
+    SetRunning(true);
+    try {
+      const QString connection = ConnectionStr;
+      RunInWorker(QStringLiteral("还原"), [connection, file](const auto& report) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) throw EVelError(QStringLiteral("还原失败"));
+        auto db = TVelConnection::Open(connection);
+        // The backup is checked whole before any row changes, and the rows
+        // are replaced in one transaction: a bad file leaves the suite as it was.
+        TVelTransaction tx(*db);
+        TVelSuiteBackupReader reader(in);
+        reader.SetOnProgress([&](const TVelBackupStep& step) { return report(step.Pass, step.Done, step.Total, step.Table); });
+        reader.Restore(*db);
+        tx.Commit();
+      });
+    } catch (const EVelError& e) {
+      SetRunning(false);
+      VelDialogs::ShowInfo(e.Message());
+      return false;
+    }
+    SetRunning(false);
     VelDialogs::ShowInfo(QStringLiteral("数据还原完成"));
     return true;
   }
-  ProgressBar->setRange(0, 0);
-  ProgressBar->setVisible(true);
-  QCoreApplication::processEvents();
+  SetRunning(true);
+  QString message;
+  bool relogon = false;
   try {
-    auto db = TVelConnection::Open(ConnectionStr);
-    // The backup is checked whole before any row changes, and the rows are
-    // replaced in one transaction: a bad file leaves the suite as it was.
-    TVelTransaction tx(*db);
-    VelSuiteBackup::Restore(*db, bytes);
-    tx.Commit();
+    TVelBackupPieces pieces = Pieces();
+    pieces.SetOnProgress([this](qint64 done, qint64 total, const QString& table) {
+      return ShowProgress(QStringLiteral("还原"), done, total, table);
+    });
+    message = pieces.RestoreFromFile(file, relogon);
   } catch (const EVelError& e) {
-    ProgressBar->setVisible(false);
+    SetRunning(false);
     VelDialogs::ShowInfo(e.Message());
     return false;
   }
-  ProgressBar->setVisible(false);
-  VelDialogs::ShowInfo(QStringLiteral("数据还原完成"));
+  SetRunning(false);
+  VelDialogs::ShowInfo(message.isEmpty() ? QStringLiteral("数据还原完成") : message);
   return true;
 }

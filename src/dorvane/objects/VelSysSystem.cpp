@@ -3,6 +3,8 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/VelTransporter.h"
+#include "dorvane/objects/VelBackupStaging.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "dorvane/schema/VelFunctionLinks.h"
 #include "dorvane/schema/VelFunctionParams.h"
@@ -13,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace VelSysSystemImpl {
 
@@ -54,18 +57,39 @@ void GetAccLst(TVelCallContext& c) {
   c.Answer(rs);
 }
 
+// The largest whole content one answer or request carries.
+qint64 BlockLimit(const TVelCallContext& c) {
+  return std::min({c.Options.MaxAnswerBytes, VelWireSettings().MaxStreamBytes, VelWireSettings().MaxInflatedBytes});
+}
+
 void Backup(TVelCallContext& c) {
+  if (VelBackupStaging::InPieces(c)) {
+    VelBackupStaging::Backup(c);
+    return;
+  }
   TVelParameters out;
-  out.SetValue(S("DBContent"), VelSuiteBackup::Backup(c.Db()));
+  // The deflated answer stays below the limit too: the backup's chunks are
+  // deflated already.
+  out.SetValue(S("DBContent"), VelSuiteBackup::Backup(c.Db(), BlockLimit(c) - 64 * 1024));
   VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据备份"));
   c.Answer(out.Str());
 }
 
 void Restore(TVelCallContext& c) {
+  if (VelBackupStaging::InPieces(c)) {
+    VelBackupStaging::Restore(c);
+    return;
+  }
   const QVariant content = c.Session.GetValue(S("DBContent"));
   if (content.typeId() != QMetaType::QByteArray || content.toByteArray().isEmpty())
     throw EVelError(S("没有收到备份数据，数据没有还原。"));
   VelSuiteBackup::Restore(c.Db(), content.toByteArray());
+  if (!VelBackupStaging::KeepCallerAfterRestore(c.Db(), c.User.TokenHash, c.User.UserCode)) {
+    TVelParameters out;
+    out.SetValue(S("DBRelogon"), S("是"));
+    c.Answer(out.Str(), S("数据还原完成，请重新登录。"));
+    return;
+  }
   VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据还原"));
   c.Answer();
 }
@@ -403,7 +427,11 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
   TVelMethodDef backup = M("Backup", Backup, ulAdmin);
   backup.Snapshot = true;
   return {login,
-          M("Logout", VelLogon::Logout),
+          M("Logout",
+            [](TVelCallContext& c) {
+              VelLogon::Logout(c);
+              VelBackupStaging::EndSession(c.User.TokenHash);
+            }),
           check,
           Unprovided("InitSystem"),
           M("SaveGrant", SaveGrant, ulAdmin),

@@ -372,6 +372,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(18);
     // 19: the costing method an issue was priced with.
     s << TVelUpgradeStep{19, "stk_trx_detail.sIssCalcMeans", {}, {QStringLiteral("stk_trx_detail.sIssCalcMeans")}, {}, {}, {}};
+    // 20: the service provider's web site in the system's functions.
+    s << TVelUpgradeStep{20, "服务商网站", {}, {}, {QStringLiteral("系统管理-服务商网站")}, {}, {}};
+    s.back().Run = seedFunctionsOf(20);
     return s;
   }();
   return steps;

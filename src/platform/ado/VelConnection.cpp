@@ -244,6 +244,27 @@ int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params
   return DoExecute(sql, params);
 }
 
+void TVelConnection::BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
+  CheckThread();
+  if (columns.size() != rows.FieldCount())
+    throw EVelError(QStringLiteral("表 %1 的数据有 %2 个字段，给出了 %3 个字段名。").arg(table).arg(rows.FieldCount()).arg(columns.size()));
+  if (columns.isEmpty() || rows.RecordCount() == 0) return;
+  QStringList marks;
+  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+  // One text for every row: the engine keeps it prepared.
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  NoteWrite(sql);
+  QVariantList values;
+  values.reserve(columns.size());
+  const int n = rows.RecordCount();
+  for (int r = 0; r < n; ++r) {
+    values.clear();
+    for (int f = 0; f < columns.size(); ++f) values << rows.ValueAt(r, f);
+    DoExecute(sql, values);
+  }
+}
+
 TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantList& params) {
   CheckThread();
   NoteWrite(sql);

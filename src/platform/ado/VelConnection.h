@@ -127,6 +127,14 @@ public:
   int ExecuteNative(const QString& sql, const QVariantList& params = {});
   TVelRecordsetPtr QueryNative(const QString& sql, const QVariantList& params = {});
 
+  // Appends every row of a recordset (all its rows, whatever its filter)
+  // to a table in one go: field i goes into columns[i]. Table and column
+  // names are plain names the caller checked; values are never spliced.
+  // SQLite runs one prepared statement per row; PostgreSQL streams the rows
+  // through COPY. Raises EVelDatabaseError as Execute does (a refused row
+  // fails the whole call; the caller's transaction holds what went before).
+  virtual void BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows);
+
   // The SQL the translator makes of a text for this engine.
   virtual QString Translate(const QString& sql) const;
 
@@ -196,13 +204,14 @@ protected:
   QString FSourceSql;
   // Inside a transaction begun with ReadOnly.
   bool ReadingOnly() const { return FReadingOnly; }
+  // Counts what a statement about to run changes (tables, watched tables).
+  void NoteWrite(const QString& sql);
 
 private:
   QHash<QString, TTranslatedSql> FTranslated;
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;
-  void NoteWrite(const QString& sql);
   // What NoteWrite judged of each text: table changes, watched writes.
   QHash<QString, quint8> FWriteKinds;
   int FWriteKindsGeneration = -1;

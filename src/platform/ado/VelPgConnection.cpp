@@ -486,6 +486,84 @@ const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tabl
   return *FColumnFacts.insert(tableOid, facts);
 }
 
+namespace VelPgConnectionImpl {
+
+// One value in COPY's text format: \N for Null, backslash escapes for
+// the characters the format gives a meaning, bytea as escaped hex.
+void AppendCopyValue(QByteArray& out, const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: out += "\\N"; return;
+    case QMetaType::Bool: out += v.toBool() ? '1' : '0'; return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: out += QByteArray::number(v.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: out += QByteArray::number(v.toDouble(), 'g', 17); return;
+    case QMetaType::QByteArray:
+      out += "\\\\x";
+      out += v.toByteArray().toHex();
+      return;
+    default: break;
+  }
+  const QByteArray text = VelDateTimeParamText(v).toUtf8();
+  for (const char ch : text) {
+    switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += ch;
+    }
+  }
+}
+
+}  // namespace VelPgConnectionImpl
+
+void TVelPgConnection::BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
+  CheckThread();
+  if (columns.size() != rows.FieldCount())
+    throw EVelError(QStringLiteral("表 %1 的数据有 %2 个字段，给出了 %3 个字段名。").arg(table).arg(rows.FieldCount()).arg(columns.size()));
+  if (columns.isEmpty() || rows.RecordCount() == 0) return;
+  const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", ")));
+  NoteWrite(QStringLiteral("INSERT INTO %1").arg(table));
+  SendPendingBegin();
+  auto fail = [&](const QString& message) -> void {
+    throw EVelDatabaseError(message.isEmpty() ? QString::fromUtf8(PQerrorMessage(FConn)).trimmed() : message, sql);
+  };
+  {
+    ResultGuard g;
+    g.r = PQexec(FConn, sql.toUtf8().constData());
+    if (PQresultStatus(g.r) != PGRES_COPY_IN) fail(QString::fromUtf8(PQresultErrorMessage(g.r)).trimmed());
+  }
+  // Rows go in pieces of about a megabyte.
+  QByteArray buffer;
+  buffer.reserve(1 << 20);
+  bool sent = true;
+  const int n = rows.RecordCount();
+  for (int r = 0; r < n && sent; ++r) {
+    for (int f = 0; f < columns.size(); ++f) {
+      if (f) buffer += '\t';
+      AppendCopyValue(buffer, rows.ValueAt(r, f));
+    }
+    buffer += '\n';
+    if (buffer.size() >= (1 << 20) || r == n - 1) {
+      sent = PQputCopyData(FConn, buffer.constData(), int(buffer.size())) == 1;
+      buffer.clear();
+    }
+  }
+  const QString error = sent ? QString() : QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
+  PQputCopyEnd(FConn, sent ? nullptr : "rows not sent");
+  QString message;
+  while (PGresult* r = PQgetResult(FConn)) {
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+  }
+  if (!sent) fail(error);
+  if (!message.isEmpty()) fail(message);
+}
+
 int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) {
   // A changed table may change its checks, and what statements prepared
   // on it answer; a new one may stand where a name found another.

@@ -34,6 +34,8 @@ public:
   QString Translate(const QString& sql) const override;
   bool TableExists(const QString& tableName) override;
   bool Connected() const override;
+  // Through COPY ... FROM STDIN (text format), in the caller's transaction.
+  void BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) override;
   void ForgetTableFacts() override {
     FColumnFacts.clear();
     ForgetPrepared();

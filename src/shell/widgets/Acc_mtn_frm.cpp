@@ -344,6 +344,7 @@ void Tfrm_Acc_mtn::RunBackupForm(const QString& Caption) {
   form.ProductCode = ProductCode();
   form.AccType = suite->DatabaseKind;
   form.SingleMode = true;
+  form.SuitePath = suite->Path;
   form.FormInit();
   form.ShowModal();
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Backups and restores of the system object that travel in pieces.
+//
+// Backup with "DBPieces" = "是" stages the backup into a private file (0600,
+// below the server's Temp folder) on a task thread with a connection of its
+// own, and answers "DBHandle". Calls with the handle answer the progress
+// ("DBState", "DBDone", "DBTotal", "DBTable"), then "DBSize" and "DBHash"
+// (SHA-256, hexadecimal); calls that add "DBOffset" answer "DBContent", a
+// piece of at most VelBackupPieceBytes; the last piece removes the file.
+//
+// Restore takes pieces ("DBOffset" and "DBContent", then with "DBHandle")
+// into a staged file and, on "DBApply" = "是" with the matching "DBSize" and
+// "DBHash", checks the whole file and then replaces the suite in one
+// transaction on a task thread; calls with the handle answer its progress.
+// "DBCancel" = "是" stops a backup, or a restore still checking, and drops
+// the staged file.
+//
+// A handle belongs to the session that made it. Staged files go after the
+// last piece, at the session's Logout, after 30 idle minutes and when a
+// business server starts on the folder.
+#include "core/VelBackupPieces.h"
+
+#include <QString>
+
+class TVelCallContext;
+class TVelConnection;
+
+namespace VelBackupStaging {
+
+// Whether a Backup or Restore call goes by pieces.
+bool InPieces(const TVelCallContext& c);
+void Backup(TVelCallContext& c);
+void Restore(TVelCallContext& c);
+// The session ended: its staged files go.
+void EndSession(const QString& tokenHash);
+// Staged files below the folder that no handle of this process holds.
+void RemoveLeftovers(const QString& serverFolder);
+// After a restore, in its transaction: every other session ends; the
+// caller's stays while its user is still there at level 3 or above.
+// Answers whether it stays.
+bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode);
+
+}  // namespace VelBackupStaging

@@ -1,0 +1,70 @@
+#pragma once
+// Copies one table, definition and rows, from a source connection to a
+// destination connection of either engine, whole or not at all.
+//
+// The definition and the rid bounds are read from the source first; then,
+// inside one destination transaction (a savepoint when the caller's
+// transaction is open): the rows go into a new table "<table>__vel_new" in
+// windows of 101 rids from MIN(rid) past MAX(rid) (rows with a Null rid
+// last; a table without rid in one ordered pass) through the bulk path, the
+// old table is dropped, the new one takes its name, and the indexes are
+// made under the names the definition gives (a failing one is a warning in
+// the log). A failure or a stop rolls all of it back: the destination keeps
+// its table and rows. Table names are plain names; values are bound.
+#include "core/VelDatabase.h"
+
+#include <QString>
+#include <functional>
+
+class TVelConnection;
+
+enum TVelLogLevel { llCommon, llHint, llWarning, llError, llDebug };
+using TVelLogEvent = std::function<void(const QString& Text, TVelLogLevel Level)>;
+using TVelProgressEvent = std::function<void(int Position, int Max, const QString& Text)>;
+
+class TVelDataTransfer {
+public:
+  TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseKind FromDatabaseKind, TVelConnection& DestConnection,
+                   TVelDatabaseKind DestDatabaseKind);
+
+  // True when the table was copied; false after a failure (its message
+  // went to OnLog at llError) or a stop (Cancelled()).
+  bool Transfer(const QString& TableName, int& TotalCount);
+
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+  // The last Transfer stopped on Cancel.
+  bool Cancelled() const { return FCancelled; }
+  void SetOnLog(TVelLogEvent e) { FOnLog = std::move(e); }
+  void SetOnProgress(TVelProgressEvent e) { FOnProgress = std::move(e); }
+
+  // Replace the rows only, keeping the destination's definition (a table it
+  // lacks is made from the source's).
+  bool KeepDestinationDefinition = false;
+  // A row the destination refuses is skipped and counted (a savepoint per
+  // row) instead of failing the table.
+  bool SkipFailedRows = false;
+  int FailedRows() const { return FFailedRows; }
+
+private:
+  void Log(const QString& text, TVelLogLevel level = llCommon) const {
+    if (FOnLog) FOnLog(text, level);
+  }
+  void CheckCancel() const;
+  void CopyRows(const QString& target, bool hasRid, qint64 low, qint64 high);
+  void CopyWindow(const QString& target, const QString& where, const QVariantList& params);
+  void Insert(const QString& target, const class TVelRecordset& rows);
+
+  TVelConnection& FFromConnection;
+  TVelDatabaseKind FFromDatabaseKind;
+  TVelConnection& FDestConnection;
+  TVelDatabaseKind FDestDatabaseKind;
+  TVelProgressEvent FOnProgress;
+  TVelLogEvent FOnLog;
+  QString FTableName;
+  bool FCancel = false;
+  bool FCancelled = false;
+  int FTotalCount = 0;
+  int FTransferedCount = 0;
+  int FFailedRows = 0;
+};

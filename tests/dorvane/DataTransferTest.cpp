@@ -1,0 +1,147 @@
+// Tables copied between databases of either engine, whole or not at all.
+#include "VelTestDb.h"
+#include "base/VelVariant.h"
+#include "dorvane/schema/VelDataTransfer.h"
+#include "dorvane/schema/VelDatabaseSchemaReader.h"
+#include "platform/ado/VelConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString DT(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TVelDatabaseKind KindOfConn(const TVelConnection& c) { return c.Engine() == TVelDbEngine::dePostgreSQL ? dbkSqlServer : dbkAccess; }
+
+// Rows of a table as text, ordered (empty when there is no table).
+QStringList TableRows(TVelConnection& c, const QString& table) {
+  if (!c.TableExists(table)) return {};
+  TVelRecordsetPtr rs = c.QueryNative(DT("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
+  QStringList out;
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    QStringList row;
+    for (int f = 0; f < rs->FieldCount(); ++f) row << (rs->IsNullAt(r, f) ? DT("<null>") : rs->TextAt(r, f));
+    out << row.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
+void MakeTransferItems(TVelConnection& c, const QVariantList& rids, bool withRid = true) {
+  c.ExecuteNative(withRid ? DT("CREATE TABLE t_item (rid INTEGER, sCode VARCHAR(20), fQty FLOAT)")
+                          : DT("CREATE TABLE t_item (sCode VARCHAR(20), fQty FLOAT)"));
+  c.ExecuteNative(DT("CREATE INDEX ix_t_item_code ON t_item (sCode)"));
+  int n = 0;
+  for (const QVariant& rid : rids) {
+    ++n;
+    if (withRid) c.ExecuteNative(DT("INSERT INTO t_item (rid, sCode, fQty) VALUES (?, ?, ?)"), {rid, DT("C%1").arg(n), n * 0.5});
+    else c.ExecuteNative(DT("INSERT INTO t_item (sCode, fQty) VALUES (?, ?)"), {DT("C%1").arg(n), n * 0.5});
+  }
+}
+
+QVariantList RidRange(int from, int to) {
+  QVariantList out;
+  for (int i = from; i <= to; ++i) out << i;
+  return out;
+}
+
+}  // namespace
+
+class DataTransferTest : public TVelDbTest {
+protected:
+  // Destinations: a SQLite file, and a PostgreSQL database when a server is there.
+  std::vector<std::unique_ptr<TVelTestDb>> Destinations() {
+    std::vector<std::unique_ptr<TVelTestDb>> out;
+    out.push_back(std::make_unique<TVelTestDb>(TVelTestEngine::SQLite));
+    if (!qgetenv("VELMOR_TEST_PG").isEmpty()) out.push_back(std::make_unique<TVelTestDb>(TVelTestEngine::PostgreSQL));
+    return out;
+  }
+};
+
+TEST_P(DataTransferTest, TablesOfEveryShapeArriveWhole) {
+  const struct Case {
+    const char* name;
+    QVariantList rids;
+    bool withRid;
+    int reads;  // windows read (the rows without rid at the end included)
+  } cases[] = {{"1-250", RidRange(1, 250), true, 4},
+               {"0 and 5000", {0, 5000}, true, 51},
+               {"-3 and 7", {-3, 7}, true, 2},
+               {"empty", {}, true, 1},
+               {"no rid", {1, 2, 3}, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Conn().ExecuteNative(DT("DROP TABLE IF EXISTS t_item"));
+    MakeTransferItems(Conn(), c.rids, c.withRid);
+    for (auto& dest : Destinations()) {
+      TVelConnectionPtr d = dest->Connect();
+      TVelDataTransfer transfer(Conn(), KindOfConn(Conn()), *d, KindOfConn(*d));
+      int reads = 0;
+      QStringList positions;
+      QStringList log;
+      transfer.SetOnLog([&](const QString& text, TVelLogLevel) {
+        reads += text == DT("正在从源数据库中读取数据");
+        log << text;
+      });
+      transfer.SetOnProgress([&](int position, int, const QString&) { positions << QString::number(position); });
+      int total = -1;
+      ASSERT_TRUE(transfer.Transfer(DT("t_item"), total)) << log.join(u'|').toStdString();
+      EXPECT_EQ(total, c.rids.size());
+      EXPECT_EQ(reads, c.reads);
+      if (QString::fromUtf8(c.name) == DT("1-250")) EXPECT_EQ(positions, (QStringList{DT("101"), DT("202"), DT("250")}));
+      EXPECT_EQ(TableRows(*d, DT("t_item")), TableRows(Conn(), DT("t_item")));
+      // The index under its own name, once; no primary key among them.
+      TVelDatabaseSchemaReader reader(*d);
+      QStringList names;
+      reader.GetIndexNames(DT("t_item"), false, names);
+      reader.GetIndexNames(DT("t_item"), false, names);
+      EXPECT_EQ(names, QStringList{DT("ix_t_item_code")});
+      QStringList unique;
+      reader.GetUniqueIndexNames(DT("t_item"), unique);
+      EXPECT_TRUE(unique.isEmpty());
+      QStringList fields;
+      reader.GetIndexFieldNames(DT("t_item"), DT("ix_t_item_code"), fields);
+      EXPECT_EQ(fields.join(QLatin1Char(',')).toLower(), DT("scode"));
+    }
+  }
+}
+
+// A stop midway and a failing index: the destination keeps
+// its table and rows, or gets the table with a warning.
+TEST_P(DataTransferTest, AStopLeavesTheDestinationAsItWasAFailingIndexWarns) {
+  MakeTransferItems(Conn(), RidRange(1, 250));
+  for (auto& dest : Destinations()) {
+    TVelConnectionPtr d = dest->Connect();
+    d->ExecuteNative(DT("CREATE TABLE t_item (rid INTEGER, sCode VARCHAR(20), fQty FLOAT, sOld VARCHAR(5))"));
+    d->ExecuteNative(DT("INSERT INTO t_item (rid, sCode, fQty, sOld) VALUES (7, 'old', 1, 'x')"));
+    const QStringList before = TableRows(*d, DT("t_item"));
+    TVelDataTransfer transfer(Conn(), KindOfConn(Conn()), *d, KindOfConn(*d));
+    int total = -1;
+    // Stopped at the second window.
+    transfer.SetOnProgress([&](int position, int, const QString&) {
+      if (position > 101) transfer.SetCancel(true);
+    });
+    EXPECT_FALSE(transfer.Transfer(DT("t_item"), total));
+    EXPECT_TRUE(transfer.Cancelled());
+    EXPECT_EQ(TableRows(*d, DT("t_item")), before);
+    EXPECT_FALSE(d->TableExists(DT("t_item__vel_new")));
+
+    // An index name already taken by another table: a warning, the copy goes on.
+    transfer.SetOnProgress({});
+    d->ExecuteNative(DT("CREATE TABLE t_other (a INTEGER)"));
+    d->ExecuteNative(DT("CREATE INDEX ix_t_item_code ON t_other (a)"));
+    QStringList warnings;
+    transfer.SetOnLog([&](const QString& text, TVelLogLevel level) {
+      if (level == llWarning) warnings << text;
+    });
+    ASSERT_TRUE(transfer.Transfer(DT("t_item"), total));
+    EXPECT_EQ(total, 250);
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(TableRows(*d, DT("t_item")), TableRows(Conn(), DT("t_item")));
+  }
+}
+
+VEL_INSTANTIATE_DB_TEST(DataTransferTest);
