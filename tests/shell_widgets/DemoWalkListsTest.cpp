@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

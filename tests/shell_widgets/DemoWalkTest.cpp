@@ -660,6 +660,8 @@ TEST_P(DemoWalk, StoreCostingRunPricesByLotWithTheChosenMethod) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("核价完成")});
   EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("移动平均"));
   EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
+}
+
 // 系统管理 → 系统消息 as manager: the 业务流转 message of order 007 opens
 // 审批 - 订单审批 with the order, its lines and its history; 同意 with an
 // opinion says 审批完成, the message leaves the list and the next step
@@ -949,6 +951,8 @@ TEST_P(DemoWalk, APriceIsApprovedOnItsApproveForm) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前记录已经进行了流转，不允许进行“修改”，是否需要查看该记录？")});
   EXPECT_TRUE(readOnly);
   EXPECT_EQ(Value(WU("SELECT COALESCE(sApproveStatus, '') FROM bas_customer_price WHERE rid = ?"), {other}).toString(), QString());
+}
+
 // 销售管理 → 销售订单 as demo: the first order → 附件 lists its two
 // attachments; 上传 two files, 阅读 one, 关闭: the order's 附件数 reads 4,
 // as the server counts.
@@ -1084,6 +1088,7 @@ TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
   QFile pdf(folder.filePath(WU("制度/考勤制度.pdf")));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
 
 // 系统管理 → 数据备份 as Admin: a folder, 备份 (the bar walks the tables)
 // writes today's file; a user deleted afterwards is back after

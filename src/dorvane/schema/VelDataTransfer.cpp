@@ -38,7 +38,6 @@ bool IsIndexStatement(const QString& sql) {
 
 }  // namespace VelDataTransferImpl
 
-using namespace VelDataTransferImpl;
 
 TVelDataTransfer::TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseKind FromDatabaseKind, TVelConnection& DestConnection,
                                    TVelDatabaseKind DestDatabaseKind)
@@ -46,7 +45,7 @@ TVelDataTransfer::TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseK
       FDestDatabaseKind(DestDatabaseKind) {}
 
 void TVelDataTransfer::CheckCancel() const {
-  if (FCancel) throw EStopped();
+  if (FCancel) throw VelDataTransferImpl::EStopped();
 }
 
 void TVelDataTransfer::Insert(const QString& target, const TVelRecordset& rows) {
@@ -78,13 +77,13 @@ void TVelDataTransfer::Insert(const QString& target, const TVelRecordset& rows) 
 
 void TVelDataTransfer::CopyWindow(const QString& target, const QString& where, const QVariantList& params) {
   CheckCancel();
-  Log(S("正在从源数据库中读取数据"));
+  Log(VelDataTransferImpl::S("正在从源数据库中读取数据"));
   TVelRecordsetPtr rows = FFromConnection.QueryNative(QStringLiteral("SELECT * FROM %1 %2").arg(FTableName, where), params);
   if (rows->IsEmpty()) return;
-  Log(S("正在转储数据"));
+  Log(VelDataTransferImpl::S("正在转储数据"));
   Insert(target, *rows);
   if (FOnProgress)
-    FOnProgress(FTransferedCount, FTotalCount, S("正在迁移表 %1 中的数据 (%2 / %3)").arg(FTableName).arg(FTransferedCount).arg(FTotalCount));
+    FOnProgress(FTransferedCount, FTotalCount, VelDataTransferImpl::S("正在迁移表 %1 中的数据 (%2 / %3)").arg(FTableName).arg(FTransferedCount).arg(FTotalCount));
   CheckCancel();
 }
 
@@ -106,15 +105,15 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
   const bool own = !FDestConnection.InTransaction();
   bool open = false;
   try {
-    if (!PlainName(FTableName)) throw EVelError(S("表名 %1 不合法。").arg(TableName));
+    if (!VelDataTransferImpl::PlainName(FTableName)) throw EVelError(VelDataTransferImpl::S("表名 %1 不合法。").arg(TableName));
     // The source first: its definition and bounds.
-    Log(S("正在复制表的定义"));
+    Log(VelDataTransferImpl::S("正在复制表的定义"));
     QStringList definition;
     TVelDatabaseSchemaReader(FFromConnection).GetCreateTableSqlStrings(FTableName, FDestDatabaseKind, definition);
     const QStringList columns = FFromConnection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(FTableName))->FieldNames();
     const bool hasRid = columns.contains(QStringLiteral("rid"), Qt::CaseInsensitive);
     qint64 low = 0, high = -1;
-    Log(S("正在准备进行数据的迁移"));
+    Log(VelDataTransferImpl::S("正在准备进行数据的迁移"));
     if (hasRid) {
       TVelRecordsetPtr b = FFromConnection.QueryNative(QStringLiteral("SELECT MIN(rid), MAX(rid), COUNT(*) FROM %1").arg(FTableName));
       if (!b->IsNullAt(0, 0)) {
@@ -132,7 +131,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     open = true;
     const bool exists = FDestConnection.TableExists(FTableName);
     if (KeepDestinationDefinition && exists) {
-      Log(S("正在从目标数据库中删除数据"));
+      Log(VelDataTransferImpl::S("正在从目标数据库中删除数据"));
       FDestConnection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(FTableName));
       CopyRows(FTableName, hasRid, low, high);
     } else {
@@ -147,11 +146,11 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
       };
       QStringList indexes;
       for (const QString& sql : definition) {
-        if (IsIndexStatement(sql)) indexes << sql;
-        else run(Renamed(sql, FTableName, target));
+        if (VelDataTransferImpl::IsIndexStatement(sql)) indexes << sql;
+        else run(VelDataTransferImpl::Renamed(sql, FTableName, target));
       }
       CopyRows(target, hasRid, low, high);
-      Log(S("正在从目标数据库中删除表"));
+      Log(VelDataTransferImpl::S("正在从目标数据库中删除表"));
       if (exists) FDestConnection.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(FTableName));
       FDestConnection.ExecuteNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(target, FTableName));
       if (FDestDatabaseKind == dbkSqlServer)
@@ -164,7 +163,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
         } catch (const EVelDatabaseError& e) {
           FDestConnection.ExecuteNative(QStringLiteral("ROLLBACK TO SAVEPOINT vel_transfer_index"));
           FDestConnection.ExecuteNative(QStringLiteral("RELEASE SAVEPOINT vel_transfer_index"));
-          Log(S("索引没有建立：%1").arg(e.Message()), llWarning);
+          Log(VelDataTransferImpl::S("索引没有建立：%1").arg(e.Message()), llWarning);
         }
       }
     }
@@ -184,7 +183,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
       } catch (const EVelError&) {
       }
     }
-    FCancelled = dynamic_cast<const EStopped*>(&e) != nullptr;
+    FCancelled = dynamic_cast<const VelDataTransferImpl::EStopped*>(&e) != nullptr;
     Log(e.Message(), FCancelled ? llHint : llError);
     return false;
   }

@@ -26,7 +26,6 @@ QString ColumnOf(QString expression) {
 
 }  // namespace VelDatabaseSchemaReaderImpl
 
-using namespace VelDatabaseSchemaReaderImpl;
 
 bool TVelDatabaseSchemaReader::IsPg() const { return FConnection.Engine() == TVelDbEngine::dePostgreSQL; }
 
@@ -68,7 +67,7 @@ void TVelDatabaseSchemaReader::GetIndexFieldNames(const QString& TableName, cons
                        "generate_series(1, i.indnatts) k WHERE n.nspname = current_schema() AND t.relname = lower(?) "
                        "AND c.relname = lower(?) ORDER BY k"),
         {TableName, IndexName});
-    for (int r = 0; r < rs->RecordCount(); ++r) FieldNames << ColumnOf(rs->TextAt(r, 0));
+    for (int r = 0; r < rs->RecordCount(); ++r) FieldNames << VelDatabaseSchemaReaderImpl::ColumnOf(rs->TextAt(r, 0));
     return;
   }
   // An expression (lower(col)) has no column name in the pragma: the
@@ -99,7 +98,7 @@ void TVelDatabaseSchemaReader::GetIndexFieldNames(const QString& TableName, cons
     } else if (r < expressions.size()) {
       QString e = expressions[r];
       e.remove(QRegularExpression(QStringLiteral("\\s+COLLATE\\s+\\w+|\\s+(ASC|DESC)\\s*$"), QRegularExpression::CaseInsensitiveOption));
-      FieldNames << ColumnOf(e);
+      FieldNames << VelDatabaseSchemaReaderImpl::ColumnOf(e);
     }
   }
 }
