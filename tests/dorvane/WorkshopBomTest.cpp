@@ -1,0 +1,189 @@
+// The bills of materials of the demo company's workshop on both engines, in
+// process and over TCP: the filing cabinet exploded from its items and BOM
+// vouchers (product data) and from its parent–child lines (master
+// scheduling), a line that closes a loop refused with nothing stored, the
+// low-level codes kept on the item rows, and the depth check.
+#include "DorvaneFixture.h"
+
+#include "platform/ado/VelRecordset.h"
+
+namespace WorkshopBomTests {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+const QString kPdmFunction = U("产品管理-产品料单");
+const QString kMpsFunction = U("生产管理-产品料单");
+
+// "level code rate" per row of a BOM answer.
+QStringList BomLines(const QVariant& rstrs) {
+  QStringList lines;
+  TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  if (!rs) return lines;
+  for (rs->First(); !rs->Eof(); rs->Next())
+    lines << QStringLiteral("%1 %2 %3")
+                 .arg(rs->AsString(QStringLiteral("iLevel")), rs->AsString(QStringLiteral("sCode")),
+                      rs->IsNull(QStringLiteral("nInRate")) ? QStringLiteral("-") : QString::number(rs->AsFloat(QStringLiteral("nInRate"))));
+  return lines;
+}
+
+}  // namespace
+
+class WorkshopBomTest : public DorvaneTest {
+protected:
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
+  void SetUp() override {
+    DorvaneTest::SetUp();
+    if (IsSkipped()) return;
+    LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  }
+
+  QVariant FunctionGlobal(const QString& function, const QString& table) const {
+    return Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                   {QStringLiteral("用户信息.会话令牌"), FToken},
+                   {QStringLiteral("功能信息.功能名称"), function},
+                   {QStringLiteral("功能信息.数据名称"), table},
+                   {QStringLiteral("数据信息.数据名称"), table},
+                   {QStringLiteral("数据信息.表名"), table}});
+  }
+  TVelCallResult Special(const QString& object, const QString& method, const std::map<QString, QVariant>& session,
+                         const QString& function = kPdmFunction) {
+    return Invoke(object, method, FunctionGlobal(function, QStringLiteral("pdm_bom")), {}, Params(session));
+  }
+  // A row written through the data object under the function of its table.
+  TVelCallResult Write(const QString& function, const QString& table, const QString& method, std::map<QString, QVariant> values) {
+    values[QStringLiteral("会话信息.操作表名")] = table;
+    values[QStringLiteral("会话信息.操作名称")] = method == QLatin1String("insert") ? U("增加") : U("删除");
+    return Invoke(QStringLiteral("sys_data"), method, FunctionGlobal(function, table), {}, Params(values));
+  }
+  TVelCallResult AddLine(const QString& parent, const QString& child, double qty) {
+    return Write(kMpsFunction, QStringLiteral("mps_bom"), QStringLiteral("insert"),
+                 {{QStringLiteral("sProductCode"), parent}, {QStringLiteral("sItemCode"), child}, {QStringLiteral("nQty"), qty}});
+  }
+  int LowLevel(const char* table, const char* code) {
+    return Count(QStringLiteral("SELECT iLowLevel FROM %1 WHERE sCode = ?").arg(QString::fromLatin1(table)), {QString::fromLatin1(code)});
+  }
+};
+
+TEST_P(WorkshopBomTest, TheCabinetExplodesDepthFirstFromItsVouchers) {
+  // The cabinet's item row names the three-drawer version.
+  const QStringList threeDrawers{"1 GT-01 1",   "2 GB-01 2", "2 KQ-01 0.5", "2 LS-01 1", "1 CT-01 3",
+                                 "2 MB-01 1",   "3 GB-01 0.5", "3 KQ-01 0.1", "2 HG-01 1", "2 LS-01 1"};
+  TVelCallResult r = Special(QStringLiteral("Tcio_pdm_special"), QStringLiteral("GetBom"), {{QStringLiteral("pdm_item_sCode"), QStringLiteral("WJG-01")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(BomLines(r.rstrs), threeDrawers);
+  TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+  rs->First();
+  EXPECT_EQ(rs->AsString(QStringLiteral("sName")), U("柜体组件"));
+  EXPECT_EQ(rs->AsString(QStringLiteral("sUom")), U("套"));
+  EXPECT_EQ(rs->AsString(QStringLiteral("sStore")), U("半成品库"));
+
+  // A voucher looked at on its own: its product at level 0, then the
+  // voucher's own inputs; small letters reach the method.
+  r = Special(QStringLiteral("Tcio_pdm_special"), QStringLiteral("getbombyvocno"), {{QStringLiteral("sVocno"), QStringLiteral("PB-WJG-4")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  QStringList fourDrawers = QStringList{"0 WJG-01 -"} + threeDrawers;
+  fourDrawers[5] = QStringLiteral("1 CT-01 4");
+  EXPECT_EQ(BomLines(r.rstrs), fourDrawers);
+
+  struct Case {
+    const char* What;
+    QString Object, Method;
+    std::map<QString, QVariant> Session;
+    QString Function;
+    QString Message;  // empty: success with the rows
+    QStringList Rows;
+  } const cases[] = {
+      {"a bought item has no components", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "GB-01"}}, kPdmFunction, {}, {}},
+      {"an unknown item has none", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "XX"}}, kPdmFunction, {}, {}},
+      {"a sub-assembly", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "MB-01"}}, kPdmFunction, {}, {"1 GB-01 0.5", "1 KQ-01 0.1"}},
+      {"an unknown voucher", "Tcio_pdm_special", "GetBomByVocno", {{"sVocno", "PB-9"}}, kPdmFunction, U("没有找到料单 PB-9。"), {}},
+      {"a module without a BOM table", "Tcio_mcs_special", "GetBom", {{"mcs_item_sCode", "WJG-01"}}, kPdmFunction,
+       U("没有找到 mcs_bom 料单表。"), {}},
+      {"a function that does not hold the BOM", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "WJG-01"}}, U("基础资料-商品资料"),
+       U("功能“基础资料-商品资料”的数据中没有表 pdm_bom，不允许访问。"), {}},
+  };
+  for (const Case& c : cases) {
+    const TVelCallResult got = Special(c.Object, c.Method, c.Session, c.Function);
+    if (c.Message.isEmpty()) {
+      EXPECT_EQ(got.result, 1) << c.What << ": " << got.rststr.toStdString();
+      EXPECT_EQ(BomLines(got.rstrs), c.Rows) << c.What;
+    } else {
+      EXPECT_EQ(got.result, 0) << c.What;
+      EXPECT_TRUE(got.rststr.startsWith(c.Message)) << c.What << ": " << got.rststr.toStdString();
+    }
+  }
+}
+
+TEST_P(WorkshopBomTest, AnExplosionLongerThanTheAnswerBoundFails) {
+  FOptions.MaxAnswerRows = 5;
+  RestartServer();
+  const TVelCallResult r = Special(QStringLiteral("Tcio_pdm_special"), QStringLiteral("GetBom"), {{QStringLiteral("pdm_item_sCode"), QStringLiteral("WJG-01")}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("查询结果超过 5 行，请缩小查询范围。"));
+}
+
+TEST_P(WorkshopBomTest, ALineClosingALoopIsRefusedAndLowLevelCodesFollowTheLines) {
+  const QString loop = U("料单存在循环引用：文件柜 → 抽屉组件 → 抽屉面板 → 文件柜。");
+  const int lines = Count(QStringLiteral("SELECT COUNT(*) FROM mps_bom"));
+  TVelCallResult r = AddLine(QStringLiteral("MB-01"), QStringLiteral("WJG-01"), 1);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, loop);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM mps_bom")), lines);
+  r = AddLine(QStringLiteral("GT-01"), QStringLiteral("GT-01"), 1);
+  EXPECT_EQ(r.rststr, U("料单存在循环引用：柜体组件 → 柜体组件。"));
+
+  // 滑轨 moved one level down raises it and the screws below it.
+  EXPECT_EQ(LowLevel("mps_item", "HG-01"), 2);
+  r = AddLine(QStringLiteral("MB-01"), QStringLiteral("HG-01"), 1);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(LowLevel("mps_item", "HG-01"), 3);
+  r = AddLine(QStringLiteral("HG-01"), QStringLiteral("LS-01"), 2);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(LowLevel("mps_item", "LS-01"), 4);
+  // Taking the line away brings them back.
+  const qint64 rid = Conn().QueryValue(QStringLiteral("SELECT rid FROM mps_bom WHERE sProductCode = 'MB-01' AND sItemCode = 'HG-01'")).toLongLong();
+  r = Write(kMpsFunction, QStringLiteral("mps_bom"), QStringLiteral("delete"), {{QStringLiteral("rid"), rid}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(LowLevel("mps_item", "HG-01"), 2);
+  EXPECT_EQ(LowLevel("mps_item", "LS-01"), 3);
+
+  // A voucher input naming the cabinet inside the panel's voucher.
+  const int rows = Count(QStringLiteral("SELECT COUNT(*) FROM pdm_bom"));
+  r = Write(kPdmFunction, QStringLiteral("pdm_bom"), QStringLiteral("insert"),
+            {{QStringLiteral("sVocno"), QStringLiteral("PB-MB")}, {QStringLiteral("sDirection"), U("投入")},
+             {QStringLiteral("sItemCode"), QStringLiteral("WJG-01")}, {QStringLiteral("nInRate"), 1}});
+  EXPECT_EQ(r.rststr, loop);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pdm_bom")), rows);
+}
+
+TEST_P(WorkshopBomTest, BomLevelCheckAnswersMinusOneBeyondTheMaximum) {
+  struct Case {
+    const char* Product;
+    const char* MaxLevel;
+    int Rstno;
+  } const cases[] = {{"WJG-01", "2", -1}, {"WJG-01", "10", 3}, {"WJG-01", "3", 3}, {"CT-01", "2", 2}, {"GB-01", "2", 0}};
+  for (const Case& c : cases) {
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_mps_special"), QStringLiteral("BomLevelCheck"),
+                                    FunctionGlobal(kMpsFunction, QStringLiteral("mps_bom")), {},
+                                    Params({{QStringLiteral("MaxLevel"), QString::fromLatin1(c.MaxLevel)},
+                                            {QStringLiteral("会话信息.操作名称"), U("料单层次检查")},
+                                            {QStringLiteral("mps_bom_sProductCode"), QString::fromLatin1(c.Product)}}));
+    ASSERT_EQ(r.result, 1) << c.Product << ": " << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, c.Rstno) << c.Product << " " << c.MaxLevel;
+  }
+}
+
+TEST_P(WorkshopBomTest, ChildQueryListsOneLevel) {
+  const TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("query"), FunctionGlobal(kMpsFunction, QStringLiteral("mps_bom")), {},
+                                  Params({{QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_bom")},
+                                          {QStringLiteral("会话信息.操作名称"), U("子件查询")},
+                                          {QStringLiteral("sProductCode"), QStringLiteral("CT-01")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sItemCode")), (QStringList{"MB-01", "HG-01", "LS-01"}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sItemName")), (QStringList{U("抽屉面板"), U("滑轨"), U("螺丝包")}));
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(WorkshopBomTest);
+
+}  // namespace WorkshopBomTests
