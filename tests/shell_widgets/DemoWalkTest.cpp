@@ -16,6 +16,7 @@
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/production/widgets/VelBomTrace.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
@@ -472,6 +473,90 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
   w->RefreshButton()->click();
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
+}
+
+// Bills of materials as demo: 物料资料's 低层码; in 生产管理 → 产品料单 a line
+// that closes a loop is refused with the loop named; in 产品管理 → 产品料单
+// 产品结构 on the three-drawer cabinet shows 抽屉组件 → 抽屉面板 → 冷轧钢板,
+// and 产品结构比较 of the two versions marks 抽屉组件 用量不同.
+TEST_P(DemoWalk, WorkshopBomsTraceCompareAndRefuseLoops) {
+  Tfrm_sys_maintain* items = Open("demo", "demo01", "生产管理\\物料资料");
+  ASSERT_NE(items, nullptr);
+  QStringList levels;
+  for (int r = 1; r <= items->Grid()->_RowCount(); ++r) {
+    items->Grid()->Set_Row(r);
+    levels << items->Grid()->GetFieldValue(WU("mps_item_sName")).toString() + WU(" ") +
+                  items->Grid()->GetFieldValue(WU("mps_item_iLowLevel")).toString();
+  }
+  EXPECT_TRUE(levels.contains(WU("冷轧钢板 3"))) << levels.join(u'|').toStdString();
+  EXPECT_TRUE(levels.contains(WU("抽屉面板 2"))) << levels.join(u'|').toStdString();
+
+  Tfrm_sys_maintain* lines = Open("demo", "demo01", "生产管理\\产品料单");
+  ASSERT_NE(lines, nullptr);
+  const int stored = Value(WU("SELECT COUNT(*) FROM mps_bom")).toInt();
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("sProductCode"), WU("MB-01"));
+    d->InputEditor()->SetValue(WU("sItemCode"), WU("WJG-01"));
+    d->InputEditor()->SetValue(WU("nQty"), 1);
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("料单存在循环引用：文件柜 → 抽屉组件 → 抽屉面板 → 文件柜。")});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(lines->InvokeAction(WU("增加")));
+  EXPECT_EQ(FDialogs.ModalCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_bom")).toInt(), stored);
+
+  Tfrm_sys_maintain* vouchers = Open("demo", "demo01", "产品管理\\产品料单");
+  ASSERT_NE(vouchers, nullptr);
+  TVELDBGrids* grid = vouchers->Grid();
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("pdm_bom_sVocno")).toString() == WU("PB-WJG-3") &&
+        grid->GetFieldValue(WU("pdm_bom_sDirection")).toString() == WU("产出"))
+      break;
+  }
+  ASSERT_EQ(grid->GetFieldValue(WU("pdm_item_sCode")).toString(), WU("WJG-01"));
+  FDialogs.Clear();
+  QStringList path;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_pdm_bom_trace*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->show();  // a modal run shows the window: it fills its tree then
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->windowTitle(), WU("产品结构"));
+    const TVelLevelTree& tree = w->Tree();
+    EXPECT_EQ(tree.Rows.size(), 11u);
+    // From 冷轧钢板 under the panel up to the cabinet at the top.
+    for (int r = tree.Rows.empty() ? -1 : 7; r >= 0; r = tree.Rows[size_t(r)].Parent) path.prepend(tree.Rows[size_t(r)].Cells.value(1));
+    w->hide();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构")));
+  EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
+
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_pdm_bom_compare*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_FALSE(w->CompareButton()->isEnabled());
+    w->VocnoEdit(0)->SetText(WU("PB-WJG-3"));
+    w->edt_sVocno1_EditButtons0_OnClick();
+    w->VocnoEdit(1)->SetText(WU("PB-WJG-4"));
+    w->edt_sVocno2_EditButtons0_OnClick();
+    EXPECT_TRUE(w->CompareButton()->isEnabled());
+    w->CompareButton()->click();
+    EXPECT_EQ(w->StatusLabel()->text(), WU("共 1 处差异"));
+    EXPECT_EQ(w->Tree(0).Rows.at(5).Cells.value(1), WU("抽屉组件"));
+    EXPECT_EQ(w->Statuses(0).at(5), WU("用量不同"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构比较")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace
