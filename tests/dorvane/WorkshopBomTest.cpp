@@ -5,7 +5,11 @@
 // low-level codes kept on the item rows, and the depth check.
 #include "DorvaneFixture.h"
 
+#include "base/VelClock.h"
+#include "dorvane/modules/production/VelMrp.h"
 #include "platform/ado/VelRecordset.h"
+
+#include <QDate>
 
 namespace WorkshopBomTests {
 
@@ -185,5 +189,133 @@ TEST_P(WorkshopBomTest, ChildQueryListsOneLevel) {
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(WorkshopBomTest);
+
+TEST(MrpNetting, NetAgainstStockSupplyDemandAndSafetyStockThenSizeTheLot) {
+  struct Case {
+    const char* What;
+    TVelMrpNetInput In;  // R, H, S, A, SS, min lot, multiple
+    double Balance, Net, Planned;
+  } const cases[] = {
+      {"on hand only", {20, 5, 0, 0, 0, 0, 0}, 5, 15, 15},
+      {"safety stock kept", {20, 5, 0, 0, 10, 0, 0}, -5, 20, 20},
+      {"open supply", {20, 5, 8, 0, 0, 0, 0}, 13, 7, 7},
+      {"other demand takes the stock first", {20, 30, 0, 15, 0, 0, 0}, 15, 5, 5},
+      {"enough: nothing planned", {20, 30, 0, 0, 0, 50, 20}, 30, 0, 0},
+      {"lot minimum", {69, 40, 0, 0, 10, 50, 0}, 30, 39, 50},
+      {"lot multiple", {103, 10, 0, 0, 0, 0, 20}, 10, 93, 100},
+      {"minimum then multiple", {12, 0, 0, 0, 0, 30, 25}, 0, 12, 50},
+      {"fractions kept to four places", {0.33333, 0, 0, 0, 0, 0, 0}, 0, 0.3333, 0.3333},
+  };
+  for (const Case& c : cases) {
+    const TVelMrpNetResult r = VelMrpNet(c.In);
+    EXPECT_DOUBLE_EQ(r.Balance, c.Balance) << c.What;
+    EXPECT_DOUBLE_EQ(r.Net, c.Net) << c.What;
+    EXPECT_DOUBLE_EQ(r.Planned, c.Planned) << c.What;
+  }
+}
+
+class WorkshopMrpTest : public WorkshopBomTest {
+protected:
+  TVelCallResult PlanQuery(const QString& function, const QString& data, const char* operation, std::map<QString, QVariant> session) {
+    session[QStringLiteral("会话信息.操作表名")] = QStringLiteral("mps_plan");
+    session[QStringLiteral("会话信息.操作名称")] = U(operation);
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("query"), FunctionGlobal(function, data), {}, Params(session));
+  }
+  // A plan record stored through the plan function; its rid.
+  qint64 AddPlan(const char* vocno, const char* kind, const char* item, double provQty, const QString& beg = {}, const QString& end = {}) {
+    const TVelCallResult r = Write(U("生产管理-主生产计划"), QStringLiteral("mps_plan"), QStringLiteral("insert"),
+                                   {{QStringLiteral("sVocno"), U(vocno)}, {QStringLiteral("sKind"), U(kind)}, {QStringLiteral("sStatus"), U("2-确认")},
+                                    {QStringLiteral("sItemCode"), U(item)}, {QStringLiteral("nProvQty"), provQty}, {QStringLiteral("dBegDate"), beg},
+                                    {QStringLiteral("dEndDate"), end}, {QStringLiteral("sRefno"), QStringLiteral("XQ-001")}});
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    return Conn().QueryValue(QStringLiteral("SELECT rid FROM mps_plan WHERE sVocno = ?"), {U(vocno)}).toLongLong();
+  }
+  static QString Day(int days) { return VelToday().addDays(days).toString(Qt::ISODate); }
+  // "code gross planned need release" per row of a summary.
+  static QStringList SummaryLines(const QVariant& rstrs) {
+    QStringList lines;
+    TVelRecordsetPtr rs = VarToRecordset(rstrs);
+    if (!rs) return lines;
+    for (rs->First(); !rs->Eof(); rs->Next())
+      lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(rs->AsString(QStringLiteral("mps_plan_iLowLevel")), rs->AsString(QStringLiteral("mps_plan_sItemCode")))
+                   .arg(rs->AsFloat(QStringLiteral("mps_plan_nGrossQty")))
+                   .arg(rs->AsFloat(QStringLiteral("mps_plan_nPlanQty")))
+                   .arg(rs->AsString(QStringLiteral("mps_plan_dNeedDate")), rs->AsString(QStringLiteral("mps_plan_dReleaseDate")));
+    return lines;
+  }
+};
+
+TEST_P(WorkshopMrpTest, TheSummaryPlansEveryLevelInLowLevelOrder) {
+  const QString plan = U("生产管理-主生产计划");
+  // The twenty cabinets alone: 冷轧钢板 needs 69 (40 on hand, 10 safety) → one lot of 50.
+  TVelCallResult r = PlanQuery(plan, QStringLiteral("mps_plan"), "物料需求汇总", {{QStringLiteral("wherestr"), QStringLiteral("mps_plan.sVocno = 'XQ-001'")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QStringList twenty{
+      QStringLiteral("0 WJG-01 20 20 %1 %2").arg(Day(21), Day(18)), QStringLiteral("1 GT-01 20 20 %1 %2").arg(Day(18), Day(16)),
+      QStringLiteral("1 CT-01 60 58 %1 %2").arg(Day(18), Day(16)),  QStringLiteral("2 MB-01 58 58 %1 %2").arg(Day(16), Day(15)),
+      QStringLiteral("2 HG-01 58 60 %1 %2").arg(Day(16), Day(12)),  QStringLiteral("2 LS-01 78 78 %1 %2").arg(Day(16), Day(14)),
+      QStringLiteral("3 GB-01 69 50 %1 %2").arg(Day(15), Day(10)),  QStringLiteral("3 KQ-01 15.8 15.8 %1 %2").arg(Day(15), Day(12))};
+  EXPECT_EQ(SummaryLines(r.rstrs), twenty);
+  TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
+  ASSERT_TRUE(rs->Locate(QStringLiteral("mps_plan_sItemCode"), QStringLiteral("GB-01")));
+  EXPECT_EQ(rs->AsFloat(QStringLiteral("mps_plan_nOnHand")), 40);
+  EXPECT_EQ(rs->AsFloat(QStringLiteral("mps_plan_nSafeQty")), 10);
+  EXPECT_EQ(rs->AsFloat(QStringLiteral("mps_plan_nNetQty")), 39);
+
+  // Both confirmed demands through the statement's own 查询; the draft one stays out.
+  r = PlanQuery(U("生产管理-物料需求汇总"), QStringLiteral("mps_mrp"), "查询", {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QStringList both = SummaryLines(r.rstrs);
+  ASSERT_EQ(both.size(), 8);
+  EXPECT_EQ(both[0], QStringLiteral("0 WJG-01 35 35 %1 %2").arg(Day(21), Day(18)));
+  EXPECT_EQ(both[6], QStringLiteral("3 GB-01 121.5 91.5 %1 %2").arg(Day(15), Day(10)));
+  EXPECT_EQ(both[4], QStringLiteral("2 HG-01 103 100 %1 %2").arg(Day(16), Day(12)));
+
+  // An open planned supply is netted: 50 sheets on order leave 41.5 to plan.
+  AddPlan("JH-1", "采购计划", "GB-01", 50);
+  r = PlanQuery(U("生产管理-物料需求汇总"), QStringLiteral("mps_mrp"), "查询", {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(SummaryLines(r.rstrs).value(6), QStringLiteral("3 GB-01 121.5 50 %1 %2").arg(Day(15), Day(10)));
+}
+
+TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
+  const QString plan = U("生产管理-主生产计划");
+  // XQ-001: 20 cabinets; the other open demands (15 and 8) take nothing from an empty stock.
+  TVelCallResult r = PlanQuery(plan, QStringLiteral("mps_plan"), "物料平衡运算", {{QStringLiteral("rid"), 1}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("nQty")), QStringList{"20"});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("nBalQty")), QStringList{"-23"});
+  const qint64 made = AddPlan("JH-2", "生产计划", "CT-01", 58, Day(16), Day(18));
+  const qint64 bought = AddPlan("JH-3", "采购计划", "GB-01", 50);
+  struct Case {
+    const char* What;
+    const char* Operation;
+    qint64 Rid;
+    QStringList Column;  // nQty of the netting, or the children's quantities
+  } const cases[] = {
+      {"a supply record is never netted", "产品物料平衡运算", made, {}},
+      {"a made supply explodes one level", "产品相关需求运算", made, {"58", "58", "58"}},
+      {"a purchase does not explode", "相关需求运算", bought, {}},
+      {"a demand does not explode", "相关需求运算", 1, {}},
+  };
+  for (const Case& c : cases) {
+    r = PlanQuery(plan, QStringLiteral("mps_plan"), c.Operation, {{QStringLiteral("rid"), c.Rid}});
+    ASSERT_EQ(r.result, 1) << c.What << ": " << r.rststr.toStdString();
+    const bool netting = QString::fromUtf8(c.Operation).contains(U("平衡"));
+    EXPECT_EQ(AnswerColumn(r.rstrs, netting ? QStringLiteral("nQty") : QStringLiteral("mps_bom_nQty")), c.Column) << c.What;
+  }
+  r = PlanQuery(plan, QStringLiteral("mps_plan"), "相关需求运算", {{QStringLiteral("rid"), made}});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_bom_sItemCode")), (QStringList{"MB-01", "HG-01", "LS-01"}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("自制"), U("采购"), U("采购")}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_dEndDate")), (QStringList{Day(16), Day(16), Day(16)}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")), (QStringList{"JH-2", "JH-2", "JH-2"}));
+  // The item row for a planner's balance.
+  r = PlanQuery(plan, QStringLiteral("mps_plan"), "物料信息查询", {{QStringLiteral("sItemCode"), QStringLiteral("HG-01")}});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("nLotMultiple")), QStringList{"20"});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("iAdvance")), QStringList{"4"});
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(WorkshopMrpTest);
 
 }  // namespace WorkshopBomTests

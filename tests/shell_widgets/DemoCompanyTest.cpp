@@ -89,12 +89,13 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 17, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 18, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"生产管理\\物料资料", 8, "冷轧钢板"},    // the workshop's items with their 低层码
     {"生产管理\\产品料单", 10, "WJG-01"},     // a line closing a loop is refused
     {"产品管理\\产品料单", 17, "抽屉组件"},   // BOM vouchers: 产品结构, 产品结构比较
+    {"生产管理\\主生产计划", 3, "文件柜"},     // market demands for the cabinets
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -126,6 +127,7 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
     {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
+    {"生产管理\\物料需求汇总", "Tfrm_sys_statement"},  // 刷新: the requirements of every level
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

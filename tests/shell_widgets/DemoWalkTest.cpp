@@ -22,6 +22,7 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "statements/widgets/sys_statement_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAbstractItemModel>
@@ -54,6 +55,21 @@ protected:
   Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path) {
     const QString p = WU(path);
     return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
+  }
+  // The window of any function (not only a maintain window) opened from the tree; null when it did not open.
+  TVelForm* OpenWindow(const char* user, const char* password, const char* path) {
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU(user), WU(password));
+    EXPECT_TRUE(global.isValid());
+    if (!global.isValid()) return nullptr;
+    FMain = OpenMainWindowAt(Run(), global);
+    FMain->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    QTreeWidgetItem* node = FunctionNode(*FMain, WU(path));
+    EXPECT_NE(node, nullptr);
+    if (!node) return nullptr;
+    DoubleClickNode(*FMain, node);
+    EXPECT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    return FMain->FunctionManager()->OpenedForms().empty() ? nullptr : FMain->FunctionManager()->OpenedForms().front();
   }
   QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
 
@@ -454,16 +470,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 // meters fill one after the other; the large month meter's hint names
 // 月度合同签订量; 刷新 counts again.
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
-  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
-  ASSERT_TRUE(global.isValid());
-  FMain = OpenMainWindowAt(Run(), global);
-  FMain->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("经营分析\\关键指标"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(FMain->FunctionManager()->OpenedForms().front());
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenWindow("demo", "demo01", "经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
@@ -556,6 +563,25 @@ TEST_P(DemoWalk, WorkshopBomsTraceCompareAndRefuseLoops) {
     return int(mrCancel);
   });
   EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构比较")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 物料需求汇总 as demo: 刷新 explodes the two confirmed cabinet
+// demands (20 + 15) level by level: 抽屉组件 103 (105 less 2 on hand),
+// 滑轨 in twenties (100), 冷轧钢板 91.5 with 40 on hand and 10 kept.
+TEST_P(DemoWalk, RequirementSummaryPlansEveryLevel) {
+  auto* w = dynamic_cast<Tfrm_sys_statement*>(OpenWindow("demo", "demo01", "生产管理\\物料需求汇总"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshButton()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Grid()->_RowCount() == 8; }, 15000)) << FDialogs.Texts().join(u'|').toStdString();
+  QStringList planned;
+  for (int r = 1; r <= w->Grid()->_RowCount(); ++r) {
+    w->Grid()->Set_Row(r);
+    planned << w->Grid()->GetFieldValue(WU("mps_plan_sItemName")).toString() + WU(" ") +
+                   QString::number(w->Grid()->GetFieldValue(WU("mps_plan_nPlanQty")).toDouble());
+  }
+  EXPECT_EQ(planned, (QStringList{WU("文件柜 35"), WU("柜体组件 35"), WU("抽屉组件 103"), WU("抽屉面板 103"), WU("滑轨 100"), WU("螺丝包 138"),
+                                  WU("冷轧钢板 91.5"), WU("烤漆 27.8")}));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 

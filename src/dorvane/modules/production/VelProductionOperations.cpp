@@ -2,6 +2,7 @@
 
 #include "core/VelProductionProxies.h"
 #include "dorvane/modules/production/VelBomTables.h"
+#include "dorvane/modules/production/VelMrp.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelProductionOperationsImpl {
@@ -42,4 +43,6 @@ void RegisterProductionOperations() {
     children.Handler = VelBomTables::Children;
     VelModuleOperations::Register(children);
   }
+  // Netting, dependent demand and the requirement summary of the plan tables.
+  VelMrp::RegisterQueries();
 }
