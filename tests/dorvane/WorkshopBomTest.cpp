@@ -316,6 +316,35 @@ TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("iAdvance")), QStringList{"4"});
 }
 
+TEST_P(WorkshopMrpTest, PlansAreNumberedDatedBackAndNeverNegative) {
+  const QString plan = U("生产管理-主生产计划");
+  const int stored = Count(QStringLiteral("SELECT COUNT(*) FROM mps_plan"));
+  auto add = [&](const char* kind, const char* item, double qty, const QString& beg) {
+    return Write(plan, QStringLiteral("mps_plan"), QStringLiteral("insert"),
+                 {{QStringLiteral("sKind"), U(kind)}, {QStringLiteral("sStatus"), U("2-确认")}, {QStringLiteral("sItemCode"), U(item)},
+                  {QStringLiteral("nProvQty"), qty}, {QStringLiteral("dBegDate"), beg}, {QStringLiteral("dEndDate"), Day(18)}});
+  };
+  // 抽屉组件 takes two days: released on day 16; a typed start is kept.
+  TVelCallResult r = add("生产计划", "CT-01", 58, {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  r = add("生产计划", "MB-01", 58, Day(10));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  TVelRecordsetPtr rows = Conn().QueryNative(QStringLiteral("SELECT sVocno, sItemCode, dBegDate FROM mps_plan WHERE rid > 3 ORDER BY rid"));
+  ASSERT_EQ(rows->RecordCount(), 2);
+  const QString prefix = QStringLiteral("JH") + VelToday().toString(QStringLiteral("yyMMdd")) + QLatin1Char('-');
+  rows->First();
+  EXPECT_EQ(rows->AsString(0), prefix + QStringLiteral("001"));
+  EXPECT_EQ(rows->AsString(2).left(10), Day(16));
+  rows->Next();
+  EXPECT_EQ(rows->AsString(0), prefix + QStringLiteral("002"));
+  EXPECT_EQ(rows->AsString(2).left(10), Day(10));
+  // A negative quantity is refused and nothing is stored.
+  r = add("采购计划", "GB-01", -5, {});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("计划的需求数量和计划数量不能为负数。"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM mps_plan")), stored + 2);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(WorkshopMrpTest);
 
 }  // namespace WorkshopBomTests

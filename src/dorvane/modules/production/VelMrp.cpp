@@ -2,8 +2,10 @@
 
 #include "base/VelError.h"
 #include "core/VelDecimal.h"
+#include "core/VelParameters.h"
 #include "dorvane/modules/production/VelBomTables.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelSysData.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QDate>
@@ -291,6 +293,32 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   return out;
 }
 
+// Every written plan record: no negative quantity; a numbered voucher; a
+// supply without a start released its item's lead time before its end.
+void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
+  if (write.Kind == TVelWriteKind::wkDelete) return;
+  const TPlan p = Plan(c, write.Table);
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE rid = ?").arg(p.Table), {write.Rid});
+  rs->First();
+  if (rs->Eof()) return;
+  if (rs->AsFloat(QStringLiteral("nReqQty")) < 0 || rs->AsFloat(QStringLiteral("nProvQty")) < 0)
+    throw EVelError(S("计划的需求数量和计划数量不能为负数。"));
+  if (p.Columns.Has(QStringLiteral("sVocno")) && rs->AsString(QStringLiteral("sVocno")).trimmed().isEmpty()) {
+    TVelParameters numbered;
+    numbered.SetValue(QStringLiteral("sVocno"), QString());
+    VelNumberEmptyColumns(c, p.Columns, numbered);
+    const QString vocno = numbered.GetValue(QStringLiteral("sVocno")).toString();
+    if (vocno.trimmed().isEmpty()) throw EVelError(S("计划单号为空：请先在编号规则中为 %1.sVocno 定义规则。").arg(p.Table));
+    c.Exec(QStringLiteral("UPDATE %1 SET sVocno = ? WHERE rid = ?").arg(p.Table), {vocno, write.Rid});
+  }
+  if (!IsSupply(rs->AsString(p.Kind)) || !p.Columns.Has(QStringLiteral("dBegDate")) || !p.Columns.Has(QStringLiteral("dEndDate"))) return;
+  if (!rs->AsString(QStringLiteral("dBegDate")).trimmed().isEmpty()) return;
+  const QDate end = Day(rs->AsString(QStringLiteral("dEndDate")));
+  if (!end.isValid()) return;
+  const TItem item = Items(c, p).value(rs->AsString(QStringLiteral("sItemCode")).trimmed());
+  c.Exec(QStringLiteral("UPDATE %1 SET dBegDate = ? WHERE rid = ?").arg(p.Table), {end.addDays(-item.Advance).toString(Qt::ISODate), write.Rid});
+}
+
 void Register(TVelModuleKind kind, const char* name, const QString& table, const QString& function, TVelModuleHandler handler) {
   TVelModuleOperation op;
   op.Kind = kind;
@@ -334,6 +362,10 @@ void RegisterQueries() {
     Register(TVelModuleKind::mkQuery, "相关需求运算", table, {}, DependentDemand);
     Register(TVelModuleKind::mkQuery, "产品相关需求运算", table, {}, DependentDemand);
     Register(TVelModuleKind::mkQuery, "物料需求汇总", table, {}, Summary);
+    TVelTableWriter writer;
+    writer.Table = table;
+    writer.After = AfterPlanWrite;
+    VelModuleOperations::RegisterWriter(writer);
   }
   Register(TVelModuleKind::mkQuery, "查询", {}, S("生产管理-物料需求汇总"), Summary);
 }
