@@ -277,6 +277,12 @@ TEST_P(WorkshopMrpTest, TheSummaryPlansEveryLevelInLowLevelOrder) {
   r = PlanQuery(U("生产管理-物料需求汇总"), QStringLiteral("mps_mrp"), "查询", {});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(SummaryLines(r.rstrs).value(6), QStringLiteral("3 GB-01 121.5 50 %1 %2").arg(Day(15), Day(10)));
+
+  // A loop written behind the server's back stops the run, naming it.
+  Conn().Execute(QStringLiteral("UPDATE mps_bom SET sItemCode = 'WJG-01' WHERE sProductCode = 'MB-01' AND sItemCode = 'KQ-01'"));
+  r = PlanQuery(U("生产管理-物料需求汇总"), QStringLiteral("mps_mrp"), "查询", {});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("料单存在循环引用：文件柜 → 抽屉组件 → 抽屉面板 → 文件柜。"));
 }
 
 TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
