@@ -160,6 +160,13 @@ const QStringList& Modules() {
   return modules;
 }
 
+bool KnownShape(TVelCallContext& c, const QString& module) {
+  const TVelTableColumns bom = VelDataTables::Columns(c, module + QStringLiteral("_bom"));
+  if (bom.Has(QStringLiteral("sVocno")) && bom.Has(QStringLiteral("sDirection")))
+    return bom.Has(QStringLiteral("sItemCode")) || bom.Has(QStringLiteral("sCode"));
+  return bom.Has(QStringLiteral("sProductCode")) && bom.Has(QStringLiteral("sItemCode"));
+}
+
 TVelBomSource Source(TVelCallContext& c, const QString& module) {
   TVelBomSource s;
   s.Module = module;
@@ -189,7 +196,10 @@ TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString
 TVelTableWriter Writer(const QString& module) {
   TVelTableWriter w;
   w.Table = module + QStringLiteral("_bom");
-  w.After = [module](TVelCallContext& c, const TVelTableWrite&) { Recompute(c, Source(c, module)); };
+  // A table of that name in neither shape is not a BOM this writer knows.
+  w.After = [module](TVelCallContext& c, const TVelTableWrite&) {
+    if (KnownShape(c, module)) Recompute(c, Source(c, module));
+  };
   return w;
 }
 

@@ -36,9 +36,11 @@ TVelBomSource Source(TVelCallContext& c, const QString& module);
 // row says (a voucher looked at on its own).
 TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString& preferVoucher = {});
 
+// True when the module's BOM table has one of the two shapes.
+bool KnownShape(TVelCallContext& c, const QString& module);
 // The writer of a module's BOM table: a written or removed line that leaves
 // a loop refuses the write with the loop message; otherwise every item's
-// iLowLevel becomes its low-level code.
+// iLowLevel becomes its low-level code. A table in neither shape is left alone.
 TVelTableWriter Writer(const QString& module);
 
 // Server methods (handlers of the module objects).

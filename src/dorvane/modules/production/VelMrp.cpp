@@ -297,6 +297,10 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
 // supply without a start released its item's lead time before its end.
 void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
   if (write.Kind == TVelWriteKind::wkDelete) return;
+  // A table of that name without the plan's quantities is not a plan this writer knows.
+  const TVelTableColumns cols = VelDataTables::Columns(c, write.Table);
+  for (const char* needed : {"sItemCode", "nReqQty", "nProvQty"})
+    if (!cols.Has(QString::fromLatin1(needed))) return;
   const TPlan p = Plan(c, write.Table);
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE rid = ?").arg(p.Table), {write.Rid});
   rs->First();
