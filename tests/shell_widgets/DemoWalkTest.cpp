@@ -3,8 +3,8 @@
 // open the function from the tree, click and type) and checks what the
 // paragraph says appears. When the paragraph changes, its test changes
 // with it.
+#include "DemoWalk.h"
 #include "MainWindowDriver.h"
-#include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
@@ -43,38 +43,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
-
-class DemoWalk : public TVelShippedDemoSuiteTest {
-protected:
-  void TearDown() override {
-    CloseMain(FMain);
-    TVelShippedDemoSuiteTest::TearDown();
-  }
-  Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path) {
-    const QString p = WU(path);
-    return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
-  }
-  // The window of any function (not only a maintain window) opened from the tree; null when it did not open.
-  TVelForm* OpenWindow(const char* user, const char* password, const char* path) {
-    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU(user), WU(password));
-    EXPECT_TRUE(global.isValid());
-    if (!global.isValid()) return nullptr;
-    FMain = OpenMainWindowAt(Run(), global);
-    FMain->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-    QTreeWidgetItem* node = FunctionNode(*FMain, WU(path));
-    EXPECT_NE(node, nullptr);
-    if (!node) return nullptr;
-    DoubleClickNode(*FMain, node);
-    EXPECT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-    return FMain->FunctionManager()->OpenedForms().empty() ? nullptr : FMain->FunctionManager()->OpenedForms().front();
-  }
-  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
-
-  std::unique_ptr<Tfrm_App_Main> FMain;
-};
 
 // What a user does in a cell of the detail rows: the cell becomes current,
 // the typed text is posted; in a lookup column Enter looks it up.
@@ -470,7 +438,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 // meters fill one after the other; the large month meter's hint names
 // 月度合同签订量; 刷新 counts again.
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
-  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenWindow("demo", "demo01", "经营分析\\关键指标"));
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenAny("demo", "demo01", "经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
@@ -570,7 +538,7 @@ TEST_P(DemoWalk, WorkshopBomsTraceCompareAndRefuseLoops) {
 // demands (20 + 15) level by level: 抽屉组件 103 (105 less 2 on hand),
 // 滑轨 in twenties (100), 冷轧钢板 91.5 with 40 on hand and 10 kept.
 TEST_P(DemoWalk, RequirementSummaryPlansEveryLevel) {
-  auto* w = dynamic_cast<Tfrm_sys_statement*>(OpenWindow("demo", "demo01", "生产管理\\物料需求汇总"));
+  auto* w = dynamic_cast<Tfrm_sys_statement*>(OpenAny("demo", "demo01", "生产管理\\物料需求汇总"));
   ASSERT_NE(w, nullptr);
   w->RefreshButton()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->Grid()->_RowCount() == 8; }, 15000)) << FDialogs.Texts().join(u'|').toStdString();
