@@ -316,6 +316,16 @@ TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("自制"), U("采购"), U("采购")}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_dEndDate")), (QStringList{Day(16), Day(16), Day(16)}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")), (QStringList{"JH-2", "JH-2", "JH-2"}));
+  // 记录定位: by rid, else by kind, voucher and item (a demand stored once is found again).
+  r = PlanQuery(plan, QStringLiteral("mps_plan"), "记录定位", {{QStringLiteral("rid"), made}});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")), QStringList{"JH-2"});
+  r = PlanQuery(plan, QStringLiteral("mps_plan"), "记录定位",
+                {{QStringLiteral("sKind"), U("市场需求")}, {QStringLiteral("sVocno"), QStringLiteral("XQ-002")}, {QStringLiteral("sItemCode"), QStringLiteral("WJG-01")}});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_nReqQty")), QStringList{"15"});
+  r = PlanQuery(plan, QStringLiteral("mps_plan"), "记录定位",
+                {{QStringLiteral("sKind"), U("相关需求")}, {QStringLiteral("sVocno"), QStringLiteral("XQ-002")}, {QStringLiteral("sItemCode"), QStringLiteral("WJG-01")}});
+  EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")).isEmpty());
   // The item row for a planner's balance.
   r = PlanQuery(plan, QStringLiteral("mps_plan"), "物料信息查询", {{QStringLiteral("sItemCode"), QStringLiteral("HG-01")}});
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("nLotMultiple")), QStringList{"20"});

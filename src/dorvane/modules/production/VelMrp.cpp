@@ -224,6 +224,28 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   return rs;
 }
 
+// "记录定位": the record of the session's rid, else (a demand about to be
+// stored) the one with the same kind, voucher, item and make number.
+TVelRecordsetPtr Locate(TVelCallContext& c, const TVelModuleCall& call) {
+  const TPlan p = Plan(c, call.Table);
+  VelDataTables::RequireReadableTable(c, p.Table);
+  qint64 rid = VelDataTables::RecordId(c.Session, p.Table);
+  if (rid <= 0) {
+    QStringList where{QStringLiteral("%1 = ?").arg(p.Kind), QStringLiteral("sItemCode = ?")};
+    QVariantList params{c.SessionText(p.Kind), c.SessionText(QStringLiteral("sItemCode"))};
+    for (const char* f : {"sVocno", "sMakeno"})
+      if (p.Columns.Has(QString::fromLatin1(f))) {
+        where << QStringLiteral("%1 = ?").arg(QString::fromLatin1(f));
+        params << c.SessionText(QString::fromLatin1(f));
+      }
+    TVelRecordsetPtr found =
+        c.Query(QStringLiteral("SELECT rid FROM %1 WHERE %2 ORDER BY rid").arg(p.Table, where.join(QStringLiteral(" AND "))), params);
+    found->First();
+    rid = found->Eof() ? 0 : found->AsInteger(0);
+  }
+  return VelDataTables::PrefixedRecord(c, p.Columns, rid);
+}
+
 // ---- the regenerative run ----
 
 QDate Day(const QString& text) { return QDate::fromString(text.left(10), Qt::ISODate); }
@@ -366,6 +388,7 @@ void RegisterQueries() {
     Register(TVelModuleKind::mkQuery, "相关需求运算", table, {}, DependentDemand);
     Register(TVelModuleKind::mkQuery, "产品相关需求运算", table, {}, DependentDemand);
     Register(TVelModuleKind::mkQuery, "物料需求汇总", table, {}, Summary);
+    Register(TVelModuleKind::mkQuery, "记录定位", table, {}, Locate);
     TVelTableWriter writer;
     writer.Table = table;
     writer.After = AfterPlanWrite;

@@ -36,7 +36,8 @@ QString PlanModule(const QString& table);
 // Registers the named queries on the plan tables of the production modules:
 // "物料信息查询", "物料平衡运算"/"产品物料平衡运算" (TVelMrpNetting),
 // "相关需求运算"/"产品相关需求运算" (one BOM level of a stored made supply)
-// and "物料需求汇总" (TVelMrpExplosion, read-only), and 查询 of the
+// "物料需求汇总" (TVelMrpExplosion, read-only) and "记录定位" (by rid, else by
+// kind, voucher, item and make number), and 查询 of the
 // function 生产管理-物料需求汇总 answering the same summary; and the writer of
 // each plan table (no negative quantity, a voucher number, a supply
 // without a start date released its lead time before its end).
