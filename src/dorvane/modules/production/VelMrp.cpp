@@ -95,6 +95,14 @@ double Sum(TVelCallContext& c, const QString& sql, const QVariantList& params) {
   return rs->Eof() || rs->IsNull(0) ? 0 : rs->AsFloat(0);
 }
 
+// Item code → sum, from a grouped SELECT of (code, sum).
+QHash<QString, double> Sums(TVelCallContext& c, const QString& sql, const QVariantList& params) {
+  QHash<QString, double> sums;
+  TVelRecordsetPtr rs = c.Query(sql, params);
+  for (rs->First(); !rs->Eof(); rs->Next()) sums[rs->AsString(0).trimmed()] += rs->IsNull(1) ? 0 : rs->AsFloat(1);
+  return sums;
+}
+
 double OnHand(TVelCallContext& c, const TPlan& p, const QString& item) {
   if (p.StockTable.isEmpty()) return 0;
   return Sum(c, QStringLiteral("SELECT SUM(nQty) FROM %1 WHERE sItemCode = ?").arg(p.StockTable), {item});
@@ -282,6 +290,16 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
     const QDate due = Day(demands->AsString(2));
     if (due.isValid() && (!need[size_t(i)].isValid() || due < need[size_t(i)])) need[size_t(i)] = due;
   }
+  // Stock, open supply and stored dependent demand of every item, one grouped SELECT each.
+  const QHash<QString, double> onHand =
+      p.StockTable.isEmpty() ? QHash<QString, double>()
+                             : Sums(c, QStringLiteral("SELECT sItemCode, SUM(nQty) FROM %1 GROUP BY sItemCode").arg(p.StockTable), {});
+  const QHash<QString, double> openSupply =
+      Sums(c, QStringLiteral("SELECT sItemCode, SUM(nProvQty) FROM %1 WHERE %2 LIKE ? AND %3 <> ? GROUP BY sItemCode").arg(p.Table, p.Kind, p.Status),
+           {S("%计划"), S(kClosed)});
+  const QHash<QString, double> allocated =
+      Sums(c, QStringLiteral("SELECT sItemCode, SUM(nReqQty) FROM %1 WHERE %2 = ? AND %3 <> ? GROUP BY sItemCode").arg(p.Table, p.Kind, p.Status),
+           {S("相关需求"), S(kClosed)});
   // Each item once, after all its parents: in low-level-code order.
   std::vector<int> order(size_t(g.Count()));
   for (int i = 0; i < g.Count(); ++i) order[size_t(i)] = i;
@@ -292,10 +310,9 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
     const TItem info = items.value(code);
     TVelMrpNetInput in;
     in.Required = Qty(gross[size_t(i)]);
-    in.OnHand = OnHand(c, p, code);
-    in.OpenSupply = OpenSupply(c, p, code);
-    in.Allocated = Sum(c, QStringLiteral("SELECT SUM(nReqQty) FROM %1 WHERE sItemCode = ? AND %2 = ? AND %3 <> ?").arg(p.Table, p.Kind, p.Status),
-                       {code, S("相关需求"), S(kClosed)});
+    in.OnHand = onHand.value(code);
+    in.OpenSupply = openSupply.value(code);
+    in.Allocated = allocated.value(code);
     in.SafeQty = info.SafeQty;
     in.MinLot = info.MinLot;
     in.LotMultiple = info.LotMultiple;
