@@ -14,9 +14,14 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   ASSERT_EQ(ServerOnlyProxyTables().size(), 22);
   ASSERT_EQ(HrProxyTables().size(), 5);
   ASSERT_EQ(ProductionProxyTables().size(), 5);
+  // The BOM methods have their meaning (WorkshopBomTest).
+  const QStringList built{QStringLiteral("mps_special.BomLevelCheck"), QStringLiteral("mcs_special.GetBom"),
+                          QStringLiteral("mrp_special.GetBom"), QStringLiteral("pdm_special.GetBom"),
+                          QStringLiteral("pdm_special.GetBomByVocno")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {
     const QString object = proxy.ClassName.mid(5);
     for (const QString& method : proxy.MethodNames) {
+      if (built.contains(object + QLatin1Char('.') + method)) continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

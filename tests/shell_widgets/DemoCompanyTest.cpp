@@ -89,13 +89,17 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 16, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 18, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 1, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
     {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
     {"库存管理\\存货核价", 1, "碎纸机"},       // 存货核价 prices a period's issues item by item
     {"库存管理\\门店核价", 1, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
+    {"生产管理\\物料资料", 8, "冷轧钢板"},    // the workshop's items with their 低层码
+    {"生产管理\\产品料单", 10, "WJG-01"},     // a line closing a loop is refused
+    {"产品管理\\产品料单", 17, "抽屉组件"},   // BOM vouchers: 产品结构, 产品结构比较
+    {"生产管理\\主生产计划", 3, "文件柜"},     // market demands for the cabinets
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -127,6 +131,7 @@ const TDemoStatement kDemoStatements[] = {
     {"经营分析\\趋势分析", "Tfrm_sys_trend_analyse"},
     {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
+    {"生产管理\\物料需求汇总", "Tfrm_sys_statement"},  // 刷新: the requirements of every level
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -174,7 +179,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("办公管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("生产管理"), SU("产品管理"), SU("办公管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -245,7 +250,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理') "
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

@@ -94,6 +94,8 @@ const TWalk kWalks[] = {
     {"库存管理 → 返仓单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReturnConfirmationIssuesEachConfirmedRowOnce"},
     {"库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostingRunPricesTheTickedItems"},
     {"库存管理 → 门店核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreCostingRunPricesByLotWithTheChosenMethod"},
+    {"Bills of materials (log on as `demo`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopBomsTraceCompareAndRefuseLoops"},
+    {"Material requirements (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RequirementSummaryPlansEveryLevel"},
 };
 
 QString Source(const QString& path) {

@@ -69,6 +69,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include "modules/production/widgets/VelBomTrace.h"
+#include "statements/widgets/sys_statement_frm.h"
 
 namespace {
 
@@ -466,16 +468,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 // meters fill one after the other; the large month meter's hint names
 // 月度合同签订量; 刷新 counts again.
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
-  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
-  ASSERT_TRUE(global.isValid());
-  FMain = OpenMainWindowAt(Run(), global);
-  FMain->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("经营分析\\关键指标"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(FMain->FunctionManager()->OpenedForms().front());
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenAny("demo", "demo01", "经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
@@ -1135,6 +1128,109 @@ TEST_P(DemoWalk, BackupThenRestoreBringsRowsBack) {
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成"));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_user")).toInt(), users);
+}
+
+// Bills of materials as demo: 物料资料's 低层码; in 生产管理 → 产品料单 a line
+// that closes a loop is refused with the loop named; in 产品管理 → 产品料单
+// 产品结构 on the three-drawer cabinet shows 抽屉组件 → 抽屉面板 → 冷轧钢板,
+// and 产品结构比较 of the two versions marks 抽屉组件 用量不同.
+TEST_P(DemoWalk, WorkshopBomsTraceCompareAndRefuseLoops) {
+  Tfrm_sys_maintain* items = Open("demo", "demo01", "生产管理\\物料资料");
+  ASSERT_NE(items, nullptr);
+  QStringList levels;
+  for (int r = 1; r <= items->Grid()->_RowCount(); ++r) {
+    items->Grid()->Set_Row(r);
+    levels << items->Grid()->GetFieldValue(WU("mps_item_sName")).toString() + WU(" ") +
+                  items->Grid()->GetFieldValue(WU("mps_item_iLowLevel")).toString();
+  }
+  EXPECT_TRUE(levels.contains(WU("冷轧钢板 3"))) << levels.join(u'|').toStdString();
+  EXPECT_TRUE(levels.contains(WU("抽屉面板 2"))) << levels.join(u'|').toStdString();
+
+  Tfrm_sys_maintain* lines = Open("demo", "demo01", "生产管理\\产品料单");
+  ASSERT_NE(lines, nullptr);
+  const int stored = Value(WU("SELECT COUNT(*) FROM mps_bom")).toInt();
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("sProductCode"), WU("MB-01"));
+    d->InputEditor()->SetValue(WU("sItemCode"), WU("WJG-01"));
+    d->InputEditor()->SetValue(WU("nQty"), 1);
+    d->ConfirmButton()->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("料单存在循环引用：文件柜 → 抽屉组件 → 抽屉面板 → 文件柜。")});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(lines->InvokeAction(WU("增加")));
+  EXPECT_EQ(FDialogs.ModalCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_bom")).toInt(), stored);
+
+  Tfrm_sys_maintain* vouchers = Open("demo", "demo01", "产品管理\\产品料单");
+  ASSERT_NE(vouchers, nullptr);
+  TVELDBGrids* grid = vouchers->Grid();
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("pdm_bom_sVocno")).toString() == WU("PB-WJG-3") &&
+        grid->GetFieldValue(WU("pdm_bom_sDirection")).toString() == WU("产出"))
+      break;
+  }
+  ASSERT_EQ(grid->GetFieldValue(WU("pdm_item_sCode")).toString(), WU("WJG-01"));
+  FDialogs.Clear();
+  QStringList path;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_pdm_bom_trace*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->show();  // a modal run shows the window: it fills its tree then
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->windowTitle(), WU("产品结构"));
+    const TVelLevelTree& tree = w->Tree();
+    EXPECT_EQ(tree.Rows.size(), 11u);
+    // From 冷轧钢板 under the panel up to the cabinet at the top.
+    for (int r = tree.Rows.empty() ? -1 : 7; r >= 0; r = tree.Rows[size_t(r)].Parent) path.prepend(tree.Rows[size_t(r)].Cells.value(1));
+    w->hide();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构")));
+  EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
+
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_pdm_bom_compare*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_FALSE(w->CompareButton()->isEnabled());
+    w->VocnoEdit(0)->SetText(WU("PB-WJG-3"));
+    w->edt_sVocno1_EditButtons0_OnClick();
+    w->VocnoEdit(1)->SetText(WU("PB-WJG-4"));
+    w->edt_sVocno2_EditButtons0_OnClick();
+    EXPECT_TRUE(w->CompareButton()->isEnabled());
+    w->CompareButton()->click();
+    EXPECT_EQ(w->StatusLabel()->text(), WU("共 1 处差异"));
+    EXPECT_EQ(w->Tree(0).Rows.at(5).Cells.value(1), WU("抽屉组件"));
+    EXPECT_EQ(w->Statuses(0).at(5), WU("用量不同"));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构比较")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 物料需求汇总 as demo: 刷新 explodes the two confirmed cabinet
+// demands (20 + 15) level by level: 抽屉组件 103 (105 less 2 on hand),
+// 滑轨 in twenties (100), 冷轧钢板 91.5 with 40 on hand and 10 kept.
+TEST_P(DemoWalk, RequirementSummaryPlansEveryLevel) {
+  auto* w = dynamic_cast<Tfrm_sys_statement*>(OpenAny("demo", "demo01", "生产管理\\物料需求汇总"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshButton()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Grid()->_RowCount() == 8; }, 15000)) << FDialogs.Texts().join(u'|').toStdString();
+  QStringList planned;
+  for (int r = 1; r <= w->Grid()->_RowCount(); ++r) {
+    w->Grid()->Set_Row(r);
+    planned << w->Grid()->GetFieldValue(WU("mps_plan_sItemName")).toString() + WU(" ") +
+                   QString::number(w->Grid()->GetFieldValue(WU("mps_plan_nPlanQty")).toDouble());
+  }
+  EXPECT_EQ(planned, (QStringList{WU("文件柜 35"), WU("柜体组件 35"), WU("抽屉组件 103"), WU("抽屉面板 103"), WU("滑轨 100"), WU("螺丝包 138"),
+                                  WU("冷轧钢板 91.5"), WU("烤漆 27.8")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -102,21 +102,22 @@ void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVa
 }
 
 // A text of a seed with its relative dates filled: "[$-n]" is today less
-// n days ("yyyy-MM-dd"), "[$-n:pattern]" the same day in a date pattern of
+// n days ("yyyy-MM-dd"), "[$+n]" today and n days, "[$-n:pattern]" the same day in a date pattern of
 // Qt's ("[$-40:yyyyMM]"), so demo rows keep their age whenever a suite is
 // made. Other values pass unchanged.
 QVariant SeedValue(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return value;
-  static const QRegularExpression relative(QStringLiteral("\\[\\$-(\\d{1,5})(?::([A-Za-z]+))?\\]"));
+  static const QRegularExpression relative(QStringLiteral("\\[\\$([-+])(\\d{1,5})(?::([A-Za-z]+))?\\]"));
   const QString text = value.toString();
-  if (!text.contains(QStringLiteral("[$-"))) return value;
+  if (!text.contains(QStringLiteral("[$-")) && !text.contains(QStringLiteral("[$+"))) return value;
   QString out;
   qsizetype at = 0;
   for (auto m = relative.globalMatch(text); m.hasNext();) {
     const QRegularExpressionMatch hit = m.next();
     out += text.mid(at, hit.capturedStart() - at);
-    const QDate day = VelToday().addDays(-hit.captured(1).toInt());
-    out += day.toString(hit.captured(2).isEmpty() ? QStringLiteral("yyyy-MM-dd") : hit.captured(2));
+    const int days = hit.captured(2).toInt();
+    const QDate day = VelToday().addDays(hit.captured(1) == QLatin1String("-") ? -days : days);
+    out += day.toString(hit.captured(3).isEmpty() ? QStringLiteral("yyyy-MM-dd") : hit.captured(3));
     at = hit.capturedEnd();
   }
   return out + text.mid(at);

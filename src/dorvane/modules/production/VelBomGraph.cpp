@@ -121,6 +121,14 @@ std::vector<TVelBomRow> TVelBomGraph::Explode(const QString& rootCode, qint64 ma
   return rows;
 }
 
+std::vector<TVelBomRow> TVelBomGraph::Children(const QString& code) const {
+  std::vector<TVelBomRow> rows;
+  const int parent = IndexOf(code);
+  if (parent < 0) return rows;
+  for (const TEdge& e : FChildren[size_t(parent)]) rows.push_back({1, e.Child, e.Qty});
+  return rows;
+}
+
 int TVelBomGraph::Depth(const QString& code) const {
   const int root = IndexOf(code);
   if (root < 0) return 0;

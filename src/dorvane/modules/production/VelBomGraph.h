@@ -44,6 +44,8 @@ public:
   // Throws EVelError naming the loop when the walk meets one, and when the
   // answer would have more than maxRows rows.
   std::vector<TVelBomRow> Explode(const QString& rootCode, qint64 maxRows) const;
+  // The direct components of the item (Level 1), in order.
+  std::vector<TVelBomRow> Children(const QString& code) const;
 
   // The number of levels below the item on its longest path (0 for an item
   // without components, and for an unknown code), or -1 when a loop lies

@@ -1,6 +1,16 @@
 #include "modules/production/widgets/VelProductionClasses.h"
 
+#include "core/VelClassRegistry.h"
+#include "modules/production/widgets/VelBomTrace.h"
+
 void RegisterProductionClasses() {
-  // The module's windows and actions are registered here (through
-  // VelClassRegistry()) as they are built.
+  TVelClassRegistry& r = VelClassRegistry();
+  r.RegisterClass<Tfrm_mcs_bom_trace>();
+  r.RegisterClass<Tfrm_mrp_bom_trace>();
+  r.RegisterClass<Tfrm_pdm_bom_trace>();
+  r.RegisterClass<Tfrm_pdm_bom_compare>();
+  r.RegisterClass<Tmcs_bom_trace>();
+  r.RegisterClass<Tmrp_bom_trace>();
+  r.RegisterClass<Tpdm_bom_trace>();
+  r.RegisterClass<Tpdm_bom_compare>();
 }

@@ -1,0 +1,179 @@
+// The requirement summary "物料需求汇总" over a BOM of 100,000 items, 7 levels
+// deep (fan-out 5 down to the fifth level, the last level filled up to
+// 100,000 items), through the in-process business server on a SQLite
+// suite, beside a WITH RECURSIVE query in raw sqlite3 summing the extended
+// quantities per item, in the same run. Reports summary/raw from the
+// medians of the repetitions (goal: 2 or less).
+#include "../BenchDemoSuite.h"
+#include "../BenchMedians.h"
+#include "../BenchSmoke.h"
+#include "core/VelParameters.h"
+#include "core/cio_sys_data.h"
+#include "dorvane/VelDorvane.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+// The smoke run takes a smaller tree (its ratio means nothing) and one repetition.
+const int Items = VelBenchSize(100000, 5000);
+const int Repetitions = VelBenchSize(3, 1);
+// Items 1 .. kUpper form levels 0 to 5 with fan-out 5; the rest hang under level 5.
+constexpr int kUpper = 1 + 5 + 25 + 125 + 625;
+constexpr int kLevel5First = kUpper + 1, kLevel5Count = 3125;
+const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+void Exec(sqlite3* db, const QString& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) qFatal("%s: %s", qPrintable(sql), error);
+}
+
+QStringList Columns(sqlite3* db, const char* table) {
+  QStringList columns;
+  sqlite3_stmt* info = nullptr;
+  sqlite3_prepare_v2(db, QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromLatin1(table)).toUtf8().constData(), -1, &info, nullptr);
+  while (sqlite3_step(info) == SQLITE_ROW) columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+  sqlite3_finalize(info);
+  return columns;
+}
+
+// INSERT … SELECT over the numbers lo..hi from one seed row of the table,
+// with some columns given as expressions of n.
+void Generate(sqlite3* db, const char* table, int lo, int hi, const QMap<QString, QString>& set) {
+  const QStringList columns = Columns(db, table);
+  QStringList values;
+  for (const QString& c : columns) values << (set.contains(c) ? set.value(c) : QStringLiteral("s.") + c);
+  Exec(db, QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE n(n) AS (SELECT %3 UNION ALL SELECT n + 1 FROM n WHERE n < %4) "
+                          "SELECT %5 FROM n, seed_%1 s")
+               .arg(QString::fromLatin1(table), columns.join(','), QString::number(lo), QString::number(hi), values.join(',')));
+}
+
+struct TSuite {
+  QTemporaryDir Dir;
+  QString SuiteFile;
+  QVariant Global;
+  TSuite() {
+    static int argc = 1;
+    static char name[] = "bench_production";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    const QString run = Dir.path() + QLatin1Char('/');
+    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
+    sqlite3* db = nullptr;
+    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
+    Exec(db, QStringLiteral("BEGIN"));
+    for (const char* t : {"mps_item", "mps_bom", "mps_plan"}) {
+      Exec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(t)));
+      Exec(db, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    }
+    Exec(db, QStringLiteral("DELETE FROM mps_stock"));
+    Generate(db, "mps_item", 1, Items,
+             {{"rid", "n"}, {"orderno", "n"}, {"sCode", "'I' || n"}, {"sName", "'物料' || n"}, {"iLowLevel", "0"}, {"nSafeQty", "0"},
+              {"nMinLot", "0"}, {"nLotMultiple", "0"}, {"iAdvance", "1"}});
+    const QString parent = QStringLiteral("CASE WHEN n <= %1 THEN (n - 2) / 5 + 1 ELSE %2 + (n - %1 - 1) %% %3 END")
+                               .arg(kUpper + kLevel5Count)
+                               .arg(kLevel5First)
+                               .arg(kLevel5Count)
+                               .replace(QStringLiteral("%%"), QStringLiteral("%"));
+    Generate(db, "mps_bom", 2, Items,
+             {{"rid", "n"}, {"orderno", "n"}, {"sProductCode", QStringLiteral("'I' || (%1)").arg(parent)}, {"sItemCode", "'I' || n"}, {"nQty", "2"}});
+    Generate(db, "mps_plan", 1, 1,
+             {{"rid", "1"}, {"sVocno", "'XQ-1'"}, {"sKind", "'市场需求'"}, {"sStatus", "'2-确认'"}, {"sItemCode", "'I1'"}, {"nReqQty", "10"},
+              {"nProvQty", "0"}, {"dEndDate", "'2030-01-31'"}});
+    // The baseline's walk from a product to its lines.
+    Exec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
+    Exec(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+    VelDorvane::InstallLocal(run);
+    TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
+    g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("生产管理"));
+    g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("生产管理-物料需求汇总"));
+    g.SetValue(QStringLiteral("功能信息.数据名称"), QStringLiteral("mps_mrp"));
+    g.SetValue(QStringLiteral("数据信息.数据名称"), QStringLiteral("mps_mrp"));
+    g.SetValue(QStringLiteral("数据信息.表名"), QStringLiteral("mps_plan"));
+    Global = g.Str();
+  }
+};
+
+TSuite& Suite() {
+  static TSuite s;
+  return s;
+}
+
+TVelManualTimes gTimes;
+
+void BM_RawRecursive(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const QByteArray sql = QStringLiteral(
+                             "WITH RECURSIVE x(code, qty) AS (SELECT sItemCode, nReqQty FROM mps_plan WHERE sKind = '市场需求' AND sStatus = '2-确认' "
+                             "UNION ALL SELECT b.sItemCode, x.qty * b.nQty FROM x JOIN mps_bom b ON b.sProductCode = x.code) "
+                             "SELECT code, SUM(qty) FROM x GROUP BY code")
+                             .toUtf8();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    std::vector<QString> codes;
+    std::vector<double> sums;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      codes.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0)));
+      sums.push_back(sqlite3_column_double(st, 1));
+    }
+    sqlite3_finalize(st);
+    gTimes.Record(state, "raw_recursive", Seconds(start));
+    if (codes.size() != size_t(Items)) {
+      state.SkipWithError("the raw walk missed items");
+      break;
+    }
+  }
+  sqlite3_close(db);
+}
+
+void BM_RequirementSummary(benchmark::State& state) {
+  const QVariant global = Suite().Global;  // the suite and its business server first
+  TVelParameters session;
+  session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+  session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    Tcio_sys_data proxy{QString()};
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    const int ok = proxy.query(global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs);
+    gTimes.Record(state, "summary", Seconds(start));
+    const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+    if (ok != 1 || !rs || rs->RecordCount() != Items) {
+      state.SkipWithError(qPrintable(QStringLiteral("the summary failed: ") + rststr));
+      break;
+    }
+  }
+}
+
+void BM_Report(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  const double raw = gTimes.Median("raw_recursive");
+  const double ours = gTimes.Median("summary");
+  const double ratio = raw > 0 ? ours / raw : 0;
+  std::printf("\n物料需求汇总 (median) = %.1f ms, raw WITH RECURSIVE (median) = %.1f ms\n", ours * 1000, raw * 1000);
+  std::printf("summary / raw = %.2f (goal <= 2 on the tree)\n\n", ratio);
+  state.counters["summary_over_raw"] = ratio;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RequirementSummary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Report)->Iterations(1);
