@@ -203,9 +203,9 @@ private:
 
 }  // namespace VelCostingEngineImpl
 
-using namespace VelCostingEngineImpl;
 
 QString TVelCostingEngine::Price(TVelCallContext& c, const TVelCostingRequest& r) {
+  using namespace VelCostingEngineImpl;
   const TMethod method = MethodOf(r.Method);
   const QString item = r.Item.trimmed();
   if (item.isEmpty()) throw EVelError(S("没有指定要核价的商品。"));
@@ -267,6 +267,7 @@ TVelCostingRequest Period(TVelCallContext& c) {
 }  // namespace VelCostingEngineImpl
 
 void TVelCostingEngine::InvCalcByCode(TVelCallContext& c) {
+  using namespace VelCostingEngineImpl;
   TVelCostingRequest r = Period(c);
   r.Item = c.SessionText(S("sCode"));
   r.Method = c.SessionText(S("CalcMeans"));
@@ -274,6 +275,7 @@ void TVelCostingEngine::InvCalcByCode(TVelCallContext& c) {
 }
 
 void TVelCostingEngine::InvCalcByItem(TVelCallContext& c) {
+  using namespace VelCostingEngineImpl;
   TVelCostingRequest r = Period(c);
   r.Item = c.SessionText(S("sItemCode"));
   r.Method = c.SessionText(S("sCalcMeans"));
@@ -281,6 +283,7 @@ void TVelCostingEngine::InvCalcByItem(TVelCallContext& c) {
 }
 
 void TVelCostingEngine::MekInvCalc(TVelCallContext& c) {
+  using namespace VelCostingEngineImpl;
   TVelCostingRequest r = Period(c);
   r.Item = c.SessionText(S("sItemCode"));
   r.Method = c.SessionText(S("CalcMeans"));
