@@ -366,6 +366,17 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
+    // 18: the report definitions become business rows, kept in 系统管理-报表管理.
+    s << TVelUpgradeStep{18, "sys_report business columns; 报表管理", {}, [] {
+                           QStringList c;
+                           for (const char* n : {"iRecno", "nReserve", "bReserve", "vid", "hSysTime", "hOwner", "hChecked",
+                                                 "hCreater", "hCDate", "hModifier", "hMDate", "hSheet", "hStatus", "hCMode",
+                                                 "hAttach", "hPersonLevel", "hPersonDepth", "hOrgLevel", "hOrgDepth", "hSeqStamp", "HCtrlID"})
+                             c << QStringLiteral("sys_report.") + QLatin1String(n);
+                           return c;
+                         }(),
+                         {QStringLiteral("系统管理-报表管理")}, {QStringLiteral("sys_report")}, {}};
+    s.back().Run = seedFunctionsOf(18);
     return s;
   }();
   return steps;

@@ -225,10 +225,12 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sFunction", 80), Str("sGridName", 60), Str("sAllowSort", 2), Str("sSourceType", 20),
               Str("sSourceName", 60), Int("orderno")},
              {Index("ix_sys_grid_function", {QStringLiteral("sFunction")})});
-  t << Table("sys_report", QStringLiteral("报表"),
-             {Id(), Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
-              Memo("sScript"), Str("sEnabled", 2), Int("orderno")},
-             {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
+  // The report definitions, kept through 系统管理-报表管理 like any
+  // business rows.
+  t << BusinessTable("sys_report", QStringLiteral("报表"),
+                     {Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
+                      Memo("sScript"), Str("sEnabled", 2)},
+                     {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
   // What each function's definition names besides its own data (filled
   // when the definition is filed).
   t << Table("sys_function_link", QStringLiteral("功能关联"),

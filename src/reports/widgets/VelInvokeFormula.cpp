@@ -1,6 +1,5 @@
 #include "reports/widgets/VelInvokeFormula.h"
 
-#include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/VelReportUserFunctions.h"
 
@@ -35,10 +34,4 @@ TVelActionResult TVelInvokeFormula::Execute(QVariant& rec) {
   const QString value = Evaluate();
   if (!value.isEmpty()) VelDialogs::ShowInfo(S("%1：%2").arg(ActionInfo().Caption(), value));
   return result;
-}
-
-void RegisterReportClasses() {
-  TVelClassRegistry& r = VelClassRegistry();
-  if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
-  r.RegisterClass<TVelInvokeFormula>();
 }
