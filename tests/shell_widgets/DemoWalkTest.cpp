@@ -13,12 +13,15 @@
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelGridEditor.h"
 #include "editors/widgets/VelInputEditor.h"
+#include "editors/widgets/VelProgress.h"
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/report/widgets/VelRptPreview.h"
+#include "reports/widgets/sys_report_print_frm.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
@@ -36,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -472,6 +476,165 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   const QString before = w->Meter(WU("mtr_htqdl_year"))->toolTip();
   w->RefreshButton()->click();
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
+}
+
+
+// 销售管理 → 销售订单 → 打印 as demo: "打印" lists the order reports, 销售订单
+// asks 经办人 in "报表会话", and the preview shows the whole selected order
+// (re-read from the server) with the prompt's answer; 导出 writes a PDF.
+// 客户资料 → 打印 → 客户清单 with 全部打印 lists every customer by 地区.
+TEST_P(DemoWalk, SalesOrderPrintsItsStoredReport) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  const QString bill = grid->GetFieldValue(WU("sal_order_sBillNo")).toString();
+  const qint64 vid = Value(WU("SELECT vid FROM sal_order WHERE sBillNo = ?"), {bill}).toLongLong();
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {vid}).toInt();
+  QStringList offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lvItems->topLevelItemCount(); ++i) offered << d->lvItems->topLevelItem(i)->text(0);
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(d->btnOK->isEnabled());
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("报表会话"));
+    TVelParameters answer;
+    answer.SetValue(WU("Handler"), WU("王经理"));
+    d->SetSessionParamstr(answer.Str());
+    return int(mrOk);
+  });
+  QString text;
+  QTemporaryDir dir;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(dir.filePath(WU("销售订单")));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_EQ(offered, QStringList{WU("销售订单")});
+  EXPECT_TRUE(text.contains(WU("订单号：") + bill)) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(text.contains(WU("经办人：王经理"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU("金额大写："))) << text.toStdString();
+  const TVelRecordsetPtr names = Conn().Query(WU("SELECT sProductName FROM sal_order_detail WHERE vid = ?"), {vid});
+  ASSERT_EQ(names->RecordCount(), lines);
+  for (names->First(); !names->Eof(); names->Next()) EXPECT_TRUE(text.contains(names->AsString(0))) << text.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(WU("销售订单.pdf"))));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售流程\\客户资料");
+  ASSERT_NE(window, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->rdoAll->setChecked(true);
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  QString text;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_TRUE(text.contains(WU("客户清单"))) << FDialogs.Texts().join(u'|').toStdString();
+  const TVelRecordsetPtr customers = Conn().Query(WU("SELECT sName FROM bas_customer"));
+  for (customers->First(); !customers->Eof(); customers->Next())
+    EXPECT_TRUE(text.contains(customers->AsString(0))) << customers->AsString(0).toStdString();
+  EXPECT_TRUE(text.contains(WU("第 1 页 / 共"))) << text.toStdString();
+}
+
+// 系统管理 → 报表管理 as Admin: the demo reports are listed; 导出 writes the
+// selected one as "报表设计-<功能>-<报表>.fr3" into the chosen folder; 导入
+// of a file "报表设计-系统管理-业务条款-清单.fr3" adds the row 系统管理-业务条款 /
+// 清单 with its bytes; a file that is no definition is refused by name.
+TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\报表管理");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QStringList listed;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    listed << grid->GetFieldValue(WU("sys_report_sFunction")).toString() + WU("/") + grid->GetFieldValue(WU("sys_report_sName")).toString();
+  }
+  EXPECT_TRUE(listed.contains(WU("销售管理-销售订单/销售订单"))) << listed.join(u'|').toStdString();
+  EXPECT_TRUE(listed.contains(WU("基础资料-客户资料/客户清单"))) << listed.join(u'|').toStdString();
+  const int row = int(listed.indexOf(WU("销售管理-销售订单/销售订单")));
+  grid->Set_Row(row + 1);
+  QTemporaryDir dir;
+  const auto runProgress = [&] {
+    FDialogs.QueueModal([](QObject* o) {
+      auto* p = qobject_cast<TVelProgressIndicator*>(o);
+      if (!p) return int(mrCancel);
+      p->RunAction();
+      return int(mrOk);
+    });
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* fd = qobject_cast<QFileDialog*>(o);
+    if (!fd) return int(mrCancel);
+    fd->selectFile(dir.path());
+    return int(QDialog::Accepted);
+  });
+  runProgress();
+  EXPECT_TRUE(window->InvokeAction(WU("导出")));
+  const QString exported = dir.filePath(WU("报表设计-销售管理-销售订单-销售订单.fr3"));
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << FDialogs.Texts().join(u'|').toStdString();
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(bytes, Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"),
+                         {WU("销售管理-销售订单"), WU("销售订单")})
+                       .toByteArray());
+
+  const QString renamed = dir.filePath(WU("报表设计-系统管理-业务条款-清单.fr3"));
+  ASSERT_TRUE(QFile::copy(exported, renamed));
+  const QString wrong = dir.filePath(WU("报表设计-系统管理-业务条款-坏文件.fr3"));
+  QFile bad(wrong);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<Report>");
+  bad.close();
+  const auto importFile = [&](const QString& file) {
+    FDialogs.QueueModal([file](QObject* o) {
+      auto* fd = qobject_cast<QFileDialog*>(o);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(file);
+      return int(QDialog::Accepted);
+    });
+    runProgress();
+    EXPECT_TRUE(window->InvokeAction(WU("导入")));
+  };
+  const int before = grid->_RowCount();
+  FDialogs.Clear();
+  importFile(renamed);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(grid->_RowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("系统管理-业务条款"), WU("清单")})
+                .toByteArray(),
+            bytes);
+  FDialogs.Clear();
+  importFile(wrong);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("文件 报表设计-系统管理-业务条款-坏文件.fr3 不是有效的报表定义，没有导入。")});
+  EXPECT_EQ(grid->_RowCount(), before + 1);
 }
 
 }  // namespace

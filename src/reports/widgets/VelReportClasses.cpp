@@ -4,6 +4,7 @@
 #include "core/VelClassRegistry.h"
 #include "definitions/VelFunctionSchema.h"
 #include "reports/widgets/VelInvokeFormula.h"
+#include "reports/widgets/VelReportActions.h"
 #include "reports/widgets/VelReportPrint.h"
 #include "reports/widgets/sys_report_print_frm.h"
 
@@ -34,4 +35,7 @@ void RegisterReportClasses() {
   r.RegisterClass<TVelReportPrint>();
   r.RegisterClass<TVelVoucherReportPrint>();
   r.RegisterClass<TVelPropertyReportPrint>();
+  r.RegisterClass<TVelReportCopy>();
+  r.RegisterClass<TVelReportExport>();
+  r.RegisterClass<TVelReportImport>();
 }
