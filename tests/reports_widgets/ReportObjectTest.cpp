@@ -5,6 +5,7 @@
 // voucher executor re-reading whole orders; SaveReport's right.
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
+#include "base/VelError.h"
 #include "core/cio_sys_function.h"
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
@@ -13,6 +14,10 @@
 #include "reports/widgets/VelReport.h"
 #include "reports/widgets/VelReportClasses.h"
 #include "reports/widgets/VelReportPrint.h"
+#include "reports/widgets/sys_report_print_frm.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +301,57 @@ TEST_P(ReportOnDemoTest, SavingADefinitionNeedsTheDesignRight) {
   loaded.SetReportName(U("出货单"));
   EXPECT_FALSE(loaded.ReportFileNotExists());
   EXPECT_TRUE(loaded.Report().FindObject(U("Title1")));
+}
+
+// A report's executor class: the report's own, else the default; a name
+// no class carries, or a class that is no executor, is refused by the
+// registry and nothing is shown.
+TEST_P(ReportOnDemoTest, TheExecutorClassMustBeAnExecutor) {
+  const QVariant global = FunctionGlobal(U("销售管理-销售订单"));
+  struct {
+    const char* ClassName;
+    bool Refused;
+  } cases[] = {{"", false}, {"TVelVoucherReportPrintExecutor", false}, {"TVelNoSuchExecutor", true}, {"Tfrm_sys_report_print", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    TVelReportInfo info;
+    info.SetName(U("销售订单"));
+    info.SetReportClassName(U(c.ClassName));
+    AnswerPrompts({});
+    bool shown = false;
+    FDialogs.QueueModal([&shown](QObject*) {
+      shown = true;
+      return int(mrOk);
+    });
+    if (c.Refused)
+      EXPECT_THROW(VelPrintReport(&info, U("TVelReportPrintExecutor"), global, QVariant(), nullptr, TVelRecordset::Create()),
+                   EVelError);
+    else
+      VelPrintReport(&info, U("TVelReportPrintExecutor"), global, QVariant(), nullptr, TVelRecordset::Create());
+    EXPECT_EQ(shown, !c.Refused);
+    FDialogs.Clear();
+  }
+}
+
+// "打印" of a function without reports: the empty list names the function
+// in red and "确定" stays disabled; nothing is printed.
+TEST_P(ReportOnDemoTest, AFunctionWithoutReportsSaysSo) {
+  TVelParameters global(FunctionGlobal(U("销售管理-订单明细")));
+  ASSERT_TRUE(FSchema);
+  ASSERT_EQ(FSchema->Reports().Count(), 0);
+  QString empty;
+  bool okEnabled = true;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    empty = d->EmptyText();
+    okEnabled = d->btnOK->isEnabled();
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  EXPECT_EQ(VelChooseReport(FSchema.get(), global), nullptr);
+  EXPECT_EQ(empty, U("当前功能无报表定义, 功能名: 销售管理-订单明细"));
+  EXPECT_FALSE(okEnabled);
 }
 
 VEL_INSTANTIATE_DB_TEST(ReportOnDemoTest);
