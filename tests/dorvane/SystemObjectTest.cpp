@@ -221,7 +221,8 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
                            QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"),
                            QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择"),
-                           QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批")}));
+                           QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"),
+                           QStringLiteral("系统管理-业务条款")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
@@ -254,7 +255,8 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
             (QSet<QString>{QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"), QStringLiteral("系统管理-关于系统"),
                            QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"),
-                           QStringLiteral("系统管理-业务模板选择"), QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批")}));
+                           QStringLiteral("系统管理-业务模板选择"), QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"),
+                           QStringLiteral("系统管理-业务条款")}));
 }
 
 // SaveGrant takes only deploy entries and their functions' operations, and
@@ -447,7 +449,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 26);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 27);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }

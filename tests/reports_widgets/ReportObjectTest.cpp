@@ -15,6 +15,8 @@
 #include "reports/widgets/VelReportClasses.h"
 #include "reports/widgets/VelReportPrint.h"
 #include "reports/widgets/sys_report_print_frm.h"
+#include "runtime/widgets/sys_lookup_frm.h"
+#include "editors/widgets/VelDBGrids.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -352,6 +354,50 @@ TEST_P(ReportOnDemoTest, AFunctionWithoutReportsSaysSo) {
   EXPECT_EQ(VelChooseReport(FSchema.get(), global), nullptr);
   EXPECT_EQ(empty, U("当前功能无报表定义, 功能名: 销售管理-订单明细"));
   EXPECT_FALSE(okEnabled);
+}
+
+// "[业务条款:类别]": a kind of one clause row is taken without a window; a
+// kind of several is offered in "业务条款选择" once per run, however many
+// texts name it.
+TEST_P(ReportOnDemoTest, ClauseMarkersChooseAClauseOncePerRun) {
+  const QVariant global = FunctionGlobal(U("销售管理-销售订单"));
+  TVelReport single;
+  single.SetGlobalParamstr(global);
+  single.SetReportContent(Definition({U("付款：[业务条款:付款方式]")}));
+  auto pages = single.Prepare(VarFromRecordset(Names({U("甲")})));
+  ASSERT_TRUE(pages) << FDialogs.Texts().join(U("\n")).toStdString();
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+  EXPECT_TRUE(pages->PageText(0).contains(U("付款：货到付款，30 天内付清"))) << pages->PageText(0).toStdString();
+
+  QString offeredTitle, chosen;
+  int offered = 0;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+    if (!form) return int(mrCancel);
+    // Shown, its first query runs.
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    offeredTitle = form->windowTitle();
+    offered = form->Grid()->_RowCount();
+    form->Grid()->Set_Row(2);
+    chosen = form->Grid()->GetFieldValue(U("sys_article_sContent")).toString();
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  TVelReport several;
+  several.SetGlobalParamstr(global);
+  several.SetReportContent(Definition({U("一：[业务条款:合同条款]"), U("二：[业务条款:合同条款]")}));
+  pages = several.Prepare(VarFromRecordset(Names({U("甲")})));
+  ASSERT_TRUE(pages) << FDialogs.Texts().join(U("\n")).toStdString();
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  EXPECT_EQ(offeredTitle, U("业务条款选择"));
+  EXPECT_EQ(offered, 3) << FDialogs.Texts().join(U("\n")).toStdString();
+  ASSERT_FALSE(chosen.isEmpty());
+  EXPECT_TRUE(pages->PageText(0).contains(U("一：") + chosen)) << pages->PageText(0).toStdString();
+  EXPECT_TRUE(pages->PageText(0).contains(U("二：") + chosen)) << pages->PageText(0).toStdString();
 }
 
 VEL_INSTANTIATE_DB_TEST(ReportOnDemoTest);

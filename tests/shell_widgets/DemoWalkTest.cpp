@@ -532,6 +532,7 @@ TEST_P(DemoWalk, SalesOrderPrintsItsStoredReport) {
   EXPECT_TRUE(text.contains(WU("订单号：") + bill)) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_TRUE(text.contains(WU("经办人：王经理"))) << text.toStdString();
   EXPECT_TRUE(text.contains(WU("金额大写："))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU("付款方式：货到付款，30 天内付清"))) << text.toStdString();
   const TVelRecordsetPtr names = Conn().Query(WU("SELECT sProductName FROM sal_order_detail WHERE vid = ?"), {vid});
   ASSERT_EQ(names->RecordCount(), lines);
   for (names->First(); !names->Eof(); names->Next()) EXPECT_TRUE(text.contains(names->AsString(0))) << text.toStdString();

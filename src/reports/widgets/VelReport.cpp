@@ -11,6 +11,7 @@
 #include "platform/report/VelRptEngine.h"
 #include "platform/report/widgets/VelRptPreview.h"
 #include "runtime/widgets/VelSuiteLocation.h"
+#include "runtime/widgets/sys_lookup_frm.h"
 
 #include <QDomDocument>
 
@@ -255,13 +256,35 @@ void TVelReport::RunLogicQuery(TVelRptDataSet& DataSet) {
 QVariant TVelReport::LookUp(const QString& Name, bool& Found) {
   const int colon = Name.indexOf(QLatin1Char(':'));
   if (colon < 0) return QVariant();
-  const QVariant v = FReportParam.GetValue(Name);
-  // A prompt not asked (the second of a text) prints empty.
-  if (FReportParam.Exists(Name) || Name.left(colon) == RT("报表会话")) {
+  const QString prefix = Name.left(colon);
+  const QString known = FReportParam.GetValue(Name).toString();
+  if (!known.isEmpty() || prefix == RT("报表会话")) {
+    // A prompt not asked (the second of a text) prints empty.
     Found = true;
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
+    return known;
+  }
+  if (prefix == RT("业务条款")) {
+    // The clause rows of a kind: one is taken without asking, several are
+    // offered once per run.
+    const QString kind = Name.mid(colon + 1);
+    const QString chosen = ChooseText(RT("系统管理-业务条款"), RT("sys_article"),
+                                      RT("sys_article.sArticleName = '%1'").arg(QString(kind).replace(QLatin1Char('\''), RT("''"))),
+                                      RT("业务条款选择"));
+    FReportParam.SetValue(Name, chosen);
+    Found = true;
+    return chosen;
   }
   return QVariant();
+}
+
+QString TVelReport::ChooseText(const QString& Function, const QString& Data, const QString& Where, const QString& Caption) {
+  TVelParameters global;
+  global.AddParamstr(FGlobalParam.Str());
+  global.SetValue(RT("功能信息.功能名称"), Function);
+  global.SetValue(RT("功能信息.数据名称"), Data);
+  QVariant chosen;
+  if (!SelectData(global.Str(), Caption, Where, true, chosen)) return QString();
+  return TVelParameters(chosen).GetValue(RT("sContent")).toString();
 }
 
 std::shared_ptr<TVelRptPreparedPages> TVelReport::PrepareReady() {

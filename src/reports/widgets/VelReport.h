@@ -11,7 +11,8 @@
 // object "VELMOR_CONFIG" (sort, filter, fetching the rows again through a
 // server logic) and the sort-and-filter block "Velmor_Script"; the global
 // and session parameters as report variables ("系统参数", "会话参数"); the
-// band values and prompt answers of a run for the engine's look-up; logic
+// band values and prompt answers of a run for the engine's look-up, where
+// "[业务条款:类别]" offers the clause rows of that kind once per run; logic
 // queries of sub-reports asked once per run; and the program's script
 // functions in the category "自定义".
 //
@@ -97,6 +98,8 @@ private:
   void CopyRow(const TVelRecordset& Rows);
   void RunLogicQuery(TVelRptDataSet& DataSet);
   QVariant LookUp(const QString& Name, bool& Found);
+  // The text ("sContent") of a row the user picks in a function's list.
+  QString ChooseText(const QString& Function, const QString& Data, const QString& Where, const QString& Caption);
   std::shared_ptr<TVelRptPreparedPages> PrepareReady();
   bool MissingSaid() const;
 
