@@ -14,10 +14,13 @@
 #include "reports/widgets/VelReport.h"
 #include "reports/widgets/VelReportClasses.h"
 #include "reports/widgets/VelReportPrint.h"
+#include "reports/widgets/sys_report_config_frm.h"
 #include "reports/widgets/sys_report_print_frm.h"
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "editors/widgets/VelDBGrids.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -398,6 +401,44 @@ TEST_P(ReportOnDemoTest, ClauseMarkersChooseAClauseOncePerRun) {
   ASSERT_FALSE(chosen.isEmpty());
   EXPECT_TRUE(pages->PageText(0).contains(U("一：") + chosen)) << pages->PageText(0).toStdString();
   EXPECT_TRUE(pages->PageText(0).contains(U("二：") + chosen)) << pages->PageText(0).toStdString();
+}
+
+// "报表设置": the block's values in the controls, the logic edits enabled
+// only while 通过查询重新获取记录集内容 is ticked, 确定 hands the edited block
+// back and 取消 leaves the text alone.
+TEST_P(ReportOnDemoTest, TheSettingsWindowEditsTheBlock) {
+  TVelReportConfig config;
+  config.Sort = U("金额 DESC");
+  QString xml = config.Xml();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_report_config*>(o);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->edtDataSetSort->text(), U("金额 DESC"));
+    EXPECT_FALSE(w->edtLogicName->isEnabled());
+    w->chkRequery->setChecked(true);
+    EXPECT_TRUE(w->edtLogicName->isEnabled());
+    w->edtLogicName->setText(U("按客户"));
+    w->edtDataSetFilter->setText(U("金额 > 0"));
+    w->btnOK->click();
+    return w->ModalResult();
+  });
+  ASSERT_TRUE(VelEditReportConfig(xml));
+  TVelReportConfig back;
+  back.SetXml(xml);
+  EXPECT_EQ(back.Sort, U("金额 DESC"));
+  EXPECT_EQ(back.Filter, U("金额 > 0"));
+  EXPECT_TRUE(back.Requery);
+  EXPECT_EQ(back.LogicName, U("按客户"));
+  const QString kept = xml;
+  FDialogs.QueueModal([](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_report_config*>(o);
+    if (!w) return int(mrCancel);
+    w->edtDataSetSort->setText(U("x"));
+    w->btnCancel->click();
+    return w->ModalResult();
+  });
+  EXPECT_FALSE(VelEditReportConfig(xml));
+  EXPECT_EQ(xml, kept);
 }
 
 VEL_INSTANTIATE_DB_TEST(ReportOnDemoTest);

@@ -637,6 +637,30 @@ TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
   importFile(wrong);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("文件 报表设计-系统管理-业务条款-坏文件.fr3 不是有效的报表定义，没有导入。")});
   EXPECT_EQ(grid->_RowCount(), before + 1);
+
+  // 复制 of 销售订单 as 出货单: Yes copies the definition, No leaves it empty.
+  for (const bool withContent : {true, false}) {
+    SCOPED_TRACE(withContent ? "with content" : "without");
+    const QString name = withContent ? WU("出货单") : WU("空白单");
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_report_sName")).toString() == WU("销售订单")) break;
+    }
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      if (!d) return int(mrCancel);
+      d->InputEditor()->SetValue(WU("sName"), name);
+      FDialogs.QueueAnswer(withContent ? mrYes : mrNo);
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("复制")));
+    EXPECT_EQ(FDialogs.Texts().value(0), WU("是否需要同时复制报表内容？")) << FDialogs.Texts().join(u'|').toStdString();
+    const QVariant copied = Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("销售管理-销售订单"), name});
+    EXPECT_EQ(copied.toByteArray(), withContent ? bytes : QByteArray()) << name.toStdString();
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_report WHERE sName = ?"), {name}).toInt(), 1);
+  }
 }
 
 }  // namespace

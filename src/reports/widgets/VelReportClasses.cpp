@@ -6,6 +6,7 @@
 #include "reports/widgets/VelInvokeFormula.h"
 #include "reports/widgets/VelReportActions.h"
 #include "reports/widgets/VelReportPrint.h"
+#include "reports/widgets/sys_report_config_frm.h"
 #include "reports/widgets/sys_report_print_frm.h"
 
 namespace VelReportClassesImpl {
@@ -30,6 +31,7 @@ void RegisterReportClasses() {
   if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
   r.RegisterClass<TVelInvokeFormula>();
   r.RegisterClass<Tfrm_sys_report_print>();
+  r.RegisterClass<Tfrm_sys_report_config>();
   r.RegisterClass<TVelReportPrintExecutor>();
   r.RegisterClass<TVelVoucherReportPrintExecutor>();
   r.RegisterClass<TVelReportPrint>();
