@@ -441,6 +441,35 @@ TEST_P(ReportOnDemoTest, TheSettingsWindowEditsTheBlock) {
   EXPECT_EQ(xml, kept);
 }
 
+// A sub-report's SQL query runs for every row it prints, the row's values
+// sent apart from the text: a value that reads like SQL matches as a
+// literal and changes nothing.
+TEST_P(ReportOnDemoTest, SubReportSqlBindsTheRowsValues) {
+  const QVariant global = FunctionGlobal(U("基础资料-客户资料"));
+  const QString code = Value(U("SELECT MIN(sCode) FROM bas_customer")).toString();
+  const QString name = Value(U("SELECT sName FROM bas_customer WHERE sCode = ?"), {code}).toString();
+  const QByteArray definition =
+      U("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report Version=\"1\"><DataSet Name=\"Master\" UserName=\"Master\"/>"
+        "<DataSet Name=\"Sub\" Kind=\"Sql\" UserName=\"Sub\" Sql=\"SELECT sName AS 客户名称 FROM bas_customer WHERE sCode = '[名称]'\"/>"
+        "<Page Name=\"Page1\"><Band Name=\"Rows\" Type=\"MasterData\" Height=\"40\" DataSet=\"Master\">"
+        "<Memo Name=\"Code\" Width=\"300\" Height=\"20\" Text=\"编号：[Master.&quot;名称&quot;]\"/>"
+        "<SubReport Name=\"Sub1\" Top=\"20\" Width=\"300\" Height=\"20\" Page=\"Page2\"/></Band></Page>"
+        "<Page Name=\"Page2\"><Band Name=\"SubRows\" Type=\"MasterData\" Height=\"20\" DataSet=\"Sub\">"
+        "<Memo Name=\"Found\" Width=\"300\" Height=\"20\" Text=\"客户：[Sub.&quot;客户名称&quot;]\"/></Band></Page></Report>")
+          .toUtf8();
+  const int users = Value(U("SELECT COUNT(*) FROM sys_user")).toInt();
+  TVelReport report;
+  report.SetGlobalParamstr(global);
+  report.SetReportContent(definition);
+  const auto pages = report.Prepare(VarFromRecordset(Names({code, U("'; DELETE FROM sys_user; --"), code})));
+  ASSERT_TRUE(pages) << FDialogs.Texts().join(U("\n")).toStdString();
+  const QString text = pages->PageText(0);
+  EXPECT_EQ(text.count(U("客户：") + name), 2) << text.toStdString();
+  EXPECT_EQ(text.count(U("客户：")), 2) << text.toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(U("\n")).toStdString();
+  EXPECT_EQ(Value(U("SELECT COUNT(*) FROM sys_user")).toInt(), users);
+}
+
 VEL_INSTANTIATE_DB_TEST(ReportOnDemoTest);
 
 }  // namespace ReportObjectTest

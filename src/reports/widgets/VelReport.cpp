@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_function.h"
+#include "core/cio_sys_query.h"
 #include "definitions/VelBaseAction.h"
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
@@ -14,6 +15,7 @@
 #include "runtime/widgets/sys_lookup_frm.h"
 
 #include <QDomDocument>
+#include <QRegularExpression>
 
 namespace VelReportImpl {
 QString RT(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -199,7 +201,8 @@ void TVelReport::PublishVariables() {
 }
 
 void TVelReport::CopyRow(const TVelRecordset& Rows) {
-  if (Rows.IsEmpty() || Rows.Bof() || Rows.Eof()) return;
+  // The row the engine stands on (after the last row: still the last).
+  if (Rows.IsEmpty()) return;
   for (int i = 0; i < Rows.FieldCount(); ++i) FReportParam.SetValue(Rows.FieldDef(i).Name, Rows.Value(i));
 }
 
@@ -222,8 +225,41 @@ void TVelReport::BeforePrint(TVelRptObject& Object) {
     for (TVelRptBand* band : page->Bands()) {
       TVelRptDataSet* d = FReport.FindDataSet(band->DataSet);
       if (d && d->DataSetKind == TVelRptDataSetKind::Logic) RunLogicQuery(*d);
+      if (d && d->DataSetKind == TVelRptDataSetKind::Sql) RunSqlQuery(*d);
     }
   }
+}
+
+void TVelReport::RunSqlQuery(TVelRptDataSet& DataSet) {
+  // Every "[name]" of the text (a field of the row printed, else a global
+  // value) is sent apart from the text and bound by the server.
+  static const QRegularExpression field(RT("\\[([^\\[\\]]+)\\]"));
+  TVelParameters values;
+  QString sql;
+  int last = 0, n = 0;
+  auto it = field.globalMatch(DataSet.Sql);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    const QString name = m.captured(1).trimmed();
+    QVariant v = FReportParam.Exists(name) ? FReportParam.GetValue(name) : FGlobalParam.GetValue(name);
+    const QString mark = RT("sqlvalue%1").arg(++n);
+    values.SetValue(mark, v.isValid() && !v.isNull() ? v.toString() : QString());
+    sql += DataSet.Sql.mid(last, m.capturedStart() - last) + QLatin1Char('$') + mark;
+    last = m.capturedEnd();
+  }
+  sql += DataSet.Sql.mid(last);
+  if (sql.trimmed().isEmpty()) return;
+  TVelParameters session;
+  session.AddParamstr(FSessionParam.Str());
+  session.SetValue(RT("sqlstr"), sql);
+  session.AddParamstr(values.Str());
+  session.SetValue(RT("sqlvalues"), n);
+  Tcio_sys_query proxy(VelSuiteLocation(FGlobalParam));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.QueryBySQL(FGlobalParam.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) == 0) return;
+  if (TVelRecordsetPtr rs = VarToRecordset(rstrs)) DataSet.Recordset = rs;
 }
 
 void TVelReport::RunLogicQuery(TVelRptDataSet& DataSet) {

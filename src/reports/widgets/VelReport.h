@@ -13,7 +13,9 @@
 // and session parameters as report variables ("系统参数", "会话参数"); the
 // band values and prompt answers of a run for the engine's look-up, where
 // "[业务条款:类别]" offers the clause rows of that kind once per run; logic
-// queries of sub-reports asked once per run; and the program's script
+// queries of sub-reports asked once per run and SQL queries each time their
+// sub-report prints (a "[name]" of the text sent as a value apart, bound by
+// the server); and the program's script
 // functions in the category "自定义".
 //
 //   TVelReport r;
@@ -97,6 +99,7 @@ private:
   void BeforePrint(TVelRptObject& Object);
   void CopyRow(const TVelRecordset& Rows);
   void RunLogicQuery(TVelRptDataSet& DataSet);
+  void RunSqlQuery(TVelRptDataSet& DataSet);
   QVariant LookUp(const QString& Name, bool& Found);
   // The text ("sContent") of a row the user picks in a function's list.
   QString ChooseText(const QString& Function, const QString& Data, const QString& Where, const QString& Caption);
