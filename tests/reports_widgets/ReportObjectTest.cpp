@@ -359,18 +359,20 @@ TEST_P(ReportOnDemoTest, AFunctionWithoutReportsSaysSo) {
   EXPECT_FALSE(okEnabled);
 }
 
-// "[业务条款:类别]": a kind of one clause row is taken without a window; a
-// kind of several is offered in "业务条款选择" once per run, however many
-// texts name it.
+// "[业务条款:类别]" and "[业务标签:分组]": a kind of one row is taken without
+// a window; a kind of several is offered in "业务条款选择" once per run,
+// however many texts name it.
 TEST_P(ReportOnDemoTest, ClauseMarkersChooseAClauseOncePerRun) {
   const QVariant global = FunctionGlobal(U("销售管理-销售订单"));
+  Conn().Execute(U("INSERT INTO sys_label (sGroup, sContent) VALUES (?, ?)"), {U("签收"), U("请核对数量后签收")});
   TVelReport single;
   single.SetGlobalParamstr(global);
-  single.SetReportContent(Definition({U("付款：[业务条款:付款方式]")}));
+  single.SetReportContent(Definition({U("付款：[业务条款:付款方式]"), U("提示：[业务标签:签收]")}));
   auto pages = single.Prepare(VarFromRecordset(Names({U("甲")})));
   ASSERT_TRUE(pages) << FDialogs.Texts().join(U("\n")).toStdString();
   EXPECT_EQ(FDialogs.ModalCount(), 0);
   EXPECT_TRUE(pages->PageText(0).contains(U("付款：货到付款，30 天内付清"))) << pages->PageText(0).toStdString();
+  EXPECT_TRUE(pages->PageText(0).contains(U("提示：请核对数量后签收"))) << pages->PageText(0).toStdString();
 
   QString offeredTitle, chosen;
   int offered = 0;

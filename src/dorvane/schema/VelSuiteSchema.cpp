@@ -189,6 +189,9 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sArticleName", 60), Str("sArticleCode", 60), Str("sArticleItem", 60), Memo("sContent"),
               Int("iStamp"), Str("hModifier", 30), Stamp("hSysTime")},
              {Unique("ux_sys_article", {QStringLiteral("sArticleName"), QStringLiteral("sArticleCode"), QStringLiteral("sArticleItem")})});
+  // Text blocks reports offer by group ("[业务标签:组]").
+  t << BusinessTable("sys_label", QStringLiteral("业务标签"), {Str("sGroup", 60), Memo("sContent")},
+                     {Index("ix_sys_label_group", {QStringLiteral("sGroup")})});
   t << Table("sys_resource", QStringLiteral("资源文件"),
              {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
               Str("sEnabled", 2)},

@@ -299,13 +299,17 @@ QVariant TVelReport::LookUp(const QString& Name, bool& Found) {
     Found = true;
     return known;
   }
-  if (prefix == RT("业务条款")) {
-    // The clause rows of a kind: one is taken without asking, several are
-    // offered once per run.
-    const QString kind = Name.mid(colon + 1);
-    const QString chosen = ChooseText(RT("系统管理-业务条款"), RT("sys_article"),
-                                      RT("sys_article.sArticleName = '%1'").arg(QString(kind).replace(QLatin1Char('\''), RT("''"))),
-                                      RT("业务条款选择"));
+  // Text blocks of a group ("业务标签") or clause rows of a kind ("业务条款"):
+  // one is taken without asking, several are offered once per run.
+  static const struct {
+    const char *Prefix, *Function, *Data, *Condition, *Caption;
+  } choices[] = {{"业务标签", "系统管理-业务标签", "sys_label", "sys_label.sGroup = '%1'", "业务标签选择"},
+                 {"业务条款", "系统管理-业务条款", "sys_article", "sys_article.sArticleName = '%1'", "业务条款选择"}};
+  for (const auto& c : choices) {
+    if (prefix != RT(c.Prefix)) continue;
+    const QString group = Name.mid(colon + 1);
+    const QString chosen = ChooseText(RT(c.Function), RT(c.Data),
+                                      RT(c.Condition).arg(QString(group).replace(QLatin1Char('\''), RT("''"))), RT(c.Caption));
     FReportParam.SetValue(Name, chosen);
     Found = true;
     return chosen;

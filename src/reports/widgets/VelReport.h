@@ -12,7 +12,8 @@
 // server logic) and the sort-and-filter block "Velmor_Script"; the global
 // and session parameters as report variables ("系统参数", "会话参数"); the
 // band values and prompt answers of a run for the engine's look-up, where
-// "[业务条款:类别]" offers the clause rows of that kind once per run; logic
+// "[业务条款:类别]" and "[业务标签:分组]" offer the clause rows of a kind and
+// the text blocks of a group (系统管理-业务条款, -业务标签) once per run; logic
 // queries of sub-reports asked once per run and SQL queries each time their
 // sub-report prints (a "[name]" of the text sent as a value apart, bound by
 // the server); and the program's script
