@@ -1,5 +1,6 @@
 #include "reports/widgets/sys_report_print_frm.h"
 
+#include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelEmptyListHint.h"
 
 #include <QGroupBox>
