@@ -366,10 +366,14 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
-    // 18: the report definitions become business rows, kept in 系统管理-报表管理;
+    // 18: the SMS outbox and its function.
+    s << TVelUpgradeStep{18, "sys_sms_task; 系统管理-短信平台", {QStringLiteral("sys_sms_task")}, {},
+                         {QStringLiteral("系统管理-短信平台")}, {QStringLiteral("sys_sms_task")}, {}};
+    s.back().Run = seedFunctionsOf(18);
+    // 19: the report definitions become business rows, kept in 系统管理-报表管理;
     // 系统管理-业务条款 lists the clause rows reports choose from, 系统管理-业务标签
     // keeps their text blocks.
-    s << TVelUpgradeStep{18, "sys_report business columns, sys_label; 报表管理, 业务条款, 业务标签", {QStringLiteral("sys_label")}, [] {
+    s << TVelUpgradeStep{19, "sys_report business columns, sys_label; 报表管理, 业务条款, 业务标签", {QStringLiteral("sys_label")}, [] {
                            QStringList c;
                            for (const char* n : {"iRecno", "nReserve", "bReserve", "vid", "hSysTime", "hOwner", "hChecked",
                                                  "hCreater", "hCDate", "hModifier", "hMDate", "hSheet", "hStatus", "hCMode",
@@ -379,7 +383,7 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          }(),
                          {QStringLiteral("系统管理-报表管理"), QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务标签")},
                          {QStringLiteral("sys_report"), QStringLiteral("sys_article"), QStringLiteral("sys_label")}, {}};
-    s.back().Run = seedFunctionsOf(18);
+    s.back().Run = seedFunctionsOf(19);
     return s;
   }();
   return steps;
