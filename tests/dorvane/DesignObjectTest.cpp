@@ -152,6 +152,36 @@ TEST_P(DesignObjectTest, ParametersBindingsReportsAndConfiguration) {
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sUserName")).size(), 2);
 }
 
+// Storing a definition is a right of 系统管理-报表管理 ("设计"; level 3 and
+// above pass every grant), over TCP as in-process; the function must exist.
+TEST_P(DesignObjectTest, SavingAReportNeedsTheDesignRightOfReportManagement) {
+  for (const auto& [code, level] : {std::pair{"clerk", 1}, std::pair{"chief", 3}})
+    VelSuiteBuilder::AddUser(Conn(), {{QStringLiteral("sUserCode"), QString::fromLatin1(code)},
+                                      {QStringLiteral("sUserName"), QString::fromLatin1(code)},
+                                      {QStringLiteral("iLevel"), level}},
+                             QStringLiteral("pass1234"));
+  TVelParameters s;
+  s.SetValue(QStringLiteral("ReportName"), QStringLiteral("出货单"));
+  s.SetValue(QStringLiteral("Content"), QByteArray("<Report/>"));
+  const auto save = [&](const QString& token, const QString& function) {
+    TVelParameters g(FunctionGlobal(token));
+    g.SetValue(QStringLiteral("功能信息.功能名称"), function);
+    return Invoke(kFunction, QStringLiteral("SaveReport"), g.Str(), {}, s.Str());
+  };
+  const auto stored = [&] {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM sys_report WHERE sName = ?"), {QStringLiteral("出货单")});
+  };
+  TVelCallResult r = save(LogOn(QStringLiteral("clerk"), QStringLiteral("pass1234")), kGoodsFunction);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(stored(), 0);
+  r = save(LogOn(QStringLiteral("chief"), QStringLiteral("pass1234")), QStringLiteral("没有的功能"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, QStringLiteral("功能“没有的功能”不存在，报表没有保存。"));
+  r = save(LogOn(QStringLiteral("chief"), QStringLiteral("pass1234")), kGoodsFunction);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(stored(), 1);
+}
+
 TEST_P(DesignObjectTest, QueryBySqlReadsButNeverWritesNorReadsCredentials) {
   AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 2);
   TVelCallResult r = DataCall(kQuery, QStringLiteral("QueryBySQL"),

@@ -96,6 +96,8 @@ const TWalk kWalks[] = {
     {"库存管理 → 门店核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreCostingRunPricesByLotWithTheChosenMethod"},
     {"Bills of materials (log on as `demo`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopBomsTraceCompareAndRefuseLoops"},
     {"Material requirements (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RequirementSummaryPlansEveryLevel"},
+    {"Business reports (the stored reports", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalesOrderPrintsItsStoredReport"},
+    {"系统管理 → 报表管理 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportManagementExportsAndImportsDefinitions"},
 };
 
 QString Source(const QString& path) {

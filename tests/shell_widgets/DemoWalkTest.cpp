@@ -71,6 +71,10 @@
 #include <gtest/gtest.h>
 #include "modules/production/widgets/VelBomTrace.h"
 #include "statements/widgets/sys_statement_frm.h"
+#include "editors/widgets/VelProgress.h"
+#include "platform/report/widgets/VelRptPreview.h"
+#include "reports/widgets/sys_report_print_frm.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -1231,6 +1235,189 @@ TEST_P(DemoWalk, RequirementSummaryPlansEveryLevel) {
   EXPECT_EQ(planned, (QStringList{WU("文件柜 35"), WU("柜体组件 35"), WU("抽屉组件 103"), WU("抽屉面板 103"), WU("滑轨 100"), WU("螺丝包 138"),
                                   WU("冷轧钢板 91.5"), WU("烤漆 27.8")}));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 销售管理 → 销售订单 → 打印 as demo: "打印" lists the order reports, 销售订单
+// asks 经办人 in "报表会话", and the preview shows the whole selected order
+// (re-read from the server) with the prompt's answer; 导出 writes a PDF.
+// 客户资料 → 打印 → 客户清单 with 全部打印 lists every customer by 地区.
+TEST_P(DemoWalk, SalesOrderPrintsItsStoredReport) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  grid->Set_Row(1);
+  const QString bill = grid->GetFieldValue(WU("sal_order_sBillNo")).toString();
+  const qint64 vid = Value(WU("SELECT vid FROM sal_order WHERE sBillNo = ?"), {bill}).toLongLong();
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {vid}).toInt();
+  QStringList offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lvItems->topLevelItemCount(); ++i) offered << d->lvItems->topLevelItem(i)->text(0);
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(d->btnOK->isEnabled());
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("报表会话"));
+    TVelParameters answer;
+    answer.SetValue(WU("Handler"), WU("王经理"));
+    d->SetSessionParamstr(answer.Str());
+    return int(mrOk);
+  });
+  QString text;
+  QTemporaryDir dir;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(dir.filePath(WU("销售订单")));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_EQ(offered, QStringList{WU("销售订单")});
+  EXPECT_TRUE(text.contains(WU("订单号：") + bill)) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(text.contains(WU("经办人：王经理"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU("金额大写："))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU("付款方式：货到付款，30 天内付清"))) << text.toStdString();
+  const TVelRecordsetPtr names = Conn().Query(WU("SELECT sProductName FROM sal_order_detail WHERE vid = ?"), {vid});
+  ASSERT_EQ(names->RecordCount(), lines);
+  for (names->First(); !names->Eof(); names->Next()) EXPECT_TRUE(text.contains(names->AsString(0))) << text.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(WU("销售订单.pdf"))));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售流程\\客户资料");
+  ASSERT_NE(window, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->rdoAll->setChecked(true);
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  QString text;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_TRUE(text.contains(WU("客户清单"))) << FDialogs.Texts().join(u'|').toStdString();
+  const TVelRecordsetPtr customers = Conn().Query(WU("SELECT sName FROM bas_customer"));
+  for (customers->First(); !customers->Eof(); customers->Next())
+    EXPECT_TRUE(text.contains(customers->AsString(0))) << customers->AsString(0).toStdString();
+  EXPECT_TRUE(text.contains(WU("第 1 页 / 共"))) << text.toStdString();
+}
+
+// 系统管理 → 报表管理 as Admin: the demo reports are listed; 导出 writes the
+// selected one as "报表设计-<功能>-<报表>.fr3" into the chosen folder; 导入
+// of a file "报表设计-系统管理-业务条款-清单.fr3" adds the row 系统管理-业务条款 /
+// 清单 with its bytes; a file that is no definition is refused by name.
+TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\报表管理");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QStringList listed;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    listed << grid->GetFieldValue(WU("sys_report_sFunction")).toString() + WU("/") + grid->GetFieldValue(WU("sys_report_sName")).toString();
+  }
+  EXPECT_TRUE(listed.contains(WU("销售管理-销售订单/销售订单"))) << listed.join(u'|').toStdString();
+  EXPECT_TRUE(listed.contains(WU("基础资料-客户资料/客户清单"))) << listed.join(u'|').toStdString();
+  const int row = int(listed.indexOf(WU("销售管理-销售订单/销售订单")));
+  grid->Set_Row(row + 1);
+  QTemporaryDir dir;
+  const auto runProgress = [&] {
+    FDialogs.QueueModal([](QObject* o) {
+      auto* p = qobject_cast<TVelProgressIndicator*>(o);
+      if (!p) return int(mrCancel);
+      p->RunAction();
+      return int(mrOk);
+    });
+  };
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* fd = qobject_cast<QFileDialog*>(o);
+    if (!fd) return int(mrCancel);
+    fd->selectFile(dir.path());
+    return int(QDialog::Accepted);
+  });
+  runProgress();
+  EXPECT_TRUE(window->InvokeAction(WU("导出")));
+  const QString exported = dir.filePath(WU("报表设计-销售管理-销售订单-销售订单.fr3"));
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << FDialogs.Texts().join(u'|').toStdString();
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(bytes, Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"),
+                         {WU("销售管理-销售订单"), WU("销售订单")})
+                       .toByteArray());
+
+  const QString renamed = dir.filePath(WU("报表设计-系统管理-业务条款-清单.fr3"));
+  ASSERT_TRUE(QFile::copy(exported, renamed));
+  const QString wrong = dir.filePath(WU("报表设计-系统管理-业务条款-坏文件.fr3"));
+  QFile bad(wrong);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<Report>");
+  bad.close();
+  const auto importFile = [&](const QString& file) {
+    FDialogs.QueueModal([file](QObject* o) {
+      auto* fd = qobject_cast<QFileDialog*>(o);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(file);
+      return int(QDialog::Accepted);
+    });
+    runProgress();
+    EXPECT_TRUE(window->InvokeAction(WU("导入")));
+  };
+  const int before = grid->_RowCount();
+  FDialogs.Clear();
+  importFile(renamed);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(grid->_RowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("系统管理-业务条款"), WU("清单")})
+                .toByteArray(),
+            bytes);
+  FDialogs.Clear();
+  importFile(wrong);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("文件 报表设计-系统管理-业务条款-坏文件.fr3 不是有效的报表定义，没有导入。")});
+  EXPECT_EQ(grid->_RowCount(), before + 1);
+
+  // 复制 of 销售订单 as 出货单: Yes copies the definition, No leaves it empty.
+  for (const bool withContent : {true, false}) {
+    SCOPED_TRACE(withContent ? "with content" : "without");
+    const QString name = withContent ? WU("出货单") : WU("空白单");
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_report_sName")).toString() == WU("销售订单")) break;
+    }
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      if (!d) return int(mrCancel);
+      d->InputEditor()->SetValue(WU("sName"), name);
+      FDialogs.QueueAnswer(withContent ? mrYes : mrNo);
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("复制")));
+    EXPECT_EQ(FDialogs.Texts().value(0), WU("是否需要同时复制报表内容？")) << FDialogs.Texts().join(u'|').toStdString();
+    const QVariant copied = Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("销售管理-销售订单"), name});
+    EXPECT_EQ(copied.toByteArray(), withContent ? bytes : QByteArray()) << name.toStdString();
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_report WHERE sName = ?"), {name}).toInt(), 1);
+  }
 }
 
 }  // namespace

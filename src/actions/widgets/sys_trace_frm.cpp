@@ -1,5 +1,6 @@
 #include "actions/widgets/sys_trace_frm.h"
 
+#include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "base/VelClock.h"
 #include "base/VelError.h"
 #include "core/VelWildcardParser.h"
@@ -10,7 +11,6 @@
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/VelGlobalObjects.h"
-#include "runtime/widgets/VelReportPrint.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QGuiApplication>
@@ -233,14 +233,10 @@ QString Tfrm_sys_trace::ProposedFileName() const {
 }
 
 void Tfrm_sys_trace::Print() {
-  TVelReportPrint print;
-  print.SetGlobalParamstr(GlobalParamstr());
-  print.SetRecordParamstr(FRecordParam.Str());
-  print.SetSessionParamstr(FSessionParam.Str());
-  print.SetFunctionSchema(FFunctionSchema.get());
-  print.SetDataQuery(this);
-  print.Initialize();
-  print.Execute();
+  // The trace's own reports, on the rows of the open tab (none: the values).
+  TVelTraceItem* item = OpenedItem(pgcMain->currentIndex());
+  const QVariant rows = item && item->DBGrid ? item->DBGrid->DBGrid()->_RecordSet() : QVariant();
+  VelVoucherPrinter()->Print(FFunctionSchema.get(), GlobalParamstr(), FSessionParam.Str(), rows);
 }
 
 void Tfrm_sys_trace::SaveToFile() {

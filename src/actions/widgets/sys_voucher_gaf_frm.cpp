@@ -27,18 +27,18 @@ QString Location(const TVelParameters& Global) { return Global.GetValue(VgText("
 
 int Info(const QString& text) { return VelDialogs::MessageBox(text, VgText("信息"), TVelMsgIcon::Information, mbOK); }
 
-// Until report printing is there: the function's reports are named, none printed.
+// Before the report library installs its printer nothing prints.
 class TVelNoVoucherPrinter : public IVelVoucherPrinter {
 public:
-  void Print(const TVelFunctionSchema*, const QVariant&, const QVariant&, const QVariant&) override {
-    Info(VgText("报表打印尚未安装，无法打印。"));
-  }
+  void Print(const TVelFunctionSchema*, const QVariant&, const QVariant&, const QVariant&) override {}
 };
 
 TVelNoVoucherPrinter NoPrinter;
 IVelVoucherPrinter* Printer = &NoPrinter;
 
 }  // namespace
+
+IVelVoucherPrinter* VelVoucherPrinter() { return Printer; }
 
 IVelVoucherPrinter* VelSetVoucherPrinter(IVelVoucherPrinter* APrinter) {
   IVelVoucherPrinter* previous = Printer;

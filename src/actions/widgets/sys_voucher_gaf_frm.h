@@ -21,9 +21,8 @@ class TVelFunctionSchema;
 class TVelToolBarConfig;
 
 // Prints a report of a voucher: the function's reports offered, the chosen
-// one printed with the voucher's rows. Report printing is a subsystem of
-// its own; until it is there, the installed printer (tests record it) or a
-// message.
+// one printed with the voucher's rows. The report library installs its
+// printer at start-up (tests install one that records).
 class IVelVoucherPrinter {
 public:
   virtual ~IVelVoucherPrinter() = default;
@@ -33,6 +32,8 @@ public:
 };
 // Installs the printer; returns the previous one (the caller keeps ownership).
 IVelVoucherPrinter* VelSetVoucherPrinter(IVelVoucherPrinter* Printer);
+// The installed printer (one that prints nothing before any is installed).
+IVelVoucherPrinter* VelVoucherPrinter();
 
 // What an entry dialog of head and rows says and shows: the voucher entry
 // dialog's, or that of a dialog built the same way on other rows (the

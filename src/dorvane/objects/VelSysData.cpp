@@ -163,16 +163,15 @@ TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) 
   return VelDataTables::PrefixedRecord(c, cols, rid);
 }
 
-// "模板内容查询": one business template with its content (the list of
-// templates leaves the content out).
-TVelRecordsetPtr TemplateContent(TVelCallContext& c) {
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, S("sys_template"));
+// One row with its content by the session's "rid", from a table the
+// caller may read: "模板内容查询" (a business template) and "报表内容" (a
+// report definition); their lists leave the content out.
+TVelRecordsetPtr ContentByRid(TVelCallContext& c, const QString& table, const QString& columns) {
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
   VelDataTables::RequireReadableTable(c, cols.Table);
   bool ok = false;
   const qint64 rid = c.SessionText(S("rid")).toLongLong(&ok);
-  return c.Query(S("SELECT rid AS \"rid\", sTemplateName AS \"sTemplateName\", oContent AS \"oContent\", sSystem AS \"sSystem\" "
-                   "FROM sys_template WHERE rid = ?"),
-                 {ok ? rid : qint64(-1)});
+  return c.Query(S("SELECT %1 FROM %2 WHERE rid = ?").arg(columns, cols.Table), {ok ? rid : qint64(-1)});
 }
 
 void Query(TVelCallContext& c) {
@@ -198,7 +197,11 @@ void Query(TVelCallContext& c) {
   } else if (op == S("记录定位")) {
     c.Answer(LocateRecord(c, record));
   } else if (op == S("模板内容查询")) {
-    c.Answer(TemplateContent(c));
+    c.Answer(ContentByRid(c, S("sys_template"),
+                          S("rid AS \"rid\", sTemplateName AS \"sTemplateName\", oContent AS \"oContent\", sSystem AS \"sSystem\"")));
+  } else if (op == S("报表内容")) {
+    c.Answer(ContentByRid(c, S("sys_report"),
+                          S("rid AS \"rid\", sFunction AS \"sFunction\", sName AS \"sName\", oContent AS \"oContent\"")));
   } else {
     throw EVelError(S("未定义名称为“%1”的查询。").arg(op));
   }

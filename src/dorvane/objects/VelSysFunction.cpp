@@ -160,9 +160,13 @@ void LoadReport(TVelCallContext& c) {
                    {Function(c), c.SessionText(S("ReportName")).trimmed()}));
 }
 
+// Designing reports is a right of 系统管理-报表管理 ("设计"), whatever
+// the function the report belongs to; the function must exist.
 void SaveReport(TVelCallContext& c) {
   const QString function = Function(c);
-  VelDataTables::RequireRights(c, S("报表设计"));
+  VelDataTables::RequireRightsOn(c, S("系统管理-报表管理"), S("设计"));
+  if (c.Query(S("SELECT 1 FROM sys_function WHERE lower(sFunction) = lower(?)"), {function})->IsEmpty())
+    throw EVelError(S("功能“%1”不存在，报表没有保存。").arg(function));
   const QString name = c.SessionText(S("ReportName")).trimmed();
   if (name.isEmpty()) throw EVelError(S("没有指定报表名称。"));
   const QVariant v = c.Session.GetValue(S("Content"));

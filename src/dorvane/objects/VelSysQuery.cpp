@@ -9,6 +9,7 @@
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelRights.h"
+#include "dorvane/security/VelSqlGuard.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QSet>
@@ -81,8 +82,35 @@ void ExecSQL(TVelCallContext& c) {
   c.Answer();
 }
 
+// Values sent apart ("sqlvalues" = n, the values "sqlvalue1" … "sqlvaluen")
+// fill the marks $sqlvalue1 … of the text: each mark, bare or inside a
+// literal, becomes one bound parameter holding its value as text, so a
+// value never changes what the statement does. The marks are made literals
+// before the guard reads the text.
+QString MarksAsLiterals(const QString& text, bool accessDates) {
+  const QVector<TVelSqlToken> t = VelSqlTokenize(text, accessDates);
+  QString out;
+  for (int i = 0; i < t.size(); ++i) {
+    if (t[i].IsSymbol("$") && i + 1 < t.size() && t[i + 1].kind == TVelSqlToken::Word) {
+      out += S("'$") + t[i + 1].text + QLatin1Char('\'');
+      ++i;
+      continue;
+    }
+    out += t[i].text;
+  }
+  return out;
+}
+
 void QueryBySQL(TVelCallContext& c) {
-  const QString text = c.SessionText(S("sqlstr"));
+  const bool marks = c.Session.Exists(S("sqlvalues"));
+  TVelParameters values;
+  const int count = marks ? c.SessionText(S("sqlvalues")).toInt() : 0;
+  if (count < 0 || count > 1000) throw EVelError(S("SQL 语句的参数个数 %1 无效。").arg(count));
+  for (int i = 1; i <= count; ++i) {
+    const QString name = S("sqlvalue%1").arg(i);
+    values.SetValue(name, c.SessionText(name));
+  }
+  const QString text = marks ? MarksAsLiterals(c.SessionText(S("sqlstr")), !c.IsPostgreSQL()) : c.SessionText(S("sqlstr"));
   RefuseRestricted(c, text);
   QString sql = VelSqlGuard::CheckSelect(text, ReadableTables(c), !c.IsPostgreSQL());
   // The per-user tables give the caller's own rows only (every user's to an
@@ -91,10 +119,24 @@ void QueryBySQL(TVelCallContext& c) {
   sql = VelSqlGuard::ReplaceTables(sql, !c.IsPostgreSQL(), [&](const QString& table, bool aliased) {
     const QString owner = VelDataTables::OwnerColumn(c, table);
     if (owner.isEmpty()) return QString();
-    params << c.User.UserName;
-    return S("(SELECT * FROM %1 WHERE %2 = ?)%3").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner,
-                                                     aliased ? QString() : S(" ") + table);
+    QString mark = S("?");
+    if (marks) {
+      // Bound in text order with the marks.
+      values.SetValue(S("__owner"), c.User.UserName);
+      mark = S("'$__owner'");
+    } else {
+      params << c.User.UserName;
+    }
+    return S("(SELECT * FROM %1 WHERE %2 = %3)%4").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner, mark,
+                                                      aliased ? QString() : S(" ") + table);
   });
+  if (marks) {
+    TVelBindSources sources;
+    sources.Session = &values;
+    const TVelBoundSql bound = VelSqlBind(sql, sources, !c.IsPostgreSQL());
+    sql = bound.Sql;
+    params = bound.Params;
+  }
   c.Answer(c.AnswerReadOnly(c.Db().Translate(sql), params));
 }
 

@@ -376,6 +376,20 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 20: the service provider's web site in the system's functions.
     s << TVelUpgradeStep{20, "服务商网站", {}, {}, {QStringLiteral("系统管理-服务商网站")}, {}, {}};
     s.back().Run = seedFunctionsOf(20);
+    // 21: the report definitions become business rows, kept in 系统管理-报表管理;
+    // 系统管理-业务条款 lists the clause rows reports choose from, 系统管理-业务标签
+    // keeps their text blocks.
+    s << TVelUpgradeStep{21, "sys_report business columns, sys_label; 报表管理, 业务条款, 业务标签", {QStringLiteral("sys_label")}, [] {
+                           QStringList c;
+                           for (const char* n : {"iRecno", "nReserve", "bReserve", "vid", "hSysTime", "hOwner", "hChecked",
+                                                 "hCreater", "hCDate", "hModifier", "hMDate", "hSheet", "hStatus", "hCMode",
+                                                 "hAttach", "hPersonLevel", "hPersonDepth", "hOrgLevel", "hOrgDepth", "hSeqStamp", "HCtrlID"})
+                             c << QStringLiteral("sys_report.") + QLatin1String(n);
+                           return c;
+                         }(),
+                         {QStringLiteral("系统管理-报表管理"), QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务标签")},
+                         {QStringLiteral("sys_report"), QStringLiteral("sys_article"), QStringLiteral("sys_label")}, {}};
+    s.back().Run = seedFunctionsOf(21);
     return s;
   }();
   return steps;

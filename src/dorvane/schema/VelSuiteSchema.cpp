@@ -197,6 +197,9 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sArticleName", 60), Str("sArticleCode", 60), Str("sArticleItem", 60), Memo("sContent"),
               Int("iStamp"), Str("hModifier", 30), Stamp("hSysTime")},
              {Unique("ux_sys_article", {QStringLiteral("sArticleName"), QStringLiteral("sArticleCode"), QStringLiteral("sArticleItem")})});
+  // Text blocks reports offer by group ("[业务标签:组]").
+  t << BusinessTable("sys_label", QStringLiteral("业务标签"), {Str("sGroup", 60), Memo("sContent")},
+                     {Index("ix_sys_label_group", {QStringLiteral("sGroup")})});
   t << Table("sys_resource", QStringLiteral("资源文件"),
              {Id(), Str("sSystem", 60), Str("sKind", 20), Str("sName", 255), Blob("oContent"), Int("iLevel"),
               Str("sEnabled", 2)},
@@ -233,10 +236,12 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sFunction", 80), Str("sGridName", 60), Str("sAllowSort", 2), Str("sSourceType", 20),
               Str("sSourceName", 60), Int("orderno")},
              {Index("ix_sys_grid_function", {QStringLiteral("sFunction")})});
-  t << Table("sys_report", QStringLiteral("报表"),
-             {Id(), Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
-              Memo("sScript"), Str("sEnabled", 2), Int("orderno")},
-             {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
+  // The report definitions, kept through 系统管理-报表管理 like any
+  // business rows.
+  t << BusinessTable("sys_report", QStringLiteral("报表"),
+                     {Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
+                      Memo("sScript"), Str("sEnabled", 2)},
+                     {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
   // What each function's definition names besides its own data (filled
   // when the definition is filed).
   t << Table("sys_function_link", QStringLiteral("功能关联"),

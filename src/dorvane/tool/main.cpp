@@ -1,5 +1,5 @@
 // velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder> [<demo folder>]]
-// velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]...
+// velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]... [--reports <report folder>]...
 //
 // The second form creates a suite on an empty database named by a
 // connection string of the system's form (a PostgreSQL database for a
@@ -23,10 +23,14 @@
 // the business server's UploadFunction exactly as a designer's upload does,
 // by the user "系统" (level 开发) without a log-on, so the stored script and
 // catalogue fields are those of a real upload and the functions work in a
-// new suite without anyone uploading them first.
+// new suite without anyone uploading them first. The demo suite also gets
+// the report definitions of the demo folder's Report (files named
+// "报表设计-<系统>-<功能>-<报表>.fr3"), stored through SaveReport after the
+// scripts, so the functions they belong to exist.
 #include "base/VelError.h"
 #include "definitions/VelScript.h"
 #include "definitions/VelScriptUtils.h"
+#include "core/cio_sys_function.h"
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
@@ -63,10 +67,43 @@ QStringList FunctionScripts(const QString& folder) {
   return out;
 }
 
-// Uploads the scripts into the suite through the in-process business
-// server, acting as the system's own user.
-void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, const QStringList& scripts) {
-  if (scripts.isEmpty()) return;
+// The report definitions of a folder, in name order: files
+// "报表设计-<系统>-<功能>-<报表>.fr3".
+QStringList ReportFiles(const QString& folder) {
+  if (folder.isEmpty() || !QDir(folder).exists()) return {};
+  QStringList out;
+  for (const QFileInfo& fi : QDir(folder).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
+    out << fi.absoluteFilePath();
+  return out;
+}
+
+// Stores one definition: the function is the name's parts between the
+// kind and the report name.
+void SaveReportFile(const TVelParameters& global, const QString& file) {
+  const QStringList parts = QFileInfo(file).completeBaseName().split(QLatin1Char('-'));
+  if (parts.size() < 4) throw EVelError(QStringLiteral("报表文件名 %1 应为“报表设计-系统-功能-报表.fr3”。").arg(file));
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) throw EVelError(QStringLiteral("无法读取 %1。").arg(file));
+  TVelParameters g;
+  g.AddParamstr(global.Str());
+  g.SetValue(QStringLiteral("功能信息.功能名称"), parts.mid(1, parts.size() - 2).join(QLatin1Char('-')).trimmed());
+  TVelParameters session;
+  session.SetValue(QStringLiteral("ReportName"), parts.last().trimmed());
+  session.SetValue(QStringLiteral("Content"), f.readAll());
+  Tcio_sys_function proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.SaveReport(g.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) == 0)
+    throw EVelError(QStringLiteral("%1：%2").arg(file, rststr));
+}
+
+// Uploads the scripts (then the report definitions) into the suite through
+// the in-process business server, acting as the system's own user.
+void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, const QStringList& scripts,
+                   const QStringList& reports = {}) {
+  if (scripts.isEmpty() && reports.isEmpty()) return;
   TVelSessionUser user;
   user.UserCode = QStringLiteral("velmor-suitegen");
   user.UserName = QStringLiteral("系统");
@@ -87,6 +124,7 @@ void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, con
         throw EVelError(QStringLiteral("%1：%2").arg(file, e.Message()));
       }
     }
+    for (const QString& file : reports) SaveReportFile(global, file);
   } catch (...) {
     VelBusinessServer::SetLocalFactory({});
     throw;
@@ -96,13 +134,13 @@ void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, con
 
 // A SQLite suite file with its seeds and scripts.
 void WriteSqliteSuite(const QString& fileName, const QString& suiteName, const QStringList& seeds, bool newIdentity,
-                      const QString& programFolder, const QStringList& scripts) {
+                      const QString& programFolder, const QStringList& scripts, const QStringList& reports = {}) {
   VelSuiteBuilder::CreateSqliteFile(fileName, seeds, newIdentity, [&](const QString& connectionString) {
     TVelSuiteInfo suite;
     suite.Name = suiteName;
     suite.DatabaseKind = QStringLiteral("Access");
     suite.ConnectionString = connectionString;
-    UploadScripts(suite, programFolder, scripts);
+    UploadScripts(suite, programFolder, scripts, reports);
   });
 }
 
@@ -114,7 +152,12 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[1] == QLatin1String("--create")) {
     try {
       QStringList seeds = args.mid(3);
-      QStringList scripts;
+      QStringList scripts, reports;
+      for (int at = seeds.indexOf(QStringLiteral("--reports")); at >= 0; at = seeds.indexOf(QStringLiteral("--reports"))) {
+        if (at + 1 >= seeds.size()) throw EVelError(QStringLiteral("--reports 后面缺少报表目录。"));
+        reports += ReportFiles(seeds[at + 1]);
+        seeds.remove(at, 2);
+      }
       for (int at = seeds.indexOf(QStringLiteral("--scripts")); at >= 0; at = seeds.indexOf(QStringLiteral("--scripts"))) {
         if (at + 1 >= seeds.size()) throw EVelError(QStringLiteral("--scripts 后面缺少脚本目录。"));
         scripts += FunctionScripts(seeds[at + 1]);
@@ -128,7 +171,7 @@ int main(int argc, char** argv) {
       suite.Name = QStringLiteral("新帐套");
       suite.DatabaseKind = c->Engine() == TVelDbEngine::dePostgreSQL ? QStringLiteral("SqlServer") : QStringLiteral("Access");
       suite.ConnectionString = args[2];
-      UploadScripts(suite, QDir::currentPath(), scripts);
+      UploadScripts(suite, QDir::currentPath(), scripts, reports);
       VelCloseThreadConnections();
     } catch (const EVelError& e) {
       std::fprintf(stderr, "velmor-suitegen: %s\n", e.what());
@@ -139,7 +182,8 @@ int main(int argc, char** argv) {
   if (args.size() < 5 || args.size() > 7) {
     std::fprintf(stderr,
                  "usage: velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder> [<demo folder>]]\n"
-                 "       velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]...\n");
+                 "       velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]... "
+                 "[--reports <report folder>]...\n");
     return 2;
   }
   const QDir stage(args[1]);
@@ -150,11 +194,12 @@ int main(int argc, char** argv) {
     const QStringList scripts = FunctionScripts(args.value(5));
     const QString demoFolder = args.value(6);
     QStringList demoSeeds{seeds.filePath(QStringLiteral("template.json")), seeds.filePath(QStringLiteral("demo.json"))};
-    QStringList demoScripts = scripts;
+    QStringList demoScripts = scripts, demoReports;
     if (!demoFolder.isEmpty()) {
       const QDir company(demoFolder);
       demoSeeds << company.filePath(QStringLiteral("company.json"));
       demoScripts += FunctionScripts(company.filePath(QStringLiteral("Script")));
+      demoReports = ReportFiles(company.filePath(QStringLiteral("Report")));
     }
     const QString templateSeed = seeds.filePath(QStringLiteral("template.json"));
     stage.mkpath(QStringLiteral("."));
@@ -163,7 +208,7 @@ int main(int argc, char** argv) {
     const QString folder = QStringLiteral("Account/") + demo;
     stage.mkpath(folder);
     WriteSqliteSuite(stage.filePath(folder + QLatin1Char('/') + product + QLatin1Char('_') + demo + QStringLiteral(".mdb")), demo,
-                     demoSeeds, true, stage.absolutePath(), demoScripts);
+                     demoSeeds, true, stage.absolutePath(), demoScripts, demoReports);
 
     const QString ini = stage.filePath(folder + QStringLiteral("/config.ini"));
     QFile::remove(ini);

@@ -1,10 +1,7 @@
 #include "reports/widgets/VelInvokeFormula.h"
 
-#include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/VelReportUserFunctions.h"
-#include "reports/widgets/VelInclosure.h"
-#include "reports/widgets/sys_file_mtn_frm.h"
 
 namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -37,12 +34,4 @@ TVelActionResult TVelInvokeFormula::Execute(QVariant& rec) {
   const QString value = Evaluate();
   if (!value.isEmpty()) VelDialogs::ShowInfo(S("%1：%2").arg(ActionInfo().Caption(), value));
   return result;
-}
-
-void RegisterReportClasses() {
-  TVelClassRegistry& r = VelClassRegistry();
-  if (r.IsRegistered(TVelInvokeFormula::StaticClassName())) return;
-  r.RegisterClass<TVelInvokeFormula>();
-  r.RegisterClass<TVelInclosure>();
-  r.RegisterClass<Tfrm_sys_file_mtn>();
 }

@@ -21,5 +21,3 @@ protected:
   QString GetGrantName() const override { return QStringLiteral("查询"); }
 };
 
-// Registers the report classes that function schemas name.
-void RegisterReportClasses();

@@ -15,7 +15,7 @@
 #include "shell/VelCommunicator.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "actions/widgets/VelInsertActions.h"
-#include "reports/widgets/VelInvokeFormula.h"
+#include "reports/widgets/VelReportClasses.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 #include "statements/widgets/VelStatementClasses.h"
 #include "runtime/widgets/VelLookupProvider.h"

@@ -44,7 +44,7 @@ void TVelDemoSuiteTest::CreateDemoCompanySuite() {
           {QStringLiteral("--create"), Db().ConnectionString(), source + QStringLiteral("/data/suite/template.json"),
            source + QStringLiteral("/data/suite/demo.json"), source + QStringLiteral("/data/demo/company.json"),
            QStringLiteral("--scripts"), source + QStringLiteral("/data/Script"), QStringLiteral("--scripts"),
-           source + QStringLiteral("/data/demo/Script")});
+           source + QStringLiteral("/data/demo/Script"), QStringLiteral("--reports"), source + QStringLiteral("/data/demo/Report")});
   ASSERT_TRUE(p.waitForFinished(120000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

@@ -39,7 +39,8 @@ protected:
   virtual void CreateDemoSuite();
   // The whole shipped demo suite as velmor-suitegen --create makes it: the
   // seeds, the demo company (business tables and rows) and the function
-  // scripts. For a CreateDemoSuite of tests that need the demo company.
+  // scripts and report definitions. For a CreateDemoSuite of tests that
+  // need the demo company.
   void CreateDemoCompanySuite();
   // The seeds and the demo company's rows, without the function scripts
   // (for tests that upload the scripts they need themselves).
