@@ -19,9 +19,12 @@
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelActionButtonManager.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
+#include "suites/VelDemoImportFiles.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -36,7 +39,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -475,5 +480,59 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
 }
 
 }  // namespace
+
+// 基础资料 → 商品资料 → 装入 as demo: 打开 商品-有错误.xlsx lists its four
+// products; 装入 stores three (they join the list), the row of CW0002 stays
+// with the reason for its price; the same file again: every row refused by
+// 商品编号.
+TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\商品资料");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("商品-有错误.xlsx"));
+  const int products = Value(WU("SELECT COUNT(*) FROM bas_product")).toInt();
+  const int listed = window->Grid()->_RowCount();
+  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+      EXPECT_NE(loader, nullptr);
+      if (!loader) return int(mrCancel);
+      EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
+      FDialogs.QueueModal([&](QObject* f) {
+        auto* d = qobject_cast<QFileDialog*>(f);
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(mrCancel);
+        d->selectFile(file);
+        return int(mrOk);
+      });
+      loader->OpenButton()->click();
+      work(*loader);
+      loader->CloseButton()->click();
+      return int(mrCancel);
+    });
+    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+  };
+  press([&](Tfrm_sys_data_loader& loader) {
+    EXPECT_EQ(loader.Grid()->_RowCount(), 4);
+    EXPECT_EQ(loader.Grid()->Columns().value(2).Title, WU("装入状态"));
+    loader.LoadButton()->click();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 1);
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("bas_product_sCode")).toString(), WU("CW0002"));
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("第 3 行 F 列“标准售价”：不是数字"));
+  });
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")}));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
+  EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
+  press([&](Tfrm_sys_data_loader& loader) {
+    loader.LoadButton()->click();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 4);
+    loader.Grid()->Set_Row(1);
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("已经存在“商品编号”相同的记录。"));
+  });
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
+}
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -1,0 +1,81 @@
+#pragma once
+// Imports into a function's list through the data loader window ("数据装入"):
+//
+// - TVelLoadFromExcel (装入): rows of a workbook, each inserted through the
+//   function's data accessor in silent mode (the service's message goes to
+//   the row's "装入状态"); a stored row joins the function's grid. Its
+//   "涂抹" handler updates the record the business server locates by the
+//   unique key ("记录定位") with the fields the user chose. Descendants
+//   override ImportRecord.
+// - TVelLoadFromXml (XML装入): records of an XML file (any root, one record
+//   per child, one field per grandchild named without the table prefix),
+//   each stored through the data service's "load".
+//
+// Every value the action's button gives (its session values) reaches every
+// imported record.
+#include "core/VelParameters.h"
+#include "runtime/widgets/VelActionButton.h"
+
+#include <memory>
+
+class TVELDBGrids;
+class TVelDataAccessor;
+class Tfrm_sys_data_loader;
+
+class TVelLoadFromExcel : public TVelActionButton {
+  VEL_CLASS(TVelLoadFromExcel, TVelActionButton)
+
+public:
+  TVelLoadFromExcel();
+  ~TVelLoadFromExcel() override;
+  void Initialize() override;
+  TVelActionResult Execute(QVariant& rec) override;
+
+  // The loader's row handlers ("装入", "涂抹"); public for the loader's
+  // owners that reuse them.
+  void LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  void UpdateRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  Tfrm_sys_data_loader* Loader() const { return frm_sys_data_loader; }
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("装入"); }
+  bool GetEnabled() const override { return true; }
+  // Stores the record of the session values; false with the service's
+  // message when it refuses.
+  virtual bool ImportRecord(QString& ErrorText);
+  // The session values of a row: the button's values, then the row's under
+  // their element's field name (a full name of the default data object
+  // becomes the field name; other names stay), then OnGetParameter's.
+  void RowSession(const TVelParameters& LoadParam);
+
+  QString TableName;
+  TVelParameters FAdditionalParam;
+  std::unique_ptr<TVelDataAccessor> FDataAccessor;
+  Tfrm_sys_data_loader* frm_sys_data_loader = nullptr;
+};
+
+class TVelLoadFromXml : public TVelActionButton {
+  VEL_CLASS(TVelLoadFromXml, TVelActionButton)
+
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  // The open handler: the file the user chooses into the loader's grid.
+  void OpenXml(TVELDBGrids* Grid);
+  // Reads FileName into the grid: one row per record, fields matched as
+  // "<table>_" + element name; a field still Null gets 0 (numbers), false
+  // (yes/no) or an empty text. Raises the parser's error.
+  void ReadXmlFile(const QString& FileName, TVELDBGrids* Grid);
+  void LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  Tfrm_sys_data_loader* Loader() const { return frm_sys_data_loader; }
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("装入"); }
+  bool GetEnabled() const override { return true; }
+
+  QString TableName;
+  Tfrm_sys_data_loader* frm_sys_data_loader = nullptr;
+};
+
+// The name of a row value without the table prefix: a name that contains
+// "<table>_" (lower case) loses as many leading characters.
+QString VelStripTablePrefix(const QString& Name, const QString& Table);
