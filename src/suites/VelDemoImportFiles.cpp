@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "platform/office/VelExcel.h"
 
+#include <QDate>
 #include <QDir>
 #include <QVariant>
 #include <QVector>
@@ -71,5 +72,19 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
   };
   WriteDemoSheet(dir.filePath(DmText("商品-有错误.xlsx")), faulty);
   written << DmText("商品-有错误.xlsx");
+
+  // Three lines of one quotation; its date and customer on the first only.
+  TDemoSheet quote;
+  quote.Captions = QStringList{DmText("报价单号"), DmText("报价日期"), DmText("客户名称"), DmText("商品名称"),
+                               DmText("数量"),     DmText("单价"),     DmText("备注")};
+  quote.Types = {TVelFieldType::ftWideString, TVelFieldType::ftDate,  TVelFieldType::ftWideString, TVelFieldType::ftWideString,
+                 TVelFieldType::ftFloat,      TVelFieldType::ftFloat, TVelFieldType::ftWideString};
+  quote.Rows = {
+      {DmText("BJ-009"), QDate::currentDate(), DmText("上海东方贸易有限公司"), DmText("复印纸"), 50, 21.5, QVariant()},
+      {DmText("BJ-009"), QVariant(), QVariant(), DmText("中性笔"), 500, 1.15, QVariant()},
+      {DmText("BJ-009"), QVariant(), QVariant(), DmText("无线装订笔记本"), 80, 8.2, DmText("样品另送")},
+  };
+  WriteDemoSheet(dir.filePath(DmText("报价单-三行.xlsx")), quote);
+  written << DmText("报价单-三行.xlsx");
   return written;
 }

@@ -2,20 +2,13 @@
 // into the list, importing row by row (refused rows stay with their
 // reason), 取消, and the spreadsheet and XML imports of 商品资料 on the demo
 // suite, on both engines.
-#include "VelTestDemoSession.h"
-#include "actions/widgets/VelInsertActions.h"
+#include "ExchangeDemoFixture.h"
 #include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/office/VelExcel.h"
-#include "runtime/widgets/VelActionButtonManager.h"
-#include "runtime/widgets/VelFunctionBuilder.h"
-#include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_data_loader_frm.h"
-#include "runtime/widgets/sys_maintain_frm.h"
-#include "suites/VelDemoImportFiles.h"
 #include "workflow/widgets/VelLoadFromExcel.h"
-#include "workflow/widgets/VelWorkflowClasses.h"
 
 #include <QAction>
 #include <QFile>
@@ -181,59 +174,9 @@ TEST_F(DataLoaderTest, MissingColumnsAreAskedAndRefusedCellsNeverSent) {
 
 // ---- the imports of 商品资料 on the demo suite ----------------------------------------
 
-class ProductImportTest : public TVelDemoSessionTest {
+class ProductImportTest : public TVelExchangeDemoTest {
 protected:
-  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
-  void RegisterClasses() override {
-    RegisterRuntimeClasses();
-    RegisterActionClasses();
-    RegisterWorkflowClasses();
-  }
-  QStringList ScriptFiles() const override {
-    return {SourceDir() + DL("/data/demo/Script/功能设计-基础资料-商品资料.txt")};
-  }
-  void SetUp() override {
-    TVelDemoSessionTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    Demo = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
-    ASSERT_TRUE(Demo.isValid());
-    Session(Demo);
-    FBuilder = std::make_unique<TVelFunctionBuilder>();
-    FBuilder->SetGlobalParamstr(Demo);
-    FWindow = FBuilder->Build<Tfrm_sys_maintain>(DL("基础资料-商品资料"));
-    ASSERT_NE(FWindow, nullptr);
-    ASSERT_TRUE(FWindow->Refresh());
-    ASSERT_NO_THROW(VelWriteDemoImportFiles(FDir.path()));
-  }
-  void TearDown() override {
-    FBuilder.reset();
-    TVelDemoSessionTest::TearDown();
-  }
-  // Presses the window's toolbar button; Drive works the loader it opens.
-  void Press(const char* caption, const std::function<void(Tfrm_sys_data_loader&)>& Drive) {
-    bool shown = false;
-    Dialogs.QueueModal([&](QObject* o) {
-      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
-      EXPECT_NE(loader, nullptr);
-      if (!loader) return int(mrCancel);
-      shown = true;
-      Drive(*loader);
-      return int(mrCancel);
-    });
-    QToolButton* button = FWindow->ButtonManager()->Button(DL(caption));
-    ASSERT_NE(button, nullptr) << caption;
-    button->click();
-    EXPECT_TRUE(shown) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-  }
-  int Products(const char* where = "1 = 1") {
-    return Conn().QueryValue(DL("SELECT COUNT(*) FROM bas_product WHERE ") + DL(where)).toInt();
-  }
-  QString File(const char* name) const { return FDir.filePath(DL(name)); }
-
-  QVariant Demo;
-  QTemporaryDir FDir;
-  std::unique_ptr<TVelFunctionBuilder> FBuilder;
-  Tfrm_sys_maintain* FWindow = nullptr;
+  QStringList Functions() const override { return {DL("基础资料-商品资料")}; }
 };
 
 TEST_P(ProductImportTest, AWorkbookWithARefusedCellStoresTheOtherRows) {

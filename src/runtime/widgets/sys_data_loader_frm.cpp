@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "core/VelTableSchema.h"
 #include "core/widgets/VelInputDialogs.h"
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
@@ -184,7 +185,10 @@ void Tfrm_sys_data_loader::OpenFile(const QString& FileName) {
       SetStateString(msg);
     });
     for (const TVelGridColumn& c : std::as_const(grd_sys_data->Columns()))
-      if (!c.FieldName.isEmpty() && !IsLoaderOwnColumn(c.FieldName) && c.Visible) FDataImport->AddColumn(c.Title, c.FieldName);
+      // System columns (ids, stamps) come from the server, never a workbook.
+      if (!c.FieldName.isEmpty() && !IsLoaderOwnColumn(c.FieldName) && c.Visible &&
+          !SystemFields().IsSystemField(c.FieldName.section(QLatin1Char('_'), -1)))
+        FDataImport->AddColumn(c.Title, c.FieldName);
     FDataImport->Prepare();
     QStringList sheets;
     FDataImport->GetSheets(sheets);

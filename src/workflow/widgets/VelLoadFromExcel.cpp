@@ -20,19 +20,6 @@ namespace VelLoadFromExcelImpl {
 
 QString LdText(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs the loader modally for one press; the pointer the action keeps is
-// cleared however the run ends.
-class TLoaderRun {
-public:
-  explicit TLoaderRun(Tfrm_sys_data_loader*& Slot) : FSlot(Slot) { FSlot = &FLoader; }
-  ~TLoaderRun() { FSlot = nullptr; }
-  Tfrm_sys_data_loader& Loader() { return FLoader; }
-
-private:
-  Tfrm_sys_data_loader*& FSlot;
-  Tfrm_sys_data_loader FLoader;
-};
-
 // The function grid's row whose field holds Value (view row, -1: none).
 int GridRowOf(const IVelActionGrid* Grid, const QString& Field, const QVariant& Value) {
   const TVelRecordsetPtr rows = Grid ? Grid->GridDataSet() : TVelRecordsetPtr();
@@ -96,7 +83,7 @@ TVelActionResult TVelLoadFromExcel::Execute(QVariant& rec) {
     if (line.section(QLatin1Char('='), 0, 0).trimmed() == LdText("允许涂抹"))
       allowUpdate = line.section(QLatin1Char('='), 1).trimmed() == LdText("是");
   FDataAccessor = std::make_unique<TVelDataAccessor>(FunctionSchema());
-  TLoaderRun run(frm_sys_data_loader);
+  TVelLoaderRun run(frm_sys_data_loader);
   Tfrm_sys_data_loader& loader = run.Loader();
   loader.SetGlobalParamstr(GlobalParamstr());
   loader.SetFunctionSchema(FunctionSchema());
@@ -211,7 +198,7 @@ TVelActionResult TVelLoadFromXml::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   if (!DBGrid()) throw EVelError(LdText("外部程序未传递Grid"));
   TableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
-  TLoaderRun run(frm_sys_data_loader);
+  TVelLoaderRun run(frm_sys_data_loader);
   Tfrm_sys_data_loader& loader = run.Loader();
   loader.SetGlobalParamstr(GlobalParamstr());
   loader.SetFunctionSchema(FunctionSchema());

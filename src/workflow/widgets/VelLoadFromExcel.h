@@ -15,12 +15,27 @@
 // imported record.
 #include "core/VelParameters.h"
 #include "runtime/widgets/VelActionButton.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
 
 #include <memory>
 
 class TVELDBGrids;
 class TVelDataAccessor;
-class Tfrm_sys_data_loader;
+
+// The loader of one press of an import action: the action's pointer to it
+// is set for the run and cleared however the run ends.
+class TVelLoaderRun {
+public:
+  explicit TVelLoaderRun(Tfrm_sys_data_loader*& Slot) : FSlot(Slot) { FSlot = &FLoader; }
+  ~TVelLoaderRun() { FSlot = nullptr; }
+  TVelLoaderRun(const TVelLoaderRun&) = delete;
+  TVelLoaderRun& operator=(const TVelLoaderRun&) = delete;
+  Tfrm_sys_data_loader& Loader() { return FLoader; }
+
+private:
+  Tfrm_sys_data_loader*& FSlot;
+  Tfrm_sys_data_loader FLoader;
+};
 
 class TVelLoadFromExcel : public TVelActionButton {
   VEL_CLASS(TVelLoadFromExcel, TVelActionButton)

@@ -3,9 +3,11 @@
 #include "core/VelClassRegistry.h"
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
+#include "workflow/widgets/VelExportActions.h"
 #include "workflow/widgets/VelLoadFromExcel.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelRecordShare.h"
+#include "workflow/widgets/VelVoucherLoadFromExcel.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
@@ -32,4 +34,9 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_push_sel>();
   r.RegisterClass<TVelLoadFromExcel>();
   r.RegisterClass<TVelLoadFromXml>();
+  r.RegisterClass<TVelSaveToExcel>();
+  r.RegisterClass<TVelVoucherSaveToExcel>();
+  r.RegisterClass<TVelSaveToXml>();
+  r.RegisterClass<Tfrm_sys_export_excel_config>();
+  r.RegisterClass<TVelVoucherLoadFromExcel>();
 }
