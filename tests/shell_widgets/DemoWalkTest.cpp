@@ -8,6 +8,7 @@
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
+#include "actions/widgets/VelMessageBox.h"
 #include "controls/VelEdit.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -533,6 +535,52 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
     EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("已经存在“商品编号”相同的记录。"));
   });
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
+}
+
+// 销售管理 → 报价单 → 装入 as demo: 报价单-三行.xlsx (three lines of BJ-009,
+// date and customer on the first only) → 装入: one quotation of three
+// lines, all with the customer; 装入 again → 是 with 不再提示: the lines
+// overwritten after one question.
+TEST_P(DemoWalk, QuotationLinesImportIntoOneQuotation) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\报价单");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("报价单-三行.xlsx"));
+  int questions = 0;
+  const auto press = [&](bool overwrite) {
+    FDialogs.QueueModal([&, overwrite](QObject* o) {
+      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+      EXPECT_NE(loader, nullptr);
+      if (!loader) return int(mrCancel);
+      loader->OpenFile(file);
+      EXPECT_EQ(loader->Grid()->_RowCount(), 3);
+      if (overwrite)
+        FDialogs.QueueModal([&](QObject* b) {
+          auto* box = qobject_cast<Tfrm_sys_message_box*>(b);
+          EXPECT_NE(box, nullptr);
+          if (!box) return int(mrCancel);
+          ++questions;
+          EXPECT_EQ(box->MessageLabel->text(), WU("当前记录已经存在，是否需要覆盖？"));
+          box->NoMoreCheck->setChecked(true);
+          box->YesButton->click();
+          return box->result();
+        });
+      loader->LoadButton()->click();
+      EXPECT_EQ(loader->Grid()->_RowCount(), 0);
+      return int(mrCancel);
+    });
+    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+  };
+  press(false);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT vid) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009' AND sCustomerName = '上海东方贸易有限公司'")).toInt(), 3);
+  press(true);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
 }
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
