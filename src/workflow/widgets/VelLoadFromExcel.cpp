@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/VelConfiguration.h"
+#include "core/VelDataTypes.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -32,17 +33,25 @@ int GridRowOf(const IVelActionGrid* Grid, const QString& Field, const QVariant& 
   return -1;
 }
 
-// The window's OnGetParameter values (when it gives any), then the insert
-// into Table named for the data service.
-void AddInsertValues(const TVelActionButton& Action, TVelParameters& Session, const QString& Table) {
-  if (Action.OnGetParameter()) {
-    QVariant extra;
-    Action.OnGetParameter()(nullptr, extra);
-    Session.AddParamstr(extra);
-  }
+// The window's OnGetParameter values, when it gives any.
+void AddWindowValues(const TVelActionButton& Action, TVelParameters& Session) {
+  if (!Action.OnGetParameter()) return;
+  QVariant extra;
+  Action.OnGetParameter()(nullptr, extra);
+  Session.AddParamstr(extra);
+}
+
+// The insert into Table, named for the data service.
+void NameInsert(const TVelActionButton& Action, TVelParameters& Session, const QString& Table) {
   Session.SetValue(LdText("会话信息.操作表名"), Table);
   Session.SetValue(LdText("会话信息.操作名称"), LdText("增加"));
   Session.SetValue(QStringLiteral("HCtrlID"), Action.HCtrlIDStr);
+}
+
+// Both, in that order.
+void AddInsertValues(const TVelActionButton& Action, TVelParameters& Session, const QString& Table) {
+  AddWindowValues(Action, Session);
+  NameInsert(Action, Session, Table);
 }
 
 QVariant FirstValue(const QVariant& Recordset, const QString& Field) {
@@ -189,6 +198,105 @@ void TVelLoadFromExcel::UpdateRow(TVelParameters& LoadParam, bool& Success, QStr
     grid->BeginUpdate();
     grid->_UpdateRecord(rstrs, row + 1);
     grid->EndUpdate();
+  }
+}
+
+// ---- pivot import -------------------------------------------------------------------
+
+std::unique_ptr<TVelGridInfo> VelGridInfoOfControl(const TVELDBGrids* Grid) {
+  auto info = std::make_unique<TVelGridInfo>();
+  info->SetName(QStringLiteral("Default"));
+  for (const TVelGridColumn& c : std::as_const(Grid->Columns())) {
+    if (c.FieldName.isEmpty() || !c.Visible || c.FieldName.compare(QStringLiteral("selectcol"), Qt::CaseInsensitive) == 0 ||
+        info->FindColumn(c.FieldName))
+      continue;
+    auto column = std::make_unique<TVelGridColumnInfo>();
+    column->SetFullName(c.FieldName);
+    column->SetCaption(c.Title);
+    column->SetVisible(true);
+    column->SetWidth(c.Width);
+    column->SetLength(c.ColLength);
+    column->SetDataType(c.DataType == TVelFieldType::ftUnknown ? dtString : FieldTypeToDataType(c.DataType));
+    info->AddColumn(std::move(column));
+  }
+  return info;
+}
+
+TVelPivotLoadFromExcel::TVelPivotLoadFromExcel() = default;
+TVelPivotLoadFromExcel::~TVelPivotLoadFromExcel() = default;
+
+void TVelPivotLoadFromExcel::Initialize() {
+  TVelActionButton::Initialize();
+  FAdditionalParam.SetStr(SessionParamstr());
+}
+
+void TVelPivotLoadFromExcel::ReadPivotConfig() {
+  const auto lines = [this](const char* key) {
+    QStringList list;
+    for (const QString& line : SessionParam.GetValue(QString::fromLatin1(key)).toString().split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
+      if (!line.trimmed().isEmpty()) list << line.trimmed();
+    return list;
+  };
+  FGroupByColumns = lines("PivotConfig_GroupByColumns");
+  FPivotColumn = lines("PivotConfig_PivotColumns").value(0);
+  FDisplayColumn = SessionParam.GetValue(QStringLiteral("PivotConfig_DisplayColumn")).toString().trimmed();
+  FPivotMappings = lines("PivotConfig_PivotMappings");
+}
+
+TVelActionResult TVelPivotLoadFromExcel::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  auto* grid = DBGrid() ? qobject_cast<TVELDBGrids*>(DBGrid()->GridObject()) : nullptr;
+  if (!grid) throw EVelError(LdText("外部程序未传递Grid"));
+  FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  if (FAdditionalParam.Count() == 0) FAdditionalParam.SetStr(SessionParamstr());
+  ReadPivotConfig();
+  FDataAccessor = std::make_unique<TVelDataAccessor>(FunctionSchema());
+  // The loader shows the screen's own layout: group columns and one
+  // column per pivot value.
+  const std::unique_ptr<TVelGridInfo> layout = VelGridInfoOfControl(grid);
+  {
+    TVelLoaderRun run(frm_sys_data_loader);
+    Tfrm_sys_data_loader& loader = run.Loader();
+    loader.SetGlobalParamstr(GlobalParamstr());
+    loader.SetFunctionSchema(FunctionSchema());
+    loader.SetTemplateGridInfo(layout.get());
+    loader.SetOnLoad([this](QObject*, TVelParameters& p, bool& s, QString& e) { LoadRow(p, s, e); });
+    loader.SetOnBeforeLoad([](QObject*) {});
+    loader.FormInit();
+    loader.ShowModal();
+  }
+  FDataAccessor.reset();
+  return result;
+}
+
+void TVelPivotLoadFromExcel::LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg) {
+  SessionParam.Clear();
+  SessionParam.AddParamstr(FAdditionalParam.Str());
+  for (const QString& id : {QStringLiteral("rid"), FTableName + QStringLiteral("_rid")})
+    if (SessionParam.Exists(id)) SessionParam.SetValue(id, QString());
+  const auto rowValue = [&](const QString& field) {
+    const QVariant v = LoadParam.GetValue(field);
+    return VarIsEmptyOrNull(v) || v.toString().isEmpty() ? LoadParam.GetValue(FTableName + QLatin1Char('_') + field) : v;
+  };
+  for (const QString& column : std::as_const(FGroupByColumns)) SessionParam.SetValue(VelStripTablePrefix(column, FTableName), rowValue(column));
+  AddWindowValues(*this, SessionParam);
+  Success = false;
+  ErrorMsg.clear();
+  FDataAccessor->GlobalParam = &GlobalParam;
+  FDataAccessor->RecordParam = &RecordParam;
+  FDataAccessor->SessionParam = &SessionParam;
+  FDataAccessor->SetSilenceMode(true);
+  for (const QString& mapping : std::as_const(FPivotMappings)) {
+    const QString field = mapping.section(QLatin1Char('='), 0, 0);
+    const QVariant value = LoadParam.GetValue(field);
+    if (VarIsEmptyOrNull(value) || value.toString().isEmpty()) continue;
+    SessionParam.SetValue(VelStripTablePrefix(FPivotColumn, FTableName), mapping.section(QLatin1Char('='), 1));
+    SessionParam.SetValue(VelStripTablePrefix(FDisplayColumn, FTableName), value);
+    NameInsert(*this, SessionParam, FTableName);
+    Success = FDataAccessor->Insert(rstno, rststr, rstrs);
+    ErrorMsg = Success ? QString() : rststr;
+    if (Success) AddToRepository(rstrs);
+    QApplication::processEvents();
   }
 }
 

@@ -69,6 +69,45 @@ protected:
   Tfrm_sys_data_loader* frm_sys_data_loader = nullptr;
 };
 
+// TVelPivotLoadFromExcel (装入 of a pivot maintenance screen): the loader
+// shows the screen's own columns; each sheet row stores one record per
+// filled pivot cell (group values, the cell's pivot value, its value in
+// the display column), taken into the screen's records. The layout comes
+// from the session values "PivotConfig_*" the screen gives its actions.
+class TVelPivotLoadFromExcel : public TVelActionButton {
+  VEL_CLASS(TVelPivotLoadFromExcel, TVelActionButton)
+
+public:
+  TVelPivotLoadFromExcel();
+  ~TVelPivotLoadFromExcel() override;
+  void Initialize() override;
+  TVelActionResult Execute(QVariant& rec) override;
+  void LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  Tfrm_sys_data_loader* Loader() const { return frm_sys_data_loader; }
+  // Reads "PivotConfig_*" of the session values.
+  void ReadPivotConfig();
+  const QStringList& GroupByColumns() const { return FGroupByColumns; }
+  const QStringList& PivotMappings() const { return FPivotMappings; }
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("装入"); }
+  bool GetEnabled() const override { return true; }
+
+private:
+  QString FTableName;
+  TVelParameters FAdditionalParam;
+  std::unique_ptr<TVelDataAccessor> FDataAccessor;
+  QStringList FGroupByColumns;
+  QStringList FPivotMappings;  // grid field = pivot value
+  QString FPivotColumn;
+  QString FDisplayColumn;
+  Tfrm_sys_data_loader* frm_sys_data_loader = nullptr;
+};
+
+// A grid definition of the columns a grid control shows (its own check and
+// row-number columns and hidden helper columns left out).
+std::unique_ptr<TVelGridInfo> VelGridInfoOfControl(const TVELDBGrids* Grid);
+
 class TVelLoadFromXml : public TVelActionButton {
   VEL_CLASS(TVelLoadFromXml, TVelActionButton)
 

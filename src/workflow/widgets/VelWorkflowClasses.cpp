@@ -34,6 +34,7 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_push_sel>();
   r.RegisterClass<TVelLoadFromExcel>();
   r.RegisterClass<TVelLoadFromXml>();
+  r.RegisterClass<TVelPivotLoadFromExcel>();
   r.RegisterClass<TVelSaveToExcel>();
   r.RegisterClass<TVelVoucherSaveToExcel>();
   r.RegisterClass<TVelSaveToXml>();
