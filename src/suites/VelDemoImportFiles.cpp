@@ -1,10 +1,12 @@
 #include "suites/VelDemoImportFiles.h"
 
 #include "base/VelError.h"
+#include "platform/ado/VelConnection.h"
 #include "platform/office/VelExcel.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QVariant>
 #include <QVector>
 
@@ -86,5 +88,24 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
   };
   WriteDemoSheet(dir.filePath(DmText("报价单-三行.xlsx")), quote);
   written << DmText("报价单-三行.xlsx");
+
+  // A database file of the new products' kind (SQLite, named .mdb): one
+  // table whose name holds a blank and quotes; 启用 and 成本价 missing.
+  const QString mdb = dir.filePath(DmText("商品.mdb"));
+  QFile::remove(mdb);
+  {
+    TVelOpenOptions create;
+    create.CreateFile = true;
+    std::unique_ptr<TVelConnection> db = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + mdb, create);
+    db->ExecuteNative(DmText("CREATE TABLE \"商品 \"\"样品\"\"\" (\"商品编号\" TEXT, \"商品名称\" TEXT, \"规格型号\" TEXT, \"单位\" TEXT, "
+                             "\"商品分类\" TEXT, \"标准售价\" REAL, \"安全库存\" REAL, \"说 明\" TEXT)"));
+    const QVariantList samples[] = {
+        {DmText("YP0001"), DmText("样品文件夹"), DmText("A4 蓝色"), DmText("个"), DmText("办公用品"), 4.5, 10, DmText("展会样品")},
+        {DmText("YP0002"), DmText("样品计算器"), DmText("12位"), DmText("台"), DmText("办公用品"), 35.0, 5, QVariant()},
+    };
+    for (const QVariantList& row : samples)
+      db->ExecuteNative(DmText("INSERT INTO \"商品 \"\"样品\"\"\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), row);
+  }
+  written << DmText("商品.mdb");
   return written;
 }

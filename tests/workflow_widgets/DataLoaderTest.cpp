@@ -274,6 +274,45 @@ TEST_P(ProductImportTest, XmlRecordsGetDefaultsForWhatTheyLeaveOut) {
   }
 }
 
+TEST_P(ProductImportTest, ADatabaseTableWithQuotedNamesLoadsAfterTheQuestion) {
+  const QString mdb = File("商品.mdb");
+  const QByteArray original = [&] {
+    QFile f(mdb);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  Press("Access装入", [&](Tfrm_sys_data_loader& loader) {
+    auto* action = dynamic_cast<TVelLoadFromAccess*>(FWindow->ButtonManager()->ActionOf(DL("Access装入")));
+    ASSERT_NE(action, nullptr);
+    Dialogs.QueueAnswer(mrYes);
+    action->ReadDatabaseFile(mdb, loader.Grid());
+    ASSERT_EQ(Dialogs.Texts().size(), 1);
+    EXPECT_TRUE(Dialogs.Texts().first().startsWith(DL("找不到列 "))) << Dialogs.Texts().first().toStdString();
+    EXPECT_TRUE(Dialogs.Texts().first().contains(DL("成本价")));
+    EXPECT_TRUE(Dialogs.Texts().first().endsWith(DL(" 是否继续？")));
+    ASSERT_EQ(loader.Grid()->_RowCount(), 2);
+    loader.Load();
+    EXPECT_EQ(loader.Grid()->_RowCount(), 0) << loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().toStdString();
+
+    // A file of the old Jet format: refused with a message, nothing read.
+    const QString jet = File("旧.mdb");
+    QFile f(jet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, '\0'));
+    f.close();
+    try {
+      action->ReadDatabaseFile(jet, loader.Grid());
+      ADD_FAILURE() << "no error";
+    } catch (const EVelError& e) {
+      EXPECT_TRUE(e.Message().contains(DL("旧版Access"))) << e.Message().toStdString();
+    }
+  });
+  EXPECT_EQ(Products("sCode IN ('YP0001', 'YP0002')"), 2);
+  EXPECT_EQ(Products("sCode = 'YP0001' AND nPrice = 4.5 AND sSpec = 'A4 蓝色'"), 1);
+  QFile f(mdb);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), original) << "the user's file is only read";
+}
+
 VEL_INSTANTIATE_DB_TEST(ProductImportTest);
 
 }  // namespace

@@ -374,14 +374,20 @@ void TVelLoadFromXml::ReadXmlFile(const QString& FileName, TVELDBGrids* Grid) {
   if (frm_sys_data_loader) frm_sys_data_loader->SetStateString(QString());
 }
 
-void TVelLoadFromXml::LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg) {
+bool TVelLoadFromXml::LoadThroughService(const TVelParameters& LoadParam, bool WithWindowValues, QString& ErrorMsg) {
   SessionParam.Clear();
-  AddInsertValues(*this, SessionParam, TableName);
+  if (WithWindowValues) AddWindowValues(*this, SessionParam);
+  NameInsert(*this, SessionParam, TableName);
   for (int i = 0; i < LoadParam.Count(); ++i)
     SessionParam.SetValue(VelStripTablePrefix(LoadParam.GetName(i), TableName), LoadParam.GetValueAt(i));
   Tcio_sys_data data(VelSuiteLocation(GlobalParam));
   const int answer = data.load(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs);
-  Success = answer == 1 && rststr.isEmpty();
   ErrorMsg = rststr;
+  // A "load" that answers with a message has not stored the row.
+  return answer == 1 && rststr.isEmpty();
+}
+
+void TVelLoadFromXml::LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg) {
+  Success = LoadThroughService(LoadParam, true, ErrorMsg);
   if (Success) DBGrid()->GridAppendRecord(rstrs);
 }

@@ -125,9 +125,34 @@ public:
 protected:
   QString GetGrantName() const override { return QStringLiteral("装入"); }
   bool GetEnabled() const override { return true; }
+  // One row through the data service's "load": the insert named, the row's
+  // values without the table prefix (after the window's values when
+  // asked); false with the service's message.
+  bool LoadThroughService(const TVelParameters& LoadParam, bool WithWindowValues, QString& ErrorMsg);
 
   QString TableName;
   Tfrm_sys_data_loader* frm_sys_data_loader = nullptr;
+};
+
+// TVelLoadFromAccess (Access装入): one table of a database file into the
+// loader (columns matched by the list's captions, "找不到列 … 是否继续？"),
+// each row stored through "load". A .mdb that is an SQLite file is read
+// from a private copy, so the user's file is never written; a file of the
+// old Jet format is refused with a message (reading it needs a converter
+// this program does not bring yet).
+class TVelLoadFromAccess : public TVelLoadFromXml {
+  VEL_CLASS(TVelLoadFromAccess, TVelLoadFromXml)
+
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  // The open handler: the file the user chooses.
+  void OpenDatabase(TVELDBGrids* Grid);
+  // Reads a table of FileName into the grid (Table empty: the only one,
+  // else the user's choice through SelectLoadTable).
+  void ReadDatabaseFile(const QString& FileName, TVELDBGrids* Grid, QString Table = QString());
+  void LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  // True for a file of the old Jet/ACE format.
+  static bool IsJetFile(const QString& FileName);
 };
 
 // The name of a row value without the table prefix: a name that contains

@@ -35,6 +35,7 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelLoadFromExcel>();
   r.RegisterClass<TVelLoadFromXml>();
   r.RegisterClass<TVelPivotLoadFromExcel>();
+  r.RegisterClass<TVelLoadFromAccess>();
   r.RegisterClass<TVelSaveToExcel>();
   r.RegisterClass<TVelVoucherSaveToExcel>();
   r.RegisterClass<TVelSaveToXml>();
