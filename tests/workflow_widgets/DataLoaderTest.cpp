@@ -313,6 +313,24 @@ TEST_P(ProductImportTest, ADatabaseTableWithQuotedNamesLoadsAfterTheQuestion) {
   EXPECT_EQ(f.readAll(), original) << "the user's file is only read";
 }
 
+TEST_P(ProductImportTest, TheServerRefusesAUserWithout增加) {
+  // demo keeps 装入 on 商品资料 but loses 增加.
+  Conn().Execute(DL("UPDATE sys_grant SET sGrant = ? WHERE sUserName = ? AND sFunction = ?"),
+                 {DL("查询\r\n装入"), DL("演示用户"), DL("基础资料\\商品资料")});
+  Demo = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  FWindow = Open(Demo, DL("基础资料-商品资料"));
+  ASSERT_NE(FWindow, nullptr);
+  const int before = Products();
+  Press("装入", [&](Tfrm_sys_data_loader& loader) {
+    loader.OpenFile(File("商品-新品.xlsx"));
+    loader.Load();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 5);
+    EXPECT_TRUE(loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().contains(DL("增加")))
+        << loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().toStdString();
+  });
+  EXPECT_EQ(Products(), before);
+}
+
 VEL_INSTANTIATE_DB_TEST(ProductImportTest);
 
 }  // namespace
