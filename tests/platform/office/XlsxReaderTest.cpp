@@ -1,6 +1,7 @@
 #include "platform/office/VelDataImports.h"
 #include "platform/office/VelXlsxReader.h"
 #include "base/VelError.h"
+#include "VelTestXls.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +305,44 @@ TEST(DataImport, UnknownFormatsAndDamagedWorkbooks) {
     const QString error = ErrorOf([&] { VelCreateDataImport(file)->Prepare(); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Excel文件打开失败，请确认文件是否是正确的Excel文件。"))) << error.toStdString();
   }
+}
+
+TEST(DataImport, XlsWorkbooksLoadLikeXlsx) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("旧格式.xls"));
+  ASSERT_TRUE(VelWriteTestXls(file, {{QStringLiteral("商品 清单"),
+                                      {{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("单价"), QVariant(), QStringLiteral("日期")},
+                                       {QStringLiteral("00123"), QStringLiteral("螺丝"), 0.25, QVariant(), QDate(2013, 3, 25)},
+                                       {QStringLiteral("A-2"), QStringLiteral("垫圈"), QStringLiteral("贵")},
+                                       {},
+                                       {QStringLiteral("A-4"), QStringLiteral("销")}}},
+                                     {QStringLiteral("Sheet2"), {{QStringLiteral("编码"), QStringLiteral("日期")},
+                                                                 {QStringLiteral("D1"), QDate(2020, 2, 29)}}}}));
+  auto import = Prepared(file, QStringLiteral("商品 清单"));
+  QStringList names;
+  import->GetSheets(names);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("商品 清单"), QStringLiteral("Sheet2")}));
+  EXPECT_EQ(import->GetMissingColumns(), QStringLiteral("日期"));
+  auto rs = LoaderDataSet();
+  import->LoadData(*rs);
+  ASSERT_EQ(rs->RecordCount(), 2);
+  rs->First();
+  EXPECT_EQ(rs->AsString("bas_product_sCode"), QStringLiteral("00123"));
+  EXPECT_DOUBLE_EQ(rs->AsFloat("bas_product_fPrice"), 0.25);
+  rs->Next();
+  EXPECT_EQ(rs->AsString("LoadStatus"), QStringLiteral("第 3 行 C 列“单价”：不是数字"));
+  EXPECT_EQ(import->Notice(), QStringLiteral("第 4 行为空，其后的 1 行没有读入。"));
+
+  // A date column read from .xls: the date itself.
+  auto dated = VelCreateDataImport(file);
+  dated->AddColumn(QStringLiteral("日期"), QStringLiteral("bas_product_dDate"));
+  dated->AddColumn(QStringLiteral("编码"), QStringLiteral("bas_product_sCode"));
+  dated->Prepare();
+  dated->SetActiveSheetName(QStringLiteral("Sheet2"));
+  EXPECT_EQ(dated->GetMissingColumns(), QString());
+  auto rs2 = LoaderDataSet();
+  dated->LoadData(*rs2);
+  ASSERT_EQ(rs2->RecordCount(), 1);
+  rs2->First();
+  EXPECT_EQ(rs2->Value("bas_product_dDate"), QVariant(QDate(2020, 2, 29)));
 }
