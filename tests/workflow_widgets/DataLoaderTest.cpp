@@ -4,6 +4,7 @@
 // suite, on both engines.
 #include "ExchangeDemoFixture.h"
 #include "base/VelError.h"
+#include "core/widgets/dlg_multi_sel_frm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/office/VelExcel.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -214,23 +217,29 @@ TEST_P(ProductImportTest, SmearTakesOnlyTheChosenFieldsOfLocatedRecords) {
   WriteSheet(File("改价.xlsx"), {DL("商品编号"), DL("商品名称"), DL("标准售价")},
              {{DL("XP0001"), DL("改了名字"), 13.5}, {DL("ZZ9999"), DL("无此商品"), 1}});
   Press("装入", [&](Tfrm_sys_data_loader& loader) {
-    auto* action = dynamic_cast<TVelLoadFromExcel*>(FWindow->ButtonManager()->ActionOf(DL("装入")));
-    ASSERT_NE(action, nullptr);
     EXPECT_TRUE(loader.UpdateButton()->isVisibleTo(&loader)) << "the button's 允许涂抹=是";
     loader.OpenFile(File("改价.xlsx"));
-    loader.OverrideFields() = QStringList{QStringLiteral("nPrice")};
-    const TVelRecordsetPtr& rows = loader.Grid()->DataSet();
-    QStringList reasons;
-    for (int r = 0; r < rows->RecordCount(); ++r) {
-      TVelParameters values;
-      for (int f = 0; f < rows->FieldCount(); ++f)
-        if (!rows->IsNullAt(r, f)) values.SetValue(rows->FieldDef(f).Name, rows->ValueAt(r, f));
-      bool ok = false;
-      QString reason;
-      action->UpdateRow(values, ok, reason);
-      reasons << (ok ? DL("好") : reason);
-    }
-    EXPECT_EQ(reasons, (QStringList{DL("好"), DL("未在数据库中发现与当前记录相对应的信息，无法进行此操作。")}));
+    ASSERT_EQ(loader.Grid()->_RowCount(), 2);
+    QStringList offered;
+    Dialogs.QueueModal([&](QObject* o) {
+      auto* f = qobject_cast<Tfrm_dlg_multi_sel*>(o);
+      EXPECT_NE(f, nullptr);
+      if (!f) return int(mrCancel);
+      EXPECT_EQ(f->windowTitle(), DL("涂抹"));
+      for (int i = 0; i < f->lst_items->count(); ++i) {
+        offered << f->lst_items->item(i)->text();
+        if (f->lst_items->item(i)->text() == DL("标准售价")) f->lst_items->item(i)->setCheckState(Qt::Checked);
+      }
+      f->btn_ok->click();
+      return f->result();
+    });
+    loader.UpdateButton()->click();
+    EXPECT_TRUE(offered.contains(DL("商品名称")));
+    EXPECT_FALSE(offered.contains(DL("装入状态")));
+    EXPECT_EQ(loader.OverrideFields(), QStringList{QStringLiteral("bas_product_nPrice")});
+    ASSERT_EQ(loader.Grid()->_RowCount(), 1) << "the located row is done";
+    EXPECT_EQ(loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString(),
+              DL("未在数据库中发现与当前记录相对应的信息，无法进行此操作。"));
   });
   EXPECT_EQ(Products("sCode = 'XP0001' AND nPrice = 13.5 AND sName = '荧光笔'"), 1) << "only 标准售价 changed";
 }

@@ -237,17 +237,32 @@ void Tfrm_sys_data_loader::Load() {
 void Tfrm_sys_data_loader::Update() {
   FPause = false;
   if (!FOnLoad || !FOnUpdate || grd_sys_data->_RowCount() == 0 || !FFunctionSchema) return;
-  if (!FFunctionSchema->Forms().Exists(QStringLiteral("GAF"))) return;
-  const TVelFormInfo* form = FFunctionSchema->Forms().Find(QStringLiteral("GAF"));
-  QStringList captions;
-  for (int i = 0; i < form->EditCount(); ++i) captions << form->Edit(i)->Caption();
+  // The fields offered: the edits of the add form "GAF", else (a function
+  // whose form is made from its elements) the list's own columns.
+  QStringList captions, fields;
+  if (FFunctionSchema->Forms().Exists(QStringLiteral("GAF"))) {
+    const TVelFormInfo* form = FFunctionSchema->Forms().Find(QStringLiteral("GAF"));
+    for (int i = 0; i < form->EditCount(); ++i) {
+      captions << form->Edit(i)->Caption();
+      fields << form->Edit(i)->FieldName();
+    }
+  } else {
+    for (const TVelGridColumn& c : std::as_const(grd_sys_data->Columns()))
+      if (!c.FieldName.isEmpty() && c.Visible && !IsLoaderOwnColumn(c.FieldName) &&
+          !SystemFields().IsSystemField(c.FieldName.section(QLatin1Char('_'), -1))) {
+        captions << c.Title;
+        fields << c.FieldName;
+      }
+  }
+  if (captions.isEmpty()) return;
   QStringList chosen;
   if (!SelectMultipleItems(LoaderText("涂抹"), LoaderText("请选择需要进行涂抹的字段"), captions, chosen)) return;
   FOverrideFields.clear();
+  // A caption names the first field of that caption (capitals ignored).
   for (const QString& caption : std::as_const(chosen))
-    for (int i = 0; i < form->EditCount(); ++i)
-      if (form->Edit(i)->Caption().compare(caption, Qt::CaseInsensitive) == 0) {
-        FOverrideFields << form->Edit(i)->FieldName();
+    for (int i = 0; i < captions.size(); ++i)
+      if (captions[i].compare(caption, Qt::CaseInsensitive) == 0) {
+        FOverrideFields << fields[i];
         break;
       }
   if (FOverrideFields.isEmpty()) return;
