@@ -56,7 +56,9 @@ protected:
     FBuilder = std::make_unique<TVelFunctionBuilder>();
     FBuilder->SetGlobalParamstr(Global);
     auto* w = FBuilder->Build<Tfrm_sys_maintain>(Function);
-    if (w) EXPECT_TRUE(w->Refresh());
+    if (w) {
+      EXPECT_TRUE(w->Refresh());
+    }
     return w;
   }
   // Presses the window's toolbar button; Drive works the loader it opens.

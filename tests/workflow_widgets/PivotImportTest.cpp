@@ -2,6 +2,7 @@
 // loader shows the screen's columns, each row stores one record per filled
 // skill cell, a row without any stays.
 #include "ExchangeDemoFixture.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/office/VelExcel.h"
 #include "runtime/widgets/VelFunctionHost.h"
