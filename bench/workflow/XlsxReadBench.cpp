@@ -8,7 +8,7 @@
 #include "platform/office/VelDataImports.h"
 #include "platform/office/VelZipReader.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -88,7 +88,9 @@ BENCHMARK(BareUnzipAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The import benchmark of this program opens the loader window.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   Inputs();
   TVelMedianReporter reporter;
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
   const double ours = reporter.Of("ReadIntoLoader").Seconds, bare = reporter.Of("BareUnzipAndWalk").Seconds;
   std::printf("workbook into the loader's recordset %.0f ms, bare unzip and XML walk %.0f ms, ours/baseline %.2f (goal <= 2)\n",
               ours * 1000, bare * 1000, bare > 0 ? ours / bare : 0.0);
+  std::printf("装入 through the loader: see ratio_to_raw of ImportBench/LoaderSqlite and LoaderPostgreSQL (goal <= 6)\n");
   benchmark::Shutdown();
   return 0;
 }
