@@ -2,13 +2,13 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
-#include "core/VelProductionProxies.h"
 #include "core/cio_base.h"
 #include "dorvane/modules/hr/VelHrOperations.h"
 #include "dorvane/modules/production/VelProductionOperations.h"
 #include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelModuleOperations.h"
+#include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -102,6 +102,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     RegisterProductionOperations();
     RegisterTradeOperations();
     RegisterHrOperations();
+    VelModuleOperations::RegisterWriter(VelSmsTasks::Writer());
   });
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());
@@ -123,12 +124,9 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // Tcio_sys_update never hands out programs.
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
     RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
-  // The business objects of the modules.
+  // The business objects of the modules (production, trade, HR).
   for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
     RegisterObject(object.Name, object.Methods);
-  // The production module's objects, each with the methods it has built.
-  for (const TVelProxyTable& proxy : ProductionProxyTables()) RegisterObject(proxy.ClassName, ProductionObjectMethods(proxy));
-  RegisterTradeObjects([this](const QString& name, const QVector<TVelMethodDef>& methods) { RegisterObject(name, methods); });
 }
 
 TVelDorvane::~TVelDorvane() = default;

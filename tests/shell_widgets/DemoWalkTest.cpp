@@ -3,8 +3,8 @@
 // open the function from the tree, click and type) and checks what the
 // paragraph says appears. When the paragraph changes, its test changes
 // with it.
+#include "DemoWalk.h"
 #include "MainWindowDriver.h"
-#include "ShippedDemoSuite.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
@@ -48,23 +48,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
-
-class DemoWalk : public TVelShippedDemoSuiteTest {
-protected:
-  void TearDown() override {
-    CloseMain(FMain);
-    TVelShippedDemoSuiteTest::TearDown();
-  }
-  Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path) {
-    const QString p = WU(path);
-    return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
-  }
-  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
-
-  std::unique_ptr<Tfrm_App_Main> FMain;
-};
 
 // What a user does in a cell of the detail rows: the cell becomes current,
 // the typed text is posted; in a lookup column Enter looks it up.

@@ -366,6 +366,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
+    // 18: the SMS outbox and its function.
+    s << TVelUpgradeStep{18, "sys_sms_task; 系统管理-短信平台", {QStringLiteral("sys_sms_task")}, {},
+                         {QStringLiteral("系统管理-短信平台")}, {QStringLiteral("sys_sms_task")}, {}};
+    s.back().Run = seedFunctionsOf(18);
     return s;
   }();
   return steps;

@@ -5,6 +5,7 @@
 #include "workflow/widgets/VelDataCapture.h"
 #include "workflow/widgets/VelExportActions.h"
 #include "workflow/widgets/VelLoadFromExcel.h"
+#include "workflow/widgets/VelMessageActions.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/VelVoucherLoadFromExcel.h"
@@ -41,4 +42,7 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelSaveToXml>();
   r.RegisterClass<Tfrm_sys_export_excel_config>();
   r.RegisterClass<TVelVoucherLoadFromExcel>();
+  r.RegisterClass<TVelSendSMS>();
+  r.RegisterClass<TVelSendEmail>();
+  r.RegisterClass<TVelReadFile>();
 }
