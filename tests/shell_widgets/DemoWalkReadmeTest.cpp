@@ -85,6 +85,8 @@ const TWalk kWalks[] = {
     {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
     {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
     {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
+    {"Imports from workbooks", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductsImportFromAWorkbookRowByRow"},
+    {"Voucher import and exports", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.QuotationLinesImportIntoOneQuotation"},
 };
 
 QString Source(const QString& path) {
