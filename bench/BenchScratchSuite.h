@@ -216,3 +216,49 @@ inline sqlite3* VelBenchOpenSqlite(const TVelBenchScratchSuite& s) {
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   return db;
 }
+
+// One pass of Records single-row INSERT transactions of Sql (parameters:
+// rid, orderno, a code, a note, a quantity), straight through sqlite3; the
+// seconds it took. Rid counts on from the table's largest id.
+inline double VelBenchRawSqlitePass(benchmark::State& state, sqlite3* db, const char* Sql, int Records, qint64& Rid,
+                                    const std::function<QByteArray(int)>& Code, const char* Note) {
+  const auto start = TVelBenchClock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, Sql, -1, &st, nullptr);
+  for (int i = 1; i <= Records; ++i) {
+    const QByteArray code = Code(i);
+    ++Rid;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_int64(st, 1, Rid);
+    sqlite3_bind_int64(st, 2, Rid);
+    sqlite3_bind_text(st, 3, code.constData(), int(code.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 4, Note, -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 5, i);
+    if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(st);
+  return VelBenchSeconds(start);
+}
+
+// The same through libpq, the statement prepared as "ins" ("?" become "$1"
+// …) before the timing (again on later passes, which the server declines).
+inline double VelBenchRawLibpqPass(benchmark::State& state, PGconn* db, const char* Sql, int Records, qint64& Rid,
+                                   const std::function<QByteArray(int)>& Code, const char* Note) {
+  QByteArray sql = Sql;
+  for (int n = 1; sql.contains('?'); ++n) sql.replace(sql.indexOf('?'), 1, "$" + QByteArray::number(n));
+  PQclear(PQprepare(db, "ins", sql.constData(), 5, nullptr));
+  const auto start = TVelBenchClock::now();
+  for (int i = 1; i <= Records; ++i) {
+    ++Rid;
+    const QByteArray id = QByteArray::number(Rid), code = Code(i), qty = QByteArray::number(i);
+    const char* values[] = {id.constData(), id.constData(), code.constData(), Note, qty.constData()};
+    PQclear(PQexec(db, "BEGIN"));
+    PGresult* r = PQexecPrepared(db, "ins", 5, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQerrorMessage(db));
+    PQclear(r);
+    PQclear(PQexec(db, "COMMIT"));
+  }
+  return VelBenchSeconds(start);
+}

@@ -14,3 +14,7 @@ add_custom_target(velmor_stage ALL
 if(TARGET velmor_generated_suites)
   add_dependencies(velmor_stage velmor_generated_suites)
 endif()
+# The demo suite's example files (apps/demofiles).
+if(TARGET velmor_demo_files)
+  add_dependencies(velmor_stage velmor_demo_files)
+endif()

@@ -101,24 +101,7 @@ void RawSqlite(benchmark::State& state) {
   qint64 rid = s.MaxRid();
   for (auto _ : state) {
     ++pass;
-    const auto start = TVelBenchClock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr);
-    for (int i = 1; i <= Records; ++i) {
-      const QByteArray code = "raw " + Code(pass, i);
-      ++rid;
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      sqlite3_bind_int64(st, 1, rid);
-      sqlite3_bind_int64(st, 2, rid);
-      sqlite3_bind_text(st, 3, code.constData(), int(code.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 4, "基准说明", -1, SQLITE_STATIC);
-      sqlite3_bind_int(st, 5, i);
-      if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-      sqlite3_reset(st);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(st);
-    passes.push_back(VelBenchSeconds(start));
+    passes.push_back(VelBenchRawSqlitePass(state, db, kRawInsert, Records, rid, [&](int i) { return "raw " + Code(pass, i); }, "基准说明"));
   }
   sqlite3_close(db);
   RawMedian[0] = VelBenchMedian(passes);
@@ -129,26 +112,12 @@ void RawLibpq(benchmark::State& state) {
   if (VelBenchSkipWithoutPg(state)) return;
   Suite& s = TheSuite(true);
   PGconn* db = PQconnectdb(s.pgConninfo.constData());
-  QByteArray sql = kRawInsert;
-  for (int n = 1; sql.contains('?'); ++n) sql.replace(sql.indexOf('?'), 1, "$" + QByteArray::number(n));
-  PQclear(PQprepare(db, "ins", sql.constData(), 5, nullptr));
   std::vector<double> passes;
   int pass = 0;
   qint64 rid = s.MaxRid();
   for (auto _ : state) {
     ++pass;
-    const auto start = TVelBenchClock::now();
-    for (int i = 1; i <= Records; ++i) {
-      ++rid;
-      const QByteArray id = QByteArray::number(rid), code = "raw " + Code(pass, i), qty = QByteArray::number(i);
-      const char* values[] = {id.constData(), id.constData(), code.constData(), "基准说明", qty.constData()};
-      PQclear(PQexec(db, "BEGIN"));
-      PGresult* r = PQexecPrepared(db, "ins", 5, values, nullptr, nullptr, 0);
-      if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQerrorMessage(db));
-      PQclear(r);
-      PQclear(PQexec(db, "COMMIT"));
-    }
-    passes.push_back(VelBenchSeconds(start));
+    passes.push_back(VelBenchRawLibpqPass(state, db, kRawInsert, Records, rid, [&](int i) { return "raw " + Code(pass, i); }, "基准说明"));
   }
   PQfinish(db);
   RawMedian[1] = VelBenchMedian(passes);

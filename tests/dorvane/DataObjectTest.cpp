@@ -376,6 +376,29 @@ TEST_P(DataObjectTest, NamedQueriesCountsAndRecordLocation) {
   EXPECT_EQ(r.rststr, QStringLiteral("未定义名称为“不存在的查询”的查询。"));
 }
 
+// "记录定位" without a record id: the row the session values name by the
+// table's unique key; an unknown value, no key or two rows of the value
+// find none, and the record set's id does not stand in for the key.
+TEST_P(DataObjectTest, RecordLocationByTheUniqueKey) {
+  const qint64 a1 = AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 4);
+  AddGoods(QStringLiteral("B1"), QStringLiteral("螺母"), 0);
+  auto locate = [&](const QString& code) {
+    return ResultColumn(DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("sCode"), code}}).rstrs,
+                        Prefixed("sName"));
+  };
+  EXPECT_EQ(locate(QStringLiteral("A1")), QStringList()) << "no unique key: nothing";
+  Exec(QStringLiteral("UPDATE sys_element SET sIsAK = ? WHERE sFieldName = ?"), {QStringLiteral("是"), QStringLiteral("sCode")});
+  EXPECT_EQ(locate(QStringLiteral("A1")), QStringList{QStringLiteral("螺丝")});
+  EXPECT_EQ(locate(QStringLiteral("Z9")), QStringList());
+  EXPECT_EQ(locate(QStringLiteral("A1' OR '1'='1")), QStringList()) << "values are bound";
+  Exec(QStringLiteral("UPDATE demo_goods SET sCode = ? WHERE sCode = ?"), {QStringLiteral("A1"), QStringLiteral("B1")});
+  EXPECT_EQ(locate(QStringLiteral("A1")), QStringList()) << "two rows of the value: none";
+  EXPECT_EQ(ResultColumn(DataCall(kData, QStringLiteral("query"), {{kOp, QStringLiteral("记录定位")}, {kTable, kGoods}, {QStringLiteral("rid"), a1}}).rstrs,
+                         Prefixed("sName")),
+            QStringList{QStringLiteral("螺丝")})
+      << "a record id still wins";
+}
+
 // The record an insert or an update answers is the stored row as a read
 // of it gives it: the same fields (names, types, sizes) and values, with
 // and without a logic of the operation.

@@ -98,6 +98,8 @@ const TWalk kWalks[] = {
     {"Material requirements (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RequirementSummaryPlansEveryLevel"},
     {"Business reports (the stored reports", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalesOrderPrintsItsStoredReport"},
     {"系统管理 → 报表管理 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportManagementExportsAndImportsDefinitions"},
+    {"Imports from workbooks", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductsImportFromAWorkbookRowByRow"},
+    {"Voucher import and exports", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.QuotationLinesImportIntoOneQuotation"},
 };
 
 QString Source(const QString& path) {

@@ -75,6 +75,11 @@
 #include "platform/report/widgets/VelRptPreview.h"
 #include "reports/widgets/sys_report_print_frm.h"
 #include <QRadioButton>
+#include "actions/widgets/VelMessageBox.h"
+#include "runtime/widgets/VelActionButtonManager.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
+#include "suites/VelDemoImportFiles.h"
+#include <QToolButton>
 
 namespace {
 
@@ -1418,6 +1423,106 @@ TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
     EXPECT_EQ(copied.toByteArray(), withContent ? bytes : QByteArray()) << name.toStdString();
     EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_report WHERE sName = ?"), {name}).toInt(), 1);
   }
+}
+
+// 基础资料 → 商品资料 → 装入 as demo: 打开 商品-有错误.xlsx lists its four
+// products; 装入 stores three (they join the list), the row of CW0002 stays
+// with the reason for its price; the same file again: every row refused by
+// 商品编号.
+TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\商品资料");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("商品-有错误.xlsx"));
+  const int products = Value(WU("SELECT COUNT(*) FROM bas_product")).toInt();
+  const int listed = window->Grid()->_RowCount();
+  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+      EXPECT_NE(loader, nullptr);
+      if (!loader) return int(mrCancel);
+      EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
+      FDialogs.QueueModal([&](QObject* f) {
+        auto* d = qobject_cast<QFileDialog*>(f);
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(mrCancel);
+        d->selectFile(file);
+        return int(mrOk);
+      });
+      loader->OpenButton()->click();
+      work(*loader);
+      loader->CloseButton()->click();
+      return int(mrCancel);
+    });
+    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+  };
+  press([&](Tfrm_sys_data_loader& loader) {
+    EXPECT_EQ(loader.Grid()->_RowCount(), 4);
+    EXPECT_EQ(loader.Grid()->Columns().value(2).Title, WU("装入状态"));
+    loader.LoadButton()->click();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 1);
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("bas_product_sCode")).toString(), WU("CW0002"));
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("第 3 行 F 列“标准售价”：不是数字"));
+  });
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")}));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
+  EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
+  press([&](Tfrm_sys_data_loader& loader) {
+    loader.LoadButton()->click();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 4);
+    loader.Grid()->Set_Row(1);
+    EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("已经存在“商品编号”相同的记录。"));
+  });
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
+}
+
+// 销售管理 → 报价单 → 装入 as demo: 报价单-三行.xlsx (three lines of BJ-009,
+// date and customer on the first only) → 装入: one quotation of three
+// lines, all with the customer; 装入 again → 是 with 不再提示: the lines
+// overwritten after one question.
+TEST_P(DemoWalk, QuotationLinesImportIntoOneQuotation) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\报价单");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("报价单-三行.xlsx"));
+  int questions = 0;
+  const auto press = [&](bool overwrite) {
+    FDialogs.QueueModal([&, overwrite](QObject* o) {
+      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+      EXPECT_NE(loader, nullptr);
+      if (!loader) return int(mrCancel);
+      loader->OpenFile(file);
+      EXPECT_EQ(loader->Grid()->_RowCount(), 3);
+      if (overwrite)
+        FDialogs.QueueModal([&](QObject* b) {
+          auto* box = qobject_cast<Tfrm_sys_message_box*>(b);
+          EXPECT_NE(box, nullptr);
+          if (!box) return int(mrCancel);
+          ++questions;
+          EXPECT_EQ(box->MessageLabel->text(), WU("当前记录已经存在，是否需要覆盖？"));
+          box->NoMoreCheck->setChecked(true);
+          box->YesButton->click();
+          return box->result();
+        });
+      loader->LoadButton()->click();
+      EXPECT_EQ(loader->Grid()->_RowCount(), 0);
+      return int(mrCancel);
+    });
+    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+  };
+  press(false);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT vid) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009' AND sCustomerName = '上海东方贸易有限公司'")).toInt(), 3);
+  press(true);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLayout>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -340,6 +341,8 @@ TEST_P(PivotScreenTest, AModuleScreensToolbarTreeAndFilterPanelReadTheCellsAgain
   QFile original(SourceDir() + SU("/data/demo/Script/功能设计-综合管理-技能矩阵.txt"));
   ASSERT_TRUE(original.open(QIODevice::ReadOnly));
   QString script = QString::fromUtf8(original.readAll());
+  // Its own buttons give way to the query button below.
+  script.remove(QRegularExpression(SU("\\s*<Buttons>.*</Buttons>"), QRegularExpression::DotMatchesEverythingOption));
   // The sections go before the root's end (the attribute <Function> ends the same way).
   script.replace(script.lastIndexOf(SU("</Function>")), 11, SU(R"(	<Buttons>
 		<Button Caption="只看收银" ClassName="TVelQueryButton">

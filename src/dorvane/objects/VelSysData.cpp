@@ -151,6 +151,30 @@ TVelTableColumns ChangeTableColumns(TVelCallContext& c, const QString& table) {
   return cols;
 }
 
+QVector<QStringList> UniqueKeys(TVelCallContext& c, const QString& table);
+
+// The row the session values name by a unique key of the table (the first
+// key whose every column has a value); 0 when none or several rows match.
+qint64 RecordIdByKeys(TVelCallContext& c, const TVelTableColumns& cols) {
+  for (const QStringList& key : UniqueKeys(c, cols.Table)) {
+    QStringList where;
+    QVariantList args;
+    for (const QString& column : key) {
+      const TVelTableColumn* col = cols.Find(column);
+      const QVariant value = c.Session.GetValue(column);
+      if (!col || VarIsEmptyOrNull(value)) break;
+      where << col->Name + S(" = ?");
+      args << value;
+    }
+    if (key.isEmpty() || where.size() != key.size()) continue;
+    TVelRecordsetPtr rs = c.Query(S("SELECT rid FROM %1 WHERE %2").arg(cols.Table, where.join(S(" AND "))), args);
+    if (rs->RecordCount() != 1) return 0;
+    rs->First();
+    return rs->AsInteger(0);
+  }
+  return 0;
+}
+
 TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) {
   QString table = VelDataTables::CallTable(c);
   if (table.isEmpty()) table = VelDataTables::RequireDesign(c, c.GlobalText(S("数据信息.数据名称"))).TableName;
@@ -158,6 +182,8 @@ TVelRecordsetPtr LocateRecord(TVelCallContext& c, const TVelParameters& record) 
   VelDataTables::RequireReadableTable(c, cols.Table);
   qint64 rid = VelDataTables::RecordId(c.Session, cols.Table);
   if (rid == 0) rid = VelDataTables::RecordId(record, cols.Table);
+  // Without a record id: the row of the unique key's values.
+  if (rid == 0) rid = RecordIdByKeys(c, cols);
   // Another user's row of a per-user table is not found.
   if (!VelDataTables::IsOwnRow(c, cols.Table, rid)) rid = 0;
   return VelDataTables::PrefixedRecord(c, cols, rid);
@@ -295,7 +321,9 @@ QVector<QStringList> UniqueKeys(TVelCallContext& c, const QString& table) {
                                     "ORDER BY orderno, rid"),
                                   {table, S("是")});
     QStringList key;
-    for (rs->First(); !rs->Eof(); rs->Next()) key << rs->AsString(0);
+    // A field marked in several designs of the table counts once.
+    for (rs->First(); !rs->Eof(); rs->Next())
+      if (!key.contains(rs->AsString(0), Qt::CaseInsensitive)) key << rs->AsString(0);
     return key.isEmpty() ? QVector<QStringList>() : QVector<QStringList>{key};
   });
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -319,4 +320,12 @@ void Tfrm_sys_date_pivot_mtn::RefreshData() {
     throw;
   }
   if (ownWhere) session.SetValue(ST("wherestr"), QString());
+}
+
+void Tfrm_sys_pivot_mtn::CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) {
+  if (!FunctionSchema() || FunctionSchema()->Buttons().Count() == 0) return;
+  auto* bar = new QToolBar(Panel);
+  bar->setObjectName(ST("tb_buttons"));
+  Panel->layout()->addWidget(bar);
+  CreateButtonManager(bar, 0, Repository, Grid);
 }

@@ -65,6 +65,8 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // A function that defines buttons (装入, say) gets a toolbar for them.
+  void CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) override;
 
 private:
   QWidget* pnl_quick_filter;

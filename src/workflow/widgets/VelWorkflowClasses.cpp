@@ -3,6 +3,8 @@
 #include "core/VelClassRegistry.h"
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
+#include "workflow/widgets/VelExportActions.h"
+#include "workflow/widgets/VelLoadFromExcel.h"
 #include "workflow/widgets/VelMessageActions.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelFlowActions.h"
@@ -14,6 +16,7 @@
 #include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
+#include "workflow/widgets/VelVoucherLoadFromExcel.h"
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
@@ -38,6 +41,15 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelRecordShare>();
   r.RegisterClass<TVelPush>();
   r.RegisterClass<Tfrm_sys_push_sel>();
+  r.RegisterClass<TVelLoadFromExcel>();
+  r.RegisterClass<TVelLoadFromXml>();
+  r.RegisterClass<TVelPivotLoadFromExcel>();
+  r.RegisterClass<TVelLoadFromAccess>();
+  r.RegisterClass<TVelSaveToExcel>();
+  r.RegisterClass<TVelVoucherSaveToExcel>();
+  r.RegisterClass<TVelSaveToXml>();
+  r.RegisterClass<Tfrm_sys_export_excel_config>();
+  r.RegisterClass<TVelVoucherLoadFromExcel>();
   r.RegisterClass<TVelSendSMS>();
   r.RegisterClass<TVelSendEmail>();
   r.RegisterClass<TVelReadFile>();

@@ -1,0 +1,22 @@
+// velmor-demofiles <folder>: the demo suite's example files into folder.
+#include "base/VelError.h"
+#include "suites/VelDemoImportFiles.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: velmor-demofiles <folder>\n");
+    return 2;
+  }
+  try {
+    for (const QString& name : VelWriteDemoImportFiles(args[1])) std::printf("%s\n", qPrintable(name));
+  } catch (const EVelError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
