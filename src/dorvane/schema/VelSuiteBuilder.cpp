@@ -366,6 +366,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
+    // 18: employees, shifts, holidays, work calendars and schedules.
+    s << TVelUpgradeStep{18, "emp_employee, atm_shift, atm_holiday, atm_calendar, atm_schedule",
+                         {QStringLiteral("emp_employee"), QStringLiteral("atm_shift"), QStringLiteral("atm_holiday"),
+                          QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

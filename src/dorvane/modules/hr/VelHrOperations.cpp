@@ -1,6 +1,7 @@
 #include "dorvane/modules/hr/VelHrOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 void RegisterHrOperations() {
@@ -10,4 +11,7 @@ void RegisterHrOperations() {
     VelModuleOperations::RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
   // The module's operations and table writers are registered here as they
   // are built.
+  VelModuleOperations::RegisterWriter(VelAtmSchedule::CalendarWriter());
+  VelModuleOperations::RegisterWriter(VelAtmSchedule::ScheduleWriter());
+  for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
 }

@@ -1,0 +1,229 @@
+// Work calendars and shift schedules on the business server, both engines:
+// a calendar day inserted again replaces the stored one; schedules written
+// through the data object are checked against the employee and the
+// employee's other schedules; the four schedule changes run whole or not at
+// all.
+#include "DataFixture.h"
+
+#include "dorvane/schema/VelSuiteBuilder.h"
+
+namespace AtmScheduleTests {
+
+namespace {
+
+const QString kSchedule = QStringLiteral("atm_schedule");
+const QString kCalendar = QStringLiteral("atm_calendar");
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+class AtmScheduleTest : public DorvaneTest {
+protected:
+  void SetUp() override {
+    DorvaneTest::SetUp();
+    if (IsSkipped()) return;
+    int order = 0;
+    for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
+             {kSchedule, {"sEmpCode", "sEmpName", "sDept", "sGroup", "dTrxDate", "sShiftName", "tBegTime", "tEndTime", "tRestTime"}},
+             {kCalendar, {"sWorkCalendar", "dTrxDate", "sWorkType"}}}) {
+      Row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
+      for (const QString& f : fields)
+        Row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
+                            {"sCaption", f}, {"sDataType", U("字符串")}, {"orderno", ++order}});
+      Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", table}, {"sCaption", table}, {"sDataName", table},
+                           {"sEnabled", U("是")}, {"iLevel", 1}, {"sGrant", U("增加\r\n修改\r\n删除")}});
+    }
+    for (const auto& e : std::vector<QStringList>{{"E01", "王芳", "门店", "一组", ""},
+                                                  {"E02", "李娜", "门店", "一组", ""},
+                                                  {"E03", "张伟", "门店", "二组", ""},
+                                                  {"E05", "陈刚", "办公室", "", ""},
+                                                  {"E09", "周杰", "门店", "二组", "2013-02-20"}})
+      Row("emp_employee", {{"sEmpCode", e[0]}, {"sEmpName", e[1]}, {"sDept", e[2]}, {"sGroup", e[3]}, {"dStopDate", e[4]}});
+    for (const auto& s : std::vector<QStringList>{{"早班", "08:30:00", "17:30:00", "12:00:00"},
+                                                  {"中班", "13:00:00", "21:00:00", ""},
+                                                  {"夜班", "22:00:00", "06:00:00", ""},
+                                                  {"晨班", "05:00:00", "09:00:00", ""}})
+      Row("atm_shift", {{"sShiftName", s[0]}, {"tBegTime", s[1]}, {"tEndTime", s[2]}, {"tRestTime", s[3]}});
+    LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  }
+
+  void Exec(const QString& sql, const QVariantList& params = {}) { Conn().Execute(sql, params); }
+  void Row(const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values); }
+
+  TVelCallResult Call(const QString& table, const QString& method, const QString& op, std::map<QString, QVariant> values) {
+    values[QStringLiteral("会话信息.操作表名")] = table;
+    values[QStringLiteral("会话信息.操作名称")] = op;
+    const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                    {QStringLiteral("用户信息.会话令牌"), FToken},
+                                    {QStringLiteral("功能信息.功能名称"), table},
+                                    {QStringLiteral("功能信息.数据名称"), table},
+                                    {QStringLiteral("数据信息.数据名称"), table},
+                                    {QStringLiteral("数据信息.表名"), table}});
+    return Invoke(QStringLiteral("sys_data"), method, global, {}, Params(values));
+  }
+  // A schedule of the shift's moments written through the data object.
+  TVelCallResult Schedule(const QString& emp, const QString& day, const QString& shift, const QString& beg, const QString& end) {
+    return Call(kSchedule, QStringLiteral("insert"), U("增加"),
+                {{"sEmpCode", emp}, {"dTrxDate", day}, {"sShiftName", shift}, {"tBegTime", beg}, {"tEndTime", end}});
+  }
+  // Every schedule as "code day shift begin-end", ordered.
+  QStringList Schedules() {
+    QStringList out;
+    TVelRecordsetPtr rs = Conn().Query(
+        QStringLiteral("SELECT sEmpCode, dTrxDate, sShiftName, tBegTime, tEndTime, sEmpName FROM atm_schedule ORDER BY sEmpCode, dTrxDate, sShiftName"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      out << QStringLiteral("%1 %6 %2 %3 %4-%5").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4), rs->AsString(5));
+    return out;
+  }
+  void Seed(const QStringList& rows) {
+    for (const QString& r : rows) {
+      const QStringList p = r.split(QLatin1Char('|'));
+      Row("atm_schedule", {{"sEmpCode", p[0]}, {"sEmpName", p[1]}, {"dTrxDate", p[2]}, {"sShiftName", p[3]}, {"tBegTime", p[4]}, {"tEndTime", p[5]}});
+    }
+  }
+};
+
+TEST_P(AtmScheduleTest, ACalendarDayInsertedAgainReplacesItsWorkType) {
+  for (const char* type : {"正常", "周末", "春节"}) {
+    const TVelCallResult r = Call(kCalendar, QStringLiteral("insert"), U("增加"),
+                                  {{"sWorkCalendar", U("标准日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U(type)}});
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  }
+  Call(kCalendar, QStringLiteral("insert"), U("增加"), {{"sWorkCalendar", U("门店日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U("正常")}});
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_calendar")), 2);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sWorkType FROM atm_calendar WHERE sWorkCalendar = ?"), {U("标准日历")}).toString(), U("春节"));
+}
+
+TEST_P(AtmScheduleTest, SchedulesAreCheckedAgainstTheEmployeeAndTheirOtherSchedules) {
+  ASSERT_EQ(Schedule("E01", "2013-03-01", U("夜班"), "2013-03-01 22:00:00", "2013-03-02 06:00:00").result, 1);
+  struct TCase {
+    const char* Name;
+    QString Emp, Day, Shift, Beg, End, Message;
+  };
+  const std::vector<TCase> cases{
+      {"unknown employee", "E77", "2013-03-02", U("早班"), "2013-03-02 08:30:00", "2013-03-02 17:30:00", U("员工“E77”不存在。")},
+      {"left before the day", "E09", "2013-03-02", U("早班"), "2013-03-02 08:30:00", "2013-03-02 17:30:00",
+       U("员工“周杰”已于2013-02-20离职，不能在2013-03-02排班。")},
+      {"unreadable moment", "E02", "2013-03-02", U("早班"), "2013-03-02 8:30", "2013-03-02 17:30:00",
+       U("员工“李娜”在2013-03-02的班次“早班”时间“2013-03-02 8:30”不正确，应为“yyyy-MM-dd hh:mm:ss”。")},
+      {"a day that does not exist", "E02", "2013-02-29", U("早班"), "2013-02-29 08:30:00", "2013-02-29 17:30:00",
+       U("日期“2013-02-29”不正确。")},
+      {"end before start", "E02", "2013-03-02", U("早班"), "2013-03-02 17:30:00", "2013-03-02 08:30:00",
+       U("员工“李娜”在2013-03-02的班次“早班”截止时刻必须晚于开始时刻。")},
+      {"repeat", "E01", "2013-03-01", U("夜班"), "2013-03-01 22:00:00", "2013-03-02 06:00:00", U("员工“王芳”在2013-03-01已经排有班次“夜班”。")},
+      {"next morning meets the night shift", "E01", "2013-03-02", U("晨班"), "2013-03-02 05:00:00", "2013-03-02 09:00:00",
+       U("员工“王芳”在2013-03-02的班次“晨班”与班次“夜班”时间重叠。")},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const TVelCallResult r = Schedule(t.Emp, t.Day, t.Shift, t.Beg, t.End);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, t.Message);
+  }
+  // Touching ends do not overlap; the employee's last day still counts.
+  EXPECT_EQ(Schedule("E01", "2013-03-02", U("早班"), "2013-03-02 06:00:00", "2013-03-02 14:00:00").result, 1);
+  EXPECT_EQ(Schedule("E09", "2013-02-20", U("早班"), "2013-02-20 08:30:00", "2013-02-20 17:30:00").result, 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_schedule")), 3);
+}
+
+TEST_P(AtmScheduleTest, ScheduleChangesAsBeforeAndAfterTables) {
+  const QStringList seed{"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00",
+                         "E01|王芳|2013-03-05|早班|2013-03-05 08:30:00|2013-03-05 17:30:00",
+                         "E01|王芳|2013-03-06|早班|2013-03-06 08:30:00|2013-03-06 17:30:00",
+                         "E02|李娜|2013-03-05|中班|2013-03-05 13:00:00|2013-03-05 21:00:00",
+                         "E03|张伟|2013-03-05|早班|2013-03-05 08:30:00|2013-03-05 17:30:00"};
+  struct TCase {
+    const char* Name;
+    QString Op;
+    std::map<QString, QVariant> Values;
+    int Changed;
+    QStringList After;
+  };
+  const std::vector<TCase> cases{
+      {"员工调班 over two days, the night shift ending the next morning",
+       U("员工调班"),
+       {{"sEmpCode", "E01"}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-06"}, {"sShiftName", U("夜班")}},
+       2,
+       {U("E01 王芳 2013-03-04 早班 2013-03-04 08:30:00-2013-03-04 17:30:00"), U("E01 王芳 2013-03-05 夜班 2013-03-05 22:00:00-2013-03-06 06:00:00"),
+        U("E01 王芳 2013-03-06 夜班 2013-03-06 22:00:00-2013-03-07 06:00:00"), U("E02 李娜 2013-03-05 中班 2013-03-05 13:00:00-2013-03-05 21:00:00"),
+        U("E03 张伟 2013-03-05 早班 2013-03-05 08:30:00-2013-03-05 17:30:00")}},
+      {"整体调班 of one group",
+       U("整体调班"),
+       {{"sDept", U("门店")}, {"sGroup", U("一组")}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("中班")}},
+       2,
+       {U("E01 王芳 2013-03-04 早班 2013-03-04 08:30:00-2013-03-04 17:30:00"), U("E01 王芳 2013-03-05 中班 2013-03-05 13:00:00-2013-03-05 21:00:00"),
+        U("E01 王芳 2013-03-06 早班 2013-03-06 08:30:00-2013-03-06 17:30:00"), U("E02 李娜 2013-03-05 中班 2013-03-05 13:00:00-2013-03-05 21:00:00"),
+        U("E03 张伟 2013-03-05 早班 2013-03-05 08:30:00-2013-03-05 17:30:00")}},
+      {"员工换班",
+       U("员工换班"),
+       {{"sEmpCode", "E01"}, {"sEmpCode2", "E02"}, {"dTrxDate", "2013-03-05"}},
+       2,
+       {U("E01 王芳 2013-03-04 早班 2013-03-04 08:30:00-2013-03-04 17:30:00"), U("E01 王芳 2013-03-05 中班 2013-03-05 13:00:00-2013-03-05 21:00:00"),
+        U("E01 王芳 2013-03-06 早班 2013-03-06 08:30:00-2013-03-06 17:30:00"), U("E02 李娜 2013-03-05 早班 2013-03-05 08:30:00-2013-03-05 17:30:00"),
+        U("E03 张伟 2013-03-05 早班 2013-03-05 08:30:00-2013-03-05 17:30:00")}},
+      {"班次时间调整 after the shift moved to 09:00",
+       U("班次时间调整"),
+       {{"sShiftName", U("早班")}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-06"}},
+       3,
+       {U("E01 王芳 2013-03-04 早班 2013-03-04 08:30:00-2013-03-04 17:30:00"), U("E01 王芳 2013-03-05 早班 2013-03-05 09:00:00-2013-03-05 18:00:00"),
+        U("E01 王芳 2013-03-06 早班 2013-03-06 09:00:00-2013-03-06 18:00:00"), U("E02 李娜 2013-03-05 中班 2013-03-05 13:00:00-2013-03-05 21:00:00"),
+        U("E03 张伟 2013-03-05 早班 2013-03-05 09:00:00-2013-03-05 18:00:00")}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    Exec(QStringLiteral("DELETE FROM atm_schedule"));
+    Exec(QStringLiteral("UPDATE atm_shift SET tBegTime = '08:30:00', tEndTime = '17:30:00' WHERE sShiftName = ?"), {U("早班")});
+    Seed(seed);
+    if (t.Op == U("班次时间调整"))
+      Exec(QStringLiteral("UPDATE atm_shift SET tBegTime = '09:00:00', tEndTime = '18:00:00' WHERE sShiftName = ?"), {U("早班")});
+    const TVelCallResult r = Call(kSchedule, QStringLiteral("insert"), t.Op, t.Values);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("rid")).size(), t.Changed);
+    EXPECT_EQ(Schedules(), t.After);
+  }
+}
+
+TEST_P(AtmScheduleTest, ARefusedChangeChangesNothing) {
+  const QStringList seed{"E01|王芳|2013-03-04|夜班|2013-03-04 22:00:00|2013-03-05 06:00:00",
+                         "E01|王芳|2013-03-05|早班|2013-03-05 08:30:00|2013-03-05 17:30:00",
+                         "E02|李娜|2013-03-05|中班|2013-03-05 13:00:00|2013-03-05 21:00:00"};
+  Seed(seed);
+  const QStringList before = Schedules();
+  struct TCase {
+    QString Op;
+    std::map<QString, QVariant> Values;
+    QString Message;
+  };
+  const std::vector<TCase> cases{
+      {U("员工调班"), {{"sEmpCode", "E77"}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("中班")}}, U("员工“E77”不存在。")},
+      {U("员工调班"), {{"sEmpCode", "E01"}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("午班")}}, U("班次“午班”不存在。")},
+      {U("员工调班"), {{"sEmpCode", "E01"}, {"begdate", "2013-03-06"}, {"enddate", "2013-03-05"}, {"sShiftName", U("中班")}}, U("开始日期不能晚于截止日期。")},
+      // The 晨班 of the 5th would meet the night shift of the 4th.
+      {U("员工调班"), {{"sEmpCode", "E01"}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("晨班")}},
+       U("员工“王芳”在2013-03-05的班次“晨班”与班次“夜班”时间重叠。")},
+      {U("整体调班"), {{"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("中班")}}, U("请指定部门或班组。")},
+      {U("整体调班"), {{"sDept", U("仓库")}, {"begdate", "2013-03-05"}, {"enddate", "2013-03-05"}, {"sShiftName", U("中班")}}, U("部门“仓库”班组“”没有员工。")},
+      {U("员工换班"), {{"sEmpCode", "E01"}, {"sEmpCode2", "E01"}, {"dTrxDate", "2013-03-05"}}, U("请选择两名不同的员工换班。")},
+      {U("员工换班"), {{"sEmpCode", "E03"}, {"sEmpCode2", "E05"}, {"dTrxDate", "2013-03-05"}}, U("员工“张伟”和“陈刚”在2013-03-05都没有排班。")},
+      {U("班次时间调整"), {{"sShiftName", U("夜班")}, {"begdate", "2013-03-04"}, {"enddate", "bad"}}, U("日期“bad”不正确。")},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Op.toStdString() + " " + t.Message.toStdString());
+    const TVelCallResult r = Call(kSchedule, QStringLiteral("insert"), t.Op, t.Values);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, t.Message);
+    EXPECT_EQ(Schedules(), before);
+  }
+  // A re-timed night shift that would run into the next morning's 早班 is
+  // refused as a whole.
+  Exec(QStringLiteral("UPDATE atm_shift SET tEndTime = '09:00:00' WHERE sShiftName = ?"), {U("夜班")});
+  const TVelCallResult r =
+      Call(kSchedule, QStringLiteral("insert"), U("班次时间调整"), {{"sShiftName", U("夜班")}, {"begdate", "2013-03-04"}, {"enddate", "2013-03-04"}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("员工“王芳”在2013-03-04的班次“夜班”与班次“早班”时间重叠。"));
+  EXPECT_EQ(Schedules(), before);
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(AtmScheduleTest);
+
+}  // namespace AtmScheduleTests
