@@ -25,7 +25,7 @@ protected:
     int order = 0;
     for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
              {kSchedule, {"sEmpCode", "sEmpName", "sDept", "sGroup", "dTrxDate", "sShiftName", "tBegTime", "tEndTime", "tRestTime"}},
-             {kCalendar, {"sWorkCalendar", "dTrxDate", "sWorkType"}}}) {
+             {kCalendar, {"sCalendarName", "dTrxDate", "sWorkType"}}}) {
       Row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
       for (const QString& f : fields)
         Row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
@@ -86,12 +86,12 @@ protected:
 TEST_P(AtmScheduleTest, ACalendarDayInsertedAgainReplacesItsWorkType) {
   for (const char* type : {"正常", "周末", "春节"}) {
     const TVelCallResult r = Call(kCalendar, QStringLiteral("insert"), U("增加"),
-                                  {{"sWorkCalendar", U("标准日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U(type)}});
+                                  {{"sCalendarName", U("标准日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U(type)}});
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   }
-  Call(kCalendar, QStringLiteral("insert"), U("增加"), {{"sWorkCalendar", U("门店日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U("正常")}});
+  Call(kCalendar, QStringLiteral("insert"), U("增加"), {{"sCalendarName", U("门店日历")}, {"dTrxDate", QStringLiteral("2013-03-02")}, {"sWorkType", U("正常")}});
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_calendar")), 2);
-  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sWorkType FROM atm_calendar WHERE sWorkCalendar = ?"), {U("标准日历")}).toString(), U("春节"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sWorkType FROM atm_calendar WHERE sCalendarName = ?"), {U("标准日历")}).toString(), U("春节"));
 }
 
 TEST_P(AtmScheduleTest, SchedulesAreCheckedAgainstTheEmployeeAndTheirOtherSchedules) {

@@ -15,6 +15,8 @@
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
+#include "modules/hr/widgets/VelAtmScheduleForms.h"
+#include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -25,8 +27,11 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -36,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -55,6 +61,23 @@ protected:
     return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
   }
   QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
+  // Logs demo on, shows the main window and opens the function of the tree
+  // path (any window class); the one window opened, or null.
+  TVelForm* OpenFormAsDemo(const char* path) {
+    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
+    EXPECT_TRUE(global.isValid());
+    if (!global.isValid()) return nullptr;
+    FMain = OpenMainWindowAt(Run(), global);
+    FMain->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    QTreeWidgetItem* node = FunctionNode(*FMain, WU(path));
+    EXPECT_NE(node, nullptr);
+    if (!node) return nullptr;
+    DoubleClickNode(*FMain, node);
+    const auto forms = FMain->FunctionManager()->OpenedForms();
+    EXPECT_EQ(forms.size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+    return forms.size() == 1 ? forms.front() : nullptr;
+  }
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };
@@ -453,16 +476,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 // meters fill one after the other; the large month meter's hint names
 // 月度合同签订量; 刷新 counts again.
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
-  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
-  ASSERT_TRUE(global.isValid());
-  FMain = OpenMainWindowAt(Run(), global);
-  FMain->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("经营分析\\关键指标"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(FMain->FunctionManager()->OpenedForms().front());
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenFormAsDemo("经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
@@ -474,6 +488,126 @@ TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   EXPECT_EQ(w->Meter(WU("mtr_htqdl_year"))->toolTip(), before);
 }
 
+
+// 人事管理 → 单位日历 → 日历生成 as demo: the month after next for 标准日历
+// gives one day each, Saturdays and Sundays 周末; generating it again
+// changes nothing. 员工排班 → 排班: 刘洋 ticked, 夜班 over next Monday to
+// Friday gives five night shifts ending the next morning; 员工换班 of 刘洋
+// and 陈刚 on that Monday gives the night shift to 陈刚.
+TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\单位日历");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate first = QDate(today.year(), today.month(), 1).addMonths(2);
+  const QDate last = first.addMonths(1).addDays(-1);
+  auto days = [&](const char* type) {
+    return Value(WU("SELECT COUNT(*) FROM atm_calendar WHERE sCalendarName = ? AND dTrxDate >= ? AND dTrxDate <= ?") +
+                     (type ? WU(" AND sWorkType = ?") : QString()),
+                 type ? QVariantList{WU("标准日历"), first.toString(Qt::ISODate), last.toString(Qt::ISODate), WU(type)}
+                      : QVariantList{WU("标准日历"), first.toString(Qt::ISODate), last.toString(Qt::ISODate)})
+        .toInt();
+  };
+  int weekends = 0;
+  for (QDate d = first; d <= last; d = d.addDays(1)) weekends += d.dayOfWeek() >= 6 ? 1 : 0;
+  ASSERT_EQ(days(nullptr), 0);
+  for (int run = 0; run < 2; ++run) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<TfrmAtmCalendarGen*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("单位日历生成"));
+      d->SetRange(first, last);
+      d->prp_sCalendarName()->setCurrentText(WU("标准日历"));
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("日历生成")));
+    EXPECT_EQ(days(nullptr), first.daysTo(last) + 1);
+    EXPECT_EQ(days("周末"), weekends);
+    EXPECT_EQ(days("正常"), first.daysTo(last) + 1 - weekends);
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  window = Open("demo", "demo01", "人事管理\\员工排班");
+  ASSERT_NE(window, nullptr);
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return int(mrCancel);
+    for (int r = 0; r < picker->grd_sys_lookup->rowCount(); ++r)
+      if (picker->grd_sys_lookup->item(r, 1)->text() == WU("刘洋")) picker->SetTicked(r, true);
+    picker->btn_ok->click();
+    return picker->result();
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmScheduleGenConfig*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->prp_sShiftName()->count(), 3);
+    d->prp_sShiftName()->setCurrentText(WU("夜班"));
+    d->SetRange(monday, monday.addDays(6));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("排班")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRecordsetPtr nights = Conn().Query(WU("SELECT dTrxDate, tBegTime, tEndTime FROM atm_schedule WHERE sEmpCode = ? AND sShiftName = ? ORDER BY dTrxDate"),
+                                         {WU("E006"), WU("夜班")});
+  ASSERT_EQ(nights->RecordCount(), 5);
+  nights->First();
+  EXPECT_EQ(nights->AsString(0), monday.toString(Qt::ISODate));
+  EXPECT_EQ(nights->AsString(1), monday.toString(Qt::ISODate) + WU(" 22:00:00"));
+  EXPECT_EQ(nights->AsString(2), monday.addDays(1).toString(Qt::ISODate) + WU(" 06:00:00"));
+
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("sEmpCode"), WU("E006"));
+    d->InputEditor()->SetValue(WU("sEmpCode2"), WU("E005"));
+    d->InputEditor()->SetValue(WU("dTrxDate"), monday.toString(Qt::ISODate));
+    d->Confirm();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("员工换班")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("对于员工排班的调整完成，请刷新当前列表查看调整后的结果。")});
+  EXPECT_EQ(Value(WU("SELECT sEmpName FROM atm_schedule WHERE dTrxDate = ? AND sShiftName = ?"), {monday.toString(Qt::ISODate), WU("夜班")}).toString(),
+            WU("陈刚"));
+}
+
+// 人事管理 → 排班查询 as demo: one row per employee, a column per day of
+// this month; a Saturday is 周末 (orange) for 陈刚 on 标准日历 but a working
+// day for 王芳 on 门店日历; no cell menu, 工号 and 姓名 frozen; the legend
+// 周末, 节假日 at the right of the tool strip.
+TEST_P(DemoWalk, ScheduleQueryColoursEachEmployeesOwnCalendar) {
+  auto* w = dynamic_cast<TfrmAtmScheduleQuery*>(OpenFormAsDemo("人事管理\\排班查询"));
+  ASSERT_NE(w, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  w->BegDate()->setDate(first);
+  w->EndDate()->setDate(first.addMonths(1).addDays(-1));
+  w->RefreshClick();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QDate saturday = first;
+  while (saturday.dayOfWeek() != 6) saturday = saturday.addDays(1);
+  EXPECT_EQ(w->DayColor(WU("E005"), WU("陈刚"), saturday.toString(Qt::ISODate)), TfrmAtmScheduleMtn::WeekendColor());
+  EXPECT_FALSE(w->DayColor(WU("E001"), WU("王芳"), saturday.toString(Qt::ISODate)).isValid());
+  EXPECT_EQ(w->DayColor(WU("E001"), WU("王芳"), saturday.addDays(1).toString(Qt::ISODate)), TfrmAtmScheduleMtn::WeekendColor());
+  EXPECT_EQ(w->Model().GridData()->RecordCount(), 7);
+  EXPECT_TRUE(w->Model().ReadOnlyPivot);
+  EXPECT_TRUE(w->GridPopupMenu()->actions().isEmpty());
+  EXPECT_EQ(w->GetGridControl()->FrozenCols(), 2);
+  // The legend: 周末 then 节假日, 20 px after the first caption.
+  const QList<QLabel*> labels = w->LegendPanel()->findChildren<QLabel*>(QStringLiteral("lbl_legend"));
+  ASSERT_EQ(labels.size(), 2);
+  EXPECT_EQ(labels[0]->text(), WU("周末"));
+  EXPECT_EQ(labels[1]->text(), WU("节假日"));
+  const QRect firstLabel(labels[0]->mapTo(w->LegendPanel(), QPoint(0, 0)), labels[0]->size());
+  EXPECT_EQ(labels[1]->parentWidget()->x(), firstLabel.right() + 1 + 20);
+}
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

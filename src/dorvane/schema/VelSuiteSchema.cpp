@@ -423,8 +423,8 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sHolidayName", 30), Date("dBegDate"), Date("dEndDate"), Str("sRemark", 255)});
   // One row per work calendar and day: "正常", "周末" or a holiday's name.
   t << BusinessTable("atm_calendar", QStringLiteral("单位日历"),
-                     {Str("sWorkCalendar", 30), Date("dTrxDate"), Str("sWorkType", 30)},
-                     {Unique("ux_atm_calendar_day", {QStringLiteral("sWorkCalendar"), QStringLiteral("dTrxDate")})});
+                     {Str("sCalendarName", 30), Date("dTrxDate"), Str("sWorkType", 30)},
+                     {Unique("ux_atm_calendar_day", {QStringLiteral("sCalendarName"), QStringLiteral("dTrxDate")})});
   // One row per employee, working day and shift, with the shift's moments
   // "yyyy-MM-dd hh:mm:ss" (a night shift ends on the next day).
   t << BusinessTable("atm_schedule", QStringLiteral("员工排班"),

@@ -254,8 +254,8 @@ TVelTableWriter VelAtmSchedule::CalendarWriter() {
   w.Table = kCalendar;
   w.Before = [](TVelCallContext& c, const TVelTableWrite& write) {
     if (write.Kind != TVelWriteKind::wkInsert) return;
-    c.Exec(S("DELETE FROM atm_calendar WHERE sWorkCalendar = ? AND dTrxDate = ?"),
-           {SentValue(c, kCalendar, QStringLiteral("sWorkCalendar")), SentValue(c, kCalendar, QStringLiteral("dTrxDate")).left(10)});
+    c.Exec(S("DELETE FROM atm_calendar WHERE sCalendarName = ? AND dTrxDate = ?"),
+           {SentValue(c, kCalendar, QStringLiteral("sCalendarName")), SentValue(c, kCalendar, QStringLiteral("dTrxDate")).left(10)});
   };
   return w;
 }
