@@ -13,6 +13,7 @@ namespace {
 
 const QString kSchedule = QStringLiteral("atm_schedule");
 const QString kCalendar = QStringLiteral("atm_calendar");
+const QString kPunch = QStringLiteral("atm_checkin");
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
@@ -25,7 +26,8 @@ protected:
     int order = 0;
     for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
              {kSchedule, {"sEmpCode", "sEmpName", "sDept", "sGroup", "dTrxDate", "sShiftName", "tBegTime", "tEndTime", "tRestTime"}},
-             {kCalendar, {"sCalendarName", "dTrxDate", "sWorkType"}}}) {
+             {kCalendar, {"sCalendarName", "dTrxDate", "sWorkType"}},
+             {kPunch, {"sEmpCode", "sEmpName", "dTrxDate", "tTrxTime", "sKind", "sCheckPerson", "dCheckDate"}}}) {
       Row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
       for (const QString& f : fields)
         Row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
@@ -222,6 +224,43 @@ TEST_P(AtmScheduleTest, ARefusedChangeChangesNothing) {
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, U("员工“王芳”在2013-03-04的班次“夜班”与班次“早班”时间重叠。"));
   EXPECT_EQ(Schedules(), before);
+}
+
+
+TEST_P(AtmScheduleTest, PunchesAreCheckedCompletedAndStoredOnce) {
+  auto punch = [&](const QString& emp, const QString& day, const QString& time) {
+    return Call(kPunch, QStringLiteral("insert"), U("增加"),
+                {{"sEmpCode", emp}, {"dTrxDate", day}, {"tTrxTime", time}, {"sKind", U("刷卡形成")}, {"sCheckPerson", U("某人")}});
+  };
+  struct TCase {
+    const char* Name;
+    QString Emp, Day, Time, Message;
+  };
+  const std::vector<TCase> refused{
+      {"a day that does not exist", "E01", "2013-02-29", "08:00:00", U("打卡时间“2013-02-29 08:00:00”不正确。")},
+      {"a time that does not exist", "E01", "2013-03-01", "25:00:00", U("打卡时间“2013-03-01 25:00:00”不正确。")},
+      {"a date in another form", "E01", "2013/03/01", "08:00:00", U("打卡时间“2013/03/01 08:00:00”不正确。")},
+      {"unknown employee", "E77", "2013-03-01", "08:00:00", U("员工“E77”不存在。")},
+  };
+  for (const TCase& t : refused) {
+    SCOPED_TRACE(t.Name);
+    const TVelCallResult r = punch(t.Emp, t.Day, t.Time);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, t.Message);
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_checkin")), 0);
+  // "hh:mm" is completed; the checking person and day are the server's.
+  TVelCallResult r = punch("E01", "2013-03-01", "08:01");
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("atm_checkin_tTrxTime")), QStringList{QStringLiteral("08:01:00")});
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("atm_checkin_sCheckPerson")), QStringList{U("系统管理员")});
+  // Again, in either form: answered, nothing added.
+  for (const char* time : {"08:01", "08:01:00"}) {
+    r = punch("E01", "2013-03-01", QString::fromLatin1(time));
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_TRUE(ResultColumn(r.rstrs, QStringLiteral("atm_checkin_rid")).isEmpty());
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_checkin")), 1);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(AtmScheduleTest);

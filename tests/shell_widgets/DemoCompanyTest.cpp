@@ -129,6 +129,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\单位日历", "Tfrm_sys_maintain"},  // two months back to next month: the count moves with the day
     {"人事管理\\员工排班", "Tfrm_sys_maintain"},
     {"人事管理\\排班查询", "TfrmAtmScheduleQuery"},
+    {"人事管理\\打卡记录", "Tfrm_sys_maintain"},  // empty until a file is imported
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -5,6 +5,7 @@
 // with it.
 #include "MainWindowDriver.h"
 #include "ShippedDemoSuite.h"
+#include "VelTestFolders.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
@@ -607,6 +608,30 @@ TEST_P(DemoWalk, ScheduleQueryColoursEachEmployeesOwnCalendar) {
   EXPECT_EQ(labels[1]->text(), WU("节假日"));
   const QRect firstLabel(labels[0]->mapTo(w->LegendPanel(), QPoint(0, 0)), labels[0]->size());
   EXPECT_EQ(labels[1]->parentWidget()->x(), firstLabel.right() + 1 + 20);
+}
+
+// 人事管理 → 打卡记录 → 中控导入 as demo: the sample export of
+// data/Pattern adds its 18 punches ("导入完成：新增 18 条打卡记录，0 条已经存在。");
+// importing it again adds none.
+TEST_P(DemoWalk, PunchFilesAreImportedOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  const QString sample = VelTestSourceDir() + WU("/data/Pattern/中控考勤机导出样例.txt");
+  for (const char* note : {"导入完成：新增 18 条打卡记录，0 条已经存在。", "导入完成：新增 0 条打卡记录，18 条已经存在。"}) {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<QFileDialog*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->selectFile(sample);
+      return int(mrOk);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("中控导入")));
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU(note)});
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin")).toInt(), 18);
+  }
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E002' AND tTrxTime = '21:04:19' AND dTrxDate = '2026-12-07'")).toString(),
+            WU("刷卡形成"));
 }
 }  // namespace
 

@@ -433,6 +433,31 @@ QVector<TVelTableDef> BuildTables() {
                       Str("sRemark", 255)},
                      {Unique("ux_atm_schedule", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("sShiftName")}),
                       Index("ix_atm_schedule_day", {QStringLiteral("dTrxDate")})});
+  // Punches: one row per punch of an employee at a time clock; sShiftName
+  // and sResult are the marks the punch judge writes.
+  t << BusinessTable("atm_checkin", QStringLiteral("打卡记录"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Date("dTrxDate"), Str("tTrxTime", 8), Str("sShiftName", 20),
+                      Str("sStatus", 10), Str("sResult", 10), Str("sCheckPerson", 30), Date("dCheckDate"), Str("sKind", 20),
+                      Str("sSpecialDescr", 255)},
+                     {Index("ix_atm_checkin_punch", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("tTrxTime")})});
+  // One row per judged schedule: the punches taken, the minutes and the verdict.
+  t << BusinessTable("atm_result", QStringLiteral("考勤结果"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Date("dTrxDate"), Str("sShiftName", 20), Str("tBegTime", 19),
+                      Str("tEndTime", 19), Str("tOnTime", 19), Str("tOffTime", 19), Str("tRestOutTime", 19), Str("tRestInTime", 19),
+                      Int("nScheduledMinute"), Int("nWorkedMinute"), Int("nLateMinute"), Int("nEarlyMinute"), Str("sResult", 10)},
+                     {Unique("ux_atm_result", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("sShiftName")})});
+  // Daily attendance summed per employee and business period.
+  t << BusinessTable("atm_daily", QStringLiteral("日考勤"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Date("dBegDate"),
+                      Date("dEndDate"), Int("nPlanDays"), Int("nWorkDays"), Int("nPlanMinute"), Int("nWorkMinute"), Int("nLateTimes"),
+                      Int("nLateMinute"), Int("nEarlyTimes"), Int("nEarlyMinute"), Int("nMissing"), Int("nAbsentDays"),
+                      Str("sFullAttendance", 10)},
+                     {Unique("ux_atm_daily", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+  // Attendance pay per employee, period and item.
+  t << BusinessTable("atm_salary", QStringLiteral("考勤工资"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sItem", 30), Flt("mAmt")},
+                     {Unique("ux_atm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
+                                               QStringLiteral("sItem")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});

@@ -1,6 +1,7 @@
 #include "dorvane/modules/hr/VelHrOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -14,4 +15,5 @@ void RegisterHrOperations() {
   VelModuleOperations::RegisterWriter(VelAtmSchedule::CalendarWriter());
   VelModuleOperations::RegisterWriter(VelAtmSchedule::ScheduleWriter());
   for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
+  VelModuleOperations::RegisterWriter(VelAtmPunch::PunchWriter());
 }

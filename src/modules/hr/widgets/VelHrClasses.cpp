@@ -1,6 +1,7 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
@@ -9,6 +10,7 @@ void RegisterHrClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<Tfrm_kemrolds_gauges>();
   RegisterAtmScheduleActions();
+  RegisterAtmCheckInActions();
   r.RegisterClass<TfrmAtmScheduleMtn>();
   r.RegisterClass<TfrmAtmScheduleQuery>();
 }
