@@ -263,6 +263,73 @@ TEST_P(AtmScheduleTest, PunchesAreCheckedCompletedAndStoredOnce) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_checkin")), 1);
 }
 
+
+TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00", "E02|李娜|2013-03-04|夜班|2013-03-04 22:00:00|2013-03-05 06:00:00",
+        "E03|张伟|2013-03-04|中班|2013-03-04 13:00:00|2013-03-04 21:00:00"});
+  for (const auto& p : std::vector<QStringList>{{"E01", "2013-03-04", "08:35:00"},
+                                                {"E01", "2013-03-04", "17:31:00"},
+                                                {"E02", "2013-03-04", "21:58:00"},
+                                                {"E02", "2013-03-05", "06:01:00"},
+                                                {"E03", "2013-03-04", "12:58:00"},
+                                                {"E01", "2013-03-07", "10:00:00"}})
+    Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), FToken},
+                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+  // A block of three schedule rows as the record argument; sent times are not read.
+  TVelRecordsetPtr block = TVelRecordset::Create();
+  for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName", "tBegTime"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
+  for (const QStringList& r : {QStringList{"E01", "2013-03-04", U("早班")}, QStringList{"E02", "2013-03-04", U("夜班")},
+                               QStringList{"E03", "2013-03-04", U("中班")}})
+    block->AppendRecord({r[0], r[1], r[2], QStringLiteral("2013-03-04 00:00:00")});
+  auto results = [&] {
+    QStringList out;
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sEmpCode, sResult, nLateMinute, nEarlyMinute, nWorkedMinute, tOnTime, tOffTime "
+                                                      "FROM atm_result ORDER BY sEmpCode"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      out << QStringLiteral("%1 %2 %3/%4/%5 %6-%7").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4),
+                                                        rs->AsString(5), rs->AsString(6));
+    return out;
+  };
+  auto marks = [&] {
+    QStringList out;
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sEmpCode, tTrxTime, sShiftName, sResult, sStatus FROM atm_checkin ORDER BY sEmpCode, dTrxDate, tTrxTime"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      out << QStringLiteral("%1 %2 %3 %4 %5").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4)).trimmed();
+    return out;
+  };
+  const QStringList judged{U("E01 迟到 5/0/535 2013-03-04 08:35:00-2013-03-04 17:31:00"),
+                           U("E02 正常 0/0/480 2013-03-04 21:58:00-2013-03-05 06:01:00"), U("E03 缺卡 0/0/0 2013-03-04 12:58:00-")};
+  const QStringList marked{U("E01 08:35:00 早班 异常"), U("E01 17:31:00 早班 异常"), U("E01 10:00:00"),
+                           U("E02 21:58:00 夜班 正常"), U("E02 06:01:00 夜班 正常"), U("E03 12:58:00 中班 异常")};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, VarFromRecordset(block), Params({}));
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, 3);
+    EXPECT_EQ(results(), judged);
+    EXPECT_EQ(marks(), marked);
+  }
+  // A corrected punch and one schedule in the session values.
+  Exec(QStringLiteral("UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"));
+  TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
+                            Params({{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-04"}, {"sShiftName", U("早班")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(r.rstno, 1);
+  EXPECT_EQ(results().first(), U("E01 正常 0/0/540 2013-03-04 08:29:00-2013-03-04 17:31:00"));
+  // 员工调班 drops the result of the schedule it changes.
+  r = Call(kSchedule, QStringLiteral("insert"), U("员工调班"), {{"sEmpCode", "E01"}, {"begdate", "2013-03-04"}, {"enddate", "2013-03-04"}, {"sShiftName", U("中班")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_result WHERE sEmpCode = 'E01'")), 0);
+  // 打卡异常标记: the caller and the server's day, whatever was sent;
+  // only punches neither assigned nor judged.
+  r = Call(kPunch, QStringLiteral("insert"), U("打卡异常标记"), {{"begdate", "2013-03-01"}, {"enddate", "2013-03-10"}, {"sCheckPerson", U("某人")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sCheckPerson FROM atm_checkin WHERE tTrxTime = '10:00:00'")).toString(), U("系统管理员"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_checkin WHERE sStatus = ?"), {U("禁用")}), 1);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(AtmScheduleTest);
 
 }  // namespace AtmScheduleTests

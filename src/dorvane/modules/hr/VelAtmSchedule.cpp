@@ -126,8 +126,16 @@ void CheckSchedule(TVelCallContext& c, qint64 rid) {
   }
 }
 
+// A changed or removed schedule's attendance result goes with it.
+void DropResult(TVelCallContext& c, qint64 rid) {
+  c.Exec(S("DELETE FROM atm_result WHERE EXISTS (SELECT 1 FROM atm_schedule s WHERE s.rid = ? AND s.sEmpCode = atm_result.sEmpCode "
+           "AND s.dTrxDate = atm_result.dTrxDate AND s.sShiftName = atm_result.sShiftName)"),
+         {rid});
+}
+
 // Gives a schedule the shift and its moments on the schedule's day.
 void Retime(TVelCallContext& c, const TStored& row, const TShift& shift) {
+  DropResult(c, row.Rid);
   const TVelScheduleTimes t = VelScheduleTimes(RequireDate(row.Day), shift.Times);
   if (!t.Error.isEmpty()) throw EVelError(t.Error);
   c.Exec(S("UPDATE atm_schedule SET sShiftName = ?, tBegTime = ?, tEndTime = ?, tRestTime = ?, nRestMinute = ?, hModifier = ?, "
@@ -207,6 +215,7 @@ TVelRecordsetPtr ChangeGroupShift(TVelCallContext& c, const TVelModuleCall&) {
 }
 
 void GiveTo(TVelCallContext& c, const QVector<TStored>& rows, const TEmployee& e) {
+  for (const TStored& row : rows) DropResult(c, row.Rid);
   for (const TStored& row : rows)
     c.Exec(S("UPDATE atm_schedule SET sEmpCode = ?, sEmpName = ?, sDept = ?, sGroup = ?, hModifier = ?, hMDate = ?, "
              "hSeqStamp = COALESCE(hSeqStamp, 0) + 1 WHERE rid = ?"),
@@ -265,7 +274,10 @@ TVelTableWriter VelAtmSchedule::ScheduleWriter() {
   w.Table = kSchedule;
   // A repeat is named before the unique key refuses it.
   w.Before = [](TVelCallContext& c, const TVelTableWrite& write) {
-    if (write.Kind != TVelWriteKind::wkInsert) return;
+    if (write.Kind != TVelWriteKind::wkInsert) {
+      DropResult(c, write.Rid);
+      return;
+    }
     const QString code = SentValue(c, kSchedule, QStringLiteral("sEmpCode"));
     const QString day = SentValue(c, kSchedule, QStringLiteral("dTrxDate")).left(10);
     const QString shift = SentValue(c, kSchedule, QStringLiteral("sShiftName"));
