@@ -633,6 +633,41 @@ TEST_P(DemoWalk, PunchFilesAreImportedOnce) {
   EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E002' AND tTrxTime = '21:04:19' AND dTrxDate = '2026-12-07'")).toString(),
             WU("刷卡形成"));
 }
+
+// 人事管理 → 打卡记录 → 打卡处理 as demo over one day of 张伟's 早班 with
+// punches at 08:35, 12:02, 12:58 and 17:31: "打卡处理完成：N 个排班。" (every schedule of the
+// day), 考勤结果 says 迟到 5 minutes; a punch no schedule takes is marked
+// 禁用/异常 by the log-on user.
+TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  const QDate date = QDate::fromString(day, Qt::ISODate);
+  // 早班 is punched four times (两班考勤): on, out and back for the rest, off.
+  for (const auto& [d, t] : {std::pair{day, "08:35:00"}, std::pair{day, "12:02:00"}, std::pair{day, "12:58:00"}, std::pair{day, "17:31:00"},
+                             std::pair{day, "03:00:00"}})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), d, WU(t)});
+  const int schedules = Value(WU("SELECT COUNT(*) FROM atm_schedule WHERE dTrxDate = ?"), {day}).toInt();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInHandle*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("员工打卡处理"));
+    d->SetRange(date, date);
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡处理")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("打卡处理完成：%1 个排班。").arg(schedules)});
+  EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
+  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("禁用"));
+  EXPECT_EQ(Value(WU("SELECT sCheckPerson FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("演示用户"));
+  EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
+}
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -2,7 +2,9 @@
 
 #include "base/VelError.h"
 #include "core/VelClassRegistry.h"
+#include "core/cio_atm_special.h"
 #include "core/cio_sys_data.h"
+#include "modules/hr/widgets/VelAtmScheduleForms.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -82,8 +84,64 @@ QPair<int, int> TAtmCheckInLoadFromDevice::Import(const QList<TVelPunchLine>& Pu
   return {FAdded, FPresent};
 }
 
+TVelActionResult TAtmCheckInHandle::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  TfrmAtmCheckInHandle dialog;
+  if (VelDialogs::ExecModal(&dialog) != mrOk) return result;
+  const int judged = Handle(dialog.BeginDate(), dialog.EndDate());
+  if (judged >= 0) VelDialogs::ShowInfo(ImportText("打卡处理完成：%1 个排班。").arg(judged));
+  return result;
+}
+
+int TAtmCheckInHandle::Handle(const QDate& Begin, const QDate& End) {
+  const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  Tcio_sys_data data(VelSuiteLocation(GlobalParam));
+  SessionParam.Clear();
+  SessionParam.SetValue(QStringLiteral("begdate"), Begin.toString(Qt::ISODate));
+  SessionParam.SetValue(QStringLiteral("enddate"), End.toString(Qt::ISODate));
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), ImportText("排班信息查询"));
+  if (data.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return -1;
+  const TVelRecordsetPtr schedules = VarToRecordset(rstrs);
+  const int rows = schedules ? schedules->RecordCount() : 0;
+  int judged = 0;
+  bool complete = true;
+  ExecuteWithProgress(ImportText("打卡记录处理..."), rows, [&](TVelProgressIndicator* indicator, QObject*) {
+    Tcio_atm_special atm(VelSuiteLocation(GlobalParam));
+    for (int at = 0; at < rows; at += BlockRows) {
+      if (indicator->Abort()) {
+        complete = false;
+        return;
+      }
+      indicator->SetText(ImportText("正在进行打卡记录处理 (%1 / %2)").arg(at + 1).arg(rows));
+      TVelRecordsetPtr block = schedules->CloneStructure();
+      for (int r = at; r < std::min(rows, at + BlockRows); ++r) {
+        QVariantList values;
+        for (int f = 0; f < schedules->FieldCount(); ++f) values << schedules->ValueAt(r, f);
+        block->AppendRecord(values);
+      }
+      SessionParam.Clear();
+      SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), table);
+      if (atm.HandleCheckIn(GlobalParamstr(), VarFromRecordset(block), SessionParamstr(), rstno, rststr, rstrs) == 0) {
+        complete = false;
+        return;
+      }
+      judged += rstno;
+      indicator->SetPosition(std::min(rows, at + BlockRows));
+    }
+  });
+  if (!complete) return -1;
+  SessionParam.Clear();
+  SessionParam.SetValue(QStringLiteral("begdate"), Begin.toString(Qt::ISODate));
+  SessionParam.SetValue(QStringLiteral("enddate"), End.toString(Qt::ISODate));
+  SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), table);
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), ImportText("打卡异常标记"));
+  if (data.insert(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return -1;
+  return judged;
+}
+
 void RegisterAtmCheckInActions() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TAtmCheckInLoadFromHWFile>();
   r.RegisterClass<TAtmCheckInLoadFromZKFile>();
+  r.RegisterClass<TAtmCheckInHandle>();
 }

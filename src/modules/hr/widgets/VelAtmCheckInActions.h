@@ -48,4 +48,22 @@ protected:
   QList<TVelPunchLine> ReadLines(const QStringList& Lines) const override { return VelReadZKLines(Lines); }
 };
 
+// 打卡处理: the schedules of a range ("排班信息查询") judged by the business
+// server in blocks of up to 100 rows a call ("员工打卡处理"; cancel between
+// blocks); only after the last block succeeded, the punches of the range
+// neither assigned nor judged are marked ("打卡异常标记").
+class TAtmCheckInHandle : public TVelActionButton {
+  VEL_CLASS(TAtmCheckInHandle, TVelActionButton)
+
+public:
+  static constexpr int BlockRows = 100;
+  TVelActionResult Execute(QVariant& rec) override;
+  // The processing of a range; answers the schedules judged, or -1 when a
+  // call failed or the run was cancelled (nothing marked then).
+  int Handle(const QDate& Begin, const QDate& End);
+
+protected:
+  bool GetEnabled() const override { return true; }
+};
+
 void RegisterAtmCheckInActions();

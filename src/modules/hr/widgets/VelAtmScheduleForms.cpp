@@ -49,8 +49,12 @@ TfrmAtmRangeForm::TfrmAtmRangeForm(const QString& Caption, const QString& NameCa
   grid->addWidget(dat_enddate, row++, 1, 1, 3);
   prp_name = new QComboBox(group);
   prp_name->setObjectName(QStringLiteral("prp_name"));
-  grid->addWidget(new QLabel(NameCaption, group), row, 0);
-  grid->addWidget(prp_name, row++, 1, 1, 3);
+  if (NameCaption.isEmpty()) {
+    prp_name->hide();
+  } else {
+    grid->addWidget(new QLabel(NameCaption, group), row, 0);
+    grid->addWidget(prp_name, row++, 1, 1, 3);
+  }
   if (Weekdays) {
     grid->addWidget(new QLabel(AtmFormText("工作日设置:"), group), row++, 0, 1, 4);
     static const char* const names[7] = {"chk_monday", "chk_tuesday", "chk_wednesday", "chk_thursday", "chk_friday", "chk_saturday", "chk_sunday"};
@@ -220,4 +224,8 @@ void TfrmAtmScheduleGenSelect::ApplyFilter() {
       if (QTableWidgetItem* item = grd_sys_lookup->item(r, c)) match = item->text().contains(text, Qt::CaseInsensitive);
     grd_sys_lookup->setRowHidden(r, !match);
   }
+}
+
+TfrmAtmCheckInHandle::TfrmAtmCheckInHandle(QWidget* parent) : TfrmAtmRangeForm(AtmFormText("员工打卡处理"), QString(), false, false, parent) {
+  setObjectName(QStringLiteral("frmAtmCheckInHandle"));
 }

@@ -19,7 +19,7 @@ class QPushButton;
 class QTableWidget;
 
 // The date range, the weekday boxes (Monday to Friday ticked at first) and
-// the name combo the three windows share.
+// the name combo (hidden without a caption) the windows share.
 class TfrmAtmRangeForm : public TVelDialogForm {
   Q_OBJECT
 
@@ -83,6 +83,14 @@ class TfrmAtmScheduleTimeAdjustConfig : public TfrmAtmRangeForm {
 public:
   explicit TfrmAtmScheduleTimeAdjustConfig(QWidget* parent = nullptr);
   QComboBox* prp_sShiftName() const { return prp_name; }
+};
+
+// "员工打卡处理": the range of the schedules whose punches are processed.
+class TfrmAtmCheckInHandle : public TfrmAtmRangeForm {
+  Q_OBJECT
+
+public:
+  explicit TfrmAtmCheckInHandle(QWidget* parent = nullptr);
 };
 
 // "员工排班": the employees of the employee-file choice function with a
