@@ -330,6 +330,67 @@ TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_checkin WHERE sStatus = ?"), {U("禁用")}), 1);
 }
 
+
+TEST_P(AtmScheduleTest, DailyAttendanceAndAttendancePayOfAPeriod) {
+  Row("sys_period", {{"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"dBeginDate", "2013-03-01"}, {"dEndDate", "2013-03-31"}});
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"全勤奖", "100"}, {"迟到扣款每次", "12.345"}, {"旷工扣款每天", "50"}})
+    Row("sys_param", {{"sSystem", U("人事管理")}, {"sName", U(key)}, {"sValue", QString::fromLatin1(value)}});
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00", "E01|王芳|2013-03-05|早班|2013-03-05 08:30:00|2013-03-05 17:30:00",
+        "E03|张伟|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00", "E03|张伟|2013-03-05|早班|2013-03-05 08:30:00|2013-03-05 17:30:00",
+        "E02|李娜|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});
+  for (const auto& p : std::vector<QStringList>{{"E01", "2013-03-04", "08:29:00"}, {"E01", "2013-03-04", "17:30:00"},
+                                                {"E01", "2013-03-05", "08:30:00"}, {"E01", "2013-03-05", "17:35:00"},
+                                                {"E03", "2013-03-04", "08:40:00"}, {"E03", "2013-03-04", "17:30:00"},
+                                                {"E03", "2013-03-05", "08:30:00"}, {"E03", "2013-03-05", "17:30:00"}})
+    Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), FToken},
+                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+  auto attend = [&](const char* method, const char* emp, const char* means) {
+    return Invoke(QStringLiteral("Tcio_atm_special"), QString::fromLatin1(method), global, {},
+                  Params({{"sEmpCode", QString::fromLatin1(emp)}, {"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"FullAttendanceCalcMeans", U(means)}}));
+  };
+  struct TCase {
+    const char* Emp;
+    const char* Means;
+    QStringList Daily;  // plan/work days, plan/work minutes, late times/minutes, absent days, full attendance
+  };
+  const std::vector<TCase> cases{
+      {"E01", "按天", {"2", "2", "1080", "1080", "0", "0", "0", U("是")}},
+      {"E03", "按天", {"2", "1", "1080", "1070", "1", "10", "0", U("否")}},
+      {"E03", "按时间", {"2", "1", "1080", "1070", "1", "10", "0", U("否")}},
+      {"E02", "按天", {"1", "0", "540", "0", "0", "0", "1", U("否")}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(std::string(t.Emp) + " " + t.Means);
+    const TVelCallResult r = attend("GenDailyAttend", t.Emp, t.Means);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    QStringList got;
+    for (const char* f : {"nPlanDays", "nWorkDays", "nPlanMinute", "nWorkMinute", "nLateTimes", "nLateMinute", "nAbsentDays", "sFullAttendance"})
+      got << ResultColumn(r.rstrs, QString::fromLatin1(f)).value(0);
+    EXPECT_EQ(got, t.Daily);
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_daily")), 3);
+  // Pay: 12.345 a late morning rounds half to even.
+  for (const auto& [emp, amounts] : std::vector<std::pair<const char*, QStringList>>{{"E01", {"100", "0", "0", "0"}},
+                                                                                    {"E03", {"0", "12.34", "0", "0"}},
+                                                                                    {"E02", {"0", "0", "0", "50"}}}) {
+    SCOPED_TRACE(emp);
+    const TVelCallResult r = attend("CalcSalary", emp, "按天");
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sItem")), (QStringList{U("全勤奖"), U("迟到扣款"), U("早退扣款"), U("旷工扣款")}));
+    QStringList got;
+    for (const QString& a : ResultColumn(r.rstrs, QStringLiteral("mAmt"))) got << QString::number(a.toDouble());
+    EXPECT_EQ(got, amounts);
+  }
+  EXPECT_EQ(attend("CalcSalary", "E03", "按天").result, 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_salary")), 12);
+  const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("GenDailyAttend"), global, {},
+                                  Params({{"sEmpCode", "E01"}, {"sPeriodYear", "2013"}, {"sPeriodNo", "13"}}));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("业务期间“2013-13”不存在。"));
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(AtmScheduleTest);
 
 }  // namespace AtmScheduleTests

@@ -1,6 +1,7 @@
 #include "dorvane/modules/hr/VelHrOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/hr/VelAtmDaily.h"
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
@@ -12,8 +13,11 @@ void RegisterHrOperations() {
   for (const TVelProxyTable& proxy : HrProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods)
-      if (proxy.ClassName.compare(QStringLiteral("Tcio_atm_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("HandleCheckIn"))
-        m.Handler = VelPunchJudge::HandleCheckIn;
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_atm_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("HandleCheckIn")) m.Handler = VelPunchJudge::HandleCheckIn;
+        if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
+        if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
+      }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
   // The module's operations and table writers are registered here as they
