@@ -20,6 +20,8 @@
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "statements/widgets/VelGauge.h"
+#include "statements/widgets/dlg_period_select_frm.h"
+#include "controls/VelComboBox.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -667,6 +669,57 @@ TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
   EXPECT_EQ(Value(WU("SELECT sStatus FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("禁用"));
   EXPECT_EQ(Value(WU("SELECT sCheckPerson FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("演示用户"));
   EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
+}
+
+// 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
+// per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
+// 工资计算 for the same period gives his 迟到扣款 at the rate 20.
+TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(period->IsEmpty());
+  period->First();
+  const QString year = period->AsString(0), no = period->AsString(1);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND dTrxDate >= ? ORDER BY dTrxDate"),
+                                        {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  for (const char* t : {"08:35:00", "12:02:00", "12:58:00", "17:31:00"})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), day, WU(t)});
+  auto choosePeriod = [&](const char* caption) {
+    FDialogs.QueueModal([&, caption](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU(caption));
+      for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
+        if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
+      d->YearChange();
+      for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
+        if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
+      d->NoChange();
+      return int(mrOk);
+    });
+  };
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
+  ASSERT_NE(window, nullptr);
+  choosePeriod("考勤期间");
+  EXPECT_TRUE(window->InvokeAction(WU("日考勤生成")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("日考勤生成完成：7 名员工。")});
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 7);
+  EXPECT_EQ(Value(WU("SELECT nLateTimes FROM atm_daily WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sFullAttendance FROM atm_daily WHERE sEmpCode = 'E003'")).toString(), WU("否"));
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  window = Open("demo", "demo01", "人事管理\\考勤工资");
+  ASSERT_NE(window, nullptr);
+  choosePeriod("业务期间");
+  EXPECT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
 }
 }  // namespace
 

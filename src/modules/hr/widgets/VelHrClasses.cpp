@@ -1,6 +1,7 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "modules/hr/widgets/VelAtmAttendanceActions.h"
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
@@ -11,6 +12,7 @@ void RegisterHrClasses() {
   r.RegisterClass<Tfrm_kemrolds_gauges>();
   RegisterAtmScheduleActions();
   RegisterAtmCheckInActions();
+  RegisterAtmAttendanceActions();
   r.RegisterClass<TfrmAtmScheduleMtn>();
   r.RegisterClass<TfrmAtmScheduleQuery>();
 }
