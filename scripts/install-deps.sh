@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
   libqt6opengl6-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev libpq-dev
-  zlib1g-dev libssl-dev
+  zlib1g-dev libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev libzip-dev libfreexl-dev
   libzint-dev libqrencode-dev
   fonts-wqy-zenhei makeself

@@ -9,7 +9,13 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProxyStyle>
+
+namespace {
+// What a paste inserts: a line edit takes the clipboard's first line.
+QString ClipboardLine() { return QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0); }
+}  // namespace
 
 void VelShowEditError(const EVelError& e) { VelDialogs::ShowError(e.Message()); }
 
@@ -212,7 +218,7 @@ void TVelCustomControl::keyPressEvent(QKeyEvent* e) {
       return;
     }
     const QString typed = e->text();
-    if (e->matches(QKeySequence::Paste) && RefuseOverlong(QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0))) {
+    if (e->matches(QKeySequence::Paste) && RefuseOverlong(ClipboardLine())) {
       e->accept();
       return;
     }
@@ -250,9 +256,26 @@ bool TVelCustomControl::RefuseOverlong(const QString& inserted) {
   return true;
 }
 
+void TVelCustomControl::PasteFromClipboard() {
+  if (!RefuseOverlong(ClipboardLine())) paste();
+}
+
 void TVelCustomControl::contextMenuEvent(QContextMenuEvent* e) {
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  QLineEdit::contextMenuEvent(e);
+  // The standard menu, its paste checked for the length like Ctrl+V.
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* a : menu->actions()) {
+    // Qt names the action "edit-paste" in newer versions; its text always
+    // ends with the paste shortcut.
+    const bool paste = a->objectName() == QLatin1String("edit-paste") ||
+                       a->text().endsWith(QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
+    if (!paste) continue;
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, [this] { PasteFromClipboard(); });
+  }
+  menu->popup(e->globalPos());
+  e->accept();
 }
 
 void TVelCustomControl::changeEvent(QEvent* e) {

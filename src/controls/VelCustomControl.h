@@ -97,7 +97,8 @@ public:
   void ClearSelection() { del(); }
   void CopyToClipboard() { copy(); }
   void CutToClipboard() { cut(); }
-  void PasteFromClipboard() { paste(); }
+  // Pastes the clipboard's first line, refused whole when it would not fit.
+  void PasteFromClipboard();
   void Undo() { undo(); }
   void SelectAll() { selectAll(); }
 

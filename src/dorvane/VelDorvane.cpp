@@ -8,6 +8,7 @@
 #include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelModuleOperations.h"
+#include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -101,6 +102,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     RegisterProductionOperations();
     RegisterTradeOperations();
     RegisterHrOperations();
+    VelModuleOperations::RegisterWriter(VelSmsTasks::Writer());
   });
   RegisterObject(QStringLiteral("sys_system"), TVelSysSystem::Methods());
   RegisterObject(QStringLiteral("sys_user"), TVelSysUser::Methods());

@@ -1,6 +1,7 @@
 #include "server/VelServerConfiguration.h"
 
 #include "core/VelConfiguration.h"
+#include "core/VelCrypto.h"
 #include "base/VelError.h"
 #include "core/VelTransporter.h"
 
@@ -89,6 +90,36 @@ void TVelRemoteServiceSettings::ApplyTo(TVelWireSettings& Settings) const {
 void TVelSmsServiceSettings::Load(const QDomElement& SectionNode) {
   TVelSwitchedSettings::Load(SectionNode);
   SetInterval(Interval());
+  GatewayUrl = ReadText(SectionNode, QStringLiteral("GatewayUrl"), GatewayUrl);
+  BodyTemplate = ReadText(SectionNode, QStringLiteral("BodyTemplate"), BodyTemplate);
+  ContentType = ReadText(SectionNode, QStringLiteral("ContentType"), ContentType);
+  AuthHeader = ReadText(SectionNode, QStringLiteral("AuthHeader"), AuthHeader);
+  // The token is kept sealed in the file; a token typed into the file in
+  // the clear is taken as it is and sealed at the next save.
+  const QString token = ReadText(SectionNode, QStringLiteral("AuthToken"), QString());
+  AuthToken = VelIsSealedSecret(token) ? VelDecryptSecret(token) : token;
+  SuccessText = ReadText(SectionNode, QStringLiteral("SuccessText"), SuccessText);
+  MaxTries = std::clamp<qint64>(ReadInt(SectionNode, QStringLiteral("MaxTries"), MaxTries), 1, 100);
+  Timeout = std::clamp<qint64>(ReadInt(SectionNode, QStringLiteral("Timeout"), Timeout), 1, 600);
+}
+
+QList<QPair<QString, QString>> TVelSmsServiceSettings::Attributes() const {
+  // The gateway's keys are written only when they differ from the built-in
+  // values, so a file without a gateway stays as it was.
+  const TVelSmsServiceSettings defaults;
+  QList<QPair<QString, QString>> a = TVelSwitchedSettings::Attributes();
+  const auto text = [&](const char* name, const QString& value, const QString& standard) {
+    if (value != standard) a.append({QString::fromLatin1(name), value});
+  };
+  text("GatewayUrl", GatewayUrl, defaults.GatewayUrl);
+  text("BodyTemplate", BodyTemplate, defaults.BodyTemplate);
+  text("ContentType", ContentType, defaults.ContentType);
+  text("AuthHeader", AuthHeader, defaults.AuthHeader);
+  if (!AuthToken.isEmpty()) a.append({QStringLiteral("AuthToken"), VelEncryptSecret(AuthToken)});
+  text("SuccessText", SuccessText, defaults.SuccessText);
+  text("MaxTries", QString::number(MaxTries), QString::number(defaults.MaxTries));
+  text("Timeout", QString::number(Timeout), QString::number(defaults.Timeout));
+  return a;
 }
 
 // ---- the manager -------------------------------------------------------------

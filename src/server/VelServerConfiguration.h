@@ -147,6 +147,22 @@ public:
   // Below 0 becomes 0.
   void SetInterval(qint64 Value) { SetNumber(Value < 0 ? 0 : Value); }
   void Load(const QDomElement& SectionNode) override;
+  QList<QPair<QString, QString>> Attributes() const override;
+
+  // The HTTP gateway the tasks are posted to: its http or https address;
+  // the body with {mobile}, {content} and {caption} (each value encoded for
+  // ContentType: "form" or "json"); an optional header (AuthHeader) that
+  // carries the token (AuthToken, kept sealed in the file); the text a
+  // successful answer holds (empty: any 2xx answer); tries before a task
+  // fails; seconds a post may take.
+  QString GatewayUrl;
+  QString BodyTemplate = QStringLiteral("mobile={mobile}&content={content}");
+  QString ContentType = QStringLiteral("form");
+  QString AuthHeader;
+  QString AuthToken;  // in the clear in memory only
+  QString SuccessText;
+  qint64 MaxTries = 3;
+  qint64 Timeout = 30;
 };
 
 class TVelConfigurationManager {

@@ -442,4 +442,30 @@ TEST(EditTest, TextPastTheLengthIsRefusedWithAMessage) {
   QTest::keySequence(&a, QKeySequence::Paste);
   EXPECT_EQ(a.text(), QStringLiteral("12"));
   EXPECT_EQ(dialogs.Texts().size(), 1);
+  // 粘贴 in the right-click menu is checked the same way.
+  const auto pasteFromMenu = [&] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), a.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&a, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText))) paste = action;
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    menu->close();
+  };
+  dialogs.Clear();
+  QApplication::clipboard()->setText(QStringLiteral("7654321"));
+  a.selectAll();
+  pasteFromMenu();
+  EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("备注最多5个字符")});
+  EXPECT_EQ(a.text(), QStringLiteral("12"));
+  QApplication::clipboard()->setText(QStringLiteral("345"));
+  a.setCursorPosition(2);
+  a.deselect();
+  pasteFromMenu();
+  EXPECT_EQ(a.text(), QStringLiteral("12345"));
+  EXPECT_EQ(dialogs.Texts().size(), 1);
 }

@@ -219,7 +219,7 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   // template choices of the SMS window and of business templates, the documents, attachments and user choice) not grant-controlled.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
   EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
-                           QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"),
+                           QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-短信平台"),
                            QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择"),
                            QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
@@ -447,7 +447,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 25);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 26);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
@@ -667,12 +667,12 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 24);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 25);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
     int rows;
-  } cases[] = {{"系统管理", 23}, {"系统管理\\", 23}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  } cases[] = {{"系统管理", 24}, {"系统管理\\", 24}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
   for (const Case& c : cases) {
     r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();

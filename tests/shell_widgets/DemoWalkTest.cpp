@@ -3,8 +3,8 @@
 // open the function from the tree, click and type) and checks what the
 // paragraph says appears. When the paragraph changes, its test changes
 // with it.
+#include "DemoWalk.h"
 #include "MainWindowDriver.h"
-#include "ShippedDemoSuite.h"
 #include "VelTestFolders.h"
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
@@ -50,40 +50,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
-
-class DemoWalk : public TVelShippedDemoSuiteTest {
-protected:
-  void TearDown() override {
-    CloseMain(FMain);
-    TVelShippedDemoSuiteTest::TearDown();
-  }
-  Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path) {
-    const QString p = WU(path);
-    return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
-  }
-  QVariant Value(const QString& sql, const QVariantList& params = {}) { return Conn().QueryValue(sql, params); }
-  // Logs demo on, shows the main window and opens the function of the tree
-  // path (any window class); the one window opened, or null.
-  TVelForm* OpenFormAsDemo(const char* path) {
-    const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01"));
-    EXPECT_TRUE(global.isValid());
-    if (!global.isValid()) return nullptr;
-    FMain = OpenMainWindowAt(Run(), global);
-    FMain->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
-    QTreeWidgetItem* node = FunctionNode(*FMain, WU(path));
-    EXPECT_NE(node, nullptr);
-    if (!node) return nullptr;
-    DoubleClickNode(*FMain, node);
-    const auto forms = FMain->FunctionManager()->OpenedForms();
-    EXPECT_EQ(forms.size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
-    return forms.size() == 1 ? forms.front() : nullptr;
-  }
-
-  std::unique_ptr<Tfrm_App_Main> FMain;
-};
 
 // What a user does in a cell of the detail rows: the cell becomes current,
 // the typed text is posted; in a lookup column Enter looks it up.
@@ -479,7 +445,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 // meters fill one after the other; the large month meter's hint names
 // 月度合同签订量; 刷新 counts again.
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
-  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenFormAsDemo("经营分析\\关键指标"));
+  auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenAny("demo", "demo01", "经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
@@ -586,7 +552,7 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
 // day for 王芳 on 门店日历; no cell menu, 工号 and 姓名 frozen; the legend
 // 周末, 节假日 at the right of the tool strip.
 TEST_P(DemoWalk, ScheduleQueryColoursEachEmployeesOwnCalendar) {
-  auto* w = dynamic_cast<TfrmAtmScheduleQuery*>(OpenFormAsDemo("人事管理\\排班查询"));
+  auto* w = dynamic_cast<TfrmAtmScheduleQuery*>(OpenAny("demo", "demo01", "人事管理\\排班查询"));
   ASSERT_NE(w, nullptr);
   const QDate today = QDate::currentDate();
   const QDate first(today.year(), today.month(), 1);

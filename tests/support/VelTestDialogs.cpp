@@ -37,6 +37,11 @@ bool TVelDialogRecorder::OpenUrl(const QUrl& url) {
   return true;
 }
 
+bool TVelDialogRecorder::OpenLocalFile(const QString& fileName) {
+  FLocalFiles << fileName;
+  return true;
+}
+
 QStringList TVelDialogRecorder::Texts() const {
   QStringList out;
   for (const auto& m : FMessages) out << m.Text;
@@ -49,4 +54,5 @@ void TVelDialogRecorder::Clear() {
   FModals.clear();
   FModalCount = 0;
   FUrls.clear();
+  FLocalFiles.clear();
 }

@@ -17,6 +17,8 @@ public:
   int ExecModal(QObject* dialog) override;
   // Records the address instead of opening it.
   bool OpenUrl(const QUrl& url) override;
+  // Records the file instead of opening it.
+  bool OpenLocalFile(const QString& fileName) override;
 
   // Answers for the next boxes, in order; without one a box answers its
   // default button (or OK / Yes).
@@ -30,6 +32,8 @@ public:
   int ModalCount() const { return FModalCount; }
   // The addresses the system opened, in order.
   const QStringList& Urls() const { return FUrls; }
+  // The local files the system opened, in order.
+  const QStringList& LocalFiles() const { return FLocalFiles; }
   void Clear();
 
 private:
@@ -39,4 +43,5 @@ private:
   std::deque<std::function<int(QObject*)>> FModals;
   int FModalCount = 0;
   QStringList FUrls;
+  QStringList FLocalFiles;
 };

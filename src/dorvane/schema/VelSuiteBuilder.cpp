@@ -366,9 +366,13 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(16);
     // 17: the stock ledger and the on-hand balances it keeps.
     s << TVelUpgradeStep{17, "stk_trx_detail, stk_balance", {QStringLiteral("stk_trx_detail"), QStringLiteral("stk_balance")}, {}, {}, {}, {}};
-    // 18: employees, shifts, holidays, work calendars and schedules;
+    // 18: the SMS outbox and its function.
+    s << TVelUpgradeStep{18, "sys_sms_task; 系统管理-短信平台", {QStringLiteral("sys_sms_task")}, {},
+                         {QStringLiteral("系统管理-短信平台")}, {QStringLiteral("sys_sms_task")}, {}};
+    s.back().Run = seedFunctionsOf(18);
+    // 19: employees, shifts, holidays, work calendars and schedules;
     // punches, their results, daily attendance and attendance pay.
-    s << TVelUpgradeStep{18, "emp_employee, atm_shift, atm_holiday, atm_calendar, atm_schedule, atm_checkin, atm_result, atm_daily, atm_salary",
+    s << TVelUpgradeStep{19, "emp_employee, atm_shift, atm_holiday, atm_calendar, atm_schedule, atm_checkin, atm_result, atm_daily, atm_salary",
                          {QStringLiteral("emp_employee"), QStringLiteral("atm_shift"), QStringLiteral("atm_holiday"),
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},

@@ -162,6 +162,14 @@ QVector<TVelTableDef> BuildTables() {
   // Message texts kept for reuse by the SMS window ("保存为模板").
   t << BusinessTable("sys_sms_template", QStringLiteral("短信模板"),
                      {Str("sSystem", 60), Date("dTrxDate"), Str("sPerson", 30), Str("sCaption", 100), Memo("sContent")});
+  // The SMS outbox: one task per message, written by the SMS action and
+  // sent by the application server (sStatus, sSendTime, sResult and
+  // iTries are the sender's).
+  t << BusinessTable("sys_sms_task", QStringLiteral("短信任务"),
+                     {Str("sKind", 20), Str("sSystem", 60), Date("dCreateDate"), Str("sPerson", 30), Str("sCaption", 100),
+                      Memo("sContent"), Str("sMobile", 30), Str("sStatus", 20), Str("sSendTime", 19), Str("sResult", 255),
+                      Int("iTries")},
+                     {Index("ix_sys_sms_task_status", {QStringLiteral("sStatus")})});
   // Business templates: any file, kept under its name for its system.
   t << BusinessTable("sys_template", QStringLiteral("业务模板"),
                      {Str("sTemplateName", 255), Blob("oContent"), Str("sSystem", 60)});
@@ -519,7 +527,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_message", "sUserName", true},
                                             {"sys_memo", "hOwner", true},
                                             {"sys_shortcut", "sUserName", true},
-                                            {"sys_flow_to", "sUserName", true}};
+                                            {"sys_flow_to", "sUserName", true},
+                                            {"sys_sms_task", "sPerson", true}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;

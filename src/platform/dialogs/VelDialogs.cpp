@@ -1,6 +1,8 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 #include <atomic>
 
@@ -21,6 +23,11 @@ int AnswerWithoutHandler(const TVelMessageRequest& r) {
 
 bool IVelDialogHandler::OpenUrl(const QUrl& url) {
   qWarning().noquote() << "address without a desktop to open it:" << url.toString();
+  return false;
+}
+
+bool IVelDialogHandler::OpenLocalFile(const QString& fileName) {
+  qWarning().noquote() << "file without a desktop to open it:" << fileName;
   return false;
 }
 
@@ -71,6 +78,29 @@ bool OpenUrl(const QUrl& url) {
   if (!IsOpenableUrl(url)) return false;
   if (auto* h = gHandler.load()) return h->OpenUrl(url);
   qWarning().noquote() << "address without a handler:" << url.toString();
+  return false;
+}
+
+bool IsRunnableFile(const QString& fileName) {
+  static const QStringList kRunnable = {
+      QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("run"),  QStringLiteral("bin"),
+      QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("py"), QStringLiteral("pl"),
+      QStringLiteral("jar"), QStringLiteral("exe"),  QStringLiteral("com"),  QStringLiteral("bat"),
+      QStringLiteral("cmd"), QStringLiteral("msi"),  QStringLiteral("vbs"),  QStringLiteral("js"),
+      QStringLiteral("ps1"), QStringLiteral("scr"),  QStringLiteral("lnk"),  QStringLiteral("deb")};
+  const QFileInfo info(fileName);
+  if (kRunnable.contains(info.suffix().toLower())) return true;
+  return info.isFile() && info.isExecutable();
+}
+
+bool OpenLocalFile(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (!info.isFile()) return false;
+  if (IsRunnableFile(fileName) &&
+      !Confirm(QStringLiteral("文件“%1”是可以运行的程序，确实要打开吗？").arg(info.fileName()), false))
+    return false;
+  if (auto* h = gHandler.load()) return h->OpenLocalFile(info.absoluteFilePath());
+  qWarning().noquote() << "file without a handler:" << fileName;
   return false;
 }
 

@@ -55,6 +55,10 @@ public:
   // with addresses VelDialogs::OpenUrl accepted. A handler without a
   // desktop opens nothing.
   virtual bool OpenUrl(const QUrl& url);
+  // Opens a local file in the program the desktop associates with it.
+  // Called only through VelDialogs::OpenLocalFile. A handler without a
+  // desktop opens nothing.
+  virtual bool OpenLocalFile(const QString& fileName);
 };
 
 namespace VelDialogs {
@@ -82,4 +86,11 @@ bool IsOpenableUrl(const QUrl& url);
 // Opens an openable address through the handler; any other address opens
 // nothing and answers false.
 bool OpenUrl(const QUrl& url);
+// Whether a local file can run as a program: its execute bit, or a name
+// ending in a runnable type (.sh, .exe, .desktop, ...).
+bool IsRunnableFile(const QString& fileName);
+// Opens an existing local file through the handler. A runnable file is
+// opened only after the user said yes to
+// "文件“%1”是可以运行的程序，确实要打开吗？". False when nothing was opened.
+bool OpenLocalFile(const QString& fileName);
 }  // namespace VelDialogs

@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "workflow/widgets/VelCapture.h"
 #include "workflow/widgets/VelDataCapture.h"
+#include "workflow/widgets/VelMessageActions.h"
 #include "workflow/widgets/VelPush.h"
 #include "workflow/widgets/VelRecordShare.h"
 #include "workflow/widgets/sys_capture_frm.h"
@@ -29,4 +30,7 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelRecordShare>();
   r.RegisterClass<TVelPush>();
   r.RegisterClass<Tfrm_sys_push_sel>();
+  r.RegisterClass<TVelSendSMS>();
+  r.RegisterClass<TVelSendEmail>();
+  r.RegisterClass<TVelReadFile>();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 struct ButtonMap {
@@ -53,6 +54,10 @@ int TVelQtDialogHandler::ExecModal(QObject* dialog) {
 }
 
 bool TVelQtDialogHandler::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool TVelQtDialogHandler::OpenLocalFile(const QString& fileName) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
 
 void TVelQtDialogHandler::Install() {
   static TVelQtDialogHandler handler;

@@ -7,6 +7,7 @@ public:
   int MessageBox(const TVelMessageRequest& request) override;
   int ExecModal(QObject* dialog) override;
   bool OpenUrl(const QUrl& url) override;
+  bool OpenLocalFile(const QString& fileName) override;
   // Installs one process-wide instance as the handler.
   static void Install();
 };

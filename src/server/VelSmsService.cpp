@@ -1,0 +1,94 @@
+#include "server/VelSmsService.h"
+
+#include "base/VelClock.h"
+#include "base/VelError.h"
+#include "platform/ado/VelConnection.h"
+#include "server/VelHttpSmsGateway.h"
+#include "server/VelServerConfiguration.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+QString SS(const char* utf8) { return QString::fromUtf8(utf8); }
+
+VelServer::TVelSmsServiceSettings* Settings(VelServer::TVelConfigurationManager* c) { return c ? &c->SmsServiceSettings() : nullptr; }
+
+}  // namespace
+
+TVelSmsService::TVelSmsService() {
+  static std::once_flag curl;
+  std::call_once(curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TVelSmsService::~TVelSmsService() { DoStop(); }
+
+bool TVelSmsService::SwitchedOn() const {
+  const auto* s = Settings(Configuration());
+  return s && s->Enabled();
+}
+
+QString TVelSmsService::GetDescription() const {
+  const auto* s = Settings(Configuration());
+  return SS("短信发送:%1").arg(Enabled() ? SS("[开启]") : SS("[关闭]")) + (s ? SS(" 间隔 %1 秒").arg(s->Interval()) : QString());
+}
+
+void TVelSmsService::DoStart() {
+  const auto* s = Settings(Configuration());
+  if (!s) throw EVelError(SS("没有短信服务的设置。"));
+  const QUrl url(s->GatewayUrl.trimmed());
+  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty())
+    throw EVelError(SS("短信网关地址（GatewayUrl）未设置或无效。"));
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStopping = false;
+  }
+  FThread = std::thread([this] { Run(); });
+}
+
+void TVelSmsService::DoStop() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStopping = true;
+  }
+  FWake.notify_all();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TVelSmsService::Run() {
+  for (;;) {
+    try {
+      SendOnce(VelNow());
+    } catch (const std::exception& e) {
+      DoError(SS("发送短信时发生错误：%1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    const auto* s = Settings(Configuration());
+    const qint64 interval = std::max<qint64>(1, s ? s->Interval() : 10);
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (FWake.wait_for(lock, std::chrono::seconds(interval), [this] { return FStopping; })) return;
+  }
+}
+
+int TVelSmsService::SendOnce(const QDateTime& Now) {
+  const auto* s = Settings(Configuration());
+  if (!s) return 0;
+  const TVelParameters global(GlobalParamstr());
+  const QString connection = global.GetValue(SS("帐套信息.帐套连接")).toString();
+  if (connection.isEmpty()) throw EVelError(SS("没有要发送短信的帐套。"));
+  TVelConnectionPtr db = TVelConnection::Open(connection);
+  TVelOutboxSender sender(SS("sys_sms_task"));
+  sender.SetMaxTries(int(s->MaxTries));
+  const TVelHttpSmsGateway gateway(*s);
+  return sender.SendWaiting(
+      *db,
+      [&](const TVelRecordset& task) {
+        const TVelSendOutcome outcome = gateway.Send(task.AsString(SS("sMobile")), task.AsString(SS("sCaption")), task.AsString(SS("sContent")));
+        // The log names the task and the number's last digits, never the
+        // text, the answer or the token.
+        DoLog(SS("短信任务 %1 → %2：%3").arg(task.AsInteger(SS("rid"))).arg(VelMaskedNumber(task.AsString(SS("sMobile"))),
+                                                          outcome.Sent ? SS("已发送") : SS("未发送")),
+              !outcome.Sent);
+        return outcome;
+      },
+      Now);
+}

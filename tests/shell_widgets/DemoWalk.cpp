@@ -1,0 +1,48 @@
+#include "DemoWalk.h"
+
+#include "MainWindowDriver.h"
+#include "VelTestMaintain.h"
+#include "core/widgets/VelForm.h"
+#include "platform/ado/VelConnection.h"
+#include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/sys_maintain_frm.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+void DemoWalk::TearDown() {
+  CloseMain(FMain);
+  TVelShippedDemoSuiteTest::TearDown();
+}
+
+Tfrm_sys_maintain* DemoWalk::Open(const char* user, const char* password, const char* path) {
+  const QString p = WU(path);
+  return OpenAs(FMain, WU(user), WU(password), [p](Tfrm_App_Main& m) { return FunctionNode(m, p); });
+}
+
+bool DemoWalk::LogOn(const char* user, const char* password) {
+  CloseMain(FMain);
+  const QVariant global = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU(user), WU(password));
+  EXPECT_TRUE(global.isValid()) << user;
+  if (!global.isValid()) return false;
+  FMain = OpenMainWindowAt(Run(), global);
+  FMain->show();
+  return QTest::qWaitForWindowExposed(FMain.get());
+}
+
+QWidget* DemoWalk::OpenAny(const char* user, const char* password, const char* path) {
+  if (!LogOn(user, password)) return nullptr;
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU(path));
+  EXPECT_NE(node, nullptr) << path;
+  if (!node) return nullptr;
+  DoubleClickNode(*FMain, node);
+  const auto opened = FMain->FunctionManager()->OpenedForms();
+  EXPECT_EQ(opened.size(), 1u) << FDialogs.Texts().join(u'|').toStdString();
+  if (opened.size() != 1u) return nullptr;
+  QWidget* window = opened.front();  // a TVelForm
+  if (auto* maintain = dynamic_cast<Tfrm_sys_maintain*>(window)) WaitForFirstQuery(*maintain);
+  return window;
+}
+
+QVariant DemoWalk::Value(const QString& sql, const QVariantList& params) { return Conn().QueryValue(sql, params); }

@@ -1,0 +1,30 @@
+#pragma once
+// The fixture of the walk through README's 试一试 (test suite DemoWalk): a
+// fresh copy of the shipped demo suite on each engine, the main window of
+// the user a paragraph names and the message boxes it raised.
+#include "ShippedDemoSuite.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class Tfrm_App_Main;
+class Tfrm_sys_maintain;
+
+inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class DemoWalk : public TVelShippedDemoSuiteTest {
+protected:
+  void TearDown() override;
+  // Logs the user on and opens the function of the tree path
+  // ("基础资料\\客户资料") in a maintain window, once its first query ran.
+  Tfrm_sys_maintain* Open(const char* user, const char* password, const char* path);
+  // Logs the user on and opens the function of the tree path in whatever
+  // window it has; null (the test has failed) when none opened.
+  QWidget* OpenAny(const char* user, const char* password, const char* path);
+  // Logs the user on and shows the main window, nothing opened.
+  bool LogOn(const char* user, const char* password);
+  QVariant Value(const QString& sql, const QVariantList& params = {});
+
+  std::unique_ptr<Tfrm_App_Main> FMain;
+};

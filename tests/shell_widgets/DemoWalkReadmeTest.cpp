@@ -1,0 +1,129 @@
+// Every paragraph of README's 试一试 is walked by a test that does what it
+// says on the demo suite: this table names it, and the check below fails
+// when a paragraph is added without its walk, or a walk is named that does
+// not exist (a paragraph renamed or a test removed).
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TWalk {
+  const char* paragraph;  // how the paragraph begins
+  const char* file;       // the test file, from the source folder
+  const char* test;       // Suite.Name
+};
+
+const TWalk kWalks[] = {
+    {"Who may press which button", "tests/shell_widgets/GrantHandOverTest.cpp", "GrantHandOverTest.AButtonWithoutItsRightAnswersFirstAndWorksOnceGranted"},
+    {"基础资料 → 客户资料: the 8 customers", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyTest.CustomersShowTheirToolbarAndTree"},
+    {"The tree beside a list", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.TreeNodesNarrowClassifyAndAskForDates"},
+    {"Related functions below a list", "tests/statements/ChildPaneDemoTest.cpp", "ChildPaneDemoTest.CustomerTabsFollowTheCurrentRow"},
+    {"Order lines and the side panel", "tests/statements/ChildPaneDemoTest.cpp", "ChildPaneDemoTest.OrderLinesBelowAndCustomerBeside"},
+    {"Bills of materials: in 基础资料 → 商品资料", "tests/statements/ChildPaneDemoTest.cpp", "ChildPaneDemoTest.GiftSetStructureFromTheButtonAndTheTab"},
+    {"Query trees", "tests/statements/ChildPaneDemoTest.cpp", "ChildPaneDemoTest.CustomerTreeReadsARegionWhenExpanded"},
+    {"系统管理 → 用户管理 (as `Admin`): 增加", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.UsersAreAddedChangedAndDeletedByTheAdministrator"},
+    {"系统管理 → 业务期间 (as `Admin`): tick 本年度", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.ThisYearsPeriodsOnlyWhileTicked"},
+    {"系统管理 → 业务期间: the business periods", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.PeriodsAreAddedAndCopiedInTheRecordDialog"},
+    {"Deleted by mistake, brought back", "tests/actions_widgets/TraceRecoverTest.cpp", "RecordActionsOnDemoTest.AdministratorRecoversADeletedPeriodFromTheLog"},
+    {"追溯: in 系统管理 → 业务期间", "tests/actions_widgets/TraceRecoverTest.cpp", "RecordActionsOnDemoTest.TraceShowsTheRecordAndItsLogRowsOnce"},
+    {"数据关联: in 系统管理 → 业务期间", "tests/actions_widgets/TraceRecoverTest.cpp", "RecordActionsOnDemoTest.RelatedSheetShowsTheRecordAndItsRelatedRows"},
+    {"系统管理 → 业务期间, changing many periods", "tests/shell_widgets/RowActionsTest.cpp", "RowActionsTest.PeriodsTakeTheCurrentNoteByBatchUpdateAndSmear"},
+    {"明细 behind a cell", "tests/actions_widgets/DataViewerTest.cpp", "DataViewerOnDemoTest.AdministratorSeesThePeriodsLogRowsInTheViewer"},
+    {"导出 in 系统管理 → 业务期间", "tests/actions_widgets/SurveyExportTest.cpp", "SurveyOnDemoTest.PeriodsExportAsSyncXmlAndCancelKeepsWhatWasWritten"},
+    {"演示功能 → 问卷调查", "tests/actions_widgets/SurveyExportTest.cpp", "SurveyOnDemoTest.DemoUserVotesOnceAndSeesThePie"},
+    {"演示功能 → 数据字典", "tests/actions_widgets/SurveyExportTest.cpp", "SurveyOnDemoTest.DictionariesExportOneFileEachUnknownOnesWithoutOptions"},
+    {"基础资料 → 文档资料", "tests/shell_widgets/RowActionsTest.cpp", "RowActionsTest.DocumentsAreUploadedVisitedArchivedAndChecked"},
+    {"系统管理 → 文件管理", "tests/dorvane/FileStoreTest.cpp", "FileStoreTest.EveryRightIsDecidedByTheServer"},
+    {"基础资料 → 客户联系人", "tests/shell_widgets/RowActionsTest.cpp", "RowActionsTest.ContactsMailButtonNeedsItsGrant"},
+    {"基础资料 → 商品资料: the 20 products", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.StoppedProductsOnlyWithTheirBoxTicked"},
+    {"基础资料 → 客户协议价", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyTest.EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin"},
+    {"销售管理 → 销售订单: the 12 sales orders", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrdersArePostedOrPushedIntoReceivablesOnce"},
+    {"销售管理 → 应收明细", "tests/shell_widgets/PushFormulaDemoTest.cpp", "PushFormulaDemoTest.CustomersOpenAmountComesFromTheServerFormula"},
+    {"销售管理 → 订单明细", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DecimalColumnsShowTheirStoredValues"},
+    {"报表预览 (the report engine", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.OrderLinesReportPreview"},
+    {"销售管理 → 销售视角", "tests/runtime_widgets/ViewContainerTest.cpp", "ViewContainerOnDemoTest.ViewsOpenOnceAndTheDefaultIsKeptPerUser"},
+    {"销售视角 → 销售流程", "tests/runtime_widgets/FlowWindowsTest.cpp", "FlowOnDemoTest.TheSalesFlowOpensEachStepModally"},
+    {"销售管理 → 流程导航", "tests/runtime_widgets/FlowWindowsTest.cpp", "FlowOnDemoTest.ScenesShowTheirStoredDocuments"},
+    {"库存管理 → 库存查询", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.StockQueryIsAPlainStatement"},
+    {"经营分析 → 业务报表: the report list", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.ReportListGathersOpensAndMarksTheReportsBelowIt"},
+    {"Hand-over (交接)", "tests/shell_widgets/CaptureDemoTest.cpp", "CaptureDemoTest.TheNodeTurnsTwoTickedLinesIntoOneDelivery"},
+    {"经营分析 → 业务报表 → 期间销售 (or 销售查询), toolbar", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.PeriodSalesOptionsAndAssociationAsTheDemoUser"},
+    {"经营分析 → 业务报表 → 销售查询 → 统计", "tests/statements/StatisticsDemoTest.cpp", "StatisticsDemoTest.SalesStatisticsGroupRegroupAndDrillDown"},
+    {"经营分析 → 业务报表 → 期间销售 → 日期选择", "tests/statements/StatisticsDemoTest.cpp", "StatisticsDemoTest.PeriodSalesDetailOpensTheGroupOnceAndRegroups"},
+    {"经营分析 → 销售网页报表", "tests/statements/HtmlFormsDemoTest.cpp", "HtmlFormsDemoTest.HtmlStatementRendersOneBlockPerRegionPrintsAndOpensLinks"},
+    {"综合管理 → 排班表 (cross table", "tests/statements/PivotScreenTest.cpp", "PivotScreenTest.ShiftPlanDaysRestDaysAndABlockFilledFromTheMenuThenDeleted"},
+    {"销售管理 → 报价单", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.QuotationLinesKeepTheirVoucherUntilNewVoucher"},
+    {"Sharing a record", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.CustomersAreSharedWithTheTickedUsers"},
+    {"综合管理 → 排班表 and 技能矩阵", "tests/statements/PivotScreenTest.cpp", "PivotScreenTest.TicksAndTheQuickFilterOfTheChoiceDialog"},
+    {"基础资料 → 业务特征", "tests/actions_widgets/CharacteristicTest.cpp", "CharacteristicTest.AddChangeViewAndDeleteACharacteristic"},
+    {"销售订单 is a voucher function", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.OpenOrdersAndADoubleClickModifies"},
+    {"Sales orders are entered", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalesOrderEntryLooksUpWorksOutAndStores"},
+    {"Confirming and closing sales orders", "tests/shell_widgets/VoucherStatusTest.cpp", "VoucherStatusTest.ConfirmCloseAndReopenMoveTheTickedOrders"},
+    {"系统管理 → 业务期间 has a function parameter", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.PeriodOptionsAreEditedByAdminAndShownToDemo"},
+    {"系统管理 → 短信模板", "tests/editors_widgets/SmsEditorSuiteTest.cpp", "SmsEditorOnDemoTest.SaveAsTemplateInsertsOneRowPerSave"},
+    {"系统管理 → 系统消息", "tests/runtime_widgets/MessageCentreTest.cpp", "MessageOnDemoTest.AMessageSentToAUserOpensItsRecord"},
+    {"系统管理 → 快捷方式", "tests/runtime_widgets/MessageCentreTest.cpp", "MessageOnDemoTest.ShortcutsAddedFromThePickerOpenTheirFunctions"},
+    {"经营分析 → 销售流水", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyEngineTest.SalesFactsAnswerTheGroupedQueries"},
+    {"经营分析 → 多栏报表", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.MultiColumnSalesSpreadOverRegionsAndCategoriesWithTotals"},
+    {"经营分析 → 交货展望", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.LookAheadShowsTheComingDays"},
+    {"经营分析 → 客户关联查询", "tests/statements/StatementDemoTest.cpp", "StatementDemoTest.RelatedStatementShowsTheCustomersSalesBelowThem"},
+    {"经营分析 → 业务报表 → 销售查询, toolbar 分析", "tests/statements/AnalysisDemoTest.cpp", "AnalysisDemoTest.SalesShareDrillsIntoQuartersAndYears"},
+    {"经营分析 → 月度销售", "tests/statements/AnalysisDemoTest.cpp", "AnalysisDemoTest.MonthlySalesChartOfOneProductsRow"},
+    {"经营分析 → 销售趋势", "tests/statements/TrendDemoTest.cpp", "TrendDemoTest.TrendStatementGroupsByTheChosenInterval"},
+    {"经营分析 → 经营仪表盘", "tests/statements/TrendDemoTest.cpp", "TrendDemoTest.GaugesShowTheFiguresOfTheDemoFormulas"},
+    {"经营分析 → 关键指标", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.KeyFigureDashboardFillsItsFifteenMeters"},
+    {"经营分析 → 趋势分析", "tests/statements/TrendDemoTest.cpp", "TrendDemoTest.MonthlyPointsAreTheMonthlySumsAndAPointReadsItsMonth"},
+    {"销售管理 → 合同", "tests/editors_widgets/ArticleEditorSuiteTest.cpp", "ArticleEditorOnDemoTest.TheClauseButtonAddsACodeAndWritesItIntoTheField"},
+    {"演示功能 → 编辑示例", "tests/shell_widgets/DemoEditFormTest.cpp", "DemoEditFormTest.TheRecordFormUsesEveryEditorService"},
+    {"Lookups, in the record form", "tests/runtime_widgets/LookupTest.cpp", "LookupOnDemoTest.CustomerEditOfTheDemoForm"},
+    {"经营分析 → 表格演示", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.GridDemoFooterSumsEveryDeal"},
+    {"The lines of a voucher are typed", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalesOrderEntryLooksUpWorksOutAndStores"},
+    {"特征 (characteristics)", "tests/editors_widgets/PropertyGridEditorTest.cpp", "PropertyGridOnDemoTest.TheCharacteristicGivesItsRowsInOrderWithAnEditOfEachType"},
+    {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
+    {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
+    {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
+};
+
+QString Source(const QString& path) {
+  QFile f(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR)).filePath(path));
+  if (!f.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// The paragraphs of 试一试: its bullets, up to the closing remark.
+QStringList TryItParagraphs() {
+  const QString readme = Source(QStringLiteral("README.md"));
+  const qsizetype from = readme.indexOf(QStringLiteral("### 试一试"));
+  if (from < 0) return {};
+  qsizetype to = readme.indexOf(QStringLiteral("\n#"), from + 1);
+  if (to < 0) to = readme.size();
+  QStringList paragraphs;
+  for (const QString& line : readme.mid(from, to - from).split(u'\n'))
+    if (line.startsWith(QStringLiteral("- "))) paragraphs << line.mid(2);
+  return paragraphs;
+}
+
+TEST(DemoWalkReadme, EveryTryItParagraphNamesTheTestThatWalksIt) {
+  const QStringList paragraphs = TryItParagraphs();
+  ASSERT_GT(paragraphs.size(), 50);
+  QVector<int> used(int(std::size(kWalks)));
+  for (const QString& p : paragraphs) {
+    int matches = 0;
+    for (int i = 0; i < int(std::size(kWalks)); ++i)
+      if (p.startsWith(QString::fromUtf8(kWalks[i].paragraph))) ++matches, ++used[i];
+    EXPECT_EQ(matches, 1) << "README 试一试 paragraph without exactly one walk in this table: " << p.left(60).toStdString();
+  }
+  for (int i = 0; i < int(std::size(kWalks)); ++i) {
+    const TWalk& w = kWalks[i];
+    EXPECT_EQ(used[i], 1) << "no README paragraph begins with: " << w.paragraph;
+    const QString test = QString::fromUtf8(w.test);
+    const QString suite = test.section(u'.', 0, 0), name = test.section(u'.', 1);
+    const QRegularExpression declared(QStringLiteral("\\bTEST(_F|_P)?\\(%1, %2\\)").arg(suite, name));
+    EXPECT_TRUE(declared.match(Source(QString::fromUtf8(w.file))).hasMatch()) << w.file << " has no test " << w.test;
+  }
+}
+
+}  // namespace
