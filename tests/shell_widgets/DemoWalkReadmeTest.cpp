@@ -85,6 +85,11 @@ const TWalk kWalks[] = {
     {"Reminders and memos", "tests/admin_widgets/ReminderWindowsTest.cpp", "ReminderWindowsTest.ItemsGroupBySystemAndCountOnlyTheListedOnes"},
     {"Approval flows", "tests/dorvane/WorkflowObjectTest.cpp", "WorkflowObjectTest.AnOrderGoesThroughBothNodes"},
     {"SMS and mail from a list", "tests/shell_widgets/DemoWalkMessagesTest.cpp", "DemoWalk.ContactsGetSmsTasksAndAMail"},
+    {"人事管理 (log on as `demo` / `demo01`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged"},
+    {"人事管理 → 排班查询", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScheduleQueryColoursEachEmployeesOwnCalendar"},
+    {"人事管理 → 打卡记录 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchFilesAreImportedOnce"},
+    {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
+    {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
 };
 
 QString Source(const QString& path) {
