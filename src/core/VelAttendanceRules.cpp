@@ -1,5 +1,8 @@
 #include "core/VelAttendanceRules.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace VelAttendanceRulesImpl {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -99,4 +102,82 @@ std::optional<qint64> VelPunchSeconds(const QString& DateTime) {
   const QTime time = QTime::fromString(t.mid(11), VelAttendanceRulesImpl::kTimeFormat);
   if (!date.isValid() || !time.isValid()) return std::nullopt;
   return VelPunchSeconds(date, time);
+}
+
+// ---- judging punches against schedules ---------------------------------------
+
+int TVelJudgedSchedule::ScheduledMinutes() const {
+  return int((End - Begin) / 60) - (Rest >= 0 || nRestMinute > 0 ? nRestMinute : 0);
+}
+
+qint64 TVelJudgedSchedule::WindowSeconds() const {
+  if (nCheckInMinute > 0) return qint64(nCheckInMinute) * 60;
+  return qint64(std::max(0, ScheduledMinutes()) / 2) * 60;
+}
+
+QList<qint64> TVelJudgedSchedule::Checkpoints() const {
+  QList<qint64> points{Begin, End};
+  if (TwoShifts && Rest >= 0) points << Rest << Rest + qint64(nRestMinute) * 60;
+  return points;
+}
+
+bool TVelJudgedSchedule::Holds(qint64 Punch) const {
+  const qint64 w = WindowSeconds();
+  for (qint64 point : Checkpoints())
+    if (Punch >= point - w && Punch <= point + w) return true;
+  return false;
+}
+
+int VelMatchShift(const QList<TVelJudgedSchedule>& Schedules, const TVelJudgedPunch& Punch) {
+  if (!Punch.Enabled) return -1;
+  const QString name = Punch.sShiftName.trimmed();
+  int found = -1;
+  int holding = 0;
+  for (int i = 0; i < Schedules.size(); ++i) {
+    if (!Schedules[i].Holds(Punch.Moment)) continue;
+    if (!name.isEmpty()) {
+      if (Schedules[i].sShiftName.compare(name, Qt::CaseInsensitive) == 0) return i;
+      continue;
+    }
+    ++holding;
+    found = i;
+  }
+  return name.isEmpty() && holding == 1 ? found : -1;
+}
+
+TVelShiftJudgement VelJudgeShift(const TVelJudgedSchedule& Schedule, const QList<qint64>& Punches, int GraceMinutes) {
+  TVelShiftJudgement j;
+  const QList<qint64> points = Schedule.Checkpoints();
+  j.Taken = QList<qint64>(points.size(), -1);
+  j.ScheduledMinutes = Schedule.ScheduledMinutes();
+  QList<qint64> sorted = Punches;
+  std::sort(sorted.begin(), sorted.end());
+  for (qint64 punch : sorted) {
+    int nearest = 0;
+    for (int i = 1; i < points.size(); ++i) {
+      const qint64 d = std::llabs(punch - points[i]), best = std::llabs(punch - points[nearest]);
+      if (d < best || (d == best && points[i] < points[nearest])) nearest = i;
+    }
+    // On (0) and rest-in (3) keep their first punch; off (1) and rest-out (2) their last.
+    const bool first = nearest == 0 || nearest == 3;
+    if (!first || j.Taken[nearest] < 0) j.Taken[nearest] = punch;
+  }
+  const qint64 grace = qint64(std::max(0, GraceMinutes)) * 60;
+  auto minutes = [&](qint64 seconds) { return seconds > grace ? int((seconds - grace) / 60) : 0; };
+  if (j.Taken[0] >= 0) j.LateMinutes += minutes(j.Taken[0] - points[0]);
+  if (j.Taken[1] >= 0) j.EarlyMinutes += minutes(points[1] - j.Taken[1]);
+  if (points.size() > 2) {
+    if (j.Taken[2] >= 0) j.EarlyMinutes += minutes(points[2] - j.Taken[2]);
+    if (j.Taken[3] >= 0) j.LateMinutes += minutes(j.Taken[3] - points[3]);
+  }
+  const bool none = std::all_of(j.Taken.begin(), j.Taken.end(), [](qint64 t) { return t < 0; });
+  const bool complete = std::none_of(j.Taken.begin(), j.Taken.end(), [](qint64 t) { return t < 0; });
+  if (none) j.sResult = QStringLiteral("旷工");
+  else if (!complete) j.sResult = QStringLiteral("缺卡");
+  else if (j.LateMinutes > 0 && j.EarlyMinutes > 0) j.sResult = QStringLiteral("迟到早退");
+  else if (j.LateMinutes > 0) j.sResult = QStringLiteral("迟到");
+  else if (j.EarlyMinutes > 0) j.sResult = QStringLiteral("早退");
+  else j.sResult = QStringLiteral("正常");
+  j.WorkedMinutes = complete ? std::max(0, j.ScheduledMinutes - j.LateMinutes - j.EarlyMinutes) : 0;
+  return j;
 }

@@ -66,3 +66,62 @@ TVelScheduleTimes VelScheduleTimes(const QDate& Day, const TVelShiftTimes& Shift
 qint64 VelPunchSeconds(const QDate& Date, const QTime& Time);
 // The same for a "yyyy-MM-dd hh:mm:ss" text; nullopt when it does not read.
 std::optional<qint64> VelPunchSeconds(const QString& DateTime);
+
+// ---- judging punches against schedules ---------------------------------------
+
+// One stored schedule as the judge sees it: its moments in punch seconds.
+struct TVelJudgedSchedule {
+  QString sShiftName;
+  qint64 Begin = 0;        // tBegTime
+  qint64 End = 0;          // tEndTime
+  qint64 Rest = -1;        // tRestTime; -1 without a rest
+  int nRestMinute = 0;
+  int nCheckInMinute = 0;  // the punch window around a checkpoint; 0: half the scheduled minutes
+  bool TwoShifts = false;  // "两班考勤": the rest is punched out and in as well
+
+  // Minutes of work the schedule asks for: end − begin − the rest.
+  int ScheduledMinutes() const;
+  // The window around each checkpoint, in seconds.
+  qint64 WindowSeconds() const;
+  // The checkpoints: on (Begin) and off (End); with TwoShifts and a rest
+  // also rest-out (Rest) and rest-in (Rest + nRestMinute), in that order.
+  QList<qint64> Checkpoints() const;
+  // True when the moment lies within the window of a checkpoint (a
+  // punch exactly the window away counts).
+  bool Holds(qint64 Punch) const;
+};
+
+// One punch: its moment, the shift name it carries (may be empty) and
+// whether it is enabled.
+struct TVelJudgedPunch {
+  qint64 Moment = 0;
+  QString sShiftName;
+  bool Enabled = true;
+};
+
+// The schedule a punch belongs to, or -1: an enabled punch within the
+// window of a checkpoint of a schedule carrying that schedule's shift name
+// or none; an unnamed punch only when exactly one schedule's window holds
+// it.
+int VelMatchShift(const QList<TVelJudgedSchedule>& Schedules, const TVelJudgedPunch& Punch);
+
+// What a schedule's punches say.
+struct TVelShiftJudgement {
+  // The punch taken at each checkpoint (as Checkpoints() orders them); -1
+  // where none was.
+  QList<qint64> Taken;
+  int ScheduledMinutes = 0;
+  int WorkedMinutes = 0;
+  int LateMinutes = 0;
+  int EarlyMinutes = 0;
+  QString sResult;  // "正常", "迟到", "早退", "迟到早退", "缺卡" or "旷工"
+};
+
+// Judges a schedule by the moments of its punches (any order): each punch
+// goes to its nearest checkpoint (a tie to the earlier one); on and rest-in
+// take their first punch, off and rest-out their last. Late = on − begin −
+// grace, early = end − off − grace, a rest-out before the rest and a
+// rest-in after it adding likewise, never below 0, in whole minutes. A
+// checkpoint without a punch makes "缺卡", no punch at all "旷工"; worked
+// minutes = scheduled − late − early with every checkpoint punched, else 0.
+TVelShiftJudgement VelJudgeShift(const TVelJudgedSchedule& Schedule, const QList<qint64>& Punches, int GraceMinutes);

@@ -165,4 +165,102 @@ TEST(AttendanceRules, ClockChangesAlterNoShiftAndNoRange) {
   }
 }
 
+
+// A schedule of moments "yyyy-MM-dd hh:mm:ss"; rest "" for none.
+TVelJudgedSchedule Judged(const char* Name, const char* Begin, const char* End, const char* Rest = "", int RestMinute = 0,
+                          int Window = 0, bool TwoShifts = false) {
+  TVelJudgedSchedule s;
+  s.sShiftName = QString::fromUtf8(Name);
+  s.Begin = *VelPunchSeconds(QString::fromLatin1(Begin));
+  s.End = *VelPunchSeconds(QString::fromLatin1(End));
+  s.Rest = *Rest ? *VelPunchSeconds(QString::fromLatin1(Rest)) : -1;
+  s.nRestMinute = RestMinute;
+  s.nCheckInMinute = Window;
+  s.TwoShifts = TwoShifts;
+  return s;
+}
+qint64 At(const char* Moment) { return *VelPunchSeconds(QString::fromLatin1(Moment)); }
+
+TEST(AttendanceRules, PunchesMatchTheScheduleWhoseWindowHoldsThem) {
+  const TVelJudgedSchedule day = Judged("早班", "2013-03-01 08:00:00", "2013-03-01 17:00:00");
+  const TVelJudgedSchedule late = Judged("中班", "2013-03-01 13:00:00", "2013-03-01 21:00:00");
+  const TVelJudgedSchedule night = Judged("夜班", "2013-03-01 22:00:00", "2013-03-02 06:00:00");
+  struct TCase {
+    const char* Name;
+    QList<TVelJudgedSchedule> Schedules;
+    const char* Moment;
+    const char* Shift;
+    bool Enabled;
+    int Expected;
+  };
+  const std::vector<TCase> cases{
+      {"07:30 in, window half of 540 minutes", {day}, "2013-03-01 07:30:00", "", true, 0},
+      {"exactly the window before", {day}, "2013-03-01 03:30:00", "", true, 0},
+      {"one second more", {day}, "2013-03-01 03:29:59", "", true, -1},
+      {"disabled", {day}, "2013-03-01 07:58:00", "", false, -1},
+      {"unnamed in two windows", {day, late}, "2013-03-01 12:00:00", "", true, -1},
+      {"named in two windows", {day, late}, "2013-03-01 12:00:00", "中班", true, 1},
+      {"named for another shift", {day}, "2013-03-01 08:00:00", "夜班", true, -1},
+      {"the night shift's off punch on the next date", {day, night}, "2013-03-02 05:50:00", "", true, 1},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    EXPECT_EQ(VelMatchShift(t.Schedules, {At(t.Moment), QString::fromUtf8(t.Shift), t.Enabled}), t.Expected);
+  }
+  // A window of its own: 60 minutes.
+  const TVelJudgedSchedule windowed = Judged("夜班", "2013-03-01 22:00:00", "2013-03-02 06:00:00", "", 0, 60);
+  EXPECT_TRUE(windowed.Holds(At("2013-03-02 07:00:00")));
+  EXPECT_FALSE(windowed.Holds(At("2013-03-02 07:00:01")));
+}
+
+TEST(AttendanceRules, ShiftsAreJudgedByTheirCheckpoints) {
+  const TVelJudgedSchedule day = Judged("早班", "2013-03-01 08:00:00", "2013-03-01 17:00:00");
+  const TVelJudgedSchedule two = Judged("早班", "2013-03-01 08:30:00", "2013-03-01 17:30:00", "2013-03-01 12:00:00", 60, 0, true);
+  struct TCase {
+    const char* Name;
+    TVelJudgedSchedule Schedule;
+    QList<const char*> Punches;
+    int Grace;
+    const char* Result;
+    int Late, Early, Worked;
+  };
+  const std::vector<TCase> cases{
+      {"on time", day, {"2013-03-01 07:58:00", "2013-03-01 17:01:00"}, 0, "正常", 0, 0, 540},
+      {"late 5", day, {"2013-03-01 08:05:00", "2013-03-01 17:00:00"}, 0, "迟到", 5, 0, 535},
+      {"late 5 within a grace of 10", day, {"2013-03-01 08:05:00", "2013-03-01 17:00:00"}, 10, "正常", 0, 0, 540},
+      {"early 10", day, {"2013-03-01 08:00:00", "2013-03-01 16:50:00"}, 0, "早退", 0, 10, 530},
+      {"late and early", day, {"2013-03-01 08:10:00", "2013-03-01 16:50:00"}, 0, "迟到早退", 10, 10, 520},
+      {"first on punch and last off punch", day,
+       {"2013-03-01 17:05:00", "2013-03-01 08:03:00", "2013-03-01 08:01:00", "2013-03-01 16:40:00"}, 0, "迟到", 1, 0, 539},
+      {"off punch missing", day, {"2013-03-01 08:00:00"}, 0, "缺卡", 0, 0, 0},
+      {"no punch", day, {}, 0, "旷工", 0, 0, 0},
+      {"two-shift rest punches", two,
+       {"2013-03-01 08:29:00", "2013-03-01 11:55:00", "2013-03-01 13:07:00", "2013-03-01 17:31:00"}, 0, "迟到早退", 7, 5, 468},
+      {"two-shift rest-in missing", two, {"2013-03-01 08:29:00", "2013-03-01 11:55:00", "2013-03-01 17:31:00"}, 0, "缺卡", 0, 5, 0},
+      {"a tie goes to the earlier checkpoint", day, {"2013-03-01 08:00:00", "2013-03-01 12:30:00"}, 0, "缺卡", 0, 0, 0},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    QList<qint64> punches;
+    for (const char* p : t.Punches) punches << At(p);
+    const TVelShiftJudgement j = VelJudgeShift(t.Schedule, punches, t.Grace);
+    EXPECT_EQ(j.sResult, QString::fromUtf8(t.Result));
+    EXPECT_EQ(j.LateMinutes, t.Late);
+    EXPECT_EQ(j.EarlyMinutes, t.Early);
+    EXPECT_EQ(j.WorkedMinutes, t.Worked);
+  }
+  EXPECT_EQ(two.ScheduledMinutes(), 480);
+}
+
+TEST(AttendanceRules, ANightShiftOverTheClockChangeIsJudgedAsWritten) {
+  const TScopedTimeZone zone("Europe/Berlin");
+  const TVelJudgedSchedule night = Judged("夜班", "2013-03-30 22:00:00", "2013-03-31 06:00:00");
+  EXPECT_EQ(night.ScheduledMinutes(), 480);
+  // 02:30 does not exist on the wall clock that night; as written it counts.
+  EXPECT_EQ(VelMatchShift({night}, {At("2013-03-31 02:30:00"), QString(), true}), 0);
+  const TVelShiftJudgement j = VelJudgeShift(night, {At("2013-03-30 21:55:00"), At("2013-03-31 06:02:00")}, 0);
+  EXPECT_EQ(j.sResult, QStringLiteral("正常"));
+  EXPECT_EQ(j.WorkedMinutes, 480);
+}
+
 }  // namespace AttendanceRulesTest

@@ -22,6 +22,8 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
     const QString object = proxy.ClassName.mid(5);
     for (const QString& method : proxy.MethodNames) {
       if (built.contains(object + QLatin1Char('.') + method)) continue;
+      // Built: the attendance object (WorkScheduleTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_atm_special")) continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

@@ -73,6 +73,9 @@ struct TDemoFunction {
 };
 
 const TDemoFunction kDemoFunctions[] = {
+    {"人事管理\\员工档案", 7, "王芳"},
+    {"人事管理\\班次定义", 3, "早班"},
+    {"人事管理\\节假日", 1, "店庆假"},
     {"基础资料\\客户资料", 8, "上海澄明文具贸易有限公司", "demo-customers.png"},
     {"基础资料\\客户联系人", 14, "上海澄明文具贸易有限公司"},  // the customer joined to its contact
     // 含停用商品 is unticked: the two stopped products stay out.
@@ -132,6 +135,13 @@ const TDemoStatement kDemoStatements[] = {
     {"销售管理\\销售视角", "Tfrm_sys_view_container"},  // 客户资料, 销售订单 and the flow list 销售流程
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
     {"生产管理\\物料需求汇总", "Tfrm_sys_statement"},  // 刷新: the requirements of every level
+    {"人事管理\\单位日历", "Tfrm_sys_maintain"},  // two months back to next month: the count moves with the day
+    {"人事管理\\员工排班", "Tfrm_sys_maintain"},
+    {"人事管理\\排班查询", "TfrmAtmScheduleQuery"},
+    {"人事管理\\打卡记录", "Tfrm_sys_maintain"},  // empty until a file is imported
+    {"人事管理\\考勤结果", "Tfrm_sys_maintain"},  // empty until 打卡处理
+    {"人事管理\\日考勤", "Tfrm_sys_maintain"},
+    {"人事管理\\考勤工资", "Tfrm_sys_maintain"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -141,7 +151,7 @@ const TDemoStatement kDemoStatements[] = {
 // 销售管理-商品选择 is what a sales order line looks its product up in.
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
-                                           "库存管理-门店核价-门店核价"};
+                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -179,7 +189,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("生产管理"), SU("产品管理"), SU("办公管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("生产管理"), SU("产品管理"), SU("人事管理"), SU("办公管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -250,7 +260,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理') "
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

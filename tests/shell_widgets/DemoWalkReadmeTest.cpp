@@ -100,6 +100,11 @@ const TWalk kWalks[] = {
     {"系统管理 → 报表管理 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportManagementExportsAndImportsDefinitions"},
     {"Imports from workbooks", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductsImportFromAWorkbookRowByRow"},
     {"Voucher import and exports", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.QuotationLinesImportIntoOneQuotation"},
+    {"人事管理 (log on as `demo` / `demo01`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged"},
+    {"人事管理 → 排班查询", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScheduleQueryColoursEachEmployeesOwnCalendar"},
+    {"人事管理 → 打卡记录 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchFilesAreImportedOnce"},
+    {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
+    {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
 };
 
 QString Source(const QString& path) {

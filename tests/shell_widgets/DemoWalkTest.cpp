@@ -80,6 +80,13 @@
 #include "runtime/widgets/sys_data_loader_frm.h"
 #include "suites/VelDemoImportFiles.h"
 #include <QToolButton>
+#include "VelTestFolders.h"
+#include "modules/hr/widgets/VelAtmScheduleForms.h"
+#include "modules/hr/widgets/VelAtmScheduleMtn.h"
+#include "statements/widgets/dlg_period_select_frm.h"
+#include "controls/VelComboBox.h"
+#include <QDateEdit>
+#include <QTableWidget>
 
 namespace {
 
@@ -1523,6 +1530,236 @@ TEST_P(DemoWalk, QuotationLinesImportIntoOneQuotation) {
   press(true);
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
+}
+
+// 人事管理 → 单位日历 → 日历生成 as demo: the month after next for 标准日历
+// gives one day each, Saturdays and Sundays 周末; generating it again
+// changes nothing. 员工排班 → 排班: 刘洋 ticked, 夜班 over next Monday to
+// Friday gives five night shifts ending the next morning; 员工换班 of 刘洋
+// and 陈刚 on that Monday gives the night shift to 陈刚.
+TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\单位日历");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate first = QDate(today.year(), today.month(), 1).addMonths(2);
+  const QDate last = first.addMonths(1).addDays(-1);
+  auto days = [&](const char* type) {
+    return Value(WU("SELECT COUNT(*) FROM atm_calendar WHERE sCalendarName = ? AND dTrxDate >= ? AND dTrxDate <= ?") +
+                     (type ? WU(" AND sWorkType = ?") : QString()),
+                 type ? QVariantList{WU("标准日历"), first.toString(Qt::ISODate), last.toString(Qt::ISODate), WU(type)}
+                      : QVariantList{WU("标准日历"), first.toString(Qt::ISODate), last.toString(Qt::ISODate)})
+        .toInt();
+  };
+  int weekends = 0;
+  for (QDate d = first; d <= last; d = d.addDays(1)) weekends += d.dayOfWeek() >= 6 ? 1 : 0;
+  ASSERT_EQ(days(nullptr), 0);
+  for (int run = 0; run < 2; ++run) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<TfrmAtmCalendarGen*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("单位日历生成"));
+      d->SetRange(first, last);
+      d->prp_sCalendarName()->setCurrentText(WU("标准日历"));
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("日历生成")));
+    EXPECT_EQ(days(nullptr), first.daysTo(last) + 1);
+    EXPECT_EQ(days("周末"), weekends);
+    EXPECT_EQ(days("正常"), first.daysTo(last) + 1 - weekends);
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  window = Open("demo", "demo01", "人事管理\\员工排班");
+  ASSERT_NE(window, nullptr);
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return int(mrCancel);
+    for (int r = 0; r < picker->grd_sys_lookup->rowCount(); ++r)
+      if (picker->grd_sys_lookup->item(r, 1)->text() == WU("刘洋")) picker->SetTicked(r, true);
+    picker->btn_ok->click();
+    return picker->result();
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmScheduleGenConfig*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->prp_sShiftName()->count(), 3);
+    d->prp_sShiftName()->setCurrentText(WU("夜班"));
+    d->SetRange(monday, monday.addDays(6));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("排班")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRecordsetPtr nights = Conn().Query(WU("SELECT dTrxDate, tBegTime, tEndTime FROM atm_schedule WHERE sEmpCode = ? AND sShiftName = ? ORDER BY dTrxDate"),
+                                         {WU("E006"), WU("夜班")});
+  ASSERT_EQ(nights->RecordCount(), 5);
+  nights->First();
+  EXPECT_EQ(nights->AsString(0), monday.toString(Qt::ISODate));
+  EXPECT_EQ(nights->AsString(1), monday.toString(Qt::ISODate) + WU(" 22:00:00"));
+  EXPECT_EQ(nights->AsString(2), monday.addDays(1).toString(Qt::ISODate) + WU(" 06:00:00"));
+
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("sEmpCode"), WU("E006"));
+    d->InputEditor()->SetValue(WU("sEmpCode2"), WU("E005"));
+    d->InputEditor()->SetValue(WU("dTrxDate"), monday.toString(Qt::ISODate));
+    d->Confirm();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("员工换班")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("对于员工排班的调整完成，请刷新当前列表查看调整后的结果。")});
+  EXPECT_EQ(Value(WU("SELECT sEmpName FROM atm_schedule WHERE dTrxDate = ? AND sShiftName = ?"), {monday.toString(Qt::ISODate), WU("夜班")}).toString(),
+            WU("陈刚"));
+}
+
+// 人事管理 → 排班查询 as demo: one row per employee, a column per day of
+// this month; a Saturday is 周末 (orange) for 陈刚 on 标准日历 but a working
+// day for 王芳 on 门店日历; no cell menu, 工号 and 姓名 frozen; the legend
+// 周末, 节假日 at the right of the tool strip.
+TEST_P(DemoWalk, ScheduleQueryColoursEachEmployeesOwnCalendar) {
+  auto* w = dynamic_cast<TfrmAtmScheduleQuery*>(OpenAny("demo", "demo01", "人事管理\\排班查询"));
+  ASSERT_NE(w, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  w->BegDate()->setDate(first);
+  w->EndDate()->setDate(first.addMonths(1).addDays(-1));
+  w->RefreshClick();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QDate saturday = first;
+  while (saturday.dayOfWeek() != 6) saturday = saturday.addDays(1);
+  EXPECT_EQ(w->DayColor(WU("E005"), WU("陈刚"), saturday.toString(Qt::ISODate)), TfrmAtmScheduleMtn::WeekendColor());
+  EXPECT_FALSE(w->DayColor(WU("E001"), WU("王芳"), saturday.toString(Qt::ISODate)).isValid());
+  EXPECT_EQ(w->DayColor(WU("E001"), WU("王芳"), saturday.addDays(1).toString(Qt::ISODate)), TfrmAtmScheduleMtn::WeekendColor());
+  EXPECT_EQ(w->Model().GridData()->RecordCount(), 7);
+  EXPECT_TRUE(w->Model().ReadOnlyPivot);
+  EXPECT_TRUE(w->GridPopupMenu()->actions().isEmpty());
+  EXPECT_EQ(w->GetGridControl()->FrozenCols(), 2);
+  // The legend: 周末 then 节假日, 20 px after the first caption.
+  const QList<QLabel*> labels = w->LegendPanel()->findChildren<QLabel*>(QStringLiteral("lbl_legend"));
+  ASSERT_EQ(labels.size(), 2);
+  EXPECT_EQ(labels[0]->text(), WU("周末"));
+  EXPECT_EQ(labels[1]->text(), WU("节假日"));
+  const QRect firstLabel(labels[0]->mapTo(w->LegendPanel(), QPoint(0, 0)), labels[0]->size());
+  EXPECT_EQ(labels[1]->parentWidget()->x(), firstLabel.right() + 1 + 20);
+}
+
+// 人事管理 → 打卡记录 → 中控导入 as demo: the sample export of
+// data/Pattern adds its 18 punches ("导入完成：新增 18 条打卡记录，0 条已经存在。");
+// importing it again adds none.
+TEST_P(DemoWalk, PunchFilesAreImportedOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  const QString sample = VelTestSourceDir() + WU("/data/Pattern/中控考勤机导出样例.txt");
+  for (const char* note : {"导入完成：新增 18 条打卡记录，0 条已经存在。", "导入完成：新增 0 条打卡记录，18 条已经存在。"}) {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<QFileDialog*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->selectFile(sample);
+      return int(mrOk);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("中控导入")));
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU(note)});
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin")).toInt(), 18);
+  }
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E002' AND tTrxTime = '21:04:19' AND dTrxDate = '2026-12-07'")).toString(),
+            WU("刷卡形成"));
+}
+
+// 人事管理 → 打卡记录 → 打卡处理 as demo over one day of 张伟's 早班 with
+// punches at 08:35, 12:02, 12:58 and 17:31: "打卡处理完成：N 个排班。" (every schedule of the
+// day), 考勤结果 says 迟到 5 minutes; a punch no schedule takes is marked
+// 禁用/异常 by the log-on user.
+TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  const QDate date = QDate::fromString(day, Qt::ISODate);
+  // 早班 is punched four times (两班考勤): on, out and back for the rest, off.
+  for (const auto& [d, t] : {std::pair{day, "08:35:00"}, std::pair{day, "12:02:00"}, std::pair{day, "12:58:00"}, std::pair{day, "17:31:00"},
+                             std::pair{day, "03:00:00"}})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), d, WU(t)});
+  const int schedules = Value(WU("SELECT COUNT(*) FROM atm_schedule WHERE dTrxDate = ?"), {day}).toInt();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInHandle*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("员工打卡处理"));
+    d->SetRange(date, date);
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡处理")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("打卡处理完成：%1 个排班。").arg(schedules)});
+  EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
+  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("禁用"));
+  EXPECT_EQ(Value(WU("SELECT sCheckPerson FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("演示用户"));
+  EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
+}
+
+// 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
+// per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
+// 工资计算 for the same period gives his 迟到扣款 at the rate 20.
+TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(period->IsEmpty());
+  period->First();
+  const QString year = period->AsString(0), no = period->AsString(1);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND dTrxDate >= ? ORDER BY dTrxDate"),
+                                        {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  for (const char* t : {"08:35:00", "12:02:00", "12:58:00", "17:31:00"})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), day, WU(t)});
+  auto choosePeriod = [&](const char* caption) {
+    FDialogs.QueueModal([&, caption](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU(caption));
+      for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
+        if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
+      d->YearChange();
+      for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
+        if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
+      d->NoChange();
+      return int(mrOk);
+    });
+  };
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
+  ASSERT_NE(window, nullptr);
+  choosePeriod("考勤期间");
+  EXPECT_TRUE(window->InvokeAction(WU("日考勤生成")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("日考勤生成完成：7 名员工。")});
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 7);
+  EXPECT_EQ(Value(WU("SELECT nLateTimes FROM atm_daily WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sFullAttendance FROM atm_daily WHERE sEmpCode = 'E003'")).toString(), WU("否"));
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  window = Open("demo", "demo01", "人事管理\\考勤工资");
+  ASSERT_NE(window, nullptr);
+  choosePeriod("业务期间");
+  EXPECT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
 }
 
 }  // namespace

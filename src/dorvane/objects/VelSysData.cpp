@@ -1066,8 +1066,10 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, 
     }
   }
   CheckLengths(FRules, FNames, values);
-  if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
+  // The table's writer first: it may name a repeat in its own words or
+  // replace the row the new one repeats.
   if (FWriter.Before) FWriter.Before(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, 0});
+  if (!FKeys.isEmpty()) RequireUniqueKeys(FC, FCols.Table, FKeys, FNames, values);
   if (Stored) *Stored = nullptr;
   if (!FByDatabase) {
     if (Stored)

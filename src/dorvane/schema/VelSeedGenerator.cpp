@@ -2,11 +2,14 @@
 
 #include "base/VelClock.h"
 #include "base/VelError.h"
+#include "core/VelAttendanceRules.h"
 #include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <cmath>
@@ -164,10 +167,84 @@ void GridDemoRows(TVelConnection& c, const TVelTableSchema& schema, const QJsonO
   }
 }
 
+// The months around the build day: the first day of the month `back`
+// months before, and the last day of the month `ahead` months after.
+QDate MonthStart(int back) {
+  const QDate today = VelToday();
+  return QDate(today.year(), today.month(), 1).addMonths(-back);
+}
+QDate MonthEnd(int ahead) { return MonthStart(-ahead - 1).addDays(-1); }
+
+QList<TVelHolidayRow> Holidays(TVelConnection& c) {
+  QList<TVelHolidayRow> rows;
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT dBegDate, dEndDate, sHolidayName FROM atm_holiday ORDER BY dBegDate"));
+  for (rs->First(); !rs->Eof(); rs->Next()) rows << TVelHolidayRow{rs->AsString(0), rs->AsString(1), rs->AsString(2)};
+  return rows;
+}
+
+// Work calendars: "calendars" maps each name to its working weekdays,
+// Monday first ("1111100"); the days run from the first of the month
+// "monthsBack" before the build day to the end of the month "monthsAhead"
+// after it.
+void WorkCalendars(TVelConnection& c, const QJsonObject& spec) {
+  const QList<TVelHolidayRow> holidays = Holidays(c);
+  const QJsonObject calendars = spec.value(S("calendars")).toObject();
+  const QList<QDate> days = VelDateRange(MonthStart(spec.value(S("monthsBack")).toInt(2)), MonthEnd(spec.value(S("monthsAhead")).toInt(1)));
+  for (auto it = calendars.begin(); it != calendars.end(); ++it) {
+    TVelWorkWeek week{};
+    const QString ticks = it.value().toString();
+    for (int i = 0; i < 7; ++i) week[i] = ticks.mid(i, 1) == QLatin1String("1");
+    for (const QDate& day : days)
+      VelSuiteBuilder::InsertRow(c, S("atm_calendar"),
+                                 {{S("sCalendarName"), it.key()},
+                                    {S("dTrxDate"), day.toString(Qt::ISODate)},
+                                    {S("sWorkType"), VelCalendarDayType(day, holidays, week)}});
+  }
+}
+
+// Schedules: every employee on each working day ("正常") of their calendar
+// from the first of the month "monthsBack" before the build day to its end,
+// with their usual shift; none after the day they left.
+void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
+  struct TShift {
+    TVelShiftTimes Times;
+    int RestMinute = 0;
+  };
+  QHash<QString, TShift> shifts;
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT sShiftName, tBegTime, tEndTime, tRestTime, nRestMinute FROM atm_shift"));
+  for (rs->First(); !rs->Eof(); rs->Next())
+    shifts.insert(rs->AsString(0), TShift{{rs->AsString(1), rs->AsString(2), rs->AsString(3)}, int(rs->AsInteger(4))});
+  const QString begin = MonthStart(spec.value(S("monthsBack")).toInt(1)).toString(Qt::ISODate);
+  const QString end = MonthEnd(0).toString(Qt::ISODate);
+  TVelRecordsetPtr emps = c.QueryNative(S("SELECT sEmpCode, sEmpName, sDept, sGroup, sShiftName, sWorkCalendar, dStopDate FROM emp_employee ORDER BY sEmpCode"));
+  for (emps->First(); !emps->Eof(); emps->Next()) {
+    if (!shifts.contains(emps->AsString(4))) continue;
+    const TShift& shift = shifts[emps->AsString(4)];
+    const QString stop = emps->AsString(6).left(10);
+    TVelRecordsetPtr days = c.QueryNative(
+        S("SELECT dTrxDate FROM atm_calendar WHERE sCalendarName = ? AND sWorkType = ? AND dTrxDate >= ? AND dTrxDate <= ? ORDER BY dTrxDate"),
+        {emps->AsString(5), S("正常"), begin, end});
+    for (days->First(); !days->Eof(); days->Next()) {
+      const QString day = days->AsString(0).left(10);
+      if (!stop.isEmpty() && day > stop) break;
+      const TVelScheduleTimes t = VelScheduleTimes(QDate::fromString(day, Qt::ISODate), shift.Times);
+      if (!t.Error.isEmpty()) throw EVelError(t.Error);
+      VelSuiteBuilder::InsertRow(c, S("atm_schedule"),
+                                 {{S("sEmpCode"), emps->AsString(0)}, {S("sEmpName"), emps->AsString(1)}, {S("sDept"), emps->AsString(2)},
+                                    {S("sGroup"), emps->AsString(3)}, {S("dTrxDate"), day}, {S("sShiftName"), emps->AsString(4)},
+                                    {S("tBegTime"), t.tBegTime}, {S("tEndTime"), t.tEndTime}, {S("tRestTime"), t.tRestTime},
+                                    {S("nRestMinute"), shift.RestMinute}});
+    }
+  }
+}
+
 }  // namespace VelSeedGeneratorImpl
 
 void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
   using namespace VelSeedGeneratorImpl;
+  // Work calendars and schedules go into the suite's own tables.
+  if (table == S("atm_calendar") && spec.value(S("generator")).toString() == S("单位日历")) return WorkCalendars(connection, spec);
+  if (table == S("atm_schedule") && spec.value(S("generator")).toString() == S("员工排班")) return EmployeeSchedules(connection, spec);
   const std::unique_ptr<TVelTableSchema> schema = VelDesignedTables::DesignedSchema(connection, table);
   if (!schema) throw EVelError(S("种子数据中要生成的表 %1 没有数据定义。").arg(table));
   VelDesignedTables::EnsureTable(connection, table);

@@ -390,6 +390,13 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-报表管理"), QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务标签")},
                          {QStringLiteral("sys_report"), QStringLiteral("sys_article"), QStringLiteral("sys_label")}, {}};
     s.back().Run = seedFunctionsOf(21);
+    // 22: employees, shifts, holidays, work calendars and schedules;
+    // punches, their results, daily attendance and attendance pay.
+    s << TVelUpgradeStep{22, "emp_employee, atm_shift, atm_holiday, atm_calendar, atm_schedule, atm_checkin, atm_result, atm_daily, atm_salary",
+                         {QStringLiteral("emp_employee"), QStringLiteral("atm_shift"), QStringLiteral("atm_holiday"),
+                          QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
+                          QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -418,6 +418,59 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("stk_balance", QStringLiteral("库存余额"),
              {Id(), Str("sStore", 60), Str("sItemCode", 60), Str("sRotno", 60), Flt("nQty"), Date("dFirstDate"), Int("iFirstRid")},
              {Unique("ux_stk_balance", {QStringLiteral("sStore"), QStringLiteral("sItemCode"), QStringLiteral("sRotno")})});
+  // ---- attendance ----------------------------------------------------------
+  // Employees: the work calendar they keep (sWorkCalendar) and their usual
+  // shift; dStopDate is the day they left (empty while they stay).
+  t << BusinessTable("emp_employee", QStringLiteral("员工档案"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sDept", 60), Str("sGroup", 60), Str("sRole", 30),
+                      Str("sDuty", 30), Date("dJoinDate"), Date("dStopDate"), Str("sKind", 20), Str("sStatus", 10),
+                      Str("sWorkCalendar", 30), Str("sShiftName", 20), Str("sRemark", 255)},
+                     {Unique("ux_emp_employee_code", {QStringLiteral("sEmpCode")})});
+  // Shifts: times of day "hh:mm:ss"; the rest begins at tRestTime and lasts
+  // nRestMinute; nCheckInMinute is the punch window around a checkpoint.
+  t << BusinessTable("atm_shift", QStringLiteral("班次定义"),
+                     {Str("sShiftName", 20), Str("tBegTime", 8), Str("tEndTime", 8), Str("tRestTime", 8), Int("nRestMinute"),
+                      Int("nCheckInMinute"), Str("sCheckInKind", 20), Str("sRemark", 255)},
+                     {Unique("ux_atm_shift_name", {QStringLiteral("sShiftName")})});
+  t << BusinessTable("atm_holiday", QStringLiteral("节假日"),
+                     {Str("sHolidayName", 30), Date("dBegDate"), Date("dEndDate"), Str("sRemark", 255)});
+  // One row per work calendar and day: "正常", "周末" or a holiday's name.
+  t << BusinessTable("atm_calendar", QStringLiteral("单位日历"),
+                     {Str("sCalendarName", 30), Date("dTrxDate"), Str("sWorkType", 30)},
+                     {Unique("ux_atm_calendar_day", {QStringLiteral("sCalendarName"), QStringLiteral("dTrxDate")})});
+  // One row per employee, working day and shift, with the shift's moments
+  // "yyyy-MM-dd hh:mm:ss" (a night shift ends on the next day).
+  t << BusinessTable("atm_schedule", QStringLiteral("员工排班"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sDept", 60), Str("sGroup", 60), Date("dTrxDate"),
+                      Str("sShiftName", 20), Str("tBegTime", 19), Str("tEndTime", 19), Str("tRestTime", 19), Int("nRestMinute"),
+                      Str("sRemark", 255)},
+                     {Unique("ux_atm_schedule", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("sShiftName")}),
+                      Index("ix_atm_schedule_day", {QStringLiteral("dTrxDate")})});
+  // Punches: one row per punch of an employee at a time clock; sShiftName
+  // and sResult are the marks the punch judge writes.
+  t << BusinessTable("atm_checkin", QStringLiteral("打卡记录"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Date("dTrxDate"), Str("tTrxTime", 8), Str("sShiftName", 20),
+                      Str("sStatus", 10), Str("sResult", 10), Str("sCheckPerson", 30), Date("dCheckDate"), Str("sKind", 20),
+                      Str("sSpecialDescr", 255)},
+                     {Index("ix_atm_checkin_punch", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("tTrxTime")})});
+  // One row per judged schedule: the punches taken, the minutes and the verdict.
+  t << BusinessTable("atm_result", QStringLiteral("考勤结果"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Date("dTrxDate"), Str("sShiftName", 20), Str("tBegTime", 19),
+                      Str("tEndTime", 19), Str("tOnTime", 19), Str("tOffTime", 19), Str("tRestOutTime", 19), Str("tRestInTime", 19),
+                      Int("nScheduledMinute"), Int("nWorkedMinute"), Int("nLateMinute"), Int("nEarlyMinute"), Str("sResult", 10)},
+                     {Unique("ux_atm_result", {QStringLiteral("sEmpCode"), QStringLiteral("dTrxDate"), QStringLiteral("sShiftName")})});
+  // Daily attendance summed per employee and business period.
+  t << BusinessTable("atm_daily", QStringLiteral("日考勤"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Date("dBegDate"),
+                      Date("dEndDate"), Int("nPlanDays"), Int("nWorkDays"), Int("nPlanMinute"), Int("nWorkMinute"), Int("nLateTimes"),
+                      Int("nLateMinute"), Int("nEarlyTimes"), Int("nEarlyMinute"), Int("nMissing"), Int("nAbsentDays"),
+                      Str("sFullAttendance", 10)},
+                     {Unique("ux_atm_daily", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+  // Attendance pay per employee, period and item.
+  t << BusinessTable("atm_salary", QStringLiteral("考勤工资"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sItem", 30), Flt("mAmt")},
+                     {Unique("ux_atm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
+                                               QStringLiteral("sItem")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});

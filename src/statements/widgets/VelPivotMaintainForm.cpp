@@ -42,6 +42,7 @@ bool TVelPivotMaintainForm::FormInit() {
   connect(FGridPopupMenu, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
   FModel.Grid = this;
   FModel.OnChanged = [this] { ViewChanged(); };
+  FModel.ReadOnlyPivot = IsReadOnlyPivot();
   return result;
 }
 

@@ -55,6 +55,9 @@ public:
   // Before a cell is painted (FieldName its grid field).
   virtual void DrawCell(int Row, const QString& FieldName, TVelCellStyle& Style) {}
   virtual void UpdateMenuState();
+  // True for a screen that shows the records without binding them to their
+  // cells for editing (the model's ReadOnlyPivot); false here.
+  virtual bool IsReadOnlyPivot() const { return false; }
   bool Refresh() override;
 
   // ---- toolbar, tree and filter panel (screens that install a button or

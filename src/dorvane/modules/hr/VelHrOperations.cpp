@@ -1,13 +1,30 @@
 #include "dorvane/modules/hr/VelHrOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/hr/VelAtmDaily.h"
+#include "dorvane/modules/hr/VelAtmPunch.h"
+#include "dorvane/modules/hr/VelAtmSchedule.h"
+#include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 void RegisterHrOperations() {
   // The business objects of attendance, salary, exams, office mail and
   // property charges: every method is known by name; none is provided yet.
-  for (const TVelProxyTable& proxy : HrProxyTables())
-    VelModuleOperations::RegisterObject(proxy.ClassName, VelUnprovidedMethods(proxy.MethodNames));
+  for (const TVelProxyTable& proxy : HrProxyTables()) {
+    QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_atm_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("HandleCheckIn")) m.Handler = VelPunchJudge::HandleCheckIn;
+        if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
+        if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
+      }
+    VelModuleOperations::RegisterObject(proxy.ClassName, methods);
+  }
   // The module's operations and table writers are registered here as they
   // are built.
+  VelModuleOperations::RegisterWriter(VelAtmSchedule::CalendarWriter());
+  VelModuleOperations::RegisterWriter(VelAtmSchedule::ScheduleWriter());
+  for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
+  VelModuleOperations::RegisterWriter(VelAtmPunch::PunchWriter());
+  VelModuleOperations::Register(VelPunchJudge::MarkUnassigned());
 }

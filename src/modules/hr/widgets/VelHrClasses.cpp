@@ -1,9 +1,18 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "modules/hr/widgets/VelAtmAttendanceActions.h"
+#include "modules/hr/widgets/VelAtmCheckInActions.h"
+#include "modules/hr/widgets/VelAtmScheduleActions.h"
+#include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 
 void RegisterHrClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<Tfrm_kemrolds_gauges>();
+  RegisterAtmScheduleActions();
+  RegisterAtmCheckInActions();
+  RegisterAtmAttendanceActions();
+  r.RegisterClass<TfrmAtmScheduleMtn>();
+  r.RegisterClass<TfrmAtmScheduleQuery>();
 }
