@@ -1,3 +1,4 @@
+#include "reports/widgets/VelReportClasses.h"
 #include "DocumentStoreFixture.h"
 #include "core/cio_sys_query.h"
 #include "core/utl_public.h"

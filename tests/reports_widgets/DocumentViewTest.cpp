@@ -1,3 +1,4 @@
+#include "reports/widgets/VelReportClasses.h"
 #include "DocumentStoreFixture.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
 #include "reports/widgets/VelFileManager.h"

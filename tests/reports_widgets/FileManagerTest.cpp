@@ -1,3 +1,4 @@
+#include "reports/widgets/VelReportClasses.h"
 #include "DocumentStoreFixture.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "reports/widgets/VelFileManager.h"
