@@ -38,9 +38,11 @@ void WriteDemoSheet(const QString& file, const TDemoSheet& sheet) {
 TDemoSheet ProductSheet() {
   TDemoSheet s;
   s.Captions = QStringList{DmText("商品编号"), DmText("商品名称"), DmText("规格型号"), DmText("单位"),
-                           DmText("商品分类"), DmText("标准售价"), DmText("成本价"),   DmText("安全库存"), DmText("启用")};
+                           DmText("商品分类"), DmText("标准售价"), DmText("成本价"),   DmText("安全库存"), DmText("启用"),
+                           DmText("核价方式")};
   s.Types = {TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString,
-             TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftWideString};
+             TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftWideString,
+             TVelFieldType::ftWideString};
   return s;
 }
 
@@ -55,11 +57,11 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
 
   TDemoSheet fresh = ProductSheet();
   fresh.Rows = {
-      {DmText("XP0001"), DmText("荧光笔"), DmText("5色套装"), DmText("套"), DmText("办公用品"), 12.5, 7.2, 20, DmText("是")},
-      {DmText("XP0002"), DmText("长尾夹"), DmText("32mm 12只"), DmText("盒"), DmText("办公用品"), 6.0, 3.1, 30, DmText("是")},
-      {DmText("XP0003"), DmText("便利贴"), DmText("76×76mm"), DmText("本"), DmText("办公用品"), 3.5, 1.8, 50, DmText("是")},
-      {DmText("XP0004"), DmText("文件袋"), DmText("A4 透明 10只"), DmText("包"), DmText("办公用品"), 8.8, 4.6, 20, DmText("是")},
-      {DmText("XP0005"), DmText("白板笔"), DmText("黑色 可擦"), DmText("支"), DmText("办公用品"), 2.5, 1.2, 100, DmText("是")},
+      {DmText("XP0001"), DmText("荧光笔"), DmText("5色套装"), DmText("套"), DmText("办公用品"), 12.5, 7.2, 20, DmText("是"), DmText("加权平均")},
+      {DmText("XP0002"), DmText("长尾夹"), DmText("32mm 12只"), DmText("盒"), DmText("办公用品"), 6.0, 3.1, 30, DmText("是"), DmText("加权平均")},
+      {DmText("XP0003"), DmText("便利贴"), DmText("76×76mm"), DmText("本"), DmText("办公用品"), 3.5, 1.8, 50, DmText("是"), DmText("加权平均")},
+      {DmText("XP0004"), DmText("文件袋"), DmText("A4 透明 10只"), DmText("包"), DmText("办公用品"), 8.8, 4.6, 20, DmText("是"), DmText("加权平均")},
+      {DmText("XP0005"), DmText("白板笔"), DmText("黑色 可擦"), DmText("支"), DmText("办公用品"), 2.5, 1.2, 100, DmText("是"), DmText("加权平均")},
   };
   WriteDemoSheet(dir.filePath(DmText("商品-新品.xlsx")), fresh);
   written << DmText("商品-新品.xlsx");
@@ -67,10 +69,10 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
   // Row 3 carries a price the list cannot take.
   TDemoSheet faulty = ProductSheet();
   faulty.Rows = {
-      {DmText("CW0001"), DmText("订书机"), DmText("12号"), DmText("个"), DmText("办公用品"), 15.0, 9.0, 10, DmText("是")},
-      {DmText("CW0002"), DmText("订书钉"), DmText("12号 1000枚"), DmText("盒"), DmText("办公用品"), DmText("待定"), 0.9, 40, DmText("是")},
-      {DmText("CW0003"), DmText("回形针"), DmText("29mm 100枚"), DmText("盒"), DmText("办公用品"), 2.0, 0.8, 40, DmText("是")},
-      {DmText("CW0004"), DmText("削笔器"), DmText("手摇式"), DmText("个"), DmText("办公用品"), 18.0, 10.5, 5, DmText("是")},
+      {DmText("CW0001"), DmText("订书机"), DmText("12号"), DmText("个"), DmText("办公用品"), 15.0, 9.0, 10, DmText("是"), DmText("加权平均")},
+      {DmText("CW0002"), DmText("订书钉"), DmText("12号 1000枚"), DmText("盒"), DmText("办公用品"), DmText("待定"), 0.9, 40, DmText("是"), DmText("加权平均")},
+      {DmText("CW0003"), DmText("回形针"), DmText("29mm 100枚"), DmText("盒"), DmText("办公用品"), 2.0, 0.8, 40, DmText("是"), DmText("加权平均")},
+      {DmText("CW0004"), DmText("削笔器"), DmText("手摇式"), DmText("个"), DmText("办公用品"), 18.0, 10.5, 5, DmText("是"), DmText("加权平均")},
   };
   WriteDemoSheet(dir.filePath(DmText("商品-有错误.xlsx")), faulty);
   written << DmText("商品-有错误.xlsx");

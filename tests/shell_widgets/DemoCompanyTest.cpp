@@ -189,7 +189,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("生产管理"), SU("产品管理"), SU("人事管理"), SU("办公管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("办公管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -588,8 +588,8 @@ TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
   QStringList buttons;
   for (QAction* a : window->ToolBar()->actions())
     if (a->isVisible()) buttons << qobject_cast<QToolButton*>(window->ToolBar()->widgetForAction(a))->text();
-  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("共享"), SU("分发"), SU("数据分发"), SU("客户欠款"), SU("关闭")}));
-  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("打印"), SU("共享"), SU("客户欠款"), SU("关闭")}));
+  EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("打印"), SU("共享"), SU("分发"), SU("数据分发"),
+                                  SU("客户欠款"), SU("关闭")}));
   TVelActionNodeManager* nodes = window->NodeManager();
   ASSERT_NE(nodes, nullptr);
   EXPECT_TRUE(nodes->Visible());

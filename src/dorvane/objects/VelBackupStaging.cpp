@@ -354,8 +354,12 @@ void RemoveLeftovers(const QString& serverFolder) {
   QMutexLocker lock(&RegistryLock());
   QSet<QString> held;
   for (const auto& [handle, s] : Registry()) held.insert(QFileInfo(s->File).fileName());
-  for (const QString& name : temp.entryList({kPrefix + QStringLiteral("*")}, QDir::Files))
-    if (!held.contains(name)) QFile::remove(temp.filePath(name));
+  // Another business server of the same program folder may be staging a
+  // file right now: only a file nobody has written to for a day is a
+  // leftover of a server that stopped.
+  const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-1);
+  for (const QFileInfo& file : temp.entryInfoList({kPrefix + QStringLiteral("*")}, QDir::Files))
+    if (!held.contains(file.fileName()) && file.lastModified().toUTC() < stale) QFile::remove(file.filePath());
 }
 
 bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode) {

@@ -33,7 +33,8 @@ void Backup(TVelCallContext& c);
 void Restore(TVelCallContext& c);
 // The session ended: its staged files go.
 void EndSession(const QString& tokenHash);
-// Staged files below the folder that no handle of this process holds.
+// Staged files below the folder that no handle of this process holds and
+// that nobody wrote to for a day (another server may be staging one).
 void RemoveLeftovers(const QString& serverFolder);
 // After a restore, in its transaction: every other session ends; the
 // caller's stays while its user is still there at level 3 or above.
