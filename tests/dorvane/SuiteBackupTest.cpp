@@ -2,6 +2,7 @@
 // before anything changes, applied in one transaction.
 #include "VelTestDemoSuite.h"
 #include "base/VelVariant.h"
+#include "core/VelTableSchema.h"
 #include "core/VelZlib.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "dorvane/schema/VelSuiteBackup.h"

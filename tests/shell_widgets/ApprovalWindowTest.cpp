@@ -12,6 +12,7 @@
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 
+#include <QPushButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>

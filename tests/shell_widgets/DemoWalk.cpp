@@ -11,6 +11,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+DemoWalk::DemoWalk() = default;
+DemoWalk::~DemoWalk() = default;
+
 void DemoWalk::TearDown() {
   CloseMain(FMain);
   TVelShippedDemoSuiteTest::TearDown();

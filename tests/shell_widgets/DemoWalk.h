@@ -15,6 +15,8 @@ inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class DemoWalk : public TVelShippedDemoSuiteTest {
 protected:
+  DemoWalk();
+  ~DemoWalk() override;
   void TearDown() override;
   // Logs the user on and opens the function of the tree path
   // ("基础资料\\客户资料") in a maintain window, once its first query ran.
