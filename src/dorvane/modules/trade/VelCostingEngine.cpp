@@ -264,29 +264,30 @@ TVelCostingRequest Period(TVelCallContext& c) {
   return r;
 }
 
+// The period of the call with the item and the method under the names the
+// calling action sends them.
+TVelCostingRequest Request(TVelCallContext& c, const char* itemName, const char* methodName) {
+  TVelCostingRequest r = Period(c);
+  r.Item = c.SessionText(S(itemName));
+  r.Method = c.SessionText(S(methodName));
+  return r;
+}
+
 }  // namespace VelCostingEngineImpl
 
 void TVelCostingEngine::InvCalcByCode(TVelCallContext& c) {
   using namespace VelCostingEngineImpl;
-  TVelCostingRequest r = Period(c);
-  r.Item = c.SessionText(S("sCode"));
-  r.Method = c.SessionText(S("CalcMeans"));
-  Answer(c, r);
+  Answer(c, Request(c, "sCode", "CalcMeans"));
 }
 
 void TVelCostingEngine::InvCalcByItem(TVelCallContext& c) {
   using namespace VelCostingEngineImpl;
-  TVelCostingRequest r = Period(c);
-  r.Item = c.SessionText(S("sItemCode"));
-  r.Method = c.SessionText(S("sCalcMeans"));
-  Answer(c, r);
+  Answer(c, Request(c, "sItemCode", "sCalcMeans"));
 }
 
 void TVelCostingEngine::MekInvCalc(TVelCallContext& c) {
   using namespace VelCostingEngineImpl;
-  TVelCostingRequest r = Period(c);
-  r.Item = c.SessionText(S("sItemCode"));
-  r.Method = c.SessionText(S("CalcMeans"));
+  TVelCostingRequest r = Request(c, "sItemCode", "CalcMeans");
   r.ByLot = c.SessionText(S("细到批号")).trimmed() == S("是");
   r.Lot = c.SessionText(S("sRotno"));
   Answer(c, r);
