@@ -18,3 +18,7 @@ endif()
 if(TARGET velmor_demo_files)
   add_dependencies(velmor_stage velmor_demo_files)
 endif()
+# The Access reader beside the programs (src/platform/ado/tool).
+if(TARGET velmor-mdbstage)
+  add_dependencies(velmor_stage velmor-mdbstage)
+endif()

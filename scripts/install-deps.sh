@@ -16,13 +16,15 @@ PACKAGES=(
   zlib1g-dev libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev libzip-dev libfreexl-dev
   libzint-dev libqrencode-dev
+  mdbtools-dev
   fonts-wqy-zenhei makeself
 )
 if [ "${1:-}" = "test" ]; then
   # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual
   # display of scripts/screenshots.sh; the report tests read PDFs back with
-  # pdftotext and barcodes with zbarimg.
-  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools)
+  # pdftotext and barcodes with zbarimg; the Access tests check their
+  # fixtures with the mdbtools programs.
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools mdbtools)
 fi
 
 missing=()

@@ -1,8 +1,10 @@
 // velmor-demofiles <folder>: the demo suite's example files into folder.
 #include "base/VelError.h"
 #include "suites/VelDemoImportFiles.h"
+#include "VelTestJetWriter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -14,6 +16,12 @@ int main(int argc, char** argv) {
   }
   try {
     for (const QString& name : VelWriteDemoImportFiles(args[1])) std::printf("%s\n", qPrintable(name));
+    // A file of the old Access format, for the Access import.
+    QString error;
+    if (!VelWriteLegacyProductsFile(QDir(args[1]).filePath(QString::fromUtf8("旧商品.mdb")), &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 1;
+    }
   } catch (const EVelError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

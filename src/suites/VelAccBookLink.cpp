@@ -1,5 +1,7 @@
 #include "suites/VelAccBookLink.h"
 
+#include "platform/ado/VelMdbStaging.h"
+
 #include "core/Acc_Books.h"
 #include "base/VelClock.h"
 #include "core/VelConfiguration.h"
@@ -198,8 +200,16 @@ bool TVelAccBookLink::DoLink() {
   Progress(QString(), QStringLiteral("正在检查文件是否存在于当前帐套列表中"));
   if (IsListed(FOldDBFile)) throw EVelError(QStringLiteral("当前帐套文件已经存在于帐套列表中"));
 
+  // A suite file of the old Access format is read from its copy, and always
+  // goes through the upgrade: its data moves into a new suite of ours.
+  const bool legacy = TVelMdbStaging::IsJetFile(FOldDBFile);
+  if (legacy) {
+    Progress(QString(), QStringLiteral("正在读取 Access 数据库"));
+    FStaging = std::make_unique<TVelMdbStaging>();
+    FStaging->Stage(FOldDBFile);
+  }
   Progress(QString(), QStringLiteral("正在获取数据库的信息"));
-  const TVelAccBookInfo info = ReadAccBookInfo(FOldDBFile);
+  const TVelAccBookInfo info = ReadAccBookInfo(legacy ? FStaging->StagedFile() : FOldDBFile);
   if (info.Code.isEmpty() || info.Name.isEmpty())
     throw EVelError(QStringLiteral("未找到产品代码信息，请确认当前数据库是否正确。"));
   if (info.Version.isEmpty()) throw EVelError(QStringLiteral("未找到产品版本信息，请确认当前数据库是否正确。"));
@@ -210,7 +220,7 @@ bool TVelAccBookLink::DoLink() {
     throw EVelError(QStringLiteral("数据库中的产品代码与软件的产品代码不一致，不能进行升级。"));
   if (info.Name != Param("产品信息.产品名称"))
     throw EVelError(QStringLiteral("数据库中的产品名称与软件的产品名称不一致，不能进行升级。"));
-  const bool upgrade = CompareVersions(FOldDBVersion, Param("产品信息.数据库版本")) == -1;
+  const bool upgrade = legacy || CompareVersions(FOldDBVersion, Param("产品信息.数据库版本")) == -1;
 
   const QString name = SuiteNameOfFile(FOldDBFile, FPrefix);
   if (name.isEmpty()) throw EVelError(QStringLiteral("无法从文件名确定帐套名称：%1").arg(FOldDBFile));
@@ -271,7 +281,7 @@ void TVelAccBookLink::Upgrade() {
   const QDomElement updates = FindChildNode(root, QStringLiteral("updates"));
 
   Progress(QString(), QStringLiteral("正在建立与数据库的连接"));
-  auto oldDb = TVelConnection::Open(BuildAccessConnectionString(FOldDBFile, false));
+  auto oldDb = FStaging ? FStaging->Open() : TVelConnection::Open(BuildAccessConnectionString(FOldDBFile, false));
   auto newDb = TVelConnection::Open(BuildAccessConnectionString(FNewDBFile, false));
 
   const auto elements = [](const QDomElement& parent) {

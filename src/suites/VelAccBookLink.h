@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 struct TVelAccBookInfo {
   QString Code;
@@ -36,6 +37,8 @@ bool VelIsPlainTableName(const QString& Name);
 // compare it ignoring capitals.
 QString VelAccBookDatabaseFile(const QString& ConnectionString, const QString& Kind, const QString& RunPath,
                                const QString& ProductCode);
+
+class TVelMdbStaging;
 
 class TVelAccBookLink {
 public:
@@ -88,4 +91,6 @@ private:
   int FCurrentMax = 0;
   int FTotalPosition = 0;
   int FTotalMax = 0;
+  // A legacy Access suite file is read through its staged SQLite copy.
+  std::unique_ptr<TVelMdbStaging> FStaging;
 };

@@ -4,10 +4,12 @@
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
+#include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,3 +51,13 @@ QWidget* DemoWalk::OpenAny(const char* user, const char* password, const char* p
 }
 
 QVariant DemoWalk::Value(const QString& sql, const QVariantList& params) { return Conn().QueryValue(sql, params); }
+
+void DemoWalk::QueueFileChoice(const QString& file) {
+  FDialogs.QueueModal([file](QObject* f) {
+    auto* d = qobject_cast<QFileDialog*>(f);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->selectFile(file);
+    return int(mrOk);
+  });
+}

@@ -27,6 +27,8 @@ protected:
   // Logs the user on and shows the main window, nothing opened.
   bool LogOn(const char* user, const char* password);
   QVariant Value(const QString& sql, const QVariantList& params = {});
+  // Answers the next file dialog by choosing the file.
+  void QueueFileChoice(const QString& file);
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };

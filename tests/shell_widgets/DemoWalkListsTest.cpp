@@ -14,6 +14,9 @@
 #include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
+#include "runtime/widgets/VelActionButtonManager.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
+#include "VelTestJetWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,9 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QFileDialog>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +231,38 @@ TEST_P(DemoWalk, EveryButtonsRightIsOfferedInUserRights) {
   }
   EXPECT_GT(checked, 50);
   EXPECT_TRUE(missing.isEmpty()) << missing.join(WU(", ")).toStdString();
+}
+
+// 基础资料 → 商品资料 → Access装入 as demo: 打开 旧商品.mdb, a file of the old
+// Access format, read through its private copy; the missing columns asked
+// once (是); its two products listed and stored by 装入.
+TEST_P(DemoWalk, LegacyAccessProductsImportThroughTheirCopy) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\商品资料");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(WU("旧商品.mdb"));
+  QString error;
+  ASSERT_TRUE(VelWriteLegacyProductsFile(file, &error)) << error.toStdString();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    QueueFileChoice(file);
+    FDialogs.QueueAnswer(mrYes);
+    loader->OpenButton()->click();
+    EXPECT_EQ(loader->Grid()->_RowCount(), 2);
+    loader->LoadButton()->click();
+    EXPECT_EQ(loader->Grid()->_RowCount(), 0);
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  QToolButton* button = window->ButtonManager()->Button(WU("Access装入"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_GE(FDialogs.Texts().size(), 1);
+  EXPECT_TRUE(FDialogs.Texts().first().startsWith(WU("找不到列 "))) << FDialogs.Texts().first().toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product WHERE sCode IN ('JK0001', 'JK0002')")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sName FROM bas_product WHERE sCode = 'JK0001'")).toString(), WU("旧款文件柜"));
 }
 
 }  // namespace

@@ -1450,13 +1450,7 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
       EXPECT_NE(loader, nullptr);
       if (!loader) return int(mrCancel);
       EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
-      FDialogs.QueueModal([&](QObject* f) {
-        auto* d = qobject_cast<QFileDialog*>(f);
-        EXPECT_NE(d, nullptr);
-        if (!d) return int(mrCancel);
-        d->selectFile(file);
-        return int(mrOk);
-      });
+      QueueFileChoice(file);
       loader->OpenButton()->click();
       work(*loader);
       loader->CloseButton()->click();

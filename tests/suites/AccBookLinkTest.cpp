@@ -2,9 +2,11 @@
 #include "core/VelDatabase.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/ado/VelMdbStaging.h"
 #include "suites/VelAccBookLink.h"
 #include "suites/VelAccountSuiteManager.h"
 #include "VelTestDialogs.h"
+#include "VelTestJetWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,3 +332,59 @@ TEST_F(AccBookLinkTest, UpgradeUpdatesRunAndErrorsAskOrStop) {
   EXPECT_EQ(QDir(Run() + QStringLiteral("DataBase")).entryList({QStringLiteral("VM_D*")}, QDir::Files),
             QStringList{QStringLiteral("VM_D.mdb")});
 }
+
+namespace acc_book_link_test {
+
+// A suite of the old Access format: its sys_param and one data table.
+void MakeLegacySuiteFile(const QString& file, bool withParams) {
+  TVelJetTable params;
+  params.Name = QStringLiteral("sys_param");
+  params.Columns = {{QStringLiteral("sSystem"), TVelJetType::Text, 50}, {QStringLiteral("sName"), TVelJetType::Text, 50},
+                    {QStringLiteral("sValue"), TVelJetType::Memo}, {QStringLiteral("sType"), TVelJetType::Text, 20}};
+  params.Rows = {{QStringLiteral("产品信息"), QStringLiteral("产品代码"), QStringLiteral("VM"), QStringLiteral("内部")},
+                 {QStringLiteral("产品信息"), QStringLiteral("产品名称"), QStringLiteral("维摩"), QStringLiteral("内部")},
+                 {QStringLiteral("产品信息"), QStringLiteral("产品版本"), QStringLiteral("4.0"), QStringLiteral("内部")},
+                 {QStringLiteral("运行信息"), QStringLiteral("数据库版本"), QStringLiteral("4.8"), QStringLiteral("内部")}};
+  TVelJetTable log;
+  log.Name = QStringLiteral("sys_log");
+  log.Columns = {{QStringLiteral("sUserName"), TVelJetType::Text, 50}, {QStringLiteral("sAction"), TVelJetType::Memo}};
+  log.Rows = {{QStringLiteral("老用户"), QStringLiteral("旧系统的操作")}};
+  TVelTestJetWriter w;
+  if (withParams) w.AddTable(params);
+  w.AddTable(log);
+  QString error;
+  ASSERT_TRUE(w.Write(file, &error)) << error.toStdString();
+}
+
+TEST_F(AccBookLinkTest, ALegacyAccessSuiteIsReadFromItsCopyAndMigrated) {
+  if (TVelMdbStaging::DefaultProgram().isEmpty()) GTEST_SKIP() << "velmor-mdbstage is not built";
+  const QString file = FOut.path() + QStringLiteral("/VM_Legacy.mdb");
+  MakeLegacySuiteFile(file, true);
+  WriteScript(QStringLiteral("4.8-5.0.1.txt"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><upgrade><migrates>"
+                             "<m table=\"sys_log\" locate=\"\">SELECT sUserName, sAction FROM sys_log</m>"
+                             "</migrates></upgrade>"));
+  const QByteArray original = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  TVelAccBookLink link;
+  ASSERT_TRUE(Link(file, link)) << FDialogs.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(link.AccBookName(), QStringLiteral("Legacy"));
+  auto c = TVelConnection::Open(BuildAccessConnectionString(link.NewDBFile(), false));
+  EXPECT_EQ(c->QueryValue(QStringLiteral("SELECT sAction FROM sys_log WHERE sUserName = '老用户'")).toString(), QStringLiteral("旧系统的操作"));
+  EXPECT_EQ(TVelAccBookLink::ReadAccBookInfo(link.NewDBFile()).DBVersion, QStringLiteral("5.0.1"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), original) << "the legacy file is only read";
+
+  // A Jet file without the product facts is no suite.
+  const QString plain = FOut.path() + QStringLiteral("/VM_Plain.mdb");
+  MakeLegacySuiteFile(plain, false);
+  FDialogs.Clear();
+  TVelAccBookLink other;
+  EXPECT_FALSE(Link(plain, other));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("未找到产品代码信息，请确认当前数据库是否正确。")});
+}
+
+}  // namespace acc_book_link_test

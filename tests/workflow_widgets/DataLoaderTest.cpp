@@ -3,6 +3,7 @@
 // reason), 取消, and the spreadsheet and XML imports of 商品资料 on the demo
 // suite, on both engines.
 #include "ExchangeDemoFixture.h"
+#include "VelTestJetWriter.h"
 #include "base/VelError.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "definitions/VelFunctionSchema.h"
@@ -302,18 +303,30 @@ TEST_P(ProductImportTest, ADatabaseTableWithQuotedNamesLoadsAfterTheQuestion) {
     loader.Load();
     EXPECT_EQ(loader.Grid()->_RowCount(), 0) << loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().toStdString();
 
-    // A file of the old Jet format: refused with a message, nothing read.
-    const QString jet = File("旧.mdb");
-    QFile f(jet);
+    // A file of the old Jet format is read through its staged copy; one
+    // that only looks like one is refused with the reader's message.
+    const QString jet = File("旧商品.mdb");
+    QString error;
+    ASSERT_TRUE(VelWriteLegacyProductsFile(jet, &error)) << error.toStdString();
+    const qsizetype asked = Dialogs.Texts().size();
+    Dialogs.QueueAnswer(mrYes);
+    action->ReadDatabaseFile(jet, loader.Grid());
+    ASSERT_EQ(Dialogs.Texts().size(), asked + 1);
+    EXPECT_TRUE(Dialogs.Texts().last().contains(DL("成本价"))) << Dialogs.Texts().last().toStdString();
+    ASSERT_EQ(loader.Grid()->_RowCount(), 2);
+    EXPECT_EQ(Column(loader.Grid(), "bas_product_sCode"), (QStringList{DL("JK0001"), DL("JK0002")}));
+    const QString fake = File("旧.mdb");
+    QFile f(fake);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, '\0'));
     f.close();
     try {
-      action->ReadDatabaseFile(jet, loader.Grid());
+      action->ReadDatabaseFile(fake, loader.Grid());
       ADD_FAILURE() << "no error";
     } catch (const EVelError& e) {
-      EXPECT_TRUE(e.Message().contains(DL("旧版Access"))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().startsWith(DL("无法读取 Access 数据库 "))) << e.Message().toStdString();
     }
+    EXPECT_EQ(loader.Grid()->_RowCount(), 2) << "the list read before stays";
   });
   EXPECT_EQ(Products("sCode IN ('YP0001', 'YP0002')"), 2);
   EXPECT_EQ(Products("sCode = 'YP0001' AND nPrice = 4.5 AND sSpec = 'A4 蓝色'"), 1);

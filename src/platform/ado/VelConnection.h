@@ -84,6 +84,8 @@ struct TVelOpenOptions {
   bool CreateFile = false;
   // Seconds SQLite waits for a lock held by another connection.
   int BusyTimeout = 30;
+  // SQLite: open the file for reading only (a staged copy of another file).
+  bool ReadOnly = false;
 };
 
 // How a transaction starts.

@@ -416,7 +416,8 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int mode = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, mode | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString msg = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
     sqlite3_close(FDb);
@@ -430,8 +431,10 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
   sqlite3_busy_timeout(FDb, std::max(0, options.BusyTimeout) * 1000);
   VelRegisterAccessFunctions(FDb);
   try {
-    DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
-    DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    if (!options.ReadOnly) {
+      DoExecute(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+      DoExecute(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    }
   } catch (...) {
     sqlite3_close(FDb);
     FDb = nullptr;

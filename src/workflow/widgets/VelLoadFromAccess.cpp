@@ -4,6 +4,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/ado/VelMdbStaging.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "workflow/widgets/VelLoadFromExcel.h"
@@ -27,10 +28,7 @@ QByteArray FileHead(const QString& FileName, qint64 Size) {
 
 using namespace VelLoadFromAccessImpl;
 
-bool TVelLoadFromAccess::IsJetFile(const QString& FileName) {
-  const QByteArray head = FileHead(FileName, 32);
-  return head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
-}
+bool TVelLoadFromAccess::IsJetFile(const QString& FileName) { return TVelMdbStaging::IsJetFile(FileName); }
 
 TVelActionResult TVelLoadFromAccess::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
@@ -53,18 +51,29 @@ void TVelLoadFromAccess::OpenDatabase(TVELDBGrids* Grid) {
 }
 
 void TVelLoadFromAccess::ReadDatabaseFile(const QString& FileName, TVELDBGrids* Grid, QString Table) {
-  if (IsJetFile(FileName))
-    throw EVelError(AcText("“%1”是旧版Access（Jet）格式的数据库，本程序暂不能直接读取；请把其中的表另存为Excel文件后用“装入”导入。").arg(FileName));
-  if (!FileHead(FileName, 16).startsWith("SQLite format 3")) throw EVelError(AcText("“%1”不是可以读取的数据库文件。").arg(FileName));
-  // A private copy: the user's file is only read.
+  // A legacy Jet file is read through its staged copy, anything else must be
+  // one of our own SQLite files, read through a private copy: the user's
+  // file is only read.
+  TVelMdbStaging staging;
   QTemporaryDir dir;
-  const QString copy = dir.filePath(QStringLiteral("source.db"));
-  if (!dir.isValid() || !QFile::copy(FileName, copy)) throw EVelError(AcText("无法读取文件“%1”。").arg(FileName));
-  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  std::unique_ptr<TVelConnection> db = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + copy);
+  std::unique_ptr<TVelConnection> db;
+  if (IsJetFile(FileName)) {
+    const auto progress = [this](qint64 done, qint64 total) {
+      if (frm_sys_data_loader) frm_sys_data_loader->SetStateString(AcText("正在读取 Access 数据库 (%1 / %2)").arg(done).arg(total));
+    };
+    staging.Stage(FileName, progress);
+    db = staging.Open();
+  } else {
+    if (!FileHead(FileName, 16).startsWith("SQLite format 3")) throw EVelError(AcText("“%1”不是可以读取的数据库文件。").arg(FileName));
+    const QString copy = dir.filePath(QStringLiteral("source.db"));
+    if (!dir.isValid() || !QFile::copy(FileName, copy)) throw EVelError(AcText("无法读取文件“%1”。").arg(FileName));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    db = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + copy);
+  }
   QStringList tables;
   const TVelRecordsetPtr list =
-      db->QueryNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+      db->QueryNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                     "AND name <> 'vel_mdb_source' ORDER BY name"));
   for (int r = 0; r < list->RecordCount(); ++r) tables << list->TextAt(r, 0);
   if (tables.isEmpty()) throw EVelError(AcText("未在指定的数据库中发现表"));
   if (Table.isEmpty() && tables.size() == 1) Table = tables.first();
