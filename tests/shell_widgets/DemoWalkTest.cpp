@@ -16,6 +16,7 @@
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
+#include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_browser_frm.h"
 #include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
@@ -32,6 +33,7 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
 #include "workflow/widgets/sys_data_share_frm.h"
@@ -1842,6 +1844,52 @@ TEST_P(DemoWalk, AnExpenseApplicationIsComposedAndApproved) {
   EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_flow_to WHERE sTableName = 'oa_expense' AND iRefId = ? AND sState = '待审批'"), {rid})
                 .toString(),
             WU("系统管理员"));
+}
+
+
+// 基础资料 → 客户资料 as demo: the tab 附件 below the list → right click →
+// 上传 a file; 修改 marks it red and opens its working copy; after editing,
+// 提交 sends the copy back and the size follows.
+TEST_P(DemoWalk, ACustomersAttachmentIsUploadedEditedAndSubmitted) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVelRelFunctionManager* rel = window->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  ASSERT_EQ(rel->PageControl()->tabText(2), WU("附件"));
+  rel->SetActiveIndex(2);
+  window->Grid()->Set_Row(1);
+  window->GridCellClick();
+  auto* pane = dynamic_cast<Tfrm_sys_attachment*>(rel->OpenedForm(2));
+  ASSERT_NE(pane, nullptr);
+  QTemporaryDir folder;
+  {
+    QFile f(folder.filePath(WU("拜访纪要.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("draft");
+  }
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    if (!d) return int(mrCancel);
+    d->setDirectory(folder.path());
+    d->selectFile(WU("拜访纪要.txt"));
+    return int(mrOk);
+  });
+  pane->MenuAction(WU("上传"))->trigger();
+  ASSERT_EQ(pane->FileCount(), 1);
+  pane->List()->topLevelItem(0)->setSelected(true);
+  pane->MenuAction(WU("修改"))->trigger();
+  EXPECT_EQ(pane->List()->topLevelItem(0)->foreground(0).color(), QColor(Qt::red));
+  ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
+  {
+    QFile copy(FDialogs.LocalFiles().first());
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("final minutes");
+  }
+  pane->MenuAction(WU("提交"))->trigger();
+  EXPECT_EQ(pane->List()->topLevelItem(0)->text(1), WU("13"));
+  EXPECT_FALSE(Tfrm_sys_attachment::IsEditing(pane->List()->topLevelItem(0)));
+  EXPECT_EQ(Value(WU("SELECT iSize FROM sys_attach_file WHERE sName = '拜访纪要.txt'")).toInt(), 13);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace
