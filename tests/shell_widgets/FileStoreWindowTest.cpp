@@ -264,6 +264,10 @@ TEST_P(FileStoreWindowTest, TheOwnerSharesADocumentWithTickedUsersAndRights) {
   EXPECT_EQ(w->StatusBar()->PanelText(0), FU("系统提示"));
   EXPECT_EQ(w->StatusBar()->PanelText(1), w->CountLabel()->text());
   EXPECT_TRUE(w->StatusBar()->PanelText(1).startsWith(FU("共 ")));
+  auto* init = w->findChild<QLabel*>(FU("pnl_init"));
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init->text(), FU("进行进行功能的初始化，请稍候"));
+  EXPECT_TRUE(init->isHidden());
   ASSERT_TRUE(Select(w, FU("考勤制度.pdf")));
   const qint64 rid = w->RowValue(FU("rid")).toLongLong();
   QStringList offered;

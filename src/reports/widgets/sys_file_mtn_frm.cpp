@@ -110,6 +110,12 @@ Tfrm_sys_file_mtn::Tfrm_sys_file_mtn(QWidget* AOwner, bool IsMdiChild) : Tfrm_sy
   }
   stb_Bottom = VelCreateHintStatusBar(this);
   layout()->addWidget(stb_Bottom);
+  // The panel of the initialisation text, kept hidden as the window shows
+  // its frame once it is ready.
+  auto* init = new QLabel(FmwText("进行进行功能的初始化，请稍候"), this);
+  init->setObjectName(QStringLiteral("pnl_init"));
+  init->setAlignment(Qt::AlignCenter);
+  init->hide();
 }
 
 Tfrm_sys_file_mtn::~Tfrm_sys_file_mtn() = default;
