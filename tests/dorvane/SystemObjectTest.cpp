@@ -215,14 +215,14 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  // Level 3 functions are out of reach; 业务期间 and 短信模板 are granted, the functions of every user (and the
+  // Level 3 functions are out of reach; 业务期间, 短信模板 and 业务模板 are granted, the functions of every user (and the
   // template choices of the SMS window and of business templates, the documents, attachments and user choice) not grant-controlled.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
   EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
                            QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-短信平台"),
                            QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择"),
                            QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"), QStringLiteral("系统管理-服务商网站"),
-                           QStringLiteral("系统管理-业务条款")}));
+                           QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务模板")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);

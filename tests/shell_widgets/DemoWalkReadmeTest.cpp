@@ -106,6 +106,8 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"Legacy Access files", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.LegacyAccessProductsImportThroughTheirCopy"},
+    {"系统管理 → 待审批 → 新建申请", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnExpenseApplicationIsComposedAndApproved"},
+    {"基础资料 → 客户资料 → 附件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersAttachmentIsUploadedEditedAndSubmitted"},
 };
 
 QString Source(const QString& path) {

@@ -16,6 +16,7 @@
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
+#include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_browser_frm.h"
 #include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
@@ -32,12 +33,14 @@
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelFunctionManager.h"
+#include "runtime/widgets/VelRelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
 #include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_new_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "shell/widgets/App_Main_frm.h"
@@ -1754,6 +1757,133 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
   EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
+}
+
+
+// 系统管理 → 待审批 as demo: 新建申请 → 办公管理 → 费用申请, fill 费用类别,
+// 金额 and 事由 → 申请 → 费用审批 → 销售经理: the application is stored and
+// waits for the manager, the window is ready for the next one; as manager,
+// 待审批 → 审批 → 同意 → "审批完成".
+TEST_P(DemoWalk, AnExpenseApplicationIsComposedAndApproved) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "系统管理\\待审批");
+  ASSERT_NE(window, nullptr);
+  QStringList forms;
+  bool cleared = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_workflow_new_flow*>(o);
+    if (!w) return int(mrCancel);
+    for (int i = 0; i < w->tvForms->topLevelItemCount(); ++i)
+      for (int c = 0; c < w->tvForms->topLevelItem(i)->childCount(); ++c)
+        forms << w->tvForms->topLevelItem(i)->text(0) + WU("\\") + w->tvForms->topLevelItem(i)->child(c)->text(0);
+    if (!w->SelectForm(w->FormNode(WU("费用申请")))) return int(mrCancel);
+    TVelFlatEditor* editor = w->InputEditor();
+    editor->SetValue(WU("sCategory"), WU("差旅"));
+    editor->SetValue(WU("nAmount"), 860.5);
+    editor->SetValue(WU("sReason"), WU("拜访上海客户"));
+    w->btn_ok->click();
+    cleared = editor->GetValue(WU("sReason")).toString().isEmpty();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_flow_sel*>(o);
+    if (!d || d->lvItems->topLevelItemCount() != 1) return int(mrCancel);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->btnOK->click();
+    return d->result();
+  });
+  QString caption;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_workflow_raise_flow*>(o);
+    if (!d || !d->UserNode(WU("销售经理"))) return int(mrCancel);
+    caption = d->edtFlowCaption->text();
+    d->tvUsers->SetCheckState(d->UserNode(WU("销售经理")), csChecked);
+    d->btnOK->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("新建申请")));
+  EXPECT_EQ(forms, QStringList{WU("办公管理\\费用申请")});
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前流程已成功流转至用户：销售经理")});
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(caption, WU("费用申请 差旅 860.5 元"));
+  const qint64 rid = Value(WU("SELECT rid FROM oa_expense WHERE sReason = '拜访上海客户'")).toLongLong();
+  ASSERT_GT(rid, 0);
+  EXPECT_EQ(Value(WU("SELECT HCtrlID FROM oa_expense WHERE rid = ?"), {rid}).toString(), WU("[流转:费用审批]"));
+  EXPECT_EQ(Value(WU("SELECT sNodeName FROM sys_flow_to WHERE sTableName = 'oa_expense' AND iRefId = ? AND sState = '待审批' "
+                     "AND sUserName = '销售经理'"), {rid}).toString(), WU("部门审核"));
+  CloseMain(FMain);
+
+  Tfrm_sys_maintain* steps = Open("manager", "manager1", "系统管理\\待审批");
+  ASSERT_NE(steps, nullptr);
+  TVELDBGrids* list = steps->Grid();
+  int row = 0;
+  for (int r = 1; r <= list->_RowCount() && row == 0; ++r) {
+    list->Set_Row(r);
+    if (list->GetFieldValue(WU("sys_flow_to_sTableName")).toString() == WU("oa_expense")) row = r;
+  }
+  ASSERT_GT(row, 0);
+  list->Set_Row(row);
+  FDialogs.Clear();
+  QString shown;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_workflow_handle_flow*>(o);
+    if (!w) return int(mrCancel);
+    shown = w->InfoViewer() ? w->InfoViewer()->GetValue(WU("sReason")).toString() : QString();
+    w->btnAgree->trigger();
+    return w->ModalResult();
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrOk); });
+  EXPECT_TRUE(steps->InvokeAction(WU("审批")));
+  EXPECT_EQ(shown, WU("拜访上海客户"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
+  EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_flow_to WHERE sTableName = 'oa_expense' AND iRefId = ? AND sState = '待审批'"), {rid})
+                .toString(),
+            WU("系统管理员"));
+}
+
+
+// 基础资料 → 客户资料 as demo: the tab 附件 below the list → right click →
+// 上传 a file; 修改 marks it red and opens its working copy; after editing,
+// 提交 sends the copy back and the size follows.
+TEST_P(DemoWalk, ACustomersAttachmentIsUploadedEditedAndSubmitted) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  TVelRelFunctionManager* rel = window->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  ASSERT_EQ(rel->PageControl()->tabText(2), WU("附件"));
+  rel->SetActiveIndex(2);
+  window->Grid()->Set_Row(1);
+  window->GridCellClick();
+  auto* pane = dynamic_cast<Tfrm_sys_attachment*>(rel->OpenedForm(2));
+  ASSERT_NE(pane, nullptr);
+  QTemporaryDir folder;
+  {
+    QFile f(folder.filePath(WU("拜访纪要.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("draft");
+  }
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    if (!d) return int(mrCancel);
+    d->setDirectory(folder.path());
+    d->selectFile(WU("拜访纪要.txt"));
+    return int(mrOk);
+  });
+  pane->MenuAction(WU("上传"))->trigger();
+  ASSERT_EQ(pane->FileCount(), 1);
+  pane->List()->topLevelItem(0)->setSelected(true);
+  pane->MenuAction(WU("修改"))->trigger();
+  EXPECT_EQ(pane->List()->topLevelItem(0)->foreground(0).color(), QColor(Qt::red));
+  ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
+  {
+    QFile copy(FDialogs.LocalFiles().first());
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("final minutes");
+  }
+  pane->MenuAction(WU("提交"))->trigger();
+  EXPECT_EQ(pane->List()->topLevelItem(0)->text(1), WU("13"));
+  EXPECT_FALSE(Tfrm_sys_attachment::IsEditing(pane->List()->topLevelItem(0)));
+  EXPECT_EQ(Value(WU("SELECT iSize FROM sys_attach_file WHERE sName = '拜访纪要.txt'")).toInt(), 13);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

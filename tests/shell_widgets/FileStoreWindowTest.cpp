@@ -9,6 +9,8 @@
 #include "platform/ado/VelConnection.h"
 #include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
+#include "core/widgets/VelStatusBar.h"
+#include <QLabel>
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "shell/widgets/App_Main_frm.h"
 
@@ -250,6 +252,49 @@ TEST_P(FileStoreWindowTest, PrintingPrintsTheDocumentsTheUserMayPrint) {
   EXPECT_EQ(w->PrintedCount(), 1);
   EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前操作需要 打印 权限，请联系 系统管理员 予以授权。\r\n是否需要申请该文件的权限？")});
   EXPECT_TRUE(QFile::exists(Folder.filePath(FU("printed.pdf"))));
+}
+
+// 分发: the owner shares a document with the users ticked in "分发" and the
+// ticked rights (阅读 ticked at start); 确定 without a user stays open.
+// The status bar counts the list in its message panel.
+TEST_P(FileStoreWindowTest, TheOwnerSharesADocumentWithTickedUsersAndRights) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->StatusBar(), nullptr);
+  EXPECT_EQ(w->StatusBar()->PanelText(0), FU("系统提示"));
+  EXPECT_EQ(w->StatusBar()->PanelText(1), w->CountLabel()->text());
+  EXPECT_TRUE(w->StatusBar()->PanelText(1).startsWith(FU("共 ")));
+  auto* init = w->findChild<QLabel*>(FU("pnl_init"));
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init->text(), FU("进行进行功能的初始化，请稍候"));
+  EXPECT_TRUE(init->isHidden());
+  ASSERT_TRUE(Select(w, FU("考勤制度.pdf")));
+  const qint64 rid = w->RowValue(FU("rid")).toLongLong();
+  QStringList offered;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_share*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lst_items->count(); ++i) offered << d->lst_items->item(i)->text();
+    d->btnOKClick();  // nobody ticked: stays open
+    if (d->result() == QDialog::Accepted) return int(mrCancel);
+    for (int i = 0; i < d->lst_items->count(); ++i)
+      if (d->lst_items->item(i)->text() == FU("演示用户")) d->lst_items->item(i)->setCheckState(Qt::Checked);
+    for (QCheckBox* box : d->chkRights)
+      if (box->text() == FU("下载")) box->setChecked(true);
+    d->btnOKClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  w->Action(FU("分发"))->trigger();
+  EXPECT_TRUE(offered.contains(FU("演示用户")));
+  EXPECT_FALSE(offered.contains(FU("系统管理员"))) << "never the current user";
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().first(), FU("请至少选择一个项目。"));
+  EXPECT_EQ(Value(FU("SELECT sGrant FROM sys_file_grant WHERE iFileId = ? AND sUserName = ?"), {rid, FU("演示用户")}).toString(),
+            FU("阅读;下载;"));
+  EXPECT_EQ(Value(FU("SELECT COUNT(*) FROM sys_message WHERE sUserName = ? AND sContent LIKE ?"), {FU("演示用户"), FU("%向您分发了文件“考勤制度.pdf”")})
+                .toInt(),
+            1);
 }
 
 }  // namespace

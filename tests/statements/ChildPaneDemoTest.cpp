@@ -119,8 +119,9 @@ TEST_P(ChildPaneDemoTest, CustomerTabsFollowTheCurrentRow) {
   w->DelayTimer()->stop();  // the test queries itself; a pane's progress window would run the timer
   TVelRelFunctionManager* rel = w->RelFunctions();
   ASSERT_NE(rel, nullptr);
-  ASSERT_EQ(rel->PageControl()->count(), 2);
+  ASSERT_EQ(rel->PageControl()->count(), 3);
   EXPECT_EQ(rel->PageControl()->tabText(0), SU("联系人"));
+  EXPECT_EQ(rel->PageControl()->tabText(2), SU("附件"));
   // The first tab's pane is made before any row, without a query, and
   // cannot be used yet.
   auto* contacts = dynamic_cast<Tfrm_sys_child_maintain*>(rel->OpenedForm(0));
@@ -266,7 +267,7 @@ TEST_P(ChildPaneDemoTest, RelatedMaintenanceShowsOneCustomerAboveTheTabs) {
   TSession session(Admin);
   auto* w = session.Builder->Build<Tfrm_sys_related_mtn>(SU("基础资料-客户资料"));
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(w->RelFunctions()->PageControl()->count(), 2);
+  ASSERT_EQ(w->RelFunctions()->PageControl()->count(), 3);
   w->SessionParam().SetValue(SU("wherestr"), SU("bas_customer.sCode = 'NONE'"));
   EXPECT_FALSE(w->tbRefreshClick());
   EXPECT_EQ(Dialogs.Texts(), QStringList{SU("没有找到相关信息，无法完成刷新。")});

@@ -1,6 +1,7 @@
 #include "core/widgets/VelStatusBar.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -66,4 +67,25 @@ void TVelStatusBar::paintEvent(QPaintEvent*) {
     FOnDrawPanel(painter, i, rect);
     painter.restore();
   }
+}
+
+TVelStatusBar* VelCreateHintStatusBar(QWidget* Parent) {
+  auto* bar = new TVelStatusBar(Parent);
+  bar->setObjectName(QStringLiteral("stb_Bottom"));
+  bar->AddPanel(80, QStringLiteral("系统提示"));
+  bar->AddPanel(500);
+  bar->AddPanel(200);
+  bar->SetFitPanel(1);
+  const QPixmap hint = bar->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16);
+  bar->SetOnDrawPanel([bar, hint](QPainter& painter, int index, const QRect& rect) {
+    if (index > 1) return;
+    int left = rect.left();
+    if (index == 0) {
+      painter.drawPixmap(rect.left() + 2, rect.top() + 4, hint);
+      left += int(hint.width() / hint.devicePixelRatio()) + 4;
+    }
+    painter.setPen(Qt::blue);
+    painter.drawText(QRect(left, rect.top(), rect.right() - left, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, bar->PanelText(index));
+  });
+  return bar;
 }

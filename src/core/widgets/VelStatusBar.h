@@ -48,3 +48,8 @@ private:
   int FFitPanel = -1;
   TDrawPanelEvent FOnDrawPanel;
 };
+
+// The bar of the maintain windows: "系统提示" after its picture (80 pixels),
+// a message panel that takes what the others leave, a spare panel (200
+// pixels); the first two draw their text in blue.
+TVelStatusBar* VelCreateHintStatusBar(QWidget* Parent);

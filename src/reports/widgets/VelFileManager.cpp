@@ -82,10 +82,22 @@ QByteArray ReadLocalFile(const QString& FileName) {
   return file.readAll();
 }
 
-QString WritePrivateCopy(const QString& SubFolder, const QString& Name, const QByteArray& Bytes) {
+namespace {
+QString PrivateFolder() {
   static TVelTempFileManager fallback;
   TVelGlobalObjects* objects = VelGlobalObjects();
-  QString folder = objects ? objects->TempFiles().TempPath() : fallback.TempPath();
+  return objects ? objects->TempFiles().TempPath() : fallback.TempPath();
+}
+}  // namespace
+
+QString PrivateCopyPath(const QString& SubFolder, const QString& Name) {
+  QString folder = PrivateFolder();
+  for (const QString& part : SubFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) folder += QLatin1Char('/') + SafeBaseName(part);
+  return folder + QLatin1Char('/') + SafeBaseName(Name);
+}
+
+QString WritePrivateCopy(const QString& SubFolder, const QString& Name, const QByteArray& Bytes) {
+  QString folder = PrivateFolder();
   const QDir base(folder);
   if (!base.exists() && !QDir().mkpath(folder))
     throw EVelError(FmText("无法写入文件“%1”：%2").arg(folder, FmText("无法创建目录")));

@@ -110,6 +110,8 @@ QString SafeBaseName(const QString& Name);
 // temporary folder (0700), replacing a file of that name; answers the full
 // path. Raises EVelError "无法写入文件“%1”：%2" when it cannot be written.
 QString WritePrivateCopy(const QString& SubFolder, const QString& Name, const QByteArray& Bytes);
+// The path WritePrivateCopy writes to (nothing is made or read).
+QString PrivateCopyPath(const QString& SubFolder, const QString& Name);
 // Writes Bytes to FileName (replaced); raises "无法写入文件“%1”：%2".
 void WriteLocalFile(const QString& FileName, const QByteArray& Bytes);
 // The bytes of a local file; raises "无法读取文件“%1”：%2".

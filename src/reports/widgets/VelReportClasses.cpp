@@ -8,6 +8,7 @@
 #include "reports/widgets/VelReportActions.h"
 #include "reports/widgets/VelReportPrint.h"
 #include "reports/widgets/sys_report_config_frm.h"
+#include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
 #include "reports/widgets/sys_report_print_frm.h"
 
@@ -44,4 +45,5 @@ void RegisterReportClasses() {
   r.RegisterClass<TVelReportCopy>();
   r.RegisterClass<TVelReportExport>();
   r.RegisterClass<TVelReportImport>();
+  r.RegisterClass<Tfrm_sys_attachment>();
 }

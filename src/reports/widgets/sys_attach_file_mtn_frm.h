@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TVelAttachmentList;
 
 // "文件属性": name and remark of an attachment; the name must not be empty.
 class Tfrm_sys_attach_file_gaf : public QDialog {
@@ -66,31 +68,20 @@ public:
   QAction* DownloadAction() const { return actDownload; }
   QAction* PropertyAction() const { return actProperty; }
 
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
+  TVelAttachmentList& Attachments() const { return *FAttachments; }
 
 protected:
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
 private:
-  bool AddFile(const QString& FileName);
-  void AddItem(const class TVelRecordset& Row);
-  bool SaveAttachment(QTreeWidgetItem* Item, const QString& FileName, QString* PrivatePath);
-  QList<QTreeWidgetItem*> SelectedItems() const;
   void UpdateButtonState();
   void UpdateStatusBar();
-  void SetOwnerEntries();
-  QString Location() const;
 
   TVelParameters GlobalParam;
   TVelParameters RecordParam;
   TVelParameters SessionParam;
-  QString BelongToSystem;
-  QString BelongToFunction;
-  QString BelongToTable;
-  qint64 BelongToRid = 0;
+  std::unique_ptr<TVelAttachmentList> FAttachments;
 
   QToolBar* tbButtons;
   QAction* actUpload;

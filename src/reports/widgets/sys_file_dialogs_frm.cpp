@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QDialogButtonBox>
@@ -151,6 +152,74 @@ bool InputCheckinDescription(QString& Description, bool& UseForNext) {
   if (VelDialogs::ExecModal(&form) != mrOk) return false;
   Description = form.mmo_descr->toPlainText();
   UseForNext = form.chk_same->isChecked();
+  return true;
+}
+
+// ---- share ---------------------------------------------------------------------------
+
+Tfrm_sys_file_share::Tfrm_sys_file_share(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("frm_sys_file_share"));
+  setWindowTitle(FdText("分发"));
+  resize(420, 420);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(FdText("请选择需要传阅到的用户"), this));
+  lst_items = new QListWidget(this);
+  lst_items->setObjectName(QStringLiteral("lst_items"));
+  layout->addWidget(lst_items, 1);
+  auto* group = new QGroupBox(FdText("权限"), this);
+  auto* boxes = new QHBoxLayout(group);
+  for (const QString& right : VelFileStoreClient::RightNames()) {
+    auto* box = new QCheckBox(right, group);
+    box->setChecked(right == FdText("阅读"));
+    boxes->addWidget(box);
+    chkRights << box;
+  }
+  layout->addWidget(group);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(FdText("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(FdText("取消"));
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { btnOKClick(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
+void Tfrm_sys_file_share::SetUsers(const QStringList& Users, const QStringList& Selected) {
+  lst_items->clear();
+  for (const QString& user : Users) {
+    auto* item = new QListWidgetItem(user, lst_items);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    item->setCheckState(Selected.contains(user, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+QStringList Tfrm_sys_file_share::CheckedUsers() const {
+  QStringList users;
+  for (int i = 0; i < lst_items->count(); ++i)
+    if (lst_items->item(i)->checkState() == Qt::Checked) users << lst_items->item(i)->text();
+  return users;
+}
+
+QString Tfrm_sys_file_share::GrantText() const {
+  QStringList rights;
+  for (QCheckBox* box : chkRights)
+    if (box->isChecked()) rights << box->text();
+  return VelFileStoreClient::JoinRights(rights);
+}
+
+void Tfrm_sys_file_share::btnOKClick() {
+  if (CheckedUsers().isEmpty()) {
+    VelDialogs::ShowInfo(FdText("请至少选择一个项目。"));
+    return;
+  }
+  accept();
+}
+
+bool SelectShareUsers(const QStringList& Users, QStringList& Selected, QString& GrantText) {
+  Tfrm_sys_file_share form;
+  form.SetUsers(Users, Selected);
+  if (VelDialogs::ExecModal(&form) != mrOk) return false;
+  Selected = form.CheckedUsers();
+  GrantText = form.GrantText();
   return true;
 }
 

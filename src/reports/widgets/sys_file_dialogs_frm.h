@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QListWidget;
 class QPlainTextEdit;
 class QTableWidget;
 class TVelFileManager;
@@ -54,6 +55,26 @@ public:
 // The description of a check-in; UseForNext is set when the user ticked
 // the box. False on cancel.
 bool InputCheckinDescription(QString& Description, bool& UseForNext);
+
+// "分发": the users to share documents with (a check list) and the rights
+// they get (阅读 ticked at start). OK needs a ticked user.
+class Tfrm_sys_file_share : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_sys_file_share(QWidget* Parent = nullptr);
+  void SetUsers(const QStringList& Users, const QStringList& Selected);
+  // The ticked users in list order.
+  QStringList CheckedUsers() const;
+  // The ticked rights as a rights text ("阅读;下载;").
+  QString GrantText() const;
+  QListWidget* lst_items;
+  QList<QCheckBox*> chkRights;
+  void btnOKClick();
+};
+
+// On OK Selected holds the ticked users and GrantText the ticked rights.
+bool SelectShareUsers(const QStringList& Users, QStringList& Selected, QString& GrantText);
 
 // The files to upload ("上传文件"): a list with 添加... and 删除, the approver
 // chosen through "审核人员选择" (系统管理-用户档案选择) and the flag

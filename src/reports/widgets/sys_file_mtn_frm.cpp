@@ -7,6 +7,7 @@
 #include "core/cio_sys_file.h"
 #include "core/cio_sys_system.h"
 #include "core/widgets/VelInputDialogs.h"
+#include "core/widgets/VelStatusBar.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -31,6 +32,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -105,6 +108,14 @@ Tfrm_sys_file_mtn::Tfrm_sys_file_mtn(QWidget* AOwner, bool IsMdiChild) : Tfrm_sy
     });
     FActions << a;
   }
+  stb_Bottom = VelCreateHintStatusBar(this);
+  layout()->addWidget(stb_Bottom);
+  // The panel of the initialisation text, kept hidden as the window shows
+  // its frame once it is ready.
+  auto* init = new QLabel(FmwText("进行进行功能的初始化，请稍候"), this);
+  init->setObjectName(QStringLiteral("pnl_init"));
+  init->setAlignment(Qt::AlignCenter);
+  init->hide();
 }
 
 Tfrm_sys_file_mtn::~Tfrm_sys_file_mtn() = default;
@@ -176,6 +187,7 @@ QString Tfrm_sys_file_mtn::CurrentMachine() const { return TVelParameters(Global
 
 void Tfrm_sys_file_mtn::UpdateButtonState() {
   Tfrm_sys_maintain::UpdateButtonState();
+  if (stb_Bottom) stb_Bottom->SetPanelText(1, CountLabel()->text());
   const bool row = ActionGrid() && !ActionGrid()->GridRowIsEmpty();
   const bool checkedOut = row && !RowValue(FmwText("sUser")).toString().trimmed().isEmpty();
   for (QAction* a : FActions) {
@@ -798,10 +810,8 @@ void Tfrm_sys_file_mtn::actPropertyExecute() {
 void Tfrm_sys_file_mtn::actShareExecute() {
   if (ActionGrid()->GridRowIsEmpty()) return;
   QStringList users;
-  if (!SelectMultipleItems(FmwText("分发"), FmwText("请选择需要分发到的人员"), LoadAllUsers(), users) || users.isEmpty()) return;
-  QStringList rights{FmwText("阅读")};
-  if (!SelectMultipleItems(FmwText("分发"), FmwText("请选择分发的权限"), VelFileStoreClient::RightNames(), rights)) return;
-  const QString grant = VelFileStoreClient::JoinRights(rights);
+  QString grant;
+  if (!SelectShareUsers(LoadAllUsers(), users, grant) || users.isEmpty()) return;
   ForEachSelected([&](int, int) {
     if (RowValue(FmwText("hOwner")).toString().compare(CurrentUser(), Qt::CaseInsensitive) != 0)
       return VelDialogs::MessageBox(FmwText("只允许对自己创建的文件进行传阅，是否继续？"), FmwText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;

@@ -14,6 +14,7 @@
 class QAction;
 class QPrinter;
 class TVelFileManager;
+class TVelStatusBar;
 class TVelTreeNode;
 
 class Tfrm_sys_file_mtn : public Tfrm_sys_maintain {
@@ -73,6 +74,8 @@ public:
   QString WorkingPath() const;
 
   QAction* Action(const QString& Caption) const;
+  // "系统提示", the list's count, a spare panel.
+  TVelStatusBar* StatusBar() const { return stb_Bottom; }
   TVelFileManager& FileManager();
   // The value of a column of the current row (the table's prefix added).
   QVariant RowValue(const QString& Field) const;
@@ -98,6 +101,7 @@ private:
   TVelTreeNode* SelectedNode() const;
 
   QList<QAction*> FActions;
+  TVelStatusBar* stb_Bottom = nullptr;
   std::unique_ptr<TVelFileManager> FFileManager;
   QStringList FAllUsers;
   bool FUsersLoaded = false;

@@ -72,24 +72,7 @@ TVelPivotScreen::TVelPivotScreen(QWidget* AOwner, bool IsMdiChild) : TVelPivotMa
   frame->addWidget(grd_sys_maintain, 1);
   // "系统提示" with its picture, the message, a spare panel; the message
   // panel takes what the others leave.
-  stb_Bottom = new TVelStatusBar(pnl_frm);
-  stb_Bottom->setObjectName(ST("stb_Bottom"));
-  stb_Bottom->AddPanel(80, ST("系统提示"));
-  stb_Bottom->AddPanel(500);
-  stb_Bottom->AddPanel(200);
-  stb_Bottom->SetFitPanel(1);
-  img_hint = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16);
-  stb_Bottom->SetOnDrawPanel([this](QPainter& painter, int index, const QRect& rect) {
-    if (index > 1) return;
-    int left = rect.left();
-    if (index == 0) {
-      painter.drawPixmap(rect.left() + 2, rect.top() + 4, img_hint);
-      left += img_hint.width() / img_hint.devicePixelRatio() + 4;
-    }
-    painter.setPen(Qt::blue);
-    painter.drawText(QRect(left, rect.top(), rect.right() - left, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     stb_Bottom->PanelText(index));
-  });
+  stb_Bottom = VelCreateHintStatusBar(pnl_frm);
   frame->addWidget(stb_Bottom);
   connect(grd_sys_maintain, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
 }

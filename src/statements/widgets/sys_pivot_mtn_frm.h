@@ -46,7 +46,6 @@ protected:
   QPushButton* btn_option;
   QPushButton* btn_exit;
   TVelStatusBar* stb_Bottom;
-  QPixmap img_hint;
 };
 
 class Tfrm_sys_pivot_mtn : public TVelPivotScreen {

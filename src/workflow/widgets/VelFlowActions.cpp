@@ -13,6 +13,7 @@
 #include "workflow/widgets/VelWorkflowHandlers.h"
 #include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_new_flow_frm.h"
 
 #include <QSet>
 
@@ -210,6 +211,70 @@ TVelActionResult TVelWorkflowApproveFlow::Execute(QVariant& rec) {
   handler.Initialize();
   handler.HandleFlow(SessionParam.GetValue(QStringLiteral("vid")).toLongLong());
   return result;
+}
+
+// ---- a new application -----------------------------------------------------------------
+
+TVelActionResult TVelWorkflowNewFlow::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  FTableName = SessionParam.GetValue(FA("会话信息.操作表名")).toString();
+  if (FTableName.isEmpty()) FTableName = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  Tfrm_sys_workflow_new_flow window;
+  window.SetGlobalParamstr(GlobalParamstr());
+  if (DataDicManager()) window.SetDataDicManager(DataDicManager());
+  window.FormInit();
+  window.SetOnNewForm([this](QObject* Sender, const QVariant& ParamStr, TVelFunctionSchema* Schema) {
+    return CreateApplication(Sender, ParamStr, Schema);
+  });
+  window.ShowModal();
+  return result;
+}
+
+bool TVelWorkflowNewFlow::CreateApplication(QObject*, const QVariant& ParamStr, TVelFunctionSchema* Schema) {
+  if (!Schema) return false;
+  TVelWorkflowFlow handler;
+  handler.SetGlobalParamStr(Schema->GlobalParamstr());
+  handler.SetRecordParamStr(RecordParamstr());
+  handler.SetSessionParamStr(SessionParamstr());
+  handler.SetFunctionSchema(Borrowed(Schema));
+  handler.Initialize();
+  if (!handler.ShowConfigDialog()) return false;
+  const TVelParameters schemaGlobal(Schema->GlobalParamstr());
+  const QString table = schemaGlobal.GetValue(FA("数据信息.表名")).toString().trimmed();
+  TVelParameters values(ParamStr);
+  values.SetValue(FA("会话信息.操作表名"), table);
+  values.SetValue(FA("会话信息.操作名称"), FA("增加"));
+  Tcio_sys_data proxy(GlobalParam.GetValue(FA("帐套信息.帐套位置")).toString());
+  if (proxy.insert(Schema->GlobalParamstr(), RecordParamstr(), values.Str(), rstno, rststr, rstrs) == 0) return false;
+  const TVelRecordsetPtr rows = VarToRecordset(rstrs);
+  if (!rows || rows->IsEmpty()) return false;
+  rows->First();
+  RecordParam.Clear();
+  SessionParam.Clear();
+  const QString prefix = table + QLatin1Char('_');
+  for (int f = 0; f < rows->FieldCount(); ++f) {
+    const QString name = rows->FieldDef(f).Name;
+    const QVariant value = rows->Value(f);
+    RecordParam.SetValue(name, value);
+    SessionParam.SetValue(name, value);
+    if (name.startsWith(prefix, Qt::CaseInsensitive)) {
+      RecordParam.SetValue(name.mid(prefix.size()), value);
+      SessionParam.SetValue(name.mid(prefix.size()), value);
+    }
+  }
+  // A voucher's rows share its vid; any other record (vid 0) is its rid.
+  qint64 id = SessionParam.GetValue(QStringLiteral("vid")).toLongLong();
+  if (id <= 0) id = SessionParam.GetValue(QStringLiteral("rid")).toLongLong();
+  handler.SetRecordParamStr(RecordParamstr());
+  handler.SetSessionParamStr(SessionParamstr());
+  if (!handler.RaiseFlow(id)) return false;
+  if (!FTableName.isEmpty() && DBGrid()) {
+    SessionParam.SetValue(FA("wherestr"), FA("%1.iRefId = %2").arg(FTableName).arg(id));
+    SessionParam.SetValue(FA("会话信息.操作名称"), FA("查询"));
+    SessionParam.SetValue(FA("会话信息.操作表名"), FTableName);
+    if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) DBGrid()->GridAppendRecord(rstrs);
+  }
+  return true;
 }
 
 // ---- distribution with rights --------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <memory>
 
 class Tfrm_sys_data_share;
+class TVelFunctionSchema;
 class TVelProgressIndicator;
 class TVelWorkflowBase;
 class TVelWorkflowFlow;
@@ -119,6 +120,25 @@ protected:
 private:
   struct TSchemaCache;
   std::unique_ptr<TSchemaCache> FSchemaCaches;
+  QString FTableName;
+};
+
+// TVelWorkflowNewFlow (新建申请, always enabled): the window "新建" stays
+// open for several applications; each filled form is added to its
+// function as a new record, raised into the flow the user picks, and its
+// steps appended to the action's list.
+class TVelWorkflowNewFlow : public TVelActionButton {
+  VEL_CLASS(TVelWorkflowNewFlow, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  // One application: the flow asked, the record added, the flow raised,
+  // the record's steps appended. False when any of them did not happen.
+  bool CreateApplication(QObject* Sender, const QVariant& ParamStr, TVelFunctionSchema* Schema);
+
+protected:
+  bool GetEnabled() const override { return true; }
+
+private:
   QString FTableName;
 };
 

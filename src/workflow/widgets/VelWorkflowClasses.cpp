@@ -15,6 +15,7 @@
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
+#include "workflow/widgets/sys_workflow_new_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "workflow/widgets/VelVoucherLoadFromExcel.h"
 #include "workflow/widgets/sys_capture_frm.h"
@@ -75,4 +76,6 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelDataShare>();
   r.RegisterClass<TVelRecordApprove>();
   r.RegisterClass<Tfrm_sys_data_share>();
+  r.RegisterClass<Tfrm_sys_workflow_new_flow>();
+  r.RegisterClass<TVelWorkflowNewFlow>();
 }
