@@ -1762,6 +1762,47 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
 }
 
+// 生产管理 → 车间料单 and 计划料单 as demo: the workshop's and the planners'
+// own BOM vouchers; 产品结构 on the cabinet's 产出 row shows its whole tree.
+TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
+  struct TCase {
+    const char* function;
+    const char* prefix;
+  } cases[] = {{"生产管理\\车间料单", "mcs"}, {"生产管理\\计划料单", "mrp"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.function);
+    Tfrm_sys_maintain* vouchers = Open("demo", "demo01", c.function);
+    ASSERT_NE(vouchers, nullptr);
+    const QString prefix = QString::fromUtf8(c.prefix);
+    TVELDBGrids* grid = vouchers->Grid();
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(prefix + QStringLiteral("_bom_sVocno")).toString() == WU("PB-WJG-3") &&
+          grid->GetFieldValue(prefix + QStringLiteral("_bom_sDirection")).toString() == WU("产出"))
+        break;
+    }
+    ASSERT_EQ(grid->GetFieldValue(prefix + QStringLiteral("_item_sCode")).toString(), WU("WJG-01"));
+    FDialogs.Clear();
+    QStringList path;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* w = qobject_cast<TVelBomTraceForm*>(o);
+      EXPECT_NE(w, nullptr);
+      if (!w) return int(mrCancel);
+      EXPECT_EQ(QString::fromUtf8(o->metaObject()->className()), QStringLiteral("Tfrm_%1_bom_trace").arg(prefix));
+      w->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+      const TVelLevelTree& tree = w->Tree();
+      EXPECT_EQ(tree.Rows.size(), 11u);
+      for (int r = tree.Rows.size() < 8 ? -1 : 7; r >= 0; r = tree.Rows[size_t(r)].Parent) path.prepend(tree.Rows[size_t(r)].Cells.value(1));
+      w->hide();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构")));
+    EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  }
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
