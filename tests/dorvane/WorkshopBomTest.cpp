@@ -317,7 +317,7 @@ TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
   }
   r = PlanQuery(plan, QStringLiteral("mps_plan"), "相关需求运算", {{QStringLiteral("rid"), made}});
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_bom_sItemCode")), (QStringList{"MB-01", "HG-01", "LS-01"}));
-  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("自制"), U("采购"), U("采购")}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("生产"), U("采购"), U("采购")}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_dEndDate")), (QStringList{Day(16), Day(16), Day(16)}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")), (QStringList{"JH-2", "JH-2", "JH-2"}));
   // 记录定位: by rid, else by kind, voucher and item (a demand stored once is found again).

@@ -106,6 +106,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"生产管理 → 车间料单 and 计划料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopAndPlanningBomsShowTheirStructure"},
+    {"生产管理 → 主生产计划 → 交接\\MRP运算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpRunPlansTheTickedDemandThroughEveryLevel"},
 };
 
 QString Source(const QString& path) {

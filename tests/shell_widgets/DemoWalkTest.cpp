@@ -34,6 +34,7 @@
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
@@ -1801,6 +1802,47 @@ TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
     EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   }
+}
+
+// 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
+// cabinets ticked and 确定: every level of the cabinet's BOM is planned and
+// the production plans join the plan list.
+TEST_P(DemoWalk, MrpRunPlansTheTickedDemandThroughEveryLevel) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  const int before = plans->Grid()->_RowCount();
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
+  ASSERT_NE(node, nullptr);
+  int offered = -1, left = -1;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    EXPECT_EQ(QString::fromUtf8(dialog->metaObject()->className()), QStringLiteral("TfrmMpsPlanMRPCalc"));
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    offered = rows->RecordCount();  // the two confirmed market demands
+    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
+    const int tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, vocno) == WU("XQ-001")) rows->SetCellValue(r, tick, true);
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toDouble(), 50);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sItemCode = 'CT-01'")).toDouble(), 58);
+  // 文件柜, 柜体组件, 抽屉组件 and 抽屉面板: four production plans shown in the list.
+  EXPECT_EQ(plans->Grid()->_RowCount(), before + 4);
 }
 
 }  // namespace
