@@ -107,6 +107,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"生产管理 → 车间料单 and 计划料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopAndPlanningBomsShowTheirStructure"},
     {"生产管理 → 主生产计划 → 交接\\MRP运算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpRunPlansTheTickedDemandThroughEveryLevel"},
+    {"生产管理 → 主生产计划 → 交接\\手工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ManualPlanIsStoredAndExplodedWhenConfirmed"},
 };
 
 QString Source(const QString& path) {

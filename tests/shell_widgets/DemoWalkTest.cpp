@@ -70,6 +70,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
 #include "statements/widgets/sys_statement_frm.h"
 #include "editors/widgets/VelProgress.h"
@@ -1843,6 +1844,86 @@ TEST_P(DemoWalk, MrpRunPlansTheTickedDemandThroughEveryLevel) {
   EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sItemCode = 'CT-01'")).toDouble(), 58);
   // 文件柜, 柜体组件, 抽屉组件 and 抽屉面板: four production plans shown in the list.
   EXPECT_EQ(plans->Grid()->_RowCount(), before + 4);
+}
+
+// 生产管理 → 主生产计划 → 交接\\手工排程 as demo: 15 cabinets for XQ-002 set
+// by hand and confirmed at once: the plan is stored and exploded below.
+TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\手工排程"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
+    const int tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, vocno) == WU("XQ-002")) rows->SetCellValue(r, tick, true);
+    FDialogs.QueueAnswer(mrNo);  // no input form before the records
+    capture->tbOKClick();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("手工排程"));
+    EXPECT_TRUE(d->chk_confirm->isChecked());
+    d->dat_dBegDate->Set_Value(QDate::currentDate().addDays(30));
+    d->dat_dEndDate->Set_Value(QDate::currentDate().addDays(35));
+    d->flt_nProvQty->Set_Value(15);
+    return int(mrOk);
+  });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(FDialogs.ModalCount(), 3) << FDialogs.Texts().join(u'|').toStdString();
+  const QString vocno = Value(WU("SELECT sVocno FROM mps_plan WHERE sKind = '生产计划' AND sRefno = 'XQ-002'")).toString();
+  EXPECT_FALSE(vocno.isEmpty());
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sVocno = '%1'").arg(vocno)).toDouble(), 15);
+  // 45 drawers below the 15 cabinets, and further levels planned from them.
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mps_plan WHERE sKind = '相关需求' AND sItemCode = 'CT-01' AND sVocno = '%1'").arg(vocno)).toDouble(), 45);
+  EXPECT_GT(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toInt(), 0);
+
+  // XQ-001 with 立即确认 cleared: one plan, nothing below it, the row stays offered.
+  const int stored = Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt();
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = static_cast<Tfrm_sys_capture*>(dialog);
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
+    const int tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, vocno) == WU("XQ-001")) rows->SetCellValue(r, tick, true);
+    FDialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = static_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
+    d->dat_dBegDate->Set_Value(QDate::currentDate().addDays(15));
+    d->dat_dEndDate->Set_Value(QDate::currentDate().addDays(20));
+    d->flt_nProvQty->Set_Value(20);
+    d->chk_confirm->setChecked(false);
+    return int(mrOk);
+  });
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt(), stored + 1);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sRefno = 'XQ-001'")).toDouble(), 20);
+  EXPECT_EQ(left, 1);
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ void TVelPlanExplosion::Explode(const TVelParameters& Source) {
   const QStringList chain{Source.GetValue(QStringLiteral("sItemCode")).toString().trimmed()};
   CalcMaterialBalance(session, Source, chain);
   CalcDependentDemand(session, chain);
+  RunLevels(Source);
+}
+
+void TVelPlanExplosion::ExplodeStored(const QVariant& Rows, const TVelParameters& Source) {
+  FCache.clear();
+  const TVelRecordsetPtr row = FirstRow(Rows);
+  if (!row) return;
+  AddToCache(Rows, {ValueOf(*row, Column(FSetup.PlanTable, "sItemCode")).toString().trimmed()});
+  RunLevels(Source);
+}
+
+void TVelPlanExplosion::RunLevels(const TVelParameters& Source) {
   while (!FCache.empty()) {
     const std::vector<TCached> level = std::exchange(FCache, {});
     for (const TCached& record : level) {

@@ -54,6 +54,10 @@ public:
   // Raises EVelError on an item without its row or supply type and on a
   // loop; records stored before stay.
   void Explode(const TVelParameters& Source);
+  // Explodes a plan record stored already (the one-row answer of its
+  // insert) from its dependent demand on; the source row gives the unit and
+  // make number of the levels below.
+  void ExplodeStored(const QVariant& Rows, const TVelParameters& Source);
   // Records stored since construction.
   int Stored() const { return FStored; }
 
@@ -74,6 +78,8 @@ private:
   };
   static const QStringList& CachedFields();
   bool Query(TVelParameters& Session, QVariant& Rows);
+  // Balances and explodes the cached records level by level until a level stores nothing.
+  void RunLevels(const TVelParameters& Source);
   void Stored(const QVariant& Rows, const QStringList& Chain);
   QString Column(const QString& Table, const char* Field) const;
 

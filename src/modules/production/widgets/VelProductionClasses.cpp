@@ -15,4 +15,6 @@ void RegisterProductionClasses() {
   r.RegisterClass<Tpdm_bom_trace>();
   r.RegisterClass<Tpdm_bom_compare>();
   r.RegisterClass<TfrmMpsPlanMRPCalc>();
+  r.RegisterClass<TfrmMpsPlanMRPManual>();
+  r.RegisterClass<Tfrm_mps_plan_mrp_manual>();
 }
