@@ -125,6 +125,38 @@ TEST_P(PlanExplosionTest, AnItemWithoutItsRowIsNamed) {
   EXPECT_EQ(run->Stored(), 0);
 }
 
+TEST_P(PlanExplosionTest, TheLevelLoopPlansWhatTheSummaryPlansLotForLot) {
+  // Lot for lot, nothing on hand or kept: each item's supply is its whole requirement.
+  Conn().Execute(QStringLiteral("UPDATE mps_item SET nMinLot = 0, nLotMultiple = 0, nSafeQty = 0"));
+  Conn().Execute(QStringLiteral("DELETE FROM mps_stock"));
+  const QVariant global = PlanGlobal();
+  TVelParameters session;
+  session.SetValue(QStringLiteral("会话信息.操作名称"), U("物料需求汇总"));
+  session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
+  session.SetValue(QStringLiteral("wherestr"), QStringLiteral("mps_plan.sVocno = 'XQ-001'"));
+  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(global)));
+  int rstno = 0;
+  QString rststr;
+  QVariant summary;
+  ASSERT_EQ(proxy.query(global, QVariant(), session.Str(), rstno, rststr, summary), 1) << rststr.toStdString();
+  QStringList expected;
+  const TVelRecordsetPtr rs = VarToRecordset(summary);
+  for (rs->First(); !rs->Eof(); rs->Next())
+    expected << QStringLiteral("%1 %2").arg(rs->AsString(QStringLiteral("mps_plan_sItemCode"))).arg(rs->AsFloat(QStringLiteral("mps_plan_nPlanQty")));
+  expected.sort();
+
+  auto run = Explosion(global);
+  TVelParameters source;
+  SourceRow(1, source);
+  run->Explode(source);
+  QStringList planned;
+  const TVelRecordsetPtr sums =
+      Conn().Query(U("SELECT sItemCode, SUM(nProvQty) FROM mps_plan WHERE sKind LIKE '%计划' GROUP BY sItemCode ORDER BY sItemCode"));
+  for (sums->First(); !sums->Eof(); sums->Next()) planned << QStringLiteral("%1 %2").arg(sums->AsString(0)).arg(sums->AsFloat(1));
+  EXPECT_EQ(planned, expected);
+  EXPECT_EQ(planned.size(), 8);
+}
+
 VEL_INSTANTIATE_DB_TEST(PlanExplosionTest);
 
 }  // namespace

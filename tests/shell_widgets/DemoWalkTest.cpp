@@ -1805,6 +1805,19 @@ TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
   }
 }
 
+// Ticks the rows of one plan voucher in a hand-over window and presses 确定,
+// answering 否 to the question about the input form when asked; the rows left.
+int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo) {
+  const TVelRecordsetPtr rows = capture.Grid()->DataSet();
+  const int column = rows->FieldIndex(QStringLiteral("mps_plan_sVocno"));
+  const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, column) == vocno) rows->SetCellValue(r, tick, true);
+  if (answerNo) dialogs.QueueAnswer(mrNo);
+  capture.tbOKClick();
+  return capture.Grid()->DataSet()->RecordCount();
+}
+
 // 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
 // cabinets ticked and 确定: every level of the cabinet's BOM is planned and
 // the production plans join the plan list.
@@ -1822,14 +1835,8 @@ TEST_P(DemoWalk, MrpRunPlansTheTickedDemandThroughEveryLevel) {
     if (!capture) return int(mrCancel);
     EXPECT_EQ(QString::fromUtf8(dialog->metaObject()->className()), QStringLiteral("TfrmMpsPlanMRPCalc"));
     capture->RefreshData();
-    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
-    offered = rows->RecordCount();  // the two confirmed market demands
-    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
-    const int tick = rows->FieldIndex(WU("selectcol"));
-    for (int r = 0; r < rows->RecordCount(); ++r)
-      if (rows->TextAt(r, vocno) == WU("XQ-001")) rows->SetCellValue(r, tick, true);
-    capture->tbOKClick();
-    left = capture->Grid()->DataSet()->RecordCount();
+    offered = capture->Grid()->DataSet()->RecordCount();  // the two confirmed market demands
+    left = TickVoucherAndGenerate(*capture, WU("XQ-001"), FDialogs, false);
     return int(mrCancel);
   });
   FDialogs.QueueModal([](QObject* dialog) {
@@ -1859,13 +1866,7 @@ TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
     EXPECT_NE(capture, nullptr);
     if (!capture) return int(mrCancel);
     capture->RefreshData();
-    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
-    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
-    const int tick = rows->FieldIndex(WU("selectcol"));
-    for (int r = 0; r < rows->RecordCount(); ++r)
-      if (rows->TextAt(r, vocno) == WU("XQ-002")) rows->SetCellValue(r, tick, true);
-    FDialogs.QueueAnswer(mrNo);  // no input form before the records
-    capture->tbOKClick();
+    TickVoucherAndGenerate(*capture, WU("XQ-002"), FDialogs, true);
     return int(mrCancel);
   });
   FDialogs.QueueModal([](QObject* dialog) {
@@ -1897,15 +1898,7 @@ TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
   const int stored = Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt();
   int left = -1;
   FDialogs.QueueModal([&](QObject* dialog) {
-    auto* capture = static_cast<Tfrm_sys_capture*>(dialog);
-    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
-    const int vocno = rows->FieldIndex(WU("mps_plan_sVocno"));
-    const int tick = rows->FieldIndex(WU("selectcol"));
-    for (int r = 0; r < rows->RecordCount(); ++r)
-      if (rows->TextAt(r, vocno) == WU("XQ-001")) rows->SetCellValue(r, tick, true);
-    FDialogs.QueueAnswer(mrNo);
-    capture->tbOKClick();
-    left = capture->Grid()->DataSet()->RecordCount();
+    left = TickVoucherAndGenerate(*static_cast<Tfrm_sys_capture*>(dialog), WU("XQ-001"), FDialogs, true);
     return int(mrCancel);
   });
   FDialogs.QueueModal([](QObject* dialog) {
