@@ -89,6 +89,11 @@ QString VelLevelFilterWhere(const QString& TableName, const QString& Level) {
          QStringLiteral(" = ") + VelSqlQuoted(Level) + QStringLiteral(" OR ") + below + QLatin1Char(')');
 }
 
+QString VelSqlLikeContains(const QString& Column, const QString& Text) {
+  return Column + QStringLiteral(" LIKE ") + VelSqlQuoted(QLatin1Char('%') + LikeEscaped(Text) + QLatin1Char('%')) +
+         QStringLiteral(" ESCAPE ") + VelSqlQuoted(QString(LikeEscapeChar));
+}
+
 // ---- TVelDataInfo ----------------------------------------------------------
 
 void TVelDataInfo::AddElement(std::unique_ptr<TVelElementInfo> Info) {

@@ -570,3 +570,7 @@ QString VelSqlQuoted(const QString& s);
 // no level, exactly the level, or the level followed by "\" and more, written
 // for the current database dialect.
 QString VelLevelFilterWhere(const QString& TableName, const QString& Level);
+
+// "Column LIKE '%text%'" with the text's own % and _ taken literally, so what
+// the user typed is searched for as written.
+QString VelSqlLikeContains(const QString& Column, const QString& Text);

@@ -102,8 +102,12 @@ TEST_P(WorkshopBomTest, TheCabinetExplodesDepthFirstFromItsVouchers) {
       {"an unknown item has none", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "XX"}}, kPdmFunction, {}, {}},
       {"a sub-assembly", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "MB-01"}}, kPdmFunction, {}, {"1 GB-01 0.5", "1 KQ-01 0.1"}},
       {"an unknown voucher", "Tcio_pdm_special", "GetBomByVocno", {{"sVocno", "PB-9"}}, kPdmFunction, U("没有找到料单 PB-9。"), {}},
-      {"a module without a BOM table", "Tcio_mcs_special", "GetBom", {{"mcs_item_sCode", "WJG-01"}}, kPdmFunction,
-       U("没有找到 mcs_bom 料单表。"), {}},
+      {"the workshop's own BOM", "Tcio_mcs_special", "GetBom", {{"mcs_item_sCode", "CT-01"}}, U("生产管理-车间料单"), {},
+       {"1 MB-01 1", "2 GB-01 0.5", "2 KQ-01 0.1", "1 HG-01 1", "1 LS-01 1"}},
+      {"the planners' own BOM", "Tcio_mrp_special", "GetBom", {{"mrp_item_sCode", "MB-01"}}, U("生产管理-计划料单"), {},
+       {"1 GB-01 0.5", "1 KQ-01 0.1"}},
+      {"another module's BOM is not the function's", "Tcio_mcs_special", "GetBom", {{"mcs_item_sCode", "WJG-01"}}, kPdmFunction,
+       U("功能“产品管理-产品料单”的数据中没有表 mcs_bom，不允许访问。"), {}},
       {"a function that does not hold the BOM", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "WJG-01"}}, U("基础资料-商品资料"),
        U("功能“基础资料-商品资料”的数据中没有表 pdm_bom，不允许访问。"), {}},
   };
@@ -313,7 +317,7 @@ TEST_P(WorkshopMrpTest, OnlyDemandIsNettedAndOnlyStoredMadeSupplyExplodes) {
   }
   r = PlanQuery(plan, QStringLiteral("mps_plan"), "相关需求运算", {{QStringLiteral("rid"), made}});
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_bom_sItemCode")), (QStringList{"MB-01", "HG-01", "LS-01"}));
-  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("自制"), U("采购"), U("采购")}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_item_sProvType")), (QStringList{U("生产"), U("采购"), U("采购")}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_dEndDate")), (QStringList{Day(16), Day(16), Day(16)}));
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mps_plan_sVocno")), (QStringList{"JH-2", "JH-2", "JH-2"}));
   // 记录定位: by rid, else by kind, voucher and item (a demand stored once is found again).

@@ -136,6 +136,14 @@ TEST_P(BomWindowTest, TwoVersionsAreComparedSideBySide) {
   EXPECT_TRUE(w.LeftReady());
   EXPECT_FALSE(w.CompareButton()->isEnabled());
   EXPECT_EQ(Placed(w.Tree(0)).mid(0, 3), (QStringList{"1 WJG-01", "2 GT-01", "3 GB-01"}));
+  // Typed % and _ are searched for as written: "PB_WJG-3" and "PB%3" name no voucher and load nothing.
+  for (const QString& typed : {QStringLiteral("PB_WJG-3"), QStringLiteral("PB%3")}) {
+    w.VocnoEdit(1)->SetText(typed);
+    w.edt_sVocno2_EditButtons0_OnClick();
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(w.RightReady()) << typed.toStdString();
+    EXPECT_EQ(w.VocnoEdit(1)->GetText(), typed);
+  }
   // A voucher without a BOM leaves the right side as it was.
   w.LoadBom(QStringLiteral("PB-9"), 1);
   Dialogs.Clear();

@@ -151,6 +151,7 @@ TEST(LookupTexts, ExactWhereAndShortNames) {
       {"sCode like '%A01%'", " where scode = 'a01'"},
       {"  WHERE sName LIKE '%O''Neil%' ", " where sname = 'o''neil'"},
       {"a = 1 and b like '%x'", " where a = 1 and b = 'x'"},
+      {"t.sVocno LIKE '%PB!_1!%!!%' ESCAPE '!' and t.k = 'x'", " where t.svocno = 'pb_1%!' and t.k = 'x'"},
   };
   for (const TCase& c : cases) EXPECT_EQ(VelExactWhere(SU(c.where)), SU(c.sent)) << c.where;
 

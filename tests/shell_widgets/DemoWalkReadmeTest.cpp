@@ -108,6 +108,9 @@ const TWalk kWalks[] = {
     {"Legacy Access files", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.LegacyAccessProductsImportThroughTheirCopy"},
     {"系统管理 → 待审批 → 新建申请", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnExpenseApplicationIsComposedAndApproved"},
     {"基础资料 → 客户资料 → 附件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersAttachmentIsUploadedEditedAndSubmitted"},
+    {"生产管理 → 车间料单 and 计划料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopAndPlanningBomsShowTheirStructure"},
+    {"生产管理 → 主生产计划 → 交接\\MRP运算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpRunPlansTheTickedDemandThroughEveryLevel"},
+    {"生产管理 → 主生产计划 → 交接\\手工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ManualPlanIsStoredAndExplodedWhenConfirmed"},
 };
 
 QString Source(const QString& path) {

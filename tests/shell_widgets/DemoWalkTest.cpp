@@ -90,6 +90,8 @@
 #include "controls/VelComboBox.h"
 #include <QDateEdit>
 #include <QTableWidget>
+#include "workflow/widgets/sys_capture_frm.h"
+#include "modules/production/widgets/MpsPlanMRPCalc.h"
 
 namespace {
 
@@ -1884,6 +1886,148 @@ TEST_P(DemoWalk, ACustomersAttachmentIsUploadedEditedAndSubmitted) {
   EXPECT_FALSE(Tfrm_sys_attachment::IsEditing(pane->List()->topLevelItem(0)));
   EXPECT_EQ(Value(WU("SELECT iSize FROM sys_attach_file WHERE sName = '拜访纪要.txt'")).toInt(), 13);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 车间料单 and 计划料单 as demo: the workshop's and the planners'
+// own BOM vouchers; 产品结构 on the cabinet's 产出 row shows its whole tree.
+TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
+  struct TCase {
+    const char* function;
+    const char* prefix;
+  } cases[] = {{"生产管理\\车间料单", "mcs"}, {"生产管理\\计划料单", "mrp"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.function);
+    Tfrm_sys_maintain* vouchers = Open("demo", "demo01", c.function);
+    ASSERT_NE(vouchers, nullptr);
+    const QString prefix = QString::fromUtf8(c.prefix);
+    TVELDBGrids* grid = vouchers->Grid();
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(prefix + QStringLiteral("_bom_sVocno")).toString() == WU("PB-WJG-3") &&
+          grid->GetFieldValue(prefix + QStringLiteral("_bom_sDirection")).toString() == WU("产出"))
+        break;
+    }
+    ASSERT_EQ(grid->GetFieldValue(prefix + QStringLiteral("_item_sCode")).toString(), WU("WJG-01"));
+    FDialogs.Clear();
+    QStringList path;
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* w = qobject_cast<TVelBomTraceForm*>(o);
+      EXPECT_NE(w, nullptr);
+      if (!w) return int(mrCancel);
+      EXPECT_EQ(QString::fromUtf8(o->metaObject()->className()), QStringLiteral("Tfrm_%1_bom_trace").arg(prefix));
+      w->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+      const TVelLevelTree& tree = w->Tree();
+      EXPECT_EQ(tree.Rows.size(), 11u);
+      for (int r = tree.Rows.size() < 8 ? -1 : 7; r >= 0; r = tree.Rows[size_t(r)].Parent) path.prepend(tree.Rows[size_t(r)].Cells.value(1));
+      w->hide();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(vouchers->InvokeAction(WU("产品结构")));
+    EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  }
+}
+
+// 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
+// cabinets ticked and 确定: every level of the cabinet's BOM is planned and
+// the production plans join the plan list.
+TEST_P(DemoWalk, MrpRunPlansTheTickedDemandThroughEveryLevel) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  const int before = plans->Grid()->_RowCount();
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
+  ASSERT_NE(node, nullptr);
+  int offered = -1, left = -1;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    EXPECT_EQ(QString::fromUtf8(dialog->metaObject()->className()), QStringLiteral("TfrmMpsPlanMRPCalc"));
+    capture->RefreshData();
+    offered = capture->Grid()->DataSet()->RecordCount();  // the two confirmed market demands
+    left = TickVoucherAndGenerate(*capture, WU("XQ-001"), FDialogs, false);
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toDouble(), 50);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sItemCode = 'CT-01'")).toDouble(), 58);
+  // 文件柜, 柜体组件, 抽屉组件 and 抽屉面板: four production plans shown in the list.
+  EXPECT_EQ(plans->Grid()->_RowCount(), before + 4);
+}
+
+// 生产管理 → 主生产计划 → 交接\\手工排程 as demo: 15 cabinets for XQ-002 set
+// by hand and confirmed at once: the plan is stored and exploded below.
+TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\手工排程"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    TickVoucherAndGenerate(*capture, WU("XQ-002"), FDialogs, true);
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("手工排程"));
+    EXPECT_TRUE(d->chk_confirm->isChecked());
+    d->dat_dBegDate->Set_Value(QDate::currentDate().addDays(30));
+    d->dat_dEndDate->Set_Value(QDate::currentDate().addDays(35));
+    d->flt_nProvQty->Set_Value(15);
+    return int(mrOk);
+  });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(FDialogs.ModalCount(), 3) << FDialogs.Texts().join(u'|').toStdString();
+  const QString vocno = Value(WU("SELECT sVocno FROM mps_plan WHERE sKind = '生产计划' AND sRefno = 'XQ-002'")).toString();
+  EXPECT_FALSE(vocno.isEmpty());
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sVocno = '%1'").arg(vocno)).toDouble(), 15);
+  // 45 drawers below the 15 cabinets, and further levels planned from them.
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mps_plan WHERE sKind = '相关需求' AND sItemCode = 'CT-01' AND sVocno = '%1'").arg(vocno)).toDouble(), 45);
+  EXPECT_GT(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toInt(), 0);
+
+  // XQ-001 with 立即确认 cleared: one plan, nothing below it, the row stays offered.
+  const int stored = Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt();
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    left = TickVoucherAndGenerate(*static_cast<Tfrm_sys_capture*>(dialog), WU("XQ-001"), FDialogs, true);
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = static_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
+    d->dat_dBegDate->Set_Value(QDate::currentDate().addDays(15));
+    d->dat_dEndDate->Set_Value(QDate::currentDate().addDays(20));
+    d->flt_nProvQty->Set_Value(20);
+    d->chk_confirm->setChecked(false);
+    return int(mrOk);
+  });
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt(), stored + 1);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sRefno = 'XQ-001'")).toDouble(), 20);
+  EXPECT_EQ(left, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "runtime/widgets/VelRelFunctionManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 Tfrm_sys_lookup::Tfrm_sys_lookup(QWidget* AOwner, bool IsMdiChild) : TVelSelectionForm(AOwner, IsMdiChild) {
@@ -44,9 +45,22 @@ QString VelExactWhere(const QString& Where) {
   // One form whether the caller's text had the keyword or not.
   if (text.startsWith(QStringLiteral("where "))) text = text.mid(6).trimmed();
   text = QStringLiteral(" where ") + text;
-  return text.replace(QStringLiteral(" like "), QStringLiteral(" = "))
+  text.replace(QStringLiteral(" like "), QStringLiteral(" = "))
       .replace(QStringLiteral("'%"), QStringLiteral("'"))
       .replace(QStringLiteral("%'"), QStringLiteral("'"));
+  // A pattern that names its escape character: the equality takes the
+  // escaped characters as they are and has no escape clause.
+  static const QRegularExpression escapeClause(QStringLiteral(" escape '(.)'"));
+  const QRegularExpressionMatch m = escapeClause.match(text);
+  if (!m.hasMatch()) return text;
+  const QChar escape = m.captured(1).at(0);
+  text.remove(escapeClause);
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == escape && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
 }
 
 bool SelectData(const QVariant& GlobalParamstr, const QString& Caption, const QString& WhereString, bool AutoReturn,

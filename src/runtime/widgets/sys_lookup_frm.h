@@ -49,5 +49,6 @@ bool SelectDataDefault(const QVariant& GlobalParamstr, const QString& WhereStrin
 
 // A where text as the quick lookups send it: trimmed, in small letters,
 // " where " in front (in place of a leading "where "), and contains-patterns
-// made equalities (" like " -> " = ", "'%" and "%'" -> "'").
+// made equalities (" like " -> " = ", "'%" and "%'" -> "'"); an escape
+// clause is dropped and the characters it escaped are kept as written.
 QString VelExactWhere(const QString& Where);

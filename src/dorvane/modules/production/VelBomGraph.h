@@ -46,6 +46,13 @@ public:
   std::vector<TVelBomRow> Explode(const QString& rootCode, qint64 maxRows) const;
   // The direct components of the item (Level 1), in order.
   std::vector<TVelBomRow> Children(const QString& code) const;
+  // A parent→child line: the child's index and its quantity per parent unit.
+  struct TEdge {
+    int Child;
+    double Qty;
+  };
+  // The lines below the item of that index, in order (no lookup, no copy).
+  const std::vector<TEdge>& Edges(int index) const { return FChildren[size_t(index)]; }
 
   // The number of levels below the item on its longest path (0 for an item
   // without components, and for an unknown code), or -1 when a loop lies
@@ -56,10 +63,6 @@ public:
   QString LoopMessage(const std::vector<int>& loop) const;
 
 private:
-  struct TEdge {
-    int Child;
-    double Qty;
-  };
   int Intern(const QString& code);
 
   std::vector<TVelBomItem> FItems;

@@ -25,13 +25,16 @@ QString OrderBy(const TVelTableColumns& t, const QString& first = {}) {
   return keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
 }
 
-void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHash<QString, QString>* bomCodes) {
+void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHash<QString, QString>* bomCodes,
+               const TVelBomItemColumns* more) {
   if (s.ItemTable.isEmpty()) return;
   const TVelTableColumns t = VelDataTables::Columns(c, s.ItemTable);
-  const QString sql = QStringLiteral("SELECT sCode, %1, %2, %3, %4, %5, %6 FROM %7%8")
-                          .arg(ColumnOrEmpty(t, "sName"), ColumnOrEmpty(t, "sSpec"), ColumnOrEmpty(t, "sType"),
-                               ColumnOrEmpty(t, "sUom"), ColumnOrEmpty(t, "sStore"), ColumnOrEmpty(t, "sBOMCode"), s.ItemTable,
-                               OrderBy(t));
+  const QString extra = more && !more->Columns.isEmpty() ? QStringLiteral(", ") + more->Columns.join(QStringLiteral(", ")) : QString();
+  const bool lean = more && more->NameAndUomOnly;
+  const auto shown = [&](const char* column) { return lean ? QStringLiteral("''") : ColumnOrEmpty(t, column); };
+  const QString sql = QStringLiteral("SELECT sCode, %1, %2, %3, %4, %5, %6%7 FROM %8%9")
+                          .arg(ColumnOrEmpty(t, "sName"), shown("sSpec"), shown("sType"), ColumnOrEmpty(t, "sUom"), shown("sStore"),
+                               ColumnOrEmpty(t, "sBOMCode"), extra, s.ItemTable, OrderBy(t));
   TVelRecordsetPtr rs = c.Query(sql);
   for (rs->First(); !rs->Eof(); rs->Next()) {
     TVelBomItem item;
@@ -42,7 +45,8 @@ void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHas
     item.Type = rs->AsString(3);
     item.Uom = rs->AsString(4);
     item.Store = rs->AsString(5);
-    g.AddItem(item);
+    const int index = g.AddItem(item);
+    if (more && more->Row) more->Row(index, *rs, 7);
     const QString bom = rs->AsString(6).trimmed();
     if (bomCodes && !bom.isEmpty()) bomCodes->insert(item.Code, bom);
   }
@@ -184,10 +188,10 @@ TVelBomSource Source(TVelCallContext& c, const QString& module) {
   return s;
 }
 
-TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString& preferVoucher) {
+TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString& preferVoucher, const TVelBomItemColumns* more) {
   TVelBomGraph g;
   QHash<QString, QString> bomCodes;
-  LoadItems(c, source, g, &bomCodes);
+  LoadItems(c, source, g, &bomCodes, more);
   if (source.Voucher) LoadVouchers(c, source, g, bomCodes, preferVoucher);
   else LoadLines(c, source, g);
   return g;

@@ -16,6 +16,9 @@
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include <QStringList>
+#include <functional>
+
+class TVelRecordset;
 
 struct TVelBomSource {
   QString Module;     // "pdm"
@@ -23,6 +26,17 @@ struct TVelBomSource {
   QString BomTable;
   bool Voucher = false;
   QString CodeColumn;  // the input's item code in a voucher
+};
+
+// More of the item rows read along with the graph: Columns (expressions)
+// are added to the item SELECT, and Row is called for each item row with
+// the item's graph index and the index of the first of those columns.
+struct TVelBomItemColumns {
+  QStringList Columns;
+  // True: of the graph's own item columns only sName and sUom are read (a
+  // caller that shows no spec, type or store reads less).
+  bool NameAndUomOnly = false;
+  std::function<void(int item, const TVelRecordset& rs, int first)> Row;
 };
 
 namespace VelBomTables {
@@ -34,7 +48,8 @@ TVelBomSource Source(TVelCallContext& c, const QString& module);
 // The module's BOM in one graph (one SELECT of the items, one of the BOM).
 // A voucher named in preferVoucher is its product's BOM whatever the item
 // row says (a voucher looked at on its own).
-TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString& preferVoucher = {});
+TVelBomGraph Load(TVelCallContext& c, const TVelBomSource& source, const QString& preferVoucher = {},
+                  const TVelBomItemColumns* more = nullptr);
 
 // True when the module's BOM table has one of the two shapes.
 bool KnownShape(TVelCallContext& c, const QString& module);

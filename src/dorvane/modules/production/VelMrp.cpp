@@ -16,7 +16,15 @@
 namespace VelMrpImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-double Qty(double v) { return TVelDecimal::FromDouble(v).Rounded(4).ToDouble(); }
+// A quantity to four decimals. A value that has no more decimals already (the
+// usual case) is taken as the nearest double of its four-decimal figure, which
+// is what the decimal rounding gives too, without going through text.
+double Qty(double v) {
+  const double scaled = v * 10000;
+  const double whole = std::round(scaled);
+  if (std::abs(v) < 1e12 && std::abs(scaled - whole) < 1e-7) return whole / 10000;
+  return TVelDecimal::FromDouble(v).Rounded(4).ToDouble();
+}
 
 const char* const kClosed = "3-关闭";
 const char* const kConfirmed = "2-确认";
@@ -58,35 +66,54 @@ struct TItem {
   int Advance = 0, LowLevel = 0;
 };
 
-// Every item of the module's item table by code (one SELECT).
-QHash<QString, TItem> Items(TVelCallContext& c, const TPlan& p) {
-  QHash<QString, TItem> items;
-  if (p.ItemTable.isEmpty()) return items;
-  const TVelTableColumns t = VelDataTables::Columns(c, p.ItemTable);
+// The planning columns of an item row, missing ones read as empty or 0.
+QStringList ItemColumns(const TVelTableColumns& t) {
   static const char* const names[] = {"sName", "sSpec", "sType", "sUom", "sProvType", "sProvDept", "nSafeQty", "nMinLot", "nLotMultiple",
                                       "iAdvance", "iLowLevel"};
-  QStringList select{QStringLiteral("sCode")};
+  QStringList select;
   for (const char* n : names) {
     const QString name = QString::fromLatin1(n);
     select << (t.Has(name) ? name : (n[0] == 's' ? QStringLiteral("''") : QStringLiteral("0")) + QStringLiteral(" AS ") + name);
   }
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), p.ItemTable));
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    TItem i;
-    i.Name = rs->AsString(1);
-    i.Spec = rs->AsString(2);
-    i.Type = rs->AsString(3);
-    i.Uom = rs->AsString(4);
-    i.ProvType = rs->AsString(5);
-    i.ProvDept = rs->AsString(6);
-    i.SafeQty = rs->AsFloat(7);
-    i.MinLot = rs->AsFloat(8);
-    i.LotMultiple = rs->AsFloat(9);
-    i.Advance = int(rs->AsInteger(10));
-    i.LowLevel = int(rs->AsInteger(11));
-    items.insert(rs->AsString(0).trimmed(), i);
-  }
-  return items;
+  return select;
+}
+
+// An item from the columns of ItemColumns, the first at field first.
+TItem ItemAt(const TVelRecordset& rs, int first) {
+  TItem i;
+  i.Name = rs.AsString(first);
+  i.Spec = rs.AsString(first + 1);
+  i.Type = rs.AsString(first + 2);
+  i.Uom = rs.AsString(first + 3);
+  i.ProvType = rs.AsString(first + 4);
+  i.ProvDept = rs.AsString(first + 5);
+  i.SafeQty = rs.AsFloat(first + 6);
+  i.MinLot = rs.AsFloat(first + 7);
+  i.LotMultiple = rs.AsFloat(first + 8);
+  i.Advance = int(rs.AsInteger(first + 9));
+  i.LowLevel = int(rs.AsInteger(first + 10));
+  return i;
+}
+
+// What the run nets and sizes by: the planning columns of ItemColumns, the
+// others given as constants so the rows stay short.
+QStringList PlanningColumns(const TVelTableColumns& t) {
+  QStringList all = ItemColumns(t);
+  for (int k : {0, 1, 2, 3, 5}) all[k] = QStringLiteral("''");
+  all[10] = QStringLiteral("0");
+  return all;
+}
+
+// One item of the module's item table (an empty item when there is none).
+TItem ItemOf(TVelCallContext& c, const TPlan& p, const QString& code, bool* found = nullptr) {
+  if (found) *found = false;
+  if (p.ItemTable.isEmpty()) return {};
+  const QStringList select = ItemColumns(VelDataTables::Columns(c, p.ItemTable));
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE sCode = ?").arg(select.join(QStringLiteral(", ")), p.ItemTable), {code});
+  rs->First();
+  if (rs->Eof()) return {};
+  if (found) *found = true;
+  return ItemAt(*rs, 0);
 }
 
 double Sum(TVelCallContext& c, const QString& sql, const QVariantList& params) {
@@ -168,9 +195,9 @@ TVelRecordsetPtr ItemInfo(TVelCallContext& c, const TVelModuleCall& call) {
   for (const char* f : {"iAdvance", "iLowLevel"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftInteger);
   for (const char* f : {"nSafeQty", "nMinLot", "nLotMultiple"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftFloat);
   const QString code = c.SessionText(QStringLiteral("sItemCode")).trimmed();
-  const QHash<QString, TItem> items = Items(c, p);
-  if (auto it = items.constFind(code); it != items.constEnd())
-    rs->AppendRecord({code, it->ProvType, it->ProvDept, it->Advance, it->LowLevel, it->SafeQty, it->MinLot, it->LotMultiple});
+  bool found = false;
+  const TItem it = ItemOf(c, p, code, &found);
+  if (found) rs->AppendRecord({code, it.ProvType, it.ProvDept, it.Advance, it.LowLevel, it.SafeQty, it.MinLot, it.LotMultiple});
   rs->First();
   return rs;
 }
@@ -182,7 +209,7 @@ TVelRecordsetPtr Netting(TVelCallContext& c, const TVelModuleCall& call) {
   const TRecord r = Record(c, p);
   // Only demand is netted: the model never plans its own supply again.
   if (!IsDemand(r.Kind) || r.Item.isEmpty()) return rs;
-  const TItem item = Items(c, p).value(r.Item);
+  const TItem item = ItemOf(c, p, r.Item);
   TVelMrpNetInput in;
   in.Required = r.ReqQty;
   in.OnHand = OnHand(c, p, r.Item);
@@ -218,10 +245,9 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   const TRecord r = Record(c, p);
   if (!r.Found || !IsSupply(r.Kind) || r.Kind == S("采购计划")) return rs;
   const TVelBomGraph g = VelBomTables::Load(c, VelBomTables::Source(c, p.Module));
-  const QHash<QString, TItem> items = Items(c, p);
   for (const TVelBomRow& row : g.Children(r.Item)) {
     const TVelBomItem& child = g.Item(row.Item);
-    const TItem info = items.value(child.Code);
+    const TItem info = ItemOf(c, p, child.Code);
     QVariantList values{child.Code, child.Name, child.Spec, child.Type, child.Uom, QString(), Qty(r.ProvQty * row.Qty), info.ProvType,
                         info.ProvDept};
     for (const QString& f : carried) values << r.Row->AsString(f);
@@ -271,10 +297,20 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
     out->AddField(pre + QString::fromLatin1(f), TVelFieldType::ftFloat);
   for (const char* f : {"dNeedDate", "dReleaseDate"}) out->AddField(pre + QString::fromLatin1(f), TVelFieldType::ftWideString, 10);
 
-  TVelBomGraph g = VelBomTables::Load(c, VelBomTables::Source(c, p.Module));
+  // The graph and the items' planning columns in one read of the item table.
+  const TVelBomSource source = VelBomTables::Source(c, p.Module);
+  std::vector<TItem> items;
+  TVelBomItemColumns more;
+  more.NameAndUomOnly = true;
+  if (!source.ItemTable.isEmpty()) more.Columns = PlanningColumns(VelDataTables::Columns(c, source.ItemTable));
+  more.Row = [&items](int item, const TVelRecordset& rs, int first) {
+    if (size_t(item) >= items.size()) items.resize(size_t(item) + 1);
+    items[size_t(item)] = ItemAt(rs, first);
+  };
+  TVelBomGraph g = VelBomTables::Load(c, source, {}, &more);
+  items.resize(size_t(g.Count()));
   QString loop;
   if (!g.ComputeLowLevels(&loop)) throw EVelError(loop);
-  const QHash<QString, TItem> items = Items(c, p);
 
   // Gross requirements of the open, confirmed market demands the condition selects.
   QString sql = QStringLiteral("SELECT sItemCode, nReqQty, %1 FROM %2 WHERE %3 = ? AND %4 = ?")
@@ -306,8 +342,8 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g.LowLevel(a) < g.LowLevel(b); });
   for (int i : order) {
     if (gross[size_t(i)] <= 0) continue;
-    const QString code = g.Item(i).Code;
-    const TItem info = items.value(code);
+    const QString& code = g.Item(i).Code;
+    const TItem& info = items[size_t(i)];
     TVelMrpNetInput in;
     in.Required = Qty(gross[size_t(i)]);
     in.OnHand = onHand.value(code);
@@ -318,10 +354,10 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
     in.LotMultiple = info.LotMultiple;
     const TVelMrpNetResult r = VelMrpNet(in);
     const QDate release = need[size_t(i)].isValid() ? need[size_t(i)].addDays(-info.Advance) : QDate();
-    for (const TVelBomRow& child : g.Children(code)) {
-      gross[size_t(child.Item)] += r.Planned * child.Qty;
-      if (r.Planned > 0 && release.isValid() && (!need[size_t(child.Item)].isValid() || release < need[size_t(child.Item)]))
-        need[size_t(child.Item)] = release;
+    for (const TVelBomGraph::TEdge& child : g.Edges(i)) {
+      gross[size_t(child.Child)] += r.Planned * child.Qty;
+      if (r.Planned > 0 && release.isValid() && (!need[size_t(child.Child)].isValid() || release < need[size_t(child.Child)]))
+        need[size_t(child.Child)] = release;
     }
     const TVelBomItem& it = g.Item(i);
     out->AppendRecord({g.LowLevel(i), code, it.Name, it.Uom, info.ProvType, in.Required, Qty(in.OnHand), Qty(in.OpenSupply),
@@ -358,7 +394,7 @@ void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
   if (!rs->AsString(QStringLiteral("dBegDate")).trimmed().isEmpty()) return;
   const QDate end = Day(rs->AsString(QStringLiteral("dEndDate")));
   if (!end.isValid()) return;
-  const TItem item = Items(c, p).value(rs->AsString(QStringLiteral("sItemCode")).trimmed());
+  const TItem item = ItemOf(c, p, rs->AsString(QStringLiteral("sItemCode")).trimmed());
   c.Exec(QStringLiteral("UPDATE %1 SET dBegDate = ? WHERE rid = ?").arg(p.Table), {end.addDays(-item.Advance).toString(Qt::ISODate), write.Rid});
 }
 

@@ -264,9 +264,8 @@ bool Tfrm_pdm_bom_compare::SelectBom(QString& Vocno) {
   const QVariant oldData = GlobalParam->GetValue(dataKey);
   GlobalParam->SetValue(functionKey, S("产品管理-产品料单"));
   GlobalParam->SetValue(dataKey, QStringLiteral("pdm_bom"));
-  // The typed text is quoted; a wildcard typed in it only widens the list.
-  const QString where = QStringLiteral("pdm_bom.sVocno LIKE ") + VelSqlQuoted(QLatin1Char('%') + Vocno + QLatin1Char('%')) +
-                        S(" and pdm_bom.sDirection = '产出'");
+  // The typed text is searched for as written, % and _ included.
+  const QString where = VelSqlLikeContains(QStringLiteral("pdm_bom.sVocno"), Vocno) + S(" and pdm_bom.sDirection = '产出'");
   QVariant chosen;
   bool ok = false;
   try {

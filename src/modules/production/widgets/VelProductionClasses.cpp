@@ -1,6 +1,7 @@
 #include "modules/production/widgets/VelProductionClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
 
 void RegisterProductionClasses() {
@@ -13,4 +14,7 @@ void RegisterProductionClasses() {
   r.RegisterClass<Tmrp_bom_trace>();
   r.RegisterClass<Tpdm_bom_trace>();
   r.RegisterClass<Tpdm_bom_compare>();
+  r.RegisterClass<TfrmMpsPlanMRPCalc>();
+  r.RegisterClass<TfrmMpsPlanMRPManual>();
+  r.RegisterClass<Tfrm_mps_plan_mrp_manual>();
 }
