@@ -151,7 +151,7 @@ const TDemoStatement kDemoStatements[] = {
 // 销售管理-商品选择 is what a sales order line looks its product up in.
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
-                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择"};
+                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -27,6 +27,7 @@
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
+#include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
@@ -1760,6 +1761,57 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
   EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
+}
+
+// 库存管理 → 存货核价 → 成本核算: a period with nothing to price says so and
+// opens no window; this week lists the unpriced items, and 核价 prices every
+// one of them with the method chosen in the dialog.
+TEST_P(DemoWalk, CostAccountingPricesEveryListedItemWithOneMethod) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\存货核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  const auto period = [&](QDate from, QDate to) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<Tfrm_led_invoice_calc_set*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("成本核算"));
+      EXPECT_FALSE(d->prp_kind->isEditable());
+      d->dat_begindate->Set_Value(from);
+      d->dat_enddate->Set_Value(to);
+      d->prp_kind->setCurrentText(WU("加权平均"));
+      d->btn_Ok->click();
+      return int(mrOk);
+    });
+  };
+  period(today.addYears(-2), today.addYears(-2).addDays(1));
+  EXPECT_TRUE(window->InvokeAction(WU("成本核算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("指定的时间段内没有需要核价的物料。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  FDialogs.Clear();
+  period(today.addDays(-3), today);
+  QStringList listed;
+  bool ticks = true;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_led_invoice_calc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), WU("存货核价"));
+    ticks = w->Grid()->ShowCheckColumn();
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    EXPECT_TRUE(rows);
+    if (!rows) return int(mrCancel);
+    for (int r = 0; r < rows->RecordCount(); ++r) listed << rows->ValueAt(r, rows->FieldIndex(WU("sItemCode"))).toString();
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("成本核算")));
+  EXPECT_FALSE(ticks);
+  EXPECT_TRUE(listed.contains(WU("SP0017"))) << listed.join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().endsWith(WU("核价完成"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sCalcStatus FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("已核"));
+  EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("加权平均"));
+  EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
 }
 
 }  // namespace

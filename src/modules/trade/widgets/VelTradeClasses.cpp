@@ -2,6 +2,8 @@
 
 #include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
+#include "modules/trade/widgets/LedInvoiceCalcCost.h"
+#include "modules/trade/widgets/ifm_inventory_calc.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
 #include "core/VelClassRegistry.h"
 
@@ -16,4 +18,13 @@ void RegisterTradeClasses() {
   r.RegisterClass<TMekInvTrxDetailCalc>();
   r.RegisterClass<Tfrm_mek_inventory_calc>();
   r.RegisterClass<Tfrm_mek_inventory_calc_set>();
+  r.RegisterClass<Tacc_inventory_calc>();
+  r.RegisterClass<Tfrm_acc_inventory_calc>();
+  r.RegisterClass<Tfrm_acc_inventory_calc_set>();
+  r.RegisterClass<Tifm_inventory_calc>();
+  r.RegisterClass<Tfrm_ifm_inventory_calc>();
+  r.RegisterClass<Tfrm_ifm_inventory_calc_set>();
+  r.RegisterClass<TLedInvoiceCalcCost>();
+  r.RegisterClass<Tfrm_led_invoice_calc>();
+  r.RegisterClass<Tfrm_led_invoice_calc_set>();
 }
