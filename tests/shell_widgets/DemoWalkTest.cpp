@@ -1814,6 +1814,47 @@ TEST_P(DemoWalk, CostAccountingPricesEveryListedItemWithOneMethod) {
   EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
 }
 
+// 库存管理 → 配送单 as demo: nothing selected is refused; all four rows →
+// 配送确认 checks and pushes the three 2-确认 rows into 门店入库 (PS-0001's two
+// rows under one receipt number), closes them, and the lots are on hand;
+// again, nothing is left to push.
+TEST_P(DemoWalk, DispatchConfirmationReceivesEachConfirmedRowOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\配送单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  const auto receipts = [&] {
+    QStringList got;
+    const TVelRecordsetPtr rs = Conn().Query(
+        WU("SELECT sRefno, sItemCode, sRotno, nRecQty, sVocno FROM stk_trx_detail WHERE sTrxMode = ? ORDER BY rid"), {WU("配送入库")});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << QStringList{rs->AsString(0), rs->AsString(1), rs->AsString(2), QString::number(rs->Value(3).toDouble()), rs->AsString(4)}.join(u' ');
+    return got;
+  };
+  window->Grid()->SelectRows({});
+  window->InvokeAction(WU("配送确认"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要配送确认的单据。")});
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("配送确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("配送确认完成：3 条记录。")});
+  const QStringList received = receipts();
+  ASSERT_EQ(received.size(), 3) << received.join(u'|').toStdString();
+  EXPECT_TRUE(received[0].startsWith(WU("PS-0001 SP0001 L2412 20 "))) << received[0].toStdString();
+  EXPECT_TRUE(received[1].startsWith(WU("PS-0001 SP0005 L2403 200 "))) << received[1].toStdString();
+  EXPECT_TRUE(received[2].startsWith(WU("PS-0002 SP0019  2 "))) << received[2].toStdString();
+  EXPECT_EQ(received[0].section(u' ', -1), received[1].section(u' ', -1));  // one receipt voucher per dispatch voucher
+  EXPECT_NE(received[0].section(u' ', -1), received[2].section(u' ', -1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_dispatch WHERE sStatus = ?"), {WU("3-关闭")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM csm_dispatch WHERE sVocno = 'PS-0003'")).toString(), WU("1-编制"));
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403'")).toDouble(), 200);
+
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("配送确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("配送确认完成：0 条记录。")});
+  EXPECT_EQ(receipts(), received);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -1,5 +1,6 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
@@ -12,6 +13,7 @@ void RegisterTradeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
   r.RegisterClass<TCsmReturnConfirm>();
+  r.RegisterClass<TCsmDispatchConfirm>();
   r.RegisterClass<TInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalcSet>();
