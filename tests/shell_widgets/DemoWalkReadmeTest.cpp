@@ -107,6 +107,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"成本核算 (库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostAccountingPricesEveryListedItemWithOneMethod"},
     {"库存管理 → 配送单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DispatchConfirmationReceivesEachConfirmedRowOnce"},
+    {"Store issues from a workbook", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssuesImportWithoutALotFirstInFirstOut"},
 };
 
 QString Source(const QString& path) {

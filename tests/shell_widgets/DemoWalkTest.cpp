@@ -1855,6 +1855,56 @@ TEST_P(DemoWalk, DispatchConfirmationReceivesEachConfirmedRowOnce) {
   EXPECT_EQ(receipts(), received);
 }
 
+// 库存管理 → 门店出库 → 装入 as demo: 门店出库-三行.xlsx → 装入: 中性笔 350
+// without a lot becomes two rows (L2401 300, L2402 50), the row naming L2402
+// is stored as it is, and 手动装订机 99 stays in the list with the server's
+// message and no box; nothing of it is written.
+TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店出库");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("门店出库-三行.xlsx"));
+  const int listed = window->Grid()->_RowCount();
+  QString left;
+  int remaining = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* d = qobject_cast<QFileDialog*>(f);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->selectFile(file);
+      return int(mrOk);
+    });
+    loader->OpenButton()->click();
+    EXPECT_EQ(loader->Grid()->_RowCount(), 3);
+    loader->LoadButton()->click();
+    remaining = loader->Grid()->_RowCount();
+    left = loader->Grid()->GetFieldValue(WU("LoadStatus")).toString();
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  QToolButton* button = window->ButtonManager()->Button(WU("装入"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(remaining, 1);
+  EXPECT_EQ(left, WU("商品“SP0019”在“门市部”的库存不足（现有 3，需要 99）。"));
+  // The loader names the list's columns the workbook lacks, then asks.
+  const QStringList texts = FDialogs.Texts();
+  ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
+  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")})) << texts.join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
+  const auto balance = [&](const char* lot) {
+    return Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = ?"), {WU(lot)}).toDouble();
+  };
+  EXPECT_EQ(balance("L2401"), 0);
+  EXPECT_EQ(balance("L2402"), 440);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0019' AND nIssQty > 0")).toInt(), 0);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -6,12 +6,14 @@
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/trade/widgets/ifm_inventory_calc.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
+#include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
   // The module's windows and actions, by class name.
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
+  r.RegisterClass<TMekStkTrxDetailIssLoadFromExcel>();
   r.RegisterClass<TCsmReturnConfirm>();
   r.RegisterClass<TCsmDispatchConfirm>();
   r.RegisterClass<TInvTrxDetailCalc>();
