@@ -1433,6 +1433,32 @@ TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
   }
 }
 
+// Presses 装入 of the window: the loader ("数据装入") opens File through the
+// file dialog, Work runs on it, and it closes.
+template <class TDialogs>
+void PressLoad(TDialogs& Dialogs, Tfrm_sys_maintain& Window, const QString& File, const std::function<void(Tfrm_sys_data_loader&)>& Work) {
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
+    Dialogs.QueueModal([&](QObject* f) {
+      auto* d = qobject_cast<QFileDialog*>(f);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->selectFile(File);
+      return int(mrOk);
+    });
+    loader->OpenButton()->click();
+    Work(*loader);
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  QToolButton* button = Window.ButtonManager()->Button(WU("装入"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+}
+
 // 基础资料 → 商品资料 → 装入 as demo: 打开 商品-有错误.xlsx lists its four
 // products; 装入 stores three (they join the list), the row of CW0002 stays
 // with the reason for its price; the same file again: every row refused by
@@ -1445,28 +1471,7 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
   const QString file = dir.filePath(WU("商品-有错误.xlsx"));
   const int products = Value(WU("SELECT COUNT(*) FROM bas_product")).toInt();
   const int listed = window->Grid()->_RowCount();
-  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) {
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
-      EXPECT_NE(loader, nullptr);
-      if (!loader) return int(mrCancel);
-      EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
-      FDialogs.QueueModal([&](QObject* f) {
-        auto* d = qobject_cast<QFileDialog*>(f);
-        EXPECT_NE(d, nullptr);
-        if (!d) return int(mrCancel);
-        d->selectFile(file);
-        return int(mrOk);
-      });
-      loader->OpenButton()->click();
-      work(*loader);
-      loader->CloseButton()->click();
-      return int(mrCancel);
-    });
-    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
-    ASSERT_NE(button, nullptr);
-    button->click();
-  };
+  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) { PressLoad(FDialogs, *window, file, work); };
   press([&](Tfrm_sys_data_loader& loader) {
     EXPECT_EQ(loader.Grid()->_RowCount(), 4);
     EXPECT_EQ(loader.Grid()->Columns().value(2).Title, WU("装入状态"));
@@ -1868,28 +1873,12 @@ TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
   const int listed = window->Grid()->_RowCount();
   QString left;
   int remaining = -1;
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
-    EXPECT_NE(loader, nullptr);
-    if (!loader) return int(mrCancel);
-    FDialogs.QueueModal([&](QObject* f) {
-      auto* d = qobject_cast<QFileDialog*>(f);
-      EXPECT_NE(d, nullptr);
-      if (!d) return int(mrCancel);
-      d->selectFile(file);
-      return int(mrOk);
-    });
-    loader->OpenButton()->click();
-    EXPECT_EQ(loader->Grid()->_RowCount(), 3);
-    loader->LoadButton()->click();
-    remaining = loader->Grid()->_RowCount();
-    left = loader->Grid()->GetFieldValue(WU("LoadStatus")).toString();
-    loader->CloseButton()->click();
-    return int(mrCancel);
+  PressLoad(FDialogs, *window, file, [&](Tfrm_sys_data_loader& loader) {
+    EXPECT_EQ(loader.Grid()->_RowCount(), 3);
+    loader.LoadButton()->click();
+    remaining = loader.Grid()->_RowCount();
+    left = loader.Grid()->GetFieldValue(WU("LoadStatus")).toString();
   });
-  QToolButton* button = window->ButtonManager()->Button(WU("装入"));
-  ASSERT_NE(button, nullptr);
-  button->click();
   EXPECT_EQ(remaining, 1);
   EXPECT_EQ(left, WU("商品“SP0019”在“门市部”的库存不足（现有 3，需要 99）。"));
   // The loader names the list's columns the workbook lacks, then asks.
