@@ -7,6 +7,8 @@
 #include "modules/trade/widgets/ifm_inventory_calc.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
+#include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
+#include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -14,6 +16,11 @@ void RegisterTradeClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
   r.RegisterClass<TMekStkTrxDetailIssLoadFromExcel>();
+  r.RegisterClass<TfrmMekStkTrxDetailIssueCapture>();
+  r.RegisterClass<TfrmMekStkTrxDetailCaptureByCsmDispatch>();
+  r.RegisterClass<TfrmStkTrxDetailCaptureFromPurchase>();
+  r.RegisterClass<TfrmSalShipNotifyCapture>();
+  r.RegisterClass<Tfrm_qcm_item_check_capture>();
   r.RegisterClass<TCsmReturnConfirm>();
   r.RegisterClass<TCsmDispatchConfirm>();
   r.RegisterClass<TInvTrxDetailCalc>();
