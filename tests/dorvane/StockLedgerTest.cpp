@@ -407,6 +407,38 @@ TEST_P(StockFifoTest, CallersAtOnceShareTheLotsWithoutOverselling) {
   EXPECT_EQ(Balance(QStringLiteral("L2")), 0);
 }
 
+// Checkouts of an item while it is being priced: every call succeeds (a
+// checkout waits for the run's lock instead of slipping between its read
+// and its write), and the ledger and the balance agree afterwards.
+TEST_P(StockFifoTest, CheckoutsDuringACostingRunKeepLedgerAndBalanceInStep) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  Receive(QStringLiteral("L1"), 100, QStringLiteral("2026-03-01"), 100);
+  const QVariant issue = LedgerSession(QStringLiteral("insert"), {{QStringLiteral("dTrxDate"), QStringLiteral("2026-03-20")},
+                                                                  {QStringLiteral("sStore"), U("门市部")},
+                                                                  {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                                                  {QStringLiteral("sRotno"), QString()},
+                                                                  {QStringLiteral("nIssQty"), 5}});
+  const QVariant price = Params({{QStringLiteral("begdate"), QStringLiteral("2026-03-01")}, {QStringLiteral("enddate"), QStringLiteral("2026-03-31")},
+                                 {QStringLiteral("CalcMeans"), U("先进先出")}, {QStringLiteral("sItemCode"), QStringLiteral("P1")}});
+  const QVariant global = LedgerGlobal();
+  QStringList errors;
+  VelParallelCalls(
+      8, 1,
+      [&](int i, int) {
+        return i % 2 ? Server().Invoke(QStringLiteral("Tcio_mek_stk_special"), QStringLiteral("FIFOIssue"), global, {}, issue)
+                     : Server().Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), global, {}, price);
+      },
+      [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Issued(), 4);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 80);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT SUM(nRecQty) - SUM(nIssQty) FROM stk_trx_detail")).toDouble(), 80);
+  // Priced once more after the checkouts, every issue costs its 5 units.
+  const TVelCallResult r = Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), global, {}, price);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty > 0 AND sCalcStatus = '已核' AND mIssCost = 5")), 4);
+}
+
 TEST_P(StockLedgerTest, FirstReceiptsOfOneLotAtOnceAllCount) {
   if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
   const QVariant session = LedgerSession(QStringLiteral("insert"), Movement(QStringLiteral("NEW"), 1, QStringLiteral("2026-03-02")));
