@@ -2,6 +2,7 @@
 
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
+#include "modules/trade/widgets/HsmVisitProperty.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/trade/widgets/ifm_inventory_calc.h"
@@ -21,6 +22,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TfrmStkTrxDetailCaptureFromPurchase>();
   r.RegisterClass<TfrmSalShipNotifyCapture>();
   r.RegisterClass<Tfrm_qcm_item_check_capture>();
+  r.RegisterClass<THsmVisitProperty>();
   r.RegisterClass<TCsmReturnConfirm>();
   r.RegisterClass<TCsmDispatchConfirm>();
   r.RegisterClass<TInvTrxDetailCalc>();
