@@ -7,6 +7,7 @@
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
+#include "../BenchSqliteRows.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
 #include "dorvane/VelDorvane.h"
@@ -33,31 +34,6 @@ const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
-void Exec(sqlite3* db, const QString& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) qFatal("%s: %s", qPrintable(sql), error);
-}
-
-QStringList Columns(sqlite3* db, const char* table) {
-  QStringList columns;
-  sqlite3_stmt* info = nullptr;
-  sqlite3_prepare_v2(db, QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromLatin1(table)).toUtf8().constData(), -1, &info, nullptr);
-  while (sqlite3_step(info) == SQLITE_ROW) columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
-  sqlite3_finalize(info);
-  return columns;
-}
-
-// INSERT … SELECT over the numbers lo..hi from one seed row of the table,
-// with some columns given as expressions of n.
-void Generate(sqlite3* db, const char* table, int lo, int hi, const QMap<QString, QString>& set) {
-  const QStringList columns = Columns(db, table);
-  QStringList values;
-  for (const QString& c : columns) values << (set.contains(c) ? set.value(c) : QStringLiteral("s.") + c);
-  Exec(db, QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE n(n) AS (SELECT %3 UNION ALL SELECT n + 1 FROM n WHERE n < %4) "
-                          "SELECT %5 FROM n, seed_%1 s")
-               .arg(QString::fromLatin1(table), columns.join(','), QString::number(lo), QString::number(hi), values.join(',')));
-}
-
 struct TSuite {
   QTemporaryDir Dir;
   QString SuiteFile;
@@ -71,13 +47,13 @@ struct TSuite {
     SuiteFile = VelBenchCopyStagedSuites(kStage, run);
     sqlite3* db = nullptr;
     sqlite3_open(SuiteFile.toUtf8().constData(), &db);
-    Exec(db, QStringLiteral("BEGIN"));
+    VelBenchExec(db, QStringLiteral("BEGIN"));
     for (const char* t : {"mps_item", "mps_bom", "mps_plan"}) {
-      Exec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(t)));
-      Exec(db, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+      VelBenchExec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(t)));
+      VelBenchExec(db, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
     }
-    Exec(db, QStringLiteral("DELETE FROM mps_stock"));
-    Generate(db, "mps_item", 1, Items,
+    VelBenchExec(db, QStringLiteral("DELETE FROM mps_stock"));
+    VelBenchGenerate(db, "mps_item", 1, Items,
              {{"rid", "n"}, {"orderno", "n"}, {"sCode", "'I' || n"}, {"sName", "'物料' || n"}, {"iLowLevel", "0"}, {"nSafeQty", "0"},
               {"nMinLot", "0"}, {"nLotMultiple", "0"}, {"iAdvance", "1"}});
     const QString parent = QStringLiteral("CASE WHEN n <= %1 THEN (n - 2) / 5 + 1 ELSE %2 + (n - %1 - 1) %% %3 END")
@@ -85,14 +61,14 @@ struct TSuite {
                                .arg(kLevel5First)
                                .arg(kLevel5Count)
                                .replace(QStringLiteral("%%"), QStringLiteral("%"));
-    Generate(db, "mps_bom", 2, Items,
+    VelBenchGenerate(db, "mps_bom", 2, Items,
              {{"rid", "n"}, {"orderno", "n"}, {"sProductCode", QStringLiteral("'I' || (%1)").arg(parent)}, {"sItemCode", "'I' || n"}, {"nQty", "2"}});
-    Generate(db, "mps_plan", 1, 1,
+    VelBenchGenerate(db, "mps_plan", 1, 1,
              {{"rid", "1"}, {"sVocno", "'XQ-1'"}, {"sKind", "'市场需求'"}, {"sStatus", "'2-确认'"}, {"sItemCode", "'I1'"}, {"nReqQty", "10"},
               {"nProvQty", "0"}, {"dEndDate", "'2030-01-31'"}});
     // The baseline's walk from a product to its lines.
-    Exec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
-    Exec(db, QStringLiteral("COMMIT"));
+    VelBenchExec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
+    VelBenchExec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     VelDorvane::InstallLocal(run);
     TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));

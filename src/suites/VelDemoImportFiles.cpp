@@ -91,6 +91,21 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
   WriteDemoSheet(dir.filePath(DmText("报价单-三行.xlsx")), quote);
   written << DmText("报价单-三行.xlsx");
 
+  // Store issues: 中性笔 without a lot (taken from the oldest lots), with
+  // the lot L2402, and more 手动装订机 than the store holds.
+  TDemoSheet issues;
+  issues.Captions = QStringList{DmText("日期"), DmText("业务类型"), DmText("仓库"), DmText("商品编号"), DmText("商品名称"),
+                                DmText("批号"), DmText("出库数量"), DmText("售价")};
+  issues.Types = {TVelFieldType::ftDate,       TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString,
+                  TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftFloat};
+  issues.Rows = {
+      {QDate::currentDate(), DmText("门店出库"), DmText("门市部"), DmText("SP0005"), DmText("中性笔"), QVariant(), 350, 2.0},
+      {QDate::currentDate(), DmText("门店出库"), DmText("门市部"), DmText("SP0005"), DmText("中性笔"), DmText("L2402"), 10, 2.0},
+      {QDate::currentDate(), DmText("门店出库"), DmText("门市部"), DmText("SP0019"), DmText("手动装订机"), QVariant(), 99, 45.0},
+  };
+  WriteDemoSheet(dir.filePath(DmText("门店出库-三行.xlsx")), issues);
+  written << DmText("门店出库-三行.xlsx");
+
   // A database file of the new products' kind (SQLite, named .mdb): one
   // table whose name holds a blank and quotes; 启用 and 成本价 missing.
   const QString mdb = dir.filePath(DmText("商品.mdb"));

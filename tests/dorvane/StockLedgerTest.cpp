@@ -296,6 +296,43 @@ TEST_P(StockFifoTest, TooLittleStockOrNoGrantWritesNothing) {
   EXPECT_EQ(Balance(QStringLiteral("L1")), 30);
 }
 
+// 入库, the operation a push item names for its target on the ledger: one
+// receipt under the numbering rule's next number when none is sent, its
+// cost quantity × price to the cent, the balance moved; no quantity or no
+// store is refused and writes nothing.
+TEST_P(StockFifoTest, TheReceiveOperationNumbersAndCostsOneReceipt) {
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_sequenceno"),
+                             {{"sName", U("入库单号")}, {"sTableName", kLedger}, {"sFieldName", QStringLiteral("sVocno")},
+                              {"sFormat", QStringLiteral("RK-###")}, {"iLength", 3}});
+  const auto receive = [&](const std::map<QString, QVariant>& extra) {
+    std::map<QString, QVariant> values{{QStringLiteral("dTrxDate"), QStringLiteral("2026-03-03")},
+                                       {QStringLiteral("sStore"), U("门市部")},
+                                       {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                       {QStringLiteral("sRotno"), QStringLiteral("L7")},
+                                       {QStringLiteral("nRecQty"), 3},
+                                       {QStringLiteral("nRecPrice"), 1.125}};
+    for (const auto& [name, value] : extra) values[name] = value;
+    std::map<QString, QVariant> session = values;
+    session[QStringLiteral("会话信息.操作表名")] = kLedger;
+    session[QStringLiteral("会话信息.操作名称")] = U("入库");
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), LedgerGlobal(), {}, Params(session));
+  };
+  TVelCallResult r = receive({});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_sVocno")), QStringList{QStringLiteral("RK-001")});
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_mRecCost")).value(0).toDouble(), 3.38);  // 3.375, half to even
+  r = receive({{QStringLiteral("sVocno"), QStringLiteral("RK-001")}, {QStringLiteral("mRecCost"), 10}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_sVocno")), QStringList{QStringLiteral("RK-001")});
+  EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("stk_trx_detail_mRecCost")).value(0).toDouble(), 10);
+  EXPECT_EQ(Balance(QStringLiteral("L7")), 6);
+  const int rows = Movements();
+  EXPECT_EQ(receive({{QStringLiteral("nRecQty"), 0}}).rststr, U("入库数量必须大于零。"));
+  EXPECT_EQ(receive({{QStringLiteral("sStore"), QString()}}).rststr, U("入库记录必须有仓库和商品。"));
+  EXPECT_EQ(Movements(), rows);
+  EXPECT_EQ(Balance(QStringLiteral("L7")), 6);
+}
+
 TEST_P(StockFifoTest, TheSourceRowClosesOnceWithItsIssue) {
   const qint64 source = Receive(QStringLiteral("L1"), 30, QStringLiteral("2026-03-01"), 31.5);
   Conn().Execute(QStringLiteral("UPDATE stk_trx_detail SET sStatus = ?, hSeqStamp = 4 WHERE rid = ?"), {U("2-确认"), source});
@@ -368,6 +405,38 @@ TEST_P(StockFifoTest, CallersAtOnceShareTheLotsWithoutOverselling) {
   EXPECT_EQ(Issued(), 5);
   EXPECT_EQ(Balance(QStringLiteral("L1")), 0);
   EXPECT_EQ(Balance(QStringLiteral("L2")), 0);
+}
+
+// Checkouts of an item while it is being priced: every call succeeds (a
+// checkout waits for the run's lock instead of slipping between its read
+// and its write), and the ledger and the balance agree afterwards.
+TEST_P(StockFifoTest, CheckoutsDuringACostingRunKeepLedgerAndBalanceInStep) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  Receive(QStringLiteral("L1"), 100, QStringLiteral("2026-03-01"), 100);
+  const QVariant issue = LedgerSession(QStringLiteral("insert"), {{QStringLiteral("dTrxDate"), QStringLiteral("2026-03-20")},
+                                                                  {QStringLiteral("sStore"), U("门市部")},
+                                                                  {QStringLiteral("sItemCode"), QStringLiteral("P1")},
+                                                                  {QStringLiteral("sRotno"), QString()},
+                                                                  {QStringLiteral("nIssQty"), 5}});
+  const QVariant price = Params({{QStringLiteral("begdate"), QStringLiteral("2026-03-01")}, {QStringLiteral("enddate"), QStringLiteral("2026-03-31")},
+                                 {QStringLiteral("CalcMeans"), U("先进先出")}, {QStringLiteral("sItemCode"), QStringLiteral("P1")}});
+  const QVariant global = LedgerGlobal();
+  QStringList errors;
+  VelParallelCalls(
+      8, 1,
+      [&](int i, int) {
+        return i % 2 ? Server().Invoke(QStringLiteral("Tcio_mek_stk_special"), QStringLiteral("FIFOIssue"), global, {}, issue)
+                     : Server().Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), global, {}, price);
+      },
+      [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Issued(), 4);
+  EXPECT_EQ(Balance(QStringLiteral("L1")), 80);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT SUM(nRecQty) - SUM(nIssQty) FROM stk_trx_detail")).toDouble(), 80);
+  // Priced once more after the checkouts, every issue costs its 5 units.
+  const TVelCallResult r = Invoke(QStringLiteral("Tcio_inv_special"), QStringLiteral("MekInvCalc"), global, {}, price);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty > 0 AND sCalcStatus = '已核' AND mIssCost = 5")), 4);
 }
 
 TEST_P(StockLedgerTest, FirstReceiptsOfOneLotAtOnceAllCount) {

@@ -97,6 +97,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 1, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
     {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
+    {"库存管理\\配送单", 4, "PS-0001"},       // 配送确认 receives the 2-确认 rows at the store and closes them
+    {"库存管理\\门店入库", 22, "复印纸"},     // the opening receipts, and those 配送确认 makes
     {"库存管理\\存货核价", 1, "碎纸机"},       // 存货核价 prices a period's issues item by item
     {"库存管理\\门店核价", 1, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
     {"生产管理\\物料资料", 8, "冷轧钢板"},    // the workshop's items with their 低层码
@@ -151,7 +153,7 @@ const TDemoStatement kDemoStatements[] = {
 // 销售管理-商品选择 is what a sales order line looks its product up in.
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
-                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择"};
+                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -111,6 +111,9 @@ const TWalk kWalks[] = {
     {"生产管理 → 车间料单 and 计划料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WorkshopAndPlanningBomsShowTheirStructure"},
     {"生产管理 → 主生产计划 → 交接\\MRP运算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpRunPlansTheTickedDemandThroughEveryLevel"},
     {"生产管理 → 主生产计划 → 交接\\手工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ManualPlanIsStoredAndExplodedWhenConfirmed"},
+    {"成本核算 (库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostAccountingPricesEveryListedItemWithOneMethod"},
+    {"库存管理 → 配送单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DispatchConfirmationReceivesEachConfirmedRowOnce"},
+    {"Store issues from a workbook", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssuesImportWithoutALotFirstInFirstOut"},
 };
 
 QString Source(const QString& path) {

@@ -92,6 +92,7 @@
 #include <QTableWidget>
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
+#include "modules/trade/widgets/LedInvoiceCalcCost.h"
 
 namespace {
 
@@ -1437,6 +1438,32 @@ TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
   }
 }
 
+// Presses 装入 of the window: the loader ("数据装入") opens File through the
+// file dialog, Work runs on it, and it closes.
+template <class TDialogs>
+void PressLoad(TDialogs& Dialogs, Tfrm_sys_maintain& Window, const QString& File, const std::function<void(Tfrm_sys_data_loader&)>& Work) {
+  Dialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
+    Dialogs.QueueModal([&](QObject* f) {
+      auto* d = qobject_cast<QFileDialog*>(f);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->selectFile(File);
+      return int(mrOk);
+    });
+    loader->OpenButton()->click();
+    Work(*loader);
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  QToolButton* button = Window.ButtonManager()->Button(WU("装入"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+}
+
 // 基础资料 → 商品资料 → 装入 as demo: 打开 商品-有错误.xlsx lists its four
 // products; 装入 stores three (they join the list), the row of CW0002 stays
 // with the reason for its price; the same file again: every row refused by
@@ -1449,22 +1476,7 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
   const QString file = dir.filePath(WU("商品-有错误.xlsx"));
   const int products = Value(WU("SELECT COUNT(*) FROM bas_product")).toInt();
   const int listed = window->Grid()->_RowCount();
-  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) {
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
-      EXPECT_NE(loader, nullptr);
-      if (!loader) return int(mrCancel);
-      EXPECT_EQ(loader->windowTitle(), WU("数据装入"));
-      QueueFileChoice(file);
-      loader->OpenButton()->click();
-      work(*loader);
-      loader->CloseButton()->click();
-      return int(mrCancel);
-    });
-    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
-    ASSERT_NE(button, nullptr);
-    button->click();
-  };
+  const auto press = [&](const std::function<void(Tfrm_sys_data_loader&)>& work) { PressLoad(FDialogs, *window, file, work); };
   press([&](Tfrm_sys_data_loader& loader) {
     EXPECT_EQ(loader.Grid()->_RowCount(), 4);
     EXPECT_EQ(loader.Grid()->Columns().value(2).Title, WU("装入状态"));
@@ -2028,6 +2040,132 @@ TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan")).toInt(), stored + 1);
   EXPECT_EQ(Value(WU("SELECT nProvQty FROM mps_plan WHERE sKind = '生产计划' AND sRefno = 'XQ-001'")).toDouble(), 20);
   EXPECT_EQ(left, 1);
+}
+
+// 库存管理 → 存货核价 → 成本核算: a period with nothing to price says so and
+// opens no window; this week lists the unpriced items, and 核价 prices every
+// one of them with the method chosen in the dialog.
+TEST_P(DemoWalk, CostAccountingPricesEveryListedItemWithOneMethod) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\存货核价");
+  ASSERT_NE(window, nullptr);
+  const QDate today = QDate::currentDate();
+  const auto period = [&](QDate from, QDate to) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<Tfrm_led_invoice_calc_set*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("成本核算"));
+      EXPECT_FALSE(d->prp_kind->isEditable());
+      d->dat_begindate->Set_Value(from);
+      d->dat_enddate->Set_Value(to);
+      d->prp_kind->setCurrentText(WU("加权平均"));
+      d->btn_Ok->click();
+      return int(mrOk);
+    });
+  };
+  period(today.addYears(-2), today.addYears(-2).addDays(1));
+  EXPECT_TRUE(window->InvokeAction(WU("成本核算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("指定的时间段内没有需要核价的物料。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  FDialogs.Clear();
+  period(today.addDays(-3), today);
+  QStringList listed;
+  bool ticks = true;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_led_invoice_calc*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), WU("存货核价"));
+    ticks = w->Grid()->ShowCheckColumn();
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    EXPECT_TRUE(rows);
+    if (!rows) return int(mrCancel);
+    for (int r = 0; r < rows->RecordCount(); ++r) listed << rows->ValueAt(r, rows->FieldIndex(WU("sItemCode"))).toString();
+    w->OkButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("成本核算")));
+  EXPECT_FALSE(ticks);
+  EXPECT_TRUE(listed.contains(WU("SP0017"))) << listed.join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().endsWith(WU("核价完成"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sCalcStatus FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("已核"));
+  EXPECT_EQ(Value(WU("SELECT sIssCalcMeans FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toString(), WU("加权平均"));
+  EXPECT_EQ(Value(WU("SELECT mIssCost FROM stk_trx_detail WHERE sItemCode = 'SP0017' AND nIssQty > 0")).toDouble(), 470);
+}
+
+// 库存管理 → 配送单 as demo: nothing selected is refused; all four rows →
+// 配送确认 checks and pushes the three 2-确认 rows into 门店入库 (PS-0001's two
+// rows under one receipt number), closes them, and the lots are on hand;
+// again, nothing is left to push.
+TEST_P(DemoWalk, DispatchConfirmationReceivesEachConfirmedRowOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\配送单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  const auto receipts = [&] {
+    QStringList got;
+    const TVelRecordsetPtr rs = Conn().Query(
+        WU("SELECT sRefno, sItemCode, sRotno, nRecQty, sVocno FROM stk_trx_detail WHERE sTrxMode = ? ORDER BY rid"), {WU("配送入库")});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      got << QStringList{rs->AsString(0), rs->AsString(1), rs->AsString(2), QString::number(rs->Value(3).toDouble()), rs->AsString(4)}.join(u' ');
+    return got;
+  };
+  window->Grid()->SelectRows({});
+  window->InvokeAction(WU("配送确认"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要配送确认的单据。")});
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("配送确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("配送确认完成：3 条记录。")});
+  const QStringList received = receipts();
+  ASSERT_EQ(received.size(), 3) << received.join(u'|').toStdString();
+  EXPECT_TRUE(received[0].startsWith(WU("PS-0001 SP0001 L2412 20 "))) << received[0].toStdString();
+  EXPECT_TRUE(received[1].startsWith(WU("PS-0001 SP0005 L2403 200 "))) << received[1].toStdString();
+  EXPECT_TRUE(received[2].startsWith(WU("PS-0002 SP0019  2 "))) << received[2].toStdString();
+  EXPECT_EQ(received[0].section(u' ', -1), received[1].section(u' ', -1));  // one receipt voucher per dispatch voucher
+  EXPECT_NE(received[0].section(u' ', -1), received[2].section(u' ', -1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_dispatch WHERE sStatus = ?"), {WU("3-关闭")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM csm_dispatch WHERE sVocno = 'PS-0003'")).toString(), WU("1-编制"));
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403'")).toDouble(), 200);
+
+  FDialogs.Clear();
+  window->Grid()->SelectRows({0, 1, 2, 3});
+  EXPECT_TRUE(window->InvokeAction(WU("配送确认")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("配送确认完成：0 条记录。")});
+  EXPECT_EQ(receipts(), received);
+}
+
+// 库存管理 → 门店出库 → 装入 as demo: 门店出库-三行.xlsx → 装入: 中性笔 350
+// without a lot becomes two rows (L2401 300, L2402 50), the row naming L2402
+// is stored as it is, and 手动装订机 99 stays in the list with the server's
+// message and no box; nothing of it is written.
+TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\门店出库");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("门店出库-三行.xlsx"));
+  const int listed = window->Grid()->_RowCount();
+  QString left;
+  int remaining = -1;
+  PressLoad(FDialogs, *window, file, [&](Tfrm_sys_data_loader& loader) {
+    EXPECT_EQ(loader.Grid()->_RowCount(), 3);
+    loader.LoadButton()->click();
+    remaining = loader.Grid()->_RowCount();
+    left = loader.Grid()->GetFieldValue(WU("LoadStatus")).toString();
+  });
+  EXPECT_EQ(remaining, 1);
+  EXPECT_EQ(left, WU("商品“SP0019”在“门市部”的库存不足（现有 3，需要 99）。"));
+  // The loader names the list's columns the workbook lacks, then asks.
+  const QStringList texts = FDialogs.Texts();
+  ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
+  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")})) << texts.join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
+  const auto balance = [&](const char* lot) {
+    return Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = ?"), {WU(lot)}).toDouble();
+  };
+  EXPECT_EQ(balance("L2401"), 0);
+  EXPECT_EQ(balance("L2402"), 440);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0019' AND nIssQty > 0")).toInt(), 0);
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 // failure asking whether to go on (No ends the run without "核价完成"), an
 // empty grid doing nothing, and the window function's name.
 #include "VelTestDialogs.h"
+#include "VelTestFakeServer.h"
+#include "core/VelParameters.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
+#include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/trade/widgets/VelCostingRun.h"
+#include "modules/trade/widgets/ifm_inventory_calc.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +86,87 @@ TEST(CostingRun, AnEmptyGridDoesNothing) {
 TEST(CostingRun, TheWindowFunctionNamesTheCaptionWithDashes) {
   EXPECT_EQ(VelCostingWindowFunction(CU("库存管理-存货核价"), CU("存货核价")), CU("库存管理-存货核价-存货核价"));
   EXPECT_EQ(VelCostingWindowFunction(CU("库存管理-门店"), CU("核价\\门店核价")), CU("库存管理-门店-核价-门店核价"));
+}
+
+// The stop button of the open progress window.
+void StopTheRun() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TVelProgressIndicator*>(w))
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == CU("取消")) b->click();
+}
+
+TEST(CostingRun, AStopAfterThreeOfTenLeavesTheRestAndSaysNothing) {
+  TVelDialogRecorder dialogs;
+  int calls = 0;
+  TVelCostingRun run;
+  run.PriceRow = [&](const TVelRecordset&, QString&) {
+    if (++calls == 3) StopTheRun();
+    return true;
+  };
+  EXPECT_FALSE(run.Run(Items(QList<bool>(10, false))));
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(u'|').toStdString();
+}
+
+// Kind A windows price every listed row with the dialog's method: the item
+// from the row fields of the window's prefix, sent as sCode … sUom, through
+// the module's own proxy; a refused item shows that proxy's warning and the
+// run goes on to "核价完成".
+struct TKindACase {
+  const char* What;
+  std::function<std::unique_ptr<Tfrm_acc_inventory_calc>()> Make;
+  const char* Prefix;
+  const char* Object;
+  const char* Method;
+};
+
+TEST(CostingRun, KindAPricesEveryListedRowThroughItsModule) {
+  const TKindACase cases[] = {
+      {"acc", [] { return std::make_unique<Tfrm_acc_inventory_calc>(); }, "acc_inventory_", "acc_special", "InvCalc"},
+      {"ifm", [] { return std::unique_ptr<Tfrm_acc_inventory_calc>(new Tfrm_ifm_inventory_calc); }, "ifm_inventory_", "ifm_special", "InvCalc"},
+      {"led", [] { return std::unique_ptr<Tfrm_acc_inventory_calc>(new Tfrm_led_invoice_calc); }, "", "led_special", "CalcIssCost"},
+  };
+  for (const TKindACase& k : cases) {
+    TVelTestFakeServer server;
+    server.Answer(QString::fromUtf8(k.Object), QString::fromUtf8(k.Method), [](const TVelFakeCall& call) {
+      TVelCallResult r;
+      r.result = TVelParameters(call.Session).GetValue(QStringLiteral("sCode")).toString() == QStringLiteral("B") ? 0 : 1;
+      if (!r.result) r.rststr = CU("“B”在期间之前还有未核价的出库记录");
+      return r;
+    });
+    TVelDialogRecorder dialogs;
+    const std::unique_ptr<Tfrm_acc_inventory_calc> window = k.Make();
+    window->FCalcMeans = CU("后进先出");
+    window->FBeginDate = QDate(2026, 11, 1);
+    window->FEndDate = QDate(2026, 11, 30);
+    TVelRecordsetPtr rows = TVelRecordset::Create();
+    const QString prefix = QString::fromUtf8(k.Prefix);
+    for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom"})
+      rows->AddField(prefix + QString::fromUtf8(f), TVelFieldType::ftString, 20);
+    for (const char* code : {"A", "B", "C"}) {
+      rows->Append();
+      rows->SetValue(0, QString::fromUtf8(code));
+      rows->SetValue(4, CU("个"));
+      rows->Post();
+    }
+    window->Grid()->Set_RecordSet(VarFromRecordset(rows));
+    window->btn_OkClick();
+    QStringList sent;
+    for (const TVelFakeCall& call : server.Calls()) {
+      EXPECT_EQ(call.Object.toLower() + u'.' + call.Method.toLower(), (QString::fromUtf8(k.Object) + u'.' + QString::fromUtf8(k.Method)).toLower()) << k.What;
+      const TVelParameters session(call.Session);
+      sent << QStringList{session.GetValue(QStringLiteral("sCode")).toString(), session.GetValue(QStringLiteral("sUom")).toString(),
+                          session.GetValue(QStringLiteral("CalcMeans")).toString(), session.GetValue(QStringLiteral("begdate")).toString(),
+                          session.GetValue(QStringLiteral("enddate")).toString()}
+                  .join(u' ');
+    }
+    const QString tail = CU(" 个 后进先出 2026-11-01 2026-11-30");
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("A") + tail, QStringLiteral("B") + tail, QStringLiteral("C") + tail})) << k.What;
+    ASSERT_EQ(dialogs.Texts().size(), 2) << k.What << dialogs.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.Texts()[0].contains(CU("未核价"))) << k.What;
+    EXPECT_EQ(dialogs.Texts()[1], CU("核价完成")) << k.What;
+  }
 }
 
 }  // namespace

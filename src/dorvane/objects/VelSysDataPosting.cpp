@@ -14,6 +14,7 @@
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelLogicEngine.h"
 #include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/security/VelRights.h"
 
@@ -342,7 +343,8 @@ void Push(TVelCallContext& c) {
     return;
   }
   c.Session.SetValue(S("会话信息.操作名称"), item.Logic.trimmed());
-  const TVelLogicRun run = VelLogicEngine::Run(c, target.Name, item.Logic.trimmed(), Sources(c, &c.Session, &push.Record));
+  // The target's logic of that name, else a module's operation of it.
+  const TVelLogicRun run = VelModuleOperations::RunNamed(c, target.Name, target.Table, item.Logic.trimmed(), Sources(c, &c.Session, &push.Record));
   if (!run.Found) throw EVelError(S("未定义操作逻辑：%1").arg(item.Logic.trimmed()));
   c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
 }

@@ -397,6 +397,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
                          {}, {}, {}, {}};
+    // 23: the stock ledger's movements of an item by its code and lot
+    // ignoring capitals (the index is made with the missing ones), and the
+    // supplier's mark of a receipt.
+    s << TVelUpgradeStep{23, "stk_trx_detail index by item and lot, stk_trx_detail.sItemIdNo", {}, {QStringLiteral("stk_trx_detail.sItemIdNo")}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -408,9 +408,13 @@ QVector<TVelTableDef> BuildTables() {
                       Str("sSerialNo", 60),   Str("sGrade", 20),     Str("sIdno", 60),        Str("sUnitName", 100),
                       Flt("nRecQty"),         Flt("nRecPrice"),      Flt("mRecCost"),         Flt("nIssQty"),
                       Flt("nIssPrice"),       Flt("mIssAmt"),        Flt("nIssCostPrice"),    Flt("mIssCost"),
-                      Str("sCalcStatus", 10), Str("sStatus", 10),    Str("sRemark", 255),     Str("sIssCalcMeans", 10)},
+                      Str("sCalcStatus", 10), Str("sStatus", 10),    Str("sRemark", 255),     Str("sIssCalcMeans", 10),
+                      Str("sItemIdNo", 100)},
                      {Index("ix_stk_trx_detail_vocno", {QStringLiteral("sVocno")}),
-                      Index("ix_stk_trx_detail_item", {QStringLiteral("sItemCode"), QStringLiteral("sStore"), QStringLiteral("sRotno")})});
+                      Index("ix_stk_trx_detail_item", {QStringLiteral("sItemCode"), QStringLiteral("sStore"), QStringLiteral("sRotno")}),
+                      // How a costing run reads an item's movements (codes and
+                      // lots compared ignoring capitals, as the balances are).
+                      TVelIndexDef{QStringLiteral("ix_stk_trx_detail_item_ci"), {QStringLiteral("sItemCode"), QStringLiteral("sRotno")}, false, true}});
   // The on-hand quantity by store, item and lot, kept by every movement of
   // the ledger; dFirstDate and iFirstRid are the date and row of the lot's
   // first receipt there (the order in which a first-in-first-out issue

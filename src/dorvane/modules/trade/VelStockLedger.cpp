@@ -192,6 +192,22 @@ TVelDecimal ReceiptUnitCost(TVelCallContext& c, qint64 rid) {
   return TVelDecimal::FromDouble(rs->Value(1).toDouble()).Rounded(kQtyPlaces);
 }
 
+// A row of the values the table has columns for; its rid.
+qint64 InsertRow(TVelRecordInserter& Inserter, const TVelParameters& Values) {
+  return Inserter.Insert([&Values](const TVelTableColumn& col) -> std::optional<QVariant> {
+    if (!Values.Exists(col.Name)) return std::nullopt;
+    return Values.GetValue(col.Name);
+  });
+}
+
+// The rows written, prefixed with the table, in the order written.
+TVelRecordsetPtr RowsOf(TVelCallContext& c, const TVelTableColumns& Cols, const QList<qint64>& Rids) {
+  QStringList rids;
+  for (qint64 rid : Rids) rids << QString::number(rid);
+  return c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rid IN (%3) ORDER BY rid")
+                     .arg(VelDataTables::PrefixedSelectList(Cols), Cols.Table, rids.join(QLatin1Char(','))));
+}
+
 void FIFOIssue(TVelCallContext& c) {
   VelDataTables::RequireAddRights(c);
   const QString table = VelDataTables::CallTable(c);
@@ -237,7 +253,7 @@ void FIFOIssue(TVelCallContext& c) {
 
   TVelRecordInserter inserter(c, cols);
   inserter.Reserve(int(takes.size()));
-  QStringList rids;
+  QList<qint64> rids;
   for (const TTake& t : takes) {
     const TVelDecimal unit = t.Lot.FirstRid > 0 ? ReceiptUnitCost(c, t.Lot.FirstRid) : TVelDecimal();
     values.SetValue(QStringLiteral("sRotno"), t.Lot.Rotno);
@@ -247,15 +263,36 @@ void FIFOIssue(TVelCallContext& c) {
     values.SetValue(QStringLiteral("mIssCost"), (t.Qty * unit).Rounded(kMoneyPlaces).ToDouble());
     values.SetValue(QStringLiteral("mIssAmt"), (t.Qty * salePrice).Rounded(kMoneyPlaces).ToDouble());
     values.SetValue(QStringLiteral("sCalcStatus"), QStringLiteral("未核"));
-    const qint64 rid = inserter.Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
-      if (!values.Exists(col.Name)) return std::nullopt;
-      return values.GetValue(col.Name);
-    });
-    rids << QString::number(rid);
+    rids << InsertRow(inserter, values);
   }
   VelCloseSourceRow(c);
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rid IN (%3) ORDER BY rid")
-                       .arg(VelDataTables::PrefixedSelectList(cols), cols.Table, rids.join(QLatin1Char(',')))));
+  c.Answer(RowsOf(c, cols, rids));
+}
+
+// 入库: one receipt row of the session values at the store, item and lot
+// sent, under the voucher number sent or the numbering rule's next one; its
+// cost is the one sent or quantity × price to the cent.
+TVelRecordsetPtr Receive(TVelCallContext& c, const TVelModuleCall&) {
+  VelDataTables::RequireAddRights(c);
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, QString::fromLatin1(VelStockLedger::kLedgerTable));
+  TVelParameters values;
+  values.AddParamstr(c.Session.Str());
+  if (values.GetValue(QStringLiteral("sStore")).toString().trimmed().isEmpty() ||
+      values.GetValue(QStringLiteral("sItemCode")).toString().trimmed().isEmpty())
+    throw EVelError(QStringLiteral("入库记录必须有仓库和商品。"));
+  const TVelDecimal qty = Qty(values.GetValue(QStringLiteral("nRecQty")));
+  if (qty <= TVelDecimal()) throw EVelError(QStringLiteral("入库数量必须大于零。"));
+  if (values.GetValue(QStringLiteral("dTrxDate")).toString().trimmed().isEmpty())
+    values.SetValue(QStringLiteral("dTrxDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
+  VelNumberEmptyColumns(c, cols, values);
+  values.SetValue(QStringLiteral("nRecQty"), qty.ToDouble());
+  values.SetValue(QStringLiteral("nIssQty"), 0);
+  if (TVelDecimal::FromDouble(values.GetValue(QStringLiteral("mRecCost")).toDouble()).IsZero()) {
+    const TVelDecimal price = TVelDecimal::FromDouble(values.GetValue(QStringLiteral("nRecPrice")).toDouble());
+    values.SetValue(QStringLiteral("mRecCost"), (qty * price).Rounded(kMoneyPlaces).ToDouble());
+  }
+  TVelRecordInserter inserter(c, cols);
+  return RowsOf(c, cols, {InsertRow(inserter, values)});
 }
 
 }  // namespace VelStockLedgerImpl
@@ -280,5 +317,14 @@ TVelTableWriter BalanceWriter() {
 }
 
 void FIFOIssue(TVelCallContext& c) { VelStockLedgerImpl::FIFOIssue(c); }
+
+TVelModuleOperation ReceiveOperation() {
+  TVelModuleOperation op;
+  op.Kind = TVelModuleKind::mkOperation;
+  op.Name = QString::fromUtf8(kReceiveOperation);
+  op.Table = QString::fromLatin1(kLedgerTable);
+  op.Handler = VelStockLedgerImpl::Receive;
+  return op;
+}
 
 }  // namespace VelStockLedger

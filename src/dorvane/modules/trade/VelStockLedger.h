@@ -38,4 +38,12 @@ TVelTableWriter BalanceWriter();
 // values); answers the rows written, prefixed with the table.
 void FIFOIssue(TVelCallContext& c);
 
+// The operation "入库" of every function on stk_trx_detail (a push item's
+// logic, a design logic of that name still wins): one receipt row of the
+// session values (store, item, lot, nRecQty > 0, nRecPrice or mRecCost)
+// under the voucher number sent or the numbering rule's next; needs the
+// grant 增加; answers the row, prefixed with the table.
+inline const char* const kReceiveOperation = "入库";
+TVelModuleOperation ReceiveOperation();
+
 }  // namespace VelStockLedger

@@ -28,4 +28,5 @@ void RegisterTradeOperations() {
   // are built.
   VelModuleOperations::RegisterWriter(VelStockLedger::Writer());
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
+  VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
 }

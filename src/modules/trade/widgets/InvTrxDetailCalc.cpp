@@ -66,11 +66,17 @@ bool TfrmInvTrxDetailCalc::FormInit() {
   const bool result = TVelFunctionForm::FormInit();
   SetFunctionSchema(CreateOwnFunctionSchema());
   DBGrid->SetGlobalParamstr(GlobalParamstr());
-  DBGrid->SetShowCheckColumn(true);
+  DBGrid->SetShowCheckColumn(PricesTickedRows());
   if (FunctionSchema() && FunctionSchema()->Grids().Default()) {
     AdjustGrid(*FunctionSchema()->Grids().Default());
     DBGrid->Initialize(FunctionSchema()->Grids().Default());
   }
+  const QVariant rows = LoadRows();
+  if (!rows.isNull()) DBGrid->SetRecordset(rows);
+  return result;
+}
+
+QVariant TfrmInvTrxDetailCalc::LoadRows() {
   Tcio_sys_data proxy(GlobalParam->GetValue(IT("帐套信息.帐套位置")).toString());
   TVelParameters session;
   session.SetValue(IT("begdate"), InvTrxDetailCalcImpl::DateText(FBeginDate));
@@ -80,16 +86,19 @@ bool TfrmInvTrxDetailCalc::FormInit() {
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
-  if (proxy.query(GlobalParamstr(), QVariant(), session.Str(), rstno, rststr, rstrs) != 0) {
-    if (const TVelRecordsetPtr rows = VarToRecordset(rstrs); rows && !rows->HasField(IT("selectcol")))
-      rows->AddFilledField(IT("selectcol"), TVelFieldType::ftBoolean, 0, false);
-    DBGrid->SetRecordset(rstrs);
-  }
-  return result;
+  if (proxy.query(GlobalParamstr(), QVariant(), session.Str(), rstno, rststr, rstrs) == 0) return QVariant();
+  if (const TVelRecordsetPtr rows = VarToRecordset(rstrs); rows && !rows->HasField(IT("selectcol")))
+    rows->AddFilledField(IT("selectcol"), TVelFieldType::ftBoolean, 0, false);
+  return rstrs;
+}
+
+void TfrmInvTrxDetailCalc::SetItemValues(const TVelRecordset& Row, TVelParameters& Session) const {
+  Session.SetValue(IT("会话信息.操作表名"), FTableName);
+  for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom"}) Session.SetValue(IT(f), RowText(Row, f));
 }
 
 QString TfrmInvTrxDetailCalc::RowText(const TVelRecordset& Row, const char* Name) const {
-  const QString field = FTableName + QLatin1Char('_') + IT(Name);
+  const QString field = RowPrefix() + IT(Name);
   return Row.HasField(field) ? Row.Value(field).toString() : QString();
 }
 
@@ -112,12 +121,11 @@ void TfrmInvTrxDetailCalc::btn_OkClick() {
   if (!rows || rows->IsEmpty()) return;
   TVelParameters session;
   TVelCostingRun run;
-  run.Ticked = true;
+  run.Ticked = PricesTickedRows();
   run.PriceRow = [&](const TVelRecordset& row, QString& message) {
     session.SetValue(IT("begdate"), InvTrxDetailCalcImpl::DateText(FBeginDate));
     session.SetValue(IT("enddate"), InvTrxDetailCalcImpl::DateText(FEndDate));
-    session.SetValue(IT("会话信息.操作表名"), FTableName);
-    for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom"}) session.SetValue(IT(f), RowText(row, f));
+    SetItemValues(row, session);
     return PriceItem(row, session, message);
   };
   run.Run(rows);
@@ -150,22 +158,27 @@ TVelActionResult TInvTrxDetailCalc::Execute(QVariant& rec) {
   return result;
 }
 
+QComboBox* VelCostingMethodList(Tfrm_sys_range_date_sel* Dialog) {
+  Dialog->setFixedSize(381, 178);
+  auto* list = new QComboBox(Dialog);
+  list->setObjectName(IT("prp_kind"));
+  list->addItems({IT("先进先出"), IT("后进先出"), IT("移动平均"), IT("加权平均")});
+  list->setEditable(false);
+  list->setGeometry(88, 84, 120, 24);
+  auto* label = new QLabel(IT("核价方式"), Dialog);
+  label->setGeometry(16, 88, 70, 18);
+  Dialog->btn_Ok->move(Dialog->btn_Ok->x(), 144);
+  Dialog->btn_Cancel->move(Dialog->btn_Cancel->x(), 144);
+  return list;
+}
+
 // ---- 门店核价 ----------------------------------------------------------------
 
 Tfrm_mek_inventory_calc_set::Tfrm_mek_inventory_calc_set(QWidget* AOwner) : TfrmInvTrxDetailCalcSet(AOwner) {
-  setFixedSize(381, 178);
-  prp_kind = new QComboBox(this);
-  prp_kind->setObjectName(IT("prp_kind"));
-  prp_kind->addItems({IT("先进先出"), IT("后进先出"), IT("移动平均"), IT("加权平均")});
-  prp_kind->setEditable(false);
-  prp_kind->setGeometry(88, 84, 120, 24);
-  auto* label = new QLabel(IT("核价方式"), this);
-  label->setGeometry(16, 88, 70, 18);
+  prp_kind = VelCostingMethodList(this);
   chk_rotno = new QCheckBox(IT("按批号进行核价"), this);
   chk_rotno->setObjectName(IT("chk_rotno"));
   chk_rotno->setGeometry(220, 86, 150, 20);
-  btn_Ok->move(btn_Ok->x(), 144);
-  btn_Cancel->move(btn_Cancel->x(), 144);
 }
 
 void Tfrm_mek_inventory_calc::AddQueryValues(TVelParameters& Session) const {

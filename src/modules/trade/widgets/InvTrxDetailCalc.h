@@ -54,13 +54,21 @@ protected:
   // the call of one item (true when the server answered 1).
   virtual void AddQueryValues(TVelParameters& Session) const { Q_UNUSED(Session); }
   virtual bool PriceItem(const TVelRecordset& Row, TVelParameters& Session, QString& Message);
+  // The item's values of a call ("会话信息.操作表名" and the sItem* fields).
+  virtual void SetItemValues(const TVelRecordset& Row, TVelParameters& Session) const;
+  // The rows of the grid: the window function's 查询 over the period.
+  virtual QVariant LoadRows();
+  // With the check column: only ticked rows are priced and a failure asks.
+  virtual bool PricesTickedRows() const { return true; }
   // The default grid before it is laid out (the lot column's visibility).
   virtual void AdjustGrid(TVelGridInfo& Grid) const { Q_UNUSED(Grid); }
   // Tcio_inv_special.InvCalc (MekInvCalc with Mek), silent, with the
   // window's global values; true on 1, else the server's message.
   bool CallInvSpecial(bool Mek, const TVelParameters& Session, QString& Message) const;
-  // The row field of that name ("<table>_<name>") as text, empty without one.
+  // The row field of that name (row prefix + name) as text, empty without one.
   QString RowText(const TVelRecordset& Row, const char* Name) const;
+  // What row field names start with: the table and "_".
+  virtual QString RowPrefix() const { return FTableName + QLatin1Char('_'); }
 
 private:
   TVELDBGrids* grd_data;
@@ -115,6 +123,10 @@ protected:
   std::unique_ptr<Tfrm_sys_range_date_sel> MakeDialog() const override;
   std::unique_ptr<TfrmInvTrxDetailCalc> MakeWindow(const Tfrm_sys_range_date_sel& Dialog) const override;
 };
+
+// The drop-down "核价方式" of a period dialog: the four methods, no other
+// text; the dialog grows to hold it.
+QComboBox* VelCostingMethodList(Tfrm_sys_range_date_sel* Dialog);
 
 // "<function>-<caption>" with every "\" of the caption as "-".
 QString VelCostingWindowFunction(const QString& Function, const QString& Caption);

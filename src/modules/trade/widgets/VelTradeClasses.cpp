@@ -1,19 +1,43 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
+#include "modules/trade/widgets/HsmVisitProperty.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
+#include "modules/trade/widgets/LedInvoiceCalcCost.h"
+#include "modules/trade/widgets/ifm_inventory_calc.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssInsert.h"
+#include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
+#include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
+#include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
   // The module's windows and actions, by class name.
   TVelClassRegistry& r = VelClassRegistry();
   r.RegisterClass<TMekStkTrxDetailIssInsert>();
+  r.RegisterClass<TMekStkTrxDetailIssLoadFromExcel>();
+  r.RegisterClass<TfrmMekStkTrxDetailIssueCapture>();
+  r.RegisterClass<TfrmMekStkTrxDetailCaptureByCsmDispatch>();
+  r.RegisterClass<TfrmStkTrxDetailCaptureFromPurchase>();
+  r.RegisterClass<TfrmSalShipNotifyCapture>();
+  r.RegisterClass<Tfrm_qcm_item_check_capture>();
+  r.RegisterClass<THsmVisitProperty>();
   r.RegisterClass<TCsmReturnConfirm>();
+  r.RegisterClass<TCsmDispatchConfirm>();
   r.RegisterClass<TInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalc>();
   r.RegisterClass<TfrmInvTrxDetailCalcSet>();
   r.RegisterClass<TMekInvTrxDetailCalc>();
   r.RegisterClass<Tfrm_mek_inventory_calc>();
   r.RegisterClass<Tfrm_mek_inventory_calc_set>();
+  r.RegisterClass<Tacc_inventory_calc>();
+  r.RegisterClass<Tfrm_acc_inventory_calc>();
+  r.RegisterClass<Tfrm_acc_inventory_calc_set>();
+  r.RegisterClass<Tifm_inventory_calc>();
+  r.RegisterClass<Tfrm_ifm_inventory_calc>();
+  r.RegisterClass<Tfrm_ifm_inventory_calc_set>();
+  r.RegisterClass<TLedInvoiceCalcCost>();
+  r.RegisterClass<Tfrm_led_invoice_calc>();
+  r.RegisterClass<Tfrm_led_invoice_calc_set>();
 }
