@@ -26,6 +26,7 @@
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -1760,6 +1761,67 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
   EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
+}
+
+// 人事管理 → 打卡记录 → 班次设置 and 打卡调整 as demo: three punches of 张伟 on
+// one of his 早班 days without a shift get 早班 from his schedule; 打卡调整
+// on one of them lists the three, 下班打卡 adds the 17:30:00 punch
+// (手工维护) and the day is judged again: 迟到 5 minutes. A punch of a
+// shift he has no schedule of opens the window with "确定" off.
+TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  for (const char* t : {"08:35:00", "12:02:00", "12:58:00"})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime, sShiftName, sStatus, sResult) VALUES ('E003', ?, ?, ?, '', ?, '')"),
+                   {WU("张伟"), day, WU(t), WU("启用")});
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
+  window->Grid()->Set_Row(0);
+  window->Grid()->SelectRows({0, 1, 2});
+  EXPECT_TRUE(window->InvokeAction(WU("班次设置")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sShiftName = ?"), {WU("早班")}).toInt(), 3);
+
+  window->Grid()->Set_Row(0);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInUpdate*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("打卡信息调整"));
+    EXPECT_TRUE(d->btn_ok->isEnabled());
+    EXPECT_TRUE(d->chkRestCheckIn->isEnabled());
+    EXPECT_EQ(d->lvItems->topLevelItemCount(), 3);
+    d->chkOffCheckIn->setChecked(true);
+    d->prp_sDescr->setCurrentText(WU("忘记打卡"));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡调整")));
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE dTrxDate = ? AND tTrxTime = '17:30:00'"), {day}).toString(), WU("手工维护"));
+  EXPECT_EQ(Value(WU("SELECT sSpecialDescr FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("忘记打卡"));
+  EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
+  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 4);
+
+  // No schedule of that shift: the window says so and cannot be confirmed.
+  Conn().Execute(WU("UPDATE atm_checkin SET sShiftName = ? WHERE tTrxTime = '08:35:00'"), {WU("夜班")});
+  window->Refresh();
+  FDialogs.Clear();
+  for (int r = 0; r < window->Grid()->Model()->rowCount(); ++r) {
+    window->Grid()->Set_Row(r);
+    if (window->Grid()->GetFieldValue(WU("atm_checkin_tTrxTime")).toString() == WU("08:35:00")) break;
+  }
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInUpdate*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_FALSE(d->btn_ok->isEnabled());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡调整")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("没有发现相应的排班信息，无法进行打卡记录调整。")});
 }
 
 }  // namespace
