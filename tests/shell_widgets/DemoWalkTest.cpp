@@ -1574,8 +1574,10 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
   CloseMain(FMain);
   FDialogs.Clear();
 
-  window = Open("demo", "demo01", "人事管理\\员工排班");
-  ASSERT_NE(window, nullptr);
+  // 员工排班 is the coloured date pivot with the schedule buttons.
+  auto* schedules = dynamic_cast<TfrmAtmScheduleMtn*>(OpenAny("demo", "demo01", "人事管理\\员工排班"));
+  ASSERT_NE(schedules, nullptr);
+  EXPECT_FALSE(schedules->Model().ReadOnlyPivot);
   const QDate monday = today.addDays(8 - today.dayOfWeek());
   FDialogs.QueueModal([&](QObject* o) {
     auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
@@ -1596,7 +1598,7 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     d->btn_ok->click();
     return d->result();
   });
-  EXPECT_TRUE(window->InvokeAction(WU("排班")));
+  EXPECT_TRUE(schedules->InvokeAction(WU("排班")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   TVelRecordsetPtr nights = Conn().Query(WU("SELECT dTrxDate, tBegTime, tEndTime FROM atm_schedule WHERE sEmpCode = ? AND sShiftName = ? ORDER BY dTrxDate"),
                                          {WU("E006"), WU("夜班")});
@@ -1616,10 +1618,24 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     d->Confirm();
     return d->result();
   });
-  EXPECT_TRUE(window->InvokeAction(WU("员工换班")));
+  EXPECT_TRUE(schedules->InvokeAction(WU("员工换班")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("对于员工排班的调整完成，请刷新当前列表查看调整后的结果。")});
   EXPECT_EQ(Value(WU("SELECT sEmpName FROM atm_schedule WHERE dTrxDate = ? AND sShiftName = ?"), {monday.toString(Qt::ISODate), WU("夜班")}).toString(),
             WU("陈刚"));
+
+  // The cell menu: 早班 for 刘洋 (E006, the sixth row) on next Saturday, timed on that day.
+  const QDate saturday = monday.addDays(5);
+  schedules->BegDate()->setDate(monday);
+  schedules->EndDate()->setDate(monday.addDays(6));
+  schedules->RefreshClick();
+  FDialogs.Clear();
+  schedules->SelectBlock(5, 5, {WU("atm_schedule_sShiftName_") + saturday.toString(Qt::ISODate)});
+  schedules->MenuItemInsertClick(0);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT tBegTime FROM atm_schedule WHERE sEmpCode = 'E006' AND dTrxDate = ? AND sShiftName = ?"),
+                  {saturday.toString(Qt::ISODate), WU("早班")})
+                .toString(),
+            saturday.toString(Qt::ISODate) + WU(" 08:30:00"));
 }
 
 // 人事管理 → 排班查询 as demo: one row per employee, a column per day of
