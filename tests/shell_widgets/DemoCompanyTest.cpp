@@ -142,6 +142,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\考勤结果", "Tfrm_sys_maintain"},  // empty until 打卡处理
     {"人事管理\\日考勤", "Tfrm_sys_maintain"},
     {"人事管理\\考勤工资", "Tfrm_sys_maintain"},
+    {"人事管理\\打卡生成", "TfrmAtmCheckInCapture"},  // schedules to tick, punches generated
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -27,6 +27,7 @@
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
+#include "modules/hr/widgets/VelAtmCaptureForms.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -1838,6 +1839,45 @@ TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
   });
   EXPECT_TRUE(window->InvokeAction(WU("打卡调整")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("没有发现相应的排班信息，无法进行打卡记录调整。")});
+}
+
+// 人事管理 → 打卡生成 as demo: tick one of 张伟's 早班 schedules and one
+// 夜班 schedule, 确定 (no input dialog): four punches for the 两班考勤
+// 早班 (08:30, 12:00, 13:00, 17:30) and two for the 夜班, its off punch on
+// the next date.
+TEST_P(DemoWalk, SchedulesBecomePunches) {
+  auto* w = dynamic_cast<TfrmAtmCheckInCapture*>(OpenAny("demo", "demo01", "人事管理\\打卡生成"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshData();
+  const TVelRecordsetPtr rows = w->Grid()->DataSet();
+  ASSERT_TRUE(rows && rows->RecordCount() > 0);
+  const int code = rows->FieldIndex(WU("atm_schedule_sEmpCode")), shift = rows->FieldIndex(WU("atm_schedule_sShiftName")),
+            day = rows->FieldIndex(WU("atm_schedule_dTrxDate")), tick = rows->FieldIndex(WU("selectcol"));
+  ASSERT_GE(tick, 0);
+  QString early, night, nightCode;
+  for (int r = 0; r < rows->RecordCount(); ++r) {
+    if (early.isEmpty() && rows->TextAt(r, code) == WU("E003") && rows->TextAt(r, shift) == WU("早班")) {
+      early = rows->TextAt(r, day).left(10);
+      rows->SetCellValue(r, tick, true);
+    } else if (night.isEmpty() && rows->TextAt(r, shift) == WU("夜班")) {
+      night = rows->TextAt(r, day).left(10);
+      nightCode = rows->TextAt(r, code);
+      rows->SetCellValue(r, tick, true);
+    }
+  }
+  ASSERT_FALSE(early.isEmpty());
+  FDialogs.QueueAnswer(mrNo);  // "数据生成前，是否需要显示交互画面？"
+  w->GenerateRecords(nullptr);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+  TVelRecordsetPtr punches = Conn().Query(WU("SELECT tTrxTime FROM atm_checkin WHERE sEmpCode = 'E003' AND dTrxDate = ? ORDER BY tTrxTime"), {early});
+  QStringList times;
+  for (punches->First(); !punches->Eof(); punches->Next()) times << punches->AsString(0);
+  EXPECT_EQ(times, (QStringList{WU("08:30:00"), WU("12:00:00"), WU("13:00:00"), WU("17:30:00")}));
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E003' AND tTrxTime = '08:30:00'")).toString(), WU("打卡生成"));
+  if (!night.isEmpty()) {
+    const QString next = QDate::fromString(night, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    EXPECT_EQ(Value(WU("SELECT dTrxDate FROM atm_checkin WHERE sEmpCode = ? AND tTrxTime = '06:00:00'"), {nightCode}).toString().left(10), next);
+  }
 }
 
 }  // namespace

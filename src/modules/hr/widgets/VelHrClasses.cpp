@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "modules/hr/widgets/VelAtmAttendanceActions.h"
+#include "modules/hr/widgets/VelAtmCaptureForms.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
@@ -17,4 +18,5 @@ void RegisterHrClasses() {
   r.RegisterClass<TfrmAtmScheduleMtn>();
   r.RegisterClass<TfrmAtmScheduleQuery>();
   RegisterAtmCheckInAdjust();
+  RegisterAtmCaptureForms();
 }
