@@ -143,6 +143,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\日考勤", "Tfrm_sys_maintain"},
     {"人事管理\\考勤工资", "Tfrm_sys_maintain"},
     {"人事管理\\打卡生成", "TfrmAtmCheckInCapture"},  // schedules to tick, punches generated
+    {"人事管理\\考勤工资计算", "TfrmAtmSalaryCalc"},   // employees to tick, pay of a chosen period
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -107,6 +107,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"人事管理 → 打卡记录 → 班次设置 and 打卡调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesGetTheirShiftsAndAreCorrected"},
     {"人事管理 → 打卡生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SchedulesBecomePunches"},
+    {"人事管理 → 考勤工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AttendancePayOfTickedEmployees"},
 };
 
 QString Source(const QString& path) {

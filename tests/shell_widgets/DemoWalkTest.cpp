@@ -1880,6 +1880,42 @@ TEST_P(DemoWalk, SchedulesBecomePunches) {
   }
 }
 
+// 人事管理 → 考勤工资计算 as demo: tick 张伟, choose last month ("业务期间"):
+// his four pay items of that period, without the question before the run.
+TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(period->IsEmpty());
+  period->First();
+  const QString year = period->AsString(0), no = period->AsString(1);
+  auto* w = dynamic_cast<TfrmAtmSalaryCalc*>(OpenAny("demo", "demo01", "人事管理\\考勤工资计算"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshData();
+  const TVelRecordsetPtr rows = w->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  const int code = rows->FieldIndex(WU("emp_employee_sEmpCode")), tick = rows->FieldIndex(WU("selectcol"));
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, code) == WU("E003")) rows->SetCellValue(r, tick, true);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("业务期间"));
+    for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
+      if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
+    d->YearChange();
+    for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
+      if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
+    d->NoChange();
+    return int(mrOk);
+  });
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 4);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode <> 'E003'")).toInt(), 0);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
