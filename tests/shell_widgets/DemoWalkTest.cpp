@@ -1729,6 +1729,23 @@ TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
   EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
 }
 
+// Answers the next period dialog (its title Caption) with that period.
+void QueuePeriodChoice(TVelDialogRecorder& Dialogs, const char* Caption, const QString& Year, const QString& No) {
+  Dialogs.QueueModal([Caption, Year, No](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU(Caption));
+    for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
+      if (d->YearList()->Items()->Strings(i) == Year) d->YearList()->SetItemIndex(i);
+    d->YearChange();
+    for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
+      if (d->NoList()->Items()->Strings(i) == No) d->NoList()->SetItemIndex(i);
+    d->NoChange();
+    return int(mrOk);
+  });
+}
+
 // 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
 // per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
 // 工资计算 for the same period gives his 迟到扣款 at the rate 20.
@@ -1745,21 +1762,7 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   const QString day = first->AsString(0).left(10);
   for (const char* t : {"08:35:00", "12:02:00", "12:58:00", "17:31:00"})
     Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), day, WU(t)});
-  auto choosePeriod = [&](const char* caption) {
-    FDialogs.QueueModal([&, caption](QObject* o) {
-      auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
-      EXPECT_NE(d, nullptr);
-      if (!d) return int(mrCancel);
-      EXPECT_EQ(d->windowTitle(), WU(caption));
-      for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
-        if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
-      d->YearChange();
-      for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
-        if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
-      d->NoChange();
-      return int(mrOk);
-    });
-  };
+  auto choosePeriod = [&](const char* caption) { QueuePeriodChoice(FDialogs, caption, year, no); };
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
   ASSERT_NE(window, nullptr);
   choosePeriod("考勤期间");
@@ -1896,19 +1899,7 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
   const int code = rows->FieldIndex(WU("emp_employee_sEmpCode")), tick = rows->FieldIndex(WU("selectcol"));
   for (int r = 0; r < rows->RecordCount(); ++r)
     if (rows->TextAt(r, code) == WU("E003")) rows->SetCellValue(r, tick, true);
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
-    EXPECT_NE(d, nullptr);
-    if (!d) return int(mrCancel);
-    EXPECT_EQ(d->windowTitle(), WU("业务期间"));
-    for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
-      if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
-    d->YearChange();
-    for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
-      if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
-    d->NoChange();
-    return int(mrOk);
-  });
+  QueuePeriodChoice(FDialogs, "业务期间", year, no);
   ASSERT_TRUE(w->ConfirmBeforeCapture());
   w->GenerateRecords(nullptr);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
