@@ -154,13 +154,16 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
     if (!m) continue;
     punches << TPunch{rs->AsInteger(0), rs->AsString(1), rs->AsString(4), rs->AsString(5), *m, rs->AsString(6).trimmed() != JudgeText("禁用")};
   }
-  // Each punch to its schedule.
+  // Each punch to its schedule; an employee's candidates are gathered once.
   QHash<int, QList<int>> punchesOf;  // schedule index → punch indexes
   QHash<int, int> scheduleOf;        // punch index → schedule index
+  QHash<QString, QList<TVelJudgedSchedule>> candidatesOf;
+  for (auto it = byEmployee.cbegin(); it != byEmployee.cend(); ++it)
+    for (int i : it.value()) candidatesOf[it.key()] << All[i].Judged;
   for (int p = 0; p < punches.size(); ++p) {
-    const QList<int>& mine = byEmployee.value(punches[p].EmpCode.toCaseFolded());
-    QList<TVelJudgedSchedule> candidates;
-    for (int i : mine) candidates << All[i].Judged;
+    const QString folded = punches[p].EmpCode.toCaseFolded();
+    const QList<int>& mine = byEmployee[folded];
+    const QList<TVelJudgedSchedule>& candidates = candidatesOf[folded];
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
     TVelJudgedPunch jp{punches[p].Moment, punches[p].Shift, punches[p].Enabled};
@@ -170,6 +173,20 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
     scheduleOf.insert(p, mine[found]);
   }
   const int grace = Grace(FC);
+  // The stored results of the range, read in one pass: key → rid and the
+  // compared values as texts.
+  QHash<QString, QPair<qint64, QStringList>> storedResults;
+  {
+    TVelRecordsetPtr rr = FC.Query(
+        QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
+                       "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
+        {Begin, End});
+    for (rr->First(); !rr->Eof(); rr->Next()) {
+      QStringList texts;
+      for (int f = 4; f < rr->FieldCount(); ++f) texts << rr->AsString(f);
+      storedResults.insert(Key(rr->AsString(1), rr->AsString(2).left(10), rr->AsString(3)), {rr->AsInteger(0), texts});
+    }
+  }
   int count = 0;
   QHash<int, QString> resultOf;  // schedule index → sResult
   for (int i = 0; i < All.size(); ++i) {
@@ -192,11 +209,8 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
                               j.LateMinutes,
                               j.EarlyMinutes,
                               j.sResult};
-    TVelRecordsetPtr stored = FC.Query(
-        QStringLiteral("SELECT rid, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, nScheduledMinute, "
-                       "nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE sEmpCode = ? AND dTrxDate = ? AND sShiftName = ?"),
-        {s.EmpCode, s.Day, s.Shift});
-    if (stored->IsEmpty()) {
+    const auto stored = storedResults.constFind(Key(s.EmpCode, s.Day, s.Shift));
+    if (stored == storedResults.cend()) {
       FC.Exec(QStringLiteral("INSERT INTO atm_result (sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, nScheduledMinute, "
                              "nWorkedMinute, nLateMinute, nEarlyMinute, sResult, sEmpCode, dTrxDate, sShiftName) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -204,13 +218,12 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
       ++FWrites;
       continue;
     }
-    stored->First();
     bool same = true;
-    for (int f = 0; f < values.size() && same; ++f) same = stored->AsString(f + 1) == values[f].toString();
+    for (int f = 0; f < values.size() && same; ++f) same = stored->second.value(f) == values[f].toString();
     if (same) continue;
     FC.Exec(QStringLiteral("UPDATE atm_result SET sEmpName = ?, tBegTime = ?, tEndTime = ?, tOnTime = ?, tOffTime = ?, tRestOutTime = ?, "
                            "tRestInTime = ?, nScheduledMinute = ?, nWorkedMinute = ?, nLateMinute = ?, nEarlyMinute = ?, sResult = ? WHERE rid = ?"),
-            values + QVariantList{stored->AsInteger(0)});
+            values + QVariantList{stored->first});
     ++FWrites;
   }
   // The punches' marks where they change: taken by a judged schedule, or
