@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 struct TVelPunchJudge::TSchedule {
@@ -154,16 +155,24 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
     if (!m) continue;
     punches << TPunch{rs->AsInteger(0), rs->AsString(1), rs->AsString(4), rs->AsString(5), *m, rs->AsString(6).trimmed() != JudgeText("禁用")};
   }
-  // Each punch to its schedule; an employee's candidates are gathered once.
+  // Each punch to its schedule.
   QHash<int, QList<int>> punchesOf;  // schedule index → punch indexes
   QHash<int, int> scheduleOf;        // punch index → schedule index
-  QHash<QString, QList<TVelJudgedSchedule>> candidatesOf;
-  for (auto it = byEmployee.cbegin(); it != byEmployee.cend(); ++it)
-    for (int i : it.value()) candidatesOf[it.key()] << All[i].Judged;
+  // A schedule can hold a punch only when its start lies within reach of
+  // the punch (its length and window): an employee's schedules are sorted
+  // by start, and only those within reach are offered to the match.
+  qint64 reach = 0;
+  for (const TSchedule& s : All) reach = std::max(reach, s.Judged.End - s.Judged.Begin + s.Judged.WindowSeconds());
+  for (auto it = byEmployee.begin(); it != byEmployee.end(); ++it)
+    std::stable_sort(it.value().begin(), it.value().end(), [&](int a, int b) { return All[a].Judged.Begin < All[b].Judged.Begin; });
   for (int p = 0; p < punches.size(); ++p) {
-    const QString folded = punches[p].EmpCode.toCaseFolded();
-    const QList<int>& mine = byEmployee[folded];
-    const QList<TVelJudgedSchedule>& candidates = candidatesOf[folded];
+    const QList<int>& sorted = byEmployee[punches[p].EmpCode.toCaseFolded()];
+    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), punches[p].Moment - reach,
+                                     [&](int i, qint64 v) { return All[i].Judged.Begin < v; });
+    const auto hi = std::upper_bound(lo, sorted.end(), punches[p].Moment + reach, [&](qint64 v, int i) { return v < All[i].Judged.Begin; });
+    const QList<int> mine(lo, hi);
+    QList<TVelJudgedSchedule> candidates;
+    for (int i : mine) candidates << All[i].Judged;
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
     TVelJudgedPunch jp{punches[p].Moment, punches[p].Shift, punches[p].Enabled};
