@@ -262,3 +262,32 @@ inline double VelBenchRawLibpqPass(benchmark::State& state, PGconn* db, const ch
   }
   return VelBenchSeconds(start);
 }
+
+// Runs one raw pass per iteration (Pass answers its seconds), reports
+// their median and answers it: the raw median ours is measured against.
+inline double VelBenchRawPasses(benchmark::State& state, const std::function<double()>& Pass) {
+  std::vector<double> passes;
+  for (auto _ : state) passes.push_back(Pass());
+  VelBenchReport(state, passes, 0);
+  return VelBenchMedian(passes);
+}
+
+// One SELECT read to its last row straight through sqlite3; its seconds.
+inline double VelBenchRawSqliteQuery(sqlite3* db, const char* Sql) {
+  const auto start = TVelBenchClock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, Sql, -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_count(st));
+  sqlite3_finalize(st);
+  return VelBenchSeconds(start);
+}
+
+// The same through libpq.
+inline double VelBenchRawLibpqQuery(benchmark::State& state, PGconn* db, const char* Sql) {
+  const auto start = TVelBenchClock::now();
+  PGresult* r = PQexec(db, Sql);
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) state.SkipWithError(PQerrorMessage(db));
+  benchmark::DoNotOptimize(PQntuples(r));
+  PQclear(r);
+  return VelBenchSeconds(start);
+}

@@ -138,12 +138,14 @@ const TDemoStatement kDemoStatements[] = {
     {"销售管理\\流程导航", "Tfrm_sys_flow_navigate"},
     {"生产管理\\物料需求汇总", "Tfrm_sys_statement"},  // 刷新: the requirements of every level
     {"人事管理\\单位日历", "Tfrm_sys_maintain"},  // two months back to next month: the count moves with the day
-    {"人事管理\\员工排班", "Tfrm_sys_maintain"},
+    {"人事管理\\员工排班", "TfrmAtmScheduleMtn"},
     {"人事管理\\排班查询", "TfrmAtmScheduleQuery"},
     {"人事管理\\打卡记录", "Tfrm_sys_maintain"},  // empty until a file is imported
     {"人事管理\\考勤结果", "Tfrm_sys_maintain"},  // empty until 打卡处理
     {"人事管理\\日考勤", "Tfrm_sys_maintain"},
     {"人事管理\\考勤工资", "Tfrm_sys_maintain"},
+    {"人事管理\\打卡生成", "TfrmAtmCheckInCapture"},  // schedules to tick, punches generated
+    {"人事管理\\考勤工资计算", "TfrmAtmSalaryCalc"},   // employees to tick, pay of a chosen period
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

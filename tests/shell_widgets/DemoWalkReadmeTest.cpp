@@ -114,6 +114,9 @@ const TWalk kWalks[] = {
     {"成本核算 (库存管理 → 存货核价", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CostAccountingPricesEveryListedItemWithOneMethod"},
     {"库存管理 → 配送单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DispatchConfirmationReceivesEachConfirmedRowOnce"},
     {"Store issues from a workbook", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreIssuesImportWithoutALotFirstInFirstOut"},
+    {"人事管理 → 打卡记录 → 班次设置 and 打卡调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesGetTheirShiftsAndAreCorrected"},
+    {"人事管理 → 打卡生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SchedulesBecomePunches"},
+    {"人事管理 → 考勤工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AttendancePayOfTickedEmployees"},
 };
 
 QString Source(const QString& path) {

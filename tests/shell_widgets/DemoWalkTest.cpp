@@ -93,6 +93,8 @@
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
+#include "modules/hr/widgets/VelAtmCheckInAdjust.h"
+#include "modules/hr/widgets/VelAtmCaptureForms.h"
 
 namespace {
 
@@ -1584,8 +1586,10 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
   CloseMain(FMain);
   FDialogs.Clear();
 
-  window = Open("demo", "demo01", "人事管理\\员工排班");
-  ASSERT_NE(window, nullptr);
+  // 员工排班 is the coloured date pivot with the schedule buttons.
+  auto* schedules = dynamic_cast<TfrmAtmScheduleMtn*>(OpenAny("demo", "demo01", "人事管理\\员工排班"));
+  ASSERT_NE(schedules, nullptr);
+  EXPECT_FALSE(schedules->Model().ReadOnlyPivot);
   const QDate monday = today.addDays(8 - today.dayOfWeek());
   FDialogs.QueueModal([&](QObject* o) {
     auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
@@ -1606,7 +1610,7 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     d->btn_ok->click();
     return d->result();
   });
-  EXPECT_TRUE(window->InvokeAction(WU("排班")));
+  EXPECT_TRUE(schedules->InvokeAction(WU("排班")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   TVelRecordsetPtr nights = Conn().Query(WU("SELECT dTrxDate, tBegTime, tEndTime FROM atm_schedule WHERE sEmpCode = ? AND sShiftName = ? ORDER BY dTrxDate"),
                                          {WU("E006"), WU("夜班")});
@@ -1626,10 +1630,24 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     d->Confirm();
     return d->result();
   });
-  EXPECT_TRUE(window->InvokeAction(WU("员工换班")));
+  EXPECT_TRUE(schedules->InvokeAction(WU("员工换班")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("对于员工排班的调整完成，请刷新当前列表查看调整后的结果。")});
   EXPECT_EQ(Value(WU("SELECT sEmpName FROM atm_schedule WHERE dTrxDate = ? AND sShiftName = ?"), {monday.toString(Qt::ISODate), WU("夜班")}).toString(),
             WU("陈刚"));
+
+  // The cell menu: 早班 for 刘洋 (E006, the sixth row) on next Saturday, timed on that day.
+  const QDate saturday = monday.addDays(5);
+  schedules->BegDate()->setDate(monday);
+  schedules->EndDate()->setDate(monday.addDays(6));
+  schedules->RefreshClick();
+  FDialogs.Clear();
+  schedules->SelectBlock(5, 5, {WU("atm_schedule_sShiftName_") + saturday.toString(Qt::ISODate)});
+  schedules->MenuItemInsertClick(0);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT tBegTime FROM atm_schedule WHERE sEmpCode = 'E006' AND dTrxDate = ? AND sShiftName = ?"),
+                  {saturday.toString(Qt::ISODate), WU("早班")})
+                .toString(),
+            saturday.toString(Qt::ISODate) + WU(" 08:30:00"));
 }
 
 // 人事管理 → 排班查询 as demo: one row per employee, a column per day of
@@ -1738,21 +1756,7 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   const QString day = first->AsString(0).left(10);
   for (const char* t : {"08:35:00", "12:02:00", "12:58:00", "17:31:00"})
     Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), day, WU(t)});
-  auto choosePeriod = [&](const char* caption) {
-    FDialogs.QueueModal([&, caption](QObject* o) {
-      auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
-      EXPECT_NE(d, nullptr);
-      if (!d) return int(mrCancel);
-      EXPECT_EQ(d->windowTitle(), WU(caption));
-      for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
-        if (d->YearList()->Items()->Strings(i) == year) d->YearList()->SetItemIndex(i);
-      d->YearChange();
-      for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
-        if (d->NoList()->Items()->Strings(i) == no) d->NoList()->SetItemIndex(i);
-      d->NoChange();
-      return int(mrOk);
-    });
-  };
+  auto choosePeriod = [&](const char* caption) { QueuePeriodChoice(FDialogs, caption, year, no); };
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
   ASSERT_NE(window, nullptr);
   choosePeriod("考勤期间");
@@ -2166,6 +2170,130 @@ TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
   EXPECT_EQ(balance("L2401"), 0);
   EXPECT_EQ(balance("L2402"), 440);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0019' AND nIssQty > 0")).toInt(), 0);
+}
+
+// 人事管理 → 打卡记录 → 班次设置 and 打卡调整 as demo: three punches of 张伟 on
+// one of his 早班 days without a shift get 早班 from his schedule; 打卡调整
+// on one of them lists the three, 下班打卡 adds the 17:30:00 punch
+// (手工维护) and the day is judged again: 迟到 5 minutes. A punch of a
+// shift he has no schedule of opens the window with "确定" off.
+TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  ASSERT_FALSE(first->IsEmpty());
+  first->First();
+  const QString day = first->AsString(0).left(10);
+  for (const char* t : {"08:35:00", "12:02:00", "12:58:00"})
+    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime, sShiftName, sStatus, sResult) VALUES ('E003', ?, ?, ?, '', ?, '')"),
+                   {WU("张伟"), day, WU(t), WU("启用")});
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
+  window->Grid()->Set_Row(0);
+  window->Grid()->SelectRows({0, 1, 2});
+  EXPECT_TRUE(window->InvokeAction(WU("班次设置")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sShiftName = ?"), {WU("早班")}).toInt(), 3);
+
+  window->Grid()->Set_Row(0);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInUpdate*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("打卡信息调整"));
+    EXPECT_TRUE(d->btn_ok->isEnabled());
+    EXPECT_TRUE(d->chkRestCheckIn->isEnabled());
+    EXPECT_EQ(d->lvItems->topLevelItemCount(), 3);
+    d->chkOffCheckIn->setChecked(true);
+    d->prp_sDescr->setCurrentText(WU("忘记打卡"));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡调整")));
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE dTrxDate = ? AND tTrxTime = '17:30:00'"), {day}).toString(), WU("手工维护"));
+  EXPECT_EQ(Value(WU("SELECT sSpecialDescr FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("忘记打卡"));
+  EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
+  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 4);
+
+  // No schedule of that shift: the window says so and cannot be confirmed.
+  Conn().Execute(WU("UPDATE atm_checkin SET sShiftName = ? WHERE tTrxTime = '08:35:00'"), {WU("夜班")});
+  window->Refresh();
+  FDialogs.Clear();
+  for (int r = 0; r < window->Grid()->Model()->rowCount(); ++r) {
+    window->Grid()->Set_Row(r);
+    if (window->Grid()->GetFieldValue(WU("atm_checkin_tTrxTime")).toString() == WU("08:35:00")) break;
+  }
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmCheckInUpdate*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_FALSE(d->btn_ok->isEnabled());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打卡调整")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("没有发现相应的排班信息，无法进行打卡记录调整。")});
+}
+
+// 人事管理 → 打卡生成 as demo: tick one of 张伟's 早班 schedules and one
+// 夜班 schedule, 确定 (no input dialog): four punches for the 两班考勤
+// 早班 (08:30, 12:00, 13:00, 17:30) and two for the 夜班, its off punch on
+// the next date.
+TEST_P(DemoWalk, SchedulesBecomePunches) {
+  auto* w = dynamic_cast<TfrmAtmCheckInCapture*>(OpenAny("demo", "demo01", "人事管理\\打卡生成"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshData();
+  const TVelRecordsetPtr rows = w->Grid()->DataSet();
+  ASSERT_TRUE(rows && rows->RecordCount() > 0);
+  const int code = rows->FieldIndex(WU("atm_schedule_sEmpCode")), shift = rows->FieldIndex(WU("atm_schedule_sShiftName")),
+            day = rows->FieldIndex(WU("atm_schedule_dTrxDate")), tick = rows->FieldIndex(WU("selectcol"));
+  ASSERT_GE(tick, 0);
+  QString early, night, nightCode;
+  for (int r = 0; r < rows->RecordCount(); ++r) {
+    if (early.isEmpty() && rows->TextAt(r, code) == WU("E003") && rows->TextAt(r, shift) == WU("早班")) {
+      early = rows->TextAt(r, day).left(10);
+      rows->SetCellValue(r, tick, true);
+    } else if (night.isEmpty() && rows->TextAt(r, shift) == WU("夜班")) {
+      night = rows->TextAt(r, day).left(10);
+      nightCode = rows->TextAt(r, code);
+      rows->SetCellValue(r, tick, true);
+    }
+  }
+  ASSERT_FALSE(early.isEmpty());
+  FDialogs.QueueAnswer(mrNo);  // "数据生成前，是否需要显示交互画面？"
+  w->GenerateRecords(nullptr);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+  TVelRecordsetPtr punches = Conn().Query(WU("SELECT tTrxTime FROM atm_checkin WHERE sEmpCode = 'E003' AND dTrxDate = ? ORDER BY tTrxTime"), {early});
+  QStringList times;
+  for (punches->First(); !punches->Eof(); punches->Next()) times << punches->AsString(0);
+  EXPECT_EQ(times, (QStringList{WU("08:30:00"), WU("12:00:00"), WU("13:00:00"), WU("17:30:00")}));
+  EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E003' AND tTrxTime = '08:30:00'")).toString(), WU("打卡生成"));
+  if (!night.isEmpty()) {
+    const QString next = QDate::fromString(night, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    EXPECT_EQ(Value(WU("SELECT dTrxDate FROM atm_checkin WHERE sEmpCode = ? AND tTrxTime = '06:00:00'"), {nightCode}).toString().left(10), next);
+  }
+}
+
+// 人事管理 → 考勤工资计算 as demo: tick 张伟, choose last month ("业务期间"):
+// his four pay items of that period, without the question before the run.
+TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
+  ASSERT_FALSE(period->IsEmpty());
+  period->First();
+  const QString year = period->AsString(0), no = period->AsString(1);
+  auto* w = dynamic_cast<TfrmAtmSalaryCalc*>(OpenAny("demo", "demo01", "人事管理\\考勤工资计算"));
+  ASSERT_NE(w, nullptr);
+  w->RefreshData();
+  const TVelRecordsetPtr rows = w->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  const int code = rows->FieldIndex(WU("emp_employee_sEmpCode")), tick = rows->FieldIndex(WU("selectcol"));
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, code) == WU("E003")) rows->SetCellValue(r, tick, true);
+  QueuePeriodChoice(FDialogs, "业务期间", year, no);
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 4);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode <> 'E003'")).toInt(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "actions/VelDataAccessor.h"
 #include "actions/widgets/VelInsertActions.h"
+#include "actions/widgets/VelRowActions.h"
 #include "base/VelVariant.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
@@ -20,22 +21,12 @@ void VelDeleteSelectedRows(TVelActionButton& Action, const std::function<void()>
   if (!Action.DBGrid() || Action.DBGrid()->GridRowIsEmpty()) return;
   if (!AskDelete(DelText("是否真的要删除所选记录？"))) return;
   auto* grid = dynamic_cast<TVelDBGridEh*>(Action.DBGrid()->GridObject());
-  // The selection as it is now: deleting rows changes the grid's own list.
-  const QVector<TVelBookmark> selected = grid ? grid->SelectedBookmarks() : QVector<TVelBookmark>();
-  const int max = int(selected.size());
-  ExecuteWithProgress(DelText("删除..."), max, [&](TVelProgressIndicator* progress, QObject*) {
-    for (int i = 0; i < max; ++i) {
-      const TVelRecordsetPtr rows = grid->DataSet();
-      if (!rows || !rows->GotoBookmark(selected[i])) {
-        progress->StepIt();
-        continue;
-      }
-      grid->Set_Row(rows->RecNo());
-      progress->SetText(DelText("正在删除(%1 / %2)").arg(i + 1).arg(max));
-      if (progress->Abort()) break;
-      DeleteCurrent();
-      progress->StepIt();
-    }
+  if (!grid) return;
+  VelForEachSelectedRow(*grid, DelText("删除..."), [&](int position, int count, TVelProgressIndicator* progress) {
+    progress->SetText(DelText("正在删除(%1 / %2)").arg(position).arg(count));
+    if (progress->Abort()) return false;
+    DeleteCurrent();
+    return true;
   });
 }
 

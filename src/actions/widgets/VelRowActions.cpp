@@ -6,6 +6,7 @@
 #include "base/VelVariant.h"
 #include "editors/VelDBGridColumns.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QRegularExpression>
@@ -115,6 +116,23 @@ TVelQuietGridRun::~TVelQuietGridRun() {
     }
   } catch (...) {
   }
+}
+
+void VelForEachSelectedRow(TVelDBGridEh& Grid, const QString& Caption,
+                           const std::function<bool(int Position, int Count, TVelProgressIndicator* Progress)>& Visit) {
+  // The selection as it is now: changing rows changes the grid's own list.
+  const QVector<TVelBookmark> selected = Grid.SelectedBookmarks();
+  const int max = int(selected.size());
+  ExecuteWithProgress(Caption, max, [&](TVelProgressIndicator* progress, QObject*) {
+    for (int i = 0; i < max; ++i) {
+      const TVelRecordsetPtr rows = Grid.DataSet();
+      if (rows && rows->GotoBookmark(selected[i])) {
+        Grid.Set_Row(rows->RecNo());
+        if (!Visit(i + 1, max, progress)) return;
+      }
+      progress->StepIt();
+    }
+  });
 }
 
 void VelForEachGridRow(TVelDBGridEh& Grid, const std::function<bool(int Position, int Count)>& Visit) {

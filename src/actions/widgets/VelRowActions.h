@@ -14,6 +14,7 @@
 #include <functional>
 
 class TVelDBGridEh;
+class TVelProgressIndicator;
 class Tcio_sys_data;
 
 // A column offered for a change of many records: its caption (the column's
@@ -71,6 +72,14 @@ private:
 // the grid; it answers false to stop. Rows gone from the view meanwhile
 // are passed over.
 void VelForEachGridRow(TVelDBGridEh& Grid, const std::function<bool(int Position, int Count)>& Visit);
+
+// Runs Visit in the progress window Caption over the grid's selection as
+// it is when the run starts (by bookmark, in the order selected), each row
+// made current first; a row gone meanwhile is passed over. Visit gets the
+// 1-based position, the count and the indicator and answers false to stop;
+// the bar steps after each row.
+void VelForEachSelectedRow(TVelDBGridEh& Grid, const QString& Caption,
+                           const std::function<bool(int Position, int Count, TVelProgressIndicator* Progress)>& Visit);
 
 // The row action base: a store of the current row through the data
 // service, with the row (full and short names) as the record set, so the

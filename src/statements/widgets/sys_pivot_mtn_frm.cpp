@@ -306,6 +306,10 @@ void Tfrm_sys_date_pivot_mtn::RefreshData() {
 }
 
 void Tfrm_sys_pivot_mtn::CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) {
+  CreateButtonBar(Panel, Grid, Repository);
+}
+
+void TVelPivotScreen::CreateButtonBar(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) {
   if (!FunctionSchema() || FunctionSchema()->Buttons().Count() == 0) return;
   auto* bar = new QToolBar(Panel);
   bar->setObjectName(ST("tb_buttons"));

@@ -37,6 +37,8 @@ protected:
   // The schema and parameters; the grid and the button panel hook.
   void StartInit();
   void BuildGridAndButtons();
+  // A tool bar of the function's buttons in Panel (none without buttons).
+  void CreateButtonBar(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository);
   void FinishInit();
 
   QWidget* pnl_frm;

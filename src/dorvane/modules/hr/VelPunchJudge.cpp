@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 struct TVelPunchJudge::TSchedule {
@@ -157,8 +158,19 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
   // Each punch to its schedule.
   QHash<int, QList<int>> punchesOf;  // schedule index → punch indexes
   QHash<int, int> scheduleOf;        // punch index → schedule index
+  // A schedule can hold a punch only when its start lies within reach of
+  // the punch (its length and window): an employee's schedules are sorted
+  // by start, and only those within reach are offered to the match.
+  qint64 reach = 0;
+  for (const TSchedule& s : All) reach = std::max(reach, s.Judged.End - s.Judged.Begin + s.Judged.WindowSeconds());
+  for (auto it = byEmployee.begin(); it != byEmployee.end(); ++it)
+    std::stable_sort(it.value().begin(), it.value().end(), [&](int a, int b) { return All[a].Judged.Begin < All[b].Judged.Begin; });
   for (int p = 0; p < punches.size(); ++p) {
-    const QList<int>& mine = byEmployee.value(punches[p].EmpCode.toCaseFolded());
+    const QList<int>& sorted = byEmployee[punches[p].EmpCode.toCaseFolded()];
+    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), punches[p].Moment - reach,
+                                     [&](int i, qint64 v) { return All[i].Judged.Begin < v; });
+    const auto hi = std::upper_bound(lo, sorted.end(), punches[p].Moment + reach, [&](qint64 v, int i) { return v < All[i].Judged.Begin; });
+    const QList<int> mine(lo, hi);
     QList<TVelJudgedSchedule> candidates;
     for (int i : mine) candidates << All[i].Judged;
     // A punch carrying a shift (given before, or by hand) goes only to a
@@ -170,6 +182,20 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
     scheduleOf.insert(p, mine[found]);
   }
   const int grace = Grace(FC);
+  // The stored results of the range, read in one pass: key → rid and the
+  // compared values as texts.
+  QHash<QString, QPair<qint64, QStringList>> storedResults;
+  {
+    TVelRecordsetPtr rr = FC.Query(
+        QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
+                       "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
+        {Begin, End});
+    for (rr->First(); !rr->Eof(); rr->Next()) {
+      QStringList texts;
+      for (int f = 4; f < rr->FieldCount(); ++f) texts << rr->AsString(f);
+      storedResults.insert(Key(rr->AsString(1), rr->AsString(2).left(10), rr->AsString(3)), {rr->AsInteger(0), texts});
+    }
+  }
   int count = 0;
   QHash<int, QString> resultOf;  // schedule index → sResult
   for (int i = 0; i < All.size(); ++i) {
@@ -192,11 +218,8 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
                               j.LateMinutes,
                               j.EarlyMinutes,
                               j.sResult};
-    TVelRecordsetPtr stored = FC.Query(
-        QStringLiteral("SELECT rid, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, nScheduledMinute, "
-                       "nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE sEmpCode = ? AND dTrxDate = ? AND sShiftName = ?"),
-        {s.EmpCode, s.Day, s.Shift});
-    if (stored->IsEmpty()) {
+    const auto stored = storedResults.constFind(Key(s.EmpCode, s.Day, s.Shift));
+    if (stored == storedResults.cend()) {
       FC.Exec(QStringLiteral("INSERT INTO atm_result (sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, nScheduledMinute, "
                              "nWorkedMinute, nLateMinute, nEarlyMinute, sResult, sEmpCode, dTrxDate, sShiftName) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -204,13 +227,12 @@ int TVelPunchJudge::Judge(const QList<TSchedule>& All, const QString& Begin, con
       ++FWrites;
       continue;
     }
-    stored->First();
     bool same = true;
-    for (int f = 0; f < values.size() && same; ++f) same = stored->AsString(f + 1) == values[f].toString();
+    for (int f = 0; f < values.size() && same; ++f) same = stored->second.value(f) == values[f].toString();
     if (same) continue;
     FC.Exec(QStringLiteral("UPDATE atm_result SET sEmpName = ?, tBegTime = ?, tEndTime = ?, tOnTime = ?, tOffTime = ?, tRestOutTime = ?, "
                            "tRestInTime = ?, nScheduledMinute = ?, nWorkedMinute = ?, nLateMinute = ?, nEarlyMinute = ?, sResult = ? WHERE rid = ?"),
-            values + QVariantList{stored->AsInteger(0)});
+            values + QVariantList{stored->first});
     ++FWrites;
   }
   // The punches' marks where they change: taken by a judged schedule, or

@@ -4,6 +4,8 @@
 #include "core/widgets/VelColorLegend.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/ado/VelRecordset.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "core/VelAttendanceRules.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QDateEdit>
@@ -83,6 +85,22 @@ void TfrmAtmScheduleMtn::DrawCell(int Row, const QString& FieldName, TVelCellSty
   };
   const QColor color = DayColor(text(QStringLiteral("sEmpCode")), text(QStringLiteral("sEmpName")), Model().GetPivotValue(FieldName).left(10));
   if (color.isValid()) Style.Background = color;
+}
+
+bool TfrmAtmScheduleMtn::PrepareCellInsert() {
+  TVelParameters& session = SessionParam();
+  auto text = [&](const char* name) { return session.GetValue(QString::fromLatin1(name)).toString().trimmed(); };
+  const TVelScheduleTimes t =
+      VelScheduleTimes(QDate::fromString(text("dTrxDate").left(10), Qt::ISODate), {text("tBegTime"), text("tEndTime"), text("tRestTime")});
+  if (!t.Error.isEmpty()) {
+    VelDialogs::ShowInfo(t.Error);
+    return false;
+  }
+  session.SetValue(QStringLiteral("dTrxDate"), t.dTrxDate);
+  session.SetValue(QStringLiteral("tBegTime"), t.tBegTime);
+  session.SetValue(QStringLiteral("tEndTime"), t.tEndTime);
+  session.SetValue(QStringLiteral("tRestTime"), t.tRestTime);
+  return true;
 }
 
 void TfrmAtmScheduleQuery::BuildGrid() {

@@ -24,6 +24,14 @@ public:
   // range), then the dates; false when either was refused.
   bool GetPivotValues(QStringList& Values) override;
   void DrawCell(int Row, const QString& FieldName, TVelCellStyle& Style) override;
+  // A shift from the cell menu takes its moments on the cell's day (a
+  // night shift ending the next morning); a shift that cannot be
+  // scheduled is named and the cell left empty.
+  bool PrepareCellInsert() override;
+  // The function's buttons (排班, the adjustments) above the grid.
+  void CreateButtonPanel(QWidget* Panel, IVelActionGrid* Grid, IVelDataRepository* Repository) override {
+    CreateButtonBar(Panel, Grid, Repository);
+  }
 
   static QColor WeekendColor() { return QColor(255, 204, 153); }
   static QColor HolidayColor() { return QColor(255, 255, 0); }

@@ -2,6 +2,8 @@
 
 #include "core/VelClassRegistry.h"
 #include "modules/hr/widgets/VelAtmAttendanceActions.h"
+#include "modules/hr/widgets/VelAtmCaptureForms.h"
+#include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
@@ -15,4 +17,6 @@ void RegisterHrClasses() {
   RegisterAtmAttendanceActions();
   r.RegisterClass<TfrmAtmScheduleMtn>();
   r.RegisterClass<TfrmAtmScheduleQuery>();
+  RegisterAtmCheckInAdjust();
+  RegisterAtmCaptureForms();
 }
