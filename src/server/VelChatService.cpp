@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <list>
 
@@ -25,20 +26,16 @@ QString CS(const char* utf8) { return QString::fromUtf8(utf8); }
 // One connection of the hub.
 struct TChatPeer {
   enum class Kind { Unknown, Window, Communicator };
-  enum class State { Hello, Name, Token, Command, Receivers, StreamHead, StreamSize, StreamBody };
 
   QTcpSocket* Socket = nullptr;
   QTimer* HelloTimer = nullptr;
   TVelChatReader Reader;
   Kind PeerKind = Kind::Unknown;
-  State At = State::Hello;
   QString Name;   // as the peer named itself
   QString User;   // as the business server knows the token's user
   QString Token;  // never logged
   bool Accepted = false;
   bool Hidden = false;  // a communicator that went offline
-  QString Receivers;
-  qint64 StreamSize = 0;
   bool Closing = false;
 };
 
@@ -78,6 +75,7 @@ public:
     FNoticeId = 0;
     if (FServer) FServer->close();
     for (TChatPeer& p : FPeers) {
+      if (p.Closing) continue;  // its socket is on its way out already
       p.Closing = true;
       p.Socket->disconnect(this);
       p.Socket->abort();
@@ -92,7 +90,7 @@ public:
 private:
   void Accept() {
     while (QTcpSocket* s = FServer->nextPendingConnection()) {
-      if (int(FPeers.size()) >= TVelChatService::kMaxConnections) {
+      if (std::count_if(FPeers.begin(), FPeers.end(), [](const TChatPeer& q) { return !q.Closing; }) >= TVelChatService::kMaxConnections) {
         Log(CS("连接数已达上限 %1，拒绝新的连接").arg(TVelChatService::kMaxConnections), true);
         s->abort();
         s->deleteLater();
@@ -118,7 +116,7 @@ private:
 
   TChatPeer* Find(QTcpSocket* s) {
     for (TChatPeer& p : FPeers)
-      if (p.Socket == s) return &p;
+      if (p.Socket == s && !p.Closing) return &p;
     return nullptr;
   }
 
@@ -135,64 +133,39 @@ private:
 
   void Parse(TChatPeer& p) {
     while (!p.Closing) {
-      if (p.At == TChatPeer::State::StreamBody) {
-        QByteArray content;
-        if (!p.Reader.NextBytes(p.StreamSize, content)) return;
-        p.At = TChatPeer::State::Command;
-        Deliver(p, p.Receivers, content);
+      p.Reader.Rewind();
+      if (!p.Accepted) {
+        // A window: "ONLINE", name, token; a communicator: name, token.
+        QString first, name, token;
+        if (!p.Reader.NextLine(first)) return;
+        const bool window = first == QLatin1String("ONLINE");
+        if (window && !p.Reader.NextLine(name)) return;
+        if (!p.Reader.NextLine(token)) return;
+        p.Reader.Commit();
+        p.PeerKind = window ? TChatPeer::Kind::Window : TChatPeer::Kind::Communicator;
+        p.Name = (window ? name : first).trimmed();
+        p.Token = token.trimmed();
+        Admit(p);
         continue;
       }
-      QString line;
-      if (!p.Reader.NextLine(line)) return;
-      switch (p.At) {
-        case TChatPeer::State::Hello:
-          if (line == QLatin1String("ONLINE")) {
-            p.PeerKind = TChatPeer::Kind::Window;
-            p.At = TChatPeer::State::Name;
-          } else {
-            p.PeerKind = TChatPeer::Kind::Communicator;
-            p.Name = line.trimmed();
-            p.At = TChatPeer::State::Token;
-          }
-          break;
-        case TChatPeer::State::Name:
-          p.Name = line.trimmed();
-          p.At = TChatPeer::State::Token;
-          break;
-        case TChatPeer::State::Token:
-          p.Token = line.trimmed();
-          Admit(p);
-          if (p.Closing) return;
-          p.At = TChatPeer::State::Command;
-          break;
-        case TChatPeer::State::Command:
-          if (line == QLatin1String("CHAT")) {
-            p.At = TChatPeer::State::Receivers;
-          } else if (line == QLatin1String("OFFLINE")) {
-            Drop(p, QString());
-            return;
-          } else if (line == QLatin1String("USEROFFLINE") || line == QLatin1String("USERONLINE")) {
-            p.Hidden = line == QLatin1String("USEROFFLINE");
-            SendLists();
-          }
-          break;  // anything else is read and dropped
-        case TChatPeer::State::Receivers:
-          p.Receivers = line;
-          p.At = TChatPeer::State::StreamHead;
-          break;
-        case TChatPeer::State::StreamHead:
-          if (line != QLatin1String("STREAM")) throw EVelError(CS("错误的文件流标志"));
-          p.At = TChatPeer::State::StreamSize;
-          break;
-        case TChatPeer::State::StreamSize: {
-          bool ok = false;
-          p.StreamSize = line.trimmed().toLongLong(&ok);
-          if (!ok || p.StreamSize < 0 || p.StreamSize > TVelChatService::kMaxStream)
-            throw EVelError(CS("消息过大（%1 字节）").arg(line.trimmed().left(20)));
-          p.At = TChatPeer::State::StreamBody;
-          break;
-        }
-        case TChatPeer::State::StreamBody: break;
+      QString command;
+      if (!p.Reader.NextLine(command)) return;
+      if (command == QLatin1String("CHAT")) {
+        QString receivers;
+        QByteArray content;
+        if (!p.Reader.NextLine(receivers) || !p.Reader.NextStream(content, TVelChatService::kMaxStream)) return;
+        p.Reader.Commit();
+        Deliver(p, receivers, content);
+        continue;
+      }
+      p.Reader.Commit();  // anything else is read and dropped
+      if (command == QLatin1String("OFFLINE")) {
+        Drop(p, QString());
+        return;
+      }
+      if (command == QLatin1String("USEROFFLINE") || command == QLatin1String("USERONLINE")) {
+        p.Hidden = command == QLatin1String("USEROFFLINE");
+        SendLists();
       }
     }
   }
@@ -326,8 +299,15 @@ private:
     else
       s->disconnectFromHost();
     s->deleteLater();
-    FPeers.remove_if([s](const TChatPeer& q) { return q.Socket == s; });
-    FCount = int(FPeers.size());
+    // The peer leaves the list once the event that dropped it is done (its
+    // caller may still hold it).
+    QMetaObject::invokeMethod(
+        this,
+        [this, s] {
+          FPeers.remove_if([s](const TChatPeer& q) { return q.Socket == s; });
+          FCount = int(FPeers.size());
+        },
+        Qt::QueuedConnection);
     if (wasOnline) SendLists();
   }
 

@@ -97,6 +97,25 @@ TVelRecordsetPtr History(TVelCallContext& c, const TVelModuleCall&) {
                  {c.User.UserName, other, other, c.User.UserName});
 }
 
+// "更换头像": the caller's own face; a name of other than plain parts is
+// refused (the pictures are looked up by it).
+TVelRecordsetPtr ChangeFace(TVelCallContext& c, const TVelModuleCall&) {
+  const QString face = c.SessionText(QStringLiteral("sFace")).trimmed();
+  bool plain = face == QLatin1String("H");
+  const QStringList parts = face.split(QLatin1Char('\\'));
+  if (!plain && parts.size() == 2) {
+    plain = true;
+    for (const QString& p : parts)
+      for (const QChar ch : p)
+        if (ch.unicode() < 0x20 || ch == QLatin1Char('/') || ch == QLatin1Char(':')) plain = false;
+    for (const QString& p : parts)
+      if (p.isEmpty() || p.contains(QLatin1String(".."))) plain = false;
+  }
+  if (!plain || face.size() > 255) throw EVelError(CT("头像名称“%1”无效。").arg(face.left(60)));
+  c.Exec(CT("UPDATE sys_user SET sFace = ? WHERE lower(sUserName) = lower(?)"), {face, c.User.UserName});
+  return nullptr;
+}
+
 }  // namespace
 
 namespace VelCoaChat {
@@ -127,6 +146,7 @@ QVector<TVelModuleOperation> Operations() {
   add(TVelModuleKind::mkQuery, "未读消息", UnreadOfPair);
   add(TVelModuleKind::mkQuery, "聊天记录", History);
   add(TVelModuleKind::mkOperation, "处理消息", MarkRead);
+  add(TVelModuleKind::mkOperation, "更换头像", ChangeFace);
   return ops;
 }
 
