@@ -12,6 +12,7 @@
 #include "server/VelChatService.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTcpSocket>
 
 namespace ChatTests {
@@ -279,6 +280,35 @@ TEST_P(ChatTest, ForgedNamesAndOversizedMessagesAreRefused) {
   const QStringList got = admin.NextChat();
   ASSERT_EQ(got.size(), 3);
   EXPECT_EQ(got[2], QStringLiteral("<p>still here</p>"));
+}
+
+TEST_P(ChatTest, APeerThatNeverReadsIsDroppedWhileOthersGoOn) {
+  if (IsTcp()) GTEST_SKIP() << "the service is the transport here";
+  const QString manager = LogOn(QStringLiteral("manager"), QStringLiteral("manager1"));
+  const quint16 port = StartService();
+  TPeer admin, sleeper, other;
+  ASSERT_TRUE(sleeper.Open(port));
+  sleeper.Socket().setReadBufferSize(4096);
+  sleeper.Hello(U("演示用户"), FDemo);
+  ASSERT_TRUE(admin.Open(port));
+  admin.Hello(U("系统管理员"), FAdmin);
+  ASSERT_TRUE(other.Open(port));
+  other.Hello(U("销售经理"), manager);
+  EXPECT_EQ(other.List(QStringLiteral("USERLIST")).size(), 3);
+  // Pushes pile up for the sleeper until it is dropped.
+  const QByteArray big(900 * 1024, 'x');
+  QDeadlineTimer deadline(60000);
+  while (FService->ConnectionCount() == 3 && !deadline.hasExpired()) {
+    admin.Chat(U("演示用户"), big);
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(FService->ConnectionCount(), 2);
+  // The other two still talk, and see the sleeper gone.
+  EXPECT_EQ(other.List(QStringLiteral("USERLIST")).size(), 2);
+  admin.Chat(U("销售经理"), "<p>go on</p>");
+  const QStringList got = other.NextChat();
+  ASSERT_EQ(got.size(), 3);
+  EXPECT_EQ(got[2], QStringLiteral("<p>go on</p>"));
 }
 
 TEST_P(ChatTest, CommunicatorsGetNoticesOfCommittedCallsOnly) {

@@ -115,6 +115,8 @@ Tfrm_coa_chat::Tfrm_coa_chat(QWidget* AOwner, bool IsMdiChild) : TVelFunctionFor
 }
 
 Tfrm_coa_chat::~Tfrm_coa_chat() {
+  NormalClose = true;
+  idChat->disconnect(this);
   // The conversations go before the socket they send through.
   FChatForms.reset();
 }
@@ -240,6 +242,8 @@ void Tfrm_coa_chat::UpdateOnlineUsers(const QStringList& Names) {
 }
 
 void Tfrm_coa_chat::ToggleUserFace(QListWidgetItem* Item) {
+  // A row without a picture has nothing to blink.
+  if (Item->data(kFaceRole).toInt() < 0) return;
   const int shown = Item->data(kShownRole).toInt();
   const int next = -(shown + 1);
   Item->setData(kShownRole, next);
