@@ -31,6 +31,8 @@
 #include "modules/hr/widgets/VelFormContainer.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "server/VelChatService.h"
+#include "shell/VelCommunicator.h"
+#include "shell/widgets/App_Main_frm.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -1822,6 +1824,16 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
                          {WU("演示用户"), WU("系统管理员"), WU("未读")}).toInt() == 1; },
       5000));
   window->close();
+
+  // The main window's own connection to the service was admitted with the
+  // log-on token; a notice shows in its status bar until clicked.
+  ASSERT_NE(FMain->Communicator(), nullptr);
+  EXPECT_TRUE(FMain->Communicator()->Enabled());
+  EXPECT_FALSE(FMain->Communicator()->Refused());
+  FMain->ShowNotice(WU("内部短信"), WU("系统管理员：周会改到周五"));
+  EXPECT_EQ(FMain->StatusPanels[0]->text(), WU("收到系统管理员的内部短信：周会改到周五"));
+  QTest::mouseClick(FMain->StatusPanels[0], Qt::LeftButton);
+  EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
 }
 
