@@ -1,9 +1,9 @@
 # Script mode: copies programs and data into the stage folder.
-foreach(f IN ITEMS Image Icon Script Help Temp Pattern Account Plugins)
+foreach(f IN ITEMS Image Icon Script Help Temp Pattern Account Plugins Face)
   file(MAKE_DIRECTORY ${STAGE}/${f})
 endforeach()
 file(COPY ${DESKTOP} ${SERVER} DESTINATION ${STAGE})
-foreach(f IN ITEMS Image Icon Script Help Pattern Plugins)
+foreach(f IN ITEMS Image Icon Script Help Pattern Plugins Face)
   if(EXISTS ${SRC}/data/${f})
     file(COPY ${SRC}/data/${f}/ DESTINATION ${STAGE}/${f})
   endif()

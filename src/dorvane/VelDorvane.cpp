@@ -212,12 +212,35 @@ TVelCallResult TVelDorvane::Invoke(const QString& objectName, const QString& met
   }
 }
 
+namespace {
+
+// The notices the running call of this thread has queued.
+thread_local QVector<TVelUserNotice> tQueuedNotices;
+
+// Clears the queue when a call begins and when it ends, whatever way.
+struct TNoticeQueueScope {
+  TNoticeQueueScope() { tQueuedNotices.clear(); }
+  ~TNoticeQueueScope() { tQueuedNotices.clear(); }
+  void Publish() {
+    const QVector<TVelUserNotice> notices = std::move(tQueuedNotices);
+    tQueuedNotices.clear();
+    for (const TVelUserNotice& n : notices) VelUserNotices::Publish(n);
+  }
+};
+
+}  // namespace
+
+void VelQueueUserNotice(const QString& User, const QString& Kind, const QString& Text) {
+  tQueuedNotices.push_back({User, Kind, Text});
+}
+
 TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool mayRunAgain, const QVariant& globalParamstr,
                                 const QVariant& recordParamstr, const QVariant& sessionParamstr) {
   TVelCallResult result;
   // Messages never carry the session token, whatever raised them.
   std::optional<TVelCallContext> call;
   auto scrub = [&call](const QString& m) { return call ? call->Scrubbed(m) : m; };
+  TNoticeQueueScope notices;
   try {
     TVelCallContext& c = call.emplace(*FLocator, FOptions, globalParamstr, recordParamstr, sessionParamstr);
     if (method.NoSuite) {
@@ -281,6 +304,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
     if (VelDorvaneImpl::AnswerBytes(c.Result.rstrs) > FOptions.MaxAnswerBytes)
       throw EVelError(QStringLiteral("查询结果超过 %1 MB，请缩小查询范围。").arg(FOptions.MaxAnswerBytes / (1024 * 1024)));
     tx.Commit();
+    notices.Publish();
     c.Result.rststr = c.Scrubbed(c.Result.rststr);
     return c.Result;
   } catch (const EVelWriteLockNeeded&) {
@@ -318,6 +342,9 @@ void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& option
 void InstallServing(const TVelSuiteInfo& suite, const QString& programFolder, const TVelDorvaneOptions& options) {
   Install(std::make_shared<TVelFixedSuiteLocator>(suite, programFolder), options);
 }
+
+int SubscribeNotices(TVelNoticeSubscriber subscriber) { return VelUserNotices::Subscribe(std::move(subscriber)); }
+void UnsubscribeNotices(int id) { VelUserNotices::Unsubscribe(id); }
 
 void InstallActingAs(const TVelSuiteInfo& suite, const QString& programFolder, const TVelSessionUser& user) {
   auto server = std::make_shared<TVelDorvane>(std::make_shared<TVelFixedSuiteLocator>(suite, programFolder));

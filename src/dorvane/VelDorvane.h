@@ -11,6 +11,7 @@
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "platform/com/VelBusinessServer.h"
+#include "platform/com/VelUserNotices.h"
 
 #include <QHash>
 #include <QMutex>
@@ -75,4 +76,8 @@ void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options = {}
 // user without a log-on, so the tool goes through the same methods as a
 // client does (uploading a script, for one) and stores the same rows.
 void InstallActingAs(const TVelSuiteInfo& suite, const QString& programFolder, const TVelSessionUser& user);
+// The notices of committed calls (VelQueueUserNotice), on the thread of
+// the call; the id takes the subscription back.
+int SubscribeNotices(TVelNoticeSubscriber subscriber);
+void UnsubscribeNotices(int id);
 }  // namespace VelDorvane

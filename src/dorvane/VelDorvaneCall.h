@@ -167,3 +167,8 @@ QVector<TVelMethodDef> VelUnprovidedMethods(const QStringList& names);
 
 // "yyyy-MM-dd hh:mm:ss" of now.
 QString VelStampNow();
+
+// Queues a notice for a user (any method may): it reaches the subscribers
+// of the user notices once the call's transaction has committed and is
+// dropped when the call fails.
+void VelQueueUserNotice(const QString& User, const QString& Kind, const QString& Text);

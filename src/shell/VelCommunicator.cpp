@@ -1,23 +1,16 @@
 #include "shell/VelCommunicator.h"
 
 #include "base/VelError.h"
+#include "core/VelChatFrames.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace {
 
-constexpr int kMaxLine = 16384;
 constexpr qint64 kMaxBlock = qint64(64) * 1024 * 1024;
 
-QByteArray Line(const QString& text) { return text.toUtf8() + "\r\n"; }
-
-// A list string that reads as the end marker gets one more backslash.
-QString RestoreListString(const QString& s) {
-  static const QRegularExpression escaped(QStringLiteral("^\\\\+STRINGEND$"));
-  return escaped.match(s).hasMatch() ? s.mid(1) : s;
-}
+QByteArray Line(const QString& text) { return VelChatFrames::Line(text); }
 
 }  // namespace
 
@@ -42,7 +35,8 @@ void TVelCommunicator::Initialize() {
     return;
   }
   FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  Send(Line(FGlobalParam.GetValue(QStringLiteral("用户信息.用户姓名")).toString()));
+  Send(Line(FGlobalParam.GetValue(QStringLiteral("用户信息.用户姓名")).toString()) +
+       Line(FGlobalParam.GetValue(QStringLiteral("用户信息.会话令牌")).toString()));
 }
 
 bool TVelCommunicator::Enabled() const { return FSocket->state() == QAbstractSocket::ConnectedState && !FClosed; }
@@ -85,73 +79,44 @@ void TVelCommunicator::Offline() {
 }
 
 void TVelCommunicator::ReadAvailable() {
-  FBuffer += FSocket->readAll();
+  FReader.Append(FSocket->readAll());
   try {
     Parse();
   } catch (const EVelError&) {
     // A peer breaking the framing loses its connection; the window goes on.
     FClosed = true;
-    FBuffer.clear();
+    FReader.Clear();
     FSocket->abort();
   }
 }
 
 void TVelCommunicator::Parse() {
   for (;;) {
-    if (FState == State::StreamBody) {
-      if (FBuffer.size() < FStreamSize) return;
-      const QByteArray content = FBuffer.left(FStreamSize);
-      FBuffer.remove(0, FStreamSize);
-      FState = State::Command;
-      Deliver(FSender, content);
-      continue;
-    }
-    const int lf = FBuffer.indexOf('\n');
-    if (lf < 0) {
-      if (FBuffer.size() > kMaxLine) throw EVelError(QStringLiteral("聊天服务发来的行过长。"));
-      return;
-    }
-    QByteArray raw = FBuffer.left(lf);
-    FBuffer.remove(0, lf + 1);
-    if (raw.endsWith('\r')) raw.chop(1);
-    const QString line = QString::fromUtf8(raw);
-    switch (FState) {
-      case State::Command:
-        if (line == QLatin1String("CHAT")) FState = State::ChatSender;
-        else if (line == QLatin1String("ONLINEUSERS")) FState = State::ListHead;
-        break;  // anything else is read and dropped
-      case State::ChatSender:
-        FSender = line;
-        FState = State::StreamHead;
-        break;
-      case State::StreamHead:
-        if (line != QLatin1String("STREAM")) throw EVelError(QStringLiteral("错误的文件流标志"));
-        FState = State::StreamSize;
-        break;
-      case State::StreamSize: {
-        bool ok = false;
-        FStreamSize = line.toLongLong(&ok);
-        if (!ok || FStreamSize < 0 || FStreamSize > kMaxBlock) throw EVelError(QStringLiteral("错误的文件流长度"));
-        FState = State::StreamBody;
-        break;
+    FReader.Rewind();
+    QString command;
+    if (!FReader.NextLine(command)) return;
+    if (command == QLatin1String("CHAT")) {
+      QString sender;
+      QByteArray content;
+      if (!FReader.NextLine(sender) || !FReader.NextStream(content, kMaxBlock)) return;
+      FReader.Commit();
+      Deliver(sender, content);
+    } else if (command == QLatin1String("ONLINEUSERS")) {
+      QStringList users;
+      if (!FReader.NextStrings(users)) return;
+      FReader.Commit();
+      if (FOnUserStatusChanged) FOnUserStatusChanged(users);
+    } else if (command == QLatin1String("NOTICE")) {
+      QString kind, text;
+      if (!FReader.NextLine(kind) || !FReader.NextLine(text)) return;
+      FReader.Commit();
+      if (FOnNotice) FOnNotice(kind, text);
+    } else {
+      FReader.Commit();  // anything else is read and dropped
+      if (command == QLatin1String("REFUSED")) {
+        FRefused = true;
+        throw EVelError(QStringLiteral("聊天服务拒绝了登录令牌。"));
       }
-      case State::ListHead:
-        if (line != QLatin1String("STRINGBEGIN")) throw EVelError(QStringLiteral("错误的字符串开始标记"));
-        FList.clear();
-        FState = State::ListItems;
-        break;
-      case State::ListItems:
-        if (line == QLatin1String("STRINGEND")) {
-          FState = State::Command;
-          const QStringList users = FList;
-          FList.clear();
-          if (FOnUserStatusChanged) FOnUserStatusChanged(users);
-        } else {
-          if (FList.size() > 100000) throw EVelError(QStringLiteral("用户列表过长。"));
-          FList << RestoreListString(line);
-        }
-        break;
-      case State::StreamBody: break;
     }
   }
 }

@@ -3,14 +3,17 @@
 // user, then delivers incoming chat contents to the registered handlers and
 // lists of online users to the status event.
 //
-//   client → service: the user's name (once), "CHAT" + recipients + STREAM
-//                      block, "USERONLINE", "USEROFFLINE"
+//   client → service: the user's name and the log-on token (once), "CHAT" +
+//                      recipients + STREAM block, "USERONLINE", "USEROFFLINE"
 //   service → client: "CHAT" + sender + STREAM block,
-//                      "ONLINEUSERS" + STRINGBEGIN … STRINGEND block
+//                      "ONLINEUSERS" + STRINGBEGIN … STRINGEND block,
+//                      "NOTICE" + kind + text, "REFUSED" (the token is not
+//                      the user's: the service closes the connection)
 //
 // The socket is read as data arrives and parsed piece by piece, so a message
 // that comes in slowly never blocks the window. Contents nobody claims are
 // kept, up to a bound (the oldest go first).
+#include "core/VelChatFrames.h"
 #include "core/VelParameters.h"
 
 #include <QByteArray>
@@ -24,6 +27,7 @@ class QTimer;
 
 using TVelChatHandler = std::function<void(const QString& From, const QByteArray& Content, bool& Handled)>;
 using TVelUserStatusChanged = std::function<void(const QStringList& Users)>;
+using TVelNoticeEvent = std::function<void(const QString& Kind, const QString& Text)>;
 
 class TVelCommunicator : public QObject {
   Q_OBJECT
@@ -39,7 +43,8 @@ public:
   void SetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
 
   // Connects to "系统管理.服务器地址" : "系统管理.服务器端口号" and announces
-  // "用户信息.用户姓名"; any failure leaves the client silently without chat.
+  // "用户信息.用户姓名" with "用户信息.会话令牌"; any failure leaves the
+  // client silently without chat.
   void Initialize();
   bool Enabled() const;
 
@@ -49,6 +54,9 @@ public:
   int ChatHandlerCount() const { return int(FChatHandlers.size()); }
   void SetDefaultChatHandler(TVelChatHandler Handler) { FDefaultChatHandler = std::move(Handler); }
   void SetOnUserStatusChanged(TVelUserStatusChanged Event) { FOnUserStatusChanged = std::move(Event); }
+  void SetOnNotice(TVelNoticeEvent Event) { FOnNotice = std::move(Event); }
+  // True once the service refused the log-on token.
+  bool Refused() const { return FRefused; }
 
   // Raises "连接已断开" when not connected.
   bool ChatWith(const QStringList& UserNames, const QByteArray& Content);
@@ -69,13 +77,10 @@ private:
   std::vector<TVelChatHandler> FChatHandlers;
   TVelChatHandler FDefaultChatHandler;
   TVelUserStatusChanged FOnUserStatusChanged;
+  TVelNoticeEvent FOnNotice;
   std::vector<std::pair<QString, QByteArray>> FUnclaimed;
 
-  // Incoming data and the parser's state.
-  QByteArray FBuffer;
-  enum class State { Command, ChatSender, StreamHead, StreamSize, StreamBody, ListHead, ListItems } FState = State::Command;
-  QString FSender;
-  qint64 FStreamSize = 0;
-  QStringList FList;
+  TVelChatReader FReader;  // incoming data
+  bool FRefused = false;
   bool FClosed = false;
 };

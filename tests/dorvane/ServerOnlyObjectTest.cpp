@@ -17,7 +17,9 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   // The BOM methods have their meaning (WorkshopBomTest).
   const QStringList built{QStringLiteral("mps_special.BomLevelCheck"), QStringLiteral("mcs_special.GetBom"),
                           QStringLiteral("mrp_special.GetBom"), QStringLiteral("pdm_special.GetBom"),
-                          QStringLiteral("pdm_special.GetBomByVocno")};
+                          QStringLiteral("pdm_special.GetBomByVocno"),
+                          // The chat's store and token check (ChatTest).
+                          QStringLiteral("sys_chat_history.Insert"), QStringLiteral("sys_chat_history.Query")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {
     const QString object = proxy.ClassName.mid(5);
     for (const QString& method : proxy.MethodNames) {

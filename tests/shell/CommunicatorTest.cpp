@@ -11,6 +11,7 @@ QVariant Session(const QString& host, const QString& port) {
   g.SetValue(QStringLiteral("系统管理.服务器地址"), host);
   g.SetValue(QStringLiteral("系统管理.服务器端口号"), port);
   g.SetValue(QStringLiteral("用户信息.用户姓名"), QStringLiteral("张三"));
+  g.SetValue(QStringLiteral("用户信息.会话令牌"), QStringLiteral("token-1"));
   return g.Str();
 }
 }  // namespace
@@ -21,13 +22,13 @@ TEST(Communicator, AnnouncesSendsAndDeliversToTheFirstClaimingHandler) {
   c.SetGlobalParamstr(Session(QStringLiteral("127.0.0.1"), QString::number(service.Port())));
   c.Initialize();
   ASSERT_TRUE(c.Enabled());
-  ASSERT_TRUE(service.WaitForLines(1));
-  EXPECT_EQ(service.Lines().at(0), QStringLiteral("张三"));
+  ASSERT_TRUE(service.WaitForLines(2));
+  EXPECT_EQ(service.Lines().mid(0, 2), (QStringList{QStringLiteral("张三"), QStringLiteral("token-1")}));
 
   c.ChatWith(QStringList{QStringLiteral("李四"), QStringLiteral("王五")}, QByteArray("你好"));
   c.Online();
-  ASSERT_TRUE(service.WaitForLines(6));
-  EXPECT_EQ(service.Lines().mid(1, 4),
+  ASSERT_TRUE(service.WaitForLines(7));
+  EXPECT_EQ(service.Lines().mid(2, 4),
             (QStringList{QStringLiteral("CHAT"), QStringLiteral("李四,王五"), QStringLiteral("STREAM"), QString::number(QByteArray("你好").size())}));
   EXPECT_TRUE(service.Received().endsWith("USERONLINE\r\n"));
 
@@ -55,6 +56,22 @@ TEST(Communicator, AnnouncesSendsAndDeliversToTheFirstClaimingHandler) {
   service.SendUsers({QStringLiteral("张三"), QStringLiteral("\\STRINGEND")});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !users.isEmpty(); }, 3000));
   EXPECT_EQ(users, (QStringList{QStringLiteral("张三"), QStringLiteral("STRINGEND")}));
+}
+
+TEST(Communicator, ShowsNoticesAndStopsWhenTheTokenIsRefused) {
+  TVelTestChatService service;
+  TVelCommunicator c;
+  c.SetGlobalParamstr(Session(QStringLiteral("127.0.0.1"), QString::number(service.Port())));
+  QStringList notices;
+  c.SetOnNotice([&](const QString& kind, const QString& text) { notices << kind + QLatin1Char('|') + text; });
+  c.Initialize();
+  ASSERT_TRUE(service.WaitForClient());
+  service.SendRaw(QStringLiteral("NOTICE\r\n内部短信\r\n系统管理员：周会改到周五\r\n").toUtf8());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 3000));
+  EXPECT_EQ(notices, QStringList{QStringLiteral("内部短信|系统管理员：周会改到周五")});
+  service.SendRaw("REFUSED\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.Refused(); }, 3000));
+  EXPECT_FALSE(c.Enabled());
 }
 
 TEST(Communicator, UnclaimedContentsAreKeptWithinABound) {

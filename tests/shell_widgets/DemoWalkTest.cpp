@@ -95,6 +95,12 @@
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/hr/widgets/VelAtmCaptureForms.h"
+#include "modules/hr/widgets/coa_chat_dlg_frm.h"
+#include "modules/hr/widgets/coa_chat_frm.h"
+#include "modules/hr/widgets/VelFormContainer.h"
+#include "editors/widgets/VelRichEditor.h"
+#include "server/VelChatService.h"
+#include "shell/VelCommunicator.h"
 
 namespace {
 
@@ -2294,6 +2300,74 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 4);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode <> 'E003'")).toInt(), 0);
+}
+
+TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
+  // velmor-server's chat service on a free port of this machine, for the
+  // demo suite; the demo's parameters point at it.
+  TVelChatService service;
+  TVelParameters global;
+  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
+  global.SetValue(WU("帐套信息.帐套位置"), QString());
+  service.SetGlobalParamstr(global.Str());
+  service.SetPort(0);
+  ASSERT_TRUE(service.Start());
+  // The avatars staged beside the program.
+  const QDir faces(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR)).filePath(QStringLiteral("data/Face")));
+  for (const QString& group : QStringList{QString(), WU("默认")}) {
+    QDir(Run()).mkpath(QStringLiteral("Face/") + group);
+    for (const QString& f : QDir(faces.filePath(group)).entryList(QDir::Files))
+      QFile::copy(QDir(faces.filePath(group)).filePath(f), Run() + QStringLiteral("Face/") + (group.isEmpty() ? QString() : group + QLatin1Char('/')) + f);
+  }
+  Conn().Execute(WU("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                 {QString::number(service.ListeningPort()), WU("系统管理"), WU("服务器端口号")});
+
+  auto* window = dynamic_cast<Tfrm_coa_chat*>(OpenAny("demo", "demo01", "办公管理\\内部聊天"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  ASSERT_TRUE(window->Connected());
+  // Every user with an avatar; demo online, the others offline; the
+  // administrator's welcome message waits unread, so his avatar blinks.
+  QListWidgetItem* admin = window->UserItem(WU("系统管理员"));
+  ASSERT_NE(admin, nullptr);
+  EXPECT_GE(Tfrm_coa_chat::ImageIndex(window->UserItem(WU("演示用户"))), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->UserItem(WU("演示用户"))->text() == WU("演示用户"); }, 5000));
+  EXPECT_EQ(admin->text(), WU("系统管理员(离线)"));
+  EXPECT_EQ(window->FlashUsers(), QStringList{WU("系统管理员")});
+
+  // A double click opens the conversation with the waiting message, now read.
+  ASSERT_TRUE(window->SelectUser(WU("系统管理员")));
+  window->ChatWithSelected();
+  EXPECT_TRUE(window->FlashUsers().isEmpty());
+  Tfrm_coa_chat_dlg* talk = window->Conversation(WU("系统管理员"));
+  ASSERT_NE(talk, nullptr);
+  EXPECT_EQ(window->ChatForms()->ActivateName(), WU("系统管理员"));
+  EXPECT_TRUE(talk->Log()->RichEdit()->toPlainText().contains(WU("欢迎使用内部聊天"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM coa_chat WHERE sReceiver = ?"), {WU("演示用户")}).toString(), WU("已读"));
+
+  // 你好 and 发送: the service stores it from demo, unread for the administrator.
+  EXPECT_FALSE(talk->SendButton()->isEnabled());
+  talk->Message()->RichEdit()->setPlainText(WU("你好"));
+  ASSERT_TRUE(talk->SendButton()->isEnabled());
+  talk->SendButton()->click();
+  EXPECT_TRUE(talk->Message()->RichEdit()->toPlainText().isEmpty());
+  EXPECT_TRUE(talk->Log()->RichEdit()->toPlainText().contains(WU("你好")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Value(WU("SELECT COUNT(*) FROM coa_chat WHERE sSender = ? AND sReceiver = ? AND sStatus = ?"),
+                         {WU("演示用户"), WU("系统管理员"), WU("未读")}).toInt() == 1; },
+      5000));
+  window->close();
+
+  // The main window's own connection to the service was admitted with the
+  // log-on token; a notice shows in its status bar until clicked.
+  ASSERT_NE(FMain->Communicator(), nullptr);
+  EXPECT_TRUE(FMain->Communicator()->Enabled());
+  EXPECT_FALSE(FMain->Communicator()->Refused());
+  FMain->ShowNotice(WU("内部短信"), WU("系统管理员：周会改到周五"));
+  EXPECT_EQ(FMain->StatusPanels[0]->text(), WU("收到系统管理员的内部短信：周会改到周五"));
+  QTest::mouseClick(FMain->StatusPanels[0], Qt::LeftButton);
+  EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
+  service.Stop();
 }
 
 }  // namespace

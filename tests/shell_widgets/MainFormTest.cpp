@@ -446,7 +446,7 @@ QList<TSystemFunctionCase> SystemFunctionCases() {
        {QStringLiteral("参数分类"), QStringLiteral("参数名称"), QStringLiteral("参数值"), QStringLiteral("参数类型"), QStringLiteral("说明")},
        "参数值",
        260,
-       {QStringLiteral("用户单位|中文名称|演示商贸有限公司|参数|"), QStringLiteral("系统管理|服务器地址||参数|聊天服务器的地址"),
+       {QStringLiteral("用户单位|中文名称|演示商贸有限公司|参数|"), QStringLiteral("系统管理|服务器地址|127.0.0.1|参数|聊天服务器的地址"),
         QStringLiteral("产品信息|产品代码|Velmor|内部|")},
        {QStringLiteral("用户单位|中文名称||参数|"), QStringLiteral("产品信息|产品名称|Velmor 企业管理系统|内部|")}},
       {"操作日志",

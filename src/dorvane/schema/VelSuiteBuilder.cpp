@@ -401,6 +401,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // ignoring capitals (the index is made with the missing ones), and the
     // supplier's mark of a receipt.
     s << TVelUpgradeStep{23, "stk_trx_detail index by item and lot, stk_trx_detail.sItemIdNo", {}, {QStringLiteral("stk_trx_detail.sItemIdNo")}, {}, {}, {}};
+    // 24: the chat messages.
+    s << TVelUpgradeStep{24, "coa_chat", {QStringLiteral("coa_chat")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -475,6 +475,14 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sItem", 30), Flt("mAmt")},
                      {Unique("ux_atm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
                                                QStringLiteral("sItem")})});
+  // ---- office ------------------------------------------------------------
+  // Chat messages: the content is HTML; sStatus 未读 until the receiver's
+  // conversation has shown it, then 已读.
+  t << BusinessTable("coa_chat", QStringLiteral("内部聊天"),
+                     {Str("sSender", 30), Str("sReceiver", 30), Date("dTrxDate"), Str("tTrxTime", 8), Blob("oContent"),
+                      Str("sStatus", 10)},
+                     {Index("ix_coa_chat_receiver", {QStringLiteral("sReceiver"), QStringLiteral("sStatus")}),
+                      Index("ix_coa_chat_pair", {QStringLiteral("sSender"), QStringLiteral("sReceiver")})});
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
@@ -537,7 +545,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_memo", "hOwner", true},
                                             {"sys_shortcut", "sUserName", true},
                                             {"sys_flow_to", "sUserName", true},
-                                            {"sys_sms_task", "sPerson", true}};
+                                            {"sys_sms_task", "sPerson", true},
+                                            {"coa_chat", "sReceiver", true}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;

@@ -10,6 +10,7 @@
 #include "server/VelServerLog.h"
 #include "server/VelService.h"
 #include "server/VelSmsService.h"
+#include "server/VelChatService.h"
 #include "suites/VelAccountSuiteManager.h"
 #include "suites/VelStartup.h"
 
@@ -377,6 +378,7 @@ int RunHeadless(TVelServerStartup& Startup) {
   manager.SetGlobalParamstr(ExpandConnectionString(Startup.Global().Str()));
   manager.Initialize();
   manager.AddService<TVelSmsService>();
+  manager.AddService<TVelChatService>();
   manager.Start();
   TVelRemoteService* remote = manager.RemoteService();
   if (remote->SwitchedOn() && !remote->Enabled()) {

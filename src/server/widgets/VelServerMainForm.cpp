@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "core/utl_public.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "server/VelChatService.h"
 #include "server/VelRemoteService.h"
 #include "server/VelServerConfiguration.h"
 #include "server/VelServerLog.h"
@@ -108,6 +109,7 @@ void TfrmMain::FormInit() {
   FServiceManager = std::make_unique<TVelServiceManager>(&FConfiguration, FLog.get());
   FServiceManager->SetGlobalParamstr(GlobalParamstr());
   FServiceManager->Initialize();
+  FServiceManager->AddService<TVelChatService>();
   Panels[0]->setText(QStringLiteral("账套: ") + suite);
   Panels[3]->setText(VelLocalIPAddress());
   ShowServiceState();

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -81,6 +82,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
     StatusPanels[i] = new QLabel(this);
     if (widths[i]) StatusPanels[i]->setMinimumWidth(widths[i]);
     statusBar()->addWidget(StatusPanels[i], i == 0 ? 1 : 0);
+    if (i == 0) StatusPanels[i]->installEventFilter(this);
   }
 
   mnuSettings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
@@ -157,6 +159,7 @@ void Tfrm_App_Main::FormInit() {
 
   FCommunicator = std::make_unique<TVelCommunicator>();
   FCommunicator->SetGlobalParamstr(GlobalParam.Str());
+  FCommunicator->SetOnNotice([this](const QString& kind, const QString& text) { ShowNotice(kind, text); });
   FCommunicator->Initialize();
 
   FFunctionProvider = std::make_unique<TVelFunctionProvider>();
@@ -236,4 +239,17 @@ void Tfrm_App_Main::closeEvent(QCloseEvent* e) {
     return;
   }
   e->accept();
+}
+
+void Tfrm_App_Main::ShowNotice(const QString& Kind, const QString& Text) {
+  const qsizetype colon = Text.indexOf(QStringLiteral("："));
+  if (Kind == QStringLiteral("内部短信") && colon > 0)
+    StatusPanels[0]->setText(QStringLiteral("收到%1的内部短信：%2").arg(Text.left(colon), Text.mid(colon + 1)));
+  else
+    StatusPanels[0]->setText(Kind.isEmpty() ? Text : Kind + QStringLiteral("：") + Text);
+}
+
+bool Tfrm_App_Main::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == StatusPanels[0] && Event->type() == QEvent::MouseButtonPress) StatusPanels[0]->clear();
+  return QMainWindow::eventFilter(Watched, Event);
 }

@@ -60,9 +60,14 @@ public:
   // 帮助 → 操作手册: the manual of the Help folder, or a box saying it is missing.
   void ShowManual();
   Tfrm_App_Manual* Manual() const { return FManual; }
+  // A notice of the chat service in the first status panel until the next
+  // one or a click on it: "内部短信" with "<sender>：<subject>" reads
+  // "收到<sender>的内部短信：<subject>".
+  void ShowNotice(const QString& Kind, const QString& Text);
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void InvokeMenuFunction(const QString& FunctionName);

@@ -4,6 +4,7 @@
 #include "dorvane/modules/hr/VelAtmDaily.h"
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
+#include "dorvane/modules/hr/VelCoaChat.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -27,4 +28,10 @@ void RegisterHrOperations() {
   for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
   VelModuleOperations::RegisterWriter(VelAtmPunch::PunchWriter());
   VelModuleOperations::Register(VelPunchJudge::MarkUnassigned());
+  // Chat: the stored messages and the conversations' queries.
+  for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
+    if (proxy.ClassName.compare(QStringLiteral("Tcio_sys_chat_history"), Qt::CaseInsensitive) == 0)
+      VelModuleOperations::RegisterObject(proxy.ClassName, VelCoaChat::HistoryMethods(proxy.MethodNames));
+  for (const TVelModuleOperation& op : VelCoaChat::Operations()) VelModuleOperations::Register(op);
+  VelModuleOperations::RegisterWriter(VelCoaChat::Writer());
 }

@@ -7,6 +7,8 @@
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
+#include "modules/hr/widgets/coa_chat_dlg_frm.h"
+#include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 
 void RegisterHrClasses() {
@@ -19,4 +21,6 @@ void RegisterHrClasses() {
   r.RegisterClass<TfrmAtmScheduleQuery>();
   RegisterAtmCheckInAdjust();
   RegisterAtmCaptureForms();
+  r.RegisterClass<Tfrm_coa_chat>();
+  r.RegisterClass<Tfrm_coa_chat_dlg>();
 }
