@@ -3,10 +3,18 @@
 #include "base/VelError.h"
 #include "platform/devices/VelDevicePort.h"
 
+#include "platform/devices/VelCardReaderPeer.h"
+#include "platform/devices/VelLibraryCardReader.h"
+#include "platform/devices/VelSerialCardReader.h"
+#include "platform/devices/VelSimulatedCardReader.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
@@ -76,8 +84,13 @@ QString TVelDeviceSettings::DefaultFileName() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Velmor/devices.ini");
 }
 
+QString TVelDeviceSettings::StagedFileName() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/devices.ini");
+}
+
 TVelDeviceSettings TVelDeviceSettings::Load(const QString& FileName) {
-  QSettings file(FileName, QSettings::IniFormat);
+  QSettings file(QFile::exists(FileName) || !QFile::exists(StagedFileName()) ? FileName : StagedFileName(),
+                 QSettings::IniFormat);
   file.beginGroup(QStringLiteral("Devices"));
   TVelDeviceSettings s;
   s.CardReader = file.value(QStringLiteral("CardReader")).toString();
@@ -103,3 +116,155 @@ void TVelDeviceSettings::Save(const QString& FileName) const {
   file.sync();
   if (file.status() != QSettings::NoError) throw EVelError(QStringLiteral("无法写入文件 %1。").arg(FileName));
 }
+
+std::shared_ptr<TVelSimulatedCardReader> VelSimulatedCardReader() {
+  static std::shared_ptr<TVelSimulatedCardReader> reader;
+  if (!reader) {
+    reader = std::make_shared<TVelSimulatedCardReader>();
+    QString file = qEnvironmentVariable("VELMOR_SIMULATED_CARDS_FILE");
+    if (file.isEmpty()) file = TVelSimulatedCardReader::DefaultCardsFile();
+    try {
+      reader->LoadCards(file);
+    } catch (const EVelError&) {
+      // An unreadable file starts with no cards; the next change rewrites it.
+    }
+    TVelSimulatedCardReader* raw = reader.get();
+    reader->SetOnChanged([raw, file] {
+      try {
+        raw->SaveCards(file);
+      } catch (const EVelError&) {
+        // The cards stay in memory; keeping them is a convenience.
+      }
+    });
+  }
+  return reader;
+}
+
+namespace VelStoreDevicesImpl {
+
+// The simulated reader behind a pseudo-terminal, answered by its peer.
+class TSimulatedSerialReader : public TVelSerialCardReader {
+public:
+  explicit TSimulatedSerialReader(std::shared_ptr<TVelCardReaderPeer> Peer)
+      : TVelSerialCardReader({Peer->SlaveName()}), FPeer(std::move(Peer)) {}
+
+private:
+  std::shared_ptr<TVelCardReaderPeer> FPeer;
+};
+
+}  // namespace VelStoreDevicesImpl
+
+std::shared_ptr<IVelCardReaderDriver> VelCardReaderDriver(const QString& Setting) {
+  const QString s = Setting.trimmed();
+  if (s.compare(QLatin1String("simulated"), Qt::CaseInsensitive) == 0) return VelSimulatedCardReader();
+  if (s.compare(QLatin1String("simulated-serial"), Qt::CaseInsensitive) == 0) {
+    static std::weak_ptr<TVelCardReaderPeer> shared;
+    std::shared_ptr<TVelCardReaderPeer> peer = shared.lock();
+    if (!peer) {
+      auto reader = VelSimulatedCardReader();
+      peer = std::shared_ptr<TVelCardReaderPeer>(new TVelCardReaderPeer(*reader), [reader](TVelCardReaderPeer* p) {
+        delete p;  // the reader outlives its peer
+      });
+      shared = peer;
+    }
+    return std::make_shared<VelStoreDevicesImpl::TSimulatedSerialReader>(peer);
+  }
+  if (s.startsWith(QLatin1String("library:"), Qt::CaseInsensitive))
+    return std::make_shared<TVelLibraryCardReader>(s.mid(8).trimmed());
+  if (s.startsWith(QLatin1String("serial:"), Qt::CaseInsensitive)) {
+    QStringList devices;
+    for (const QString& d : s.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts)) devices.append(d.trimmed());
+    return std::make_shared<TVelSerialCardReader>(devices);
+  }
+  return std::make_shared<TVelSerialCardReader>();
+}
+
+QString VelDecodeReceipt(const QByteArray& Bytes) {
+  QByteArray text;
+  QString out;
+  QStringDecoder gb18030("GB18030");
+  auto flush = [&] {
+    out += gb18030.isValid() ? gb18030.decode(text) : QString::fromLatin1(text);
+    text.clear();
+  };
+  // The number of argument bytes of the commands a receipt uses.
+  auto argsOf = [](char prefix, char command) -> int {
+    if (prefix == '\x1b') {
+      switch (command) {
+        case '@': return 0;
+        case '!': case 'E': case 'a': case 'd': case '-': case 'M': case '2': return command == '2' ? 0 : 1;
+        case '3': case 'J': return 1;
+        case 'p': return 3;
+        default: return 0;
+      }
+    }
+    if (prefix == '\x1c') return (command == '&' || command == '.') ? 0 : 1;
+    switch (command) {  // GS
+      case '!': case 'h': case 'w': case 'H': case 'f': return 1;
+      default: return 0;
+    }
+  };
+  for (qsizetype i = 0; i < Bytes.size(); ++i) {
+    const char c = Bytes[i];
+    if (c == '\n') {
+      flush();
+      out += QLatin1Char('\n');
+    } else if (c == '\x1b' || c == '\x1c' || c == '\x1d') {
+      flush();
+      if (i + 1 >= Bytes.size()) break;
+      const char command = Bytes[++i];
+      if (c == '\x1d' && command == 'V') {  // cut: GS V m [n]
+        const char m = i + 1 < Bytes.size() ? Bytes[++i] : 0;
+        if ((m == 65 || m == 66) && i + 1 < Bytes.size()) ++i;
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+        out += QStringLiteral("✂--------------------------------\n");
+      } else if (c == '\x1d' && command == 'k') {  // barcode: GS k m n d1..dn
+        if (i + 2 < Bytes.size()) {
+          const int n = std::uint8_t(Bytes[i + 2]);
+          out += QStringLiteral("[条码 %1]").arg(QString::fromLatin1(Bytes.mid(i + 3, n)));
+          i += 2 + n;
+        }
+      } else if (c == '\x1d' && (command == '(' || command == 'v')) {  // QR or picture: skip its block
+        if (command == '(' && i + 3 < Bytes.size()) {
+          const int n = std::uint8_t(Bytes[i + 2]) | (std::uint8_t(Bytes[i + 3]) << 8);
+          i += 3 + n;
+        } else if (command == 'v' && i + 6 < Bytes.size()) {
+          const int w = std::uint8_t(Bytes[i + 3]) | (std::uint8_t(Bytes[i + 4]) << 8);
+          const int h = std::uint8_t(Bytes[i + 5]) | (std::uint8_t(Bytes[i + 6]) << 8);
+          i += 6 + w * h;
+          out += QStringLiteral("[图片]");
+        }
+      } else {
+        i += argsOf(c, command);
+      }
+    } else if (std::uint8_t(c) >= 0x20 || c == '\t') {
+      text.append(c);
+    }
+  }
+  flush();
+  return out;
+}
+
+void VelDecodeDisplay(const QByteArray& Bytes, int& Lamp, QString& Figure) {
+  Lamp = 0;
+  Figure.clear();
+  for (qsizetype i = 0; i + 1 < Bytes.size(); ++i) {
+    if (Bytes[i] == '\x0c') Figure.clear();
+    if (Bytes[i] != '\x1b') continue;
+    if (Bytes[i + 1] == 's' && i + 2 < Bytes.size()) {
+      Lamp = Bytes[i + 2] - '0';
+      i += 2;
+    } else if (Bytes[i + 1] == 'Q' && i + 2 < Bytes.size() && Bytes[i + 2] == 'A') {
+      const qsizetype end = Bytes.indexOf('\r', i + 3);
+      if (end < 0) break;
+      Figure = QString::fromLatin1(Bytes.mid(i + 3, end - i - 3));
+      i = end;
+    } else if (Bytes[i + 1] == '@') {
+      Lamp = 0;
+      Figure.clear();
+      ++i;
+    }
+  }
+}
+
+int VelCountDrawerPulses(const QByteArray& Bytes) { return int(Bytes.count(TVelCashDrawer::OpenBytes())); }
