@@ -4,17 +4,9 @@
 
 #include <cmath>
 
-namespace VelPaymentSplitImpl {
+void TVelPaymentSplit::SetDue(double Value) { FDue = VelRoundMoney(Value); }
 
-double Money(double Value) { return std::isfinite(Value) ? VelRoundHalfEven(Value, 2) : 0.0; }
-
-}  // namespace VelPaymentSplitImpl
-
-using namespace VelPaymentSplitImpl;
-
-void TVelPaymentSplit::SetDue(double Value) { FDue = Money(Value); }
-
-void TVelPaymentSplit::SetValue(TMeans Means, double Value) { FValues[Means] = Money(Value); }
+void TVelPaymentSplit::SetValue(TMeans Means, double Value) { FValues[Means] = VelRoundMoney(Value); }
 
 void TVelPaymentSplit::Clear() { FValues.fill(0); }
 
@@ -22,7 +14,7 @@ double TVelPaymentSplit::Remaining(TMeans Means) const {
   double rest = FDue;
   for (int i = 0; i < MeansCount; ++i)
     if (i != Means) rest -= FValues[size_t(i)];
-  rest = Money(rest);
+  rest = VelRoundMoney(rest);
   return rest > 0 ? rest : 0.0;
 }
 
@@ -31,7 +23,7 @@ void TVelPaymentSplit::Fill(TMeans Means) { FValues[Means] = Remaining(Means); }
 double TVelPaymentSplit::Sum() const {
   double sum = 0;
   for (double v : FValues) sum += v;
-  return Money(sum);
+  return VelRoundMoney(sum);
 }
 
 bool TVelPaymentSplit::CanConfirm() const { return std::llround(Sum() * 100) >= std::llround(FDue * 100); }
@@ -40,5 +32,5 @@ double TVelPaymentSplit::CashDue() const { return Remaining(pmCash); }
 
 double TVelPaymentSplit::Change() const {
   if (FValues[pmCash] <= 0) return 0.0;
-  return Money(FValues[pmCash] - CashDue());
+  return VelRoundMoney(FValues[pmCash] - CashDue());
 }
