@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace CsmFrontCashierPayImpl {
 
@@ -35,6 +36,19 @@ double BoxValue(const QLineEdit* Box) {
 }
 
 QString MoneyText(double Value) { return QString::number(Value, 'f', 2); }
+
+// The boxes with their captions, the buttons on a row below.
+void LayOut(QDialog* Dialog, const std::vector<std::pair<QString, QWidget*>>& Rows, QPushButton* Ok, QPushButton* Cancel) {
+  auto* form = new QFormLayout;
+  for (const auto& [caption, box] : Rows) form->addRow(caption, box);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Ok);
+  buttons->addWidget(Cancel);
+  auto* layout = new QVBoxLayout(Dialog);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+}
 
 // Y and N press the buttons only where typing them means nothing.
 bool TypingBox(const QWidget* Focus) { return qobject_cast<const QLineEdit*>(Focus) != nullptr; }
@@ -67,24 +81,18 @@ TfrmCsmFrontCashierPay::TfrmCsmFrontCashierPay(QWidget* Parent) : QDialog(Parent
   PayMeans = {flt_mPayByBank, flt_mPayByCard, flt_mPayByCheque, flt_mPayByCash,
               flt_mPayByCoupon, flt_mPayByCredit, flt_mTrunc};
 
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("应收金额"), flt_mAmt);
-  form->addRow(QStringLiteral("现金金额"), flt_mPayByCash);
-  form->addRow(QStringLiteral("银行卡金额"), flt_mPayByBank);
-  form->addRow(QStringLiteral("支票金额"), flt_mPayByCheque);
-  form->addRow(QStringLiteral("会员卡金额"), flt_mPayByCard);
-  form->addRow(QStringLiteral("价券"), flt_mPayByCoupon);
-  form->addRow(QStringLiteral("挂帐金额"), flt_mPayByCredit);
-  form->addRow(QStringLiteral("去零金额"), flt_mTrunc);
-  form->addRow(QStringLiteral("找零"), flt_change);
-  form->addRow(QStringLiteral("销售人员"), edt_sSalesman);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btn_ok);
-  buttons->addWidget(btn_cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addLayout(buttons);
+  LayOut(this,
+         {{QStringLiteral("应收金额"), flt_mAmt},
+          {QStringLiteral("现金金额"), flt_mPayByCash},
+          {QStringLiteral("银行卡金额"), flt_mPayByBank},
+          {QStringLiteral("支票金额"), flt_mPayByCheque},
+          {QStringLiteral("会员卡金额"), flt_mPayByCard},
+          {QStringLiteral("价券"), flt_mPayByCoupon},
+          {QStringLiteral("挂帐金额"), flt_mPayByCredit},
+          {QStringLiteral("去零金额"), flt_mTrunc},
+          {QStringLiteral("找零"), flt_change},
+          {QStringLiteral("销售人员"), edt_sSalesman}},
+         btn_ok, btn_cancel);
 
   for (QLineEdit* box : PayMeans) {
     box->installEventFilter(this);
@@ -183,18 +191,12 @@ TfrmCsmFrontCashierPayByCard::TfrmCsmFrontCashierPayByCard(QWidget* Parent) : QD
   edt_sPassword->setEchoMode(QLineEdit::Password);
   btn_ok = new QPushButton(QStringLiteral("确定"), this);
   btn_cancel = new QPushButton(QStringLiteral("取消"), this);
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("会员卡号"), edt_sCardNo);
-  form->addRow(QStringLiteral("会员卡余额"), edt_mBalance);
-  form->addRow(QStringLiteral("会员卡积分"), edt_nCredits);
-  form->addRow(QStringLiteral("会员卡密码"), edt_sPassword);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btn_ok);
-  buttons->addWidget(btn_cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addLayout(buttons);
+  LayOut(this,
+         {{QStringLiteral("会员卡号"), edt_sCardNo},
+          {QStringLiteral("会员卡余额"), edt_mBalance},
+          {QStringLiteral("会员卡积分"), edt_nCredits},
+          {QStringLiteral("会员卡密码"), edt_sPassword}},
+         btn_ok, btn_cancel);
   connect(edt_sPassword, &QLineEdit::returnPressed, btn_ok, &QPushButton::click);
   connect(btn_ok, &QPushButton::clicked, this, &TfrmCsmFrontCashierPayByCard::OkClick);
   connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -271,16 +273,7 @@ TfrmCsmFrontCashierInput::TfrmCsmFrontCashierInput(bool SerialManaged, QWidget* 
   edt_sSerialNo->setEnabled(SerialManaged);
   btn_ok = new QPushButton(QStringLiteral("确定"), this);
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("商品批号"), edt_sRotno);
-  form->addRow(QStringLiteral("商品序列号"), edt_sSerialNo);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btn_ok);
-  buttons->addWidget(cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addLayout(buttons);
+  LayOut(this, {{QStringLiteral("商品批号"), edt_sRotno}, {QStringLiteral("商品序列号"), edt_sSerialNo}}, btn_ok, cancel);
   connect(edt_sRotno, &QLineEdit::returnPressed, this, [this] {
     if (edt_sSerialNo->isEnabled() && edt_sSerialNo->isVisible())
       edt_sSerialNo->setFocus();
