@@ -4,6 +4,7 @@
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/VelStoreDevices.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -193,6 +194,22 @@ TEST(DevicePort, BadSettingsAndAbsentDevicesAreReported) {
   probe.close();
   TVelDevicePort port(QStringLiteral("钱箱"), QStringLiteral("tcp:127.0.0.1:%1").arg(closed));
   EXPECT_THROW(port.Open(), EVelError);
+}
+
+TEST(DevicePort, ADeviceThatTakesNothingIsReportedAfterTwoSeconds) {
+  TPtyEnd end;  // nobody reads the far end: the pty fills up
+  TVelDevicePort port(QStringLiteral("小票打印机"), end.Setting());
+  port.Open();
+  QElapsedTimer clock;
+  clock.start();
+  try {
+    port.Write(QByteArray(4 * 1024 * 1024, 'x'));
+    ADD_FAILURE() << "the write should not have finished";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("设备“小票打印机”没有响应。"));
+  }
+  EXPECT_GE(clock.elapsed(), 1900);
+  EXPECT_LT(clock.elapsed(), 4000);
 }
 
 TEST(DevicePort, AFileDeviceAndASimulatedOneTakeTheBytes) {
