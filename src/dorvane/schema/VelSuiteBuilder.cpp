@@ -397,6 +397,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
                          {}, {}, {}, {}};
+    // 23: the membership-card sector key.
+    s << TVelUpgradeStep{23, "vip_key", {QStringLiteral("vip_key")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -3,6 +3,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include <QHash>
@@ -28,4 +29,5 @@ void RegisterTradeOperations() {
   // are built.
   VelModuleOperations::RegisterWriter(VelStockLedger::Writer());
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
+  VelVipCardKey::Register();
 }
