@@ -8,6 +8,8 @@ foreach(f IN ITEMS Image Icon Script Help Pattern Plugins Face)
     file(COPY ${SRC}/data/${f}/ DESTINATION ${STAGE}/${f})
   endif()
 endforeach()
+# The till's device settings it starts with: every device simulated.
+file(COPY ${SRC}/data/devices.ini DESTINATION ${STAGE})
 # The systemd unit, with the stage folder as the program's folder.
 set(VELMOR_SERVER_FOLDER ${STAGE})
 configure_file(${SRC}/data/systemd/velmor-server.service ${STAGE}/systemd/velmor-server.service @ONLY)

@@ -37,3 +37,5 @@ double VelRoundHalfEven(double Value, int Digits) {
   if (negative) result.prepend(QLatin1Char('-'));
   return QLocale::c().toDouble(result);
 }
+
+double VelRoundMoney(double Value) { return std::isfinite(Value) ? VelRoundHalfEven(Value, 2) : 0.0; }

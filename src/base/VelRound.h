@@ -7,3 +7,7 @@
 // 2.68, 2.665 gives 2.66, 2.5 at 0 gives 2. Digits above 20 or below 0
 // raise EVelConvertError.
 double VelRoundHalfEven(double Value, int Digits);
+
+// Money as the till and the business server keep it: 2 decimals, halves to
+// even; a value that is not finite is 0.
+double VelRoundMoney(double Value);

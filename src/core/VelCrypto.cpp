@@ -85,6 +85,10 @@ bool VelPasswordVerify(const QString& password, const QString& stored) {
   return CRYPTO_memcmp(got.constData(), want.constData(), size_t(kHashBytes)) == 0;
 }
 
+QByteArray VelPbkdf2Sha256(const QString& password, const QByteArray& salt, int iterations, int bytes) {
+  return Pbkdf2(password, salt, iterations).left(bytes);
+}
+
 QByteArray VelRandomBytes(int count) {
   QByteArray out(count, Qt::Uninitialized);
   if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)

@@ -15,6 +15,9 @@ QString VelPasswordHash(const QString& password, int iterations = 120000);
 bool VelPasswordVerify(const QString& password, const QString& stored);
 bool VelIsPasswordHash(const QString& stored);
 
+// The first Bytes bytes of PBKDF2-SHA256 of the password's UTF-8 (at most 32).
+QByteArray VelPbkdf2Sha256(const QString& password, const QByteArray& salt, int iterations, int bytes);
+
 QByteArray VelRandomBytes(int count);
 // 32 random bytes as 64 hexadecimal digits.
 QString VelRandomToken();

@@ -89,9 +89,13 @@ QString VelLevelFilterWhere(const QString& TableName, const QString& Level) {
          QStringLiteral(" = ") + VelSqlQuoted(Level) + QStringLiteral(" OR ") + below + QLatin1Char(')');
 }
 
-QString VelSqlLikeContains(const QString& Column, const QString& Text) {
-  return Column + QStringLiteral(" LIKE ") + VelSqlQuoted(QLatin1Char('%') + LikeEscaped(Text) + QLatin1Char('%')) +
-         QStringLiteral(" ESCAPE ") + VelSqlQuoted(QString(LikeEscapeChar));
+QString VelSqlLikeContains(const QString& Reference, const QString& Text) {
+  QString where = Reference + QStringLiteral(" LIKE ") + VelSqlQuoted(QLatin1Char('%') + LikeEscaped(Text) + QLatin1Char('%')) +
+                  QStringLiteral(" ESCAPE ") + VelSqlQuoted(QString(LikeEscapeChar));
+  if (CurrentDatabaseContext()->Kind() == dbkAccess && (Text.contains(QLatin1Char('*')) || Text.contains(QLatin1Char('?'))))
+    where = QLatin1Char('(') + where + QStringLiteral(" AND INSTR(") + Reference + QStringLiteral(", ") + VelSqlQuoted(Text) +
+            QStringLiteral(") > 0)");
+  return where;
 }
 
 // ---- TVelDataInfo ----------------------------------------------------------

@@ -566,6 +566,12 @@ private:
 // Text as an SQL literal: in single quotes, inner quotes doubled.
 QString VelSqlQuoted(const QString& s);
 
+// A condition that Reference contains Text literally, written for the
+// current database dialect: LIKE with %, _ and ! escaped (ESCAPE '!'); on
+// file suites, whose patterns also read "*" and "?" as wildcards, a text
+// holding them is compared exactly too.
+QString VelSqlLikeContains(const QString& Reference, const QString& Text);
+
 // The hidden filter that confines records to the user's organisation level:
 // no level, exactly the level, or the level followed by "\" and more, written
 // for the current database dialect.

@@ -61,3 +61,35 @@ TEST(LevelFilter, WhereText) {
             QStringLiteral("(crm.hPersonLevel = '' OR crm.hPersonLevel = 'a*' OR (crm.hPersonLevel LIKE 'a*\\%' "
                            "ESCAPE '!' AND LEFT(crm.hPersonLevel, 3) = 'a*\\'))"));
 }
+
+// A typed fragment in a LIKE condition is matched literally on every engine.
+class LikeContainsTest : public TVelDbTest {};
+
+TEST_P(LikeContainsTest, TypedTextIsMatchedLiterally) {
+  Conn().ExecuteNative(QStringLiteral("CREATE TABLE lk (id INTEGER, sName VARCHAR(50))"));
+  const QStringList names = {QStringLiteral("中性笔"),  QStringLiteral("中性笔芯"), QStringLiteral("100%棉"),
+                             QStringLiteral("1000棉"),  QStringLiteral("a_b"),      QStringLiteral("axb"),
+                             QStringLiteral("a!b"),     QStringLiteral("a*b"),      QStringLiteral("aXYb"),
+                             QStringLiteral("a?b"),     QStringLiteral("aZb"),      QStringLiteral("o'k")};
+  for (int i = 0; i < names.size(); ++i)
+    Conn().Execute(QStringLiteral("INSERT INTO lk (id, sName) VALUES (?, ?)"), {i, names[i]});
+  struct Case {
+    QString text;
+    QSet<int> ids;
+  } cases[] = {
+      {QStringLiteral("性笔"), {0, 1}}, {QStringLiteral("0%"), {2}},   {QStringLiteral("a_b"), {4}},
+      {QStringLiteral("a!b"), {6}},     {QStringLiteral("a*b"), {7}},  {QStringLiteral("a?b"), {9}},
+      {QStringLiteral("o'k"), {11}},    {QString(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+  };
+  SetCurrentDatabaseContext(&RequireDatabaseContext(IsPg() ? dbkSqlServer : dbkAccess));
+  for (const Case& c : cases) {
+    const QString where = VelSqlLikeContains(QStringLiteral("lk.sName"), c.text);
+    const TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT lk.id FROM lk WHERE ") + where);
+    QSet<int> got;
+    for (rs->First(); !rs->Eof(); rs->Next()) got.insert(int(rs->AsInteger(0)));
+    EXPECT_EQ(got, c.ids) << c.text.toStdString() << " / " << where.toStdString();
+  }
+  SetCurrentDatabaseContext(nullptr);
+}
+
+VEL_INSTANTIATE_DB_TEST(LikeContainsTest);

@@ -118,6 +118,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SchedulesBecomePunches"},
     {"人事管理 → 考勤工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AttendancePayOfTickedEmployees"},
     {"办公管理 → 内部聊天", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ChatWindowTalksThroughTheChatService"},
+    {"设置 → 收银设备", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreDevicesAreSetAndTriedOnTheSimulator"},
 };
 
 QString Source(const QString& path) {

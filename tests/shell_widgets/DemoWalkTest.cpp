@@ -101,6 +101,9 @@
 #include "editors/widgets/VelRichEditor.h"
 #include "server/VelChatService.h"
 #include "shell/VelCommunicator.h"
+#include "platform/devices/VelDevicePort.h"
+#include "platform/devices/widgets/VelDeviceForms.h"
+#include <QLineEdit>
 
 namespace {
 
@@ -2368,6 +2371,59 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   QTest::mouseClick(FMain->StatusPanels[0], Qt::LeftButton);
   EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
+}
+
+// 设置 → 收银设备 on a till set up as staged: every device simulated, each
+// test button reaching what 设置 → 模拟设备 shows.
+TEST_P(DemoWalk, StoreDevicesAreSetAndTriedOnTheSimulator) {
+  QTemporaryDir dir;
+  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
+                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
+  ASSERT_TRUE(QFile::copy(staged, dir.filePath(WU("devices.ini"))));
+  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
+  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
+  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName})
+    VelSimulatedDevice(name).ClearSent();
+  ASSERT_TRUE(LogOn("demo", "demo01"));
+  auto action = [&](const char* caption) -> QAction* {
+    for (QAction* a : FMain->mnuSettings->actions())
+      if (a->text() == WU(caption)) return a;
+    ADD_FAILURE() << caption;
+    return nullptr;
+  };
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dev_settings*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("收银设备设置"));
+    for (QLineEdit* edit : {d->edt_CardReader, d->edt_ReceiptPrinter, d->edt_CustomerDisplay, d->edt_CashDrawer, d->edt_Scale})
+      EXPECT_EQ(edit->text(), WU("simulated"));
+    d->btn_TestReader->click();
+    EXPECT_TRUE(d->lbl_Result->text().startsWith(WU("读卡器已连接"))) << d->lbl_Result->text().toStdString();
+    d->btn_TestDisplay->click();
+    EXPECT_EQ(d->lbl_Result->text(), WU("客显已显示 8888.88。"));
+    d->btn_TestDrawer->click();
+    EXPECT_EQ(d->lbl_Result->text(), WU("钱箱已打开。"));
+    d->btn_TestPrinter->click();
+    d->btn_OK->click();
+    return int(mrOk);
+  });
+  QAction* settings = action("收银设备");
+  ASSERT_NE(settings, nullptr);
+  settings->trigger();
+  EXPECT_EQ(FDialogs.ModalCount(), 1);
+  QAction* simulatorAction = action("模拟设备");
+  ASSERT_NE(simulatorAction, nullptr);
+  simulatorAction->trigger();
+  Tfrm_dev_simulator* simulator = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<Tfrm_dev_simulator*>(w); s && s->isVisible()) simulator = s;
+  ASSERT_NE(simulator, nullptr);
+  simulator->Refresh();
+  EXPECT_EQ(simulator->lbl_DisplayFigure->text(), WU("8888.88"));
+  EXPECT_EQ(simulator->lbl_DrawerState->text(), WU("打开，已打开 1 次"));
+  EXPECT_TRUE(simulator->mmo_Receipt->toPlainText().contains(WU("打印测试页")));
+  simulator->close();
 }
 
 }  // namespace

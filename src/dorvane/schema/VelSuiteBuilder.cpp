@@ -403,6 +403,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{23, "stk_trx_detail index by item and lot, stk_trx_detail.sItemIdNo", {}, {QStringLiteral("stk_trx_detail.sItemIdNo")}, {}, {}, {}};
     // 24: the chat messages.
     s << TVelUpgradeStep{24, "coa_chat", {QStringLiteral("coa_chat")}, {}, {}, {}, {}};
+    // 25: the membership-card sector key.
+    s << TVelUpgradeStep{25, "vip_key", {QStringLiteral("vip_key")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -486,6 +486,10 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_function_config", QStringLiteral("功能配置"),
              {Str("sUserName", 30), Str("sFunction", 80), Str("sName", 100), Memo("sValue")}, {},
              {QStringLiteral("sUserName"), QStringLiteral("sFunction"), QStringLiteral("sName")});
+  // The suite's membership-card sector key, made on first request; read
+  // only by the card-key query of the cashier and card functions.
+  t << Table("vip_key", QStringLiteral("会员卡密钥"), {Str("sName", 20), Str("sKey", 64), Stamp("sCreated")}, {},
+             {QStringLiteral("sName")});
   return t;
 }
 
@@ -556,7 +560,8 @@ bool VelIsRestrictedSuiteTable(const QString& name) {
   return VelSuiteSchemaReadRules::In(
       name.trimmed(), {"sys_user", "sys_user_relation", "sys_user_param", "sys_user_config", "sys_user_default_action",
                        "sys_grant", "sys_grant_stamp", "sys_record_grant", "sys_credential", "sys_logon", "sys_logon_failure", "sys_log",
-                       "sys_deploy", "sys_flow_log", "sys_file", "sys_attach_file", "sys_file_version", "sys_file_grant", "sys_file_apply", "sys_file_password_failure"});
+                       "sys_deploy", "sys_flow_log", "sys_file", "sys_attach_file", "sys_file_version", "sys_file_grant", "sys_file_apply", "sys_file_password_failure",
+                       "vip_key"});
 }
 
 bool VelIsWithheldColumn(const QString& table, const QString& column) {

@@ -238,6 +238,7 @@ namespace VelSqlGuard {
 bool IsProtectedName(const QString& name) {
   const QString n = name.trimmed().toLower();
   return n == QLatin1String("sys_credential") || n == QLatin1String("sys_logon") || n == QLatin1String("spasswordhash") ||
+         n == QLatin1String("vip_key") ||
          n.startsWith(QLatin1String("pg_")) ||
          n.startsWith(QLatin1String("sqlite_")) || n == QLatin1String("information_schema") ||
          n == QLatin1String("sys") || n.startsWith(QLatin1String("lo_")) || n.startsWith(QLatin1String("dblink"));

@@ -139,6 +139,7 @@ void VelRptBarcodeItems(const TVelRptBarcode& code, const QString& data, const Q
   TVelRptItem b;
   b.Kind = TVelRptItemKind::Bars;
   b.Box = box;
+  b.Text = data;  // the encoded data, for devices that draw their own codes
   b.Bars = std::move(bars);
   out.push_back(std::move(b));
 }

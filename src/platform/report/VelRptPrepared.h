@@ -20,7 +20,7 @@ enum class TVelRptItemKind {
   Line,   // from Box.topLeft() to Box.bottomRight()
   Rect,   // a filled rectangle
   Image,  // a picture scaled into Box
-  Bars,   // filled rectangles of a barcode (Bars, in page coordinates)
+  Bars,   // filled rectangles of a barcode (Bars, in page coordinates); Text holds its data
 };
 
 struct TVelRptItem {

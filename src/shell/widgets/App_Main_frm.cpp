@@ -27,6 +27,7 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 #include "modules/production/widgets/VelProductionClasses.h"
 #include "modules/trade/widgets/VelTradeClasses.h"
+#include "platform/devices/widgets/VelDeviceForms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,6 +91,13 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
           [this] { InvokeMenuFunction(QStringLiteral("系统管理-修改密码")); });
   connect(mnuSettings->addAction(QStringLiteral("个人设置")), &QAction::triggered, this,
           [this] { InvokeMenuFunction(QStringLiteral("系统管理-个人设置")); });
+  // This till's devices: a local setting of the machine, no function of the suite.
+  connect(mnuSettings->addAction(QStringLiteral("收银设备")), &QAction::triggered, this, [this] {
+    Tfrm_dev_settings dialog(this);
+    VelDialogs::ExecModal(&dialog);
+  });
+  connect(mnuSettings->addAction(QStringLiteral("模拟设备")), &QAction::triggered, this,
+          [this] { Tfrm_dev_simulator::ShowSimulator(this); });
   mnuHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   connect(mnuHelp->addAction(QStringLiteral("操作手册")), &QAction::triggered, this, &Tfrm_App_Main::ShowManual);
   connect(mnuHelp->addAction(QStringLiteral("关于...")), &QAction::triggered, this,

@@ -3,6 +3,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include <QHash>
@@ -29,4 +30,5 @@ void RegisterTradeOperations() {
   VelModuleOperations::RegisterWriter(VelStockLedger::Writer());
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
   VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
+  VelVipCardKey::Register();
 }
