@@ -397,6 +397,13 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
                          {}, {}, {}, {}};
+    // 23: text messages, business cards, phrases, mail accounts and the
+    // mail outbox with its attachments, customers' contact details.
+    s << TVelUpgradeStep{23, "eip_sms, biz_sms, eip_card, biz_card, biz_phrase, eip_email_account, eip_email, eip_email_attach, sal_custom",
+                         {QStringLiteral("eip_sms"), QStringLiteral("biz_sms"), QStringLiteral("eip_card"), QStringLiteral("biz_card"),
+                          QStringLiteral("biz_phrase"), QStringLiteral("eip_email_account"), QStringLiteral("eip_email"),
+                          QStringLiteral("eip_email_attach"), QStringLiteral("sal_custom")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

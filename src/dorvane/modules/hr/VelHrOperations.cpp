@@ -4,6 +4,7 @@
 #include "dorvane/modules/hr/VelAtmDaily.h"
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
+#include "dorvane/modules/hr/VelEipMail.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -18,6 +19,9 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
         if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
       }
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_eip_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("SendEmail"))
+        m.Handler = VelEipMail::SendEmail;
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
   // The module's operations and table writers are registered here as they
@@ -27,4 +31,5 @@ void RegisterHrOperations() {
   for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
   VelModuleOperations::RegisterWriter(VelAtmPunch::PunchWriter());
   VelModuleOperations::Register(VelPunchJudge::MarkUnassigned());
+  for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);
 }
