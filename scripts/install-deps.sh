@@ -21,8 +21,9 @@ PACKAGES=(
 if [ "${1:-}" = "test" ]; then
   # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual
   # display of scripts/screenshots.sh; the report tests read PDFs back with
-  # pdftotext and barcodes with zbarimg.
-  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools)
+  # pdftotext and barcodes with zbarimg; the mail sender is tried against
+  # a real SMTP server (python3-aiosmtpd).
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools python3-aiosmtpd)
 fi
 
 missing=()

@@ -9,6 +9,7 @@
 #include "server/VelRemoteService.h"
 #include "server/VelServerLog.h"
 #include "server/VelService.h"
+#include "server/VelMailService.h"
 #include "server/VelSmsService.h"
 #include "suites/VelAccountSuiteManager.h"
 #include "suites/VelStartup.h"
@@ -377,6 +378,7 @@ int RunHeadless(TVelServerStartup& Startup) {
   manager.SetGlobalParamstr(ExpandConnectionString(Startup.Global().Str()));
   manager.Initialize();
   manager.AddService<TVelSmsService>();
+  manager.AddService<TVelMailService>();
   manager.Start();
   TVelRemoteService* remote = manager.RemoteService();
   if (remote->SwitchedOn() && !remote->Enabled()) {
