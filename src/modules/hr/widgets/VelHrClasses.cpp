@@ -5,6 +5,8 @@
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
+#include "modules/hr/widgets/VelCustomFaxExport.h"
+#include "modules/hr/widgets/VelEipMailForms.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 
 void RegisterHrClasses() {
@@ -15,4 +17,6 @@ void RegisterHrClasses() {
   RegisterAtmAttendanceActions();
   r.RegisterClass<TfrmAtmScheduleMtn>();
   r.RegisterClass<TfrmAtmScheduleQuery>();
+  RegisterEipClasses();
+  RegisterCustomFaxClasses();
 }
