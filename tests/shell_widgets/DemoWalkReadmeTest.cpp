@@ -105,6 +105,9 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡记录 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchFilesAreImportedOnce"},
     {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
+    {"办公管理 → 邮件 → 新邮件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MailTasksAreMadeAndSent"},
+    {"办公管理 → 手机短信", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnSmsRowQueuesItsTask"},
+    {"销售管理 → 客户通讯录 → 导出传真联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CustomersAreExportedAsFaxContacts"},
 };
 
 QString Source(const QString& path) {
