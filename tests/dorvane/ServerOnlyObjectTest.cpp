@@ -26,6 +26,8 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
       if (proxy.ClassName == QStringLiteral("Tcio_atm_special")) continue;
       // Built: the office object's mail tasks (EipMailTest).
       if (proxy.ClassName == QStringLiteral("Tcio_eip_special") && method == QStringLiteral("SendEmail")) continue;
+      // Built: the property charges (VodChargeTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_vod_act_special")) continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

@@ -11,6 +11,7 @@
 #include "modules/hr/widgets/VelCustomFaxExport.h"
 #include "modules/hr/widgets/VelEipMailForms.h"
 #include "modules/hr/widgets/VelHrClasses.h"
+#include "modules/hr/widgets/VelSmsInsertForms.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
 
@@ -76,7 +77,8 @@ protected:
   }
   QStringList ScriptFiles() const override {
     return {SourceDir() + MU("/data/demo/Script/功能设计-办公管理-邮件.txt"), SourceDir() + MU("/data/demo/Script/功能设计-办公管理-通讯录.txt"),
-            SourceDir() + MU("/data/demo/Script/功能设计-办公管理-邮件帐户.txt")};
+            SourceDir() + MU("/data/demo/Script/功能设计-办公管理-邮件帐户.txt"),
+            SourceDir() + MU("/data/demo/Script/功能设计-办公管理-手机短信.txt")};
   }
   // The mail function's global values and schema, as its window has them.
   std::unique_ptr<TEipEmailNew> MailAction() {
@@ -228,6 +230,57 @@ TEST_P(EipMailFormsTest, TheFaxExportWritesOneContactPerRow) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly) || f.isOpen());
   f.seek(0);
   EXPECT_EQ(QString(QStringDecoder("GB18030").decode(f.readAll())).count(MU("\r\n")), 1);
+}
+
+TEST_P(EipMailFormsTest, NewSmsMakesOneRowAndTaskPerReceiver) {
+  Session(Admin);
+  TVelParameters g(Admin);
+  g.AddParamstr(Functions->GetFunctionParamStr(MU("办公管理-手机短信")));
+  FSchema = std::make_unique<TVelFunctionSchema>();
+  FSchema->SetGlobalParamstr(g.Str());
+  FSchema->Initialize();
+  Teip_sms_insert action;
+  action.SetGlobalParamstr(FSchema->GlobalParamstr());
+  action.SetFunctionSchema(FSchema.get());
+
+  // The window refuses empty receivers or text and picks cards from 通讯录.
+  Tfrm_eip_sms_insert_gaf form;
+  form.GlobalParam.SetStr(g.Str());
+  bool sent = false;
+  form.FOnAction = [&](QObject*) { return sent = true; };
+  EXPECT_EQ(form.windowTitle(), MU("新短信"));
+  form.btn_ok->click();
+  form.edt_receiver->setText(MU("13800000000"));
+  form.btn_ok->click();
+  EXPECT_EQ(Dialogs.Texts(), (QStringList{MU("收件人不能为空。"), MU("短信内容不能为空。")}));
+  EXPECT_FALSE(sent);
+  Dialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_multi_select*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->Query();
+    d->SetTicked(1, true);
+    d->btn_ok->click();
+    return d->result();
+  });
+  form.btn_receiver->click();
+  EXPECT_EQ(form.edt_receiver->text(), MU("13800000000王建国<13800000102>;"));
+
+  const int tasks = Conn().QueryValue(MU("SELECT COUNT(*) FROM sys_sms_task")).toInt();
+  Dialogs.Clear();
+  EXPECT_EQ(action.SendAll(MU("王建国<13800000102>;13800000103;<>;;A<123"), MU("明天送货"), nullptr), 2);
+  EXPECT_EQ(Dialogs.Texts(), QStringList{MU("手机号码“A<123”格式不正确。")}) << "the refused one is named, the loop goes on";
+  TVelRecordsetPtr rows = Conn().Query(MU("SELECT s.sPerson, s.sMobile, t.sCaption, t.sStatus FROM eip_sms s JOIN sys_sms_task t ON t.rid = s.iTaskId "
+                                          "ORDER BY s.rid"));
+  ASSERT_EQ(rows->RecordCount(), 2);
+  rows->First();
+  EXPECT_EQ(rows->AsString(0), MU("王建国"));
+  EXPECT_EQ(rows->AsString(2), MU("王建国"));
+  EXPECT_EQ(rows->AsString(3), MU("等待发送"));
+  rows->Next();
+  EXPECT_TRUE(rows->AsString(0).isEmpty()) << "a bare number after a named one has no name";
+  EXPECT_EQ(rows->AsString(1), MU("13800000103"));
+  EXPECT_EQ(Conn().QueryValue(MU("SELECT COUNT(*) FROM sys_sms_task")).toInt(), tasks + 2);
 }
 
 VEL_INSTANTIATE_DB_TEST(EipMailFormsTest);

@@ -27,6 +27,8 @@
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 #include "modules/hr/widgets/VelEipMailForms.h"
+#include "modules/hr/widgets/VelVodChargeActions.h"
+#include "modules/hr/widgets/VelVodHouseMap.h"
 #include "core/widgets/dlg_input_box_frm.h"
 #include "server/VelMailService.h"
 #include "VelTestSmtpPeer.h"
@@ -1892,4 +1894,55 @@ TEST_P(DemoWalk, CustomersAreExportedAsFaxContacts) {
   bool hangzhou = false;
   for (const QString& l : lines) hangzhou = hangzhou || l.contains(WU(",86,571,8876 3300,"));
   EXPECT_TRUE(hangzhou) << lines.join(u'\n').toStdString();
+}
+
+// 物业管理 → 应收费用 as demo: 合同计费 for last month bills the six
+// contracts (the one that started on the 16th for the days it covers), 抄表计费
+// the readings with each area's shared meter split over its enabled houses,
+// 合同计费 again gives the same rows; 房间示意图 shows A座 and B座, or one.
+TEST_P(DemoWalk, PropertyChargesAndTheHouseMap) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "物业管理\\应收费用");
+  ASSERT_NE(window, nullptr);
+  const QDate last = QDate::currentDate().addDays(-30);
+  const QString year = last.toString(WU("yyyy")), no = last.toString(WU("MM"));
+  const auto choose = [&] {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<TfrmVODActChargeCalcSet*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("应收费用计算"));
+      d->prp_sPeriodYear->setCurrentText(year);
+      d->prp_sPeriodNo->setCurrentText(no);
+      d->dat_dNotifyDate->setDate(QDate::currentDate());
+      d->dat_dPayEndDate->setDate(QDate::currentDate().addDays(10));
+      d->btn_ok->click();
+      return d->result();
+    });
+  };
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("合同计费")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString contracts = WU("SELECT COUNT(*) FROM vod_charge WHERE sSourceKind = ?");
+  EXPECT_EQ(Value(contracts, {WU("合同")}).toInt(), 12);
+  const int days = last.daysInMonth();
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM vod_charge WHERE sHouseCode = 'B302' AND sFeeKind = ?"), {WU("租金")}).toDouble(),
+                   qRound64(4500.0 * (days - 15) / days * 100) / 100.0);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM vod_charge WHERE sHouseCode = 'A101' AND sFeeKind = ?"), {WU("租金")}).toDouble(), 3000.0);
+
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("抄表计费")));
+  EXPECT_EQ(Value(contracts, {WU("抄表")}).toInt(), 44 + 11 + 11);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT SUM(mAmt) FROM vod_charge WHERE sSourceNo = 'GA-D'")).toDouble(), 480.0);
+
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("合同计费")));
+  EXPECT_EQ(Value(contracts, {WU("合同")}).toInt(), 12) << "a second run replaces the unpaid charges";
+
+  auto* map = qobject_cast<TfrmVODHouseMap*>(OpenAny("demo", "demo01", "物业管理\\房间示意图"));
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->SectionPanels().size(), 2);
+  EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("A座"));
+  emit map->cboSections->activated(2);
+  ASSERT_EQ(map->SectionPanels().size(), 1);
+  EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("B座"));
 }

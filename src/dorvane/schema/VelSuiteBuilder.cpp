@@ -404,6 +404,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("biz_phrase"), QStringLiteral("eip_email_account"), QStringLiteral("eip_email"),
                           QStringLiteral("eip_email_attach"), QStringLiteral("sal_custom")},
                          {}, {}, {}, {}};
+    // 24: property rental: houses, lease contracts, meter readings and the
+    // receivable charges made from them.
+    s << TVelUpgradeStep{24, "vod_house, vod_contract, vod_meter, vod_charge",
+                         {QStringLiteral("vod_house"), QStringLiteral("vod_contract"), QStringLiteral("vod_meter"), QStringLiteral("vod_charge")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

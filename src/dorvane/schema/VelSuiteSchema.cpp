@@ -502,6 +502,27 @@ QVector<TVelTableDef> BuildTables() {
   t << BusinessTable("sal_custom", QStringLiteral("客户通讯录"),
                      {Str("sCode", 30), Str("sName", 100), Str("sTel", 60), Str("sFax", 60), Str("sEmail", 254), Str("sAddr", 255),
                       Str("sZip", 10), Str("sAccount", 60)});
+  // ---- property rental -------------------------------------------------------
+  // Houses by area, floor and code, with their floor space (m²).
+  t << BusinessTable("vod_house", QStringLiteral("房间资料"),
+                     {Str("sArea", 30), Str("sFloor", 10), Str("sHouseCode", 30), Flt("nArea"), Str("sStatus", 10), Str("sRemark", 255)},
+                     {Unique("ux_vod_house_code", {QStringLiteral("sHouseCode")})});
+  t << BusinessTable("vod_contract", QStringLiteral("租赁协议"),
+                     {Str("sContractNo", 30), Str("sHouseCode", 30), Str("sTenant", 100), Date("dBegDate"), Date("dEndDate"),
+                      Flt("mMonthRent"), Flt("nMgmtFeeRate"), Str("sStatus", 10), Str("sRemark", 255)},
+                     {Unique("ux_vod_contract_no", {QStringLiteral("sContractNo")})});
+  // Meter readings: a house's own meter, or a shared one of an area (sShared 是).
+  t << BusinessTable("vod_meter", QStringLiteral("抄表记录"),
+                     {Str("sMeterNo", 30), Str("sHouseCode", 30), Str("sArea", 30), Str("sShared", 2), Str("sKind", 10), Date("dTrxDate"),
+                      Flt("nPrevReading"), Flt("nReading"), Flt("nPrice")});
+  // Receivable charges per period, house and source (a contract or a reading).
+  t << BusinessTable("vod_charge", QStringLiteral("应收费用"),
+                     {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sHouseCode", 30), Str("sSourceKind", 10), Big("iSourceId"),
+                      Str("sSourceNo", 30), Str("sFeeKind", 20), Flt("nQty"), Flt("nPrice"), Flt("mAmt"), Date("dNotifyDate"),
+                      Date("dPayEndDate"), Str("sStatus", 10)},
+                     {Unique("ux_vod_charge", {QStringLiteral("sSourceKind"), QStringLiteral("iSourceId"), QStringLiteral("sPeriodYear"),
+                                               QStringLiteral("sPeriodNo"), QStringLiteral("sFeeKind"), QStringLiteral("sHouseCode")},
+                             false)});
   return t;
 }
 

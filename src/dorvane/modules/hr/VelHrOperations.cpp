@@ -5,6 +5,7 @@
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/modules/hr/VelEipMail.h"
+#include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -22,6 +23,12 @@ void RegisterHrOperations() {
     for (TVelMethodDef& m : methods)
       if (proxy.ClassName.compare(QStringLiteral("Tcio_eip_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("SendEmail"))
         m.Handler = VelEipMail::SendEmail;
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_vod_act_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("ChargeByContract")) m.Handler = VelVodCharge::ChargeByContract;
+        if (m.Name == QStringLiteral("ChargeByMetering")) m.Handler = VelVodCharge::ChargeByMetering;
+        if (m.Name == QStringLiteral("CalcCharge")) m.Handler = VelVodCharge::CalcCharge;
+      }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
   // The module's operations and table writers are registered here as they
@@ -32,4 +39,5 @@ void RegisterHrOperations() {
   VelModuleOperations::RegisterWriter(VelAtmPunch::PunchWriter());
   VelModuleOperations::Register(VelPunchJudge::MarkUnassigned());
   for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);
+  for (const TVelModuleOperation& op : VelVodCharge::Queries()) VelModuleOperations::Register(op);
 }

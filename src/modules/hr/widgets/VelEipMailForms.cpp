@@ -69,6 +69,18 @@ QString Text(const TVelRecordsetPtr& Rs, const QString& Field) {
 
 using namespace VelEipMailFormsImpl;
 
+void VelAddReceiverRow(QFormLayout& Form, QWidget* Parent, const QString& Caption, QLineEdit*& Edit, QPushButton*& Button) {
+  QWidget* parent = Parent;
+  auto* row = new QHBoxLayout;
+  Edit = new QLineEdit(parent);
+  Edit->setObjectName(QStringLiteral("edt_receiver"));
+  Button = new QPushButton(QStringLiteral("..."), parent);
+  Button->setObjectName(QStringLiteral("btn_receiver"));
+  row->addWidget(Edit, 1);
+  row->addWidget(Button);
+  Form.addRow(Caption, row);
+}
+
 // ---- Tfrm_sys_multi_select ------------------------------------------------------------
 
 Tfrm_sys_multi_select::Tfrm_sys_multi_select(QWidget* parent) : TVelDialogForm(parent) {
@@ -247,14 +259,7 @@ Tfrm_eip_email_new::Tfrm_eip_email_new(QWidget* parent) : TVelDialogForm(parent)
   senderRow->addWidget(cbo_sender);
   senderRow->addWidget(edt_sender_address, 1);
   form->addRow(ET("发件人"), senderRow);
-  auto* receiverRow = new QHBoxLayout;
-  edt_receiver = new QLineEdit(this);
-  edt_receiver->setObjectName(QStringLiteral("edt_receiver"));
-  btn_receiver = new QPushButton(QStringLiteral("..."), this);
-  btn_receiver->setObjectName(QStringLiteral("btn_receiver"));
-  receiverRow->addWidget(edt_receiver, 1);
-  receiverRow->addWidget(btn_receiver);
-  form->addRow(ET("收件人"), receiverRow);
+  VelAddReceiverRow(*form, this, ET("收件人"), edt_receiver, btn_receiver);
   edt_subject = new QLineEdit(this);
   edt_subject->setObjectName(QStringLiteral("edt_subject"));
   form->addRow(ET("主题"), edt_subject);

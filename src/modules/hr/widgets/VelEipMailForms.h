@@ -12,6 +12,7 @@
 #include <memory>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -64,6 +65,10 @@ private:
   TVelRecordsetPtr FRows;
   bool FStarted = false;
 };
+
+// The receivers' row of a message window: the edit "edt_receiver" and the
+// picker's button "btn_receiver" beside it.
+void VelAddReceiverRow(QFormLayout& Form, QWidget* Parent, const QString& Caption, QLineEdit*& Edit, QPushButton*& Button);
 
 // Shows the picker over the function; on "确定" Records holds the ticked
 // rows and the answer is true.

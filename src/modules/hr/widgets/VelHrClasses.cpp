@@ -7,6 +7,9 @@
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/VelCustomFaxExport.h"
 #include "modules/hr/widgets/VelEipMailForms.h"
+#include "modules/hr/widgets/VelSmsInsertForms.h"
+#include "modules/hr/widgets/VelVodChargeActions.h"
+#include "modules/hr/widgets/VelVodHouseMap.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 
 void RegisterHrClasses() {
@@ -19,4 +22,8 @@ void RegisterHrClasses() {
   r.RegisterClass<TfrmAtmScheduleQuery>();
   RegisterEipClasses();
   RegisterCustomFaxClasses();
+  RegisterSmsInsertClasses();
+  // The property-rental charge actions and the house map.
+  RegisterVodChargeClasses();
+  r.RegisterClass<TfrmVODHouseMap>();
 }
