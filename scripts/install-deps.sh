@@ -23,8 +23,9 @@ if [ "${1:-}" = "test" ]; then
   # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual
   # display of scripts/screenshots.sh; the report tests read PDFs back with
   # pdftotext and barcodes with zbarimg; the Access tests check their
-  # fixtures with the mdbtools programs.
-  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools mdbtools)
+  # fixtures with the mdbtools programs; the mail sender is tried against
+  # a real SMTP server (python3-aiosmtpd).
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql xvfb xauth poppler-utils zbar-tools mdbtools python3-aiosmtpd)
 fi
 
 missing=()

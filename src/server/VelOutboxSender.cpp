@@ -35,7 +35,7 @@ int TVelOutboxSender::SendWaiting(TVelConnection& Db, const TSend& Send, const Q
       outcome = {false, QString::fromLocal8Bit(e.what())};
     }
     const int tries = int(task->AsInteger(OT("iTries"))) + 1;
-    QString status = outcome.Sent ? OT("已发送") : tries >= FMaxTries ? OT("发送失败") : OT("等待发送");
+    QString status = outcome.Sent ? OT("已发送") : (outcome.Final || tries >= FMaxTries) ? OT("发送失败") : OT("等待发送");
     Db.Execute(OT("UPDATE %1 SET sStatus = ?, sSendTime = ?, sResult = ?, iTries = ? WHERE rid = ?").arg(FTable),
                {status, outcome.Sent ? Stamp(Now) : QString(), outcome.Result.left(255), tries, rid});
     if (outcome.Sent) ++sent;
@@ -43,12 +43,12 @@ int TVelOutboxSender::SendWaiting(TVelConnection& Db, const TSend& Send, const Q
   return sent;
 }
 
-void TVelOutboxSender::SetUpTransfer(void* Curl, int TimeoutSeconds) {
+void TVelOutboxSender::SetUpTransfer(void* Curl, int TimeoutSeconds, const char* Protocols) {
   CURL* c = static_cast<CURL*>(Curl);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, Protocols);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::min(TimeoutSeconds, 10)));
   curl_easy_setopt(c, CURLOPT_TIMEOUT, long(TimeoutSeconds));
@@ -59,4 +59,10 @@ QString VelMaskedNumber(const QString& Number) {
   for (const QChar ch : Number)
     if (ch.isDigit()) digits += ch;
   return QStringLiteral("***") + digits.right(4);
+}
+
+QString VelMaskedAddress(const QString& Address) {
+  const qsizetype at = Address.lastIndexOf(QLatin1Char('@'));
+  if (at <= 0) return QStringLiteral("***");
+  return Address.left(1) + QStringLiteral("***") + Address.mid(at);
 }

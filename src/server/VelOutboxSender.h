@@ -18,6 +18,9 @@ class TVelConnection;
 struct TVelSendOutcome {
   bool Sent = false;
   QString Result;  // what the gateway answered, or why it failed
+  // The peer refused the task for good (a mail server's 5xx): it fails at
+  // once instead of waiting for another try.
+  bool Final = false;
 };
 
 class TVelOutboxSender {
@@ -36,8 +39,8 @@ public:
   int SendWaiting(TVelConnection& Db, const TSend& Send, const QDateTime& Now, int Limit = 100);
 
   // The libcurl settings both senders share: TLS peer and host verified,
-  // no redirects, http and https only, connect and total time-outs.
-  static void SetUpTransfer(void* Curl, int TimeoutSeconds);
+  // no redirects, only the protocols named, connect and total time-outs.
+  static void SetUpTransfer(void* Curl, int TimeoutSeconds, const char* Protocols = "http,https");
 
 private:
   QString FTable;
@@ -46,3 +49,5 @@ private:
 
 // Masks a mobile number for the log: its last four digits only.
 QString VelMaskedNumber(const QString& Number);
+// Masks a mail address for the log: its first character and its domain.
+QString VelMaskedAddress(const QString& Address);

@@ -87,6 +87,21 @@ void TVelRemoteServiceSettings::ApplyTo(TVelWireSettings& Settings) const {
   if (FMaxConnections > 0) Settings.MaxConnections = int(FMaxConnections);
 }
 
+void TVelEmailServiceSettings::Load(const QDomElement& SectionNode) {
+  TVelSwitchedSettings::Load(SectionNode);
+  MaxTries = std::clamp<qint64>(ReadInt(SectionNode, QStringLiteral("MaxTries"), MaxTries), 1, 100);
+  Timeout = std::clamp<qint64>(ReadInt(SectionNode, QStringLiteral("Timeout"), Timeout), 1, 600);
+}
+
+QList<QPair<QString, QString>> TVelEmailServiceSettings::Attributes() const {
+  // Written only when they differ from the built-in values.
+  const TVelEmailServiceSettings defaults;
+  QList<QPair<QString, QString>> a = TVelSwitchedSettings::Attributes();
+  if (MaxTries != defaults.MaxTries) a.append({QStringLiteral("MaxTries"), QString::number(MaxTries)});
+  if (Timeout != defaults.Timeout) a.append({QStringLiteral("Timeout"), QString::number(Timeout)});
+  return a;
+}
+
 void TVelSmsServiceSettings::Load(const QDomElement& SectionNode) {
   TVelSwitchedSettings::Load(SectionNode);
   SetInterval(Interval());

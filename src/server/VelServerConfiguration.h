@@ -102,6 +102,12 @@ public:
   // Held in memory only.
   int MaxSendCount() const { return FMaxSendCount; }
   void SetMaxSendCount(int Value) { FMaxSendCount = Value; }
+  void Load(const QDomElement& SectionNode) override;
+  QList<QPair<QString, QString>> Attributes() const override;
+
+  // Tries before a mail task fails; seconds one sending may take.
+  qint64 MaxTries = 3;
+  qint64 Timeout = 60;
 
 private:
   int FMaxSendCount = 0;

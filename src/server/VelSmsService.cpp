@@ -6,8 +6,6 @@
 #include "server/VelHttpSmsGateway.h"
 #include "server/VelServerConfiguration.h"
 
-#include <curl/curl.h>
-
 namespace {
 
 QString SS(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -15,11 +13,6 @@ QString SS(const char* utf8) { return QString::fromUtf8(utf8); }
 VelServer::TVelSmsServiceSettings* Settings(VelServer::TVelConfigurationManager* c) { return c ? &c->SmsServiceSettings() : nullptr; }
 
 }  // namespace
-
-TVelSmsService::TVelSmsService() {
-  static std::once_flag curl;
-  std::call_once(curl, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 TVelSmsService::~TVelSmsService() { DoStop(); }
 
@@ -39,43 +32,18 @@ void TVelSmsService::DoStart() {
   const QUrl url(s->GatewayUrl.trimmed());
   if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty())
     throw EVelError(SS("短信网关地址（GatewayUrl）未设置或无效。"));
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FStopping = false;
-  }
-  FThread = std::thread([this] { Run(); });
+  TVelOutboxService::DoStart();
 }
 
-void TVelSmsService::DoStop() {
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FStopping = true;
-  }
-  FWake.notify_all();
-  if (FThread.joinable()) FThread.join();
-}
-
-void TVelSmsService::Run() {
-  for (;;) {
-    try {
-      SendOnce(VelNow());
-    } catch (const std::exception& e) {
-      DoError(SS("发送短信时发生错误：%1").arg(QString::fromLocal8Bit(e.what())));
-    }
-    const auto* s = Settings(Configuration());
-    const qint64 interval = std::max<qint64>(1, s ? s->Interval() : 10);
-    std::unique_lock<std::mutex> lock(FMutex);
-    if (FWake.wait_for(lock, std::chrono::seconds(interval), [this] { return FStopping; })) return;
-  }
+qint64 TVelSmsService::Interval() const {
+  const auto* s = Settings(Configuration());
+  return s ? s->Interval() : 10;
 }
 
 int TVelSmsService::SendOnce(const QDateTime& Now) {
   const auto* s = Settings(Configuration());
   if (!s) return 0;
-  const TVelParameters global(GlobalParamstr());
-  const QString connection = global.GetValue(SS("帐套信息.帐套连接")).toString();
-  if (connection.isEmpty()) throw EVelError(SS("没有要发送短信的帐套。"));
-  TVelConnectionPtr db = TVelConnection::Open(connection);
+  TVelConnectionPtr db = OpenSuite(SS("没有要发送短信的帐套。"));
   TVelOutboxSender sender(SS("sys_sms_task"));
   sender.SetMaxTries(int(s->MaxTries));
   const TVelHttpSmsGateway gateway(*s);

@@ -26,6 +26,10 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
       if (built.contains(object + QLatin1Char('.') + method)) continue;
       // Built: the attendance object (WorkScheduleTest).
       if (proxy.ClassName == QStringLiteral("Tcio_atm_special")) continue;
+      // Built: the office object's mail tasks (EipMailTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_eip_special") && method == QStringLiteral("SendEmail")) continue;
+      // Built: the property charges (VodChargeTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_vod_act_special")) continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

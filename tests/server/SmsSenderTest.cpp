@@ -3,6 +3,7 @@
 // gateway on 127.0.0.1 that answers as it is told (sent, refused, wrong
 // answer, gone) — claims, retries, the final failure and the stale claim.
 #include "VelTestDb.h"
+#include "VelTestPorts.h"
 #include "platform/ado/VelConnection.h"
 #include "server/VelHttpSmsGateway.h"
 #include "server/VelOutboxSender.h"
@@ -28,16 +29,7 @@ QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
 class TStubGateway {
 public:
   explicit TStubGateway(QList<QPair<int, QByteArray>> Answers) : FAnswers(std::move(Answers)) {
-    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &n);
-    FPort = ntohs(a.sin_port);
-    ::listen(FSocket, 8);
+    FSocket = VelTestListenLoopback(FPort);
     FThread = std::thread([this] { Serve(); });
   }
   ~TStubGateway() {
@@ -85,7 +77,7 @@ private:
   }
 
   int FSocket = -1;
-  quint16 FPort = 0;
+  int FPort = 0;
   std::atomic<bool> FStop{false};
   std::thread FThread;
   std::mutex FMutex;

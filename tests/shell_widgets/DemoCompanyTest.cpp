@@ -105,6 +105,14 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\产品料单", 10, "WJG-01"},     // a line closing a loop is refused
     {"产品管理\\产品料单", 17, "抽屉组件"},   // BOM vouchers: 产品结构, 产品结构比较
     {"生产管理\\主生产计划", 3, "文件柜"},     // market demands for the cabinets
+    {"商务管理\\商务名片", 3, "周晓岚"},       // the SMS receivers' cards
+    {"商务管理\\商务短语", 2, "发货通知"},
+    {"办公管理\\通讯录", 3, "zhouxl@example.com"},  // the mail receivers
+    {"办公管理\\邮件帐户", 1, "本机测试"},     // its password is never shown
+    {"销售管理\\客户通讯录", 8, "上海澄明文具贸易有限公司"},  // 导出传真联系人
+    {"物业管理\\房间资料", 24, "A101"},
+    {"物业管理\\租赁协议", 6, "ZL-001"},
+    {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -146,6 +154,11 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\考勤工资", "Tfrm_sys_maintain"},
     {"人事管理\\打卡生成", "TfrmAtmCheckInCapture"},  // schedules to tick, punches generated
     {"人事管理\\考勤工资计算", "TfrmAtmSalaryCalc"},   // employees to tick, pay of a chosen period
+    {"商务管理\\手机短信", "Tfrm_sys_maintain"},  // empty until 新短信
+    {"办公管理\\手机短信", "Tfrm_sys_maintain"},
+    {"办公管理\\邮件", "Tfrm_sys_maintain"},      // empty until 新邮件
+    {"物业管理\\应收费用", "Tfrm_sys_maintain"},  // empty until 合同计费 or 抄表计费
+    {"物业管理\\房间示意图", "TfrmVODHouseMap"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -193,7 +206,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("办公管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -264,8 +277,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
       TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Account/试用帐套/Velmor_试用帐套.mdb").arg(FSuite.Run()));
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
-                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理') "
-                                          "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货')"));
+                                          "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
+                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘')"));
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),

@@ -119,6 +119,10 @@ const TWalk kWalks[] = {
     {"人事管理 → 考勤工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AttendancePayOfTickedEmployees"},
     {"办公管理 → 内部聊天", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ChatWindowTalksThroughTheChatService"},
     {"设置 → 收银设备", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreDevicesAreSetAndTriedOnTheSimulator"},
+    {"办公管理 → 邮件 → 新邮件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MailTasksAreMadeAndSent"},
+    {"办公管理 → 手机短信", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnSmsRowQueuesItsTask"},
+    {"销售管理 → 客户通讯录 → 导出传真联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CustomersAreExportedAsFaxContacts"},
+    {"物业管理 → 应收费用", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PropertyChargesAndTheHouseMap"},
 };
 
 QString Source(const QString& path) {

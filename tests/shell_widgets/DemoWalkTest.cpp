@@ -27,6 +27,12 @@
 #include "editors/widgets/VelSpecialEdit.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/hr/widgets/VelEipMailForms.h"
+#include "modules/hr/widgets/VelVodChargeActions.h"
+#include "modules/hr/widgets/VelVodHouseMap.h"
+#include "core/widgets/dlg_input_box_frm.h"
+#include "server/VelMailService.h"
+#include "VelTestSmtpPeer.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -64,6 +70,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
@@ -2424,6 +2431,181 @@ TEST_P(DemoWalk, StoreDevicesAreSetAndTriedOnTheSimulator) {
   EXPECT_EQ(simulator->lbl_DrawerState->text(), WU("打开，已打开 1 次"));
   EXPECT_TRUE(simulator->mmo_Receipt->toPlainText().contains(WU("打印测试页")));
   simulator->close();
+}
+
+
+// 办公管理 → 邮件 → 新邮件 as demo: 随机选择, 收件人 picked from 通讯录 in
+// "数据选择", a Chinese subject and a file, 确定: one task 等待发送; the
+// application server's mail sender delivers it to the account's SMTP server
+// (here a scripted one on 127.0.0.1) and marks it 已发送.
+TEST_P(DemoWalk, MailTasksAreMadeAndSent) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "办公管理\\邮件");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(WU("报价单.txt"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12.50");
+  }
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_eip_email_new*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("邮件"));
+    EXPECT_EQ(d->cbo_sender->itemText(0), WU("随机选择"));
+    d->cbo_sender->setCurrentIndex(0);
+    emit d->cbo_sender->activated(0);
+    d->btn_receiver->click();
+    EXPECT_EQ(d->edt_receiver->text(), WU("周晓岚<zhouxl@example.com>;"));
+    d->edt_subject->setText(WU("十二月报价"));
+    d->mmo_content->setPlainText(WU("请查收附件。"));
+    d->AddAttachment(file);
+    d->btn_ok->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_multi_select*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("数据选择"));
+    d->Query();
+    d->SetTicked(0, true);
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("新邮件")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const qint64 task = Value(WU("SELECT MAX(rid) FROM eip_email")).toLongLong();
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM eip_email WHERE rid = ?"), {task}).toString(), WU("等待发送"));
+  EXPECT_EQ(Value(WU("SELECT sPerson FROM eip_email WHERE rid = ?"), {task}).toString(), WU("演示用户"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM eip_email_attach WHERE iEmailId = ?"), {task}).toInt(), 1);
+
+  TVelTestSmtpPeer peer({});
+  Conn().Execute(WU("UPDATE eip_email_account SET iSmtpPort = ?"), {peer.Port()});
+  TVelMailService sender;
+  EXPECT_EQ(sender.SendOnce(Conn(), QDateTime::currentDateTime(), 3, 10), 1);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM eip_email WHERE rid = ?"), {task}).toString(), WU("已发送"));
+  ASSERT_EQ(peer.Messages().size(), 1);
+  EXPECT_TRUE(peer.Messages().front().contains("Subject: =?UTF-8?B?" + WU("十二月报价").toUtf8().toBase64() + "?="));
+}
+
+// 办公管理 → 手机短信 → 增加 as demo: the row and its task in 系统管理 → 短信平台,
+// 等待发送; a bad number is refused and stores neither.
+TEST_P(DemoWalk, AnSmsRowQueuesItsTask) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "办公管理\\手机短信");
+  ASSERT_NE(window, nullptr);
+  const int tasks = Value(WU("SELECT COUNT(*) FROM sys_sms_task")).toInt();
+  for (const char* mobile : {"13800000102", "13x"}) {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      TVelInputEditor* e = d->InputEditor();
+      e->SetValue(WU("sPerson"), WU("王建国"));
+      e->SetValue(WU("sMobile"), WU(mobile));
+      e->SetValue(WU("sContent"), WU("明天送货"));
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  }
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("手机号码“13x”格式不正确。")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_sms_task")).toInt(), tasks + 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM eip_sms")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT t.sStatus FROM eip_sms s JOIN sys_sms_task t ON t.rid = s.iTaskId")).toString(), WU("等待发送"));
+}
+
+// 销售管理 → 客户通讯录 → 导出传真联系人 as demo: a CSV file of the 8
+// customers; 0571-8876 3300 gives ldc 571; the first fax without an area
+// code asks "默认区号" once.
+TEST_P(DemoWalk, CustomersAreExportedAsFaxContacts) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\客户通讯录");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(WU("传真联系人.csv"));
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->selectFile(file);
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs the export
+  int asked = 0;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_input_box*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    ++asked;
+    EXPECT_EQ(d->windowTitle(), WU("默认区号"));
+    d->show();
+    d->FControl1->setText(WU("021"));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("导出传真联系人")));
+  EXPECT_EQ(asked, 1);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString(QStringDecoder("GB18030").decode(f.readAll())).split(WU("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_TRUE(lines[0].startsWith(WU("name,ic,ldc,fax,")));
+  bool hangzhou = false;
+  for (const QString& l : lines) hangzhou = hangzhou || l.contains(WU(",86,571,8876 3300,"));
+  EXPECT_TRUE(hangzhou) << lines.join(u'\n').toStdString();
+}
+
+// 物业管理 → 应收费用 as demo: 合同计费 for last month bills the six
+// contracts (the one that started on the 16th for the days it covers), 抄表计费
+// the readings with each area's shared meter split over its enabled houses,
+// 合同计费 again gives the same rows; 房间示意图 shows A座 and B座, or one.
+TEST_P(DemoWalk, PropertyChargesAndTheHouseMap) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "物业管理\\应收费用");
+  ASSERT_NE(window, nullptr);
+  const QDate last = QDate::currentDate().addDays(-30);
+  const QString year = last.toString(WU("yyyy")), no = last.toString(WU("MM"));
+  const auto choose = [&] {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<TfrmVODActChargeCalcSet*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("应收费用计算"));
+      d->prp_sPeriodYear->setCurrentText(year);
+      d->prp_sPeriodNo->setCurrentText(no);
+      d->dat_dNotifyDate->setDate(QDate::currentDate());
+      d->dat_dPayEndDate->setDate(QDate::currentDate().addDays(10));
+      d->btn_ok->click();
+      return d->result();
+    });
+  };
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("合同计费")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString contracts = WU("SELECT COUNT(*) FROM vod_charge WHERE sSourceKind = ?");
+  EXPECT_EQ(Value(contracts, {WU("合同")}).toInt(), 12);
+  const int days = last.daysInMonth();
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM vod_charge WHERE sHouseCode = 'B302' AND sFeeKind = ?"), {WU("租金")}).toDouble(),
+                   qRound64(4500.0 * (days - 15) / days * 100) / 100.0);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM vod_charge WHERE sHouseCode = 'A101' AND sFeeKind = ?"), {WU("租金")}).toDouble(), 3000.0);
+
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("抄表计费")));
+  EXPECT_EQ(Value(contracts, {WU("抄表")}).toInt(), 44 + 11 + 11);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT SUM(mAmt) FROM vod_charge WHERE sSourceNo = 'GA-D'")).toDouble(), 480.0);
+
+  choose();
+  EXPECT_TRUE(window->InvokeAction(WU("合同计费")));
+  EXPECT_EQ(Value(contracts, {WU("合同")}).toInt(), 12) << "a second run replaces the unpaid charges";
+
+  auto* map = qobject_cast<TfrmVODHouseMap*>(OpenAny("demo", "demo01", "物业管理\\房间示意图"));
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->SectionPanels().size(), 2);
+  EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("A座"));
+  emit map->cboSections->activated(2);
+  ASSERT_EQ(map->SectionPanels().size(), 1);
+  EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("B座"));
 }
 
 }  // namespace

@@ -405,6 +405,18 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{24, "coa_chat", {QStringLiteral("coa_chat")}, {}, {}, {}, {}};
     // 25: the membership-card sector key.
     s << TVelUpgradeStep{25, "vip_key", {QStringLiteral("vip_key")}, {}, {}, {}, {}};
+    // 26: text messages, business cards, phrases, mail accounts and the
+    // mail outbox with its attachments, customers' contact details.
+    s << TVelUpgradeStep{26, "eip_sms, biz_sms, eip_card, biz_card, biz_phrase, eip_email_account, eip_email, eip_email_attach, sal_custom",
+                         {QStringLiteral("eip_sms"), QStringLiteral("biz_sms"), QStringLiteral("eip_card"), QStringLiteral("biz_card"),
+                          QStringLiteral("biz_phrase"), QStringLiteral("eip_email_account"), QStringLiteral("eip_email"),
+                          QStringLiteral("eip_email_attach"), QStringLiteral("sal_custom")},
+                         {}, {}, {}, {}};
+    // 27: property rental: houses, lease contracts, meter readings and the
+    // receivable charges made from them.
+    s << TVelUpgradeStep{27, "vod_house, vod_contract, vod_meter, vod_charge",
+                         {QStringLiteral("vod_house"), QStringLiteral("vod_contract"), QStringLiteral("vod_meter"), QStringLiteral("vod_charge")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

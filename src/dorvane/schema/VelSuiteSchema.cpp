@@ -490,6 +490,55 @@ QVector<TVelTableDef> BuildTables() {
   // only by the card-key query of the cashier and card functions.
   t << Table("vip_key", QStringLiteral("会员卡密钥"), {Str("sName", 20), Str("sKey", 64), Stamp("sCreated")}, {},
              {QStringLiteral("sName")});
+  // ---- office: text messages, business cards, mail ------------------------
+  // An SMS row queues one sys_sms_task (iTaskId) in the same transaction.
+  for (const char* sms : {"eip_sms", "biz_sms"})
+    t << BusinessTable(sms, QStringLiteral("手机短信"),
+                       {Str("sPerson", 30), Str("sMobile", 30), Memo("sContent"), Big("iTaskId")});
+  for (const char* card : {"eip_card", "biz_card"})
+    t << BusinessTable(card, QStringLiteral("名片"),
+                       {Str("sName", 60), Str("sCompany", 100), Str("sMobile", 30), Str("sEmail", 254), Str("sRemark", 255)});
+  t << BusinessTable("biz_phrase", QStringLiteral("商务短语"), {Str("sCaption", 60), Memo("sContent")});
+  // Mail accounts: sSmtpPassword is stored sealed and never answered.
+  t << BusinessTable("eip_email_account", QStringLiteral("邮件帐户"),
+                     {Str("sName", 60), Str("sEmail", 254), Str("sSmtpHost", 255), Int("iSmtpPort"), Str("sSecurity", 10),
+                      Str("sSmtpUser", 254), Str("sSmtpPassword", 512), Str("sEnabled", 2)},
+                     {Unique("ux_eip_email_account_name", {QStringLiteral("sName")})});
+  // The mail outbox: one task per receiver, sent by the application server
+  // (sStatus, sSendTime, sResult and iTries are the sender's).
+  t << BusinessTable("eip_email", QStringLiteral("邮件"),
+                     {Str("sKind", 20), Date("dCreateDate"), Str("sAccount", 60), Str("sSender", 254), Str("sReceiver", 254), Str("sReceiver_Name", 100),
+                      Str("sSubject", 255), Memo("sContent"), Memo("sFieldMappings"), Str("sPerson", 30), Str("sStatus", 20),
+                      Str("sSendTime", 19), Str("sResult", 255), Int("iTries")},
+                     {Index("ix_eip_email_status", {QStringLiteral("sStatus")})});
+  t << BusinessTable("eip_email_attach", QStringLiteral("邮件附件"),
+                     {Big("iEmailId"), Int("iNo"), Str("sName", 255), Big("iSize"), Blob("oContent")},
+                     {Index("ix_eip_email_attach_mail", {QStringLiteral("iEmailId")})});
+  // Customers' contact details (the fax-contact export's source).
+  t << BusinessTable("sal_custom", QStringLiteral("客户通讯录"),
+                     {Str("sCode", 30), Str("sName", 100), Str("sTel", 60), Str("sFax", 60), Str("sEmail", 254), Str("sAddr", 255),
+                      Str("sZip", 10), Str("sAccount", 60)});
+  // ---- property rental -------------------------------------------------------
+  // Houses by area, floor and code, with their floor space (m²).
+  t << BusinessTable("vod_house", QStringLiteral("房间资料"),
+                     {Str("sArea", 30), Str("sFloor", 10), Str("sHouseCode", 30), Flt("nArea"), Str("sStatus", 10), Str("sRemark", 255)},
+                     {Unique("ux_vod_house_code", {QStringLiteral("sHouseCode")})});
+  t << BusinessTable("vod_contract", QStringLiteral("租赁协议"),
+                     {Str("sContractNo", 30), Str("sHouseCode", 30), Str("sTenant", 100), Date("dBegDate"), Date("dEndDate"),
+                      Flt("mMonthRent"), Flt("nMgmtFeeRate"), Str("sStatus", 10), Str("sRemark", 255)},
+                     {Unique("ux_vod_contract_no", {QStringLiteral("sContractNo")})});
+  // Meter readings: a house's own meter, or a shared one of an area (sShared 是).
+  t << BusinessTable("vod_meter", QStringLiteral("抄表记录"),
+                     {Str("sMeterNo", 30), Str("sHouseCode", 30), Str("sArea", 30), Str("sShared", 2), Str("sKind", 10), Date("dTrxDate"),
+                      Flt("nPrevReading"), Flt("nReading"), Flt("nPrice")});
+  // Receivable charges per period, house and source (a contract or a reading).
+  t << BusinessTable("vod_charge", QStringLiteral("应收费用"),
+                     {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sHouseCode", 30), Str("sSourceKind", 10), Big("iSourceId"),
+                      Str("sSourceNo", 30), Str("sFeeKind", 20), Flt("nQty"), Flt("nPrice"), Flt("mAmt"), Date("dNotifyDate"),
+                      Date("dPayEndDate"), Str("sStatus", 10)},
+                     {Unique("ux_vod_charge", {QStringLiteral("sSourceKind"), QStringLiteral("iSourceId"), QStringLiteral("sPeriodYear"),
+                                               QStringLiteral("sPeriodNo"), QStringLiteral("sFeeKind"), QStringLiteral("sHouseCode")},
+                             false)});
   return t;
 }
 
@@ -567,6 +616,8 @@ bool VelIsRestrictedSuiteTable(const QString& name) {
 bool VelIsWithheldColumn(const QString& table, const QString& column) {
   const QString t = table.trimmed();
   const QString c = column.trimmed();
+  if (t.compare(QLatin1String("eip_email_account"), Qt::CaseInsensitive) == 0)
+    return c.compare(QLatin1String("sSmtpPassword"), Qt::CaseInsensitive) == 0;
   const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file"});
   return store && (c.compare(QLatin1String("oContent"), Qt::CaseInsensitive) == 0 ||
                    c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);

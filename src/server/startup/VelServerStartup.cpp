@@ -9,6 +9,7 @@
 #include "server/VelRemoteService.h"
 #include "server/VelServerLog.h"
 #include "server/VelService.h"
+#include "server/VelMailService.h"
 #include "server/VelSmsService.h"
 #include "server/VelChatService.h"
 #include "suites/VelAccountSuiteManager.h"
@@ -379,6 +380,7 @@ int RunHeadless(TVelServerStartup& Startup) {
   manager.Initialize();
   manager.AddService<TVelSmsService>();
   manager.AddService<TVelChatService>();
+  manager.AddService<TVelMailService>();
   manager.Start();
   TVelRemoteService* remote = manager.RemoteService();
   if (remote->SwitchedOn() && !remote->Enabled()) {

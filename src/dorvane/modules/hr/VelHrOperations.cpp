@@ -5,6 +5,8 @@
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/modules/hr/VelCoaChat.h"
+#include "dorvane/modules/hr/VelEipMail.h"
+#include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -18,6 +20,15 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("HandleCheckIn")) m.Handler = VelPunchJudge::HandleCheckIn;
         if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
         if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
+      }
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_eip_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("SendEmail"))
+        m.Handler = VelEipMail::SendEmail;
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_vod_act_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("ChargeByContract")) m.Handler = VelVodCharge::ChargeByContract;
+        if (m.Name == QStringLiteral("ChargeByMetering")) m.Handler = VelVodCharge::ChargeByMetering;
+        if (m.Name == QStringLiteral("CalcCharge")) m.Handler = VelVodCharge::CalcCharge;
       }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
@@ -34,4 +45,6 @@ void RegisterHrOperations() {
       VelModuleOperations::RegisterObject(proxy.ClassName, VelCoaChat::HistoryMethods(proxy.MethodNames));
   for (const TVelModuleOperation& op : VelCoaChat::Operations()) VelModuleOperations::Register(op);
   VelModuleOperations::RegisterWriter(VelCoaChat::Writer());
+  for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);
+  for (const TVelModuleOperation& op : VelVodCharge::Queries()) VelModuleOperations::Register(op);
 }

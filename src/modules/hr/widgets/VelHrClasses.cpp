@@ -9,6 +9,11 @@
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
+#include "modules/hr/widgets/VelCustomFaxExport.h"
+#include "modules/hr/widgets/VelEipMailForms.h"
+#include "modules/hr/widgets/VelSmsInsertForms.h"
+#include "modules/hr/widgets/VelVodChargeActions.h"
+#include "modules/hr/widgets/VelVodHouseMap.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
 
 void RegisterHrClasses() {
@@ -23,4 +28,10 @@ void RegisterHrClasses() {
   RegisterAtmCaptureForms();
   r.RegisterClass<Tfrm_coa_chat>();
   r.RegisterClass<Tfrm_coa_chat_dlg>();
+  RegisterEipClasses();
+  RegisterCustomFaxClasses();
+  RegisterSmsInsertClasses();
+  // The property-rental charge actions and the house map.
+  RegisterVodChargeClasses();
+  r.RegisterClass<TfrmVODHouseMap>();
 }
