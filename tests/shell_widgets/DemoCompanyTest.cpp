@@ -113,6 +113,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\房间资料", 24, "A101"},
     {"物业管理\\租赁协议", 6, "ZL-001"},
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
+    {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
+    {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -168,7 +170,8 @@ const TDemoStatement kDemoStatements[] = {
 // 销售管理-商品选择 is what a sales order line looks its product up in.
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
-                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算"};
+                                           "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
