@@ -167,6 +167,21 @@ TEST_P(ChatWindowTest, ALostServiceIsShownAndTheWindowReconnects) {
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
+TEST_P(ChatWindowTest, ATokenOfAnotherLogOnIsRefusedAndTheWindowSaysSo) {
+  const quint16 port = StartService();
+  // The name of one user with the token of another, as a desktop logged on
+  // to another suite would announce itself.
+  TVelParameters other(Admin);
+  other.SetValue(CU("用户信息.用户姓名"), CU("演示用户"));
+  Tfrm_coa_chat* w = Open(other.Str(), port);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 5000));
+  EXPECT_EQ(w->StatusText()->text(), CU("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
+  // It is not retried, and nobody is online.
+  QTest::qWait(700);
+  EXPECT_FALSE(w->Connected());
+  EXPECT_EQ(w->UserItem(CU("系统管理员"))->text(), CU("系统管理员(离线)"));
+}
+
 TEST_P(ChatWindowTest, WithoutTheServiceEveryoneIsOffline) {
   quint16 closed = StartService();
   FService->Stop();
