@@ -10,6 +10,7 @@
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
+#include "admin/widgets/sys_data_transfer_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
@@ -1765,3 +1766,70 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
+
+// 系统管理 → 数据转储 as Admin: the popup's 销售管理 ticks the sales tables,
+// 导出 writes the dump file; two orders and their lines are deleted; 导入
+// of sal_order and sal_order_detail from the file brings them back.
+TEST_P(DemoWalk, DumpThenImportBringsDeletedOrdersBack) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("数据转储-演示.mdb"));
+  auto chooseFile = [&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    if (!d) return int(mrCancel);
+    d->selectFile(file);
+    return int(mrOk);
+  };
+  QStringList sales;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_transfer*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    QAction* item = nullptr;
+    for (QAction* a : w->pmTable->actions())
+      if (a->text() == WU("销售管理")) item = a;
+    EXPECT_NE(item, nullptr);
+    if (!item) return int(mrCancel);
+    item->trigger();
+    for (int i = 0; i < w->lvTables->topLevelItemCount(); ++i)
+      if (w->lvTables->topLevelItem(i)->checkState(0) == Qt::Checked) sales << w->lvTables->topLevelItem(i)->text(0);
+    w->btnExport->click();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal(chooseFile);
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据转储"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  EXPECT_TRUE(sales.contains(WU("sal_order")) && sales.contains(WU("sal_order_detail"))) << sales.join(u',').toStdString();
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据导出完成，成功 %1 笔，失败 0 笔。").arg(sales.size()));
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+  const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail")).toInt();
+  Conn().ExecuteNative(WU("DELETE FROM sal_order_detail WHERE vid IN (1, 2)"));
+  Conn().ExecuteNative(WU("DELETE FROM sal_order WHERE rid IN (1, 2)"));
+  ASSERT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders - 2);
+
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_transfer*>(o);
+    if (!w) return int(mrCancel);
+    for (const char* t : {"sal_order", "sal_order_detail"}) {
+      QTreeWidgetItem* row = w->Row(WU(t));
+      EXPECT_NE(row, nullptr);
+      if (row) row->setCheckState(0, Qt::Checked);
+    }
+    w->btnImport->click();
+    EXPECT_EQ(w->Row(WU("sal_order"))->text(Tfrm_sys_data_transfer::colState), WU("转储成功"))
+        << w->Row(WU("sal_order"))->text(Tfrm_sys_data_transfer::colNote).toStdString() << " / " << w->Row(WU("sal_order"))->text(1).toStdString();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal(chooseFile);
+  DoubleClickNode(*FMain, node);
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据导出完成，成功 2 笔，失败 0 笔。"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail")).toInt(), lines);
+}

@@ -397,6 +397,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
                          {}, {}, {}, {}};
+    // 23: copying chosen tables into a dump file and back.
+    s << TVelUpgradeStep{23, "系统管理-数据转储", {}, {}, {QStringLiteral("系统管理-数据转储")}, {}, {}};
+    s.back().Run = seedFunctionsOf(23);
     return s;
   }();
   return steps;
@@ -510,6 +513,14 @@ int StoredSchemaVersion(TVelConnection& connection) {
   bool ok = false;
   const int n = rs->AsString(0).toInt(&ok);
   return ok ? n : 0;
+}
+
+void ResetIdentity(TVelConnection& connection, const QString& table) {
+  if (EngineOf(connection) != TVelSuiteEngine::sePostgreSQL) return;
+  connection.QueryNative(QStringLiteral("SELECT setval(s, COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false) "
+                                        "FROM (SELECT pg_get_serial_sequence(?, 'rid') AS s) q WHERE s IS NOT NULL")
+                             .arg(table),
+                         {table.toLower()});
 }
 
 void ResetIdentities(TVelConnection& connection) {

@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 22;
+constexpr int VelSuiteSchemaVersion = 23;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
