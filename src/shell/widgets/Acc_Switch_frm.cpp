@@ -108,6 +108,11 @@ void Tfrm_acc_switch::Execute() {
     QCoreApplication::processEvents();
   };
   copier.OnLog = [this](const QString& line) { Log(line); };
+  // Rows the target refused: the user decides whether the copy is kept.
+  copier.AcceptFailedRows = [](const TVelSuiteCopyResult& r) {
+    return VelDialogs::MessageBox(QStringLiteral("有 %1 条记录没有迁移成功，是否仍然切换到新的数据库？").arg(r.FailedRows), QStringLiteral("信息"),
+                                  TVelMsgIcon::Warning, mbYes | mbNo, mbNo) == mrYes;
+  };
   try {
     FResult = copier.Run();
     FFinished = true;
@@ -119,14 +124,12 @@ void Tfrm_acc_switch::Execute() {
   btn_Exit->setEnabled(true);
   Progress->lbl_Total->clear();
   Progress->lbl_Current->clear();
-  if (!FFinished) {
+  if (!FFinished || !FResult.Committed) {
     VelDialogs::ShowError(QStringLiteral("数据库迁移失败，帐套没有切换。"));
     return;
   }
   if (FResult.Complete())
     VelDialogs::ShowInfo(QStringLiteral("数据库迁移完成。"));
   else
-    VelDialogs::ShowWarning(QStringLiteral("数据库迁移完成。\n有 %1 个表、%2 条记录迁移失败，详见日志。")
-                                .arg(FResult.FailedTables)
-                                .arg(FResult.FailedRows));
+    VelDialogs::ShowWarning(QStringLiteral("数据库迁移完成。\n有 %1 条记录迁移失败，详见日志。").arg(FResult.FailedRows));
 }

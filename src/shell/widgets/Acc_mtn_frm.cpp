@@ -319,14 +319,9 @@ void Tfrm_Acc_mtn::SwitchClick() {
     VelDialogs::ShowInfo(QStringLiteral("目的数据库就是当前帐套的数据库，无需切换。"));
     return;
   }
-  if (VelDialogs::ExecModal(&copy) != mrOk || !copy.Finished()) return;
-  // A copy with failures moves the suite only when the user says so.
-  if (!copy.Result().Complete() &&
-      VelDialogs::MessageBox(QStringLiteral("有 %1 个表、%2 条记录没有迁移成功，是否仍然切换到新的数据库？")
-                                 .arg(copy.Result().FailedTables)
-                                 .arg(copy.Result().FailedRows),
-                             QStringLiteral("信息"), TVelMsgIcon::Warning, mbYes | mbNo, mbNo) != mrYes)
-    return;
+  // The suite moves only when the target kept the copy (with failed rows
+  // the user said so during the copy).
+  if (VelDialogs::ExecModal(&copy) != mrOk || !copy.Finished() || !copy.Result().Committed) return;
   suite->DatabaseKind = kind;
   suite->ConnectionString = target;
   FManager->Update(*suite);
