@@ -106,6 +106,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡记录 → 打卡处理", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesAreJudgedByTheirSchedules"},
     {"人事管理 → 日考勤 and 考勤工资", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceAndPayOfAPeriod"},
     {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
+    {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
 };
 
 QString Source(const QString& path) {

@@ -11,6 +11,10 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_data_transfer_frm.h"
+#include "VelTestPg.h"
+#include "core/VelDatabase.h"
+#include "shell/widgets/Acc_Switch_Config_frm.h"
+#include "shell/widgets/Acc_Switch_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
@@ -53,6 +57,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -1832,4 +1837,74 @@ TEST_P(DemoWalk, DumpThenImportBringsDeletedOrdersBack) {
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据导出完成，成功 2 笔，失败 0 笔。"));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail")).toInt(), lines);
+}
+
+// 系统管理 → 数据库切换 as Admin: the suite moves to the other engine (a
+// PostgreSQL database from SQLite, a suite file from PostgreSQL); the copy
+// holds the orders and config.ini names the new database, without a
+// password. Refused while another session lives.
+TEST_P(DemoWalk, SwitchMovesTheLoggedOnSuiteToTheOtherEngine) {
+  if (!VelTestPgAvailable()) GTEST_SKIP() << "VELMOR_TEST_PG not set";
+  // The suite's folder, as the account-suite window keeps it.
+  const QString folder = Run() + WU("Account/试用帐套");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    QSettings ini(folder + WU("/config.ini"), QSettings::IniFormat);
+    ini.setValue(WU("Info/Name"), WU("试用帐套"));
+    ini.setValue(WU("Info/ConnectionString"), WU("as before"));
+    ini.setValue(WU("Info/DatabaseKind"), IsPg() ? WU("SqlServer") : WU("Access"));
+  }
+  std::unique_ptr<TVelTestPgDatabase> pg;
+  if (!IsPg()) pg = std::make_unique<TVelTestPgDatabase>();
+  QTemporaryDir target;
+  const QString file = target.filePath(WU("moved.mdb"));
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* c = qobject_cast<Tfrm_acc_switch_config*>(o);
+    EXPECT_NE(c, nullptr);
+    if (!c) return int(mrCancel);
+    if (pg) {
+      c->rb_SqlServer->setChecked(true);
+      c->edt_Connection->setText(WU("Provider=SQLOLEDB.1;Data Source=%1,%2;Initial Catalog=%3;User ID=%4;Password=%5")
+                                     .arg(pg->Host())
+                                     .arg(pg->Port())
+                                     .arg(pg->Name(), pg->User(), pg->Password()));
+    } else {
+      c->rb_Access->setChecked(true);
+      c->edt_Location->setText(file);
+    }
+    c->btn_Ok->click();
+    return c->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* w = qobject_cast<Tfrm_acc_switch*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->Execute();
+    w->btn_Exit->click();
+    return w->result();
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据库切换"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据库切换完成，请重新启动软件。")) << FDialogs.Texts().join(u'|').toStdString();
+  TVelOpenOptions o;
+  if (pg) o.Password = pg->Password();
+  const TVelConnectionPtr moved =
+      TVelConnection::Open(pg ? VelBuildSqlServerConnectionString(pg->Host(), pg->Port(), pg->Name(), pg->User())
+                              : BuildAccessConnectionString(file, false),
+                           o);
+  EXPECT_EQ(moved->QueryValue(WU("SELECT COUNT(*) FROM sal_order")).toInt(), Value(WU("SELECT COUNT(*) FROM sal_order")).toInt());
+  QSettings ini(folder + WU("/config.ini"), QSettings::IniFormat);
+  const QString stored = ini.value(WU("Info/ConnectionString")).toString();
+  EXPECT_EQ(ini.value(WU("Info/DatabaseKind")).toString(), pg ? WU("SqlServer") : WU("Access"));
+  EXPECT_TRUE(stored.contains(pg ? pg->Name() : WU("moved.mdb"))) << stored.toStdString();
+  if (pg) EXPECT_FALSE(stored.contains(pg->Password()));
+
+  // Another session: refused.
+  ASSERT_TRUE(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01")).isValid());
+  FDialogs.Clear();
+  DoubleClickNode(*FMain, node);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前还有其他用户在使用帐套，不能切换。")});
 }

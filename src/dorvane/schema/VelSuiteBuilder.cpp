@@ -397,8 +397,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("atm_calendar"), QStringLiteral("atm_schedule"), QStringLiteral("atm_checkin"),
                           QStringLiteral("atm_result"), QStringLiteral("atm_daily"), QStringLiteral("atm_salary")},
                          {}, {}, {}, {}};
-    // 23: copying chosen tables into a dump file and back.
-    s << TVelUpgradeStep{23, "系统管理-数据转储", {}, {}, {QStringLiteral("系统管理-数据转储")}, {}, {}};
+    // 23: copying chosen tables into a dump file and back; moving the
+    // suite to another database.
+    s << TVelUpgradeStep{23, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(23);
     return s;
   }();
