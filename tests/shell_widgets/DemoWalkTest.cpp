@@ -11,6 +11,8 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_data_transfer_frm.h"
+#include "core/VelRelogon.h"
+#include "dorvane/schema/VelSuiteBackup.h"
 #include "VelTestPg.h"
 #include "core/VelDatabase.h"
 #include "shell/widgets/Acc_Switch_Config_frm.h"
@@ -1907,4 +1909,38 @@ TEST_P(DemoWalk, SwitchMovesTheLoggedOnSuiteToTheOtherEngine) {
   FDialogs.Clear();
   DoubleClickNode(*FMain, node);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前还有其他用户在使用帐套，不能切换。")});
+}
+
+// 系统管理 → 数据还原 of a backup in which the user no longer has the level
+// to stay: the closing message asks for a new log-on and the desktop goes
+// back to its log-on dialog.
+TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("older.velbak"));
+  const int level = Value(WU("SELECT iLevel FROM sys_user WHERE lower(sUserCode) = 'admin'")).toInt();
+  Conn().ExecuteNative(WU("UPDATE sys_user SET iLevel = 1 WHERE lower(sUserCode) = 'admin'"));
+  {
+    TVelTransaction tx(Conn());
+    TVelSuiteBackupWriter(Conn()).WriteFile(file);
+    tx.Commit();
+  }
+  Conn().ExecuteNative(WU("UPDATE sys_user SET iLevel = ? WHERE lower(sUserCode) = 'admin'"), {level});
+  int relogons = 0;
+  VelSetRelogonHandler([&relogons] { ++relogons; });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+    EXPECT_NE(r, nullptr);
+    if (!r) return int(mrCancel);
+    r->edt_path->setText(file);
+    r->btn_Run->click();
+    return int(mrCancel);
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据还原"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  VelSetRelogonHandler({});
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
+  EXPECT_EQ(relogons, 1);
 }
