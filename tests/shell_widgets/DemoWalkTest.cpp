@@ -98,6 +98,18 @@
 
 namespace {
 
+// Answers the 数据还原 window: the backup file, then 还原.
+std::function<int(QObject*)> RestoreFrom(const QString& file) {
+  return [file](QObject* o) {
+    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+    EXPECT_NE(r, nullptr);
+    if (!r) return int(mrCancel);
+    r->edt_path->setText(file);
+    r->btn_Run->click();
+    return int(mrCancel);
+  };
+}
+
 // What a user does in a cell of the detail rows: the cell becomes current,
 // the typed text is posted; in a lookup column Enter looks it up.
 struct TLineTyping {
@@ -1138,14 +1150,7 @@ TEST_P(DemoWalk, BackupThenRestoreBringsRowsBack) {
   const int users = Value(WU("SELECT COUNT(*) FROM sys_user")).toInt();
   Conn().ExecuteNative(WU("DELETE FROM sys_user WHERE lower(sUserCode) = 'demo'"));
   FDialogs.Clear();
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
-    EXPECT_NE(r, nullptr);
-    if (!r) return int(mrCancel);
-    r->edt_path->setText(file);
-    r->btn_Run->click();
-    return int(mrCancel);
-  });
+  FDialogs.QueueModal(RestoreFrom(file));
   node = SystemNode(*FMain, WU("数据还原"));
   ASSERT_NE(node, nullptr);
   DoubleClickNode(*FMain, node);
@@ -1928,14 +1933,7 @@ TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
   Conn().ExecuteNative(WU("UPDATE sys_user SET iLevel = ? WHERE lower(sUserCode) = 'admin'"), {level});
   int relogons = 0;
   VelSetRelogonHandler([&relogons] { ++relogons; });
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
-    EXPECT_NE(r, nullptr);
-    if (!r) return int(mrCancel);
-    r->edt_path->setText(file);
-    r->btn_Run->click();
-    return int(mrCancel);
-  });
+  FDialogs.QueueModal(RestoreFrom(file));
   QTreeWidgetItem* node = SystemNode(*FMain, WU("数据还原"));
   ASSERT_NE(node, nullptr);
   DoubleClickNode(*FMain, node);
