@@ -248,11 +248,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
       return c.Result;
     }
     const TVelSuiteInfo suite = FLocator->Resolve(c.Global);
-    TVelSuiteInfo expanded = suite;
-    QString productCode = c.GlobalText(QStringLiteral("产品信息.产品代码")).trimmed();
-    if (productCode.isEmpty()) productCode = FLocator->DefaultProductCode();
-    expanded.ConnectionString =
-        VelSuiteLocator::ExpandConnectionString(suite.ConnectionString, FLocator->ServerFolder(), productCode);
+    const TVelSuiteInfo expanded = ExpandedSuite(c.Global);
     TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
     c.Attach(suite, db);
     CheckSuiteSchema(db);
@@ -328,11 +324,34 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
   return result;
 }
 
+TVelSuiteInfo TVelDorvane::ExpandedSuite(const TVelParameters& global) const {
+  TVelSuiteInfo suite = FLocator->Resolve(global);
+  QString productCode = global.GetValue(QStringLiteral("产品信息.产品代码")).toString().trimmed();
+  if (productCode.isEmpty()) productCode = FLocator->DefaultProductCode();
+  suite.ConnectionString = VelSuiteLocator::ExpandConnectionString(suite.ConnectionString, FLocator->ServerFolder(), productCode);
+  return suite;
+}
+
+namespace VelDorvaneImpl {
+// The business server Install put in place (the factory hands out this one).
+std::weak_ptr<TVelDorvane>& InstalledServer() {
+  static std::weak_ptr<TVelDorvane> server;
+  return server;
+}
+}  // namespace VelDorvaneImpl
+
 namespace VelDorvane {
 
 void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options) {
   auto server = std::make_shared<TVelDorvane>(std::move(locator), options);
+  VelDorvaneImpl::InstalledServer() = server;
   VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
+}
+
+std::optional<TVelSuiteInfo> InstalledSuite(const TVelParameters& global) {
+  const std::shared_ptr<TVelDorvane> server = VelDorvaneImpl::InstalledServer().lock();
+  if (!server) return std::nullopt;
+  return server->ExpandedSuite(global);
 }
 
 void InstallLocal(const QString& programFolder, const TVelDorvaneOptions& options) {

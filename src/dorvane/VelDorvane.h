@@ -27,6 +27,9 @@ public:
                         const QVariant& recordParamstr, const QVariant& sessionParamstr) override;
 
   const IVelSuiteLocator& Locator() const { return *FLocator; }
+  // The suite the global parameters name, its connection string with the
+  // placeholders filled in (raises EVelError when there is none).
+  TVelSuiteInfo ExpandedSuite(const TVelParameters& global) const;
   const TVelDorvaneOptions& Options() const { return FOptions; }
 
   // The methods of an object (lower-case object name without "tcio_").
@@ -75,6 +78,10 @@ void Install(TVelSuiteLocatorPtr locator, const TVelDorvaneOptions& options = {}
 // the system is building (velmor-suitegen): every call runs as the given
 // user without a log-on, so the tool goes through the same methods as a
 // client does (uploading a script, for one) and stores the same rows.
+// The suite the business server installed in this process serves for the
+// global parameters, as ExpandedSuite gives it: the database a window that
+// works on the suite itself opens. Nothing when none is installed.
+std::optional<TVelSuiteInfo> InstalledSuite(const TVelParameters& global);
 void InstallActingAs(const TVelSuiteInfo& suite, const QString& programFolder, const TVelSessionUser& user);
 // The notices of committed calls (VelQueueUserNotice), on the thread of
 // the call; the id takes the subscription back.

@@ -1,14 +1,17 @@
 #pragma once
 // Copies every table of an account suite into another database (a SQLite
-// file or a PostgreSQL database), row by row in windows of record ids, with
-// progress and a log. The suite is pointed at the target only when the copy
-// is complete (or the user accepts the failures): see Tfrm_acc_switch.
+// file or a PostgreSQL database) with progress and a log, in one
+// transaction on the target: a stopped or failed copy leaves the target as
+// it was. The suite is pointed at the target only when the copy was kept:
+// see Tfrm_acc_switch.
 //
-// A target without a suite gets the suite's tables first, and any table
-// of the source it lacks (the tables of the suite's data designs are made
-// like the source's columns). Each table is
-// copied in one transaction on the target; a row that fails is counted and
-// skipped, a table that fails is logged and the copy goes on.
+// The source is read in one snapshot. A target without a suite gets the
+// suite's tables first; each table's rows then replace the target's
+// through TVelDataTransfer (the target keeps its own definitions; a table
+// it lacks is made like the source's). A row the target refuses is
+// skipped and counted; whether a copy with such rows is kept is the
+// caller's choice (AcceptFailedRows). A table that fails as a whole ends
+// the copy.
 #include "platform/ado/VelConnection.h"
 
 #include <QString>
@@ -17,37 +20,37 @@
 
 struct TVelSuiteCopyResult {
   int Tables = 0;
-  int FailedTables = 0;  // tables that could not be copied at all
+  int FailedTables = 0;  // 1 when a table failed as a whole (the copy ended there)
   qint64 Rows = 0;
   qint64 FailedRows = 0;
-  bool Complete() const { return FailedTables == 0 && FailedRows == 0; }
+  bool Cancelled = false;
+  bool Committed = false;  // the target holds the copy
+  bool Complete() const { return Committed && FailedTables == 0 && FailedRows == 0; }
 };
 
 class TVelSuiteCopier {
 public:
   TVelSuiteCopier(TVelConnection& From, TVelConnection& To);
 
-  // Rows read per window of record ids: rid between w and w + WindowSize.
-  int WindowSize = 500;
-
   std::function<void(const QString& Hint, int Position, int Max)> OnTotal;
   std::function<void(const QString& Hint, int Position, int Max)> OnCurrent;
   std::function<void(const QString& Line)> OnLog;
-  // Called before each window query (tests follow the windows with it).
-  std::function<void(const QString& Table, qint64 From, qint64 To)> OnWindow;
+  // Asked when every table arrived but some rows did not: true keeps the
+  // copy. Without it such a copy is rolled back.
+  std::function<bool(const TVelSuiteCopyResult& Result)> AcceptFailedRows;
 
   TVelSuiteCopyResult Run();
+  // Stops a running copy (from a handler): the target is left as it was.
+  void Cancel();
 
   // The user tables of a database, in the catalogue's order.
   static QStringList TableNames(TVelConnection& Connection);
 
 private:
-  void PrepareTarget(const QStringList& tables);
-  void CopyTable(const QString& table, TVelSuiteCopyResult& result);
-  void CopyRows(const QString& table, const TVelRecordset& rows, qint64& successes, qint64& failures);
+  void PrepareTarget();
 
   TVelConnection& FFrom;
   TVelConnection& FTo;
-  int FCurrentPosition = 0;
-  int FCurrentMax = 0;
+  class TVelDataTransfer* FTransfer = nullptr;
+  bool FCancel = false;
 };

@@ -105,6 +105,9 @@ TEST_P(DataTransferTest, TablesOfEveryShapeArriveWhole) {
       QStringList fields;
       reader.GetIndexFieldNames(DT("t_item"), DT("ix_t_item_code"), fields);
       EXPECT_EQ(fields.join(QLatin1Char(',')).toLower(), DT("scode"));
+      // The rid is the key: a second row with a taken rid is refused.
+      if (c.withRid && !c.rids.isEmpty())
+        EXPECT_THROW(d->ExecuteNative(DT("INSERT INTO t_item (rid, sCode) VALUES (?, 'twice')"), {c.rids.first()}), EVelDatabaseError);
     }
   }
 }

@@ -449,7 +449,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 30);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 32);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
@@ -669,12 +669,12 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 28);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 30);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
     int rows;
-  } cases[] = {{"系统管理", 27}, {"系统管理\\", 27}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  } cases[] = {{"系统管理", 29}, {"系统管理\\", 29}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
   for (const Case& c : cases) {
     r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();

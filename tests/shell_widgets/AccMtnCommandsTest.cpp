@@ -384,31 +384,57 @@ TEST_P(AccMtnSwitchTest, ACompleteCopyMovesTheSuite) {
   }
 }
 
-TEST_P(AccMtnSwitchTest, AFailedCopyLeavesTheSuiteUnlessTheUserAccepts) {
+// The copy is one transaction on the target: a table that fails ends it
+// and leaves the target and the suite as they were; refused rows are kept
+// only when the user says so (No is the default).
+TEST_P(AccMtnSwitchTest, AFailedCopyLeavesTheTargetAndTheSuiteUnlessTheUserAccepts) {
   auto f = OpenWithSuites();
   TVelAccountSuite& suite = f->Manager()->Item(0);
   const QString before = suite.ConnectionString;
+  TVelConnectionPtr source = TVelConnection::Open(SuiteConnection(suite));
+  // Two rows of which the target's own unique index takes one.
+  source->ExecuteNative(QStringLiteral("CREATE TABLE t_y (rid INTEGER PRIMARY KEY, a TEXT)"));
+  source->ExecuteNative(QStringLiteral("INSERT INTO t_y (rid, a) VALUES (1, 'same'), (2, 'same')"));
+  if (!FPg) {
+    QFile made(FTarget.filePath(QStringLiteral("moved.mdb")));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  }
+  Target()->ExecuteNative(QStringLiteral("CREATE TABLE t_y (rid INTEGER PRIMARY KEY, a VARCHAR(10) UNIQUE)"));
   // A table the target cannot take.
-  TVelConnection::Open(SuiteConnection(suite))->ExecuteNative(QStringLiteral("CREATE TABLE \"t-x\" (rid INTEGER PRIMARY KEY, a TEXT)"));
-  Select(*f, 0);
-  FDialogs.QueueModal(ChooseTarget());
-  FDialogs.QueueModal(&RunCopy);
-  f->btn_switch->trigger();  // the question answers its default: No
-  ASSERT_EQ(FDialogs.Messages().size(), 2u);
-  EXPECT_EQ(FDialogs.Messages()[1].DefaultButton, int(mbNo));
-  EXPECT_EQ(suite.ConnectionString, before);
-  QSettings ini(suite.Path + QStringLiteral("/config.ini"), QSettings::IniFormat);
-  EXPECT_EQ(ini.value(QStringLiteral("Info/ConnectionString")).toString(), before);
+  source->ExecuteNative(QStringLiteral("CREATE TABLE \"t-x\" (rid INTEGER PRIMARY KEY, a TEXT)"));
+  auto run = [&](std::initializer_list<int> answers) {
+    FDialogs.Clear();
+    Select(*f, 0);
+    FDialogs.QueueModal(ChooseTarget());
+    FDialogs.QueueModal(&RunCopy);
+    for (int a : answers) FDialogs.QueueAnswer(a);
+    f->btn_switch->trigger();
+  };
+  auto unchanged = [&] {
+    EXPECT_FALSE(Target()->TableExists(QStringLiteral("sys_param")));
+    EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_y")).toInt(), 0);
+    EXPECT_EQ(suite.ConnectionString, before);
+    QSettings ini(suite.Path + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Info/ConnectionString")).toString(), before);
+  };
+  run({});
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据库迁移失败，帐套没有切换。"));
+  unchanged();
 
-  // Yes after seeing the failures moves it after all (the target now holds
-  // the rows once: a second copy fails on every row and is accepted too).
-  FDialogs.Clear();
-  FDialogs.QueueModal(ChooseTarget());
-  FDialogs.QueueModal(&RunCopy);
-  FDialogs.QueueAnswer(mrOk);
-  FDialogs.QueueAnswer(mrYes);
-  f->btn_switch->trigger();
+  source->ExecuteNative(QStringLiteral("DROP TABLE \"t-x\""));
+  run({});  // the question answers its default: No
+  const QString question = QStringLiteral("有 1 条记录没有迁移成功，是否仍然切换到新的数据库？");
+  bool asked = false;
+  for (const auto& m : FDialogs.Messages())
+    if (m.Text == question) asked = m.DefaultButton == int(mbNo);
+  EXPECT_TRUE(asked) << FDialogs.Texts().join(u'|').toStdString();
+  unchanged();
+
+  run({mrYes});
   EXPECT_NE(suite.ConnectionString, before);
+  EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_y")).toInt(), 1);
+  EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT sUserName FROM sys_log")).toString(), QStringLiteral("旧数据"));
 }
 
 TEST_P(AccMtnSwitchTest, BackupAndRestoreOfALocalSuite) {

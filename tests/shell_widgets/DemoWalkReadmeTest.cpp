@@ -123,6 +123,9 @@ const TWalk kWalks[] = {
     {"办公管理 → 手机短信", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnSmsRowQueuesItsTask"},
     {"销售管理 → 客户通讯录 → 导出传真联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CustomersAreExportedAsFaxContacts"},
     {"物业管理 → 应收费用", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PropertyChargesAndTheHouseMap"},
+    {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
+    {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
+    {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
 };
 
 QString Source(const QString& path) {

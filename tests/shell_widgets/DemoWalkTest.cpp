@@ -10,6 +10,13 @@
 #include "VelTestMaintain.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
+#include "admin/widgets/sys_data_transfer_frm.h"
+#include "core/VelRelogon.h"
+#include "dorvane/schema/VelSuiteBackup.h"
+#include "VelTestPg.h"
+#include "core/VelDatabase.h"
+#include "shell/widgets/Acc_Switch_Config_frm.h"
+#include "shell/widgets/Acc_Switch_frm.h"
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
@@ -61,6 +68,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -113,6 +121,18 @@
 #include <QLineEdit>
 
 namespace {
+
+// Answers the 数据还原 window: the backup file, then 还原.
+std::function<int(QObject*)> RestoreFrom(const QString& file) {
+  return [file](QObject* o) {
+    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
+    EXPECT_NE(r, nullptr);
+    if (!r) return int(mrCancel);
+    r->edt_path->setText(file);
+    r->btn_Run->click();
+    return int(mrCancel);
+  };
+}
 
 // What a user does in a cell of the detail rows: the cell becomes current,
 // the typed text is posted; in a lookup column Enter looks it up.
@@ -1154,14 +1174,7 @@ TEST_P(DemoWalk, BackupThenRestoreBringsRowsBack) {
   const int users = Value(WU("SELECT COUNT(*) FROM sys_user")).toInt();
   Conn().ExecuteNative(WU("DELETE FROM sys_user WHERE lower(sUserCode) = 'demo'"));
   FDialogs.Clear();
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* r = qobject_cast<Tfrm_sys_restore*>(o);
-    EXPECT_NE(r, nullptr);
-    if (!r) return int(mrCancel);
-    r->edt_path->setText(file);
-    r->btn_Run->click();
-    return int(mrCancel);
-  });
+  FDialogs.QueueModal(RestoreFrom(file));
   node = SystemNode(*FMain, WU("数据还原"));
   ASSERT_NE(node, nullptr);
   DoubleClickNode(*FMain, node);
@@ -2606,6 +2619,171 @@ TEST_P(DemoWalk, PropertyChargesAndTheHouseMap) {
   emit map->cboSections->activated(2);
   ASSERT_EQ(map->SectionPanels().size(), 1);
   EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("B座"));
+}
+
+
+// 系统管理 → 数据转储 as Admin: the popup's 销售管理 ticks the sales tables,
+// 导出 writes the dump file; two orders and their lines are deleted; 导入
+// of sal_order and sal_order_detail from the file brings them back.
+TEST_P(DemoWalk, DumpThenImportBringsDeletedOrdersBack) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("数据转储-演示.mdb"));
+  auto chooseFile = [&](QObject* o) {
+    auto* d = qobject_cast<QFileDialog*>(o);
+    if (!d) return int(mrCancel);
+    d->selectFile(file);
+    return int(mrOk);
+  };
+  QStringList sales;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_transfer*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    QAction* item = nullptr;
+    for (QAction* a : w->pmTable->actions())
+      if (a->text() == WU("销售管理")) item = a;
+    EXPECT_NE(item, nullptr);
+    if (!item) return int(mrCancel);
+    item->trigger();
+    for (int i = 0; i < w->lvTables->topLevelItemCount(); ++i)
+      if (w->lvTables->topLevelItem(i)->checkState(0) == Qt::Checked) sales << w->lvTables->topLevelItem(i)->text(0);
+    w->btnExport->click();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal(chooseFile);
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据转储"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  EXPECT_TRUE(sales.contains(WU("sal_order")) && sales.contains(WU("sal_order_detail"))) << sales.join(u',').toStdString();
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据导出完成，成功 %1 笔，失败 0 笔。").arg(sales.size()));
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+  const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  const int lines = Value(WU("SELECT COUNT(*) FROM sal_order_detail")).toInt();
+  Conn().ExecuteNative(WU("DELETE FROM sal_order_detail WHERE vid IN (1, 2)"));
+  Conn().ExecuteNative(WU("DELETE FROM sal_order WHERE rid IN (1, 2)"));
+  ASSERT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders - 2);
+
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_data_transfer*>(o);
+    if (!w) return int(mrCancel);
+    for (const char* t : {"sal_order", "sal_order_detail"}) {
+      QTreeWidgetItem* row = w->Row(WU(t));
+      EXPECT_NE(row, nullptr);
+      if (row) row->setCheckState(0, Qt::Checked);
+    }
+    w->btnImport->click();
+    EXPECT_EQ(w->Row(WU("sal_order"))->text(Tfrm_sys_data_transfer::colState), WU("转储成功"))
+        << w->Row(WU("sal_order"))->text(Tfrm_sys_data_transfer::colNote).toStdString() << " / " << w->Row(WU("sal_order"))->text(1).toStdString();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal(chooseFile);
+  DoubleClickNode(*FMain, node);
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据导出完成，成功 2 笔，失败 0 笔。"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail")).toInt(), lines);
+}
+
+// 系统管理 → 数据库切换 as Admin: the suite moves to the other engine (a
+// PostgreSQL database from SQLite, a suite file from PostgreSQL); the copy
+// holds the orders and config.ini names the new database, without a
+// password. Refused while another session lives.
+TEST_P(DemoWalk, SwitchMovesTheLoggedOnSuiteToTheOtherEngine) {
+  if (!VelTestPgAvailable()) GTEST_SKIP() << "VELMOR_TEST_PG not set";
+  // The suite's folder, as the account-suite window keeps it.
+  const QString folder = Run() + WU("Account/试用帐套");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    QSettings ini(folder + WU("/config.ini"), QSettings::IniFormat);
+    ini.setValue(WU("Info/Name"), WU("试用帐套"));
+    ini.setValue(WU("Info/ConnectionString"), WU("as before"));
+    ini.setValue(WU("Info/DatabaseKind"), IsPg() ? WU("SqlServer") : WU("Access"));
+  }
+  std::unique_ptr<TVelTestPgDatabase> pg;
+  if (!IsPg()) pg = std::make_unique<TVelTestPgDatabase>();
+  QTemporaryDir target;
+  const QString file = target.filePath(WU("moved.mdb"));
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* c = qobject_cast<Tfrm_acc_switch_config*>(o);
+    EXPECT_NE(c, nullptr);
+    if (!c) return int(mrCancel);
+    if (pg) {
+      c->rb_SqlServer->setChecked(true);
+      c->edt_Connection->setText(WU("Provider=SQLOLEDB.1;Data Source=%1,%2;Initial Catalog=%3;User ID=%4;Password=%5")
+                                     .arg(pg->Host())
+                                     .arg(pg->Port())
+                                     .arg(pg->Name(), pg->User(), pg->Password()));
+    } else {
+      c->rb_Access->setChecked(true);
+      c->edt_Location->setText(file);
+    }
+    c->btn_Ok->click();
+    return c->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* w = qobject_cast<Tfrm_acc_switch*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->Execute();
+    w->btn_Exit->click();
+    return w->result();
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据库切换"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据库切换完成，请重新启动软件。")) << FDialogs.Texts().join(u'|').toStdString();
+  TVelOpenOptions o;
+  if (pg) o.Password = pg->Password();
+  const TVelConnectionPtr moved =
+      TVelConnection::Open(pg ? VelBuildSqlServerConnectionString(pg->Host(), pg->Port(), pg->Name(), pg->User())
+                              : BuildAccessConnectionString(file, false),
+                           o);
+  EXPECT_EQ(moved->QueryValue(WU("SELECT COUNT(*) FROM sal_order")).toInt(), Value(WU("SELECT COUNT(*) FROM sal_order")).toInt());
+  QSettings ini(folder + WU("/config.ini"), QSettings::IniFormat);
+  const QString stored = ini.value(WU("Info/ConnectionString")).toString();
+  EXPECT_EQ(ini.value(WU("Info/DatabaseKind")).toString(), pg ? WU("SqlServer") : WU("Access"));
+  EXPECT_TRUE(stored.contains(pg ? pg->Name() : WU("moved.mdb"))) << stored.toStdString();
+  if (pg) EXPECT_FALSE(stored.contains(pg->Password()));
+
+  // Another session: refused.
+  ASSERT_TRUE(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01")).isValid());
+  FDialogs.Clear();
+  DoubleClickNode(*FMain, node);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前还有其他用户在使用帐套，不能切换。")});
+}
+
+// 系统管理 → 数据还原 of a backup in which the user no longer has the level
+// to stay: the closing message asks for a new log-on and the desktop goes
+// back to its log-on dialog.
+TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("older.velbak"));
+  const int level = Value(WU("SELECT iLevel FROM sys_user WHERE lower(sUserCode) = 'admin'")).toInt();
+  Conn().ExecuteNative(WU("UPDATE sys_user SET iLevel = 1 WHERE lower(sUserCode) = 'admin'"));
+  {
+    TVelTransaction tx(Conn());
+    TVelSuiteBackupWriter(Conn()).WriteFile(file);
+    tx.Commit();
+  }
+  Conn().ExecuteNative(WU("UPDATE sys_user SET iLevel = ? WHERE lower(sUserCode) = 'admin'"), {level});
+  int relogons = 0;
+  VelSetRelogonHandler([&relogons] { ++relogons; });
+  FDialogs.QueueModal(RestoreFrom(file));
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("数据还原"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  VelSetRelogonHandler({});
+  ASSERT_FALSE(FDialogs.Texts().isEmpty());
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
+  EXPECT_EQ(relogons, 1);
 }
 
 }  // namespace

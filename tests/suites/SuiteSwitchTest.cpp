@@ -36,15 +36,17 @@ protected:
   TVelSuiteCopyResult Copy() {
     TVelSuiteCopier copier(*FSource, Conn());
     copier.OnLog = [this](const QString& l) { FLog << l; };
-    copier.OnWindow = [this](const QString& t, qint64 a, qint64 b) {
-      if (t == QStringLiteral("sys_log")) FWindows << QStringLiteral("%1-%2").arg(a).arg(b);
+    copier.OnCurrent = [this](const QString& hint, int position, int) {
+      if (hint.startsWith(QStringLiteral("正在迁移表 sys_log "))) FPositions << position;
     };
+    copier.AcceptFailedRows = [this](const TVelSuiteCopyResult&) { return FAccept; };
     return copier.Run();
   }
   QTemporaryDir FDir;
   TVelConnectionPtr FSource;
   QStringList FLog;
-  QStringList FWindows;
+  QList<int> FPositions;
+  bool FAccept = false;
 };
 
 }  // namespace suite_switch_test
@@ -57,7 +59,10 @@ TEST_P(SuiteSwitchTest, EveryRowArrivesInWindowsOfRecordIds) {
   AddLogs(rids);
   const TVelSuiteCopyResult r = Copy();
   EXPECT_TRUE(r.Complete()) << FLog.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(FWindows, (QStringList{QStringLiteral("0-500"), QStringLiteral("501-1001"), QStringLiteral("1002-1502")}));
+  // Windows of 101 record ids.
+  ASSERT_FALSE(FPositions.isEmpty());
+  EXPECT_EQ(FPositions.first(), 101);
+  EXPECT_EQ(FPositions.last(), 1200);
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log")).toInt(), 1200);
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sAction FROM sys_log WHERE rid = 1200")).toString(), QStringLiteral("'00123"));
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sValue FROM sys_param WHERE sName = ?"), {QStringLiteral("中文名称")}).toString(),
@@ -76,24 +81,59 @@ TEST_P(SuiteSwitchTest, TheLoopEndsForNegativeAndScatteredIds) {
   const TVelSuiteCopyResult r = Copy();
   EXPECT_TRUE(r.Complete());
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log")).toInt(), 5);
-  EXPECT_EQ(FWindows.first(), QStringLiteral("-700--200"));
-  EXPECT_LE(FWindows.size(), 182);
+  EXPECT_EQ(FPositions.last(), 5);
 }
 
-TEST_P(SuiteSwitchTest, FailuresAreCountedAndLogged) {
+// One transaction on the target: a table that fails ends the copy and
+// leaves the target as it was; refused rows keep the copy only when
+// accepted.
+TEST_P(SuiteSwitchTest, FailuresLeaveTheTargetAsItWasUnlessRefusedRowsAreAccepted) {
   AddLogs({1, 2, 3});
-  // A column the target does not have: every row of that table fails.
-  FSource->ExecuteNative(QStringLiteral("ALTER TABLE sys_log ADD COLUMN sExtra TEXT"));
+  Conn().ExecuteNative(QStringLiteral("CREATE TABLE t_y (rid INTEGER PRIMARY KEY, a VARCHAR(10) UNIQUE)"));
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO t_y (rid, a) VALUES (9, 'kept')"));
+  FSource->ExecuteNative(QStringLiteral("CREATE TABLE t_y (rid INTEGER PRIMARY KEY, a TEXT)"));
+  FSource->ExecuteNative(QStringLiteral("INSERT INTO t_y (rid, a) VALUES (1, 'same'), (2, 'same')"));
   // A table whose name cannot be put into SQL as it stands.
   FSource->ExecuteNative(QStringLiteral("CREATE TABLE \"t-x\" (rid INTEGER PRIMARY KEY, a TEXT)"));
-  const TVelSuiteCopyResult r = Copy();
-  EXPECT_FALSE(r.Complete());
-  EXPECT_EQ(r.FailedRows, 3);
+  const auto unchanged = [this] {
+    EXPECT_FALSE(Conn().TableExists(QStringLiteral("sys_param")));
+    EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT a FROM t_y")).toString(), QStringLiteral("kept"));
+  };
+  TVelSuiteCopyResult r = Copy();
+  EXPECT_FALSE(r.Committed);
   EXPECT_EQ(r.FailedTables, 1);
-  EXPECT_TRUE(FLog.contains(QStringLiteral("迁移表 sys_log 完成，成功 0 条，失败 3 条")));
-  EXPECT_TRUE(FLog.contains(QStringLiteral("表名 t-x 中含有不允许的字符")));
-  // The other tables were still copied.
-  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_param WHERE sName = ?"), {QStringLiteral("中文名称")}).toInt(), 1);
+  EXPECT_TRUE(FLog.contains(QStringLiteral("表名 t-x 不合法。"))) << FLog.join(QLatin1Char('\n')).toStdString();
+  unchanged();
+
+  FSource->ExecuteNative(QStringLiteral("DROP TABLE \"t-x\""));
+  r = Copy();
+  EXPECT_FALSE(r.Committed);
+  EXPECT_EQ(r.FailedRows, 1);
+  unchanged();
+
+  FAccept = true;
+  r = Copy();
+  EXPECT_TRUE(r.Committed);
+  EXPECT_FALSE(r.Complete());
+  EXPECT_TRUE(FLog.contains(QStringLiteral("迁移表 t_y 完成，成功 1 条，失败 1 条")));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log")).toInt(), 3);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_y")).toInt(), 1);
+}
+
+// A stop midway leaves the target as it was.
+TEST_P(SuiteSwitchTest, AStopLeavesTheTargetAsItWas) {
+  QList<qint64> rids;
+  for (qint64 i = 1; i <= 500; ++i) rids << i;
+  AddLogs(rids);
+  TVelSuiteCopier copier(*FSource, Conn());
+  copier.OnCurrent = [&](const QString& hint, int position, int) {
+    if (hint.startsWith(QStringLiteral("正在迁移表 sys_log ")) && position > 200) copier.Cancel();
+  };
+  const TVelSuiteCopyResult r = copier.Run();
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_FALSE(r.Committed);
+  EXPECT_FALSE(Conn().TableExists(QStringLiteral("sys_param")));
+  EXPECT_FALSE(Conn().TableExists(QStringLiteral("sys_log")));
 }
 
 TEST_P(SuiteSwitchTest, TablesOfDataDesignsAreMadeLikeTheSource) {
@@ -110,9 +150,9 @@ TEST_P(SuiteSwitchTest, TablesOfDataDesignsAreMadeLikeTheSource) {
   EXPECT_EQ(rows->AsInteger(3), 3);
   EXPECT_EQ(rows->AsString(4), QStringLiteral("备注"));
   EXPECT_EQ(rows->AsString(5), QStringLiteral("2026-01-02"));
-  // Texts compare ignoring capitals, and new rows are numbered after the copied ones.
-  Conn().ExecuteNative(QStringLiteral("INSERT INTO t_order (sCode) VALUES ('ABC')"));
-  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT rid FROM t_order WHERE sCode = 'abc'")).toInt(), 8);
+  // The rid is the table's key.
+  EXPECT_ANY_THROW(Conn().ExecuteNative(QStringLiteral("INSERT INTO t_order (rid, sCode, fAmount, iCount, mNote, dDate) "
+                                                       "VALUES (7, 'x', 0, 0, '', '2026-01-03')")));
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteSwitchTest);

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/VelBackupPieces.h"
+#include "core/VelRelogon.h"
 #include "dorvane/VelServeLock.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "platform/ado/VelConnection.h"
@@ -319,5 +320,10 @@ bool Tfrm_sys_restore::Restore() {
   }
   SetRunning(false);
   VelDialogs::ShowInfo(message.isEmpty() ? QStringLiteral("数据还原完成") : message);
+  // The server ended this session: back to the log-on dialog.
+  if (relogon) {
+    reject();
+    VelRelogon();
+  }
   return true;
 }

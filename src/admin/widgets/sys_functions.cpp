@@ -4,6 +4,7 @@
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
 #include "admin/widgets/sys_data_carry_frm.h"
+#include "admin/widgets/sys_data_transfer_frm.h"
 #include "admin/widgets/sys_memo_subscribe_frm.h"
 #include "admin/widgets/sys_notify_frm.h"
 #include "admin/widgets/sys_user_config_frm.h"
@@ -35,6 +36,8 @@ void Tsys_about::Execute() { SysFunctions::RunModal<Tfrm_sys_About>(GlobalParams
 void Tsys_change_password::Execute() { SysFunctions::RunModal<Tfrm_sys_chgpw>(GlobalParamstr()); }
 
 void Tsys_data_carry::Execute() { SysFunctions::RunModal<Tfrm_sys_data_carry>(GlobalParamstr()); }
+
+void Tsys_data_transfer::Execute() { SysFunctions::RunModal<Tfrm_sys_data_transfer>(GlobalParamstr()); }
 
 void Tsys_user_config::Execute() { SysFunctions::RunModal<Tfrm_sys_user_config>(GlobalParamstr()); }
 
@@ -81,4 +84,5 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tsys_subscribe>();
   r.RegisterClass<Tfrm_sys_notify>();
   r.RegisterClass<Tsys_memo_subscribe>();
+  r.RegisterClass<Tsys_data_transfer>();
 }

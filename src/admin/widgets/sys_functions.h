@@ -41,6 +41,13 @@ public:
   void Execute() override;
 };
 
+// 系统管理 → 数据转储: the dump window (Tfrm_sys_data_transfer), modally.
+class Tsys_data_transfer : public TVelFunction {
+  VEL_CLASS(Tsys_data_transfer, TVelFunction)
+public:
+  void Execute() override;
+};
+
 // 系统管理 → 系统提醒: the reminder window (Tfrm_sys_notify), modally.
 class Tsys_subscribe : public TVelFunction {
   VEL_CLASS(Tsys_subscribe, TVelFunction)

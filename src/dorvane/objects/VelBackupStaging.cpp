@@ -207,6 +207,14 @@ bool InPieces(const TVelCallContext& c) {
   return Yes(c, "DBPieces") || c.Session.Exists(S("DBHandle")) || c.Session.Exists(S("DBOffset"));
 }
 
+bool OwnRestore(const TVelCallContext& c) {
+  const QString handle = c.SessionText(S("DBHandle")).trimmed();
+  if (handle.isEmpty()) return false;
+  QMutexLocker lock(&RegistryLock());
+  auto it = Registry().find(handle);
+  return it != Registry().end() && it->second->IsRestore && it->second->TokenHash == c.User.TokenHash;
+}
+
 void Backup(TVelCallContext& c) {
   TVelParameters out;
   if (!c.Session.Exists(S("DBHandle"))) {
@@ -314,7 +322,8 @@ void Restore(TVelCallContext& c) {
       reader.SetOnProgress(Progress(s));
       reader.Check(db);
       reader.Apply(db);
-      const bool stays = KeepCallerAfterRestore(db, s->TokenHash, s->UserCode);
+      // The caller learns the outcome with its next call: its session ends then.
+      const bool stays = KeepCallerAfterRestore(db, s->TokenHash, s->UserCode, false);
       tx.Commit();
       QMutexLocker lock(&s->Lock);
       s->CallerStays = stays;
@@ -331,6 +340,7 @@ void Restore(TVelCallContext& c) {
     }
     Drop(s);
     if (stays) VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据还原"));
+    else EndSession(c.Db(), s->TokenHash);
     out.SetValue(S("DBRelogon"), stays ? S("否") : S("是"));
     c.Answer(out.Str(), stays ? S("数据还原完成") : S("数据还原完成，请重新登录。"));
     return;
@@ -362,12 +372,16 @@ void RemoveLeftovers(const QString& serverFolder) {
     if (!held.contains(file.fileName()) && file.lastModified().toUTC() < stale) QFile::remove(file.filePath());
 }
 
-bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode) {
+bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode, bool EndOwnSession) {
   db.ExecuteNative(S("DELETE FROM sys_logon WHERE sTokenHash <> ?"), {tokenHash});
   const TVelRecordsetPtr rs = db.QueryNative(S("SELECT iLevel FROM sys_user WHERE lower(sUserCode) = lower(?)"), {userCode});
   if (!rs->IsEmpty() && rs->IntegerAt(0, 0) >= 3) return true;
-  db.ExecuteNative(S("DELETE FROM sys_logon WHERE sTokenHash = ?"), {tokenHash});
+  if (EndOwnSession) EndSession(db, tokenHash);
   return false;
+}
+
+void EndSession(TVelConnection& db, const QString& tokenHash) {
+  db.ExecuteNative(S("DELETE FROM sys_logon WHERE sTokenHash = ?"), {tokenHash});
 }
 
 }  // namespace VelBackupStaging

@@ -29,6 +29,9 @@ namespace VelBackupStaging {
 
 // Whether a Backup or Restore call goes by pieces.
 bool InPieces(const TVelCallContext& c);
+// Whether the call names a restore this session started (it hears how its
+// restore ended even when the restored suite gave its user a lower level).
+bool OwnRestore(const TVelCallContext& c);
 void Backup(TVelCallContext& c);
 void Restore(TVelCallContext& c);
 // The session ended: its staged files go.
@@ -38,7 +41,9 @@ void EndSession(const QString& tokenHash);
 void RemoveLeftovers(const QString& serverFolder);
 // After a restore, in its transaction: every other session ends; the
 // caller's stays while its user is still there at level 3 or above.
-// Answers whether it stays.
-bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode);
+// Answers whether it stays. EndOwnSession false: a caller that does not
+// stay keeps its session until it was told (EndSession).
+bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode, bool EndOwnSession = true);
+void EndSession(TVelConnection& db, const QString& tokenHash);
 
 }  // namespace VelBackupStaging

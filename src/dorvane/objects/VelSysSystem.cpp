@@ -76,6 +76,9 @@ void Backup(TVelCallContext& c) {
 }
 
 void Restore(TVelCallContext& c) {
+  // The level is checked here rather than for the method: a session that
+  // started a restore still hears how it ended.
+  if (!VelBackupStaging::OwnRestore(c)) c.RequireLevel(ulAdmin, S("执行“Restore”"));
   if (VelBackupStaging::InPieces(c)) {
     VelBackupStaging::Restore(c);
     return;
@@ -438,7 +441,7 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
           M("ChgPasswd", VelLogon::ChangePassword),
           accounts,
           backup,
-          M("Restore", Restore, ulAdmin),
+          M("Restore", Restore, ulAll),
           VelReading(M("GetAllUsers", GetAllUsers)),
           VelReading(M("GetUserParam", GetUserParam)),
           M("SetUserParam", SetUserParam),

@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelDatabaseSchemaReader.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelConnection.h"
 
@@ -131,6 +132,11 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     open = true;
     const bool exists = FDestConnection.TableExists(FTableName);
     if (KeepDestinationDefinition && exists) {
+      // Every column of the source must be one of the destination's.
+      const QStringList destColumns = FDestConnection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(FTableName))->FieldNames();
+      for (const QString& c : columns)
+        if (!destColumns.contains(c, Qt::CaseInsensitive))
+          throw EVelError(VelDataTransferImpl::S("表 %1 中没有字段 %2，不能转储。").arg(FTableName, c));
       Log(VelDataTransferImpl::S("正在从目标数据库中删除数据"));
       FDestConnection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(FTableName));
       CopyRows(FTableName, hasRid, low, high);
@@ -167,6 +173,8 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
         }
       }
     }
+    // New rows are numbered after the copied ones.
+    if (hasRid) VelSuiteBuilder::ResetIdentity(FDestConnection, FTableName);
     if (own) FDestConnection.CommitTrans();
     else FDestConnection.ExecuteNative(QStringLiteral("RELEASE SAVEPOINT vel_transfer"));
     TotalCount = FTotalCount;

@@ -12,15 +12,15 @@
 // the log). A failure or a stop rolls all of it back: the destination keeps
 // its table and rows. Table names are plain names; values are bound.
 #include "core/VelDatabase.h"
+#include "core/utl_public.h"
 
 #include <QString>
 #include <functional>
 
 class TVelConnection;
 
-enum TVelLogLevel { llCommon, llHint, llWarning, llError, llDebug };
-using TVelLogEvent = std::function<void(const QString& Text, TVelLogLevel Level)>;
-using TVelProgressEvent = std::function<void(int Position, int Max, const QString& Text)>;
+using TVelTransferLogEvent = std::function<void(const QString& Text, TVelLogLevel Level)>;
+using TVelTransferProgressEvent = std::function<void(int Position, int Max, const QString& Text)>;
 
 class TVelDataTransfer {
 public:
@@ -35,8 +35,8 @@ public:
   void SetCancel(bool value) { FCancel = value; }
   // The last Transfer stopped on Cancel.
   bool Cancelled() const { return FCancelled; }
-  void SetOnLog(TVelLogEvent e) { FOnLog = std::move(e); }
-  void SetOnProgress(TVelProgressEvent e) { FOnProgress = std::move(e); }
+  void SetOnLog(TVelTransferLogEvent e) { FOnLog = std::move(e); }
+  void SetOnProgress(TVelTransferProgressEvent e) { FOnProgress = std::move(e); }
 
   // Replace the rows only, keeping the destination's definition (a table it
   // lacks is made from the source's).
@@ -59,8 +59,8 @@ private:
   TVelDatabaseKind FFromDatabaseKind;
   TVelConnection& FDestConnection;
   TVelDatabaseKind FDestDatabaseKind;
-  TVelProgressEvent FOnProgress;
-  TVelLogEvent FOnLog;
+  TVelTransferProgressEvent FOnProgress;
+  TVelTransferLogEvent FOnLog;
   QString FTableName;
   bool FCancel = false;
   bool FCancelled = false;

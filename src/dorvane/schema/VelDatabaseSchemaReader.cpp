@@ -24,6 +24,19 @@ QString ColumnOf(QString expression) {
   return expression.trimmed();
 }
 
+// A column's type for the generator: dates stay dates, and a text the
+// catalogue gives no length is a text of any length.
+TVelDataType DataTypeOf(const TVelFieldDef& f) {
+  switch (f.DataType) {
+    case TVelFieldType::ftDate: return dtDate;
+    case TVelFieldType::ftTime: return dtTime;
+    case TVelFieldType::ftDateTime: return dtDateTime;
+    default: break;
+  }
+  const TVelDataType type = FieldTypeToDataType(f.DataType);
+  return type == dtString && f.Size <= 0 ? dtText : type;
+}
+
 }  // namespace VelDatabaseSchemaReaderImpl
 
 
@@ -117,7 +130,7 @@ void TVelDatabaseSchemaReader::GetCreateTableSqlStrings(const QString& TableName
     schema = std::make_unique<TVelTableSchema>(TableName);
     TVelRecordsetPtr rs = FConnection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(TableName));
     for (const TVelFieldDef& f : rs->FieldDefs())
-      schema->AddField(f.Name, FieldTypeToDataType(f.DataType), f.Size, 0);
+      schema->AddField(f.Name, VelDatabaseSchemaReaderImpl::DataTypeOf(f), f.Size, 0);
     for (const bool unique : {false, true}) {
       QStringList names;
       GetIndexNames(TableName, unique, names);

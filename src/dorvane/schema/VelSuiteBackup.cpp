@@ -416,15 +416,6 @@ QString Matching(const QStringList& names, const QString& name) {
   return QString();
 }
 
-// Numbers a restored business table's identity after its highest rid
-// (PostgreSQL; a table without an identity column is left alone).
-void ResetBusinessIdentity(TVelConnection& connection, const QString& table) {
-  connection.QueryNative(QStringLiteral("SELECT setval(s, COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false) "
-                                        "FROM (SELECT pg_get_serial_sequence(?, 'rid') AS s) q WHERE s IS NOT NULL")
-                             .arg(table),
-                         {table.toLower()});
-}
-
 }  // namespace VelSuiteBackupImpl
 
 // ---------------------------------------------------------------------------
@@ -750,7 +741,7 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
   if (pg)
     for (const TTableInFile& t : tables)
       if (t.Business && Matching(PresentColumns(connection, t.Name), QStringLiteral("rid")).size())
-        ResetBusinessIdentity(connection, t.Name);
+        VelSuiteBuilder::ResetIdentity(connection, t.Name);
 }
 
 void TVelSuiteBackupReader::Restore(TVelConnection& connection) {

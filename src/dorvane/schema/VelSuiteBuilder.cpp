@@ -417,6 +417,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{27, "vod_house, vod_contract, vod_meter, vod_charge",
                          {QStringLiteral("vod_house"), QStringLiteral("vod_contract"), QStringLiteral("vod_meter"), QStringLiteral("vod_charge")},
                          {}, {}, {}, {}};
+    // 28: copying chosen tables into a dump file and back; moving the
+    // suite to another database.
+    s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
+    s.back().Run = seedFunctionsOf(28);
     return s;
   }();
   return steps;
@@ -530,6 +534,14 @@ int StoredSchemaVersion(TVelConnection& connection) {
   bool ok = false;
   const int n = rs->AsString(0).toInt(&ok);
   return ok ? n : 0;
+}
+
+void ResetIdentity(TVelConnection& connection, const QString& table) {
+  if (EngineOf(connection) != TVelSuiteEngine::sePostgreSQL) return;
+  connection.QueryNative(QStringLiteral("SELECT setval(s, COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false) "
+                                        "FROM (SELECT pg_get_serial_sequence(?, 'rid') AS s) q WHERE s IS NOT NULL")
+                             .arg(table),
+                         {table.toLower()});
 }
 
 void ResetIdentities(TVelConnection& connection) {

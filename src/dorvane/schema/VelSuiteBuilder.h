@@ -106,5 +106,8 @@ void MoveChangeStamp(TVelConnection& connection);
 // Numbers identity columns after rows were written with explicit rid
 // values (PostgreSQL only; SQLite needs nothing).
 void ResetIdentities(TVelConnection& connection);
+// Numbers one table's identity after its highest rid (PostgreSQL; a table
+// without an identity column is left alone).
+void ResetIdentity(TVelConnection& connection, const QString& table);
 
 }  // namespace VelSuiteBuilder

@@ -1,11 +1,17 @@
 #include "shell/widgets/Acc_Switch_frm.h"
 
 #include "base/VelError.h"
+#include "core/VelClassRegistry.h"
+#include "dorvane/VelDorvane.h"
+#include "dorvane/VelServeLock.h"
+#include "shell/widgets/Acc_Switch_Config_frm.h"
+#include "suites/VelAccountSuiteManager.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -78,7 +84,7 @@ void Tfrm_acc_switch::Execute() {
   Progress->lbl_Total->setText(QStringLiteral("正在连接数据库"));
   TVelConnectionPtr from, to;
   try {
-    from = TVelConnection::Open(FromConnectionString);
+    from = TVelConnection::Open(FromConnectionString, FromOpenOptions);
   } catch (const EVelError& e) {
     VelDialogs::ShowError(QStringLiteral("在与源数据库连接时发生错误\n") + e.Message());
     return;
@@ -108,6 +114,11 @@ void Tfrm_acc_switch::Execute() {
     QCoreApplication::processEvents();
   };
   copier.OnLog = [this](const QString& line) { Log(line); };
+  // Rows the target refused: the user decides whether the copy is kept.
+  copier.AcceptFailedRows = [](const TVelSuiteCopyResult& r) {
+    return VelDialogs::MessageBox(QStringLiteral("有 %1 条记录没有迁移成功，是否仍然切换到新的数据库？").arg(r.FailedRows), QStringLiteral("信息"),
+                                  TVelMsgIcon::Warning, mbYes | mbNo, mbNo) == mrYes;
+  };
   try {
     FResult = copier.Run();
     FFinished = true;
@@ -119,14 +130,98 @@ void Tfrm_acc_switch::Execute() {
   btn_Exit->setEnabled(true);
   Progress->lbl_Total->clear();
   Progress->lbl_Current->clear();
-  if (!FFinished) {
+  if (!FFinished || !FResult.Committed) {
     VelDialogs::ShowError(QStringLiteral("数据库迁移失败，帐套没有切换。"));
     return;
   }
   if (FResult.Complete())
     VelDialogs::ShowInfo(QStringLiteral("数据库迁移完成。"));
   else
-    VelDialogs::ShowWarning(QStringLiteral("数据库迁移完成。\n有 %1 个表、%2 条记录迁移失败，详见日志。")
-                                .arg(FResult.FailedTables)
-                                .arg(FResult.FailedRows));
+    VelDialogs::ShowWarning(QStringLiteral("数据库迁移完成。\n有 %1 条记录迁移失败，详见日志。").arg(FResult.FailedRows));
 }
+
+namespace AccSwitchFrm {
+
+// Whether two connection strings name the same database.
+bool SameDatabase(const QString& a, const QString& b) {
+  try {
+    const TVelConnectionInfo x = VelParseConnectionString(a), y = VelParseConnectionString(b);
+    if (x.Engine != y.Engine) return false;
+    if (x.Engine == TVelDbEngine::deSQLite) {
+      const QString fx = QFileInfo(x.FileName).canonicalFilePath(), fy = QFileInfo(y.FileName).canonicalFilePath();
+      return !fx.isEmpty() && fx == fy;
+    }
+    return x.Host.compare(y.Host, Qt::CaseInsensitive) == 0 && x.Port == y.Port && x.Database == y.Database;
+  } catch (const EVelError&) {
+    return false;
+  }
+}
+
+}  // namespace AccSwitchFrm
+
+bool VelSwitchSuiteDatabase(QWidget* Parent, TVelAccountSuiteManager& Manager, TVelAccountSuite& Suite, const QVariant& Global,
+                            const QString& From, const TVelOpenOptions& FromOptions) {
+  Tfrm_acc_switch_config config(Parent);
+  try {
+    config.SetDBType(Suite.DatabaseKind);
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(e.Message());
+    return false;
+  }
+  if (VelDialogs::ExecModal(&config) != mrOk) return false;
+  const QString kind = config.DBType();
+  const QString target = config.ConnectionString();
+
+  Tfrm_acc_switch copy(Parent);
+  copy.SetGlobalParamstr(Global);
+  copy.FromConnectionString = From;
+  copy.FromOpenOptions = FromOptions;
+  copy.ToConnectionString = TVelAccountSuiteManager::ResolveConnectionString(target, Manager.InstallPath(), Manager.ProductCode());
+  copy.ToOpenOptions.Password = config.Password();
+  if (AccSwitchFrm::SameDatabase(copy.FromConnectionString, copy.ToConnectionString)) {
+    VelDialogs::ShowInfo(QStringLiteral("目的数据库就是当前帐套的数据库，无需切换。"));
+    return false;
+  }
+  // The suite moves only when the target kept the copy (with failed rows
+  // the user said so during the copy).
+  if (VelDialogs::ExecModal(&copy) != mrOk || !copy.Finished() || !copy.Result().Committed) return false;
+  Suite.DatabaseKind = kind;
+  Suite.ConnectionString = target;
+  Manager.Update(Suite);
+  return true;
+}
+
+void Tsys_database_switch::Execute() {
+  const QString name = GlobalParam.GetValue(QStringLiteral("帐套信息.帐套名称")).toString();
+  // Only a suite of this machine, as the business server of this program
+  // opens it.
+  std::optional<TVelSuiteInfo> info;
+  if (GlobalParam.GetValue(QStringLiteral("帐套信息.帐套位置")).toString().trimmed().isEmpty()) {
+    try {
+      info = VelDorvane::InstalledSuite(GlobalParam);
+    } catch (const EVelError&) {
+    }
+  }
+  TVelAccountSuiteManager manager(GlobalParam.GetValue(QStringLiteral("运行信息.运行目录")).toString());
+  manager.SetGlobalParamstr(GlobalParamstr());
+  TVelAccountSuite* suite = nullptr;
+  for (int i = 0; info && i < manager.Count(); ++i)
+    if (manager.Item(i).Name.compare(name, Qt::CaseInsensitive) == 0 && manager.Item(i).ServerName.trimmed().isEmpty()) suite = &manager.Item(i);
+  if (!suite) {
+    VelDialogs::ShowInfo(QStringLiteral("本功能只能用于本地帐套"));
+    return;
+  }
+  // Rows others write meanwhile would not reach the new database.
+  {
+    const TVelServeLock switching(suite->Path, TVelServeLock::lmClear);
+    const TVelConnectionPtr db = TVelConnection::Open(info->ConnectionString, info->OpenOptions);
+    if (switching.Busy() || db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_logon")).toInt() > 1) {
+      VelDialogs::ShowInfo(QStringLiteral("当前还有其他用户在使用帐套，不能切换。"));
+      return;
+    }
+  }
+  if (VelSwitchSuiteDatabase(nullptr, manager, *suite, GlobalParamstr(), info->ConnectionString, info->OpenOptions))
+    VelDialogs::ShowInfo(QStringLiteral("数据库切换完成，请重新启动软件。"));
+}
+
+void RegisterDatabaseSwitchClass() { VelClassRegistry().RegisterClass<Tsys_database_switch>(); }

@@ -5,6 +5,7 @@
 // tells the caller whether every table and row arrived.
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "runtime/VelFunction.h"
 #include "suites/VelSuiteSwitch.h"
 
 #include <QDialog>
@@ -35,6 +36,16 @@ public:
   QHBoxLayout* ButtonRow;
 };
 
+class TVelAccountSuite;
+class TVelAccountSuiteManager;
+
+// Moves a local suite to the database the user chooses: the target dialog
+// ("数据库切换"), the copy, and the suite's config.ini when the target kept
+// the copy. From/FromOptions: the suite's database as it is opened now
+// (placeholders filled in). True when the suite moved.
+bool VelSwitchSuiteDatabase(QWidget* Parent, TVelAccountSuiteManager& Manager, TVelAccountSuite& Suite, const QVariant& Global,
+                            const QString& From, const TVelOpenOptions& FromOptions);
+
 class Tfrm_acc_switch : public QDialog {
   Q_OBJECT
 
@@ -45,6 +56,7 @@ public:
   QVariant GlobalParamstr() const { return FParams.Str(); }
   void SetGlobalParamstr(const QVariant& Value) { FParams.SetStr(Value); }
   QString FromConnectionString;
+  TVelOpenOptions FromOpenOptions;
   QString ToConnectionString;
   // Opening the target (a server database's password, for this copy only).
   TVelOpenOptions ToOpenOptions;
@@ -69,3 +81,14 @@ private:
   bool FFinished = false;
   TVelSuiteCopyResult FResult;
 };
+
+// 系统管理 → 数据库切换: moves the logged-on suite (a suite of this machine)
+// to another database, as the account-suite window does before log-on;
+// refused while others use the suite.
+class Tsys_database_switch : public TVelFunction {
+  VEL_CLASS(Tsys_database_switch, TVelFunction)
+public:
+  void Execute() override;
+};
+
+void RegisterDatabaseSwitchClass();

@@ -274,63 +274,14 @@ void Tfrm_Acc_mtn::ConnectClick() {
   SetButtonStates();
 }
 
-namespace AccMtnFrm {
-
-// Whether two connection strings name the same database.
-bool SameDatabase(const QString& a, const QString& b) {
-  try {
-    const TVelConnectionInfo x = VelParseConnectionString(a), y = VelParseConnectionString(b);
-    if (x.Engine != y.Engine) return false;
-    if (x.Engine == TVelDbEngine::deSQLite) {
-      const QString fx = QFileInfo(x.FileName).canonicalFilePath(), fy = QFileInfo(y.FileName).canonicalFilePath();
-      return !fx.isEmpty() && fx == fy;
-    }
-    return x.Host.compare(y.Host, Qt::CaseInsensitive) == 0 && x.Port == y.Port && x.Database == y.Database;
-  } catch (const EVelError&) {
-    return false;
-  }
-}
-
-}  // namespace AccMtnFrm
-
-using AccMtnFrm::SameDatabase;
-
 void Tfrm_Acc_mtn::SwitchClick() {
   const int row = SelectedRow();
   TVelAccountSuite* suite = SelectedLocalSuite(QStringLiteral("不允许对远程数据库进行切换"));
   if (!suite) return;
-  Tfrm_acc_switch_config config(this);
-  try {
-    config.SetDBType(suite->DatabaseKind);
-  } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(e.Message());
+  if (!VelSwitchSuiteDatabase(this, *FManager, *suite, GlobalParam.Str(),
+                              TVelAccountSuiteManager::ResolveConnectionString(suite->ConnectionString, RunPath(), ProductCode()), {}))
     return;
-  }
-  if (VelDialogs::ExecModal(&config) != mrOk) return;
-  const QString kind = config.DBType();
-  const QString target = config.ConnectionString();
-
-  Tfrm_acc_switch copy(this);
-  copy.SetGlobalParamstr(GlobalParam.Str());
-  copy.FromConnectionString = TVelAccountSuiteManager::ResolveConnectionString(suite->ConnectionString, RunPath(), ProductCode());
-  copy.ToConnectionString = TVelAccountSuiteManager::ResolveConnectionString(target, RunPath(), ProductCode());
-  copy.ToOpenOptions.Password = config.Password();
-  if (SameDatabase(copy.FromConnectionString, copy.ToConnectionString)) {
-    VelDialogs::ShowInfo(QStringLiteral("目的数据库就是当前帐套的数据库，无需切换。"));
-    return;
-  }
-  if (VelDialogs::ExecModal(&copy) != mrOk || !copy.Finished()) return;
-  // A copy with failures moves the suite only when the user says so.
-  if (!copy.Result().Complete() &&
-      VelDialogs::MessageBox(QStringLiteral("有 %1 个表、%2 条记录没有迁移成功，是否仍然切换到新的数据库？")
-                                 .arg(copy.Result().FailedTables)
-                                 .arg(copy.Result().FailedRows),
-                             QStringLiteral("信息"), TVelMsgIcon::Warning, mbYes | mbNo, mbNo) != mrYes)
-    return;
-  suite->DatabaseKind = kind;
-  suite->ConnectionString = target;
-  FManager->Update(*suite);
-  if (QTreeWidgetItem* item = lvAccounts->topLevelItem(row)) item->setText(2, kind);
+  if (QTreeWidgetItem* item = lvAccounts->topLevelItem(row)) item->setText(2, suite->DatabaseKind);
 }
 
 template <class TForm>

@@ -1,4 +1,5 @@
 #include "shell/widgets/App_Main_frm.h"
+#include "shell/widgets/Acc_Switch_frm.h"
 #include "shell/widgets/App_Manual_frm.h"
 
 #include "admin/widgets/sys_functions.h"
@@ -54,6 +55,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   VelInstallLookupProvider();
   RegisterBusinessClasses();
   RegisterSystemClasses();
+  RegisterDatabaseSwitchClass();
   RegisterVodClasses();
   RegisterMekClasses();
   RegisterProductionClasses();
