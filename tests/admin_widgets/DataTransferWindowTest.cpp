@@ -1,10 +1,12 @@
 // 数据转储 on the demo suite: tables ticked by system, stopped runs, refused
 // files and suites reached through a server.
 #include "VelTestDemoSession.h"
+#include "VelTestJetWriter.h"
 #include "admin/widgets/sys_data_transfer_frm.h"
 #include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
+#include "platform/ado/VelMdbStaging.h"
 
 #include <QAction>
 #include <QDir>
@@ -149,6 +151,26 @@ TEST_P(DataTransferWindowTest, ImportRefusesForeignColumnsByNameAndKeepsTheRows)
   text.write("hello");
   text.close();
   EXPECT_THROW(w->ImportFrom(text.fileName()), EVelError);
+}
+
+TEST_P(DataTransferWindowTest, ADumpOfTheOldAccessFormatIsImportedFromItsCopy) {
+  if (TVelMdbStaging::DefaultProgram().isEmpty()) GTEST_SKIP() << "velmor-mdbstage is not built";
+  TVelJetTable t;
+  t.Name = TW("t_b");
+  t.Columns = {{TW("rid"), TVelJetType::Long}, {TW("sName"), TVelJetType::Text, 20}};
+  for (int i = 1; i <= 30; ++i) t.Rows.append({i, TW("旧%1").arg(i)});
+  TVelTestJetWriter writer;
+  writer.AddTable(t);
+  const QString file = FFolder.filePath(TW("旧转储.mdb"));
+  QString error;
+  ASSERT_TRUE(writer.Write(file, &error)) << error.toStdString();
+  auto w = Window(Admin);
+  Tick(*w, {"t_b"});
+  w->ImportFrom(file);
+  EXPECT_EQ(State(*w, "t_b"), TW("转储成功"));
+  EXPECT_EQ(Rows(Conn(), TW("t_b")), 30);
+  EXPECT_EQ(Conn().QueryNative(TW("SELECT sName FROM t_b WHERE rid = 30"))->TextAt(0, 0), TW("旧30"));
+  EXPECT_EQ(Rows(Conn(), TW("t_a")), 250) << "only the ticked table is replaced";
 }
 
 TEST_P(DataTransferWindowTest, ASuiteReachedThroughAServerIsRefused) {

@@ -6,6 +6,7 @@
 #include "dorvane/VelServeLock.h"
 #include "dorvane/schema/VelDataTransfer.h"
 #include "dorvane/schema/VelDatabaseSchemaReader.h"
+#include "platform/ado/VelMdbStaging.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
@@ -265,13 +266,23 @@ void Tfrm_sys_data_transfer::ExportTo(const QString& FileName) {
 
 void Tfrm_sys_data_transfer::ImportFrom(const QString& FileName) {
   if (!InternalConnection) return;
-  if (SysDataTransferFrm::FileHead(FileName, 32).mid(4, 15) == "Standard Jet DB" || SysDataTransferFrm::FileHead(FileName, 32).mid(4, 15) == "Standard ACE DB")
-    throw EVelError(Dt("“%1”是旧版Access（Jet）格式的数据库，本程序暂不能直接读取。").arg(FileName));
-  if (!SysDataTransferFrm::FileHead(FileName, 16).startsWith("SQLite format 3")) throw EVelError(Dt("“%1”不是可以读取的数据库文件。").arg(FileName));
+  const bool legacy = TVelMdbStaging::IsJetFile(FileName);
+  if (!legacy && !SysDataTransferFrm::FileHead(FileName, 16).startsWith("SQLite format 3"))
+    throw EVelError(Dt("“%1”不是可以读取的数据库文件。").arg(FileName));
   // No server may serve the suite while its rows are replaced.
   const TVelServeLock importing(FSuitePath, TVelServeLock::lmClear);
   if (!FSuitePath.isEmpty() && importing.Busy()) throw EVelError(Dt("帐套正在由服务器使用，不能导入数据。"));
-  // A private copy: the user's file is only read.
+  // A private copy: the user's file is only read. A dump of the old Access
+  // format is read from the copy of its tables the staging program makes.
+  if (legacy) {
+    TVelMdbStaging staging;
+    staging.Stage(FileName, [this](qint64 done, qint64 total) {
+      lblStatus->setText(Dt("正在读取 Access 数据库 (%1 / %2)").arg(done).arg(total));
+    });
+    std::unique_ptr<TVelConnection> file = staging.Open();
+    RunTransfer(*file, false);
+    return;
+  }
   QTemporaryDir dir;
   const QString copy = dir.filePath(QStringLiteral("dump.db"));
   if (!dir.isValid() || !QFile::copy(FileName, copy)) throw EVelError(Dt("无法读取文件“%1”。").arg(FileName));
