@@ -1769,6 +1769,23 @@ TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
   EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
 }
 
+// Answers the next period dialog (its title Caption) with that period.
+void QueuePeriodChoice(TVelDialogRecorder& Dialogs, const char* Caption, const QString& Year, const QString& No) {
+  Dialogs.QueueModal([Caption, Year, No](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_period_select*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU(Caption));
+    for (int i = 0; i < d->YearList()->Items()->Count(); ++i)
+      if (d->YearList()->Items()->Strings(i) == Year) d->YearList()->SetItemIndex(i);
+    d->YearChange();
+    for (int i = 0; i < d->NoList()->Items()->Count(); ++i)
+      if (d->NoList()->Items()->Strings(i) == No) d->NoList()->SetItemIndex(i);
+    d->NoChange();
+    return int(mrOk);
+  });
+}
+
 // 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
 // per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
 // 工资计算 for the same period gives his 迟到扣款 at the rate 20.
@@ -1972,6 +1989,19 @@ TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
     EXPECT_EQ(path, (QStringList{WU("文件柜"), WU("抽屉组件"), WU("抽屉面板"), WU("冷轧钢板")}));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   }
+}
+
+// Ticks the rows of one plan voucher in a hand-over window and presses 确定,
+// answering 否 to the question about the input form when asked; the rows left.
+int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo) {
+  const TVelRecordsetPtr rows = capture.Grid()->DataSet();
+  const int column = rows->FieldIndex(QStringLiteral("mps_plan_sVocno"));
+  const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, column) == vocno) rows->SetCellValue(r, tick, true);
+  if (answerNo) dialogs.QueueAnswer(mrNo);
+  capture.tbOKClick();
+  return capture.Grid()->DataSet()->RecordCount();
 }
 
 // 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
