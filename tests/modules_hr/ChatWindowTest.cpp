@@ -29,7 +29,7 @@
 
 namespace {
 
-QString CU(const char* utf8) { return QString::fromUtf8(utf8); }
+QString CW(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class ChatWindowTest : public TVelDemoSessionTest {
 protected:
@@ -38,7 +38,7 @@ protected:
     RegisterRuntimeClasses();
     RegisterHrClasses();
   }
-  QStringList ScriptFiles() const override { return {SourceDir() + CU("/data/demo/Script/功能设计-办公管理-内部聊天.txt")}; }
+  QStringList ScriptFiles() const override { return {SourceDir() + CW("/data/demo/Script/功能设计-办公管理-内部聊天.txt")}; }
   void TearDown() override {
     FWindows.clear();
     if (FService) FService->Stop();
@@ -50,17 +50,17 @@ protected:
     TVelDemoSessionTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // The avatars staged beside the program.
-    const QString from = SourceDir() + CU("/data/Face/");
-    for (const QString& group : {QString(), CU("默认/")}) {
-      QDir(RunFolder()).mkpath(CU("Face/") + group);
-      for (const QString& f : QDir(from + group).entryList(QDir::Files)) QFile::copy(from + group + f, RunFolder() + CU("Face/") + group + f);
+    const QString from = SourceDir() + CW("/data/Face/");
+    for (const QString& group : {QString(), CW("默认/")}) {
+      QDir(RunFolder()).mkpath(CW("Face/") + group);
+      for (const QString& f : QDir(from + group).entryList(QDir::Files)) QFile::copy(from + group + f, RunFolder() + CW("Face/") + group + f);
     }
   }
   quint16 StartService(quint16 port = 0) {
     FService = std::make_unique<TVelChatService>();
     TVelParameters g;
-    g.SetValue(CU("帐套信息.帐套名称"), VelDemoSuiteName());
-    g.SetValue(CU("帐套信息.帐套位置"), QString());
+    g.SetValue(CW("帐套信息.帐套名称"), VelDemoSuiteName());
+    g.SetValue(CW("帐套信息.帐套位置"), QString());
     FService->SetGlobalParamstr(g.Str());
     FService->SetPort(port);
     EXPECT_TRUE(FService->Start());
@@ -69,10 +69,10 @@ protected:
   Tfrm_coa_chat* Open(const QVariant& user, quint16 port) {
     Session(Admin);
     TVelParameters g(user);
-    g.AddParamstr(Functions->GetFunctionParamStr(CU("办公管理-内部聊天")));
-    g.SetValue(CU("系统管理.服务器地址"), QStringLiteral("127.0.0.1"));
-    g.SetValue(CU("系统管理.服务器端口号"), QString::number(port));
-    g.SetValue(CU("运行信息.运行目录"), RunFolder());
+    g.AddParamstr(Functions->GetFunctionParamStr(CW("办公管理-内部聊天")));
+    g.SetValue(CW("系统管理.服务器地址"), QStringLiteral("127.0.0.1"));
+    g.SetValue(CW("系统管理.服务器端口号"), QString::number(port));
+    g.SetValue(CW("运行信息.运行目录"), RunFolder());
     auto w = std::make_unique<Tfrm_coa_chat>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->SetGlobalParamstr(g.Str());
@@ -86,8 +86,8 @@ protected:
     return item && item->text() == user;
   }
   QString Status(const char* receiver, const char* sender) {
-    return Conn().QueryValue(CU("SELECT sStatus FROM coa_chat WHERE sReceiver = ? AND sSender = ? ORDER BY rid DESC"),
-                             {CU(receiver), CU(sender)}).toString();
+    return Conn().QueryValue(CW("SELECT sStatus FROM coa_chat WHERE sReceiver = ? AND sSender = ? ORDER BY rid DESC"),
+                             {CW(receiver), CW(sender)}).toString();
   }
 
   std::unique_ptr<TVelChatService> FService;
@@ -99,70 +99,70 @@ TEST_P(ChatWindowTest, TwoWindowsTalkThroughTheService) {
   const QVariant demoUser = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   Tfrm_coa_chat* admin = Open(Admin, port);
   Tfrm_coa_chat* demo = Open(demoUser, port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(admin, CU("演示用户")) && Online(demo, CU("系统管理员")); }, 5000));
-  EXPECT_EQ(admin->UserItem(CU("销售经理"))->text(), CU("销售经理(离线)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(admin, CW("演示用户")) && Online(demo, CW("系统管理员")); }, 5000));
+  EXPECT_EQ(admin->UserItem(CW("销售经理"))->text(), CW("销售经理(离线)"));
   // The welcome message waits for demo: the administrator blinks.
-  EXPECT_EQ(demo->FlashUsers(), QStringList{CU("系统管理员")});
+  EXPECT_EQ(demo->FlashUsers(), QStringList{CW("系统管理员")});
 
-  ASSERT_TRUE(demo->SelectUser(CU("系统管理员")));
+  ASSERT_TRUE(demo->SelectUser(CW("系统管理员")));
   demo->ChatWithSelected();
   EXPECT_TRUE(demo->FlashUsers().isEmpty());
-  Tfrm_coa_chat_dlg* toAdmin = demo->Conversation(CU("系统管理员"));
+  Tfrm_coa_chat_dlg* toAdmin = demo->Conversation(CW("系统管理员"));
   ASSERT_NE(toAdmin, nullptr);
-  EXPECT_EQ(toAdmin->Hint()->text(), CU("与 系统管理员 进行聊天"));
-  EXPECT_TRUE(toAdmin->Log()->RichEdit()->toPlainText().contains(CU("欢迎使用内部聊天")));
-  EXPECT_EQ(Status("演示用户", "系统管理员"), CU("已读"));
+  EXPECT_EQ(toAdmin->Hint()->text(), CW("与 系统管理员 进行聊天"));
+  EXPECT_TRUE(toAdmin->Log()->RichEdit()->toPlainText().contains(CW("欢迎使用内部聊天")));
+  EXPECT_EQ(Status("演示用户", "系统管理员"), CW("已读"));
 
   // demo writes: it is stored unread and the administrator's row blinks at once.
-  toAdmin->Message()->RichEdit()->setPlainText(CU("你好"));
+  toAdmin->Message()->RichEdit()->setPlainText(CW("你好"));
   toAdmin->Send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return admin->FlashUsers().contains(CU("演示用户")); }, 5000));
-  EXPECT_EQ(Status("系统管理员", "演示用户"), CU("未读"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return admin->FlashUsers().contains(CW("演示用户")); }, 5000));
+  EXPECT_EQ(Status("系统管理员", "演示用户"), CW("未读"));
   // Blinking toggles the avatar off and on.
-  QListWidgetItem* row = admin->UserItem(CU("演示用户"));
+  QListWidgetItem* row = admin->UserItem(CW("演示用户"));
   const int face = Tfrm_coa_chat::ImageIndex(row);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Tfrm_coa_chat::ImageIndex(row) != face; }, 3000));
   EXPECT_EQ(Tfrm_coa_chat::ImageIndex(row), -(face + 1));
 
   // A double click stops it and shows the message, now read.
-  ASSERT_TRUE(admin->SelectUser(CU("演示用户")));
+  ASSERT_TRUE(admin->SelectUser(CW("演示用户")));
   emit admin->Users()->itemDoubleClicked(row);
   EXPECT_TRUE(admin->FlashUsers().isEmpty());
   EXPECT_EQ(Tfrm_coa_chat::ImageIndex(row), face);
-  Tfrm_coa_chat_dlg* toDemo = admin->Conversation(CU("演示用户"));
+  Tfrm_coa_chat_dlg* toDemo = admin->Conversation(CW("演示用户"));
   ASSERT_NE(toDemo, nullptr);
-  EXPECT_EQ(admin->ChatForms()->ActivateName(), CU("演示用户"));
-  EXPECT_TRUE(toDemo->Log()->RichEdit()->toPlainText().contains(CU("你好")));
-  EXPECT_EQ(Status("系统管理员", "演示用户"), CU("已读"));
+  EXPECT_EQ(admin->ChatForms()->ActivateName(), CW("演示用户"));
+  EXPECT_TRUE(toDemo->Log()->RichEdit()->toPlainText().contains(CW("你好")));
+  EXPECT_EQ(Status("系统管理员", "演示用户"), CW("已读"));
 
   // An answer shows at once in demo's open conversation and is marked read.
-  toDemo->Message()->RichEdit()->setPlainText(CU("收到"));
+  toDemo->Message()->RichEdit()->setPlainText(CW("收到"));
   toDemo->Send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return toAdmin->Log()->RichEdit()->toPlainText().contains(CU("收到")); }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Status("演示用户", "系统管理员") == CU("已读"); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toAdmin->Log()->RichEdit()->toPlainText().contains(CW("收到")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status("演示用户", "系统管理员") == CW("已读"); }, 3000));
   EXPECT_TRUE(demo->FlashUsers().isEmpty());
 
   // The history lists both directions.
   toDemo->ShowHistory(true);
   const QString history = toDemo->History()->RichEdit()->toPlainText();
-  EXPECT_TRUE(history.contains(CU("你好")) && history.contains(CU("收到")) && history.contains(CU("欢迎使用内部聊天")));
+  EXPECT_TRUE(history.contains(CW("你好")) && history.contains(CW("收到")) && history.contains(CW("欢迎使用内部聊天")));
 
   // The administrator leaves: demo's list shows him offline.
   admin->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return demo->UserItem(CU("系统管理员"))->text() == CU("系统管理员(离线)"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return demo->UserItem(CW("系统管理员"))->text() == CW("系统管理员(离线)"); }, 5000));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
 TEST_P(ChatWindowTest, ALostServiceIsShownAndTheWindowReconnects) {
   const quint16 port = StartService();
   Tfrm_coa_chat* w = Open(Admin, port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CU("系统管理员")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 5000));
   FService->Stop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 5000));
-  EXPECT_EQ(w->StatusText()->text(), CU("已断开与服务器的连接，请检查网络连接情况或者Velmor服务器是否被关闭。"));
-  EXPECT_EQ(w->UserItem(CU("系统管理员"))->text(), CU("系统管理员(离线)"));
+  EXPECT_EQ(w->StatusText()->text(), CW("已断开与服务器的连接，请检查网络连接情况或者Velmor服务器是否被关闭。"));
+  EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
   StartService(port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CU("系统管理员")); }, 12000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 12000));
   EXPECT_TRUE(w->StatusText()->text().isEmpty());
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
@@ -172,29 +172,29 @@ TEST_P(ChatWindowTest, ATokenOfAnotherLogOnIsRefusedAndTheWindowSaysSo) {
   // The name of one user with the token of another, as a desktop logged on
   // to another suite would announce itself.
   TVelParameters other(Admin);
-  other.SetValue(CU("用户信息.用户姓名"), CU("演示用户"));
+  other.SetValue(CW("用户信息.用户姓名"), CW("演示用户"));
   Tfrm_coa_chat* w = Open(other.Str(), port);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 5000));
-  EXPECT_EQ(w->StatusText()->text(), CU("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
+  EXPECT_EQ(w->StatusText()->text(), CW("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
   // It is not retried, and nobody is online.
   QTest::qWait(700);
   EXPECT_FALSE(w->Connected());
-  EXPECT_EQ(w->UserItem(CU("系统管理员"))->text(), CU("系统管理员(离线)"));
+  EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
 }
 
 TEST_P(ChatWindowTest, WithoutTheServiceEveryoneIsOffline) {
   quint16 closed = StartService();
   FService->Stop();
   Tfrm_coa_chat* w = Open(Admin, closed);
-  EXPECT_EQ(Dialogs.Texts(), QStringList{CU("远程服务器无应答，可能是服务器端程序尚未启动。")});
+  EXPECT_EQ(Dialogs.Texts(), QStringList{CW("远程服务器无应答，可能是服务器端程序尚未启动。")});
   ASSERT_GT(w->Users()->count(), 1);
-  for (int i = 0; i < w->Users()->count(); ++i) EXPECT_TRUE(w->Users()->item(i)->text().endsWith(CU("(离线)")));
+  for (int i = 0; i < w->Users()->count(); ++i) EXPECT_TRUE(w->Users()->item(i)->text().endsWith(CW("(离线)")));
   // A message cannot be sent.
   try {
-    w->SendChatMessage(CU("演示用户"), "x");
+    w->SendChatMessage(CW("演示用户"), "x");
     ADD_FAILURE() << "sent without a connection";
   } catch (const EVelError& e) {
-    EXPECT_EQ(e.Message(), CU("连接已断开"));
+    EXPECT_EQ(e.Message(), CW("连接已断开"));
   }
 }
 
@@ -202,7 +202,7 @@ TEST_P(ChatWindowTest, SendKeysFollowTheChosenOption) {
   Tfrm_coa_chat_dlg dlg;
   TVelParameters g(Admin);
   dlg.SetGlobalParamstr(g.Str());
-  dlg.SetUserName(CU("演示用户"));
+  dlg.SetUserName(CW("演示用户"));
   QStringList sent;
   dlg.SetOnSendMessage([&](QObject*, const QString& to, const QByteArray& content) { sent << to; });
   dlg.FormInit();
@@ -216,7 +216,7 @@ TEST_P(ChatWindowTest, SendKeysFollowTheChosenOption) {
                         Case{false, Qt::ControlModifier, false}}) {
     (c.CtrlEnter ? dlg.SendByCtrlEnter() : dlg.SendByEnter())->setChecked(true);
     sent.clear();
-    edit->setPlainText(CU("你好"));
+    edit->setPlainText(CW("你好"));
     QTest::keyClick(edit, Qt::Key_Return, c.Modifiers);
     EXPECT_EQ(sent.size(), c.Sends ? 1 : 0) << c.CtrlEnter << " " << int(c.Modifiers);
     EXPECT_EQ(edit->toPlainText().isEmpty(), c.Sends);
@@ -229,8 +229,8 @@ TEST_P(ChatWindowTest, SendKeysFollowTheChosenOption) {
   dlg.Send();
   EXPECT_TRUE(sent.isEmpty());
   // Pictures from outside the message are not loaded.
-  EXPECT_EQ(VelChatSafeHtml(CU("<p>a<img src=\"/etc/passwd\">b<img src=\"data:image/png;base64,AA\"></p>")),
-            CU("<p>ab<img src=\"data:image/png;base64,AA\"></p>"));
+  EXPECT_EQ(VelChatSafeHtml(CW("<p>a<img src=\"/etc/passwd\">b<img src=\"data:image/png;base64,AA\"></p>")),
+            CW("<p>ab<img src=\"data:image/png;base64,AA\"></p>"));
 }
 
 TEST_P(ChatWindowTest, TheContainerAddsTabsAndRefusesASecondFormOfAName) {
@@ -239,55 +239,55 @@ TEST_P(ChatWindowTest, TheContainerAddsTabsAndRefusesASecondFormOfAName) {
   EXPECT_EQ(c.TabSet()->height(), 20);
   EXPECT_EQ(c.TabSet()->shape(), QTabBar::RoundedSouth);
   // Show without a form and without a handler still adds and selects the tab.
-  c.Show(CU("甲"));
-  EXPECT_EQ(c.ActivateName(), CU("甲"));
-  EXPECT_FALSE(c.Exists(CU("甲")));
+  c.Show(CW("甲"));
+  EXPECT_EQ(c.ActivateName(), CW("甲"));
+  EXPECT_FALSE(c.Exists(CW("甲")));
   auto* a = new Tfrm_coa_chat_dlg;
-  c.Add(CU("乙"), a);
-  EXPECT_TRUE(c.Exists(CU("乙")));
-  EXPECT_EQ(c.ActivateName(), CU("乙"));
+  c.Add(CW("乙"), a);
+  EXPECT_TRUE(c.Exists(CW("乙")));
+  EXPECT_EQ(c.ActivateName(), CW("乙"));
   EXPECT_EQ(c.FormPanel()->currentWidget(), a);
-  EXPECT_THROW(c.Add(CU("乙"), new Tfrm_coa_chat_dlg(&host)), EVelError);
+  EXPECT_THROW(c.Add(CW("乙"), new Tfrm_coa_chat_dlg(&host)), EVelError);
   // A handler supplies the form of a new name.
   c.SetOnCreateForm([](const QString&, TVelForm*& form) { form = new Tfrm_coa_chat_dlg; });
-  c.Show(CU("丙"));
-  EXPECT_TRUE(c.Exists(CU("丙")));
+  c.Show(CW("丙"));
+  EXPECT_TRUE(c.Exists(CW("丙")));
   EXPECT_EQ(c.TabSet()->count(), 3);
 }
 
 TEST_P(ChatWindowTest, FaceNamesStayInsideTheFaceFolder) {
   QTemporaryDir dir;
   const QString root = dir.path() + QStringLiteral("/Face/");
-  QDir().mkpath(root + CU("组"));
-  const QString source = SourceDir() + CU("/data/Face/");
+  QDir().mkpath(root + CW("组"));
+  const QString source = SourceDir() + CW("/data/Face/");
   auto copy = [&](const QString& from, const QString& to) { ASSERT_TRUE(QFile::copy(source + from, root + to)); };
-  copy(CU("H-l.bmp"), CU("H-l.bmp"));
-  copy(CU("H-s.bmp"), CU("H-s.bmp"));
-  copy(CU("默认/红衣-l.bmp"), CU("组/红-l.bmp"));
-  copy(CU("默认/红衣-s.bmp"), CU("组/红-s.bmp"));
-  copy(CU("默认/蓝衣-l.bmp"), CU("组/大-l.bmp"));  // large only
-  copy(CU("默认/蓝衣-l.bmp"), CU("组/a.b-l.bmp"));
-  copy(CU("默认/蓝衣-l.bmp"), CU("组/-l.bmp"));
+  copy(CW("H-l.bmp"), CW("H-l.bmp"));
+  copy(CW("H-s.bmp"), CW("H-s.bmp"));
+  copy(CW("默认/红衣-l.bmp"), CW("组/红-l.bmp"));
+  copy(CW("默认/红衣-s.bmp"), CW("组/红-s.bmp"));
+  copy(CW("默认/蓝衣-l.bmp"), CW("组/大-l.bmp"));  // large only
+  copy(CW("默认/蓝衣-l.bmp"), CW("组/a.b-l.bmp"));
+  copy(CW("默认/蓝衣-l.bmp"), CW("组/-l.bmp"));
   TVelUserFace faces(root);
   struct Case {
     QString Face;
     QString Effective;
   };
-  for (const Case& c : {Case{CU("组\\红"), CU("组\\红")}, Case{CU("组\\大"), CU("H")}, Case{CU("..\\x"), CU("H")},
-                        Case{CU("/etc/x"), CU("H")}, Case{CU("组\\..\\红"), CU("H")}, Case{CU("无\\人"), CU("H")}})
+  for (const Case& c : {Case{CW("组\\红"), CW("组\\红")}, Case{CW("组\\大"), CW("H")}, Case{CW("..\\x"), CW("H")},
+                        Case{CW("/etc/x"), CW("H")}, Case{CW("组\\..\\红"), CW("H")}, Case{CW("无\\人"), CW("H")}})
     EXPECT_EQ(faces.EffectiveFace(c.Face), c.Effective) << c.Face.toStdString();
-  EXPECT_EQ(faces.GroupFaces(CU("组")), (QStringList{CU("组\\"), CU("组\\大"), CU("组\\红")}));
-  const int red = faces.GetFaceIndex(CU("组\\红"));
+  EXPECT_EQ(faces.GroupFaces(CW("组")), (QStringList{CW("组\\"), CW("组\\大"), CW("组\\红")}));
+  const int red = faces.GetFaceIndex(CW("组\\红"));
   EXPECT_GE(red, 0);
-  EXPECT_EQ(faces.GetFaceIndex(CU("组\\红")), red);
-  EXPECT_EQ(faces.GetFaceIndex(CU("组\\大")), faces.GetFaceIndex(CU("H")));
+  EXPECT_EQ(faces.GetFaceIndex(CW("组\\红")), red);
+  EXPECT_EQ(faces.GetFaceIndex(CW("组\\大")), faces.GetFaceIndex(CW("H")));
   // A picture over 1 MiB is not used.
-  QFile big(root + CU("组/胖-l.bmp"));
+  QFile big(root + CW("组/胖-l.bmp"));
   ASSERT_TRUE(big.open(QIODevice::WriteOnly));
   big.write(QByteArray(TVelUserFace::kMaxPictureBytes + 1, 'x'));
   big.close();
-  copy(CU("默认/红衣-s.bmp"), CU("组/胖-s.bmp"));
-  EXPECT_EQ(faces.EffectiveFace(CU("组\\胖")), CU("H"));
+  copy(CW("默认/红衣-s.bmp"), CW("组/胖-s.bmp"));
+  EXPECT_EQ(faces.EffectiveFace(CW("组\\胖")), CW("H"));
 }
 
 }  // namespace
