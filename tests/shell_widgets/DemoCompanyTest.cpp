@@ -161,6 +161,7 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\邮件", "Tfrm_sys_maintain"},      // empty until 新邮件
     {"物业管理\\应收费用", "Tfrm_sys_maintain"},  // empty until 合同计费 or 抄表计费
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
+    {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -281,7 +282,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘')"));
+                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);
   const auto business = std::count_if(std::begin(kDemoFunctions), std::end(kDemoFunctions),
