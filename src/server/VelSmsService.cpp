@@ -47,7 +47,7 @@ int TVelSmsService::SendOnce(const QDateTime& Now) {
   TVelOutboxSender sender(SS("sys_sms_task"));
   sender.SetMaxTries(int(s->MaxTries));
   const TVelHttpSmsGateway gateway(*s);
-  return sender.SendWaiting(
+  const int sent = sender.SendWaiting(
       *db,
       [&](const TVelRecordset& task) {
         const TVelSendOutcome outcome = gateway.Send(task.AsString(SS("sMobile")), task.AsString(SS("sCaption")), task.AsString(SS("sContent")));
@@ -59,4 +59,18 @@ int TVelSmsService::SendOnce(const QDateTime& Now) {
         return outcome;
       },
       Now);
+  VelSyncSmsRows(*db);
+  return sent;
+}
+
+void VelSyncSmsRows(TVelConnection& Db) {
+  for (const char* table : {"eip_sms", "biz_sms"}) {
+    if (!Db.TableExists(QString::fromLatin1(table))) continue;
+    Db.ExecuteNative(QStringLiteral("UPDATE %1 SET sStatus = (SELECT t.sStatus FROM sys_sms_task t WHERE t.rid = %1.iTaskId), "
+                                    "sSendTime = (SELECT COALESCE(t.sSendTime, '') FROM sys_sms_task t WHERE t.rid = %1.iTaskId) "
+                                    "WHERE EXISTS (SELECT 1 FROM sys_sms_task t WHERE t.rid = %1.iTaskId AND "
+                                    "(COALESCE(t.sStatus, '') <> COALESCE(%1.sStatus, '') OR "
+                                    "COALESCE(t.sSendTime, '') <> COALESCE(%1.sSendTime, '')))")
+                         .arg(QString::fromLatin1(table)));
+  }
 }

@@ -4,6 +4,8 @@
 #include "server/VelOutboxSender.h"
 #include "server/VelOutboxService.h"
 
+class TVelConnection;
+
 class TVelSmsService : public TVelOutboxService {
 public:
   ~TVelSmsService() override;
@@ -20,3 +22,7 @@ protected:
   qint64 Interval() const override;
   QString ErrorText() const override { return QString::fromUtf8("发送短信时发生错误："); }
 };
+
+// The SMS rows of 办公管理 and 商务管理 (eip_sms, biz_sms) take their task's
+// status and sending time, so their lists show how each message fared.
+void VelSyncSmsRows(TVelConnection& Db);

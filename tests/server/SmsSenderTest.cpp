@@ -7,6 +7,7 @@
 #include "platform/ado/VelConnection.h"
 #include "server/VelHttpSmsGateway.h"
 #include "server/VelOutboxSender.h"
+#include "server/VelSmsService.h"
 #include "server/VelServerConfiguration.h"
 
 #include <QDateTime>
@@ -177,6 +178,30 @@ TEST_P(SmsSenderTest, AClaimedTaskIsSentOnceAndAStaleClaimFails) {
   s.GatewayUrl = SU("file:///etc/passwd");
   EXPECT_EQ(Pass(s, now), 0);
   EXPECT_EQ(Column("sResult").value(2), SU("短信网关地址无效"));
+}
+
+TEST_P(SmsSenderTest, SmsRowsShowTheirTasksStatusAndTime) {
+  TStubGateway gateway({{200, "ok"}, {500, "busy"}});
+  VelServer::TVelSmsServiceSettings s;
+  s.GatewayUrl = gateway.Url();
+  s.Timeout = 5;
+  s.MaxTries = 1;
+  Conn().ExecuteNative(SU("CREATE TABLE eip_sms (rid INTEGER PRIMARY KEY, iTaskId BIGINT, sStatus VARCHAR(20), sSendTime VARCHAR(19))"));
+  Task(SU("13800000006"));
+  Task(SU("13800000007"));
+  // Two rows with their tasks, one whose task is gone, one without a task.
+  Conn().ExecuteNative(SU("INSERT INTO eip_sms (rid, iTaskId, sStatus, sSendTime) VALUES (1, 1, '等待发送', ''), (2, 2, '等待发送', ''), "
+                          "(3, 99, '等待发送', ''), (4, NULL, NULL, NULL)"));
+  const QDateTime now = QDateTime::fromString(SU("2026-12-15T09:00:00"), Qt::ISODate);
+  EXPECT_EQ(Pass(s, now), 1);
+  VelSyncSmsRows(Conn());
+  QStringList rows;
+  TVelRecordsetPtr rs = Conn().QueryNative(SU("SELECT sStatus, sSendTime FROM eip_sms ORDER BY rid"));
+  for (rs->First(); !rs->Eof(); rs->Next()) rows << rs->AsString(0) + SU("|") + rs->AsString(1);
+  EXPECT_EQ(rows, (QStringList{SU("已发送|2026-12-15 09:00:00"), SU("发送失败|"), SU("等待发送|"), SU("|")}));
+  // Nothing changed: a second pass leaves the rows as they are.
+  VelSyncSmsRows(Conn());
+  EXPECT_EQ(Conn().QueryNative(SU("SELECT COUNT(*) FROM eip_sms WHERE sStatus = '已发送'"))->IntegerAt(0, 0), 1);
 }
 
 VEL_INSTANTIATE_DB_TEST(SmsSenderTest);

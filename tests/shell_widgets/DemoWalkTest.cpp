@@ -115,6 +115,7 @@
 #include "modules/hr/widgets/VelFormContainer.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "server/VelChatService.h"
+#include "server/VelSmsService.h"
 #include "shell/VelCommunicator.h"
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/widgets/VelDeviceForms.h"
@@ -2558,6 +2559,12 @@ TEST_P(DemoWalk, AnSmsRowQueuesItsTask) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_sms_task")).toInt(), tasks + 1);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM eip_sms")).toInt(), 1);
   EXPECT_EQ(Value(WU("SELECT t.sStatus FROM eip_sms s JOIN sys_sms_task t ON t.rid = s.iTaskId")).toString(), WU("等待发送"));
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM eip_sms")).toString(), WU("等待发送"));
+  // Once the sender has sent the task, the row shows its status and time.
+  Conn().Execute(WU("UPDATE sys_sms_task SET sStatus = '已发送', sSendTime = '2026-12-15 09:00:00' WHERE rid = (SELECT iTaskId FROM eip_sms)"));
+  VelSyncSmsRows(Conn());
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM eip_sms")).toString(), WU("已发送"));
+  EXPECT_EQ(Value(WU("SELECT sSendTime FROM eip_sms")).toString(), WU("2026-12-15 09:00:00"));
 }
 
 // 销售管理 → 客户通讯录 → 导出传真联系人 as demo: a CSV file of the 8

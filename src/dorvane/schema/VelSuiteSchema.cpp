@@ -492,9 +492,12 @@ QVector<TVelTableDef> BuildTables() {
              {QStringLiteral("sName")});
   // ---- office: text messages, business cards, mail ------------------------
   // An SMS row queues one sys_sms_task (iTaskId) in the same transaction.
+  // sStatus and sSendTime show the task's, kept by the application server's
+  // SMS sender.
   for (const char* sms : {"eip_sms", "biz_sms"})
     t << BusinessTable(sms, QStringLiteral("手机短信"),
-                       {Str("sPerson", 30), Str("sMobile", 30), Memo("sContent"), Big("iTaskId")});
+                       {Str("sPerson", 30), Str("sMobile", 30), Memo("sContent"), Big("iTaskId"), Str("sStatus", 20),
+                        Str("sSendTime", 19)});
   for (const char* card : {"eip_card", "biz_card"})
     t << BusinessTable(card, QStringLiteral("名片"),
                        {Str("sName", 60), Str("sCompany", 100), Str("sMobile", 30), Str("sEmail", 254), Str("sRemark", 255)});

@@ -64,7 +64,8 @@ TVelTableWriter SmsWriter(const QString& table) {
            {task, MT("发件箱"), table.left(3).toLower() == QLatin1String("biz") ? MT("商务管理") : MT("办公管理"),
             VelToday().toString(QStringLiteral("yyyy-MM-dd")), c.User.UserName, OneLine(row->AsString(0)).left(100),
             row->AsString(2), mobile, MT("等待发送")});
-    c.Exec(MT("UPDATE %1 SET iTaskId = ?, sMobile = ? WHERE rid = ?").arg(table), {task, mobile, write.Rid});
+    c.Exec(MT("UPDATE %1 SET iTaskId = ?, sMobile = ?, sStatus = ?, sSendTime = '' WHERE rid = ?").arg(table),
+           {task, mobile, MT("等待发送"), write.Rid});
   };
   return w;
 }
