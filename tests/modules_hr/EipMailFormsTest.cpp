@@ -82,15 +82,7 @@ protected:
   }
   // The mail function's global values and schema, as its window has them.
   std::unique_ptr<TEipEmailNew> MailAction() {
-    TVelParameters g(Admin);
-    g.AddParamstr(Functions->GetFunctionParamStr(MU("办公管理-邮件")));
-    FSchema = std::make_unique<TVelFunctionSchema>();
-    FSchema->SetGlobalParamstr(g.Str());
-    FSchema->Initialize();
-    auto a = std::make_unique<TEipEmailNew>();
-    a->SetGlobalParamstr(FSchema->GlobalParamstr());
-    a->SetFunctionSchema(FSchema.get());
-    return a;
+    return VelTestFunctionAction<TEipEmailNew>(*Functions, Admin, MU("办公管理-邮件"), FSchema);
   }
   std::unique_ptr<TVelFunctionSchema> FSchema;
 };
@@ -236,12 +228,7 @@ TEST_P(EipMailFormsTest, NewSmsMakesOneRowAndTaskPerReceiver) {
   Session(Admin);
   TVelParameters g(Admin);
   g.AddParamstr(Functions->GetFunctionParamStr(MU("办公管理-手机短信")));
-  FSchema = std::make_unique<TVelFunctionSchema>();
-  FSchema->SetGlobalParamstr(g.Str());
-  FSchema->Initialize();
-  Teip_sms_insert action;
-  action.SetGlobalParamstr(FSchema->GlobalParamstr());
-  action.SetFunctionSchema(FSchema.get());
+  const auto action = VelTestFunctionAction<Teip_sms_insert>(*Functions, Admin, MU("办公管理-手机短信"), FSchema);
 
   // The window refuses empty receivers or text and picks cards from 通讯录.
   Tfrm_eip_sms_insert_gaf form;
@@ -268,7 +255,7 @@ TEST_P(EipMailFormsTest, NewSmsMakesOneRowAndTaskPerReceiver) {
 
   const int tasks = Conn().QueryValue(MU("SELECT COUNT(*) FROM sys_sms_task")).toInt();
   Dialogs.Clear();
-  EXPECT_EQ(action.SendAll(MU("王建国<13800000102>;13800000103;<>;;A<123"), MU("明天送货"), nullptr), 2);
+  EXPECT_EQ(action->SendAll(MU("王建国<13800000102>;13800000103;<>;;A<123"), MU("明天送货"), nullptr), 2);
   EXPECT_EQ(Dialogs.Texts(), QStringList{MU("手机号码“A<123”格式不正确。")}) << "the refused one is named, the loop goes on";
   TVelRecordsetPtr rows = Conn().Query(MU("SELECT s.sPerson, s.sMobile, t.sCaption, t.sStatus FROM eip_sms s JOIN sys_sms_task t ON t.rid = s.iTaskId "
                                           "ORDER BY s.rid"));

@@ -27,16 +27,7 @@ protected:
             SourceDir() + GU("/data/demo/Script/功能设计-人事管理-员工档案选择.txt")};
   }
   std::unique_ptr<TAtmScheduleGen> Action() {
-    TVelParameters g(Admin);
-    g.AddParamstr(Functions->GetFunctionParamStr(GU("人事管理-员工排班")));
-    // The global values the function's window would have.
-    FSchema = std::make_unique<TVelFunctionSchema>();
-    FSchema->SetGlobalParamstr(g.Str());
-    FSchema->Initialize();
-    auto a = std::make_unique<TAtmScheduleGen>();
-    a->SetGlobalParamstr(FSchema->GlobalParamstr());
-    a->SetFunctionSchema(FSchema.get());
-    return a;
+    return VelTestFunctionAction<TAtmScheduleGen>(*Functions, Admin, GU("人事管理-员工排班"), FSchema);
   }
   std::unique_ptr<TVelFunctionSchema> FSchema;
   int Stored() { return Conn().QueryValue(GU("SELECT COUNT(*) FROM atm_schedule")).toInt(); }

@@ -15,6 +15,8 @@
 //   TEST_P(OrdersWindowTest, ...) { Session(Admin); ... }
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
+#include "core/VelParameters.h"
+#include "definitions/VelFunctionSchema.h"
 #include "definitions/VelScript.h"
 #include "runtime/VelGlobalObjects.h"
 #include "runtime/VelGrantManager.h"
@@ -81,3 +83,19 @@ protected:
   std::unique_ptr<TVelGrantManager> Grants;
   TVelDialogRecorder Dialogs;
 };
+
+// An action of a function set up as the function's window sets it up: the
+// function's global values over User's and its schema, which Schema keeps.
+template <class TAction>
+std::unique_ptr<TAction> VelTestFunctionAction(TVelFunctionProvider& Functions, const QVariant& User, const QString& Function,
+                                               std::unique_ptr<TVelFunctionSchema>& Schema) {
+  TVelParameters g(User);
+  g.AddParamstr(Functions.GetFunctionParamStr(Function));
+  Schema = std::make_unique<TVelFunctionSchema>();
+  Schema->SetGlobalParamstr(g.Str());
+  Schema->Initialize();
+  auto action = std::make_unique<TAction>();
+  action->SetGlobalParamstr(Schema->GlobalParamstr());
+  action->SetFunctionSchema(Schema.get());
+  return action;
+}
