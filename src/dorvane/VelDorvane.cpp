@@ -6,6 +6,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/hr/VelHrOperations.h"
 #include "dorvane/modules/production/VelProductionOperations.h"
+#include "dorvane/modules/pdm/VelProductNodes.h"
 #include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -103,6 +104,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   static std::once_flag modules;
   std::call_once(modules, [] {
     RegisterProductionOperations();
+    RegisterProductDataOperations();
     RegisterTradeOperations();
     RegisterHrOperations();
     VelModuleOperations::RegisterWriter(VelSmsTasks::Writer());

@@ -18,6 +18,8 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   const QStringList built{QStringLiteral("mps_special.BomLevelCheck"), QStringLiteral("mcs_special.GetBom"),
                           QStringLiteral("mrp_special.GetBom"), QStringLiteral("pdm_special.GetBom"),
                           QStringLiteral("pdm_special.GetBomByVocno"),
+                          // The product structure's rename and move (ProductNodeTest).
+                          QStringLiteral("pdm_special.UpdateProductNode"),
                           // The chat's store and token check (ChatTest).
                           QStringLiteral("sys_chat_history.Insert"), QStringLiteral("sys_chat_history.Query")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {

@@ -216,13 +216,14 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   // Level 3 functions are out of reach; 业务期间, 短信模板 and 业务模板 are granted, the functions of every user (and the
-  // template choices of the SMS window and of business templates, the documents, attachments and user choice) not grant-controlled.
+  // template choices of the SMS window and of business templates, the documents, attachments and user choice, the product documents and borrow lists) not grant-controlled; the product nodes and data are granted.
   const QStringList valid = Column(r.rstrs, QStringLiteral("sFunction"));
   EXPECT_EQ(QSet<QString>(valid.begin(), valid.end()), (QSet<QString>{QStringLiteral("业务期间"), QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"),
                            QStringLiteral("系统管理-关于系统"), QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-短信平台"),
                            QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"), QStringLiteral("系统管理-业务模板选择"),
                            QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"), QStringLiteral("系统管理-服务商网站"),
-                           QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务模板")}));
+                           QStringLiteral("系统管理-业务条款"), QStringLiteral("系统管理-业务模板"), QStringLiteral("产品管理-产品节点"),
+                           QStringLiteral("产品管理-产品数据"), QStringLiteral("产品管理-产品数据-文件"), QStringLiteral("产品管理-产品数据-借用信息")}));
   r = Call(kSys, QStringLiteral("GetUserGrant"), Params({{QStringLiteral("用户信息.用户姓名"), QStringLiteral("演示用户")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   TVelRecordsetPtr g = VarToRecordset(r.rstrs);
@@ -256,7 +257,7 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
             (QSet<QString>{QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"), QStringLiteral("系统管理-关于系统"),
                            QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"),
                            QStringLiteral("系统管理-业务模板选择"), QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"), QStringLiteral("系统管理-服务商网站"),
-                           QStringLiteral("系统管理-业务条款")}));
+                           QStringLiteral("系统管理-业务条款"), QStringLiteral("产品管理-产品数据-文件"), QStringLiteral("产品管理-产品数据-借用信息")}));
 }
 
 // SaveGrant takes only deploy entries and their functions' operations, and
@@ -449,7 +450,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 32);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 36);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
@@ -669,7 +670,7 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 30);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 34);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;

@@ -55,6 +55,8 @@
 #include "workflow/widgets/sys_workflow_handle_flow_frm.h"
 #include "workflow/widgets/sys_workflow_new_flow_frm.h"
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "reports/widgets/pdm_product_mtn_frm.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "shell/widgets/App_Main_frm.h"
 
@@ -2821,6 +2823,67 @@ TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
   EXPECT_EQ(relogons, 1);
+}
+
+// 产品管理 → 产品数据 as demo: the tree 产品结构 with the two cabinets and
+// 通用件; 三抽文件柜 lists its drawing and its manual; 新建... takes 说明书
+// and 包装盒 in one dialog (Enter acts as 确定), 取消 closes it; 包装盒
+// dragged onto 四抽文件柜 moves there, its document still listed under it.
+TEST_P(DemoWalk, ProductTreeTakesChildrenAndMovesANodeWithItsDocuments) {
+  auto* w = dynamic_cast<TfrmPdmProductMtn*>(OpenAny("demo", "demo01", "产品管理\\产品数据"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->ProductRootNode, nullptr);
+  EXPECT_EQ(w->ProductRootNode->text(0), WU("产品结构"));
+  QStringList top;
+  for (int i = 0; i < w->ProductRootNode->childCount(); ++i) top << w->ProductRootNode->child(i)->text(0);
+  top.sort();
+  EXPECT_EQ(top, (QStringList{WU("三抽文件柜"), WU("四抽文件柜"), WU("通用件")}));
+  const auto files = [&] {
+    QStringList names;
+    const TVelRecordsetPtr rows = w->FileGrid()->DataSet();
+    if (!rows) return names;
+    for (rows->First(); !rows->Eof(); rows->Next()) names << rows->AsString(WU("sys_file_sName"));
+    names.sort();
+    return names;
+  };
+  QTreeWidgetItem* three = w->FindNode(WU("三抽文件柜"));
+  ASSERT_NE(three, nullptr);
+  w->SelectNode(three);
+  w->tvNodesClick();
+  EXPECT_EQ(files(), (QStringList{WU("三抽文件柜总装图.png"), WU("文件柜说明书.txt")}));
+  EXPECT_EQ(w->ProductInfo()->ProductName(), WU("三抽文件柜"));
+  EXPECT_TRUE(w->ProductInfo()->ItemExists());
+
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmPdmProductNode*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->show();
+    d->edtName->setText(WU("说明书"));
+    d->btnOK->click();
+    EXPECT_TRUE(d->edtName->text().isEmpty());
+    d->edtName->setText(WU("包装盒"));
+    QTest::keyClick(d->edtName, Qt::Key_Return);
+    d->BitBtn2->click();
+    return d->result();
+  });
+  w->Action(WU("新建..."))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QTreeWidgetItem* box = w->FindNode(WU("三抽文件柜\\包装盒"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(w->FindNode(WU("三抽文件柜\\说明书")), nullptr);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node WHERE sName IN (?, ?)"), {WU("三抽文件柜\\说明书"), WU("三抽文件柜\\包装盒")}).toInt(), 2);
+
+  // Dragged onto the other cabinet.
+  w->SelectNode(box);
+  QTreeWidgetItem* four = w->FindNode(WU("四抽文件柜"));
+  ASSERT_NE(four, nullptr);
+  w->tvNodes->OnDrop(four, w->tvNodes);
+  EXPECT_EQ(box->parent(), four);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node WHERE sName = ?"), {WU("四抽文件柜\\包装盒")}).toInt(), 1);
+  w->tvNodesClick();
+  EXPECT_EQ(files(), QStringList{WU("包装盒刀版图.txt")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -421,6 +421,15 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // suite to another database.
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
+    // 29: the product structure's nodes and the products' information;
+    // the product data window and its functions.
+    s << TVelUpgradeStep{29, "pdm_node, pdm_product; 产品节点, 产品数据, 产品数据-文件, 产品数据-借用信息",
+                         {QStringLiteral("pdm_node"), QStringLiteral("pdm_product")},
+                         {},
+                         {QStringLiteral("产品管理-产品节点"), QStringLiteral("产品管理-产品数据"), QStringLiteral("产品管理-产品数据-文件"),
+                          QStringLiteral("产品管理-产品数据-借用信息")},
+                         {QStringLiteral("pdm_node"), QStringLiteral("pdm_product")}, {}};
+    s.back().Run = seedFunctionsOf(29);
     return s;
   }();
   return steps;

@@ -542,6 +542,19 @@ QVector<TVelTableDef> BuildTables() {
                      {Unique("ux_vod_charge", {QStringLiteral("sSourceKind"), QStringLiteral("iSourceId"), QStringLiteral("sPeriodYear"),
                                                QStringLiteral("sPeriodNo"), QStringLiteral("sFeeKind"), QStringLiteral("sHouseCode")},
                              false)});
+  // ---- product data --------------------------------------------------------
+  // The product structure: one row per node, sName its path from the top
+  // (the names of its ancestors and its own joined by backslashes),
+  // sShortName its own name; iProductId the row of pdm_product describing
+  // it (0: none).
+  t << BusinessTable("pdm_node", QStringLiteral("产品节点"),
+                     {Str("sName", 255), Str("sShortName", 100), Str("sIsBorrow", 2), Int("iProductId")},
+                     {Unique("ux_pdm_node_name", {QStringLiteral("sName")})});
+  // What is known of a product, found by its name (the node's own name).
+  t << BusinessTable("pdm_product", QStringLiteral("产品信息"),
+                     {Str("sItemName", 100), Str("sItemCode", 30), Str("sSpec", 60), Str("sModel", 60), Str("sUom", 10),
+                      Str("sBrand", 60), Str("sDesigner", 30), Date("dDesignDate"), Str("sStatus", 20), Str("sRemark", 255)},
+                     {Index("ix_pdm_product_name", {QStringLiteral("sItemName")})});
   return t;
 }
 

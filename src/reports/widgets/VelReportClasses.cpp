@@ -7,6 +7,7 @@
 #include "reports/widgets/VelInvokeFormula.h"
 #include "reports/widgets/VelReportActions.h"
 #include "reports/widgets/VelReportPrint.h"
+#include "reports/widgets/pdm_product_mtn_frm.h"
 #include "reports/widgets/sys_report_config_frm.h"
 #include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
@@ -46,4 +47,5 @@ void RegisterReportClasses() {
   r.RegisterClass<TVelReportExport>();
   r.RegisterClass<TVelReportImport>();
   r.RegisterClass<Tfrm_sys_attachment>();
+  r.RegisterClass<TfrmPdmProductMtn>();
 }

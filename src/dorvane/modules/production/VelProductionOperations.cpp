@@ -1,6 +1,7 @@
 #include "dorvane/modules/production/VelProductionOperations.h"
 
 #include "core/VelProductionProxies.h"
+#include "dorvane/modules/pdm/VelProductNodes.h"
 #include "dorvane/modules/production/VelBomTables.h"
 #include "dorvane/modules/production/VelMrp.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -15,6 +16,8 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
     return [module](TVelCallContext& c) { VelBomTables::GetBom(c, module); };
   if (module == QLatin1String("pdm") && method.compare(QLatin1String("GetBomByVocno"), Qt::CaseInsensitive) == 0)
     return VelBomTables::GetBomByVocno;
+  if (module == QLatin1String("pdm") && method.compare(QLatin1String("UpdateProductNode"), Qt::CaseInsensitive) == 0)
+    return VelProductNodes::UpdateProductNode;
   if (module == QLatin1String("mps") && method.compare(QLatin1String("BomLevelCheck"), Qt::CaseInsensitive) == 0)
     return VelBomTables::BomLevelCheck;
   return {};
@@ -29,7 +32,7 @@ void RegisterProductionOperations() {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods) {
       m.Handler = VelProductionOperationsImpl::Handler(proxy.ClassName, m.Name);
-      m.ReadOnly = bool(m.Handler);
+      m.ReadOnly = bool(m.Handler) && m.Name.compare(QLatin1String("UpdateProductNode"), Qt::CaseInsensitive) != 0;
     }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }

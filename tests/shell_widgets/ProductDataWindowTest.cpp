@@ -1,0 +1,211 @@
+// 产品管理 → 产品数据 on the shipped demo suite, both engines: the node
+// commands' refusals before any call (a name in other capitals, a node with
+// children, a drop below itself, a name holding "\"), a rename that takes
+// the node's documents along, the product pane saving a new product and then
+// changing it, the borrow list, and the document panes.
+#include "DemoWalk.h"
+
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelFlatEditor.h"
+#include "platform/ado/VelRecordset.h"
+#include "reports/widgets/pdm_product_mtn_frm.h"
+#include "shell/widgets/App_Main_frm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProductDataWindowTest : public DemoWalk {
+protected:
+  TfrmPdmProductMtn* Open() {
+    auto* w = dynamic_cast<TfrmPdmProductMtn*>(OpenAny("demo", "demo01", "产品管理\\产品数据"));
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  // Answers the next node dialog: the name typed, 确定 pressed; the
+  // dialog's own answer (mrNone while it stays open) comes back.
+  void Name(const QString& text) {
+    FDialogs.QueueModal([text](QObject* o) {
+      auto* d = qobject_cast<TfrmPdmProductNode*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->show();
+      d->edtName->setText(text);
+      d->btnOK->click();
+      const int result = d->isVisible() ? int(mrCancel) : d->result();
+      d->hide();
+      return result;
+    });
+  }
+  QString Stored(const char* path) { return Value(WU("SELECT sName FROM pdm_node WHERE sName = ?"), {WU(path)}).toString(); }
+  int Rows(TfrmPdmProductMtn* w) { return w->FileGrid()->DataSet() ? w->FileGrid()->DataSet()->RecordCount() : 0; }
+};
+
+TEST_P(ProductDataWindowTest, NodeCommandsRefuseBeforeCalling) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  // A node of Latin letters, then renamed in other capitals: nothing changes.
+  w->SelectNode(w->FindNode(WU("通用件")));
+  Name(WU("Box"));
+  w->Action(WU("新建..."))->trigger();
+  QTreeWidgetItem* box = w->FindNode(WU("通用件\\Box"));
+  ASSERT_NE(box, nullptr);
+  w->SelectNode(box);
+  Name(WU("BOX"));
+  w->Action(WU("修改"))->trigger();
+  EXPECT_EQ(box->text(0), WU("Box"));
+  EXPECT_EQ(Stored("通用件\\Box"), WU("通用件\\Box"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  struct Case {
+    const char* What;
+    std::function<void()> Run;
+    QString Message;
+  } const cases[] = {
+      {"a name holding a backslash",
+       [&] {
+         w->SelectNode(w->FindNode(WU("通用件")));
+         Name(WU("甲\\乙"));
+         w->Action(WU("新建..."))->trigger();
+       },
+       WU("节点名称中不能包含“\\”。")},
+      {"a node with children deleted",
+       [&] {
+         w->SelectNode(w->FindNode(WU("通用件")));
+         w->Action(WU("删除"))->trigger();
+       },
+       WU("当前产品有下属的子节点，请先删除下属子节点后再删除当前节点。")},
+      {"a node dropped below itself",
+       [&] {
+         w->SelectNode(w->FindNode(WU("三抽文件柜")));
+         w->tvNodes->OnDrop(w->FindNode(WU("三抽文件柜\\抽屉组件\\滑轨")), w->tvNodes);
+       },
+       WU("不能将节点移到它自身或它的下级节点下。")},
+      {"a node dropped on itself",
+       [&] {
+         w->SelectNode(w->FindNode(WU("通用件\\Box")));
+         w->tvNodes->OnDrop(w->FindNode(WU("通用件\\Box")), w->tvNodes);
+       },
+       WU("不能将节点移到它自身或它的下级节点下。")},
+  };
+  for (const Case& c : cases) {
+    FDialogs.Clear();
+    const int calls = w->LastCall.rstno;
+    w->LastCall.rstno = -7;
+    c.Run();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{c.Message}) << c.What;
+    EXPECT_EQ(w->LastCall.rstno, -7) << c.What << " called the server";
+    w->LastCall.rstno = calls;
+  }
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt(), 13);
+  EXPECT_EQ(w->FindNode(WU("三抽文件柜"))->parent(), w->ProductRootNode);
+
+  // A leaf goes after the question.
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  w->SelectNode(w->FindNode(WU("通用件\\Box")));
+  w->Action(WU("删除"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要删除当前节点？")});
+  EXPECT_EQ(w->FindNode(WU("通用件\\Box")), nullptr);
+  EXPECT_TRUE(Stored("通用件\\Box").isEmpty());
+}
+
+TEST_P(ProductDataWindowTest, RenameTakesTheDocumentsAlong) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  QTreeWidgetItem* four = w->FindNode(WU("四抽文件柜"));
+  ASSERT_NE(four, nullptr);
+  w->SelectNode(four);
+  w->tvNodesClick();
+  EXPECT_EQ(Rows(w), 1);
+  Name(WU("四斗文件柜"));
+  w->Action(WU("修改"))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(four->text(0), WU("四斗文件柜"));
+  EXPECT_EQ(Rows(w), 1);
+  EXPECT_EQ(Stored("四斗文件柜\\抽屉组件\\滑轨"), WU("四斗文件柜\\抽屉组件\\滑轨"));
+  EXPECT_EQ(Value(WU("SELECT sGroup FROM sys_file WHERE sName = ?"), {WU("四抽文件柜总装图.png")}).toString(), WU("四斗文件柜"));
+  EXPECT_EQ(w->ProductInfo()->ProductName(), WU("四斗文件柜"));
+}
+
+TEST_P(ProductDataWindowTest, ProductPaneAddsThenChanges) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  QTreeWidgetItem* screws = w->FindNode(WU("通用件\\螺丝包"));
+  ASSERT_NE(screws, nullptr);
+  w->SelectNode(screws);
+  w->tvNodesClick();
+  TfrmPdmProductInfo* pane = w->ProductInfo();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->ItemExists());
+  EXPECT_FALSE(pane->pnlControls->isEnabled());
+  w->Action(WU("属性编辑"))->trigger();
+  EXPECT_TRUE(pane->pnlControls->isEnabled());
+  EXPECT_TRUE(pane->btnOK->isVisibleTo(pane));
+  pane->FlatEditor()->SetValue(WU("sItemName"), WU("螺丝包"));
+  pane->FlatEditor()->SetValue(WU("sSpec"), WU("M4×10"));
+  pane->btnOK->click();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const int product = Value(WU("SELECT rid FROM pdm_product WHERE sItemName = ?"), {WU("螺丝包")}).toInt();
+  ASSERT_GT(product, 0);
+  EXPECT_EQ(Value(WU("SELECT iProductId FROM pdm_node WHERE sName = ?"), {WU("通用件\\螺丝包")}).toInt(), product);
+  EXPECT_TRUE(pane->ItemExists());
+  EXPECT_FALSE(pane->pnlControls->isEnabled());
+  // The second 保存 changes the same row.
+  pane->btnEditClick();
+  pane->FlatEditor()->SetValue(WU("sSpec"), WU("M5×12"));
+  pane->btnOK->click();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_product WHERE sItemName = ?"), {WU("螺丝包")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sSpec FROM pdm_product WHERE rid = ?"), {product}).toString(), WU("M5×12"));
+}
+
+TEST_P(ProductDataWindowTest, BorrowListAndDocumentPanesFollowTheSelection) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->SelectNode(w->FindNode(WU("通用件\\滑轨")));
+  w->tvNodesClick();
+  w->pgcMain->setCurrentIndex(3);
+  ASSERT_NE(w->Borrow(), nullptr);
+  QStringList places;
+  const TVelRecordsetPtr rows = w->Borrow()->DBGrid()->DataSet();
+  ASSERT_TRUE(rows);
+  for (rows->First(); !rows->Eof(); rows->Next()) places << rows->AsString(WU("pdm_node_sName"));
+  places.sort();
+  EXPECT_EQ(places, (QStringList{WU("三抽文件柜\\抽屉组件\\滑轨"), WU("四抽文件柜\\抽屉组件\\滑轨"), WU("通用件\\滑轨")}));
+
+  // The drawing of 滑轨 in the document pages; the same id again reads nothing.
+  ASSERT_EQ(Rows(w), 1);
+  w->FileGrid()->DBGrid()->Set_Row(1);
+  w->pgcMain->setCurrentIndex(1);
+  ASSERT_NE(w->FileInfo(), nullptr);
+  const int fileId = Value(WU("SELECT rid FROM sys_file WHERE sName = ?"), {WU("滑轨安装图.png")}).toInt();
+  EXPECT_EQ(w->FileInfo()->FileId(), fileId);
+  EXPECT_EQ(w->FileInfo()->FlatEditor()->GetValue(WU("sName")).toString(), WU("滑轨安装图.png"));
+  const int loads = w->FileInfo()->Loads();
+  w->FileInfo()->SetFileId(fileId);
+  EXPECT_EQ(w->FileInfo()->Loads(), loads);
+  w->pgcMain->setCurrentIndex(2);
+  TfrmPdmProductFileHistory* history = w->FileHistory();
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->FileId(), fileId);
+  EXPECT_EQ(history->lv_items->topLevelItemCount(), 1);
+  EXPECT_FALSE(history->btnView->isEnabled());
+  EXPECT_FALSE(history->btnRollback->isEnabled());
+  const int historyLoads = history->Loads();
+  history->SetFileId(0);
+  history->SetFileId(fileId);
+  EXPECT_EQ(history->Loads(), historyLoads);
+  EXPECT_EQ(history->FileId(), fileId);
+  history->lv_items->setCurrentItem(history->lv_items->topLevelItem(0));
+  EXPECT_TRUE(history->btnView->isEnabled());
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+}  // namespace
+
+VEL_INSTANTIATE_DB_TEST(ProductDataWindowTest);
