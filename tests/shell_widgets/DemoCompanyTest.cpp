@@ -115,6 +115,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
     {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
+    {"产品管理\\产品节点", 12, "三抽文件柜\\抽屉组件"},  // the product structure's nodes by path
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -162,6 +163,7 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\应收费用", "Tfrm_sys_maintain"},  // empty until 合同计费 or 抄表计费
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
+    {"产品管理\\产品数据", "TfrmPdmProductMtn"},  // the product tree and the documents of its nodes
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -172,7 +174,8 @@ const TDemoStatement kDemoStatements[] = {
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
-                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "产品管理-产品数据-文件", "产品管理-产品数据-借用信息"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -313,13 +316,14 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
 }
 
 // The template suite holds the default elements but nothing of the demo
-// company: no function, deploy row, design or table of it.
+// company: no function, deploy row, design or table of it (产品管理's product
+// data functions are the template's own).
 TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
   auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem <> '系统管理'")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理', '产品管理')")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem NOT IN ('系统管理', '产品管理')")), 0);
   // 系统管理's own dictionary (文件目录, the folders of 文件管理) only.
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);

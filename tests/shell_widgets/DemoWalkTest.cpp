@@ -1086,7 +1086,7 @@ TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
 
   Tfrm_sys_file_mtn* window = openStore("demo", "demo01");
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Grid()->Model()->rowCount(), 4) << FDialogs.Texts().join(u'|').toStdString() << Value(WU("SELECT COUNT(*) FROM sys_file")).toInt();
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 9) << FDialogs.Texts().join(u'|').toStdString() << Value(WU("SELECT COUNT(*) FROM sys_file")).toInt();
   ASSERT_NE(window->NodeManager()->FindNode(WU("文件管理\\目录\\制度")), nullptr);
   ASSERT_TRUE(selectDocument(window, WU("考勤制度.pdf")));
   int pages = -1;

@@ -70,7 +70,7 @@ protected:
 TEST_P(FileStoreWindowTest, CommandsFollowTheRowAndItsCheckOut) {
   Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Grid()->Model()->rowCount(), 4);
+  EXPECT_EQ(w->Grid()->Model()->rowCount(), 9);
   const QStringList rowCommands = {FU("阅读"), FU("打开"), FU("修改"), FU("删除"), FU("下载"), FU("签出"), FU("历史"), FU("授权"), FU("申请"), FU("审批")};
   ASSERT_TRUE(Select(w, FU("供货合同要点.txt")));
   for (const QString& c : rowCommands) EXPECT_TRUE(w->Action(c)->isEnabled()) << c.toStdString();

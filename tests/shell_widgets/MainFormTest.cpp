@@ -511,9 +511,9 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
                          .size());
         };
         ASSERT_EQ(int(uploads.size()), scripts("data/Script") + (demo ? scripts("data/demo/Script") : 0));
-        EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|特征属性|上传功能||velmor-suitegen"),
-                                                                QStringLiteral("系统|系统设计|操作日志|上传功能||velmor-suitegen"),
-                                                                QStringLiteral("系统|系统设计|办公管理-个人备忘|上传功能||velmor-suitegen"),
+        EXPECT_EQ(uploads.mid(uploads.size() - 5), (QStringList{QStringLiteral("系统|系统设计|产品管理-产品数据|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|产品管理-产品数据-文件|上传功能||velmor-suitegen"),
+                                                                QStringLiteral("系统|系统设计|产品管理-产品数据-借用信息|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间|上传功能||velmor-suitegen"),
                                                                 QStringLiteral("系统|系统设计|业务期间-数据关联|上传功能||velmor-suitegen")}));
         if (demo) {

@@ -5,13 +5,19 @@
 // changing it, the borrow list, and the document panes.
 #include "DemoWalk.h"
 
+#include "core/widgets/dlg_directory_sel_frm.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "platform/ado/VelRecordset.h"
 #include "reports/widgets/pdm_product_mtn_frm.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -43,6 +49,30 @@ protected:
   }
   QString Stored(const char* path) { return Value(WU("SELECT sName FROM pdm_node WHERE sName = ?"), {WU(path)}).toString(); }
   int Rows(TfrmPdmProductMtn* w) { return w->FileGrid()->DataSet() ? w->FileGrid()->DataSet()->RecordCount() : 0; }
+  void Click(TfrmPdmProductMtn* w, const char* path) {
+    QTreeWidgetItem* node = w->FindNode(WU(path));
+    ASSERT_NE(node, nullptr) << path;
+    w->SelectNode(node);
+    w->tvNodesClick();
+  }
+  void ChooseFolder(const QString& path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(path);
+      return int(mrOk);
+    });
+  }
+  QString LocalFile(const QString& name, const QByteArray& bytes) {
+    const QString path = Local.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  int Documents(const char* group) { return Value(WU("SELECT COUNT(*) FROM sys_file WHERE sGroup = ?"), {WU(group)}).toInt(); }
+  QTemporaryDir Local;
 };
 
 TEST_P(ProductDataWindowTest, NodeCommandsRefuseBeforeCalling) {
@@ -204,6 +234,126 @@ TEST_P(ProductDataWindowTest, BorrowListAndDocumentPanesFollowTheSelection) {
   history->lv_items->setCurrentItem(history->lv_items->topLevelItem(0));
   EXPECT_TRUE(history->btnView->isEnabled());
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(ProductDataWindowTest, UploadsGoUnderTheNodesName) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  const int before = Value(WU("SELECT COUNT(*) FROM sys_file")).toInt();
+  // 通用件 has no product information: the upload files nothing.
+  Click(w, "通用件");
+  QueueFileChoice(LocalFile(WU("零件清单.txt"), "list"));
+  w->Action(WU("上传文件"))->trigger();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_file")).toInt(), before);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  Click(w, "三抽文件柜");
+  QueueFileChoice(LocalFile(WU("三抽文件柜爆炸图.txt"), "exploded"));
+  w->Action(WU("上传文件"))->trigger();
+  EXPECT_EQ(Documents("三抽文件柜"), 3);
+  EXPECT_EQ(Rows(w), 3);
+  EXPECT_EQ(Value(WU("SELECT sPath FROM sys_file WHERE sName = ?"), {WU("三抽文件柜爆炸图.txt")}).toString(), WU("产品管理\\产品数据"));
+
+  // One node per file: a child of that title in other capitals is kept.
+  Click(w, "通用件");
+  Name(WU("Box"));
+  w->Action(WU("新建..."))->trigger();
+  Click(w, "通用件");
+  QueueFileChoice(LocalFile(WU("box.txt"), "box"));
+  w->Action(WU("上传文件并构建目录"))->trigger();
+  EXPECT_EQ(Documents("box"), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node WHERE sName LIKE ?"), {WU("通用件\\%")}).toInt(), 3);
+  QueueFileChoice(LocalFile(WU("铰链.txt"), "hinge"));
+  w->Action(WU("上传文件并构建目录"))->trigger();
+  EXPECT_EQ(Documents("铰链"), 1);
+  EXPECT_NE(w->FindNode(WU("通用件\\铰链")), nullptr);
+  EXPECT_EQ(Stored("通用件\\铰链"), WU("通用件\\铰链"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(ProductDataWindowTest, ABranchDownloadsIntoFoldersLikeTheTree) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  // A node named ".." holding a document never writes outside the folder.
+  Click(w, "三抽文件柜\\抽屉组件");
+  Name(WU(".."));
+  w->Action(WU("新建..."))->trigger();
+  ASSERT_NE(w->FindNode(WU("三抽文件柜\\抽屉组件\\..")), nullptr);
+  Conn().ExecuteNative(WU("UPDATE sys_file SET sGroup = '..' WHERE sName = ?"), {WU("包装盒刀版图.txt")});
+  QDir().mkpath(Local.filePath(WU("out")));
+  const QString out = Local.filePath(WU("out"));
+  Click(w, "三抽文件柜");
+  ChooseFolder(out);
+  w->Action(WU("下载产品文件"))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  for (const char* file : {"三抽文件柜总装图.png", "文件柜说明书.txt", "抽屉组件/滑轨/滑轨安装图.png", "抽屉组件/未命名/包装盒刀版图.txt"})
+    EXPECT_TRUE(QFile::exists(out + WU("/") + WU(file))) << file;
+  EXPECT_FALSE(QFile::exists(Local.filePath(WU("包装盒刀版图.txt"))));
+  EXPECT_FALSE(QFile::exists(out + WU("/包装盒刀版图.txt")));
+  EXPECT_EQ(w->SelectedPath, out);
+
+  // Again: No to the first overwrite skips that file only.
+  QFile::remove(out + WU("/文件柜说明书.txt"));
+  FDialogs.QueueAnswer(mrNo);
+  ChooseFolder(out);
+  w->Action(WU("下载产品文件"))->trigger();
+  EXPECT_TRUE(QFile::exists(out + WU("/文件柜说明书.txt")));
+}
+
+TEST_P(ProductDataWindowTest, RowsDroppedOnANodeChangeTheirGroup) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  Click(w, "三抽文件柜");
+  ASSERT_EQ(Rows(w), 2);
+  w->Files()->Grid()->SelectRows({0, 1});
+  w->tvNodes->OnDrop(w->FindNode(WU("四抽文件柜")), w->Files()->Grid()->View());
+  EXPECT_EQ(Documents("三抽文件柜"), 0);
+  EXPECT_EQ(Documents("四抽文件柜"), 3);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+TEST_P(ProductDataWindowTest, ABranchIsBorrowedBelowTheSelectedNode) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  const auto borrow = [&](const char* path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<TfrmPdmProductBorrowDlg*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->tvNodes->setCurrentItem(d->ProductRootNode);
+      EXPECT_FALSE(d->btnOK->isEnabled());
+      QTreeWidgetItem* n = d->ProductRootNode;
+      for (const QString& part : WU(path).split(u'\\')) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; n && i < n->childCount() && !next; ++i)
+          if (n->child(i)->text(0) == part) next = n->child(i);
+        n = next;
+      }
+      EXPECT_NE(n, nullptr) << path;
+      if (!n) return int(mrCancel);
+      d->tvNodes->setCurrentItem(n);
+      EXPECT_TRUE(d->btnOK->isEnabled());
+      return int(mrOk);
+    });
+    w->Action(WU("借用"))->trigger();
+  };
+  Click(w, "四抽文件柜");
+  borrow("通用件");
+  for (const char* p : {"四抽文件柜\\通用件", "四抽文件柜\\通用件\\滑轨", "四抽文件柜\\通用件\\螺丝包"}) {
+    EXPECT_EQ(Value(WU("SELECT sIsBorrow FROM pdm_node WHERE sName = ?"), {WU(p)}).toString(), WU("是")) << p;
+    EXPECT_NE(w->FindNode(WU(p)), nullptr) << p;
+  }
+  // A leaf adds one node.
+  Click(w, "三抽文件柜\\柜体组件");
+  borrow("通用件\\螺丝包");
+  EXPECT_EQ(Stored("三抽文件柜\\柜体组件\\螺丝包"), WU("三抽文件柜\\柜体组件\\螺丝包"));
+  // A node of the selected node's own name is refused.
+  FDialogs.Clear();
+  const int nodes = Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt();
+  Click(w, "三抽文件柜\\抽屉组件\\滑轨");
+  borrow("通用件\\滑轨");
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("不能对自己进行借用。")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt(), nodes);
 }
 
 }  // namespace

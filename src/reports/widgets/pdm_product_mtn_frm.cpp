@@ -10,11 +10,19 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/widgets/VelFileManager.h"
+#include "reports/widgets/sys_file_mtn_frm.h"
+#include "core/widgets/VelInputDialogs.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
+#include "platform/dialogs/widgets/VelFileDialogs.h"
+#include "runtime/VelFunctionTargets.h"
 #include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDragMoveEvent>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +34,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -148,6 +157,10 @@ TfrmPdmProductMtn::TfrmPdmProductMtn(QWidget* AOwner, bool IsMdiChild) : TVelFun
       {"修改", &TfrmPdmProductMtn::actUpdateNodeExecute},
       {"删除", &TfrmPdmProductMtn::actDeleteNodeExecute},
       {"属性编辑", &TfrmPdmProductMtn::actEditProductExecute},
+      {"借用", &TfrmPdmProductMtn::actBorrowExecute},
+      {"上传文件", &TfrmPdmProductMtn::actUploadFileExecute},
+      {"上传文件并构建目录", &TfrmPdmProductMtn::actUploadDirectoryExecute},
+      {"下载产品文件", &TfrmPdmProductMtn::actDownloadProductExecute},
   };
   pmNode = new QMenu(this);
   for (const auto& c : commands) {
@@ -160,8 +173,10 @@ TfrmPdmProductMtn::TfrmPdmProductMtn(QWidget* AOwner, bool IsMdiChild) : TVelFun
       }
     });
     FActions << a;
+    if (a->text() == PmText("借用") || a->text() == PmText("上传文件")) pmNode->addSeparator();
     pmNode->addAction(a);
   }
+  Action(PmText("属性编辑"))->setVisible(false);
   auto* close = new QAction(PmText("关闭"), this);
   close->setObjectName(QStringLiteral("btn_exit"));
   close->setToolTip(PmText("按ESC关闭"));
@@ -177,6 +192,7 @@ TfrmPdmProductMtn::TfrmPdmProductMtn(QWidget* AOwner, bool IsMdiChild) : TVelFun
   });
   tvNodes->OnDrop = [this](QTreeWidgetItem* Target, QObject* Source) {
     if (Source == tvNodes) MoveNode(SelectedNode(), Target);
+    else MoveDocuments(Target);
   };
   connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmPdmProductMtn::pgcMainChange);
   connect(pgcLeft, &QTabWidget::currentChanged, this, &TfrmPdmProductMtn::pgcLeftChange);
@@ -192,7 +208,7 @@ TfrmPdmProductMtn::~TfrmPdmProductMtn() {
   delete frmBorrow;
   FQueryEditor.reset();
   FActionNodes.reset();
-  FFileGrid.reset();
+  delete frmFiles;
   FFileManager.reset();
 }
 
@@ -236,12 +252,28 @@ bool TfrmPdmProductMtn::FormInit() {
   FFileManager = std::make_unique<TVelFileManager>();
   FFileManager->SetGlobalParamstr(GlobalParamstr());
   FFileManager->Initialize();
-  FFileGrid = TVelDBGrid::CreateOnParent(pnl_grid);
-  FFileGrid->DBGrid()->setObjectName(QStringLiteral("grd_sys_file"));
-  FFileGrid->SetGlobalParamstr(GlobalParamstr());
-  FFileGrid->Initialize(FFileSchema->Grids().Default());
-  tvNodes->DragSources << FFileGrid->DBGrid() << FFileGrid->DBGrid()->View();
-  connect(FFileGrid->DBGrid()->View(), &QAbstractItemView::clicked, this, [this] { FileRowChanged(); });
+  // The documents with the document manager's commands; uploads come
+  // through the tree's menu, filed under the node's name.
+  {
+    TVelParameters files(FFileSchema->GlobalParamstr());
+    files.AddParamstr(VelFunctionGrantParamstr(PmText("系统管理-文件管理")));
+    frmFiles = new Tfrm_sys_file_mtn();
+    frmFiles->SetGlobalParamstr(files.Str());
+    frmFiles->FormInit();
+    frmFiles->DelayTimer()->stop();
+    if (frmFiles->NodeManager()) frmFiles->NodeManager()->SetVisible(false);
+    for (const char* upload : {"上传", "上传目录..."})
+      if (QAction* a = frmFiles->Action(PmText(upload))) a->setVisible(false);
+    frmFiles->UploadPath = own;
+    frmFiles->UploadPath.replace(QLatin1Char('-'), QLatin1Char('\\'));
+    frmFiles->EmbedInto(pnl_grid);
+    frmFiles->Grid()->setObjectName(QStringLiteral("grd_sys_file"));
+    QAbstractItemView* view = frmFiles->Grid()->View();
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+    tvNodes->DragSources << frmFiles->Grid() << view;
+    connect(view, &QAbstractItemView::clicked, this, [this] { FileRowChanged(); });
+  }
 
   FActionNodes = std::make_unique<TVelActionNodeManager>(tvStatus);
   FActionNodes->SetGlobalParamstr(GlobalParamstr());
@@ -503,6 +535,9 @@ void TfrmPdmProductMtn::pmNodePopup() {
   Action(PmText("修改"))->setEnabled(below);
   Action(PmText("删除"))->setEnabled(below);
   Action(PmText("属性编辑"))->setEnabled(below);
+  for (const char* c : {"借用", "上传文件", "上传文件并构建目录"}) Action(PmText(c))->setEnabled(node != nullptr);
+  // Uploading into the top node files nothing.
+  Action(PmText("上传文件"))->setEnabled(below);
 }
 
 void TfrmPdmProductMtn::UpdateButtonState() {
@@ -512,7 +547,7 @@ void TfrmPdmProductMtn::UpdateButtonState() {
 }
 
 void TfrmPdmProductMtn::tvNodesClick() {
-  if (FFileGrid) FFileGrid->SetRecordset(QVariant());
+  ShowFiles(QVariant());
   UpdateButtonState();
   RefreshFiles();
   ShowNodeInfo(SelectedNode());
@@ -533,8 +568,8 @@ void TfrmPdmProductMtn::ShowNodeInfo(const QTreeWidgetItem* Node) {
 // ---- documents and panes ---------------------------------------------------------
 
 void TfrmPdmProductMtn::RefreshFiles() {
-  if (!FFileGrid) return;
-  FFileGrid->SetRecordset(QVariant());
+  if (!frmFiles) return;
+  ShowFiles(QVariant());
   QTreeWidgetItem* node = SelectedNode();
   if (!node || node == ProductRootNode) return;
   TVelParameters set;
@@ -542,12 +577,11 @@ void TfrmPdmProductMtn::RefreshFiles() {
   set.SetValue(PmText("会话信息.操作名称"), PmText("查询"));
   QVariant rows;
   if (VelPdmDataCall(QStringLiteral("query"), FFileSchema->GlobalParamstr(), RecordParamstr(), set.Str(), rows) == 1)
-    FFileGrid->SetRecordset(rows);
-  stbStatus->setText(PmText("共 %1 个文件").arg(FFileGrid->DataSet() ? FFileGrid->DataSet()->RecordCount() : 0));
+    ShowFiles(rows);
 }
 
 QVariant TfrmPdmProductMtn::FileRowValue(const QString& Field) const {
-  const TVelRecordsetPtr rows = FFileGrid ? FFileGrid->DataSet() : TVelRecordsetPtr();
+  const TVelRecordsetPtr rows = FileGrid() ? FileGrid()->DataSet() : TVelRecordsetPtr();
   if (!rows || rows->IsEmpty() || rows->Eof() || rows->Bof()) return QVariant();
   const int i = rows->FieldIndex(FFileTableName + QLatin1Char('_') + Field);
   return i >= 0 ? rows->Value(i) : QVariant();
@@ -608,16 +642,16 @@ void TfrmPdmProductMtn::pgcLeftChange(int Index) {
 
 void TfrmPdmProductMtn::btnQueryClick() {
   if (!FQueryEditor) pgcLeftChange(1);
-  if (!FQueryEditor || !FFileGrid) return;
+  if (!FQueryEditor || !frmFiles) return;
   TVelParameters set(FQueryEditor->GetSessionParamstr());
   set.SetValue(PmText("会话信息.操作名称"), PmText("查询"));
   QVariant rows;
   if (VelPdmDataCall(QStringLiteral("query"), FFileSchema->GlobalParamstr(), RecordParamstr(), set.Str(), rows) == 1)
-    FFileGrid->SetRecordset(rows);
+    ShowFiles(rows);
 }
 
 void TfrmPdmProductMtn::StatusNodeClick(QObject*) {
-  if (!FActionNodes || !FFileGrid) return;
+  if (!FActionNodes || !frmFiles) return;
   FActionNodes->SetSessionParamstr(SessionParamstr());
   FActionNodes->SetRecordParamstr(RecordParamstr());
   QVariant rec;
@@ -629,8 +663,169 @@ void TfrmPdmProductMtn::StatusNodeClick(QObject*) {
     session.SetValue(PmText("会话信息.操作名称"), PmText("查询"));
     QVariant rows;
     if (VelPdmDataCall(QStringLiteral("query"), FFileSchema->GlobalParamstr(), RecordParamstr(), SessionParamstr(), rows) == 1)
-      FFileGrid->SetRecordset(rows);
+      ShowFiles(rows);
   } else if (result == arRecordset) {
-    FFileGrid->SetRecordset(rec);
+    ShowFiles(rec);
   }
+}
+
+// ---- documents -------------------------------------------------------------------
+
+TVelDBGrid* TfrmPdmProductMtn::FileGrid() const { return frmFiles ? frmFiles->DBGrid() : nullptr; }
+
+QString TfrmPdmProductMtn::CurrentUser() const { return GlobalParam->GetValue(PmText("用户信息.用户姓名")).toString(); }
+
+void TfrmPdmProductMtn::ShowFiles(const QVariant& Rows) {
+  if (!frmFiles) return;
+  frmFiles->DBGrid()->SetRecordset(Rows);
+  frmFiles->UpdateButtonState();
+  const TVelRecordsetPtr rows = frmFiles->DBGrid()->DataSet();
+  stbStatus->setText(PmText("共 %1 个文件").arg(rows ? rows->RecordCount() : 0));
+}
+
+void TfrmPdmProductMtn::actUploadFileExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  const QStringList files = VelFileDialogs::OpenFileNames(this, PmText("上传文件"), PmText("所有文件(*.*)|*.*"));
+  if (!files.isEmpty()) UploadIntoNodes(files, false);
+}
+
+void TfrmPdmProductMtn::actUploadDirectoryExecute() {
+  if (!SelectedNode()) return;
+  const QStringList files = VelFileDialogs::OpenFileNames(this, PmText("上传文件并构建目录"), PmText("所有文件(*.*)|*.*"));
+  if (!files.isEmpty()) UploadIntoNodes(files, true);
+}
+
+void TfrmPdmProductMtn::UploadIntoNodes(const QStringList& Files, bool OneNodePerFile) {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node || !frmFiles) return;
+  // A node without product information takes no documents.
+  if (!OneNodePerFile && GetNodeInfo(node).ProductId <= 0) return;
+  for (const QString& file : Files) {
+    const QString title = OneNodePerFile ? QFileInfo(file).completeBaseName() : node->text(0);
+    if (frmFiles->UploadFiles({file}, {title}, QString(), QString(), QStringLiteral("sGroup")) == 0 || !OneNodePerFile) continue;
+    bool present = title.contains(QLatin1Char('\\'));
+    for (int i = 0; !present && i < node->childCount(); ++i) present = node->child(i)->text(0).compare(title, Qt::CaseInsensitive) == 0;
+    const QString path = GetNodePath(node);
+    if (!present) AddNode(path.isEmpty() ? title : path + QLatin1Char('\\') + title, title, false);
+  }
+  frmFiles->UpdateButtonState();
+}
+
+void TfrmPdmProductMtn::actDownloadProductExecute() {
+  QString folder = SelectedPath;
+  if (!SelectDirectoryDialog(PmText("下载"), PmText("请选择文件保存位置"), folder) || folder.isEmpty()) return;
+  SelectedPath = folder;
+  DownloadBranch(folder);
+}
+
+void TfrmPdmProductMtn::DownloadBranch(const QString& Folder) {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node || !frmFiles) return;
+  // The node and its branch, depth first, each with its folder below the
+  // chosen one: node names become folder names of one part each.
+  struct TBranchNode {
+    QString Name;
+    QString Folder;
+  };
+  const QString base = QDir::cleanPath(Folder);
+  QList<TBranchNode> nodes;
+  const std::function<void(QTreeWidgetItem*, const QString&)> collect = [&](QTreeWidgetItem* n, const QString& folder) {
+    nodes.append({n->text(0), folder});
+    for (int i = 0; i < n->childCount(); ++i)
+      collect(n->child(i), folder + QLatin1Char('/') + VelFileStoreClient::SafeBaseName(n->child(i)->text(0)));
+  };
+  collect(node, base);
+  TVelProgressInfo progress;
+  progress.Show(PmText("下载"), 0, TVelProgressStyle::psNormal, true, true);
+  progress.SetText(PmText("正在读取文件列表"));
+  QStringList groups;
+  for (const TBranchNode& n : nodes) groups << VelSqlQuoted(n.Name);
+  TVelParameters& session = SessionParam();
+  session.Clear();
+  session.SetValue(QStringLiteral("wherestr"), QStringLiteral(" WHERE %1.sGroup IN (%2)").arg(FFileTableName, groups.join(QStringLiteral(", "))));
+  session.SetValue(PmText("会话信息.操作名称"), PmText("查询"));
+  QVariant result;
+  if (VelPdmDataCall(QStringLiteral("query"), FFileSchema->GlobalParamstr(), RecordParamstr(), SessionParamstr(), result) != 1) return;
+  const TVelRecordsetPtr rows = VarToRecordset(result);
+  if (!rows) return;
+  progress.SetMax(rows->RecordCount());
+  const QString prefix = FFileTableName + QLatin1Char('_');
+  for (const TBranchNode& n : nodes) {
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      if (rows->AsString(prefix + QStringLiteral("sGroup")).compare(n.Name, Qt::CaseInsensitive) != 0) continue;
+      // A name from the server stays one file inside its folder.
+      const QString file = n.Folder + QLatin1Char('/') + VelFileStoreClient::SafeBaseName(rows->AsString(prefix + QStringLiteral("sName")));
+      if (!QDir::cleanPath(file).startsWith(base + QLatin1Char('/'))) continue;
+      if (!VelFileStoreClient::MayReplace(file)) {
+        progress.StepIt();
+        continue;
+      }
+      progress.SetText(PmText("正在下载文件: ") + QDir::toNativeSeparators(file));
+      if (progress.Abort()) return;
+      QDir().mkpath(n.Folder);
+      frmFiles->FileManager().Download(rows->AsInteger(prefix + QStringLiteral("rid")), file, PmText("下载"));
+      progress.StepIt();
+    }
+  }
+  progress.Hide();
+}
+
+void TfrmPdmProductMtn::MoveDocuments(QTreeWidgetItem* Target) {
+  if (!Target || !frmFiles || GetNodeInfo(SelectedNode()).NodeId == -1) return;
+  TVELDBGrids* grid = frmFiles->Grid();
+  const TVelRecordsetPtr rows = grid->DataSet();
+  if (!rows || rows->IsEmpty()) return;
+  QVector<TVelBookmark> selected = grid->SelectedBookmarks();
+  if (selected.isEmpty()) selected << rows->Bookmark();
+  const QString prefix = FFileTableName + QLatin1Char('_');
+  TVelProgressInfo progress;
+  progress.Show(PmText("修改..."), int(selected.size()), TVelProgressStyle::psNormal, true, true);
+  for (int i = 0; i < selected.size(); ++i) {
+    progress.SetText(PmText("正在修改 (%1 / %2)").arg(i + 1).arg(selected.size()));
+    if (progress.Abort()) break;
+    if (!rows->GotoBookmark(selected[i])) continue;
+    TVelParameters session;
+    for (int f = 0; f < rows->FieldCount(); ++f) {
+      const QString name = rows->FieldDef(f).Name;
+      session.SetValue(name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name, rows->Value(f));
+    }
+    session.SetValue(QStringLiteral("sGroup"), Target->text(0));
+    session.SetValue(PmText("会话信息.操作表名"), FFileTableName);
+    session.SetValue(PmText("会话信息.操作名称"), PmText("修改"));
+    QVariant answer;
+    if (VelPdmDataCall(QStringLiteral("update"), FFileSchema->GlobalParamstr(), RecordParamstr(), session.Str(), answer) == 1) {
+      grid->Set_Row(rows->RecNo());
+      grid->SetFieldValue(prefix + QStringLiteral("sGroup"), Target->text(0));
+    }
+    progress.StepIt();
+  }
+  progress.Hide();
+}
+
+void TfrmPdmProductMtn::actBorrowExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  QStringList entries;
+  if (!ShowBorrowDialog(FNodeSchema->GlobalParamstr(), FNodeSchema.get(), entries) || entries.isEmpty()) return;
+  if (entries.first().compare(node->text(0), Qt::CaseInsensitive) == 0) {
+    VelDialogs::ShowInfo(PmText("不能对自己进行借用。"));
+    return;
+  }
+  BorrowNodes(entries);
+}
+
+void TfrmPdmProductMtn::BorrowNodes(const QStringList& Entries) {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  const QString path = GetNodePath(node);
+  TVelProgressInfo progress;
+  progress.Show(PmText("借用..."), int(Entries.size()), TVelProgressStyle::psNormal, true, true);
+  for (const QString& entry : Entries) {
+    progress.SetText(PmText("正在处理借用：") + entry);
+    if (progress.Abort()) break;
+    AddNode(path.isEmpty() ? entry : path + QLatin1Char('\\') + entry, entry, true);
+    progress.StepIt();
+  }
+  progress.Hide();
 }

@@ -33,6 +33,7 @@ class TVelFileManager;
 class TVelImageList;
 class TVelQueryEditor;
 class TfrmPdmProductMtn;
+class Tfrm_sys_file_mtn;
 
 // What a tree node knows of its row (-1 and empty for the top node and
 // for nodes made only to hold a row's path).
@@ -104,6 +105,21 @@ public:
   void pmNodePopup();
 
   // ---- documents and panes -------------------------------------------------
+  // "上传文件": the chosen files filed under the node's name (nothing for a
+  // node without product information); "上传文件并构建目录": each file
+  // under its own title, a child node of that title made where missing.
+  void actUploadFileExecute();
+  void actUploadDirectoryExecute();
+  void UploadIntoNodes(const QStringList& Files, bool OneNodePerFile);
+  // "下载产品文件": the documents of the selected node and its branch into
+  // folders laid out like the tree below the chosen one.
+  void actDownloadProductExecute();
+  void DownloadBranch(const QString& Folder);
+  // Grid rows dropped on a node: their documents filed under its name.
+  void MoveDocuments(QTreeWidgetItem* Target);
+  // "借用": a branch of the structure copied under the selected node.
+  void actBorrowExecute();
+  void BorrowNodes(const QStringList& Entries);
   void RefreshFiles();
   void pgcMainChange(int Index);
   void pgcLeftChange(int Index);
@@ -121,7 +137,10 @@ public:
   QWidget* pnlQuery;
   QMenu* pmNode;
   QLabel* stbStatus;
-  TVelDBGrid* FileGrid() const { return FFileGrid.get(); }
+  TVelDBGrid* FileGrid() const;
+  // The document list with its commands (the document manager's).
+  Tfrm_sys_file_mtn* Files() const { return frmFiles; }
+  QString SelectedPath;
   TVelFunctionSchema* NodeSchema() const { return FNodeSchema.get(); }
   TVelFunctionSchema* FileSchema() const { return FFileSchema.get(); }
   TVelActionNodeManager* ActionNodes() const { return FActionNodes.get(); }
@@ -135,6 +154,8 @@ public:
 
 private:
   std::unique_ptr<TVelFunctionSchema> MakeSchema(const QString& Function) const;
+  void ShowFiles(const QVariant& Rows);
+  QString CurrentUser() const;
   void ShowNodeInfo(const QTreeWidgetItem* Node);
   void FileRowChanged();
   QVariant FileRowValue(const QString& Field) const;
@@ -154,7 +175,7 @@ private:
   std::unique_ptr<TVelFunctionSchema> FFileSchema;
   std::unique_ptr<TVelFunctionSchema> FProductFileSchema;
   std::unique_ptr<TVelFileManager> FFileManager;
-  std::unique_ptr<TVelDBGrid> FFileGrid;
+  Tfrm_sys_file_mtn* frmFiles = nullptr;
   std::unique_ptr<TVelActionNodeManager> FActionNodes;
   std::unique_ptr<TVelQueryEditor> FQueryEditor;
   TfrmPdmProductInfo* frmProductInfo = nullptr;

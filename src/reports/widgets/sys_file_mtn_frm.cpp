@@ -362,6 +362,7 @@ int Tfrm_sys_file_mtn::UploadFiles(const QStringList& Files, const QStringList& 
     if (progress.Abort()) break;
     const QString value = Values.value(i);
     TVelParameters entries;
+    if (!UploadPath.isEmpty()) entries.SetValue(FmwText("sPath"), UploadPath);
     if (!FieldName.isEmpty()) entries.SetValue(FieldName, value);
     entries.SetValue(FmwText("sPerson"), CurrentUser());
     entries.SetValue(FmwText("sDept"), global.GetValue(FmwText("用户信息.部门")));

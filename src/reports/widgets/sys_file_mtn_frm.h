@@ -55,6 +55,9 @@ public:
   void SetPrinter(QPrinter* Printer) { FPrinter = Printer; }
   int PrintedCount() const { return FPrintedCount; }
 
+  // The folder (sPath) uploads are filed under when it is not the element
+  // the upload names (a window that embeds this one files by its own).
+  QString UploadPath;
   // Uploads files into a folder of the tree (Value, below the element
   // FieldName whose dictionary is DataDicName); answers how many went up.
   int UploadFiles(const QStringList& Files, const QStringList& Values, const QString& Approver,
