@@ -127,6 +127,7 @@ const TWalk kWalks[] = {
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"产品管理 → 产品数据 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductTreeTakesChildrenAndMovesANodeWithItsDocuments"},
+    {"产品管理 → 产品数据, the documents (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductDocumentsGoDownAsTheTreeAndMoveByDragging"},
 };
 
 QString Source(const QString& path) {

@@ -2886,6 +2886,49 @@ TEST_P(DemoWalk, ProductTreeTakesChildrenAndMovesANodeWithItsDocuments) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
+// 产品管理 → 产品数据 as demo, the documents: 三抽文件柜 → 下载文件 into a
+// folder gives one sub-folder per node with its documents (抽屉组件\滑轨
+// holds the rail's drawing); 上传文件 files a new document under the
+// cabinet; its two drawings dragged onto 四抽文件柜 list there.
+TEST_P(DemoWalk, ProductDocumentsGoDownAsTheTreeAndMoveByDragging) {
+  auto* w = dynamic_cast<TfrmPdmProductMtn*>(OpenAny("demo", "demo01", "产品管理\\产品数据"));
+  ASSERT_NE(w, nullptr);
+  QTemporaryDir folder;
+  const auto click = [&](const char* path) {
+    w->SelectNode(w->FindNode(WU(path)));
+    w->tvNodesClick();
+  };
+  click("三抽文件柜");
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!d) return int(mrCancel);
+    d->SetSelectedPath(folder.path());
+    return int(mrOk);
+  });
+  w->Action(WU("下载产品文件"))->trigger();
+  for (const char* file : {"三抽文件柜总装图.png", "文件柜说明书.txt", "抽屉组件/滑轨/滑轨安装图.png"})
+    EXPECT_TRUE(QFile::exists(folder.filePath(WU(file)))) << file;
+  EXPECT_TRUE(QDir(folder.filePath(WU("柜体组件"))).exists());
+
+  const QString local = folder.filePath(WU("三抽文件柜装配说明.txt"));
+  {
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("assembly");
+  }
+  QueueFileChoice(local);
+  w->Action(WU("上传文件"))->trigger();
+  EXPECT_EQ(w->FileGrid()->DataSet()->RecordCount(), 3);
+  EXPECT_EQ(Value(WU("SELECT sGroup FROM sys_file WHERE sName = ?"), {WU("三抽文件柜装配说明.txt")}).toString(), WU("三抽文件柜"));
+
+  click("三抽文件柜");
+  w->Files()->Grid()->SelectRows({0, 1});
+  w->tvNodes->OnDrop(w->FindNode(WU("四抽文件柜")), w->Files()->Grid()->View());
+  click("四抽文件柜");
+  EXPECT_EQ(w->FileGrid()->DataSet()->RecordCount(), 3);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -751,6 +751,8 @@ void TfrmPdmProductMtn::DownloadBranch(const QString& Folder) {
   if (!rows) return;
   progress.SetMax(rows->RecordCount());
   const QString prefix = FFileTableName + QLatin1Char('_');
+  // Every node gets its folder, so the download shows the whole branch.
+  for (const TBranchNode& n : nodes) QDir().mkpath(n.Folder);
   for (const TBranchNode& n : nodes) {
     for (rows->First(); !rows->Eof(); rows->Next()) {
       if (rows->AsString(prefix + QStringLiteral("sGroup")).compare(n.Name, Qt::CaseInsensitive) != 0) continue;
