@@ -2,6 +2,7 @@
 // 16 positions through the cache, the last name always a node of its own),
 // node paths, the branch the borrow dialog hands back, and the node dialog.
 #include "VelTestDialogs.h"
+#include "base/VelError.h"
 #include "reports/widgets/pdm_product_dialogs_frm.h"
 
 #include <QLineEdit>
@@ -80,6 +81,30 @@ TEST(ProductTreeTest, ABranchComesBackDepthFirstFromItsNode) {
   QTreeWidgetItem* x = root->child(0)->child(0);
   EXPECT_EQ(VelProductBranchPaths(x), (QStringList{P("X"), P("X\\Y"), P("X\\Y\\Z"), P("X\\W")}));
   EXPECT_EQ(VelProductBranchPaths(x->child(1)), QStringList{P("W")});
+}
+
+TEST(ProductTreeTest, LevelCodesGiveThePathsOfTheirNames) {
+  const QList<QPair<QString, QString>> rows{{P("1"), P("A")}, {P("1.1"), P("B")}, {P("1.1.2"), P("C")}, {P("1.2.3"), P("X")}};
+  struct Case {
+    const char* Code;
+    QString Path;  // empty with Error: refused
+    QString Error;
+  } const cases[] = {
+      {"1", P("A"), {}},
+      {"1.1", P("A\\B"), {}},
+      {"1.1.2", P("A\\B\\C"), {}},
+      {"", {}, {}},
+      {"1.2.3", {}, P("无法找到层次 1.2 的定义")},
+      {"2", {}, P("无法找到层次 2 的定义")},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(VelResolveLevelPath(rows, P(c.Code)), c.Path) << c.Code;
+      EXPECT_TRUE(c.Error.isEmpty()) << c.Code;
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), c.Error) << c.Code;
+    }
+  }
 }
 
 TEST(ProductTreeTest, TheNodeDialogWantsANameAndTakesEnter) {

@@ -6,12 +6,14 @@
 #include "DemoWalk.h"
 
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/VelParameters.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "platform/ado/VelRecordset.h"
 #include "reports/widgets/pdm_product_mtn_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAction>
@@ -354,6 +356,55 @@ TEST_P(ProductDataWindowTest, ABranchIsBorrowedBelowTheSelectedNode) {
   borrow("通用件\\滑轨");
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("不能对自己进行借用。")});
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt(), nodes);
+}
+
+TEST_P(ProductDataWindowTest, ImportedRowsArePlacedFromTheTopByTheirLevelCodes) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  // A deep node selected: the import still starts at the top.
+  Click(w, "三抽文件柜\\抽屉组件\\滑轨");
+  struct Row {
+    const char* Code;
+    const char* Name;
+    QString Error;  // empty: stored
+  } const rows[] = {
+      {"1", "书架", {}},
+      {"1.1", "层板", {}},
+      {"1.1.2", "托架", {}},
+      {"1.2.3", "螺钉", WU("无法找到层次 1.2 的定义")},
+      {"1.2", "背板", {}},
+      {"1.2.3", "螺钉", {}},  // the failed row was kept: its code resolves now
+      {"1.1", "层板", WU("产品节点“书架\\层板”已经存在。")},
+  };
+  for (const Row& r : rows) {
+    TVelParameters load;
+    load.SetValue(WU("sLevelCode"), WU(r.Code));
+    load.SetValue(WU("sNodeName"), WU(r.Name));
+    bool success = false;
+    QString message;
+    w->LoadBomRow(nullptr, load, success, message);
+    EXPECT_EQ(success, r.Error.isEmpty()) << r.Code;
+    EXPECT_EQ(message, r.Error) << r.Code;
+  }
+  for (const char* p : {"书架", "书架\\层板", "书架\\层板\\托架", "书架\\背板", "书架\\背板\\螺钉"}) {
+    EXPECT_EQ(Stored(p), WU(p));
+    EXPECT_NE(w->FindNode(WU(p)), nullptr) << p;
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  // The menu's command opens the loader on the grid 产品结构.
+  QStringList titles;
+  FDialogs.QueueModal([&titles](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    for (const TVelGridColumn& c : loader->Grid()->Columns()) titles << c.Title;
+    return int(mrCancel);
+  });
+  w->Action(WU("从Excel中装入产品结构"))->trigger();
+  EXPECT_TRUE(titles.contains(WU("层次编码"))) << titles.join(u'|').toStdString();
+  EXPECT_TRUE(titles.contains(WU("节点名称"))) << titles.join(u'|').toStdString();
+  EXPECT_TRUE(w->LoadingBomInfos.isEmpty());
 }
 
 }  // namespace

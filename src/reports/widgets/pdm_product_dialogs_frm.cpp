@@ -101,6 +101,17 @@ QStringList VelProductBranchPaths(const QTreeWidgetItem* Node) {
   return out;
 }
 
+QString VelResolveLevelPath(const QList<QPair<QString, QString>>& Rows, const QString& Code) {
+  if (Code.isEmpty()) return QString();
+  const auto row = std::find_if(Rows.begin(), Rows.end(), [&](const QPair<QString, QString>& r) { return r.first == Code; });
+  if (row == Rows.end()) throw EVelError(PdText("无法找到层次 %1 的定义").arg(Code));
+  QStringList parts;
+  for (const QString& p : Code.split(QLatin1Char('.'))) parts << p.trimmed();
+  parts.removeLast();
+  const QString parent = VelResolveLevelPath(Rows, parts.join(QLatin1Char('.')).trimmed());
+  return parent.isEmpty() ? row->second : parent + QLatin1Char('\\') + row->second;
+}
+
 int VelPdmDataCall(const QString& Method, const QVariant& Global, const QVariant& Record, const QVariant& Session, QVariant& Rows,
                    QString* Message, bool Silent) {
   Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(Global)));

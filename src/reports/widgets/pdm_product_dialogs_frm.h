@@ -45,6 +45,13 @@ QString VelProductNodePath(const QTreeWidgetItem* Node);
 // (the node's own text first): X, X\Y, X\Y\Z, X\W.
 QStringList VelProductBranchPaths(const QTreeWidgetItem* Node);
 
+// The path of a level code of a structure being imported: the name of the
+// row with exactly that code, below the path of the code without its last
+// "."-part ("1.1.2" under "1.1"); Rows are (code, name) pairs in the order
+// read. An empty code gives an empty path; a code without its row raises
+// "无法找到层次 <code> 的定义".
+QString VelResolveLevelPath(const QList<QPair<QString, QString>>& Rows, const QString& Code);
+
 // One data-object call (query, insert, update, delete) with the suite of
 // Global; answers the result code (a failure was shown unless Silent).
 int VelPdmDataCall(const QString& Method, const QVariant& Global, const QVariant& Record, const QVariant& Session, QVariant& Rows,

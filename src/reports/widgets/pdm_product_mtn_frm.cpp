@@ -17,6 +17,7 @@
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "runtime/VelFunctionTargets.h"
 #include "runtime/widgets/VelActionNodeManager.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QAction>
@@ -156,6 +157,7 @@ TfrmPdmProductMtn::TfrmPdmProductMtn(QWidget* AOwner, bool IsMdiChild) : TVelFun
       {"新建...", &TfrmPdmProductMtn::actNewNodeExecute},
       {"修改", &TfrmPdmProductMtn::actUpdateNodeExecute},
       {"删除", &TfrmPdmProductMtn::actDeleteNodeExecute},
+      {"从Excel中装入产品结构", &TfrmPdmProductMtn::actLoadFromExcelExecute},
       {"属性编辑", &TfrmPdmProductMtn::actEditProductExecute},
       {"借用", &TfrmPdmProductMtn::actBorrowExecute},
       {"上传文件", &TfrmPdmProductMtn::actUploadFileExecute},
@@ -830,4 +832,55 @@ void TfrmPdmProductMtn::BorrowNodes(const QStringList& Entries) {
     progress.StepIt();
   }
   progress.Hide();
+}
+
+// ---- structure import --------------------------------------------------------------
+
+void TfrmPdmProductMtn::actLoadFromExcelExecute() {
+  LoadingBomInfos.clear();
+  Tfrm_sys_data_loader loader(this);
+  loader.SetGlobalParamstr(GlobalParamstr());
+  loader.SetFunctionSchema(FunctionSchema().get());
+  loader.SetGridName(PmText("产品结构"));
+  loader.SetAllowUpdateMode(false);
+  loader.SetOnLoad([this](QObject* Sender, TVelParameters& LoadParam, bool& Success, QString& ErrorMsg) {
+    LoadBomRow(Sender, LoadParam, Success, ErrorMsg);
+  });
+  try {
+    loader.FormInit();
+    loader.ShowModal();
+  } catch (...) {
+    LoadingBomInfos.clear();
+    throw;
+  }
+  LoadingBomInfos.clear();
+}
+
+void TfrmPdmProductMtn::LoadBomRow(QObject*, TVelParameters& LoadParam, bool& Success, QString& ErrorMsg) {
+  const QString code = LoadParam.GetValue(QStringLiteral("sLevelCode")).toString();
+  const QString name = LoadParam.GetValue(QStringLiteral("sNodeName")).toString().trimmed();
+  // Kept before anything can fail, so later rows find their parent.
+  LoadingBomInfos.append({code, name});
+  try {
+    TVelParameters& session = SessionParam();
+    session.Clear();
+    session.SetValue(QStringLiteral("sName"), VelResolveLevelPath(LoadingBomInfos, code.trimmed()));
+    session.SetValue(QStringLiteral("sShortName"), name);
+    session.SetValue(QStringLiteral("sIsBorrow"), PmText("否"));
+    session.SetValue(PmText("会话信息.操作表名"), FNodeTableName);
+    session.SetValue(PmText("会话信息.操作名称"), PmText("增加"));
+    QVariant rows;
+    QString message;
+    if (VelPdmDataCall(QStringLiteral("insert"), FNodeSchema->GlobalParamstr(), RecordParamstr(), SessionParamstr(), rows, &message, true) != 1) {
+      ErrorMsg = message;
+      return;
+    }
+    if (const TVelRecordsetPtr rs = VarToRecordset(rows); rs && !rs->IsEmpty()) {
+      rs->First();
+      AddNodeFromRecord(ProductRootNode, rs);
+    }
+    Success = true;
+  } catch (const EVelError& e) {
+    ErrorMsg = e.Message();
+  }
 }

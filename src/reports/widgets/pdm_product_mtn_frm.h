@@ -120,6 +120,12 @@ public:
   // "借用": a branch of the structure copied under the selected node.
   void actBorrowExecute();
   void BorrowNodes(const QStringList& Entries);
+  // "从Excel中装入产品结构": the data loader on the grid "产品结构"; each row
+  // (level code, node name) becomes a node placed from the top.
+  void actLoadFromExcelExecute();
+  void LoadBomRow(QObject* Sender, TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  // The rows read so far by the import running (level code, name).
+  QList<QPair<QString, QString>> LoadingBomInfos;
   void RefreshFiles();
   void pgcMainChange(int Index);
   void pgcLeftChange(int Index);
