@@ -12,11 +12,16 @@
 #include "editors/widgets/VelFlatEditor.h"
 #include "platform/ado/VelRecordset.h"
 #include "reports/widgets/pdm_product_mtn_frm.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
+#include "controls/VelCheckBoxTreeView.h"
+#include "editors/widgets/VelQueryEditor.h"
+#include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/sys_data_loader_frm.h"
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -405,6 +410,54 @@ TEST_P(ProductDataWindowTest, ImportedRowsArePlacedFromTheTopByTheirLevelCodes) 
   EXPECT_TRUE(titles.contains(WU("层次编码"))) << titles.join(u'|').toStdString();
   EXPECT_TRUE(titles.contains(WU("节点名称"))) << titles.join(u'|').toStdString();
   EXPECT_TRUE(w->LoadingBomInfos.isEmpty());
+}
+
+TEST_P(ProductDataWindowTest, ANodesOwnDocumentsAreCirculatedAndStatusesFindDocuments) {
+  TfrmPdmProductMtn* w = Open();
+  ASSERT_NE(w, nullptr);
+  // No documents: the message comes before any dialog.
+  Click(w, "通用件");
+  w->Action(WU("分发"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前目录下没有需要进行分发的文件。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+
+  // demo's own document goes to 销售经理; 系统管理员's two are skipped silently.
+  Click(w, "三抽文件柜");
+  QueueFileChoice(LocalFile(WU("三抽文件柜报价.txt"), "quote"));
+  w->Action(WU("上传文件"))->trigger();
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_file_share*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lst_items->count(); ++i)
+      if (d->lst_items->item(i)->text() == WU("销售经理")) d->lst_items->item(i)->setCheckState(Qt::Checked);
+    d->btnOKClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  w->Action(WU("分发"))->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_file_grant g JOIN sys_file f ON f.rid = g.iFileId WHERE g.sUserName = ?"),
+                  {WU("销售经理")})
+                .toInt(),
+            1);
+
+  // 按状态 → 已签出 lists the documents checked out; 按属性 finds by name.
+  Conn().ExecuteNative(WU("UPDATE sys_file SET sUser = ?, sMachine = 'm1' WHERE sName = ?"), {WU("演示用户"), WU("滑轨安装图.png")});
+  TVelTreeNode* out = w->ActionNodes()->FindNode(WU("文件状态\\已签出"));
+  ASSERT_NE(out, nullptr);
+  // Found by opening its folder; the click's handler runs the node.
+  w->tvStatus->SetSelected(out);
+  w->StatusNodeClick(w->tvStatus);
+  ASSERT_EQ(Rows(w), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->FileGrid()->DataSet()->AsString(WU("sys_file_sName")), WU("滑轨安装图.png"));
+  w->pgcLeft->setCurrentIndex(1);
+  ASSERT_NE(w->QueryEditor(), nullptr);
+  w->QueryEditor()->SetValue(WU("sys_file_sName"), WU("说明书"));
+  w->btnQuery->click();
+  ASSERT_EQ(Rows(w), 1);
+  EXPECT_EQ(w->FileGrid()->DataSet()->AsString(WU("sys_file_sName")), WU("文件柜说明书.txt"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

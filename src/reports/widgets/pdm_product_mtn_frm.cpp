@@ -10,6 +10,7 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "reports/widgets/VelFileManager.h"
+#include "reports/widgets/sys_file_dialogs_frm.h"
 #include "reports/widgets/sys_file_mtn_frm.h"
 #include "core/widgets/VelInputDialogs.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -163,6 +164,7 @@ TfrmPdmProductMtn::TfrmPdmProductMtn(QWidget* AOwner, bool IsMdiChild) : TVelFun
       {"上传文件", &TfrmPdmProductMtn::actUploadFileExecute},
       {"上传文件并构建目录", &TfrmPdmProductMtn::actUploadDirectoryExecute},
       {"下载产品文件", &TfrmPdmProductMtn::actDownloadProductExecute},
+      {"分发", &TfrmPdmProductMtn::actShareNodeExecute},
   };
   pmNode = new QMenu(this);
   for (const auto& c : commands) {
@@ -537,7 +539,7 @@ void TfrmPdmProductMtn::pmNodePopup() {
   Action(PmText("修改"))->setEnabled(below);
   Action(PmText("删除"))->setEnabled(below);
   Action(PmText("属性编辑"))->setEnabled(below);
-  for (const char* c : {"借用", "上传文件", "上传文件并构建目录"}) Action(PmText(c))->setEnabled(node != nullptr);
+  for (const char* c : {"借用", "上传文件", "上传文件并构建目录", "分发"}) Action(PmText(c))->setEnabled(node != nullptr);
   // Uploading into the top node files nothing.
   Action(PmText("上传文件"))->setEnabled(below);
 }
@@ -883,4 +885,34 @@ void TfrmPdmProductMtn::LoadBomRow(QObject*, TVelParameters& LoadParam, bool& Su
   } catch (const EVelError& e) {
     ErrorMsg = e.Message();
   }
+}
+
+void TfrmPdmProductMtn::actShareNodeExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node || !frmFiles) return;
+  TVelParameters set;
+  set.SetValue(QStringLiteral("wherestr"), QStringLiteral(" WHERE %1.sGroup = %2").arg(FFileTableName, VelSqlQuoted(node->text(0))));
+  set.SetValue(PmText("会话信息.操作名称"), PmText("查询"));
+  QVariant result;
+  if (VelPdmDataCall(QStringLiteral("query"), FFileSchema->GlobalParamstr(), RecordParamstr(), set.Str(), result) != 1) return;
+  const TVelRecordsetPtr rows = VarToRecordset(result);
+  if (!rows || rows->IsEmpty()) {
+    VelDialogs::ShowInfo(PmText("当前目录下没有需要进行分发的文件。"));
+    return;
+  }
+  QStringList users;
+  QString grant;
+  if (!SelectShareUsers(frmFiles->LoadAllUsers(), users, grant) || users.isEmpty()) return;
+  const QString prefix = FFileTableName + QLatin1Char('_');
+  TVelProgressInfo progress;
+  progress.Show(PmText("传阅..."), rows->RecordCount(), TVelProgressStyle::psNormal, true, true);
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    progress.SetText(PmText("正在进行传阅"));
+    if (progress.Abort()) break;
+    // Only the owner circulates a document; the others' stay as they are.
+    if (rows->AsString(prefix + QStringLiteral("hOwner")).compare(CurrentUser(), Qt::CaseInsensitive) == 0)
+      frmFiles->FileManager().Share(rows->AsInteger(prefix + QStringLiteral("rid")), users, grant);
+    progress.StepIt();
+  }
+  progress.Hide();
 }

@@ -117,6 +117,9 @@ public:
   void DownloadBranch(const QString& Folder);
   // Grid rows dropped on a node: their documents filed under its name.
   void MoveDocuments(QTreeWidgetItem* Target);
+  // "分发" of the node: its documents of the current user circulated to
+  // the chosen users with the chosen rights (others' are skipped).
+  void actShareNodeExecute();
   // "借用": a branch of the structure copied under the selected node.
   void actBorrowExecute();
   void BorrowNodes(const QStringList& Entries);
