@@ -1,6 +1,7 @@
 #include "modules/production/widgets/VelProductionClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "modules/production/widgets/ApsScheduleCalc.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
 
@@ -17,4 +18,8 @@ void RegisterProductionClasses() {
   r.RegisterClass<TfrmMpsPlanMRPCalc>();
   r.RegisterClass<TfrmMpsPlanMRPManual>();
   r.RegisterClass<Tfrm_mps_plan_mrp_manual>();
+  r.RegisterClass<TApsScheduleCalc>();
+  r.RegisterClass<Taps_calendar_gen>();
+  r.RegisterClass<TfrmApsScheduleCalc>();
+  r.RegisterClass<TfrmMpsScheduleCalc>();
 }
