@@ -107,6 +107,10 @@
 #include <QTableWidget>
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
+#include "modules/production/widgets/ApsScheduleCalc.h"
+#include "core/widgets/sys_sel_date_frm.h"
+#include "dorvane/schema/VelDesignedTables.h"
+#include "core/VelTableSchema.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/hr/widgets/VelAtmCaptureForms.h"
@@ -2821,6 +2825,115 @@ TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
   EXPECT_EQ(relogons, 1);
+}
+
+// 生产管理 → 工厂日历 → 工厂日历生成 as demo: March of next year with the
+// weekdays ticked gives 30 days, again still 30. 生产排程 → 交接\从生产计划中转入:
+// the cabinet plan from next Monday: 焊接 shares the two welders with the
+// rows already there, goes to the one with room earlier and runs into
+// Wednesday; 排程运算 on the 喷涂 rows with Monday to Friday keeps 喷涂 and
+// 装配 off the weekend.
+TEST_P(DemoWalk, PlansAreScheduledOnDevicesByTheFactoryCalendar) {
+  Tfrm_sys_maintain* calendar = Open("demo", "demo01", "生产管理\\工厂日历");
+  ASSERT_NE(calendar, nullptr);
+  const int year = QDate::currentDate().year() + 1;
+  for (int run = 0; run < 2; ++run) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_aps_calendar_gen*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("工厂日历生成"));
+      d->SetRange(QDate(year, 3, 1), QDate(year, 3, 31));
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(calendar->InvokeAction(WU("工厂日历生成")));
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM aps_calendar WHERE dTrxDate >= ? AND dTrxDate <= ?"),
+                    {QDate(year, 3, 1).toString(Qt::ISODate), QDate(year, 3, 31).toString(Qt::ISODate)})
+                  .toInt(),
+              30);
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  // The plan MRP运算 would make for XQ-001: 20 cabinets.
+  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
+  ASSERT_TRUE(plans);
+  VelDesignedTables::InsertRow(Conn(), *plans,
+                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
+                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
+                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  TVelTreeNode* node = schedule->NodeManager()->FindNode(WU("交接\\从生产计划中转入"));
+  ASSERT_NE(node, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  int offered = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    EXPECT_EQ(QString::fromUtf8(dialog->metaObject()->className()), QStringLiteral("TfrmApsScheduleCalc"));
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    offered = rows->RecordCount();
+    rows->SetCellValue(0, rows->FieldIndex(WU("selectcol")), true);
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_sel_date*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->Title(), WU("请输入生产排程计算的开始日期"));
+      d->dat_begindate->Set_Value(monday);
+      d->btn_Ok->click();
+      return d->result();
+    });
+    FDialogs.QueueModal([](QObject* o) {
+      static_cast<TVelProgressIndicator*>(o)->RunAction();
+      return int(mrOk);
+    });
+    capture->tbOKClick();
+    return int(mrCancel);
+  });
+  QVariant rec;
+  schedule->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  auto day = [&](int n) { return monday.addDays(n).toString(Qt::ISODate); };
+  auto rows = [&](const char* proc) {
+    QStringList lines;
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT sDeviceCode, dTrxDate, dBeginDate, dEndDate FROM aps_schedule WHERE sRefno = 'JH-WJG-01' "
+                                                "AND sProcName = ? ORDER BY dBeginDate"),
+                                             {WU(proc)});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      lines << QStringLiteral("%1 %2 %3-%4").arg(rs->AsString(0), rs->AsString(1).left(10), rs->AsString(2).mid(11), rs->AsString(3).mid(11));
+    return lines;
+  };
+  EXPECT_EQ(rows("下料"), QStringList{QStringLiteral("JG-01 %1 08:00-12:30").arg(day(0))});
+  // 焊机1号 is full on Tuesday; 焊机2号 has room from 11:00 and finishes on Wednesday.
+  EXPECT_EQ(rows("焊接"), (QStringList{QStringLiteral("HJ-02 %1 11:00-16:00").arg(day(1)), QStringLiteral("HJ-02 %1 08:00-16:00").arg(day(2))}));
+  EXPECT_EQ(rows("喷涂"), QStringList{QStringLiteral("PT-01 %1 08:00-15:00").arg(day(3))});
+  EXPECT_GE(schedule->Grid()->_RowCount(), 4 + 9);
+
+  // 排程运算 on the 喷涂 rows, Monday to Friday over two weeks.
+  schedule->Grid()->Set_Filter(WU("aps_schedule_sProcName = '喷涂'"));
+  schedule->Grid()->Set_Filtered(true);
+  ASSERT_EQ(schedule->Grid()->_RowCount(), 1);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_aps_schedule_calc_set*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("生产排程"));
+    d->SetRange(monday, monday.addDays(13));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("排程运算")));
+  EXPECT_EQ(rows("喷涂"), QStringList{QStringLiteral("PT-01 %1 08:00-15:00").arg(day(3))});
+  EXPECT_EQ(rows("装配"), (QStringList{QStringLiteral("ZP-01 %1 15:00-16:00").arg(day(3)), QStringLiteral("ZP-01 %1 08:00-16:00").arg(day(4)),
+                                       QStringLiteral("ZP-01 %1 08:00-09:30").arg(day(7))}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

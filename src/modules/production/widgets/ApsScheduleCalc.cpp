@@ -256,6 +256,8 @@ bool TfrmApsScheduleCalc::ConfirmBeforeCapture() {
 
 void TfrmApsScheduleCalc::BeforeGenerate() {
   Tfrm_sys_capture::BeforeGenerate();
+  // The server makes the rows: no input form of the target in between.
+  SetSessionBeforeCapture(false);
   cio_aps_special = std::make_unique<Tcio_aps_special>(Location(*GlobalParam));
 }
 
@@ -270,10 +272,17 @@ void TfrmApsScheduleCalc::SourceSession() {
   const TVelRecordsetPtr& rows = Grid()->DataSet();
   const int row = CurrentSourceRow();
   if (!rows || row < 0 || row >= rows->RecordCount()) return;
-  const QString prefix = TableName() + QLatin1Char('_');
+  // The source table's prefix: that of its record id column ("mps_plan_rid").
   const QStringList names = rows->FieldNames();
+  QString prefix;
+  for (const QString& n : names)
+    if (n.endsWith(QLatin1String("_rid"), Qt::CaseInsensitive)) {
+      prefix = n.left(n.size() - 3);
+      break;
+    }
+  if (prefix.isEmpty()) return;
   for (int f = 0; f < names.size(); ++f)
-    if (!prefix.isEmpty() && names[f].startsWith(prefix, Qt::CaseInsensitive)) SessionParam().SetValue(names[f].mid(prefix.size()), rows->ValueAt(row, f));
+    if (names[f].startsWith(prefix, Qt::CaseInsensitive)) SessionParam().SetValue(names[f].mid(prefix.size()), rows->ValueAt(row, f));
 }
 
 QVariant TfrmApsScheduleCalc::TargetGlobal() const { return TargetSchema() ? TargetSchema()->GlobalParamstr() : GlobalParamstr(); }
@@ -301,6 +310,7 @@ bool TfrmMpsScheduleCalc::ConfirmBeforeCapture() {
 
 void TfrmMpsScheduleCalc::BeforeGenerate() {
   Tfrm_sys_capture::BeforeGenerate();
+  SetSessionBeforeCapture(false);
   cio_mps_special = std::make_unique<Tcio_mps_special>(Location(*GlobalParam));
 }
 
