@@ -211,16 +211,24 @@ void LoadModel(TVelCallContext& c, TVelCapacityModel& m, const QStringList& grou
     codeParams << dev->AsString(0).trimmed();
   }
   if (codes.isEmpty()) return;
-  TVelRecordsetPtr load = c.Query(QStringLiteral("SELECT sDeviceCode, dTrxDate, nPlanTime, sRefno, sGroupNo FROM %1 "
-                                                 "WHERE dTrxDate >= ? AND dTrxDate <= ? AND sDeviceCode IN (%2)")
-                                      .arg(kSchedule, codes.join(QStringLiteral(", "))),
-                                  QVariantList{DayText(first), DayText(last)} + codeParams);
-  for (load->First(); !load->Eof(); load->Next()) {
-    if (!without.Refno.isEmpty() && load->AsString(3).trimmed() == without.Refno &&
-        (without.FromGroupNo.isEmpty() || !Before(load->AsString(4).trimmed(), without.FromGroupNo)))
-      continue;
+  // Other orders' load per device and day, summed by the database; the
+  // order being placed again keeps only its operations before FromGroupNo.
+  const QString devices = codes.join(QStringLiteral(", "));
+  TVelRecordsetPtr load = c.Query(QStringLiteral("SELECT sDeviceCode, dTrxDate, SUM(nPlanTime) FROM %1 "
+                                                 "WHERE dTrxDate >= ? AND dTrxDate <= ? AND sDeviceCode IN (%2) AND (sRefno IS NULL OR sRefno <> ?) "
+                                                 "GROUP BY sDeviceCode, dTrxDate")
+                                      .arg(kSchedule, devices),
+                                  QVariantList{DayText(first), DayText(last)} + codeParams + QVariantList{without.Refno});
+  for (load->First(); !load->Eof(); load->Next())
     m.AddLoad(load->AsString(0).trimmed(), Day(load->AsString(1)), int(std::lround((load->IsNull(2) ? 0 : load->AsFloat(2)) * 60)));
-  }
+  if (without.FromGroupNo.isEmpty()) return;
+  TVelRecordsetPtr own = c.Query(QStringLiteral("SELECT sDeviceCode, dTrxDate, nPlanTime, sGroupNo FROM %1 "
+                                                "WHERE dTrxDate >= ? AND dTrxDate <= ? AND sDeviceCode IN (%2) AND sRefno = ?")
+                                     .arg(kSchedule, devices),
+                                 QVariantList{DayText(first), DayText(last)} + codeParams + QVariantList{without.Refno});
+  for (own->First(); !own->Eof(); own->Next())
+    if (Before(own->AsString(3).trimmed(), without.FromGroupNo))
+      m.AddLoad(own->AsString(0).trimmed(), Day(own->AsString(1)), int(std::lround((own->IsNull(2) ? 0 : own->AsFloat(2)) * 60)));
 }
 
 // One operation to place.
