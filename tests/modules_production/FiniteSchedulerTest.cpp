@@ -66,9 +66,11 @@ public:
                          {QStringLiteral("nPlanTime"), hours}});
   }
 
-  QVariant Global(const char* function) {
+  QVariant Global(const char* function, const char* table = nullptr) {
     TVelParameters g(LogOn(QStringLiteral("demo"), QStringLiteral("demo01")));
     g.SetValue(QStringLiteral("功能信息.功能名称"), Su(function));
+    if (table)
+      for (const char* key : {"功能信息.数据名称", "数据信息.数据名称", "数据信息.表名"}) g.SetValue(Su(key), QString::fromLatin1(table));
     return g.Str();
   }
 
@@ -322,6 +324,87 @@ TEST_P(FiniteSchedulerTest, LoadingACalendarDayTwiceReplacesIt) {
   }
   EXPECT_EQ(Conn().QueryValue(Su("SELECT COUNT(*) FROM aps_calendar"), {}).toInt(), 1);
   EXPECT_EQ(Conn().QueryValue(Su("SELECT sWorkDay FROM aps_calendar"), {}).toString(), Su("否"));
+}
+
+TEST_P(FiniteSchedulerTest, DeviceUsageOfADay) {
+  Device("D1", "G1");
+  Device("D2", "G1", 4);
+  Device("D3", "G2");
+  Device("D4", "G2", 8, "否");
+  Held("D1", "2030-03-04", 4);
+  Held("D2", "2030-03-04", 6);
+  Held("D1", "2030-03-09", 2);  // a Saturday: no capacity
+  auto usage = [&](const char* day) {
+    TVelParameters session;
+    session.SetValue(QStringLiteral("dTrxDate"), Su(day));
+    session.SetValue(QStringLiteral("会话信息.操作名称"), Su("日设备能力"));
+    session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("aps_schedule"));
+    const QVariant global = Global("生产管理-生产排程", "aps_schedule");
+    Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(global)));
+    proxy.SetSilenceMode(true);
+    int rstno = 0;
+    QString rststr;
+    QVariant rows;
+    EXPECT_EQ(proxy.query(global, QVariant(), session.Str(), rstno, rststr, rows), 1) << rststr.toStdString();
+    QStringList lines;
+    const TVelRecordsetPtr rs = VarToRecordset(rows);
+    if (!rs) return lines;
+    for (rs->First(); !rs->Eof(); rs->Next())
+      lines << QStringLiteral("%1 %2").arg(rs->AsString(QStringLiteral("sDeviceCode"))).arg(rs->AsFloat(QStringLiteral("nUsage")));
+    return lines;
+  };
+  EXPECT_EQ(usage("2030-03-04"), (QStringList{Su("D1 50"), Su("D2 150"), Su("D3 0")}));
+  EXPECT_EQ(usage("2030-03-09"), (QStringList{Su("D1 999"), Su("D2 0"), Su("D3 0")}));
+}
+
+TEST_P(FiniteSchedulerTest, DeviceChoiceDelayAndParallelProcessing) {
+  Device("D1", "G1");
+  Device("D2", "G1");
+  Route("R1", "10", "A", "G1", 0, 1);
+  ASSERT_EQ(HandOver(12, "2030-03-04").Result, 1);  // D1: Monday 8 h, Tuesday 4 h
+  EXPECT_EQ(Stored(), (QStringList{Su("A D1 2030-03-04 08:00-16:00 8"), Su("A D1 2030-03-05 08:00-12:00 4")}));
+  // Another order fills D1 on Tuesday: the choice goes to D2 for both rows.
+  Held("D1", "2030-03-05", 6);
+  const qint64 rid = Conn().QueryValue(Su("SELECT MIN(rid) FROM aps_schedule WHERE sRefno = 'P-1'"), {}).toLongLong();
+  const QVariant global = Global("生产管理-生产排程", "aps_schedule");
+  int rstno = 0;
+  QString rststr;
+  QVariant rows;
+  Tcio_aps_special aps(VelSuiteLocation(TVelParameters(global)));
+  aps.SetSilenceMode(true);
+  TVelParameters choose;
+  choose.SetValue(QStringLiteral("rid"), rid);
+  ASSERT_EQ(aps.ChooseDevice(global, QVariant(), choose.Str(), rstno, rststr, rows), 1) << rststr.toStdString();
+  EXPECT_EQ(Conn().QueryValue(Su("SELECT COUNT(*) FROM aps_schedule WHERE sRefno = 'P-1' AND sDeviceCode = 'D2'"), {}).toInt(), 2);
+
+  // Two days later, then one back.
+  TVelParameters delay;
+  delay.SetValue(QStringLiteral("sRefno"), QStringLiteral("P-1"));
+  delay.SetValue(QStringLiteral("DelayDays"), 2);
+  ASSERT_EQ(aps.Delay(global, QVariant(), delay.Str(), rstno, rststr, rows), 1) << rststr.toStdString();
+  delay.SetValue(QStringLiteral("DelayDays"), -1);
+  ASSERT_EQ(aps.Delay(global, QVariant(), delay.Str(), rstno, rststr, rows), 1);
+  EXPECT_EQ(Stored(), (QStringList{Su("A D2 2030-03-05 08:00-16:00 8"), Su("A D2 2030-03-06 08:00-12:00 4")}));
+  delay.SetValue(QStringLiteral("DelayDays"), QStringLiteral("x"));
+  EXPECT_EQ(aps.Delay(global, QVariant(), delay.Str(), rstno, rststr, rows), 0);
+
+  // 并行处理 of the task: the longest setup and time, one row answered.
+  Conn().Execute(Su("UPDATE aps_schedule SET nPrepareTime = 1 WHERE rid = ?"), {rid});
+  TVelParameters parallel;
+  parallel.SetValue(QStringLiteral("rid"), rid);
+  parallel.SetValue(QStringLiteral("sVocno"), QStringLiteral("P-1-10"));
+  parallel.SetValue(QStringLiteral("会话信息.操作名称"), Su("并行处理"));
+  parallel.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("aps_schedule"));
+  Tcio_sys_data data(VelSuiteLocation(TVelParameters(global)));
+  data.SetSilenceMode(true);
+  ASSERT_EQ(data.update(global, QVariant(), parallel.Str(), rstno, rststr, rows), 1) << rststr.toStdString();
+  const TVelRecordsetPtr answer = VarToRecordset(rows);
+  ASSERT_TRUE(answer);
+  answer->First();
+  EXPECT_EQ(answer->AsFloat(QStringLiteral("aps_schedule_nFinishTime")), 9);  // the stored record, as every update answers
+  EXPECT_EQ(Conn().QueryValue(Su("SELECT COUNT(*) FROM aps_schedule WHERE sVocno = 'P-1-10' AND nPrepareTime = 1 AND nPlanTime = 8 AND nFinishTime = 9"), {})
+                .toInt(),
+            2);
 }
 
 VEL_INSTANTIATE_DB_TEST(FiniteSchedulerTest);

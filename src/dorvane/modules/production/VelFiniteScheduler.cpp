@@ -1,5 +1,6 @@
 #include "dorvane/modules/production/VelFiniteScheduler.h"
 
+#include "base/VelClock.h"
 #include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "dorvane/objects/VelDataTables.h"
@@ -8,6 +9,7 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QTime>
+#include <tuple>
 #include <algorithm>
 #include <cmath>
 
@@ -478,6 +480,78 @@ TVelRecordsetPtr LoadCalendarDay(TVelCallContext& c, const TVelModuleCall& call)
   return VelDataTables::PrefixedRecord(c, cols, rid);
 }
 
+// "日设备能力": each enabled device's use of the day, nUsage = load ÷
+// capacity × 100 (999 for a load on a day without capacity).
+TVelRecordsetPtr DeviceUsage(TVelCallContext& c, const TVelModuleCall& call) {
+  VelDataTables::RequireReadableTable(c, call.Table);
+  const QDate day = Day(c.SessionText(QStringLiteral("dTrxDate")));
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"sDeviceCode", "sCapacity"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+  out->AddField(QStringLiteral("nUsage"), TVelFieldType::ftFloat);
+  if (!day.isValid()) return out;
+  TVelCapacityModel m;
+  LoadModel(c, m, {}, day, day, {});
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT d.sDeviceCode, d.sDeviceName, d.nDailyHours, "
+                                               "(SELECT SUM(s.nPlanTime) FROM %1 s WHERE s.sDeviceCode = d.sDeviceCode AND s.dTrxDate = ?) "
+                                               "FROM %2 d WHERE d.sEnabled = ? ORDER BY d.sDeviceCode")
+                                    .arg(kSchedule, kDevice),
+                                {DayText(day), S("是")});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const double capacity = m.IsWorkDay(day) && !rs->IsNull(2) ? rs->AsFloat(2) : 0;
+    const double load = rs->IsNull(3) ? 0 : rs->AsFloat(3);
+    const double usage = capacity > 0 ? std::round(load / capacity * 10000) / 100 : (load > 0 ? 999 : 0);
+    const QString name = rs->AsString(1).trimmed();
+    out->AppendRecord({rs->AsString(0).trimmed(), name.isEmpty() ? rs->AsString(0).trimmed() : name, usage});
+  }
+  out->First();
+  return out;
+}
+
+// "日生产能力": each item scheduled on the day against its daily capacity.
+TVelRecordsetPtr LineUsage(TVelCallContext& c, const TVelModuleCall& call) {
+  VelDataTables::RequireReadableTable(c, call.Table);
+  const QDate day = Day(c.SessionText(QStringLiteral("dTrxDate")));
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"sItemCode", "sCapacity"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+  out->AddField(QStringLiteral("nUsage"), TVelFieldType::ftFloat);
+  if (!day.isValid()) return out;
+  const bool capacities = VelDataTables::Columns(c, QStringLiteral("mps_item")).Has(QStringLiteral("nDayCapacity"));
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT s.sItemCode, MAX(s.sItemName), SUM(s.nQty), %1 FROM %2 s WHERE s.dTrxDate = ? "
+                                               "GROUP BY s.sItemCode ORDER BY s.sItemCode")
+                                    .arg(capacities ? QStringLiteral("(SELECT MAX(i.nDayCapacity) FROM mps_item i WHERE i.sCode = s.sItemCode)")
+                                                    : QStringLiteral("0"),
+                                         kMpsSchedule),
+                                {DayText(day)});
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const double capacity = rs->IsNull(3) ? 0 : rs->AsFloat(3);
+    const double qty = rs->IsNull(2) ? 0 : rs->AsFloat(2);
+    const double usage = capacity > 0 ? std::round(qty / capacity * 10000) / 100 : (qty > 0 ? 999 : 0);
+    const QString name = rs->AsString(1).trimmed();
+    out->AppendRecord({rs->AsString(0).trimmed(), name.isEmpty() ? rs->AsString(0).trimmed() : name, usage});
+  }
+  out->First();
+  return out;
+}
+
+// "并行处理": the operation's rows run side by side: the longest setup and
+// the longest working time, finished after both; one row answered.
+TVelRecordsetPtr Parallel(TVelCallContext& c, const TVelModuleCall& call) {
+  RequireWrite(c, call.Table, "修改");
+  const QString vocno = c.SessionText(QStringLiteral("sVocno")).trimmed();
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT MAX(nPrepareTime), MAX(nPlanTime), COUNT(*) FROM %1 WHERE sVocno = ?").arg(call.Table), {vocno});
+  rs->First();
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"sVocno", "nPrepareTime", "nPlanTime", "nFinishTime"})
+    out->AddField(QString::fromLatin1(f), f[0] == 's' ? TVelFieldType::ftWideString : TVelFieldType::ftFloat, 40);
+  if (rs->Eof() || rs->AsInteger(2) == 0) throw EVelError(S("没有找到任务“%1”的排程。").arg(vocno));
+  const double prepare = rs->IsNull(0) ? 0 : rs->AsFloat(0), plan = rs->IsNull(1) ? 0 : rs->AsFloat(1);
+  c.Exec(QStringLiteral("UPDATE %1 SET nPrepareTime = ?, nPlanTime = ?, nFinishTime = ? WHERE sVocno = ?").arg(call.Table),
+         {prepare, plan, prepare + plan, vocno});
+  out->AppendRecord({vocno, prepare, plan, prepare + plan});
+  out->First();
+  return out;
+}
+
 }  // namespace VelFiniteSchedulerImpl
 
 namespace VelFiniteScheduler {
@@ -543,6 +617,52 @@ void MpsScheduleCalc(TVelCallContext& c) {
   c.Answer(Rows(c, kMpsSchedule, rids));
 }
 
+void ChooseDevice(TVelCallContext& c) {
+  RequireWrite(c, kSchedule, "修改");
+  const qint64 rid = VelDataTables::RecordId(c.Session, kSchedule);
+  TVelRecordsetPtr row = c.Query(QStringLiteral("SELECT sRefno, sGroupNo, sDeviceGroup FROM %1 WHERE rid = ?").arg(kSchedule), {rid});
+  row->First();
+  if (row->Eof()) throw EVelError(S("没有找到要选择设备的排程记录。"));
+  const QString refno = row->AsString(0).trimmed(), groupNo = row->AsString(1).trimmed(), group = row->AsString(2).trimmed();
+  // The days the operation holds, and each device's load on them from the other rows.
+  TVelRecordsetPtr days = c.Query(QStringLiteral("SELECT MIN(dTrxDate), MAX(dTrxDate) FROM %1 WHERE sRefno = ? AND sGroupNo = ?").arg(kSchedule),
+                                  {refno, groupNo});
+  days->First();
+  const QDate first = Day(days->AsString(0)), last = Day(days->AsString(1));
+  TVelCapacityModel m;
+  LoadModel(c, m, {group}, first.isValid() ? first : VelToday(), last.isValid() ? last : VelToday(), {refno, groupNo});
+  if (m.Devices().isEmpty()) throw EVelError(S("设备组“%1”没有可用的设备。").arg(group));
+  int best = -1, bestLoad = 0;
+  for (int d = 0; d < m.Devices().size(); ++d) {
+    int load = 0;
+    for (QDate day = first; day.isValid() && day <= last; day = day.addDays(1)) load += m.Load(d, day);
+    if (best < 0 || load < bestLoad) {
+      best = d;
+      bestLoad = load;
+    }
+  }
+  c.Exec(QStringLiteral("UPDATE %1 SET sDeviceCode = ? WHERE sRefno = ? AND sGroupNo = ?").arg(kSchedule), {m.Devices()[best].Code, refno, groupNo});
+  c.Answer(Rows(c, kSchedule, {rid}));
+}
+
+void Delay(TVelCallContext& c) {
+  RequireWrite(c, kSchedule, "修改");
+  const QString refno = c.SessionText(QStringLiteral("sRefno")).trimmed();
+  bool ok = false;
+  const int days = c.SessionText(QStringLiteral("DelayDays")).trimmed().toInt(&ok);
+  if (!ok) throw EVelError(S("延期天数“%1”不是整数。").arg(c.SessionText(QStringLiteral("DelayDays"))));
+  if (refno.isEmpty()) throw EVelError(S("没有指定要延期的生产计划。"));
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT rid, dTrxDate, dBeginDate, dEndDate FROM %1 WHERE sRefno = ?").arg(kSchedule), {refno});
+  if (rs->IsEmpty()) throw EVelError(S("生产计划“%1”没有排程。").arg(refno));
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QDateTime b = Moment(rs->AsString(2)), e = Moment(rs->AsString(3));
+    c.Exec(QStringLiteral("UPDATE %1 SET dTrxDate = ?, dBeginDate = ?, dEndDate = ? WHERE rid = ?").arg(kSchedule),
+           {DayText(Day(rs->AsString(1)).addDays(days)), b.isValid() ? TimeText(b.addDays(days)) : rs->AsString(2),
+            e.isValid() ? TimeText(e.addDays(days)) : rs->AsString(3), rs->AsInteger(0)});
+  }
+  c.Answer();
+}
+
 void RegisterOperations() {
   TVelModuleOperation load;
   load.Kind = TVelModuleKind::mkOperation;
@@ -550,6 +670,17 @@ void RegisterOperations() {
   load.Table = kCalendar;
   load.Handler = LoadCalendarDay;
   VelModuleOperations::Register(load);
+  for (auto [kind, name, table, handler] : std::initializer_list<std::tuple<TVelModuleKind, const char*, QString, TVelModuleHandler>>{
+           {TVelModuleKind::mkQuery, "日设备能力", kSchedule, DeviceUsage},
+           {TVelModuleKind::mkQuery, "日生产能力", kMpsSchedule, LineUsage},
+           {TVelModuleKind::mkOperation, "并行处理", kSchedule, Parallel}}) {
+    TVelModuleOperation op;
+    op.Kind = kind;
+    op.Name = S(name);
+    op.Table = table;
+    op.Handler = handler;
+    VelModuleOperations::Register(op);
+  }
 }
 
 }  // namespace VelFiniteScheduler

@@ -97,8 +97,17 @@ void ApsScheduleCalc(TVelCallContext& c);
 // Tcio_mps_special.ScheduleCalc: a plan's quantity spread over the work
 // days of "dBegDate".."dEndDate" within the item's daily capacity.
 void MpsScheduleCalc(TVelCallContext& c);
+// Tcio_aps_special.ChooseDevice: the least-loaded enabled device of the
+// row's group over the days its operation holds, written to every row of
+// that operation.
+void ChooseDevice(TVelCallContext& c);
+// Tcio_aps_special.Delay: every row of the plan "sRefno" moved by
+// "DelayDays" whole days (negative: earlier).
+void Delay(TVelCallContext& c);
 // Registers the calendar's "装入" (one row per date, replaced when the
-// date has one).
+// date has one), "日设备能力" of the schedule and "日生产能力" of the
+// master schedule (per device or item: sCapacity, nUsage in percent), and
+// "并行处理" of a task's rows.
 void RegisterOperations();
 
 }  // namespace VelFiniteScheduler

@@ -22,6 +22,10 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
     return VelFiniteScheduler::ApsScheduleCalc;
   if (module == QLatin1String("mps") && method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0)
     return VelFiniteScheduler::MpsScheduleCalc;
+  if (module == QLatin1String("aps") && method.compare(QLatin1String("ChooseDevice"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::ChooseDevice;
+  if (module == QLatin1String("aps") && method.compare(QLatin1String("Delay"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::Delay;
   return {};
 }
 
