@@ -7,6 +7,7 @@
 #include "core/VelParameters.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/ApsScheduleTasks.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
@@ -164,6 +165,79 @@ TEST(CalendarGenTest, OneLoadPerDayUpToTheEndAndTheDialogsChecks) {
   dialog.SetRange(QDate(2013, 3, 1), QDate(2013, 3, 1));
   dialog.btn_okClick();
   EXPECT_EQ(dialog.ModalResult(), mrOk);
+}
+
+}  // namespace
+
+namespace {
+
+TVelRecordsetPtr TaskRows(const QList<QStringList>& rows) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("aps_schedule_rid"), TVelFieldType::ftInteger);
+  for (const char* f : {"sVocno", "sStatus", "sDeviceCode"}) rs->AddField(QStringLiteral("aps_schedule_") + QString::fromLatin1(f), TVelFieldType::ftWideString, 30);
+  for (const char* f : {"nPrepareTime", "nPlanTime", "nFinishTime"}) rs->AddField(QStringLiteral("aps_schedule_") + QString::fromLatin1(f), TVelFieldType::ftFloat);
+  for (const QStringList& r : rows) rs->AppendRecord({r[0].toInt(), r[1], r[2], r[3], 0, 0, 0});
+  return rs;
+}
+
+struct TTaskGrid {
+  TVelTestFakeServer server;
+  TVelDialogRecorder dialogs;
+  TVELDBGrids grid;
+  TVelGridActionAdapter adapter{&grid};
+  explicit TTaskGrid(const QList<QStringList>& rows) { grid.Set_RecordSet(VarFromRecordset(TaskRows(rows))); }
+  template <class A>
+  void Attach(A& action) {
+    action.SetDBGrid(&adapter);
+    TVelParameters session;
+    session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("aps_schedule"));
+    action.SetSessionParamstr(session.Str());
+  }
+};
+
+TEST(ScheduleTaskActionsTest, DevicesAreChosenForOpenRowsWithoutOne) {
+  TTaskGrid t({{"1", "T-10", Sa("1-编制"), ""}, {"2", "T-20", Sa("3-完工"), ""}, {"3", "T-30", Sa("2-确认"), "D1"}, {"4", "T-40", Sa("2-确认"), ""}});
+  Taps_schedule_choose_device action;
+  t.Attach(action);
+  t.server.Answer(QStringLiteral("aps_special"), QStringLiteral("ChooseDevice"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    r.result = TVelParameters(call.Session).GetValue(QStringLiteral("rid")).toInt() == 4 ? 0 : 1;
+    r.rststr = Sa("设备组“G”没有可用的设备。");
+    return r;
+  });
+  EXPECT_EQ(action.Choose(nullptr), 2);
+  ASSERT_EQ(t.server.CallCount(), 2);
+  const TVelFakeCall first = t.server.Calls().front();
+  EXPECT_EQ(TVelParameters(first.Session).GetValue(QStringLiteral("sVocno")).toString(), QStringLiteral("T-10"));
+  EXPECT_EQ(TVelParameters(first.Record).GetValue(QStringLiteral("aps_schedule_sVocno")).toString(), QStringLiteral("T-10"));
+  // The refusal of the last row is shown; the run had gone on.
+  EXPECT_EQ(t.dialogs.Texts(), QStringList{Sa("设备组“G”没有可用的设备。")});
+}
+
+TEST(ScheduleTaskActionsTest, OneParallelCallPerTaskItsTimesInEveryRow) {
+  TTaskGrid t({{"1", "T-10", "", ""}, {"2", "T-20", "", ""}, {"3", "t-10", "", ""}, {"4", "T-10", "", ""}});
+  Taps_schedule_parallel action;
+  t.Attach(action);
+  t.server.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    r.result = 1;
+    const bool first = TVelParameters(call.Session).GetValue(QStringLiteral("sVocno")).toString() == QStringLiteral("T-10");
+    TVelRecordsetPtr rs = TaskRows({{"1", "T-10", "", ""}});
+    rs->First();
+    rs->SetCellValue(0, rs->FieldIndex(QStringLiteral("aps_schedule_nPrepareTime")), first ? 1 : 2);
+    rs->SetCellValue(0, rs->FieldIndex(QStringLiteral("aps_schedule_nPlanTime")), first ? 5 : 3);
+    rs->SetCellValue(0, rs->FieldIndex(QStringLiteral("aps_schedule_nFinishTime")), first ? 6 : 5);
+    r.rstrs = VarFromRecordset(rs);
+    return r;
+  });
+  EXPECT_EQ(action.Process(nullptr), 2);
+  EXPECT_EQ(t.server.CallCount(), 2);
+  EXPECT_EQ(TVelParameters(t.server.Calls().front().Session).GetValue(QStringLiteral("会话信息.操作名称")).toString(), Sa("并行处理"));
+  const TVelRecordsetPtr rows = t.grid.DataSet();
+  const int finish = rows->FieldIndex(QStringLiteral("aps_schedule_nFinishTime"));
+  QList<double> finished;
+  for (int r = 0; r < rows->RecordCount(); ++r) finished << rows->ValueAt(r, finish).toDouble();
+  EXPECT_EQ(finished, (QList<double>{6, 5, 6, 6}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/VelApsActionGrid.h"
 
 #include "controls/VelEdit.h"
 #include "core/VelParameters.h"
@@ -34,15 +35,6 @@ QDate DateOf(const QVariant& v) {
 }
 
 QString Location(const TVelParameters& global) { return VelSuiteLocation(global); }
-
-TVelDBGridEh* GridOf(const TVelActionButton& a) {
-  return a.DBGrid() ? qobject_cast<TVelDBGridEh*>(a.DBGrid()->GridObject()) : nullptr;
-}
-
-// The action's operation table: the session's, else the function's data.
-QString OperationTable(const TVelActionButton& a) {
-  return VelRecordActionTable(a.FunctionSchema(), TVelParameters(a.GlobalParamstr()), TVelParameters(a.SessionParamstr()));
-}
 
 }  // namespace ApsScheduleCalcImpl
 
@@ -144,7 +136,7 @@ bool TApsScheduleCalc::GetEnabled() const {
 TVelActionResult TApsScheduleCalc::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   if (!GetEnabled()) return result;
-  FTableName = OperationTable(*this);
+  FTableName = VelApsOperationTable(*this);
   Tfrm_aps_schedule_calc_set frmSet;
   frmSet.SetGlobalParamstr(GlobalParamstr());
   frmSet.FormInit();
@@ -157,9 +149,9 @@ TVelActionResult TApsScheduleCalc::Execute(QVariant& rec) {
 }
 
 int TApsScheduleCalc::Calculate(const QDate& Begin, const QDate& End, const std::array<bool, 7>& Week, TVelProgressIndicator* Indicator) {
-  TVelDBGridEh* grid = GridOf(*this);
+  TVelDBGridEh* grid = VelApsGrid(*this);
   if (!grid || !grid->DataSet()) return 0;
-  if (FTableName.isEmpty()) FTableName = OperationTable(*this);
+  if (FTableName.isEmpty()) FTableName = VelApsOperationTable(*this);
   Tcio_aps_special proxy(Location(GlobalParam));
   const TVelRecordsetPtr rows = grid->DataSet();
   const int total = rows->RecordCount();
@@ -212,7 +204,7 @@ TVelActionResult Taps_calendar_gen::Execute(QVariant& rec) {
 }
 
 int Taps_calendar_gen::Generate(const QDate& Begin, const QDate& End, const std::array<bool, 7>& Week, TVelProgressIndicator* Indicator) {
-  const QString table = OperationTable(*this);
+  const QString table = VelApsOperationTable(*this);
   Tcio_sys_data proxy(Location(GlobalParam));
   const int total = int(Begin.daysTo(End));
   int stored = 0;
@@ -231,7 +223,7 @@ int Taps_calendar_gen::Generate(const QDate& Begin, const QDate& End, const std:
     if (proxy.load(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) {
       const TVelRecordsetPtr answer = VarToRecordset(rstrs);
       if (answer && !answer->IsEmpty()) {
-        if (TVelDBGridEh* grid = GridOf(*this)) grid->_AppendRecord(rstrs);
+        if (TVelDBGridEh* grid = VelApsGrid(*this)) grid->_AppendRecord(rstrs);
         else AddToRepository(rstrs);
       }
       ++stored;

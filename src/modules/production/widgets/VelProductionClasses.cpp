@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/ApsScheduleTasks.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
 
@@ -22,4 +23,6 @@ void RegisterProductionClasses() {
   r.RegisterClass<Taps_calendar_gen>();
   r.RegisterClass<TfrmApsScheduleCalc>();
   r.RegisterClass<TfrmMpsScheduleCalc>();
+  r.RegisterClass<Taps_schedule_choose_device>();
+  r.RegisterClass<Taps_schedule_parallel>();
 }
