@@ -108,6 +108,8 @@
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/ApsScheduleChart.h"
+#include "modules/production/widgets/VelGanttView.h"
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "core/VelTableSchema.h"
@@ -2933,6 +2935,57 @@ TEST_P(DemoWalk, PlansAreScheduledOnDevicesByTheFactoryCalendar) {
   EXPECT_EQ(rows("喷涂"), QStringList{QStringLiteral("PT-01 %1 08:00-15:00").arg(day(3))});
   EXPECT_EQ(rows("装配"), (QStringList{QStringLiteral("ZP-01 %1 15:00-16:00").arg(day(3)), QStringLiteral("ZP-01 %1 08:00-16:00").arg(day(4)),
                                        QStringLiteral("ZP-01 %1 08:00-09:30").arg(day(7))}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 生产排程 → 排程图 as demo: next week's welding rows as day
+// bars; by process, 焊机1号's Monday bar dropped on Tuesday and saved: the
+// grid and the table show the new day, and the cursor on Tuesday shows
+// 焊机1号 red at 200 %.
+TEST_P(DemoWalk, TheScheduleChartMovesBarsAndShowsTheDevicesUse) {
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const qint64 rid = Value(WU("SELECT rid FROM aps_schedule WHERE sRefno = 'JH-YP-001' AND dTrxDate = ?"), {monday.toString(Qt::ISODate)}).toLongLong();
+  ASSERT_GT(rid, 0);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_aps_schedule_chart*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->GanttLayout.Bars().size(), 4);
+    EXPECT_EQ(form->GanttLayout.Labels(), (QStringList{WU("JH-YP-001"), WU("JH-YP-002")}));
+    form->rdo_ByRid->setChecked(true);
+    form->btn_setClick();
+    int index = -1;
+    for (int i = 0; i < form->GanttLayout.Bars().size(); ++i)
+      if (form->GanttLayout.Bars()[i].Info.FRid == rid) index = i;
+    EXPECT_GE(index, 0);
+    form->GanttChart->DropBarAt(index, form->GanttChart->XOf(QDateTime(monday.addDays(1), QTime(12, 0))));
+    EXPECT_EQ(form->GanttLayout.ChangedItems(), QStringList{QStringLiteral("%1=%2").arg(rid).arg(monday.addDays(1).toString(Qt::ISODate))});
+    FDialogs.QueueModal([](QObject* p) {
+      static_cast<TVelProgressIndicator*>(p)->RunAction();
+      return int(mrOk);
+    });
+    form->btnSaveClick();
+    EXPECT_FALSE(form->GanttLayout.HasChanged());
+    form->ShowCapacity(monday.addDays(1));
+    EXPECT_EQ(form->CapacityTitle, WU("生产能力(") + monday.addDays(1).toString(Qt::ISODate) + u')');
+    const int welder = int(form->Capacity.Labels.indexOf(WU("焊机1号")));
+    EXPECT_GE(welder, 0);
+    if (welder >= 0) {
+      EXPECT_EQ(form->Capacity.Values[welder], 200);
+      EXPECT_EQ(form->Capacity.Colours[welder], TVelCapacityBars::ccRed);
+    }
+    if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      form->resize(1100, 500);
+      form->grab().save(dir + QStringLiteral("/gantt.png"));
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("排程图")));
+  EXPECT_EQ(Value(WU("SELECT dTrxDate FROM aps_schedule WHERE rid = ?"), {rid}).toString().left(10), monday.addDays(1).toString(Qt::ISODate));
+  EXPECT_EQ(Value(WU("SELECT dBeginDate FROM aps_schedule WHERE rid = ?"), {rid}).toString(), monday.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 08:00"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/ApsScheduleChart.h"
 #include "modules/production/widgets/ApsScheduleTasks.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
@@ -25,4 +26,6 @@ void RegisterProductionClasses() {
   r.RegisterClass<TfrmMpsScheduleCalc>();
   r.RegisterClass<Taps_schedule_choose_device>();
   r.RegisterClass<Taps_schedule_parallel>();
+  r.RegisterClass<TApsScheduleChart>();
+  r.RegisterClass<Tfrm_aps_schedule_chart>();
 }
