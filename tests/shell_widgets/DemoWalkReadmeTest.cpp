@@ -128,6 +128,7 @@ const TWalk kWalks[] = {
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"生产管理 → 工厂日历, 生产排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlansAreScheduledOnDevicesByTheFactoryCalendar"},
     {"生产管理 → 生产排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheScheduleChartMovesBarsAndShowsTheDevicesUse"},
+    {"生产管理 → 生产排程 → 加工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTaskChartShiftsTheWholeOrder"},
 };
 
 QString Source(const QString& path) {

@@ -109,6 +109,7 @@
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
 #include "modules/production/widgets/ApsScheduleChart.h"
+#include "modules/production/widgets/ApsScheduleTaskChart.h"
 #include "modules/production/widgets/VelGanttView.h"
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
@@ -2987,6 +2988,41 @@ TEST_P(DemoWalk, TheScheduleChartMovesBarsAndShowsTheDevicesUse) {
   EXPECT_EQ(Value(WU("SELECT dTrxDate FROM aps_schedule WHERE rid = ?"), {rid}).toString().left(10), monday.addDays(1).toString(Qt::ISODate));
   EXPECT_EQ(Value(WU("SELECT dBeginDate FROM aps_schedule WHERE rid = ?"), {rid}).toString(), monday.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 08:00"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 生产排程 → 加工排程 as demo on a row of JH-YP-001: its task
+// chart; the task dragged two days on, then one back, 保存: the order's
+// rows are one day later and "生产排程完成。" is shown.
+TEST_P(DemoWalk, TheTaskChartShiftsTheWholeOrder) {
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  const TVelRecordsetPtr rows = schedule->Grid()->DataSet();
+  const int refno = rows->FieldIndex(QStringLiteral("aps_schedule_sRefno"));
+  int at = -1;
+  for (int r = 0; r < rows->RecordCount() && at < 0; ++r)
+    if (rows->ValueAt(r, refno).toString() == QStringLiteral("JH-YP-001")) at = r;
+  ASSERT_GE(at, 0);
+  schedule->Grid()->Set_Row(at + 1);
+  const QString before = Value(WU("SELECT MIN(dBeginDate) FROM aps_schedule WHERE sRefno = 'JH-YP-001'")).toString();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_aps_schedule_aps*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->Tasks.Bars().size(), 1);
+    if (form->Tasks.Bars().isEmpty()) return int(mrCancel);
+    const QDate start = form->Tasks.Bars()[0].Start.date();
+    form->TaskDropped(0, start.addDays(2));
+    form->TaskDropped(0, start.addDays(1));
+    form->TaskDropped(0, start.addDays(1));  // less than a day: nothing
+    EXPECT_EQ(form->Shift.Days(), 1);
+    EXPECT_TRUE(form->Save());
+    EXPECT_FALSE(form->IsChanged);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("加工排程")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("生产排程完成。")});
+  const QDateTime moved = QDateTime::fromString(before.left(16), QStringLiteral("yyyy-MM-dd hh:mm")).addDays(1);
+  EXPECT_EQ(Value(WU("SELECT MIN(dBeginDate) FROM aps_schedule WHERE sRefno = 'JH-YP-001'")).toString(), moved.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 }
 
 }  // namespace

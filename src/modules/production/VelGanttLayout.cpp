@@ -124,6 +124,20 @@ QStringList TVelGanttLayout::ChangedItems() const {
   return lines;
 }
 
+void TVelGanttLayout::SetBars(const QVector<TVelGanttBar>& Bars, const QStringList& Labels) {
+  FBars = Bars;
+  FLabels = Labels;
+  FHasChanged = false;
+}
+
+void TVelGanttLayout::ShiftAll(int Days) {
+  for (TVelGanttBar& b : FBars) {
+    b.Start = b.Start.addDays(Days);
+    b.End = b.End.addDays(Days);
+    b.Info.FDate = b.Start.date();
+  }
+}
+
 TVelCapacityBars VelCapacityBars(const QStringList& Labels, const QStringList& Usages) {
   TVelCapacityBars bars;
   bars.Labels = Labels;

@@ -63,6 +63,11 @@ public:
   // "rid=YYYY-MM-DD" for each changed bar, in bar order.
   QStringList ChangedItems() const;
 
+  // Bars given as they are (a task list: each task's own times).
+  void SetBars(const QVector<TVelGanttBar>& Bars, const QStringList& Labels);
+  // Every bar moved by whole days.
+  void ShiftAll(int Days);
+
 private:
   QVector<TVelGanttBar> FBars;
   QStringList FLabels;

@@ -552,6 +552,35 @@ TVelRecordsetPtr Parallel(TVelCallContext& c, const TVelModuleCall& call) {
   return out;
 }
 
+// "排程情况": the tasks of the row's order in sequence, each with its
+// first start and last end.
+TVelRecordsetPtr OrderTasks(TVelCallContext& c, const TVelModuleCall& call) {
+  VelDataTables::RequireReadableTable(c, call.Table);
+  QString refno = c.SessionText(QStringLiteral("sRefno")).trimmed();
+  const qint64 rid = VelDataTables::RecordId(c.Session, call.Table);
+  if (refno.isEmpty() && rid > 0) {
+    TVelRecordsetPtr row = c.Query(QStringLiteral("SELECT sRefno FROM %1 WHERE rid = ?").arg(call.Table), {rid});
+    row->First();
+    if (!row->Eof()) refno = row->AsString(0).trimmed();
+  }
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"sRefno", "sCode", "sName", "sSpec", "sType", "sUom", "sMakeno", "sGroupNo", "sProcName", "sDeviceCode", "dBeginDate",
+                        "dEndDate"})
+    out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sGroupNo, MAX(sItemCode), MAX(sItemName), MAX(sMakeno), MAX(sProcName), MAX(sDeviceCode), "
+                                               "MIN(dBeginDate), MAX(dEndDate) FROM %1 WHERE sRefno = ? GROUP BY sGroupNo")
+                                    .arg(call.Table),
+                                {refno});
+  QVector<QVariantList> tasks;
+  for (rs->First(); !rs->Eof(); rs->Next())
+    tasks << QVariantList{refno,          rs->AsString(1), rs->AsString(2), QString(), QString(), QString(), rs->AsString(3),
+                          rs->AsString(0), rs->AsString(4), rs->AsString(5), rs->AsString(6), rs->AsString(7)};
+  std::stable_sort(tasks.begin(), tasks.end(), [](const QVariantList& a, const QVariantList& b) { return Before(a[7].toString(), b[7].toString()); });
+  for (const QVariantList& t : tasks) out->AppendRecord(t);
+  out->First();
+  return out;
+}
+
 }  // namespace VelFiniteSchedulerImpl
 
 namespace VelFiniteScheduler {
@@ -673,6 +702,7 @@ void RegisterOperations() {
   for (auto [kind, name, table, handler] : std::initializer_list<std::tuple<TVelModuleKind, const char*, QString, TVelModuleHandler>>{
            {TVelModuleKind::mkQuery, "日设备能力", kSchedule, DeviceUsage},
            {TVelModuleKind::mkQuery, "日生产能力", kMpsSchedule, LineUsage},
+           {TVelModuleKind::mkQuery, "排程情况", kSchedule, OrderTasks},
            {TVelModuleKind::mkOperation, "并行处理", kSchedule, Parallel}}) {
     TVelModuleOperation op;
     op.Kind = kind;

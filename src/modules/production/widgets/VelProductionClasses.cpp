@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
 #include "modules/production/widgets/ApsScheduleChart.h"
+#include "modules/production/widgets/ApsScheduleTaskChart.h"
 #include "modules/production/widgets/ApsScheduleTasks.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
@@ -28,4 +29,6 @@ void RegisterProductionClasses() {
   r.RegisterClass<Taps_schedule_parallel>();
   r.RegisterClass<TApsScheduleChart>();
   r.RegisterClass<Tfrm_aps_schedule_chart>();
+  r.RegisterClass<Taps_schedule_aps>();
+  r.RegisterClass<Tfrm_aps_schedule_aps>();
 }
