@@ -129,6 +129,7 @@ const TWalk kWalks[] = {
     {"生产管理 → 工厂日历, 生产排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlansAreScheduledOnDevicesByTheFactoryCalendar"},
     {"生产管理 → 生产排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheScheduleChartMovesBarsAndShowsTheDevicesUse"},
     {"生产管理 → 生产排程 → 加工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTaskChartShiftsTheWholeOrder"},
+    {"生产管理 → 主排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMasterScheduleChartCountsShortagesPerDay"},
 };
 
 QString Source(const QString& path) {

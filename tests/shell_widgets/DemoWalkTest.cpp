@@ -110,6 +110,7 @@
 #include "modules/production/widgets/ApsScheduleCalc.h"
 #include "modules/production/widgets/ApsScheduleChart.h"
 #include "modules/production/widgets/ApsScheduleTaskChart.h"
+#include <QTreeWidget>
 #include "modules/production/widgets/VelGanttView.h"
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
@@ -3023,6 +3024,64 @@ TEST_P(DemoWalk, TheTaskChartShiftsTheWholeOrder) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("生产排程完成。")});
   const QDateTime moved = QDateTime::fromString(before.left(16), QStringLiteral("yyyy-MM-dd hh:mm")).addDays(1);
   EXPECT_EQ(Value(WU("SELECT MIN(dBeginDate) FROM aps_schedule WHERE sRefno = 'JH-YP-001'")).toString(), moved.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+}
+
+// 生产管理 → 主排程 → 排程图 as demo: next week's cabinets by day; 滑轨 is
+// needed on Wednesday and bought only for Friday, so 缺料品种 counts it on
+// Wednesday and Thursday and 缺料明细 of Wednesday lists it, 50 short.
+TEST_P(DemoWalk, TheMasterScheduleChartCountsShortagesPerDay) {
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
+  const auto days = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_schedule"));
+  ASSERT_TRUE(plans && days);
+  auto plan = [&](const char* vocno, const char* kind, double req, double prov, int due) {
+    VelDesignedTables::InsertRow(Conn(), *plans,
+                                 {{QStringLiteral("sVocno"), WU(vocno)}, {QStringLiteral("sKind"), WU(kind)}, {QStringLiteral("sStatus"), WU("2-确认")},
+                                  {QStringLiteral("sItemCode"), QStringLiteral("HG-01")}, {QStringLiteral("sItemName"), WU("滑轨")},
+                                  {QStringLiteral("nReqQty"), req}, {QStringLiteral("nProvQty"), prov},
+                                  {QStringLiteral("dEndDate"), monday.addDays(due).toString(Qt::ISODate)}});
+  };
+  plan("XQ-HG-1", "相关需求", 60, 0, 2);
+  plan("CG-HG-1", "采购计划", 0, 60, 4);
+  for (int d = 0; d < 5; ++d)
+    VelDesignedTables::InsertRow(Conn(), *days,
+                                 {{QStringLiteral("sVocno"), QStringLiteral("JH-WJG-01-%1").arg(d + 1)}, {QStringLiteral("sRefno"), WU("JH-WJG-01")},
+                                  {QStringLiteral("sItemCode"), WU("WJG-01")}, {QStringLiteral("sItemName"), WU("文件柜")},
+                                  {QStringLiteral("dTrxDate"), monday.addDays(d).toString(Qt::ISODate)}, {QStringLiteral("nQty"), 4}});
+  Tfrm_sys_maintain* master = Open("demo", "demo01", "生产管理\\主排程");
+  ASSERT_NE(master, nullptr);
+  ASSERT_EQ(master->Grid()->_RowCount(), 5);
+  FDialogs.QueueModal([](QObject* p) {
+    static_cast<TVelProgressIndicator*>(p)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_mps_schedule_chart*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->GanttLayout.Labels(), QStringList{WU("文件柜")});
+    const QDate first = QDate::fromString(form->dat_Begin->_Value().toString().left(10), Qt::ISODate);
+    auto cell = [&](int row, const QDate& day) {
+      const QTableWidgetItem* item = form->sgShortage->item(row, int(first.daysTo(day)) + 1);
+      return item ? item->text() : QString();
+    };
+    EXPECT_EQ(cell(1, monday.addDays(1)), QStringLiteral("0"));
+    EXPECT_EQ(cell(1, monday.addDays(2)), QStringLiteral("1"));
+    EXPECT_EQ(cell(1, monday.addDays(3)), QStringLiteral("1"));
+    EXPECT_EQ(cell(1, monday.addDays(4)), QStringLiteral("0"));
+    EXPECT_EQ(cell(2, monday.addDays(2)), QStringLiteral("0"));  // 4 of 10 a day
+    form->ShowCapacity(monday.addDays(2));
+    EXPECT_EQ(form->lvShortage->topLevelItemCount(), 1);
+    if (form->lvShortage->topLevelItemCount() == 1) {
+      EXPECT_EQ(form->lvShortage->topLevelItem(0)->text(0), WU("滑轨"));
+      EXPECT_EQ(form->lvShortage->topLevelItem(0)->text(2), QStringLiteral("50"));
+    }
+    EXPECT_EQ(form->Capacity.Values, QVector<double>{40});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(master->InvokeAction(WU("排程图")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

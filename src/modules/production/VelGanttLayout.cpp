@@ -21,7 +21,8 @@ QString Text(const TVelRecordset& rows, int field) { return field < 0 ? QString(
 
 using namespace VelGanttLayoutImpl;
 
-void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TVelGanttMode Labels, const QDateTime& Now) {
+void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TVelGanttMode Labels, const QDateTime& Now,
+                            const QString& LabelColumn) {
   FBars.clear();
   FLabels.clear();
   FHasChanged = false;
@@ -32,7 +33,10 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
   const int proc = rows.FieldIndex(Prefix + QStringLiteral("sProcName"));
   const int group = rows.FieldIndex(Prefix + QStringLiteral("sGroupNo"));
   const int makeno = rows.FieldIndex(Prefix + QStringLiteral("sMakeno"));
-  const int label = Labels == TVelGanttMode::gmByRid ? proc : Labels == TVelGanttMode::gmByGroupNo ? group : makeno;
+  const int label = !LabelColumn.isEmpty()                   ? rows.FieldIndex(Prefix + LabelColumn)
+                    : Labels == TVelGanttMode::gmByRid     ? proc
+                    : Labels == TVelGanttMode::gmByGroupNo ? group
+                                                           : makeno;
   QHash<QString, int> rowOf;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     TVelGanttBar b;

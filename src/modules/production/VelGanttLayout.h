@@ -38,7 +38,8 @@ public:
   // The bars of the rows, one per row in row order, each from its day
   // (prefixed column dTrxDate; a text that is no date gives Now) to the
   // same time a day later, labelled by sProcName, sGroupNo or sMakeno.
-  void Build(const TVelRecordset& Rows, const QString& Prefix, TVelGanttMode Labels, const QDateTime& Now);
+  // LabelColumn, when given, labels every row instead.
+  void Build(const TVelRecordset& Rows, const QString& Prefix, TVelGanttMode Labels, const QDateTime& Now, const QString& LabelColumn = {});
   const QVector<TVelGanttBar>& Bars() const { return FBars; }
   const QStringList& Labels() const { return FLabels; }
   // The earliest and latest day of the rows (both Now's day when there are none).

@@ -581,6 +581,43 @@ TVelRecordsetPtr OrderTasks(TVelCallContext& c, const TVelModuleCall& call) {
   return out;
 }
 
+// "缺料情况": the items whose balance by the day — on hand, plus the open
+// supply due by then, less the open demand due by then — is below zero
+// (mps_item_sItemName, mps_item_sItemPhase, mps_item_nQty: the balance).
+TVelRecordsetPtr Shortages(TVelCallContext& c, const TVelModuleCall& call) {
+  VelDataTables::RequireReadableTable(c, call.Table);
+  const QDate day = Day(c.SessionText(QStringLiteral("dTrxDate")));
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {"mps_item_sItemCode", "mps_item_sItemName", "mps_item_sItemPhase"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+  out->AddField(QStringLiteral("mps_item_nQty"), TVelFieldType::ftFloat);
+  if (!day.isValid() || VelDataTables::Columns(c, QStringLiteral("mps_plan")).Columns.isEmpty()) return out;
+  QHash<QString, double> balance;
+  if (!VelDataTables::Columns(c, QStringLiteral("mps_stock")).Columns.isEmpty()) {
+    TVelRecordsetPtr stock = c.Query(QStringLiteral("SELECT sItemCode, SUM(nQty) FROM mps_stock GROUP BY sItemCode"));
+    for (stock->First(); !stock->Eof(); stock->Next()) balance[stock->AsString(0).trimmed()] += stock->IsNull(1) ? 0 : stock->AsFloat(1);
+  }
+  TVelRecordsetPtr plans = c.Query(QStringLiteral("SELECT sItemCode, sKind, SUM(nProvQty), SUM(nReqQty) FROM mps_plan "
+                                                  "WHERE (sStatus IS NULL OR sStatus <> ?) AND dEndDate <> '' AND dEndDate <= ? GROUP BY sItemCode, sKind"),
+                                   {S("3-关闭"), DayText(day)});
+  for (plans->First(); !plans->Eof(); plans->Next()) {
+    const QString kind = plans->AsString(1).trimmed();
+    double& b = balance[plans->AsString(0).trimmed()];
+    if (kind.endsWith(S("计划"))) b += plans->IsNull(2) ? 0 : plans->AsFloat(2);
+    else if (kind == S("市场需求") || kind == S("相关需求")) b -= plans->IsNull(3) ? 0 : plans->AsFloat(3);
+  }
+  QStringList codes = balance.keys();
+  codes.sort();
+  for (const QString& code : codes) {
+    const double b = std::round(balance.value(code) * 10000) / 10000;
+    if (b >= 0) continue;
+    TVelRecordsetPtr item = c.Query(QStringLiteral("SELECT sName, sProvType FROM mps_item WHERE sCode = ?"), {code});
+    item->First();
+    out->AppendRecord({code, item->Eof() ? code : item->AsString(0), item->Eof() ? QString() : item->AsString(1), b});
+  }
+  out->First();
+  return out;
+}
+
 }  // namespace VelFiniteSchedulerImpl
 
 namespace VelFiniteScheduler {
@@ -703,6 +740,7 @@ void RegisterOperations() {
            {TVelModuleKind::mkQuery, "日设备能力", kSchedule, DeviceUsage},
            {TVelModuleKind::mkQuery, "日生产能力", kMpsSchedule, LineUsage},
            {TVelModuleKind::mkQuery, "排程情况", kSchedule, OrderTasks},
+           {TVelModuleKind::mkQuery, "缺料情况", kMpsSchedule, Shortages},
            {TVelModuleKind::mkOperation, "并行处理", kSchedule, Parallel}}) {
     TVelModuleOperation op;
     op.Kind = kind;

@@ -25,6 +25,9 @@
 #include <QToolBar>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 namespace ApsScheduleChartImpl {
 
@@ -135,9 +138,10 @@ bool Tfrm_aps_schedule_chart::Refresh() {
   GanttChart->SetTitle(Tc("生产排程图"));
   GanttChart->SetAxisFormat(QStringLiteral("MM-dd"));
   GanttChart->SetRange(first, last);
-  if (FScheduleInfos) GanttLayout.Build(*FScheduleInfos, TableName + QLatin1Char('_'), Mode(), QDateTime::currentDateTime());
+  if (FScheduleInfos) GanttLayout.Build(*FScheduleInfos, TableName + QLatin1Char('_'), Mode(), QDateTime::currentDateTime(), LabelColumn());
   GanttLayout.Arrange(first, last);
   GanttChart->Redraw();
+  Refreshed();
   return true;
 }
 
@@ -149,7 +153,7 @@ void Tfrm_aps_schedule_chart::btn_setClick() {
 
 void Tfrm_aps_schedule_chart::BarDropped(int Index, const QDate& Day) {
   // The detailed schedule carries only bars not dated before the old day.
-  GanttLayout.Drop(Index, Day, Mode(), true);
+  GanttLayout.Drop(Index, Day, Mode(), CarriesOnlyLater());
   GanttChart->Redraw();
 }
 
@@ -168,7 +172,7 @@ void Tfrm_aps_schedule_chart::btnSaveClick() {
 
 void Tfrm_aps_schedule_chart::ShowCapacity(const QDate& Day) {
   SessionParam.SetValue(QStringLiteral("dTrxDate"), Day.toString(Qt::ISODate));
-  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), Tc("日设备能力"));
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), CapacityOperation());
   SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
   Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
   int rstno = 0;
@@ -177,7 +181,7 @@ void Tfrm_aps_schedule_chart::ShowCapacity(const QDate& Day) {
   if (proxy.query(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) != 1) return;
   QStringList labels, usages;
   const TVelRecordsetPtr rs = VarToRecordset(rstrs);
-  for (rs->First(); rs && !rs->Eof(); rs->Next()) {
+  if (rs) for (rs->First(); !rs->Eof(); rs->Next()) {
     labels << rs->AsString(QStringLiteral("sCapacity"));
     usages << rs->AsString(QStringLiteral("nUsage"));
   }
@@ -205,7 +209,10 @@ void Tfrm_aps_schedule_chart::ShowCapacity(const QDate& Day) {
   chart->addAxis(values, Qt::AlignBottom);
   series->attachAxis(values);
   chart->setTitle(CapacityTitle);
+  CapacityShown(Day);
 }
+
+QString Tfrm_aps_schedule_chart::CapacityOperation() const { return Tc("日设备能力"); }
 
 bool Tfrm_aps_schedule_chart::AskToSave() {
   if (!GanttLayout.HasChanged()) return true;
@@ -230,7 +237,8 @@ TVelActionResult TApsScheduleChart::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   FTableName = VelApsOperationTable(*this);
   TVelDBGridEh* grid = VelApsGrid(*this);
-  Tfrm_aps_schedule_chart form;
+  const std::unique_ptr<Tfrm_aps_schedule_chart> owned = CreateForm();
+  Tfrm_aps_schedule_chart& form = *owned;
   form.SetGlobalParamstr(GlobalParamstr());
   form.SessionParam.SetStr(SessionParamstr());
   form.SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
@@ -249,6 +257,109 @@ TVelActionResult TApsScheduleChart::Execute(QVariant& rec) {
   form.Refresh();
   VelDialogs::ExecModal(&form);
   return result;
+}
+
+std::unique_ptr<Tfrm_aps_schedule_chart> TApsScheduleChart::CreateForm() const { return std::make_unique<Tfrm_aps_schedule_chart>(); }
+
+std::unique_ptr<Tfrm_aps_schedule_chart> TMpsScheduleChart::CreateForm() const { return std::make_unique<Tfrm_mps_schedule_chart>(); }
+
+bool TMpsScheduleChart::GetEnabled() const {
+  const TVelRecordsetPtr rows = DBGrid() ? DBGrid()->GridDataSet() : nullptr;
+  return rows && rows->RecordCount() > 0;
+}
+
+// ---- the master schedule's window -------------------------------------------------------
+
+Tfrm_mps_schedule_chart::Tfrm_mps_schedule_chart(QWidget* AOwner, bool IsMdiChild) : Tfrm_aps_schedule_chart(AOwner, IsMdiChild) {
+  rdo_ByRid->setChecked(true);
+  pnl_shortage = new QWidget(this);
+  auto* box = new QHBoxLayout(pnl_shortage);
+  auto* counts = new QVBoxLayout;
+  counts->addWidget(new QLabel(Tc("缺料情况"), pnl_shortage));
+  sgShortage = new QTableWidget(3, 1, pnl_shortage);
+  sgShortage->setObjectName(QStringLiteral("sgShortage"));
+  sgShortage->verticalHeader()->hide();
+  sgShortage->verticalHeader()->setDefaultSectionSize(18);
+  sgShortage->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  counts->addWidget(sgShortage);
+  auto* details = new QVBoxLayout;
+  details->addWidget(new QLabel(Tc("缺料明细"), pnl_shortage));
+  lvShortage = new QTreeWidget(pnl_shortage);
+  lvShortage->setObjectName(QStringLiteral("lvShortage"));
+  lvShortage->setRootIsDecorated(false);
+  lvShortage->setHeaderLabels({Tc("物料名称"), Tc("物料状态"), Tc("数量")});
+  details->addWidget(lvShortage);
+  box->addLayout(counts, 3);
+  box->addLayout(details, 1);
+  pnl_shortage->setMaximumHeight(150);
+  static_cast<QVBoxLayout*>(layout())->addWidget(pnl_shortage);
+}
+
+bool Tfrm_mps_schedule_chart::FormInit() {
+  const bool result = Tfrm_aps_schedule_chart::FormInit();
+  TableName = QStringLiteral("mps_schedule");
+  return result;
+}
+
+QString Tfrm_mps_schedule_chart::CapacityOperation() const { return Tc("日生产能力"); }
+
+void Tfrm_mps_schedule_chart::Refreshed() {
+  const QDate first = DayOfText(dat_Begin->_Value()), last = DayOfText(dat_End->_Value());
+  const int days = int(first.daysTo(last)) + 1;
+  sgShortage->clear();
+  sgShortage->setColumnCount(days + 1);
+  sgShortage->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+  for (int c = 1; c <= days; ++c) sgShortage->setHorizontalHeaderItem(c, new QTableWidgetItem(first.addDays(c - 1).toString(QStringLiteral("MM-dd"))));
+  sgShortage->setItem(1, 0, new QTableWidgetItem(Tc("缺料品种")));
+  sgShortage->setItem(2, 0, new QTableWidgetItem(Tc("产能不足")));
+  sgShortage->setColumnWidth(0, 55);
+  ExecuteWithProgress(Tc("查询缺料情况..."), days, [this](TVelProgressIndicator* indicator, QObject*) { CountShortages(indicator); });
+}
+
+void Tfrm_mps_schedule_chart::CountShortages(TVelProgressIndicator* Indicator) {
+  const QDate first = DayOfText(dat_Begin->_Value());
+  const int days = sgShortage->columnCount() - 1;
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  for (int i = 0; i < days; ++i) {
+    if (Indicator) {
+      Indicator->SetText(Tc("正在进行缺料情况计算 (%1/%2)").arg(i + 1).arg(days));
+      if (Indicator->Abort()) return;
+    }
+    SessionParam.SetValue(QStringLiteral("dTrxDate"), first.addDays(i).toString(Qt::ISODate));
+    SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
+    SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), Tc("缺料情况"));
+    if (proxy.QueryCount(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) != 1) return;
+    sgShortage->setItem(1, i + 1, new QTableWidgetItem(QString::number(rstno)));
+    SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), Tc("日生产能力"));
+    if (proxy.query(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) != 1) return;
+    int over = 0;
+    const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+    if (rs) for (rs->First(); !rs->Eof(); rs->Next()) {
+      bool ok = false;
+      const double usage = rs->AsString(QStringLiteral("nUsage")).toDouble(&ok);
+      if (ok && usage > 100) ++over;
+    }
+    sgShortage->setItem(2, i + 1, new QTableWidgetItem(QString::number(over)));
+    if (Indicator) Indicator->StepIt();
+  }
+}
+
+void Tfrm_mps_schedule_chart::CapacityShown(const QDate& Day) {
+  lvShortage->clear();
+  SessionParam.SetValue(QStringLiteral("dTrxDate"), Day.toString(Qt::ISODate));
+  SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), Tc("缺料情况"));
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.query(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) != 1) return;
+  const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  if (rs) for (rs->First(); !rs->Eof(); rs->Next())
+    new QTreeWidgetItem(lvShortage, {rs->AsString(QStringLiteral("mps_item_sItemName")), rs->AsString(QStringLiteral("mps_item_sItemPhase")),
+                                     QString::number(-rs->AsFloat(QStringLiteral("mps_item_nQty")))});
 }
 
 bool TApsScheduleChart::SaveRows(const QStringList& ChangedItems, TVelProgressIndicator* Indicator) {
@@ -290,6 +401,7 @@ bool TApsScheduleChart::SaveRows(const QStringList& ChangedItems, TVelProgressIn
     SessionParam.SetValue(QStringLiteral("dTrxDate"), day.toString(Qt::ISODate));
     for (const char* f : {"dBeginDate", "dEndDate"}) {
       const QString name = QString::fromLatin1(f);
+      if (!SessionParam.Exists(name)) continue;
       const QDateTime t = QDateTime::fromString(SessionParam.GetValue(name).toString().left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
       SessionParam.SetValue(name, t.isValid() ? t.addDays(shift).toString(QStringLiteral("yyyy-MM-dd hh:mm")) : day.toString(Qt::ISODate));
     }

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QChartView;
@@ -72,6 +73,13 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  // What the master-schedule window does differently.
+  virtual bool CarriesOnlyLater() const { return true; }
+  virtual QString CapacityOperation() const;
+  virtual QString LabelColumn() const { return {}; }
+  virtual void CapacityShown(const QDate& Day) { Q_UNUSED(Day); }
+  virtual void Refreshed() {}
+  QWidget* pnl_shortage = nullptr;
 
 private:
   void BarDropped(int Index, const QDate& Day);
@@ -82,6 +90,34 @@ private:
   QDate FCurrentDate;
 };
 
+// "排程图" of the master schedule: rows labelled by item, bars moved with
+// their group or batch on any day, each day's use of the items' capacity
+// ("日生产能力") and the shortages: per day the items short ("缺料品种")
+// and the items over their capacity ("产能不足"), and the cursor day's
+// items short with their balance ("缺料明细").
+class QTableWidget;
+class QTreeWidget;
+class Tfrm_mps_schedule_chart : public Tfrm_aps_schedule_chart {
+  Q_OBJECT
+  VEL_CLASS(Tfrm_mps_schedule_chart, Tfrm_aps_schedule_chart)
+
+public:
+  explicit Tfrm_mps_schedule_chart(QWidget* AOwner = nullptr, bool IsMdiChild = false);
+  bool FormInit() override;
+  // The shortage counts of every day shown (Indicator may be null).
+  void CountShortages(TVelProgressIndicator* Indicator);
+
+  QTableWidget* sgShortage;
+  QTreeWidget* lvShortage;
+
+protected:
+  bool CarriesOnlyLater() const override { return false; }
+  QString CapacityOperation() const override;
+  QString LabelColumn() const override { return QStringLiteral("sItemName"); }
+  void CapacityShown(const QDate& Day) override;
+  void Refreshed() override;
+};
+
 // "排程图": the chart window over the function's grid; its saves go back
 // row by row through the data object's "修改".
 class TApsScheduleChart : public TVelActionButton {
@@ -89,6 +125,8 @@ class TApsScheduleChart : public TVelActionButton {
 
 public:
   TVelActionResult Execute(QVariant& rec) override;
+  // The window of the action's kind.
+  virtual std::unique_ptr<Tfrm_aps_schedule_chart> CreateForm() const;
   // The save routine: each changed row found in the grid by its rid and,
   // when its day differs, sent with the new day (its times moved with it);
   // a refusal ends it. True when every line was saved or skipped.
@@ -97,6 +135,17 @@ public:
 protected:
   bool GetEnabled() const override { return true; }
 
-private:
+protected:
   QString FTableName;
+};
+
+// "排程图" of the master schedule: its saves send the new dTrxDate.
+class TMpsScheduleChart : public TApsScheduleChart {
+  VEL_CLASS(TMpsScheduleChart, TApsScheduleChart)
+
+public:
+  std::unique_ptr<Tfrm_aps_schedule_chart> CreateForm() const override;
+
+protected:
+  bool GetEnabled() const override;
 };

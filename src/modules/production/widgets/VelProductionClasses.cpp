@@ -29,6 +29,8 @@ void RegisterProductionClasses() {
   r.RegisterClass<Taps_schedule_parallel>();
   r.RegisterClass<TApsScheduleChart>();
   r.RegisterClass<Tfrm_aps_schedule_chart>();
+  r.RegisterClass<TMpsScheduleChart>();
+  r.RegisterClass<Tfrm_mps_schedule_chart>();
   r.RegisterClass<Taps_schedule_aps>();
   r.RegisterClass<Tfrm_aps_schedule_aps>();
 }
