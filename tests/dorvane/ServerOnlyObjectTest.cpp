@@ -18,6 +18,9 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   const QStringList built{QStringLiteral("mps_special.BomLevelCheck"), QStringLiteral("mcs_special.GetBom"),
                           QStringLiteral("mrp_special.GetBom"), QStringLiteral("pdm_special.GetBom"),
                           QStringLiteral("pdm_special.GetBomByVocno"),
+                          // Scheduling (FiniteSchedulerTest, ScheduleCalcTest).
+                          QStringLiteral("aps_special.ChooseDevice"), QStringLiteral("aps_special.Delay"),
+                          QStringLiteral("aps_special.ScheduleCalc"), QStringLiteral("mps_special.ScheduleCalc"),
                           // The chat's store and token check (ChatTest).
                           QStringLiteral("sys_chat_history.Insert"), QStringLiteral("sys_chat_history.Query")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {

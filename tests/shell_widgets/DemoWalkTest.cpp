@@ -2979,6 +2979,14 @@ TEST_P(DemoWalk, TheScheduleChartMovesBarsAndShowsTheDevicesUse) {
       EXPECT_EQ(form->Capacity.Values[welder], 200);
       EXPECT_EQ(form->Capacity.Colours[welder], TVelCapacityBars::ccRed);
     }
+    // 生成 opens the function's hand-over from the production plans.
+    QString handOver;
+    FDialogs.QueueModal([&](QObject* c) {
+      handOver = QString::fromUtf8(c->metaObject()->className());
+      return int(mrCancel);
+    });
+    form->btn_gen->trigger();
+    EXPECT_EQ(handOver, QStringLiteral("TfrmApsScheduleCalc"));
     if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
       form->resize(1100, 500);
       form->grab().save(dir + QStringLiteral("/gantt.png"));

@@ -10,6 +10,7 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
+#include "workflow/widgets/VelCapture.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -47,6 +48,7 @@ Tfrm_aps_schedule_chart::Tfrm_aps_schedule_chart(QWidget* AOwner, bool IsMdiChil
   resize(1000, 600);
   auto* layout = new QVBoxLayout(this);
   tbButtons = new QToolBar(this);
+  btn_gen = tbButtons->addAction(Tc("生成"));
   btnSave = tbButtons->addAction(Tc("保存"));
   btn_close = tbButtons->addAction(Tc("关闭"));
   btn_close->setToolTip(Tc("按ESC关闭"));
@@ -89,6 +91,9 @@ Tfrm_aps_schedule_chart::Tfrm_aps_schedule_chart(QWidget* AOwner, bool IsMdiChil
   split->setSizes({700, 300});
   layout->addWidget(split, 1);
   connect(btnSave, &QAction::triggered, this, [this] { btnSaveClick(); });
+  connect(btn_gen, &QAction::triggered, this, [this] {
+    if (OnGenerate) OnGenerate();
+  });
   connect(btn_close, &QAction::triggered, this, [this] { close(); });
   connect(btn_set, &QPushButton::clicked, this, [this] { btn_setClick(); });
   connect(GanttChart, &TVelGanttView::BarDropped, this, [this](int i, const QDate& d) { BarDropped(i, d); });
@@ -252,12 +257,29 @@ TVelActionResult TApsScheduleChart::Execute(QVariant& rec) {
     form.SetScheduleInfos(grid ? grid->_RecordSet() : QVariant());
     form.Refresh();
   };
+  // The function's own hand-over "交接\从生产计划中转入", its rows into the grid.
+  form.OnGenerate = [this, &form] {
+    if (!FCapture) {
+      FCapture = std::make_unique<TVelCapture>();
+      AssignContextTo(*FCapture);
+      FCapture->SetGlobalParamstr(GlobalParamstr());
+      FCapture->SetSessionParamstr(SessionParamstr());
+      FCapture->SetRecordParamstr(RecordParamstr());
+      FCapture->ActionInfo().SetCaption(QString::fromUtf8("交接\\从生产计划中转入"));
+    }
+    QVariant none;
+    FCapture->Execute(none);
+    if (form.OnRefresh) form.OnRefresh();
+  };
   form.FormInit();
   form.SetScheduleInfos(grid ? grid->_RecordSet() : QVariant());
   form.Refresh();
   VelDialogs::ExecModal(&form);
   return result;
 }
+
+TApsScheduleChart::TApsScheduleChart() = default;
+TApsScheduleChart::~TApsScheduleChart() = default;
 
 std::unique_ptr<Tfrm_aps_schedule_chart> TApsScheduleChart::CreateForm() const { return std::make_unique<Tfrm_aps_schedule_chart>(); }
 

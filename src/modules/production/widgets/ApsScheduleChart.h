@@ -51,6 +51,8 @@ public:
 
   TVelSaveGanttEvent OnSaveGantt;
   std::function<void()> OnRefresh;
+  // "生成": the hand-over from the production plans.
+  std::function<void()> OnGenerate;
   TVelParameters SessionParam;
   TVelParameters RecordParam;
   QString TableName;
@@ -60,6 +62,7 @@ public:
   QString CapacityTitle;
 
   QToolBar* tbButtons;
+  QAction* btn_gen;
   QAction* btnSave;
   QAction* btn_close;
   TVelDateTimeEdit* dat_Begin;
@@ -124,6 +127,8 @@ class TApsScheduleChart : public TVelActionButton {
   VEL_CLASS(TApsScheduleChart, TVelActionButton)
 
 public:
+  TApsScheduleChart();
+  ~TApsScheduleChart() override;
   TVelActionResult Execute(QVariant& rec) override;
   // The window of the action's kind.
   virtual std::unique_ptr<Tfrm_aps_schedule_chart> CreateForm() const;
@@ -137,6 +142,10 @@ protected:
 
 protected:
   QString FTableName;
+
+private:
+  // The hand-over of "生成", kept for later presses.
+  std::unique_ptr<class TVelCapture> FCapture;
 };
 
 // "排程图" of the master schedule: its saves send the new dTrxDate.
