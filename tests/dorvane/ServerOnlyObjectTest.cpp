@@ -20,6 +20,9 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
                           QStringLiteral("pdm_special.GetBomByVocno"),
                           // The product structure's rename and move (ProductNodeTest).
                           QStringLiteral("pdm_special.UpdateProductNode"),
+                          // Scheduling (FiniteSchedulerTest, ScheduleCalcTest).
+                          QStringLiteral("aps_special.ChooseDevice"), QStringLiteral("aps_special.Delay"),
+                          QStringLiteral("aps_special.ScheduleCalc"), QStringLiteral("mps_special.ScheduleCalc"),
                           // The chat's store and token check (ChatTest).
                           QStringLiteral("sys_chat_history.Insert"), QStringLiteral("sys_chat_history.Query")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {

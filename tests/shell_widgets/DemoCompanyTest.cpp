@@ -116,6 +116,9 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
     {"产品管理\\产品节点", 12, "三抽文件柜\\抽屉组件"},  // the product structure's nodes by path
+    {"生产管理\\设备资料", 10, "焊机2号"},
+    {"生产管理\\工艺路线", 16, "装配"},       // the cabinet's two routes and one per part
+    {"生产管理\\生产排程", 4, "焊接"},       // the welders' rows of next week: 排程运算, 交接\从生产计划中转入
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -164,6 +167,8 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"产品管理\\产品数据", "TfrmPdmProductMtn"},  // the product tree and the documents of its nodes
+    {"生产管理\\工厂日历", "Tfrm_sys_maintain"},  // this year's days: the count moves with the year
+    {"生产管理\\主排程", "Tfrm_sys_maintain"},    // empty until 交接\从生产计划中转入
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -176,6 +181,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
                                            "产品管理-产品数据-文件", "产品管理-产品数据-借用信息"};
+                                           "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -128,6 +128,10 @@ const TWalk kWalks[] = {
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"产品管理 → 产品数据 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductTreeTakesChildrenAndMovesANodeWithItsDocuments"},
     {"产品管理 → 产品数据, the documents (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductDocumentsGoDownAsTheTreeAndMoveByDragging"},
+    {"生产管理 → 工厂日历, 生产排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlansAreScheduledOnDevicesByTheFactoryCalendar"},
+    {"生产管理 → 生产排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheScheduleChartMovesBarsAndShowsTheDevicesUse"},
+    {"生产管理 → 生产排程 → 加工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTaskChartShiftsTheWholeOrder"},
+    {"生产管理 → 主排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMasterScheduleChartCountsShortagesPerDay"},
 };
 
 QString Source(const QString& path) {

@@ -122,6 +122,13 @@
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/widgets/VelDeviceForms.h"
 #include <QLineEdit>
+#include "modules/production/widgets/ApsScheduleCalc.h"
+#include "modules/production/widgets/ApsScheduleChart.h"
+#include "modules/production/widgets/ApsScheduleTaskChart.h"
+#include "modules/production/widgets/VelGanttView.h"
+#include "core/widgets/sys_sel_date_frm.h"
+#include "dorvane/schema/VelDesignedTables.h"
+#include "core/VelTableSchema.h"
 
 namespace {
 
@@ -2926,6 +2933,267 @@ TEST_P(DemoWalk, ProductDocumentsGoDownAsTheTreeAndMoveByDragging) {
   w->tvNodes->OnDrop(w->FindNode(WU("四抽文件柜")), w->Files()->Grid()->View());
   click("四抽文件柜");
   EXPECT_EQ(w->FileGrid()->DataSet()->RecordCount(), 3);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 工厂日历 → 工厂日历生成 as demo: March of next year with the
+// weekdays ticked gives 30 days, again still 30. 生产排程 → 交接\从生产计划中转入:
+// the cabinet plan from next Monday: 焊接 shares the two welders with the
+// rows already there, goes to the one with room earlier and runs into
+// Wednesday; 排程运算 on the 喷涂 rows with Monday to Friday keeps 喷涂 and
+// 装配 off the weekend.
+TEST_P(DemoWalk, PlansAreScheduledOnDevicesByTheFactoryCalendar) {
+  Tfrm_sys_maintain* calendar = Open("demo", "demo01", "生产管理\\工厂日历");
+  ASSERT_NE(calendar, nullptr);
+  const int year = QDate::currentDate().year() + 1;
+  for (int run = 0; run < 2; ++run) {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_aps_calendar_gen*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("工厂日历生成"));
+      d->SetRange(QDate(year, 3, 1), QDate(year, 3, 31));
+      d->btn_ok->click();
+      return d->result();
+    });
+    EXPECT_TRUE(calendar->InvokeAction(WU("工厂日历生成")));
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM aps_calendar WHERE dTrxDate >= ? AND dTrxDate <= ?"),
+                    {QDate(year, 3, 1).toString(Qt::ISODate), QDate(year, 3, 31).toString(Qt::ISODate)})
+                  .toInt(),
+              30);
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  CloseMain(FMain);
+  FDialogs.Clear();
+
+  // The plan MRP运算 would make for XQ-001: 20 cabinets.
+  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
+  ASSERT_TRUE(plans);
+  VelDesignedTables::InsertRow(Conn(), *plans,
+                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
+                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
+                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  TVelTreeNode* node = schedule->NodeManager()->FindNode(WU("交接\\从生产计划中转入"));
+  ASSERT_NE(node, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  int offered = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    EXPECT_EQ(QString::fromUtf8(dialog->metaObject()->className()), QStringLiteral("TfrmApsScheduleCalc"));
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    offered = rows->RecordCount();
+    rows->SetCellValue(0, rows->FieldIndex(WU("selectcol")), true);
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_sel_date*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->Title(), WU("请输入生产排程计算的开始日期"));
+      d->dat_begindate->Set_Value(monday);
+      d->btn_Ok->click();
+      return d->result();
+    });
+    FDialogs.QueueModal([](QObject* o) {
+      static_cast<TVelProgressIndicator*>(o)->RunAction();
+      return int(mrOk);
+    });
+    capture->tbOKClick();
+    return int(mrCancel);
+  });
+  QVariant rec;
+  schedule->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  auto day = [&](int n) { return monday.addDays(n).toString(Qt::ISODate); };
+  auto rows = [&](const char* proc) {
+    QStringList lines;
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT sDeviceCode, dTrxDate, dBeginDate, dEndDate FROM aps_schedule WHERE sRefno = 'JH-WJG-01' "
+                                                "AND sProcName = ? ORDER BY dBeginDate"),
+                                             {WU(proc)});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      lines << QStringLiteral("%1 %2 %3-%4").arg(rs->AsString(0), rs->AsString(1).left(10), rs->AsString(2).mid(11), rs->AsString(3).mid(11));
+    return lines;
+  };
+  EXPECT_EQ(rows("下料"), QStringList{QStringLiteral("JG-01 %1 08:00-12:30").arg(day(0))});
+  // 焊机1号 is full on Tuesday; 焊机2号 has room from 11:00 and finishes on Wednesday.
+  EXPECT_EQ(rows("焊接"), (QStringList{QStringLiteral("HJ-02 %1 11:00-16:00").arg(day(1)), QStringLiteral("HJ-02 %1 08:00-16:00").arg(day(2))}));
+  EXPECT_EQ(rows("喷涂"), QStringList{QStringLiteral("PT-01 %1 08:00-15:00").arg(day(3))});
+  EXPECT_GE(schedule->Grid()->_RowCount(), 4 + 9);
+
+  // 排程运算 on the 喷涂 rows, Monday to Friday over two weeks.
+  schedule->Grid()->Set_Filter(WU("aps_schedule_sProcName = '喷涂'"));
+  schedule->Grid()->Set_Filtered(true);
+  ASSERT_EQ(schedule->Grid()->_RowCount(), 1);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_aps_schedule_calc_set*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("生产排程"));
+    d->SetRange(monday, monday.addDays(13));
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("排程运算")));
+  EXPECT_EQ(rows("喷涂"), QStringList{QStringLiteral("PT-01 %1 08:00-15:00").arg(day(3))});
+  EXPECT_EQ(rows("装配"), (QStringList{QStringLiteral("ZP-01 %1 15:00-16:00").arg(day(3)), QStringLiteral("ZP-01 %1 08:00-16:00").arg(day(4)),
+                                       QStringLiteral("ZP-01 %1 08:00-09:30").arg(day(7))}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 生产排程 → 排程图 as demo: next week's welding rows as day
+// bars; by process, 焊机1号's Monday bar dropped on Tuesday and saved: the
+// grid and the table show the new day, and the cursor on Tuesday shows
+// 焊机1号 red at 200 %.
+TEST_P(DemoWalk, TheScheduleChartMovesBarsAndShowsTheDevicesUse) {
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const qint64 rid = Value(WU("SELECT rid FROM aps_schedule WHERE sRefno = 'JH-YP-001' AND dTrxDate = ?"), {monday.toString(Qt::ISODate)}).toLongLong();
+  ASSERT_GT(rid, 0);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_aps_schedule_chart*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->GanttLayout.Bars().size(), 4);
+    EXPECT_EQ(form->GanttLayout.Labels(), (QStringList{WU("JH-YP-001"), WU("JH-YP-002")}));
+    form->rdo_ByRid->setChecked(true);
+    form->btn_setClick();
+    int index = -1;
+    for (int i = 0; i < form->GanttLayout.Bars().size(); ++i)
+      if (form->GanttLayout.Bars()[i].Info.FRid == rid) index = i;
+    EXPECT_GE(index, 0);
+    form->GanttChart->DropBarAt(index, form->GanttChart->XOf(QDateTime(monday.addDays(1), QTime(12, 0))));
+    EXPECT_EQ(form->GanttLayout.ChangedItems(), QStringList{QStringLiteral("%1=%2").arg(rid).arg(monday.addDays(1).toString(Qt::ISODate))});
+    FDialogs.QueueModal([](QObject* p) {
+      static_cast<TVelProgressIndicator*>(p)->RunAction();
+      return int(mrOk);
+    });
+    form->btnSaveClick();
+    EXPECT_FALSE(form->GanttLayout.HasChanged());
+    form->ShowCapacity(monday.addDays(1));
+    EXPECT_EQ(form->CapacityTitle, WU("生产能力(") + monday.addDays(1).toString(Qt::ISODate) + u')');
+    const int welder = int(form->Capacity.Labels.indexOf(WU("焊机1号")));
+    EXPECT_GE(welder, 0);
+    if (welder >= 0) {
+      EXPECT_EQ(form->Capacity.Values[welder], 200);
+      EXPECT_EQ(form->Capacity.Colours[welder], TVelCapacityBars::ccRed);
+    }
+    // 生成 opens the function's hand-over from the production plans.
+    QString handOver;
+    FDialogs.QueueModal([&](QObject* c) {
+      handOver = QString::fromUtf8(c->metaObject()->className());
+      return int(mrCancel);
+    });
+    form->btn_gen->trigger();
+    EXPECT_EQ(handOver, QStringLiteral("TfrmApsScheduleCalc"));
+    if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      form->resize(1100, 500);
+      form->grab().save(dir + QStringLiteral("/gantt.png"));
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("排程图")));
+  EXPECT_EQ(Value(WU("SELECT dTrxDate FROM aps_schedule WHERE rid = ?"), {rid}).toString().left(10), monday.addDays(1).toString(Qt::ISODate));
+  EXPECT_EQ(Value(WU("SELECT dBeginDate FROM aps_schedule WHERE rid = ?"), {rid}).toString(), monday.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 08:00"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 生产排程 → 加工排程 as demo on a row of JH-YP-001: its task
+// chart; the task dragged two days on, then one back, 保存: the order's
+// rows are one day later and "生产排程完成。" is shown.
+TEST_P(DemoWalk, TheTaskChartShiftsTheWholeOrder) {
+  Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
+  ASSERT_NE(schedule, nullptr);
+  const TVelRecordsetPtr rows = schedule->Grid()->DataSet();
+  const int refno = rows->FieldIndex(QStringLiteral("aps_schedule_sRefno"));
+  int at = -1;
+  for (int r = 0; r < rows->RecordCount() && at < 0; ++r)
+    if (rows->ValueAt(r, refno).toString() == QStringLiteral("JH-YP-001")) at = r;
+  ASSERT_GE(at, 0);
+  schedule->Grid()->Set_Row(at + 1);
+  const QString before = Value(WU("SELECT MIN(dBeginDate) FROM aps_schedule WHERE sRefno = 'JH-YP-001'")).toString();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_aps_schedule_aps*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->Tasks.Bars().size(), 1);
+    if (form->Tasks.Bars().isEmpty()) return int(mrCancel);
+    const QDate start = form->Tasks.Bars()[0].Start.date();
+    form->TaskDropped(0, start.addDays(2));
+    form->TaskDropped(0, start.addDays(1));
+    form->TaskDropped(0, start.addDays(1));  // less than a day: nothing
+    EXPECT_EQ(form->Shift.Days(), 1);
+    EXPECT_TRUE(form->Save());
+    EXPECT_FALSE(form->IsChanged);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(schedule->InvokeAction(WU("加工排程")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("生产排程完成。")});
+  const QDateTime moved = QDateTime::fromString(before.left(16), QStringLiteral("yyyy-MM-dd hh:mm")).addDays(1);
+  EXPECT_EQ(Value(WU("SELECT MIN(dBeginDate) FROM aps_schedule WHERE sRefno = 'JH-YP-001'")).toString(), moved.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+}
+
+// 生产管理 → 主排程 → 排程图 as demo: next week's cabinets by day; 滑轨 is
+// needed on Wednesday and bought only for Friday, so 缺料品种 counts it on
+// Wednesday and Thursday and 缺料明细 of Wednesday lists it, 50 short.
+TEST_P(DemoWalk, TheMasterScheduleChartCountsShortagesPerDay) {
+  const QDate today = QDate::currentDate();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
+  const auto days = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_schedule"));
+  ASSERT_TRUE(plans && days);
+  auto plan = [&](const char* vocno, const char* kind, double req, double prov, int due) {
+    VelDesignedTables::InsertRow(Conn(), *plans,
+                                 {{QStringLiteral("sVocno"), WU(vocno)}, {QStringLiteral("sKind"), WU(kind)}, {QStringLiteral("sStatus"), WU("2-确认")},
+                                  {QStringLiteral("sItemCode"), QStringLiteral("HG-01")}, {QStringLiteral("sItemName"), WU("滑轨")},
+                                  {QStringLiteral("nReqQty"), req}, {QStringLiteral("nProvQty"), prov},
+                                  {QStringLiteral("dEndDate"), monday.addDays(due).toString(Qt::ISODate)}});
+  };
+  plan("XQ-HG-1", "相关需求", 60, 0, 2);
+  plan("CG-HG-1", "采购计划", 0, 60, 4);
+  for (int d = 0; d < 5; ++d)
+    VelDesignedTables::InsertRow(Conn(), *days,
+                                 {{QStringLiteral("sVocno"), QStringLiteral("JH-WJG-01-%1").arg(d + 1)}, {QStringLiteral("sRefno"), WU("JH-WJG-01")},
+                                  {QStringLiteral("sItemCode"), WU("WJG-01")}, {QStringLiteral("sItemName"), WU("文件柜")},
+                                  {QStringLiteral("dTrxDate"), monday.addDays(d).toString(Qt::ISODate)}, {QStringLiteral("nQty"), 4}});
+  Tfrm_sys_maintain* master = Open("demo", "demo01", "生产管理\\主排程");
+  ASSERT_NE(master, nullptr);
+  ASSERT_EQ(master->Grid()->_RowCount(), 5);
+  FDialogs.QueueModal([](QObject* p) {
+    static_cast<TVelProgressIndicator*>(p)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_mps_schedule_chart*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->GanttLayout.Labels(), QStringList{WU("文件柜")});
+    const QDate first = QDate::fromString(form->dat_Begin->_Value().toString().left(10), Qt::ISODate);
+    auto cell = [&](int row, const QDate& day) {
+      const QTableWidgetItem* item = form->sgShortage->item(row, int(first.daysTo(day)) + 1);
+      return item ? item->text() : QString();
+    };
+    EXPECT_EQ(cell(1, monday.addDays(1)), QStringLiteral("0"));
+    EXPECT_EQ(cell(1, monday.addDays(2)), QStringLiteral("1"));
+    EXPECT_EQ(cell(1, monday.addDays(3)), QStringLiteral("1"));
+    EXPECT_EQ(cell(1, monday.addDays(4)), QStringLiteral("0"));
+    EXPECT_EQ(cell(2, monday.addDays(2)), QStringLiteral("0"));  // 4 of 10 a day
+    form->ShowCapacity(monday.addDays(2));
+    EXPECT_EQ(form->lvShortage->topLevelItemCount(), 1);
+    if (form->lvShortage->topLevelItemCount() == 1) {
+      EXPECT_EQ(form->lvShortage->topLevelItem(0)->text(0), WU("滑轨"));
+      EXPECT_EQ(form->lvShortage->topLevelItem(0)->text(2), QStringLiteral("50"));
+    }
+    EXPECT_EQ(form->Capacity.Values, QVector<double>{40});
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(master->InvokeAction(WU("排程图")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 

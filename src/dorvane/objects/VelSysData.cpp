@@ -239,8 +239,16 @@ void QueryCount(TVelCallContext& c) {
   const TVelParameters& record = RecordOf(c, holder);
   const QString op = c.SessionText(S("会话信息.操作名称")).trimmed();
   const TQueryParts q = QueryParts(c);
-  const TVelLogicRun run = VelLogicEngine::Run(c, VelDataTables::CallFunction(c), op, Sources(c, record, q));
-  if (!run.Found) throw EVelError(S("未定义名称为“%1”的统计。").arg(op));
+  TVelLogicRun run = VelLogicEngine::Run(c, VelDataTables::CallFunction(c), op, Sources(c, record, q));
+  if (!run.Found) {
+    // A module's query of that name counts the rows it answers.
+    run = VelModuleOperations::Run(c, TVelModuleKind::mkQuery, VelDataTables::CallFunction(c), VelDataTables::CallTable(c), op,
+                                   Sources(c, record, q));
+    if (!run.Found) throw EVelError(S("未定义名称为“%1”的统计。").arg(op));
+    c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+    c.Result.rstno = run.Rows ? run.Rows->RecordCount() : 0;
+    return;
+  }
   int count = 0;
   if (run.Rows && !run.Rows->IsEmpty() && run.Rows->FieldCount() > 0) {
     run.Rows->First();

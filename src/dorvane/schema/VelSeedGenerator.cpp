@@ -9,6 +9,8 @@
 #include "platform/ado/VelConnection.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QHash>
 #include <QStringList>
 #include <QVector>
@@ -238,6 +240,34 @@ void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
   }
 }
 
+// The factory calendar of this year: each day a work day by the week
+// ("0111110": Sunday first) unless it is one of the holidays ("MM-dd").
+void FactoryCalendar(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
+  const QString week = spec.value(S("week")).toString(S("0111110"));
+  QStringList holidays;
+  for (const QJsonValue& h : spec.value(S("holidays")).toArray()) holidays << h.toString();
+  const int year = VelToday().year();
+  for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+    const bool work = week.mid(day.dayOfWeek() % 7, 1) == QLatin1String("1") && !holidays.contains(day.toString(QStringLiteral("MM-dd")));
+    VelDesignedTables::InsertRow(c, schema, {{S("dTrxDate"), day.toString(Qt::ISODate)}, {S("sWorkDay"), work ? S("是") : S("否")}});
+  }
+}
+
+// Schedule rows of the coming week: "day" counts from next Monday, "begin"
+// and "end" are its times of day; the other values go in as written.
+void WeekSchedule(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
+  const QDate today = VelToday();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  for (const QJsonValue& v : spec.value(S("rows")).toArray()) {
+    QVariantMap values = v.toObject().toVariantMap();
+    const QString day = monday.addDays(values.take(S("day")).toInt()).toString(Qt::ISODate);
+    values.insert(S("dTrxDate"), day);
+    values.insert(S("dBeginDate"), day + QLatin1Char(' ') + values.take(S("begin")).toString());
+    values.insert(S("dEndDate"), day + QLatin1Char(' ') + values.take(S("end")).toString());
+    VelDesignedTables::InsertRow(c, schema, values);
+  }
+}
+
 }  // namespace VelSeedGeneratorImpl
 
 void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
@@ -251,5 +281,7 @@ void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table
   const QString generator = spec.value(S("generator")).toString();
   if (generator == S("销售流水")) return SalesFacts(connection, *schema, spec);
   if (generator == S("表格演示")) return GridDemoRows(connection, *schema, spec);
+  if (generator == S("工厂日历")) return FactoryCalendar(connection, *schema, spec);
+  if (generator == S("生产排程")) return WeekSchedule(connection, *schema, spec);
   throw EVelError(S("种子数据中表 %1 的生成方式“%2”不可识别。").arg(table, generator));
 }

@@ -3,6 +3,7 @@
 #include "core/VelProductionProxies.h"
 #include "dorvane/modules/pdm/VelProductNodes.h"
 #include "dorvane/modules/production/VelBomTables.h"
+#include "dorvane/modules/production/VelFiniteScheduler.h"
 #include "dorvane/modules/production/VelMrp.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -20,7 +21,24 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
     return VelProductNodes::UpdateProductNode;
   if (module == QLatin1String("mps") && method.compare(QLatin1String("BomLevelCheck"), Qt::CaseInsensitive) == 0)
     return VelBomTables::BomLevelCheck;
+  if (module == QLatin1String("aps") && method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::ApsScheduleCalc;
+  if (module == QLatin1String("mps") && method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::MpsScheduleCalc;
+  if (module == QLatin1String("aps") && method.compare(QLatin1String("ChooseDevice"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::ChooseDevice;
+  if (module == QLatin1String("aps") && method.compare(QLatin1String("Delay"), Qt::CaseInsensitive) == 0)
+    return VelFiniteScheduler::Delay;
   return {};
+}
+
+// The methods that store what they compute.
+bool Writes(const QString& object, const QString& method) {
+  return method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0 ||
+         method.compare(QLatin1String("UpdateProductNode"), Qt::CaseInsensitive) == 0 ||
+         (object == QLatin1String("Tcio_aps_special") &&
+          (method.compare(QLatin1String("ChooseDevice"), Qt::CaseInsensitive) == 0 ||
+           method.compare(QLatin1String("Delay"), Qt::CaseInsensitive) == 0));
 }
 
 }  // namespace VelProductionOperationsImpl
@@ -32,7 +50,7 @@ void RegisterProductionOperations() {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods) {
       m.Handler = VelProductionOperationsImpl::Handler(proxy.ClassName, m.Name);
-      m.ReadOnly = bool(m.Handler) && m.Name.compare(QLatin1String("UpdateProductNode"), Qt::CaseInsensitive) != 0;
+      m.ReadOnly = m.Handler && !VelProductionOperationsImpl::Writes(proxy.ClassName, m.Name);
     }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
@@ -48,4 +66,6 @@ void RegisterProductionOperations() {
   }
   // Netting, dependent demand and the requirement summary of the plan tables.
   VelMrp::RegisterQueries();
+  // The factory calendar's "装入".
+  VelFiniteScheduler::RegisterOperations();
 }

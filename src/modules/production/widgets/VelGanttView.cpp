@@ -1,0 +1,134 @@
+#include "modules/production/widgets/VelGanttView.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPen>
+
+TVelGanttView::TVelGanttView(QWidget* parent) : QGraphicsView(parent), FScene(new QGraphicsScene(this)) {
+  setScene(FScene);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setRenderHint(QPainter::Antialiasing, false);
+  setMouseTracking(false);
+}
+
+void TVelGanttView::SetRange(const QDate& First, const QDate& Last) {
+  FFirst = First;
+  FLast = Last;
+}
+
+qreal TVelGanttView::XOf(const QDateTime& Moment) const {
+  const QDateTime start(FFirst, QTime(0, 0));
+  return kLabelWidth + qreal(start.secsTo(Moment)) / 86400.0 * kDayWidth;
+}
+
+QDate TVelGanttView::DayAt(qreal x) const { return FFirst.addDays(qint64(std::floor((x - kLabelWidth) / kDayWidth))); }
+
+void TVelGanttView::Redraw() {
+  FScene->clear();
+  FCursor = nullptr;
+  if (!FFirst.isValid() || !FLast.isValid() || FLast < FFirst) return;
+  const int days = int(FFirst.daysTo(FLast)) + 1;
+  const int rows = FLayout ? int(FLayout->Labels().size()) : 0;
+  const qreal width = kLabelWidth + qreal(days) * kDayWidth, height = kAxisHeight + qreal(std::max(rows, 1)) * kRowHeight;
+  if (!FTitle.isEmpty()) FScene->addSimpleText(FTitle)->setPos(kLabelWidth, 0);
+  // The date axis and the day lines.
+  const QPen grid(QColor(220, 220, 220));
+  for (int d = 0; d < days; ++d) {
+    const QDate day = FFirst.addDays(d);
+    const qreal x = kLabelWidth + qreal(d) * kDayWidth;
+    const QString text = FAxisFormat == QLatin1String("dddd") ? QLocale(QLocale::Chinese).dayName(day.dayOfWeek(), QLocale::ShortFormat)
+                                                             : day.toString(FAxisFormat);
+    FScene->addSimpleText(text)->setPos(x + 4, kAxisHeight - 18);
+    FScene->addLine(x, kAxisHeight, x, height, grid);
+  }
+  // The labels, one row each.
+  for (int r = 0; r < rows; ++r) {
+    FScene->addSimpleText(FLayout->Labels()[r])->setPos(4, kAxisHeight + r * kRowHeight + 3);
+    FScene->addLine(0, kAxisHeight + (r + 1) * kRowHeight, width, kAxisHeight + (r + 1) * kRowHeight, grid);
+  }
+  // The bars.
+  if (FLayout) {
+    const QVector<TVelGanttBar>& bars = FLayout->Bars();
+    for (int i = 0; i < bars.size(); ++i) {
+      const TVelGanttBar& b = bars[i];
+      const qreal x0 = XOf(b.Start), x1 = XOf(b.End), y = kAxisHeight + b.Row * kRowHeight + 5;
+      auto* rect = FScene->addRect(x0, y, std::max<qreal>(x1 - x0, 2), kRowHeight - 10, QPen(QColor(40, 80, 160)),
+                                   b.Info.FChanged ? QColor(240, 160, 60) : QColor(90, 140, 220));
+      rect->setData(0, i);
+      rect->setToolTip(QStringLiteral("%1\n%2 - %3").arg(b.Label, b.Start.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                                                          b.End.toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
+      if (FLinks && i > 0) {
+        const TVelGanttBar& p = bars[i - 1];
+        const qreal py = kAxisHeight + p.Row * kRowHeight + kRowHeight / 2.0;
+        FScene->addLine(XOf(p.End), py, x0, y + (kRowHeight - 10) / 2.0, QPen(Qt::darkGray));
+      }
+    }
+  }
+  FScene->setSceneRect(0, 0, width, height);
+  if (FCursorDay.isValid()) SetCursorDay(FCursorDay);
+}
+
+void TVelGanttView::SetCursorDay(const QDate& Day) {
+  FCursorDay = Day;
+  const qreal x = XOf(QDateTime(Day, QTime(12, 0)));
+  if (!FCursor) {
+    FCursor = FScene->addLine(0, 0, 0, 0, QPen(Qt::red, 2));
+    FCursor->setZValue(10);
+  }
+  FCursor->setLine(x, kAxisHeight, x, FScene->sceneRect().height());
+}
+
+int TVelGanttView::BarAt(const QPointF& scenePos) const {
+  for (QGraphicsItem* item : FScene->items(scenePos))
+    if (item->data(0).isValid()) return item->data(0).toInt();
+  return -1;
+}
+
+void TVelGanttView::DropBarAt(int Index, qreal x) {
+  if (!FLayout || Index < 0) return;
+  FLayout->Dragged();
+  emit BarDragged(Index);
+  const QDate day = DayAt(x);
+  emit BarDropped(Index, day);
+}
+
+void TVelGanttView::mousePressEvent(QMouseEvent* e) {
+  const QPointF p = mapToScene(e->pos());
+  FDragging = e->button() == Qt::LeftButton ? BarAt(p) : -1;
+  FDragFrom = p;
+  if (FDragging < 0 && e->button() == Qt::LeftButton && p.x() >= kLabelWidth) {
+    const QDate day = DayAt(p.x());
+    const bool moved = day != FCursorDay;
+    SetCursorDay(day);
+    if (moved) emit CursorMoved(day);
+  }
+  QGraphicsView::mousePressEvent(e);
+}
+
+void TVelGanttView::mouseMoveEvent(QMouseEvent* e) {
+  if (FDragging >= 0 && FLayout) {
+    // The bar follows the mouse along its row.
+    const QPointF p = mapToScene(e->pos());
+    for (QGraphicsItem* item : FScene->items())
+      if (item->data(0).isValid() && item->data(0).toInt() == FDragging) item->setPos(p.x() - FDragFrom.x(), 0);
+  }
+  QGraphicsView::mouseMoveEvent(e);
+}
+
+void TVelGanttView::mouseReleaseEvent(QMouseEvent* e) {
+  if (FDragging >= 0 && FLayout) {
+    const QPointF p = mapToScene(e->pos());
+    const TVelGanttBar& b = FLayout->Bars()[FDragging];
+    // The day the bar's start lands on.
+    const qreal start = XOf(b.Start) + (p.x() - FDragFrom.x());
+    const int index = FDragging;
+    FDragging = -1;
+    if (std::abs(p.x() - FDragFrom.x()) >= 2) DropBarAt(index, start + 0.5);
+  }
+  FDragging = -1;
+  QGraphicsView::mouseReleaseEvent(e);
+}
