@@ -115,6 +115,9 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
     {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
+    {"生产管理\\加工任务", 4, "RW-001"},      // the cabinet batch's tasks: 缺陷处理
+    {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
+    {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -172,7 +175,8 @@ const TDemoStatement kDemoStatements[] = {
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
-                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "生产管理-完工入库-交接-按加工任务入库"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -224,10 +228,11 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     // A voucher function lists its heads in 单据维护.
     EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
               SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货") ||
-                  SU(t.path) == SU("基础资料\\业务特征"));
+                  SU(t.path) == SU("基础资料\\业务特征") || SU(t.path) == SU("生产管理\\缺陷处理"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
-    EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
+    // An empty list shows no cells.
+    EXPECT_TRUE(t.rows == 0 || ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
     // Pictures of the main window with the function open, when asked for

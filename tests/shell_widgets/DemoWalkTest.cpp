@@ -107,6 +107,8 @@
 #include <QTableWidget>
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
+#include "modules/production/widgets/ManTrxDetailFault.h"
+#include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
 #include "modules/hr/widgets/VelAtmCaptureForms.h"
@@ -1994,15 +1996,35 @@ TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
 
 // Ticks the rows of one plan voucher in a hand-over window and presses 确定,
 // answering 否 to the question about the input form when asked; the rows left.
-int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo) {
+int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo,
+                           const QString& field = QStringLiteral("mps_plan_sVocno")) {
   const TVelRecordsetPtr rows = capture.Grid()->DataSet();
-  const int column = rows->FieldIndex(QStringLiteral("mps_plan_sVocno"));
+  const int column = rows->FieldIndex(field);
   const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
   for (int r = 0; r < rows->RecordCount(); ++r)
     if (rows->TextAt(r, column) == vocno) rows->SetCellValue(r, tick, true);
   if (answerNo) dialogs.QueueAnswer(mrNo);
   capture.tbOKClick();
   return capture.Grid()->DataSet()->RecordCount();
+}
+
+// Queues what one run of a hand-over node shows: the hand-over window (its
+// rows queried, the rows of one voucher ticked, 确定) and the progress
+// window running the generation.
+void QueueHandOver(TVelDialogRecorder& dialogs, const QString& vocno, bool answerNo,
+                   const QString& field = QStringLiteral("mps_plan_sVocno")) {
+  dialogs.QueueModal([&dialogs, vocno, answerNo, field](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    TickVoucherAndGenerate(*capture, vocno, dialogs, answerNo, field);
+    return int(mrCancel);
+  });
+  dialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
 }
 
 // 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
@@ -2048,18 +2070,7 @@ TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
   TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\手工排程"));
   ASSERT_NE(node, nullptr);
   FDialogs.Clear();
-  FDialogs.QueueModal([&](QObject* dialog) {
-    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
-    EXPECT_NE(capture, nullptr);
-    if (!capture) return int(mrCancel);
-    capture->RefreshData();
-    TickVoucherAndGenerate(*capture, WU("XQ-002"), FDialogs, true);
-    return int(mrCancel);
-  });
-  FDialogs.QueueModal([](QObject* dialog) {
-    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
-    return int(mrOk);
-  });
+  QueueHandOver(FDialogs, WU("XQ-002"), true);
   FDialogs.QueueModal([&](QObject* dialog) {
     auto* d = dynamic_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
     EXPECT_NE(d, nullptr);
@@ -2821,6 +2832,99 @@ TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
   EXPECT_EQ(relogons, 1);
+}
+
+// Selects the grid row whose field holds the text; false when none does.
+bool SelectRowWith(TVELDBGrids* grid, const QString& field, const QString& text) {
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(field).toString() == text) return true;
+  }
+  return false;
+}
+
+// 生产管理 → 完工入库 → 交接\按加工任务入库, then 加工任务 → 缺陷处理, as
+// demo: a welding task stocked as 18 good and 2 work scrap; its defect
+// voucher saved twice stays one voucher and opens again with its line.
+TEST_P(DemoWalk, FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "生产管理\\完工入库");
+  ASSERT_NE(receipts, nullptr);
+  const int before = receipts->Grid()->_RowCount();
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("交接\\按加工任务入库"));
+  ASSERT_NE(node, nullptr);
+  QString prompt;
+  double offeredQty = -1;
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("RW-001"), false, QStringLiteral("mcs_task_sVocno"));
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_stk_trx_detail_capture_by_mcs_task_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("入库"));
+    prompt = d->lbl_prompt->text();
+    offeredQty = d->Quantity(d->flt_nHGQty);
+    d->flt_nHGQty->Set_Value(18);
+    d->flt_nGFQty->Set_Value(2);
+    d->btnOKClick();
+    return d->result();
+  });
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(prompt, WU("对加工任务单 RW-001 进行入库")) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(offeredQty, 20);
+  EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("合格")}).toDouble(), 18);
+  EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("工废")}).toDouble(), 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'RW-001'")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sPerson FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("工废")}).toString(), WU("王强"));
+  EXPECT_EQ(receipts->Grid()->_RowCount(), before + 2);
+
+  // 缺陷处理 of RW-001: a new voucher holding the task's values.
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\加工任务");
+  ASSERT_NE(tasks, nullptr);
+  ASSERT_TRUE(SelectRowWith(tasks->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-001")));
+  qint64 firstVid = -2, secondVid = -3;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_man_trx_detail_fault*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("缺陷处理"));
+    EXPECT_EQ(d->Vid(), -1);
+    EXPECT_EQ(d->VoucherHead()->GetValue(QStringLiteral("sVocno")).toString(), WU("RW-001"));
+    EXPECT_EQ(d->VoucherHead()->GetValue(QStringLiteral("sName")).toString(), WU("柜体组件"));
+    d->VoucherDetail()->SetValue(QStringLiteral("sFaultType"), WU("焊穿"));
+    d->VoucherDetail()->SetValue(QStringLiteral("nQty"), 2);
+    d->tbSave->trigger();
+    firstVid = d->Vid();
+    d->VoucherDetail()->SetValue(QStringLiteral("sDescr"), WU("焊缝过热"));
+    d->tbSave->trigger();
+    secondVid = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("缺陷处理")));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("保存成功。"), WU("保存成功。")}));
+  EXPECT_GT(firstVid, 0);
+  EXPECT_EQ(secondVid, firstVid);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM man_fault")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sDescr FROM man_fault WHERE sFaultType = ?"), {WU("焊穿")}).toString(), WU("焊缝过热"));
+
+  // Opened again from the task: the stored voucher with its line.
+  QString line;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_man_trx_detail_fault*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->Vid(), firstVid);
+    const TVelRecordsetPtr lines = VarToRecordset(d->Recordset());
+    if (lines && !lines->IsEmpty()) {
+      lines->First();
+      line = lines->AsString(QStringLiteral("sFaultType")) + QLatin1Char(' ') + lines->AsString(QStringLiteral("nQty"));
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("缺陷处理")));
+  EXPECT_EQ(line, WU("焊穿 2"));
 }
 
 }  // namespace

@@ -421,6 +421,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // suite to another database.
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
+    // 29: the quality rank and the worker of a finished-goods receipt.
+    s << TVelUpgradeStep{29, "stk_trx_detail.sRank, stk_trx_detail.sPerson", {},
+                         {QStringLiteral("stk_trx_detail.sRank"), QStringLiteral("stk_trx_detail.sPerson")}, {}, {}, {}};
     return s;
   }();
   return steps;

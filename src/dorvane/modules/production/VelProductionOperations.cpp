@@ -3,6 +3,7 @@
 #include "core/VelProductionProxies.h"
 #include "dorvane/modules/production/VelBomTables.h"
 #include "dorvane/modules/production/VelMrp.h"
+#include "dorvane/modules/production/VelShopFloor.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelProductionOperationsImpl {
@@ -45,4 +46,6 @@ void RegisterProductionOperations() {
   }
   // Netting, dependent demand and the requirement summary of the plan tables.
   VelMrp::RegisterQueries();
+  // The shop floor's queries.
+  VelShopFloor::RegisterQueries();
 }

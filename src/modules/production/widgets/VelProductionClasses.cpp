@@ -3,6 +3,9 @@
 #include "core/VelClassRegistry.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
+#include "modules/production/widgets/ManTrxDetailFault.h"
+#include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 void RegisterProductionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -17,4 +20,8 @@ void RegisterProductionClasses() {
   r.RegisterClass<TfrmMpsPlanMRPCalc>();
   r.RegisterClass<TfrmMpsPlanMRPManual>();
   r.RegisterClass<Tfrm_mps_plan_mrp_manual>();
+  r.RegisterClass<Tfrm_stk_trx_detail_capture_by_mcs_task>();
+  r.RegisterClass<TManTrxDetailFault>();
+  r.RegisterClass<TfrmMesNotifyDrawCapture>();
+  r.RegisterClass<TfrmMesTaskCapture>();
 }
