@@ -161,7 +161,8 @@ bool TfrmMesTaskCapture::GenerateRecord(bool& Abort) {
   Q_UNUSED(Abort);
   if (!cio_sys_data) BeforeGenerate();
   TVelParameters& params = CaptureParam();
-  const QString table = params.GetValue(M("会话信息.操作表名")).toString();
+  QString table = params.GetValue(M("会话信息.操作表名")).toString();
+  if (table.isEmpty() && TargetSchema()) table = TVelParameters(TargetSchema()->GlobalParamstr()).GetValue(M("数据信息.表名")).toString();
   TVelParameters p(params.Str());
   p.SetValue(M("会话信息.操作名称"), M("工序编号查询"));
   QVariant answer;

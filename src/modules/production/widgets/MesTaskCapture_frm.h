@@ -77,10 +77,12 @@ public:
   void BeforeGenerate() override;
   void AfterGenerate() override;
   // The schema of "<target function>-生产工艺选择", made on first need.
-  void CreateProcSelSchema();
+  virtual void CreateProcSelSchema();
   TVelFunctionSchema* ProcSelSchema() const { return FProcSelSchema.get(); }
 
-private:
+protected:
   std::unique_ptr<TVelFunctionSchema> FProcSelSchema;
+
+private:
   std::unique_ptr<Tcio_sys_data> cio_sys_data;
 };
