@@ -118,6 +118,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\加工任务", 4, "RW-001"},      // the cabinet batch's tasks: 缺陷处理
     {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
     {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
+    {"生产管理\\计量", 0, ""},                // filled by 计量
 };
 
 // The demo statements: they open in their statement window and wait for

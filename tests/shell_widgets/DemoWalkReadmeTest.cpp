@@ -127,6 +127,7 @@ const TWalk kWalks[] = {
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"生产管理 → 完工入库 → 交接\\按加工任务入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher"},
+    {"生产管理 → 计量 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed"},
 };
 
 QString Source(const QString& path) {

@@ -108,6 +108,8 @@
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/ManTrxDetailFault.h"
+#include "modules/production/widgets/mea_manufacture.h"
+#include "runtime/widgets/sys_lookup_frm.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -2925,6 +2927,65 @@ TEST_P(DemoWalk, FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher) {
   });
   EXPECT_TRUE(tasks->InvokeAction(WU("缺陷处理")));
   EXPECT_EQ(line, WU("焊穿 2"));
+}
+
+// 生产管理 → 计量 as demo: a welding task chosen, the demo scale (COM9,
+// mapped to the simulated device by the staged wexmeter.ini) reads 12.35,
+// 确定 twice stores two measurements; both selected and confirmed.
+TEST_P(DemoWalk, ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed) {
+  // The plug-in and its port map where the program looks for them.
+  const QString plugins = QCoreApplication::applicationDirPath() + QStringLiteral("/Plugins");
+  QDir().mkpath(plugins);
+  for (const char* file : {"libwexmeter.so", "wexmeter.ini"}) {
+    const QString target = plugins + QLatin1Char('/') + QString::fromLatin1(file);
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(VelTestStageDir() + QStringLiteral("/Plugins/") + QString::fromLatin1(file), target)) << file;
+  }
+  Tfrm_sys_maintain* measures = Open("demo", "demo01", "生产管理\\计量");
+  ASSERT_NE(measures, nullptr);
+  QString shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* dialog) {
+    auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+    EXPECT_NE(lookup, nullptr);
+    if (!lookup) return int(mrCancel);
+    lookup->setResult(0);
+    lookup->show();
+    lookup->tm_delayTimer();
+    EXPECT_TRUE(SelectRowWith(lookup->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-001")));
+    lookup->tbOKClick();
+    const int result = lookup->result();
+    lookup->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* w = qobject_cast<Tfrm_mea_manufacture_measure*>(dialog);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), WU("计量"));
+    EXPECT_EQ(w->ComPort(), 9);
+    EXPECT_EQ(w->ComSettings(), WU("9600,E,8,1"));
+    w->TakeReading();
+    shown = w->edt_nMakeQty->text();
+    w->btn_ok->click();
+    w->btn_ok->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(measures->InvokeAction(WU("计量")));
+  EXPECT_EQ(shown.toDouble(), 12.35) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mea_manufacture WHERE sRefno = 'RW-001' AND nMakeQty = 12.35")).toInt(), 2);
+  ASSERT_EQ(measures->Grid()->_RowCount(), 2);
+
+  measures->Grid()->SelectRows({0, 1});
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(measures->InvokeAction(WU("确认")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mea_manufacture WHERE sStatus = ?"), {WU("确认")}).toInt(), 2)
+      << FDialogs.Texts().join(u'|').toStdString();
+  measures->Grid()->Set_Row(1);
+  EXPECT_EQ(measures->Grid()->GetFieldValue(QStringLiteral("mea_manufacture_sStatus")).toString(), WU("确认"));
 }
 
 }  // namespace

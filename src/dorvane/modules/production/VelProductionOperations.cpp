@@ -8,6 +8,12 @@
 
 namespace VelProductionOperationsImpl {
 
+// The methods that change data (the others only read).
+bool IsWriting(const QString& object, const QString& method) {
+  return object.compare(QLatin1String("Tcio_mea_special"), Qt::CaseInsensitive) == 0 &&
+         method.compare(QLatin1String("Confirm"), Qt::CaseInsensitive) == 0;
+}
+
 // The handler of a method the module has built, empty for the others.
 TVelMethodHandler Handler(const QString& object, const QString& method) {
   const QString module = object.mid(QStringLiteral("Tcio_").size()).section(QLatin1Char('_'), 0, 0).toLower();
@@ -18,19 +24,21 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
     return VelBomTables::GetBomByVocno;
   if (module == QLatin1String("mps") && method.compare(QLatin1String("BomLevelCheck"), Qt::CaseInsensitive) == 0)
     return VelBomTables::BomLevelCheck;
+  if (IsWriting(object, method)) return VelShopFloor::ConfirmMeasurement;
   return {};
 }
 
 }  // namespace VelProductionOperationsImpl
 
 void RegisterProductionOperations() {
-  // The business objects of planning, scheduling and product data: every
+  // The business objects of planning, scheduling, product data and
+  // measurement: every
   // method is known by name; the ones built so far have their handlers.
   for (const TVelProxyTable& proxy : ProductionProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods) {
       m.Handler = VelProductionOperationsImpl::Handler(proxy.ClassName, m.Name);
-      m.ReadOnly = bool(m.Handler);
+      m.ReadOnly = bool(m.Handler) && !VelProductionOperationsImpl::IsWriting(proxy.ClassName, m.Name);
     }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }

@@ -1,5 +1,7 @@
 #include "dorvane/modules/production/VelShopFloor.h"
 
+#include "base/VelError.h"
+#include "core/VelParameters.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelModuleOperations.h"
 #include "platform/ado/VelRecordset.h"
@@ -24,6 +26,8 @@ TVelRecordsetPtr LocateFault(TVelCallContext& c, const TVelModuleCall&) {
   return c.Query(QStringLiteral("SELECT DISTINCT vid AS \"vid\" FROM %1 WHERE %2 ORDER BY 1").arg(table, where.join(QStringLiteral(" AND "))), params);
 }
 
+const char* const kConfirmed = "确认";
+
 }  // namespace VelShopFloorImpl
 
 namespace VelShopFloor {
@@ -38,3 +42,19 @@ void RegisterQueries() {
 }
 
 }  // namespace VelShopFloor
+
+void VelShopFloor::ConfirmMeasurement(TVelCallContext& c) {
+  const QString table = QString::fromLatin1(kMeasureTable);
+  VelDataTables::RequireRights(c, QString::fromUtf8(VelShopFloorImpl::kConfirmed));
+  VelDataTables::RequireFunctionTable(c, table);
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  qint64 rid = VelDataTables::RecordId(c.Session, table);
+  if (rid == 0 && TVelParameters::IsParamstr(c.RecordRaw)) rid = VelDataTables::RecordId(TVelParameters(c.RecordRaw), table);
+  const TVelRecordsetPtr row = c.Query(QStringLiteral("SELECT sStatus FROM %1 WHERE rid = ?").arg(table), {rid});
+  if (row->IsEmpty()) throw EVelError(QString::fromUtf8("计量记录不存在或已被删除。"));
+  row->First();
+  if (row->AsString(0).trimmed() == QString::fromUtf8(VelShopFloorImpl::kConfirmed))
+    throw EVelError(QString::fromUtf8("当前计量记录已经确认。"));
+  c.Exec(QStringLiteral("UPDATE %1 SET sStatus = ? WHERE rid = ?").arg(table), {QString::fromUtf8(VelShopFloorImpl::kConfirmed), rid});
+  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+}

@@ -5,6 +5,7 @@
 #include "modules/production/widgets/VelBomTrace.h"
 #include "modules/production/widgets/ManTrxDetailFault.h"
 #include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/mea_manufacture.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 void RegisterProductionClasses() {
@@ -24,4 +25,6 @@ void RegisterProductionClasses() {
   r.RegisterClass<TManTrxDetailFault>();
   r.RegisterClass<TfrmMesNotifyDrawCapture>();
   r.RegisterClass<TfrmMesTaskCapture>();
+  r.RegisterClass<Tmea_manufacture_measure>();
+  r.RegisterClass<Tmea_manufacture_confirm>();
 }
