@@ -2,7 +2,9 @@
 // TCP: the defect voucher of a task found by its voucher number and item
 // with the values bound (a quote in a name is a character like any
 // other), a voucher saved twice under the id the first save gave it, and
-// the lookup refused to a function that may not read the defect vouchers.
+// the lookup refused to a function that may not read the defect vouchers;
+// a measurement confirmed once by the server, refused a second time and
+// refused to a user without the grant.
 #include "DorvaneFixture.h"
 
 #include "platform/ado/VelRecordset.h"
@@ -82,6 +84,37 @@ TEST_P(ShopFloorTest, TheDefectVoucherOfATaskIsFoundAndASecondSaveUpdatesIt) {
   // A function whose data holds no defect vouchers may not look them up.
   r = Locate(U("生产管理-主生产计划"), quoted);
   EXPECT_EQ(r.result, 0);
+}
+
+TEST_P(ShopFloorTest, AMeasurementIsConfirmedOnceAndOnlyWithTheGrant) {
+  const QString function = U("生产管理-计量");
+  const QString table = QStringLiteral("mea_manufacture");
+  const QVariant global = FunctionGlobal(function, table);
+  TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), global, {},
+                            Params({{QStringLiteral("sRefno"), QStringLiteral("RW-001")},
+                                    {QStringLiteral("nMakeQty"), 12.35},
+                                    {U("会话信息.操作表名"), table},
+                                    {U("会话信息.操作名称"), U("增加")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QString rid = AnswerColumn(r.rstrs, QStringLiteral("mea_manufacture_rid")).value(0);
+  auto confirm = [&](const QVariant& g) {
+    return Invoke(QStringLiteral("mea_special"), QStringLiteral("Confirm"), g, Params({{QStringLiteral("mea_manufacture_rid"), rid}}),
+                  Params({{QStringLiteral("rid"), rid}, {U("会话信息.操作表名"), table}}));
+  };
+  r = confirm(global);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mea_manufacture_sStatus")), QStringList{U("确认")});
+  r = confirm(global);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("当前计量记录已经确认。"));
+
+  // Without the grant 确认 the server refuses, whatever the client shows.
+  Conn().ExecuteNative(QStringLiteral("UPDATE mea_manufacture SET sStatus = '' WHERE rid = %1").arg(rid.toLongLong()));
+  Conn().ExecuteNative(U("UPDATE sys_grant SET sGrant = '增加' WHERE sFunction = ? AND sUserName = ?"), {U("生产管理\\计量"), U("演示用户")});
+  LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  r = confirm(FunctionGlobal(function, table));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM mea_manufacture WHERE sStatus = '确认'")), 0);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(ShopFloorTest);

@@ -6,6 +6,7 @@
 #include "VelTestDialogs.h"
 #include "controls/VelEdit.h"
 #include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/mea_manufacture.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 #include "runtime/widgets/sys_recordset_sel_frm.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
@@ -295,6 +296,59 @@ TEST_F(ShopFloorFormsTest, TheRoutingChoiceConfirmsOnlyWithARowSelected) {
   DriveDialog<Tfrm_mes_task_proc_sel>(FDialogs, [](Tfrm_mes_task_proc_sel& dialog) { dialog.BitBtn2->click(); });
   EXPECT_FALSE(SelectTaskProcess(QVariant(), d.ProcDefines(), chosen));
   EXPECT_EQ(chosen, QStringLiteral("keep"));
+}
+
+TEST_F(ShopFloorFormsTest, TheMeasuringWindowReadsItsPortAndSettings) {
+  const QString even = FU("<config><rate>9600</rate><parity>偶数</parity><databit>8</databit><stopbit>1</stopbit></config>");
+  struct Case {
+    const char* What;
+    QString Port, Parameter;
+    int ComPort;
+    QString Settings;
+    QStringList Said;
+  } const cases[] = {
+      {"com3 in small letters", QStringLiteral("com3"), even, 3, QStringLiteral("9600,E,8,1"), {}},
+      {"COM alone", QStringLiteral("COM"), even, 0, QStringLiteral("9600,E,8,1"), {FU("错误的端口号：COM")}},
+      {"not a COM port", QStringLiteral("LPT1"), even, 0, QStringLiteral("9600,E,8,1"), {FU("错误的端口号：LPT1")}},
+      {"odd parity", QStringLiteral("COM9"),
+       FU("<x><rate>4800</rate><parity>奇数</parity><databit>7</databit><stopbit>2</stopbit></x>"), 9, QStringLiteral("4800,O,7,2"), {}},
+      {"an unknown parity word", QStringLiteral("COM9"),
+       FU("<x><rate>9600</rate><parity>随便</parity><databit>8</databit><stopbit>1</stopbit></x>"), 9, QStringLiteral("9600,N,8,1"), {}},
+      {"no rate", QStringLiteral("COM9"), FU("<x><parity>偶数</parity><databit>8</databit><stopbit>1</stopbit></x>"), 9, QString(),
+       {FU("错误的串口通讯参数定义。")}},
+      {"no XML", QStringLiteral("COM9"), QStringLiteral("9600,E,8,1"), 9, QString(), {FU("错误的串口通讯参数定义。")}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    FDialogs.Clear();
+    Tfrm_mea_manufacture_measure w;
+    w.Port = k.Port;
+    w.Parameter = k.Parameter;
+    w.FormInit();
+    EXPECT_EQ(w.ComPort(), k.ComPort);
+    EXPECT_EQ(w.ComSettings(), k.Settings);
+    EXPECT_EQ(FDialogs.Texts(), k.Said);
+    // Unusable: no reading, nothing loaded, the edit empty.
+    if (k.ComPort == 0 || k.Settings.isEmpty()) {
+      w.TakeReading();
+      EXPECT_TRUE(w.edt_nMakeQty->text().isEmpty());
+    }
+  }
+}
+
+TEST_F(ShopFloorFormsTest, AnEmptyQuantityStoresNothing) {
+  Tfrm_mea_manufacture_measure w;
+  int stored = 0;
+  w.Action = [&stored](QObject*) {
+    ++stored;
+    return false;
+  };
+  w.btn_okClick();
+  EXPECT_EQ(stored, 0);
+  w.edt_nMakeQty->Set_Value(3.5);
+  w.btn_okClick();
+  w.btn_okClick();
+  EXPECT_EQ(stored, 2);
 }
 
 }  // namespace
