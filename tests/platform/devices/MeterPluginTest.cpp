@@ -3,6 +3,7 @@
 // line, a garbled line or nothing (past the plug-in's time-out); the
 // simulated scale of the port map; a missing plug-in file.
 #include "VelTestFolders.h"
+#include "VelTestPty.h"
 #include "base/VelError.h"
 #include "platform/devices/VelMeterPlugin.h"
 
@@ -26,33 +27,24 @@ namespace {
 class TFakeScale {
 public:
   explicit TFakeScale(QByteArray Reply) : FReply(std::move(Reply)) {
-    char name[256] = {};
-    EXPECT_EQ(openpty(&FMaster, &FSlave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(FSlave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(FSlave, TCSANOW, &raw);
-    FName = QString::fromLocal8Bit(name);
     FThread = std::thread([this] {
       QByteArray got;
       while (!got.contains("R\r\n")) {
-        pollfd p{FMaster, POLLIN, 0};
+        pollfd p{FPty.Master, POLLIN, 0};
         if (::poll(&p, 1, 4000) <= 0) return;
         char chunk[64];
-        const ssize_t n = ::read(FMaster, chunk, sizeof chunk);
+        const ssize_t n = ::read(FPty.Master, chunk, sizeof chunk);
         if (n <= 0) return;
         got.append(chunk, n);
       }
       FAsked = true;
-      if (!FReply.isEmpty()) (void)!::write(FMaster, FReply.constData(), size_t(FReply.size()));
+      if (!FReply.isEmpty()) (void)!::write(FPty.Master, FReply.constData(), size_t(FReply.size()));
     });
   }
   ~TFakeScale() {
     if (FThread.joinable()) FThread.join();
-    ::close(FMaster);
-    ::close(FSlave);
   }
-  const QString& Name() const { return FName; }
+  const QString& Name() const { return FPty.Name; }
   bool Asked() {
     if (FThread.joinable()) FThread.join();
     return FAsked;
@@ -60,8 +52,7 @@ public:
 
 private:
   QByteArray FReply;
-  int FMaster = -1, FSlave = -1;
-  QString FName;
+  TVelTestPty FPty;
   std::thread FThread;
   bool FAsked = false;
 };
