@@ -177,7 +177,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
-                                           "生产管理-完工入库-交接-按加工任务入库"};
+                                           "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -128,6 +128,7 @@ const TWalk kWalks[] = {
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"生产管理 → 完工入库 → 交接\\按加工任务入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher"},
     {"生产管理 → 计量 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed"},
+    {"生产管理 → 加工任务 → 全部信息", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AllInformationListsTheTasksOfOneTraceNumber"},
 };
 
 QString Source(const QString& path) {

@@ -110,6 +110,8 @@
 #include "modules/production/widgets/ManTrxDetailFault.h"
 #include "modules/production/widgets/mea_manufacture.h"
 #include "runtime/widgets/sys_lookup_frm.h"
+#include "statements/widgets/sys_detail_frm.h"
+#include "editors/widgets/VelDBGrid.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -2986,6 +2988,28 @@ TEST_P(DemoWalk, ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed) {
       << FDialogs.Texts().join(u'|').toStdString();
   measures->Grid()->Set_Row(1);
   EXPECT_EQ(measures->Grid()->GetFieldValue(QStringLiteral("mea_manufacture_sStatus")).toString(), WU("确认"));
+}
+
+// 生产管理 → 加工任务 → 全部信息 as demo: every task of the selected task's
+// trace number in the detail view.
+TEST_P(DemoWalk, AllInformationListsTheTasksOfOneTraceNumber) {
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\加工任务");
+  ASSERT_NE(tasks, nullptr);
+  ASSERT_TRUE(SelectRowWith(tasks->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-002")));
+  QStringList shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = qobject_cast<Tfrm_sys_detail*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->ShowNavigation();
+    const TVelRecordsetPtr rows = d->DBGrid() ? d->DBGrid()->DataSet() : nullptr;
+    for (int r = 0; rows && r < rows->RecordCount(); ++r) shown << rows->TextAt(r, rows->FieldIndex(QStringLiteral("mcs_task_sVocno")));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("全部信息")));
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{WU("RW-001"), WU("RW-002"), WU("RW-003"), WU("RW-004")})) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

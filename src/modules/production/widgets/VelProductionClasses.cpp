@@ -6,6 +6,7 @@
 #include "modules/production/widgets/ManTrxDetailFault.h"
 #include "modules/production/widgets/MesTaskCapture_frm.h"
 #include "modules/production/widgets/mea_manufacture.h"
+#include "modules/production/widgets/mcs_task_all_info_trace.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 void RegisterProductionClasses() {
@@ -27,4 +28,5 @@ void RegisterProductionClasses() {
   r.RegisterClass<TfrmMesTaskCapture>();
   r.RegisterClass<Tmea_manufacture_measure>();
   r.RegisterClass<Tmea_manufacture_confirm>();
+  r.RegisterClass<Tmcs_task_all_info_trace>();
 }
