@@ -4,6 +4,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelFlatEditor.h"
 #include "editors/widgets/VelGridEditor.h"
+#include "modules/production/widgets/VelShopFloorActions.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -59,12 +60,7 @@ TManTrxDetailFault::TManTrxDetailFault() = default;
 TManTrxDetailFault::~TManTrxDetailFault() = default;
 
 std::shared_ptr<TVelFunctionSchema> TManTrxDetailFault::MakeSchema() const {
-  TVelParameters global(GlobalParamstr());
-  global.SetValue(F("功能信息.功能名称"), FaultFunction());
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  schema->SetGlobalParamstr(global.Str());
-  schema->Initialize();
-  return schema;
+  return VelMakeFunctionSchema(GlobalParamstr(), FaultFunction());
 }
 
 TVelActionResult TManTrxDetailFault::Execute(QVariant& rec) {

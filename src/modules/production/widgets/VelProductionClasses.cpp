@@ -7,6 +7,7 @@
 #include "modules/production/widgets/MesTaskCapture_frm.h"
 #include "modules/production/widgets/mea_manufacture.h"
 #include "modules/production/widgets/mcs_task_all_info_trace.h"
+#include "modules/production/widgets/VelShopFloorActions.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 void RegisterProductionClasses() {
@@ -29,4 +30,10 @@ void RegisterProductionClasses() {
   r.RegisterClass<Tmea_manufacture_measure>();
   r.RegisterClass<Tmea_manufacture_confirm>();
   r.RegisterClass<Tmcs_task_all_info_trace>();
+  r.RegisterClass<TMesProcessGenNextProc>();
+  r.RegisterClass<TMesProcessWeightInput>();
+  r.RegisterClass<TMtmBorrowReturn>();
+  r.RegisterClass<TVelIdListPrintExecutor>();
+  r.RegisterClass<TMrpPlanMakeProcessPrint>();
+  r.RegisterClass<TOemOrderBomPrint>();
 }
