@@ -22,3 +22,7 @@ endif()
 if(TARGET velmor-mdbstage)
   add_dependencies(velmor_stage velmor-mdbstage)
 endif()
+# The measuring-device plug-in and its port map (src/platform/devices/wexmeter).
+if(TARGET wexmeter)
+  add_dependencies(velmor_stage wexmeter)
+endif()

@@ -1,8 +1,8 @@
 #pragma once
 // The proxies of the production module's business server objects: planning,
-// scheduling and the bills of materials.
+// scheduling, the bills of materials and the measurements.
 #include "core/cio_base.h"
 
-// The five proxies and their remote method names in order; the business
+// The proxies and their remote method names in order; the business
 // server knows each of their objects with the same table.
 const QVector<TVelProxyTable>& ProductionProxyTables();

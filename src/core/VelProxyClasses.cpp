@@ -17,6 +17,7 @@
 #include "core/cio_mps_special.h"
 #include "core/cio_mrp_special.h"
 #include "core/cio_pdm_special.h"
+#include "core/cio_mea_special.h"
 #include "core/cio_slm_special.h"
 #include "core/cio_stk_special.h"
 #include "core/cio_sys_article.h"
@@ -72,6 +73,7 @@ VEL_PROXY_IMPLEMENT(Tcio_mek_stk_special, VEL_CIO_MEK_STK_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_mps_special, VEL_CIO_MPS_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_mrp_special, VEL_CIO_MRP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_pdm_special, VEL_CIO_PDM_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_mea_special, VEL_CIO_MEA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_vip_special, VEL_CIO_VIP_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_coa_special, VEL_CIO_COA_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_eip_special, VEL_CIO_EIP_SPECIAL_METHODS)
@@ -161,6 +163,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_inv_special>();
   VelClassRegistry().RegisterClass<Tcio_led_special>();
   VelClassRegistry().RegisterClass<Tcio_mek_stk_special>();
+  VelClassRegistry().RegisterClass<Tcio_mea_special>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {
@@ -209,6 +212,7 @@ const QVector<TVelProxyTable>& ProductionProxyTables() {
       {Tcio_mcs_special::StaticClassName(), Tcio_mcs_special::StaticMethodNames()},
       {Tcio_mrp_special::StaticClassName(), Tcio_mrp_special::StaticMethodNames()},
       {Tcio_pdm_special::StaticClassName(), Tcio_pdm_special::StaticMethodNames()},
+      {Tcio_mea_special::StaticClassName(), Tcio_mea_special::StaticMethodNames()},
   };
   return tables;
 }

@@ -119,6 +119,10 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\设备资料", 10, "焊机2号"},
     {"生产管理\\工艺路线", 16, "装配"},       // the cabinet's two routes and one per part
     {"生产管理\\生产排程", 4, "焊接"},       // the welders' rows of next week: 排程运算, 交接\从生产计划中转入
+    {"生产管理\\加工任务", 4, "RW-001"},      // the cabinet batch's tasks: 缺陷处理
+    {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
+    {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
+    {"生产管理\\计量", 0, ""},                // filled by 计量
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -182,6 +186,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
                                            "产品管理-产品数据-文件", "产品管理-产品数据-借用信息"};
                                            "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入"};
+                                           "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -233,10 +238,11 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     // A voucher function lists its heads in 单据维护.
     EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
               SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货") ||
-                  SU(t.path) == SU("基础资料\\业务特征"));
+                  SU(t.path) == SU("基础资料\\业务特征") || SU(t.path) == SU("生产管理\\缺陷处理"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
-    EXPECT_TRUE(ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
+    // An empty list shows no cells.
+    EXPECT_TRUE(t.rows == 0 || ShownCells(*window).contains(SU(t.cell))) << ShownHeaders(*window).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ShownHeaders(*window).contains(SU("标识")));  // the system columns stay out of sight
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(QLatin1Char('|')).toStdString();
     // Pictures of the main window with the function open, when asked for

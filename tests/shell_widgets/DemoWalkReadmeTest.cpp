@@ -132,6 +132,9 @@ const TWalk kWalks[] = {
     {"生产管理 → 生产排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheScheduleChartMovesBarsAndShowsTheDevicesUse"},
     {"生产管理 → 生产排程 → 加工排程", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTaskChartShiftsTheWholeOrder"},
     {"生产管理 → 主排程 → 排程图", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMasterScheduleChartCountsShortagesPerDay"},
+    {"生产管理 → 完工入库 → 交接\\按加工任务入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher"},
+    {"生产管理 → 计量 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed"},
+    {"生产管理 → 加工任务 → 全部信息", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AllInformationListsTheTasksOfOneTraceNumber"},
 };
 
 QString Source(const QString& path) {

@@ -129,6 +129,11 @@
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "core/VelTableSchema.h"
+#include "modules/production/widgets/ManTrxDetailFault.h"
+#include "modules/production/widgets/mea_manufacture.h"
+#include "runtime/widgets/sys_lookup_frm.h"
+#include "statements/widgets/sys_detail_frm.h"
+#include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 namespace {
 
@@ -2057,18 +2062,7 @@ TEST_P(DemoWalk, ManualPlanIsStoredAndExplodedWhenConfirmed) {
   TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\手工排程"));
   ASSERT_NE(node, nullptr);
   FDialogs.Clear();
-  FDialogs.QueueModal([&](QObject* dialog) {
-    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
-    EXPECT_NE(capture, nullptr);
-    if (!capture) return int(mrCancel);
-    capture->RefreshData();
-    TickVoucherAndGenerate(*capture, WU("XQ-002"), FDialogs, true);
-    return int(mrCancel);
-  });
-  FDialogs.QueueModal([](QObject* dialog) {
-    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
-    return int(mrOk);
-  });
+  QueueHandOver(FDialogs, WU("XQ-002"), true);
   FDialogs.QueueModal([&](QObject* dialog) {
     auto* d = dynamic_cast<Tfrm_mps_plan_mrp_manual*>(dialog);
     EXPECT_NE(d, nullptr);
@@ -3195,6 +3189,171 @@ TEST_P(DemoWalk, TheMasterScheduleChartCountsShortagesPerDay) {
   });
   EXPECT_TRUE(master->InvokeAction(WU("排程图")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 完工入库 → 交接\按加工任务入库, then 加工任务 → 缺陷处理, as
+// demo: a welding task stocked as 18 good and 2 work scrap; its defect
+// voucher saved twice stays one voucher and opens again with its line.
+TEST_P(DemoWalk, FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "生产管理\\完工入库");
+  ASSERT_NE(receipts, nullptr);
+  const int before = receipts->Grid()->_RowCount();
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("交接\\按加工任务入库"));
+  ASSERT_NE(node, nullptr);
+  QString prompt;
+  double offeredQty = -1;
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("RW-001"), false, QStringLiteral("mcs_task_sVocno"));
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_stk_trx_detail_capture_by_mcs_task_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("入库"));
+    prompt = d->lbl_prompt->text();
+    offeredQty = d->Quantity(d->flt_nHGQty);
+    d->flt_nHGQty->Set_Value(18);
+    d->flt_nGFQty->Set_Value(2);
+    d->btnOKClick();
+    return d->result();
+  });
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(prompt, WU("对加工任务单 RW-001 进行入库")) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(offeredQty, 20);
+  EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("合格")}).toDouble(), 18);
+  EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("工废")}).toDouble(), 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'RW-001'")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sPerson FROM stk_trx_detail WHERE sRefno = 'RW-001' AND sRank = ?"), {WU("工废")}).toString(), WU("王强"));
+  EXPECT_EQ(receipts->Grid()->_RowCount(), before + 2);
+
+  // 缺陷处理 of RW-001: a new voucher holding the task's values.
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\加工任务");
+  ASSERT_NE(tasks, nullptr);
+  ASSERT_TRUE(SelectRowWith(tasks->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-001")));
+  qint64 firstVid = -2, secondVid = -3;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_man_trx_detail_fault*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("缺陷处理"));
+    EXPECT_EQ(d->Vid(), -1);
+    EXPECT_EQ(d->VoucherHead()->GetValue(QStringLiteral("sVocno")).toString(), WU("RW-001"));
+    EXPECT_EQ(d->VoucherHead()->GetValue(QStringLiteral("sName")).toString(), WU("柜体组件"));
+    d->VoucherDetail()->SetValue(QStringLiteral("sFaultType"), WU("焊穿"));
+    d->VoucherDetail()->SetValue(QStringLiteral("nQty"), 2);
+    d->tbSave->trigger();
+    firstVid = d->Vid();
+    d->VoucherDetail()->SetValue(QStringLiteral("sDescr"), WU("焊缝过热"));
+    d->tbSave->trigger();
+    secondVid = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("缺陷处理")));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("保存成功。"), WU("保存成功。")}));
+  EXPECT_GT(firstVid, 0);
+  EXPECT_EQ(secondVid, firstVid);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM man_fault")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sDescr FROM man_fault WHERE sFaultType = ?"), {WU("焊穿")}).toString(), WU("焊缝过热"));
+
+  // Opened again from the task: the stored voucher with its line.
+  QString line;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_man_trx_detail_fault*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->Vid(), firstVid);
+    const TVelRecordsetPtr lines = VarToRecordset(d->Recordset());
+    if (lines && !lines->IsEmpty()) {
+      lines->First();
+      line = lines->AsString(QStringLiteral("sFaultType")) + QLatin1Char(' ') + lines->AsString(QStringLiteral("nQty"));
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("缺陷处理")));
+  EXPECT_EQ(line, WU("焊穿 2"));
+}
+
+// 生产管理 → 计量 as demo: a welding task chosen, the demo scale (COM9,
+// mapped to the simulated device by the staged wexmeter.ini) reads 12.35,
+// 确定 twice stores two measurements; both selected and confirmed.
+TEST_P(DemoWalk, ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed) {
+  // The plug-in and its port map where the program looks for them.
+  const QString plugins = QCoreApplication::applicationDirPath() + QStringLiteral("/Plugins");
+  QDir().mkpath(plugins);
+  for (const char* file : {"libwexmeter.so", "wexmeter.ini"}) {
+    const QString target = plugins + QLatin1Char('/') + QString::fromLatin1(file);
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(VelTestStageDir() + QStringLiteral("/Plugins/") + QString::fromLatin1(file), target)) << file;
+  }
+  Tfrm_sys_maintain* measures = Open("demo", "demo01", "生产管理\\计量");
+  ASSERT_NE(measures, nullptr);
+  QString shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* dialog) {
+    auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+    EXPECT_NE(lookup, nullptr);
+    if (!lookup) return int(mrCancel);
+    lookup->setResult(0);
+    lookup->show();
+    lookup->tm_delayTimer();
+    EXPECT_TRUE(SelectRowWith(lookup->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-001")));
+    lookup->tbOKClick();
+    const int result = lookup->result();
+    lookup->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* w = qobject_cast<Tfrm_mea_manufacture_measure*>(dialog);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    EXPECT_EQ(w->windowTitle(), WU("计量"));
+    EXPECT_EQ(w->ComPort(), 9);
+    EXPECT_EQ(w->ComSettings(), WU("9600,E,8,1"));
+    w->TakeReading();
+    shown = w->edt_nMakeQty->text();
+    w->btn_ok->click();
+    w->btn_ok->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(measures->InvokeAction(WU("计量")));
+  EXPECT_EQ(shown.toDouble(), 12.35) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mea_manufacture WHERE sRefno = 'RW-001' AND nMakeQty = 12.35")).toInt(), 2);
+  ASSERT_EQ(measures->Grid()->_RowCount(), 2);
+
+  measures->Grid()->SelectRows({0, 1});
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(measures->InvokeAction(WU("确认")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mea_manufacture WHERE sStatus = ?"), {WU("确认")}).toInt(), 2)
+      << FDialogs.Texts().join(u'|').toStdString();
+  measures->Grid()->Set_Row(1);
+  EXPECT_EQ(measures->Grid()->GetFieldValue(QStringLiteral("mea_manufacture_sStatus")).toString(), WU("确认"));
+}
+
+// 生产管理 → 加工任务 → 全部信息 as demo: every task of the selected task's
+// trace number in the detail view.
+TEST_P(DemoWalk, AllInformationListsTheTasksOfOneTraceNumber) {
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\加工任务");
+  ASSERT_NE(tasks, nullptr);
+  ASSERT_TRUE(SelectRowWith(tasks->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-002")));
+  QStringList shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = qobject_cast<Tfrm_sys_detail*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->ShowNavigation();
+    const TVelRecordsetPtr rows = d->DBGrid() ? d->DBGrid()->DataSet() : nullptr;
+    for (int r = 0; rows && r < rows->RecordCount(); ++r) shown << rows->TextAt(r, rows->FieldIndex(QStringLiteral("mcs_task_sVocno")));
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(tasks->InvokeAction(WU("全部信息")));
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{WU("RW-001"), WU("RW-002"), WU("RW-003"), WU("RW-004")})) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // cut to the stock on hand, issues taken first-in-first-out, and the
 // quality checks that make nothing.
 #include "VelTestDialogDriver.h"
+#include "VelTestCaptureForms.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "controls/VelCustomDBEdit.h"
@@ -27,59 +28,12 @@ QString FU(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The target: table stk with the fields the forms fill.
 std::shared_ptr<TVelFunctionSchema> TargetSchema() {
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  TVelDataInfo* data = schema->DefaultDataObject();
-  data->SetName(QStringLiteral("stk"));
-  data->SetTableName(QStringLiteral("stk"));
+  QStringList fields;
   for (const char* field : {"sVocno", "sRefno", "sRotno", "sUnitName", "sItemIdNo", "sSerialNoMgr", "sSerialNo", "nRecQty", "nBalQty",
-                            "nNotifyQty", "sItemCode"}) {
-    auto e = std::make_unique<TVelElementInfo>();
-    e->SetTableName(QStringLiteral("stk"));
-    e->SetFieldName(QString::fromLatin1(field));
-    e->SetFullName(QStringLiteral("stk_") + QString::fromLatin1(field));
-    e->SetCaption(QString::fromLatin1(field));
-    e->SetDataType(field[0] == 'n' ? FU("数量") : FU("字符串"));
-    e->SetMaxLength(60);
-    data->AddElement(std::move(e));
-  }
-  TVelParameters g;
-  g.SetValue(FU("功能信息.功能名称"), FU("目标功能"));
-  g.SetValue(FU("数据信息.表名"), QStringLiteral("stk"));
-  schema->SetGlobalParamstr(g.Str());
-  return schema;
+                            "nNotifyQty", "sItemCode"})
+    fields << QString::fromLatin1(field);
+  return VelTestCaptureTarget(QStringLiteral("stk"), fields);
 }
-
-// The source function: its columns mapped one to one onto the target.
-std::shared_ptr<TVelFunctionSchema> SourceSchema(const QStringList& Fields) {
-  auto schema = std::make_shared<TVelFunctionSchema>();
-  auto grid = std::make_unique<TVelGridInfo>();
-  grid->SetName(QStringLiteral("Default"));
-  for (const QString& f : Fields) {
-    auto column = std::make_unique<TVelGridColumnInfo>();
-    column->SetFullName(QStringLiteral("src_") + f);
-    column->SetCaption(f);
-    column->SetVisible(true);
-    grid->AddColumn(std::move(column));
-    schema->CaptureInfo().Mappings().AddMapping(f, QStringLiteral("$src_") + f, QString());
-  }
-  schema->Grids().Add(std::move(grid));
-  schema->CaptureInfo().SetTargetFunction(FU("目标功能"));
-  return schema;
-}
-
-QVariant Rows(const QStringList& Fields, const QList<QVariantList>& Values) {
-  TVelRecordsetPtr rs = TVelRecordset::Create();
-  for (const QString& f : Fields)
-    rs->AddField(QStringLiteral("src_") + f, f.startsWith(u'n') ? TVelFieldType::ftFloat : TVelFieldType::ftWideString, 60);
-  for (const QVariantList& r : Values) rs->AppendRecord(r);
-  return VarFromRecordset(rs);
-}
-
-template <class TBase>
-class TTestForm : public TBase {
-public:
-  void CreateTargetSchema() override { this->FTargetSchema = TargetSchema(); }
-};
 
 class CaptureFormsTest : public ::testing::Test {
 protected:
@@ -87,34 +41,11 @@ protected:
 
   // The form on these rows, every one ticked.
   template <class TBase>
-  std::unique_ptr<TTestForm<TBase>> Open(const QStringList& Fields, const QList<QVariantList>& Values) {
-    const QVariant rows = Rows(Fields, Values);
-    FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [rows](const TVelFakeCall&) {
-      TVelCallResult r;
-      r.result = 1;
-      r.rstrs = VarFromRecordset(VarToRecordset(rows)->Clone());
-      return r;
-    });
-    auto form = std::make_unique<TTestForm<TBase>>();
-    form->SetCaptureSchema(SourceSchema(Fields));
-    form->FormInit();
-    form->RefreshData();
-    const TVelRecordsetPtr grid = form->Grid()->DataSet();
-    for (int r = 0; r < grid->RecordCount(); ++r) grid->SetCellValue(r, grid->FieldIndex(QStringLiteral("selectcol")), true);
-    return form;
+  std::unique_ptr<TVelTestCaptureForm<TBase>> Open(const QStringList& Fields, const QList<QVariantList>& Values) {
+    return VelTestOpenCapture<TBase>(FServer, TargetSchema, Fields, Values);
   }
   // Every insert's session values of these names, one line per insert.
-  QStringList Inserted(const QStringList& Names) const {
-    QStringList out;
-    for (const TVelFakeCall& c : FServer.Calls()) {
-      if (c.Method.compare(QStringLiteral("insert"), Qt::CaseInsensitive) != 0) continue;
-      const TVelParameters s(c.Session);
-      QStringList values;
-      for (const QString& n : Names) values << (s.Exists(n) ? s.GetValue(n).toString() : QStringLiteral("-"));
-      out << values.join(u' ');
-    }
-    return out;
-  }
+  QStringList Inserted(const QStringList& Names) const { return VelTestInserted(FServer, Names); }
   // Inserts answer a row of voucher "RK-<n>".
   void InsertsAnswerVouchers() {
     FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("insert"), [this](const TVelFakeCall& c) {

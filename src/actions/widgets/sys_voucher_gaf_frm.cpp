@@ -87,9 +87,11 @@ Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner, const TVelEntryLook&
     *actions[i] = a;
     if (runs[i]) connect(a, &QAction::triggered, this, [this, run = runs[i]] { (this->*run)(); });
   }
-  tbClose->setToolTip(VgText("关闭本操作画面"));
-  connect(tbSave, &QAction::triggered, this, [this] { Save(true); });
-  connect(tbClose, &QAction::triggered, this, [this] { reject(); });
+  if (tbClose) {
+    tbClose->setToolTip(VgText("关闭本操作画面"));
+    connect(tbClose, &QAction::triggered, this, [this] { reject(); });
+  }
+  if (tbSave) connect(tbSave, &QAction::triggered, this, [this] { Save(true); });
   layout->addWidget(FToolBar);
   FTitle = new QLabel(this);
   FTitle->setObjectName(QStringLiteral("pnl_title"));
@@ -355,8 +357,8 @@ void Tfrm_sys_voucher_gaf::UpdateNavigation() {
   const TVelDBGridEh* grid = Grid();
   const int rows = grid ? grid->_RowCount() : 0;
   const int row = grid ? grid->_Row() : 0;
-  tbPrior->setEnabled(!FReadOnly && rows > 0 && row > 1);
-  tbNext->setEnabled(!FReadOnly && rows > 0 && row < rows);
+  if (tbPrior) tbPrior->setEnabled(!FReadOnly && rows > 0 && row > 1);
+  if (tbNext) tbNext->setEnabled(!FReadOnly && rows > 0 && row < rows);
 }
 
 void Tfrm_sys_voucher_gaf::Step(int Delta) {

@@ -41,8 +41,8 @@ IVelVoucherPrinter* VelVoucherPrinter();
 struct TVelEntryLook {
   const char* Caption;
   const char* ObjectName;
-  // Captions and object names of 上一单, 下一单, 新单, 保存, 删除 (null: no
-  // such button), 打印 and 关闭.
+  // Captions and object names of 上一单, 下一单, 新单, 保存, 删除, 打印 and
+  // 关闭 (null: no such button).
   const char* Buttons[7][2];
   // The toolbar's button styling and the focus moved to the head on show.
   bool StyledToolBar;
@@ -75,8 +75,9 @@ public:
   void LoadVoucher(qint64 AVid);
   // Validates and stores the voucher; true when it was stored.
   bool Save(bool ShowMessage);
-  // True when the voucher has lines and the head or the lines changed.
-  bool IsModified() const;
+  // True when the voucher has lines and the head or the lines changed
+  // (what closing and leaving the voucher ask about).
+  virtual bool IsModified() const;
 
   qint64 Vid() const { return FVid; }
   const QString& TableName() const { return FTableName; }

@@ -430,6 +430,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("产品管理-产品数据-借用信息")},
                          {QStringLiteral("pdm_node"), QStringLiteral("pdm_product")}, {}};
     s.back().Run = seedFunctionsOf(29);
+    // 30: the quality rank and the worker of a finished-goods receipt.
+    s << TVelUpgradeStep{30, "stk_trx_detail.sRank, stk_trx_detail.sPerson", {},
+                         {QStringLiteral("stk_trx_detail.sRank"), QStringLiteral("stk_trx_detail.sPerson")}, {}, {}, {}};
     return s;
   }();
   return steps;

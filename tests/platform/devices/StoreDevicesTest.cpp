@@ -4,6 +4,7 @@
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/VelStoreDevices.h"
 
+#include "VelTestPty.h"
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,37 +31,23 @@ public:
 
 class TPtyEnd : public TFarEnd {
 public:
-  TPtyEnd() {
-    char name[256] = {};
-    EXPECT_EQ(openpty(&FMaster, &FSlave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(FSlave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(FSlave, TCSANOW, &raw);
-    FName = QString::fromLocal8Bit(name);
-  }
-  ~TPtyEnd() override {
-    ::close(FMaster);
-    ::close(FSlave);
-  }
-  QString Setting() override { return QStringLiteral("serial:%1,9600,N,8,1").arg(FName); }
+  QString Setting() override { return QStringLiteral("serial:%1,9600,N,8,1").arg(FPty.Name); }
   QByteArray Received(qsizetype Want, int Msec) override {
     QByteArray got;
     while (got.size() < Want) {
-      pollfd p{FMaster, POLLIN, 0};
+      pollfd p{FPty.Master, POLLIN, 0};
       if (::poll(&p, 1, Msec) <= 0) break;
       char chunk[256];
-      const ssize_t n = ::read(FMaster, chunk, sizeof chunk);
+      const ssize_t n = ::read(FPty.Master, chunk, sizeof chunk);
       if (n <= 0) break;
       got.append(chunk, n);
     }
     return got;
   }
-  void Send(const QByteArray& Bytes) override { EXPECT_EQ(::write(FMaster, Bytes.constData(), size_t(Bytes.size())), Bytes.size()); }
+  void Send(const QByteArray& Bytes) override { EXPECT_EQ(::write(FPty.Master, Bytes.constData(), size_t(Bytes.size())), Bytes.size()); }
 
 private:
-  int FMaster = -1, FSlave = -1;
-  QString FName;
+  TVelTestPty FPty;
 };
 
 class TTcpEnd : public TFarEnd {

@@ -5,9 +5,16 @@
 #include "dorvane/modules/production/VelBomTables.h"
 #include "dorvane/modules/production/VelFiniteScheduler.h"
 #include "dorvane/modules/production/VelMrp.h"
+#include "dorvane/modules/production/VelShopFloor.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelProductionOperationsImpl {
+
+// The measurement methods that store a confirmation.
+bool IsWriting(const QString& object, const QString& method) {
+  return object.compare(QLatin1String("Tcio_mea_special"), Qt::CaseInsensitive) == 0 &&
+         method.compare(QLatin1String("Confirm"), Qt::CaseInsensitive) == 0;
+}
 
 // The handler of a method the module has built, empty for the others.
 TVelMethodHandler Handler(const QString& object, const QString& method) {
@@ -29,12 +36,13 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
     return VelFiniteScheduler::ChooseDevice;
   if (module == QLatin1String("aps") && method.compare(QLatin1String("Delay"), Qt::CaseInsensitive) == 0)
     return VelFiniteScheduler::Delay;
+  if (IsWriting(object, method)) return VelShopFloor::ConfirmMeasurement;
   return {};
 }
 
 // The methods that store what they compute.
 bool Writes(const QString& object, const QString& method) {
-  return method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0 ||
+  return IsWriting(object, method) || method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0 ||
          method.compare(QLatin1String("UpdateProductNode"), Qt::CaseInsensitive) == 0 ||
          (object == QLatin1String("Tcio_aps_special") &&
           (method.compare(QLatin1String("ChooseDevice"), Qt::CaseInsensitive) == 0 ||
@@ -44,13 +52,14 @@ bool Writes(const QString& object, const QString& method) {
 }  // namespace VelProductionOperationsImpl
 
 void RegisterProductionOperations() {
-  // The business objects of planning, scheduling and product data: every
+  // The business objects of planning, scheduling, product data and
+  // measurement: every
   // method is known by name; the ones built so far have their handlers.
   for (const TVelProxyTable& proxy : ProductionProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods) {
       m.Handler = VelProductionOperationsImpl::Handler(proxy.ClassName, m.Name);
-      m.ReadOnly = m.Handler && !VelProductionOperationsImpl::Writes(proxy.ClassName, m.Name);
+      m.ReadOnly = bool(m.Handler) && !VelProductionOperationsImpl::Writes(proxy.ClassName, m.Name);
     }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
@@ -68,4 +77,6 @@ void RegisterProductionOperations() {
   VelMrp::RegisterQueries();
   // The factory calendar's "装入".
   VelFiniteScheduler::RegisterOperations();
+  // The shop floor's queries.
+  VelShopFloor::RegisterQueries();
 }

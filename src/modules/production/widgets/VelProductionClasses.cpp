@@ -7,6 +7,12 @@
 #include "modules/production/widgets/ApsScheduleTasks.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/VelBomTrace.h"
+#include "modules/production/widgets/ManTrxDetailFault.h"
+#include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/mea_manufacture.h"
+#include "modules/production/widgets/mcs_task_all_info_trace.h"
+#include "modules/production/widgets/VelShopFloorActions.h"
+#include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
 
 void RegisterProductionClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -33,4 +39,17 @@ void RegisterProductionClasses() {
   r.RegisterClass<Tfrm_mps_schedule_chart>();
   r.RegisterClass<Taps_schedule_aps>();
   r.RegisterClass<Tfrm_aps_schedule_aps>();
+  r.RegisterClass<Tfrm_stk_trx_detail_capture_by_mcs_task>();
+  r.RegisterClass<TManTrxDetailFault>();
+  r.RegisterClass<TfrmMesNotifyDrawCapture>();
+  r.RegisterClass<TfrmMesTaskCapture>();
+  r.RegisterClass<Tmea_manufacture_measure>();
+  r.RegisterClass<Tmea_manufacture_confirm>();
+  r.RegisterClass<Tmcs_task_all_info_trace>();
+  r.RegisterClass<TMesProcessGenNextProc>();
+  r.RegisterClass<TMesProcessWeightInput>();
+  r.RegisterClass<TMtmBorrowReturn>();
+  r.RegisterClass<TVelIdListPrintExecutor>();
+  r.RegisterClass<TMrpPlanMakeProcessPrint>();
+  r.RegisterClass<TOemOrderBomPrint>();
 }
