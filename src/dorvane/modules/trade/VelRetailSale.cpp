@@ -9,6 +9,7 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace VelRetailSaleImpl {
@@ -61,6 +62,12 @@ private:
   TVelRecordsetPtr FRows;
   QHash<QString, int> FFields;
 };
+
+// The columns a line brings; every other column is the head's (the
+// session's or the server's), whatever the lines sent carry.
+const QSet<QString> kLineColumns{S("sbarcode"),  S("sassitcode"),   S("sitemcode"), S("sitemname"), S("sitemspec"),    S("sitemtype"),
+                                 S("sitemuom"),  S("sshopname"),    S("srotno"),    S("sserialno"), S("nprice"),       S("nqty"),
+                                 S("ndiscount"), S("nactualprice"), S("mamt"),      S("mdiscountamt"), S("mtotalamt"), S("sremark")};
 
 // One line as the server works it out again.
 struct TLine {
@@ -261,7 +268,7 @@ void Pay(TVelCallContext& c) {
           const QString name = col.Name.toLower();
           if (auto it = decidedByName.constFind(name); it != decidedByName.constEnd()) return it.value();
           if (auto it = worked.constFind(name); it != worked.constEnd()) return it.value();
-          if (rows.Has(name) && name != S("rid") && name != S("vid")) return rows.Value(i, name);
+          if (kLineColumns.contains(name) && rows.Has(name)) return rows.Value(i, name);
           if (head.Exists(col.Name)) return head.GetValue(col.Name);
           return std::nullopt;
         },

@@ -1,6 +1,7 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
+#include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/HsmVisitProperty.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
@@ -40,4 +41,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLedInvoiceCalcCost>();
   r.RegisterClass<Tfrm_led_invoice_calc>();
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
+  r.RegisterClass<TfrmCsmFrontCashier>();
 }
