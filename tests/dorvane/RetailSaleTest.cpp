@@ -326,4 +326,114 @@ TEST_P(RetailSaleTest, SalesAtOnceTakeStockAndCardMoneyOnce) {
 
 VEL_INSTANTIATE_DORVANE_TEST(RetailSaleTest);
 
+// ---- returns ---------------------------------------------------------------------
+
+class RetailReturnTest : public RetailSaleTest {
+protected:
+  // VIP0001 buys 10 中性笔 at 2.00 (from L2401) and 2 复印纸 at 23.50 in
+  // cash: 67.00, 67 credits.
+  void SetUp() override {
+    RetailSaleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const TVelCallResult r = Pay({{"SP0005", 10, 2.0}, {"SP0001", 2, 23.5}}, {67, 0, 0, 0, 0}, RU("VIP0001"));
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    ASSERT_EQ(r.rstno, 67);
+    FSale = AnswerColumn(r.rstrs, RU("csm_sale_sVocno")).value(0);
+  }
+  TVelCallResult Return(const QVector<TSaleLine>& lines, double cash, double card = 0, const QString& sale = {}) {
+    std::map<QString, QVariant> s = Session(Due(lines), {cash, card, 0, 0, 0}, RU("VIP0001"));
+    s[RU("sRefno")] = sale.isEmpty() ? FSale : sale;
+    return Invoke(QStringLiteral("Tcio_csm_special"), QStringLiteral("Return"), SaleGlobal(), Lines(lines), Params(s));
+  }
+  QString FSale;
+};
+
+TEST_P(RetailReturnTest, GoodsComeBackOnceIntoTheirLotAndTheCreditsGoWithThem) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database; one return goes through TCP below";
+  // The sale as the return window loads it.
+  const TVelCallResult sold = Query(RU("销售单选择"), {{RU("sVocno"), FSale}});
+  ASSERT_EQ(sold.result, 1) << sold.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(sold.rstrs, RU("csm_sale_nRemainQty")), (QStringList{RU("10"), RU("2")}));
+  EXPECT_EQ(AnswerColumn(sold.rstrs, RU("csm_sale_sAllowBack")), (QStringList{RU("是"), RU("是")}));
+  EXPECT_EQ(AnswerColumn(sold.rstrs, RU("csm_sale_sCardNo")), (QStringList{RU("VIP0001"), RU("VIP0001")}));
+
+  // Part of a line: 4 back into L2401 at its cost, 8 credits off.
+  const TVelCallResult part = Return({{"SP0005", 4, 2.0}}, 8);
+  ASSERT_EQ(part.result, 1) << part.rststr.toStdString();
+  EXPECT_EQ(part.rstno, -8);
+  EXPECT_EQ(Stock("SP0005", "L2401"), 294);
+  EXPECT_EQ(Card("nCredits", "VIP0001"), 59);
+  EXPECT_EQ(Count(RU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ? AND sRefno = ? AND sCardNo = 'VIP0001' AND sStatus = ?"),
+                  {RU("销售退货"), FSale, RU("完成")}),
+            1);
+  EXPECT_EQ(Count(RU("SELECT COUNT(*) FROM stk_trx_detail WHERE sTrxMode = ? AND sRefno = ? AND sRotno = 'L2401' AND nRecQty = 4"),
+                  {RU("零售退货"), FSale}),
+            1);
+  EXPECT_EQ(AnswerColumn(Query(RU("销售单选择"), {{RU("sVocno"), FSale}}).rstrs, RU("csm_sale_nRemainQty")), (QStringList{RU("6"), RU("2")}));
+
+  const struct {
+    const char* Name;
+    QVector<TSaleLine> Lines;
+    double Cash;
+    const char* Refusal;
+  } refused[] = {
+      {"more than what remains", {{"SP0005", 7, 2.0}}, 14, "退货数量不能大于销售数量（6）"},
+      {"an amount above the sale's", {{"SP0005", 1, 30.0}}, 30, "退货金额不能大于销售金额（12.00）"},
+      {"a refund that does not match", {{"SP0005", 1, 2.0}}, 3, "退款金额与退货金额不符（应退 2.00）。"},
+      {"a product the sale did not have", {{"SP0009", 1, 1.5}}, 1.5, ""},
+  };
+  for (const auto& c : refused) {
+    const TVelCallResult r = Return(c.Lines, c.Cash);
+    EXPECT_EQ(r.result, 0) << c.Name;
+    if (*c.Refusal) EXPECT_EQ(r.rststr, RU(c.Refusal)) << c.Name;
+  }
+  // The rest, then nothing more.
+  ASSERT_EQ(Return({{"SP0005", 6, 2.0}}, 12).result, 1);
+  EXPECT_EQ(Stock("SP0005", "L2401"), 300);
+  EXPECT_EQ(Return({{"SP0005", 1, 2.0}}, 2).rststr, RU("退货数量不能大于销售数量（0）"));
+  // A product that may not come back; a sale that is not booked.
+  Conn().Execute(RU("UPDATE bas_product SET sAllowBack = ? WHERE sCode = 'SP0001'"), {RU("否")});
+  EXPECT_EQ(Return({{"SP0001", 1, 23.5}}, 23.5).rststr, RU("商品“SP0001”不允许退货。"));
+  EXPECT_EQ(Return({{"SP0005", 1, 2.0}}, 2, 0, RU("LS-NONE")).rststr, RU("销售单“LS-NONE”不存在或没有结账。"));
+  EXPECT_EQ(Count(RU("SELECT COUNT(DISTINCT vid) FROM csm_sale WHERE hSheet = ?"), {RU("销售退货")}), 2);
+}
+
+TEST_P(RetailReturnTest, CreditsNeverGoBelowZeroNorBeyondWhatTheSaleEarned) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database";
+  // The member spent most credits since: 47.00 back takes only the 5 left.
+  Conn().Execute(RU("UPDATE vip_card SET nCredits = 5 WHERE sCardNo = 'VIP0001'"));
+  const TVelCallResult r = Return({{"SP0001", 2, 23.5}}, 47);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(r.rstno, -5);
+  EXPECT_EQ(Card("nCredits", "VIP0001"), 0);
+  // A refund to the card goes onto the account; the credits it carries
+  // are not taken back (none are left here anyway).
+  Conn().Execute(RU("UPDATE vip_card SET nCredits = 100 WHERE sCardNo = 'VIP0001'"));
+  const TVelCallResult card = Return({{"SP0005", 10, 2.0}}, 5, 15);
+  ASSERT_EQ(card.result, 1) << card.rststr.toStdString();
+  EXPECT_EQ(card.rstno, -5);  // floor(20 − 15) = 5 of the 62 the sale still holds
+  EXPECT_EQ(Card("mCardRemain", "VIP0001"), 515);
+  EXPECT_EQ(Card("nCredits", "VIP0001"), 95);
+}
+
+TEST_P(RetailReturnTest, OneReturnThroughTheRelayAndTwoAtOnce) {
+  const TVelCallResult r = Return({{"SP0005", 9, 2.0}}, 18);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  if (IsTcp()) return;
+  // The last returnable unit, by two tills at once.
+  const QVector<TSaleLine> last{{"SP0005", 1, 2.0}};
+  std::map<QString, QVariant> s = Session(Due(last), {2, 0, 0, 0, 0}, RU("VIP0001"));
+  s[RU("sRefno")] = FSale;
+  const QVariant global = SaleGlobal(), lines = Lines(last), session = Params(s);
+  QStringList errors;
+  VelParallelCalls(
+      2, 1, [&](int, int) { return Server().Invoke(QStringLiteral("Tcio_csm_special"), QStringLiteral("Return"), global, lines, session); },
+      [](const TVelCallResult& x) { return QString::number(x.result); }, errors);
+  ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(errors.front().contains(RU("退货数量不能大于销售数量（0）"))) << errors.front().toStdString();
+  EXPECT_EQ(Stock("SP0005", "L2401"), 300);
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(RetailReturnTest);
+
 }  // namespace RetailSales

@@ -18,7 +18,8 @@
 // The queries of the till: "会员卡选择" (the card account by number),
 // "会员卡验证" (a chip serial on the blacklist), "会员卡信息" (balance and
 // credits of the account), "明细查询" (a sale's lines) and "商品选择" (the
-// products a scanned or typed text names).
+// products a scanned or typed text names) and "销售单选择" (a booked sale's
+// lines with nRemainQty, nMaxQty, mMaxAmt and sAllowBack).
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelRetailSale {
@@ -29,6 +30,16 @@ inline const char* const kBooked = "完成";
 
 // Tcio_csm_special.Pay
 void Pay(TVelCallContext& c);
+// Tcio_csm_special.Return: goods of a booked sale ("sRefno") taken back, in
+// the call's one transaction: at most what earlier returns left of each
+// product (quantity and amount), none of a product that may not come back
+// (bas_product.sAllowBack 否); a voucher of its own (销售退货) under the
+// sale's member and card; the goods received into the lots of the sale's
+// issues at their cost; the refund (cash + card) exactly the lines' total,
+// a card part credited to the account; the sale's credits taken back in
+// proportion (never more than it earned less earlier returns, never below
+// zero). rstno is the change of the card's credits.
+void Return(TVelCallContext& c);
 
 // The writer of csm_sale and the till's queries (registered by
 // RegisterTradeOperations).

@@ -21,6 +21,7 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_inv_special.InvCalc"), TVelCostingEngine::InvCalcByItem},
       {QStringLiteral("Tcio_inv_special.MekInvCalc"), TVelCostingEngine::MekInvCalc},
       {QStringLiteral("Tcio_csm_special.Pay"), VelRetailSale::Pay},
+      {QStringLiteral("Tcio_csm_special.Return"), VelRetailSale::Return},
   };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
