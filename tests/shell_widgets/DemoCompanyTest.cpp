@@ -163,6 +163,7 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"零售管理\\前台收银", "TfrmCsmFrontCashier"},
+    {"零售管理\\客户退货", "TfrmCsmReturn"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -174,7 +175,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
-                                           "零售管理-前台收银-取单", "零售管理-前台收银-票据补打"};
+                                           "零售管理-前台收银-取单", "零售管理-前台收银-票据补打", "零售管理-客户退货-取单"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

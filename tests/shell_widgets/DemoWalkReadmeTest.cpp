@@ -127,6 +127,7 @@ const TWalk kWalks[] = {
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"零售管理 → 前台收银", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTillSellsSuspendsFetchesAndChecksOut"},
+    {"零售管理 → 客户退货", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheFrontDeskTakesGoodsBackFromABookedSale"},
 };
 
 QString Source(const QString& path) {

@@ -43,6 +43,9 @@
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
+#include "modules/trade/widgets/CsmReturn_frm.h"
+#include "modules/trade/widgets/CsmTillDialogs.h"
+#include <QDoubleSpinBox>
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
 #include "platform/ado/VelConnection.h"
@@ -2930,6 +2933,84 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   till->close();
 }
 
+// 零售管理 → 客户退货 as demo after a sale at 前台收银 (2 中性笔 to VIP0001
+// in cash, 4 credits): F12, Enter takes the one booked sale; 数量 3 is
+// refused, 1 kept; 退货[F10] refunds 2.00 in cash: 中性笔 L2401 gets 1 back,
+// VIP0001's credits drop by 2, and the sale has 1 left to return.
+TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  const auto enter = [](QLineEdit* box, const QString& text) {
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  enter(till->edt_sCardNo, WU("VIP0001"));
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+    if (!d) return int(mrCancel);
+    d->flt_mPayByCash->setText(WU("10"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  ASSERT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 4);
+  till->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(VelReaderOwner().isEmpty()) << VelReaderOwner().toStdString();
+
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  TfrmCsmReturn* desk = nullptr;
+  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
+    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  ASSERT_NE(desk, nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
+  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(desk->grd_sys_data->item(0, 1)->text(), WU("中性笔"));
+  EXPECT_EQ(desk->grd_sys_data->item(0, 5)->text(), WU("2"));
+  EXPECT_EQ(desk->edt_sCardNo->text(), WU("VIP0001"));
+  // 数量 3 is more than was sold; 1 is kept.
+  int edits = 0;
+  for (double qty : {3.0, 1.0})
+    FDialogs.QueueModal([qty, &edits](QObject* o) {
+      auto* d = dynamic_cast<TfrmLineEdit*>(o);
+      if (!d) return int(mrCancel);
+      ++edits;
+      d->flt_nQty->setValue(qty);
+      return int(mrOk);
+    });
+  desk->grd_sys_data->selectRow(0);
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F2);
+  EXPECT_EQ(edits, 2);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("退货数量不能大于销售数量")});
+  EXPECT_EQ(desk->pnl_TotalDisAmt->text(), WU("折扣价：￥2.00"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmReturnPay*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->show();
+    EXPECT_EQ(d->edt_mAmt->text(), WU("2"));
+    EXPECT_TRUE(d->btn_ok->isEnabled());
+    d->btn_ok->click();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(desk->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 299);
+  EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ?"), {WU("销售退货")}).toInt(), 1);
+  desk->close();
+}
 
 }  // namespace
 

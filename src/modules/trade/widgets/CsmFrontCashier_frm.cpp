@@ -8,6 +8,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
+#include "modules/trade/widgets/CsmTillDialogs.h"
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/VelStoreDevices.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -36,13 +37,6 @@ namespace CsmFrontCashierImpl {
 
 QString CsmT(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The grid's columns: the line field and its caption.
-const std::pair<const char*, const char*> kCashierColumns[] = {{"sItemCode", "商品编号"}, {"sItemName", "商品名称"}, {"sItemSpec", "规格"},
-                                                         {"sRotno", "批号"},       {"nPrice", "单价"},       {"nQty", "数量"},
-                                                         {"nActualPrice", "折扣价"}, {"mDiscountAmt", "折让金额"}, {"mTotalAmt", "实收金额"}};
-
-QString CsmPlain(double value) { return QString::number(value, 'f', 4).remove(QRegularExpression(CsmT("\\.?0+$"))); }
-
 // Several products for one entry: the cashier ticks those to add.
 class TfrmProductChoice : public QDialog {
 public:
@@ -64,147 +58,34 @@ public:
   QListWidget* lst_Products;
 };
 
-// 销售单选择: one row of a companion function's list.
-class TfrmSaleChoice : public QDialog {
-public:
-  TfrmSaleChoice(const TVelRecordsetPtr& Rows, const QString& Table, QWidget* Parent) : QDialog(Parent) {
-    setWindowTitle(CsmT("销售单选择"));
-    setObjectName(CsmT("frmSaleChoice"));
-    auto* layout = new QVBoxLayout(this);
-    lst_Sales = new QListWidget(this);
-    for (Rows->First(); !Rows->Eof(); Rows->Next())
-      lst_Sales->addItem(CsmT("%1  %2  ￥%3")
-                             .arg(Rows->AsString(Table + CsmT("_sVocno")), Rows->AsString(Table + CsmT("_dTrxDate")))
-                             .arg(Rows->AsFloat(Table + CsmT("_mTotalAmt")), 0, 'f', 2));
-    if (lst_Sales->count() > 0) lst_Sales->setCurrentRow(0);
-    layout->addWidget(lst_Sales);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-  }
-  QListWidget* lst_Sales;
-};
-
-// 输入: the line's quantity, discount rate, actual price and discount amount.
-class TfrmLineEdit : public QDialog {
-public:
-  explicit TfrmLineEdit(QWidget* Parent) : QDialog(Parent) {
-    setWindowTitle(CsmT("输入"));
-    setObjectName(CsmT("frmLineEdit"));
-    auto* form = new QFormLayout(this);
-    const auto box = [this, form](const char* caption, int decimals) {
-      auto* b = new QDoubleSpinBox(this);
-      b->setDecimals(decimals);
-      b->setRange(0, 99999999);
-      form->addRow(CsmT(caption), b);
-      return b;
-    };
-    flt_nQty = box("数量", 4);
-    flt_nDiscount = box("折扣", 4);
-    flt_nActualPrice = box("折扣价", 4);
-    flt_mDiscountAmt = box("折让金额", 2);
-    // The discount rate sets the actual price from the list price.
-    connect(flt_nDiscount, &QDoubleSpinBox::valueChanged, this, [this](double rate) { flt_nActualPrice->setValue(Price * rate); });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
-  }
-  double Price = 0;
-  QDoubleSpinBox *flt_nQty, *flt_nDiscount, *flt_nActualPrice, *flt_mDiscountAmt;
-};
-
 }  // namespace CsmFrontCashierImpl
 
 using namespace CsmFrontCashierImpl;
 
-TfrmCsmFrontCashier::TfrmCsmFrontCashier(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwner, IsMdiChild) {
+TfrmCsmFrontCashier::TfrmCsmFrontCashier(QWidget* AOwner, bool IsMdiChild) : TfrmCsmTill(AOwner, IsMdiChild) {
   setObjectName(CsmT("frmCsmFrontCashier"));
   setWindowTitle(CsmT("前台收银"));
-  resize(960, 620);
-  const auto edit = [this](const char* name, bool readOnly) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-  };
   auto* outer = new QVBoxLayout(this);
-  auto* head = new QGridLayout;
-  edt_sCardNo = edit("edt_sCardNo", false);
-  edt_sVipName = edit("edt_sVipName", true);
-  dat_dTrxDate = edit("dat_dTrxDate", true);
-  edt_mBalance = edit("edt_mBalance", true);
-  edt_nCredits = edit("edt_nCredits", true);
-  head->addWidget(new QLabel(CsmT("会员卡号[F11]"), this), 0, 0);
-  head->addWidget(edt_sCardNo, 0, 1);
-  head->addWidget(new QLabel(CsmT("会员姓名"), this), 0, 2);
-  head->addWidget(edt_sVipName, 0, 3);
-  head->addWidget(new QLabel(CsmT("会员卡积分"), this), 0, 4);
-  head->addWidget(edt_nCredits, 0, 5);
-  head->addWidget(new QLabel(CsmT("销售日期"), this), 0, 6);
-  head->addWidget(dat_dTrxDate, 0, 7);
+  edt_sCardNo = MakeEdit("edt_sCardNo", false);
+  edt_sVipName = MakeEdit("edt_sVipName", true);
+  dat_dTrxDate = MakeEdit("dat_dTrxDate", true);
+  edt_mBalance = MakeEdit("edt_mBalance", true);
+  edt_nCredits = MakeEdit("edt_nCredits", true);
+  outer->addLayout(MakeHead({{"会员卡号[F11]", edt_sCardNo}, {"会员姓名", edt_sVipName}, {"会员卡积分", edt_nCredits}, {"销售日期", dat_dTrxDate}}));
   edt_mBalance->hide();
-  outer->addLayout(head);
   pnl_status = new QLabel(this);
   pnl_status->setObjectName(CsmT("pnl_status"));
   outer->addWidget(pnl_status);
-
-  grd_sys_data = new QTableWidget(this);
-  grd_sys_data->setObjectName(CsmT("grd_sys_data"));
-  grd_sys_data->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grd_sys_data->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grd_sys_data->setColumnCount(int(std::size(kCashierColumns)));
-  QStringList captions;
-  for (const auto& [field, caption] : kCashierColumns) captions << CsmT(caption);
-  grd_sys_data->setHorizontalHeaderLabels(captions);
-  grd_sys_data->horizontalHeader()->setStretchLastSection(true);
-  outer->addWidget(grd_sys_data, 1);
-
-  auto* totals = new QHBoxLayout;
-  pnl_TotalQty = new QLabel(this);
-  pnl_TotalAmt = new QLabel(this);
-  pnl_TotalDisAmt = new QLabel(this);
-  for (QLabel* l : {pnl_TotalQty, pnl_TotalAmt, pnl_TotalDisAmt}) {
-    QFont f = l->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    l->setFont(f);
-    totals->addWidget(l);
-  }
-  outer->addLayout(totals);
-
-  auto* foot = new QGridLayout;
-  edt_sBarCode = edit("edt_sBarCode", false);
-  edt_sPerson = edit("edt_sPerson", true);
-  edt_sDept = edit("edt_sDept", true);
-  edt_sStore = edit("edt_sStore", true);
-  foot->addWidget(new QLabel(CsmT("商品条码[F12]"), this), 0, 0);
-  foot->addWidget(edt_sBarCode, 0, 1, 1, 3);
-  foot->addWidget(new QLabel(CsmT("收银员"), this), 1, 0);
-  foot->addWidget(edt_sPerson, 1, 1);
-  foot->addWidget(new QLabel(CsmT("商店名称"), this), 1, 2);
-  foot->addWidget(edt_sDept, 1, 3);
-  foot->addWidget(new QLabel(CsmT("网点"), this), 1, 4);
-  foot->addWidget(edt_sStore, 1, 5);
-  outer->addLayout(foot);
-
+  edt_sBarCode = MakeEdit("edt_sBarCode", false);
+  MakeBody(outer, edt_sBarCode, "商品条码[F12]");
   auto* buttons = new QHBoxLayout;
-  const auto button = [this, buttons](const char* name, const char* caption, void (TfrmCsmFrontCashier::*run)()) {
-    auto* b = new QPushButton(CsmT(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
-    buttons->addWidget(b);
-    return b;
-  };
-  btn_Cancel = button("btn_Cancel", "取消交易[ESC]", &TfrmCsmFrontCashier::CancelSale);
-  btn_Delete = button("btn_Delete", "删除[DEL]", &TfrmCsmFrontCashier::DeleteLine);
-  btn_Qty = button("btn_Qty", "数量[F2]", &TfrmCsmFrontCashier::EditLine);
-  btn_Rest = button("btn_Rest", "挂单[F3]", &TfrmCsmFrontCashier::Suspend);
-  btn_Fetch = button("btn_Fetch", "取单[F4]", &TfrmCsmFrontCashier::Fetch);
-  btn_Print = button("btn_Print", "票据补打[F5]", &TfrmCsmFrontCashier::Reprint);
-  btn_OK = button("btn_OK", "结账[F10]", &TfrmCsmFrontCashier::Checkout);
+  btn_Cancel = MakeButton(buttons, "btn_Cancel", "取消交易[ESC]", [this] { CancelSale(); });
+  btn_Delete = MakeButton(buttons, "btn_Delete", "删除[DEL]", [this] { DeleteLine(); });
+  btn_Qty = MakeButton(buttons, "btn_Qty", "数量[F2]", [this] { EditLine(); });
+  btn_Rest = MakeButton(buttons, "btn_Rest", "挂单[F3]", [this] { Suspend(); });
+  btn_Fetch = MakeButton(buttons, "btn_Fetch", "取单[F4]", [this] { Fetch(); });
+  btn_Print = MakeButton(buttons, "btn_Print", "票据补打[F5]", [this] { Reprint(); });
+  btn_OK = MakeButton(buttons, "btn_OK", "结账[F10]", [this] { Checkout(); });
   outer->addLayout(buttons);
 
   edt_sBarCode->installEventFilter(this);
@@ -224,24 +105,8 @@ TfrmCsmFrontCashier::~TfrmCsmFrontCashier() {
 
 bool TfrmCsmFrontCashier::FormInit() {
   if (!TVelForm::FormInit()) return false;
-  FFunctionSchema = std::make_unique<TVelFunctionSchema>();
-  FFunctionSchema->SetGlobalParamstr(GlobalParamstr());
-  FFunctionSchema->Initialize();
-  SetGlobalParamstr(FFunctionSchema->GlobalParamstr());
-  FTableName = GlobalParam->GetValue(CsmT("数据信息.表名")).toString().trimmed();
-  FFunction = GlobalParam->GetValue(CsmT("功能信息.功能名称")).toString().trimmed();
+  const TVelRecordsetPtr empty = InitTill();
   dat_dTrxDate->setText(QDate::currentDate().toString(CsmT("yyyy-MM-dd")));
-  edt_sPerson->setText(GlobalParam->GetValue(CsmT("用户信息.用户姓名")).toString());
-  QString store = GlobalParam->GetValue(CsmT("参数绑定.sStore")).toString().trimmed();
-  if (store.isEmpty()) store = GlobalParam->GetValue(CsmT("用户信息.部门")).toString().trimmed();
-  edt_sStore->setText(store);
-
-  // The lines' fields: the sale's empty detail query.
-  TVelParameters session;
-  session.SetValue(CsmT("wherestr"), CsmT("WHERE 1 = 0"));
-  TVelRecordsetPtr empty;
-  if (!Query(CsmT("明细查询"), session, empty) || !empty) empty = TVelRecordset::Create();
-  FEmptyDataSet = empty->CloneStructure();
   // The key fields: the alternate keys of the sale's data that are lines.
   QStringList keys;
   if (FFunctionSchema->Datas().Count() > 0) {
@@ -288,18 +153,6 @@ bool TfrmCsmFrontCashier::InvokeAction(const QString& Action) {
   const auto run = actions.value(Action);
   if (!run) return false;
   (this->*run)();
-  return true;
-}
-
-bool TfrmCsmFrontCashier::Query(const QString& Operation, TVelParameters& Session, TVelRecordsetPtr& Rows) {
-  Session.SetValue(CsmT("会话信息.操作名称"), Operation);
-  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.query(GlobalParamstr(), FRecordParam.Str(), Session.Str(), rstno, rststr, rstrs) == 0) return false;
-  Rows = VarToRecordset(rstrs);
-  if (!Rows) Rows = TVelRecordset::Create();
   return true;
 }
 
@@ -350,37 +203,6 @@ void TfrmCsmFrontCashier::AddItem(const QVariantMap& Product) {
   FLines->Add(values, price);
 }
 
-void TfrmCsmFrontCashier::ShowLines() {
-  const TVelRecordsetPtr& rs = FLines->Recordset();
-  const int keep = CurrentRow();
-  grd_sys_data->setRowCount(rs->RecordCount());
-  for (int row = 0; row < rs->RecordCount(); ++row) {
-    for (int col = 0; col < int(std::size(kCashierColumns)); ++col) {
-      const QString field = QString::fromLatin1(kCashierColumns[col].first);
-      int at = rs->FieldIndex(FTableName + QLatin1Char('_') + field);
-      if (at < 0) at = rs->FieldIndex(field);
-      QString text;
-      if (at >= 0) {
-        const QVariant v = rs->ValueAt(row, at);
-        text = field.startsWith(QLatin1Char('s')) ? v.toString() : (field.startsWith(QLatin1Char('m')) ? QString::number(v.toDouble(), 'f', 2) : CsmPlain(v.toDouble()));
-      }
-      grd_sys_data->setItem(row, col, new QTableWidgetItem(text));
-    }
-  }
-  if (rs->RecordCount() > 0) grd_sys_data->selectRow(keep >= 0 && keep < rs->RecordCount() ? keep : rs->RecordCount() - 1);
-}
-
-int TfrmCsmFrontCashier::CurrentRow() const {
-  const QList<QTableWidgetItem*> items = grd_sys_data->selectedItems();
-  return items.isEmpty() ? -1 : items.front()->row();
-}
-
-void TfrmCsmFrontCashier::CalcTotals() {
-  pnl_TotalQty->setText(CsmT("  数量：") + CsmPlain(FLines->TotalQty()));
-  pnl_TotalAmt->setText(CsmT("  原价：￥") + QString::asprintf("%0.2f", FLines->TotalAmt()));
-  pnl_TotalDisAmt->setText(CsmT("折扣价：￥") + QString::asprintf("%0.2f", FLines->TotalDisAmt()));
-}
-
 void TfrmCsmFrontCashier::UpdateActions() {
   const bool rows = FLines && FLines->Count() > 0;
   btn_OK->setEnabled(rows);
@@ -392,20 +214,8 @@ void TfrmCsmFrontCashier::UpdateActions() {
 void TfrmCsmFrontCashier::EditLine() {
   const int row = CurrentRow();
   if (row < 0 || !btn_Qty->isEnabled()) return;
-  const TVelRecordsetPtr& rs = FLines->Recordset();
-  const auto value = [&](const char* field) {
-    int at = rs->FieldIndex(FTableName + QLatin1Char('_') + QString::fromLatin1(field));
-    if (at < 0) at = rs->FieldIndex(QString::fromLatin1(field));
-    return at < 0 ? 0.0 : rs->ValueAt(row, at).toDouble();
-  };
   TfrmLineEdit dialog(this);
-  dialog.Price = value("nPrice");
-  dialog.flt_nQty->setValue(value("nQty"));
-  dialog.flt_nDiscount->blockSignals(true);
-  dialog.flt_nDiscount->setValue(value("nDiscount"));
-  dialog.flt_nDiscount->blockSignals(false);
-  dialog.flt_nActualPrice->setValue(value("nActualPrice"));
-  dialog.flt_mDiscountAmt->setValue(value("mDiscountAmt"));
+  dialog.Load(FLines->Recordset(), FTableName, row);
   if (VelDialogs::ExecModal(&dialog) != mrOk) return;
   FLines->EditLine(row, dialog.flt_nQty->value(), dialog.flt_nDiscount->value(), dialog.flt_nActualPrice->value(),
                    dialog.flt_mDiscountAmt->value());
@@ -465,8 +275,8 @@ void TfrmCsmFrontCashier::CardNumberLookup() {
   FVipCode = rows->AsString(CsmT("sVipCode"));
   FVipCardType = rows->AsString(CsmT("sType")).trimmed();
   edt_sVipName->setText(rows->AsString(CsmT("sVipName")));
-  edt_nCredits->setText(CsmPlain(rows->AsFloat(CsmT("nCredits"))));
-  edt_mBalance->setText(CsmPlain(rows->AsFloat(CsmT("mCardRemain"))));
+  edt_nCredits->setText(VelPlainNumber(rows->AsFloat(CsmT("nCredits"))));
+  edt_mBalance->setText(VelPlainNumber(rows->AsFloat(CsmT("mCardRemain"))));
   edt_sBarCode->setFocus();
 }
 
@@ -490,8 +300,8 @@ void TfrmCsmFrontCashier::CardInserted() {
   FVipCardInfo.SetText(text);
   FVipCard->Beep();
   edt_sCardNo->setText(FVipCardInfo.CardNo());
-  edt_mBalance->setText(CsmPlain(FVipCardInfo.Balance()));
-  edt_nCredits->setText(CsmPlain(FVipCardInfo.Credits()));
+  edt_mBalance->setText(VelPlainNumber(FVipCardInfo.Balance()));
+  edt_nCredits->setText(VelPlainNumber(FVipCardInfo.Credits()));
   FVipCode = FVipCardInfo.UserCode();
   edt_sVipName->setText(FVipCardInfo.UserName());
   // The account's card type decides a card payment; a blacklisted chip is refused.
@@ -526,23 +336,7 @@ void TfrmCsmFrontCashier::ClearCardBoxes() {
 
 // ---- checkout, suspend, fetch, reprint -------------------------------------------
 
-void TfrmCsmFrontCashier::FillSaleHeader() {
-  FSessionParam.Clear();
-  for (int i = 0, n = GlobalParam->Count(); i < n; ++i) {
-    const QString name = GlobalParam->GetName(i);
-    if (name.startsWith(CsmT("参数绑定."))) FSessionParam.SetValue(name.mid(5), GlobalParam->GetValueAt(i));
-  }
-  FSessionParam.SetValue(CsmT("vid"), FVoucherId);
-  FSessionParam.SetValue(CsmT("sCardNo"), edt_sCardNo->text().trimmed());
-  FSessionParam.SetValue(CsmT("sVipCode"), FVipCode);
-  FSessionParam.SetValue(CsmT("sVipName"), edt_sVipName->text());
-  FSessionParam.SetValue(CsmT("sPerson"), edt_sPerson->text());
-  FSessionParam.SetValue(CsmT("sDept"), edt_sDept->text());
-  FSessionParam.SetValue(CsmT("sStore"), edt_sStore->text());
-  FSessionParam.SetValue(CsmT("mReceivable"), FLines->TotalAmt());
-  FSessionParam.SetValue(CsmT("会话信息.操作名称"), CsmT("增加"));
-  FSessionParam.SetValue(CsmT("会话信息.操作表名"), FTableName);
-}
+void TfrmCsmFrontCashier::FillSaleHeader() { FillHeader(FVoucherId, edt_sCardNo->text().trimmed(), FVipCode, edt_sVipName->text()); }
 
 bool TfrmCsmFrontCashier::QueryCardInfo(const QString& Suffix) {
   TVelParameters session;
@@ -569,22 +363,9 @@ void TfrmCsmFrontCashier::Suspend() {
 }
 
 TVelRecordsetPtr TfrmCsmFrontCashier::ChooseSale(const QString& Suffix) {
-  // The companion function's own list, read as that function.
-  TVelParameters global(GlobalParamstr());
-  global.SetValue(CsmT("功能信息.功能名称"), FFunction + Suffix);
-  TVelFunctionSchema schema;
-  schema.SetGlobalParamstr(global.Str());
-  schema.Initialize();
-  const QVariant companion = schema.GlobalParamstr();
-  TVelParameters session;
-  session.SetValue(CsmT("会话信息.操作名称"), CsmT("查询"));
-  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-  int rstno = 0;
-  QString rststr;
-  QVariant rstrs;
-  if (proxy.query(companion, FRecordParam.Str(), session.Str(), rstno, rststr, rstrs) == 0) return nullptr;
-  TVelRecordsetPtr rows = VarToRecordset(rstrs);
-  if (!rows || rows->IsEmpty()) {
+  const TVelRecordsetPtr rows = VelCompanionRows(GlobalParamstr(), FFunction + Suffix);
+  if (!rows) return nullptr;
+  if (rows->IsEmpty()) {
     VelDialogs::ShowInfo(CsmT("没有可以选择的销售单。"));
     return nullptr;
   }
@@ -730,7 +511,7 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   double total = 0;
   for (Sale->First(); !Sale->Eof(); Sale->Next()) {
     lines << field("sItemName");
-    lines << CsmT("  %1 × %2 = %3").arg(CsmPlain(number("nQty")), QString::number(number("nActualPrice"), 'f', 2), QString::number(number("mTotalAmt"), 'f', 2));
+    lines << CsmT("  %1 × %2 = %3").arg(VelPlainNumber(number("nQty")), QString::number(number("nActualPrice"), 'f', 2), QString::number(number("mTotalAmt"), 'f', 2));
     total += number("mTotalAmt");
   }
   Sale->First();
@@ -789,7 +570,7 @@ bool TfrmCsmFrontCashier::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TfrmCsmFrontCashier::keyPressEvent(QKeyEvent* Event) {
   Event->accept();
-  const int rows = grd_sys_data->rowCount();
+  if (MoveRow(Event->key())) return;
   switch (Event->key()) {
     case Qt::Key_Escape: CancelSale(); return;
     case Qt::Key_Delete: DeleteLine(); return;
@@ -800,12 +581,6 @@ void TfrmCsmFrontCashier::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_F10: Checkout(); return;
     case Qt::Key_F11: edt_sCardNo->setFocus(); return;
     case Qt::Key_F12: edt_sBarCode->setFocus(); return;
-    case Qt::Key_Up:
-      if (rows > 0) grd_sys_data->selectRow(CurrentRow() <= 0 ? rows - 1 : CurrentRow() - 1);
-      return;
-    case Qt::Key_Down:
-      if (rows > 0) grd_sys_data->selectRow(CurrentRow() < 0 || CurrentRow() >= rows - 1 ? 0 : CurrentRow() + 1);
-      return;
     default: Event->ignore(); TVelForm::keyPressEvent(Event);
   }
 }

@@ -11,10 +11,8 @@
 // and credits, the receipt goes to the till's receipt printer (ESC/POS on a
 // port, or the simulated printer), the drawer opens when cash was taken and
 // the customer display shows the change.
-#include "core/VelParameters.h"
-#include "core/widgets/VelForm.h"
 #include "modules/trade/VelMekVipCard.h"
-#include "platform/ado/VelRecordset.h"
+#include "modules/trade/widgets/CsmTill_frm.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,13 +20,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class TVelFunctionSchema;
-class TVelSaleLines;
 
-class TfrmCsmFrontCashier : public TVelForm {
+class TfrmCsmFrontCashier : public TfrmCsmTill {
   Q_OBJECT
-  VEL_CLASS(TfrmCsmFrontCashier, TVelForm)
+  VEL_CLASS(TfrmCsmFrontCashier, TfrmCsmTill)
 
 public:
   explicit TfrmCsmFrontCashier(QWidget* AOwner = nullptr, bool IsMdiChild = false);
@@ -43,13 +38,6 @@ public:
   QLineEdit* edt_nCredits = nullptr;   // 会员卡积分
   QLabel* pnl_status = nullptr;
   QLineEdit* edt_sBarCode = nullptr;   // 商品条码[F12]
-  QTableWidget* grd_sys_data = nullptr;
-  QLabel* pnl_TotalQty = nullptr;
-  QLabel* pnl_TotalAmt = nullptr;
-  QLabel* pnl_TotalDisAmt = nullptr;
-  QLineEdit* edt_sPerson = nullptr;    // 收银员
-  QLineEdit* edt_sDept = nullptr;      // 商店名称
-  QLineEdit* edt_sStore = nullptr;     // 网点
   QPushButton* btn_Cancel = nullptr;   // 取消交易[ESC]
   QPushButton* btn_Delete = nullptr;   // 删除[DEL]
   QPushButton* btn_Qty = nullptr;      // 数量[F2]
@@ -70,24 +58,18 @@ public:
   void Reprint();
   void ResetSale();
 
-  TVelSaleLines& Lines() const { return *FLines; }
   qint64 VoucherId() const { return FVoucherId; }
   QString VipCode() const { return FVipCode; }
   QString VipCardType() const { return FVipCardType; }
   TVelMekVipCard* VipCard() const { return FVipCard.get(); }
-  // The session values of the last checkout or suspend.
-  const TVelParameters& SessionParam() const { return FSessionParam; }
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-  bool Query(const QString& Operation, TVelParameters& Session, TVelRecordsetPtr& Rows);
   void AddItem(const QVariantMap& Product);
-  void CalcTotals();
   void UpdateActions();
-  void ShowLines();
   void FillSaleHeader();
   void AttachCard();
   void DetachCard();
@@ -98,19 +80,11 @@ private:
   // Rows of the companion function (function name + Suffix) for choosing one.
   TVelRecordsetPtr ChooseSale(const QString& Suffix);
   void PrintReceipt(const TVelRecordsetPtr& Sale, double Paid, double Change);
-  int CurrentRow() const;
 
-  TVelParameters FRecordParam;
-  TVelParameters FSessionParam;
-  std::unique_ptr<TVelFunctionSchema> FFunctionSchema;
-  std::unique_ptr<TVelSaleLines> FLines;
-  TVelRecordsetPtr FEmptyDataSet;
   std::unique_ptr<TVelMekVipCard> FVipCard;
   TVelMekVipCardInfo FVipCardInfo;
   std::uint32_t FVipCardNo = 0;
   bool FOwnsReader = false;
-  QString FTableName;
-  QString FFunction;
   QString FVipCode;
   QString FVipCardType;
   qint64 FVoucherId = -1;

@@ -2,6 +2,7 @@
 
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
+#include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/HsmVisitProperty.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
@@ -42,4 +43,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tfrm_led_invoice_calc>();
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
   r.RegisterClass<TfrmCsmFrontCashier>();
+  r.RegisterClass<TfrmCsmReturn>();
 }
