@@ -28,7 +28,8 @@ struct TPayment {
   double Cash = 0, Card = 0, Coupon = 0, Trunc = 0, Change = 0;
 };
 
-class RetailSaleTest : public DorvaneTest {
+// The demo company with `demo` logged on; calls as one of its functions.
+class DemoTradeTest : public DorvaneTest {
 protected:
   void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   void SetUp() override {
@@ -36,13 +37,18 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     FToken = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   }
-  QVariant SaleGlobal() const {
+  QVariant FunctionGlobal(const QString& function, const QString& table) const {
     return Params({{RU("帐套信息.帐套名称"), VelDemoSuiteName()},
                    {RU("用户信息.会话令牌"), FToken},
-                   {RU("功能信息.功能名称"), RU("零售管理-前台收银")},
-                   {RU("数据信息.数据名称"), RU("csm_sale")},
-                   {RU("数据信息.表名"), RU("csm_sale")}});
+                   {RU("功能信息.功能名称"), function},
+                   {RU("数据信息.数据名称"), table},
+                   {RU("数据信息.表名"), table}});
   }
+};
+
+class RetailSaleTest : public DemoTradeTest {
+protected:
+  QVariant SaleGlobal() const { return FunctionGlobal(RU("零售管理-前台收银"), RU("csm_sale")); }
   // The lines as the till sends them: its grid's fields without the prefix.
   static QVariant Lines(const QVector<TSaleLine>& lines) {
     TVelRecordsetPtr rs = TVelRecordset::Create();
@@ -435,5 +441,75 @@ TEST_P(RetailReturnTest, OneReturnThroughTheRelayAndTwoAtOnce) {
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(RetailReturnTest);
+
+
+QString PU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// 批发销售 of the demo company: PF-0001 owes 150.00 (100 + 50), PF-0002
+// 88.50, PF-0003 320.00.
+class SalePaymentTest : public DemoTradeTest {
+protected:
+  QVariant PayGlobal() const { return FunctionGlobal(PU("零售管理-批发销售"), PU("cat_sale")); }
+  QVariant PaySession(const char* vocno, double cash, double bank = 0, double trunc = 0, double change = 0) const {
+    return Params({{PU("sVocno"), PU(vocno)}, {PU("sRefno"), PU(vocno)},   {PU("mPayByCash"), cash},   {PU("mPayByBank"), bank},
+                   {PU("mPayByCard"), 0},     {PU("mPayByCheque"), 0},       {PU("mPayByCoupon"), 0},    {PU("mPayByCredit"), 0},
+                   {PU("mTrunc"), trunc},     {PU("mChange"), change},       {PU("mAmt"), 1}});
+  }
+  TVelCallResult Pay(const char* vocno, double cash, double bank = 0, double trunc = 0, double change = 0) {
+    return Invoke(QStringLiteral("Tcio_cat_special"), QStringLiteral("Pay"), PayGlobal(), {}, PaySession(vocno, cash, bank, trunc, change));
+  }
+  TVelCallResult Ask(const char* query, const char* vocno) {
+    return Invoke(QStringLiteral("Tcio_sys_data"), QStringLiteral("query"), PayGlobal(), {},
+                  Params({{PU("会话信息.操作名称"), PU(query)}, {PU("sVocno"), PU(vocno)}, {PU("cat_sale_sVocno"), PU(vocno)}}));
+  }
+};
+
+TEST_P(SalePaymentTest, AVoucherIsPaidOnceForWhatItsLinesOwe) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the database; one payment goes through TCP below";
+  EXPECT_EQ(AnswerColumn(Ask("应收金额查询", "PF-0001").rstrs, PU("mAmt")), QStringList{PU("150")});
+  EXPECT_EQ(AnswerColumn(Ask("应收金额查询", "PF-9999").rstrs, PU("mAmt")), QStringList{});
+  EXPECT_EQ(AnswerColumn(Ask("收款信息查询", "PF-0001").rstrs, PU("sVocno")), QStringList{});
+  const struct {
+    const char* Name;
+    const char* Vocno;
+    double Cash, Bank, Trunc;
+    const char* Refusal;
+  } refused[] = {
+      {"short by a cent", "PF-0001", 100, 49.99, 0, "收款金额不足（应收 150.00）。"},
+      {"a voucher that is gone", "PF-9999", 150, 0, 0, "没有发现当前单据的信息，该单据可能已经被删除。"},
+      {"a negative amount", "PF-0001", 200, -50, 0, "收款金额不能为负数。"},
+  };
+  for (const auto& c : refused) {
+    const TVelCallResult r = Pay(c.Vocno, c.Cash, c.Bank, c.Trunc);
+    EXPECT_EQ(r.result, 0) << c.Name;
+    EXPECT_EQ(r.rststr, PU(c.Refusal)) << c.Name;
+  }
+  // Bank 30, cash 100 and 20 written off cover 150 with 0 change; the due
+  // stored is the lines', not the 1 sent.
+  const TVelCallResult paid = Pay("PF-0001", 100, 30, 20);
+  ASSERT_EQ(paid.result, 1) << paid.rststr.toStdString();
+  EXPECT_EQ(Conn().QueryValue(PU("SELECT mAmt FROM cat_payment WHERE sVocno = 'PF-0001'")).toDouble(), 150);
+  EXPECT_EQ(Conn().QueryValue(PU("SELECT sPerson FROM cat_payment WHERE sVocno = 'PF-0001'")).toString(), PU("演示用户"));
+  EXPECT_EQ(AnswerColumn(Ask("收款信息查询", "PF-0001").rstrs, PU("sVocno")), QStringList{PU("PF-0001")});
+  EXPECT_EQ(Pay("PF-0001", 150).rststr, PU("当前单据已经完成收款。"));
+  // Cash 100 for 88.50: 11.50 change, worked out by the server.
+  ASSERT_EQ(Pay("PF-0002", 100, 0, 0, 99).result, 1);
+  EXPECT_EQ(Conn().QueryValue(PU("SELECT mChange FROM cat_payment WHERE sVocno = 'PF-0002'")).toDouble(), 11.5);
+}
+
+TEST_P(SalePaymentTest, OnePaymentThroughTheRelayAndTwoAtOnce) {
+  ASSERT_EQ(Pay("PF-0002", 88.5).result, 1);
+  if (IsTcp()) return;
+  const QVariant global = PayGlobal(), session = PaySession("PF-0003", 320);
+  QStringList errors;
+  VelParallelCalls(
+      4, 1, [&](int, int) { return Server().Invoke(QStringLiteral("Tcio_cat_special"), QStringLiteral("Pay"), global, {}, session); },
+      [](const TVelCallResult& r) { return QString::number(r.result); }, errors);
+  EXPECT_EQ(errors.size(), 3) << errors.join(QLatin1Char('\n')).toStdString();
+  for (const QString& e : errors) EXPECT_TRUE(e.contains(PU("当前单据已经完成收款。"))) << e.toStdString();
+  EXPECT_EQ(Count(PU("SELECT COUNT(*) FROM cat_payment WHERE sVocno = 'PF-0003'")), 1);
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(SalePaymentTest);
 
 }  // namespace RetailSales

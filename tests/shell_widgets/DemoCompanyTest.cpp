@@ -164,6 +164,7 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"零售管理\\前台收银", "TfrmCsmFrontCashier"},
     {"零售管理\\客户退货", "TfrmCsmReturn"},
+    {"零售管理\\批发销售", "Tfrm_sys_maintain"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -128,6 +128,7 @@ const TWalk kWalks[] = {
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"零售管理 → 前台收银", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTillSellsSuspendsFetchesAndChecksOut"},
     {"零售管理 → 客户退货", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheFrontDeskTakesGoodsBackFromABookedSale"},
+    {"零售管理 → 批发销售", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ASaleVoucherIsPaidOnce"},
 };
 
 QString Source(const QString& path) {

@@ -43,6 +43,7 @@
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
+#include "modules/trade/widgets/CatSellPay.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include <QDoubleSpinBox>
@@ -3010,6 +3011,36 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ?"), {WU("销售退货")}).toInt(), 1);
   desk->close();
+}
+
+// 零售管理 → 批发销售 → 收款 as demo: PF-0001 owes 150.00 (the server's
+// sum of its lines); 现金 150, 确定[Y]: "收款成功。"; a second 收款 of it:
+// "当前单据已经完成收款。".
+TEST_P(DemoWalk, ASaleVoucherIsPaidOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\批发销售");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->Model()->rowCount(), 4);
+  grid->SelectRows({0});
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCatSellPay*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("收款"));
+    EXPECT_EQ(d->flt_mAmt->text().toDouble(), 150.0);
+    EXPECT_FALSE(d->flt_mPayByCard->isEnabled());
+    d->flt_mPayByCash->setText(WU("150"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("收款")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("收款成功。")});
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM cat_payment WHERE sVocno = 'PF-0001'")).toDouble(), 150);
+  FDialogs.Clear();
+  window->InvokeAction(WU("收款"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前单据已经完成收款。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
 }
 
 }  // namespace

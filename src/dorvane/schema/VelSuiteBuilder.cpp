@@ -421,10 +421,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // suite to another database.
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
-    // 29: the till's sales and the membership-card accounts.
-    s << TVelUpgradeStep{29, "csm_sale, vip_member, vip_card, vip_blacklist, vip_card_log",
+    // 29: the till's sales, the membership-card accounts and the payments
+    // of sale vouchers.
+    s << TVelUpgradeStep{29, "csm_sale, vip_member, vip_card, vip_blacklist, vip_card_log, cat_payment",
                          {QStringLiteral("csm_sale"), QStringLiteral("vip_member"), QStringLiteral("vip_card"),
-                          QStringLiteral("vip_blacklist"), QStringLiteral("vip_card_log")},
+                          QStringLiteral("vip_blacklist"), QStringLiteral("vip_card_log"), QStringLiteral("cat_payment")},
                          {}, {}, {}, {}};
     return s;
   }();

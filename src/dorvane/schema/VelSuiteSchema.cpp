@@ -578,6 +578,14 @@ QVector<TVelTableDef> BuildTables() {
                       Flt("mAmt"), Flt("nCredits"), Flt("mCardRemain"), Flt("nCreditsRemain"), Str("sRefno", 30),
                       Str("sPerson", 30), Str("sRemark", 255)},
                      {Index("ix_vip_card_log_card", {QStringLiteral("sCardNo")})});
+  // The payment of a sale voucher of the cat module: one row per voucher
+  // number (a second payment finds it taken), with the amount due worked
+  // out by the server and the means it was paid by.
+  t << BusinessTable("cat_payment", QStringLiteral("销售收款"),
+                     {Str("sVocno", 30), Str("sRefno", 30), Str("sFunction", 80), Date("dTrxDate"), Flt("mAmt"), Flt("mPayByCash"),
+                      Flt("mPayByBank"), Flt("mPayByCard"), Flt("mPayByCheque"), Flt("mPayByCoupon"), Flt("mPayByCredit"), Flt("mTrunc"),
+                      Flt("mChange"), Str("sPerson", 30)},
+                     {Unique("ux_cat_payment_vocno", {QStringLiteral("sVocno")}, false)});
   return t;
 }
 

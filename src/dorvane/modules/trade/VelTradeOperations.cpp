@@ -3,6 +3,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelRetailSale.h"
+#include "dorvane/modules/trade/VelSalePayment.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -22,6 +23,7 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_inv_special.MekInvCalc"), TVelCostingEngine::MekInvCalc},
       {QStringLiteral("Tcio_csm_special.Pay"), VelRetailSale::Pay},
       {QStringLiteral("Tcio_csm_special.Return"), VelRetailSale::Return},
+      {QStringLiteral("Tcio_cat_special.Pay"), VelSalePayment::Pay},
   };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
@@ -36,4 +38,5 @@ void RegisterTradeOperations() {
   VelVipCardKey::Register();
   VelModuleOperations::RegisterWriter(VelRetailSale::Writer());
   VelRetailSale::RegisterQueries();
+  VelSalePayment::RegisterQueries();
 }

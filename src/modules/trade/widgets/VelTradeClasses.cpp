@@ -1,5 +1,6 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/CatSellPay.h"
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
@@ -44,4 +45,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
   r.RegisterClass<TfrmCsmFrontCashier>();
   r.RegisterClass<TfrmCsmReturn>();
+  r.RegisterClass<TCatSellPay>();
 }
