@@ -38,6 +38,12 @@ TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
       // no costing method.
       if (method == QLatin1String("FIFOIssue"))
         EXPECT_EQ(r.rststr, kNoLedgerTable);
+      else if (proxy.ClassName == QLatin1String("Tcio_csm_special") && method == QLatin1String("Pay"))
+        EXPECT_EQ(r.rststr, QString::fromUtf8("前台收银只能写入前台销售（csm_sale）。"));
+      else if (proxy.ClassName == QLatin1String("Tcio_cat_special"))
+        EXPECT_EQ(r.rststr, QString::fromUtf8("没有指定操作的表名。"));
+      else if (proxy.ClassName == QLatin1String("Tcio_csm_special") && method == QLatin1String("Return"))
+        EXPECT_EQ(r.rststr, QString::fromUtf8("前台退货只能写入前台销售（csm_sale）。"));
       else if (method.contains(QLatin1String("Calc")))
         EXPECT_EQ(r.rststr, kNoMethod) << proxy.ClassName.toStdString() << '.' << method.toStdString();
       else

@@ -29,7 +29,6 @@ protected:
     row("sys_element", {{"sDataName", QStringLiteral("vip_card")}, {"sTableName", QStringLiteral("vip_card")},
                         {"sFieldName", QStringLiteral("sCardNo")}, {"sFullName", QStringLiteral("vip_card_sCardNo")},
                         {"sCaption", U("卡号")}, {"sDataType", U("字符串")}, {"orderno", 1}});
-    Conn().ExecuteNative(QStringLiteral("CREATE TABLE vip_card (rid INTEGER, sCardNo VARCHAR(30))"));
     // The till by its class, the card function by a button's class, and a
     // list of cards that holds neither.
     row("sys_function", {{"sSystem", U("零售管理")}, {"sFunction", U("前台收银测试")}, {"sCaption", U("前台收银测试")},

@@ -173,6 +173,9 @@ const TDemoStatement kDemoStatements[] = {
     {"产品管理\\产品数据", "TfrmPdmProductMtn"},  // the product tree and the documents of its nodes
     {"生产管理\\工厂日历", "Tfrm_sys_maintain"},  // this year's days: the count moves with the year
     {"生产管理\\主排程", "Tfrm_sys_maintain"},    // empty until 交接\从生产计划中转入
+    {"零售管理\\前台收银", "TfrmCsmFrontCashier"},
+    {"零售管理\\客户退货", "TfrmCsmReturn"},
+    {"零售管理\\批发销售", "Tfrm_sys_maintain"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -187,6 +190,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "产品管理-产品数据-文件", "产品管理-产品数据-借用信息"};
                                            "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入"};
                                            "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息"};
+                                           "零售管理-前台收银-取单", "零售管理-前台收银-票据补打", "零售管理-客户退货-取单"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -224,7 +228,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -297,7 +301,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '零售管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

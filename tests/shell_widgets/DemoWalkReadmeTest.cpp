@@ -135,6 +135,9 @@ const TWalk kWalks[] = {
     {"生产管理 → 完工入库 → 交接\\按加工任务入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FinishedTasksAreStockedByRankAndTheirDefectsKeptInOneVoucher"},
     {"生产管理 → 计量 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed"},
     {"生产管理 → 加工任务 → 全部信息", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AllInformationListsTheTasksOfOneTraceNumber"},
+    {"零售管理 → 前台收银", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTillSellsSuspendsFetchesAndChecksOut"},
+    {"零售管理 → 客户退货", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheFrontDeskTakesGoodsBackFromABookedSale"},
+    {"零售管理 → 批发销售", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ASaleVoucherIsPaidOnce"},
 };
 
 QString Source(const QString& path) {

@@ -134,6 +134,12 @@
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "statements/widgets/sys_detail_frm.h"
 #include "modules/production/widgets/stk_trx_detail_capture_by_mcs_task_frm.h"
+#include "modules/trade/widgets/CsmFrontCashier_frm.h"
+#include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
+#include "modules/trade/widgets/CatSellPay.h"
+#include "modules/trade/widgets/CsmReturn_frm.h"
+#include "modules/trade/widgets/CsmTillDialogs.h"
+#include <QDoubleSpinBox>
 
 namespace {
 
@@ -2431,13 +2437,7 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
 // test button reaching what 设置 → 模拟设备 shows.
 TEST_P(DemoWalk, StoreDevicesAreSetAndTriedOnTheSimulator) {
   QTemporaryDir dir;
-  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
-                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
-  ASSERT_TRUE(QFile::copy(staged, dir.filePath(WU("devices.ini"))));
-  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
-  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
-  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName})
-    VelSimulatedDevice(name).ClearSent();
+  ASSERT_TRUE(UseStagedDevices(dir));
   ASSERT_TRUE(LogOn("demo", "demo01"));
   auto action = [&](const char* caption) -> QAction* {
     for (QAction* a : FMain->mnuSettings->actions())
@@ -3354,6 +3354,214 @@ TEST_P(DemoWalk, AllInformationListsTheTasksOfOneTraceNumber) {
   EXPECT_TRUE(tasks->InvokeAction(WU("全部信息")));
   shown.sort();
   EXPECT_EQ(shown, (QStringList{WU("RW-001"), WU("RW-002"), WU("RW-003"), WU("RW-004")})) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 零售管理 → 前台收银 as demo on a till whose devices are all simulated:
+// 中性笔 scanned twice is one line of 2; VIP0001 typed with F11; 挂单[F3]
+// empties the till and 取单[F4] brings the sale back; 结账[F10] with 现金
+// 100 books it (stock down by 2, the receipt with 找零 96.00 on the
+// simulated printer, the drawer opened); 碎纸机 (serial-managed) is refused
+// at 结账 for want of stock and stays on the till.
+TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(till->edt_sStore->text(), WU("门市部"));
+  EXPECT_FALSE(till->btn_OK->isEnabled());
+  const auto enter = [](QLineEdit* box, const QString& text) {
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(till->grd_sys_data->item(0, 5)->text(), WU("2"));
+  EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥4.00"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F11);
+  enter(till->edt_sCardNo, WU("VIP0001"));
+  EXPECT_EQ(till->edt_sVipName->text(), WU("王小丽"));
+  EXPECT_EQ(till->VipCardType(), WU("储值卡"));
+
+  // 挂单, then 取单 of the one suspended sale.
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F3);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要进行挂单处理？")});
+  FDialogs.Clear();
+  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_TRUE(till->edt_sCardNo->text().isEmpty());
+  const qint64 vid = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("挂单")}).toLongLong();
+  ASSERT_GT(vid, 0);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<QDialog*>(o);
+    EXPECT_EQ(d ? d->windowTitle() : QString(), WU("销售单选择"));
+    return int(mrOk);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F4);
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(till->VoucherId(), vid);
+  EXPECT_EQ(till->pnl_TotalQty->text(), WU("  数量：2"));
+  // The member is named again for the fetched sale.
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F11);
+  enter(till->edt_sCardNo, WU("VIP0001"));
+
+  // 结账 with 100 in cash.
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->flt_mAmt->text().toDouble(), 4.0);
+    d->flt_mPayByCash->setText(WU("100"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE vid = ? AND sStatus = ?"), {vid, WU("完成")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sCardNo FROM csm_sale WHERE vid = ?"), {vid}).toString(), WU("VIP0001"));
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 298);
+  EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 4);
+  const QString receipt = VelDecodeReceipt(VelSimulatedDevice(VelReceiptPrinterName).Sent());
+  EXPECT_TRUE(receipt.contains(WU("找零：96.00"))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(WU("中性笔"))) << receipt.toStdString();
+  EXPECT_FALSE(VelSimulatedDevice(VelCashDrawerName).Sent().isEmpty());
+
+  // 碎纸机: its serial number asked, then refused at 结账 for want of stock.
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierInput*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->edt_sSerialNo->setText(WU("SN-0001"));
+    d->OkClick();
+    return int(mrOk);
+  });
+  enter(till->edt_sBarCode, WU("SP0017"));
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+    if (!d) return int(mrCancel);
+    d->flt_mPayByCash->setText(WU("680"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("商品“SP0017”在“门市部”的库存不足（现有 0，需要 1）。")});
+  EXPECT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE sItemCode = 'SP0017'")).toInt(), 0);
+  till->close();
+}
+
+// 零售管理 → 客户退货 as demo after a sale at 前台收银 (2 中性笔 to VIP0001
+// in cash, 4 credits): F12, Enter takes the one booked sale; 数量 3 is
+// refused, 1 kept; 退货[F10] refunds 2.00 in cash: 中性笔 L2401 gets 1 back,
+// VIP0001's credits drop by 2, and the sale has 1 left to return.
+TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  const auto enter = [](QLineEdit* box, const QString& text) {
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  enter(till->edt_sBarCode, WU("6901234560053"));
+  enter(till->edt_sCardNo, WU("VIP0001"));
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+    if (!d) return int(mrCancel);
+    d->flt_mPayByCash->setText(WU("10"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  ASSERT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 4);
+  till->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(VelReaderOwner().isEmpty()) << VelReaderOwner().toStdString();
+
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  TfrmCsmReturn* desk = nullptr;
+  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
+    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  ASSERT_NE(desk, nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
+  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(desk->grd_sys_data->item(0, 1)->text(), WU("中性笔"));
+  EXPECT_EQ(desk->grd_sys_data->item(0, 5)->text(), WU("2"));
+  EXPECT_EQ(desk->edt_sCardNo->text(), WU("VIP0001"));
+  // 数量 3 is more than was sold; 1 is kept.
+  int edits = 0;
+  for (double qty : {3.0, 1.0})
+    FDialogs.QueueModal([qty, &edits](QObject* o) {
+      auto* d = dynamic_cast<TfrmLineEdit*>(o);
+      if (!d) return int(mrCancel);
+      ++edits;
+      d->flt_nQty->setValue(qty);
+      return int(mrOk);
+    });
+  desk->grd_sys_data->selectRow(0);
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F2);
+  EXPECT_EQ(edits, 2);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("退货数量不能大于销售数量")});
+  EXPECT_EQ(desk->pnl_TotalDisAmt->text(), WU("折扣价：￥2.00"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmReturnPay*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->show();
+    EXPECT_EQ(d->edt_mAmt->text(), WU("2"));
+    EXPECT_TRUE(d->btn_ok->isEnabled());
+    d->btn_ok->click();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(desk->edt_sVocno, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(desk->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 299);
+  EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ?"), {WU("销售退货")}).toInt(), 1);
+  desk->close();
+}
+
+// 零售管理 → 批发销售 → 收款 as demo: PF-0001 owes 150.00 (the server's
+// sum of its lines); 现金 150, 确定[Y]: "收款成功。"; a second 收款 of it:
+// "当前单据已经完成收款。".
+TEST_P(DemoWalk, ASaleVoucherIsPaidOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\批发销售");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->Model()->rowCount(), 4);
+  grid->SelectRows({0});
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCatSellPay*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("收款"));
+    EXPECT_EQ(d->flt_mAmt->text().toDouble(), 150.0);
+    EXPECT_FALSE(d->flt_mPayByCard->isEnabled());
+    d->flt_mPayByCash->setText(WU("150"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("收款")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("收款成功。")});
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM cat_payment WHERE sVocno = 'PF-0001'")).toDouble(), 150);
+  FDialogs.Clear();
+  window->InvokeAction(WU("收款"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前单据已经完成收款。")});
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
 }
 
 }  // namespace

@@ -433,6 +433,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 30: the quality rank and the worker of a finished-goods receipt.
     s << TVelUpgradeStep{30, "stk_trx_detail.sRank, stk_trx_detail.sPerson", {},
                          {QStringLiteral("stk_trx_detail.sRank"), QStringLiteral("stk_trx_detail.sPerson")}, {}, {}, {}};
+    // 31: the till's sales, the membership-card accounts and the payments
+    // of sale vouchers.
+    s << TVelUpgradeStep{31, "csm_sale, vip_member, vip_card, vip_blacklist, vip_card_log, cat_payment",
+                         {QStringLiteral("csm_sale"), QStringLiteral("vip_member"), QStringLiteral("vip_card"),
+                          QStringLiteral("vip_blacklist"), QStringLiteral("vip_card_log"), QStringLiteral("cat_payment")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

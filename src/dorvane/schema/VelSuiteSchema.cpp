@@ -555,6 +555,50 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sItemName", 100), Str("sItemCode", 30), Str("sSpec", 60), Str("sModel", 60), Str("sUom", 10),
                       Str("sBrand", 60), Str("sDesigner", 30), Date("dDesignDate"), Str("sStatus", 20), Str("sRemark", 255)},
                      {Index("ix_pdm_product_name", {QStringLiteral("sItemName")})});
+  // ---- retail and membership cards ------------------------------------------
+  // Sales at the till: one table holds the sale, its head values repeated on
+  // every line of one vid. A suspended sale ("挂单") moves no stock; a booked
+  // one ("完成") is written whole by the cashier's checkout.
+  t << BusinessTable("csm_sale", QStringLiteral("前台销售"),
+                     {Str("sVocno", 30),      Date("dTrxDate"),     Str("sStatus", 10),       Str("sRefno", 30),
+                      Str("sCardNo", 30),     Str("sVipCode", 30),  Str("sVipName", 60),      Str("sPerson", 30),
+                      Str("sDept", 60),       Str("sStore", 60),    Str("sSalesman", 30),     Flt("mReceivable"),
+                      Flt("mTotalDisAmt"),    Flt("mPayByCash"),    Flt("mPayByBank"),        Flt("mPayByCard"),
+                      Flt("mPayByCheque"),    Flt("mPayByCoupon"),  Flt("mPayByCredit"),      Flt("mTrunc"),
+                      Flt("mChange"),         Str("sBarCode", 30),  Str("sAssitCode", 30),    Str("sItemCode", 60),
+                      Str("sItemName", 100),  Str("sItemSpec", 100), Str("sItemType", 100),   Str("sItemUom", 20),
+                      Str("sShopName", 60),   Str("sRotno", 60),    Str("sSerialNo", 60),     Flt("nPrice"),
+                      Flt("nQty"),            Flt("nDiscount"),     Flt("nActualPrice"),      Flt("mAmt"),
+                      Flt("mDiscountAmt"),    Flt("mTotalAmt"),     Str("sRemark", 255)},
+                     {Index("ix_csm_sale_vocno", {QStringLiteral("sVocno")}), Index("ix_csm_sale_vid", {QStringLiteral("vid")})});
+  t << BusinessTable("vip_member", QStringLiteral("会员档案"),
+                     {Str("sVipCode", 30), Str("sVipName", 60), Str("sSex", 4), Str("sMobile", 30), Date("dBirthday"),
+                      Str("sAddress", 255), Str("sRemark", 255)},
+                     {Unique("ux_vip_member_code", {QStringLiteral("sVipCode")})});
+  // The card account: the business server's balance and credits are the
+  // authority, a card only carries a copy. sVipCardNo is the chip serial.
+  t << BusinessTable("vip_card", QStringLiteral("会员卡"),
+                     {Str("sCardNo", 30), Str("sVipCardNo", 20), Str("sVipCode", 30), Str("sVipName", 60), Str("sType", 20),
+                      Flt("mCardRemain"), Flt("nCredits"), Str("sValidFlag", 2), Date("dIssueDate"), Str("sRemark", 255)},
+                     {Unique("ux_vip_card_no", {QStringLiteral("sCardNo")})});
+  t << BusinessTable("vip_blacklist", QStringLiteral("会员卡黑名单"),
+                     {Str("sVipCardNo", 20), Str("sCardNo", 30), Date("dTrxDate"), Str("sReason", 100)},
+                     {Index("ix_vip_blacklist_chip", {QStringLiteral("sVipCardNo")})});
+  // Every change of a card account: issue, top-up, cancellation, a
+  // payment by card (消费) and credits earned or taken back (积分).
+  t << BusinessTable("vip_card_log", QStringLiteral("会员卡记录"),
+                     {Str("sCardNo", 30), Str("sVipCardNo", 20), Str("sVipCode", 30), Date("dTrxDate"), Str("sKind", 20),
+                      Flt("mAmt"), Flt("nCredits"), Flt("mCardRemain"), Flt("nCreditsRemain"), Str("sRefno", 30),
+                      Str("sPerson", 30), Str("sRemark", 255)},
+                     {Index("ix_vip_card_log_card", {QStringLiteral("sCardNo")})});
+  // The payment of a sale voucher of the cat module: one row per voucher
+  // number (a second payment finds it taken), with the amount due worked
+  // out by the server and the means it was paid by.
+  t << BusinessTable("cat_payment", QStringLiteral("销售收款"),
+                     {Str("sVocno", 30), Str("sRefno", 30), Str("sFunction", 80), Date("dTrxDate"), Flt("mAmt"), Flt("mPayByCash"),
+                      Flt("mPayByBank"), Flt("mPayByCard"), Flt("mPayByCheque"), Flt("mPayByCoupon"), Flt("mPayByCredit"), Flt("mTrunc"),
+                      Flt("mChange"), Str("sPerson", 30)},
+                     {Unique("ux_cat_payment_vocno", {QStringLiteral("sVocno")}, false)});
   return t;
 }
 

@@ -208,16 +208,20 @@ TVelRecordsetPtr RowsOf(TVelCallContext& c, const TVelTableColumns& Cols, const 
                      .arg(VelDataTables::PrefixedSelectList(Cols), Cols.Table, rids.join(QLatin1Char(','))));
 }
 
-void FIFOIssue(TVelCallContext& c) {
-  VelDataTables::RequireAddRights(c);
-  const QString table = VelDataTables::CallTable(c);
-  if (table.compare(QString::fromLatin1(VelStockLedger::kLedgerTable), Qt::CaseInsensitive) != 0)
-    throw EVelError(QStringLiteral("先进先出出库只能写入库存明细（%1）。").arg(QString::fromLatin1(VelStockLedger::kLedgerTable)));
-  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
-  VelDataTables::RequireFunctionTable(c, cols.Table);
+// The named lot of an item at a store as the only one to take from (its
+// balance row locked on PostgreSQL), empty when it holds nothing.
+QVector<TLot> NamedLot(TVelCallContext& c, const QString& store, const QString& item, const QString& lot) {
+  QVector<TLot> lots;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sRotno, nQty, iFirstRid FROM stk_balance%1 AND nQty > 0%2")
+                                    .arg(QString::fromLatin1(kKeyWhere), c.IsPostgreSQL() ? QStringLiteral(" FOR UPDATE") : QString()),
+                                {store, item, lot});
+  for (rs->First(); !rs->Eof(); rs->Next()) lots.push_back({rs->AsString(0), Qty(rs->Value(1)), rs->AsInteger(2)});
+  return lots;
+}
 
-  TVelParameters values;
-  values.AddParamstr(c.Session.Str());
+// The issue rows of Values (store, item, quantity > 0, optionally a lot):
+// from the lot named, else from the item's lots oldest first.
+QList<qint64> Issue(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& values) {
   const QString store = values.GetValue(QStringLiteral("sStore")).toString().trimmed();
   const QString item = values.GetValue(QStringLiteral("sItemCode")).toString().trimmed();
   if (store.isEmpty() || item.isEmpty()) throw EVelError(QStringLiteral("出库记录必须有仓库和商品。"));
@@ -237,7 +241,8 @@ void FIFOIssue(TVelCallContext& c) {
   };
   QVector<TTake> takes;
   TVelDecimal left = need, onHand;
-  const QVector<TLot> lots = LotsOldestFirst(c, store, item);
+  const QString named = values.GetValue(QStringLiteral("sRotno")).toString().trimmed();
+  const QVector<TLot> lots = named.isEmpty() ? LotsOldestFirst(c, store, item) : NamedLot(c, store, item, named);
   for (const TLot& lot : lots) {
     onHand = onHand + lot.Qty;
     if (left.IsZero()) continue;
@@ -247,7 +252,7 @@ void FIFOIssue(TVelCallContext& c) {
   }
   if (!left.IsZero()) {
     if (Param(c, "允许负库存") != QStringLiteral("是")) throw EVelError(Shortage({store, item, {}, {}, {}, false}, onHand, need));
-    if (takes.isEmpty()) takes.push_back({TLot{}, left});
+    if (takes.isEmpty()) takes.push_back({TLot{named, {}, 0}, left});
     else takes.back().Qty = takes.back().Qty + left;
   }
 
@@ -265,6 +270,21 @@ void FIFOIssue(TVelCallContext& c) {
     values.SetValue(QStringLiteral("sCalcStatus"), QStringLiteral("未核"));
     rids << InsertRow(inserter, values);
   }
+  return rids;
+}
+
+void FIFOIssue(TVelCallContext& c) {
+  VelDataTables::RequireAddRights(c);
+  const QString table = VelDataTables::CallTable(c);
+  if (table.compare(QString::fromLatin1(VelStockLedger::kLedgerTable), Qt::CaseInsensitive) != 0)
+    throw EVelError(QStringLiteral("先进先出出库只能写入库存明细（%1）。").arg(QString::fromLatin1(VelStockLedger::kLedgerTable)));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireFunctionTable(c, cols.Table);
+
+  TVelParameters values;
+  values.AddParamstr(c.Session.Str());
+  values.SetValue(QStringLiteral("sRotno"), QString());
+  const QList<qint64> rids = Issue(c, cols, values);
   VelCloseSourceRow(c);
   c.Answer(RowsOf(c, cols, rids));
 }
@@ -317,6 +337,11 @@ TVelTableWriter BalanceWriter() {
 }
 
 void FIFOIssue(TVelCallContext& c) { VelStockLedgerImpl::FIFOIssue(c); }
+
+QList<qint64> Issue(TVelCallContext& c, TVelParameters& Values) {
+  const TVelTableColumns cols = VelDataTables::Columns(c, QString::fromLatin1(kLedgerTable));
+  return VelStockLedgerImpl::Issue(c, cols, Values);
+}
 
 TVelModuleOperation ReceiveOperation() {
   TVelModuleOperation op;

@@ -38,6 +38,14 @@ TVelTableWriter BalanceWriter();
 // values); answers the rows written, prefixed with the table.
 void FIFOIssue(TVelCallContext& c);
 
+// The issue rows of Values (sStore, sItemCode, nIssQty > 0, dTrxDate,
+// sVocno, nIssPrice and the item's other columns): from the lot sRotno when
+// it names one, else from the item's lots oldest first as FIFOIssue takes
+// them; each row at its lot's receipt unit cost. Too little stock raises
+// the shortage and writes nothing. No rights are checked (the caller's
+// operation has). Answers the rids written.
+QList<qint64> Issue(TVelCallContext& c, TVelParameters& Values);
+
 // The operation "入库" of every function on stk_trx_detail (a push item's
 // logic, a design logic of that name still wins): one receipt row of the
 // session values (store, item, lot, nRecQty > 0, nRecPrice or mRecCost)

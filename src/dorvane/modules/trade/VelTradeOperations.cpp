@@ -2,6 +2,8 @@
 
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
+#include "dorvane/modules/trade/VelRetailSale.h"
+#include "dorvane/modules/trade/VelSalePayment.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -19,6 +21,9 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_led_special.CalcIssCost"), TVelCostingEngine::InvCalcByCode},
       {QStringLiteral("Tcio_inv_special.InvCalc"), TVelCostingEngine::InvCalcByItem},
       {QStringLiteral("Tcio_inv_special.MekInvCalc"), TVelCostingEngine::MekInvCalc},
+      {QStringLiteral("Tcio_csm_special.Pay"), VelRetailSale::Pay},
+      {QStringLiteral("Tcio_csm_special.Return"), VelRetailSale::Return},
+      {QStringLiteral("Tcio_cat_special.Pay"), VelSalePayment::Pay},
   };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
@@ -31,4 +36,7 @@ void RegisterTradeOperations() {
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
   VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
   VelVipCardKey::Register();
+  VelModuleOperations::RegisterWriter(VelRetailSale::Writer());
+  VelRetailSale::RegisterQueries();
+  VelSalePayment::RegisterQueries();
 }

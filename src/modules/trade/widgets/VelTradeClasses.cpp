@@ -1,6 +1,9 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
+#include "modules/trade/widgets/CatSellPay.h"
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
+#include "modules/trade/widgets/CsmFrontCashier_frm.h"
+#include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmReturnConfirm.h"
 #include "modules/trade/widgets/HsmVisitProperty.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
@@ -40,4 +43,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLedInvoiceCalcCost>();
   r.RegisterClass<Tfrm_led_invoice_calc>();
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
+  r.RegisterClass<TfrmCsmFrontCashier>();
+  r.RegisterClass<TfrmCsmReturn>();
+  r.RegisterClass<TCatSellPay>();
 }

@@ -1,0 +1,677 @@
+#include "dorvane/modules/trade/VelRetailSale.h"
+
+#include "base/VelClock.h"
+#include "base/VelError.h"
+#include "core/VelDecimal.h"
+#include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelSysData.h"
+#include "platform/ado/VelRecordset.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace VelRetailSaleImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Set while Pay writes csm_sale itself, so the table's writer (which keeps
+// saved sales suspended) stands aside.
+thread_local int tBooking = 0;
+
+struct TBookingGuard {
+  TBookingGuard() { ++tBooking; }
+  ~TBookingGuard() { --tBooking; }
+  TBookingGuard(const TBookingGuard&) = delete;
+  TBookingGuard& operator=(const TBookingGuard&) = delete;
+};
+
+TVelDecimal Number(const QVariant& v) { return TVelDecimal::FromDouble(v.toString().trimmed().toDouble()); }
+TVelDecimal Money(const QVariant& v) { return Number(v).Rounded(2); }
+
+QString Today() { return VelToday().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString Param(TVelCallContext& c, const QString& system, const QString& name) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {system, name});
+  rs->First();
+  return rs->Eof() ? QString() : rs->AsString(0).trimmed();
+}
+
+// A field of the lines sent: by its own name or with the table's prefix,
+// capitals ignored.
+class TSentLines {
+public:
+  explicit TSentLines(TVelRecordsetPtr rows) : FRows(std::move(rows)) {
+    const QStringList names = FRows->FieldNames();
+    const QString prefix = QString::fromLatin1(VelRetailSale::kSaleTable) + QLatin1Char('_');
+    for (int i = 0; i < names.size(); ++i) {
+      QString name = names[i].toLower();
+      if (name.startsWith(prefix)) name = name.mid(prefix.size());
+      if (!FFields.contains(name)) FFields.insert(name, i);
+    }
+  }
+  int Count() const { return FRows->RecordCount(); }
+  bool Has(const QString& name) const { return FFields.contains(name.toLower()); }
+  QVariant Value(int row, const QString& name) const {
+    const int at = FFields.value(name.toLower(), -1);
+    return at < 0 ? QVariant() : FRows->ValueAt(row, at);
+  }
+
+private:
+  TVelRecordsetPtr FRows;
+  QHash<QString, int> FFields;
+};
+
+// The columns a line brings; every other column is the head's (the
+// session's or the server's), whatever the lines sent carry.
+const QSet<QString> kLineColumns{S("sbarcode"),  S("sassitcode"),   S("sitemcode"), S("sitemname"), S("sitemspec"),    S("sitemtype"),
+                                 S("sitemuom"),  S("sshopname"),    S("srotno"),    S("sserialno"), S("nprice"),       S("nqty"),
+                                 S("ndiscount"), S("nactualprice"), S("mamt"),      S("mdiscountamt"), S("mtotalamt"), S("sremark")};
+
+// One line as the server works it out again.
+struct TLine {
+  TVelDecimal Qty, Price, Discount, ActualPrice, Amt, DiscountAmt, TotalAmt, ListAmt;
+};
+
+// Line i of the lines sent: its amounts from its quantity and prices
+// (mAmt = qty × actual price, mTotalAmt = mAmt − discount amount, both to
+// the cent), whatever amounts it carries.
+TLine WorkOut(const TSentLines& rows, int i) {
+  TLine l;
+  l.Qty = Number(rows.Value(i, S("nQty"))).Rounded(4);
+  l.Price = Number(rows.Value(i, S("nPrice")));
+  l.Discount = rows.Value(i, S("nDiscount")).toString().trimmed().isEmpty() ? TVelDecimal::FromInt(1) : Number(rows.Value(i, S("nDiscount")));
+  l.ActualPrice = Number(rows.Value(i, S("nActualPrice")));
+  l.DiscountAmt = Money(rows.Value(i, S("mDiscountAmt")));
+  l.Amt = (l.Qty * l.ActualPrice).Rounded(2);
+  l.TotalAmt = l.Amt - l.DiscountAmt;
+  l.ListAmt = (l.Qty * l.Price).Rounded(2);
+  return l;
+}
+
+// The worked-out columns of a line, by lower-case column name.
+QHash<QString, QVariant> WorkedColumns(const TLine& l) {
+  return {{S("nqty"), l.Qty.ToDouble()},          {S("nprice"), l.Price.ToDouble()}, {S("ndiscount"), l.Discount.ToDouble()},
+          {S("nactualprice"), l.ActualPrice.ToDouble()}, {S("mamt"), l.Amt.ToDouble()},    {S("mdiscountamt"), l.DiscountAmt.ToDouble()},
+          {S("mtotalamt"), l.TotalAmt.ToDouble()}};
+}
+
+// The seven means of payment, in the order the till sends them.
+const char* const kMeans[] = {"mPayByCash", "mPayByBank", "mPayByCard", "mPayByCheque", "mPayByCoupon", "mPayByCredit", "mTrunc"};
+
+struct TCard {
+  bool Found = false;
+  qint64 Rid = 0;
+  QString CardNo, ChipNo, Type, Valid, VipCode;
+};
+
+TCard ReadCard(TVelCallContext& c, const QString& cardNo) {
+  TCard card;
+  if (cardNo.isEmpty()) return card;
+  TVelRecordsetPtr rs = c.Query(S("SELECT rid, sCardNo, sVipCardNo, sType, sValidFlag, sVipCode FROM vip_card WHERE lower(sCardNo) = lower(?)"),
+                                {cardNo});
+  rs->First();
+  if (rs->Eof()) return card;
+  card.Found = true;
+  card.Rid = rs->AsInteger(0);
+  card.CardNo = rs->AsString(1).trimmed();
+  card.ChipNo = rs->AsString(2).trimmed();
+  card.Type = rs->AsString(3).trimmed();
+  card.Valid = rs->AsString(4).trimmed();
+  card.VipCode = rs->AsString(5).trimmed();
+  return card;
+}
+
+bool IsBlacklisted(TVelCallContext& c, const TCard& card) {
+  return !c.Query(S("SELECT 1 FROM vip_blacklist WHERE (sVipCardNo <> '' AND sVipCardNo = ?) OR lower(sCardNo) = lower(?)"),
+                  {card.ChipNo, card.CardNo})
+              ->IsEmpty();
+}
+
+// A row of the card's log with the account's figures after the change.
+void LogCard(TVelCallContext& c, const TCard& card, const QString& kind, TVelDecimal amt, TVelDecimal credits, const QString& refno) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT mCardRemain, nCredits FROM vip_card WHERE rid = ?"), {card.Rid});
+  rs->First();
+  const TVelTableColumns cols = VelDataTables::Columns(c, S("vip_card_log"));
+  TVelRecordInserter inserter(c, cols);
+  const QVariantMap values{{S("sCardNo"), card.CardNo},     {S("sVipCardNo"), card.ChipNo},       {S("sVipCode"), card.VipCode},
+                           {S("dTrxDate"), Today()},        {S("sKind"), kind},                   {S("mAmt"), amt.ToDouble()},
+                           {S("nCredits"), credits.ToDouble()}, {S("mCardRemain"), rs->Value(0)}, {S("nCreditsRemain"), rs->Value(1)},
+                           {S("sRefno"), refno},            {S("sPerson"), c.User.UserName}};
+  inserter.Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+      if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) return it.value();
+    return std::nullopt;
+  });
+}
+
+// Takes amt from the card's balance only while the balance holds it: one
+// statement, so two sales at once cannot both spend the same money.
+void DebitCard(TVelCallContext& c, const TCard& card, TVelDecimal amt) {
+  const QString remain = c.IsPostgreSQL() ? S("CAST(ROUND(CAST(mCardRemain - ? AS NUMERIC), 2) AS DOUBLE PRECISION)")
+                                          : S("ROUND(mCardRemain - ?, 2)");
+  const int taken = c.Exec(S("UPDATE vip_card SET mCardRemain = %1 WHERE rid = ? AND mCardRemain >= ?").arg(remain),
+                           {amt.ToDouble(), card.Rid, (amt - TVelDecimal::FromRaw(5000)).ToDouble()});
+  if (taken == 0) throw EVelError(S("会员卡余额不足。"));
+}
+
+// The vid of the sale: a new one, or the suspended sale sent, locked and
+// emptied of its lines (its number kept in vocno).
+qint64 SaleVoucher(TVelCallContext& c, QString& vocno) {
+  bool ok = false;
+  const qint64 sent = c.SessionText(S("vid")).trimmed().toLongLong(&ok);
+  if (!ok || sent <= 0) return VelDataTables::NextId(c, S("csm_sale"), S("vid"));
+  TVelRecordsetPtr rs = c.Query(S("SELECT sStatus, sVocno FROM csm_sale WHERE vid = ? ORDER BY rid%1")
+                                    .arg(c.IsPostgreSQL() ? S(" FOR UPDATE") : QString()),
+                                {sent});
+  bool suspended = !rs->IsEmpty();
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    if (rs->AsString(0).trimmed() != S(VelRetailSale::kSuspended)) suspended = false;
+    if (vocno.isEmpty()) vocno = rs->AsString(1).trimmed();
+  }
+  if (!suspended) throw EVelError(S("该挂单已经被结账或删除。"));
+  c.Exec(S("DELETE FROM csm_sale WHERE vid = ?"), {sent});
+  return sent;
+}
+
+void Pay(TVelCallContext& c) {
+  VelDataTables::RequireAddRights(c);
+  const QString table = VelDataTables::CallTable(c);
+  if (table.compare(S(VelRetailSale::kSaleTable), Qt::CaseInsensitive) != 0)
+    throw EVelError(S("前台收银只能写入前台销售（%1）。").arg(S(VelRetailSale::kSaleTable)));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireFunctionTable(c, cols.Table);
+  const TVelRecordsetPtr sent = VarToRecordset(c.RecordRaw);
+  if (!sent || sent->RecordCount() == 0) throw EVelError(S("当前单据没有明细信息，无法保存。"));
+  const TSentLines rows(sent);
+
+  // The lines and the amount due, worked out again.
+  QVector<TLine> lines;
+  TVelDecimal due, listTotal;
+  for (int i = 0; i < rows.Count(); ++i) {
+    const TLine l = WorkOut(rows, i);
+    if (l.Qty <= TVelDecimal())
+      throw EVelError(S("商品“%1”的数量必须大于零。").arg(rows.Value(i, S("sItemCode")).toString().trimmed()));
+    due += l.TotalAmt;
+    listTotal += l.ListAmt;
+    lines << l;
+  }
+  if (due != Money(c.Session.GetValue(S("mTotalDisAmt")))) throw EVelError(S("收银金额与明细不符，请重新结账。"));
+
+  // The payment covers the amount due; the change is what the cash leaves.
+  QHash<QString, TVelDecimal> pay;
+  TVelDecimal others;
+  for (const char* means : kMeans) {
+    const TVelDecimal amt = Money(c.Session.GetValue(S(means)));
+    if (amt.IsNegative()) throw EVelError(S("收款金额不能为负数。"));
+    pay.insert(S(means), amt);
+    if (qstrcmp(means, "mPayByCash") != 0) others += amt;
+  }
+  const TVelDecimal cash = pay.value(S("mPayByCash"));
+  if (cash + others < due) throw EVelError(S("收款金额不足，请重新结账。"));
+  if (others > due) throw EVelError(S("现金以外的收款不能超过应收金额。"));
+  const TVelDecimal change = cash - (due - others);
+  if (Money(c.Session.GetValue(S("mChange"))) != change) throw EVelError(S("找零金额与收款不符，请重新结账。"));
+
+  const QString store = c.SessionText(S("sStore")).trimmed();
+  if (store.isEmpty()) throw EVelError(S("请指定销售的网点。"));
+
+  QString vocno;
+  const qint64 vid = SaleVoucher(c, vocno);
+  TVelParameters head;
+  head.AddParamstr(c.Session.Str());
+  head.SetValue(S("sVocno"), vocno);
+  if (vocno.isEmpty()) VelNumberEmptyColumns(c, cols, head);
+  vocno = head.GetValue(S("sVocno")).toString().trimmed();
+  const QString today = Today();
+
+  // The card: a card payment is a debit of a valid stored-value card that
+  // is not blacklisted; a valid card earns credits on what was not paid by
+  // card, coupon or rounding off.
+  const TCard card = ReadCard(c, c.SessionText(S("sCardNo")).trimmed());
+  const bool usable = card.Found && card.Valid != S("否") && !IsBlacklisted(c, card);
+  const TVelDecimal byCard = pay.value(S("mPayByCard"));
+  if (!byCard.IsZero()) {
+    if (!card.Found || card.Valid == S("否"))
+      throw EVelError(S("会员卡“%1”不存在或已经注销。").arg(c.SessionText(S("sCardNo")).trimmed()));
+    if (card.Type != S("储值卡")) throw EVelError(S("会员卡“%1”不是储值卡，不能用卡付款。").arg(card.CardNo));
+    if (!usable) throw EVelError(S("该会员卡已被列入会员卡黑名单，无法使用。"));
+    DebitCard(c, card, byCard);
+    LogCard(c, card, S("消费"), -byCard, {}, vocno);
+  }
+  qint64 credits = 0;
+  if (usable) {
+    const QString rateText = Param(c, S("零售管理"), S("积分比例"));
+    const TVelDecimal rate = rateText.isEmpty() ? TVelDecimal::FromInt(1) : Number(rateText);
+    const TVelDecimal base = due - byCard - pay.value(S("mPayByCoupon")) - pay.value(S("mTrunc"));
+    credits = qint64(std::floor((base * rate).ToDouble() + 1e-9));
+    if (credits > 0) {
+      c.Exec(S("UPDATE vip_card SET nCredits = nCredits + ? WHERE rid = ?"), {credits, card.Rid});
+      LogCard(c, card, S("积分"), {}, TVelDecimal::FromInt(credits), vocno);
+    } else {
+      credits = 0;
+    }
+  }
+
+  // The head's values on every line, the server's own where it decides.
+  QVariantMap decided{{S("vid"), vid},
+                      {S("sVocno"), vocno},
+                      {S("sStatus"), S(VelRetailSale::kBooked)},
+                      {S("dTrxDate"), today},
+                      {S("sPerson"), c.User.UserName},
+                      {S("sStore"), store},
+                      {S("mReceivable"), listTotal.ToDouble()},
+                      {S("mTotalDisAmt"), due.ToDouble()},
+                      {S("mChange"), change.ToDouble()}};
+  for (auto it = pay.cbegin(); it != pay.cend(); ++it) decided.insert(it.key(), it.value().ToDouble());
+  if (card.Found) decided.insert(S("sCardNo"), card.CardNo);
+  QHash<QString, QVariant> decidedByName;
+  for (auto it = decided.cbegin(); it != decided.cend(); ++it) decidedByName.insert(it.key().toLower(), it.value());
+
+  const TBookingGuard booking;
+  TVelRecordInserter inserter(c, cols);
+  inserter.Reserve(int(lines.size()));
+  for (int i = 0; i < lines.size(); ++i) {
+    const TLine& l = lines[i];
+    const QHash<QString, QVariant> worked = WorkedColumns(l);
+    inserter.Insert(
+        [&](const TVelTableColumn& col) -> std::optional<QVariant> {
+          const QString name = col.Name.toLower();
+          if (auto it = decidedByName.constFind(name); it != decidedByName.constEnd()) return it.value();
+          if (auto it = worked.constFind(name); it != worked.constEnd()) return it.value();
+          if (kLineColumns.contains(name) && rows.Has(name)) return rows.Value(i, name);
+          if (head.Exists(col.Name)) return head.GetValue(col.Name);
+          return std::nullopt;
+        },
+        i + 1);
+
+    // The line leaves the store's stock: from its lot, else the oldest lots.
+    TVelParameters issue;
+    for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom", "sRotno", "sSerialNo"})
+      issue.SetValue(S(f), rows.Value(i, S(f)).toString().trimmed());
+    issue.SetValue(S("sStore"), store);
+    issue.SetValue(S("sVocno"), vocno);
+    issue.SetValue(S("sRefno"), vocno);
+    issue.SetValue(S("sTrxMode"), S("零售"));
+    issue.SetValue(S("dTrxDate"), today);
+    issue.SetValue(S("nIssQty"), l.Qty.ToDouble());
+    issue.SetValue(S("nIssPrice"), l.ActualPrice.ToDouble());
+    VelStockLedger::Issue(c, issue);
+  }
+  c.Exec(S("UPDATE csm_sale SET hSheet = ? WHERE vid = ?"), {S("销售送货"), vid});
+  VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
+
+  c.Answer(c.Query(S("SELECT %1 FROM csm_sale WHERE vid = ? ORDER BY orderno, rid").arg(VelDataTables::PrefixedSelectList(cols)), {vid}));
+  c.Result.rstno = int(credits);
+}
+
+// ---- returns ---------------------------------------------------------------------
+
+QString LineKey(const QString& item, const QString& lot, const QString& serial) {
+  return item.trimmed().toLower() + QLatin1Char('\n') + lot.trimmed().toLower() + QLatin1Char('\n') + serial.trimmed().toLower();
+}
+
+// One line of a booked sale with what earlier returns left of it.
+struct TSoldLine {
+  qint64 Rid = 0;
+  QString Item, Lot, Serial, AllowBack;
+  TVelDecimal Qty, TotalAmt, RemainQty, RemainAmt;
+};
+
+struct TSold {
+  QString Vocno, Store, CardNo;
+  QVector<TSoldLine> Lines;
+};
+
+// The booked sale of that number, its rows locked (PostgreSQL), each line
+// with the quantity and amount earlier returns left: a key's returned
+// total is taken from its lines in order.
+TSold ReadSold(TVelCallContext& c, const QString& vocno) {
+  TSold sold;
+  TVelRecordsetPtr rs = c.Query(S("SELECT rid, sItemCode, sRotno, sSerialNo, nQty, mTotalAmt, sStore, sCardNo, sVocno FROM csm_sale "
+                                  "WHERE sVocno = ? AND sVocno <> '' AND hSheet = ? AND sStatus = ? ORDER BY rid%1")
+                                    .arg(c.IsPostgreSQL() ? S(" FOR UPDATE") : QString()),
+                                {vocno, S("销售送货"), S(VelRetailSale::kBooked)});
+  const TVelTableColumns products = VelDataTables::Columns(c, S("bas_product"));
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    TSoldLine l;
+    l.Rid = rs->AsInteger(0);
+    l.Item = rs->AsString(1).trimmed();
+    l.Lot = rs->AsString(2).trimmed();
+    l.Serial = rs->AsString(3).trimmed();
+    l.Qty = l.RemainQty = Number(rs->Value(4)).Rounded(4);
+    l.TotalAmt = l.RemainAmt = Money(rs->Value(5));
+    l.AllowBack = S("是");
+    if (products.Has(S("sAllowBack"))) {
+      TVelRecordsetPtr p = c.Query(S("SELECT sAllowBack FROM bas_product WHERE lower(sCode) = lower(?)"), {l.Item});
+      p->First();
+      if (!p->Eof() && p->AsString(0).trimmed() == S("否")) l.AllowBack = S("否");
+    }
+    sold.Store = rs->AsString(6).trimmed();
+    sold.CardNo = rs->AsString(7).trimmed();
+    sold.Vocno = rs->AsString(8).trimmed();
+    sold.Lines << l;
+  }
+  TVelRecordsetPtr back = c.Query(S("SELECT sItemCode, sRotno, sSerialNo, SUM(nQty), SUM(mTotalAmt) FROM csm_sale WHERE sRefno = ? AND hSheet = ? "
+                                    "GROUP BY sItemCode, sRotno, sSerialNo"),
+                                  {vocno, S("销售退货")});
+  for (back->First(); !back->Eof(); back->Next()) {
+    const QString key = LineKey(back->AsString(0), back->AsString(1), back->AsString(2));
+    TVelDecimal qty = Number(back->Value(3)).Rounded(4), amt = Money(back->Value(4));
+    for (TSoldLine& l : sold.Lines) {
+      if (LineKey(l.Item, l.Lot, l.Serial) != key) continue;
+      const TVelDecimal q = qty < l.RemainQty ? qty : l.RemainQty;
+      const TVelDecimal a = amt < l.RemainAmt ? amt : l.RemainAmt;
+      l.RemainQty -= q;
+      l.RemainAmt -= a;
+      qty -= q;
+      amt -= a;
+    }
+  }
+  return sold;
+}
+
+// 销售单选择: the lines of a booked sale with what may still come back.
+TVelRecordsetPtr SoldLines(TVelCallContext& c, const TVelModuleCall&) {
+  const TVelTableColumns cols = VelDataTables::Columns(c, S(VelRetailSale::kSaleTable));
+  const TSold sold = ReadSold(c, c.SessionText(S("sVocno")).trimmed());
+  TVelRecordsetPtr rows = c.Query(S("SELECT %1 FROM csm_sale WHERE sVocno = ? AND sVocno <> '' AND hSheet = ? AND sStatus = ? ORDER BY rid")
+                                      .arg(VelDataTables::PrefixedSelectList(cols)),
+                                  {c.SessionText(S("sVocno")).trimmed(), S("销售送货"), S(VelRetailSale::kBooked)});
+  TVelRecordsetPtr out = rows->CloneStructure();
+  const QString prefix = cols.Table + QLatin1Char('_');
+  out->AddField(prefix + S("nRemainQty"), TVelFieldType::ftFloat);
+  out->AddField(prefix + S("nMaxQty"), TVelFieldType::ftFloat);
+  out->AddField(prefix + S("mMaxAmt"), TVelFieldType::ftFloat);
+  out->AddField(prefix + S("sAllowBack"), TVelFieldType::ftString, 2);
+  const int n = rows->FieldCount();
+  int i = 0;
+  for (rows->First(); !rows->Eof() && i < sold.Lines.size(); rows->Next(), ++i) {
+    const TSoldLine& l = sold.Lines[i];
+    QVariantList values;
+    for (int f = 0; f < n; ++f) values << rows->Value(f);
+    values << l.RemainQty.ToDouble() << l.RemainQty.ToDouble() << l.RemainAmt.ToDouble() << l.AllowBack;
+    out->AppendRecord(values);
+  }
+  out->First();
+  return out;
+}
+
+// The goods come back into the lots the sale's issue rows took them from,
+// at those rows' unit cost, less what earlier returns brought back there.
+void ReceiveBack(TVelCallContext& c, const TSold& sold, const QString& item, TVelDecimal qty, const QString& vocno, const QString& today) {
+  TVelRecordsetPtr issued = c.Query(S("SELECT sRotno, SUM(nIssQty), MAX(nIssCostPrice), MAX(sItemName), MAX(sItemUom), MIN(rid) FROM stk_trx_detail "
+                                      "WHERE sRefno = ? AND sTrxMode = ? AND lower(sItemCode) = lower(?) GROUP BY sRotno ORDER BY MIN(rid)"),
+                                    {sold.Vocno, S("零售"), item});
+  TVelRecordsetPtr back = c.Query(S("SELECT sRotno, SUM(nRecQty) FROM stk_trx_detail WHERE sRefno = ? AND sTrxMode = ? AND lower(sItemCode) = lower(?) "
+                                    "GROUP BY sRotno"),
+                                  {sold.Vocno, S("零售退货"), item});
+  QHash<QString, TVelDecimal> returned;
+  for (back->First(); !back->Eof(); back->Next()) returned.insert(back->AsString(0).toLower(), Number(back->Value(1)).Rounded(4));
+  const TVelTableColumns cols = VelDataTables::Columns(c, QString::fromLatin1(VelStockLedger::kLedgerTable));
+  TVelRecordInserter inserter(c, cols);
+  for (issued->First(); !issued->Eof() && qty > TVelDecimal(); issued->Next()) {
+    const QString lot = issued->AsString(0);
+    const TVelDecimal open = Number(issued->Value(1)).Rounded(4) - returned.value(lot.toLower());
+    if (open <= TVelDecimal()) continue;
+    const TVelDecimal take = qty < open ? qty : open;
+    const TVelDecimal cost = Number(issued->Value(2));
+    const QVariantMap values{{S("sVocno"), vocno},           {S("dTrxDate"), today},        {S("sTrxMode"), S("零售退货")},
+                             {S("sRefno"), sold.Vocno},      {S("sStore"), sold.Store},     {S("sItemCode"), item},
+                             {S("sItemName"), issued->Value(3)}, {S("sItemUom"), issued->Value(4)}, {S("sRotno"), lot},
+                             {S("nRecQty"), take.ToDouble()}, {S("nRecPrice"), cost.ToDouble()}, {S("mRecCost"), (take * cost).Rounded(2).ToDouble()}};
+    inserter.Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
+      for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) return it.value();
+      return std::nullopt;
+    });
+    qty -= take;
+  }
+}
+
+void Return(TVelCallContext& c) {
+  VelDataTables::RequireAddRights(c);
+  const QString table = VelDataTables::CallTable(c);
+  if (table.compare(S(VelRetailSale::kSaleTable), Qt::CaseInsensitive) != 0)
+    throw EVelError(S("前台退货只能写入前台销售（%1）。").arg(S(VelRetailSale::kSaleTable)));
+  const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
+  VelDataTables::RequireFunctionTable(c, cols.Table);
+  const TVelRecordsetPtr sent = VarToRecordset(c.RecordRaw);
+  if (!sent || sent->RecordCount() == 0) throw EVelError(S("当前单据没有明细信息，无法保存。"));
+  const TSentLines rows(sent);
+  const QString refno = c.SessionText(S("sRefno")).trimmed();
+  const TSold sold = ReadSold(c, refno);
+  if (sold.Lines.isEmpty()) throw EVelError(S("销售单“%1”不存在或没有结账。").arg(refno));
+
+  // The lines worked out again, and per product what may still come back.
+  QVector<TLine> lines;
+  QVector<int> lineRows;
+  QHash<QString, std::pair<TVelDecimal, TVelDecimal>> asked;  // key → quantity, amount
+  QHash<QString, QString> items;
+  TVelDecimal refund;
+  for (int i = 0; i < rows.Count(); ++i) {
+    const TLine l = WorkOut(rows, i);
+    if (l.Qty.IsZero()) continue;
+    const QString item = rows.Value(i, S("sItemCode")).toString().trimmed();
+    if (l.Qty.IsNegative()) throw EVelError(S("商品“%1”的数量必须大于零。").arg(item));
+    const QString key = LineKey(item, rows.Value(i, S("sRotno")).toString(), rows.Value(i, S("sSerialNo")).toString());
+    asked[key].first += l.Qty;
+    asked[key].second += l.TotalAmt;
+    items.insert(key, item);
+    refund += l.TotalAmt;
+    lines << l;
+    lineRows << i;
+  }
+  if (lines.isEmpty()) throw EVelError(S("当前单据没有明细信息，无法保存。"));
+  for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+    TVelDecimal remainQty, remainAmt;
+    bool found = false;
+    for (const TSoldLine& l : sold.Lines) {
+      if (LineKey(l.Item, l.Lot, l.Serial) != it.key()) continue;
+      found = true;
+      if (l.AllowBack == S("否")) throw EVelError(S("商品“%1”不允许退货。").arg(l.Item));
+      remainQty += l.RemainQty;
+      remainAmt += l.RemainAmt;
+    }
+    if (!found) throw EVelError(S("销售单“%1”中没有商品“%2”。").arg(refno, items.value(it.key())));
+    if (it.value().first > remainQty) throw EVelError(S("退货数量不能大于销售数量（%1）").arg(remainQty.ToString()));
+    if (it.value().second > remainAmt) throw EVelError(S("退货金额不能大于销售金额（%1）").arg(remainAmt.ToString(2)));
+  }
+  const TVelDecimal cash = Money(c.Session.GetValue(S("mPayByCash")));
+  const TVelDecimal byCard = Money(c.Session.GetValue(S("mPayByCard")));
+  if (cash.IsNegative() || byCard.IsNegative() || cash + byCard != refund)
+    throw EVelError(S("退款金额与退货金额不符（应退 %1）。").arg(refund.ToString(2)));
+
+  // The return: a voucher of its own under the sale's member and card.
+  const qint64 vid = VelDataTables::NextId(c, cols.Table, S("vid"));
+  TVelParameters head;
+  head.AddParamstr(c.Session.Str());
+  head.SetValue(S("sVocno"), QString());
+  VelNumberEmptyColumns(c, cols, head);
+  const QString vocno = head.GetValue(S("sVocno")).toString().trimmed();
+  const QString today = Today();
+  TVelRecordsetPtr saleHead = c.Query(S("SELECT sCardNo, sVipCode, sVipName, sSalesman FROM csm_sale WHERE rid = ?"), {sold.Lines.front().Rid});
+  saleHead->First();
+  QHash<QString, QVariant> decided{{S("vid"), vid},
+                                   {S("svocno"), vocno},
+                                   {S("srefno"), sold.Vocno},
+                                   {S("sstatus"), S(VelRetailSale::kBooked)},
+                                   {S("dtrxdate"), today},
+                                   {S("sperson"), c.User.UserName},
+                                   {S("sstore"), sold.Store},
+                                   {S("scardno"), saleHead->AsString(0)},
+                                   {S("svipcode"), saleHead->AsString(1)},
+                                   {S("svipname"), saleHead->AsString(2)},
+                                   {S("mpaybycash"), cash.ToDouble()},
+                                   {S("mpaybycard"), byCard.ToDouble()},
+                                   {S("mtotaldisamt"), refund.ToDouble()},
+                                   {S("mchange"), 0.0}};
+  for (const char* other : {"mPayByBank", "mPayByCheque", "mPayByCoupon", "mPayByCredit", "mTrunc"}) decided.insert(S(other).toLower(), 0.0);
+  TVelDecimal listTotal;
+  for (const TLine& l : lines) listTotal += l.ListAmt;
+  decided.insert(S("mreceivable"), listTotal.ToDouble());
+
+  const TBookingGuard booking;
+  TVelRecordInserter inserter(c, cols);
+  inserter.Reserve(int(lines.size()));
+  for (int k = 0; k < lines.size(); ++k) {
+    const TLine& l = lines[k];
+    const int i = lineRows[k];
+    const QHash<QString, QVariant> worked = WorkedColumns(l);
+    inserter.Insert(
+        [&](const TVelTableColumn& col) -> std::optional<QVariant> {
+          const QString name = col.Name.toLower();
+          if (auto it = decided.constFind(name); it != decided.constEnd()) return it.value();
+          if (auto it = worked.constFind(name); it != worked.constEnd()) return it.value();
+          if (kLineColumns.contains(name) && rows.Has(name)) return rows.Value(i, name);
+          return std::nullopt;
+        },
+        k + 1);
+    ReceiveBack(c, sold, rows.Value(i, S("sItemCode")).toString().trimmed(), l.Qty, vocno, today);
+  }
+  c.Exec(S("UPDATE csm_sale SET hSheet = ? WHERE vid = ?"), {S("销售退货"), vid});
+
+  // The card: a card refund goes back onto the account; the credits the
+  // sale earned come off in proportion to the refund not paid to the card,
+  // never more than the sale still holds nor below zero.
+  qint64 change = 0;
+  const TCard card = ReadCard(c, saleHead->AsString(0).trimmed());
+  if (!byCard.IsZero()) {
+    if (!card.Found || card.Valid == S("否")) throw EVelError(S("会员卡“%1”不存在或已经注销。").arg(saleHead->AsString(0).trimmed()));
+    c.Exec(S("UPDATE vip_card SET mCardRemain = mCardRemain + ? WHERE rid = ?"), {byCard.ToDouble(), card.Rid});
+    LogCard(c, card, S("退款"), byCard, {}, sold.Vocno);
+  }
+  if (card.Found) {
+    const QString rateText = Param(c, S("零售管理"), S("积分比例"));
+    const TVelDecimal rate = rateText.isEmpty() ? TVelDecimal::FromInt(1) : Number(rateText);
+    qint64 reverse = qint64(std::floor(((refund - byCard) * rate).ToDouble() + 1e-9));
+    TVelRecordsetPtr earned = c.Query(S("SELECT COALESCE(SUM(nCredits), 0) FROM vip_card_log WHERE sRefno = ? AND sKind = ? AND rid > 0"),
+                                      {sold.Vocno, S("积分")});
+    earned->First();
+    const qint64 left = qint64(std::floor(earned->Value(0).toDouble() + 1e-9));
+    TVelRecordsetPtr now = c.Query(S("SELECT nCredits FROM vip_card WHERE rid = ?"), {card.Rid});
+    now->First();
+    const qint64 onCard = qint64(std::floor(now->Value(0).toDouble() + 1e-9));
+    reverse = std::min({reverse, left, onCard});
+    if (reverse > 0) {
+      c.Exec(S("UPDATE vip_card SET nCredits = nCredits - ? WHERE rid = ?"), {reverse, card.Rid});
+      LogCard(c, card, S("积分"), {}, -TVelDecimal::FromInt(reverse), sold.Vocno);
+      change = -reverse;
+    }
+  }
+  c.Answer(c.Query(S("SELECT %1 FROM csm_sale WHERE vid = ? ORDER BY orderno, rid").arg(VelDataTables::PrefixedSelectList(cols)), {vid}));
+  c.Result.rstno = int(change);
+}
+
+// ---- the table's writer -------------------------------------------------------
+
+QString StatusOf(TVelCallContext& c, qint64 rid) {
+  TVelRecordsetPtr rs = c.Query(S("SELECT sStatus FROM csm_sale WHERE rid = ?"), {rid});
+  rs->First();
+  return rs->Eof() ? QString() : rs->AsString(0).trimmed();
+}
+
+const char* const kBookedRefusal = "该销售单已经结账，不能挂单。";
+
+void Before(TVelCallContext& c, const TVelTableWrite& write) {
+  if (tBooking > 0 || write.Kind == TVelWriteKind::wkInsert) return;
+  if (StatusOf(c, write.Rid) == S(VelRetailSale::kBooked)) throw EVelError(S(kBookedRefusal));
+}
+
+// A sale saved by anyone but the checkout stays suspended; a line added to
+// a booked sale is refused.
+void After(TVelCallContext& c, const TVelTableWrite& write) {
+  if (tBooking > 0 || write.Kind == TVelWriteKind::wkDelete) return;
+  if (!c.Query(S("SELECT 1 FROM csm_sale WHERE vid = (SELECT vid FROM csm_sale WHERE rid = ?) AND vid > 0 AND sStatus = ? AND rid <> ?"),
+               {write.Rid, S(VelRetailSale::kBooked), write.Rid})
+           ->IsEmpty())
+    throw EVelError(S(kBookedRefusal));
+  c.Exec(S("UPDATE csm_sale SET sStatus = ? WHERE rid = ?"), {S(VelRetailSale::kSuspended), write.Rid});
+}
+
+// ---- the till's card queries ---------------------------------------------------
+
+TVelRecordsetPtr CardSelect(TVelCallContext& c, const TVelModuleCall&) {
+  return c.Query(S("SELECT sCardNo, sVipCardNo, sVipCode, sVipName, sType, sValidFlag, mCardRemain, nCredits FROM vip_card "
+                   "WHERE lower(sCardNo) = lower(?) AND sCardNo <> ''"),
+                 {c.SessionText(S("sCardNo")).trimmed()});
+}
+
+TVelRecordsetPtr CardCheck(TVelCallContext& c, const TVelModuleCall&) {
+  return c.Query(S("SELECT sVipCardNo, sCardNo, dTrxDate, sReason FROM vip_blacklist WHERE sVipCardNo = ? AND sVipCardNo <> ''"),
+                 {c.SessionText(S("sVipCardNo")).trimmed()});
+}
+
+TVelRecordsetPtr CardInfo(TVelCallContext& c, const TVelModuleCall&) {
+  return c.Query(S("SELECT mCardRemain, nCredits FROM vip_card WHERE lower(sCardNo) = lower(?) AND sCardNo <> ''"),
+                 {c.SessionText(S("sCardNo")).trimmed()});
+}
+
+// 明细查询: the sale's lines as the built-in query reads them (the
+// checked "wherestr"; "WHERE 1 = 0" gives the lines' fields alone).
+TVelRecordsetPtr SaleLines(TVelCallContext& c, const TVelModuleCall&) {
+  TVelParameters record;
+  if (TVelParameters::IsParamstr(c.RecordRaw)) record.AddParamstr(c.RecordRaw);
+  return VelDataQueryRows(c, record);
+}
+
+// 商品选择: the products whose barcode or code is the text typed or scanned,
+// else those whose barcode, code or name contains it (taken literally), in
+// the till's field names. A column the product table lacks reads empty.
+TVelRecordsetPtr Products(TVelCallContext& c, const TVelModuleCall&) {
+  const TVelTableColumns cols = VelDataTables::Columns(c, S("bas_product"));
+  const QString text = c.SessionText(S("sBarCode")).trimmed();
+  if (cols.Columns.isEmpty() || text.isEmpty()) return TVelRecordset::Create();
+  const auto column = [&cols](const char* name, const char* empty) { return cols.Has(S(name)) ? S("p.") + S(name) : S(empty); };
+  const QString select =
+      S("SELECT %1 AS \"sBarCode\", p.sCode AS \"sItemCode\", p.sName AS \"sItemName\", %2 AS \"sItemSpec\", %3 AS \"sItemUom\", "
+        "%4 AS \"nRetailPrice\", %5 AS \"nVipPrice\", %6 AS \"sSerialNoMgr\" FROM bas_product p WHERE %7 ORDER BY p.sCode")
+          .arg(column("sBarCode", "''"), column("sSpec", "''"), column("sUnit", "''"), column("nPrice", "0"),
+               cols.Has(S("nVipPrice")) ? S("CASE WHEN p.nVipPrice > 0 THEN p.nVipPrice ELSE p.nPrice END") : column("nPrice", "0"),
+               column("sSerialNoMgr", "''"));
+  const QString enabled = cols.Has(S("sEnabled")) ? S(" AND p.sEnabled <> '否'") : QString();
+  const QString barcode = cols.Has(S("sBarCode")) ? S("p.sBarCode") : S("''");
+  TVelRecordsetPtr rs = c.Query(select.arg(S("(%1 = ? OR lower(p.sCode) = lower(?))%2").arg(barcode, enabled)), {text, text});
+  if (!rs->IsEmpty()) return rs;
+  QString escaped = text;
+  escaped.replace(S("!"), S("!!")).replace(S("%"), S("!%")).replace(S("_"), S("!_"));
+  const QString like = S("%") + escaped + S("%");
+  return c.Query(select.arg(S("(%1 LIKE ? ESCAPE '!' OR p.sCode LIKE ? ESCAPE '!' OR p.sName LIKE ? ESCAPE '!')%2").arg(barcode, enabled)),
+                 {like, like, like});
+}
+
+}  // namespace VelRetailSaleImpl
+
+namespace VelRetailSale {
+
+void Pay(TVelCallContext& c) { VelRetailSaleImpl::Pay(c); }
+void Return(TVelCallContext& c) { VelRetailSaleImpl::Return(c); }
+
+TVelTableWriter Writer() {
+  TVelTableWriter w;
+  w.Table = QString::fromLatin1(kSaleTable);
+  w.Before = VelRetailSaleImpl::Before;
+  w.After = VelRetailSaleImpl::After;
+  return w;
+}
+
+void RegisterQueries() {
+  const QList<std::pair<const char*, TVelModuleHandler>> queries{{"会员卡选择", VelRetailSaleImpl::CardSelect},
+                                                                  {"会员卡验证", VelRetailSaleImpl::CardCheck},
+                                                                  {"会员卡信息", VelRetailSaleImpl::CardInfo},
+                                                                  {"明细查询", VelRetailSaleImpl::SaleLines},
+                                                                  {"商品选择", VelRetailSaleImpl::Products},
+                                                                  {"销售单选择", VelRetailSaleImpl::SoldLines}};
+  for (const auto& [name, handler] : queries) {
+    TVelModuleOperation op;
+    op.Kind = TVelModuleKind::mkQuery;
+    op.Name = QString::fromUtf8(name);
+    op.Table = QString::fromLatin1(kSaleTable);
+    op.Handler = handler;
+    VelModuleOperations::Register(op);
+  }
+}
+
+}  // namespace VelRetailSale
