@@ -1,6 +1,7 @@
 #include "dorvane/modules/trade/VelTradeOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/trade/VelCostQueries.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
@@ -31,4 +32,5 @@ void RegisterTradeOperations() {
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
   VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
   VelVipCardKey::Register();
+  for (const TVelModuleOperation& op : VelCostQueries::Operations()) VelModuleOperations::Register(op);
 }
