@@ -10,6 +10,10 @@
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/InvTrxDetailRecCalc.h"
+#include "modules/trade/widgets/PurOrderSetSuggestQty.h"
+#include "modules/trade/widgets/SalBookCostCalc.h"
+#include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -40,4 +44,11 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLedInvoiceCalcCost>();
   r.RegisterClass<Tfrm_led_invoice_calc>();
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
+  r.RegisterClass<Tacc_inventory_set_cost>();
+  r.RegisterClass<TInvTrxDetailRecCalc>();
+  r.RegisterClass<TSalBookCostCalc>();
+  r.RegisterClass<TSalBookCostCalcByProduct>();
+  r.RegisterClass<TSalBookCostCalcByInventory>();
+  r.RegisterClass<TPurOrderSetSuggestQty>();
+  r.RegisterClass<TfrmPurOrderSetSuggestQtySet>();
 }
