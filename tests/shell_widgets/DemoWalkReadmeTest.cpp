@@ -126,6 +126,8 @@ const TWalk kWalks[] = {
     {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
+    {"库存管理 → 入库核价 (as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice"},
+    {"采购管理 → 采购订单 → 建议数量", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SuggestedQuantitiesFollowTheSalesOfAPeriod"},
 };
 
 QString Source(const QString& path) {
