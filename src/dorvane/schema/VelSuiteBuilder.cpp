@@ -422,9 +422,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
     // 29: purchase orders with their suggested quantities, product costs per
-    // period, the unit cost a priced receipt was given.
-    s << TVelUpgradeStep{29, "pur_order, uam_product_cost, stk_trx_detail.nRecCostPrice",
-                         {QStringLiteral("pur_order"), QStringLiteral("uam_product_cost")}, {QStringLiteral("stk_trx_detail.nRecCostPrice")}, {}, {}, {}};
+    // period, the unit cost a priced receipt was given, fee apportionments.
+    s << TVelUpgradeStep{29, "pur_order, uam_product_cost, uam_fee_apportion, stk_trx_detail.nRecCostPrice",
+                         {QStringLiteral("pur_order"), QStringLiteral("uam_product_cost"), QStringLiteral("uam_fee_apportion")}, {QStringLiteral("stk_trx_detail.nRecCostPrice")}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -556,6 +556,13 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sItemCode", 60), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Date("dBeginDate"), Date("dEndDate"),
                       Flt("nCostPrice")},
                      {Index("ix_uam_product_cost_item", {QStringLiteral("sItemCode"), QStringLiteral("dBeginDate")})});
+  // Fee apportionment vouchers, one table: the head (the fee's number, what
+  // is charged, the base and the total) on every row, and per row the
+  // charged document, its bases, its weight and its amount.
+  t << BusinessTable("uam_fee_apportion", QStringLiteral("费用分摊"),
+                     {Str("sVocno", 30), Str("sKind", 30), Str("sMethod", 10), Flt("mTotalAmt"), Str("sRefno", 30), Flt("nApportionQty"),
+                      Flt("mApportionAmt"), Flt("nWeight"), Flt("mAmt"), Str("sRemark", 255)},
+                     {Index("ix_uam_fee_apportion_vocno", {QStringLiteral("sVocno")})});
   return t;
 }
 

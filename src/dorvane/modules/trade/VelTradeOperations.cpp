@@ -3,6 +3,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostQueries.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
+#include "dorvane/modules/trade/VelFeeApportion.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -33,4 +34,5 @@ void RegisterTradeOperations() {
   VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
   VelVipCardKey::Register();
   for (const TVelModuleOperation& op : VelCostQueries::Operations()) VelModuleOperations::Register(op);
+  for (const TVelModuleOperation& op : VelFeeApportion::Operations()) VelModuleOperations::Register(op);
 }
