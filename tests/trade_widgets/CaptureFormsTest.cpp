@@ -10,6 +10,8 @@
 #include "core/widgets/dlg_input_box_frm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
+#include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "platform/ado/VelRecordset.h"
@@ -32,14 +34,15 @@ std::shared_ptr<TVelFunctionSchema> TargetSchema() {
   data->SetName(QStringLiteral("stk"));
   data->SetTableName(QStringLiteral("stk"));
   for (const char* field : {"sVocno", "sRefno", "sRotno", "sUnitName", "sItemIdNo", "sSerialNoMgr", "sSerialNo", "nRecQty", "nBalQty",
-                            "nNotifyQty", "sItemCode"}) {
+                            "nNotifyQty", "sItemCode", "sCurrency", "nRecPrice", "mRecAmt", "mFee"}) {
     auto e = std::make_unique<TVelElementInfo>();
     e->SetTableName(QStringLiteral("stk"));
     e->SetFieldName(QString::fromLatin1(field));
     e->SetFullName(QStringLiteral("stk_") + QString::fromLatin1(field));
     e->SetCaption(QString::fromLatin1(field));
-    e->SetDataType(field[0] == 'n' ? FU("数量") : FU("字符串"));
+    e->SetDataType(qstrcmp(field, "nRecPrice") == 0 ? FU("单价") : field[0] == 'm' ? FU("金额") : field[0] == 'n' ? FU("数量") : FU("字符串"));
     e->SetMaxLength(60);
+    e->SetPrecision(field[0] == 'n' || field[0] == 'm' ? 4 : 0);
     data->AddElement(std::move(e));
   }
   TVelParameters g;
@@ -269,6 +272,55 @@ TEST_F(CaptureFormsTest, QualityChecksAreNotMadeHere) {
   EXPECT_EQ(FDialogs.Texts().mid(1), QStringList{FU("质检记录不在此生成。")});
   EXPECT_EQ(RowsLeft(*form), 2);
   EXPECT_TRUE(Inserted({QStringLiteral("sItemCode")}).isEmpty());
+}
+
+// Purchase lines in foreign currencies: one rate question per currency
+// (capitals ignored) and run, the price and amount converted, the fee added
+// to the amount and the unit price the amount over the quantity; a line
+// without quantity keeps its converted price; the home currency keeps its
+// price.
+TEST_F(CaptureFormsTest, ForeignPurchaseLinesAskEachRateOncePerRun) {
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("sCurrency"), QStringLiteral("nRecPrice"), QStringLiteral("mRecAmt"),
+                           QStringLiteral("mFee"), QStringLiteral("nRecQty")};
+  auto form = Open<TfrmInvTrxDetailCaptureFromPurchase>(fields, {{QStringLiteral("A"), QStringLiteral("USD"), 2.5, 25, 1, 10},
+                                                                  {QStringLiteral("B"), QStringLiteral("usd"), 1, 3, 0, 0},
+                                                                  {QStringLiteral("C"), QStringLiteral("EUR"), 1, 3, 0.5, 3},
+                                                                  {QStringLiteral("D"), QString(), 2, 20, 5, 10}});
+  InsertsAnswerVouchers();
+  QStringList prompts;
+  const auto rate = [&](double value) {
+    DriveDialog<Tfrm_dlg_float_input_box>(FDialogs, [&prompts, value](Tfrm_dlg_float_input_box& f) {
+      prompts << f.windowTitle() + QLatin1Char(' ') + f.Prompt();
+      if (value < 0) {
+        f.BitBtn2->click();
+        return;
+      }
+      f.FControl1->Set_Value(value);
+      f.btn_ok->click();
+    });
+  };
+  rate(0);  // refused, asked again
+  rate(8);
+  rate(7.5);
+  form->GenerateRecords(nullptr);
+  const QString ask = FU("汇率 请输入将 %1 换成本位币的汇率：");
+  EXPECT_EQ(prompts, (QStringList{ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("EUR"))}));
+  EXPECT_TRUE(FDialogs.Texts().contains(FU("汇率必须大于零。")));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nRecPrice"), QStringLiteral("mRecAmt")}),
+            (QStringList{QStringLiteral("A 20.1 201"), QStringLiteral("B 8 24"), QStringLiteral("C 7.6667 23"), QStringLiteral("D 2.5 25")}));
+
+  // A new run asks again; a cancelled rate ends the run there.
+  FServer.ClearCalls();
+  prompts.clear();
+  auto again = Open<TfrmInvTrxDetailCaptureFromPurchase>(fields, {{QStringLiteral("A"), QStringLiteral("USD"), 2.5, 25, 1, 10},
+                                                                   {QStringLiteral("C"), QStringLiteral("EUR"), 1, 3, 0.5, 3},
+                                                                   {QStringLiteral("D"), QString(), 2, 20, 5, 10}});
+  InsertsAnswerVouchers();
+  rate(8);
+  rate(-1);
+  again->GenerateRecords(nullptr);
+  EXPECT_EQ(prompts, (QStringList{ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("EUR"))}));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode")}), QStringList{QStringLiteral("A")});
 }
 
 }  // namespace

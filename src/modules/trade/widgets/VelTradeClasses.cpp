@@ -10,6 +10,7 @@
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/InvTrxDetailRecCalc.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
@@ -51,4 +52,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TSalBookCostCalcByInventory>();
   r.RegisterClass<TPurOrderSetSuggestQty>();
   r.RegisterClass<TfrmPurOrderSetSuggestQtySet>();
+  r.RegisterClass<TfrmInvTrxDetailCaptureFromPurchase>();
 }
