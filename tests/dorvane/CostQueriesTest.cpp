@@ -163,6 +163,60 @@ TEST_P(CostQueriesTest, ProductCostIsThePeriodsThatHoldsTheDate) {
   EXPECT_EQ(r.result, 0) << "a date that does not read is refused";
 }
 
+// 价格设置 on the demo's order lines: the price to 4 places, the amount
+// quantity × price to the cent, the stamp raised; a confirmed order or an
+// approved line refused with nothing changed; no grant, no change.
+TEST_P(CostQueriesTest, PriceSettingStoresThePriceAndTheAmountOfOpenLinesOnly) {
+  const auto global = [&](const char* function, const char* data) {
+    return Params({{CU("帐套信息.帐套名称"), VelDemoSuiteName()},
+                   {CU("用户信息.会话令牌"), FToken},
+                   {CU("功能信息.功能名称"), CU(function)},
+                   {CU("数据信息.数据名称"), QString::fromLatin1(data)},
+                   {CU("数据信息.表名"), QString::fromLatin1(data)}});
+  };
+  const auto setPrice = [&](const char* function, const char* data, const char* table, int rid, double price) {
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), global(function, data), {},
+                  Params({{QStringLiteral("rid"), rid},
+                          {QStringLiteral("nPrice"), price},
+                          {CU("会话信息.操作表名"), QString::fromLatin1(table)},
+                          {CU("会话信息.操作名称"), CU("价格设置")}}));
+  };
+  const auto line = [&](const char* table, int rid) {
+    TVelRecordsetPtr rs = Conn().Query(CU("SELECT nPrice, %1, hSeqStamp FROM %2 WHERE rid = ?")
+                                           .arg(QString::fromLatin1(table) == QStringLiteral("pur_order") ? QStringLiteral("mAmt") : QStringLiteral("nAmount"),
+                                                QString::fromLatin1(table)),
+                                       {rid});
+    rs->First();
+    return QStringLiteral("%1 %2 %3").arg(rs->Value(0).toDouble()).arg(rs->Value(1).toDouble()).arg(rs->Value(2).toInt());
+  };
+  // Line 28 of the open order SO…-011, 3 units.
+  Conn().Execute(CU("UPDATE sal_order_detail SET nQty = 3, hSeqStamp = 1 WHERE rid = 28"));
+  Conn().Execute(CU("UPDATE sal_order_detail SET hChecked = '是' WHERE rid = 29"));
+  TVelCallResult r = setPrice("销售管理-订单明细", "sal_order_line", "sal_order_detail", 28, 2.345);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(line("sal_order_detail", 28), QStringLiteral("2.345 7.04 2")) << "3 × 2.345 = 7.035, the half to the even cent";
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sal_order_detail_nPrice")), QStringList{QStringLiteral("2.345")}) << "answers the line";
+  r = setPrice("销售管理-订单明细", "sal_order_line", "sal_order_detail", 28, 1.23456);
+  EXPECT_EQ(line("sal_order_detail", 28), QStringLiteral("1.2346 3.7 3")) << "4 places";
+
+  const struct {
+    const char* name;
+    int rid;
+  } refused[] = {{"a confirmed order (SO…-003)", 6}, {"a closed order (SO…-001)", 1}, {"an approved line", 29}};
+  for (const auto& k : refused) {
+    const QString before = line("sal_order_detail", k.rid);
+    r = setPrice("销售管理-订单明细", "sal_order_line", "sal_order_detail", k.rid, 9);
+    EXPECT_EQ(r.result, 0) << k.name;
+    EXPECT_TRUE(r.rststr.contains(CU("当前单据已经被审核，不允许修改。"))) << k.name << ": " << r.rststr.toStdString();
+    EXPECT_EQ(line("sal_order_detail", k.rid), before) << k.name;
+  }
+  // Without the grant (采购订单 grants no 价格设置 or 修改).
+  const QString order = line("pur_order", 101);
+  r = setPrice("采购管理-采购订单", "pur_order", "pur_order", 101, 9);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(line("pur_order", 101), order);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(CostQueriesTest);
 
 }  // namespace CostQueries

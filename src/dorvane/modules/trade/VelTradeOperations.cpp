@@ -4,6 +4,7 @@
 #include "dorvane/modules/trade/VelCostQueries.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelFeeApportion.h"
+#include "dorvane/modules/trade/VelOrderPrice.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -35,4 +36,5 @@ void RegisterTradeOperations() {
   VelVipCardKey::Register();
   for (const TVelModuleOperation& op : VelCostQueries::Operations()) VelModuleOperations::Register(op);
   for (const TVelModuleOperation& op : VelFeeApportion::Operations()) VelModuleOperations::Register(op);
+  for (const TVelModuleOperation& op : VelOrderPrice::Operations()) VelModuleOperations::Register(op);
 }

@@ -14,6 +14,7 @@
 #include "modules/trade/widgets/InvTrxDetailRecCalc.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
+#include "modules/trade/widgets/SalOrderPrice.h"
 #include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "core/VelClassRegistry.h"
 
@@ -53,4 +54,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TPurOrderSetSuggestQty>();
   r.RegisterClass<TfrmPurOrderSetSuggestQtySet>();
   r.RegisterClass<TfrmInvTrxDetailCaptureFromPurchase>();
+  r.RegisterClass<Tsal_order_price_mgr>();
+  r.RegisterClass<TSalOrderSetPrice>();
+  r.RegisterClass<TSalTrxDetailSetPrice>();
 }
