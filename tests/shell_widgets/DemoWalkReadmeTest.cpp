@@ -128,6 +128,7 @@ const TWalk kWalks[] = {
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
     {"库存管理 → 入库核价 (as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice"},
     {"采购管理 → 采购订单 → 建议数量", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SuggestedQuantitiesFollowTheSalesOfAPeriod"},
+    {"价格设置 and 价格管理 (销售管理 → 订单明细", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrderLinePricesComeFromAgreementsListsOrCosts"},
 };
 
 QString Source(const QString& path) {

@@ -42,6 +42,7 @@
 #include "VelTestSmtpPeer.h"
 #include "modules/trade/widgets/InvTrxDetailCalc.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
+#include "modules/trade/widgets/SalOrderPrice.h"
 #include "controls/VelDateTimeEdit.h"
 #include "statements/widgets/VelGauge.h"
 #include "core/VelParameters.h"
@@ -2899,6 +2900,61 @@ TEST_P(DemoWalk, SuggestedQuantitiesFollowTheSalesOfAPeriod) {
   window->InvokeAction(WU("建议数量"));
   EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("当前单据已经审核，不允许修改。"))) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(suggested().last(), WU("CG-0003 SP0004 0"));
+}
+
+// 销售管理 → 订单明细 as demo: a line of SO…-011 → 价格设置: 复印纸 takes the
+// customer's agreed 22.5 (3375.00), 便利贴 and 长尾夹 their list prices
+// (长尾夹 5.5 → 6, 240.00). A line of the confirmed SO…-003 answers
+// "当前单据已经被审核，不允许修改。" once. 价格管理 → 确定 without a choice asks
+// for one; 按照该商品的成本单价 → 确定 gives every line of an open order its
+// product's cost price and tells once how many lines were refused.
+TEST_P(DemoWalk, OrderLinePricesComeFromAgreementsListsOrCosts) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\订单明细");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 31);
+  const auto rowOf = [&](int rid) {
+    const TVelRecordsetPtr rows = window->Grid()->DataSet();
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->ValueAt(r, rows->FieldIndex(WU("sal_order_detail_rid"))).toInt() == rid) return r;
+    return -1;
+  };
+  const auto line = [&](int rid) {
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT nPrice, nAmount FROM sal_order_detail WHERE rid = ?"), {rid});
+    rs->First();
+    return QStringLiteral("%1 %2").arg(rs->Value(0).toDouble()).arg(rs->Value(1).toDouble());
+  };
+  window->Grid()->SelectRows({rowOf(27)});
+  EXPECT_TRUE(window->InvokeAction(WU("价格设置")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(line(27), WU("22.5 3375"));
+  EXPECT_EQ(line(28), WU("3.5 280"));
+  EXPECT_EQ(line(29), WU("6 240"));
+
+  window->Grid()->SelectRows({rowOf(6)});
+  window->InvokeAction(WU("价格设置"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前单据已经被审核，不允许修改。")});
+  EXPECT_EQ(line(6), WU("21.8 8720"));
+
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sal_order_price_sel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("价格管理"));
+    d->btn_ok->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择一种价格方式")});
+    d->rdo_cost->setChecked(true);
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("价格管理")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail d JOIN sal_order o ON o.vid = d.vid JOIN bas_product p ON p.sCode = d.sProductCode "
+                     "WHERE o.sStatus = ? AND d.nPrice = p.nCost"), {WU("1-编制")}).toInt(), 10);
+  EXPECT_EQ(FDialogs.Texts().value(1), WU("21 条记录没有设置价格：当前单据已经被审核，不允许修改。")) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(line(27), WU("17.8 2670"));
+  EXPECT_EQ(line(6), WU("21.8 8720")) << "a confirmed order keeps its prices";
+  const TVelRecordsetPtr rows = window->Grid()->DataSet();
+  EXPECT_EQ(rows->ValueAt(rowOf(27), rows->FieldIndex(WU("sal_order_detail_nPrice"))).toDouble(), 17.8) << "the grid shows the stored line";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "modules/trade/widgets/InvTrxDetailRecCalc.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
+#include "modules/trade/widgets/SalOrderPrice.h"
 #include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
@@ -332,6 +333,56 @@ TEST_F(CostActionsTest, SuggestedQuantitiesAreSentOncePerLineOfTheSelectedOrders
   EXPECT_EQ(Sent("update", "dBeginDate").first().left(10), QStringLiteral("2031-05-01"));
   EXPECT_EQ(Sent("update", "dEndDate").first().left(10), QStringLiteral("2031-05-31"));
   EXPECT_EQ(Sent("update", "会话信息.操作名称"), QStringList(3, CU("设置建议数量")));
+}
+
+// 价格设置 of the selected rows' vouchers: the quote, else the uniform price
+// when the quote is exactly 0; a negative quote leaves the line; two rows
+// of one voucher price it twice; an approved line refuses its voucher.
+TEST_F(CostActionsTest, VoucherPricesTakeTheQuoteElseTheUniformPrice) {
+  const QString t = QStringLiteral("sal_order_detail");
+  TSalTrxDetailSetPrice action;
+  Setup(action, CU("价格设置"), t,
+        Rows(t, {QStringLiteral("vid"), QStringLiteral("sProductCode")},
+             {{7, QStringLiteral("A")}, {7, QStringLiteral("B")}, {8, QStringLiteral("C")}}));
+  // Voucher 7: lines A (quote 0, uniform 12.5) and B (quote -1); voucher 8:
+  // line C approved.
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [](const TVelFakeCall& call) {
+    const TVelParameters s(call.Session);
+    const QString op = s.GetValue(CU("会话信息.操作名称")).toString();
+    TVelCallResult r;
+    r.result = 1;
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    if (op == CU("查询")) {
+      const bool eight = s.GetValue(QStringLiteral("wherestr")).toString().endsWith(QStringLiteral("= 8"));
+      for (const char* f : {"sal_order_detail_rid", "sal_order_detail_sProductCode", "sal_order_detail_hChecked", "sal_order_sCustomerCode"})
+        rs->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 20);
+      if (eight)
+        rs->AppendRecord({3, QStringLiteral("C"), CU("是"), QStringLiteral("K2")});
+      else
+        for (const QVariantList& l : {QVariantList{1, QStringLiteral("A"), QString(), QStringLiteral("K1")},
+                                      QVariantList{2, QStringLiteral("B"), QString(), QStringLiteral("K1")}})
+          rs->AppendRecord(l);
+    } else {
+      rs->AddField(QStringLiteral("nPrice"), TVelFieldType::ftWideString, 20);
+      const QString item = s.GetValue(QStringLiteral("sProductCode")).toString();
+      rs->AppendRecord({op == CU("客户报价") ? (item == QStringLiteral("A") ? QStringLiteral("0") : QStringLiteral("-1")) : QStringLiteral("12.5")});
+    }
+    r.rstrs = QVariant::fromValue(rs);
+    return r;
+  });
+  FGrid.SelectRows({0, 1, 2});
+  Run(action);
+  QStringList asked;
+  for (const TVelFakeCall& c : CallsOf("query"))
+    asked << Value(c.Session, "会话信息.操作名称") + QLatin1Char(' ') + Value(c.Session, "sProductCode");
+  const QStringList voucher{CU("查询 "), CU("客户报价 A"), CU("统一定价 A"), CU("客户报价 B")};
+  EXPECT_EQ(asked, voucher + voucher + QStringList{CU("查询 ")}) << "two rows of voucher 7 price it twice";
+  EXPECT_EQ(Sent("update", "rid"), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+  EXPECT_EQ(Sent("update", "nPrice"), (QStringList{QStringLiteral("12.5"), QStringLiteral("12.5")}));
+  EXPECT_EQ(Sent("update", "会话信息.操作名称"), QStringList(2, CU("价格设置")));
+  EXPECT_EQ(Value(CallsOf("query")[0].Session, "wherestr"), QStringLiteral(" WHERE sal_order_detail.vid = 7"));
+  EXPECT_EQ(Value(CallsOf("query")[1].Session, "sal_order_sCustomerCode"), QStringLiteral("K1")) << "a joined field under its full name";
+  EXPECT_EQ(FDialogs.Texts(), QStringList{CU("当前单据已经被审核，不允许修改。")});
 }
 
 }  // namespace CostActions

@@ -88,6 +88,14 @@ TVelActionResult Tsal_order_price_mgr::Execute(QVariant& rec) {
   const TVelRecordsetPtr rows = DBGrid() ? DBGrid()->GridDataSet() : nullptr;
   if (!rows || rows->RecordCount() == 0) return arTrue;
   Tcio_sys_data proxy(GlobalParam.GetValue(SpT("帐套信息.帐套位置")).toString());
+  // A refused line does not stop the run; the refusals are told once at the
+  // end rather than in one box per line of a long list.
+  proxy.SetSilenceMode(true);
+  int refused = 0;
+  QString firstRefusal;
+  const auto refuse = [&] {
+    if (refused++ == 0) firstRefusal = rststr;
+  };
   // Unlike a run that stands still, the bar moves and its stop button ends
   // the run before the next line.
   ExecuteWithProgress(SpT("更新单价中..."), rows->RecordCount(), [&](TVelProgressIndicator* Progress, QObject*) {
@@ -119,12 +127,17 @@ TVelActionResult Tsal_order_price_mgr::Execute(QVariant& rec) {
               for (int f = 0; f < names.size(); ++f)
                 if (stored->HasField(names[f])) rows->SetCellValue(r, f, stored->Value(names[f]));
             }
+          } else {
+            refuse();
           }
         }
+      } else {
+        refuse();
       }
       Progress->StepIt();
     }
   });
+  if (refused > 0) VelDialogs::ShowInfo(SpT("%1 条记录没有设置价格：%2").arg(refused).arg(firstRefusal));
   return arTrue;
 }
 
