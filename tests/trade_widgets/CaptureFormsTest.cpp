@@ -14,6 +14,8 @@
 #include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/UamCostCalc_frm.h"
+#include "statements/VelPeriodManager.h"
 #include "platform/ado/VelRecordset.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 
@@ -34,7 +36,7 @@ std::shared_ptr<TVelFunctionSchema> TargetSchema() {
   data->SetName(QStringLiteral("stk"));
   data->SetTableName(QStringLiteral("stk"));
   for (const char* field : {"sVocno", "sRefno", "sRotno", "sUnitName", "sItemIdNo", "sSerialNoMgr", "sSerialNo", "nRecQty", "nBalQty",
-                            "nNotifyQty", "sItemCode", "sCurrency", "nRecPrice", "mRecAmt", "mFee"}) {
+                            "nNotifyQty", "sItemCode", "sCurrency", "nRecPrice", "mRecAmt", "mFee", "nPrice", "mAmt"}) {
     auto e = std::make_unique<TVelElementInfo>();
     e->SetTableName(QStringLiteral("stk"));
     e->SetFieldName(QString::fromLatin1(field));
@@ -321,6 +323,62 @@ TEST_F(CaptureFormsTest, ForeignPurchaseLinesAskEachRateOncePerRun) {
   again->GenerateRecords(nullptr);
   EXPECT_EQ(prompts, (QStringList{ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("EUR"))}));
   EXPECT_EQ(Inserted({QStringLiteral("sItemCode")}), QStringList{QStringLiteral("A")});
+}
+
+// Material prices per period: the period is asked first (cancel: nothing
+// runs); each row's named query carries the period and the row's values,
+// its first row's fields join the record, and a row the query answers
+// nothing for keeps what the mappings gave it.
+TEST_F(CaptureFormsTest, MaterialPricesComeFromTheNamedQueryOfThePeriod) {
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("nPrice")};
+  const QList<QVariantList> source{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 7}};
+  auto form = Open<TfrmUamMaterialPriceCalc>(fields, source);
+  const QVariant rows = Rows(fields, source);
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [rows](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    TVelCallResult r;
+    r.result = 1;
+    if (s.GetValue(FU("会话信息.操作名称")).toString() != FU("材料价格查询")) {
+      r.rstrs = VarFromRecordset(VarToRecordset(rows)->Clone());
+      return r;
+    }
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("nPrice"), TVelFieldType::ftFloat);
+    rs->AddField(QStringLiteral("mAmt"), TVelFieldType::ftFloat);
+    if (s.GetValue(QStringLiteral("sItemCode")).toString() == QStringLiteral("A")) rs->AppendRecord({3.125, 12.5});
+    r.rstrs = VarFromRecordset(rs);
+    return r;
+  });
+  bool choose = false;
+  TVelPeriodManager::SetDialogRunner([&choose](TVelPeriodManager&, const QString& caption, QString& year, QString& no, QVariant& begin,
+                                               QVariant& end) {
+    EXPECT_EQ(caption, FU("业务期间"));
+    if (!choose) return false;
+    year = QStringLiteral("2031");
+    no = QStringLiteral("05");
+    begin = QStringLiteral("2031-05-01");
+    end = QStringLiteral("2031-05-31");
+    return true;
+  });
+  FServer.ClearCalls();
+  EXPECT_FALSE(form->ConfirmBeforeCapture());
+  for (const TVelFakeCall& c : FServer.Calls()) EXPECT_NE(c.Method, QStringLiteral("query")) << "nothing runs after a cancel";
+  choose = true;
+  ASSERT_TRUE(form->ConfirmBeforeCapture());
+  FDialogs.QueueAnswer(mrNo);  // no input form
+  form->GenerateRecords(nullptr);
+  TVelPeriodManager::SetDialogRunner({});
+  QStringList asked;
+  for (const TVelFakeCall& c : FServer.Calls()) {
+    const TVelParameters s(c.Session);
+    if (c.Method == QStringLiteral("query") && s.GetValue(FU("会话信息.操作名称")).toString() == FU("材料价格查询"))
+      asked << s.GetValue(QStringLiteral("sItemCode")).toString() + QLatin1Char(' ') + s.GetValue(QStringLiteral("sPeriodNo")).toString() +
+                   QLatin1Char(' ') + s.GetValue(QStringLiteral("dBeginDate")).toString() + QLatin1Char(' ') +
+                   s.GetValue(FU("会话信息.操作表名")).toString();
+  }
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("A 05 2031-05-01 stk"), QStringLiteral("B 05 2031-05-01 stk")}));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nPrice"), QStringLiteral("mAmt")}),
+            (QStringList{QStringLiteral("A 3.125 12.5"), QStringLiteral("B 7 -")}));
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
+#include "modules/trade/widgets/VelBookRowAction.h"
+#include "modules/trade/widgets/oom_all_finish.h"
+#include "core/widgets/dlg_input_box_frm.h"
+#include "core/widgets/sys_sel_date_frm.h"
 #include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
@@ -383,6 +387,149 @@ TEST_F(CostActionsTest, VoucherPricesTakeTheQuoteElseTheUniformPrice) {
   EXPECT_EQ(Value(CallsOf("query")[0].Session, "wherestr"), QStringLiteral(" WHERE sal_order_detail.vid = 7"));
   EXPECT_EQ(Value(CallsOf("query")[1].Session, "sal_order_sCustomerCode"), QStringLiteral("K1")) << "a joined field under its full name";
   EXPECT_EQ(FDialogs.Texts(), QStringList{CU("当前单据已经被审核，不允许修改。")});
+}
+
+// The book members' questions, answered in turn: a text or a date.
+void AnswerText(TVelDialogRecorder& dialogs, const QString& text, QString* prefilled = nullptr) {
+  dialogs.QueueModal([text, prefilled](QObject* o) {
+    auto* f = qobject_cast<Tfrm_dlg_input_box*>(o);
+    if (!f) return int(mrCancel);
+    if (prefilled) *prefilled = f->FControl1->_Value().toString();
+    f->FControl1->Set_Value(text);
+    f->btn_ok->click();
+    return f->result();
+  });
+}
+
+const QStringList kBookRowFields{QStringLiteral("sVocno"), QStringLiteral("sInvno"), QStringLiteral("sInvUnit"), QStringLiteral("sGrade")};
+
+// Book rows of these numbers with the joined issue quantity
+// "stk_trx_detail_nIssQty".
+TVelRecordsetPtr BookRows(const QString& table, const QStringList& vocnos, double issued = 0) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  rs->AddField(table + QStringLiteral("_rid"), TVelFieldType::ftInteger);
+  for (const QString& f : kBookRowFields) rs->AddField(table + QLatin1Char('_') + f, TVelFieldType::ftWideString, 60);
+  rs->AddField(QStringLiteral("stk_trx_detail_nIssQty"), TVelFieldType::ftFloat);
+  int rid = 0;
+  for (const QString& v : vocnos) rs->AppendRecord({++rid, v, QString(), QString(), QString(), issued});
+  return rs;
+}
+
+TEST_F(CostActionsTest, InvoiceNumbersStopAtTheFirstRefusalAndJoinedFieldsKeepTheirNames) {
+  const QString t = QStringLiteral("pur_book");
+  TVelRecordsetPtr rows = BookRows(t, {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")});
+  Tpur_book_set_invno action;
+  Setup(action, CU("发票号码"), t, rows);
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(t, kBookRowFields, {2}));
+  FGrid.SelectRows({0, 1, 2});
+  AnswerText(FDialogs, QStringLiteral("FP-9"));
+  Run(action);
+  EXPECT_EQ(Sent("update", "sVocno"), (QStringList{QStringLiteral("R1"), QStringLiteral("R2")})) << "the third is not touched";
+  EXPECT_EQ(Sent("update", "sInvno"), QStringList(2, QStringLiteral("FP-9")));
+  EXPECT_EQ(Sent("update", "rid"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+  EXPECT_TRUE(TVelParameters(CallsOf("update")[0].Session).Exists(QStringLiteral("stk_trx_detail_nIssQty"))) << "a joined field under its full name";
+  EXPECT_EQ(Cell(0, t + QStringLiteral("_sInvno")), QStringLiteral("FP-9"));
+  EXPECT_EQ(Cell(2, t + QStringLiteral("_sInvno")), QString());
+}
+
+TEST_F(CostActionsTest, TheInvoicingUnitIsPrefilledAndGoesToEveryRowUnderCutNames) {
+  const QString t = QStringLiteral("sal_book");
+  TVelRecordsetPtr rows = BookRows(t, {QStringLiteral("S1"), QStringLiteral("S2")});
+  Tsal_book_set_invunit action;
+  Setup(action, CU("代开票设置"), t, rows);
+  TVelParameters record;
+  record.SetValue(QStringLiteral("sal_book_sInvUnit"), CU("甲公司"));
+  action.SetRecordParamstr(record.Str());
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(t, kBookRowFields, {1}));
+  FGrid.SelectRows({1});
+  QString prefilled;
+  AnswerText(FDialogs, CU("乙公司"), &prefilled);
+  Run(action);
+  EXPECT_EQ(prefilled, CU("甲公司"));
+  EXPECT_EQ(Sent("update", "sVocno"), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")})) << "every row, past a refusal";
+  EXPECT_EQ(Sent("update", "sInvUnit"), QStringList(2, CU("乙公司")));
+  // "stk_trx_detail_nIssQty" cut by "sal_book_".length().
+  EXPECT_TRUE(TVelParameters(CallsOf("update")[0].Session).Exists(QStringLiteral("etail_nIssQty")));
+  EXPECT_EQ(Cell(1, t + QStringLiteral("_sInvUnit")), CU("乙公司"));
+}
+
+TEST_F(CostActionsTest, GradesOpeningBalancesAndVerificationWalkEveryRow) {
+  const QString t = QStringLiteral("pur_book");
+  // A grade for R1 only; R2 stays.
+  Tpur_book_update_grade grade;
+  Setup(grade, CU("更新品级"), t,
+        Rows(t, kBookRowFields, {{QStringLiteral("R1"), QString(), QString(), QString()}, {QStringLiteral("R2"), QString(), QString(), QString()}}));
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), [t](const TVelFakeCall& call) {
+    const TVelParameters s(call.Session);
+    if (s.GetValue(CU("会话信息.操作名称")).toString() != CU("获取材料品级")) return Echo(t, kBookRowFields)(call);
+    TVelCallResult r;
+    r.result = 1;
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("sGrade"), TVelFieldType::ftWideString, 10);
+    if (s.GetValue(QStringLiteral("sVocno")).toString() == QStringLiteral("R1")) rs->AppendRecord({QStringLiteral("A")});
+    r.rstrs = QVariant::fromValue(rs);
+    return r;
+  });
+  Run(grade);
+  QStringList sent;
+  for (const TVelFakeCall& c : CallsOf("update")) sent << Value(c.Session, "会话信息.操作名称") + QLatin1Char(' ') + Value(c.Session, "sVocno");
+  EXPECT_EQ(sent, (QStringList{CU("获取材料品级 R1"), CU("修改 R1"), CU("获取材料品级 R2")}));
+  EXPECT_EQ(Cell(0, t + QStringLiteral("_sGrade")), QStringLiteral("A"));
+
+  // Opening receivables: "enddate" for every row; an empty grid: nothing.
+  FServer.ClearCalls();
+  FDialogs.Clear();
+  Tsal_custom_init_set opening;
+  Setup(opening, CU("期初应收设置"), QStringLiteral("sal_custom"),
+        Rows(QStringLiteral("sal_custom"), {QStringLiteral("sCode")}, {{QStringLiteral("K1")}, {QStringLiteral("K2")}}));
+  FDialogs.QueueModal([](QObject* o) {
+    auto* f = qobject_cast<Tfrm_sys_sel_date*>(o);
+    if (!f) return int(mrCancel);
+    f->dat_begindate->Set_Value(QDate(2012, 12, 31));
+    f->btn_Ok->click();
+    return f->result();
+  });
+  Run(opening);
+  EXPECT_EQ(Sent("update", "enddate"), QStringList(2, QStringLiteral("2012-12-31")));
+  EXPECT_EQ(Sent("update", "会话信息.操作名称"), QStringList(2, CU("期初应收设置")));
+  EXPECT_EQ(Sent("update", "会话信息.操作表名"), QStringList(2, QStringLiteral("sal_custom"))) << "the session the function gave stays";
+  FServer.ClearCalls();
+  FDialogs.Clear();
+  FGrid.Set_RecordSet(QVariant::fromValue(Rows(QStringLiteral("sal_custom"), {QStringLiteral("sCode")}, {})));
+  Run(opening);
+  EXPECT_EQ(FServer.CallCount(), 0);
+  EXPECT_EQ(FDialogs.ModalCount(), 0);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty());
+
+  // Verification: the joined issue quantity as nIssQty; disabled when empty.
+  Tsal_book_verify verify;
+  verify.SetDBGrid(&FAdapter);
+  EXPECT_FALSE(verify.Enabled());
+  Setup(verify, CU("核销"), QStringLiteral("sal_book"), BookRows(QStringLiteral("sal_book"), {QStringLiteral("X1")}, 4.5));
+  EXPECT_TRUE(verify.Enabled());
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(QStringLiteral("sal_book"), {QStringLiteral("sVocno")}));
+  Run(verify);
+  EXPECT_EQ(Sent("update", "nIssQty"), QStringList{QStringLiteral("4.5")});
+  EXPECT_EQ(Sent("update", "会话信息.操作表名"), QStringList{QStringLiteral("sal_book")});
+}
+
+TEST_F(CostActionsTest, ClosingContractsRemovesEachDoneRowAndStopsAtARefusal) {
+  const QString t = QStringLiteral("oom_all_finish");
+  Toom_all_finish action;
+  Setup(action, CU("结案"), t,
+        Rows(t, {QStringLiteral("sContractNo")}, {{QStringLiteral("HT1")}, {QStringLiteral("HT2")}, {QStringLiteral("HT3")}}));
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    r.result = Value(call.Session, "sContractNo") == QStringLiteral("HT2") ? 0 : 1;
+    return r;
+  });
+  FGrid.SelectRows({0, 1, 2});
+  Run(action);
+  EXPECT_EQ(Sent("update", "sContractNo"), (QStringList{QStringLiteral("HT1"), QStringLiteral("HT2")}));
+  EXPECT_EQ(Sent("update", "会话信息.操作名称"), QStringList(2, CU("结案")));
+  ASSERT_EQ(FGrid.DataSet()->RecordCount(), 2);
+  EXPECT_EQ(Cell(0, t + QStringLiteral("_sContractNo")), QStringLiteral("HT2"));
+  EXPECT_EQ(Cell(1, t + QStringLiteral("_sContractNo")), QStringLiteral("HT3"));
 }
 
 }  // namespace CostActions

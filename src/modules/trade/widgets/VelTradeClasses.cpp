@@ -15,6 +15,9 @@
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
+#include "modules/trade/widgets/UamCostCalc_frm.h"
+#include "modules/trade/widgets/VelBookRowAction.h"
+#include "modules/trade/widgets/oom_all_finish.h"
 #include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "core/VelClassRegistry.h"
 
@@ -57,4 +60,15 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tsal_order_price_mgr>();
   r.RegisterClass<TSalOrderSetPrice>();
   r.RegisterClass<TSalTrxDetailSetPrice>();
+  r.RegisterClass<TfrmUamMaterialPriceCalc>();
+  r.RegisterClass<TfrmUamProductCostCalc>();
+  r.RegisterClass<Tpur_book_set_invno>();
+  r.RegisterClass<Tpur_book_set_invunit>();
+  r.RegisterClass<Tsal_book_set_invunit>();
+  r.RegisterClass<Tpur_book_update_grade>();
+  r.RegisterClass<Tsal_book_verify>();
+  r.RegisterClass<Tpur_supplier_init_set>();
+  r.RegisterClass<Tsal_custom_init_set>();
+  r.RegisterClass<Toom_all_finish>();
+  r.RegisterClass<Toom_all_unfinish>();
 }
