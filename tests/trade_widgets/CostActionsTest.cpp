@@ -15,6 +15,7 @@
 #include "modules/trade/widgets/SalBookCostCalc.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
 #include "modules/trade/widgets/VelBookRowAction.h"
+#include "modules/trade/widgets/BookPrice.h"
 #include "modules/trade/widgets/oom_all_finish.h"
 #include "core/widgets/dlg_input_box_frm.h"
 #include "core/widgets/sys_sel_date_frm.h"
@@ -530,6 +531,64 @@ TEST_F(CostActionsTest, ClosingContractsRemovesEachDoneRowAndStopsAtARefusal) {
   ASSERT_EQ(FGrid.DataSet()->RecordCount(), 2);
   EXPECT_EQ(Cell(0, t + QStringLiteral("_sContractNo")), QStringLiteral("HT2"));
   EXPECT_EQ(Cell(1, t + QStringLiteral("_sContractNo")), QStringLiteral("HT3"));
+}
+
+// Book prices: the sales book's amounts to the cent from quantity, price
+// and tax rate; the purchase book's amount from the order price and the
+// shipped less returned quantity, halves to the even cent.
+TEST_F(CostActionsTest, BookPricesKeepTheirAmountsToTheCent) {
+  const QString s = QStringLiteral("sal_book");
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("nIssQty"), QStringLiteral("nIssTaxRate"), QStringLiteral("nIssPrice"),
+                           QStringLiteral("mIssAmt"), QStringLiteral("mIssNetAmt"), QStringLiteral("mIssTax")};
+  Tsal_book_set_price sales;
+  Setup(sales, CU("价格设置"), s, Rows(s, fields, {{QStringLiteral("P1"), 10, 17, 0, 0, 0, 0}, {QStringLiteral("P2"), 3, 13, 0, 0, 0, 0}}));
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    r.result = 1;
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("nPrice"), TVelFieldType::ftFloat);
+    const bool quote = Value(call.Session, "会话信息.操作名称") == CU("客户报价");
+    if (Value(call.Session, "sItemCode") == QStringLiteral("P1"))
+      rs->AppendRecord({quote ? 11.7 : 99.0});
+    else
+      rs->AppendRecord({quote ? 0.0 : 0.3333});
+    r.rstrs = QVariant::fromValue(rs);
+    return r;
+  });
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(s, fields));
+  Run(sales);
+  // 10 × 11.7 at 17 %: 117 / 100 / 17; 3 × 0.3333 at 13 %: 1.00 / 0.88 / 0.12.
+  EXPECT_EQ(Sent("update", "nIssPrice"), (QStringList{QStringLiteral("11.7"), QStringLiteral("0.3333")}));
+  EXPECT_EQ(Sent("update", "mIssAmt"), (QStringList{QStringLiteral("117"), QStringLiteral("1")}));
+  EXPECT_EQ(Sent("update", "mIssNetAmt"), (QStringList{QStringLiteral("100"), QStringLiteral("0.88")}));
+  EXPECT_EQ(Sent("update", "mIssTax"), (QStringList{QStringLiteral("17"), QStringLiteral("0.12")}));
+  EXPECT_EQ(Sent("update", "会话信息.操作名称"), QStringList(2, CU("修改")));
+
+  FServer.ClearCalls();
+  const QString p = QStringLiteral("pur_book");
+  const QStringList purchase{QStringLiteral("sItemCode"), QStringLiteral("nShipQty"), QStringLiteral("nBackQty"), QStringLiteral("nPrice"),
+                             QStringLiteral("mAmt")};
+  Tpur_book_set_price buying;
+  Setup(buying, CU("价格设置"), p, Rows(p, purchase, {{QStringLiteral("Q1"), 3, 1, 0, 0}, {QStringLiteral("Q2"), 1, 0, 0, 0}, {QStringLiteral("Q3"), 1, 0, 0, 0}}));
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    r.result = 1;
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("nPrice"), TVelFieldType::ftFloat);
+    const QString item = Value(call.Session, "sItemCode");
+    if (item != QStringLiteral("Q3")) rs->AppendRecord({item == QStringLiteral("Q1") ? 2.345 : 0.125});
+    r.rstrs = QVariant::fromValue(rs);
+    return r;
+  });
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(p, purchase));
+  FGrid.SelectRows({0, 1, 2});
+  Run(buying);
+  EXPECT_EQ(Sent("update", "mAmt"), (QStringList{QStringLiteral("4.69"), QStringLiteral("0.12")})) << "Q3 has no order price";
+  EXPECT_EQ(Cell(0, p + QStringLiteral("_mAmt")), QStringLiteral("4.69"));
+  FGrid.Set_RecordSet(QVariant::fromValue(Rows(p, purchase, {})));
+  FDialogs.Clear();
+  Run(buying);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{CU("请选择需要设置价格的记录。")});
 }
 
 }  // namespace CostActions

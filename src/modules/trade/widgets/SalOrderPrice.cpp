@@ -165,12 +165,15 @@ TVelActionResult TSalOrderSetPrice::Execute(QVariant& rec) {
   return arTrue;
 }
 
-bool TSalOrderSetPrice::QueryPrice(const QString& Operation, double& Price) {
+bool VelQueryFirstPrice(Tcio_sys_data& Proxy, const QVariant& Global, const QVariant& Record, TVelParameters& Session,
+                        const QString& Operation, double& Price) {
   Price = 0;
-  Tcio_sys_data proxy(GlobalParam.GetValue(SpT("帐套信息.帐套位置")).toString());
-  SessionParam.SetValue(SpT("会话信息.操作名称"), Operation);
-  if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return false;
-  const TVelRecordsetPtr found = VarToRecordset(rstrs);
+  Session.SetValue(SpT("会话信息.操作名称"), Operation);
+  int no = 0;
+  QString text;
+  QVariant rows;
+  if (Proxy.query(Global, Record, Session.Str(), no, text, rows) != 1) return false;
+  const TVelRecordsetPtr found = VarToRecordset(rows);
   if (found && !found->IsEmpty() && found->FieldCount() > 0) {
     found->First();
     bool number = false;
@@ -178,6 +181,11 @@ bool TSalOrderSetPrice::QueryPrice(const QString& Operation, double& Price) {
     Price = number ? value : 0;
   }
   return true;
+}
+
+bool TSalOrderSetPrice::QueryPrice(const QString& Operation, double& Price) {
+  Tcio_sys_data proxy(GlobalParam.GetValue(SpT("帐套信息.帐套位置")).toString());
+  return VelQueryFirstPrice(proxy, GlobalParamstr(), RecordParamstr(), SessionParam, Operation, Price);
 }
 
 bool TSalOrderSetPrice::SetVoucherPrices(const QString& Table, qint64 Vid) {

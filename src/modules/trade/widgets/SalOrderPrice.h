@@ -44,6 +44,14 @@ public:
   QPushButton* BitBtn2 = nullptr;
 };
 
+class Tcio_sys_data;
+class TVelParameters;
+
+// "query" with the operation in Session; Price = the first field of the
+// first answer row read as a number (0 without one). False when refused.
+bool VelQueryFirstPrice(Tcio_sys_data& Proxy, const QVariant& Global, const QVariant& Record, TVelParameters& Session,
+                        const QString& Operation, double& Price);
+
 // Shows "价格管理"; the modal result, PriceType set on OK.
 int SelectPriceType(const QVariant& GlobalParamstr, QString& PriceType);
 

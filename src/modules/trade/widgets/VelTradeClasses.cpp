@@ -10,6 +10,7 @@
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/BookPrice.h"
 #include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/InvTrxDetailRecCalc.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
@@ -71,4 +72,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tsal_custom_init_set>();
   r.RegisterClass<Toom_all_finish>();
   r.RegisterClass<Toom_all_unfinish>();
+  r.RegisterClass<Tsal_book_set_price>();
+  r.RegisterClass<Tpur_book_set_price>();
 }
