@@ -16,6 +16,10 @@
 #include "modules/trade/widgets/SalOrderPrice.h"
 #include "modules/trade/widgets/VelBookRowAction.h"
 #include "modules/trade/widgets/BookPrice.h"
+#include "modules/trade/widgets/OemBookSetCheckNo.h"
+#include "editors/widgets/VelProgress.h"
+#include <QCheckBox>
+#include <QListWidget>
 #include "modules/trade/widgets/oom_all_finish.h"
 #include "core/widgets/dlg_input_box_frm.h"
 #include "core/widgets/sys_sel_date_frm.h"
@@ -589,6 +593,57 @@ TEST_F(CostActionsTest, BookPricesKeepTheirAmountsToTheCent) {
   FDialogs.Clear();
   Run(buying);
   EXPECT_EQ(FDialogs.Texts(), QStringList{CU("请选择需要设置价格的记录。")});
+}
+
+// 设置对帐单号: "全选" follows the list without changing entries, an empty
+// number keeps the dialog open; unticking one of three notes updates the
+// other two's rows while the bar counts every row.
+TEST_F(CostActionsTest, StatementNumbersGoToTheRowsOfTheTickedNotes) {
+  const QString t = QStringLiteral("oem_book");
+  const QStringList fields{QStringLiteral("sVocno"), QStringLiteral("sCheckNo")};
+  TOemBookSetCheckNo action;
+  Setup(action, CU("设置对帐单号"), t,
+        Rows(t, fields, {{QStringLiteral("JH1"), QString()}, {QStringLiteral("JH2"), QString()}, {QStringLiteral("jh1"), QString()},
+                         {QStringLiteral("JH3"), QString()}}));
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), Echo(t, fields));
+  QStringList listed;
+  bool allAfterUntick = true, allAfterRetick = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_OemBookSetCheckNo*>(o);
+    if (!d) return int(mrCancel);
+    listed = d->Items();
+    EXPECT_TRUE(d->chk_SelectAll->isChecked());
+    d->lstVocnos->item(1)->setCheckState(Qt::Unchecked);
+    allAfterUntick = d->chk_SelectAll->isChecked();
+    d->lstVocnos->item(1)->setCheckState(Qt::Checked);
+    allAfterRetick = d->chk_SelectAll->isChecked();
+    d->lstVocnos->item(1)->setCheckState(Qt::Unchecked);
+    d->btn_ok->click();
+    EXPECT_TRUE(d->result() != mrOk) << "no number yet";
+    d->edt_sCheckNo->Set_Value(QStringLiteral("DZ-7"));
+    d->btn_ok->click();
+    return d->result();
+  });
+  int max = -1, steps = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    if (!p) return int(mrCancel);
+    max = p->Max();
+    p->RunAction();
+    steps = p->Position();
+    return int(mrOk);
+  });
+  Run(action);
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("JH1"), QStringLiteral("JH2"), QStringLiteral("jh1"), QStringLiteral("JH3")}));
+  EXPECT_FALSE(allAfterUntick);
+  EXPECT_TRUE(allAfterRetick);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{CU("将对帐单号设置为：不允许为空！")});
+  EXPECT_EQ(Sent("update", "sVocno"), (QStringList{QStringLiteral("JH1"), QStringLiteral("jh1"), QStringLiteral("JH3")}));
+  EXPECT_EQ(Sent("update", "sCheckNo"), QStringList(3, QStringLiteral("DZ-7")));
+  EXPECT_EQ(max, 4);
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(Cell(3, t + QStringLiteral("_sCheckNo")), QStringLiteral("DZ-7"));
+  EXPECT_EQ(Cell(1, t + QStringLiteral("_sCheckNo")), QString());
 }
 
 }  // namespace CostActions

@@ -13,6 +13,7 @@
 #include "modules/trade/widgets/BookPrice.h"
 #include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/InvTrxDetailRecCalc.h"
+#include "modules/trade/widgets/OemBookSetCheckNo.h"
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
@@ -74,4 +75,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<Toom_all_unfinish>();
   r.RegisterClass<Tsal_book_set_price>();
   r.RegisterClass<Tpur_book_set_price>();
+  r.RegisterClass<TOemBookSetCheckNo>();
 }
