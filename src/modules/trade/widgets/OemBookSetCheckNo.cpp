@@ -1,5 +1,7 @@
 #include "modules/trade/widgets/OemBookSetCheckNo.h"
 
+#include "modules/trade/widgets/VelTradeDialogs.h"
+
 #include "actions/widgets/VelRowActions.h"
 #include "controls/VelEdit.h"
 #include "core/cio_sys_data.h"
@@ -22,10 +24,7 @@ QString OcT(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 Tfrm_OemBookSetCheckNo::Tfrm_OemBookSetCheckNo(QWidget* AOwner) : TVelDialogForm(AOwner) {
-  setObjectName(QStringLiteral("frm_OemBookSetCheckNo"));
-  setWindowTitle(OcT("设置对帐单号"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  auto* layout = new QVBoxLayout(this);
+  QVBoxLayout* layout = VelFixedDialogLayout(this, QStringLiteral("frm_OemBookSetCheckNo"), OcT("设置对帐单号"));
   Label1 = new QLabel(OcT("请勾选需要设置对帐单号的交货单"), this);
   layout->addWidget(Label1);
   lstVocnos = new QListWidget(this);
@@ -41,17 +40,8 @@ Tfrm_OemBookSetCheckNo::Tfrm_OemBookSetCheckNo(QWidget* AOwner) : TVelDialogForm
   edt_sCheckNo->Set_LabelPosition(lpAbove);
   edt_sCheckNo->Set_Empty(false);
   layout->addWidget(edt_sCheckNo);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btn_ok = new QPushButton(OcT("确定"), this);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  BitBtn2 = new QPushButton(OcT("取消"), this);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  buttons->addWidget(btn_ok);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  VelAddOkCancelRow(this, layout, btn_ok, BitBtn2);
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_okClick(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
   // "全选" ticks or unticks every note; a note ticked by hand sets "全选"
   // to whether all are ticked, leaving the notes as they are.
   connect(chk_SelectAll, &QCheckBox::clicked, this, [this](bool on) {

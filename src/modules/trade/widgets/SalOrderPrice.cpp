@@ -1,5 +1,7 @@
 #include "modules/trade/widgets/SalOrderPrice.h"
 
+#include "modules/trade/widgets/VelTradeDialogs.h"
+
 #include "core/VelSqlUtils.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelDataRepository.h"
@@ -18,10 +20,7 @@ QString SpT(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 Tfrm_sal_order_price_sel::Tfrm_sal_order_price_sel(QWidget* AOwner) : TVelDialogForm(AOwner) {
-  setObjectName(QStringLiteral("frm_sal_order_price_sel"));
-  setWindowTitle(SpT("价格管理"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  auto* layout = new QVBoxLayout(this);
+  QVBoxLayout* layout = VelFixedDialogLayout(this, QStringLiteral("frm_sal_order_price_sel"), SpT("价格管理"));
   GroupBox1 = new QGroupBox(SpT("设置当前查询出的记录的价格，你可以按照下面的几种方式进行设置："), this);
   layout->addWidget(GroupBox1);
   auto* box = new QVBoxLayout(GroupBox1);
@@ -35,18 +34,9 @@ Tfrm_sal_order_price_sel::Tfrm_sal_order_price_sel(QWidget* AOwner) : TVelDialog
   rdo_last_price = radio("rdo_last_price", "按照该商品对于该客户的最近售价");
   rdo_min_price = radio("rdo_min_price", "按照该商品对于该客户的最低售价");
   rdo_max_price = radio("rdo_max_price", "按照该商品对于该客户的最高售价");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btn_ok = new QPushButton(SpT("确定"), this);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
+  VelAddOkCancelRow(this, layout, btn_ok, BitBtn2);
   btn_ok->setDefault(true);
-  BitBtn2 = new QPushButton(SpT("取消"), this);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  buttons->addWidget(btn_ok);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_okClick(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void Tfrm_sal_order_price_sel::FormInit() {
