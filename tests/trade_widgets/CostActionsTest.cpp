@@ -17,6 +17,8 @@
 #include "modules/trade/widgets/VelBookRowAction.h"
 #include "modules/trade/widgets/BookPrice.h"
 #include "modules/trade/widgets/OemBookSetCheckNo.h"
+#include "modules/trade/widgets/SalTrxDetailIssDetail.h"
+#include "statements/widgets/sys_detail_frm.h"
 #include "editors/widgets/VelProgress.h"
 #include <QCheckBox>
 #include <QListWidget>
@@ -644,6 +646,28 @@ TEST_F(CostActionsTest, StatementNumbersGoToTheRowsOfTheTickedNotes) {
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(Cell(3, t + QStringLiteral("_sCheckNo")), QStringLiteral("DZ-7"));
   EXPECT_EQ(Cell(1, t + QStringLiteral("_sCheckNo")), QString());
+}
+
+// 出库明细: the detail window of "<function>-<caption, \ as ->" with the
+// selected lines' rids and the current line under its full names.
+TEST_F(CostActionsTest, IssueDetailsOpenOnTheSelectedLines) {
+  const QString t = QStringLiteral("sal_trx_detail");
+  TSalTrxDetailIssDetail action;
+  Setup(action, CU("出库\\明细"), t, Rows(t, {QStringLiteral("sItemCode")}, {{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}}));
+  QString function, where, current;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_detail*>(o);
+    if (!d) return int(mrCancel);
+    function = TVelParameters(d->GlobalParamstr()).GetValue(CU("功能信息.功能名称")).toString();
+    where = TVelParameters(d->NavParamStr()).GetValue(QStringLiteral("wherestr")).toString();
+    current = TVelParameters(d->NavParamStr()).GetValue(QStringLiteral("sal_trx_detail_sItemCode")).toString();
+    return int(mrCancel);
+  });
+  FGrid.SelectRows({2, 0});
+  Run(action);
+  EXPECT_EQ(function, CU("成本测试-出库-明细"));
+  EXPECT_EQ(where, QStringLiteral(" WHERE sal_trx_detail.rid IN (3, 1)"));
+  EXPECT_FALSE(current.isEmpty());
 }
 
 }  // namespace CostActions

@@ -17,6 +17,7 @@
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalBookCostCalc.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
+#include "modules/trade/widgets/SalTrxDetailIssDetail.h"
 #include "modules/trade/widgets/UamCostCalc_frm.h"
 #include "modules/trade/widgets/VelBookRowAction.h"
 #include "modules/trade/widgets/oom_all_finish.h"
@@ -76,4 +77,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tsal_book_set_price>();
   r.RegisterClass<Tpur_book_set_price>();
   r.RegisterClass<TOemBookSetCheckNo>();
+  r.RegisterClass<TSalTrxDetailIssDetail>();
 }
