@@ -95,12 +95,12 @@ const TDemoFunction kDemoFunctions[] = {
     {"演示功能\\数据字典", 18, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
-    {"库存管理\\门店出库", 1, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
+    {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
     {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
     {"库存管理\\配送单", 4, "PS-0001"},       // 配送确认 receives the 2-确认 rows at the store and closes them
-    {"库存管理\\门店入库", 22, "复印纸"},     // the opening receipts, and those 配送确认 makes
-    {"库存管理\\存货核价", 1, "碎纸机"},       // 存货核价 prices a period's issues item by item
-    {"库存管理\\门店核价", 1, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
+    {"库存管理\\门店入库", 25, "复印纸"},     // the opening receipts, and those 配送确认 makes
+    {"库存管理\\存货核价", 5, "碎纸机"},       // 存货核价 prices a period's issues item by item
+    {"库存管理\\门店核价", 5, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
     {"生产管理\\物料资料", 8, "冷轧钢板"},    // the workshop's items with their 低层码
     {"生产管理\\产品料单", 10, "WJG-01"},     // a line closing a loop is refused
     {"产品管理\\产品料单", 17, "抽屉组件"},   // BOM vouchers: 产品结构, 产品结构比较
@@ -123,6 +123,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
     {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
     {"生产管理\\计量", 0, ""},                // filled by 计量
+    {"库存管理\\入库核价", 25, "荧光笔"},     // 入库核价 prices the unpriced receipts
+    {"采购管理\\采购订单", 4, "CG-0002"},     // 建议数量 from the sales of a period
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -229,6 +231,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
   EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -302,6 +305,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
                                           "'商务管理', '办公管理', '物业管理', '零售管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

@@ -138,6 +138,9 @@ const TWalk kWalks[] = {
     {"零售管理 → 前台收银", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheTillSellsSuspendsFetchesAndChecksOut"},
     {"零售管理 → 客户退货", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheFrontDeskTakesGoodsBackFromABookedSale"},
     {"零售管理 → 批发销售", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ASaleVoucherIsPaidOnce"},
+    {"库存管理 → 入库核价 (as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice"},
+    {"采购管理 → 采购订单 → 建议数量", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SuggestedQuantitiesFollowTheSalesOfAPeriod"},
+    {"价格设置 and 价格管理 (销售管理 → 订单明细", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrderLinePricesComeFromAgreementsListsOrCosts"},
 };
 
 QString Source(const QString& path) {

@@ -140,6 +140,9 @@
 #include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include <QDoubleSpinBox>
+#include "modules/trade/widgets/PurOrderSetSuggestQty.h"
+#include "modules/trade/widgets/SalOrderPrice.h"
+#include "controls/VelDateTimeEdit.h"
 
 namespace {
 
@@ -3562,6 +3565,137 @@ TEST_P(DemoWalk, ASaleVoucherIsPaidOnce) {
   window->InvokeAction(WU("收款"));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前单据已经完成收款。")});
   EXPECT_EQ(FDialogs.ModalCount(), 0);
+}
+
+// 库存管理 → 入库核价 as demo: 入库核价 prices the unpriced receipts of
+// RK-0001: 荧光笔 12 × 7.95 becomes 已核 at 95.40; 按动圆珠笔 has price 0,
+// so it is asked about (是 goes on) and stays unpriced. The opening receipts
+// were priced already and are passed over.
+TEST_P(DemoWalk, ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\入库核价");
+  ASSERT_NE(window, nullptr);
+  ASSERT_GT(window->Grid()->_RowCount(), 20) << FDialogs.Texts().join(u'|').toStdString();
+  const auto receipt = [&](const char* item) {
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT sCalcStatus, nRecCostPrice, mRecCost FROM stk_trx_detail WHERE sVocno = 'RK-0001' AND sItemCode = ?"),
+                                             {QString::fromLatin1(item)});
+    rs->First();
+    return rs->Eof() ? QString() : QStringLiteral("%1 %2 %3").arg(rs->AsString(0)).arg(rs->Value(1).toDouble()).arg(rs->Value(2).toDouble());
+  };
+  const QString openingStamps = Value(WU("SELECT SUM(hSeqStamp) FROM stk_trx_detail WHERE sVocno = 'QC-0001'")).toString();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(WU("入库核价")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("入库单号为“RK-0001”，存货名称为“按动圆珠笔”的入库记录，其入库单价为0，是否继续？")});
+  EXPECT_EQ(receipt("SP0008"), WU("已核 7.95 95.4"));
+  EXPECT_EQ(receipt("SP0009"), WU("未核 0 0"));
+  EXPECT_EQ(Value(WU("SELECT SUM(hSeqStamp) FROM stk_trx_detail WHERE sVocno = 'QC-0001'")).toString(), openingStamps)
+      << "priced receipts are not written again";
+  const TVelRecordsetPtr rows = window->Grid()->DataSet();
+  int shown = -1;
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->ValueAt(r, rows->FieldIndex(WU("stk_trx_detail_sItemCode"))).toString() == WU("SP0008")) shown = r;
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(rows->ValueAt(shown, rows->FieldIndex(WU("stk_trx_detail_sCalcStatus"))).toString(), WU("已核")) << "the grid shows the priced row";
+}
+
+// 采购管理 → 采购订单 as demo: select CG-0001 and CG-0002 → 建议数量 → the
+// last 30 days, 上浮比例 10 → 确定: every line of both orders gets
+// ceil(sales × 1.1): 复印纸 (25 + 40 − 5 returned) 66, 笔记本 30 → 33, 硒鼓
+// 3 → 4. The confirmed CG-0003 is refused with its message.
+TEST_P(DemoWalk, SuggestedQuantitiesFollowTheSalesOfAPeriod) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "采购管理\\采购订单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  const TVelRecordsetPtr rows = window->Grid()->DataSet();
+  const auto rowOf = [&](int rid) {
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->ValueAt(r, rows->FieldIndex(WU("pur_order_rid"))).toInt() == rid) return r;
+    return -1;
+  };
+  const QDate today = QDate::currentDate();
+  const auto period = [&](double percent) {
+    FDialogs.QueueModal([=](QObject* o) {
+      auto* d = qobject_cast<TfrmPurOrderSetSuggestQtySet*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      d->dat_begin->Set_Value(today.addDays(-30));
+      d->dat_end->Set_Value(today);
+      d->flt_percent->Set_Value(percent);
+      d->btn_ok->click();
+      return d->ModalResult();
+    });
+  };
+  const auto suggested = [&] {
+    QStringList got;
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT sVocno, sItemCode, nSuggestQty FROM pur_order ORDER BY rid"));
+    for (rs->First(); !rs->Eof(); rs->Next()) got << QStringLiteral("%1 %2 %3").arg(rs->AsString(0), rs->AsString(1)).arg(rs->Value(2).toDouble());
+    return got;
+  };
+  window->Grid()->SelectRows({rowOf(1), rowOf(3)});
+  period(10);
+  EXPECT_TRUE(window->InvokeAction(WU("建议数量")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(suggested(), (QStringList{WU("CG-0001 SP0001 66"), WU("CG-0001 SP0003 33"), WU("CG-0002 SP0014 4"), WU("CG-0003 SP0004 0")}));
+
+  window->Grid()->SelectRows({rowOf(4)});
+  period(10);
+  window->InvokeAction(WU("建议数量"));
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("当前单据已经审核，不允许修改。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(suggested().last(), WU("CG-0003 SP0004 0"));
+}
+
+// 销售管理 → 订单明细 as demo: a line of SO…-011 → 价格设置: 复印纸 takes the
+// customer's agreed 22.5 (3375.00), 便利贴 and 长尾夹 their list prices
+// (长尾夹 5.5 → 6, 240.00). A line of the confirmed SO…-003 answers
+// "当前单据已经被审核，不允许修改。" once. 价格管理 → 确定 without a choice asks
+// for one; 按照该商品的成本单价 → 确定 gives every line of an open order its
+// product's cost price and tells once how many lines were refused.
+TEST_P(DemoWalk, OrderLinePricesComeFromAgreementsListsOrCosts) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\订单明细");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 31);
+  const auto rowOf = [&](int rid) {
+    const TVelRecordsetPtr rows = window->Grid()->DataSet();
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->ValueAt(r, rows->FieldIndex(WU("sal_order_detail_rid"))).toInt() == rid) return r;
+    return -1;
+  };
+  const auto line = [&](int rid) {
+    const TVelRecordsetPtr rs = Conn().Query(WU("SELECT nPrice, nAmount FROM sal_order_detail WHERE rid = ?"), {rid});
+    rs->First();
+    return QStringLiteral("%1 %2").arg(rs->Value(0).toDouble()).arg(rs->Value(1).toDouble());
+  };
+  window->Grid()->SelectRows({rowOf(27)});
+  EXPECT_TRUE(window->InvokeAction(WU("价格设置")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(line(27), WU("22.5 3375"));
+  EXPECT_EQ(line(28), WU("3.5 280"));
+  EXPECT_EQ(line(29), WU("6 240"));
+
+  window->Grid()->SelectRows({rowOf(6)});
+  window->InvokeAction(WU("价格设置"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前单据已经被审核，不允许修改。")});
+  EXPECT_EQ(line(6), WU("21.8 8720"));
+
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sal_order_price_sel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("价格管理"));
+    d->btn_ok->click();
+    EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择一种价格方式")});
+    d->rdo_cost->setChecked(true);
+    d->btn_ok->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("价格管理")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail d JOIN sal_order o ON o.vid = d.vid JOIN bas_product p ON p.sCode = d.sProductCode "
+                     "WHERE o.sStatus = ? AND d.nPrice = p.nCost"), {WU("1-编制")}).toInt(), 10);
+  EXPECT_EQ(FDialogs.Texts().value(1), WU("21 条记录没有设置价格：当前单据已经被审核，不允许修改。")) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(line(27), WU("17.8 2670"));
+  EXPECT_EQ(line(6), WU("21.8 8720")) << "a confirmed order keeps its prices";
+  const TVelRecordsetPtr rows = window->Grid()->DataSet();
+  EXPECT_EQ(rows->ValueAt(rowOf(27), rows->FieldIndex(WU("sal_order_detail_nPrice"))).toDouble(), 17.8) << "the grid shows the stored line";
 }
 
 }  // namespace

@@ -15,8 +15,9 @@
 #include <functional>
 #include <memory>
 
-// The target function "目标功能" on Table with these fields (a field
-// starting with n is a quantity, the others texts).
+// The target function "目标功能" on Table with these fields (nRecPrice is
+// a unit price, a field starting with m an amount, with n a quantity, the
+// others texts).
 inline std::shared_ptr<TVelFunctionSchema> VelTestCaptureTarget(const QString& Table, const QStringList& Fields) {
   auto schema = std::make_shared<TVelFunctionSchema>();
   TVelDataInfo* data = schema->DefaultDataObject();
@@ -28,8 +29,13 @@ inline std::shared_ptr<TVelFunctionSchema> VelTestCaptureTarget(const QString& T
     e->SetFieldName(field);
     e->SetFullName(Table + QLatin1Char('_') + field);
     e->SetCaption(field);
-    e->SetDataType(field.startsWith(u'n') ? QString::fromUtf8("数量") : QString::fromUtf8("字符串"));
+    const bool number = field.startsWith(u'n') || field.startsWith(u'm');
+    e->SetDataType(field == QLatin1String("nRecPrice") ? QString::fromUtf8("单价")
+                   : field.startsWith(u'm')             ? QString::fromUtf8("金额")
+                   : number                             ? QString::fromUtf8("数量")
+                                                        : QString::fromUtf8("字符串"));
     e->SetMaxLength(60);
+    e->SetPrecision(number ? 4 : 0);
     data->AddElement(std::move(e));
   }
   TVelParameters g;

@@ -11,8 +11,12 @@
 #include "core/widgets/dlg_input_box_frm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
+#include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/UamCostCalc_frm.h"
+#include "statements/VelPeriodManager.h"
 #include "platform/ado/VelRecordset.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 
@@ -30,7 +34,7 @@ QString FU(const char* utf8) { return QString::fromUtf8(utf8); }
 std::shared_ptr<TVelFunctionSchema> TargetSchema() {
   QStringList fields;
   for (const char* field : {"sVocno", "sRefno", "sRotno", "sUnitName", "sItemIdNo", "sSerialNoMgr", "sSerialNo", "nRecQty", "nBalQty",
-                            "nNotifyQty", "sItemCode"})
+                            "nNotifyQty", "sItemCode", "sCurrency", "nRecPrice", "mRecAmt", "mFee", "nPrice", "mAmt"})
     fields << QString::fromLatin1(field);
   return VelTestCaptureTarget(QStringLiteral("stk"), fields);
 }
@@ -200,6 +204,111 @@ TEST_F(CaptureFormsTest, QualityChecksAreNotMadeHere) {
   EXPECT_EQ(FDialogs.Texts().mid(1), QStringList{FU("质检记录不在此生成。")});
   EXPECT_EQ(RowsLeft(*form), 2);
   EXPECT_TRUE(Inserted({QStringLiteral("sItemCode")}).isEmpty());
+}
+
+// Purchase lines in foreign currencies: one rate question per currency
+// (capitals ignored) and run, the price and amount converted, the fee added
+// to the amount and the unit price the amount over the quantity; a line
+// without quantity keeps its converted price; the home currency keeps its
+// price.
+TEST_F(CaptureFormsTest, ForeignPurchaseLinesAskEachRateOncePerRun) {
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("sCurrency"), QStringLiteral("nRecPrice"), QStringLiteral("mRecAmt"),
+                           QStringLiteral("mFee"), QStringLiteral("nRecQty")};
+  auto form = Open<TfrmInvTrxDetailCaptureFromPurchase>(fields, {{QStringLiteral("A"), QStringLiteral("USD"), 2.5, 25, 1, 10},
+                                                                  {QStringLiteral("B"), QStringLiteral("usd"), 1, 3, 0, 0},
+                                                                  {QStringLiteral("C"), QStringLiteral("EUR"), 1, 3, 0.5, 3},
+                                                                  {QStringLiteral("D"), QString(), 2, 20, 5, 10}});
+  InsertsAnswerVouchers();
+  QStringList prompts;
+  const auto rate = [&](double value) {
+    DriveDialog<Tfrm_dlg_float_input_box>(FDialogs, [&prompts, value](Tfrm_dlg_float_input_box& f) {
+      prompts << f.windowTitle() + QLatin1Char(' ') + f.Prompt();
+      if (value < 0) {
+        f.BitBtn2->click();
+        return;
+      }
+      f.FControl1->Set_Value(value);
+      f.btn_ok->click();
+    });
+  };
+  rate(0);  // refused, asked again
+  rate(8);
+  rate(7.5);
+  form->GenerateRecords(nullptr);
+  const QString ask = FU("汇率 请输入将 %1 换成本位币的汇率：");
+  EXPECT_EQ(prompts, (QStringList{ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("EUR"))}));
+  EXPECT_TRUE(FDialogs.Texts().contains(FU("汇率必须大于零。")));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nRecPrice"), QStringLiteral("mRecAmt")}),
+            (QStringList{QStringLiteral("A 20.1 201"), QStringLiteral("B 8 24"), QStringLiteral("C 7.6667 23"), QStringLiteral("D 2.5 25")}));
+
+  // A new run asks again; a cancelled rate ends the run there.
+  FServer.ClearCalls();
+  prompts.clear();
+  auto again = Open<TfrmInvTrxDetailCaptureFromPurchase>(fields, {{QStringLiteral("A"), QStringLiteral("USD"), 2.5, 25, 1, 10},
+                                                                   {QStringLiteral("C"), QStringLiteral("EUR"), 1, 3, 0.5, 3},
+                                                                   {QStringLiteral("D"), QString(), 2, 20, 5, 10}});
+  InsertsAnswerVouchers();
+  rate(8);
+  rate(-1);
+  again->GenerateRecords(nullptr);
+  EXPECT_EQ(prompts, (QStringList{ask.arg(QStringLiteral("USD")), ask.arg(QStringLiteral("EUR"))}));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode")}), QStringList{QStringLiteral("A")});
+}
+
+// Material prices per period: the period is asked first (cancel: nothing
+// runs); each row's named query carries the period and the row's values,
+// its first row's fields join the record, and a row the query answers
+// nothing for keeps what the mappings gave it.
+TEST_F(CaptureFormsTest, MaterialPricesComeFromTheNamedQueryOfThePeriod) {
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("nPrice")};
+  const QList<QVariantList> source{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 7}};
+  auto form = Open<TfrmUamMaterialPriceCalc>(fields, source);
+  const QVariant rows = VelTestCaptureRows(fields, source);
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [rows](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    TVelCallResult r;
+    r.result = 1;
+    if (s.GetValue(FU("会话信息.操作名称")).toString() != FU("材料价格查询")) {
+      r.rstrs = VarFromRecordset(VarToRecordset(rows)->Clone());
+      return r;
+    }
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("nPrice"), TVelFieldType::ftFloat);
+    rs->AddField(QStringLiteral("mAmt"), TVelFieldType::ftFloat);
+    if (s.GetValue(QStringLiteral("sItemCode")).toString() == QStringLiteral("A")) rs->AppendRecord({3.125, 12.5});
+    r.rstrs = VarFromRecordset(rs);
+    return r;
+  });
+  bool choose = false;
+  TVelPeriodManager::SetDialogRunner([&choose](TVelPeriodManager&, const QString& caption, QString& year, QString& no, QVariant& begin,
+                                               QVariant& end) {
+    EXPECT_EQ(caption, FU("业务期间"));
+    if (!choose) return false;
+    year = QStringLiteral("2031");
+    no = QStringLiteral("05");
+    begin = QStringLiteral("2031-05-01");
+    end = QStringLiteral("2031-05-31");
+    return true;
+  });
+  FServer.ClearCalls();
+  EXPECT_FALSE(form->ConfirmBeforeCapture());
+  for (const TVelFakeCall& c : FServer.Calls()) EXPECT_NE(c.Method, QStringLiteral("query")) << "nothing runs after a cancel";
+  choose = true;
+  ASSERT_TRUE(form->ConfirmBeforeCapture());
+  FDialogs.QueueAnswer(mrNo);  // no input form
+  form->GenerateRecords(nullptr);
+  TVelPeriodManager::SetDialogRunner({});
+  QStringList asked;
+  for (const TVelFakeCall& c : FServer.Calls()) {
+    const TVelParameters s(c.Session);
+    if (c.Method == QStringLiteral("query") && s.GetValue(FU("会话信息.操作名称")).toString() == FU("材料价格查询"))
+      asked << s.GetValue(QStringLiteral("sItemCode")).toString() + QLatin1Char(' ') + s.GetValue(QStringLiteral("sPeriodNo")).toString() +
+                   QLatin1Char(' ') + s.GetValue(QStringLiteral("dBeginDate")).toString() + QLatin1Char(' ') +
+                   s.GetValue(FU("会话信息.操作表名")).toString();
+  }
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("A 05 2031-05-01 stk"), QStringLiteral("B 05 2031-05-01 stk")}));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nPrice"), QStringLiteral("mAmt")}),
+            (QStringList{QStringLiteral("A 3.125 12.5"), QStringLiteral("B 7 -")}));
 }
 
 }  // namespace

@@ -418,7 +418,7 @@ void Save(TVelCallContext& c) {
   DeleteRows(c, v.Lines, missing);
   if (!isNew) RaiseStamps(c, v, stored);
   VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
-  VelLogicEngine::Run(c, v.Function, isNew ? S("增加") : S("修改"), VelCallSources(c, record));
+  VelModuleOperations::RunNamed(c, v.Function, v.T.Head.Table, isNew ? S("增加") : S("修改"), VelCallSources(c, record));
   c.Answer(HeadRecord(c, v.T, vid));
 }
 
@@ -477,7 +477,7 @@ void SaveSingle(TVelCallContext& c) {
   VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
   TVelParameters record;
   ReadRecord(c, record);
-  VelLogicEngine::Run(c, v.Function, isNew ? S("增加") : S("修改"), VelCallSources(c, record));
+  VelModuleOperations::RunNamed(c, v.Function, v.T.Head.Table, isNew ? S("增加") : S("修改"), VelCallSources(c, record));
   c.Answer(HeadRecord(c, v.T, stored.Vid));
 }
 

@@ -439,6 +439,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("csm_sale"), QStringLiteral("vip_member"), QStringLiteral("vip_card"),
                           QStringLiteral("vip_blacklist"), QStringLiteral("vip_card_log"), QStringLiteral("cat_payment")},
                          {}, {}, {}, {}};
+    // 32: purchase orders with their suggested quantities, product costs per
+    // period, the unit cost a priced receipt was given, fee apportionments.
+    s << TVelUpgradeStep{32, "pur_order, uam_product_cost, uam_fee_apportion, stk_trx_detail.nRecCostPrice",
+                         {QStringLiteral("pur_order"), QStringLiteral("uam_product_cost"), QStringLiteral("uam_fee_apportion")}, {QStringLiteral("stk_trx_detail.nRecCostPrice")}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -410,6 +410,7 @@ QVector<TVelTableDef> BuildTables() {
                       Flt("nIssPrice"),       Flt("mIssAmt"),        Flt("nIssCostPrice"),    Flt("mIssCost"),
                       Str("sCalcStatus", 10), Str("sStatus", 10),    Str("sRemark", 255),     Str("sIssCalcMeans", 10),
                       Str("sItemIdNo", 100),  Str("sRank", 10),      Str("sPerson", 30)},
+                      Str("sItemIdNo", 100),  Flt("nRecCostPrice")},
                      {Index("ix_stk_trx_detail_vocno", {QStringLiteral("sVocno")}),
                       Index("ix_stk_trx_detail_item", {QStringLiteral("sItemCode"), QStringLiteral("sStore"), QStringLiteral("sRotno")}),
                       // How a costing run reads an item's movements (codes and
@@ -599,6 +600,27 @@ QVector<TVelTableDef> BuildTables() {
                       Flt("mPayByBank"), Flt("mPayByCard"), Flt("mPayByCheque"), Flt("mPayByCoupon"), Flt("mPayByCredit"), Flt("mTrunc"),
                       Flt("mChange"), Str("sPerson", 30)},
                      {Unique("ux_cat_payment_vocno", {QStringLiteral("sVocno")}, false)});
+  // ---- purchasing and costing ----------------------------------------------
+  // Purchase orders, one row per line; the lines of one order share vid.
+  // nSuggestQty is the quantity the sales of a period suggest buying.
+  t << BusinessTable("pur_order", QStringLiteral("采购订单"),
+                     {Str("sVocno", 30), Date("dTrxDate"), Str("sSupplier", 100), Str("sCurrency", 10), Str("sStatus", 10),
+                      Str("sItemCode", 60), Str("sItemName", 100), Str("sItemSpec", 100), Str("sItemUom", 20), Flt("nQty"),
+                      Flt("nPrice"), Flt("mAmt"), Flt("nSuggestQty"), Str("sRemark", 255)},
+                     {Index("ix_pur_order_vocno", {QStringLiteral("sVocno")})});
+  // The unit cost of a product in a business period, as product costing
+  // worked it out.
+  t << BusinessTable("uam_product_cost", QStringLiteral("产品成本"),
+                     {Str("sItemCode", 60), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Date("dBeginDate"), Date("dEndDate"),
+                      Flt("nCostPrice")},
+                     {Index("ix_uam_product_cost_item", {QStringLiteral("sItemCode"), QStringLiteral("dBeginDate")})});
+  // Fee apportionment vouchers, one table: the head (the fee's number, what
+  // is charged, the base and the total) on every row, and per row the
+  // charged document, its bases, its weight and its amount.
+  t << BusinessTable("uam_fee_apportion", QStringLiteral("费用分摊"),
+                     {Str("sVocno", 30), Str("sKind", 30), Str("sMethod", 10), Flt("mTotalAmt"), Str("sRefno", 30), Flt("nApportionQty"),
+                      Flt("mApportionAmt"), Flt("nWeight"), Flt("mAmt"), Str("sRemark", 255)},
+                     {Index("ix_uam_fee_apportion_vocno", {QStringLiteral("sVocno")})});
   return t;
 }
 

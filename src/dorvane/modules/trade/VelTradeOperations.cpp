@@ -1,9 +1,12 @@
 #include "dorvane/modules/trade/VelTradeOperations.h"
 
 #include "core/cio_base.h"
+#include "dorvane/modules/trade/VelCostQueries.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelRetailSale.h"
 #include "dorvane/modules/trade/VelSalePayment.h"
+#include "dorvane/modules/trade/VelFeeApportion.h"
+#include "dorvane/modules/trade/VelOrderPrice.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -39,4 +42,7 @@ void RegisterTradeOperations() {
   VelModuleOperations::RegisterWriter(VelRetailSale::Writer());
   VelRetailSale::RegisterQueries();
   VelSalePayment::RegisterQueries();
+  for (const TVelModuleOperation& op : VelCostQueries::Operations()) VelModuleOperations::Register(op);
+  for (const TVelModuleOperation& op : VelFeeApportion::Operations()) VelModuleOperations::Register(op);
+  for (const TVelModuleOperation& op : VelOrderPrice::Operations()) VelModuleOperations::Register(op);
 }

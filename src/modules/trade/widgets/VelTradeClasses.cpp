@@ -13,6 +13,18 @@
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/BookPrice.h"
+#include "modules/trade/widgets/InvTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/InvTrxDetailRecCalc.h"
+#include "modules/trade/widgets/OemBookSetCheckNo.h"
+#include "modules/trade/widgets/PurOrderSetSuggestQty.h"
+#include "modules/trade/widgets/SalBookCostCalc.h"
+#include "modules/trade/widgets/SalOrderPrice.h"
+#include "modules/trade/widgets/SalTrxDetailIssDetail.h"
+#include "modules/trade/widgets/UamCostCalc_frm.h"
+#include "modules/trade/widgets/VelBookRowAction.h"
+#include "modules/trade/widgets/oom_all_finish.h"
+#include "modules/trade/widgets/acc_inventory_set_cost.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -46,4 +58,30 @@ void RegisterTradeClasses() {
   r.RegisterClass<TfrmCsmFrontCashier>();
   r.RegisterClass<TfrmCsmReturn>();
   r.RegisterClass<TCatSellPay>();
+  r.RegisterClass<Tacc_inventory_set_cost>();
+  r.RegisterClass<TInvTrxDetailRecCalc>();
+  r.RegisterClass<TSalBookCostCalc>();
+  r.RegisterClass<TSalBookCostCalcByProduct>();
+  r.RegisterClass<TSalBookCostCalcByInventory>();
+  r.RegisterClass<TPurOrderSetSuggestQty>();
+  r.RegisterClass<TfrmPurOrderSetSuggestQtySet>();
+  r.RegisterClass<TfrmInvTrxDetailCaptureFromPurchase>();
+  r.RegisterClass<Tsal_order_price_mgr>();
+  r.RegisterClass<TSalOrderSetPrice>();
+  r.RegisterClass<TSalTrxDetailSetPrice>();
+  r.RegisterClass<TfrmUamMaterialPriceCalc>();
+  r.RegisterClass<TfrmUamProductCostCalc>();
+  r.RegisterClass<Tpur_book_set_invno>();
+  r.RegisterClass<Tpur_book_set_invunit>();
+  r.RegisterClass<Tsal_book_set_invunit>();
+  r.RegisterClass<Tpur_book_update_grade>();
+  r.RegisterClass<Tsal_book_verify>();
+  r.RegisterClass<Tpur_supplier_init_set>();
+  r.RegisterClass<Tsal_custom_init_set>();
+  r.RegisterClass<Toom_all_finish>();
+  r.RegisterClass<Toom_all_unfinish>();
+  r.RegisterClass<Tsal_book_set_price>();
+  r.RegisterClass<Tpur_book_set_price>();
+  r.RegisterClass<TOemBookSetCheckNo>();
+  r.RegisterClass<TSalTrxDetailIssDetail>();
 }
