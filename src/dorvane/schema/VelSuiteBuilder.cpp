@@ -421,6 +421,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // suite to another database.
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
+    // 29: internal messages, mottos with their comments, the forum.
+    s << TVelUpgradeStep{29, "coa_message, coa_motto, coa_motto_comment, coa_forum",
+                         {QStringLiteral("coa_message"), QStringLiteral("coa_motto"), QStringLiteral("coa_motto_comment"),
+                          QStringLiteral("coa_forum")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -542,6 +542,22 @@ QVector<TVelTableDef> BuildTables() {
                      {Unique("ux_vod_charge", {QStringLiteral("sSourceKind"), QStringLiteral("iSourceId"), QStringLiteral("sPeriodYear"),
                                                QStringLiteral("sPeriodNo"), QStringLiteral("sFeeKind"), QStringLiteral("sHouseCode")},
                              false)});
+  // ---- office: internal messages, mottos and the forum -------------------
+  // One row per copy of a message: the sender's (发件箱, owned by the
+  // sender) and one per receiver (收件箱, owned by that receiver, 待阅 until
+  // read).
+  t << BusinessTable("coa_message", QStringLiteral("内部短信"),
+                     {Str("sKind", 10), Str("sSender", 30), Str("sReceiver", 30), Str("sStatus", 10), Str("sCaption", 80),
+                      Str("sContent", 200), Str("sImportant", 10), Str("sUrgency", 10)},
+                     {Index("ix_coa_message_receiver", {QStringLiteral("sReceiver"), QStringLiteral("sKind"), QStringLiteral("sStatus")})});
+  t << BusinessTable("coa_motto", QStringLiteral("座右铭"), {Str("sMotto", 255), Str("sPerson", 30), Str("sRemark", 255)});
+  t << BusinessTable("coa_motto_comment", QStringLiteral("座右铭评论"), {Big("iMottoId"), Str("sPerson", 30), Str("sEvaluate", 10)},
+                     {Index("ix_coa_motto_comment_motto", {QStringLiteral("iMottoId")})});
+  // Forum topics (iParentId 0) and their replies; the content is HTML.
+  t << BusinessTable("coa_forum", QStringLiteral("论坛"),
+                     {Big("iParentId"), Str("sCaption", 100), Str("sFace", 255), Str("sPerson", 30), Date("dTrxDate"), Str("tTrxTime", 8),
+                      Blob("oContent")},
+                     {Index("ix_coa_forum_parent", {QStringLiteral("iParentId")})});
   return t;
 }
 
@@ -602,7 +618,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_shortcut", "sUserName", true},
                                             {"sys_flow_to", "sUserName", true},
                                             {"sys_sms_task", "sPerson", true},
-                                            {"coa_chat", "sReceiver", true}};
+                                            {"coa_chat", "sReceiver", true},
+                                            {"coa_message", "hOwner", true}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;

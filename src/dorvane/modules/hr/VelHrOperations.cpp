@@ -5,6 +5,7 @@
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/modules/hr/VelCoaChat.h"
+#include "dorvane/modules/hr/VelCoaMessage.h"
 #include "dorvane/modules/hr/VelEipMail.h"
 #include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
@@ -47,4 +48,7 @@ void RegisterHrOperations() {
   VelModuleOperations::RegisterWriter(VelCoaChat::Writer());
   for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);
   for (const TVelModuleOperation& op : VelVodCharge::Queries()) VelModuleOperations::Register(op);
+  // Internal messages, motto comments and the forum.
+  for (const TVelTableWriter& w : VelCoaMessage::Writers()) VelModuleOperations::RegisterWriter(w);
+  for (const TVelModuleOperation& op : VelCoaMessage::Operations()) VelModuleOperations::Register(op);
 }
