@@ -115,6 +115,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
     {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
+    {"办公管理\\座右铭", 3, "天道酬勤"},
+    {"办公管理\\论坛", 2, "年会节目征集"},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -162,6 +164,8 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\应收费用", "Tfrm_sys_maintain"},  // empty until 合同计费 or 抄表计费
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
+    {"办公管理\\内部短信\\收件箱", "Tfrm_sys_maintain"},  // each user's own copies: empty until 新短信
+    {"办公管理\\内部短信\\发件箱", "Tfrm_sys_maintain"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -172,7 +176,8 @@ const TDemoStatement kDemoStatements[] = {
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
-                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "办公管理-座右铭-评论"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

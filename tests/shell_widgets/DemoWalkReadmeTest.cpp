@@ -125,7 +125,7 @@ const TWalk kWalks[] = {
     {"物业管理 → 应收费用", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PropertyChargesAndTheHouseMap"},
     {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
-    {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
+    {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},    {"办公管理 → 内部短信, 座右铭 and 论坛", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.InternalMessagesMottosAndTheForum"},
 };
 
 QString Source(const QString& path) {
