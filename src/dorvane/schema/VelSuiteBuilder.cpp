@@ -426,6 +426,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("coa_message"), QStringLiteral("coa_motto"), QStringLiteral("coa_motto_comment"),
                           QStringLiteral("coa_forum")},
                          {}, {}, {}, {}};
+    // 30: exam arrangements, questions, sittings and results.
+    s << TVelUpgradeStep{30, "tes_arrange, tes_question, tes_sitting, tes_result",
+                         {QStringLiteral("tes_arrange"), QStringLiteral("tes_question"), QStringLiteral("tes_sitting"),
+                          QStringLiteral("tes_result")},
+                         {}, {}, {}, {}};
     return s;
   }();
   return steps;

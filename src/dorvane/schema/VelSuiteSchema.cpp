@@ -558,6 +558,23 @@ QVector<TVelTableDef> BuildTables() {
                      {Big("iParentId"), Str("sCaption", 100), Str("sFace", 255), Str("sPerson", 30), Date("dTrxDate"), Str("tTrxTime", 8),
                       Blob("oContent")},
                      {Index("ix_coa_forum_parent", {QStringLiteral("iParentId")})});
+  // ---- exams ---------------------------------------------------------------
+  // An arrangement's password is kept as a salted hash, never answered.
+  t << BusinessTable("tes_arrange", QStringLiteral("考试安排"),
+                     {Str("sArrangeName", 60), Str("sPapers", 60), Int("iTime"), Str("sPassword", 255), Date("dBegDate"), Date("dEndDate")});
+  // A question: sAnswerItem holds its options with their scores as XML.
+  t << BusinessTable("tes_question", QStringLiteral("试题"),
+                     {Str("sPapers", 60), Str("sKind", 30), Str("sType", 20), Int("iLimitTime"), Memo("sContent"), Blob("oImage"),
+                      Memo("sAnswerItem")},
+                     {Index("ix_tes_question_papers", {QStringLiteral("sPapers")})});
+  // When a user was handed an arrangement's paper.
+  t << Table("tes_sitting", QStringLiteral("考试记录"), {Id(), Big("iArrangeId"), Str("sUserName", 30), Stamp("sStartTime")},
+             {Unique("ux_tes_sitting", {QStringLiteral("iArrangeId"), QStringLiteral("sUserName")}, false)});
+  // A handed-in paper, scored by the server.
+  t << BusinessTable("tes_result", QStringLiteral("测评结果"),
+                     {Big("iArrangeId"), Str("sArrangeName", 60), Str("sPapers", 60), Str("sUserName", 30), Date("dTrxDate"),
+                      Str("tTrxTime", 8), Flt("nScore"), Flt("nTotalScore"), Memo("sAnswers"), Str("sLate", 10)},
+                     {Unique("ux_tes_result", {QStringLiteral("iArrangeId"), QStringLiteral("sUserName")}, false)});
   return t;
 }
 
@@ -619,7 +636,8 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_flow_to", "sUserName", true},
                                             {"sys_sms_task", "sPerson", true},
                                             {"coa_chat", "sReceiver", true},
-                                            {"coa_message", "hOwner", true}};
+                                            {"coa_message", "hOwner", true},
+                                            {"tes_result", "sUserName", false}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;
@@ -638,6 +656,8 @@ bool VelIsWithheldColumn(const QString& table, const QString& column) {
   const QString c = column.trimmed();
   if (t.compare(QLatin1String("eip_email_account"), Qt::CaseInsensitive) == 0)
     return c.compare(QLatin1String("sSmtpPassword"), Qt::CaseInsensitive) == 0;
+  if (t.compare(QLatin1String("tes_arrange"), Qt::CaseInsensitive) == 0)
+    return c.compare(QLatin1String("sPassword"), Qt::CaseInsensitive) == 0;
   const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file"});
   return store && (c.compare(QLatin1String("oContent"), Qt::CaseInsensitive) == 0 ||
                    c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);
