@@ -117,6 +117,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
     {"办公管理\\座右铭", 3, "天道酬勤"},
     {"办公管理\\论坛", 2, "年会节目征集"},
+    {"测评管理\\考试安排", 1, "新员工入职考试"},
+    {"测评管理\\试题", 6, "入职试卷"},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -166,6 +168,7 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"办公管理\\内部短信\\收件箱", "Tfrm_sys_maintain"},  // each user's own copies: empty until 新短信
     {"办公管理\\内部短信\\发件箱", "Tfrm_sys_maintain"},
+    {"测评管理\\测评结果", "Tfrm_sys_maintain"},  // empty until a paper is handed in
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -215,9 +218,15 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("测评管理")}));
+  // The questions with their scores are for administrators only.
+  const QStringList adminOnly{SU("测评管理\\试题")};
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
+    if (user != SU("Admin") && adminOnly.contains(SU(t.path))) {
+      EXPECT_EQ(FunctionNode(*f, SU(t.path)), nullptr);
+      continue;
+    }
     dialogs.Clear();
     QTreeWidgetItem* node = FunctionNode(*f, SU(t.path));
     ASSERT_NE(node, nullptr);
@@ -287,7 +296,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '测评管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

@@ -114,6 +114,7 @@
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/VelCoaMessageActions.h"
+#include "modules/hr/widgets/VelExamForms.h"
 #include "modules/hr/widgets/VelForumReply.h"
 #include "modules/hr/widgets/VelFormContainer.h"
 #include "editors/widgets/VelRichEditor.h"
@@ -2953,6 +2954,77 @@ TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
   EXPECT_EQ(Value(WU("SELECT sPerson FROM coa_forum WHERE rid = (SELECT MAX(rid) FROM coa_forum)")).toString(), WU("演示用户"));
   EXPECT_EQ(Value(WU("SELECT sFace FROM coa_forum WHERE rid = (SELECT MAX(rid) FROM coa_forum)")).toString(), WU("默认\\红衣"));
   service.Stop();
+}
+
+// 测评管理 → 考试安排 → 考试: a wrong password keeps the dialog, the right
+// one opens the paper; every kind of question answered, 交卷 → 是: the
+// server's score, listed in 测评结果; a second 考试 is refused.
+TEST_P(DemoWalk, AnExamIsSatAndScoredByTheServer) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "测评管理\\考试安排");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  window->Grid()->Set_Row(0);
+  DriveDialog<Tfrm_sel_validate_password>(FDialogs, [&](Tfrm_sel_validate_password& d) {
+    EXPECT_EQ(d.windowTitle(), WU("密码"));
+    EXPECT_EQ(d.lbl_password->text(), WU("请输入考试密码："));
+    d.edt_password->setText(WU("654321"));
+    d.btn_ok->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.edt_password->selectedText(), WU("654321"));
+    d.edt_password->setText(WU("123456"));
+    d.btn_ok->click();
+  });
+  QString scored;
+  DriveDialog<Tfrm_sel_exam>(FDialogs, [&](Tfrm_sel_exam& w) {
+    EXPECT_EQ(w.windowTitle(), WU("试卷名称：入职试卷，第 1 题，共 6 题"));
+    ASSERT_EQ(w.Questions.size(), 6);
+    EXPECT_FALSE(w.Questions[0].AnswerItem.contains(WU("scores")));
+    ASSERT_NE(w.mmo_answer, nullptr);
+    QTest::keyClicks(w.mmo_answer, WU("4"));
+    w.btn_next->click();
+    ASSERT_NE(w.mmo_answer, nullptr);
+    w.mmo_answer->setPlainText(WU("上海"));
+    w.btn_next->click();
+    ASSERT_EQ(w.AnswerButtons.size(), 2);
+    w.AnswerButtons[0]->setChecked(true);  // 对
+    w.btn_next->click();
+    ASSERT_NE(w.btn_next_choice, nullptr);
+    w.btn_next_choice->click();
+    EXPECT_EQ(w.AnswerButtons[0]->text(), WU("10天"));
+    w.AnswerButtons[0]->setChecked(true);
+    w.btn_next->click();
+    ASSERT_EQ(w.AnswerButtons.size(), 4);
+    w.AnswerButtons[0]->setChecked(true);  // 诚信
+    w.AnswerButtons[1]->setChecked(true);  // 创新
+    w.btn_next->click();
+    EXPECT_EQ(w.windowTitle(), WU("试卷名称：入职试卷，第 6 题，共 6 题"));
+    EXPECT_FALSE(w.btn_next->isEnabled());
+    FDialogs.QueueAnswer(mrYes);
+    w.btn_ok->click();
+    scored = FDialogs.Texts().isEmpty() ? QString() : FDialogs.Texts().last();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("考试")));
+  EXPECT_EQ(FDialogs.Texts().first(), WU("密码错误，请重新输入！"));
+  EXPECT_EQ(scored, WU("本次考试得分：24 / 25"));
+  EXPECT_EQ(Value(WU("SELECT nScore FROM tes_result WHERE sUserName = ?"), {WU("演示用户")}).toDouble(), 24.0);
+
+  window = Open("demo", "demo01", "测评管理\\测评结果");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  EXPECT_EQ(window->Grid()->GetFieldValue(WU("tes_result_sArrangeName")).toString(), WU("新员工入职考试"));
+
+  window = Open("demo", "demo01", "测评管理\\考试安排");
+  ASSERT_NE(window, nullptr);
+  window->Grid()->Set_Row(0);
+  FDialogs.Clear();
+  DriveDialog<Tfrm_sel_validate_password>(FDialogs, [](Tfrm_sel_validate_password& d) {
+    d.edt_password->setText(WU("123456"));
+    d.btn_ok->click();
+    EXPECT_TRUE(d.isVisible());
+    d.btn_cancel->click();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("考试")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("您已经参加过本次考试。")});
 }
 
 }  // namespace

@@ -104,11 +104,16 @@ void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVa
 // A text of a seed with its relative dates filled: "[$-n]" is today less
 // n days ("yyyy-MM-dd"), "[$+n]" today and n days, "[$-n:pattern]" the same day in a date pattern of
 // Qt's ("[$-40:yyyyMM]"), so demo rows keep their age whenever a suite is
-// made. Other values pass unchanged.
+// made; "[$hash:text]" is the salted hash of text (a password). Other
+// values pass unchanged.
 QVariant SeedValue(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return value;
   static const QRegularExpression relative(QStringLiteral("\\[\\$([-+])(\\d{1,5})(?::([A-Za-z]+))?\\]"));
   const QString text = value.toString();
+  // "[$hash:text]": a password kept as its salted hash.
+  static const QString hashMark = QStringLiteral("[$hash:");
+  if (text.startsWith(hashMark) && text.endsWith(QLatin1Char(']')))
+    return VelPasswordHash(text.mid(hashMark.size(), text.size() - hashMark.size() - 1));
   if (!text.contains(QStringLiteral("[$-")) && !text.contains(QStringLiteral("[$+"))) return value;
   QString out;
   qsizetype at = 0;

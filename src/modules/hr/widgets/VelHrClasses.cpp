@@ -8,6 +8,7 @@
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
 #include "modules/hr/widgets/VelCoaMessageActions.h"
+#include "modules/hr/widgets/VelExamForms.h"
 #include "modules/hr/widgets/VelForumReply.h"
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
@@ -39,4 +40,6 @@ void RegisterHrClasses() {
   // Internal messages, motto comments and the forum's thread view.
   RegisterCoaMessageClasses();
   RegisterForumClasses();
+  // Exams: the password, the paper and its hand-in.
+  RegisterExamClasses();
 }
