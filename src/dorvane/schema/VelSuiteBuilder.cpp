@@ -436,6 +436,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("tes_arrange"), QStringLiteral("tes_question"), QStringLiteral("tes_sitting"),
                           QStringLiteral("tes_result")},
                          {}, {}, {}, {}};
+    // 31: salary items, salary rows and salary periods; employees' pay.
+    s << TVelUpgradeStep{31, "slm_item, slm_salary, slm_period, emp_employee.mBasePay, emp_employee.mPostPay",
+                         {QStringLiteral("slm_item"), QStringLiteral("slm_salary"), QStringLiteral("slm_period")},
+                         {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     return s;
   }();
   return steps;

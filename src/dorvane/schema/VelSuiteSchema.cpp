@@ -428,7 +428,7 @@ QVector<TVelTableDef> BuildTables() {
   t << BusinessTable("emp_employee", QStringLiteral("员工档案"),
                      {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sDept", 60), Str("sGroup", 60), Str("sRole", 30),
                       Str("sDuty", 30), Date("dJoinDate"), Date("dStopDate"), Str("sKind", 20), Str("sStatus", 10),
-                      Str("sWorkCalendar", 30), Str("sShiftName", 20), Str("sRemark", 255)},
+                      Str("sWorkCalendar", 30), Str("sShiftName", 20), Str("sRemark", 255), Flt("mBasePay"), Flt("mPostPay")},
                      {Unique("ux_emp_employee_code", {QStringLiteral("sEmpCode")})});
   // Shifts: times of day "hh:mm:ss"; the rest begins at tRestTime and lasts
   // nRestMinute; nCheckInMinute is the punch window around a checkpoint.
@@ -575,6 +575,21 @@ QVector<TVelTableDef> BuildTables() {
                      {Big("iArrangeId"), Str("sArrangeName", 60), Str("sPapers", 60), Str("sUserName", 30), Date("dTrxDate"),
                       Str("tTrxTime", 8), Flt("nScore"), Flt("nTotalScore"), Memo("sAnswers"), Str("sLate", 10)},
                      {Unique("ux_tes_result", {QStringLiteral("iArrangeId"), QStringLiteral("sUserName")}, false)});
+  // ---- salary --------------------------------------------------------------
+  // Salary items: 自动计算 by their formula, or 手工调整 (an amount typed in).
+  t << BusinessTable("slm_item", QStringLiteral("工资项目"),
+                     {Str("sItem", 30), Str("sOrderNo", 10), Str("sCalcMode", 10), Memo("sFormula"), Str("sEnabled", 2)},
+                     {Unique("ux_slm_item", {QStringLiteral("sItem")})});
+  // One row per employee, salary period and item.
+  t << BusinessTable("slm_salary", QStringLiteral("工资清单"),
+                     {Str("sEmpCode", 20), Str("sEmployee", 30), Str("sDept", 60), Str("sPeriod", 60), Str("sPeriodYear", 10),
+                      Str("sPeriodNo", 10), Str("sItem", 30), Str("sOrderNo", 10), Str("sCalcMode", 10), Flt("mAmt")},
+                     {Unique("ux_slm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
+                                               QStringLiteral("sItem")})});
+  // Salary periods: 未结账 until closed (已结账), then no salary of the period changes.
+  t << BusinessTable("slm_period", QStringLiteral("工资期间"),
+                     {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sStatus", 10), Str("sClosePerson", 30), Date("dCloseDate")},
+                     {Unique("ux_slm_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
   return t;
 }
 

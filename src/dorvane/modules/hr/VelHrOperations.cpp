@@ -9,6 +9,7 @@
 #include "dorvane/modules/hr/VelEipMail.h"
 #include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
+#include "dorvane/modules/hr/VelSlmSalary.h"
 #include "dorvane/modules/hr/VelTesExam.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -23,6 +24,9 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
         if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
       }
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_slm_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("CalcSalary"))
+        m.Handler = VelSlmSalary::CalcSalary;
     for (TVelMethodDef& m : methods)
       if (proxy.ClassName.compare(QStringLiteral("Tcio_tes_special"), Qt::CaseInsensitive) == 0) {
         if (m.Name == QStringLiteral("GetQuestions")) m.Handler = VelTesExam::GetQuestions;
@@ -60,4 +64,6 @@ void RegisterHrOperations() {
   // Exams: arrangement passwords kept as hashes, results only by hand-in.
   VelModuleOperations::RegisterWriter(VelTesExam::ArrangeWriter());
   for (const TVelTableWriter& w : VelTesExam::ResultWriters()) VelModuleOperations::RegisterWriter(w);
+  // Salary: items compiled when stored, closed periods kept as they are.
+  for (const TVelTableWriter& w : VelSlmSalary::Writers()) VelModuleOperations::RegisterWriter(w);
 }
