@@ -35,6 +35,10 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
       if (proxy.ClassName == QStringLiteral("Tcio_eip_special") && method == QStringLiteral("SendEmail")) continue;
       // Built: the property charges (VodChargeTest).
       if (proxy.ClassName == QStringLiteral("Tcio_vod_act_special")) continue;
+      // Built: the exams (TesExamTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_tes_special")) continue;
+      // Built: the salary calculation (SlmSalaryTest).
+      if (proxy.ClassName == QStringLiteral("Tcio_slm_special") && method == QStringLiteral("CalcSalary")) continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

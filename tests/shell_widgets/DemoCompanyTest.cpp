@@ -125,6 +125,10 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\计量", 0, ""},                // filled by 计量
     {"库存管理\\入库核价", 25, "荧光笔"},     // 入库核价 prices the unpriced receipts
     {"采购管理\\采购订单", 4, "CG-0002"},     // 建议数量 from the sales of a period
+    {"办公管理\\座右铭", 3, "天道酬勤"},
+    {"办公管理\\论坛", 2, "年会节目征集"},
+    {"测评管理\\考试安排", 1, "新员工入职考试"},
+    {"测评管理\\试题", 6, "入职试卷"},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -178,6 +182,9 @@ const TDemoStatement kDemoStatements[] = {
     {"零售管理\\前台收银", "TfrmCsmFrontCashier"},
     {"零售管理\\客户退货", "TfrmCsmReturn"},
     {"零售管理\\批发销售", "Tfrm_sys_maintain"},
+    {"办公管理\\内部短信\\收件箱", "Tfrm_sys_maintain"},  // each user's own copies: empty until 新短信
+    {"办公管理\\内部短信\\发件箱", "Tfrm_sys_maintain"},
+    {"测评管理\\测评结果", "Tfrm_sys_maintain"},  // empty until a paper is handed in
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -193,6 +200,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入"};
                                            "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息"};
                                            "零售管理-前台收银-取单", "零售管理-前台收银-票据补打", "零售管理-客户退货-取单"};
+                                           "办公管理-座右铭-评论"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -232,8 +240,15 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
   EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理")}));
   EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("测评管理")}));
+  // The questions with their scores are for administrators only.
+  const QStringList adminOnly{SU("测评管理\\试题")};
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
+    if (user != SU("Admin") && adminOnly.contains(SU(t.path))) {
+      EXPECT_EQ(FunctionNode(*f, SU(t.path)), nullptr);
+      continue;
+    }
     dialogs.Clear();
     QTreeWidgetItem* node = FunctionNode(*f, SU(t.path));
     ASSERT_NE(node, nullptr);
@@ -306,6 +321,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
                                           "'商务管理', '办公管理', '物业管理', '零售管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '测评管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

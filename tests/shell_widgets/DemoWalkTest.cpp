@@ -143,6 +143,10 @@
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
 #include "controls/VelDateTimeEdit.h"
+#include "VelTestDialogDriver.h"
+#include "modules/hr/widgets/VelCoaMessageActions.h"
+#include "modules/hr/widgets/VelExamForms.h"
+#include "modules/hr/widgets/VelForumReply.h"
 
 namespace {
 
@@ -2369,15 +2373,9 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
 }
 
 TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
-  // velmor-server's chat service on a free port of this machine, for the
-  // demo suite; the demo's parameters point at it.
+  // The chat service; the demo's parameters point at it.
   TVelChatService service;
-  TVelParameters global;
-  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
-  global.SetValue(WU("帐套信息.帐套位置"), QString());
-  service.SetGlobalParamstr(global.Str());
-  service.SetPort(0);
-  ASSERT_TRUE(service.Start());
+  ASSERT_TRUE(StartDemoChatService(service));
   // The avatars staged beside the program.
   const QDir faces(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR)).filePath(QStringLiteral("data/Face")));
   for (const QString& group : QStringList{QString(), WU("默认")}) {
@@ -3696,6 +3694,201 @@ TEST_P(DemoWalk, OrderLinePricesComeFromAgreementsListsOrCosts) {
   EXPECT_EQ(line(6), WU("21.8 8720")) << "a confirmed order keeps its prices";
   const TVelRecordsetPtr rows = window->Grid()->DataSet();
   EXPECT_EQ(rows->ValueAt(rowOf(27), rows->FieldIndex(WU("sal_order_detail_nPrice"))).toDouble(), 17.8) << "the grid shows the stored line";
+}
+
+// 办公管理 → 内部短信, 座右铭 and 论坛: Admin writes to demo, who is told
+// in the status bar, reads the message (已阅) and answers it; a motto is
+// topped; a forum reply with a link appears last with demo's avatar, and
+// only a left click on the link asks the browser.
+TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
+  TVelChatService service;
+  ASSERT_TRUE(StartDemoChatService(service));
+  Conn().Execute(WU("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                 {QString::number(service.ListeningPort()), WU("系统管理"), WU("服务器端口号")});
+  const auto compose = [&](const QString& subject, const QString& receivers, const QString& content,
+                           std::function<void(Tfrm_coa_message_gaf&)> check = {}) {
+    DriveDialog<Tfrm_coa_message_gaf>(FDialogs, [=](Tfrm_coa_message_gaf& d) {
+      EXPECT_EQ(d.windowTitle(), WU("内部短信"));
+      if (check) check(d);
+      if (d.edt_receivers->isEnabled()) d.edt_receivers->setText(receivers);
+      d.edt_sCaption->setText(subject);
+      d.mmo_sContent->setPlainText(content);
+      d.btn_ok->click();
+      if (d.isVisible()) d.btn_cancel->click();
+    });
+  };
+
+  // Admin: 新短信 to demo (the empty item between ";;" is skipped).
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "办公管理\\内部短信\\发件箱");
+  ASSERT_NE(window, nullptr);
+  compose(WU("周会改到周五"), WU("演示用户;;"), WU("周五上午十点，三楼会议室。"));
+  ASSERT_TRUE(window->InvokeAction(WU("新短信")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sKind = ?"), {WU("系统管理员"), WU("发件箱")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM coa_message WHERE sReceiver = ? AND sKind = ?"), {WU("演示用户"), WU("收件箱")}).toString(),
+            WU("待阅"));
+  EXPECT_EQ(window->Grid()->_RowCount(), 1);
+
+  // demo, logged on with the chat service running: his inbox holds it 待阅,
+  // and a further message shows in the status bar at once.
+  window = Open("demo", "demo01", "办公管理\\内部短信\\收件箱");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  EXPECT_EQ(window->Grid()->GetFieldValue(WU("coa_message_sStatus")).toString(), WU("待阅"));
+  ASSERT_NE(FMain->Communicator(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.ConnectionCount() >= 1; }, 5000));
+  {
+    const QVariant admin = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
+    Tcoa_message_send send;
+    TVelParameters g(admin);
+    g.SetValue(WU("功能信息.功能名称"), WU("办公管理-发件箱"));
+    send.SetGlobalParamstr(g.Str());
+    EXPECT_EQ(send.SendAll(WU("资料已发"), WU("演示用户"), WU("请查收。"), nullptr), 2);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FMain->StatusPanels[0]->text() == WU("收到系统管理员的内部短信：资料已发"); }, 5000))
+      << FMain->StatusPanels[0]->text().toStdString();
+
+  // 查看: shown read-only, marked 已阅 in the list and the suite; 回复 goes
+  // to the sender, whose name cannot be changed.
+  window->Grid()->Set_Row(0);
+  DriveDialog<Tfrm_coa_message_gaf>(FDialogs, [](Tfrm_coa_message_gaf& d) {
+    EXPECT_EQ(d.edt_sCaption->text(), WU("周会改到周五"));
+    EXPECT_TRUE(d.mmo_sContent->isReadOnly());
+    EXPECT_TRUE(d.edt_receivers->isHidden());
+    d.btn_cancel->click();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("查看")));
+  EXPECT_EQ(window->Grid()->GetFieldValue(WU("coa_message_sStatus")).toString(), WU("已阅"));
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM coa_message WHERE sReceiver = ? AND sCaption = ?"), {WU("演示用户"), WU("周会改到周五")}).toString(),
+            WU("已阅"));
+  compose(WU("收到"), QString(), WU("周五见。"), [](Tfrm_coa_message_gaf& d) {
+    EXPECT_EQ(d.edt_receivers->text(), WU("系统管理员"));
+    EXPECT_FALSE(d.edt_receivers->isEnabled());
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("回复")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ?"),
+                  {WU("演示用户"), WU("系统管理员"), WU("收到")})
+                .toInt(),
+            1);
+
+  // 座右铭 → 顶.
+  window = Open("demo", "demo01", "办公管理\\座右铭");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 3);
+  window->Grid()->Set_Row(0);
+  FDialogs.Clear();
+  ASSERT_TRUE(window->InvokeAction(WU("顶")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("评论成功")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_motto_comment WHERE sPerson = ? AND sEvaluate = ?"), {WU("演示用户"), WU("顶")}).toInt(), 1);
+
+  // 论坛 → a topic → 回复: the thread, then a reply with a link, last.
+  window = Open("demo", "demo01", "办公管理\\论坛");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 2);
+  window->Grid()->Set_Row(0);
+  const QString topic = window->Grid()->GetFieldValue(WU("coa_forum_sCaption")).toString();
+  const int before = Value(WU("SELECT COUNT(*) FROM coa_forum WHERE iParentId = (SELECT rid FROM coa_forum WHERE sCaption = ?)"), {topic}).toInt();
+  FDialogs.Clear();
+  DriveDialog<Tfrm_sys_forum_reply>(FDialogs, [&](Tfrm_sys_forum_reply& w) {
+    EXPECT_EQ(w.windowTitle(), topic);
+    ASSERT_NE(w.Repeater, nullptr);
+    EXPECT_EQ(w.Repeater->PanelCount(), before + 1);
+    DriveDialog<Tfrm_sys_forum_reply_gaf>(FDialogs, [](Tfrm_sys_forum_reply_gaf& d) {
+      d.RichEditor->RichEdit()->setHtml(WU("<p>议程见 <a href=\"https://example.com/agenda\">这里</a></p>"));
+      d.btn_ok->click();
+    });
+    w.btn_reply->click();
+    ASSERT_EQ(w.Repeater->PanelCount(), before + 2);
+    QFrame* last = w.Repeater->Panel(before + 1);
+    EXPECT_EQ(last->findChild<QLabel*>(WU("lbl_person"))->text(), WU("演示用户"));
+    EXPECT_NE(last->findChild<QLabel*>(WU("img_face")), nullptr);
+    TVelRichEditor* content = w.ContentEditors.last();
+    QTextEdit* edit = content->RichEdit();
+    QTextCursor cursor = edit->document()->find(WU("这里"));
+    ASSERT_FALSE(cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QPoint at = edit->cursorRect(cursor).center();
+    QTest::mouseClick(edit->viewport(), Qt::RightButton, {}, at);
+    EXPECT_TRUE(FDialogs.Urls().isEmpty());
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(FDialogs.Urls(), QStringList{WU("https://example.com/agenda")});
+    w.btn_exit->click();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("回复")));
+  EXPECT_EQ(Value(WU("SELECT sPerson FROM coa_forum WHERE rid = (SELECT MAX(rid) FROM coa_forum)")).toString(), WU("演示用户"));
+  EXPECT_EQ(Value(WU("SELECT sFace FROM coa_forum WHERE rid = (SELECT MAX(rid) FROM coa_forum)")).toString(), WU("默认\\红衣"));
+  service.Stop();
+}
+
+// 测评管理 → 考试安排 → 考试: a wrong password keeps the dialog, the right
+// one opens the paper; every kind of question answered, 交卷 → 是: the
+// server's score, listed in 测评结果; a second 考试 is refused.
+TEST_P(DemoWalk, AnExamIsSatAndScoredByTheServer) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "测评管理\\考试安排");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  window->Grid()->Set_Row(0);
+  DriveDialog<Tfrm_sel_validate_password>(FDialogs, [&](Tfrm_sel_validate_password& d) {
+    EXPECT_EQ(d.windowTitle(), WU("密码"));
+    EXPECT_EQ(d.lbl_password->text(), WU("请输入考试密码："));
+    d.edt_password->setText(WU("654321"));
+    d.btn_ok->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.edt_password->selectedText(), WU("654321"));
+    d.edt_password->setText(WU("123456"));
+    d.btn_ok->click();
+  });
+  QString scored;
+  DriveDialog<Tfrm_sel_exam>(FDialogs, [&](Tfrm_sel_exam& w) {
+    EXPECT_EQ(w.windowTitle(), WU("试卷名称：入职试卷，第 1 题，共 6 题"));
+    ASSERT_EQ(w.Questions.size(), 6);
+    EXPECT_FALSE(w.Questions[0].AnswerItem.contains(WU("scores")));
+    ASSERT_NE(w.mmo_answer, nullptr);
+    QTest::keyClicks(w.mmo_answer, WU("4"));
+    w.btn_next->click();
+    ASSERT_NE(w.mmo_answer, nullptr);
+    w.mmo_answer->setPlainText(WU("上海"));
+    w.btn_next->click();
+    ASSERT_EQ(w.AnswerButtons.size(), 2);
+    w.AnswerButtons[0]->setChecked(true);  // 对
+    w.btn_next->click();
+    ASSERT_NE(w.btn_next_choice, nullptr);
+    w.btn_next_choice->click();
+    EXPECT_EQ(w.AnswerButtons[0]->text(), WU("10天"));
+    w.AnswerButtons[0]->setChecked(true);
+    w.btn_next->click();
+    ASSERT_EQ(w.AnswerButtons.size(), 4);
+    w.AnswerButtons[0]->setChecked(true);  // 诚信
+    w.AnswerButtons[1]->setChecked(true);  // 创新
+    w.btn_next->click();
+    EXPECT_EQ(w.windowTitle(), WU("试卷名称：入职试卷，第 6 题，共 6 题"));
+    EXPECT_FALSE(w.btn_next->isEnabled());
+    FDialogs.QueueAnswer(mrYes);
+    w.btn_ok->click();
+    scored = FDialogs.Texts().isEmpty() ? QString() : FDialogs.Texts().last();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("考试")));
+  EXPECT_EQ(FDialogs.Texts().first(), WU("密码错误，请重新输入！"));
+  EXPECT_EQ(scored, WU("本次考试得分：24 / 25"));
+  EXPECT_EQ(Value(WU("SELECT nScore FROM tes_result WHERE sUserName = ?"), {WU("演示用户")}).toDouble(), 24.0);
+
+  window = Open("demo", "demo01", "测评管理\\测评结果");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  EXPECT_EQ(window->Grid()->GetFieldValue(WU("tes_result_sArrangeName")).toString(), WU("新员工入职考试"));
+
+  window = Open("demo", "demo01", "测评管理\\考试安排");
+  ASSERT_NE(window, nullptr);
+  window->Grid()->Set_Row(0);
+  FDialogs.Clear();
+  DriveDialog<Tfrm_sel_validate_password>(FDialogs, [](Tfrm_sel_validate_password& d) {
+    d.edt_password->setText(WU("123456"));
+    d.btn_ok->click();
+    EXPECT_TRUE(d.isVisible());
+    d.btn_cancel->click();
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("考试")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("您已经参加过本次考试。")});
 }
 
 }  // namespace

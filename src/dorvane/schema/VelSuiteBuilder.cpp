@@ -104,11 +104,16 @@ void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVa
 // A text of a seed with its relative dates filled: "[$-n]" is today less
 // n days ("yyyy-MM-dd"), "[$+n]" today and n days, "[$-n:pattern]" the same day in a date pattern of
 // Qt's ("[$-40:yyyyMM]"), so demo rows keep their age whenever a suite is
-// made. Other values pass unchanged.
+// made; "[$hash:text]" is the salted hash of text (a password). Other
+// values pass unchanged.
 QVariant SeedValue(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return value;
   static const QRegularExpression relative(QStringLiteral("\\[\\$([-+])(\\d{1,5})(?::([A-Za-z]+))?\\]"));
   const QString text = value.toString();
+  // "[$hash:text]": a password kept as its salted hash.
+  static const QString hashMark = QStringLiteral("[$hash:");
+  if (text.startsWith(hashMark) && text.endsWith(QLatin1Char(']')))
+    return VelPasswordHash(text.mid(hashMark.size(), text.size() - hashMark.size() - 1));
   if (!text.contains(QStringLiteral("[$-")) && !text.contains(QStringLiteral("[$+"))) return value;
   QString out;
   qsizetype at = 0;
@@ -443,6 +448,20 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // period, the unit cost a priced receipt was given, fee apportionments.
     s << TVelUpgradeStep{32, "pur_order, uam_product_cost, uam_fee_apportion, stk_trx_detail.nRecCostPrice",
                          {QStringLiteral("pur_order"), QStringLiteral("uam_product_cost"), QStringLiteral("uam_fee_apportion")}, {QStringLiteral("stk_trx_detail.nRecCostPrice")}, {}, {}, {}};
+    // 33: internal messages, mottos with their comments, the forum.
+    s << TVelUpgradeStep{33, "coa_message, coa_motto, coa_motto_comment, coa_forum",
+                         {QStringLiteral("coa_message"), QStringLiteral("coa_motto"), QStringLiteral("coa_motto_comment"),
+                          QStringLiteral("coa_forum")},
+                         {}, {}, {}, {}};
+    // 34: exam arrangements, questions, sittings and results.
+    s << TVelUpgradeStep{34, "tes_arrange, tes_question, tes_sitting, tes_result",
+                         {QStringLiteral("tes_arrange"), QStringLiteral("tes_question"), QStringLiteral("tes_sitting"),
+                          QStringLiteral("tes_result")},
+                         {}, {}, {}, {}};
+    // 35: salary items, salary rows and salary periods; employees' pay.
+    s << TVelUpgradeStep{35, "slm_item, slm_salary, slm_period, emp_employee.mBasePay, emp_employee.mPostPay",
+                         {QStringLiteral("slm_item"), QStringLiteral("slm_salary"), QStringLiteral("slm_period")},
+                         {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     return s;
   }();
   return steps;

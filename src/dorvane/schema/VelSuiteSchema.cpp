@@ -429,7 +429,7 @@ QVector<TVelTableDef> BuildTables() {
   t << BusinessTable("emp_employee", QStringLiteral("员工档案"),
                      {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sDept", 60), Str("sGroup", 60), Str("sRole", 30),
                       Str("sDuty", 30), Date("dJoinDate"), Date("dStopDate"), Str("sKind", 20), Str("sStatus", 10),
-                      Str("sWorkCalendar", 30), Str("sShiftName", 20), Str("sRemark", 255)},
+                      Str("sWorkCalendar", 30), Str("sShiftName", 20), Str("sRemark", 255), Flt("mBasePay"), Flt("mPostPay")},
                      {Unique("ux_emp_employee_code", {QStringLiteral("sEmpCode")})});
   // Shifts: times of day "hh:mm:ss"; the rest begins at tRestTime and lasts
   // nRestMinute; nCheckInMinute is the punch window around a checkpoint.
@@ -621,6 +621,54 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sVocno", 30), Str("sKind", 30), Str("sMethod", 10), Flt("mTotalAmt"), Str("sRefno", 30), Flt("nApportionQty"),
                       Flt("mApportionAmt"), Flt("nWeight"), Flt("mAmt"), Str("sRemark", 255)},
                      {Index("ix_uam_fee_apportion_vocno", {QStringLiteral("sVocno")})});
+  // ---- office: internal messages, mottos and the forum -------------------
+  // One row per copy of a message: the sender's (发件箱, owned by the
+  // sender) and one per receiver (收件箱, owned by that receiver, 待阅 until
+  // read).
+  t << BusinessTable("coa_message", QStringLiteral("内部短信"),
+                     {Str("sKind", 10), Str("sSender", 30), Str("sReceiver", 30), Str("sStatus", 10), Str("sCaption", 80),
+                      Str("sContent", 200), Str("sImportant", 10), Str("sUrgency", 10)},
+                     {Index("ix_coa_message_receiver", {QStringLiteral("sReceiver"), QStringLiteral("sKind"), QStringLiteral("sStatus")})});
+  t << BusinessTable("coa_motto", QStringLiteral("座右铭"), {Str("sMotto", 255), Str("sPerson", 30), Str("sRemark", 255)});
+  t << BusinessTable("coa_motto_comment", QStringLiteral("座右铭评论"), {Big("iMottoId"), Str("sPerson", 30), Str("sEvaluate", 10)},
+                     {Index("ix_coa_motto_comment_motto", {QStringLiteral("iMottoId")})});
+  // Forum topics (iParentId 0) and their replies; the content is HTML.
+  t << BusinessTable("coa_forum", QStringLiteral("论坛"),
+                     {Big("iParentId"), Str("sCaption", 100), Str("sFace", 255), Str("sPerson", 30), Date("dTrxDate"), Str("tTrxTime", 8),
+                      Blob("oContent")},
+                     {Index("ix_coa_forum_parent", {QStringLiteral("iParentId")})});
+  // ---- exams ---------------------------------------------------------------
+  // An arrangement's password is kept as a salted hash, never answered.
+  t << BusinessTable("tes_arrange", QStringLiteral("考试安排"),
+                     {Str("sArrangeName", 60), Str("sPapers", 60), Int("iTime"), Str("sPassword", 255), Date("dBegDate"), Date("dEndDate")});
+  // A question: sAnswerItem holds its options with their scores as XML.
+  t << BusinessTable("tes_question", QStringLiteral("试题"),
+                     {Str("sPapers", 60), Str("sKind", 30), Str("sType", 20), Int("iLimitTime"), Memo("sContent"), Blob("oImage"),
+                      Memo("sAnswerItem")},
+                     {Index("ix_tes_question_papers", {QStringLiteral("sPapers")})});
+  // When a user was handed an arrangement's paper.
+  t << Table("tes_sitting", QStringLiteral("考试记录"), {Id(), Big("iArrangeId"), Str("sUserName", 30), Stamp("sStartTime")},
+             {Unique("ux_tes_sitting", {QStringLiteral("iArrangeId"), QStringLiteral("sUserName")}, false)});
+  // A handed-in paper, scored by the server.
+  t << BusinessTable("tes_result", QStringLiteral("测评结果"),
+                     {Big("iArrangeId"), Str("sArrangeName", 60), Str("sPapers", 60), Str("sUserName", 30), Date("dTrxDate"),
+                      Str("tTrxTime", 8), Flt("nScore"), Flt("nTotalScore"), Memo("sAnswers"), Str("sLate", 10)},
+                     {Unique("ux_tes_result", {QStringLiteral("iArrangeId"), QStringLiteral("sUserName")}, false)});
+  // ---- salary --------------------------------------------------------------
+  // Salary items: 自动计算 by their formula, or 手工调整 (an amount typed in).
+  t << BusinessTable("slm_item", QStringLiteral("工资项目"),
+                     {Str("sItem", 30), Str("sOrderNo", 10), Str("sCalcMode", 10), Memo("sFormula"), Str("sEnabled", 2)},
+                     {Unique("ux_slm_item", {QStringLiteral("sItem")})});
+  // One row per employee, salary period and item.
+  t << BusinessTable("slm_salary", QStringLiteral("工资清单"),
+                     {Str("sEmpCode", 20), Str("sEmployee", 30), Str("sDept", 60), Str("sPeriod", 60), Str("sPeriodYear", 10),
+                      Str("sPeriodNo", 10), Str("sItem", 30), Str("sOrderNo", 10), Str("sCalcMode", 10), Flt("mAmt")},
+                     {Unique("ux_slm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
+                                               QStringLiteral("sItem")})});
+  // Salary periods: 未结账 until closed (已结账), then no salary of the period changes.
+  t << BusinessTable("slm_period", QStringLiteral("工资期间"),
+                     {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sStatus", 10), Str("sClosePerson", 30), Date("dCloseDate")},
+                     {Unique("ux_slm_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
   return t;
 }
 
@@ -681,7 +729,9 @@ const TVelOwnRowsTable* VelFindOwnRowsTable(const QString& name) {
                                             {"sys_shortcut", "sUserName", true},
                                             {"sys_flow_to", "sUserName", true},
                                             {"sys_sms_task", "sPerson", true},
-                                            {"coa_chat", "sReceiver", true}};
+                                            {"coa_chat", "sReceiver", true},
+                                            {"coa_message", "hOwner", true},
+                                            {"tes_result", "sUserName", false}};
   for (const TVelOwnRowsTable& t : tables)
     if (name.trimmed().compare(QLatin1String(t.Table), Qt::CaseInsensitive) == 0) return &t;
   return nullptr;
@@ -700,6 +750,8 @@ bool VelIsWithheldColumn(const QString& table, const QString& column) {
   const QString c = column.trimmed();
   if (t.compare(QLatin1String("eip_email_account"), Qt::CaseInsensitive) == 0)
     return c.compare(QLatin1String("sSmtpPassword"), Qt::CaseInsensitive) == 0;
+  if (t.compare(QLatin1String("tes_arrange"), Qt::CaseInsensitive) == 0)
+    return c.compare(QLatin1String("sPassword"), Qt::CaseInsensitive) == 0;
   const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file"});
   return store && (c.compare(QLatin1String("oContent"), Qt::CaseInsensitive) == 0 ||
                    c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);

@@ -13,23 +13,13 @@ const QString kTable = QStringLiteral("coa_chat");
 
 QString Unread() { return CT("未读"); }
 
-// The enabled user of that name as stored, or empty.
-QString EnabledUser(TVelCallContext& c, const QString& name) {
-  if (name.trimmed().isEmpty()) return QString();
-  TVelRecordsetPtr rs = c.Query(CT("SELECT sUserName, sEnabled FROM sys_user WHERE lower(sUserName) = lower(?)"), {name.trimmed()});
-  if (rs->IsEmpty()) return QString();
-  rs->First();
-  if (rs->AsString(1) == CT("否")) return QString();
-  return rs->AsString(0);
-}
-
 QByteArray ContentOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
   return v.toString().toUtf8();
 }
 
 void Insert(TVelCallContext& c) {
-  const QString receiver = EnabledUser(c, c.SessionText(QStringLiteral("sReceiver")));
+  const QString receiver = VelCoaChat::EnabledUser(c, c.SessionText(QStringLiteral("sReceiver")));
   if (receiver.isEmpty()) throw EVelError(CT("用户“%1”不存在。").arg(c.SessionText(QStringLiteral("sReceiver")).trimmed()));
   const QByteArray content = ContentOf(c.Session.GetValue(QStringLiteral("oContent")));
   if (content.size() > VelCoaChat::kMaxContentBytes) throw EVelError(CT("消息内容超过 1 MB，不能发送。"));
@@ -119,6 +109,16 @@ TVelRecordsetPtr ChangeFace(TVelCallContext& c, const TVelModuleCall&) {
 }  // namespace
 
 namespace VelCoaChat {
+
+// The enabled user of that name as stored, or empty.
+QString EnabledUser(TVelCallContext& c, const QString& name) {
+  if (name.trimmed().isEmpty()) return QString();
+  TVelRecordsetPtr rs = c.Query(CT("SELECT sUserName, sEnabled FROM sys_user WHERE lower(sUserName) = lower(?)"), {name.trimmed()});
+  if (rs->IsEmpty()) return QString();
+  rs->First();
+  if (rs->AsString(1) == CT("否")) return QString();
+  return rs->AsString(0);
+}
 
 QVector<TVelMethodDef> HistoryMethods(const QStringList& methodNames) {
   QVector<TVelMethodDef> methods = VelUnprovidedMethods(methodNames);

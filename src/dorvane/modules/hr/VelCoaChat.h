@@ -23,6 +23,9 @@ namespace VelCoaChat {
 
 constexpr qint64 kMaxContentBytes = qint64(1) << 20;
 
+// The enabled user of that name as stored, or empty.
+QString EnabledUser(TVelCallContext& c, const QString& name);
+
 QVector<TVelMethodDef> HistoryMethods(const QStringList& methodNames);
 QVector<TVelModuleOperation> Operations();
 TVelTableWriter Writer();

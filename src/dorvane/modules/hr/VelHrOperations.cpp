@@ -5,9 +5,12 @@
 #include "dorvane/modules/hr/VelAtmPunch.h"
 #include "dorvane/modules/hr/VelAtmSchedule.h"
 #include "dorvane/modules/hr/VelCoaChat.h"
+#include "dorvane/modules/hr/VelCoaMessage.h"
 #include "dorvane/modules/hr/VelEipMail.h"
 #include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
+#include "dorvane/modules/hr/VelSlmSalary.h"
+#include "dorvane/modules/hr/VelTesExam.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 void RegisterHrOperations() {
@@ -20,6 +23,14 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("HandleCheckIn")) m.Handler = VelPunchJudge::HandleCheckIn;
         if (m.Name == QStringLiteral("GenDailyAttend")) m.Handler = VelAtmDaily::GenDailyAttend;
         if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
+      }
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_slm_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("CalcSalary"))
+        m.Handler = VelSlmSalary::CalcSalary;
+    for (TVelMethodDef& m : methods)
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_tes_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("GetQuestions")) m.Handler = VelTesExam::GetQuestions;
+        if (m.Name == QStringLiteral("HandPaper")) m.Handler = VelTesExam::HandPaper;
       }
     for (TVelMethodDef& m : methods)
       if (proxy.ClassName.compare(QStringLiteral("Tcio_eip_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("SendEmail"))
@@ -47,4 +58,12 @@ void RegisterHrOperations() {
   VelModuleOperations::RegisterWriter(VelCoaChat::Writer());
   for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);
   for (const TVelModuleOperation& op : VelVodCharge::Queries()) VelModuleOperations::Register(op);
+  // Internal messages, motto comments and the forum.
+  for (const TVelTableWriter& w : VelCoaMessage::Writers()) VelModuleOperations::RegisterWriter(w);
+  for (const TVelModuleOperation& op : VelCoaMessage::Operations()) VelModuleOperations::Register(op);
+  // Exams: arrangement passwords kept as hashes, results only by hand-in.
+  VelModuleOperations::RegisterWriter(VelTesExam::ArrangeWriter());
+  for (const TVelTableWriter& w : VelTesExam::ResultWriters()) VelModuleOperations::RegisterWriter(w);
+  // Salary: items compiled when stored, closed periods kept as they are.
+  for (const TVelTableWriter& w : VelSlmSalary::Writers()) VelModuleOperations::RegisterWriter(w);
 }

@@ -7,6 +7,9 @@
 #include "modules/hr/widgets/VelAtmCheckInActions.h"
 #include "modules/hr/widgets/VelAtmScheduleActions.h"
 #include "modules/hr/widgets/VelAtmScheduleMtn.h"
+#include "modules/hr/widgets/VelCoaMessageActions.h"
+#include "modules/hr/widgets/VelExamForms.h"
+#include "modules/hr/widgets/VelForumReply.h"
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/VelCustomFaxExport.h"
@@ -34,4 +37,9 @@ void RegisterHrClasses() {
   // The property-rental charge actions and the house map.
   RegisterVodChargeClasses();
   r.RegisterClass<TfrmVODHouseMap>();
+  // Internal messages, motto comments and the forum's thread view.
+  RegisterCoaMessageClasses();
+  RegisterForumClasses();
+  // Exams: the password, the paper and its hand-in.
+  RegisterExamClasses();
 }

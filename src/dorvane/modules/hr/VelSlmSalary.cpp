@@ -1,0 +1,271 @@
+#include "dorvane/modules/hr/VelSlmSalary.h"
+
+#include "base/VelError.h"
+#include "base/VelRound.h"
+#include "dorvane/modules/hr/VelSalaryFormula.h"
+#include "dorvane/objects/VelDataTables.h"
+
+#include <QHash>
+#include <QMap>
+
+namespace VelSlmSalaryImpl {
+
+QString ST(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kEmployeePrefix = QStringLiteral("员工.");
+const QString kAttendancePrefix = QStringLiteral("考勤.");
+
+// Attendance figures of atm_daily by their names.
+const QMap<QString, QString>& DailyFigures() {
+  static const QMap<QString, QString> figures{
+      {ST("应出勤天数"), QStringLiteral("nPlanDays")},   {ST("实出勤天数"), QStringLiteral("nWorkDays")},
+      {ST("迟到次数"), QStringLiteral("nLateTimes")},    {ST("迟到分钟"), QStringLiteral("nLateMinute")},
+      {ST("早退次数"), QStringLiteral("nEarlyTimes")},   {ST("早退分钟"), QStringLiteral("nEarlyMinute")},
+      {ST("旷工天数"), QStringLiteral("nAbsentDays")},   {ST("缺卡次数"), QStringLiteral("nMissing")},
+      {ST("应出勤分钟"), QStringLiteral("nPlanMinute")}, {ST("实出勤分钟"), QStringLiteral("nWorkMinute")}};
+  return figures;
+}
+
+// Numeric columns of the employee file by their captions: the design's
+// elements, then the pay columns' own captions.
+QMap<QString, QString> EmployeeFields(TVelCallContext& c) {
+  QMap<QString, QString> fields{{ST("基本工资"), QStringLiteral("mBasePay")}, {ST("岗位工资"), QStringLiteral("mPostPay")}};
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sCaption, sFieldName FROM sys_element WHERE lower(sTableName) = 'emp_employee' AND sDataType IN (?, ?, ?, ?, ?)"),
+                                {ST("金额"), ST("浮点"), ST("整数"), ST("数量"), ST("单价")});
+  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("emp_employee"));
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (const TVelTableColumn* col = cols.Find(rs->AsString(1).trimmed())) fields.insert(rs->AsString(0).trimmed(), col->Name);
+  return fields;
+}
+
+struct TItem {
+  QString Name, OrderNo, Mode, Formula;
+  bool Auto = true;
+  TVelSalaryFormula Code;
+};
+
+// Every slot a formula may read: the items, then the employee fields, then
+// the attendance values, by the names formulas write.
+struct TSlots {
+  QStringList Names;
+  QHash<QString, int> Index;
+  int Add(const QString& name) {
+    if (Index.contains(name)) return Index.value(name);
+    Index.insert(name, int(Names.size()));
+    Names << name;
+    return int(Names.size()) - 1;
+  }
+};
+
+struct TModel {
+  QVector<TItem> Items;  // in computing order
+  TSlots Slots;
+  QMap<QString, QString> EmployeeFields;
+  QStringList AttendanceItems;
+};
+
+// The items with their code, in computing order; raises for an unknown
+// name, a syntax error or a loop.
+TModel Model(TVelCallContext& c) {
+  TModel m;
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sItem, sOrderNo, sCalcMode, sFormula FROM slm_item WHERE sEnabled <> ? ORDER BY sOrderNo, sItem"), {ST("否")});
+  QHash<QString, TItem> byName;
+  QStringList names;
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    TItem item{rs->AsString(0).trimmed(), rs->AsString(1), rs->AsString(2).trimmed(), rs->AsString(3), rs->AsString(2).trimmed() != ST("手工调整"), {}};
+    names << item.Name;
+    byName.insert(item.Name, item);
+    m.Slots.Add(item.Name);
+  }
+  m.EmployeeFields = EmployeeFields(c);
+  TVelRecordsetPtr pay = c.Query(ST("SELECT DISTINCT sItem FROM atm_salary"));
+  m.AttendanceItems = QStringList{ST("全勤奖"), ST("迟到扣款"), ST("早退扣款"), ST("旷工扣款")};
+  for (pay->First(); !pay->Eof(); pay->Next())
+    if (!m.AttendanceItems.contains(pay->AsString(0).trimmed())) m.AttendanceItems << pay->AsString(0).trimmed();
+  const auto resolve = [&m](const QString& name) -> int {
+    const QString n = name.trimmed();
+    if (n.startsWith(kEmployeePrefix)) return m.EmployeeFields.contains(n.mid(kEmployeePrefix.size())) ? m.Slots.Add(n) : -1;
+    if (n.startsWith(kAttendancePrefix)) {
+      const QString a = n.mid(kAttendancePrefix.size());
+      return DailyFigures().contains(a) || a == ST("全勤") || m.AttendanceItems.contains(a) ? m.Slots.Add(n) : -1;
+    }
+    return m.Slots.Index.value(n, -1);
+  };
+  QHash<QString, QStringList> reads;
+  for (const QString& name : names) {
+    TItem& item = byName[name];
+    if (item.Auto) {
+      item.Code = TVelSalaryFormula::Compile(item.Name, item.Formula, resolve);
+      reads.insert(name, item.Code.Names());
+    }
+  }
+  const QStringList order = VelSalaryItemOrder(
+      names, [&](const QString& n) { return byName.value(n).OrderNo; }, [&](const QString& n) { return reads.value(n); });
+  for (const QString& n : order) m.Items << byName.value(n);
+  return m;
+}
+
+}  // namespace VelSlmSalaryImpl
+
+namespace VelSlmSalary {
+
+void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
+  using VelSlmSalaryImpl::ST;
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear.trimmed(), PeriodNo.trimmed()});
+  if (rs->IsEmpty()) throw EVelError(ST("工资期间“%1年%2期”不存在。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
+  rs->First();
+  if (rs->AsString(0).trimmed() == ST("已结账"))
+    throw EVelError(ST("工资期间“%1年%2期”已经结账，不能修改工资。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
+}
+
+int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, const QStringList& Employees, const QStringList& Items) {
+  using namespace VelSlmSalaryImpl;
+  RequireOpenPeriod(c, PeriodYear, PeriodNo);
+  TModel m = Model(c);
+  QStringList chosen;
+  for (const QString& i : Items)
+    if (!i.trimmed().isEmpty()) chosen << i.trimmed();
+  for (const QString& i : chosen) {
+    bool known = false;
+    for (const TItem& item : m.Items) known = known || item.Name == i;
+    if (!known) throw EVelError(ST("未发现工资项“%1”的定义。").arg(i));
+  }
+  const auto isChosen = [&](const QString& name) { return chosen.isEmpty() || chosen.contains(name); };
+  // The employees with the fields formulas read.
+  QStringList fieldColumns;
+  for (const QString& caption : m.EmployeeFields.keys()) fieldColumns << m.EmployeeFields.value(caption);
+  QString sql = ST("SELECT sEmpCode, sEmpName, sDept%1 FROM emp_employee").arg(fieldColumns.isEmpty() ? QString() : QStringLiteral(", ") + fieldColumns.join(QStringLiteral(", ")));
+  QVariantList params;
+  if (!Employees.isEmpty()) {
+    QStringList marks;
+    for (const QString& e : Employees) {
+      marks << QStringLiteral("?");
+      params << e.trimmed();
+    }
+    sql += ST(" WHERE sEmpCode IN (%1)").arg(marks.join(QStringLiteral(", ")));
+  }
+  TVelRecordsetPtr employees = c.Query(sql + QStringLiteral(" ORDER BY sEmpCode"), params);
+  if (!Employees.isEmpty() && employees->RecordCount() < Employees.size()) {
+    QStringList found;
+    for (employees->First(); !employees->Eof(); employees->Next()) found << employees->AsString(0);
+    for (const QString& e : Employees)
+      if (!found.contains(e.trimmed())) throw EVelError(ST("员工“%1”不存在。").arg(e.trimmed()));
+  }
+  // Attendance and stored rows of the period, read once.
+  QHash<QString, QHash<QString, double>> attendance;
+  TVelRecordsetPtr pay = c.Query(ST("SELECT sEmpCode, sItem, mAmt FROM atm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
+  for (pay->First(); !pay->Eof(); pay->Next()) attendance[pay->AsString(0)][pay->AsString(1).trimmed()] += pay->AsFloat(2);
+  const QStringList figureColumns = DailyFigures().values();
+  TVelRecordsetPtr daily = c.Query(ST("SELECT sEmpCode, sFullAttendance, %1 FROM atm_daily WHERE sPeriodYear = ? AND sPeriodNo = ?")
+                                       .arg(figureColumns.join(QStringLiteral(", "))),
+                                   {PeriodYear, PeriodNo});
+  for (daily->First(); !daily->Eof(); daily->Next()) {
+    QHash<QString, double>& a = attendance[daily->AsString(0)];
+    a.insert(ST("全勤"), daily->AsString(1).trimmed() == ST("是") ? 1 : 0);
+    for (auto it = DailyFigures().cbegin(); it != DailyFigures().cend(); ++it) a.insert(it.key(), daily->AsFloat(daily->FieldIndex(it.value())));
+  }
+  struct TStored {
+    qint64 Rid = 0;
+    double Amt = 0;
+    QString OrderNo, Mode;
+  };
+  QHash<QString, TStored> stored;  // employee \n item
+  TVelRecordsetPtr rows = c.Query(ST("SELECT rid, sEmpCode, sItem, mAmt, sOrderNo, sCalcMode FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"),
+                                  {PeriodYear, PeriodNo});
+  for (rows->First(); !rows->Eof(); rows->Next())
+    stored.insert(rows->AsString(1) + QLatin1Char('\n') + rows->AsString(2).trimmed(),
+                  {rows->AsInteger(0), rows->AsFloat(3), rows->AsString(4), rows->AsString(5).trimmed()});
+  TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
+  QString period = ST("%1年%2期").arg(PeriodYear, PeriodNo);
+  if (!periodRow->IsEmpty()) {
+    periodRow->First();
+    if (!periodRow->AsString(0).trimmed().isEmpty()) period = periodRow->AsString(0).trimmed();
+  }
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  int done = 0;
+  for (employees->First(); !employees->Eof(); employees->Next()) {
+    const QString code = employees->AsString(0), name = employees->AsString(1), dept = employees->AsString(2);
+    QVector<double> slotValues(m.Slots.Names.size(), 0.0);
+    for (int i = 0; i < m.Slots.Names.size(); ++i) {
+      const QString& n = m.Slots.Names[i];
+      if (n.startsWith(kEmployeePrefix))
+        slotValues[i] = employees->AsFloat(employees->FieldIndex(m.EmployeeFields.value(n.mid(kEmployeePrefix.size()))));
+      else if (n.startsWith(kAttendancePrefix))
+        slotValues[i] = attendance.value(code).value(n.mid(kAttendancePrefix.size()), 0.0);
+      else
+        slotValues[i] = stored.value(code + QLatin1Char('\n') + n).Amt;
+    }
+    for (const TItem& item : m.Items) {
+      const int slot = m.Slots.Index.value(item.Name);
+      if (!isChosen(item.Name)) continue;
+      const QString key = code + QLatin1Char('\n') + item.Name;
+      const TStored was = stored.value(key);
+      const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : was.Amt;
+      slotValues[slot] = amt;
+      if (was.Rid == 0) {
+        c.Exec(ST("INSERT INTO slm_salary (sEmpCode, sEmployee, sDept, sPeriod, sPeriodYear, sPeriodNo, sItem, sOrderNo, sCalcMode, mAmt, "
+                  "hOwner, hCreater, hCDate, hSysTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {code, name, dept, period, PeriodYear, PeriodNo, item.Name, item.OrderNo, item.Mode, amt, c.User.UserName, c.User.UserName,
+                stamp.left(10), stamp});
+      } else if (was.Amt != amt || was.OrderNo != item.OrderNo || was.Mode != item.Mode) {
+        c.Exec(ST("UPDATE slm_salary SET mAmt = ?, sOrderNo = ?, sCalcMode = ?, hModifier = ?, hMDate = ?, hSysTime = ? WHERE rid = ?"),
+               {amt, item.OrderNo, item.Mode, c.User.UserName, stamp.left(10), stamp, was.Rid});
+      }
+    }
+    ++done;
+  }
+  return done;
+}
+
+void CalcSalary(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const QString code = c.SessionText(QStringLiteral("sEmpCode")).trimmed();
+  const QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
+  QStringList items;
+  for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+    if (!line.trimmed().isEmpty()) items << line.trimmed();
+  Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
+  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sEmpCode = ? AND slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
+                                  "ORDER BY slm_salary.sOrderNo, slm_salary.sItem")
+                       .arg(VelDataTables::PrefixedSelectList(cols)),
+                   {code, year, no}));
+  c.Result.rstno = 1;
+}
+
+QVector<TVelTableWriter> Writers() {
+  using namespace VelSlmSalaryImpl;
+  TVelTableWriter items;
+  items.Table = QStringLiteral("slm_item");
+  items.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind == TVelWriteKind::wkDelete) return;
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sCalcMode FROM slm_item WHERE rid = ?"), {write.Rid});
+    if (rs->IsEmpty()) return;
+    rs->First();
+    const QString mode = rs->AsString(0).trimmed();
+    if (mode != ST("自动计算") && mode != ST("手工调整")) throw EVelError(ST("计算方式只能是“自动计算”或“手工调整”。"));
+    Model(c);  // every formula compiles, no loop
+  };
+  TVelTableWriter salary;
+  salary.Table = QStringLiteral("slm_salary");
+  salary.Before = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind == TVelWriteKind::wkInsert) {
+      RequireOpenPeriod(c, c.SessionText(QStringLiteral("sPeriodYear")), c.SessionText(QStringLiteral("sPeriodNo")));
+      return;
+    }
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo FROM slm_salary WHERE rid = ?"), {write.Rid});
+    if (rs->IsEmpty()) return;
+    rs->First();
+    RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
+  };
+  salary.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind == TVelWriteKind::wkDelete) return;
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo FROM slm_salary WHERE rid = ?"), {write.Rid});
+    if (rs->IsEmpty()) return;
+    rs->First();
+    RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
+  };
+  return {items, salary};
+}
+
+}  // namespace VelSlmSalary

@@ -1,0 +1,142 @@
+// Salary calculation on the business server, both engines: items compiled
+// when stored (unknown names, loops), the items of a period computed in
+// dependency order from the employee file and attendance, hand-adjusted
+// amounts kept, the same rows again on a second run, and closed periods.
+#include "DorvaneFixture.h"
+
+#include "dorvane/schema/VelSuiteBuilder.h"
+
+namespace SlmSalaryTests {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+class SlmSalaryTest : public DorvaneTest {
+protected:
+  void SetUp() override {
+    DorvaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const auto& [name, table] : {std::pair<const char*, const char*>{"人事管理-工资项目", "slm_item"}, {"人事管理-工资清单", "slm_salary"}}) {
+      Row("sys_data", {{"sDataName", QString::fromLatin1(table)}, {"sKind", U("实体")}, {"sCaption", U(name)}, {"sTableName", QString::fromLatin1(table)}});
+      Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", U(name)}, {"sCaption", U(name)}, {"sDataName", QString::fromLatin1(table)},
+                           {"sEnabled", U("是")}, {"iLevel", 0}, {"sGrant", QString()}});
+    }
+    FAdmin = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+    Row("emp_employee", {{"sEmpCode", QStringLiteral("E001")}, {"sEmpName", U("张伟")}, {"sDept", U("生产部")}, {"mBasePay", 5000.0}});
+    Row("emp_employee", {{"sEmpCode", QStringLiteral("E002")}, {"sEmpName", U("王芳")}, {"sDept", U("销售部")}, {"mBasePay", 6000.5}});
+    Row("atm_salary", {{"sEmpCode", QStringLiteral("E001")}, {"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("02")},
+                       {"sItem", U("迟到扣款")}, {"mAmt", 30.0}});
+    Row("slm_period", {{"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("02")}, {"sStatus", U("未结账")}});
+    Row("slm_period", {{"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("01")}, {"sStatus", U("已结账")}});
+    for (const auto& [item, order, mode, formula] :
+         {std::tuple<const char*, const char*, const char*, const char*>{"基本工资", "01", "自动计算", "[员工.基本工资]"},
+          {"迟到扣款", "02", "自动计算", "[考勤.迟到扣款]"},
+          {"奖金", "03", "手工调整", ""},
+          {"应发工资", "04", "自动计算", "[基本工资] + [奖金] - [迟到扣款]"},
+          {"个税", "05", "自动计算", "IIF([应发工资] > 5000, ROUND(([应发工资] - 5000) * 0.03, 2), 0)"},
+          {"实发工资", "06", "自动计算", "[应发工资] - [个税]"}}) {
+      const TVelCallResult r = Item(item, order, mode, formula);
+      ASSERT_EQ(r.result, 1) << item << ": " << r.rststr.toStdString();
+    }
+  }
+  void Row(const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values); }
+  QVariant GlobalOf(const QString& function, const QString& table) {
+    return Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()}, {QStringLiteral("用户信息.会话令牌"), FAdmin},
+                   {QStringLiteral("功能信息.功能名称"), function},      {QStringLiteral("功能信息.数据名称"), table},
+                   {QStringLiteral("数据信息.数据名称"), table},          {QStringLiteral("数据信息.表名"), table}});
+  }
+  TVelCallResult Item(const char* item, const char* order, const char* mode, const char* formula) {
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), GlobalOf(U("人事管理-工资项目"), QStringLiteral("slm_item")), {},
+                  Params({{QStringLiteral("sItem"), U(item)}, {QStringLiteral("sOrderNo"), U(order)}, {QStringLiteral("sCalcMode"), U(mode)},
+                          {QStringLiteral("sFormula"), U(formula)}, {QStringLiteral("sEnabled"), U("是")},
+                          {QStringLiteral("会话信息.操作名称"), U("增加")}, {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_item")}}));
+  }
+  TVelCallResult Calc(const QString& emp, const QString& no, const QString& items = QString()) {
+    return Invoke(QStringLiteral("Tcio_slm_special"), QStringLiteral("CalcSalary"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+                  Params({{QStringLiteral("sEmpCode"), emp}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")}, {QStringLiteral("sPeriodNo"), no},
+                          {QStringLiteral("CalcSalaryItems"), items}, {QStringLiteral("mBasePay"), 99999}}));
+  }
+  double Amount(const char* emp, const char* item) {
+    return Conn().QueryValue(QStringLiteral("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ? AND sPeriodNo = '02'"), {U(emp), U(item)}).toDouble();
+  }
+  QString FAdmin;
+};
+
+TEST_P(SlmSalaryTest, ItemsAreCompiledWhenStored) {
+  const struct {
+    const char* item;
+    const char* formula;
+    const char* error;
+  } cases[] = {{"补贴", "[员工.不存在]", "工资项“补贴”的公式中的“[员工.不存在]”无法识别。"},
+               {"补贴", "[基本工资] +", nullptr},
+               {"补贴", "[补贴2] + 1", "工资项“补贴”的公式中的“[补贴2]”无法识别。"}};
+  for (const auto& c : cases) {
+    const TVelCallResult r = Item(c.item, "09", "自动计算", c.formula);
+    EXPECT_EQ(r.result, 0) << c.formula;
+    if (c.error) {
+      EXPECT_EQ(r.rststr, U(c.error));
+    }
+  }
+  // A loop through 应发工资 is refused.
+  TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), GlobalOf(U("人事管理-工资项目"), QStringLiteral("slm_item")), {},
+                            Params({{QStringLiteral("rid"), Conn().QueryValue(U("SELECT rid FROM slm_item WHERE sItem = '基本工资'"))},
+                                    {QStringLiteral("sFormula"), U("[实发工资]")}, {QStringLiteral("会话信息.操作名称"), U("修改")},
+                                    {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_item")}}));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.startsWith(U("工资项公式存在循环引用："))) << r.rststr.toStdString();
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_item WHERE sFormula = ?"), {U("[员工.基本工资]")}), 1);
+}
+
+TEST_P(SlmSalaryTest, APeriodIsComputedFromTheEmployeeFileAndAttendance) {
+  TVelCallResult r = Calc(QStringLiteral("E001"), QStringLiteral("02"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sItem")).size(), 6);
+  EXPECT_DOUBLE_EQ(Amount("E001", "基本工资"), 5000.0) << "the stored base pay, not the session's";
+  EXPECT_DOUBLE_EQ(Amount("E001", "迟到扣款"), 30.0);
+  EXPECT_DOUBLE_EQ(Amount("E001", "应发工资"), 4970.0);
+  EXPECT_DOUBLE_EQ(Amount("E001", "个税"), 0.0);
+  EXPECT_DOUBLE_EQ(Amount("E001", "实发工资"), 4970.0);
+  ASSERT_EQ(Calc(QStringLiteral("E002"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E002", "个税"), 30.02);  // 1000.5 × 0.03 = 30.015, half to even
+  EXPECT_DOUBLE_EQ(Amount("E002", "实发工资"), 5970.48);
+
+  // A hand adjustment is kept and followed; a second run changes nothing.
+  Conn().ExecuteNative(U("UPDATE slm_salary SET mAmt = 500 WHERE sEmpCode = 'E002' AND sItem = '奖金'"));
+  ASSERT_EQ(Calc(QStringLiteral("E002"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0);
+  EXPECT_DOUBLE_EQ(Amount("E002", "应发工资"), 6500.5);
+  EXPECT_DOUBLE_EQ(Amount("E002", "实发工资"), 6455.48);
+  Conn().ExecuteNative(U("UPDATE slm_salary SET hSysTime = '2000-01-01 00:00:00'"));
+  ASSERT_EQ(Calc(QStringLiteral("E002"), QStringLiteral("02")).result, 1);
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_salary WHERE hSysTime <> '2000-01-01 00:00:00'")), 0) << "nothing written again";
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_salary")), 12);
+}
+
+TEST_P(SlmSalaryTest, ClosedOrMissingPeriodsAndUnknownItemsAreRefused) {
+  struct Case {
+    QString Emp, No, Items, Error;
+  };
+  for (const Case& c : {Case{QStringLiteral("E001"), QStringLiteral("01"), QString(), U("工资期间“2026年01期”已经结账，不能修改工资。")},
+                        Case{QStringLiteral("E001"), QStringLiteral("03"), QString(), U("工资期间“2026年03期”不存在。")},
+                        Case{QStringLiteral("E001"), QStringLiteral("02"), U("年终奖"), U("未发现工资项“年终奖”的定义。")},
+                        Case{QStringLiteral("E404"), QStringLiteral("02"), QString(), U("员工“E404”不存在。")}}) {
+    const TVelCallResult r = Calc(c.Emp, c.No, c.Items);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, c.Error);
+  }
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_salary")), 0);
+  // Nor does a row of a closed period come in through the data object.
+  const TVelCallResult r = Invoke(QStringLiteral("sys_data"), QStringLiteral("insert"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+                                  Params({{QStringLiteral("sEmpCode"), QStringLiteral("E001")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+                                          {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("sItem"), U("奖金")},
+                                          {QStringLiteral("mAmt"), 100}, {QStringLiteral("会话信息.操作名称"), U("增加")},
+                                          {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_salary")}}));
+  EXPECT_EQ(r.rststr, U("工资期间“2026年01期”已经结账，不能修改工资。"));
+}
+
+VEL_INSTANTIATE_DORVANE_TEST(SlmSalaryTest);
+
+}  // namespace SlmSalaryTests
