@@ -409,8 +409,7 @@ QVector<TVelTableDef> BuildTables() {
                       Flt("nRecQty"),         Flt("nRecPrice"),      Flt("mRecCost"),         Flt("nIssQty"),
                       Flt("nIssPrice"),       Flt("mIssAmt"),        Flt("nIssCostPrice"),    Flt("mIssCost"),
                       Str("sCalcStatus", 10), Str("sStatus", 10),    Str("sRemark", 255),     Str("sIssCalcMeans", 10),
-                      Str("sItemIdNo", 100),  Str("sRank", 10),      Str("sPerson", 30)},
-                      Str("sItemIdNo", 100),  Flt("nRecCostPrice")},
+                      Str("sItemIdNo", 100),  Str("sRank", 10),      Str("sPerson", 30),      Flt("nRecCostPrice")},
                      {Index("ix_stk_trx_detail_vocno", {QStringLiteral("sVocno")}),
                       Index("ix_stk_trx_detail_item", {QStringLiteral("sItemCode"), QStringLiteral("sStore"), QStringLiteral("sRotno")}),
                       // How a costing run reads an item's movements (codes and
