@@ -2032,6 +2032,25 @@ int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVel
   return capture.Grid()->DataSet()->RecordCount();
 }
 
+// Queues what one run of a hand-over node shows: the hand-over window (its
+// rows queried, the rows of one voucher ticked, 确定) and the progress
+// window running the generation.
+void QueueHandOver(TVelDialogRecorder& dialogs, const QString& vocno, bool answerNo,
+                   const QString& field = QStringLiteral("mps_plan_sVocno")) {
+  dialogs.QueueModal([&dialogs, vocno, answerNo, field](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    TickVoucherAndGenerate(*capture, vocno, dialogs, answerNo, field);
+    return int(mrCancel);
+  });
+  dialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+}
+
 // 生产管理 → 主生产计划 → 交接\MRP运算 as demo: the confirmed demand for 20
 // cabinets ticked and 确定: every level of the cabinet's BOM is planned and
 // the production plans join the plan list.
@@ -2372,6 +2391,17 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode <> 'E003'")).toInt(), 0);
 }
 
+// velmor-server's chat service on a free port of this machine, for the
+// demo suite.
+bool StartDemoChatService(TVelChatService& service) {
+  TVelParameters global;
+  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
+  global.SetValue(WU("帐套信息.帐套位置"), QString());
+  service.SetGlobalParamstr(global.Str());
+  service.SetPort(0);
+  return service.Start();
+}
+
 TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   // The chat service; the demo's parameters point at it.
   TVelChatService service;
@@ -2432,6 +2462,18 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   QTest::mouseClick(FMain->StatusPanels[0], Qt::LeftButton);
   EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
+}
+
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir) {
+  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
+                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
+  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
+  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
+  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
+  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
+  return true;
 }
 
 // 设置 → 收银设备 on a till set up as staged: every device simulated, each
@@ -3190,6 +3232,15 @@ TEST_P(DemoWalk, TheMasterScheduleChartCountsShortagesPerDay) {
   });
   EXPECT_TRUE(master->InvokeAction(WU("排程图")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// Selects the grid row whose field holds the text; false when none does.
+bool SelectRowWith(TVELDBGrids* grid, const QString& field, const QString& text) {
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(field).toString() == text) return true;
+  }
+  return false;
 }
 
 // 生产管理 → 完工入库 → 交接\按加工任务入库, then 加工任务 → 缺陷处理, as
