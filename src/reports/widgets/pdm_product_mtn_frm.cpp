@@ -296,7 +296,9 @@ bool TfrmPdmProductMtn::FormInit() {
 void TfrmPdmProductMtn::LoadProductTree() {
   tvNodes->clear();
   FCache.fill(nullptr);
-  ProductRootNode = new QTreeWidgetItem(tvNodes, QStringList{PmText("产品结构")});
+  // The top node is filled before it joins the tree: a large structure
+  // does not go through the view node by node.
+  ProductRootNode = new QTreeWidgetItem(QStringList{PmText("产品结构")});
   ProductRootNode->setIcon(0, FImageList ? FImageList->IconByName(PmText("分类")) : QIcon());
   SessionParam().SetValue(PmText("会话信息.操作名称"), PmText("查询"));
   QVariant rows;
@@ -304,6 +306,7 @@ void TfrmPdmProductMtn::LoadProductTree() {
     if (const TVelRecordsetPtr rs = VarToRecordset(rows))
       for (rs->First(); !rs->Eof(); rs->Next()) AddNodeFromRecord(ProductRootNode, rs);
   }
+  tvNodes->addTopLevelItem(ProductRootNode);
   ProductRootNode->setExpanded(true);
 }
 
