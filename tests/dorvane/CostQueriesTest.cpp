@@ -37,7 +37,7 @@ protected:
   QVariant OrderGlobal() const {
     return Params({{CU("帐套信息.帐套名称"), VelDemoSuiteName()},
                    {CU("用户信息.会话令牌"), FToken},
-                   {CU("功能信息.功能名称"), CU("采购管理-采购订单")},
+                   {CU("功能信息.功能名称"), CU("采购管理-采购计划")},
                    {CU("数据信息.数据名称"), QStringLiteral("pur_order")},
                    {CU("数据信息.表名"), QStringLiteral("pur_order")}});
   }
@@ -210,9 +210,9 @@ TEST_P(CostQueriesTest, PriceSettingStoresThePriceAndTheAmountOfOpenLinesOnly) {
     EXPECT_TRUE(r.rststr.contains(CU("当前单据已经被审核，不允许修改。"))) << k.name << ": " << r.rststr.toStdString();
     EXPECT_EQ(line("sal_order_detail", k.rid), before) << k.name;
   }
-  // Without the grant (采购订单 grants no 价格设置 or 修改).
+  // Without the grant (采购计划 grants no 价格设置 or 修改).
   const QString order = line("pur_order", 101);
-  r = setPrice("采购管理-采购订单", "pur_order", "pur_order", 101, 9);
+  r = setPrice("采购管理-采购计划", "pur_order", "pur_order", 101, 9);
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(line("pur_order", 101), order);
 }

@@ -124,7 +124,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
     {"生产管理\\计量", 0, ""},                // filled by 计量
     {"库存管理\\入库核价", 25, "荧光笔"},     // 入库核价 prices the unpriced receipts
-    {"采购管理\\采购订单", 4, "CG-0002"},     // 建议数量 from the sales of a period
+    {"采购管理\\采购计划", 4, "CG-0002"},     // 建议数量 from the sales of a period
     {"办公管理\\座右铭", 3, "天道酬勤"},
     {"办公管理\\论坛", 2, "年会节目征集"},
     {"测评管理\\考试安排", 1, "新员工入职考试"},

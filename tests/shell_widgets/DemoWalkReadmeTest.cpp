@@ -139,7 +139,7 @@ const TWalk kWalks[] = {
     {"零售管理 → 客户退货", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheFrontDeskTakesGoodsBackFromABookedSale"},
     {"零售管理 → 批发销售", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ASaleVoucherIsPaidOnce"},
     {"库存管理 → 入库核价 (as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice"},
-    {"采购管理 → 采购订单 → 建议数量", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SuggestedQuantitiesFollowTheSalesOfAPeriod"},
+    {"采购管理 → 采购计划 → 建议数量", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SuggestedQuantitiesFollowTheSalesOfAPeriod"},
     {"价格设置 and 价格管理 (销售管理 → 订单明细", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrderLinePricesComeFromAgreementsListsOrCosts"},
     {"办公管理 → 内部短信, 座右铭 and 论坛", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.InternalMessagesMottosAndTheForum"},
     {"测评管理 → 考试安排 → 考试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnExamIsSatAndScoredByTheServer"},

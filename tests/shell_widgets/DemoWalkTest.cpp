@@ -3646,12 +3646,12 @@ TEST_P(DemoWalk, ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice) 
   EXPECT_EQ(rows->ValueAt(shown, rows->FieldIndex(WU("stk_trx_detail_sCalcStatus"))).toString(), WU("已核")) << "the grid shows the priced row";
 }
 
-// 采购管理 → 采购订单 as demo: select CG-0001 and CG-0002 → 建议数量 → the
+// 采购管理 → 采购计划 as demo: select CG-0001 and CG-0002 → 建议数量 → the
 // last 30 days, 上浮比例 10 → 确定: every line of both orders gets
 // ceil(sales × 1.1): 复印纸 (25 + 40 − 5 returned) 66, 笔记本 30 → 33, 硒鼓
 // 3 → 4. The confirmed CG-0003 is refused with its message.
 TEST_P(DemoWalk, SuggestedQuantitiesFollowTheSalesOfAPeriod) {
-  Tfrm_sys_maintain* window = Open("demo", "demo01", "采购管理\\采购订单");
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "采购管理\\采购计划");
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->Grid()->_RowCount(), 4);
   const TVelRecordsetPtr rows = window->Grid()->DataSet();
