@@ -113,8 +113,11 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\房间资料", 24, "A101"},
     {"物业管理\\租赁协议", 6, "ZL-001"},
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
-    {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
+    {"生产管理\\车间料单", 32, "抽屉组件"},   // the workshop's BOM vouchers, process BOMs too: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
+    {"生产管理\\工艺料单", 15, "柜体组件"},   // the sub-assemblies' process BOMs; 交接\生成工艺料单
+    {"生产管理\\车间计划", 2, "文件柜"},     // ZZ-0001, ZZ-0002; 交接\计划展开
+    {"生产管理\\MRP计划", 2, "文件柜"},      // MRP-001, MRP-002; 交接\MRP计算, 交接\相关需求
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -172,7 +175,9 @@ const TDemoStatement kDemoStatements[] = {
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
-                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "生产管理-工艺料单-交接-生成工艺料单", "生产管理-车间计划-交接-计划展开",
+                                           "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

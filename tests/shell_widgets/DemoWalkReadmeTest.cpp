@@ -126,6 +126,9 @@ const TWalk kWalks[] = {
     {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
+    {"生产管理 → 工艺料单 → 交接\\生成工艺料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProcessBomThenPlanExplosionWithRoutingChoice"},
+    {"生产管理 → MRP计划 → 交接\\MRP计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpCalculationPreviewsEachLevel"},
+    {"生产管理 → 主生产计划 → 加急", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts"},
 };
 
 QString Source(const QString& path) {

@@ -3,6 +3,8 @@
 #include "core/VelProductionProxies.h"
 #include "dorvane/modules/production/VelBomTables.h"
 #include "dorvane/modules/production/VelMrp.h"
+#include "dorvane/modules/production/VelPlanLevel.h"
+#include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelProductionOperationsImpl {
@@ -45,4 +47,8 @@ void RegisterProductionOperations() {
   }
   // Netting, dependent demand and the requirement summary of the plan tables.
   VelMrp::RegisterQueries();
+  // Process BOMs, routings and the plans that name them.
+  VelProcessPlan::Register();
+  // The urgency of plans, passed down their BOM.
+  VelPlanLevel::Register();
 }
