@@ -6,17 +6,22 @@
 #include "core/widgets/VelInputDialogs.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
 #include "modules/production/VelProcessBomBuilder.h"
 #include "modules/production/VelProcessPlanExplosion.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
+#include <QApplication>
+
 // ---- 生成工艺料单 ---------------------------------------------------------------
 
 void Tfrm_mcs_bom_capture::BeforeGenerate() {
   Tfrm_sys_capture::BeforeGenerate();
   FTableName = QStringLiteral("mcs_bom");
+  // The second bar walks the processes of each product.
+  if (RunIndicator()) RunIndicator()->SetShowSecondary(true);
 }
 
 void Tfrm_mrp_bom_capture::BeforeGenerate() {
@@ -39,7 +44,15 @@ bool Tfrm_mcs_bom_capture::GenerateRecord(bool& Abort) {
   };
   auto insert = [this](TVelParameters& Session, QVariant& Rows) { return InsertTargetRecord(Session, Rows, true); };
   auto inform = [](const QString& Text) { VelDialogs::ShowInfo(Text); };
-  TVelProcessBomBuilder builder(FTableName, query, insert, SelectSingleItem, inform);
+  auto progress = [this](int Position, int Count) {
+    TVelProgressIndicator* indicator = RunIndicator();
+    if (!indicator) return true;
+    indicator->SetSecondaryMax(Count);
+    indicator->SetSecondaryPosition(Position);
+    QApplication::processEvents();
+    return !indicator->Abort();
+  };
+  TVelProcessBomBuilder builder(FTableName, query, insert, SelectSingleItem, inform, progress);
   try {
     return builder.Generate(CaptureParam());
   } catch (const EVelError& e) {
@@ -57,6 +70,7 @@ Tfrm_mcs_plan_capture::~Tfrm_mcs_plan_capture() = default;
 void Tfrm_mcs_plan_capture::BeforeGenerate() {
   // The run's question whether to show the input form stays as it was set.
   Tfrm_sys_capture::BeforeGenerate();
+  if (RunIndicator()) RunIndicator()->SetShowMarquee(true);
   UseTables(QStringLiteral("mcs"));
 }
 
@@ -104,7 +118,11 @@ bool Tfrm_mcs_plan_capture::ExplodeRow() {
   if (FPlanTable.isEmpty()) BeforeGenerate();
   if (!FExplosion) {
     auto insert = [this](TVelParameters& Session, QVariant& Rows) { return InsertTargetRecord(Session, Rows, true); };
-    FExplosion = std::make_unique<TVelProcessPlanExplosion>(Setup(), VelSuiteLocation(*GlobalParam), GlobalParamstr(), insert, SelectSingleItem);
+    auto status = [this](const QString& Text) {
+      if (TVelProgressIndicator* indicator = RunIndicator()) indicator->SetText(Text);
+    };
+    FExplosion =
+        std::make_unique<TVelProcessPlanExplosion>(Setup(), VelSuiteLocation(*GlobalParam), GlobalParamstr(), insert, SelectSingleItem, status);
   }
   // The source row: what the hand-over mapped, and the plan columns of the
   // ticked row under their own names.

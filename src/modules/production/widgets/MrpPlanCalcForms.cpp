@@ -6,6 +6,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelProgress.h"
 #include "modules/production/VelMrpPlanCalc.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -89,6 +90,7 @@ TVelMrpPlanCalcSetup TfrmMesPlanCalc::Setup() const {
 void TfrmMrpPlanMRPCalc::BeforeGenerate() {
   Tfrm_sys_capture::BeforeGenerate();
   SetSessionBeforeCapture(false);
+  if (RunIndicator()) RunIndicator()->SetShowMarquee(true);
   FOwnGlobal = GlobalParamstr();
 }
 
@@ -107,7 +109,10 @@ bool TfrmMrpPlanMRPCalc::GenerateRecord(bool& Abort) {
   };
   auto append = [this](const QVariant& rows) { AppendGeneratedRecord(rows, true); };
   auto inform = [](const QString& text) { VelDialogs::ShowInfo(text); };
-  TVelMrpPlanCalc calc(setup, query, insert, preview, setup.Mes ? TVelMrpPlanCalc::TAppend() : append, {}, inform);
+  auto status = [this](const QString& text) {
+    if (TVelProgressIndicator* indicator = RunIndicator()) indicator->SetText(text);
+  };
+  TVelMrpPlanCalc calc(setup, query, insert, preview, setup.Mes ? TVelMrpPlanCalc::TAppend() : append, status, inform);
   try {
     // The ticked plan by its record id, a whole number or nothing.
     bool ok = false;
