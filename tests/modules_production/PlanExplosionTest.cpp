@@ -157,6 +157,58 @@ TEST_P(PlanExplosionTest, TheLevelLoopPlansWhatTheSummaryPlansLotForLot) {
   EXPECT_EQ(planned.size(), 8);
 }
 
+TEST_P(PlanExplosionTest, UrgencyMarksEveryOpenPlanOfTheComponent) {
+  auto run = Explosion(PlanGlobal());
+  TVelParameters source;
+  SourceRow(1, source);
+  run->Explode(source);
+  Conn().Execute(U("UPDATE mps_plan SET sStatus = '3-关闭' WHERE sKind = '采购计划' AND sItemCode = 'GB-01'"));
+  const QVariant global = PlanGlobal();
+  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(global)));
+  int rstno = 0;
+  QString rststr;
+  // The components of 抽屉组件, asked on the plan table.
+  TVelParameters ask;
+  ask.SetValue(QStringLiteral("sItemCode"), QStringLiteral("CT-01"));
+  ask.SetValue(QStringLiteral("会话信息.操作名称"), U("子件查询"));
+  ask.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
+  QVariant children;
+  ASSERT_EQ(proxy.query(global, QVariant(), ask.Str(), rstno, rststr, children), 1) << rststr.toStdString();
+  EXPECT_EQ(VarToRecordset(children)->RecordCount(), 3);
+  const struct {
+    const char* item;
+    const char* level;
+    const char* colour;
+  } cases[] = {{"CT-01", "是", "红色"}, {"GB-01", "是", "红色"}, {"CT-01", "否", ""}};
+  for (const auto& c : cases) {
+    TVelParameters mark;
+    mark.SetValue(QStringLiteral("sItemCode"), QString::fromLatin1(c.item));
+    mark.SetValue(QStringLiteral("sPlanLevel"), U(c.level));
+    mark.SetValue(QStringLiteral("会话信息.操作名称"), U("设置优先级"));
+    mark.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
+    QVariant rows;
+    ASSERT_EQ(proxy.update(global, QVariant(), mark.Str(), rstno, rststr, rows), 1) << rststr.toStdString();
+    // Every open plan of the item, demand and supply alike; closed ones keep theirs.
+    EXPECT_EQ(Conn().QueryValue(U("SELECT COUNT(*) FROM mps_plan WHERE sItemCode = ? AND sStatus <> '3-关闭' AND (sPlanLevel <> ? OR "
+                                  "COALESCE(hBackColor, '') <> ?)"),
+                                {QString::fromLatin1(c.item), U(c.level), U(c.colour)})
+                  .toInt(),
+              0)
+        << c.item << c.level;
+  }
+  EXPECT_EQ(Conn().QueryValue(U("SELECT COUNT(*) FROM mps_plan WHERE sItemCode = 'GB-01' AND sStatus = '3-关闭' AND sPlanLevel = '是'"), {}).toInt(), 0);
+  EXPECT_EQ(Conn().QueryValue(U("SELECT COUNT(*) FROM mps_plan WHERE sItemCode = 'CT-01' AND sPlanLevel = '是'"), {}).toInt(), 0);
+  // A level other than 是 and 否 is refused.
+  TVelParameters wrong;
+  wrong.SetValue(QStringLiteral("sItemCode"), QStringLiteral("CT-01"));
+  wrong.SetValue(QStringLiteral("sPlanLevel"), U("红色"));
+  wrong.SetValue(QStringLiteral("会话信息.操作名称"), U("设置优先级"));
+  wrong.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
+  QVariant rows;
+  EXPECT_EQ(proxy.update(global, QVariant(), wrong.Str(), rstno, rststr, rows), 0);
+  EXPECT_EQ(rststr, U("优先级只能是“是”或“否”。"));
+}
+
 VEL_INSTANTIATE_DB_TEST(PlanExplosionTest);
 
 }  // namespace

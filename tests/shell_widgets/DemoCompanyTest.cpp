@@ -113,11 +113,11 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\房间资料", 24, "A101"},
     {"物业管理\\租赁协议", 6, "ZL-001"},
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
-    {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
+    {"生产管理\\车间料单", 32, "抽屉组件"},   // the workshop's BOM vouchers, process BOMs too: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
     {"产品管理\\产品节点", 12, "三抽文件柜\\抽屉组件"},  // the product structure's nodes by path
     {"生产管理\\设备资料", 10, "焊机2号"},
-    {"生产管理\\工艺路线", 16, "装配"},       // the cabinet's two routes and one per part
+    {"生产管理\\工艺路线", 30, "装配"},       // the routings of scheduling and of the process BOMs
     {"生产管理\\生产排程", 4, "焊接"},       // the welders' rows of next week: 排程运算, 交接\从生产计划中转入
     {"生产管理\\加工任务", 4, "RW-001"},      // the cabinet batch's tasks: 缺陷处理
     {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
@@ -129,6 +129,9 @@ const TDemoFunction kDemoFunctions[] = {
     {"办公管理\\论坛", 2, "年会节目征集"},
     {"测评管理\\考试安排", 1, "新员工入职考试"},
     {"测评管理\\试题", 6, "入职试卷"},
+    {"生产管理\\工艺料单", 15, "柜体组件"},   // the sub-assemblies' process BOMs; 交接\生成工艺料单
+    {"生产管理\\车间计划", 2, "文件柜"},     // ZZ-0001, ZZ-0002; 交接\计划展开
+    {"生产管理\\MRP计划", 2, "文件柜"},      // MRP-001, MRP-002; 交接\MRP计算, 交接\相关需求
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -200,7 +203,9 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入",
                                            "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息",
                                            "零售管理-前台收银-取单", "零售管理-前台收银-票据补打", "零售管理-客户退货-取单",
-                                           "办公管理-座右铭-评论"};
+                                           "办公管理-座右铭-评论",
+                                           "生产管理-工艺料单-交接-生成工艺料单", "生产管理-车间计划-交接-计划展开",
+                                           "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

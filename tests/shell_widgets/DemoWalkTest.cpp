@@ -147,6 +147,8 @@
 #include "modules/hr/widgets/VelCoaMessageActions.h"
 #include "modules/hr/widgets/VelExamForms.h"
 #include "modules/hr/widgets/VelForumReply.h"
+#include "core/widgets/dlg_single_sel_frm.h"
+#include "modules/production/widgets/MrpPlanCalcForms.h"
 
 namespace {
 
@@ -3940,6 +3942,153 @@ TEST_P(DemoWalk, AnExamIsSatAndScoredByTheServer) {
   });
   ASSERT_TRUE(window->InvokeAction(WU("考试")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("您已经参加过本次考试。")});
+}
+
+// 生产管理 → 工艺料单 → 交接\生成工艺料单 on 文件柜 (routing 标准), then
+// 车间计划 → 交接\计划展开 on ZZ-0001: the cabinet's process BOM is taken
+// without asking, its routing is chosen, every level is planned.
+TEST_P(DemoWalk, ProcessBomThenPlanExplosionWithRoutingChoice) {
+  // Ticks the source row whose column holds value, answers the input-form
+  // question with 否, runs the progress window and picks Choice in every
+  // single-choice dialog.
+  auto handOver = [this](Tfrm_sys_maintain* opener, const char* nodeCaption, const char* column, const QString& value, const QString& choice,
+                         QStringList& asked) {
+    TVelTreeNode* node = opener->NodeManager()->FindNode(WU(nodeCaption));
+    ASSERT_NE(node, nullptr) << nodeCaption;
+    FDialogs.Clear();
+    QueueHandOver(FDialogs, [&, column, value](Tfrm_sys_capture& capture) {
+      TickRows(capture, column, value);
+      FDialogs.QueueAnswer(mrNo);
+      capture.tbOKClick();
+    });
+    FDialogs.QueueModal([&, choice](QObject* dialog) {
+      auto* select = dynamic_cast<Tfrm_dlg_single_sel*>(dialog);
+      EXPECT_NE(select, nullptr);
+      if (!select) return int(mrCancel);
+      QStringList items;
+      for (int i = 0; i < select->lst_item->count(); ++i) items << select->lst_item->item(i)->text();
+      asked << select->windowTitle() + QLatin1Char(':') + items.join(QLatin1Char(','));
+      select->lst_item->setCurrentRow(int(items.indexOf(choice)));
+      return int(mrOk);
+    });
+    QVariant rec;
+    opener->NodeManager()->Execute(node, rec);
+  };
+  QStringList asked;
+  Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\工艺料单");
+  ASSERT_NE(boms, nullptr);
+  handOver(boms, "交接\\生成工艺料单", "mps_item_sCode", QStringLiteral("WJG-01"), WU("标准"), asked);
+  EXPECT_EQ(asked, QStringList{WU("工艺编号选择:标准,外协喷涂")}) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mcs_bom WHERE sKind = '工艺料单' AND sItemCode = 'WJG-01' AND sDirection = '产出'")).toInt(), 5);
+  const QString first = Value(WU("SELECT MIN(sVocno) FROM mcs_bom WHERE sKind = '工艺料单' AND sItemCode = 'WJG-01'")).toString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mcs_bom WHERE sVocno = ? AND sDirection = '投入'"), {first}).toInt(), 2);
+
+  asked.clear();
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\车间计划");
+  ASSERT_NE(plans, nullptr);
+  handOver(plans, "交接\\计划展开", "mcs_plan_sVocno", QStringLiteral("ZZ-0001"), WU("标准"), asked);
+  EXPECT_EQ(asked, QStringList{WU("工艺编号:标准,外协喷涂")}) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sBOMCode FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'WJG-01'")).toString(), first);
+  EXPECT_EQ(Value(WU("SELECT sProcCode FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'WJG-01'")).toString(), WU("标准"));
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'MB-01'")).toDouble(), 60);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sCode) FROM mcs_plan WHERE sKind = '采购计划'")).toInt(), 4);
+}
+
+// 生产管理 → MRP计划 → 交接\MRP计算 on the demand of 10 cabinets: four
+// previews, each confirmed; then 交接\相关需求 takes XQ-001 of 主生产计划 over.
+TEST_P(DemoWalk, MrpCalculationPreviewsEachLevel) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\MRP计划");
+  ASSERT_NE(plans, nullptr);
+  const int before = plans->Grid()->_RowCount();
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP计算"));
+  ASSERT_NE(node, nullptr);
+  QStringList previews;
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) {
+    TickRows(capture, "mrp_plan_sVocno", QStringLiteral("MRP-001"));
+    capture.tbOKClick();
+    EXPECT_EQ(capture.Grid()->DataSet()->RecordCount(), 2);  // the ticked row stays
+  });
+  for (int level = 0; level < 4; ++level)
+    FDialogs.QueueModal([&](QObject* dialog) {
+      auto* preview = dynamic_cast<Tfrm_mrp_calc_preview*>(dialog);
+      EXPECT_NE(preview, nullptr);
+      if (!preview) return int(mrCancel);
+      previews << preview->windowTitle() + QLatin1Char(' ') + QString::number(preview->grd_data->_RowCount());
+      preview->btn_OkClick();
+      return int(mrOk);
+    });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(previews, (QStringList{WU("物料计划生成预览 1"), WU("物料计划生成预览 2"), WU("物料计划生成预览 6"), WU("物料计划生成预览 2")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT SUM(nProvQty) FROM mrp_plan WHERE sKind LIKE '%计划' AND sItemCode = 'GB-01'")).toDouble(), 35);
+  // 文件柜, 柜体组件, 抽屉组件 and 抽屉面板: their production plans join the list at once.
+  EXPECT_EQ(plans->Grid()->_RowCount(), before + 4);
+
+  node = plans->NodeManager()->FindNode(WU("交接\\相关需求"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, WU("XQ-001"), FDialogs, true); });
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mrp_plan WHERE sKind = '市场需求' AND sRefno = 'XQ-001'")).toDouble(), 20)
+      << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 主生产计划: after MRP运算 of XQ-001 the cabinets' 生产计划 is
+// marked 加急 and the plans of every component below turn red; 产品料单 →
+// 料单层次检查 with 2 levels allowed names the cabinet.
+TEST_P(DemoWalk, UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, WU("XQ-001"), FDialogs, false); });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  TVELDBGrids* grid = plans->Grid();
+  int row = 0;
+  for (int r = 1; r <= grid->_RowCount() && row == 0; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(QStringLiteral("mps_plan_sKind")).toString() == WU("生产计划") &&
+        grid->GetFieldValue(QStringLiteral("mps_plan_sItemCode")).toString() == QStringLiteral("WJG-01"))
+      row = r;
+  }
+  ASSERT_GT(row, 0);
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(plans->InvokeAction(WU("加急")));
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("优先级设置完成。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT hBackColor FROM mps_plan WHERE sKind = '生产计划' AND sItemCode = 'WJG-01'")).toString(), WU("红色"));
+  for (const char* item : {"GT-01", "CT-01", "MB-01", "GB-01"})
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sItemCode = ? AND hBackColor <> '红色'"), {QString::fromLatin1(item)}).toInt(), 0)
+        << item;
+  // The component plans shown in the list are red at once.
+  int red = 0;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(QStringLiteral("hBackColor")).toString() == WU("红色")) ++red;
+  }
+  EXPECT_EQ(red, 4);
+
+  Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\产品料单");
+  ASSERT_NE(boms, nullptr);
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* dialog) {
+    auto* box = dynamic_cast<Tfrm_dlg_custom_input_box*>(dialog);
+    EXPECT_NE(box, nullptr);
+    if (!box) return int(mrCancel);
+    box->FControl1->Set_Value(2);
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_TRUE(boms->InvokeAction(WU("料单层次检查")));
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("产品 WJG-01 的料单层数超过了指定的层数，是否继续检查？"))) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -785,6 +785,20 @@ void Update(TVelCallContext& c) {
       }
     }
   }
+  // A module's operation that names no record works on its table as a whole.
+  {
+    const QString op = Operation(c, "修改");
+    const QString function = VelDataTables::CallFunction(c);
+    const QString table = VelDataTables::CallTable(c);
+    if (op != S("修改") && VelDataTables::RecordId(c.Session, table) <= 0 &&
+        VelModuleOperations::Has(TVelModuleKind::mkOperation, function, table, op) && !VelLogicEngine::Exists(c, function, op)) {
+      VelDataTables::RequireRights(c, op);
+      TVelParameters holder;
+      const TVelLogicRun run = VelModuleOperations::RunNamed(c, function, table, op, Sources(c, RecordOf(c, holder)));
+      c.Answer(run.Rows ? run.Rows : TVelRecordset::Create());
+      return;
+    }
+  }
   const TRecordChange ch(c, "修改", "修改");
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (IsUserTable(ch.Cols)) RequireUserLevel(c);

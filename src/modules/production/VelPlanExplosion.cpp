@@ -15,20 +15,22 @@ const QString kOperation = QStringLiteral("会话信息.操作名称");
 const QString kOperationTable = QStringLiteral("会话信息.操作表名");
 constexpr int kMaxChain = 64;
 
-// The answer's first row, or null when it has none.
-TVelRecordsetPtr FirstRow(const QVariant& rows) {
-  TVelRecordsetPtr rs = VarToRecordset(rows);
+TVelRecordsetPtr FirstRow(const QVariant& rows) { return VelPlanFirstRow(rows); }
+QVariant ValueOf(const TVelRecordset& rs, const QString& column) { return VelPlanValue(rs, column); }
+
+}  // namespace
+
+TVelRecordsetPtr VelPlanFirstRow(const QVariant& Rows) {
+  TVelRecordsetPtr rs = VarToRecordset(Rows);
   if (!rs || rs->RecordCount() == 0) return nullptr;
   rs->First();
   return rs;
 }
 
-QVariant ValueOf(const TVelRecordset& rs, const QString& column) {
-  const int f = rs.FieldIndex(column);
-  return f < 0 ? QVariant() : rs.Value(f);
+QVariant VelPlanValue(const TVelRecordset& Rows, const QString& Column) {
+  const int f = Rows.FieldIndex(Column);
+  return f < 0 ? QVariant() : Rows.Value(f);
 }
-
-}  // namespace
 
 TVelPlanExplosion::TVelPlanExplosion(TVelPlanExplosionSetup Setup, QString Location, QVariant Global, TInsert Insert, TAppend Append,
                                      TStatus Status)

@@ -20,9 +20,17 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TVelParameters;
+class TVelRecordset;
+using TVelRecordsetPtr = std::shared_ptr<TVelRecordset>;
+
+// The answer's first row, or null when it has none.
+TVelRecordsetPtr VelPlanFirstRow(const QVariant& Rows);
+// The current row's value of Column, invalid when the answer has no such column.
+QVariant VelPlanValue(const TVelRecordset& Rows, const QString& Column);
 
 struct TVelPlanExplosionSetup {
   QString PlanTable = QStringLiteral("mps_plan");

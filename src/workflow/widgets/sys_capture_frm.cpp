@@ -600,6 +600,7 @@ bool Tfrm_sys_capture::ProcessRow(bool MoveOn, bool& Removed) {
 }
 
 void Tfrm_sys_capture::GenerateRecords(TVelProgressIndicator* Indicator) {
+  FRunIndicator = Indicator;
   if (Indicator) Indicator->SetText(QStringLiteral("正在进行生成前的准备工作"));
   BuildGroupByDataSet();
   FSessionBeforeCapture = true;
@@ -609,6 +610,7 @@ void Tfrm_sys_capture::GenerateRecords(TVelProgressIndicator* Indicator) {
     const QVariant& Snapshot;
     ~TAfterRun() {
       Form->FCurrentRow = -1;
+      Form->FRunIndicator = nullptr;
       try {
         Form->AfterGenerate();
       } catch (...) {

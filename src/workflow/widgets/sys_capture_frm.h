@@ -141,6 +141,9 @@ protected:
   bool IsInteractiveSource(const QString& FieldName) const;
   // The grid's current dataset row (view row) during a run; -1 outside.
   int CurrentSourceRow() const { return FCurrentRow; }
+  // The progress window of the current run (its text, bars and cancel);
+  // null outside a run or when the run has none.
+  TVelProgressIndicator* RunIndicator() const { return FRunIndicator; }
 
   void showEvent(QShowEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -192,4 +195,5 @@ private:
   QString FTableName;
   bool FSessionBeforeCapture = false;
   int FCurrentRow = -1;
+  TVelProgressIndicator* FRunIndicator = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "dorvane/modules/production/VelBomTables.h"
 
 #include "base/VelError.h"
+#include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "platform/ado/VelRecordset.h"
 
@@ -63,8 +64,12 @@ void LoadVouchers(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, c
   const TVelTableColumns t = VelDataTables::Columns(c, s.BomTable);
   const QString rid = t.Has(QStringLiteral("rid")) ? QStringLiteral("rid") : QStringLiteral("0 AS rid");
   const QString qty = t.Has(QStringLiteral("nInRate")) ? QStringLiteral("nInRate") : QStringLiteral("1 AS nInRate");
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sVocno, sDirection, %1, %2, %3 FROM %4%5")
-                                    .arg(s.CodeColumn, qty, rid, s.BomTable, OrderBy(t, QStringLiteral("sVocno"))));
+  // Process BOMs are no product structure.
+  const bool kinds = t.Has(QStringLiteral("sKind"));
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sVocno, sDirection, %1, %2, %3 FROM %4%5%6")
+                                    .arg(s.CodeColumn, qty, rid, s.BomTable,
+                                         kinds ? QStringLiteral(" WHERE COALESCE(sKind, '') <> ?") : QString(), OrderBy(t, QStringLiteral("sVocno"))),
+                                kinds ? QVariantList{S("工艺料单")} : QVariantList{});
   QStringList order;
   QHash<QString, TVoucher> vouchers;
   const QString output = S("产出");
@@ -201,8 +206,10 @@ TVelTableWriter Writer(const QString& module) {
   TVelTableWriter w;
   w.Table = module + QStringLiteral("_bom");
   // A table of that name in neither shape is not a BOM this writer knows.
-  w.After = [module](TVelCallContext& c, const TVelTableWrite&) {
-    if (KnownShape(c, module)) Recompute(c, Source(c, module));
+  w.After = [module](TVelCallContext& c, const TVelTableWrite& write) {
+    if (!KnownShape(c, module)) return;
+    VelProcessPlan::AfterVoucherWrite(c, write, module);
+    Recompute(c, Source(c, module));
   };
   return w;
 }
@@ -256,7 +263,8 @@ void BomLevelCheck(TVelCallContext& c) {
 TVelRecordsetPtr Children(TVelCallContext& c, const TVelModuleCall& call) {
   const QString module = call.Table.section(QLatin1Char('_'), 0, 0).toLower();
   const TVelBomSource s = Source(c, module);
-  VelDataTables::RequireReadableTable(c, s.BomTable);
+  // Asked on a plan table, the plans' function need not read the BOM itself.
+  VelDataTables::RequireReadableTable(c, call.Table.endsWith(QStringLiteral("_plan"), Qt::CaseInsensitive) ? call.Table : s.BomTable);
   QString code;
   for (const char* name : {"sProductCode", "sItemCode", "sCode"}) {
     code = c.SessionText(QString::fromLatin1(name)).trimmed();

@@ -4,6 +4,7 @@
 #include "core/VelDecimal.h"
 #include "core/VelParameters.h"
 #include "dorvane/modules/production/VelBomTables.h"
+#include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
 #include "platform/ado/VelRecordset.h"
@@ -36,6 +37,7 @@ struct TPlan {
   TVelTableColumns Columns;
   QString Kind;    // sKind, else hSheet
   QString Status;  // sStatus, else hStatus
+  QString Code;    // the item code: sItemCode, else sCode
   QString Column(const char* name) const {
     const QString n = QString::fromLatin1(name);
     return Columns.Has(n) ? n : QString();
@@ -50,8 +52,9 @@ TPlan Plan(TVelCallContext& c, const QString& table) {
   if (p.Module.isEmpty() || p.Columns.Columns.isEmpty()) throw EVelError(S("%1 不是生产计划表。").arg(table));
   p.Kind = p.Columns.Has(QStringLiteral("sKind")) ? QStringLiteral("sKind") : QStringLiteral("hSheet");
   p.Status = p.Columns.Has(QStringLiteral("sStatus")) ? QStringLiteral("sStatus") : QStringLiteral("hStatus");
-  for (const char* needed : {"sItemCode", "nReqQty", "nProvQty"})
-    if (!p.Columns.Has(QString::fromLatin1(needed))) throw EVelError(S("生产计划表 %1 没有列 %2。").arg(table, QString::fromLatin1(needed)));
+  p.Code = p.Columns.Has(QStringLiteral("sItemCode")) || !p.Columns.Has(QStringLiteral("sCode")) ? QStringLiteral("sItemCode") : QStringLiteral("sCode");
+  for (const QString& needed : {p.Code, QStringLiteral("nReqQty"), QStringLiteral("nProvQty")})
+    if (!p.Columns.Has(needed)) throw EVelError(S("生产计划表 %1 没有列 %2。").arg(table, needed));
   if (!VelDataTables::Columns(c, p.Module + QStringLiteral("_item")).Columns.isEmpty()) p.ItemTable = p.Module + QStringLiteral("_item");
   if (!VelDataTables::Columns(c, p.Module + QStringLiteral("_stock")).Columns.isEmpty()) p.StockTable = p.Module + QStringLiteral("_stock");
   return p;
@@ -137,15 +140,15 @@ double OnHand(TVelCallContext& c, const TPlan& p, const QString& item) {
 
 double OpenSupply(TVelCallContext& c, const TPlan& p, const QString& item) {
   return Sum(c,
-             QStringLiteral("SELECT SUM(nProvQty) FROM %1 WHERE sItemCode = ? AND %2 LIKE ? AND %3 <> ?").arg(p.Table, p.Kind, p.Status),
+             QStringLiteral("SELECT SUM(nProvQty) FROM %1 WHERE %4 = ? AND %2 LIKE ? AND %3 <> ?").arg(p.Table, p.Kind, p.Status, p.Code),
              {item, S("%计划"), S(kClosed)});
 }
 
 // Open demand of the item other than the record rid.
 double OtherDemand(TVelCallContext& c, const TPlan& p, const QString& item, qint64 rid) {
   return Sum(c,
-             QStringLiteral("SELECT SUM(nReqQty) FROM %1 WHERE sItemCode = ? AND %2 IN (?, ?) AND %3 <> ? AND rid <> ?")
-                 .arg(p.Table, p.Kind, p.Status),
+             QStringLiteral("SELECT SUM(nReqQty) FROM %1 WHERE %4 = ? AND %2 IN (?, ?) AND %3 <> ? AND rid <> ?")
+                 .arg(p.Table, p.Kind, p.Status, p.Code),
              {item, S("市场需求"), S("相关需求"), S(kClosed), rid});
 }
 
@@ -166,12 +169,11 @@ TRecord Record(TVelCallContext& c, const TPlan& p) {
   if (rid > 0) {
     rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE rid = ?").arg(p.Table), {rid});
   } else if (p.Columns.Has(QStringLiteral("sVocno"))) {
-    rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE sVocno = ? AND %2 = ? AND sItemCode = ? ORDER BY rid").arg(p.Table, p.Kind),
-                 {c.SessionText(QStringLiteral("sVocno")), c.SessionText(p.Kind), c.SessionText(QStringLiteral("sItemCode"))});
+    rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE sVocno = ? AND %2 = ? AND %3 = ? ORDER BY rid").arg(p.Table, p.Kind, p.Code),
+                 {c.SessionText(QStringLiteral("sVocno")), c.SessionText(p.Kind), c.SessionText(p.Code)});
   }
   if (rs) rs->First();
-  auto text = [&](const char* name) {
-    const QString n = QString::fromLatin1(name);
+  auto text = [&](const QString& n) {
     if (r.Found) return rs->HasField(n) ? rs->AsString(n) : QString();
     return c.SessionText(n);
   };
@@ -179,22 +181,23 @@ TRecord Record(TVelCallContext& c, const TPlan& p) {
   r.Row = r.Found ? rs : nullptr;
   r.Rid = r.Found ? rs->AsInteger(QStringLiteral("rid")) : 0;
   r.Kind = r.Found ? rs->AsString(p.Kind) : c.SessionText(p.Kind);
-  r.Item = text("sItemCode").trimmed();
-  r.Vocno = text("sVocno");
-  r.BegDate = text("dBegDate").left(10);
-  r.EndDate = text("dEndDate").left(10);
-  r.ReqQty = text("nReqQty").toDouble();
-  r.ProvQty = text("nProvQty").toDouble();
+  r.Item = text(p.Code).trimmed();
+  r.Vocno = text(QStringLiteral("sVocno"));
+  r.BegDate = text(QStringLiteral("dBegDate")).left(10);
+  r.EndDate = text(QStringLiteral("dEndDate")).left(10);
+  r.ReqQty = text(QStringLiteral("nReqQty")).toDouble();
+  r.ProvQty = text(QStringLiteral("nProvQty")).toDouble();
   return r;
 }
 
 TVelRecordsetPtr ItemInfo(TVelCallContext& c, const TVelModuleCall& call) {
   const TPlan p = Plan(c, call.Table);
+  VelDataTables::RequireReadableTable(c, p.Table);
   TVelRecordsetPtr rs = TVelRecordset::Create();
   for (const char* f : {"sItemCode", "sProvType", "sProvDept"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
   for (const char* f : {"iAdvance", "iLowLevel"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftInteger);
   for (const char* f : {"nSafeQty", "nMinLot", "nLotMultiple"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftFloat);
-  const QString code = c.SessionText(QStringLiteral("sItemCode")).trimmed();
+  const QString code = c.SessionText(p.Code).trimmed();
   bool found = false;
   const TItem it = ItemOf(c, p, code, &found);
   if (found) rs->AppendRecord({code, it.ProvType, it.ProvDept, it.Advance, it.LowLevel, it.SafeQty, it.MinLot, it.LotMultiple});
@@ -204,6 +207,7 @@ TVelRecordsetPtr ItemInfo(TVelCallContext& c, const TVelModuleCall& call) {
 
 TVelRecordsetPtr Netting(TVelCallContext& c, const TVelModuleCall& call) {
   const TPlan p = Plan(c, call.Table);
+  VelDataTables::RequireReadableTable(c, p.Table);
   TVelRecordsetPtr rs = TVelRecordset::Create();
   for (const char* f : {"nQty", "nZTCKQty", "nBalQty"}) rs->AddField(QString::fromLatin1(f), TVelFieldType::ftFloat);
   const TRecord r = Record(c, p);
@@ -226,6 +230,9 @@ TVelRecordsetPtr Netting(TVelCallContext& c, const TVelModuleCall& call) {
 
 TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call) {
   const TPlan p = Plan(c, call.Table);
+  VelDataTables::RequireReadableTable(c, p.Table);
+  // Plans that name their own BOM voucher explode by it.
+  if (p.Columns.Has(QStringLiteral("sBOMCode")) && p.Columns.Has(QStringLiteral("dTrxDate"))) return VelProcessPlan::DependentDemand(c, call);
   const QString bom = p.Module + QStringLiteral("_bom");
   const QString item = p.ItemTable.isEmpty() ? p.Module + QStringLiteral("_item") : p.ItemTable;
   TVelRecordsetPtr rs = TVelRecordset::Create();
@@ -234,6 +241,7 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   rs->AddField(bom + QStringLiteral("_nQty"), TVelFieldType::ftFloat);
   rs->AddField(item + QStringLiteral("_sProvType"), TVelFieldType::ftWideString, 20);
   rs->AddField(item + QStringLiteral("_sProvDept"), TVelFieldType::ftWideString, 60);
+  rs->AddField(bom + QStringLiteral("_sProvType"), TVelFieldType::ftWideString, 20);
   QStringList carried;
   for (const char* f : {"sVocno", "sRefno", "sUnitCode", "sUnitName", "sMakeno", "sTraceNo", "sFlowno"})
     if (p.Columns.Has(QString::fromLatin1(f))) carried << QString::fromLatin1(f);
@@ -249,7 +257,7 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
     const TVelBomItem& child = g.Item(row.Item);
     const TItem info = ItemOf(c, p, child.Code);
     QVariantList values{child.Code, child.Name, child.Spec, child.Type, child.Uom, QString(), Qty(r.ProvQty * row.Qty), info.ProvType,
-                        info.ProvDept};
+                        info.ProvDept, info.ProvType};
     for (const QString& f : carried) values << r.Row->AsString(f);
     values << QString() << r.BegDate;
     rs->AppendRecord(values);
@@ -265,8 +273,8 @@ TVelRecordsetPtr Locate(TVelCallContext& c, const TVelModuleCall& call) {
   VelDataTables::RequireReadableTable(c, p.Table);
   qint64 rid = VelDataTables::RecordId(c.Session, p.Table);
   if (rid <= 0) {
-    QStringList where{QStringLiteral("%1 = ?").arg(p.Kind), QStringLiteral("sItemCode = ?")};
-    QVariantList params{c.SessionText(p.Kind), c.SessionText(QStringLiteral("sItemCode"))};
+    QStringList where{QStringLiteral("%1 = ?").arg(p.Kind), QStringLiteral("%1 = ?").arg(p.Code)};
+    QVariantList params{c.SessionText(p.Kind), c.SessionText(p.Code)};
     for (const char* f : {"sVocno", "sMakeno"})
       if (p.Columns.Has(QString::fromLatin1(f))) {
         where << QStringLiteral("%1 = ?").arg(QString::fromLatin1(f));
@@ -313,8 +321,8 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   if (!g.ComputeLowLevels(&loop)) throw EVelError(loop);
 
   // Gross requirements of the open, confirmed market demands the condition selects.
-  QString sql = QStringLiteral("SELECT sItemCode, nReqQty, %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                    .arg(p.Columns.Has(QStringLiteral("dEndDate")) ? QStringLiteral("dEndDate") : QStringLiteral("''"), p.Table, p.Kind, p.Status);
+  QString sql = QStringLiteral("SELECT %5, nReqQty, %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                    .arg(p.Columns.Has(QStringLiteral("dEndDate")) ? QStringLiteral("dEndDate") : QStringLiteral("''"), p.Table, p.Kind, p.Status, p.Code);
   if (!call.Sources.Where.trimmed().isEmpty()) sql += QStringLiteral(" AND (%1)").arg(call.Sources.Where);
   TVelRecordsetPtr demands = c.Query(sql, QVariantList{S("市场需求"), S(kConfirmed)} + call.Sources.WhereParams);
   std::vector<double> gross(size_t(g.Count()), 0);
@@ -331,10 +339,10 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
       p.StockTable.isEmpty() ? QHash<QString, double>()
                              : Sums(c, QStringLiteral("SELECT sItemCode, SUM(nQty) FROM %1 GROUP BY sItemCode").arg(p.StockTable), {});
   const QHash<QString, double> openSupply =
-      Sums(c, QStringLiteral("SELECT sItemCode, SUM(nProvQty) FROM %1 WHERE %2 LIKE ? AND %3 <> ? GROUP BY sItemCode").arg(p.Table, p.Kind, p.Status),
+      Sums(c, QStringLiteral("SELECT %4, SUM(nProvQty) FROM %1 WHERE %2 LIKE ? AND %3 <> ? GROUP BY %4").arg(p.Table, p.Kind, p.Status, p.Code),
            {S("%计划"), S(kClosed)});
   const QHash<QString, double> allocated =
-      Sums(c, QStringLiteral("SELECT sItemCode, SUM(nReqQty) FROM %1 WHERE %2 = ? AND %3 <> ? GROUP BY sItemCode").arg(p.Table, p.Kind, p.Status),
+      Sums(c, QStringLiteral("SELECT %4, SUM(nReqQty) FROM %1 WHERE %2 = ? AND %3 <> ? GROUP BY %4").arg(p.Table, p.Kind, p.Status, p.Code),
            {S("相关需求"), S(kClosed)});
   // Each item once, after all its parents: in low-level-code order.
   std::vector<int> order(size_t(g.Count()));
@@ -374,8 +382,9 @@ void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
   if (write.Kind == TVelWriteKind::wkDelete) return;
   // A table of that name without the plan's quantities is not a plan this writer knows.
   const TVelTableColumns cols = VelDataTables::Columns(c, write.Table);
-  for (const char* needed : {"sItemCode", "nReqQty", "nProvQty"})
+  for (const char* needed : {"nReqQty", "nProvQty"})
     if (!cols.Has(QString::fromLatin1(needed))) return;
+  if (!cols.Has(QStringLiteral("sItemCode")) && !cols.Has(QStringLiteral("sCode"))) return;
   const TPlan p = Plan(c, write.Table);
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT * FROM %1 WHERE rid = ?").arg(p.Table), {write.Rid});
   rs->First();
@@ -394,7 +403,7 @@ void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
   if (!rs->AsString(QStringLiteral("dBegDate")).trimmed().isEmpty()) return;
   const QDate end = Day(rs->AsString(QStringLiteral("dEndDate")));
   if (!end.isValid()) return;
-  const TItem item = ItemOf(c, p, rs->AsString(QStringLiteral("sItemCode")).trimmed());
+  const TItem item = ItemOf(c, p, rs->AsString(p.Code).trimmed());
   c.Exec(QStringLiteral("UPDATE %1 SET dBegDate = ? WHERE rid = ?").arg(p.Table), {end.addDays(-item.Advance).toString(Qt::ISODate), write.Rid});
 }
 

@@ -6,6 +6,8 @@
 #include "dorvane/modules/production/VelFiniteScheduler.h"
 #include "dorvane/modules/production/VelMrp.h"
 #include "dorvane/modules/production/VelShopFloor.h"
+#include "dorvane/modules/production/VelPlanLevel.h"
+#include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
 namespace VelProductionOperationsImpl {
@@ -79,4 +81,8 @@ void RegisterProductionOperations() {
   VelFiniteScheduler::RegisterOperations();
   // The shop floor's queries.
   VelShopFloor::RegisterQueries();
+  // Process BOMs, routings and the plans that name them.
+  VelProcessPlan::Register();
+  // The urgency of plans, passed down their BOM.
+  VelPlanLevel::Register();
 }

@@ -5,7 +5,10 @@
 #include "modules/production/widgets/ApsScheduleChart.h"
 #include "modules/production/widgets/ApsScheduleTaskChart.h"
 #include "modules/production/widgets/ApsScheduleTasks.h"
+#include "modules/production/widgets/McsCaptureForms.h"
+#include "modules/production/widgets/MpsPlanActions.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
+#include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/VelBomTrace.h"
 #include "modules/production/widgets/ManTrxDetailFault.h"
 #include "modules/production/widgets/MesTaskCapture_frm.h"
@@ -52,4 +55,18 @@ void RegisterProductionClasses() {
   r.RegisterClass<TVelIdListPrintExecutor>();
   r.RegisterClass<TMrpPlanMakeProcessPrint>();
   r.RegisterClass<TOemOrderBomPrint>();
+  r.RegisterClass<Tfrm_mcs_bom_capture>();
+  r.RegisterClass<Tfrm_mrp_bom_capture>();
+  r.RegisterClass<Tfrm_pdm_bom_capture>();
+  r.RegisterClass<Tfrm_mcs_plan_capture>();
+  r.RegisterClass<Tfrm_mcs_plan_require_calc>();
+  r.RegisterClass<Tfrm_mrp_plan_capture>();
+  r.RegisterClass<Tfrm_mrp_plan_require_calc>();
+  r.RegisterClass<TfrmMrpPlanMRPCalc>();
+  r.RegisterClass<TfrmMesPlanCalc>();
+  r.RegisterClass<Tfrm_mrp_calc_preview>();
+  r.RegisterClass<TfrmMpsRelRequireCalc>();
+  r.RegisterClass<TfrmMrpRelRequireCalc>();
+  r.RegisterClass<TMpsBomLevelCheck>();
+  r.RegisterClass<TMpsPlanSetPlanLevel>();
 }
