@@ -328,6 +328,7 @@ TEST(ServerOnlyProxy, EachTableKeepsItsOrder) {
       {QStringLiteral("Tcio_mcs_special"), {QStringLiteral("GetBom")}},
       {QStringLiteral("Tcio_mrp_special"), {QStringLiteral("GetBom")}},
       {QStringLiteral("Tcio_pdm_special"), {QStringLiteral("GetBom"), QStringLiteral("GetBomByVocno"), QStringLiteral("UpdateProductNode")}},
+      {QStringLiteral("Tcio_mea_special"), {QStringLiteral("Confirm")}},
   };
   TVelTestFakeServer fake;
   RegisterCoreProxyClasses();

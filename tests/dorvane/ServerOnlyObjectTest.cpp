@@ -13,7 +13,7 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   ASSERT_EQ(ServerOnlyProxyTables().size(), 22);
   ASSERT_EQ(HrProxyTables().size(), 5);
-  ASSERT_EQ(ProductionProxyTables().size(), 5);
+  ASSERT_EQ(ProductionProxyTables().size(), 6);
   // The BOM methods have their meaning (WorkshopBomTest).
   const QStringList built{QStringLiteral("mps_special.BomLevelCheck"), QStringLiteral("mcs_special.GetBom"),
                           QStringLiteral("mrp_special.GetBom"), QStringLiteral("pdm_special.GetBom"),
@@ -23,6 +23,8 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
                           // Scheduling (FiniteSchedulerTest, ScheduleCalcTest).
                           QStringLiteral("aps_special.ChooseDevice"), QStringLiteral("aps_special.Delay"),
                           QStringLiteral("aps_special.ScheduleCalc"), QStringLiteral("mps_special.ScheduleCalc"),
+                          // The measurements' confirmation (ShopFloorTest).
+                          QStringLiteral("mea_special.Confirm"),
                           // The chat's store and token check (ChatTest).
                           QStringLiteral("sys_chat_history.Insert"), QStringLiteral("sys_chat_history.Query")};
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables() + HrProxyTables() + ProductionProxyTables()) {

@@ -5,6 +5,7 @@
 #include "VelTestDialogDriver.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
+#include "controls/VelCustomDBEdit.h"
 #include "core/widgets/dlg_float_input_box_frm.h"
 #include "definitions/VelDataRepository.h"
 #include "definitions/VelEditUtils.h"
@@ -12,6 +13,7 @@
 #include "modules/production/widgets/VelShopFloorActions.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

@@ -2023,9 +2023,10 @@ TEST_P(DemoWalk, WorkshopAndPlanningBomsShowTheirStructure) {
 
 // Ticks the rows of one plan voucher in a hand-over window and presses 确定,
 // answering 否 to the question about the input form when asked; the rows left.
-int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo) {
+int TickVoucherAndGenerate(Tfrm_sys_capture& capture, const QString& vocno, TVelDialogRecorder& dialogs, bool answerNo,
+                           const QString& field = QStringLiteral("mps_plan_sVocno")) {
   const TVelRecordsetPtr rows = capture.Grid()->DataSet();
-  const int column = rows->FieldIndex(QStringLiteral("mps_plan_sVocno"));
+  const int column = rows->FieldIndex(field);
   const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
   for (int r = 0; r < rows->RecordCount(); ++r)
     if (rows->TextAt(r, column) == vocno) rows->SetCellValue(r, tick, true);
@@ -3942,6 +3943,31 @@ TEST_P(DemoWalk, AnExamIsSatAndScoredByTheServer) {
   });
   ASSERT_TRUE(window->InvokeAction(WU("考试")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("您已经参加过本次考试。")});
+}
+
+// Queues a hand-over window (its source rows read, then Inside) and the
+// run's progress window after it.
+void QueueHandOver(TVelDialogRecorder& dialogs, std::function<void(Tfrm_sys_capture&)> inside) {
+  dialogs.QueueModal([inside](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    inside(*capture);
+    return int(mrCancel);
+  });
+  dialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+}
+
+// Ticks the rows whose column holds value.
+void TickRows(Tfrm_sys_capture& capture, const char* column, const QString& value) {
+  const TVelRecordsetPtr rows = capture.Grid()->DataSet();
+  const int f = rows->FieldIndex(QString::fromLatin1(column));
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, f) == value) rows->SetCellValue(r, rows->FieldIndex(QStringLiteral("selectcol")), true);
 }
 
 // 生产管理 → 工艺料单 → 交接\生成工艺料单 on 文件柜 (routing 标准), then
