@@ -8,6 +8,7 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "modules/production/widgets/ApsScheduleCalc.h"
 #include "modules/production/widgets/ApsScheduleTasks.h"
+#include "modules/production/widgets/ApsScheduleChart.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
@@ -238,6 +239,71 @@ TEST(ScheduleTaskActionsTest, OneParallelCallPerTaskItsTimesInEveryRow) {
   QList<double> finished;
   for (int r = 0; r < rows->RecordCount(); ++r) finished << rows->ValueAt(r, finish).toDouble();
   EXPECT_EQ(finished, (QList<double>{6, 5, 6, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// 保存 of the chart against a recording server: only rows whose day moved
+// are sent, with their new day and times; a refusal ends the save, which
+// reports the failure, and the window keeps its moves.
+TEST(ScheduleChartSaveTest, OnlyMovedRowsAreSentAndARefusalKeepsTheMoves) {
+  TVelTestFakeServer server;
+  TVelDialogRecorder dialogs;
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("aps_schedule_rid"), TVelFieldType::ftInteger);
+  for (const char* f : {"dTrxDate", "dBeginDate", "dEndDate", "sMakeno"}) rs->AddField(QStringLiteral("aps_schedule_") + QString::fromLatin1(f), TVelFieldType::ftWideString, 20);
+  rs->AppendRecord({1, QStringLiteral("2030-03-04"), QStringLiteral("2030-03-04 08:00"), QStringLiteral("2030-03-04 12:00"), QStringLiteral("M1")});
+  rs->AppendRecord({2, QStringLiteral("2030-03-05"), QStringLiteral("2030-03-05 08:00"), QStringLiteral("2030-03-05 16:00"), QStringLiteral("M1")});
+  rs->AppendRecord({3, QStringLiteral("2030-03-06"), QStringLiteral("2030-03-06 08:00"), QStringLiteral("2030-03-06 16:00"), QStringLiteral("M2")});
+  TVELDBGrids grid;
+  grid.Set_RecordSet(VarFromRecordset(rs));
+  TVelGridActionAdapter adapter(&grid);
+  TApsScheduleChart action;
+  action.SetDBGrid(&adapter);
+  TVelParameters session;
+  session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("aps_schedule"));
+  action.SetSessionParamstr(session.Str());
+  QVariant rec;
+  server.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), [](const TVelFakeCall& call) {
+    TVelCallResult r;
+    const TVelParameters p(call.Session);
+    r.result = p.GetValue(QStringLiteral("rid")).toInt() == 2 ? 0 : 1;
+    r.rststr = Sa("记录已被其他用户修改。");
+    return r;
+  });
+  // The table the routine works on is the action's.
+  dialogs.QueueModal([](QObject*) { return int(mrCancel); });
+  action.Execute(rec);
+  server.ClearCalls();
+  EXPECT_FALSE(action.SaveRows({QStringLiteral("3=2030-03-06"), QStringLiteral("1=2030-03-06"), QStringLiteral("9=2030-03-06"),
+                                QStringLiteral("2=2030-03-07"), QStringLiteral("1=2030-03-08")},
+                               nullptr));
+  // Row 3 kept its day and was not sent; row 9 is not in the grid; row 2 was refused and the line after it not sent.
+  ASSERT_EQ(server.CallCount(), 2);
+  const TVelParameters first(server.Calls()[0].Session);
+  EXPECT_EQ(first.GetValue(QStringLiteral("rid")).toInt(), 1);
+  EXPECT_EQ(first.GetValue(QStringLiteral("dTrxDate")).toString(), QStringLiteral("2030-03-06"));
+  EXPECT_EQ(first.GetValue(QStringLiteral("dBeginDate")).toString(), QStringLiteral("2030-03-06 08:00"));
+  EXPECT_EQ(first.GetValue(QStringLiteral("dEndDate")).toString(), QStringLiteral("2030-03-06 12:00"));
+  EXPECT_EQ(first.GetValue(QStringLiteral("会话信息.操作名称")).toString(), Sa("修改"));
+  EXPECT_TRUE(dialogs.Texts().contains(Sa("记录已被其他用户修改。")));
+
+  // The window: a failed save keeps HasChanged and the moves.
+  Tfrm_aps_schedule_chart form;
+  form.FormInit();
+  form.SetScheduleInfos(VarFromRecordset(rs));
+  form.Refresh();
+  form.OnSaveGantt = [](const QStringList&) { return false; };
+  form.GanttLayout.Dragged();
+  form.GanttLayout.Drop(0, QDate(2030, 3, 6), TVelGanttMode::gmByMakeno, true);
+  EXPECT_FALSE(form.SaveChanges());
+  EXPECT_TRUE(form.GanttLayout.HasChanged());
+  EXPECT_EQ(form.GanttLayout.ChangedItems(), (QStringList{QStringLiteral("1=2030-03-06"), QStringLiteral("2=2030-03-07")}));
+  form.OnSaveGantt = [](const QStringList&) { return true; };
+  EXPECT_TRUE(form.SaveChanges());
+  EXPECT_FALSE(form.GanttLayout.HasChanged());
 }
 
 }  // namespace

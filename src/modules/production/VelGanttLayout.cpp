@@ -7,6 +7,11 @@ namespace VelGanttLayoutImpl {
 
 QDateTime DayOf(const QString& text, const QDateTime& now) {
   const QString t = text.trimmed();
+  // A plain day (the usual case) is read as one.
+  if (t.size() == 10) {
+    const QDate day = QDate::fromString(t, Qt::ISODate);
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : now;
+  }
   QDateTime d = QDateTime::fromString(t.left(19), Qt::ISODate);
   if (!d.isValid()) {
     const QDate day = QDate::fromString(t.left(10), Qt::ISODate);

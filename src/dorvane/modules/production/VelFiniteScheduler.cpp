@@ -480,14 +480,26 @@ TVelRecordsetPtr LoadCalendarDay(TVelCallContext& c, const TVelModuleCall& call)
   return VelDataTables::PrefixedRecord(c, cols, rid);
 }
 
+// The answer of a day's use: code, label and nUsage per row.
+TVelRecordsetPtr UsageRows(const char* code) {
+  TVelRecordsetPtr out = TVelRecordset::Create();
+  for (const char* f : {code, "sCapacity"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+  out->AddField(QStringLiteral("nUsage"), TVelFieldType::ftFloat);
+  return out;
+}
+
+// Load ÷ capacity in percent, two decimals; a load without capacity counts 999.
+void AddUsage(TVelRecordset& out, const QString& code, const QString& name, double load, double capacity) {
+  const double usage = capacity > 0 ? std::round(load / capacity * 10000) / 100 : (load > 0 ? 999 : 0);
+  out.AppendRecord({code, name.isEmpty() ? code : name, usage});
+}
+
 // "日设备能力": each enabled device's use of the day, nUsage = load ÷
 // capacity × 100 (999 for a load on a day without capacity).
 TVelRecordsetPtr DeviceUsage(TVelCallContext& c, const TVelModuleCall& call) {
   VelDataTables::RequireReadableTable(c, call.Table);
   const QDate day = Day(c.SessionText(QStringLiteral("dTrxDate")));
-  TVelRecordsetPtr out = TVelRecordset::Create();
-  for (const char* f : {"sDeviceCode", "sCapacity"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
-  out->AddField(QStringLiteral("nUsage"), TVelFieldType::ftFloat);
+  TVelRecordsetPtr out = UsageRows("sDeviceCode");
   if (!day.isValid()) return out;
   TVelCapacityModel m;
   LoadModel(c, m, {}, day, day, {});
@@ -497,11 +509,8 @@ TVelRecordsetPtr DeviceUsage(TVelCallContext& c, const TVelModuleCall& call) {
                                     .arg(kSchedule, kDevice),
                                 {DayText(day), S("是")});
   for (rs->First(); !rs->Eof(); rs->Next()) {
-    const double capacity = m.IsWorkDay(day) && !rs->IsNull(2) ? rs->AsFloat(2) : 0;
-    const double load = rs->IsNull(3) ? 0 : rs->AsFloat(3);
-    const double usage = capacity > 0 ? std::round(load / capacity * 10000) / 100 : (load > 0 ? 999 : 0);
-    const QString name = rs->AsString(1).trimmed();
-    out->AppendRecord({rs->AsString(0).trimmed(), name.isEmpty() ? rs->AsString(0).trimmed() : name, usage});
+    AddUsage(*out, rs->AsString(0).trimmed(), rs->AsString(1).trimmed(), rs->IsNull(3) ? 0 : rs->AsFloat(3),
+             m.IsWorkDay(day) && !rs->IsNull(2) ? rs->AsFloat(2) : 0);
   }
   out->First();
   return out;
@@ -511,9 +520,7 @@ TVelRecordsetPtr DeviceUsage(TVelCallContext& c, const TVelModuleCall& call) {
 TVelRecordsetPtr LineUsage(TVelCallContext& c, const TVelModuleCall& call) {
   VelDataTables::RequireReadableTable(c, call.Table);
   const QDate day = Day(c.SessionText(QStringLiteral("dTrxDate")));
-  TVelRecordsetPtr out = TVelRecordset::Create();
-  for (const char* f : {"sItemCode", "sCapacity"}) out->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
-  out->AddField(QStringLiteral("nUsage"), TVelFieldType::ftFloat);
+  TVelRecordsetPtr out = UsageRows("sItemCode");
   if (!day.isValid()) return out;
   const bool capacities = VelDataTables::Columns(c, QStringLiteral("mps_item")).Has(QStringLiteral("nDayCapacity"));
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT s.sItemCode, MAX(s.sItemName), SUM(s.nQty), %1 FROM %2 s WHERE s.dTrxDate = ? "
@@ -523,11 +530,7 @@ TVelRecordsetPtr LineUsage(TVelCallContext& c, const TVelModuleCall& call) {
                                          kMpsSchedule),
                                 {DayText(day)});
   for (rs->First(); !rs->Eof(); rs->Next()) {
-    const double capacity = rs->IsNull(3) ? 0 : rs->AsFloat(3);
-    const double qty = rs->IsNull(2) ? 0 : rs->AsFloat(2);
-    const double usage = capacity > 0 ? std::round(qty / capacity * 10000) / 100 : (qty > 0 ? 999 : 0);
-    const QString name = rs->AsString(1).trimmed();
-    out->AppendRecord({rs->AsString(0).trimmed(), name.isEmpty() ? rs->AsString(0).trimmed() : name, usage});
+    AddUsage(*out, rs->AsString(0).trimmed(), rs->AsString(1).trimmed(), rs->IsNull(2) ? 0 : rs->AsFloat(2), rs->IsNull(3) ? 0 : rs->AsFloat(3));
   }
   out->First();
   return out;

@@ -6,7 +6,9 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPen>
+#include <QToolTip>
 
 TVelGanttView::TVelGanttView(QWidget* parent) : QGraphicsView(parent), FScene(new QGraphicsScene(this)) {
   setScene(FScene);
@@ -21,8 +23,9 @@ void TVelGanttView::SetRange(const QDate& First, const QDate& Last) {
 }
 
 qreal TVelGanttView::XOf(const QDateTime& Moment) const {
-  const QDateTime start(FFirst, QTime(0, 0));
-  return kLabelWidth + qreal(start.secsTo(Moment)) / 86400.0 * kDayWidth;
+  // By calendar day and time of day, without going through time zones.
+  const qreal days = qreal(Moment.date().toJulianDay() - FFirst.toJulianDay()) + Moment.time().msecsSinceStartOfDay() / 86400000.0;
+  return kLabelWidth + days * kDayWidth;
 }
 
 QDate TVelGanttView::DayAt(qreal x) const { return FFirst.addDays(qint64(std::floor((x - kLabelWidth) / kDayWidth))); }
@@ -53,14 +56,14 @@ void TVelGanttView::Redraw() {
   // The bars.
   if (FLayout) {
     const QVector<TVelGanttBar>& bars = FLayout->Bars();
+    const QPen edge(QColor(40, 80, 160));
+    const QBrush plain(QColor(90, 140, 220)), changed(QColor(240, 160, 60));
     for (int i = 0; i < bars.size(); ++i) {
       const TVelGanttBar& b = bars[i];
       const qreal x0 = XOf(b.Start), x1 = XOf(b.End), y = kAxisHeight + b.Row * kRowHeight + 5;
-      auto* rect = FScene->addRect(x0, y, std::max<qreal>(x1 - x0, 2), kRowHeight - 10, QPen(QColor(40, 80, 160)),
-                                   b.Info.FChanged ? QColor(240, 160, 60) : QColor(90, 140, 220));
+      auto* rect = FScene->addRect(x0, y, std::max<qreal>(x1 - x0, 2), kRowHeight - 10, edge, b.Info.FChanged ? changed : plain);
+      // Its tip is made when asked for (viewportEvent).
       rect->setData(0, i);
-      rect->setToolTip(QStringLiteral("%1\n%2 - %3").arg(b.Label, b.Start.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                                                          b.End.toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
       if (FLinks && i > 0) {
         const TVelGanttBar& p = bars[i - 1];
         const qreal py = kAxisHeight + p.Row * kRowHeight + kRowHeight / 2.0;
@@ -80,6 +83,23 @@ void TVelGanttView::SetCursorDay(const QDate& Day) {
     FCursor->setZValue(10);
   }
   FCursor->setLine(x, kAxisHeight, x, FScene->sceneRect().height());
+}
+
+QString TVelGanttView::TipOf(int Index) const {
+  if (!FLayout || Index < 0 || Index >= FLayout->Bars().size()) return {};
+  const TVelGanttBar& b = FLayout->Bars()[Index];
+  return QStringLiteral("%1\n%2 - %3").arg(b.Label, b.Start.toString(QStringLiteral("yyyy-MM-dd hh:mm")), b.End.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+}
+
+bool TVelGanttView::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString tip = TipOf(BarAt(mapToScene(help->pos())));
+    if (tip.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), tip, this);
+    return true;
+  }
+  return QGraphicsView::viewportEvent(e);
 }
 
 int TVelGanttView::BarAt(const QPointF& scenePos) const {

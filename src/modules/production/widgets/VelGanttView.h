@@ -34,6 +34,8 @@ public:
   void SetCursorDay(const QDate& Day);
   // What a drag of bar Index ending at x does (the mouse's path).
   void DropBarAt(int Index, qreal x);
+  // The tip of a bar: its label and times.
+  QString TipOf(int Index) const;
 
   static constexpr int kDayWidth = 60;
   static constexpr int kRowHeight = 22;
@@ -49,6 +51,7 @@ protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
 
 private:
   int BarAt(const QPointF& scenePos) const;
