@@ -115,6 +115,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"物业管理\\抄表记录", 46, "GA-D"},        // every enabled house's water and power, a shared meter per area
     {"生产管理\\车间料单", 17, "抽屉组件"},   // the workshop's BOM vouchers: 产品结构
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
+    {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
+    {"库存管理\\采购入库", 22, "复印纸"},     // 上传 from the handheld terminal
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -172,7 +174,8 @@ const TDemoStatement kDemoStatements[] = {
 const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构", "问卷调查-投票", "经营分析-销售明细", "销售管理-销售流程",
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
-                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程"};
+                                           "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "采购管理-采购订单-下载"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -210,7 +213,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("采购管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -282,7 +285,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

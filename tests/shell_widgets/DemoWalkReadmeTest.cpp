@@ -126,6 +126,7 @@ const TWalk kWalks[] = {
     {"数据转储 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DumpThenImportBringsDeletedOrdersBack"},
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},
+    {"采购管理 → 采购订单 → 下载", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts"},
 };
 
 QString Source(const QString& path) {

@@ -21,6 +21,7 @@
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
+#include "core/utl_public.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
 #include "reports/widgets/sys_attachment_frm.h"
@@ -2821,6 +2822,84 @@ TEST_P(DemoWalk, ARestoreThatEndsTheSessionGoesBackToLogOn) {
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), WU("数据还原完成，请重新登录。"));
   EXPECT_EQ(relogons, 1);
+}
+
+// 采购管理 → 采购订单 → 下载 and 库存管理 → 采购入库 → 上传 as demo, on a copy
+// of the staged terminal folder named by TerminalRoots: the lines of
+// PO-0001 ticked and 确定 write PDA/DOWN/CGPO-0001.txt and leave the list;
+// the staged PDA/UP/CGPO-0001.txt is checked against it and booked line by
+// line with sRefno PO-0001, reaching the balances, and is then deleted.
+TEST_P(DemoWalk, PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts) {
+  QTemporaryDir terminal;
+  const QString source = QStringLiteral(VELMOR_TEST_SOURCE_DIR) + QStringLiteral("/data/Terminal");
+  for (const QString& file : {QStringLiteral("interface.txt"), QStringLiteral("PDA/UP/CGPO-0001.txt")}) {
+    QDir().mkpath(QFileInfo(terminal.filePath(file)).absolutePath());
+    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + file, terminal.filePath(file))) << file.toStdString();
+  }
+  QDir().mkpath(terminal.filePath(QStringLiteral("PDA/DOWN")));
+  const QString settings = terminal.filePath(QStringLiteral("devices.ini"));
+  {
+    QSettings ini(settings, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Devices/TerminalRoots"), terminal.path());
+  }
+  qputenv("VELMOR_DEVICES_FILE", settings.toLocal8Bit());
+  struct TUnset {
+    ~TUnset() { qunsetenv("VELMOR_DEVICES_FILE"); }
+  } unset;
+
+  Tfrm_sys_maintain* orders = Open("demo", "demo01", "采购管理\\采购订单");
+  ASSERT_NE(orders, nullptr);
+  int offered = -1, left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();  // what showing the window does
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    offered = rows->RecordCount();
+    const int vocno = rows->FieldIndex(QStringLiteral("pur_trx_detail_sVocno"));
+    const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, vocno) == WU("PO-0001")) rows->SetCellValue(r, tick, true);
+    capture->findChild<QAction*>(QStringLiteral("tbOK"))->trigger();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(orders->InvokeAction(WU("下载")));
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据下载完成。")});
+  const QString down = terminal.filePath(QStringLiteral("PDA/DOWN/CGPO-0001.txt"));
+  ASSERT_TRUE(QFileInfo::exists(down));
+  QFile written(down);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QString text = AnsiDecode(written.readAll());
+  EXPECT_TRUE(text.startsWith(WU("入库日期,存放仓库,商品编号,商品名称,商品规格,商品型号,计量单位,入库数量\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU(",主仓库,SP0005,中性笔,0.5mm 黑色,,支,100\r\n"))) << text.toStdString();
+
+  FDialogs.Clear();
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  const int listed = receipts->Grid()->_RowCount();
+  QStringList files;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* choice = dynamic_cast<Tfrm_dlg_multi_sel*>(dialog);
+    EXPECT_NE(choice, nullptr);
+    if (!choice) return int(mrCancel);
+    EXPECT_EQ(choice->lbl_prompt->text(), WU("请选择需要上传的文件"));
+    for (int i = 0; i < choice->lst_items->count(); ++i) files << choice->lst_items->item(i)->text();
+    choice->lst_items->item(0)->setCheckState(Qt::Checked);
+    return int(mrOk);
+  });
+  EXPECT_TRUE(receipts->InvokeAction(WU("上传")));
+  EXPECT_EQ(files, QStringList{WU("CGPO-0001")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(terminal.filePath(QStringLiteral("PDA/UP/CGPO-0001.txt"))));
+  EXPECT_TRUE(QFileInfo::exists(down));
+  EXPECT_EQ(receipts->Grid()->_RowCount(), listed + 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'PO-0001'")).toInt(), 2);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 100);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0001' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 20);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "modules/trade/VelStkExchange.h"
 
+#include "base/VelClock.h"
 #include "base/VelError.h"
 #include "base/VelRound.h"
 #include "core/VelParameters.h"
@@ -389,6 +390,8 @@ TVelUploadResult VelUploadFile(const TVelUploadKind& Kind, const QString& FileNa
     Session.SetValue(QStringLiteral("sVocno"), vocno);
     for (int i = 0; i < columns.size(); ++i)
       if (columns[i] >= 0) Session.SetValue(Kind.Columns[i].second, lines.TextAt(r, columns[i]));
+    if (Session.GetValue(QStringLiteral("dTrxDate")).toString().trimmed().isEmpty())
+      Session.SetValue(QStringLiteral("dTrxDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
     if (!VelAcceptUploadRow(Kind.Hook, Session)) {
       done.push_back(r);
       continue;

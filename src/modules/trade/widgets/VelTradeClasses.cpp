@@ -10,6 +10,8 @@
 #include "modules/trade/widgets/MekStkTrxDetailIssLoadFromExcel.h"
 #include "modules/trade/widgets/MekStkTrxDetailIssueCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/smlt_stk_download.h"
+#include "modules/trade/widgets/smlt_stk_upload.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -40,4 +42,17 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLedInvoiceCalcCost>();
   r.RegisterClass<Tfrm_led_invoice_calc>();
   r.RegisterClass<Tfrm_led_invoice_calc_set>();
+  r.RegisterClass<TSmltDownloadStkPrepare>();
+  r.RegisterClass<Tsmlt_stk_adj_download>();
+  r.RegisterClass<Tsmlt_stk_ini_download>();
+  r.RegisterClass<Tsmlt_stk_pur_download>();
+  r.RegisterClass<Tsmlt_stk_sal_download>();
+  r.RegisterClass<TSmltUploadStkBox>();
+  r.RegisterClass<Tsmlt_stk_adj_upload>();
+  r.RegisterClass<Tsmlt_stk_draw_upload>();
+  r.RegisterClass<Tsmlt_stk_ini_upload>();
+  r.RegisterClass<Tsmlt_stk_iss_upload>();
+  r.RegisterClass<Tsmlt_stk_pur_upload>();
+  r.RegisterClass<Tsmlt_stk_rec_upload>();
+  r.RegisterClass<Tsmlt_stk_sal_upload>();
 }
