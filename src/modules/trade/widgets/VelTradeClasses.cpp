@@ -12,6 +12,9 @@
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/smlt_stk_download.h"
 #include "modules/trade/widgets/smlt_stk_upload.h"
+#include "modules/trade/widgets/StkPickLoadFromDevice.h"
+#include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
+#include "modules/trade/widgets/StkTrxDetailIssByBom.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -55,4 +58,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tsmlt_stk_pur_upload>();
   r.RegisterClass<Tsmlt_stk_rec_upload>();
   r.RegisterClass<Tsmlt_stk_sal_upload>();
+  r.RegisterClass<TStkPickLoadFromDevice>();
+  r.RegisterClass<TStkTrxDetailIssByBom>();
+  r.RegisterClass<TfrmStkTrxDetailDrawCapture>();
 }
