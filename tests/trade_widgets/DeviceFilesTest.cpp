@@ -2,6 +2,7 @@
 // server: entries looked up and stored, a refused entry keeping its file,
 // a bad file reported, files without a refusal offered for deletion; the
 // components of a kit issued under one voucher until one is refused.
+#include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "core/cio_sys_data.h"
@@ -21,19 +22,7 @@ namespace {
 
 QString DU(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A grid that keeps what the actions append.
-class TTestGrid : public IVelActionGrid {
-public:
-  QString GridName() const override { return QStringLiteral("grid"); }
-  TVelRecordsetPtr GridDataSet() const override { return nullptr; }
-  int GridCurrentRow() const override { return -1; }
-  QStringList GridColumnFields() const override { return {}; }
-  void GridAppendRecord(const QVariant& Recordset) override { Appended << Recordset; }
-  void GridUpdateRecord(const QVariant&) override {}
-  void GridDeleteCurrentRow() override {}
-  QObject* GridObject() override { return nullptr; }
-  QVariantList Appended;
-};
+using TTestGrid = TVelTestActionGrid;
 
 void Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
