@@ -421,6 +421,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // suite to another database.
     s << TVelUpgradeStep{28, "系统管理-数据转储, 系统管理-数据库切换", {}, {}, {QStringLiteral("系统管理-数据转储"), QStringLiteral("系统管理-数据库切换")}, {}, {}};
     s.back().Run = seedFunctionsOf(28);
+    // 29: the barcode rules of the scanning windows.
+    s << TVelUpgradeStep{29, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

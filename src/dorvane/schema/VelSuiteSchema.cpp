@@ -542,6 +542,10 @@ QVector<TVelTableDef> BuildTables() {
                      {Unique("ux_vod_charge", {QStringLiteral("sSourceKind"), QStringLiteral("iSourceId"), QStringLiteral("sPeriodYear"),
                                                QStringLiteral("sPeriodNo"), QStringLiteral("sFeeKind"), QStringLiteral("sHouseCode")},
                              false)});
+  // The barcode rules of a module's scanning windows: parts
+  // "[caption:width]" that cut a scanned code into fields.
+  t << BusinessTable("sys_barcode", QStringLiteral("条码规则"),
+                     {Str("sBarCodeName", 60), Str("sBarCodeRule", 255), Str("sSystem", 60)});
   return t;
 }
 

@@ -3,6 +3,7 @@
 #include "core/cio_base.h"
 #include "dorvane/modules/trade/VelCostingEngine.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelStockScan.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -31,4 +32,5 @@ void RegisterTradeOperations() {
   VelModuleOperations::RegisterWriter(VelStockLedger::BalanceWriter());
   VelModuleOperations::Register(VelStockLedger::ReceiveOperation());
   VelVipCardKey::Register();
+  VelStockScan::Register();
 }
