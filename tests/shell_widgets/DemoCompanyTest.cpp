@@ -164,6 +164,8 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\应收费用", "Tfrm_sys_maintain"},  // empty until 合同计费 or 抄表计费
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
+    {"库存管理\\扫描入库", "Tfrm_stk_trx_detail_scan_rec"},  // scanning: rules, 选单, 入库
+    {"库存管理\\扫描出库", "Tfrm_stk_trx_detail_scan_iss"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -175,7 +177,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
-                                           "采购管理-采购订单-下载"};
+                                           "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

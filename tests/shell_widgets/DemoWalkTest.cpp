@@ -107,6 +107,8 @@
 #include <QDateEdit>
 #include <QTableWidget>
 #include "workflow/widgets/sys_capture_frm.h"
+#include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "runtime/widgets/sys_voucher_sel_frm.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -2900,6 +2902,68 @@ TEST_P(DemoWalk, PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'PO-0001'")).toInt(), 2);
   EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 100);
   EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0001' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 20);
+}
+
+// 库存管理 → 扫描入库 as demo: the module's two rules are offered; 选单 →
+// 采购订单 with PO-0001's 中性笔 line lists it as expected; scanning
+// SP0005L2403000001 cuts 中性笔, lot L2403 and a serial (quantity 1), the
+// same code again is refused; 入库 asks once (fewer than ordered) and 是
+// books the line with the order's store and reference.
+TEST_P(DemoWalk, ScannedReceiptsAreCutCheckedAndBooked) {
+  auto* window = dynamic_cast<Tfrm_stk_trx_detail_scan*>(OpenAny("demo", "demo01", "库存管理\\扫描入库"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->cbo_Names->count(), 2);
+  EXPECT_EQ(window->pnl_BarCodeRule->text(), WU("[物料编号:6][批号:5][序列号:6]"));
+  EXPECT_EQ(window->btn_Ok->text(), WU("入库"));
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* form = qobject_cast<Tfrm_sys_voucher_sel*>(dialog);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    const TVelRecordsetPtr rows = form->Grid()->DataSet();
+    const int pen = rows ? VelFindRow(*rows, QStringLiteral("pur_trx_detail_sItemCode"), QStringLiteral("SP0005")) : -1;
+    EXPECT_GE(pen, 0);
+    form->Grid()->Set_Row(pen);
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  window->SelectVouchers(WU("采购订单"));
+  ASSERT_EQ(window->ExpectedLines()->RecordCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(VelCellText(*window->ExpectedLines(), 0, QStringLiteral("stk_trx_detail_sRefno")), WU("PO-0001"));
+  const double before =
+      Value(WU("SELECT COALESCE(SUM(nQty), 0) FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403' AND sStore = ?"), {WU("主仓库")}).toDouble();
+
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  ASSERT_EQ(window->ScanLines()->RecordCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(VelCellText(*window->ScanLines(), 0, QStringLiteral("stk_trx_detail_sItemName")), WU("中性笔"));
+  EXPECT_EQ(VelCellText(*window->ScanLines(), 0, QStringLiteral("stk_trx_detail_sRotno")), WU("L2403"));
+  EXPECT_EQ(window->ScanLines()->FloatAt(0, window->ScanLines()->FieldIndex(QStringLiteral("stk_trx_detail_nRecQty"))), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前条码已经存在于列表中。")});
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 1);
+
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  window->btn_Ok->click();
+  ASSERT_EQ(FDialogs.Texts().size(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts()[0].contains(WU("的入库数量小于需要进行入库的数量"))) << FDialogs.Texts()[0].toStdString();
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 0);
+  EXPECT_EQ(window->ExpectedLines()->RecordCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT sRefno FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2403000001'")).toString(), WU("PO-0001"));
+  EXPECT_EQ(Value(WU("SELECT sStore FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2403000001'")).toString(), WU("主仓库"));
+  EXPECT_DOUBLE_EQ(
+      Value(WU("SELECT COALESCE(SUM(nQty), 0) FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403' AND sStore = ?"), {WU("主仓库")}).toDouble(),
+      before + 1);
+  // The serial is in stock now: scanning it for a receipt again is refused.
+  FDialogs.Clear();
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("序列号“SP0005L2403000001”已经在库。")});
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 0);
 }
 
 }  // namespace

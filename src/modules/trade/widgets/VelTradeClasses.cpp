@@ -15,6 +15,7 @@
 #include "modules/trade/widgets/StkPickLoadFromDevice.h"
 #include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailIssByBom.h"
+#include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -61,4 +62,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TStkPickLoadFromDevice>();
   r.RegisterClass<TStkTrxDetailIssByBom>();
   r.RegisterClass<TfrmStkTrxDetailDrawCapture>();
+  r.RegisterClass<Tfrm_stk_trx_detail_scan_rec>();
+  r.RegisterClass<Tfrm_stk_trx_detail_scan_iss>();
 }
