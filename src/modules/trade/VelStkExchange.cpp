@@ -204,15 +204,19 @@ void TVelTerminal::GetInfo(const QString& Kind, bool Upload, QString& Rule, QStr
   if (!QFileInfo(Folder).isDir()) throw EVelError(EX("%1目录 %2 不存在。").arg(way, QDir::toNativeSeparators(Folder)));
 }
 
-QString VelExchangeFileName(const QString& Rule, const QString& Value) {
+QString VelSafeFileName(const QString& Name, const QString& Kind) {
   QString safe;
-  for (const QChar c : Value.trimmed())
+  for (const QChar c : Name.trimmed())
     safe += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7f)
                 ? QLatin1Char('-')
                 : c;
   if (safe.isEmpty() || safe == QStringLiteral(".") || safe == QStringLiteral(".."))
-    throw EVelError(EX("单号“%1”不能用作文件名。").arg(Value));
-  return QString(Rule).replace(QLatin1Char('*'), safe);
+    throw EVelError(EX("%1“%2”不能用作文件名。").arg(Kind, Name));
+  return safe;
+}
+
+QString VelExchangeFileName(const QString& Rule, const QString& Value) {
+  return QString(Rule).replace(QLatin1Char('*'), VelSafeFileName(Value, EX("单号")));
 }
 
 QString VelVocnoFromFileName(const QString& Rule, const QString& FileName) {

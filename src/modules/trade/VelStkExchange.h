@@ -45,6 +45,10 @@ private:
   QStringList FRoots;
 };
 
+// Name made safe as a file name: "/", "\", ":" and control characters
+// become "-"; an empty name, "." and ".." are refused (Kind names the
+// value in the message).
+QString VelSafeFileName(const QString& Name, const QString& Kind);
 // The rule with every "*" replaced by Value made safe for a file name
 // ("/", "\", ":" and control characters become "-"); "." and ".." and an
 // empty value are refused.

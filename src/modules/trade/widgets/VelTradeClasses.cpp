@@ -16,6 +16,8 @@
 #include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailIssByBom.h"
 #include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "modules/trade/widgets/LblLabelExchange.h"
+#include "modules/trade/widgets/LblProductGenLabel.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -64,4 +66,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TfrmStkTrxDetailDrawCapture>();
   r.RegisterClass<Tfrm_stk_trx_detail_scan_rec>();
   r.RegisterClass<Tfrm_stk_trx_detail_scan_iss>();
+  r.RegisterClass<TLblLabelExport>();
+  r.RegisterClass<TLblLabelImport>();
+  r.RegisterClass<TLblProductGenLabel>();
 }
