@@ -117,6 +117,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
     {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
     {"库存管理\\采购入库", 22, "复印纸"},     // 上传 from the handheld terminal
+    {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -166,6 +167,7 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"库存管理\\扫描入库", "Tfrm_stk_trx_detail_scan_rec"},  // scanning: rules, 选单, 入库
     {"库存管理\\扫描出库", "Tfrm_stk_trx_detail_scan_iss"},
+    {"标签管理\\产品标签", "Tfrm_sys_maintain"},  // empty until 标签生成
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -215,7 +217,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("采购管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("采购管理"), SU("标签管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     dialogs.Clear();
@@ -287,7 +289,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '采购管理', '标签管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

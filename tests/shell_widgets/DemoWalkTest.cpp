@@ -109,6 +109,8 @@
 #include "workflow/widgets/sys_capture_frm.h"
 #include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
 #include "runtime/widgets/sys_voucher_sel_frm.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "editors/widgets/VelSessionDialog.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -2964,6 +2966,66 @@ TEST_P(DemoWalk, ScannedReceiptsAreCutCheckedAndBooked) {
   window->Scan(QStringLiteral("SP0005L2403000001"));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("序列号“SP0005L2403000001”已经在库。")});
   EXPECT_EQ(window->ScanLines()->RecordCount(), 0);
+}
+
+// 标签管理 → 产品标签 → 标签生成 as demo: 商品标签 with its rules, batch B7,
+// serials 1 to 3 make three labels whose EAN-13 codes carry a valid check
+// digit; 标签档案 → 导出 writes both layouts as .fr3 files with the stored
+// bytes, and 导入 of one adds it again.
+TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
+  Tfrm_sys_maintain* labels = Open("demo", "demo01", "标签管理\\产品标签");
+  ASSERT_NE(labels, nullptr);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    EXPECT_NE(d, nullptr);
+    if (d) EXPECT_EQ(d->windowTitle(), WU("标签生成"));
+    return int(d ? mrOk : mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelParameters values(d->SessionParamstr());
+    values.SetValue(QStringLiteral("sMakeno"), QStringLiteral("B7"));
+    values.SetValue(QStringLiteral("iBegSerialNo"), 1);
+    values.SetValue(QStringLiteral("iEndSerialNo"), 3);
+    d->SetSessionParamstr(values.Str());
+    return int(mrOk);
+  });
+  EXPECT_TRUE(labels->InvokeAction(WU("标签生成")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QStringList codes;
+  const TVelRecordsetPtr made = Conn().Query(WU("SELECT sBarCode, sSubBarCode FROM lbl_product ORDER BY sBarCode"));
+  for (made->First(); !made->Eof(); made->Next()) codes << made->AsString(0) + u' ' + made->AsString(1);
+  EXPECT_EQ(codes, (QStringList{WU("6901234000016 B7-1"), WU("6901234000023 B7-2"), WU("6901234000030 B7-3")}));
+  EXPECT_EQ(labels->Grid()->Model()->rowCount(), 3);
+
+  Tfrm_sys_maintain* archive = Open("demo", "demo01", "标签管理\\标签档案");
+  ASSERT_NE(archive, nullptr);
+  ASSERT_EQ(archive->Grid()->Model()->rowCount(), 2);
+  QTemporaryDir folder;
+  archive->Grid()->Set_Row(0);
+  archive->Grid()->SelectRows({0, 1});
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->SetSelectedPath(folder.path());
+    return int(mrOk);
+  });
+  EXPECT_TRUE(archive->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString file = folder.filePath(WU("商品标签.fr3"));
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), Value(WU("SELECT oContent FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toByteArray());
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath(WU("批次标签.fr3"))));
+
+  QueueFileChoice(file);
+  EXPECT_TRUE(archive->InvokeAction(WU("导入")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toInt(), 2);
+  EXPECT_EQ(archive->Grid()->Model()->rowCount(), 3);
 }
 
 }  // namespace

@@ -61,6 +61,13 @@ bool TLblProductGenLabel::LoadLabelLayout(QByteArray& Layout) {
     VelDialogs::ShowInfo(GL("未找到标签档案的定义信息。"));
     return false;
   }
+  // The archive's rules and the captions of their inputs come with it
+  // where the first input left them empty.
+  for (const char* field : {"sBarCodeRule", "sSubBarCodeRule", "sSession"}) {
+    const int column = rows->FieldIndex(QString::fromLatin1(field));
+    if (column >= 0 && SessionParam.GetValue(QString::fromLatin1(field)).toString().trimmed().isEmpty())
+      SessionParam.SetValue(QString::fromLatin1(field), rows->TextAt(0, column));
+  }
   const int content = rows->FieldIndex(GL("oContent"));
   Layout = content >= 0 ? rows->BytesAt(0, content) : QByteArray();
   if (Layout.isEmpty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // 标签生成 of the product labels: the first input ("Gen_Session", kept for
-// the action's life) names the label archive and brings the two barcode
-// rules and the captions of the values they need ("sSession"); the
-// archive's layout ("标签信息", oContent) is copied into every label. The
+// the action's life) names the label archive and may bring the two barcode
+// rules and the captions of the values they need ("sSession"), else they
+// come with the archive's record ("标签信息"), whose layout (oContent) is
+// copied into every label. The
 // second input ("Before_Gen", a copy of the form with only the needed
 // edits shown, "次条码" always, the serial range with "产品序列号") asks
 // those values; then one label record per serial number is inserted, its
