@@ -4,6 +4,8 @@
 #include "core/VelParameters.h"
 #include "modules/trade/VelBarCodeCutter.h"
 #include "modules/trade/VelBarCodeRule.h"
+#include "modules/trade/VelLabelPrint.h"
+#include "platform/ado/VelRecordset.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,30 @@ TEST(BarCodeCutter, RulesAreParsedAndScansCutByPosition) {
   EXPECT_EQ(values.GetValue(QStringLiteral("sItemCode")).toString(), QStringLiteral("SP0005"));
   EXPECT_EQ(values.GetValue(QStringLiteral("sRotno")).toString(), QStringLiteral("L2403"));
   EXPECT_EQ(values.GetValue(BU("序列号")).toString(), QStringLiteral("000001"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LabelPrint, GroupsInFirstOrderTheirFilterAndTheLayoutsFields) {
+  TVelRecordset rows;
+  rows.AddField(QStringLiteral("lbl_sLabelName"), TVelFieldType::ftWideString, 60);
+  rows.AddField(QStringLiteral("lbl_sMakeno"), TVelFieldType::ftWideString, 60);
+  for (const auto& [name, batch] : {std::pair{"A", "B8"}, std::pair{"A", "B7"}, std::pair{"A", "B8"}, std::pair{"O'K", "B7"}})
+    rows.AppendRecord({QString::fromUtf8(name), QString::fromUtf8(batch)});
+  const QVector<QPair<QString, QString>> groups = VelLabelGroups(rows, QStringLiteral("lbl"));
+  ASSERT_EQ(groups.size(), 3);
+  EXPECT_EQ(groups[0], qMakePair(QStringLiteral("A"), QStringLiteral("B8")));
+  EXPECT_EQ(groups[1], qMakePair(QStringLiteral("A"), QStringLiteral("B7")));
+  const QString filter = VelLabelGroupFilter(QStringLiteral("lbl"), QStringLiteral("O'K"), QStringLiteral("B7"));
+  EXPECT_EQ(filter, QStringLiteral("lbl_sLabelName = 'O''K' AND lbl_sMakeno    = 'B7'"));
+  rows.SetFilter(filter);
+  EXPECT_EQ(rows.RecordCount(), 1);
+  const QByteArray layout =
+      "<Report Version=\"1\"><Page Name=\"P\"><Band Name=\"B\"><Memo Name=\"M\" Text=\"[Master.&quot;sMakeno&quot;] [master.&quot; sRemark &quot;]\"/>"
+      "<Barcode Name=\"C\" Expression='&lt;Master.\"sBarCode\"&gt;'/><Memo Name=\"N\" Text=\"[Master.&quot;sMakeno&quot;]\"/></Band></Page></Report>";
+  EXPECT_EQ(VelLayoutMasterFields(layout), (QStringList{QStringLiteral("smakeno"), QStringLiteral("sremark"), QStringLiteral("sbarcode")}));
 }
 
 }  // namespace

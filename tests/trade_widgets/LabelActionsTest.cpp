@@ -9,10 +9,12 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
+#include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -215,6 +217,101 @@ TEST(LblProductGenLabel, OneLabelPerSerialNumberWithItsBarcodes) {
     action.GenerateLabels(nullptr);
     EXPECT_EQ(labels, c.Labels) << c.What;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The labels: layout, batch, rid; a layout using sMakeno, sRemark and sBarCode.
+TEST(LblProductPrintLabel, GroupsAskForPaperInFirstOrderAndEmptyFieldsAsk) {
+  struct Case {
+    const char* What;
+    QList<std::tuple<const char*, const char*, int>> Labels;
+    QList<int> Answers;          // to the paper prompts (and the empty-field question, mrYes/mrNo)
+    QStringList Dialogs;         // "paper <name>" and "preview <rows>"
+  } const cases[] = {
+      {"two labels of one pair, then another batch", {{"甲", "B7", 1}, {"甲", "B8", 2}, {"甲", "B7", 3}},
+       {mrOk, mrOk}, {LU("paper 甲"), LU("preview 2"), LU("paper 甲"), LU("preview 1")}},
+      {"cancel at the first prompt", {{"甲", "B7", 1}, {"乙", "B7", 2}}, {mrCancel}, {LU("paper 甲")}},
+      {"no rows", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    TVelTestFakeServer server;
+    server.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [](const TVelFakeCall&) {
+      TVelRecordsetPtr rs = TVelRecordset::Create();
+      rs->AddField(QStringLiteral("oLabelContent"), TVelFieldType::ftBlob);
+      rs->AppendRecord({QByteArray("<Report Version=\"1\"><Page Name=\"P\"><Band Name=\"B\" Type=\"MasterData\" DataSet=\"Master\" Height=\"20\">"
+                                   "<Memo Name=\"M\" Width=\"100\" Height=\"20\" Text=\"[Master.&quot;sMakeno&quot;][Master.&quot;sRemark&quot;]\"/>"
+                                   "</Band></Page><DataSet Name=\"Master\" UserName=\"Master\"/></Report>")});
+      TVelCallResult r;
+      r.result = 1;
+      r.rstrs = VarFromRecordset(rs);
+      return r;
+    });
+    TVelDialogRecorder dialogs;
+    QStringList shown;
+    QList<int> answers = c.Answers;
+    for (int i = 0; i < 8; ++i)
+      dialogs.QueueModal([&](QObject* o) {
+        if (auto* paper = qobject_cast<Tfrm_lbl_product_paper*>(o)) {
+          EXPECT_EQ(paper->windowTitle(), LU("更换标签纸"));
+          shown << LU("paper ") + paper->pnlPaper->text();
+          return answers.isEmpty() ? int(mrCancel) : answers.takeFirst();
+        }
+        shown << QStringLiteral("preview");
+        return int(mrCancel);
+      });
+    TVelRecordset rows;
+    rows.AddField(QStringLiteral("lbl_product_rid"), TVelFieldType::ftInteger);
+    rows.AddField(QStringLiteral("lbl_product_sLabelName"), TVelFieldType::ftWideString, 60);
+    rows.AddField(QStringLiteral("lbl_product_sMakeno"), TVelFieldType::ftWideString, 60);
+    rows.AddField(QStringLiteral("lbl_product_sRemark"), TVelFieldType::ftWideString, 60);
+    for (const auto& [name, batch, rid] : c.Labels) rows.AppendRecord({rid, LU(name), LU(batch), QVariant()});
+    TLblProductPrintLabel action;
+    TVelParameters session;
+    session.SetValue(LU("会话信息.操作表名"), QStringLiteral("lbl_product"));
+    action.SetSessionParamstr(session.Str());
+    action.PrintLabels(nullptr, rows);
+    // Each group: its paper prompt, then its preview.
+    QStringList seen;
+    for (const QString& s : shown) seen << s;
+    QStringList expected;
+    for (const QString& d : c.Dialogs) expected << (d.startsWith(QStringLiteral("preview")) ? QStringLiteral("preview") : d);
+    EXPECT_EQ(seen, expected) << c.What;
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << c.What << dialogs.Texts().join(u'|').toStdString();  // sRemark is never asked
+  }
+}
+
+TEST(LblProductPrintLabel, AnEmptyFieldTheLayoutUsesIsAskedByItsCaption) {
+  auto schema = std::make_shared<TVelFunctionSchema>();
+  TVelDataInfo* data = schema->DefaultDataObject();
+  data->SetName(QStringLiteral("lbl_product"));
+  data->SetTableName(QStringLiteral("lbl_product"));
+  for (const auto& [field, caption] : {std::pair{"sMakeno", "批次号"}, std::pair{"sRemark", "备注"}}) {
+    auto e = std::make_unique<TVelElementInfo>();
+    e->SetFieldName(QString::fromLatin1(field));
+    e->SetFullName(QStringLiteral("lbl_product_") + QString::fromLatin1(field));
+    e->SetCaption(LU(caption));
+    data->AddElement(std::move(e));
+  }
+  TLblProductPrintLabel action;
+  action.SetFunctionSchema(schema.get());
+  TVelParameters session;
+  session.SetValue(LU("会话信息.操作表名"), QStringLiteral("lbl_product"));
+  action.SetSessionParamstr(session.Str());
+  TVelRecordset rows;
+  rows.AddField(QStringLiteral("lbl_product_sMakeno"), TVelFieldType::ftWideString, 60);
+  rows.AddField(QStringLiteral("lbl_product_sRemark"), TVelFieldType::ftWideString, 60);
+  rows.AppendRecord({QString(), QString()});
+  const QByteArray layout = "<Report Version=\"1\"><Memo Name=\"M\" Text=\"[Master.&quot;sMakeno&quot;][Master.&quot;sRemark&quot;]\"/></Report>";
+  TVelDialogRecorder dialogs;
+  dialogs.QueueAnswer(mrNo);
+  // The ignored names are set when the action runs; run it on no grid first.
+  QVariant rec;
+  action.Execute(rec);
+  EXPECT_FALSE(action.CheckEmptyFields(layout, rows));
+  EXPECT_EQ(dialogs.Texts(), QStringList{LU("尚未填写下列字段的内容，是否进行打印？\r\n批次号")});
 }
 
 }  // namespace

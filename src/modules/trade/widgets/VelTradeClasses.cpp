@@ -18,6 +18,7 @@
 #include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
+#include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -69,4 +70,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblLabelExport>();
   r.RegisterClass<TLblLabelImport>();
   r.RegisterClass<TLblProductGenLabel>();
+  r.RegisterClass<TLblProductPrintLabel>();
 }
