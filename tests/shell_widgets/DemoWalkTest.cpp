@@ -111,6 +111,7 @@
 #include "runtime/widgets/sys_voucher_sel_frm.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "editors/widgets/VelSessionDialog.h"
+#include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -2999,6 +3000,19 @@ TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
   for (made->First(); !made->Eof(); made->Next()) codes << made->AsString(0) + u' ' + made->AsString(1);
   EXPECT_EQ(codes, (QStringList{WU("6901234000016 B7-1"), WU("6901234000023 B7-2"), WU("6901234000030 B7-3")}));
   EXPECT_EQ(labels->Grid()->Model()->rowCount(), 3);
+  // 打印 of the three: one paper prompt (one layout and batch), then the preview.
+  labels->Grid()->Set_Row(0);
+  labels->Grid()->SelectRows({0, 1, 2});
+  QStringList printed;
+  for (int i = 0; i < 3; ++i)
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* paper = qobject_cast<Tfrm_lbl_product_paper*>(o);
+      printed << (paper ? WU("paper ") + paper->pnlPaper->text() : QString::fromLatin1(o->metaObject()->className()));
+      return int(paper ? mrOk : mrCancel);  // the progress window runs its work, the preview is closed
+    });
+  EXPECT_TRUE(labels->InvokeAction(WU("打印")));
+  EXPECT_EQ(printed, (QStringList{QStringLiteral("TVelProgressIndicator"), WU("paper 商品标签"), QStringLiteral("TVelRptPreviewDialog")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 
   Tfrm_sys_maintain* archive = Open("demo", "demo01", "标签管理\\标签档案");
   ASSERT_NE(archive, nullptr);
