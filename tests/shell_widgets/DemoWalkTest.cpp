@@ -112,6 +112,7 @@
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "editors/widgets/VelSessionDialog.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
+#include "controls/VelCustomDBEdit.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/trade/widgets/LedInvoiceCalcCost.h"
 #include "modules/hr/widgets/VelAtmCheckInAdjust.h"
@@ -3013,6 +3014,22 @@ TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
   EXPECT_TRUE(labels->InvokeAction(WU("打印")));
   EXPECT_EQ(printed, (QStringList{QStringLiteral("TVelProgressIndicator"), WU("paper 商品标签"), QStringLiteral("TVelRptPreviewDialog")}));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  // 复制: today's date, the basic fields locked.
+  labels->Grid()->Set_Row(0);
+  bool locked = false;
+  QString dated;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* gaf = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(gaf, nullptr);
+    if (!gaf || !gaf->InputEditor()) return int(mrCancel);
+    locked = !gaf->InputEditor()->Control(QStringLiteral("sLabelName"))->isEnabled();
+    if (auto* date = qobject_cast<TVelCustomDBEdit*>(gaf->InputEditor()->Control(QStringLiteral("dTrxDate")))) dated = date->text();
+    EXPECT_TRUE(gaf->InputEditor()->Control(QStringLiteral("dMakeDate"))->isEnabled());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(labels->InvokeAction(WU("复制")));
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(dated, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
   Tfrm_sys_maintain* archive = Open("demo", "demo01", "标签管理\\标签档案");
   ASSERT_NE(archive, nullptr);

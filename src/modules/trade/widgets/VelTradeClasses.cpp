@@ -19,6 +19,7 @@
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
+#include "modules/trade/widgets/LblProductCopy.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -71,4 +72,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblLabelImport>();
   r.RegisterClass<TLblProductGenLabel>();
   r.RegisterClass<TLblProductPrintLabel>();
+  r.RegisterClass<TLblProductCopy>();
 }
