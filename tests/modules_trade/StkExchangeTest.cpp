@@ -6,6 +6,7 @@
 #include "core/utl_public.h"
 #include "modules/trade/VelDataSet.h"
 #include "modules/trade/VelStkExchange.h"
+#include "modules/trade/VelStockTake.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +233,27 @@ TEST_F(StkExchangeTest, AnUploadedFileIsDeletedOrKeepsOnlyItsFailedLines) {
   EXPECT_EQ(stored, QList<double>{-2});
   EXPECT_TRUE(r.Deleted);
   EXPECT_EQ(VelUploadCandidates(FRoot + QStringLiteral("/PDA/UP"), XU("CG*.txt")), QStringList());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StockTake, AnAdjustmentIsCountedLessBookInEitherKind) {
+  TVelRecordset lines;
+  for (const char* column : kVelStockTakeColumns)
+    lines.AddField(QString::fromLatin1(column), QByteArray(column).contains("_n") ? TVelFieldType::ftFloat : TVelFieldType::ftWideString, 60);
+  lines.AppendRecord({QStringLiteral("SP01"), XU("笔"), QString(), QString(), XU("支"), XU("主仓库"), QStringLiteral("L1"), QString(), QString(), 8.0, 10.0});
+  for (const bool issue : {true, false}) {
+    TVelParameters s;
+    VelStockTakeAdjustment(lines, 0, issue, s);
+    EXPECT_DOUBLE_EQ(s.GetValue(issue ? QStringLiteral("nIssQty") : QStringLiteral("nRecQty")).toDouble(), -2);
+    EXPECT_FALSE(s.Exists(issue ? QStringLiteral("nRecQty") : QStringLiteral("nIssQty")));
+    EXPECT_EQ(s.GetValue(QStringLiteral("sItemCode")).toString(), QStringLiteral("SP01"));
+    EXPECT_EQ(s.GetValue(QStringLiteral("sCode")).toString(), QStringLiteral("SP01"));
+    EXPECT_EQ(s.GetValue(QStringLiteral("sStore")).toString(), XU("主仓库"));
+    EXPECT_EQ(s.GetValue(QStringLiteral("sRotno")).toString(), QStringLiteral("L1"));
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "modules/trade/widgets/LblProductGenLabel.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "modules/trade/widgets/LblProductCopy.h"
+#include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -73,4 +74,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblProductGenLabel>();
   r.RegisterClass<TLblProductPrintLabel>();
   r.RegisterClass<TLblProductCopy>();
+  r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
+  r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
 }
