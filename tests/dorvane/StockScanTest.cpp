@@ -18,6 +18,7 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     FToken = LogOn(SU("demo"), SU("demo01"));
     Conn().ExecuteNative(SU("DELETE FROM stk_trx_detail"));
+    Conn().ExecuteNative(SU("DELETE FROM sys_barcode"));  // the demo's own rules
   }
   TVelCallResult Query(const char* name, std::map<QString, QVariant> s) {
     s[SU("会话信息.操作名称")] = SU(name);
