@@ -10,6 +10,8 @@ foreach(f IN ITEMS Image Icon Script Help Pattern Plugins Face)
 endforeach()
 # The till's device settings it starts with: every device simulated.
 file(COPY ${SRC}/data/devices.ini DESTINATION ${STAGE})
+# A handheld terminal's folder (devices.ini names it in TerminalRoots).
+file(COPY ${SRC}/data/Terminal DESTINATION ${STAGE})
 # The systemd unit, with the stage folder as the program's folder.
 set(VELMOR_SERVER_FOLDER ${STAGE})
 configure_file(${SRC}/data/systemd/velmor-server.service ${STAGE}/systemd/velmor-server.service @ONLY)

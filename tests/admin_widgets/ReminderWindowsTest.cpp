@@ -2,6 +2,7 @@
 // engine, as 演示用户 and the administrator: items grouped by system,
 // counts of the listed items only, subscribed memos that are the caller's
 // own and added once, and the subscription of query and reminder nodes.
+#include "VelTestActionGrid.h"
 #include "VelTestDemoSession.h"
 #include "admin/widgets/sys_functions.h"
 #include "admin/widgets/sys_memo_subscribe_frm.h"
@@ -48,17 +49,9 @@ const char* kTestScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // The memo grid of the subscription: records appended to it.
-class TRecordingGrid : public IVelActionGrid {
+class TRecordingGrid : public TVelTestActionGrid {
 public:
-  QString GridName() const override { return QStringLiteral("grd_memo"); }
-  TVelRecordsetPtr GridDataSet() const override { return {}; }
-  int GridCurrentRow() const override { return -1; }
-  QStringList GridColumnFields() const override { return {}; }
-  void GridAppendRecord(const QVariant& Recordset) override { Appended << Recordset; }
-  void GridUpdateRecord(const QVariant&) override {}
-  void GridDeleteCurrentRow() override {}
-  QObject* GridObject() override { return nullptr; }
-  QVariantList Appended;
+  TRecordingGrid() : TVelTestActionGrid(QStringLiteral("grd_memo")) {}
 };
 
 class ReminderWindowsTest : public TVelDemoSessionTest {

@@ -132,6 +132,9 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\工艺料单", 15, "柜体组件"},   // the sub-assemblies' process BOMs; 交接\生成工艺料单
     {"生产管理\\车间计划", 2, "文件柜"},     // ZZ-0001, ZZ-0002; 交接\计划展开
     {"生产管理\\MRP计划", 2, "文件柜"},      // MRP-001, MRP-002; 交接\MRP计算, 交接\相关需求
+    {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
+    {"库存管理\\采购入库", 22, "复印纸"},     // 上传 from the handheld terminal
+    {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -188,6 +191,9 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\内部短信\\收件箱", "Tfrm_sys_maintain"},  // each user's own copies: empty until 新短信
     {"办公管理\\内部短信\\发件箱", "Tfrm_sys_maintain"},
     {"测评管理\\测评结果", "Tfrm_sys_maintain"},  // empty until a paper is handed in
+    {"库存管理\\扫描入库", "Tfrm_stk_trx_detail_scan_rec"},  // scanning: rules, 选单, 入库
+    {"库存管理\\扫描出库", "Tfrm_stk_trx_detail_scan_iss"},
+    {"标签管理\\产品标签", "Tfrm_sys_maintain"},  // empty until 标签生成
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -205,7 +211,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "零售管理-前台收银-取单", "零售管理-前台收银-票据补打", "零售管理-客户退货-取单",
                                            "办公管理-座右铭-评论",
                                            "生产管理-工艺料单-交接-生成工艺料单", "生产管理-车间计划-交接-计划展开",
-                                           "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求"};
+                                           "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
+                                           "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -248,6 +255,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("测评管理")}));
   // The questions with their scores are for administrators only.
   const QStringList adminOnly{SU("测评管理\\试题")};
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("采购管理"), SU("标签管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     if (user != SU("Admin") && adminOnly.contains(SU(t.path))) {
@@ -327,6 +335,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                                           "'商务管理', '办公管理', '物业管理', '零售管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'商务管理', '办公管理', '物业管理', '测评管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '采购管理', '标签管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

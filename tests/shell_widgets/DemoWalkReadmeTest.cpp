@@ -146,6 +146,9 @@ const TWalk kWalks[] = {
     {"生产管理 → 工艺料单 → 交接\\生成工艺料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProcessBomThenPlanExplosionWithRoutingChoice"},
     {"生产管理 → MRP计划 → 交接\\MRP计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpCalculationPreviewsEachLevel"},
     {"生产管理 → 主生产计划 → 加急", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts"},
+    {"采购管理 → 采购订单 → 下载", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts"},
+    {"库存管理 → 扫描入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScannedReceiptsAreCutCheckedAndBooked"},
+    {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
 };
 
 QString Source(const QString& path) {

@@ -149,6 +149,12 @@
 #include "modules/hr/widgets/VelForumReply.h"
 #include "core/widgets/dlg_single_sel_frm.h"
 #include "modules/production/widgets/MrpPlanCalcForms.h"
+#include "core/utl_public.h"
+#include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "runtime/widgets/sys_voucher_sel_frm.h"
+#include "editors/widgets/VelSessionDialog.h"
+#include "modules/trade/widgets/LblProductPrintLabel.h"
+#include "controls/VelCustomDBEdit.h"
 
 namespace {
 
@@ -4115,6 +4121,235 @@ TEST_P(DemoWalk, UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts) {
   FDialogs.QueueAnswer(mrNo);
   EXPECT_TRUE(boms->InvokeAction(WU("料单层次检查")));
   EXPECT_TRUE(FDialogs.Texts().contains(WU("产品 WJG-01 的料单层数超过了指定的层数，是否继续检查？"))) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 采购管理 → 采购订单 → 下载 and 库存管理 → 采购入库 → 上传 as demo, on a copy
+// of the staged terminal folder named by TerminalRoots: the lines of
+// PO-0001 ticked and 确定 write PDA/DOWN/CGPO-0001.txt and leave the list;
+// the staged PDA/UP/CGPO-0001.txt is checked against it and booked line by
+// line with sRefno PO-0001, reaching the balances, and is then deleted.
+TEST_P(DemoWalk, PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts) {
+  QTemporaryDir terminal;
+  const QString source = QStringLiteral(VELMOR_TEST_SOURCE_DIR) + QStringLiteral("/data/Terminal");
+  for (const QString& file : {QStringLiteral("interface.txt"), QStringLiteral("PDA/UP/CGPO-0001.txt")}) {
+    QDir().mkpath(QFileInfo(terminal.filePath(file)).absolutePath());
+    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + file, terminal.filePath(file))) << file.toStdString();
+  }
+  QDir().mkpath(terminal.filePath(QStringLiteral("PDA/DOWN")));
+  const QString settings = terminal.filePath(QStringLiteral("devices.ini"));
+  {
+    QSettings ini(settings, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Devices/TerminalRoots"), terminal.path());
+  }
+  qputenv("VELMOR_DEVICES_FILE", settings.toLocal8Bit());
+  struct TUnset {
+    ~TUnset() { qunsetenv("VELMOR_DEVICES_FILE"); }
+  } unset;
+
+  Tfrm_sys_maintain* orders = Open("demo", "demo01", "采购管理\\采购订单");
+  ASSERT_NE(orders, nullptr);
+  int offered = -1, left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();  // what showing the window does
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    offered = rows->RecordCount();
+    const int vocno = rows->FieldIndex(QStringLiteral("pur_trx_detail_sVocno"));
+    const int tick = rows->FieldIndex(QStringLiteral("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, vocno) == WU("PO-0001")) rows->SetCellValue(r, tick, true);
+    capture->findChild<QAction*>(QStringLiteral("tbOK"))->trigger();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(orders->InvokeAction(WU("下载")));
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据下载完成。")});
+  const QString down = terminal.filePath(QStringLiteral("PDA/DOWN/CGPO-0001.txt"));
+  ASSERT_TRUE(QFileInfo::exists(down));
+  QFile written(down);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QString text = AnsiDecode(written.readAll());
+  EXPECT_TRUE(text.startsWith(WU("入库日期,存放仓库,商品编号,商品名称,商品规格,商品型号,计量单位,入库数量\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(WU(",主仓库,SP0005,中性笔,0.5mm 黑色,,支,100\r\n"))) << text.toStdString();
+
+  FDialogs.Clear();
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  const int listed = receipts->Grid()->_RowCount();
+  QStringList files;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* choice = dynamic_cast<Tfrm_dlg_multi_sel*>(dialog);
+    EXPECT_NE(choice, nullptr);
+    if (!choice) return int(mrCancel);
+    EXPECT_EQ(choice->lbl_prompt->text(), WU("请选择需要上传的文件"));
+    for (int i = 0; i < choice->lst_items->count(); ++i) files << choice->lst_items->item(i)->text();
+    choice->lst_items->item(0)->setCheckState(Qt::Checked);
+    return int(mrOk);
+  });
+  EXPECT_TRUE(receipts->InvokeAction(WU("上传")));
+  EXPECT_EQ(files, QStringList{WU("CGPO-0001")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(terminal.filePath(QStringLiteral("PDA/UP/CGPO-0001.txt"))));
+  EXPECT_TRUE(QFileInfo::exists(down));
+  EXPECT_EQ(receipts->Grid()->_RowCount(), listed + 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'PO-0001'")).toInt(), 2);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 100);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0001' AND sRotno = 'L2501' AND sStore = ?"), {WU("主仓库")}).toDouble(), 20);
+}
+
+// 库存管理 → 扫描入库 as demo: the module's two rules are offered; 选单 →
+// 采购订单 with PO-0001's 中性笔 line lists it as expected; scanning
+// SP0005L2403000001 cuts 中性笔, lot L2403 and a serial (quantity 1), the
+// same code again is refused; 入库 asks once (fewer than ordered) and 是
+// books the line with the order's store and reference.
+TEST_P(DemoWalk, ScannedReceiptsAreCutCheckedAndBooked) {
+  auto* window = dynamic_cast<Tfrm_stk_trx_detail_scan*>(OpenAny("demo", "demo01", "库存管理\\扫描入库"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->cbo_Names->count(), 2);
+  EXPECT_EQ(window->pnl_BarCodeRule->text(), WU("[物料编号:6][批号:5][序列号:6]"));
+  EXPECT_EQ(window->btn_Ok->text(), WU("入库"));
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* form = qobject_cast<Tfrm_sys_voucher_sel*>(dialog);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    const TVelRecordsetPtr rows = form->Grid()->DataSet();
+    const int pen = rows ? VelFindRow(*rows, QStringLiteral("pur_trx_detail_sItemCode"), QStringLiteral("SP0005")) : -1;
+    EXPECT_GE(pen, 0);
+    form->Grid()->Set_Row(pen);
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  window->SelectVouchers(WU("采购订单"));
+  ASSERT_EQ(window->ExpectedLines()->RecordCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(VelCellText(*window->ExpectedLines(), 0, QStringLiteral("stk_trx_detail_sRefno")), WU("PO-0001"));
+  const double before =
+      Value(WU("SELECT COALESCE(SUM(nQty), 0) FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403' AND sStore = ?"), {WU("主仓库")}).toDouble();
+
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  ASSERT_EQ(window->ScanLines()->RecordCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(VelCellText(*window->ScanLines(), 0, QStringLiteral("stk_trx_detail_sItemName")), WU("中性笔"));
+  EXPECT_EQ(VelCellText(*window->ScanLines(), 0, QStringLiteral("stk_trx_detail_sRotno")), WU("L2403"));
+  EXPECT_EQ(window->ScanLines()->FloatAt(0, window->ScanLines()->FieldIndex(QStringLiteral("stk_trx_detail_nRecQty"))), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前条码已经存在于列表中。")});
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 1);
+
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  window->btn_Ok->click();
+  ASSERT_EQ(FDialogs.Texts().size(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts()[0].contains(WU("的入库数量小于需要进行入库的数量"))) << FDialogs.Texts()[0].toStdString();
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 0);
+  EXPECT_EQ(window->ExpectedLines()->RecordCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT sRefno FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2403000001'")).toString(), WU("PO-0001"));
+  EXPECT_EQ(Value(WU("SELECT sStore FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2403000001'")).toString(), WU("主仓库"));
+  EXPECT_DOUBLE_EQ(
+      Value(WU("SELECT COALESCE(SUM(nQty), 0) FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = 'L2403' AND sStore = ?"), {WU("主仓库")}).toDouble(),
+      before + 1);
+  // The serial is in stock now: scanning it for a receipt again is refused.
+  FDialogs.Clear();
+  window->Scan(QStringLiteral("SP0005L2403000001"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("序列号“SP0005L2403000001”已经在库。")});
+  EXPECT_EQ(window->ScanLines()->RecordCount(), 0);
+}
+
+// 标签管理 → 产品标签 → 标签生成 as demo: 商品标签 with its rules, batch B7,
+// serials 1 to 3 make three labels whose EAN-13 codes carry a valid check
+// digit; 标签档案 → 导出 writes both layouts as .fr3 files with the stored
+// bytes, and 导入 of one adds it again.
+TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
+  Tfrm_sys_maintain* labels = Open("demo", "demo01", "标签管理\\产品标签");
+  ASSERT_NE(labels, nullptr);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    EXPECT_NE(d, nullptr);
+    if (d) EXPECT_EQ(d->windowTitle(), WU("标签生成"));
+    return int(d ? mrOk : mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_session*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    TVelParameters values(d->SessionParamstr());
+    values.SetValue(QStringLiteral("sMakeno"), QStringLiteral("B7"));
+    values.SetValue(QStringLiteral("iBegSerialNo"), 1);
+    values.SetValue(QStringLiteral("iEndSerialNo"), 3);
+    d->SetSessionParamstr(values.Str());
+    return int(mrOk);
+  });
+  EXPECT_TRUE(labels->InvokeAction(WU("标签生成")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QStringList codes;
+  const TVelRecordsetPtr made = Conn().Query(WU("SELECT sBarCode, sSubBarCode FROM lbl_product ORDER BY sBarCode"));
+  for (made->First(); !made->Eof(); made->Next()) codes << made->AsString(0) + u' ' + made->AsString(1);
+  EXPECT_EQ(codes, (QStringList{WU("6901234000016 B7-1"), WU("6901234000023 B7-2"), WU("6901234000030 B7-3")}));
+  EXPECT_EQ(labels->Grid()->Model()->rowCount(), 3);
+  // 打印 of the three: one paper prompt (one layout and batch), then the preview.
+  labels->Grid()->Set_Row(0);
+  labels->Grid()->SelectRows({0, 1, 2});
+  QStringList printed;
+  for (int i = 0; i < 3; ++i)
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* paper = qobject_cast<Tfrm_lbl_product_paper*>(o);
+      printed << (paper ? WU("paper ") + paper->pnlPaper->text() : QString::fromLatin1(o->metaObject()->className()));
+      return int(paper ? mrOk : mrCancel);  // the progress window runs its work, the preview is closed
+    });
+  EXPECT_TRUE(labels->InvokeAction(WU("打印")));
+  EXPECT_EQ(printed, (QStringList{QStringLiteral("TVelProgressIndicator"), WU("paper 商品标签"), QStringLiteral("TVelRptPreviewDialog")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  // 复制: today's date, the basic fields locked.
+  labels->Grid()->Set_Row(0);
+  bool locked = false;
+  QString dated;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* gaf = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(gaf, nullptr);
+    if (!gaf || !gaf->InputEditor()) return int(mrCancel);
+    locked = !gaf->InputEditor()->Control(QStringLiteral("sLabelName"))->isEnabled();
+    if (auto* date = qobject_cast<TVelCustomDBEdit*>(gaf->InputEditor()->Control(QStringLiteral("dTrxDate")))) dated = date->text();
+    EXPECT_TRUE(gaf->InputEditor()->Control(QStringLiteral("dMakeDate"))->isEnabled());
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(labels->InvokeAction(WU("复制")));
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(dated, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+  Tfrm_sys_maintain* archive = Open("demo", "demo01", "标签管理\\标签档案");
+  ASSERT_NE(archive, nullptr);
+  ASSERT_EQ(archive->Grid()->Model()->rowCount(), 2);
+  QTemporaryDir folder;
+  archive->Grid()->Set_Row(0);
+  archive->Grid()->SelectRows({0, 1});
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->SetSelectedPath(folder.path());
+    return int(mrOk);
+  });
+  EXPECT_TRUE(archive->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString file = folder.filePath(WU("商品标签.fr3"));
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), Value(WU("SELECT oContent FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toByteArray());
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath(WU("批次标签.fr3"))));
+
+  QueueFileChoice(file);
+  EXPECT_TRUE(archive->InvokeAction(WU("导入")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toInt(), 2);
+  EXPECT_EQ(archive->Grid()->Model()->rowCount(), 3);
 }
 
 }  // namespace

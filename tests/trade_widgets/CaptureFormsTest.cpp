@@ -17,6 +17,7 @@
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/UamCostCalc_frm.h"
 #include "statements/VelPeriodManager.h"
+#include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
 #include "platform/ado/VelRecordset.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 
@@ -309,6 +310,44 @@ TEST_F(CaptureFormsTest, MaterialPricesComeFromTheNamedQueryOfThePeriod) {
   EXPECT_EQ(asked, (QStringList{QStringLiteral("A 05 2031-05-01 stk"), QStringLiteral("B 05 2031-05-01 stk")}));
   EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nPrice"), QStringLiteral("mAmt")}),
             (QStringList{QStringLiteral("A 3.125 12.5"), QStringLiteral("B 7 -")}));
+}
+
+// Issue by bill of materials: a product's components each become one
+// record from the line's values plus the component; a line naming a
+// previous process issues the product itself in that process without a
+// component query; a product without components asks, and 否 makes nothing.
+TEST_F(CaptureFormsTest, DrawCaptureIssuesComponentsOrTheProductInItsProcess) {
+  const QStringList fields{QStringLiteral("sItemCode"), QStringLiteral("sName"), QStringLiteral("sPrevProc"), QStringLiteral("sRotno")};
+  auto form = Open<TfrmStkTrxDetailDrawCapture>(fields, {{QStringLiteral("P1"), FU("文件柜"), QString(), QStringLiteral("L9")},
+                                                         {QStringLiteral("P2"), FU("柜体"), FU("喷涂"), QString()},
+                                                         {QStringLiteral("P3"), FU("抽屉"), QString(), QString()}});
+  FServer.ClearCalls();
+  QStringList asked;
+  FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [&](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    asked << s.GetValue(QStringLiteral("sItemCode")).toString() + u' ' + s.GetValue(FU("会话信息.操作名称")).toString() + u' ' +
+                 (s.Exists(QStringLiteral("sRotno")) ? QStringLiteral("lot") : QStringLiteral("no-lot"));
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("sItemCode"), TVelFieldType::ftWideString, 20);
+    rs->AddField(QStringLiteral("nIssQty"), TVelFieldType::ftFloat);
+    if (s.GetValue(QStringLiteral("sItemCode")).toString() == QStringLiteral("P1")) {
+      rs->AppendRecord({QStringLiteral("C1"), 2});
+      rs->AppendRecord({QStringLiteral("C2"), 4});
+    }
+    TVelCallResult r;
+    r.result = 1;
+    r.rstrs = VarFromRecordset(rs);
+    return r;
+  });
+  FDialogs.QueueAnswer(mrNo);  // no input form
+  FDialogs.QueueAnswer(mrNo);  // P3: not by hand
+  form->GenerateRecords(nullptr);
+  EXPECT_EQ(asked, (QStringList{FU("P1 子件查询 no-lot"), FU("P3 子件查询 no-lot")}));
+  EXPECT_EQ(Inserted({QStringLiteral("sItemCode"), QStringLiteral("nIssQty"), QStringLiteral("sName"), QStringLiteral("sPhase")}),
+            (QStringList{FU("C1 2 文件柜 -"), FU("C2 4 文件柜 -"), FU("P2 - 柜体 喷涂")}));
+  EXPECT_TRUE(FDialogs.Texts().contains(FU("尚未为产品“抽屉”定义产品料单，是否需要手工输入物料信息进行出库？")))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(RowsLeft(*form), 1);
 }
 
 }  // namespace

@@ -462,6 +462,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{35, "slm_item, slm_salary, slm_period, emp_employee.mBasePay, emp_employee.mPostPay",
                          {QStringLiteral("slm_item"), QStringLiteral("slm_salary"), QStringLiteral("slm_period")},
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
+    // 36: the barcode rules of the scanning windows.
+    s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -668,6 +668,10 @@ QVector<TVelTableDef> BuildTables() {
   t << BusinessTable("slm_period", QStringLiteral("工资期间"),
                      {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sStatus", 10), Str("sClosePerson", 30), Date("dCloseDate")},
                      {Unique("ux_slm_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+  // The barcode rules of a module's scanning windows: parts
+  // "[caption:width]" that cut a scanned code into fields.
+  t << BusinessTable("sys_barcode", QStringLiteral("条码规则"),
+                     {Str("sBarCodeName", 60), Str("sBarCodeRule", 255), Str("sSystem", 60)});
   return t;
 }
 

@@ -99,6 +99,9 @@ TVelDeviceSettings TVelDeviceSettings::Load(const QString& FileName) {
   s.CustomerDisplay = file.value(QStringLiteral("CustomerDisplay")).toString();
   s.CashDrawer = file.value(QStringLiteral("CashDrawer")).toString();
   s.Scale = file.value(QStringLiteral("Scale")).toString();
+  for (const QString& item : file.value(QStringLiteral("TerminalRoots")).toStringList())
+    for (const QString& root : item.split(QLatin1Char(';')))
+      if (!root.trimmed().isEmpty()) s.TerminalRoots << root.trimmed();
   return s;
 }
 
@@ -112,6 +115,7 @@ void TVelDeviceSettings::Save(const QString& FileName) const {
   file.setValue(QStringLiteral("CustomerDisplay"), CustomerDisplay);
   file.setValue(QStringLiteral("CashDrawer"), CashDrawer);
   file.setValue(QStringLiteral("Scale"), Scale);
+  file.setValue(QStringLiteral("TerminalRoots"), TerminalRoots);
   file.endGroup();
   file.sync();
   if (file.status() != QSettings::NoError) throw EVelError(QStringLiteral("无法写入文件 %1。").arg(FileName));

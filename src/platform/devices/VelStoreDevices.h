@@ -3,6 +3,7 @@
 // drawer and the scale, and the till's device settings.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class IVelCardReaderDriver;
@@ -71,6 +72,11 @@ struct TVelDeviceSettings {
   QString CustomerDisplay;
   QString CashDrawer;
   QString Scale;
+  // Folders searched first for a handheld terminal's "interface.txt"
+  // (a folder standing for the terminal's drive); a relative folder is
+  // taken below the program folder. In the file: folders between "," (or
+  // ";" inside quotes).
+  QStringList TerminalRoots;
 
   // $VELMOR_DEVICES_FILE, else ~/.config/Velmor/devices.ini.
   static QString DefaultFileName();

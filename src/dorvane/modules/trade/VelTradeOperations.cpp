@@ -8,6 +8,7 @@
 #include "dorvane/modules/trade/VelFeeApportion.h"
 #include "dorvane/modules/trade/VelOrderPrice.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelStockScan.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -45,4 +46,5 @@ void RegisterTradeOperations() {
   for (const TVelModuleOperation& op : VelCostQueries::Operations()) VelModuleOperations::Register(op);
   for (const TVelModuleOperation& op : VelFeeApportion::Operations()) VelModuleOperations::Register(op);
   for (const TVelModuleOperation& op : VelOrderPrice::Operations()) VelModuleOperations::Register(op);
+  VelStockScan::Register();
 }

@@ -25,6 +25,17 @@
 #include "modules/trade/widgets/VelBookRowAction.h"
 #include "modules/trade/widgets/oom_all_finish.h"
 #include "modules/trade/widgets/acc_inventory_set_cost.h"
+#include "modules/trade/widgets/smlt_stk_download.h"
+#include "modules/trade/widgets/smlt_stk_upload.h"
+#include "modules/trade/widgets/StkPickLoadFromDevice.h"
+#include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
+#include "modules/trade/widgets/StkTrxDetailIssByBom.h"
+#include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "modules/trade/widgets/LblLabelExchange.h"
+#include "modules/trade/widgets/LblProductGenLabel.h"
+#include "modules/trade/widgets/LblProductPrintLabel.h"
+#include "modules/trade/widgets/LblProductCopy.h"
+#include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -84,4 +95,29 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tpur_book_set_price>();
   r.RegisterClass<TOemBookSetCheckNo>();
   r.RegisterClass<TSalTrxDetailIssDetail>();
+  r.RegisterClass<TSmltDownloadStkPrepare>();
+  r.RegisterClass<Tsmlt_stk_adj_download>();
+  r.RegisterClass<Tsmlt_stk_ini_download>();
+  r.RegisterClass<Tsmlt_stk_pur_download>();
+  r.RegisterClass<Tsmlt_stk_sal_download>();
+  r.RegisterClass<TSmltUploadStkBox>();
+  r.RegisterClass<Tsmlt_stk_adj_upload>();
+  r.RegisterClass<Tsmlt_stk_draw_upload>();
+  r.RegisterClass<Tsmlt_stk_ini_upload>();
+  r.RegisterClass<Tsmlt_stk_iss_upload>();
+  r.RegisterClass<Tsmlt_stk_pur_upload>();
+  r.RegisterClass<Tsmlt_stk_rec_upload>();
+  r.RegisterClass<Tsmlt_stk_sal_upload>();
+  r.RegisterClass<TStkPickLoadFromDevice>();
+  r.RegisterClass<TStkTrxDetailIssByBom>();
+  r.RegisterClass<TfrmStkTrxDetailDrawCapture>();
+  r.RegisterClass<Tfrm_stk_trx_detail_scan_rec>();
+  r.RegisterClass<Tfrm_stk_trx_detail_scan_iss>();
+  r.RegisterClass<TLblLabelExport>();
+  r.RegisterClass<TLblLabelImport>();
+  r.RegisterClass<TLblProductGenLabel>();
+  r.RegisterClass<TLblProductPrintLabel>();
+  r.RegisterClass<TLblProductCopy>();
+  r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
+  r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
 }
