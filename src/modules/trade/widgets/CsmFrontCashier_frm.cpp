@@ -297,7 +297,13 @@ void TfrmCsmFrontCashier::CardInserted() {
   QString text;
   if (!FVipCard->GetCardNo(serial) || !FVipCard->ReadValue(serial, text)) return;
   FVipCardNo = serial;
-  FVipCardInfo.SetText(text);
+  try {
+    FVipCardInfo.SetText(text);
+  } catch (const EVelError& e) {
+    pnl_status->setStyleSheet(CsmT("color: red"));
+    pnl_status->setText(e.Message());
+    return;
+  }
   FVipCard->Beep();
   edt_sCardNo->setText(FVipCardInfo.CardNo());
   edt_mBalance->setText(VelPlainNumber(FVipCardInfo.Balance()));
@@ -331,7 +337,7 @@ void TfrmCsmFrontCashier::ClearCardBoxes() {
   edt_nCredits->clear();
   FVipCode.clear();
   FVipCardType.clear();
-  FVipCardInfo.SetText(QString());
+  FVipCardInfo = TVelMekVipCardInfo();
 }
 
 // ---- checkout, suspend, fetch, reprint -------------------------------------------
