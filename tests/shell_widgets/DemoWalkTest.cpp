@@ -3128,6 +3128,39 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   again->close();
 }
 
+// 前台收银 with 卷 in 零售管理.称重单位: 热敏收银纸 takes the simulated
+// scale's stable weight as its quantity, each weighing a line of its own;
+// the display shows the line's 单价; a scale without a stable reading
+// adds nothing and says so.
+TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  Conn().Execute(WU("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"), {WU("卷, 千克"), WU("零售管理"), WU("称重单位")});
+  QByteArray reading = "ST,GS,+0001.250kg";
+  VelSimulatedDevice(VelScaleName).SetLineSource([&reading] { return reading; });
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    till->edt_sBarCode->setText(WU("SP0016"));
+    QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  }
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 2);
+  EXPECT_EQ(till->grd_sys_data->item(1, 5)->text(), WU("1.25"));
+  EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥7.00"));  // 2 × 1.25 × 2.80
+  int lamp = 0;
+  QString figure;
+  VelDecodeDisplay(VelSimulatedDevice(VelCustomerDisplayName).Sent(), lamp, figure);
+  EXPECT_EQ(lamp, int(TVelCustomerDisplay::dlPrice));
+  EXPECT_EQ(figure, WU("2.80"));
+  reading = "US,GS,+0000.900kg";
+  till->edt_sBarCode->setText(WU("SP0016"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("电子秤没有返回稳定的读数。")});
+  EXPECT_EQ(till->grd_sys_data->rowCount(), 2);
+  VelSimulatedDevice(VelScaleName).SetLineSource({});
+  till->close();
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
