@@ -79,12 +79,8 @@ struct TSuite {
     VelBenchExec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     VelDorvane::InstallLocal(run);
-    TVelParameters g(VelBenchLogOn(QStringLiteral("demo"), QStringLiteral("demo01")));
-    g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("零售管理"));
-    g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("零售管理-前台收银"));
-    g.SetValue(QStringLiteral("数据信息.数据名称"), QStringLiteral("csm_sale"));
-    g.SetValue(QStringLiteral("数据信息.表名"), QStringLiteral("csm_sale"));
-    Global = g.Str();
+    Global = VelBenchFunctionGlobal(QStringLiteral("demo"), QStringLiteral("demo01"), QStringLiteral("零售管理"), QStringLiteral("零售管理-前台收银"),
+                                    QStringLiteral("csm_sale"), QStringLiteral("csm_sale"));
   }
 };
 
