@@ -44,3 +44,15 @@ inline QVariant VelBenchLogOn(const QString& Code, const QString& Password) {
   g.AddParamstr(rstrs);
   return g.Str();
 }
+
+// The global parameters of a function of 试用帐套 for a logged-on user:
+// system, function, data name and table.
+inline QVariant VelBenchFunctionGlobal(const QString& Code, const QString& Password, const QString& System, const QString& Function,
+                                       const QString& DataName, const QString& Table) {
+  TVelParameters g(VelBenchLogOn(Code, Password));
+  g.SetValue(QStringLiteral("功能信息.所属系统"), System);
+  g.SetValue(QStringLiteral("功能信息.功能名称"), Function);
+  g.SetValue(QStringLiteral("数据信息.数据名称"), DataName);
+  g.SetValue(QStringLiteral("数据信息.表名"), Table);
+  return g.Str();
+}

@@ -77,12 +77,8 @@ struct TSuite {
     VelBenchExec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     VelDorvane::InstallLocal(run);
-    TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
-    g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("库存管理"));
-    g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("库存管理-存货核价"));
-    g.SetValue(QStringLiteral("数据信息.数据名称"), QStringLiteral("stk_trx_detail"));
-    g.SetValue(QStringLiteral("数据信息.表名"), QStringLiteral("stk_trx_detail"));
-    Global = g.Str();
+    Global = VelBenchFunctionGlobal(QStringLiteral("Admin"), QStringLiteral("admin1"), QStringLiteral("库存管理"), QStringLiteral("库存管理-存货核价"),
+                                    QStringLiteral("stk_trx_detail"), QStringLiteral("stk_trx_detail"));
   }
 };
 

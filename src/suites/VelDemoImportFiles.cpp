@@ -39,11 +39,17 @@ TDemoSheet ProductSheet() {
   TDemoSheet s;
   s.Captions = QStringList{DmText("商品编号"), DmText("商品名称"), DmText("规格型号"), DmText("单位"),
                            DmText("商品分类"), DmText("标准售价"), DmText("成本价"),   DmText("安全库存"), DmText("启用"),
-                           DmText("核价方式")};
+                           DmText("核价方式"), DmText("条码"),     DmText("会员价"),   DmText("序列号管理"), DmText("允许退货")};
   s.Types = {TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString,
              TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftFloat,      TVelFieldType::ftWideString,
-             TVelFieldType::ftWideString};
+             TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftWideString, TVelFieldType::ftWideString};
   return s;
+}
+
+// The till's columns of a product row: no barcode, the list price as the
+// member price, not serial-managed, returnable.
+void AddTillColumns(TDemoSheet& Sheet) {
+  for (QVariantList& row : Sheet.Rows) row << QString() << row.value(5) << DmText("否") << DmText("是");
 }
 
 }  // namespace VelDemoImportFilesImpl
@@ -63,6 +69,7 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
       {DmText("XP0004"), DmText("文件袋"), DmText("A4 透明 10只"), DmText("包"), DmText("办公用品"), 8.8, 4.6, 20, DmText("是"), DmText("加权平均")},
       {DmText("XP0005"), DmText("白板笔"), DmText("黑色 可擦"), DmText("支"), DmText("办公用品"), 2.5, 1.2, 100, DmText("是"), DmText("加权平均")},
   };
+  AddTillColumns(fresh);
   WriteDemoSheet(dir.filePath(DmText("商品-新品.xlsx")), fresh);
   written << DmText("商品-新品.xlsx");
 
@@ -74,6 +81,7 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
       {DmText("CW0003"), DmText("回形针"), DmText("29mm 100枚"), DmText("盒"), DmText("办公用品"), 2.0, 0.8, 40, DmText("是"), DmText("加权平均")},
       {DmText("CW0004"), DmText("削笔器"), DmText("手摇式"), DmText("个"), DmText("办公用品"), 18.0, 10.5, 5, DmText("是"), DmText("加权平均")},
   };
+  AddTillColumns(faulty);
   WriteDemoSheet(dir.filePath(DmText("商品-有错误.xlsx")), faulty);
   written << DmText("商品-有错误.xlsx");
 

@@ -268,6 +268,10 @@ TEST_P(RetailSaleTest, TheTillsQueries) {
   const TVelCallResult pen = Query(RU("商品选择"), {{RU("sBarCode"), RU("SP0005")}});
   EXPECT_EQ(AnswerColumn(pen.rstrs, RU("nRetailPrice")), QStringList{RU("2")});
   EXPECT_EQ(AnswerColumn(pen.rstrs, RU("nVipPrice")), QStringList{RU("1.8")});
+  EXPECT_EQ(AnswerColumn(pen.rstrs, RU("sWeighed")), QStringList{RU("否")});
+  // Sold by weight: a unit listed in 零售管理.称重单位.
+  Conn().Execute(RU("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"), {RU("卷，支"), RU("零售管理"), RU("称重单位")});
+  EXPECT_EQ(AnswerColumn(Query(RU("商品选择"), {{RU("sBarCode"), RU("SP0005")}}).rstrs, RU("sWeighed")), QStringList{RU("是")});
   // The empty detail query gives the lines' fields alone.
   const TVelCallResult empty = Query(RU("明细查询"), {{RU("wherestr"), RU("WHERE 1 = 0")}});
   ASSERT_EQ(empty.result, 1) << empty.rststr.toStdString();

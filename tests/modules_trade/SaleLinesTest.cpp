@@ -46,6 +46,21 @@ TEST(SaleLines, ScanningTwiceGivesOneLineOfTwo) {
   EXPECT_EQ(lines.Add(Product("P01"), 1.5), 2) << "a deleted line's product starts a new line";
 }
 
+// Each weighing is a line of its own, and a later scan of the product does
+// not add to a weighed line.
+TEST(SaleLines, EachWeighingIsALineOfItsOwn) {
+  TVelSaleLines lines(Grid(QStringLiteral("csm_sale_")), QStringLiteral("csm_sale"), kKeys);
+  EXPECT_EQ(lines.AddWeighed(Product("P01"), 2.8, 1.25), 0);
+  EXPECT_EQ(lines.AddWeighed(Product("P01"), 2.8, 0.375), 1);
+  EXPECT_EQ(lines.Add(Product("P01"), 2.8), 2);
+  EXPECT_EQ(lines.Count(), 3);
+  const auto& rs = lines.Recordset();
+  EXPECT_DOUBLE_EQ(rs->FloatAt(0, rs->FieldIndex(QStringLiteral("csm_sale_nQty"))), 1.25);
+  EXPECT_DOUBLE_EQ(rs->FloatAt(1, rs->FieldIndex(QStringLiteral("csm_sale_mTotalAmt"))), 1.05);  // 0.375 × 2.8
+  EXPECT_DOUBLE_EQ(lines.TotalQty(), 2.625);
+  EXPECT_DOUBLE_EQ(lines.TotalDisAmt(), 3.5 + 1.05 + 2.8);
+}
+
 TEST(SaleLines, TotalsRoundEveryLineFirst) {
   TVelSaleLines lines(Grid(QString()), QStringLiteral("csm_sale"), kKeys);
   lines.Add(Product("A"), 0.125);

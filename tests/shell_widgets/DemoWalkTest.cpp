@@ -155,6 +155,7 @@
 #include "editors/widgets/VelSessionDialog.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "controls/VelCustomDBEdit.h"
+#include "platform/devices/VelSimulatedCardReader.h"
 
 namespace {
 
@@ -4350,6 +4351,123 @@ TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
   EXPECT_TRUE(archive->InvokeAction(WU("导入")));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toInt(), 2);
   EXPECT_EQ(archive->Grid()->Model()->rowCount(), 3);
+}
+
+// 前台收银 with VIP0001's card on the simulated reader: the till reads it
+// (member and credits from the card), and after a cash checkout the card
+// carries the credits the business server gave (0 + 4); a card of a
+// blacklisted chip is refused when it is read.
+TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString key = WU("0123456789AB");
+  Conn().Execute(WU("INSERT INTO vip_key (sName, sKey, sCreated) VALUES ('sector', ?, '')"), {key});
+  const std::shared_ptr<TVelSimulatedCardReader> reader = VelSimulatedCardReader();
+  const auto issue = [&](std::uint32_t serial, const char* cardNo) {
+    reader->AddCard(TVelSimulatedCardReader::BlankCard(serial));
+    EXPECT_TRUE(reader->Place(serial));
+    TVelMekVipCard writer(key, reader);
+    writer.Initialize();
+    TVelMekVipCardInfo info;
+    info.SetCardNo(WU(cardNo));
+    info.SetUserCode(WU("HY0001"));
+    info.SetUserName(WU("王小丽"));
+    info.SetCardType(WU("储值卡"));
+    info.SetBalance(500);
+    info.SetPassword(WU("1234"));
+    EXPECT_TRUE(writer.IssueCard(serial));
+    EXPECT_TRUE(writer.SaveValue(serial, info.Text()));
+  };
+  const auto credits = [&](std::uint32_t serial) {
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    std::uint32_t found = serial;
+    QString text;
+    EXPECT_TRUE(card.ReadValue(found, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    return info.Credits();
+  };
+  issue(10001, "VIP0001");
+  reader->Remove();
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  ASSERT_TRUE(till->pnl_status->text().isEmpty()) << till->pnl_status->text().toStdString();
+  reader->Place(10001);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return till->edt_sCardNo->text() == WU("VIP0001"); }, 3000));
+  EXPECT_EQ(till->edt_sVipName->text(), WU("王小丽"));
+  EXPECT_EQ(till->VipCardType(), WU("储值卡"));
+  till->edt_sBarCode->setText(WU("SP0005"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(till->grd_sys_data->item(0, 4)->text(), WU("1.8")) << "the member price";
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->flt_mPayByCard->isEnabled());
+    d->flt_mPayByCash->setText(WU("5"));
+    d->UpdateOkButton();
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 1);
+  till->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(credits(10001), 1);
+
+  // The blacklisted chip 10003 carrying VIP0003.
+  reader->Remove();
+  issue(10003, "VIP0003");
+  reader->Remove();
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\前台收银"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  TfrmCsmFrontCashier* again = nullptr;
+  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
+    if (auto* t = dynamic_cast<TfrmCsmFrontCashier*>(w)) again = t;
+  ASSERT_NE(again, nullptr);
+  FDialogs.Clear();
+  reader->Place(10003);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Texts().isEmpty(); }, 3000));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("该会员卡已被列入会员卡黑名单，无法使用。")});
+  EXPECT_TRUE(again->edt_sCardNo->text().isEmpty());
+  reader->Remove();
+  again->close();
+}
+
+// 前台收银 with 卷 in 零售管理.称重单位: 热敏收银纸 takes the simulated
+// scale's stable weight as its quantity, each weighing a line of its own;
+// the display shows the line's 单价; a scale without a stable reading
+// adds nothing and says so.
+TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  Conn().Execute(WU("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"), {WU("卷, 千克"), WU("零售管理"), WU("称重单位")});
+  QByteArray reading = "ST,GS,+0001.250kg";
+  VelSimulatedDevice(VelScaleName).SetLineSource([&reading] { return reading; });
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    till->edt_sBarCode->setText(WU("SP0016"));
+    QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  }
+  ASSERT_EQ(till->grd_sys_data->rowCount(), 2);
+  EXPECT_EQ(till->grd_sys_data->item(1, 5)->text(), WU("1.25"));
+  EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥7.00"));  // 2 × 1.25 × 2.80
+  int lamp = 0;
+  QString figure;
+  VelDecodeDisplay(VelSimulatedDevice(VelCustomerDisplayName).Sent(), lamp, figure);
+  EXPECT_EQ(lamp, int(TVelCustomerDisplay::dlPrice));
+  EXPECT_EQ(figure, WU("2.80"));
+  reading = "US,GS,+0000.900kg";
+  till->edt_sBarCode->setText(WU("SP0016"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("电子秤没有返回稳定的读数。")});
+  EXPECT_EQ(till->grd_sys_data->rowCount(), 2);
+  VelSimulatedDevice(VelScaleName).SetLineSource({});
+  till->close();
 }
 
 }  // namespace

@@ -78,23 +78,30 @@ int TVelSaleLines::Add(const QVariantMap& Product, double Price) {
       return row;
     }
   }
+  const int row = AppendLine(Product, Price, 1.0);
+  if (!FKeyFields.isEmpty()) FRows.insert(key, FLines->BookmarkAt(row));
+  return row;
+}
+
+int TVelSaleLines::AddWeighed(const QVariantMap& Product, double Price, double Qty) { return AppendLine(Product, Price, Qty); }
+
+int TVelSaleLines::AppendLine(const QVariantMap& Product, double Price, double Qty) {
   FLines->Append();
   for (auto p = Product.constBegin(); p != Product.constEnd(); ++p) {
     int i = FLines->FieldIndex(FPrefix + p.key());
     if (i < 0) i = FLines->FieldIndex(p.key());
     if (i >= 0) FLines->SetValue(i, p.value());
   }
-  const double price = VelRoundMoney(Price);
+  const double amt = VelRoundMoney(Price * Qty);
   FLines->SetValue(Field(QStringLiteral("nPrice")), Price);
-  FLines->SetValue(Field(QStringLiteral("nQty")), 1.0);
+  FLines->SetValue(Field(QStringLiteral("nQty")), Qty);
   FLines->SetValue(Field(QStringLiteral("nDiscount")), 1.0);
   FLines->SetValue(Field(QStringLiteral("nActualPrice")), Price);
-  FLines->SetValue(Field(QStringLiteral("mAmt")), price);
+  FLines->SetValue(Field(QStringLiteral("mAmt")), amt);
   FLines->SetValue(Field(QStringLiteral("mDiscountAmt")), 0.0);
-  FLines->SetValue(Field(QStringLiteral("mTotalAmt")), price);
+  FLines->SetValue(Field(QStringLiteral("mTotalAmt")), amt);
   FLines->Post();
   const int row = FLines->ViewRowOf(FLines->Bookmark());
-  if (!FKeyFields.isEmpty()) FRows.insert(key, FLines->BookmarkAt(row));
   Count(row, 1);
   return row;
 }

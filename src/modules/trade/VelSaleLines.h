@@ -25,6 +25,9 @@ public:
   // sItemName, …, sRotno, sSerialNo) at Price: one more on the line with the
   // same keys, else a new line of quantity 1. Answers the line's row.
   int Add(const QVariantMap& Product, double Price);
+  // A weighed product: always a line of its own of quantity Qty (kg),
+  // never merged with another scan or weighing.
+  int AddWeighed(const QVariantMap& Product, double Price, double Qty);
   // The line edit: quantity, discount rate, actual price and discount amount.
   void EditLine(int Row, double Qty, double Discount, double ActualPrice, double DiscountAmt);
   void DeleteLine(int Row);
@@ -47,6 +50,7 @@ public:
 
 private:
   int Field(const QString& Name) const;
+  int AppendLine(const QVariantMap& Product, double Price, double Qty);
   QString KeyOfRow(int Row) const;
   QString KeyOfProduct(const QVariantMap& Product) const;
   void Count(int Row, int Sign);

@@ -9,6 +9,7 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -625,21 +626,30 @@ TVelRecordsetPtr Products(TVelCallContext& c, const TVelModuleCall&) {
   const QString text = c.SessionText(S("sBarCode")).trimmed();
   if (cols.Columns.isEmpty() || text.isEmpty()) return TVelRecordset::Create();
   const auto column = [&cols](const char* name, const char* empty) { return cols.Has(S(name)) ? S("p.") + S(name) : S(empty); };
+  // Sold by weight: a unit listed in 零售管理.称重单位.
+  QStringList units = Param(c, S("零售管理"), S("称重单位")).split(QRegularExpression(S("[,，;；、\\s]+")), Qt::SkipEmptyParts);
+  QVariantList unitParams;
+  QStringList marks;
+  for (const QString& u : units) {
+    marks << S("?");
+    unitParams << u;
+  }
+  const QString weighed = units.isEmpty() || !cols.Has(S("sUnit")) ? S("'否'") : S("CASE WHEN p.sUnit IN (%1) THEN '是' ELSE '否' END").arg(marks.join(S(", ")));
   const QString select =
       S("SELECT %1 AS \"sBarCode\", p.sCode AS \"sItemCode\", p.sName AS \"sItemName\", %2 AS \"sItemSpec\", %3 AS \"sItemUom\", "
-        "%4 AS \"nRetailPrice\", %5 AS \"nVipPrice\", %6 AS \"sSerialNoMgr\" FROM bas_product p WHERE %7 ORDER BY p.sCode")
+        "%4 AS \"nRetailPrice\", %5 AS \"nVipPrice\", %6 AS \"sSerialNoMgr\", %7 AS \"sWeighed\" FROM bas_product p WHERE %8 ORDER BY p.sCode")
           .arg(column("sBarCode", "''"), column("sSpec", "''"), column("sUnit", "''"), column("nPrice", "0"),
                cols.Has(S("nVipPrice")) ? S("CASE WHEN p.nVipPrice > 0 THEN p.nVipPrice ELSE p.nPrice END") : column("nPrice", "0"),
-               column("sSerialNoMgr", "''"));
+               column("sSerialNoMgr", "''"), weighed);
   const QString enabled = cols.Has(S("sEnabled")) ? S(" AND p.sEnabled <> '否'") : QString();
   const QString barcode = cols.Has(S("sBarCode")) ? S("p.sBarCode") : S("''");
-  TVelRecordsetPtr rs = c.Query(select.arg(S("(%1 = ? OR lower(p.sCode) = lower(?))%2").arg(barcode, enabled)), {text, text});
+  TVelRecordsetPtr rs = c.Query(select.arg(S("(%1 = ? OR lower(p.sCode) = lower(?))%2").arg(barcode, enabled)), unitParams + QVariantList{text, text});
   if (!rs->IsEmpty()) return rs;
   QString escaped = text;
   escaped.replace(S("!"), S("!!")).replace(S("%"), S("!%")).replace(S("_"), S("!_"));
   const QString like = S("%") + escaped + S("%");
   return c.Query(select.arg(S("(%1 LIKE ? ESCAPE '!' OR p.sCode LIKE ? ESCAPE '!' OR p.sName LIKE ? ESCAPE '!')%2").arg(barcode, enabled)),
-                 {like, like, like});
+                 unitParams + QVariantList{like, like, like});
 }
 
 }  // namespace VelRetailSaleImpl

@@ -15,6 +15,7 @@
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QDate>
+#include <QtNumeric>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -200,7 +201,39 @@ void TfrmCsmFrontCashier::AddItem(const QVariantMap& Product) {
   QVariantMap values = Product;
   values.insert(CsmT("sRotno"), rotno);
   values.insert(CsmT("sSerialNo"), serial);
-  FLines->Add(values, price);
+  if (Product.value(CsmT("sWeighed")).toString().trimmed() == CsmT("是")) {
+    // Sold by weight: the scale's stable reading is the new line's quantity.
+    double kg = qQNaN();
+    try {
+      const TVelDeviceSettings devices = TVelDeviceSettings::Load();
+      if (!devices.Scale.trimmed().isEmpty()) {
+        TVelDevicePort port(VelScaleName, devices.Scale);
+        kg = TVelScale(port).ReadStableWeight(2000);
+      }
+    } catch (const EVelError&) {
+      kg = qQNaN();
+    }
+    if (qIsNaN(kg) || kg <= 0) {
+      VelDialogs::ShowInfo(CsmT("电子秤没有返回稳定的读数。"));
+      return;
+    }
+    FLines->AddWeighed(values, price, kg);
+  } else {
+    FLines->Add(values, price);
+  }
+  ShowOnDisplay(TVelCustomerDisplay::dlPrice, price);
+}
+
+void TfrmCsmFrontCashier::ShowOnDisplay(int Lamp, double Value) {
+  try {
+    const TVelDeviceSettings devices = TVelDeviceSettings::Load();
+    if (devices.CustomerDisplay.trimmed().isEmpty()) return;
+    TVelDevicePort port(VelCustomerDisplayName, devices.CustomerDisplay);
+    TVelCustomerDisplay(port).Show(TVelCustomerDisplay::TLamp(Lamp), Value);
+  } catch (const EVelError& e) {
+    pnl_status->setStyleSheet(CsmT("color: red"));
+    pnl_status->setText(e.Message());
+  }
 }
 
 void TfrmCsmFrontCashier::UpdateActions() {
@@ -297,7 +330,13 @@ void TfrmCsmFrontCashier::CardInserted() {
   QString text;
   if (!FVipCard->GetCardNo(serial) || !FVipCard->ReadValue(serial, text)) return;
   FVipCardNo = serial;
-  FVipCardInfo.SetText(text);
+  try {
+    FVipCardInfo.SetText(text);
+  } catch (const EVelError& e) {
+    pnl_status->setStyleSheet(CsmT("color: red"));
+    pnl_status->setText(e.Message());
+    return;
+  }
   FVipCard->Beep();
   edt_sCardNo->setText(FVipCardInfo.CardNo());
   edt_mBalance->setText(VelPlainNumber(FVipCardInfo.Balance()));
@@ -331,7 +370,7 @@ void TfrmCsmFrontCashier::ClearCardBoxes() {
   edt_nCredits->clear();
   FVipCode.clear();
   FVipCardType.clear();
-  FVipCardInfo.SetText(QString());
+  FVipCardInfo = TVelMekVipCardInfo();
 }
 
 // ---- checkout, suspend, fetch, reprint -------------------------------------------
@@ -412,6 +451,7 @@ void TfrmCsmFrontCashier::Checkout() {
     ~TReattach() { Window->AttachCard(); }
   } reattach{this};
 
+  ShowOnDisplay(TVelCustomerDisplay::dlTotal, FLines->TotalDisAmt());
   TfrmCsmFrontCashierPay dialog(this);
   dialog.SetAmount(FLines->TotalDisAmt());
   dialog.SetCardPayment(!edt_sCardNo->text().trimmed().isEmpty() && FVipCardType == CsmT("储值卡"));
@@ -533,15 +573,11 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
       TVelDevicePort drawer(VelCashDrawerName, devices.CashDrawer);
       TVelCashDrawer(drawer).Open();
     }
-    if (!devices.CustomerDisplay.trimmed().isEmpty()) {
-      TVelDevicePort port(VelCustomerDisplayName, devices.CustomerDisplay);
-      TVelCustomerDisplay display(port);
-      display.Show(TVelCustomerDisplay::dlPaid, Paid);
-      display.Show(TVelCustomerDisplay::dlChange, Change);
-    }
   } catch (const std::exception& e) {
     VelDialogs::ShowWarning(QString::fromUtf8(e.what()));
   }
+  ShowOnDisplay(TVelCustomerDisplay::dlPaid, Paid);
+  ShowOnDisplay(TVelCustomerDisplay::dlChange, Change);
 }
 
 // ---- keys -------------------------------------------------------------------------

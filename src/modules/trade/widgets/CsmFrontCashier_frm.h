@@ -76,6 +76,9 @@ private:
   void CardInserted();
   void CardRemoved();
   void ClearCardBoxes();
+  // The customer display's lamp (TVelCustomerDisplay::TLamp) with a figure;
+  // a display that does not answer is said in the status line.
+  void ShowOnDisplay(int Lamp, double Value);
   bool QueryCardInfo(const QString& Suffix);
   // Rows of the companion function (function name + Suffix) for choosing one.
   TVelRecordsetPtr ChooseSale(const QString& Suffix);

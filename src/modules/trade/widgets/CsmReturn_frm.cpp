@@ -144,7 +144,12 @@ bool TfrmCsmReturnPay::RefreshCard(double Credit, double Amt) {
   QString text;
   if (!FVipCard->GetCardNo(serial) || !FVipCard->ReadValue(serial, text)) return false;
   TVelMekVipCardInfo info;
-  info.SetText(text);
+  try {
+    info.SetText(text);
+  } catch (const EVelError& e) {
+    VelDialogs::ShowWarning(e.Message());
+    return false;
+  }
   if (info.CardNo() != CardNo) {
     VelDialogs::ShowWarning(RT("请放置卡号为 %1 的会员卡。").arg(CardNo));
     return false;
