@@ -119,6 +119,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"办公管理\\论坛", 2, "年会节目征集"},
     {"测评管理\\考试安排", 1, "新员工入职考试"},
     {"测评管理\\试题", 6, "入职试卷"},
+    {"人事管理\\工资项目", 9, "实发工资"},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -169,6 +170,8 @@ const TDemoStatement kDemoStatements[] = {
     {"办公管理\\内部短信\\收件箱", "Tfrm_sys_maintain"},  // each user's own copies: empty until 新短信
     {"办公管理\\内部短信\\发件箱", "Tfrm_sys_maintain"},
     {"测评管理\\测评结果", "Tfrm_sys_maintain"},  // empty until a paper is handed in
+    {"人事管理\\工资期间", "Tfrm_sys_maintain"},  // a period is open until marked 已结账
+    {"人事管理\\工资清单", "Tfrm_sys_maintain"},  // empty until 工资计算
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -127,6 +127,7 @@ const TWalk kWalks[] = {
     {"数据库切换 (log on as", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SwitchMovesTheLoggedOnSuiteToTheOtherEngine"},
     {"数据还原 back to a state without your rights", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ARestoreThatEndsTheSessionGoesBackToLogOn"},    {"办公管理 → 内部短信, 座右铭 and 论坛", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.InternalMessagesMottosAndTheForum"},
     {"测评管理 → 考试安排 → 考试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnExamIsSatAndScoredByTheServer"},
+    {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
 };
 
 QString Source(const QString& path) {
