@@ -29,7 +29,6 @@ protected:
     Row("emp_employee", {{"sEmpCode", QStringLiteral("E002")}, {"sEmpName", U("王芳")}, {"sDept", U("销售部")}, {"mBasePay", 6000.5}});
     Row("atm_salary", {{"sEmpCode", QStringLiteral("E001")}, {"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("02")},
                        {"sItem", U("迟到扣款")}, {"mAmt", 30.0}});
-    Row("slm_period", {{"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("02")}, {"sStatus", U("未结账")}});
     Row("slm_period", {{"sPeriodYear", QStringLiteral("2026")}, {"sPeriodNo", QStringLiteral("01")}, {"sStatus", U("已结账")}});
     for (const auto& [item, order, mode, formula] :
          {std::tuple<const char*, const char*, const char*, const char*>{"基本工资", "01", "自动计算", "[员工.基本工资]"},
@@ -120,7 +119,7 @@ TEST_P(SlmSalaryTest, ClosedOrMissingPeriodsAndUnknownItemsAreRefused) {
     QString Emp, No, Items, Error;
   };
   for (const Case& c : {Case{QStringLiteral("E001"), QStringLiteral("01"), QString(), U("工资期间“2026年01期”已经结账，不能修改工资。")},
-                        Case{QStringLiteral("E001"), QStringLiteral("03"), QString(), U("工资期间“2026年03期”不存在。")},
+                        Case{QStringLiteral("E001"), QStringLiteral("13"), QString(), U("工资期间“2026年13期”不存在。")},
                         Case{QStringLiteral("E001"), QStringLiteral("02"), U("年终奖"), U("未发现工资项“年终奖”的定义。")},
                         Case{QStringLiteral("E404"), QStringLiteral("02"), QString(), U("员工“E404”不存在。")}}) {
     const TVelCallResult r = Calc(c.Emp, c.No, c.Items);

@@ -135,6 +135,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
     {"库存管理\\采购入库", 22, "复印纸"},     // 上传 from the handheld terminal
     {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
+    {"人事管理\\工资项目", 9, "实发工资"},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -194,6 +195,8 @@ const TDemoStatement kDemoStatements[] = {
     {"库存管理\\扫描入库", "Tfrm_stk_trx_detail_scan_rec"},  // scanning: rules, 选单, 入库
     {"库存管理\\扫描出库", "Tfrm_stk_trx_detail_scan_iss"},
     {"标签管理\\产品标签", "Tfrm_sys_maintain"},  // empty until 标签生成
+    {"人事管理\\工资期间", "Tfrm_sys_maintain"},  // a period is open until marked 已结账
+    {"人事管理\\工资清单", "Tfrm_sys_maintain"},  // empty until 工资计算
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

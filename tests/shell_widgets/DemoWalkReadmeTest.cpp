@@ -149,6 +149,7 @@ const TWalk kWalks[] = {
     {"采购管理 → 采购订单 → 下载", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts"},
     {"库存管理 → 扫描入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScannedReceiptsAreCutCheckedAndBooked"},
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
+    {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
 };
 
 QString Source(const QString& path) {

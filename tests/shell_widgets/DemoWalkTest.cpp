@@ -1827,11 +1827,10 @@ void QueuePeriodChoice(TVelDialogRecorder& Dialogs, const char* Caption, const Q
 // per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
 // 工资计算 for the same period gives his 迟到扣款 at the rate 20.
 TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
-  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
-  ASSERT_FALSE(period->IsEmpty());
-  period->First();
-  const QString year = period->AsString(0), no = period->AsString(1);
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QDate month = last.Month;
+  const QString year = last.Year, no = last.No;
   TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND dTrxDate >= ? ORDER BY dTrxDate"),
                                         {month.toString(Qt::ISODate)});
   ASSERT_FALSE(first->IsEmpty());
@@ -2380,11 +2379,9 @@ TEST_P(DemoWalk, SchedulesBecomePunches) {
 // 人事管理 → 考勤工资计算 as demo: tick 张伟, choose last month ("业务期间"):
 // his four pay items of that period, without the question before the run.
 TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
-  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-  TVelRecordsetPtr period = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.toString(Qt::ISODate)});
-  ASSERT_FALSE(period->IsEmpty());
-  period->First();
-  const QString year = period->AsString(0), no = period->AsString(1);
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString year = last.Year, no = last.No;
   auto* w = dynamic_cast<TfrmAtmSalaryCalc*>(OpenAny("demo", "demo01", "人事管理\\考勤工资计算"));
   ASSERT_NE(w, nullptr);
   w->RefreshData();
@@ -4468,6 +4465,45 @@ TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
   EXPECT_EQ(till->grd_sys_data->rowCount(), 2);
   VelSimulatedDevice(VelScaleName).SetLineSource({});
   till->close();
+}
+
+// 人事管理 → 工资清单 → 工资计算 for last month: every employee's nine items,
+// 张伟's 迟到扣款 from his attendance pay, 实发工资 the sum of its parts; the
+// same run again writes the same amounts; a month marked 已结账 in 工资期间
+// is refused.
+TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString year = last.Year, no = last.No;
+  Conn().Execute(WU("INSERT INTO atm_salary (sEmpCode, sEmpName, sPeriodYear, sPeriodNo, sItem, mAmt) VALUES ('E003', ?, ?, ?, ?, 20)"),
+                 {WU("张伟"), year, no, WU("迟到扣款")});
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\工资清单");
+  ASSERT_NE(window, nullptr);
+  QueuePeriodChoice(FDialogs, "工资计算", year, no);
+  ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资计算完成：7 名员工。")});
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 63);
+  const auto amount = [&](const char* emp, const char* item) {
+    return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ?"), {WU(emp), WU(item)}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 20.0);
+  EXPECT_DOUBLE_EQ(amount("E003", "应发工资"), 4980.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "社保"), 840.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "个税"), 64.8);  // (8000 − 840 − 5000) × 3 %
+  EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7095.2);
+  EXPECT_DOUBLE_EQ(amount("E003", "实发工资"), amount("E003", "应发工资") - amount("E003", "社保") - amount("E003", "个税"));
+
+  // Again: the same amounts; then the month is closed and refused.
+  FDialogs.Clear();
+  QueuePeriodChoice(FDialogs, "工资计算", year, no);
+  ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_salary")).toInt(), 63);
+  EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7095.2);
+  Conn().Execute(WU("INSERT INTO slm_period (sPeriodYear, sPeriodNo, sStatus) VALUES (?, ?, ?)"), {year, no, WU("已结账")});
+  FDialogs.Clear();
+  QueuePeriodChoice(FDialogs, "工资计算", year, no);
+  ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
 }
 
 }  // namespace

@@ -111,8 +111,11 @@ namespace VelSlmSalary {
 
 void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
   using VelSlmSalaryImpl::ST;
+  // A salary period is a business period; it is open until 工资期间 marks it 已结账.
+  if (c.Query(ST("SELECT 1 FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear.trimmed(), PeriodNo.trimmed()})->IsEmpty())
+    throw EVelError(ST("工资期间“%1年%2期”不存在。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
   TVelRecordsetPtr rs = c.Query(ST("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear.trimmed(), PeriodNo.trimmed()});
-  if (rs->IsEmpty()) throw EVelError(ST("工资期间“%1年%2期”不存在。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
+  if (rs->IsEmpty()) return;
   rs->First();
   if (rs->AsString(0).trimmed() == ST("已结账"))
     throw EVelError(ST("工资期间“%1年%2期”已经结账，不能修改工资。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
@@ -224,13 +227,14 @@ void CalcSalary(TVelCallContext& c) {
   QStringList items;
   for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
     if (!line.trimmed().isEmpty()) items << line.trimmed();
-  Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
+  const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
   const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sEmpCode = ? AND slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
-                                  "ORDER BY slm_salary.sOrderNo, slm_salary.sItem")
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE (slm_salary.sEmpCode = ? OR ? = '') AND slm_salary.sPeriodYear = ? "
+                                  "AND slm_salary.sPeriodNo = ? ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
                        .arg(VelDataTables::PrefixedSelectList(cols)),
-                   {code, year, no}));
-  c.Result.rstno = 1;
+                   {code, code, year, no}));
+  // How many employees were computed.
+  c.Result.rstno = done;
 }
 
 QVector<TVelTableWriter> Writers() {

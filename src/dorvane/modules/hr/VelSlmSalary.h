@@ -13,8 +13,10 @@
 //   before later items read it; 手工调整 items keep their stored amount;
 //   rows written only where they change.
 // - Tcio_slm_special.CalcSalary ("sEmpCode", "sPeriodYear", "sPeriodNo",
-//   "CalcSalaryItems" one per line, empty: every enabled item): the period
-//   must exist in 工资期间 and be open; answers the employee's rows.
+//   "CalcSalaryItems" one per line, empty: every enabled item; no sEmpCode:
+//   every employee, rstno their number): the period
+//   must be a business period not marked 已结账 in 工资期间 (slm_period);
+//   answers the employee's rows.
 // - slm_salary: no row of a closed period is written.
 #include "dorvane/objects/VelModuleOperations.h"
 

@@ -13,7 +13,7 @@ public:
   TVelActionResult Execute(QVariant& rec) override;
   // Runs the method for every employee of the period; answers how many
   // succeeded, -1 when one was refused.
-  int Run(const QString& PeriodYear, const QString& PeriodNo, const QVariant& BeginDate, const QVariant& EndDate);
+  virtual int Run(const QString& PeriodYear, const QString& PeriodNo, const QVariant& BeginDate, const QVariant& EndDate);
 
 protected:
   bool GetEnabled() const override { return true; }

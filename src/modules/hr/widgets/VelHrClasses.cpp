@@ -14,6 +14,7 @@
 #include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/VelCustomFaxExport.h"
 #include "modules/hr/widgets/VelEipMailForms.h"
+#include "modules/hr/widgets/VelSlmSalaryActions.h"
 #include "modules/hr/widgets/VelSmsInsertForms.h"
 #include "modules/hr/widgets/VelVodChargeActions.h"
 #include "modules/hr/widgets/VelVodHouseMap.h"
@@ -42,4 +43,6 @@ void RegisterHrClasses() {
   RegisterForumClasses();
   // Exams: the password, the paper and its hand-in.
   RegisterExamClasses();
+  // Salary: the period run of the salary list.
+  RegisterSlmSalaryActions();
 }
