@@ -1823,6 +1823,22 @@ void QueuePeriodChoice(TVelDialogRecorder& Dialogs, const char* Caption, const Q
   });
 }
 
+// Last month's business period of the demo: its first day, year and number
+// (empty when the demo has none).
+struct TLastMonth {
+  QDate Month;
+  QString Year, No;
+};
+TLastMonth LastMonthPeriod(TVelConnection& c) {
+  TLastMonth p{QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1), {}, {}};
+  TVelRecordsetPtr period = c.Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {p.Month.toString(Qt::ISODate)});
+  if (period->IsEmpty()) return p;
+  period->First();
+  p.Year = period->AsString(0);
+  p.No = period->AsString(1);
+  return p;
+}
+
 // 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
 // per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
 // 工资计算 for the same period gives his 迟到扣款 at the rate 20.
