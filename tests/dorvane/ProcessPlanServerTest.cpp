@@ -46,7 +46,7 @@ TEST_P(ProcessPlanServerTest, RoutingsAndProductBomAreAnsweredForTheCapture) {
   TVelCallResult r = Data("query", capture, "mcs_bom", "生产工艺查询", {{QStringLiteral("sCode"), QStringLiteral("WJG-01")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sProcName")),
-            (QStringList{PS8("装配"), PS8("焊接"), PS8("打磨"), PS8("喷涂"), PS8("包装"), PS8("装配"), PS8("焊接"), PS8("外协喷涂"), PS8("包装")}));
+            (QStringList{PS8("下料"), PS8("冲压"), PS8("焊接"), PS8("喷涂"), PS8("装配"), PS8("下料"), PS8("冲压"), PS8("焊接"), PS8("装配")}));
   // The product BOM the BOM windows take: the one the item row names.
   r = Data("query", capture, "mcs_bom", "产品料单查询", {{QStringLiteral("sCode"), QStringLiteral("WJG-01")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
@@ -83,8 +83,8 @@ TEST_P(ProcessPlanServerTest, APlansChoicesAreCheckedAndItsTimesWorkedOut) {
   } cases[] = {
       {"设置工艺料单", "sBOMCode", "GY-GT-1", "料单“GY-GT-1”不是物料 WJG-01 的工艺料单或产品料单。"},
       {"设置工艺料单", "sBOMCode", "PB-WJG-4", ""},
-      {"设置工艺编号", "sProcCode", "标准2", "工艺编号“标准2”不是物料 WJG-01 的加工工艺。"},
-      {"设置工艺编号", "sProcCode", "标准", ""},
+      {"设置工艺编号", "sProcCode", "GY-WJG-09", "工艺编号“GY-WJG-09”不是物料 WJG-01 的加工工艺。"},
+      {"设置工艺编号", "sProcCode", "GY-WJG-01", ""},
   };
   for (const auto& c : cases) {
     r = Data("update", PlanGlobal(), "mcs_plan", c.operation, {{QStringLiteral("rid"), rid}, {QString::fromLatin1(c.field), PS8(c.value)}});
@@ -92,15 +92,15 @@ TEST_P(ProcessPlanServerTest, APlansChoicesAreCheckedAndItsTimesWorkedOut) {
     if (*c.refusal) EXPECT_EQ(r.rststr, PS8(c.refusal));
   }
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sBOMCode FROM mcs_plan WHERE rid = ?"), {rid}).toString(), QStringLiteral("PB-WJG-4"));
-  // 标准 for 10 cabinets: the last process 包装, prepare 3.2 h, 10 × 1.25 h.
+  // GY-WJG-01 for 10 cabinets: the last process 装配, prepare 3.5 h, 10 × 1.9 h.
   r = Data("update", PlanGlobal(), "mcs_plan", "设置工序信息", {{QStringLiteral("rid"), rid}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mcs_plan_sProcName")), QStringList{PS8("包装")});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("mcs_plan_sProcName")), QStringList{PS8("装配")});
   const TVelRecordsetPtr times = Conn().Query(QStringLiteral("SELECT nPrepareTime, nPlanTime, nFinishTime FROM mcs_plan WHERE rid = ?"), {rid});
   times->First();
-  EXPECT_DOUBLE_EQ(times->AsFloat(0), 3.2);
-  EXPECT_DOUBLE_EQ(times->AsFloat(1), 12.5);
-  EXPECT_DOUBLE_EQ(times->AsFloat(2), 15.7);
+  EXPECT_DOUBLE_EQ(times->AsFloat(0), 3.5);
+  EXPECT_DOUBLE_EQ(times->AsFloat(1), 19);
+  EXPECT_DOUBLE_EQ(times->AsFloat(2), 22.5);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(ProcessPlanServerTest);

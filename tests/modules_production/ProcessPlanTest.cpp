@@ -116,16 +116,16 @@ protected:
 };
 
 TEST_P(ProcessPlanTest, TheCabinetGetsOneVoucherPerProcessOfTheChosenRouting) {
-  ASSERT_TRUE(GenerateCabinetBom(W8("标准"))) << Refusals.join(u'|').toStdString() << Informed.join(u'|').toStdString();
-  EXPECT_EQ(Asked, QStringList{W8("工艺编号选择:标准,外协喷涂")});
+  ASSERT_TRUE(GenerateCabinetBom(QStringLiteral("GY-WJG-01"))) << Refusals.join(u'|').toStdString() << Informed.join(u'|').toStdString();
+  EXPECT_EQ(Asked, QStringList{QStringLiteral("工艺编号选择:GY-WJG-01,GY-WJG-02")});
   const QStringList vouchers = ProcessVouchers();
   ASSERT_EQ(vouchers.size(), 5);
   EXPECT_TRUE(vouchers[0].startsWith(QStringLiteral("GY"))) << vouchers[0].toStdString();
   // The first voucher: the product BOM, its output at the first process.
-  EXPECT_EQ(Voucher(vouchers[0]), (QStringList{W8("产出 WJG-01 10 装配 1 0"), W8("投入 GT-01   1 0"), W8("投入 CT-01   3 0")}));
+  EXPECT_EQ(Voucher(vouchers[0]), (QStringList{W8("产出 WJG-01 10 下料 1 0"), W8("投入 GT-01   1 0"), W8("投入 CT-01   3 0")}));
   // Voucher k: the output at process k, the input from process k-1.
-  EXPECT_EQ(Voucher(vouchers[1]), (QStringList{W8("产出 WJG-01 20 焊接 0 1"), W8("投入 WJG-01 10 装配 1 0")}));
-  EXPECT_EQ(Voucher(vouchers[4]), (QStringList{W8("产出 WJG-01 50 包装 0 1"), W8("投入 WJG-01 40 喷涂 1 0")}));
+  EXPECT_EQ(Voucher(vouchers[1]), (QStringList{W8("产出 WJG-01 20 冲压 0 1"), W8("投入 WJG-01 10 下料 1 0")}));
+  EXPECT_EQ(Voucher(vouchers[4]), (QStringList{W8("产出 WJG-01 50 装配 0 1"), W8("投入 WJG-01 40 喷涂 1 0")}));
   // The product structure still reads the product BOM only.
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT iLowLevel FROM mcs_item WHERE sCode = 'WJG-01'"), {}).toInt(), 0);
 }
@@ -134,13 +134,13 @@ TEST_P(ProcessPlanTest, RoutingsAreAskedForOnlyWhenThereAreSeveral) {
   // Cancelled: nothing is generated.
   EXPECT_FALSE(GenerateCabinetBom(QString()));
   EXPECT_TRUE(ProcessVouchers().isEmpty());
-  // 外协喷涂: four processes, four vouchers.
+  // GY-WJG-02 (外协喷涂): four processes, four vouchers.
   Asked.clear();
-  ASSERT_TRUE(GenerateCabinetBom(W8("外协喷涂")));
+  ASSERT_TRUE(GenerateCabinetBom(QStringLiteral("GY-WJG-02")));
   EXPECT_EQ(ProcessVouchers().size(), 4);
   // An item without routing is named, nothing stored.
   Conn().Execute(QStringLiteral("DELETE FROM aps_routing WHERE sItemCode = 'WJG-01'"));
-  EXPECT_FALSE(GenerateCabinetBom(W8("标准")));
+  EXPECT_FALSE(GenerateCabinetBom(QStringLiteral("GY-WJG-01")));
   EXPECT_EQ(Informed, QStringList{W8("未找到当前物料的生产工艺定义，不能进行工艺料单的生成。")});
 }
 
@@ -181,27 +181,27 @@ TEST(ProcessPlanDates, ThePlanIsDatedBackByTheLeadTime) {
 }
 
 TEST_P(ProcessPlanTest, TheExplosionChoosesBomAndRoutingAndDatesEachLevelBack) {
-  ASSERT_TRUE(GenerateCabinetBom(W8("标准")));
+  ASSERT_TRUE(GenerateCabinetBom(QStringLiteral("GY-WJG-01")));
   const QString processBom = ProcessVouchers().value(0);
   Asked.clear();
-  auto run = Explosion(W8("标准"));
+  auto run = Explosion(QStringLiteral("GY-WJG-01"));
   TVelParameters source;
   SourceRow(1, source);  // ZZ-0001: 20 cabinets
   const QString due = source.GetValue(QStringLiteral("dTrxDate")).toString().left(10);
   ASSERT_TRUE(run->Explode(source)) << Refusals.join(u'|').toStdString();
   EXPECT_TRUE(Refusals.isEmpty()) << Refusals.join(u'|').toStdString();
   // Only the cabinet's routing is a choice: one process BOM, and one routing per sub-assembly.
-  EXPECT_EQ(Asked, QStringList{W8("工艺编号:标准,外协喷涂")});
+  EXPECT_EQ(Asked, QStringList{QStringLiteral("工艺编号:GY-WJG-01,GY-WJG-02")});
   EXPECT_EQ(Plan("nProvQty", "生产计划", "WJG-01").toDouble(), 20);
   EXPECT_EQ(Plan("sBOMCode", "生产计划", "WJG-01").toString(), processBom);
-  EXPECT_EQ(Plan("sProcCode", "生产计划", "WJG-01").toString(), W8("标准"));
+  EXPECT_EQ(Plan("sProcCode", "生产计划", "WJG-01").toString(), QStringLiteral("GY-WJG-01"));
   EXPECT_EQ(Plan("sRefno", "生产计划", "WJG-01").toString(), QStringLiteral("ZZ-0001"));
   EXPECT_EQ(Plan("sTraceNo", "生产计划", "WJG-01").toString(), QStringLiteral("ZZ-0001"));
-  // The last process and the times of 20 pieces: prepare 3.2 h, 20 × 1.25 h.
-  EXPECT_EQ(Plan("sProcName", "生产计划", "WJG-01").toString(), W8("包装"));
-  EXPECT_DOUBLE_EQ(Plan("nPrepareTime", "生产计划", "WJG-01").toDouble(), 3.2);
-  EXPECT_DOUBLE_EQ(Plan("nPlanTime", "生产计划", "WJG-01").toDouble(), 25);
-  EXPECT_DOUBLE_EQ(Plan("nFinishTime", "生产计划", "WJG-01").toDouble(), 28.2);
+  // The last process and the times of 20 pieces: prepare 3.5 h, 20 × 1.9 h.
+  EXPECT_EQ(Plan("sProcName", "生产计划", "WJG-01").toString(), W8("装配"));
+  EXPECT_DOUBLE_EQ(Plan("nPrepareTime", "生产计划", "WJG-01").toDouble(), 3.5);
+  EXPECT_DOUBLE_EQ(Plan("nPlanTime", "生产计划", "WJG-01").toDouble(), 38);
+  EXPECT_DOUBLE_EQ(Plan("nFinishTime", "生产计划", "WJG-01").toDouble(), 41.5);
   // Each level dated back from its parent: cabinets 3 days, drawers 2, panels 1.
   const QDate end = QDate::fromString(due, Qt::ISODate);
   EXPECT_EQ(Plan("dTrxDate", "生产计划", "WJG-01").toString().left(10), end.addDays(-3).toString(Qt::ISODate));
@@ -220,7 +220,7 @@ TEST_P(ProcessPlanTest, TheExplosionChoosesBomAndRoutingAndDatesEachLevelBack) {
 }
 
 TEST_P(ProcessPlanTest, ACancelledChoiceStopsTheRowAndKeepsWhatWasStored) {
-  ASSERT_TRUE(GenerateCabinetBom(W8("标准")));
+  ASSERT_TRUE(GenerateCabinetBom(QStringLiteral("GY-WJG-01")));
   auto run = Explosion(QString());
   TVelParameters source;
   SourceRow(1, source);
@@ -243,8 +243,8 @@ TEST_P(ProcessPlanTest, TheRequirementCalculationExplodesTheProductBom) {
 }
 
 TEST_P(ProcessPlanTest, TheServerRefusesChoicesAndRowsThatDoNotFit) {
-  ASSERT_TRUE(GenerateCabinetBom(W8("标准")));
-  auto run = Explosion(W8("标准"));
+  ASSERT_TRUE(GenerateCabinetBom(QStringLiteral("GY-WJG-01")));
+  auto run = Explosion(QStringLiteral("GY-WJG-01"));
   TVelParameters source;
   SourceRow(1, source);
   ASSERT_TRUE(run->Explode(source));
@@ -271,7 +271,7 @@ TEST_P(ProcessPlanTest, TheServerRefusesChoicesAndRowsThatDoNotFit) {
     EXPECT_FALSE(Call("update", global, s, rows)) << c.name;
     EXPECT_EQ(Refusals.value(0), W8(c.refusal)) << c.name;
   }
-  EXPECT_EQ(Plan("sProcCode", "生产计划", "WJG-01").toString(), W8("标准"));
+  EXPECT_EQ(Plan("sProcCode", "生产计划", "WJG-01").toString(), QStringLiteral("GY-WJG-01"));
   // A process BOM row naming a voucher that was never begun.
   Refusals.clear();
   TVelParameters row;

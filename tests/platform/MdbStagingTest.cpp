@@ -207,6 +207,12 @@ TEST_F(MdbStagingTest, WhatCannotBeReadWholeIsRefusedAndLeavesNoCopy) {
       {"a cancel", kinds, sleeper, 0, true, "已取消"},
       {"a run past its time limit", kinds, sleeper, 300, false, "读取超时"},
   };
+  // Staging folders go into a temporary folder of this test's own, so the
+  // copies of tests running beside it are not counted.
+  QTemporaryDir ownTemp;
+  ASSERT_TRUE(ownTemp.isValid());
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
   const QStringList before = StagingFolders();
   for (const Case& c : cases) {
     TVelMdbStaging staging;
@@ -224,6 +230,10 @@ TEST_F(MdbStagingTest, WhatCannotBeReadWholeIsRefusedAndLeavesNoCopy) {
     EXPECT_TRUE(staging.StagedFile().isEmpty()) << c.what;
     EXPECT_EQ(StagingFolders(), before) << c.what << ": a staging folder was left";
   }
+  if (oldTemp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTemp);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\计划料单", 14, "抽屉组件"},   // the planners' BOM vouchers: 产品结构
     {"产品管理\\产品节点", 12, "三抽文件柜\\抽屉组件"},  // the product structure's nodes by path
     {"生产管理\\设备资料", 10, "焊机2号"},
-    {"生产管理\\工艺路线", 30, "装配"},       // the routings of scheduling and of the process BOMs
+    {"生产管理\\工艺路线", 16, "装配"},       // the cabinet's two routings and one per part
     {"生产管理\\生产排程", 4, "焊接"},       // the welders' rows of next week: 排程运算, 交接\从生产计划中转入
     {"生产管理\\加工任务", 4, "RW-001"},      // the cabinet batch's tasks: 缺陷处理
     {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
@@ -253,12 +253,9 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   ASSERT_NE(root, nullptr);
   QStringList systems;
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理")}));
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理")}));
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("测评管理")}));
   // The questions with their scores are for administrators only.
   const QStringList adminOnly{SU("测评管理\\试题")};
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("采购管理"), SU("标签管理")}));
+  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理"), SU("标签管理"), SU("测评管理")}));
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     if (user != SU("Admin") && adminOnly.contains(SU(t.path))) {
@@ -335,10 +332,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理', '零售管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
-                                          "'商务管理', '办公管理', '物业管理', '采购管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
-                                          "'商务管理', '办公管理', '物业管理', '测评管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
-                                          "'商务管理', '办公管理', '物业管理', '采购管理', '标签管理') AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
+                                          "'商务管理', '办公管理', '物业管理', '零售管理', '采购管理', '测评管理', '标签管理') "
+                                          "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;
   for (const char* name : kDemoSubFunctions) subFunctions << SU(name);

@@ -4023,8 +4023,8 @@ TEST_P(DemoWalk, ProcessBomThenPlanExplosionWithRoutingChoice) {
   QStringList asked;
   Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\工艺料单");
   ASSERT_NE(boms, nullptr);
-  handOver(boms, "交接\\生成工艺料单", "mps_item_sCode", QStringLiteral("WJG-01"), WU("标准"), asked);
-  EXPECT_EQ(asked, QStringList{WU("工艺编号选择:标准,外协喷涂")}) << FDialogs.Texts().join(u'|').toStdString();
+  handOver(boms, "交接\\生成工艺料单", "mps_item_sCode", QStringLiteral("WJG-01"), QStringLiteral("GY-WJG-01"), asked);
+  EXPECT_EQ(asked, QStringList{QStringLiteral("工艺编号选择:GY-WJG-01,GY-WJG-02")}) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mcs_bom WHERE sKind = '工艺料单' AND sItemCode = 'WJG-01' AND sDirection = '产出'")).toInt(), 5);
   const QString first = Value(WU("SELECT MIN(sVocno) FROM mcs_bom WHERE sKind = '工艺料单' AND sItemCode = 'WJG-01'")).toString();
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mcs_bom WHERE sVocno = ? AND sDirection = '投入'"), {first}).toInt(), 2);
@@ -4032,10 +4032,10 @@ TEST_P(DemoWalk, ProcessBomThenPlanExplosionWithRoutingChoice) {
   asked.clear();
   Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\车间计划");
   ASSERT_NE(plans, nullptr);
-  handOver(plans, "交接\\计划展开", "mcs_plan_sVocno", QStringLiteral("ZZ-0001"), WU("标准"), asked);
-  EXPECT_EQ(asked, QStringList{WU("工艺编号:标准,外协喷涂")}) << FDialogs.Texts().join(u'|').toStdString();
+  handOver(plans, "交接\\计划展开", "mcs_plan_sVocno", QStringLiteral("ZZ-0001"), QStringLiteral("GY-WJG-01"), asked);
+  EXPECT_EQ(asked, QStringList{QStringLiteral("工艺编号:GY-WJG-01,GY-WJG-02")}) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT sBOMCode FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'WJG-01'")).toString(), first);
-  EXPECT_EQ(Value(WU("SELECT sProcCode FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'WJG-01'")).toString(), WU("标准"));
+  EXPECT_EQ(Value(WU("SELECT sProcCode FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'WJG-01'")).toString(), QStringLiteral("GY-WJG-01"));
   EXPECT_EQ(Value(WU("SELECT nProvQty FROM mcs_plan WHERE sKind = '生产计划' AND sCode = 'MB-01'")).toDouble(), 60);
   EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sCode) FROM mcs_plan WHERE sKind = '采购计划'")).toInt(), 4);
 }
