@@ -133,7 +133,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\车间计划", 2, "文件柜"},     // ZZ-0001, ZZ-0002; 交接\计划展开
     {"生产管理\\MRP计划", 2, "文件柜"},      // MRP-001, MRP-002; 交接\MRP计算, 交接\相关需求
     {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
-    {"库存管理\\采购入库", 22, "复印纸"},     // 上传 from the handheld terminal
+    {"库存管理\\采购入库", 25, "复印纸"},     // 上传 from the handheld terminal
     {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
     {"人事管理\\工资项目", 9, "实发工资"},
 };
