@@ -565,7 +565,7 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   QStringEncoder gb18030("GB18030");
   QByteArray bytes("\x1b\x40\x1c\x26", 4);
   bytes += QByteArray(gb18030.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-  bytes += QByteArray("\n\n\x1d\x56\x42\x00", 8);
+  bytes += QByteArray("\n\n\x1d\x56\x42\x00", 6);
   try {
     if (!devices.ReceiptPrinter.trimmed().isEmpty()) TVelDevicePort(VelReceiptPrinterName, devices.ReceiptPrinter).Write(bytes);
     const double cash = number("mPayByCash");
