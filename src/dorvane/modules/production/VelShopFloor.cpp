@@ -9,7 +9,7 @@
 namespace VelShopFloorImpl {
 
 // 缺陷单定位: the vid of the defect voucher of a voucher number and an item
-// (code, name, specification, type and unit as the session sends them; a
+// (code, name, 规格, type and unit as the session sends them; a
 // missing value matches an empty or missing one). No rows when there is none.
 TVelRecordsetPtr LocateFault(TVelCallContext& c, const TVelModuleCall&) {
   const QString table = QString::fromLatin1(VelShopFloor::kFaultTable);
