@@ -28,6 +28,7 @@
 #include "modules/hr/widgets/VelHrClasses.h"
 #include "modules/production/widgets/VelProductionClasses.h"
 #include "modules/trade/widgets/VelTradeClasses.h"
+#include "devtools/widgets/VelDevtoolsClasses.h"
 #include "platform/devices/widgets/VelDeviceForms.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   RegisterActionClasses();
   RegisterWorkflowClasses();
   RegisterReportClasses();
+  RegisterDevtoolsClasses();
   RegisterStatementClasses();
   // Record editors made from now on look records up in the selection windows.
   VelInstallLookupProvider();

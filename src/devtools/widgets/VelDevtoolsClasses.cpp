@@ -1,0 +1,10 @@
+#include "devtools/widgets/VelDevtoolsClasses.h"
+
+#include "core/VelClassRegistry.h"
+
+void RegisterDevtoolsClasses() {
+  TVelClassRegistry& r = VelClassRegistry();
+  // Each tool adds its own line below. Registering a class again does
+  // nothing, so a second call (tests open several main windows) is harmless.
+  (void)r;
+}
