@@ -34,43 +34,32 @@ const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
+// The bench's rows in the copy of the demo suite.
+void Fill(sqlite3* db) {
+  VelBenchSeedTables(db, {"mps_item", "mps_bom", "mps_plan"});
+  VelBenchExec(db, QStringLiteral("DELETE FROM mps_stock"));
+  VelBenchGenerate(db, "mps_item", 1, Items,
+           {{"rid", "n"}, {"orderno", "n"}, {"sCode", "'I' || n"}, {"sName", "'物料' || n"}, {"iLowLevel", "0"}, {"nSafeQty", "0"},
+            {"nMinLot", "0"}, {"nLotMultiple", "0"}, {"iAdvance", "1"}});
+  const QString parent = QStringLiteral("CASE WHEN n <= %1 THEN (n - 2) / 5 + 1 ELSE %2 + (n - %1 - 1) %% %3 END")
+                             .arg(kUpper + kLevel5Count)
+                             .arg(kLevel5First)
+                             .arg(kLevel5Count)
+                             .replace(QStringLiteral("%%"), QStringLiteral("%"));
+  VelBenchGenerate(db, "mps_bom", 2, Items,
+           {{"rid", "n"}, {"orderno", "n"}, {"sProductCode", QStringLiteral("'I' || (%1)").arg(parent)}, {"sItemCode", "'I' || n"}, {"nQty", "2"}});
+  VelBenchGenerate(db, "mps_plan", 1, 1,
+           {{"rid", "1"}, {"sVocno", "'XQ-1'"}, {"sKind", "'市场需求'"}, {"sStatus", "'2-确认'"}, {"sItemCode", "'I1'"}, {"nReqQty", "10"},
+            {"nProvQty", "0"}, {"dEndDate", "'2030-01-31'"}});
+  // The baseline's walk from a product to its lines.
+  VelBenchExec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
+}
+
 struct TSuite {
-  QTemporaryDir Dir;
-  QString SuiteFile;
+  TVelBenchDemoRun Run;
+  const QString& SuiteFile = Run.SuiteFile;
   QVariant Global;
-  TSuite() {
-    static int argc = 1;
-    static char name[] = "bench_production";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    const QString run = Dir.path() + QLatin1Char('/');
-    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
-    sqlite3* db = nullptr;
-    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
-    VelBenchExec(db, QStringLiteral("BEGIN"));
-    for (const char* t : {"mps_item", "mps_bom", "mps_plan"}) {
-      VelBenchExec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(t)));
-      VelBenchExec(db, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-    }
-    VelBenchExec(db, QStringLiteral("DELETE FROM mps_stock"));
-    VelBenchGenerate(db, "mps_item", 1, Items,
-             {{"rid", "n"}, {"orderno", "n"}, {"sCode", "'I' || n"}, {"sName", "'物料' || n"}, {"iLowLevel", "0"}, {"nSafeQty", "0"},
-              {"nMinLot", "0"}, {"nLotMultiple", "0"}, {"iAdvance", "1"}});
-    const QString parent = QStringLiteral("CASE WHEN n <= %1 THEN (n - 2) / 5 + 1 ELSE %2 + (n - %1 - 1) %% %3 END")
-                               .arg(kUpper + kLevel5Count)
-                               .arg(kLevel5First)
-                               .arg(kLevel5Count)
-                               .replace(QStringLiteral("%%"), QStringLiteral("%"));
-    VelBenchGenerate(db, "mps_bom", 2, Items,
-             {{"rid", "n"}, {"orderno", "n"}, {"sProductCode", QStringLiteral("'I' || (%1)").arg(parent)}, {"sItemCode", "'I' || n"}, {"nQty", "2"}});
-    VelBenchGenerate(db, "mps_plan", 1, 1,
-             {{"rid", "1"}, {"sVocno", "'XQ-1'"}, {"sKind", "'市场需求'"}, {"sStatus", "'2-确认'"}, {"sItemCode", "'I1'"}, {"nReqQty", "10"},
-              {"nProvQty", "0"}, {"dEndDate", "'2030-01-31'"}});
-    // The baseline's walk from a product to its lines.
-    VelBenchExec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
-    VelBenchExec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    VelDorvane::InstallLocal(run);
+  TSuite() : Run("bench_production", kStage, Fill) {
     TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
     g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("生产管理"));
     g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("生产管理-物料需求汇总"));

@@ -1,11 +1,10 @@
 // The detailed schedule of 2,000 production plans of 5 operations each
 // (10,000 tasks) on 50 devices in 10 groups over a 365-day calendar,
-// through Tcio_aps_special.ScheduleCalc in process on a SQLite suite, one
-// call per plan; beside it, in the same run, raw sqlite3 reads the routing,
-// the devices and the calendar and inserts the same rows in one
-// transaction. Reports ours/raw from the medians (goal: 3 or less), and the
-// first and last fifth of our calls, whose ratio shows a per-call cost
-// growing with the rows already stored.
+// through Tcio_aps_special.ScheduleCalc in process on a SQLite suite, the
+// plans handed over together in one call (and so one transaction); beside
+// it, in the same run, raw sqlite3 reads the routing, the devices and the
+// calendar and inserts the same rows in one transaction. Reports ours/raw
+// from the medians (goal: 3 or less).
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
@@ -33,38 +32,27 @@ const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
+// The bench's rows in the copy of the demo suite.
+void Fill(sqlite3* db) {
+  VelBenchSeedTables(db, {"aps_device", "aps_routing", "aps_calendar", "aps_schedule"});
+  VelBenchGenerate(db, "aps_device", 1, 50,
+                   {{"rid", "n"}, {"orderno", "n"}, {"sDeviceCode", "'D' || n"}, {"sDeviceGroup", "'G' || (n % 10)"}, {"nDailyHours", "8"},
+                    {"sEnabled", "'是'"}});
+  // Items I0..I9, each routed over five groups from its own on.
+  VelBenchGenerate(db, "aps_routing", 1, 50,
+                   {{"rid", "n"}, {"orderno", "n"}, {"sVocno", "'R' || ((n - 1) / 5)"}, {"sItemCode", "'I' || ((n - 1) / 5)"},
+                    {"sOrderNo", "(((n - 1) % 5) + 1) * 10"}, {"sProcName", "'P' || ((n - 1) % 5)"},
+                    {"sDeviceGroup", "'G' || ((((n - 1) / 5) + ((n - 1) % 5)) % 10)"}, {"nPrepareTime", "0.5"}, {"nUnitTime", "0.1"}});
+  VelBenchGenerate(db, "aps_calendar", 0, 364,
+                   {{"rid", "n + 1"}, {"orderno", "n + 1"}, {"dTrxDate", "date('2030-01-01', '+' || n || ' days')"},
+                    {"sWorkDay", "CASE WHEN strftime('%w', date('2030-01-01', '+' || n || ' days')) IN ('0', '6') THEN '否' ELSE '是' END"}});
+}
+
 struct TSuite {
-  QTemporaryDir Dir;
-  QString SuiteFile;
+  TVelBenchDemoRun Run;
+  const QString& SuiteFile = Run.SuiteFile;
   QVariant Global;
-  TSuite() {
-    static int argc = 1;
-    static char name[] = "bench_scheduling";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    const QString run = Dir.path() + QLatin1Char('/');
-    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
-    sqlite3* db = nullptr;
-    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
-    VelBenchExec(db, QStringLiteral("BEGIN"));
-    for (const char* t : {"aps_device", "aps_routing", "aps_calendar", "aps_schedule"}) {
-      VelBenchExec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(t)));
-      VelBenchExec(db, QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-    }
-    VelBenchGenerate(db, "aps_device", 1, 50,
-                     {{"rid", "n"}, {"orderno", "n"}, {"sDeviceCode", "'D' || n"}, {"sDeviceGroup", "'G' || (n % 10)"}, {"nDailyHours", "8"},
-                      {"sEnabled", "'是'"}});
-    // Items I0..I9, each routed over five groups from its own on.
-    VelBenchGenerate(db, "aps_routing", 1, 50,
-                     {{"rid", "n"}, {"orderno", "n"}, {"sVocno", "'R' || ((n - 1) / 5)"}, {"sItemCode", "'I' || ((n - 1) / 5)"},
-                      {"sOrderNo", "(((n - 1) % 5) + 1) * 10"}, {"sProcName", "'P' || ((n - 1) % 5)"},
-                      {"sDeviceGroup", "'G' || ((((n - 1) / 5) + ((n - 1) % 5)) % 10)"}, {"nPrepareTime", "0.5"}, {"nUnitTime", "0.1"}});
-    VelBenchGenerate(db, "aps_calendar", 0, 364,
-                     {{"rid", "n + 1"}, {"orderno", "n + 1"}, {"dTrxDate", "date('2030-01-01', '+' || n || ' days')"},
-                      {"sWorkDay", "CASE WHEN strftime('%w', date('2030-01-01', '+' || n || ' days')) IN ('0', '6') THEN '否' ELSE '是' END"}});
-    VelBenchExec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    VelDorvane::InstallLocal(run);
+  TSuite() : Run("bench_scheduling", kStage, Fill) {
     TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
     g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("生产管理-生产排程"));
     Global = g.Str();
@@ -89,29 +77,24 @@ void BM_ScheduleCalc(benchmark::State& state) {
       VelBenchExec(db, QStringLiteral("DELETE FROM aps_schedule"));
       sqlite3_close(db);
     }
+    // The hand-over's plans, sent together as it sends the ticked rows.
+    const TVelRecordsetPtr plans = TVelRecordset::Create();
+    plans->AddField(QStringLiteral("sVocno"), TVelFieldType::ftWideString, 20);
+    plans->AddField(QStringLiteral("sItemCode"), TVelFieldType::ftWideString, 20);
+    plans->AddField(QStringLiteral("nProvQty"), TVelFieldType::ftFloat);
+    for (int p = 0; p < Plans; ++p) plans->AppendRecord({QStringLiteral("P%1").arg(p), QStringLiteral("I%1").arg(p % 10), 10});
+    TVelParameters session;
+    session.SetValue(QStringLiteral("dBeginDate"), QStringLiteral("2030-01-02"));
     Tcio_aps_special proxy{QString()};
     const auto start = Clock::now();
-    double firstFifth = 0, lastFifth = 0;
-    for (int p = 0; p < Plans; ++p) {
-      const auto one = Clock::now();
-      TVelParameters session;
-      session.SetValue(QStringLiteral("sVocno"), QStringLiteral("P%1").arg(p));
-      session.SetValue(QStringLiteral("sItemCode"), QStringLiteral("I%1").arg(p % 10));
-      session.SetValue(QStringLiteral("nProvQty"), 10);
-      session.SetValue(QStringLiteral("dBeginDate"), QStringLiteral("2030-01-02"));
-      int rstno = 0;
-      QString rststr;
-      QVariant rstrs;
-      if (proxy.ScheduleCalc(global, QVariant(), session.Str(), rstno, rststr, rstrs) != 1) {
-        state.SkipWithError(qPrintable(QStringLiteral("ScheduleCalc failed: ") + rststr));
-        return;
-      }
-      const double s = Seconds(one);
-      if (p < Plans / 5) firstFifth += s;
-      if (p >= Plans - Plans / 5) lastFifth += s;
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    if (proxy.ScheduleCalc(global, VarFromRecordset(plans), session.Str(), rstno, rststr, rstrs) != 1) {
+      state.SkipWithError(qPrintable(QStringLiteral("ScheduleCalc failed: ") + rststr));
+      return;
     }
     gTimes.Record(state, "ours", Seconds(start));
-    state.counters["last_fifth_over_first"] = firstFifth > 0 ? lastFifth / firstFifth : 0;
   }
   // What the baseline inserts: the rows as stored.
   sqlite3* db = nullptr;

@@ -40,45 +40,36 @@ double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock
 
 QString Barcode(int n) { return QStringLiteral("69%1").arg(n, 11, 10, QLatin1Char('0')); }
 
+// The bench's rows in the copy of the demo suite.
+void Fill(sqlite3* db) {
+  VelBenchSeedTables(db, {"bas_product", "stk_balance"}, false);
+  VelBenchGenerate(db, "bas_product", 1, kProducts,
+                   {{"rid", "1000 + n"},
+                    {"orderno", "1000 + n"},
+                    {"sCode", "'B' || n"},
+                    {"sName", "'商品' || n"},
+                    {"sSpec", "''"},
+                    {"sUnit", "'个'"},
+                    {"sCategory", "''"},
+                    {"nPrice", "1 + (n % 50) * 0.5"},
+                    {"nVipPrice", "1 + (n % 50) * 0.45"},
+                    {"nCost", "0"},
+                    {"nSafeQty", "0"},
+                    {"sEnabled", "'是'"},
+                    {"sBarCode", "'69' || printf('%011d', n)"},
+                    {"sSerialNoMgr", "'否'"},
+                    {"sAllowBack", "'是'"},
+                    {"sIssCalcMeans", "''"}});
+  VelBenchGenerate(db, "stk_balance", 1, kLines,
+                   {{"rid", "100000 + n"}, {"sStore", "'门市部'"}, {"sItemCode", "'B' || n"}, {"sRotno", "''"}, {"nQty", "1000000000"}, {"dFirstDate", "''"}, {"iFirstRid", "0"}});
+  VelBenchExec(db, QStringLiteral("UPDATE vip_card SET mCardRemain = 1000000000 WHERE sCardNo = 'VIP0001'"));
+}
+
 struct TSuite {
-  QTemporaryDir Dir;
-  QString SuiteFile;
+  TVelBenchDemoRun Run;
+  const QString& SuiteFile = Run.SuiteFile;
   QVariant Global;
-  TSuite() {
-    static int argc = 1;
-    static char name[] = "bench_till";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    const QString run = Dir.path() + QLatin1Char('/');
-    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
-    sqlite3* db = nullptr;
-    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
-    VelBenchExec(db, QStringLiteral("BEGIN"));
-    for (const char* table : {"bas_product", "stk_balance"})
-      VelBenchExec(db, QStringLiteral("CREATE TEMP TABLE seed_%1 AS SELECT * FROM %1 ORDER BY rid LIMIT 1").arg(QString::fromLatin1(table)));
-    VelBenchGenerate(db, "bas_product", 1, kProducts,
-                     {{"rid", "1000 + n"},
-                      {"orderno", "1000 + n"},
-                      {"sCode", "'B' || n"},
-                      {"sName", "'商品' || n"},
-                      {"sSpec", "''"},
-                      {"sUnit", "'个'"},
-                      {"sCategory", "''"},
-                      {"nPrice", "1 + (n % 50) * 0.5"},
-                      {"nVipPrice", "1 + (n % 50) * 0.45"},
-                      {"nCost", "0"},
-                      {"nSafeQty", "0"},
-                      {"sEnabled", "'是'"},
-                      {"sBarCode", "'69' || printf('%011d', n)"},
-                      {"sSerialNoMgr", "'否'"},
-                      {"sAllowBack", "'是'"},
-                      {"sIssCalcMeans", "''"}});
-    VelBenchGenerate(db, "stk_balance", 1, kLines,
-                     {{"rid", "100000 + n"}, {"sStore", "'门市部'"}, {"sItemCode", "'B' || n"}, {"sRotno", "''"}, {"nQty", "1000000000"}, {"dFirstDate", "''"}, {"iFirstRid", "0"}});
-    VelBenchExec(db, QStringLiteral("UPDATE vip_card SET mCardRemain = 1000000000 WHERE sCardNo = 'VIP0001'"));
-    VelBenchExec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    VelDorvane::InstallLocal(run);
+  TSuite() : Run("bench_till", kStage, Fill) {
     Global = VelBenchFunctionGlobal(QStringLiteral("demo"), QStringLiteral("demo01"), QStringLiteral("零售管理"), QStringLiteral("零售管理-前台收银"),
                                     QStringLiteral("csm_sale"), QStringLiteral("csm_sale"));
   }

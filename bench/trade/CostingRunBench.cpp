@@ -34,49 +34,40 @@ const QString kEnd = QStringLiteral("2026-03-31");
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
+// The bench's rows in the copy of the demo suite.
+void Fill(sqlite3* db) {
+  VelBenchSeedTables(db, {"stk_trx_detail"});
+  VelBenchExec(db, QStringLiteral("DELETE FROM stk_balance"));
+  // n = (item - 1) * 50 + move; every fifth move from the first a receipt.
+  const QString item = QStringLiteral("((n - 1) / %1 + 1)").arg(kMoves);
+  const QString move = QStringLiteral("((n - 1) % %1 + 1)").arg(kMoves);
+  const QString receipt = QStringLiteral("(%1 % 5 = 1)").arg(move);
+  const QString price = QStringLiteral("(1 + (%1 % 7) * 0.25 + %2 * 0.01)").arg(item, move);
+  VelBenchGenerate(db, "stk_trx_detail", 1, Items * kMoves,
+                   {{"rid", "n"},
+                    {"orderno", "n"},
+                    {"vid", "n"},
+                    {"sVocno", "'B' || n"},
+                    {"dTrxDate", QStringLiteral("date('2026-01-01', '+' || %1 || ' days')").arg(move)},
+                    {"sItemCode", QStringLiteral("'I' || %1").arg(item)},
+                    {"sItemName", QStringLiteral("'物料' || %1").arg(item)},
+                    {"sStore", "'门市部'"},
+                    {"sRotno", "''"},
+                    {"nRecQty", QStringLiteral("CASE WHEN %1 THEN 100 ELSE 0 END").arg(receipt)},
+                    {"nRecPrice", QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(receipt, price)},
+                    {"mRecCost", QStringLiteral("CASE WHEN %1 THEN round(100 * %2, 2) ELSE 0 END").arg(receipt, price)},
+                    {"nIssQty", QStringLiteral("CASE WHEN %1 THEN 0 ELSE 20 END").arg(receipt)},
+                    {"nIssCostPrice", "0"},
+                    {"mIssCost", "0"},
+                    {"sCalcStatus", "'未核'"},
+                    {"sIssCalcMeans", "''"}});
+}
+
 struct TSuite {
-  QTemporaryDir Dir;
-  QString SuiteFile;
+  TVelBenchDemoRun Run;
+  const QString& SuiteFile = Run.SuiteFile;
   QVariant Global;
-  TSuite() {
-    static int argc = 1;
-    static char name[] = "bench_trade";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    const QString run = Dir.path() + QLatin1Char('/');
-    SuiteFile = VelBenchCopyStagedSuites(kStage, run);
-    sqlite3* db = nullptr;
-    sqlite3_open(SuiteFile.toUtf8().constData(), &db);
-    VelBenchExec(db, QStringLiteral("BEGIN"));
-    VelBenchExec(db, QStringLiteral("CREATE TEMP TABLE seed_stk_trx_detail AS SELECT * FROM stk_trx_detail ORDER BY rid LIMIT 1"));
-    VelBenchExec(db, QStringLiteral("DELETE FROM stk_trx_detail"));
-    VelBenchExec(db, QStringLiteral("DELETE FROM stk_balance"));
-    // n = (item - 1) * 50 + move; every fifth move from the first a receipt.
-    const QString item = QStringLiteral("((n - 1) / %1 + 1)").arg(kMoves);
-    const QString move = QStringLiteral("((n - 1) % %1 + 1)").arg(kMoves);
-    const QString receipt = QStringLiteral("(%1 % 5 = 1)").arg(move);
-    const QString price = QStringLiteral("(1 + (%1 % 7) * 0.25 + %2 * 0.01)").arg(item, move);
-    VelBenchGenerate(db, "stk_trx_detail", 1, Items * kMoves,
-                     {{"rid", "n"},
-                      {"orderno", "n"},
-                      {"vid", "n"},
-                      {"sVocno", "'B' || n"},
-                      {"dTrxDate", QStringLiteral("date('2026-01-01', '+' || %1 || ' days')").arg(move)},
-                      {"sItemCode", QStringLiteral("'I' || %1").arg(item)},
-                      {"sItemName", QStringLiteral("'物料' || %1").arg(item)},
-                      {"sStore", "'门市部'"},
-                      {"sRotno", "''"},
-                      {"nRecQty", QStringLiteral("CASE WHEN %1 THEN 100 ELSE 0 END").arg(receipt)},
-                      {"nRecPrice", QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(receipt, price)},
-                      {"mRecCost", QStringLiteral("CASE WHEN %1 THEN round(100 * %2, 2) ELSE 0 END").arg(receipt, price)},
-                      {"nIssQty", QStringLiteral("CASE WHEN %1 THEN 0 ELSE 20 END").arg(receipt)},
-                      {"nIssCostPrice", "0"},
-                      {"mIssCost", "0"},
-                      {"sCalcStatus", "'未核'"},
-                      {"sIssCalcMeans", "''"}});
-    VelBenchExec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    VelDorvane::InstallLocal(run);
+  TSuite() : Run("bench_trade", kStage, Fill) {
     Global = VelBenchFunctionGlobal(QStringLiteral("Admin"), QStringLiteral("admin1"), QStringLiteral("库存管理"), QStringLiteral("库存管理-存货核价"),
                                     QStringLiteral("stk_trx_detail"), QStringLiteral("stk_trx_detail"));
   }

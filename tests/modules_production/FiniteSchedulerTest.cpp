@@ -407,6 +407,71 @@ TEST_P(FiniteSchedulerTest, DeviceChoiceDelayAndParallelProcessing) {
             2);
 }
 
+// Plans handed over together in one call are placed as one call per plan
+// in the same order would place them, and stored in one go; a refused
+// plan leaves the batch unstored.
+TEST_P(FiniteSchedulerTest, ABatchOfPlansIsPlacedAsOneCallPerPlanWould) {
+  Device("D1", "G1");
+  Device("D2", "G1", 4);
+  Device("D3", "G2");
+  Route("R1", "10", "A", "G1", 0.5, 1);
+  Route("R1", "20", "B", "G2", 0, 0.5);
+  Held("D1", "2030-03-04", 6);
+  struct Plan {
+    const char* Vocno;
+    double Qty;
+  } const plans[] = {{"P-1", 6}, {"P-2", 10}, {"P-3", 3}};
+  const auto all = [&] {
+    QStringList lines;
+    const TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sRefno, sProcName, sDeviceCode, dTrxDate, dBeginDate, dEndDate, nPlanTime, nFinishTime "
+                                                            "FROM aps_schedule WHERE sRefno <> 'OTHER' ORDER BY sRefno, sGroupNo, dTrxDate"));
+    for (rs->First(); !rs->Eof(); rs->Next()) {
+      QStringList cells;
+      for (int f = 0; f < rs->FieldCount(); ++f) cells << rs->AsString(f);
+      lines << cells.join(u' ');
+    }
+    return lines;
+  };
+  for (const Plan& p : plans) {
+    TVelParameters session;
+    session.SetValue(QStringLiteral("sVocno"), QString::fromLatin1(p.Vocno));
+    session.SetValue(QStringLiteral("sItemCode"), QStringLiteral("T-01"));
+    session.SetValue(QStringLiteral("nProvQty"), p.Qty);
+    session.SetValue(QStringLiteral("dBeginDate"), QStringLiteral("2030-03-04"));
+    ASSERT_EQ(Call(session, "生产管理-生产排程", false).Result, 1);
+  }
+  const QStringList oneByOne = all();
+  ASSERT_FALSE(oneByOne.isEmpty());
+
+  const auto batch = [&](double lastQty, TScheduleAnswer& a) {
+    const TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("sVocno"), TVelFieldType::ftWideString, 20);
+    rs->AddField(QStringLiteral("sItemCode"), TVelFieldType::ftWideString, 20);
+    rs->AddField(QStringLiteral("nProvQty"), TVelFieldType::ftFloat);
+    for (const Plan& p : plans) rs->AppendRecord({QString::fromLatin1(p.Vocno), QStringLiteral("T-01"), &p == &plans[2] ? lastQty : p.Qty});
+    TVelParameters session;
+    session.SetValue(QStringLiteral("dBeginDate"), QStringLiteral("2030-03-04"));
+    const QVariant global = Global("生产管理-生产排程");
+    Tcio_aps_special proxy(VelSuiteLocation(TVelParameters(global)));
+    proxy.SetSilenceMode(true);
+    QVariant rows;
+    int rstno = 0;
+    a.Result = proxy.ScheduleCalc(global, VarFromRecordset(rs), session.Str(), rstno, a.Message, rows);
+    a.Rows = Lines(rows);
+  };
+  // Again as one batch: the stored rows are replaced by the same rows.
+  TScheduleAnswer a;
+  batch(3, a);
+  ASSERT_EQ(a.Result, 1) << a.Message.toStdString();
+  EXPECT_EQ(a.Rows.size(), oneByOne.size());
+  EXPECT_EQ(all(), oneByOne);
+  // A plan of no quantity refuses the batch: nothing of it is changed.
+  batch(0, a);
+  EXPECT_EQ(a.Result, 0);
+  EXPECT_EQ(a.Message, Su("生产计划“P-3”的计划数量必须大于 0。"));
+  EXPECT_EQ(all(), oneByOne);
+}
+
 VEL_INSTANTIATE_DB_TEST(FiniteSchedulerTest);
 
 }  // namespace

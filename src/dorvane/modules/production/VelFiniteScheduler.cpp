@@ -9,9 +9,10 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QTime>
-#include <tuple>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 // ---- TVelCapacityModel -----------------------------------------------------
 
@@ -258,9 +259,8 @@ qint64 InsertRow(TVelRecordInserter& inserter, const QVariantMap& values) {
 }
 
 // The stored rows of the placements, in one go; answers their ids.
-QVector<qint64> Store(TVelCallContext& c, const TPlanInfo& plan, const TVelCapacityModel& m, const QVector<TOperation>& ops,
+QVector<qint64> Store(TVelRecordInserter& inserter, const TPlanInfo& plan, const TVelCapacityModel& m, const QVector<TOperation>& ops,
                       const QVector<TVelCapacityModel::TPlacement>& placed) {
-  TVelRecordInserter inserter(c, VelDataTables::Columns(c, kSchedule));
   QVector<qint64> rids;
   for (int i = 0; i < ops.size(); ++i) {
     const TOperation& op = ops[i];
@@ -330,62 +330,144 @@ QString First(TVelCallContext& c, std::initializer_list<const char*> names) {
   return {};
 }
 
-// A plan handed over: its routing's operations from dBeginDate on.
-void HandOver(TVelCallContext& c) {
-  RequireWrite(c, kSchedule, "增加");
+// A plan's value: the first of the names that is not blank.
+using TPlanValue = std::function<QString(std::initializer_list<const char*>)>;
+
+TPlanInfo ReadPlan(const TPlanValue& value) {
   TPlanInfo plan;
-  plan.Refno = First(c, {"sVocno", "sRefno"});
-  plan.ItemCode = First(c, {"sItemCode", "sCode"});
-  plan.ItemName = First(c, {"sItemName", "sName"});
-  plan.Makeno = First(c, {"sMakeno"});
+  plan.Refno = value({"sVocno", "sRefno"});
+  plan.ItemCode = value({"sItemCode", "sCode"});
+  plan.ItemName = value({"sItemName", "sName"});
+  plan.Makeno = value({"sMakeno"});
   if (plan.Makeno.isEmpty()) plan.Makeno = plan.Refno;
-  plan.ProcCode = First(c, {"sProcCode"});
-  plan.Qty = First(c, {"nProvQty", "nQty"}).toDouble();
-  const QDate begin = Day(c.SessionText(QStringLiteral("dBeginDate")));
-  if (!begin.isValid()) throw EVelError(S("请输入生产排程计算的开始日期。"));
+  plan.ProcCode = value({"sProcCode"});
+  plan.Qty = value({"nProvQty", "nQty"}).toDouble();
   if (plan.Refno.isEmpty() || plan.ItemCode.isEmpty()) throw EVelError(S("生产计划没有计划单号或物料编码。"));
   if (plan.Qty <= 0) throw EVelError(S("生产计划“%1”的计划数量必须大于 0。").arg(plan.Refno));
+  return plan;
+}
+
+// What the plans of one call read of the routings and items, each read
+// once: a batch of plans of a few items asks for each item once.
+struct TRoutingMemo {
+  QHash<QString, QString> FirstRouting;              // item → its first routing
+  QHash<QString, QVector<TOperation>> Steps;          // routing → operations in their order
+  QHash<QString, QVector<double>> UnitHours;          // routing → unit hours per operation
+  QHash<QString, QVector<double>> PrepareHours;       // routing → prepare hours per operation
+  QHash<QString, double> Factor;                      // item → sApsFactor (0: none)
+  int HasFactor = -1;                                 // mps_item has sApsFactor (-1: not looked)
+};
+
+// The plan's operations in their order, with their work in minutes;
+// fills the device groups they need.
+QVector<TOperation> PlanOperations(TVelCallContext& c, TPlanInfo& plan, TRoutingMemo& memo, QStringList& groups) {
   // The routing: the plan's own, else the item's first.
   if (plan.ProcCode.isEmpty()) {
-    TVelRecordsetPtr first = c.Query(QStringLiteral("SELECT MIN(sVocno) FROM %1 WHERE sItemCode = ?").arg(kRouting), {plan.ItemCode});
-    first->First();
-    plan.ProcCode = first->Eof() ? QString() : first->AsString(0).trimmed();
+    auto it = memo.FirstRouting.constFind(plan.ItemCode);
+    if (it == memo.FirstRouting.constEnd()) {
+      TVelRecordsetPtr first = c.Query(QStringLiteral("SELECT MIN(sVocno) FROM %1 WHERE sItemCode = ?").arg(kRouting), {plan.ItemCode});
+      first->First();
+      it = memo.FirstRouting.insert(plan.ItemCode, first->Eof() ? QString() : first->AsString(0).trimmed());
+    }
+    plan.ProcCode = *it;
   }
-  TVelRecordsetPtr route = c.Query(
-      QStringLiteral("SELECT sOrderNo, sProcName, sPhase, sStore, sDeviceGroup, nPrepareTime, nUnitTime FROM %1 WHERE sVocno = ?").arg(kRouting),
-      {plan.ProcCode});
+  if (!memo.Steps.contains(plan.ProcCode)) {
+    TVelRecordsetPtr route = c.Query(
+        QStringLiteral("SELECT sOrderNo, sProcName, sPhase, sStore, sDeviceGroup, nPrepareTime, nUnitTime FROM %1 WHERE sVocno = ?").arg(kRouting),
+        {plan.ProcCode});
+    QVector<std::tuple<TOperation, double, double>> rows;
+    for (route->First(); !route->Eof(); route->Next()) {
+      TOperation op;
+      op.GroupNo = route->AsString(0).trimmed();
+      op.ProcName = route->AsString(1).trimmed();
+      op.Phase = route->AsString(2).trimmed();
+      op.Store = route->AsString(3).trimmed();
+      op.DeviceGroup = route->AsString(4).trimmed();
+      rows.append({op, route->IsNull(5) ? 0 : route->AsFloat(5), route->IsNull(6) ? 0 : route->AsFloat(6)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return Before(std::get<0>(a).GroupNo, std::get<0>(b).GroupNo); });
+    QVector<TOperation>& steps = memo.Steps[plan.ProcCode];
+    QVector<double>& units = memo.UnitHours[plan.ProcCode];
+    QVector<double>& prepares = memo.PrepareHours[plan.ProcCode];
+    for (const auto& r : rows) {
+      steps << std::get<0>(r);
+      prepares << std::get<1>(r);
+      units << std::get<2>(r);
+    }
+  }
+  if (memo.HasFactor < 0) memo.HasFactor = VelDataTables::Columns(c, QStringLiteral("mps_item")).Has(QStringLiteral("sApsFactor")) ? 1 : 0;
   double factor = 0;
-  const TVelTableColumns items = VelDataTables::Columns(c, QStringLiteral("mps_item"));
-  if (items.Has(QStringLiteral("sApsFactor"))) {
-    TVelRecordsetPtr f = c.Query(QStringLiteral("SELECT sApsFactor FROM mps_item WHERE sCode = ?"), {plan.ItemCode});
-    f->First();
-    if (!f->Eof()) factor = f->AsString(0).trimmed().toDouble();
+  if (memo.HasFactor == 1) {
+    auto it = memo.Factor.constFind(plan.ItemCode);
+    if (it == memo.Factor.constEnd()) {
+      TVelRecordsetPtr f = c.Query(QStringLiteral("SELECT sApsFactor FROM mps_item WHERE sCode = ?"), {plan.ItemCode});
+      f->First();
+      it = memo.Factor.insert(plan.ItemCode, f->Eof() ? 0 : f->AsString(0).trimmed().toDouble());
+    }
+    factor = *it;
   }
-  QVector<TOperation> ops;
-  QStringList groups;
-  for (route->First(); !route->Eof(); route->Next()) {
-    TOperation op;
-    op.GroupNo = route->AsString(0).trimmed();
-    op.ProcName = route->AsString(1).trimmed();
-    op.Phase = route->AsString(2).trimmed();
-    op.Store = route->AsString(3).trimmed();
-    op.DeviceGroup = route->AsString(4).trimmed();
-    const double prepare = route->IsNull(5) ? 0 : route->AsFloat(5);
-    double work = plan.Qty * (route->IsNull(6) ? 0 : route->AsFloat(6));
+  QVector<TOperation> ops = memo.Steps.value(plan.ProcCode);
+  const QVector<double> units = memo.UnitHours.value(plan.ProcCode), prepares = memo.PrepareHours.value(plan.ProcCode);
+  for (int i = 0; i < ops.size(); ++i) {
+    double work = plan.Qty * units[i];
     if (factor > 0) work /= factor;
-    op.PrepareMinutes = int(std::lround(prepare * 60));
-    op.Minutes = int(std::lround((prepare + work) * 60));
-    ops << op;
-    if (!groups.contains(op.DeviceGroup)) groups << op.DeviceGroup;
+    ops[i].PrepareMinutes = int(std::lround(prepares[i] * 60));
+    ops[i].Minutes = int(std::lround((prepares[i] + work) * 60));
+    if (!groups.contains(ops[i].DeviceGroup)) groups << ops[i].DeviceGroup;
   }
   if (ops.isEmpty()) throw EVelError(S("物料“%1”没有工艺路线。").arg(plan.ItemCode));
-  std::stable_sort(ops.begin(), ops.end(), [](const TOperation& a, const TOperation& b) { return Before(a.GroupNo, b.GroupNo); });
+  return ops;
+}
+
+// Plans handed over: each one's routing placed from dBeginDate on, the
+// plans in the order sent, each seeing the load of those before it. A
+// call of one plan sends it in the session; a batch sends the plans as a
+// recordset in the record and is stored in the one transaction of the
+// call (any plan refused: nothing stored).
+void HandOver(TVelCallContext& c) {
+  RequireWrite(c, kSchedule, "增加");
+  const QDate begin = Day(c.SessionText(QStringLiteral("dBeginDate")));
+  if (!begin.isValid()) throw EVelError(S("请输入生产排程计算的开始日期。"));
+  QVector<TPlanInfo> plans;
+  TVelRecordsetPtr block = TVelParameters::IsParamstr(c.RecordRaw) ? nullptr : VarToRecordset(c.RecordRaw);
+  if (block && block->FieldCount() > 0) {
+    const auto value = [&block](std::initializer_list<const char*> names) {
+      for (const char* n : names) {
+        const int f = block->FieldIndex(QString::fromLatin1(n));
+        if (f < 0 || block->IsNull(f)) continue;
+        const QString v = block->AsString(f).trimmed();
+        if (!v.isEmpty()) return v;
+      }
+      return QString();
+    };
+    for (block->First(); !block->Eof(); block->Next()) plans << ReadPlan(value);
+  } else {
+    plans << ReadPlan([&c](std::initializer_list<const char*> names) { return First(c, names); });
+  }
+  TRoutingMemo memo;
+  QVector<QVector<TOperation>> ops;
+  QStringList groups, refnos;
+  int most = 0;
+  for (TPlanInfo& plan : plans) {
+    ops << PlanOperations(c, plan, memo, groups);
+    most = std::max(most, int(ops.last().size()));
+    refnos << plan.Refno;
+  }
+  // The plans' own stored rows go first, so none of them counts as load.
+  for (const QString& r : refnos) c.Exec(QStringLiteral("DELETE FROM %1 WHERE sRefno = ?").arg(kSchedule), {r});
   TVelCapacityModel m;
-  const QDate last = begin.addDays(qint64(kSearchDays) * ops.size());
-  LoadModel(c, m, groups, begin, last, {plan.Refno, {}});
-  const QVector<TVelCapacityModel::TPlacement> placed = PlaceAll(m, ops, m.DayStart(begin), QDate(), "工序“%1”在 366 天内没有可用的设备能力。");
-  c.Exec(QStringLiteral("DELETE FROM %1 WHERE sRefno = ?").arg(kSchedule), {plan.Refno});
-  c.Answer(Rows(c, kSchedule, Store(c, plan, m, ops, placed)));
+  LoadModel(c, m, groups, begin, begin.addDays(qint64(kSearchDays) * most), {plans.size() == 1 ? plans[0].Refno : QString(), {}});
+  QVector<QVector<TVelCapacityModel::TPlacement>> placed;
+  int days = 0;
+  for (int i = 0; i < plans.size(); ++i) {
+    placed << PlaceAll(m, ops[i], m.DayStart(begin), QDate(), "工序“%1”在 366 天内没有可用的设备能力。");
+    for (const TVelCapacityModel::TPlacement& p : placed.last()) days += int(p.Days.size());
+  }
+  TVelRecordInserter inserter(c, VelDataTables::Columns(c, kSchedule));
+  inserter.Reserve(days);
+  QVector<qint64> rids;
+  for (int i = 0; i < plans.size(); ++i) rids += Store(inserter, plans[i], m, ops[i], placed[i]);
+  c.Answer(Rows(c, kSchedule, rids));
 }
 
 // A schedule row's operation and the later ones of its order placed again
@@ -458,7 +540,8 @@ void Replan(TVelCallContext& c) {
     params << op.GroupNo;
   }
   c.Exec(QStringLiteral("DELETE FROM %1 WHERE sRefno = ? AND sGroupNo IN (%2)").arg(kSchedule, marks.join(QStringLiteral(", "))), params);
-  c.Answer(Rows(c, kSchedule, Store(c, plan, m, ops, placed)));
+  TVelRecordInserter inserter(c, VelDataTables::Columns(c, kSchedule));
+  c.Answer(Rows(c, kSchedule, Store(inserter, plan, m, ops, placed)));
 }
 
 // "装入" on the calendar: the day's row replaced, or added when it has none.
