@@ -114,6 +114,17 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
   WriteDemoSheet(dir.filePath(DmText("门店出库-三行.xlsx")), issues);
   written << DmText("门店出库-三行.xlsx");
 
+  // A product structure by level codes for 产品管理 → 产品数据: a bookshelf
+  // of three parts, two of them with their own parts.
+  TDemoSheet structure;
+  structure.Captions = QStringList{DmText("层次编码"), DmText("节点名称")};
+  structure.Rows = {
+      {DmText("1"), DmText("书架")},         {DmText("1.1"), DmText("侧板")},   {DmText("1.2"), DmText("层板")},
+      {DmText("1.2.1"), DmText("层板托")},   {DmText("1.3"), DmText("背板")},   {DmText("1.3.1"), DmText("螺钉包")},
+  };
+  WriteDemoSheet(dir.filePath(DmText("产品结构示例.xlsx")), structure);
+  written << DmText("产品结构示例.xlsx");
+
   // A database file of the new products' kind (SQLite, named .mdb): one
   // table whose name holds a blank and quotes; 启用 and 成本价 missing.
   const QString mdb = dir.filePath(DmText("商品.mdb"));
