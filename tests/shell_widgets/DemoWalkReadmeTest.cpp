@@ -150,6 +150,9 @@ const TWalk kWalks[] = {
     {"库存管理 → 扫描入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScannedReceiptsAreCutCheckedAndBooked"},
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
+    {"产品管理 → 产品数据 → 从Excel中装入产品结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AProductStructureIsImportedFromTheExampleWorkbook"},
+    {"生产管理 → MRP计划 → 交接\\需求展开", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpDemandsExplodeByProductBomInThePlannersKinds"},
+    {"生产管理 → MRP计划 → 打印 → 生产流程单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheProcessSheetOfAPlanListsItsRoutingWithHours"},
 };
 
 QString Source(const QString& path) {

@@ -1383,25 +1383,33 @@ TEST_P(DemoWalk, SalesOrderPrintsItsStoredReport) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
-TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
-  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售流程\\客户资料");
-  ASSERT_NE(window, nullptr);
-  FDialogs.QueueModal([&](QObject* o) {
+// 打印 of a list: the first report of "打印" chosen (All: 全部打印), its
+// preview's text answered; Offered gets the reports listed.
+QString PreviewFirstReport(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, bool All, QStringList* Offered = nullptr) {
+  Dialogs.QueueModal([All, Offered](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
     if (!d) return int(mrCancel);
+    for (int i = 0; Offered && i < d->lvItems->topLevelItemCount(); ++i) *Offered << d->lvItems->topLevelItem(i)->text(0);
     d->lvItems->topLevelItem(0)->setSelected(true);
-    d->rdoAll->setChecked(true);
+    if (All) d->rdoAll->setChecked(true);
     d->btnOK->click();
     return d->ModalResult();
   });
   QString text;
-  FDialogs.QueueModal([&](QObject* o) {
+  Dialogs.QueueModal([&text](QObject* o) {
     auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
     if (!d) return int(mrCancel);
     for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
     return int(QDialog::Accepted);
   });
-  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_TRUE(Window.InvokeAction(QStringLiteral("打印")));
+  return text;
+}
+
+TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售流程\\客户资料");
+  ASSERT_NE(window, nullptr);
+  const QString text = PreviewFirstReport(FDialogs, *window, true);
   EXPECT_TRUE(text.contains(WU("客户清单"))) << FDialogs.Texts().join(u'|').toStdString();
   const TVelRecordsetPtr customers = Conn().Query(WU("SELECT sName FROM bas_customer"));
   for (customers->First(); !customers->Eof(); customers->Next())
@@ -4520,6 +4528,110 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
+}
+
+// 产品管理 → 产品数据 → 从Excel中装入产品结构 as demo: 产品结构示例.xlsx of the
+// stage's Demo/导入 opened in the loader and 装入: the bookshelf's six
+// nodes by their level codes, placed from the top whatever node is selected.
+TEST_P(DemoWalk, AProductStructureIsImportedFromTheExampleWorkbook) {
+  auto* w = dynamic_cast<TfrmPdmProductMtn*>(OpenAny("demo", "demo01", "产品管理\\产品数据"));
+  ASSERT_NE(w, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("产品结构示例.xlsx"));
+  w->SelectNode(w->FindNode(WU("三抽文件柜\\抽屉组件")));
+  w->tvNodesClick();
+  const int nodes = Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt();
+  int listed = -1, left = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    loader->OpenFile(file);
+    listed = loader->Grid()->_RowCount();
+    loader->LoadButton()->click();
+    left = loader->Grid()->_RowCount();
+    return int(mrCancel);
+  });
+  w->Action(WU("从Excel中装入产品结构"))->trigger();
+  EXPECT_EQ(listed, 6);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt(), nodes + 6);
+  for (const char* p : {"书架", "书架\\侧板", "书架\\层板", "书架\\层板\\层板托", "书架\\背板", "书架\\背板\\螺钉包"}) {
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node WHERE sName = ?"), {WU(p)}).toInt(), 1) << p;
+    EXPECT_NE(w->FindNode(WU(p)), nullptr) << p;
+  }
+  // The same file again: every row stays, named by its path.
+  QStringList statuses;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    if (!loader) return int(mrCancel);
+    loader->OpenFile(file);
+    loader->LoadButton()->click();
+    left = loader->Grid()->_RowCount();
+    for (int r = 0; r < left; ++r) {
+      loader->Grid()->Set_Row(r);
+      statuses << loader->Grid()->GetFieldValue(WU("LoadStatus")).toString();
+    }
+    return int(mrCancel);
+  });
+  w->Action(WU("从Excel中装入产品结构"))->trigger();
+  EXPECT_EQ(left, 6);
+  EXPECT_TRUE(statuses.contains(WU("产品节点“书架”已经存在。"))) << statuses.join(u'|').toStdString();
+  EXPECT_TRUE(statuses.contains(WU("产品节点“书架\\背板\\螺钉包”已经存在。"))) << statuses.join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM pdm_node")).toInt(), nodes + 6);
+}
+
+// 生产管理 → MRP计划 → 交接\需求展开 on MRP-001 (10 cabinets): every level
+// planned from its product BOM in the planners' kinds (生产计划 自制 with the
+// BOM it used, 采购计划), each dated from its parent's 截止日期.
+TEST_P(DemoWalk, MrpDemandsExplodeByProductBomInThePlannersKinds) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\MRP计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\需求展开"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) {
+    TickRows(capture, "mrp_plan_sVocno", QStringLiteral("MRP-001"));
+    FDialogs.QueueAnswer(mrNo);
+    capture.tbOKClick();
+  });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  const QString due = Value(WU("SELECT dEndDate FROM mrp_plan WHERE sVocno = 'MRP-001'")).toString().left(10);
+  const auto made = [&](const char* item, const char* column) {
+    return Value(WU("SELECT %1 FROM mrp_plan WHERE sKind = '生产计划' AND sItemCode = ?").arg(QString::fromLatin1(column)), {WU(item)});
+  };
+  EXPECT_EQ(made("WJG-01", "nProvQty").toDouble(), 10) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(made("WJG-01", "sMakeType").toString(), WU("自制"));
+  EXPECT_EQ(made("WJG-01", "sBOMCode").toString(), QStringLiteral("PB-WJG-3"));
+  EXPECT_EQ(made("CT-01", "nProvQty").toDouble(), 30) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(made("MB-01", "sBOMCode").toString(), QStringLiteral("PB-MB"));
+  EXPECT_EQ(made("MB-01", "dEndDate").toString().left(10), due);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sItemCode) FROM mrp_plan WHERE sKind = '采购计划'")).toInt(), 4);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mrp_plan WHERE sKind = '采购计划' AND COALESCE(sMakeType, '') <> ''")).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT SUM(nProvQty) FROM mrp_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toDouble(), 35);
+}
+
+// 生产管理 → MRP计划 → 打印 → 生产流程单 as demo on MRP-001: one query of
+// the chosen plans gives the cabinet's routing 标准, process by process
+// with its hours for 10 cabinets.
+TEST_P(DemoWalk, TheProcessSheetOfAPlanListsItsRoutingWithHours) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\MRP计划");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = -1;
+  for (int r = 0; r < grid->_RowCount() && row < 0; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("mrp_plan_sVocno")).toString() == QStringLiteral("MRP-001")) row = r;
+  }
+  ASSERT_GE(row, 0);
+  QStringList offered;
+  const QString text = PreviewFirstReport(FDialogs, *window, false, &offered);
+  EXPECT_EQ(offered, QStringList{WU("生产流程单")});
+  for (const char* part : {"生产流程单", "计划单号：MRP-001", "工艺编号：GY-WJG-01", "下料", "冲压", "焊接", "喷涂", "装配", "共 5 道工序，合计工时 22.5"})
+    EXPECT_TRUE(text.contains(WU(part))) << part << "\n" << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("MRP-002"))) << text.toStdString();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TVelPlanFields TVelPlanFields::FromFieldNames(const QStringList& Names) {
   f.Type = QStringLiteral("sItemType");
   f.Uom = QStringLiteral("sItemUom");
   f.Date = Names.contains(QStringLiteral("dTrxDate"), Qt::CaseInsensitive) ? QStringLiteral("dTrxDate") : QStringLiteral("dEndDate");
+  if (Names.contains(QStringLiteral("sMakeType"), Qt::CaseInsensitive)) f.MakeType = QStringLiteral("sMakeType");
   return f;
 }
 
@@ -188,7 +189,13 @@ void TVelProcessPlanExplosion::CalcMaterialBalance(TVelParameters& Session, cons
     if (field.compare(QLatin1String("rid"), Qt::CaseInsensitive) != 0 && field.compare(QLatin1String("sVocno"), Qt::CaseInsensitive) != 0)
       plan.SetValue(field, Session.GetValueAt(i));
   }
-  plan.SetValue(QStringLiteral("sKind"), provType + PlanText("计划"));
+  if (FSetup.Fields.MakeType.isEmpty()) {
+    plan.SetValue(QStringLiteral("sKind"), provType + PlanText("计划"));
+  } else {
+    const bool bought = provType == PlanText("采购");
+    plan.SetValue(QStringLiteral("sKind"), bought ? PlanText("采购计划") : PlanText("生产计划"));
+    plan.SetValue(FSetup.Fields.MakeType, bought ? QString() : provType);
+  }
   plan.SetValue(FSetup.Fields.Date,
                 LeadTimeDate(Session.GetValue(FSetup.Fields.Date), PlanValue(*item, QStringLiteral("iAdvance")), QDate::currentDate()));
   plan.SetValue(QStringLiteral("sRefno"), Session.GetValue(QStringLiteral("sVocno")));

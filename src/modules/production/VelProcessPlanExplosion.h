@@ -36,6 +36,11 @@ struct TVelPlanFields {
   QString Type = QStringLiteral("sType");
   QString Uom = QStringLiteral("sUom");
   QString Date = QStringLiteral("dTrxDate");
+  // The planners' column of the supply type (sMakeType) when the table has
+  // one: a supply is then a 采购计划 or a 生产计划 of that supply type, as
+  // the MRP calculation stores it; empty: the kind is the supply type
+  // followed by 计划.
+  QString MakeType;
   // The vocabulary of a table from the field names of its design.
   static TVelPlanFields FromFieldNames(const QStringList& Names);
   // A workshop name (sCode, sName, sSpec, sType, sUom, dTrxDate) in this vocabulary.

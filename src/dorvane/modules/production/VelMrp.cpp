@@ -228,11 +228,22 @@ TVelRecordsetPtr Netting(TVelCallContext& c, const TVelModuleCall& call) {
   return rs;
 }
 
+// True when the call's stored plan names a BOM voucher of its own.
+bool ChosenBom(TVelCallContext& c, const TPlan& p) {
+  const qint64 rid = VelDataTables::RecordId(c.Session, p.Table);
+  if (rid <= 0) return false;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sBOMCode FROM %1 WHERE rid = ?").arg(p.Table), {rid});
+  rs->First();
+  return !rs->Eof() && !rs->AsString(0).trimmed().isEmpty();
+}
+
 TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call) {
   const TPlan p = Plan(c, call.Table);
   VelDataTables::RequireReadableTable(c, p.Table);
-  // Plans that name their own BOM voucher explode by it.
-  if (p.Columns.Has(QStringLiteral("sBOMCode")) && p.Columns.Has(QStringLiteral("dTrxDate"))) return VelProcessPlan::DependentDemand(c, call);
+  // Plans that name their own BOM voucher explode by it: every plan of the
+  // workshop's vocabulary, and a plan of the planners' whose BOM was chosen.
+  if (p.Columns.Has(QStringLiteral("sBOMCode")) && (p.Columns.Has(QStringLiteral("dTrxDate")) || ChosenBom(c, p)))
+    return VelProcessPlan::DependentDemand(c, call);
   const QString bom = p.Module + QStringLiteral("_bom");
   const QString item = p.ItemTable.isEmpty() ? p.Module + QStringLiteral("_item") : p.ItemTable;
   TVelRecordsetPtr rs = TVelRecordset::Create();

@@ -366,6 +366,8 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   QStringList carried;
   for (const char* f : {"sVocno", "sTraceNo", "sRefno", "sMakeno", "dTrxDate"})
     if (planCols.Has(QString::fromLatin1(f))) carried << QString::fromLatin1(f);
+  // A plan table of the planners' vocabulary is dated by dEndDate.
+  if (!planCols.Has(QStringLiteral("dTrxDate")) && planCols.Has(QStringLiteral("dEndDate"))) carried << QStringLiteral("dEndDate");
   for (const QString& f : carried) rs->AddField(table + QLatin1Char('_') + f, TVelFieldType::ftWideString, 100);
   if (VelDataTables::RecordId(c.Session, table) <= 0) return rs;
   const TPlanRow p = StoredPlan(c, table);
@@ -395,7 +397,7 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
     const double qty = (TVelDecimal::FromDouble(lines->AsFloat(7)) * TVelDecimal::FromDouble(p.ProvQty)).Rounded(4).ToDouble();
     QVariantList values{code, lines->AsString(2), lines->AsString(3), lines->AsString(4), lines->AsString(5), lines->AsString(9),
                         product ? QString() : lines->AsString(10), qty, provType, provDept};
-    for (const QString& f : carried) values << (f == QLatin1String("dTrxDate") ? stored->AsString(f).left(10) : stored->AsString(f));
+    for (const QString& f : carried) values << (f.startsWith(u'd') ? stored->AsString(f).left(10) : stored->AsString(f));
     rs->AppendRecord(values);
   }
   rs->First();
