@@ -141,6 +141,8 @@ QDateTime Moment(const QString& text) {
   QDateTime m = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
   if (!m.isValid()) m = QDateTime::fromString(t.left(19), Qt::ISODate);
   if (!m.isValid() && Day(t).isValid()) m = QDateTime(Day(t), QTime(0, 0));
+  // The factory's wall-clock time, as TVelCapacityModel keeps it.
+  if (m.isValid()) m = QDateTime(m.date(), m.time(), Qt::UTC);
   return m;
 }
 double Hours(int minutes) { return std::round(minutes / 60.0 * 10000) / 10000; }
@@ -258,35 +260,54 @@ qint64 InsertRow(TVelRecordInserter& inserter, const QVariantMap& values) {
   });
 }
 
-// The stored rows of the placements, in one go; answers their ids.
+// The stored rows of the placements, in one go; answers their ids. The
+// values go by position: each column of the table is looked up once.
 QVector<qint64> Store(TVelRecordInserter& inserter, const TPlanInfo& plan, const TVelCapacityModel& m, const QVector<TOperation>& ops,
                       const QVector<TVelCapacityModel::TPlacement>& placed) {
+  enum { kVocno, kRefno, kItemCode, kItemName, kMakeno, kProcCode, kQty, kGroupNo, kProcName, kPhase, kStore, kDeviceGroup, kDeviceCode,
+         kTrxDate, kBeginDate, kEndDate, kPrepareTime, kPlanTime, kFinishTime, kStatus, kCount };
+  static const QHash<QString, int> position = [] {
+    const char* const names[kCount] = {"svocno",    "srefno",      "sitemcode",    "sitemname",   "smakeno",  "sproccode", "nqty",
+                                       "sgroupno",  "sprocname",   "sphase",       "sstore",      "sdevicegroup", "sdevicecode",
+                                       "dtrxdate",  "dbegindate",  "denddate",     "npreparetime", "nplantime", "nfinishtime", "sstatus"};
+    QHash<QString, int> h;
+    for (int i = 0; i < kCount; ++i) h.insert(QString::fromLatin1(names[i]), i);
+    return h;
+  }();
+  QHash<const TVelTableColumn*, int> byColumn;
+  QVector<QVariant> row(kCount);
+  const auto values = [&](const TVelTableColumn& col) -> std::optional<QVariant> {
+    auto it = byColumn.constFind(&col);
+    if (it == byColumn.constEnd()) it = byColumn.insert(&col, position.value(col.Name.toLower(), -1));
+    if (*it < 0) return std::nullopt;
+    return VelDataTables::ColumnValue(col, row[*it]);
+  };
+  row[kRefno] = plan.Refno;
+  row[kItemCode] = plan.ItemCode;
+  row[kItemName] = plan.ItemName;
+  row[kMakeno] = plan.Makeno;
+  row[kProcCode] = plan.ProcCode;
+  row[kQty] = plan.Qty;
+  row[kStatus] = S("1-编制");
   QVector<qint64> rids;
   for (int i = 0; i < ops.size(); ++i) {
     const TOperation& op = ops[i];
     const TVelCapacityModel::TPlacement& p = placed[i];
+    row[kVocno] = plan.Refno + QLatin1Char('-') + op.GroupNo;
+    row[kGroupNo] = op.GroupNo;
+    row[kProcName] = op.ProcName;
+    row[kPhase] = op.Phase;
+    row[kStore] = op.Store;
+    row[kDeviceGroup] = op.DeviceGroup;
+    row[kDeviceCode] = m.Devices()[p.Device].Code;
     for (const TVelCapacityModel::TDayUse& u : p.Days) {
-      const QVariantMap values{{QStringLiteral("sVocno"), plan.Refno + QLatin1Char('-') + op.GroupNo},
-                               {QStringLiteral("sRefno"), plan.Refno},
-                               {QStringLiteral("sItemCode"), plan.ItemCode},
-                               {QStringLiteral("sItemName"), plan.ItemName},
-                               {QStringLiteral("sMakeno"), plan.Makeno},
-                               {QStringLiteral("sProcCode"), plan.ProcCode},
-                               {QStringLiteral("nQty"), plan.Qty},
-                               {QStringLiteral("sGroupNo"), op.GroupNo},
-                               {QStringLiteral("sProcName"), op.ProcName},
-                               {QStringLiteral("sPhase"), op.Phase},
-                               {QStringLiteral("sStore"), op.Store},
-                               {QStringLiteral("sDeviceGroup"), op.DeviceGroup},
-                               {QStringLiteral("sDeviceCode"), m.Devices()[p.Device].Code},
-                               {QStringLiteral("dTrxDate"), DayText(u.Day)},
-                               {QStringLiteral("dBeginDate"), TimeText(u.Begin)},
-                               {QStringLiteral("dEndDate"), TimeText(u.End)},
-                               {QStringLiteral("nPrepareTime"), Hours(u.PrepareMinutes)},
-                               {QStringLiteral("nPlanTime"), Hours(u.Minutes)},
-                               {QStringLiteral("nFinishTime"), Hours(u.DoneMinutes)},
-                               {QStringLiteral("sStatus"), S("1-编制")}};
-      rids << InsertRow(inserter, values);
+      row[kTrxDate] = DayText(u.Day);
+      row[kBeginDate] = TimeText(u.Begin);
+      row[kEndDate] = TimeText(u.End);
+      row[kPrepareTime] = Hours(u.PrepareMinutes);
+      row[kPlanTime] = Hours(u.Minutes);
+      row[kFinishTime] = Hours(u.DoneMinutes);
+      rids << inserter.Insert(values);
     }
   }
   return rids;
@@ -497,7 +518,7 @@ void Replan(TVelCallContext& c) {
   QHash<QString, int> byGroup;
   TPlanInfo plan;
   plan.Refno = refno;
-  QDateTime earliest = QDateTime(begin, QTime(0, 0));
+  QDateTime earliest = QDateTime(begin, QTime(0, 0), Qt::UTC);
   QStringList groups;
   for (stored->First(); !stored->Eof(); stored->Next()) {
     const QString g = stored->AsString(0).trimmed();

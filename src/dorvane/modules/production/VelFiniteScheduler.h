@@ -61,7 +61,9 @@ public:
   // Minutes the device has on the day (its hours on a work day, else 0).
   int Capacity(int Device, const QDate& Day) const;
   int Load(int Device, const QDate& Day) const { return FDevices[Device].Load.value(Day.toJulianDay()); }
-  QDateTime DayStart(const QDate& Day) const { return QDateTime(Day, QTime(0, 0)).addSecs(qint64(FDayStart) * 60); }
+  // Times are wall-clock times of the factory, kept without a time zone
+  // (no daylight-saving jumps, no look-up of the local zone per value).
+  QDateTime DayStart(const QDate& Day) const { return QDateTime(Day, QTime(0, 0), Qt::UTC).addSecs(qint64(FDayStart) * 60); }
 
   // The operation of Minutes (PrepareMinutes of them setup) on the device
   // that finishes it first, from Earliest, on no day after Last: day by
