@@ -153,6 +153,7 @@ const TWalk kWalks[] = {
     {"产品管理 → 产品数据 → 从Excel中装入产品结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AProductStructureIsImportedFromTheExampleWorkbook"},
     {"生产管理 → MRP计划 → 交接\\需求展开", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpDemandsExplodeByProductBomInThePlannersKinds"},
     {"生产管理 → MRP计划 → 打印 → 生产流程单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheProcessSheetOfAPlanListsItsRoutingWithHours"},
+    {"生产管理 → 主生产计划 → 生产计划", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansProductionPlansAreListedLevelByLevel"},
 };
 
 QString Source(const QString& path) {

@@ -4569,7 +4569,7 @@ TEST_P(DemoWalk, AProductStructureIsImportedFromTheExampleWorkbook) {
     loader->OpenFile(file);
     loader->LoadButton()->click();
     left = loader->Grid()->_RowCount();
-    for (int r = 0; r < left; ++r) {
+    for (int r = 1; r <= left; ++r) {
       loader->Grid()->Set_Row(r);
       statuses << loader->Grid()->GetFieldValue(WU("LoadStatus")).toString();
     }
@@ -4619,19 +4619,52 @@ TEST_P(DemoWalk, MrpDemandsExplodeByProductBomInThePlannersKinds) {
 TEST_P(DemoWalk, TheProcessSheetOfAPlanListsItsRoutingWithHours) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\MRP计划");
   ASSERT_NE(window, nullptr);
-  TVELDBGrids* grid = window->Grid();
-  int row = -1;
-  for (int r = 0; r < grid->_RowCount() && row < 0; ++r) {
-    grid->Set_Row(r);
-    if (grid->GetFieldValue(WU("mrp_plan_sVocno")).toString() == QStringLiteral("MRP-001")) row = r;
-  }
-  ASSERT_GE(row, 0);
+  ASSERT_TRUE(SelectRowWith(window->Grid(), QStringLiteral("mrp_plan_sVocno"), QStringLiteral("MRP-001")));
   QStringList offered;
   const QString text = PreviewFirstReport(FDialogs, *window, false, &offered);
   EXPECT_EQ(offered, QStringList{WU("生产流程单")});
   for (const char* part : {"生产流程单", "计划单号：MRP-001", "工艺编号：GY-WJG-01", "下料", "冲压", "焊接", "喷涂", "装配", "共 5 道工序，合计工时 22.5"})
     EXPECT_TRUE(text.contains(WU(part))) << part << "\n" << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("MRP-002"))) << text.toStdString();
+}
+
+// 生产管理 → 主生产计划 → 生产计划 as demo after MRP运算 of XQ-001: the
+// demand's production plan (the cabinets), then from that plan the plans
+// made for it (柜体组件, 抽屉组件), in the one window kept between runs.
+TEST_P(DemoWalk, APlansProductionPlansAreListedLevelByLevel) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, WU("XQ-001"), FDialogs, false); });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  QList<QObject*> windows;
+  const auto shown = [&](const QString& vocno) {
+    QStringList items;
+    EXPECT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sVocno"), vocno)) << vocno.toStdString();
+    FDialogs.QueueModal([&](QObject* dialog) {
+      auto* d = qobject_cast<Tfrm_sys_detail*>(dialog);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      windows << d;
+      d->ShowNavigation();
+      const TVelRecordsetPtr rows = d->DBGrid() ? d->DBGrid()->DataSet() : nullptr;
+      for (int r = 0; rows && r < rows->RecordCount(); ++r)
+        items << rows->TextAt(r, rows->FieldIndex(QStringLiteral("mps_plan_sKind"))) + QLatin1Char(' ') +
+                     rows->TextAt(r, rows->FieldIndex(QStringLiteral("mps_plan_sItemCode")));
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(plans->InvokeAction(WU("生产计划")));
+    items.sort();
+    return items;
+  };
+  EXPECT_EQ(shown(QStringLiteral("XQ-001")), QStringList{WU("生产计划 WJG-01")}) << FDialogs.Texts().join(u'|').toStdString();
+  const QString cabinets = Value(WU("SELECT sVocno FROM mps_plan WHERE sKind = '生产计划' AND sItemCode = 'WJG-01'")).toString();
+  EXPECT_EQ(shown(cabinets), (QStringList{WU("生产计划 CT-01"), WU("生产计划 GT-01")})) << FDialogs.Texts().join(u'|').toStdString();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0], windows[1]);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include "core/cio_sys_data.h"
 #include "core/widgets/VelInputDialogs.h"
 #include "definitions/VelDataRepository.h"
+#include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/VelFunctionTargets.h"
+#include "statements/widgets/sys_detail_frm.h"
 
 #include <QApplication>
 
@@ -164,4 +167,31 @@ void TMpsPlanSetPlanLevel::MarkShownPlans(const QStringList& Item, const QString
     if (colour >= 0) rows->SetCellValue(r, colour, Colour(Level));
     if (ownColour >= 0) rows->SetCellValue(r, ownColour, Colour(Level));
   }
+}
+
+// ---- TMpsPlanTraceMakePlan ------------------------------------------------------------
+
+TMpsPlanTraceMakePlan::TMpsPlanTraceMakePlan() = default;
+TMpsPlanTraceMakePlan::~TMpsPlanTraceMakePlan() = default;
+
+QString TMpsPlanTraceMakePlan::MadePlansCondition(const QString& Table, const QString& Vocno) {
+  return QStringLiteral("WHERE %1.sKind = %2 AND %1.sRefno = %3").arg(Table, VelSqlQuoted(QString::fromUtf8("生产计划")), VelSqlQuoted(Vocno));
+}
+
+TVelActionResult TMpsPlanTraceMakePlan::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
+  const TVelParameters current(GetCurrentRecordParamStr(table));
+  SessionParam.AddParamstr(current.Str());
+  SessionParam.SetValue(QStringLiteral("wherestr"), MadePlansCondition(table, current.GetValue(QStringLiteral("sVocno")).toString().trimmed()));
+  if (!FDetail) {
+    auto window = std::make_unique<Tfrm_sys_detail>();
+    window->SetGlobalParamstr(VelTargetGlobalParamstr(
+        GlobalParam, GlobalParam.GetValue(QStringLiteral("功能信息.功能名称")).toString() + QString::fromUtf8("-生产计划")));
+    window->FormInit();
+    FDetail = std::move(window);
+  }
+  FDetail->SetNavParamStr(SessionParamstr());
+  FDetail->ShowModal();
+  return result;
 }

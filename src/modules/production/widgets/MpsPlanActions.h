@@ -1,12 +1,15 @@
 #pragma once
 // Toolbar actions of the plan and BOM lists: the BOM depth check of every
-// product in the list (TMpsBomLevelCheck) and the urgency of a plan passed
-// down its BOM to the plans of every component (TMpsPlanSetPlanLevel).
+// product in the list (TMpsBomLevelCheck), the urgency of a plan passed
+// down its BOM to the plans of every component (TMpsPlanSetPlanLevel) and
+// the production plans made for the current plan (TMpsPlanTraceMakePlan).
 #include "runtime/widgets/VelActionButton.h"
 
 #include <QStringList>
+#include <memory>
 
 class TVelProgressIndicator;
+class Tfrm_sys_detail;
 
 // "料单层次检查": asks the allowed depth (10 suggested) and checks each
 // product of the list with BomLevelCheck; a product whose BOM is deeper
@@ -42,4 +45,21 @@ private:
 
   QString FTableName;
   bool FLoopShown = false;
+};
+
+// "生产计划": the production plans made for the current plan (those whose
+// 来源单号 sRefno is its 计划单号) in the detail window of
+// "<function>-生产计划", made on the first run and kept for the later ones.
+class TMpsPlanTraceMakePlan : public TVelActionButton {
+  VEL_CLASS(TMpsPlanTraceMakePlan, TVelActionButton)
+public:
+  TMpsPlanTraceMakePlan();
+  ~TMpsPlanTraceMakePlan() override;
+  TVelActionResult Execute(QVariant& rec) override;
+  // "WHERE <table>.sKind = '生产计划' AND <table>.sRefno = '<plan number>'".
+  static QString MadePlansCondition(const QString& Table, const QString& Vocno);
+  Tfrm_sys_detail* DetailWindow() const { return FDetail.get(); }
+
+private:
+  std::unique_ptr<Tfrm_sys_detail> FDetail;
 };

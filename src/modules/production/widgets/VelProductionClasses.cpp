@@ -69,4 +69,5 @@ void RegisterProductionClasses() {
   r.RegisterClass<TfrmMrpRelRequireCalc>();
   r.RegisterClass<TMpsBomLevelCheck>();
   r.RegisterClass<TMpsPlanSetPlanLevel>();
+  r.RegisterClass<TMpsPlanTraceMakePlan>();
 }
