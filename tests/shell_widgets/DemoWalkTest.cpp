@@ -4089,18 +4089,23 @@ TEST_P(DemoWalk, MrpCalculationPreviewsEachLevel) {
       << FDialogs.Texts().join(u'|').toStdString();
 }
 
+// 主生产计划 → 交接\MRP运算 run on one market demand (no input form).
+void RunMrpOf(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Plans, const QString& Vocno) {
+  TVelTreeNode* node = Plans.NodeManager()->FindNode(QStringLiteral("交接\\MRP运算"));
+  ASSERT_NE(node, nullptr);
+  Dialogs.Clear();
+  QueueHandOver(Dialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, Vocno, Dialogs, false); });
+  QVariant rec;
+  Plans.NodeManager()->Execute(node, rec);
+}
+
 // 生产管理 → 主生产计划: after MRP运算 of XQ-001 the cabinets' 生产计划 is
 // marked 加急 and the plans of every component below turn red; 产品料单 →
 // 料单层次检查 with 2 levels allowed names the cabinet.
 TEST_P(DemoWalk, UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts) {
   Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
   ASSERT_NE(plans, nullptr);
-  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
-  ASSERT_NE(node, nullptr);
-  FDialogs.Clear();
-  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, WU("XQ-001"), FDialogs, false); });
-  QVariant rec;
-  plans->NodeManager()->Execute(node, rec);
+  RunMrpOf(FDialogs, *plans, WU("XQ-001"));
   TVELDBGrids* grid = plans->Grid();
   int row = 0;
   for (int r = 1; r <= grid->_RowCount() && row == 0; ++r) {
@@ -4634,12 +4639,7 @@ TEST_P(DemoWalk, TheProcessSheetOfAPlanListsItsRoutingWithHours) {
 TEST_P(DemoWalk, APlansProductionPlansAreListedLevelByLevel) {
   Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
   ASSERT_NE(plans, nullptr);
-  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP运算"));
-  ASSERT_NE(node, nullptr);
-  FDialogs.Clear();
-  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) { TickVoucherAndGenerate(capture, WU("XQ-001"), FDialogs, false); });
-  QVariant rec;
-  plans->NodeManager()->Execute(node, rec);
+  RunMrpOf(FDialogs, *plans, WU("XQ-001"));
   QList<QObject*> windows;
   const auto shown = [&](const QString& vocno) {
     QStringList items;
