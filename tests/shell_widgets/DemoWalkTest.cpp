@@ -57,6 +57,8 @@
 #include "workflow/widgets/sys_workflow_user_sel_frm.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "reports/widgets/pdm_product_mtn_frm.h"
+#include "reports/widgets/sys_report_designer_frm.h"
+#include "platform/report/widgets/VelRptDesigner.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "shell/widgets/App_Main_frm.h"
 
@@ -4520,6 +4522,46 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
+}
+
+
+// 系统管理 → 报表管理 as Admin: 销售订单 → 设计 opens "报表设计" on the stored
+// definition; 金额 moved to the right and 保存 stores it on the server, so the
+// next 打印 of 销售订单 loads the change.
+TEST_P(DemoWalk, ReportDesignerStoresAMovedField) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\报表管理");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = 0;
+  for (int r = 1; r <= grid->_RowCount() && !row; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_report_sFunction")).toString() == WU("销售管理-销售订单") &&
+        grid->GetFieldValue(WU("sys_report_sName")).toString() == WU("销售订单"))
+      row = r;
+  }
+  ASSERT_GT(row, 0);
+  grid->Set_Row(row);
+  QStringList captions;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_report_designer*>(o);
+    if (!form) return int(mrCancel);
+    auto* amount = form->frxDesigner->Report().FindObject(WU("Cell7"));
+    form->frxDesigner->Select({amount});
+    form->frxDesigner->MoveSelection(10, 0);
+    captions << form->windowTitle();
+    form->frxDesigner->CommandAction(WU("SaveCmd"))->trigger();
+    captions << form->windowTitle();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("设计")));
+  EXPECT_EQ(captions, QStringList({WU("报表设计 *"), WU("报表设计")}));
+  TVelRptReport stored;
+  stored.LoadFromBytes(Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"),
+                             {WU("销售管理-销售订单"), WU("销售订单")})
+                           .toByteArray());
+  auto* amount = static_cast<TVelRptView*>(stored.FindObject(WU("Cell7")));
+  ASSERT_NE(amount, nullptr);
+  EXPECT_DOUBLE_EQ(amount->Left, 630);
 }
 
 }  // namespace
