@@ -151,6 +151,7 @@ const TWalk kWalks[] = {
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
     {"系统管理 → 报表管理 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportDesignerStoresAMovedField"},
+    {"标签管理 → 标签档案 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.LabelLayoutsAreDesignedAndStoredInTheirRecord"},
 };
 
 QString Source(const QString& path) {

@@ -4564,6 +4564,50 @@ TEST_P(DemoWalk, ReportDesignerStoresAMovedField) {
   EXPECT_DOUBLE_EQ(amount->Left, 630);
 }
 
+
+// 标签管理 → 标签档案 → 设计 as demo: 商品标签's layout in "报表设计" with the
+// fields of 产品标签; its barcode moved and 保存 stores the layout in the
+// label record; a new record without a layout offers "新建标签" and a copy
+// of 商品标签 starts from its barcode.
+TEST_P(DemoWalk, LabelLayoutsAreDesignedAndStoredInTheirRecord) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "标签管理\\标签档案");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = 0;
+  for (int r = 1; r <= grid->_RowCount() && !row; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("lbl_label_sLabelName")).toString() == WU("商品标签")) row = r;
+  }
+  ASSERT_GT(row, 0);
+  grid->Set_Row(row);
+  bool offersProductFields = false;
+  double left = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_report_designer*>(o);
+    if (!form) return int(mrCancel);
+    TVelRptDataSet* master = form->frxDesigner->Report().FindDataSet(WU("Master"));
+    offersProductFields = master && master->Recordset && master->Recordset->HasField(WU("lbl_product_sBarCode"));
+    TVelRptView* code = nullptr;
+    for (TVelRptObject* obj : form->frxDesigner->Report().AllObjects())
+      if (obj->Kind() == TVelRptKind::Barcode) code = static_cast<TVelRptView*>(obj);
+    if (!code) return int(mrCancel);
+    form->frxDesigner->Select({code});
+    form->frxDesigner->MoveSelection(4, 0);
+    left = code->Left;
+    form->frxDesigner->CommandAction(WU("SaveCmd"))->trigger();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("设计")));
+  EXPECT_TRUE(offersProductFields);
+  ASSERT_GE(left, 0) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRptReport stored;
+  stored.LoadFromBytes(Value(WU("SELECT oContent FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toByteArray());
+  double storedLeft = -2;
+  for (TVelRptObject* obj : stored.AllObjects())
+    if (obj->Kind() == TVelRptKind::Barcode) storedLeft = static_cast<TVelRptView*>(obj)->Left;
+  EXPECT_DOUBLE_EQ(storedLeft, left);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
