@@ -154,6 +154,8 @@ const TWalk kWalks[] = {
     {"生产管理 → MRP计划 → 交接\\需求展开", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpDemandsExplodeByProductBomInThePlannersKinds"},
     {"生产管理 → MRP计划 → 打印 → 生产流程单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheProcessSheetOfAPlanListsItsRoutingWithHours"},
     {"生产管理 → 主生产计划 → 生产计划", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansProductionPlansAreListedLevelByLevel"},
+    {"系统管理 → 报表管理 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportDesignerStoresAMovedField"},
+    {"标签管理 → 标签档案 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.LabelLayoutsAreDesignedAndStoredInTheirRecord"},
 };
 
 QString Source(const QString& path) {

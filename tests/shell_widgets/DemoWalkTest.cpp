@@ -156,6 +156,8 @@
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "controls/VelCustomDBEdit.h"
 #include "platform/devices/VelSimulatedCardReader.h"
+#include "reports/widgets/sys_report_designer_frm.h"
+#include "platform/report/widgets/VelRptDesigner.h"
 
 namespace {
 
@@ -4665,6 +4667,88 @@ TEST_P(DemoWalk, APlansProductionPlansAreListedLevelByLevel) {
   EXPECT_EQ(shown(cabinets), (QStringList{WU("生产计划 CT-01"), WU("生产计划 GT-01")})) << FDialogs.Texts().join(u'|').toStdString();
   ASSERT_EQ(windows.size(), 2);
   EXPECT_EQ(windows[0], windows[1]);
+}
+
+// 系统管理 → 报表管理 as Admin: 销售订单 → 设计 opens "报表设计" on the stored
+// definition; 金额 moved to the right and 保存 stores it on the server, so the
+// next 打印 of 销售订单 loads the change.
+TEST_P(DemoWalk, ReportDesignerStoresAMovedField) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\报表管理");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = 0;
+  for (int r = 1; r <= grid->_RowCount() && !row; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_report_sFunction")).toString() == WU("销售管理-销售订单") &&
+        grid->GetFieldValue(WU("sys_report_sName")).toString() == WU("销售订单"))
+      row = r;
+  }
+  ASSERT_GT(row, 0);
+  grid->Set_Row(row);
+  QStringList captions;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_report_designer*>(o);
+    if (!form) return int(mrCancel);
+    auto* amount = form->frxDesigner->Report().FindObject(WU("Cell7"));
+    form->frxDesigner->Select({amount});
+    form->frxDesigner->MoveSelection(10, 0);
+    captions << form->windowTitle();
+    form->frxDesigner->CommandAction(WU("SaveCmd"))->trigger();
+    captions << form->windowTitle();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("设计")));
+  EXPECT_EQ(captions, QStringList({WU("报表设计 *"), WU("报表设计")}));
+  TVelRptReport stored;
+  stored.LoadFromBytes(Value(WU("SELECT oContent FROM sys_report WHERE sFunction = ? AND sName = ?"),
+                             {WU("销售管理-销售订单"), WU("销售订单")})
+                           .toByteArray());
+  auto* amount = static_cast<TVelRptView*>(stored.FindObject(WU("Cell7")));
+  ASSERT_NE(amount, nullptr);
+  EXPECT_DOUBLE_EQ(amount->Left, 630);
+}
+
+// 标签管理 → 标签档案 → 设计 as demo: 商品标签's layout in "报表设计" with the
+// fields of 产品标签; its barcode moved and 保存 stores the layout in the
+// label record; a new record without a layout offers "新建标签" and a copy
+// of 商品标签 starts from its barcode.
+TEST_P(DemoWalk, LabelLayoutsAreDesignedAndStoredInTheirRecord) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "标签管理\\标签档案");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = 0;
+  for (int r = 1; r <= grid->_RowCount() && !row; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("lbl_label_sLabelName")).toString() == WU("商品标签")) row = r;
+  }
+  ASSERT_GT(row, 0);
+  grid->Set_Row(row);
+  bool offersProductFields = false;
+  double left = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_report_designer*>(o);
+    if (!form) return int(mrCancel);
+    TVelRptDataSet* master = form->frxDesigner->Report().FindDataSet(WU("Master"));
+    offersProductFields = master && master->Recordset && master->Recordset->HasField(WU("lbl_product_sBarCode"));
+    TVelRptView* code = nullptr;
+    for (TVelRptObject* obj : form->frxDesigner->Report().AllObjects())
+      if (obj->Kind() == TVelRptKind::Barcode) code = static_cast<TVelRptView*>(obj);
+    if (!code) return int(mrCancel);
+    form->frxDesigner->Select({code});
+    form->frxDesigner->MoveSelection(4, 0);
+    left = code->Left;
+    form->frxDesigner->CommandAction(WU("SaveCmd"))->trigger();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("设计")));
+  EXPECT_TRUE(offersProductFields);
+  ASSERT_GE(left, 0) << FDialogs.Texts().join(u'|').toStdString();
+  TVelRptReport stored;
+  stored.LoadFromBytes(Value(WU("SELECT oContent FROM lbl_label WHERE sLabelName = ?"), {WU("商品标签")}).toByteArray());
+  double storedLeft = -2;
+  for (TVelRptObject* obj : stored.AllObjects())
+    if (obj->Kind() == TVelRptKind::Barcode) storedLeft = static_cast<TVelRptView*>(obj)->Left;
+  EXPECT_DOUBLE_EQ(storedLeft, left);
 }
 
 }  // namespace

@@ -7,13 +7,20 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "modules/trade/widgets/LblLabelDesign.h"
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "platform/ado/VelRecordset.h"
+#include "platform/report/widgets/VelRptDesigner.h"
+#include "reports/widgets/sys_report_designer_frm.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
@@ -315,3 +322,114 @@ TEST(LblProductPrintLabel, AnEmptyFieldTheLayoutUsesIsAskedByItsCaption) {
 }
 
 }  // namespace
+
+namespace LabelDesignTest {
+
+// 设计 on a record without a layout: the new-layout dialog, then the
+// designer; the server holds the layouts 商品标签 (a barcode) and 批次标签.
+struct TDesignRun {
+  QStringList Questions;
+  int NameQueries = 0;
+  bool DesignerOpened = false;
+  bool HasBarcode = false;
+  QStringList Updates;
+};
+
+TDesignRun RunDesign(std::function<int(Tfrm_lbl_label_new*)> Choose, int MissingAnswer = mrNo) {
+  TVelTestFakeServer server;
+  const QByteArray barcode =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report Version=\"1\"><Page Name=\"Page1\"><Band Name=\"MasterData1\">"
+      "<Barcode Name=\"BarCode1\" Width=\"150\" Height=\"60\" BarType=\"EAN13\" Expression='Master.\"sBarCode\"'/></Band></Page></Report>";
+  TDesignRun run;
+  server.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [&](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    if (s.GetValue(LU("会话信息.操作名称")).toString() == LU("查询")) {
+      ++run.NameQueries;
+      TVelRecordsetPtr rs = TVelRecordset::Create();
+      rs->AddField(QStringLiteral("lbl_label_sLabelName"), TVelFieldType::ftWideString, 60);
+      rs->AppendRecord({LU("商品标签")});
+      rs->AppendRecord({LU("批次标签")});
+      TVelCallResult r;
+      r.result = 1;
+      r.rstrs = VarFromRecordset(rs);
+      return r;
+    }
+    return Layout(s.GetValue(QStringLiteral("sLabelName")).toString() == LU("商品标签") ? barcode : QByteArray());
+  });
+  server.Answer(QStringLiteral("sys_data"), QStringLiteral("update"), [&](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    run.Updates << s.GetValue(QStringLiteral("sLabelName")).toString() + u' ' + s.GetValue(LU("会话信息.操作名称")).toString() +
+                       u' ' + QString::number(s.GetValue(QStringLiteral("oContent")).toByteArray().size() > 0);
+    TVelCallResult r;
+    r.result = 1;
+    return r;
+  });
+  TVelDialogRecorder dialogs;
+  dialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_lbl_label_new*>(o);
+    return form ? Choose(form) : int(mrCancel);
+  });
+  dialogs.QueueAnswer(MissingAnswer);
+  dialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_report_designer*>(o);
+    if (!form) return int(mrCancel);
+    run.DesignerOpened = true;
+    run.HasBarcode = form->frxDesigner->Report().FindObject(QStringLiteral("BarCode1")) != nullptr;
+    form->frxDesigner->Select({});
+    form->frxDesigner->NewPageCmd();
+    form->frxDesigner->CommandAction(QStringLiteral("SaveCmd"))->trigger();
+    return int(mrOk);
+  });
+  TArchiveGrid grid({LU("新标签")});
+  TLblLabelDesign action;
+  action.SetDBGrid(grid.Grid());
+  action.SetGrantControl(false);
+  TVelParameters session;
+  session.SetValue(LU("会话信息.操作表名"), QStringLiteral("lbl_label"));
+  action.SetSessionParamstr(session.Str());
+  QVariant rec;
+  action.Execute(rec);
+  for (const auto& m : dialogs.Messages()) run.Questions << m.Text;
+  return run;
+}
+
+TEST(LblLabelDesign, ANewLayoutIsBlankOrACopyAndIsSavedInTheRecord) {
+  // 复制现有标签 clicked twice without a pick: the names asked once, a blank layout.
+  TDesignRun blank = RunDesign([](Tfrm_lbl_label_new* f) {
+    f->rdoCopy->click();
+    f->rdoCopy->click();
+    EXPECT_TRUE(f->cboLabelNames->isEnabled());
+    EXPECT_EQ(f->cboLabelNames->count(), 2);
+    f->cboLabelNames->setCurrentIndex(-1);
+    f->btn_ok->click();
+    return f->result();
+  });
+  EXPECT_EQ(blank.NameQueries, 1);
+  EXPECT_EQ(blank.Questions, QStringList{LU("当前报表文件不存在，是否需要自动创建？")});
+  EXPECT_TRUE(blank.DesignerOpened);
+  EXPECT_FALSE(blank.HasBarcode);
+  EXPECT_EQ(blank.Updates, QStringList{LU("新标签 修改 1")});
+
+  // A copy of 商品标签: its layout, no question.
+  TDesignRun copy = RunDesign([](Tfrm_lbl_label_new* f) {
+    f->rdoCopy->click();
+    f->cboLabelNames->setCurrentIndex(0);
+    f->btn_ok->click();
+    return f->result();
+  });
+  EXPECT_TRUE(copy.Questions.isEmpty());
+  EXPECT_TRUE(copy.HasBarcode);
+  EXPECT_EQ(copy.Updates, QStringList{LU("新标签 修改 1")});
+
+  // Cancel: no designer, nothing stored; the blank choice never asks for names.
+  TDesignRun cancelled = RunDesign([](Tfrm_lbl_label_new* f) {
+    EXPECT_FALSE(f->cboLabelNames->isEnabled());
+    f->BitBtn2->click();
+    return f->result();
+  });
+  EXPECT_FALSE(cancelled.DesignerOpened);
+  EXPECT_EQ(cancelled.NameQueries, 0);
+  EXPECT_TRUE(cancelled.Updates.isEmpty());
+}
+
+}  // namespace LabelDesignTest

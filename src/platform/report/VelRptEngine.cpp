@@ -5,6 +5,7 @@
 #include "platform/report/VelRptBarcode.h"
 #include "platform/report/VelRptExpression.h"
 #include "platform/report/VelRptText.h"
+#include "platform/report/VelRptViewItems.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,8 +15,6 @@
 
 namespace VelRptEngineImpl {
 
-// Space between a memo's frame and its text, in 1/96 inch.
-constexpr double Padding = 2;
 constexpr double Epsilon = 0.01;
 
 struct TCancelled {};
@@ -587,54 +586,8 @@ private:
   void RenderMemo(const TVelRptMemo& m, double x0, TBandImage& img) {
     const QString text = EvalText(m, m.DisplayFormat);
     const int font = FontOf.value(&m);
-    const double innerWidth = std::max(1.0, m.Width - 2 * Padding);
-    const std::vector<TVelRptTextLine> lines = VelRptLayoutText(text, Fonts[size_t(font)], innerWidth, m.WordWrap);
-    double textHeight = 2 * Padding;
-    for (const auto& l : lines) textHeight += l.Height;
-    double h = m.Height;
-    if (m.Stretch && textHeight > h) h = textHeight;
-    const QRectF box(x0 + m.Left, m.Top, m.Width, h);
-    if (!m.FillColor.isEmpty()) {
-      TVelRptItem it;
-      it.Kind = TVelRptItemKind::Rect;
-      it.Box = box;
-      it.Color = QColor(m.FillColor);
-      img.Items.push_back(std::move(it));
-    }
-    double y = box.top() + Padding;
-    if (m.VAlign == TVelRptVAlign::Center) y = box.top() + (h - textHeight) / 2 + Padding;
-    if (m.VAlign == TVelRptVAlign::Bottom) y = box.bottom() - textHeight + Padding;
-    const int align = m.HAlign == TVelRptHAlign::Center  ? int(Qt::AlignHCenter)
-                      : m.HAlign == TVelRptHAlign::Right ? int(Qt::AlignRight)
-                                                         : int(Qt::AlignLeft);
-    const QColor color(m.FontColor);
-    for (const auto& l : lines) {
-      if (!l.Text.isEmpty()) {
-        TVelRptItem it;
-        it.Kind = TVelRptItemKind::Text;
-        it.Box = QRectF(box.left() + Padding, y, innerWidth, l.Height);
-        it.Text = l.Text;
-        it.Font = font;
-        it.Color = color;
-        it.Align = align | Qt::AlignVCenter;
-        img.Items.push_back(std::move(it));
-      }
-      y += l.Height;
-    }
-    if (m.Frame != frNone) {
-      auto side = [&](QPointF a, QPointF b) {
-        TVelRptItem it;
-        it.Kind = TVelRptItemKind::Line;
-        it.Box = QRectF(a, b);
-        it.PenWidth = m.FrameWidth;
-        img.Items.push_back(std::move(it));
-      };
-      if (m.Frame & frLeft) side(box.topLeft(), box.bottomLeft());
-      if (m.Frame & frTop) side(box.topLeft(), box.topRight());
-      if (m.Frame & frRight) side(box.topRight(), box.bottomRight());
-      if (m.Frame & frBottom) side(box.bottomLeft(), box.bottomRight());
-    }
-    img.Cells.push_back({box.left(), text});
+    const double h = VelRptMemoItems(m, text, Fonts[size_t(font)], font, x0, 0, img.Items);
+    img.Cells.push_back({x0 + m.Left, text});
     img.Height = std::max(img.Height, m.Top + h);
   }
 

@@ -237,6 +237,7 @@ void TVelRptView::Attributes(TVelRptAttrs& a) {
   a.Number("Width", Width);
   a.Number("Height", Height);
   a.Bool("Visible", Visible, true);
+  a.Integer("GroupIndex", GroupIndex);
 }
 
 void TVelRptMemo::Attributes(TVelRptAttrs& a) {

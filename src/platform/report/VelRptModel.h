@@ -84,6 +84,9 @@ public:
   using TVelRptObject::TVelRptObject;
   double Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = true;
+  // Views of one band with the same index above 0 are selected and moved
+  // together in the designer.
+  int GroupIndex = 0;
   void Attributes(TVelRptAttrs& a) override;
 };
 

@@ -10,7 +10,13 @@
 #include "editors/widgets/VelSessionDialog.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/report/VelRptEngine.h"
+#include "core/widgets/VelInputDialogs.h"
 #include "platform/report/widgets/VelRptPreview.h"
+#include "reports/VelReportTemplate.h"
+#include "reports/widgets/sys_report_designer_frm.h"
+#include "reports/widgets/sys_report_gen_kind_frm.h"
+
+#include <QFile>
 #include "runtime/widgets/VelSuiteLocation.h"
 #include "runtime/widgets/sys_lookup_frm.h"
 
@@ -340,6 +346,10 @@ std::shared_ptr<TVelRptPreparedPages> TVelReport::PrepareReady() {
 
 std::shared_ptr<TVelRptPreparedPages> TVelReport::Prepare(const QVariant& Recordset) {
   if (!AskPrompts()) return nullptr;
+  return PrepareAsked(Recordset);
+}
+
+std::shared_ptr<TVelRptPreparedPages> TVelReport::PrepareAsked(const QVariant& Recordset) {
   AttachRecordset(Recordset);
   TVelSavedDataSetState state;
   const TVelRecordsetPtr caller = FDataSet;
@@ -394,4 +404,114 @@ bool TVelReport::Save() {
   QString rststr;
   QVariant rstrs;
   return proxy.SaveReport(FGlobalParam.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 0;
+}
+
+TVelFunctionSchema* TVelReport::FunctionSchema() {
+  if (FSchemaTried) return FFunctionSchema.get();
+  FSchemaTried = true;
+  if (FGlobalParam.GetValue(RT("功能信息.功能名称")).toString().trimmed().isEmpty()) return nullptr;
+  auto schema = std::make_unique<TVelFunctionSchema>();
+  try {
+    schema->SetGlobalParamstr(FGlobalParam.Str());
+    schema->Initialize();
+  } catch (const EVelError&) {
+    return nullptr;
+  }
+  if (schema->Datas().Count() == 0) return nullptr;
+  // The function's data object ("数据信息.*") for the calls made for it.
+  FGlobalParam.AddParamstr(schema->GlobalParamstr());
+  FFunctionSchema = std::move(schema);
+  return FFunctionSchema.get();
+}
+
+bool TVelReport::CreateFromTemplate() {
+  Tfrm_sys_report_gen_kind kind;
+  if (VelDialogs::ExecModal(&kind) != QDialog::Accepted) return false;
+  QString folder = FGlobalParam.GetValue(RT("运行信息.运行目录")).toString();
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  const QString file = folder + RT("Pattern/") + (kind.Kind() == 1 ? RT("业务报表-单据.fr3") : RT("业务报表-清单.fr3"));
+  QFile in(file);
+  if (!in.exists() || !in.open(QIODevice::ReadOnly)) {
+    VelDialogs::ShowInfo(RT("模板文件 %1 丢失，无法进行报表的创建。").arg(file));
+    return false;
+  }
+  const QStringList lines = TVelReportTemplate::SplitLines(QString::fromUtf8(in.readAll()));
+  TVelFunctionSchema* schema = FunctionSchema();
+  if (!schema) return true;
+  const TVelDataInfo* info = schema->DefaultDataObject();
+  QStringList captions;
+  for (int i = 0; i < info->ElementCount(); ++i)
+    if (info->Element(i)->Section() != RT("内部")) captions.append(info->Element(i)->Caption());
+  QStringList ticked = captions;
+  if (!SelectMultipleItems(RT("选择"), RT("请勾选需要打印的字段"), captions, ticked)) return false;
+  // The group of an element is that of its edit in the record form
+  // ("基本信息", "明细信息"), where the form shows it; else its own.
+  const TVelFormInfo* form = schema->Forms().GAF();
+  auto groupOf = [form](const TVelElementInfo* e) {
+    for (int i = 0; form && i < form->EditCount(); ++i)
+      if (form->Edit(i)->FullName().compare(e->FullName(), Qt::CaseInsensitive) == 0 && !form->Edit(i)->Group().isEmpty())
+        return form->Edit(i)->Group();
+    return e->Group();
+  };
+  std::vector<TVelTemplateElement> elements;
+  for (int i = 0; i < info->ElementCount(); ++i) {
+    const TVelElementInfo* e = info->Element(i);
+    if (e->Section() != RT("内部") && ticked.contains(e->Caption(), Qt::CaseInsensitive))
+      elements.push_back({e->FullName(), e->Caption(), groupOf(e)});
+  }
+  // Expanded in memory, loaded and stored at once.
+  SetReportContent(TVelReportTemplate::Expand(lines, elements).join(QLatin1Char('\n')).toUtf8());
+  Save();
+  return true;
+}
+
+void TVelReport::Design() {
+  if (FReportFileNotExists) {
+    const int answer = VelDialogs::MessageBox(RT("当前报表文件不存在，是否需要自动创建？"), RT("提示"),
+                                              TVelMsgIcon::Warning, mbYes | mbNo);
+    if (answer == mrYes) {
+      try {
+        if (!CreateFromTemplate()) return;
+      } catch (const EVelError& e) {
+        VelDialogs::ShowWarning(e.Message());
+        return;
+      }
+    } else if (answer != mrNo) {
+      return;
+    }
+  }
+  TVelFunctionSchema* schema = FunctionSchema();
+  const TVelDataInfo* info = schema ? schema->DefaultDataObject() : nullptr;
+  TVelRecordsetPtr fields;
+  if (info && info->ElementCount() > 0) {
+    fields = TVelRecordset::Create();
+    for (int i = 0; i < info->ElementCount(); ++i)
+      if (!fields->HasField(info->Element(i)->FullName()))
+        fields->AddField(info->Element(i)->FullName(), TVelFieldType::ftWideString, 255);
+    fields->First();
+  }
+  AttachRecordset(fields ? VarFromRecordset(fields) : QVariant());
+  PublishVariables();
+  Tfrm_sys_report_designer form;
+  form.Report = this;
+  form.DataInfo = info;
+  form.FormInit();
+  VelDialogs::ExecModal(&form);
+}
+
+bool TVelReport::Preview(TVelRptPreviewWidget* Preview) {
+  if (!AskPrompts()) return false;
+  // The designer may have changed the configuration block.
+  if (auto* config = dynamic_cast<TVelRptMemo*>(FReport.FindObject(RT("VELMOR_CONFIG")))) FReportConfig.SetXml(config->Text);
+  FunctionSchema();
+  Tcio_sys_function proxy(VelSuiteLocation(FGlobalParam));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.GetPreviewData(FGlobalParam.Str(), TVelParameters().Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0)
+    return false;
+  const std::shared_ptr<TVelRptPreparedPages> pages = PrepareAsked(rstrs);
+  if (!pages) return false;
+  Preview->SetPages(pages);
+  return true;
 }

@@ -36,7 +36,9 @@
 
 class IVelDataQuery;
 class QPrinter;
+class TVelFunctionSchema;
 class TVelRptEngine;
+class TVelRptPreviewWidget;
 
 class TVelReport {
 public:
@@ -91,6 +93,22 @@ public:
   // true when stored.
   bool Save();
 
+  // Opens the designer window "报表设计" on the definition; a missing one is
+  // offered to be made from a template first ("当前报表文件不存在，是否需要
+  // 自动创建？"). The master data set holds one text field per element of
+  // the function's first data object.
+  void Design();
+  // Prepares the report on the function's preview data from the server
+  // (after the prompts) into Preview; false when nothing was prepared.
+  bool Preview(TVelRptPreviewWidget* Preview);
+  // Makes the definition from the list or voucher template with the fields
+  // the user ticks and stores it at once; false when the user cancelled or
+  // the template is missing (said).
+  bool CreateFromTemplate();
+  // The schema of the report's function, built on first need; nullptr when
+  // the function has none.
+  TVelFunctionSchema* FunctionSchema();
+
 private:
   bool AskPrompts();
   void AttachRecordset(const QVariant& Recordset);
@@ -105,6 +123,8 @@ private:
   // The text ("sContent") of a row the user picks in a function's list.
   QString ChooseText(const QString& Function, const QString& Data, const QString& Where, const QString& Caption);
   std::shared_ptr<TVelRptPreparedPages> PrepareReady();
+  // Prepare after the prompts were asked.
+  std::shared_ptr<TVelRptPreparedPages> PrepareAsked(const QVariant& Recordset);
   bool MissingSaid() const;
 
   TVelRptReport FReport;
@@ -120,4 +140,6 @@ private:
   TVelReportScriptContext FScript;
   std::unique_ptr<TVelReportUserFunctions> FUserFunctions;
   TVelRptEngine* FEngine = nullptr;
+  std::unique_ptr<TVelFunctionSchema> FFunctionSchema;
+  bool FSchemaTried = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "platform/report/VelRptModel.h"
+#include "reports/widgets/VelReport.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QDir>
@@ -48,6 +49,22 @@ bool TVelReportCopy::BeforeInsert(bool& Cancel) {
   rows->First();
   SessionParam.SetValue(RA("oContent"), rows->Value(RA("oContent")));
   return true;
+}
+
+TVelActionResult TVelReportDesign::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  IVelActionGrid* grid = DBGrid();
+  const TVelRecordsetPtr rows = grid ? grid->GridDataSet() : nullptr;
+  const int row = grid ? grid->GridCurrentRow() : -1;
+  if (!rows || row < 0) return result;
+  const auto field = [&](const char* name) { return rows->TextAt(row, rows->FieldIndex(RA(name))).trimmed(); };
+  TVelParameters global(GlobalParam.Str());
+  global.SetValue(RA("功能信息.功能名称"), field("sys_report_sFunction"));
+  TVelReport report;
+  report.SetGlobalParamstr(global.Str());
+  report.SetReportName(field("sys_report_sName"));
+  report.Design();
+  return result;
 }
 
 TVelActionResult TVelReportExport::Execute(QVariant& rec) {

@@ -2,6 +2,7 @@
 // The actions of 系统管理-报表管理, whose list shows rows of the report
 // table (sys_report_rid, sys_report_sFunction, sys_report_sName):
 //   TVelReportCopy    复制, asking whether the definition is copied too;
+//   TVelReportDesign  设计 of the current row's report in the designer;
 //   TVelReportExport  导出 of the selected rows to files
 //                     "报表设计-<功能>-<报表>.fr3" in a chosen folder;
 //   TVelReportImport  导入 of such files as new rows (through "增加").
@@ -14,6 +15,16 @@ protected:
   // "是否需要同时复制报表内容？": Yes reads the copied row's definition
   // ("报表内容") into the new row; a row gone meanwhile cancels the copy.
   bool BeforeInsert(bool& Cancel) override;
+};
+
+// 设计: the designer window on the current row's report.
+class TVelReportDesign : public TVelActionButton {
+  VEL_CLASS(TVelReportDesign, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+
+protected:
+  QString GetGrantName() const override { return QStringLiteral("设计"); }
 };
 
 class TVelReportExport : public TVelActionButton {

@@ -48,4 +48,5 @@ void RegisterReportClasses() {
   r.RegisterClass<TVelReportImport>();
   r.RegisterClass<Tfrm_sys_attachment>();
   r.RegisterClass<TfrmPdmProductMtn>();
+  r.RegisterClass<TVelReportDesign>();
 }

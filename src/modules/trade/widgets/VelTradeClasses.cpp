@@ -31,6 +31,7 @@
 #include "modules/trade/widgets/StkTrxDetailDrawCapture_frm.h"
 #include "modules/trade/widgets/StkTrxDetailIssByBom.h"
 #include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "modules/trade/widgets/LblLabelDesign.h"
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
@@ -120,4 +121,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblProductCopy>();
   r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
   r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
+  r.RegisterClass<TLblLabelDesign>();
 }
