@@ -4522,6 +4522,45 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
 }
 
+// 系统设计 → 资源文件 → 装入 as Admin: the navigation page of the demo
+// folder becomes a row 业务导航 / 销售管理 with the page's bytes; the same
+// file again is refused by the server, asked about, and stays one row.
+TEST_P(DemoWalk, ResourceFilesAreLoadedIntoTheSuite) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\资源文件");
+  ASSERT_NE(window, nullptr);
+  const QString name = WU("业务导航-销售管理-流程导航.html");
+  const QString staged = VelTestStageDir() + WU("/Demo/资源文件/") + name;
+  const QString page = QFile::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Resource/") + name;
+  const auto load = [&] {
+    QueueFileChoice(page);
+    FDialogs.QueueModal([](QObject* o) {
+      auto* p = qobject_cast<TVelProgressIndicator*>(o);
+      if (!p) return int(mrCancel);
+      p->RunAction();
+      return int(mrOk);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("装入")));
+  };
+  const int before = window->Grid()->Model()->rowCount();
+  load();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT sKind FROM sys_resource WHERE sName = ?"), {name}).toString(), WU("业务导航"));
+  EXPECT_EQ(Value(WU("SELECT sSystem FROM sys_resource WHERE sName = ?"), {name}).toString(), WU("销售管理"));
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Value(WU("SELECT oContent FROM sys_resource WHERE sName = ?"), {name}).toByteArray(), file.readAll());
+
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  load();
+  ASSERT_EQ(FDialogs.Texts().size(), 1);
+  EXPECT_TRUE(FDialogs.Texts().front().endsWith(WU("\r是否继续？"))) << FDialogs.Texts().front().toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_resource WHERE sName = ?"), {name}).toInt(), 1);
+  EXPECT_TRUE(window->InvokeAction(WU("刷新")));
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
