@@ -28,6 +28,8 @@ using namespace VelDesignLoadTest;
 
 class DesignLoadTest : public DorvaneTest {
 protected:
+  // The demo company's functions, for the flows loaded on 销售订单.
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   TVelCallResult Load(const std::map<QString, QVariant>& session) { return Call(kDesign, QStringLiteral("LoadData"), Params(session)); }
   int Reports() { return Count(QStringLiteral("SELECT COUNT(*) FROM sys_report WHERE iLevel IN (4, 5)")); }
 };
@@ -111,6 +113,33 @@ TEST_P(DesignLoadTest, BelowTheDesignLevelNothingLoads) {
   const TVelCallResult other = Call(kDesign, QStringLiteral("GenSqlString"));
   EXPECT_EQ(other.result, 0);
   EXPECT_TRUE(other.rststr.startsWith(DlU("业务服务器没有提供方法"))) << other.rststr.toStdString();
+}
+
+TEST_P(DesignLoadTest, LoadedFlowsAndTransfersAreWhatTheWorkflowObjectAnswers) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const QString function = DlU("销售管理-销售订单");
+  for (const char* node : {"业务员申请", "部门审核", "总经理审核"})
+    ASSERT_EQ(Load({{DlU("会话信息.操作表名"), QStringLiteral("sys_flow")},
+                    {QStringLiteral("sFunction"), function},
+                    {QStringLiteral("sFlowName"), DlU("退货审批")},
+                    {QStringLiteral("sNodeName"), DlU(node)}})
+                  .result,
+              1);
+  ASSERT_EQ(Load({{DlU("会话信息.操作表名"), QStringLiteral("sys_transfer")},
+                  {QStringLiteral("sFunction"), function},
+                  {QStringLiteral("sTransferName"), DlU("订单转退货")},
+                  {QStringLiteral("sDestFunction"), DlU("零售管理-客户退货")}})
+                .result,
+            1);
+  TVelParameters global(Global(FToken));
+  global.SetValue(DlU("功能信息.功能名称"), function);
+  TVelCallResult r = Invoke(QStringLiteral("sys_workflow"), QStringLiteral("GetFlows"), global.Str(), {}, {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  const QStringList nodes = AnswerColumn(r.rstrs, QStringLiteral("sNodeName"));
+  for (const char* node : {"业务员申请", "部门审核", "总经理审核"}) EXPECT_TRUE(nodes.contains(DlU(node))) << node;
+  r = Invoke(QStringLiteral("sys_workflow"), QStringLiteral("GetTransfers"), global.Str(), {}, {});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(AnswerColumn(r.rstrs, QStringLiteral("sTransferName")).contains(DlU("订单转退货")));
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(DesignLoadTest);

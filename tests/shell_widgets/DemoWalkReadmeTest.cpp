@@ -151,6 +151,7 @@ const TWalk kWalks[] = {
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
     {"系统设计 → 资源文件 → 装入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ResourceFilesAreLoadedIntoTheSuite"},
+    {"系统管理 → 客户定制", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersFilesAreLoadedFromTheTickedFolders"},
 };
 
 QString Source(const QString& path) {

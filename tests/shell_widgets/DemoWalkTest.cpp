@@ -49,6 +49,7 @@
 #include "runtime/widgets/VelRelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "runtime/widgets/sys_message_frm.h"
+#include "workflow/widgets/sys_customization_frm.h"
 #include "workflow/widgets/sys_data_share_frm.h"
 #include "workflow/widgets/sys_flow_sel_frm.h"
 #include "workflow/widgets/sys_function_flow_frm.h"
@@ -4559,6 +4560,31 @@ TEST_P(DemoWalk, ResourceFilesAreLoadedIntoTheSuite) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_resource WHERE sName = ?"), {name}).toInt(), 1);
   EXPECT_TRUE(window->InvokeAction(WU("刷新")));
   EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+}
+
+// 系统管理 → 客户定制 as Admin: the demo customer's folder gives its three
+// sub-folders ticked; 装入 stores the three nodes of 退货审批 and the rule
+// 订单转退货, and the draft beginning with "x" stays out.
+TEST_P(DemoWalk, ACustomersFilesAreLoadedFromTheTickedFolders) {
+  auto* window = qobject_cast<Tfrm_sys_customization*>(OpenAny("Admin", "admin1", "系统管理\\客户定制"));
+  ASSERT_NE(window, nullptr);
+  const QString staged = VelTestStageDir() + WU("/Demo/客户定制/演示客户");
+  const QString folder = QFileInfo::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Customization/演示客户");
+  window->OpenFolder(folder);
+  ASSERT_EQ(window->tvDirectories->topLevelItemCount(), 3);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    if (!p) return int(mrCancel);
+    p->RunAction();
+    return int(mrOk);
+  });
+  window->btn_load->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow WHERE sFunction = ? AND sFlowName = ?"), {WU("销售管理-销售订单"), WU("退货审批")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sNodeName FROM sys_flow WHERE sFlowName = ? AND orderno = 30"), {WU("退货审批")}).toString(), WU("总经理审核"));
+  EXPECT_EQ(Value(WU("SELECT sDestFunction FROM sys_transfer WHERE sTransferName = ?"), {WU("订单转退货")}).toString(), WU("零售管理-客户退货"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow WHERE sFlowName = ?"), {WU("旧流程")}).toInt(), 0);
+  window->close();
 }
 
 }  // namespace

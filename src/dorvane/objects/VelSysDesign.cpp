@@ -60,7 +60,8 @@ void LoadData(TVelCallContext& c) {
 }  // namespace VelSysDesignImpl
 
 const QStringList& VelLoadableDesignTables() {
-  static const QStringList tables{QStringLiteral("sys_report"), QStringLiteral("sys_element_config")};
+  static const QStringList tables{QStringLiteral("sys_report"), QStringLiteral("sys_element_config"), QStringLiteral("sys_flow"),
+                                  QStringLiteral("sys_transfer")};
   return tables;
 }
 
