@@ -15,3 +15,7 @@ file(COPY ${SRC}/data/Terminal DESTINATION ${STAGE})
 # The systemd unit, with the stage folder as the program's folder.
 set(VELMOR_SERVER_FOLDER ${STAGE})
 configure_file(${SRC}/data/systemd/velmor-server.service ${STAGE}/systemd/velmor-server.service @ONLY)
+# Resource files of the demo suite, for 系统设计 → 资源文件 → 装入.
+file(COPY ${SRC}/data/demo/Resource/ DESTINATION ${STAGE}/Demo/资源文件)
+# A customer's customisation folder, for 系统管理 → 客户定制.
+file(COPY ${SRC}/data/demo/Customization/ DESTINATION ${STAGE}/Demo/客户定制)

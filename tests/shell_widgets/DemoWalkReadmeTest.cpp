@@ -156,6 +156,8 @@ const TWalk kWalks[] = {
     {"生产管理 → 主生产计划 → 生产计划", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansProductionPlansAreListedLevelByLevel"},
     {"系统管理 → 报表管理 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ReportDesignerStoresAMovedField"},
     {"标签管理 → 标签档案 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.LabelLayoutsAreDesignedAndStoredInTheirRecord"},
+    {"系统设计 → 资源文件 → 装入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ResourceFilesAreLoadedIntoTheSuite"},
+    {"系统管理 → 客户定制", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersFilesAreLoadedFromTheTickedFolders"},
 };
 
 QString Source(const QString& path) {

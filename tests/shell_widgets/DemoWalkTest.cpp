@@ -158,6 +158,7 @@
 #include "platform/devices/VelSimulatedCardReader.h"
 #include "reports/widgets/sys_report_designer_frm.h"
 #include "platform/report/widgets/VelRptDesigner.h"
+#include "workflow/widgets/sys_customization_frm.h"
 
 namespace {
 
@@ -4749,6 +4750,70 @@ TEST_P(DemoWalk, LabelLayoutsAreDesignedAndStoredInTheirRecord) {
   for (TVelRptObject* obj : stored.AllObjects())
     if (obj->Kind() == TVelRptKind::Barcode) storedLeft = static_cast<TVelRptView*>(obj)->Left;
   EXPECT_DOUBLE_EQ(storedLeft, left);
+}
+
+// 系统设计 → 资源文件 → 装入 as Admin: the navigation page of the demo
+// folder becomes a row 业务导航 / 销售管理 with the page's bytes; the same
+// file again is refused by the server, asked about, and stays one row.
+TEST_P(DemoWalk, ResourceFilesAreLoadedIntoTheSuite) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\资源文件");
+  ASSERT_NE(window, nullptr);
+  const QString name = WU("业务导航-销售管理-流程导航.html");
+  const QString staged = VelTestStageDir() + WU("/Demo/资源文件/") + name;
+  const QString page = QFile::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Resource/") + name;
+  const auto load = [&] {
+    QueueFileChoice(page);
+    FDialogs.QueueModal([](QObject* o) {
+      auto* p = qobject_cast<TVelProgressIndicator*>(o);
+      if (!p) return int(mrCancel);
+      p->RunAction();
+      return int(mrOk);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("装入")));
+  };
+  const int before = window->Grid()->Model()->rowCount();
+  load();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT sKind FROM sys_resource WHERE sName = ?"), {name}).toString(), WU("业务导航"));
+  EXPECT_EQ(Value(WU("SELECT sSystem FROM sys_resource WHERE sName = ?"), {name}).toString(), WU("销售管理"));
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Value(WU("SELECT oContent FROM sys_resource WHERE sName = ?"), {name}).toByteArray(), file.readAll());
+
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  load();
+  ASSERT_EQ(FDialogs.Texts().size(), 1);
+  EXPECT_TRUE(FDialogs.Texts().front().endsWith(WU("\r是否继续？"))) << FDialogs.Texts().front().toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_resource WHERE sName = ?"), {name}).toInt(), 1);
+  EXPECT_TRUE(window->InvokeAction(WU("刷新")));
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+}
+
+// 系统管理 → 客户定制 as Admin: the demo customer's folder gives its three
+// sub-folders ticked; 装入 stores the three nodes of 退货审批 and the rule
+// 订单转退货, and the draft beginning with "x" stays out.
+TEST_P(DemoWalk, ACustomersFilesAreLoadedFromTheTickedFolders) {
+  auto* window = qobject_cast<Tfrm_sys_customization*>(OpenAny("Admin", "admin1", "系统管理\\客户定制"));
+  ASSERT_NE(window, nullptr);
+  const QString staged = VelTestStageDir() + WU("/Demo/客户定制/演示客户");
+  const QString folder = QFileInfo::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Customization/演示客户");
+  window->OpenFolder(folder);
+  ASSERT_EQ(window->tvDirectories->topLevelItemCount(), 3);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    if (!p) return int(mrCancel);
+    p->RunAction();
+    return int(mrOk);
+  });
+  window->btn_load->trigger();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow WHERE sFunction = ? AND sFlowName = ?"), {WU("销售管理-销售订单"), WU("退货审批")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT sNodeName FROM sys_flow WHERE sFlowName = ? AND orderno = 30"), {WU("退货审批")}).toString(), WU("总经理审核"));
+  EXPECT_EQ(Value(WU("SELECT sDestFunction FROM sys_transfer WHERE sTransferName = ?"), {WU("订单转退货")}).toString(), WU("零售管理-客户退货"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow WHERE sFlowName = ?"), {WU("旧流程")}).toInt(), 0);
+  window->close();
 }
 
 }  // namespace

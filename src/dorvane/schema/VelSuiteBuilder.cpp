@@ -464,6 +464,13 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     // 36: the barcode rules of the scanning windows.
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
+    // 37: the system and level of stored reports, the customers' field
+    // settings; the resource files and customisation loading functions.
+    s << TVelUpgradeStep{37, "sys_element_config, sys_report.sSystem, sys_report.iLevel; 系统设计-资源文件, 系统管理-客户定制",
+                         {QStringLiteral("sys_element_config")},
+                         {QStringLiteral("sys_report.sSystem"), QStringLiteral("sys_report.iLevel")},
+                         {QStringLiteral("系统设计-资源文件"), QStringLiteral("系统管理-客户定制")}, {QStringLiteral("sys_resource")}, {}};
+    s.back().Run = seedFunctionsOf(37);
     return s;
   }();
   return steps;

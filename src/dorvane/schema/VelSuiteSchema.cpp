@@ -240,8 +240,15 @@ QVector<TVelTableDef> BuildTables() {
   // business rows.
   t << BusinessTable("sys_report", QStringLiteral("报表"),
                      {Str("sFunction", 80), Str("sName", 100), Str("sHint", 255), Blob("oContent"), Memo("sConfig"),
-                      Memo("sScript"), Str("sEnabled", 2)},
+                      Memo("sScript"), Str("sEnabled", 2), Str("sSystem", 60), Int("iLevel")},
                      {Index("ix_sys_report_function", {QStringLiteral("sFunction")})});
+  // A customer's settings of single fields of a function (caption, shown,
+  // editable, required, default, hint), loaded from customisation files.
+  t << Table("sys_element_config", QStringLiteral("字段配置"),
+             {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sFullName", 120), Str("sCaption", 100),
+              Str("sVisible", 2), Str("sEnabled", 2), Str("sAllowEmpty", 2), Str("sDefault", 255), Str("sHint", 255),
+              Int("orderno")},
+             {Unique("ux_sys_element_config", {QStringLiteral("sFunction"), QStringLiteral("sFullName")})});
   // What each function's definition names besides its own data (filled
   // when the definition is filed).
   t << Table("sys_function_link", QStringLiteral("功能关联"),

@@ -3,6 +3,8 @@
 // itself (TVelProgressIndicator), the controller of non-modal progress
 // windows (TVelProgressInfo) and the waiting label of a window that is
 // initialising (TVelTextLoadingIndicator).
+#include "core/VelProgressSink.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
@@ -25,30 +27,30 @@ class TVelProgressIndicator;
 // The operation an indicator runs; Args is handed through unowned.
 using TVelIndicatedAction = std::function<void(TVelProgressIndicator* Indicator, QObject* Args)>;
 
-class TVelProgressIndicator : public QDialog {
+class TVelProgressIndicator : public QDialog, public IVelProgressSink {
   Q_OBJECT
 
 public:
   explicit TVelProgressIndicator(QWidget* parent = nullptr);
   ~TVelProgressIndicator() override;
 
-  bool Abort() const { return FAbort; }
+  bool Abort() const override { return FAbort; }
   void SetAction(TVelIndicatedAction Action) { FAction = std::move(Action); }
   void SetArgs(QObject* Args) { FArgs = Args; }
   int Max() const;
-  void SetMax(int Value);
+  void SetMax(int Value) override;
   int Position() const;
-  void SetPosition(int Value);
+  void SetPosition(int Value) override;
   int SecondaryMax() const;
-  void SetSecondaryMax(int Value);
+  void SetSecondaryMax(int Value) override;
   int SecondaryPosition() const;
-  void SetSecondaryPosition(int Value);
+  void SetSecondaryPosition(int Value) override;
   bool ShowSecondary() const { return FShowSecondary; }
   void SetShowSecondary(bool Value);
   bool ShowMarquee() const { return FShowMarquee; }
   void SetShowMarquee(bool Value);
   QString Text() const;
-  void SetText(const QString& Value);
+  void SetText(const QString& Value) override;
   void StepIt();
   void StepSecondary();
 

@@ -1,3 +1,4 @@
+#include "workflow/widgets/sys_customization_frm.h"
 #include "workflow/widgets/VelWorkflowClasses.h"
 
 #include "core/VelClassRegistry.h"
@@ -78,4 +79,5 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_data_share>();
   r.RegisterClass<Tfrm_sys_workflow_new_flow>();
   r.RegisterClass<TVelWorkflowNewFlow>();
+  r.RegisterClass<Tfrm_sys_customization>();
 }

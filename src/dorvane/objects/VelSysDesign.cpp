@@ -1,0 +1,77 @@
+#include "dorvane/objects/VelSysDesign.h"
+
+#include "base/VelError.h"
+#include "core/cio_sys_design.h"
+#include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelSysData.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+
+namespace VelSysDesignImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The columns that identify a loaded row: the stored reports by function,
+// name and level; other tables by their unique index; none (always a new
+// row) for a table without one.
+QStringList KeyColumns(const QString& table) {
+  if (table.compare(S("sys_report"), Qt::CaseInsensitive) == 0) return {S("sFunction"), S("sName"), S("iLevel")};
+  if (const TVelTableDef* def = VelFindSuiteTable(table))
+    for (const TVelIndexDef& index : def->Indexes)
+      if (index.Unique) return index.Columns;
+  return {};
+}
+
+// One row of a definition or customisation file into its design table:
+// the session values that name columns of the table, bound; the server's
+// columns as the generic insert fills them. A row with the key of a stored
+// row replaces it.
+void LoadData(TVelCallContext& c) {
+  const QString named = c.SessionText(S("会话信息.操作表名")).trimmed();
+  const TVelTableColumns cols = VelLoadableDesignTables().contains(named.toLower()) ? VelDataTables::Columns(c, named)
+                                                                                     : TVelTableColumns();
+  if (cols.Columns.isEmpty()) throw EVelError(S("不允许装入表“%1”。").arg(named));
+  if (cols.Table.compare(S("sys_report"), Qt::CaseInsensitive) == 0) {
+    const int level = c.SessionText(S("iLevel")).trimmed().toInt();
+    if (level != 4 && level != 5) throw EVelError(S("装入的报表级别只能是 4 或 5。"));
+  }
+  const TVelColumnValues values = VelSessionValues(c);
+  QStringList where;
+  QVariantList params;
+  for (const QString& key : KeyColumns(cols.Table)) {
+    const TVelTableColumn* col = cols.Find(key);
+    if (!col) continue;
+    const std::optional<QVariant> v = values(*col);
+    const QVariant value = VelDataTables::ColumnValue(*col, v ? *v : QVariant());
+    if (col->Class == TVelColumnClass::ccText) {
+      where << S("lower(COALESCE(%1, '')) = lower(?)").arg(col->Name);
+      params << value.toString();
+    } else {
+      where << S("%1 = ?").arg(col->Name);
+      params << value;
+    }
+  }
+  if (!where.isEmpty()) c.Exec(S("DELETE FROM %1 WHERE %2").arg(cols.Table, where.join(S(" AND "))), params);
+  // A file's own order is kept; without one the row's id orders it.
+  const qint64 rid = TVelRecordInserter(c, cols).Insert(values, c.SessionText(S("orderno")).trimmed().toLongLong());
+  c.Answer(VelDataTables::PrefixedRecord(c, cols, rid));
+}
+
+}  // namespace VelSysDesignImpl
+
+const QStringList& VelLoadableDesignTables() {
+  static const QStringList tables{QStringLiteral("sys_report"), QStringLiteral("sys_element_config"), QStringLiteral("sys_flow"),
+                                  QStringLiteral("sys_transfer")};
+  return tables;
+}
+
+QVector<TVelMethodDef> TVelSysDesign::Methods() {
+  using namespace VelSysDesignImpl;
+  QVector<TVelMethodDef> methods;
+  for (const QString& name : Tcio_sys_design::StaticMethodNames()) {
+    TVelMethodDef m = VelMethod(name.toUtf8().constData(), {}, ulDesign);
+    if (name == S("LoadData")) m.Handler = LoadData;
+    methods << m;
+  }
+  return methods;
+}
