@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace VelScriptConverterImpl {
 
@@ -110,6 +111,21 @@ void AddDescription(QDomElement root) {
   history.setAttribute(S("ModifyDate"), S("修改日期"));
 }
 
+// The document written to a temporary file beside FileName and renamed to
+// it once complete: a failed write leaves no file of that name. (No flush
+// to disk per file: a migration writes hundreds.)
+void SaveDocument(const QDomDocument& doc, const QString& fileName) {
+  const QByteArray bytes = VelXmlToBytes(doc);
+  QTemporaryFile f(QFileInfo(fileName).absolutePath() + S("/.vel-script-XXXXXX"));
+  if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
+    throw EVelError(S("无法写入文件 %1：%2").arg(fileName, f.errorString()));
+  f.close();
+  if (QFile::exists(fileName) && !QFile::remove(fileName))
+    throw EVelError(S("无法写入文件 %1：%2").arg(fileName, S("文件不能替换")));
+  if (!f.rename(fileName)) throw EVelError(S("无法写入文件 %1：%2").arg(fileName, f.errorString()));
+  f.setAutoRemove(false);
+}
+
 // The part of a "name=value" line before its first "=", and after it.
 std::pair<QString, QString> SplitPair(const QString& line) {
   const int at = line.indexOf(QLatin1Char('='));
@@ -200,7 +216,7 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   QDomElement master = Add(wildcards, "Wildcard");
   master.setAttribute(S("Name"), S("MasterTable"));
   master.setAttribute(S("Value"), FTableName);
-  VelSaveXmlFile(doc, FOutputFileName);
+  SaveDocument(doc, FOutputFileName);
 }
 
 // ---- lookup table, attribute, merge -------------------------------------------
@@ -665,7 +681,7 @@ void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
     if (!QueryBySQL(sql, logic)) return;
     WriteLogics(root, *logic);
     VelSortHandOverSections(doc);
-    VelSaveXmlFile(doc, HandOverFileName(Value(Captures, "sCaption"), index));
+    SaveDocument(doc, HandOverFileName(Value(Captures, "sCaption"), index));
   }
 }
 
