@@ -24,7 +24,7 @@ using TVelRecordsetPtr = std::shared_ptr<TVelRecordset>;
 class TVelScriptConverter {
 public:
   TVelScriptConverter();
-  ~TVelScriptConverter();
+  virtual ~TVelScriptConverter();
   TVelScriptConverter(const TVelScriptConverter&) = delete;
   TVelScriptConverter& operator=(const TVelScriptConverter&) = delete;
 
@@ -39,7 +39,7 @@ public:
   // scripts beside it. A design request the server refuses writes nothing
   // and raises nothing (the proxy has shown the message); any other
   // failure raises, and then no main file is written.
-  void Convert(const QString& FunctionName, const QString& OutputFileName);
+  virtual void Convert(const QString& FunctionName, const QString& OutputFileName);
 
 private:
   TVelRecordsetPtr OpenDesignRecordset(const QString& Name) const;

@@ -156,6 +156,8 @@
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "controls/VelCustomDBEdit.h"
 #include "platform/devices/VelSimulatedCardReader.h"
+#include "devtools/widgets/ccp_migrate_frm.h"
+#include "devtools/widgets/ccp_script_update_frm.h"
 
 namespace {
 
@@ -4520,6 +4522,47 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
+}
+
+// 系统设计 → 脚本迁移 (as Admin): tick 销售管理 → 销售订单, 迁移 into a
+// folder: 功能设计-<orderno>-销售管理-销售订单.txt; 系统设计 → 脚本升级: 打开
+// that file, 升级 into another folder: a file of the same name.
+TEST_P(DemoWalk, FunctionsMigrateToScriptFilesAndScriptsUpgrade) {
+  auto* migrate = dynamic_cast<Tfrm_ccp_migrate*>(OpenAny("Admin", "admin1", "系统设计\\脚本迁移"));
+  ASSERT_NE(migrate, nullptr);
+  TVelTreeNode* system = migrate->tvItems->Items()->GetFirstNode();
+  while (system && system->Text() != WU("销售管理")) system = system->getNextSibling();
+  ASSERT_NE(system, nullptr);
+  TVelTreeNode* order = system->getFirstChild();
+  while (order && order->Text() != WU("销售订单")) order = order->getNextSibling();
+  ASSERT_NE(order, nullptr);
+  migrate->tvItems->SetCheckState(order, csChecked);
+  QTemporaryDir scripts, upgraded;
+  const auto chooseFolder = [&](const QString& path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(path);
+      return int(mrOk);
+    });
+  };
+  chooseFolder(scripts.path());
+  migrate->btn_migrate->click();
+  const int orderno = Value(WU("SELECT orderno FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toInt();
+  const QString name = WU("功能设计-%1-销售管理-销售订单.txt").arg(orderno, 4, 10, QLatin1Char('0'));
+  ASSERT_TRUE(QFile::exists(QDir(scripts.path()).filePath(name))) << name.toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  auto* upgrade = dynamic_cast<Tfrm_ccp_script_update*>(OpenAny("Admin", "admin1", "系统设计\\脚本升级"));
+  ASSERT_NE(upgrade, nullptr);
+  FDialogs.Clear();  // the question of the first main window closing
+  QueueFileChoice(QDir(scripts.path()).filePath(name));
+  upgrade->btn_open->click();
+  ASSERT_EQ(upgrade->lvItems->count(), 1);
+  chooseFolder(upgraded.path());
+  upgrade->btn_migrate->click();
+  EXPECT_TRUE(QFile::exists(QDir(upgraded.path()).filePath(name)));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
 }  // namespace

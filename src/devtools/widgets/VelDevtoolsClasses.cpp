@@ -1,10 +1,14 @@
 #include "devtools/widgets/VelDevtoolsClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "devtools/widgets/ccp_migrate_frm.h"
+#include "devtools/widgets/ccp_script_update_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
   // Each tool adds its own line below. Registering a class again does
   // nothing, so a second call (tests open several main windows) is harmless.
   (void)r;
+  r.RegisterClass<Tfrm_ccp_migrate>();
+  r.RegisterClass<Tfrm_ccp_script_update>();
 }
