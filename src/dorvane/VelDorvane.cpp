@@ -11,6 +11,7 @@
 #include "dorvane/objects/VelCaptureQuery.h"
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSmsTasks.h"
+#include "dorvane/objects/VelFunctionDesign.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -134,6 +135,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // The business objects of the modules (production, trade, HR).
   for (const VelModuleOperations::TVelModuleObject& object : VelModuleOperations::Objects())
     RegisterObject(object.Name, object.Methods);
+  // The design object's reading of a function's whole design.
+  RegisterObject(QStringLiteral("sys_design"), VelFunctionDesign::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -158,6 +158,7 @@ const TWalk kWalks[] = {
     {"标签管理 → 标签档案 → 设计", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.LabelLayoutsAreDesignedAndStoredInTheirRecord"},
     {"系统设计 → 资源文件 → 装入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ResourceFilesAreLoadedIntoTheSuite"},
     {"系统管理 → 客户定制", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersFilesAreLoadedFromTheTickedFolders"},
+    {"系统设计 → 脚本迁移, 脚本升级", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsMigrateToScriptFilesAndScriptsUpgrade"},
 };
 
 QString Source(const QString& path) {

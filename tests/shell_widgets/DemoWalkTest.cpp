@@ -159,6 +159,8 @@
 #include "reports/widgets/sys_report_designer_frm.h"
 #include "platform/report/widgets/VelRptDesigner.h"
 #include "workflow/widgets/sys_customization_frm.h"
+#include "devtools/widgets/ccp_migrate_frm.h"
+#include "devtools/widgets/ccp_script_update_frm.h"
 
 namespace {
 
@@ -4814,6 +4816,47 @@ TEST_P(DemoWalk, ACustomersFilesAreLoadedFromTheTickedFolders) {
   EXPECT_EQ(Value(WU("SELECT sDestFunction FROM sys_transfer WHERE sTransferName = ?"), {WU("订单转退货")}).toString(), WU("零售管理-客户退货"));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow WHERE sFlowName = ?"), {WU("旧流程")}).toInt(), 0);
   window->close();
+}
+
+// 系统设计 → 脚本迁移 (as Admin): tick 销售管理 → 销售订单, 迁移 into a
+// folder: 功能设计-<orderno>-销售管理-销售订单.txt; 系统设计 → 脚本升级: 打开
+// that file, 升级 into another folder: a file of the same name.
+TEST_P(DemoWalk, FunctionsMigrateToScriptFilesAndScriptsUpgrade) {
+  auto* migrate = dynamic_cast<Tfrm_ccp_migrate*>(OpenAny("Admin", "admin1", "系统设计\\脚本迁移"));
+  ASSERT_NE(migrate, nullptr);
+  TVelTreeNode* system = migrate->tvItems->Items()->GetFirstNode();
+  while (system && system->Text() != WU("销售管理")) system = system->getNextSibling();
+  ASSERT_NE(system, nullptr);
+  TVelTreeNode* order = system->getFirstChild();
+  while (order && order->Text() != WU("销售订单")) order = order->getNextSibling();
+  ASSERT_NE(order, nullptr);
+  migrate->tvItems->SetCheckState(order, csChecked);
+  QTemporaryDir scripts, upgraded;
+  const auto chooseFolder = [&](const QString& path) {
+    FDialogs.QueueModal([path](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(path);
+      return int(mrOk);
+    });
+  };
+  chooseFolder(scripts.path());
+  migrate->btn_migrate->click();
+  const int orderno = Value(WU("SELECT orderno FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toInt();
+  const QString name = WU("功能设计-%1-销售管理-销售订单.txt").arg(orderno, 4, 10, QLatin1Char('0'));
+  ASSERT_TRUE(QFile::exists(QDir(scripts.path()).filePath(name))) << name.toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  auto* upgrade = dynamic_cast<Tfrm_ccp_script_update*>(OpenAny("Admin", "admin1", "系统设计\\脚本升级"));
+  ASSERT_NE(upgrade, nullptr);
+  FDialogs.Clear();  // the question of the first main window closing
+  QueueFileChoice(QDir(scripts.path()).filePath(name));
+  upgrade->btn_open->click();
+  ASSERT_EQ(upgrade->lvItems->count(), 1);
+  chooseFolder(upgraded.path());
+  upgrade->btn_migrate->click();
+  EXPECT_TRUE(QFile::exists(QDir(upgraded.path()).filePath(name)));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "core/VelClassRegistry.h"
 #include "devtools/widgets/ccp_resource_load.h"
+#include "devtools/widgets/ccp_migrate_frm.h"
+#include "devtools/widgets/ccp_script_update_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -10,4 +12,6 @@ void RegisterDevtoolsClasses() {
   (void)r;
   r.RegisterClass<Tccp_resource_load>();
   r.RegisterClass<Tccp_resource_refresh>();
+  r.RegisterClass<Tfrm_ccp_migrate>();
+  r.RegisterClass<Tfrm_ccp_script_update>();
 }

@@ -471,6 +471,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_report.sSystem"), QStringLiteral("sys_report.iLevel")},
                          {QStringLiteral("系统设计-资源文件"), QStringLiteral("系统管理-客户定制")}, {QStringLiteral("sys_resource")}, {}};
     s.back().Run = seedFunctionsOf(37);
+    // 38: the design tools 系统设计\脚本迁移 and 系统设计\脚本升级.
+    s << TVelUpgradeStep{38, "系统设计-脚本迁移, 系统设计-脚本升级", {}, {},
+                         {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级")}, {}, seedFunctionsOf(38)};
     return s;
   }();
   return steps;

@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 37;
+constexpr int VelSuiteSchemaVersion = 38;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();

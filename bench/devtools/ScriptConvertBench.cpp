@@ -1,0 +1,106 @@
+// Writing the demo's largest function out as a definition script, beside
+// the baseline of the same run: downloading that function's stored script.
+// Both go through the in-process business server on a copy of the staged
+// SQLite demo suite; each benchmark runs 100 calls per iteration, three
+// times. The summary prints conversion/download from the medians (the goal
+// is 5 or less).
+#include "../BenchDemoSuite.h"
+#include "../BenchMedians.h"
+#include "core/VelParameters.h"
+#include "core/cio_sys_design.h"
+#include "core/cio_sys_query.h"
+#include "definitions/VelScript.h"
+#include "devtools/VelScriptConverter.h"
+#include "dorvane/VelDorvane.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
+constexpr int kCalls = 100;
+
+struct TEnvironment {
+  QTemporaryDir Dir;
+  QVariant Global;
+  QString Function;
+
+  TEnvironment() {
+    const QString run = Dir.path() + QLatin1Char('/');
+    VelBenchCopyStagedSuites(kStage, run);
+    VelDorvane::InstallLocal(run);
+    Global = VelBenchLogOn(U("Admin"), U("admin1"));
+    Tcio_sys_query proxy{QString()};
+    TVelParameters session;
+    session.SetValue(U("SqlStr"), U("SELECT sFunction FROM sys_function WHERE sXml IS NOT NULL ORDER BY length(sXml) DESC"));
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    if (proxy.QueryBySQL(Global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1)
+      qFatal("catalogue query failed: %s", qPrintable(rststr));
+    const TVelRecordsetPtr rs = VarToRecordset(rstrs);
+    rs->First();
+    Function = rs->AsString(0);
+  }
+};
+
+TEnvironment& Env() {
+  static TEnvironment env;
+  return env;
+}
+
+// The baseline: the function's stored script downloaded and decoded.
+void BM_DownloadScript(benchmark::State& state) {
+  TVelScriptManager scripts;
+  scripts.SetGlobalParamstr(Env().Global);
+  for (auto _ : state)
+    for (int i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(scripts.Download(Env().Function));
+}
+BENCHMARK(BM_DownloadScript)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The design request alone, the part of a conversion the server does.
+void BM_DesignRequest(benchmark::State& state) {
+  Tcio_sys_design proxy{QString()};
+  TVelParameters session;
+  session.SetValue(U("功能信息.功能名称"), Env().Function);
+  for (auto _ : state)
+    for (int i = 0; i < kCalls; ++i) {
+      int rstno = 0;
+      QString rststr;
+      QVariant rstrs;
+      benchmark::DoNotOptimize(proxy.GetFunctionSchema(Env().Global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs));
+    }
+}
+BENCHMARK(BM_DesignRequest)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The whole conversion: design request, sections, merge check, file.
+void BM_ConvertFunction(benchmark::State& state) {
+  TVelScriptConverter converter;
+  converter.SetGlobalParamstr(Env().Global);
+  const QString file = Env().Dir.path() + U("/converted.txt");
+  for (auto _ : state)
+    for (int i = 0; i < kCalls; ++i) converter.Convert(Env().Function, file);
+}
+BENCHMARK(BM_ConvertFunction)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Env();  // made before any timing
+  TVelMedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double download = reporter.Of("BM_DownloadScript").Seconds;
+  const double convert = reporter.Of("BM_ConvertFunction").Seconds;
+  if (download > 0)
+    std::printf("medians of 3 runs, %s: conversion/download %.2f (goal 5 or less)\n", qPrintable(Env().Function),
+                convert / download);
+  benchmark::Shutdown();
+  return 0;
+}

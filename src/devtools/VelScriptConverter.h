@@ -1,0 +1,91 @@
+#pragma once
+// Writes the stored design of one function as a function design script
+// ("4.31.02"): the design rows the business server answers (GetFunctionSchema)
+// become the script's sections, an existing script of the function in the
+// program's Script folder gives its data, node, session and grid sections,
+// and every hand-over of the function is written to a script file of its
+// own beside the main one.
+//
+//   TVelScriptConverter converter;
+//   converter.SetGlobalParamstr(global);      // names the suite ("帐套信息.帐套位置")
+//   converter.Convert("销售管理-销售订单", folder + "/功能设计-0001-销售管理-销售订单.txt");
+#include "core/VelParameters.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class QDomDocument;
+class QDomElement;
+class TVelRecordset;
+using TVelRecordsetPtr = std::shared_ptr<TVelRecordset>;
+
+class TVelScriptConverter {
+public:
+  TVelScriptConverter();
+  virtual ~TVelScriptConverter();
+  TVelScriptConverter(const TVelScriptConverter&) = delete;
+  TVelScriptConverter& operator=(const TVelScriptConverter&) = delete;
+
+  QVariant GlobalParamstr() const { return FGlobalParam.Str(); }
+  void SetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
+  // The folder (ending with a separator) whose Script folder holds the
+  // scripts merged into a conversion; the program's folder unless set.
+  QString ProgramFolder() const { return FProgramFolder; }
+  void SetProgramFolder(const QString& Value) { FProgramFolder = Value; }
+
+  // Writes the script of FunctionName to OutputFileName and its hand-over
+  // scripts beside it. A design request the server refuses writes nothing
+  // and raises nothing (the proxy has shown the message); any other
+  // failure raises, and then no main file is written.
+  virtual void Convert(const QString& FunctionName, const QString& OutputFileName);
+
+private:
+  TVelRecordsetPtr OpenDesignRecordset(const QString& Name) const;
+  void LoadLookups(TVelRecordset& Lookups);
+  void WriteAttribute(QDomElement Root, TVelRecordset& Functions);
+  static void ReplaceSection(QDomElement Target, const QDomElement& Source, const QString& Name);
+  void MergeExistingScript(QDomElement Root);
+
+  QStringList KeyFields();
+  void WriteDatas(QDomElement Root, TVelRecordset& Data, TVelRecordset& Elements);
+  void WriteSession(QDomElement Sessions, TVelRecordset& Elements, bool RecordForm);
+  void WriteLookup(QDomElement Item, const QString& FieldName) const;
+  void WriteGrids(QDomElement Root, TVelRecordset& Elements);
+  void WriteStatistics(QDomElement Root, TVelRecordset& Elements);
+
+  void WriteButtons(QDomElement Root, TVelRecordset& Buttons);
+  void WriteNodes(QDomElement Root, TVelRecordset& Nodes);
+  void WriteHyperlinks(QDomElement Root, TVelRecordset& Hyperlinks);
+  void WriteReports(QDomElement Root, TVelRecordset& Buttons);
+
+  void WriteTraces(QDomElement Root, TVelRecordset& Traces, TVelRecordset& Relations);
+  void WriteParameters(QDomElement Root, TVelRecordset& Parameters);
+  void WriteRelations(QDomElement Root, TVelRecordset& Relations);
+  static void WriteLogics(QDomElement Root, TVelRecordset& Logics);
+
+  void WriteHandOverNodes(QDomElement Root, TVelRecordset& Buttons);
+  void WriteHandOverFunctions(TVelRecordset& Captures);
+  QString HandOverFileName(const QVariant& Caption, int Index) const;
+
+  // Every occurrence of the master table's name in Text as "$MasterTable".
+  QString Substituted(const QString& Text) const;
+  // A query through the query object; false when it failed.
+  bool QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result);
+
+  TVelParameters FGlobalParam;
+  TVelParameters FRecordParam;
+  TVelParameters FSessionParam;
+  QString FTableName;
+  QString FFunctionName;
+  QString FFunctionGroup;
+  QString FOutputFileName;
+  QString FProgramFolder;
+  // The lookup table: one (field, "function/condition/mappings") line each.
+  QList<QPair<QString, QString>> FLookups;
+};
+
+// The top-level sections of a hand-over script put in their fixed order;
+// the other top-level elements follow, the last one first.
+void VelSortHandOverSections(QDomDocument& Document);

@@ -1,0 +1,401 @@
+#include "dorvane/objects/VelFunctionDesign.h"
+
+#include "base/VelError.h"
+#include "core/VelConfiguration.h"
+#include "core/VelParameters.h"
+#include "core/utl_public.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace VelFunctionDesignImpl {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// One column of a design recordset: its name, its type, and the column of
+// the suite's row it is filled from (none: always Null).
+struct TColumn {
+  const char* Name;
+  const char* Source;
+  TVelFieldType Type = TVelFieldType::ftWideMemo;
+};
+
+TVelRecordsetPtr Empty(const QVector<TColumn>& columns) {
+  TVelRecordsetPtr rs = TVelRecordset::Create();
+  for (const TColumn& col : columns) rs->AddField(S(col.Name), col.Type);
+  return rs;
+}
+
+// The design recordset of the suite rows in From, column by column.
+TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& columns) {
+  TVelRecordsetPtr rs = Empty(columns);
+  QVector<int> sources;
+  for (const TColumn& col : columns) sources << (col.Source ? from->FieldIndex(S(col.Source)) : -1);
+  for (from->First(); !from->Eof(); from->Next()) {
+    QVariantList row;
+    for (int i : sources) row << (i < 0 || from->IsNull(i) ? QVariant() : from->Value(i));
+    rs->AppendRecord(row);
+  }
+  rs->First();
+  return rs;
+}
+
+// The columns a SELECT of these design columns needs from Table.
+QString SourceList(const QString& table, const QVector<TColumn>& columns, const QString& prefix = {}) {
+  QStringList names;
+  for (const TColumn& col : columns)
+    if (col.Source) names << S(col.Source);
+  return VelSelectList(table, names, prefix);
+}
+
+constexpr TVelFieldType ftInt = TVelFieldType::ftInteger;
+
+const QVector<TColumn>& FunctionColumns() {
+  static const QVector<TColumn> c{{"sSystem", "sSystem"},      {"sFunction", "sFunction"},   {"sCaption", "sCaption"},
+                                  {"sKind", "sKind"},          {"iLevel", "iLevel", ftInt},  {"sCatalog", "sCatalog"},
+                                  {"sGroup", "sGroup"},        {"sClassName", "sClassName"}, {"sHint", "sHint"},
+                                  {"sParameter", "sParameter"}};
+  return c;
+}
+const QVector<TColumn>& DataColumns() {
+  static const QVector<TColumn> c{{"sTable", "sTableName"}, {"sKind", "sKind"},   {"sCaption", "sCaption"},
+                                  {"sName", "sDataName"},   {"sSheet", "sSheet"}, {"sSql", "sSqlString"}};
+  return c;
+}
+const QVector<TColumn>& ElementColumns() {
+  static const QVector<TColumn> c{{"sCaption", "sCaption"},
+                                  {"sHint", "sHint"},
+                                  {"sAllowEmpty", "sAllowEmpty"},
+                                  {"sVisible", nullptr},
+                                  {"sEnabled", "sEnabled"},
+                                  {"sLock", "sLock"},
+                                  {"sTableName", "sTableName"},
+                                  {"sFieldName", "sFieldName"},
+                                  {"sFullName", "sFullName"},
+                                  {"sDataType", "sDataType"},
+                                  {"iLength", "iMaxLength", ftInt},
+                                  {"iPrecision", "iDispPrecision", ftInt},
+                                  {"sPostfix", "sPostfix"},
+                                  {"sGroup", "sGroup"},
+                                  {"sSection", "sSection"},
+                                  {"sAttribute", "sAttribute"},
+                                  {"sMatch", "sMatch"},
+                                  {"sDefault", "sDefault"},
+                                  {"sDropDown", "sDataDicName"},
+                                  {"sSeqNo", "sSequenceNo"},
+                                  {"sReference", "sReference"},
+                                  {"sPlugin", nullptr},
+                                  {"sRange", nullptr},
+                                  {"sFormula", "sFormula"},
+                                  {"sRemark", nullptr}};
+  return c;
+}
+const QVector<TColumn>& LogicColumns() {
+  static const QVector<TColumn> c{{"sAction", "sAction"},
+                                  {"sType", "sType"},
+                                  {"sLevel", "sLevel"},
+                                  {"sEnabled", "sEnabled"},
+                                  {"sIf", "sIf"},
+                                  {"sParameter", "sParameter"},
+                                  {"sMSSQLParameter", "sMSSQLParameter"},
+                                  {"sMessage", "sMessage"}};
+  return c;
+}
+const QVector<TColumn>& ParameterColumns() {
+  static const QVector<TColumn> c{
+      {"sType", "sType"}, {"sName", "sName"}, {"sValue", "sValue"}, {"sReference", "sReference"}, {"sDescr", "sDescr"}};
+  return c;
+}
+// The relation rows come from a join; their source names are the aliases
+// of the SELECT in Relations.
+const QVector<TColumn>& RelationColumns() {
+  static const QVector<TColumn> c{{"sName", "sRelName"},
+                                  {"sMasterData", "sSrcDataName"},
+                                  {"sSlaveData", "sDestDataName"},
+                                  {"sMode", "sMode"},
+                                  {"sLevel", "sType"},
+                                  {"sMessage", nullptr},
+                                  {"sMasterTable", "sSrcTable"},
+                                  {"sMasterField", "sSrcFieldName"},
+                                  {"sSlaveTable", "sDestTable"},
+                                  {"sSlaveField", "sDestFieldName"},
+                                  {"sFieldLevel", "sMode"}};
+  return c;
+}
+const QVector<TColumn>& ButtonColumns() {
+  static const QVector<TColumn> c{{"sFunction", nullptr},      {"sClass", nullptr},    {"sGroup", nullptr},
+                                  {"sCaption", nullptr},       {"sDropDown", nullptr}, {"sHint", nullptr},
+                                  {"sDefault", nullptr},       {"sEnabled", nullptr},  {"sParameter", nullptr},
+                                  {"sMSSQLParameter", nullptr}};
+  return c;
+}
+const QVector<TColumn>& NodeColumns() {
+  static const QVector<TColumn> c{{"sGroup", nullptr},   {"sCaption", nullptr},    {"sHint", nullptr},
+                                  {"sClass", nullptr},   {"sRemindFlag", nullptr}, {"sDefault", nullptr},
+                                  {"sEnabled", nullptr}, {"sParameter", nullptr},  {"sMSSQLParameter", nullptr}};
+  return c;
+}
+const QVector<TColumn>& HyperlinkColumns() {
+  static const QVector<TColumn> c{{"sCaption", nullptr}, {"sHint", nullptr},      {"sClass", nullptr},
+                                  {"sEnabled", nullptr}, {"sParameter", nullptr}, {"sMSSQLParameter", nullptr}};
+  return c;
+}
+const QVector<TColumn>& TraceColumns() {
+  static const QVector<TColumn> c{
+      {"sName", nullptr}, {"sCaption", nullptr}, {"sFunction", nullptr}, {"sKind", nullptr, ftInt}, {"sSheet", nullptr}};
+  return c;
+}
+const QVector<TColumn>& LookupColumns() {
+  static const QVector<TColumn> c{
+      {"sFunction", nullptr}, {"sMasterTable", nullptr}, {"sMasterField", nullptr}, {"sSlaveField", nullptr}};
+  return c;
+}
+const QVector<TColumn>& CaptureColumns() {
+  static const QVector<TColumn> c{{"sSystem", nullptr},      {"sFunction", nullptr}, {"sCaption", nullptr},
+                                  {"sAction", nullptr},      {"sXml", nullptr},      {"sMapping", nullptr},
+                                  {"sSrcFunction", nullptr}, {"sSrcLogic", nullptr}};
+  return c;
+}
+
+// An attribute's text, Null when the element lacks it.
+QVariant Attr(const QDomElement& e, const char* name) {
+  return e.hasAttribute(S(name)) ? QVariant(e.attribute(S(name))) : QVariant();
+}
+
+// The key=value lines of an action's Parameters blocks: the plain one and
+// the one for SqlServer. A block without entries gives Null.
+std::pair<QVariant, QVariant> ParameterLines(const QDomElement& action) {
+  QStringList plain, server;
+  bool hasPlain = false, hasServer = false;
+  for (QDomElement p = action.firstChildElement(S("Parameters")); !p.isNull(); p = p.nextSiblingElement(S("Parameters"))) {
+    const bool forServer = p.attribute(S("UseIn")) == S("SqlServer");
+    (forServer ? hasServer : hasPlain) = true;
+    QStringList& lines = forServer ? server : plain;
+    for (QDomElement v = p.firstChildElement(); !v.isNull(); v = v.nextSiblingElement())
+      lines << v.tagName() + QLatin1Char('=') + v.text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+  }
+  auto join = [](bool has, const QStringList& lines) { return has ? QVariant(lines.join(S("\r\n"))) : QVariant(); };
+  return {join(hasPlain, plain), join(hasServer, server)};
+}
+
+// A caption path split at its last backslash: (group, caption); without
+// a backslash the group is the empty text.
+std::pair<QVariant, QVariant> SplitCaption(const QVariant& caption) {
+  if (caption.isNull()) return {QVariant(), QVariant()};
+  const QString text = caption.toString();
+  const int at = text.lastIndexOf(QLatin1Char('\\'));
+  if (at < 0) return {QString(), text};
+  return {text.left(at), text.mid(at + 1)};
+}
+
+QDomElement Section(const QDomElement& root, const char* name) { return root.firstChildElement(S(name)); }
+
+void Buttons(const QDomElement& root, const QString& function, TVelRecordset& rs) {
+  for (QDomElement b = Section(root, "Buttons").firstChildElement(S("Button")); !b.isNull();
+       b = b.nextSiblingElement(S("Button"))) {
+    const QVariant caption = Attr(b, "Caption");
+    // A caption "group\caption" is one entry of a drop-down group; a plain
+    // caption is a button of its own.
+    QVariant group = caption, text = caption, dropDown = S("否");
+    if (caption.toString().contains(QLatin1Char('\\'))) {
+      std::tie(group, text) = SplitCaption(caption);
+      dropDown = S("是");
+    }
+    const auto [plain, server] = ParameterLines(b);
+    rs.AppendRecord({function, Attr(b, "ClassName"), group, text, dropDown, Attr(b, "Hint"), Attr(b, "Default"),
+                     Attr(b, "Visible"), plain, server});
+  }
+  rs.First();
+}
+
+void Nodes(const QDomElement& root, TVelRecordset& rs) {
+  for (QDomElement n = Section(root, "Nodes").firstChildElement(S("Node")); !n.isNull(); n = n.nextSiblingElement(S("Node"))) {
+    const auto [group, caption] = SplitCaption(Attr(n, "Caption"));
+    const auto [plain, server] = ParameterLines(n);
+    rs.AppendRecord({group, caption, Attr(n, "Hint"), Attr(n, "ClassName"), Attr(n, "CanBeRemind"), Attr(n, "Default"),
+                     Attr(n, "Visible"), plain, server});
+  }
+  rs.First();
+}
+
+void Hyperlinks(const QDomElement& root, TVelRecordset& rs) {
+  for (QDomElement h = Section(root, "Hyperlinks").firstChildElement(S("Hyperlink")); !h.isNull();
+       h = h.nextSiblingElement(S("Hyperlink"))) {
+    const auto [plain, server] = ParameterLines(h);
+    rs.AppendRecord({Attr(h, "FieldName"), Attr(h, "Hint"), Attr(h, "ClassName"), Attr(h, "Visible"), plain, server});
+  }
+  rs.First();
+}
+
+// Traces name no relation of the suite: their condition stands in the
+// script as text, so they carry no relation name.
+void Traces(const QDomElement& root, TVelRecordset& rs) {
+  for (QDomElement t = Section(root, "Traces").firstChildElement(S("Trace")); !t.isNull(); t = t.nextSiblingElement(S("Trace"))) {
+    const QVariant kind = t.attribute(S("Kind")) == S("记录") ? QVariant(1) : QVariant(2);
+    rs.AppendRecord({QVariant(), Attr(t, "Caption"), Attr(t, "Function"), kind, QVariant()});
+  }
+  rs.First();
+}
+
+QHash<QString, QString> Wildcards(const QDomElement& root) {
+  QHash<QString, QString> w;
+  for (QDomElement e = Section(root, "Wildcards").firstChildElement(S("Wildcard")); !e.isNull();
+       e = e.nextSiblingElement(S("Wildcard")))
+    w.insert(e.attribute(S("Name")).toLower(), e.attribute(S("Value")));
+  return w;
+}
+
+// The master table of a lookup: the table its condition starts with
+// ("bas_product.sCode LIKE …", wildcards filled in), else the table of the
+// source function's data.
+QString LookupTable(TVelCallContext& c, const QString& where, const QString& source, const QHash<QString, QString>& wildcards) {
+  static const QRegularExpression head(QStringLiteral("^\\s*(\\$?[\\p{L}\\p{N}_]+)\\.[\\p{L}\\p{N}_]+"));
+  const QRegularExpressionMatch m = head.match(where);
+  if (m.hasMatch()) {
+    QString table = m.captured(1);
+    if (table.startsWith(QLatin1Char('$'))) table = wildcards.value(table.mid(1).toLower(), table);
+    return table;
+  }
+  TVelRecordsetPtr rs = c.Query(S("SELECT d.sTableName FROM sys_function f, sys_data d WHERE lower(f.sFunction) = lower(?) "
+                                  "AND lower(d.sDataName) = lower(f.sDataName)"),
+                                {source});
+  rs->First();
+  return rs->Eof() ? QString() : rs->AsString(0);
+}
+
+// Every lookup of the script's sessions, once per field (the first one
+// counts): one row per mapping, the field's own mapping first.
+void Lookups(TVelCallContext& c, const QDomElement& root, TVelRecordset& rs) {
+  const QHash<QString, QString> wildcards = Wildcards(root);
+  QSet<QString> seen;
+  const QDomNodeList lookups = Section(root, "Sessions").elementsByTagName(S("Lookup"));
+  for (int i = 0; i < lookups.size(); ++i) {
+    const QDomElement l = lookups.at(i).toElement();
+    const QString field = l.parentNode().toElement().attribute(S("FieldName"));
+    if (field.isEmpty() || seen.contains(field.toLower())) continue;
+    seen.insert(field.toLower());
+    const QString source = GetChildText(l, S("SrcFunction")).trimmed();
+    const QString table = LookupTable(c, GetChildText(l, S("WhereStr")), source, wildcards);
+    QVector<std::pair<QString, QString>> maps;
+    for (QDomElement m = FindChildNode(l, S("Mappings")).firstChildElement(S("Mapping")); !m.isNull();
+         m = m.nextSiblingElement(S("Mapping"))) {
+      const std::pair<QString, QString> map{m.attribute(S("FieldName")), m.attribute(S("Source"))};
+      if (map.first.compare(field, Qt::CaseInsensitive) == 0)
+        maps.prepend(map);
+      else
+        maps << map;
+    }
+    if (maps.isEmpty() || maps.first().first.compare(field, Qt::CaseInsensitive) != 0) continue;
+    for (const auto& [slave, master] : maps) rs.AppendRecord({source, table, master, slave});
+  }
+  rs.First();
+}
+
+// The stored hand-over functions "<function>-交接-<caption>" of the
+// hand-over form, with their scripts' mappings; each queries its source
+// records with its own logic "查询".
+void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
+  const QString prefix = function + S("-交接-");
+  TVelRecordsetPtr f = c.Query(S("SELECT %1 FROM sys_function WHERE lower(substr(sFunction, 1, ?)) = lower(?) "
+                                 "AND length(sFunction) > ? AND sClassName = ? ORDER BY orderno, sFunction")
+                                   .arg(VelSelectList(S("sys_function"), {S("sSystem"), S("sFunction"), S("sXml")})),
+                               {int(prefix.size()), prefix, int(prefix.size()), S("Tfrm_sys_capture")});
+  for (f->First(); !f->Eof(); f->Next()) {
+    const QString name = f->AsString(S("sFunction"));
+    const QString xml = f->AsString(S("sXml"));
+    QVariant action, mapping;
+    QDomDocument doc;
+    if (doc.setContent(xml)) {
+      const QDomElement maps = Section(doc.documentElement(), "Mappings");
+      action = Attr(maps, "TargetAction");
+      QStringList lines;
+      for (QDomElement m = maps.firstChildElement(S("Mapping")); !m.isNull(); m = m.nextSiblingElement(S("Mapping")))
+        lines << m.attribute(S("FieldName")) + QLatin1Char('=') + m.attribute(S("Source"));
+      if (!maps.isNull()) mapping = lines.join(S("\r\n"));
+    }
+    rs.AppendRecord({f->Value(S("sSystem")), function, name.mid(prefix.size()), action, xml.isEmpty() ? QVariant() : xml, mapping,
+                     name, S("查询")});
+  }
+  rs.First();
+}
+
+void GetFunctionSchema(TVelCallContext& c) {
+  const QString name = c.SessionText(S("功能信息.功能名称")).trimmed();
+  if (name.isEmpty()) throw EVelError(S("没有指定功能名称。"));
+  TVelRecordsetPtr f =
+      c.Query(S("SELECT %1 FROM sys_function WHERE lower(sFunction) = lower(?)")
+                  .arg(VelSelectList(S("sys_function"),
+                                     {S("sSystem"), S("sFunction"), S("sCaption"), S("sKind"), S("iLevel"), S("sCatalog"),
+                                      S("sGroup"), S("sClassName"), S("sHint"), S("sParameter"), S("sDataName"), S("sXml")})),
+              {name});
+  if (f->IsEmpty()) throw EVelError(S("功能“%1”不存在。").arg(name));
+  f->First();
+  const QString function = f->AsString(S("sFunction"));
+  const QString dataName = f->AsString(S("sDataName")).trimmed();
+
+  TVelParameters out;
+  auto put = [&](const char* entry, const TVelRecordsetPtr& rs) { out.SetValue(S(entry), RecordsetToStream(*rs)); };
+
+  put("Function", Copy(f, FunctionColumns()));
+  put("Data",
+      Copy(c.Query(S("SELECT %1 FROM sys_data WHERE lower(sDataName) = lower(?)").arg(SourceList(S("sys_data"), DataColumns())),
+                   {dataName}),
+           DataColumns()));
+  put("Element", Copy(c.Query(S("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
+                                  .arg(SourceList(S("sys_element"), ElementColumns())),
+                              {dataName}),
+                      ElementColumns()));
+  put("Logic", Copy(c.Query(S("SELECT %1 FROM sys_logic WHERE lower(sFunction) = lower(?) ORDER BY sAction, sOrder, rid")
+                                .arg(SourceList(S("sys_logic"), LogicColumns())),
+                            {function}),
+                    LogicColumns()));
+  put("Parameter", Copy(c.Query(S("SELECT %1 FROM sys_function_param WHERE lower(sFunction) = lower(?) ORDER BY rid, sName")
+                                    .arg(SourceList(S("sys_function_param"), ParameterColumns())),
+                                {function}),
+                        ParameterColumns()));
+  put("Relation", Copy(c.Query(S("SELECT %1, s.sTableName AS \"sSrcTable\", d.sTableName AS \"sDestTable\" FROM sys_relation r "
+                                 "LEFT JOIN sys_data s ON lower(s.sDataName) = lower(r.sSrcDataName) "
+                                 "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(r.sDestDataName) "
+                                 "WHERE lower(r.sSrcDataName) = lower(?) OR lower(r.sDestDataName) = lower(?) "
+                                 "ORDER BY r.sRelName, r.orderno, r.rid")
+                                   .arg(VelSelectList(S("sys_relation"),
+                                                      {S("sRelName"), S("sSrcDataName"), S("sDestDataName"), S("sMode"),
+                                                       S("sType"), S("sSrcFieldName"), S("sDestFieldName")},
+                                                      S("r."))),
+                               {dataName, dataName}),
+                       RelationColumns()));
+
+  // Actions, traces and lookups stand in the function's stored script.
+  QDomDocument doc;
+  const QString xml = f->AsString(S("sXml"));
+  const QDomElement root = !xml.isEmpty() && doc.setContent(xml) ? doc.documentElement() : QDomElement();
+  TVelRecordsetPtr buttons = Empty(ButtonColumns()), nodes = Empty(NodeColumns()), links = Empty(HyperlinkColumns()),
+                   traces = Empty(TraceColumns()), lookups = Empty(LookupColumns()), captures = Empty(CaptureColumns());
+  Buttons(root, function, *buttons);
+  Nodes(root, *nodes);
+  Hyperlinks(root, *links);
+  Traces(root, *traces);
+  Lookups(c, root, *lookups);
+  Captures(c, function, *captures);
+  put("Button", buttons);
+  put("Node", nodes);
+  put("Hyperlink", links);
+  put("Trace", traces);
+  put("Lookup", lookups);
+  put("Capture", captures);
+  c.Answer(out.Str());
+}
+
+}  // namespace VelFunctionDesignImpl
+
+namespace VelFunctionDesign {
+
+QVector<TVelMethodDef> Methods() {
+  return {VelReading(VelMethod("GetFunctionSchema", VelFunctionDesignImpl::GetFunctionSchema, ulDesign))};
+}
+
+}  // namespace VelFunctionDesign

@@ -1,0 +1,14 @@
+#pragma once
+// The design object's reading of one function's whole design: the twelve
+// recordsets the script converter of the developer tools writes a
+// definition script from (GetFunctionSchema).
+#include "dorvane/VelDorvaneCall.h"
+
+#include <QVector>
+
+namespace VelFunctionDesign {
+
+// The methods of the design object provided here (design level, reading).
+QVector<TVelMethodDef> Methods();
+
+}  // namespace VelFunctionDesign
