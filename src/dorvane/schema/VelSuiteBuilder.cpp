@@ -464,6 +464,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     // 36: the barcode rules of the scanning windows.
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
+    // 37: the definition test results and the named statements of the data
+    // objects; the test console and its two companions.
+    s << TVelUpgradeStep{37, "sys_test_result, sys_sql; 系统设计-系统测试", {QStringLiteral("sys_test_result"), QStringLiteral("sys_sql")}, {},
+                         {QStringLiteral("系统设计-系统测试"), QStringLiteral("系统设计-系统测试-测试对象"), QStringLiteral("系统设计-系统测试-测试结果")},
+                         {QStringLiteral("sys_test_result"), QStringLiteral("sys_test_object")}, {}};
+    s.back().Run = seedFunctionsOf(37);
     return s;
   }();
   return steps;
