@@ -1,74 +1,91 @@
 #include "runtime/VelTestable.h"
 
-#include "base/VelClock.h"
-#include "core/VelDataTypes.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
+#include "core/VelSqlUtils.h"
 #include "definitions/VelFunctionSchema.h"
-#include "editors/VelQueryWhere.h"
+
+#include <limits>
 
 namespace {
 
-// A sample value of each data kind, as text.
-QString SampleText(TVelDataType Type, int MaxLength) {
-  switch (DataTypeToKind(Type)) {
-    case dtkString:
-    case dtkText: return MaxLength > 0 ? QStringLiteral("测试").left(MaxLength) : QStringLiteral("测试");
-    case dtkInteger: return QStringLiteral("1");
-    case dtkFloat:
-    case dtkCurrency: return QStringLiteral("1.5");
-    case dtkDate: return VelToday().toString(QStringLiteral("yyyy-MM-dd"));
-    case dtkTime: return QStringLiteral("12:00:00");
-    case dtkBoolean: return QStringLiteral("是");
-    case dtkBlob: break;
+int Span(const QDateTime& Begin, const QDateTime& End) {
+  const qint64 ms = Begin.msecsTo(End);
+  if (ms > std::numeric_limits<int>::max()) throw EVelConvertError(QStringLiteral("测试时间超出整数范围。"));
+  return ms < 0 ? 0 : int(ms);
+}
+
+std::function<QVariant(TVelDataType)>& SampleSource() {
+  static std::function<QVariant(TVelDataType)> source;
+  return source;
+}
+
+QVariant Sample(TVelDataType Type) { return SampleSource() ? SampleSource()(Type) : GenerateSampleValue(Type); }
+
+// The condition of one query edit by its match type; empty for none.
+QString Condition(TVelMatchType Match, bool Numeric, const QString& v) {
+  const QString value = Numeric ? v : VelSqlLiteral(v);
+  switch (Match) {
+    case mtNone: return QString();
+    case mtContains: return Numeric ? QString() : QStringLiteral(" LIKE ") + VelSqlLiteral(QLatin1Char('%') + v + QLatin1Char('%'));
+    case mtStartsWith: return Numeric ? QString() : QStringLiteral(" LIKE ") + VelSqlLiteral(v + QLatin1Char('%'));
+    case mtEndsWith: return Numeric ? QString() : QStringLiteral(" LIKE ") + VelSqlLiteral(QLatin1Char('%') + v);
+    case mtGreatThen: return QStringLiteral(" > ") + value;
+    case mtGreatThenOrEqual: return QStringLiteral(" >= ") + value;
+    case mtLessThen: return QStringLiteral(" < ") + value;
+    case mtLessThenOrEqual: return QStringLiteral(" <= ") + value;
+    case mtRange: return QStringLiteral(" BETWEEN ") + value + QStringLiteral(" AND ") + value;
+    case mtEqual: return QStringLiteral(" = ") + value;
+    case mtUnequal: return QStringLiteral(" <> ") + value;
   }
   return QString();
 }
 
 }  // namespace
 
-QString MakeTestWhereString(const TVelFunctionSchema* Schema, bool WithSamples) {
-  const TVelFormInfo* form = WithSamples && Schema ? Schema->Forms().GBF() : nullptr;
+void SetVelTestSampleSource(std::function<QVariant(TVelDataType)> Source) { SampleSource() = std::move(Source); }
+
+TVelTestExecuteInfo::TVelTestExecuteInfo() {
+  const QDateTime now = QDateTime::currentDateTime();
+  FPrepareBeginTime = FPrepareEndTime = FExecuteBeginTime = FExecuteEndTime = now;
+}
+
+int TVelTestExecuteInfo::PrepareTime() const { return Span(FPrepareBeginTime, FPrepareEndTime); }
+int TVelTestExecuteInfo::ExecuteTime() const { return Span(FExecuteBeginTime, FExecuteEndTime); }
+
+void TVelTestExecuteInfo::SetStamps(const QDateTime& PrepareBegin, const QDateTime& PrepareEnd, const QDateTime& ExecuteBegin,
+                                    const QDateTime& ExecuteEnd) {
+  FPrepareBeginTime = PrepareBegin;
+  FPrepareEndTime = PrepareEnd;
+  FExecuteBeginTime = ExecuteBegin;
+  FExecuteEndTime = ExecuteEnd;
+}
+
+QString MakeTestWhereString(const TVelFunctionSchema* Schema, bool UseQueryForm) {
+  const TVelFormInfo* form = UseQueryForm && Schema ? Schema->Forms().GBF() : nullptr;
   if (!form) return QString();
-  std::vector<TVelQueryTerm> terms;
+  QString result;
+  QString connective = QStringLiteral(" WHERE ");
   for (int i = 0; i < form->EditCount(); ++i) {
     const TVelEditInfo* e = form->Edit(i);
-    TVelMatchType match = e->MatchType();
-    // A range is sampled by its lower bound.
-    if (match == mtRange) match = mtGreatThenOrEqual;
-    if (match == mtNone) continue;
     const TVelDataType type = e->DataType();
-    terms.push_back({match, e->TableName(), e->FieldName(), type, SampleText(type, e->MaxLength())});
+    const QString condition = Condition(e->MatchType(), IsNumericDataType(type), Sample(type).toString());
+    if (condition.isEmpty()) continue;
+    result += connective + e->TableName() + QLatin1Char('.') + e->FieldName() + condition;
+    connective = QStringLiteral(" AND ");
   }
-  QStringList parts;
-  for (const TVelQueryTerm& t : terms)
-    if (const QString text = VelQueryTermText(t); !text.isEmpty()) parts << text;
-  return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+  return result;
 }
 
 QVariant MakeTestSessionParamstr(const TVelFunctionSchema* Schema) {
-  const TVelFormInfo* form = Schema ? Schema->Forms().GAF() : nullptr;
-  if (!form) return QVariant();
   TVelParameters p;
-  for (int i = 0; i < form->EditCount(); ++i) {
-    const TVelEditInfo* e = form->Edit(i);
-    QVariant v;
-    switch (DataTypeToKind(e->DataType())) {
-      case dtkString:
-      case dtkText: {
-        QString text = QStringLiteral("测试");
-        if (e->MaxLength() > 0) text = text.left(e->MaxLength());
-        v = text;
-        break;
-      }
-      case dtkInteger: v = 1; break;
-      case dtkFloat:
-      case dtkCurrency: v = 1.5; break;
-      case dtkDate: v = QDate::currentDate(); break;
-      case dtkTime: v = QTime(12, 0); break;
-      case dtkBoolean: v = QStringLiteral("是"); break;
-      case dtkBlob: continue;
+  if (const TVelFormInfo* form = Schema ? Schema->Forms().GAF() : nullptr)
+    for (int i = 0; i < form->EditCount(); ++i) {
+      const TVelEditInfo* e = form->Edit(i);
+      QVariant value = Sample(e->DataType());
+      // A sample never longer than its field: the server would refuse it.
+      if (value.metaType().id() == QMetaType::QString && e->MaxLength() > 0) value = value.toString().left(e->MaxLength());
+      p.SetValue(e->FieldName(), value);
     }
-    p.SetValue(e->FieldName(), v);
-  }
   return p.Str();
 }

@@ -1,25 +1,43 @@
 #pragma once
-// What the function tester asks of the actions: run once without their
+// What the definition tests ask of the actions: run once without their
 // dialogs (IVelTestable::Test), timed by a TVelTestExecuteInfo, with sample
 // values for the record form (MakeTestSessionParamstr) and sample
 // conditions of the query form (MakeTestWhereString).
+#include "core/VelDataTypes.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class TVelFunctionSchema;
 
-// The timing of one tested action.
+// The timing of one tested action: the preparation and the execution, each
+// between a begin and an end stamp (all four the creation time at first).
 class TVelTestExecuteInfo {
 public:
-  void BeginExecute() { FBegin = QDateTime::currentDateTime(); }
-  void EndExecute() { FEnd = QDateTime::currentDateTime(); }
-  const QDateTime& Begin() const { return FBegin; }
-  const QDateTime& End() const { return FEnd; }
+  TVelTestExecuteInfo();
+  void BeginPrepare() { FPrepareBeginTime = QDateTime::currentDateTime(); }
+  void EndPrepare() { FPrepareEndTime = QDateTime::currentDateTime(); }
+  void BeginExecute() { FExecuteBeginTime = QDateTime::currentDateTime(); }
+  void EndExecute() { FExecuteEndTime = QDateTime::currentDateTime(); }
+  const QDateTime& Begin() const { return FExecuteBeginTime; }
+  const QDateTime& End() const { return FExecuteEndTime; }
+  const QDateTime& PrepareBegin() const { return FPrepareBeginTime; }
+  const QDateTime& PrepareEnd() const { return FPrepareEndTime; }
+  // Whole milliseconds between the stamps of a pair, never negative;
+  // a span beyond the integer range raises EVelRangeError.
+  int PrepareTime() const;
+  int ExecuteTime() const;
+  // For tests: stamps set as given.
+  void SetStamps(const QDateTime& PrepareBegin, const QDateTime& PrepareEnd, const QDateTime& ExecuteBegin,
+                 const QDateTime& ExecuteEnd);
 
 private:
-  QDateTime FBegin;
-  QDateTime FEnd;
+  QDateTime FPrepareBeginTime;
+  QDateTime FPrepareEndTime;
+  QDateTime FExecuteBeginTime;
+  QDateTime FExecuteEndTime;
 };
 
 class IVelTestable {
@@ -30,12 +48,18 @@ public:
   virtual void Test(TVelTestExecuteInfo& Info, QString& ResultText) = 0;
 };
 
-// One sample value per edit of the schema's record form "GAF", chosen by
-// its data type (texts cut to the edit's length); Empty without a form.
+// Where the samples come from: GenerateSampleValue unless a test installs
+// a source of fixed values (an empty function restores it).
+void SetVelTestSampleSource(std::function<QVariant(TVelDataType)> Source);
+
+// One sample value (GenerateSampleValue) per edit of the schema's record
+// form "GAF", a text cut to the edit's length (a later edit of the same
+// field overwrites the earlier one); the string of an empty set without
+// that form.
 QVariant MakeTestSessionParamstr(const TVelFunctionSchema* Schema);
 
 // " WHERE " and one sample condition per query edit of the schema's query
-// form "GBF" (its table, field, operator and a sample value of its data
-// type), joined with " AND "; the empty text without samples, without that
-// form or when no edit takes part.
-QString MakeTestWhereString(const TVelFunctionSchema* Schema, bool WithSamples);
+// form "GBF" by its match type, joined with " AND "; the empty text when
+// UseQueryForm is false, without that form or when no edit gives a
+// condition (the LIKE kinds give none on numbers).
+QString MakeTestWhereString(const TVelFunctionSchema* Schema, bool UseQueryForm);

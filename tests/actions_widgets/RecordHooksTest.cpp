@@ -28,6 +28,19 @@
 
 namespace RecordHooksTests {
 
+// Fixed samples, so that a second run sends the same record (and the
+// period's dates are in order).
+struct TFixedSamples {
+  TFixedSamples() {
+    SetVelTestSampleSource([](TVelDataType Type) -> QVariant {
+      if (Type == dtDate) return QStringLiteral("2026-01-01");
+      if (IsNumericDataType(Type)) return 1;
+      return QStringLiteral("TT");
+    });
+  }
+  ~TFixedSamples() { SetVelTestSampleSource({}); }
+};
+
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // What the test hooks answer.
@@ -230,6 +243,7 @@ TEST_P(RecordHooksOnDemoTest, TheStoredRecordReturnsToTheDialogUnderItsShortName
 }
 
 TEST_P(RecordHooksOnDemoTest, TheTesterStoresSampleRecordsThroughAddAndCopy) {
+  const TFixedSamples samples;
   // Each action made by a first use whose dialog is cancelled.
   for (const char* caption : {"增加", "复制"}) {
     Window->Grid()->Set_Row(1);
@@ -573,6 +587,7 @@ TEST_P(PivotHooksOnDemoTest, TheRecordCheckSkipsARecordUnderAWorkflow) {
 // placed; the server's refusal (the same sample again) or a call that fails
 // becomes the result text, and nothing is placed.
 TEST_P(PivotHooksOnDemoTest, TheTesterStoresASampleOrReportsTheFailure) {
+  const TFixedSamples samples;
   auto* add = dynamic_cast<TVelPivotInsert*>(Action("增加"));
   ASSERT_NE(add, nullptr);
   const int stored = Conn().QueryValue(S("SELECT COUNT(*) FROM sys_period")).toInt();

@@ -670,7 +670,7 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 34);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 35);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
@@ -743,6 +743,14 @@ TEST_P(SystemObjectTest, DesignRowsAndResources) {
   ASSERT_EQ(res->RecordCount(), 1);
   res->First();
   EXPECT_EQ(res->Value(QStringLiteral("oContent")).toByteArray(), QByteArray("\x89PNG\0\1", 6));
+  // An empty name: every file of the system and kind.
+  InsertRow(Conn(), QStringLiteral("sys_resource"),
+            row({{"sSystem", QStringLiteral("系统管理")}, {"sKind", QStringLiteral("图标")}, {"sName", QStringLiteral("b.png")},
+                 {"oContent", QByteArray("b")}}));
+  r = Call(kSys, QStringLiteral("GetResource"),
+           Params({{QStringLiteral("sSystem"), QStringLiteral("系统管理")}, {QStringLiteral("sKind"), QStringLiteral("图标")},
+                   {QStringLiteral("sName"), QString()}}));
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
 
   // A user switched off can no longer log on, and an open session of it ends.
   EXPECT_EQ(Conn().ExecuteNative(QStringLiteral("UPDATE sys_user SET sEnabled = ? WHERE sUserCode = ?"), {QStringLiteral("否"), QStringLiteral("demo")}), 1);

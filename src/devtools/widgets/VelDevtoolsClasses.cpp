@@ -4,6 +4,9 @@
 #include "devtools/widgets/ccp_resource_load.h"
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
+#include "devtools/widgets/VelActionTest.h"
+#include "devtools/widgets/sys_test_config_frm.h"
+#include "devtools/widgets/sys_test_console_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -14,4 +17,7 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_resource_refresh>();
   r.RegisterClass<Tfrm_ccp_migrate>();
   r.RegisterClass<Tfrm_ccp_script_update>();
+  r.RegisterClass<Tfrm_sys_test_console>();
+  r.RegisterClass<Tfrm_sys_test_config>();
+  VelInstallTestConfigDialog();
 }

@@ -382,11 +382,17 @@ void WriteLog(TVelCallContext& c) {
   c.Answer();
 }
 
+// One file by "sName", or every file of the system and kind when the name
+// is empty (the navigation pages a test downloads).
 void GetResource(TVelCallContext& c) {
-  c.Answer(c.Query(S("SELECT %1 FROM sys_resource WHERE lower(sSystem) = lower(?) AND lower(sKind) = lower(?) "
-                     "AND lower(sName) = lower(?) AND sEnabled <> ?")
-                       .arg(VelSelectList(S("sys_resource"), {S("oContent"), S("sName"), S("sSystem"), S("sKind")})),
-                   {c.SessionText(S("sSystem")), c.SessionText(S("sKind")), c.SessionText(S("sName")), S("否")}));
+  const QString name = c.SessionText(S("sName"));
+  const QString select = S("SELECT %1 FROM sys_resource WHERE lower(sSystem) = lower(?) AND lower(sKind) = lower(?) AND sEnabled <> ?")
+                             .arg(VelSelectList(S("sys_resource"), {S("oContent"), S("sName"), S("sSystem"), S("sKind")}));
+  if (name.isEmpty()) {
+    c.Answer(c.Query(select + S(" ORDER BY sName"), {c.SessionText(S("sSystem")), c.SessionText(S("sKind")), S("否")}));
+    return;
+  }
+  c.Answer(c.Query(select + S(" AND lower(sName) = lower(?)"), {c.SessionText(S("sSystem")), c.SessionText(S("sKind")), S("否"), name}));
 }
 
 void GetElements(TVelCallContext& c) {

@@ -474,6 +474,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 38: the design tools 系统设计\脚本迁移 and 系统设计\脚本升级.
     s << TVelUpgradeStep{38, "系统设计-脚本迁移, 系统设计-脚本升级", {}, {},
                          {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级")}, {}, seedFunctionsOf(38)};
+    // 39: the definition test results and the named statements of the data
+    // objects; the test console and its two companions.
+    s << TVelUpgradeStep{39, "sys_test_result, sys_sql; 系统设计-系统测试", {QStringLiteral("sys_test_result"), QStringLiteral("sys_sql")}, {},
+                         {QStringLiteral("系统设计-系统测试"), QStringLiteral("系统设计-系统测试-测试对象"), QStringLiteral("系统设计-系统测试-测试结果")},
+                         {QStringLiteral("sys_test_result"), QStringLiteral("sys_test_object")}, {}};
+    s.back().Run = seedFunctionsOf(39);
     return s;
   }();
   return steps;

@@ -679,6 +679,15 @@ QVector<TVelTableDef> BuildTables() {
   // "[caption:width]" that cut a scanned code into fields.
   t << BusinessTable("sys_barcode", QStringLiteral("条码规则"),
                      {Str("sBarCodeName", 60), Str("sBarCodeRule", 255), Str("sSystem", 60)});
+  // The findings of the definition tests, one row per result line.
+  t << BusinessTable("sys_test_result", QStringLiteral("测试结果"),
+                     {Str("sSystem", 60), Str("sKind", 20), Str("sTestObject", 100), Str("sTestName", 60), Str("sTestMethod", 10),
+                      Str("sTestItem", 255), Memo("sTestContent"), Date("dTrxDate"), Str("tTrxTime", 8), Str("sPerson", 30),
+                      Str("sTestResult", 10), Memo("sErrorMessage")});
+  // The named statements of the data objects ("查询", "单头查询", …).
+  t << Table("sys_sql", QStringLiteral("查询语句"),
+             {Id(), Str("sSystem", 60), Str("sDataName", 60), Str("sSqlName", 60), Memo("sSqlString"), Int("orderno")},
+             {Unique("ux_sys_sql", {QStringLiteral("sDataName"), QStringLiteral("sSqlName")})});
   return t;
 }
 

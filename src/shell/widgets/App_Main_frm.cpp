@@ -29,6 +29,7 @@
 #include "modules/production/widgets/VelProductionClasses.h"
 #include "modules/trade/widgets/VelTradeClasses.h"
 #include "devtools/widgets/VelDevtoolsClasses.h"
+#include "devtools/widgets/VelActionTest.h"
 #include "platform/devices/widgets/VelDeviceForms.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
   RegisterProductionClasses();
   RegisterTradeClasses();
   RegisterHrClasses();
+  // The definition test classes come last.
+  RegisterTestClasses();
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   tvFunctions = new QTreeWidget(splitter);
