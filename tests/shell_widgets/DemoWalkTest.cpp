@@ -4522,6 +4522,50 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
 }
 
+// 零售管理 → 会员管理 → 开卡记录 → 增加 as demo: VIP0004 for 赵敏 (HY0003),
+// 储值卡, 卡面金额 200 → 会员卡 lists VIP0004 with 200.00. 充值记录 →
+// 增加 VIP0004, 50 → 卡余额 250.00 in the record and in 会员卡. A top-up of
+// 0 is refused with "充值金额必须为正数". 销卡记录 → 增加 VIP0004 (注销余额 is
+// the business server's: 250) → the card is no longer valid.
+TEST_P(DemoWalk, MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount) {
+  const auto record = [&](const char* path, const std::map<QString, QVariant>& values) {
+    Tfrm_sys_maintain* window = Open("demo", "demo01", path);
+    EXPECT_NE(window, nullptr);
+    if (!window) return;
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      for (const auto& [name, value] : values) d->InputEditor()->SetValue(name, value);
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  };
+  const auto remain = [&] { return Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0004'")).toDouble(); };
+  record("零售管理\\会员管理\\开卡记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("sVipCardNo"), WU("10004")}, {WU("sVipCode"), WU("HY0003")},
+                                        {WU("sVipName"), WU("赵敏")}, {WU("sType"), WU("储值卡")}, {WU("mAmt"), 200}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 200);
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(cards->Grid()->_RowCount(), 4);
+
+  record("零售管理\\会员管理\\充值记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("mAmt"), 50}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 250);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("充值")}).toDouble(), 250);
+  record("零售管理\\会员管理\\充值记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("mAmt"), 0}});
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("充值金额必须为正数"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 250);
+
+  record("零售管理\\会员管理\\销卡记录", {{WU("sCardNo"), WU("VIP0004")}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 250);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -464,6 +464,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     // 36: the barcode rules of the scanning windows.
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
+    // 37: the member, card type and reason of the membership-card desk's
+    // records.
+    s << TVelUpgradeStep{37, "vip_card_log.sVipName, vip_card_log.sType, vip_card_log.sReason", {},
+                         {QStringLiteral("vip_card_log.sVipName"), QStringLiteral("vip_card_log.sType"), QStringLiteral("vip_card_log.sReason")},
+                         {}, {}, {}};
     return s;
   }();
   return steps;

@@ -49,7 +49,7 @@ TVelRecordsetPtr CardKey(TVelCallContext& c, const TVelModuleCall& call) {
 }
 
 void Register() {
-  for (const char* table : {"csm_sale", "vip_card"}) {
+  for (const char* table : {"csm_sale", "vip_card", "vip_card_log"}) {
     TVelModuleOperation op;
     op.Kind = TVelModuleKind::mkQuery;
     op.Name = QStringLiteral("会员卡密钥");
