@@ -139,6 +139,7 @@
 #include "modules/trade/widgets/CatSellPay.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
+#include "modules/trade/widgets/VipCardDesk.h"
 #include <QDoubleSpinBox>
 #include "modules/trade/widgets/PurOrderSetSuggestQty.h"
 #include "modules/trade/widgets/SalOrderPrice.h"
@@ -4564,6 +4565,88 @@ TEST_P(DemoWalk, MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
   EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 250);
+}
+
+// 零售管理 → 会员管理 → 充值记录 → 充值 as demo with the simulated reader
+// and VIP0001 (500.00) on it: the window reads the card ("成功读取会员卡信息"),
+// 充值金额 50 → 确定: the record is listed, 会员卡 and the card both hold
+// 550.00. Then 会员卡 → VIP0001 → 余额同步 after the account has changed
+// elsewhere (530.00): 确定 without a tick asks "请选择需要同步的项目。";
+// 同步金额余额 → 确定 writes 530.00 onto the card.
+TEST_P(DemoWalk, ATopUpOnTheReaderIsBookedThenWrittenAndTheCardIsSynchronised) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString key = WU("0123456789AB");
+  Conn().Execute(WU("INSERT INTO vip_key (sName, sKey, sCreated) VALUES ('sector', ?, '')"), {key});
+  const std::shared_ptr<TVelSimulatedCardReader> reader = VelSimulatedCardReader();
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10001));
+  ASSERT_TRUE(reader->Place(10001));
+  const auto cardBalance = [&] {
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    std::uint32_t serial = 10001;
+    QString text;
+    EXPECT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    return info.Balance();
+  };
+  {
+    TVelMekVipCard writer(key, reader);
+    writer.Initialize();
+    TVelMekVipCardInfo info;
+    info.SetCardNo(WU("VIP0001"));
+    info.SetUserCode(WU("HY0001"));
+    info.SetUserName(WU("王小丽"));
+    info.SetCardType(WU("储值卡"));
+    info.SetBalance(500);
+    ASSERT_TRUE(writer.IssueCard(10001));
+    ASSERT_TRUE(writer.SaveValue(10001, info.Text()));
+  }
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\会员管理\\充值记录");
+  ASSERT_NE(window, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_charge*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->pnl_status->text(), WU("已连接读卡器"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡信息"));
+    EXPECT_EQ(d->edt_sCardNo->text(), WU("VIP0001"));
+    EXPECT_EQ(d->flt_mAmt->text(), WU("500.00"));
+    d->flt_mCharge->setText(WU("50"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("充值")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->_RowCount(), 1);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0001'")).toDouble(), 550);
+  EXPECT_EQ(cardBalance(), 550);
+
+  // The account moves elsewhere; 余额同步 brings the card in line.
+  Conn().Execute(WU("UPDATE vip_card SET mCardRemain = 530 WHERE sCardNo = 'VIP0001'"));
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  cards->Grid()->SelectRows({0});
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_sync*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->CardNo, WU("VIP0001"));
+    d->CardPlaced();
+    EXPECT_EQ(d->flt_mAmt->text(), WU("550.00"));
+    EXPECT_EQ(d->flt_mDBAmt->text(), WU("530.00"));
+    d->OkClick();
+    d->chk_SyncAmt->setChecked(true);
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cards->InvokeAction(WU("余额同步")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要同步的项目。")});
+  EXPECT_EQ(cardBalance(), 530);
+  reader->Remove();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "modules/trade/widgets/LblProductCopy.h"
 #include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
+#include "modules/trade/widgets/VipCardDesk.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -120,4 +121,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblProductCopy>();
   r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
   r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
+  r.RegisterClass<TVipCardCharge>();
+  r.RegisterClass<TVipCardSync>();
 }
