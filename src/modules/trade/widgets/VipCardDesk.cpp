@@ -88,6 +88,24 @@ QLineEdit* TVelCardDialogBase::AddEdit(const QString& Caption, bool ReadOnly) {
   return edit;
 }
 
+void TVelCardDialogBase::AddCardFields(const QString& BalanceCaption, const QString& CreditsCaption) {
+  edt_sVipName = AddEdit(VT("会员姓名"), true);
+  edt_sVipCode = AddEdit(VT("会员编号"), true);
+  edt_sCardNo = AddEdit(VT("会员卡号"), true);
+  prp_sType = AddEdit(VT("卡类型"), true);
+  flt_mAmt = AddEdit(BalanceCaption, true);
+  flt_credits = AddEdit(CreditsCaption, true);
+}
+
+void TVelCardDialogBase::ShowCard() {
+  edt_sCardNo->setText(CardInfo.CardNo());
+  edt_sVipCode->setText(CardInfo.UserCode());
+  edt_sVipName->setText(CardInfo.UserName());
+  prp_sType->setText(CardInfo.CardType());
+  flt_mAmt->setText(Money(CardInfo.Balance()));
+  flt_credits->setText(QString::number(CardInfo.Credits()));
+}
+
 bool TVelCardDialogBase::ReadCard() {
   if (!FVipCard) return false;
   try {
@@ -147,12 +165,7 @@ TVelRecordsetPtr TVelCardDialogBase::Query(const QString& Operation, const QVari
 
 Tfrm_vip_card_charge::Tfrm_vip_card_charge(QWidget* Parent) : TVelCardDialogBase(VT("充值"), Parent) {
   setObjectName(VT("frm_vip_card_charge"));
-  edt_sVipName = AddEdit(VT("会员姓名"), true);
-  edt_sVipCode = AddEdit(VT("会员编号"), true);
-  edt_sCardNo = AddEdit(VT("会员卡号"), true);
-  flt_mAmt = AddEdit(VT("卡余额"), true);
-  flt_credits = AddEdit(VT("积分"), true);
-  prp_sType = AddEdit(VT("卡类型"), true);
+  AddCardFields(VT("卡余额"), VT("积分"));
   flt_mCharge = AddEdit(VT("充值金额"), false);
   flt_mCharge->setEnabled(false);
 }
@@ -175,12 +188,7 @@ void Tfrm_vip_card_charge::NewCard() {
     ClearCard();
     return;
   }
-  edt_sCardNo->setText(CardInfo.CardNo());
-  edt_sVipCode->setText(CardInfo.UserCode());
-  edt_sVipName->setText(CardInfo.UserName());
-  prp_sType->setText(CardInfo.CardType());
-  flt_mAmt->setText(Money(CardInfo.Balance()));
-  flt_credits->setText(QString::number(CardInfo.Credits()));
+  ShowCard();
   SetStatus(VT("成功读取会员卡信息"), true);
   flt_mCharge->setEnabled(true);
   flt_mCharge->setFocus();
@@ -221,14 +229,9 @@ void Tfrm_vip_card_charge::btn_okClick() {
 
 Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelCardDialogBase(VT("会员卡余额同步"), Parent) {
   setObjectName(VT("frm_vip_card_sync"));
-  edt_sVipName = AddEdit(VT("会员姓名"), true);
-  edt_sVipCode = AddEdit(VT("会员编号"), true);
-  edt_sCardNo = AddEdit(VT("会员卡号"), true);
-  flt_mAmt = AddEdit(VT("卡中余额"), true);
-  flt_credits = AddEdit(VT("卡中积分"), true);
+  AddCardFields(VT("卡中余额"), VT("卡中积分"));
   flt_mDBAmt = AddEdit(VT("系统中余额"), true);
   flt_nDBCredits = AddEdit(VT("系统中积分"), true);
-  prp_sType = AddEdit(VT("卡类型"), true);
   chk_SyncAmt = new QCheckBox(VT("同步金额余额"), this);
   chk_SyncCredits = new QCheckBox(VT("同步积分"), this);
   FForm->addRow(chk_SyncAmt);
@@ -242,12 +245,7 @@ void Tfrm_vip_card_sync::NewCard() {
     VipCardNo = 0;
     return;
   }
-  edt_sCardNo->setText(CardInfo.CardNo());
-  edt_sVipCode->setText(CardInfo.UserCode());
-  edt_sVipName->setText(CardInfo.UserName());
-  prp_sType->setText(CardInfo.CardType());
-  flt_mAmt->setText(Money(CardInfo.Balance()));
-  flt_credits->setText(QString::number(CardInfo.Credits()));
+  ShowCard();
   const TVelRecordsetPtr stored = Query(VT("会员卡余额信息"), {{VT("sCardNo"), CardInfo.CardNo()}});
   if (!stored) return;
   flt_mDBAmt->setText(Money(VipCardDeskImpl::FieldNumber(stored, VT("mCardRemain"))));

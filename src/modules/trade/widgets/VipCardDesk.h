@@ -50,7 +50,18 @@ public:
   std::uint32_t VipCardNo = 0;  // serial of the card read last; 0 = none
   TVelMekVipCardInfo CardInfo;
 
+  // What the card read last holds (shown only).
+  QLineEdit* edt_sVipName = nullptr;
+  QLineEdit* edt_sVipCode = nullptr;
+  QLineEdit* edt_sCardNo = nullptr;
+  QLineEdit* flt_mAmt = nullptr;
+  QLineEdit* flt_credits = nullptr;
+  QLineEdit* prp_sType = nullptr;
+
 protected:
+  // The card's fields, the balance and credits under the captions given.
+  void AddCardFields(const QString& BalanceCaption, const QString& CreditsCaption);
+  void ShowCard();
   virtual void NewCard() = 0;
   virtual void btn_okClick() = 0;
   void SetStatus(const QString& Text, bool Success);
@@ -88,12 +99,6 @@ public:
   // a second 确定 then writes only the card.
   bool Written() const { return FWritten; }
 
-  QLineEdit* edt_sVipName = nullptr;
-  QLineEdit* edt_sVipCode = nullptr;
-  QLineEdit* edt_sCardNo = nullptr;
-  QLineEdit* flt_mAmt = nullptr;
-  QLineEdit* flt_credits = nullptr;
-  QLineEdit* prp_sType = nullptr;
   QLineEdit* flt_mCharge = nullptr;
 
 protected:
@@ -118,14 +123,8 @@ public:
   QString CardNo;
   void OkClick() { btn_okClick(); }
 
-  QLineEdit* edt_sVipName = nullptr;
-  QLineEdit* edt_sVipCode = nullptr;
-  QLineEdit* edt_sCardNo = nullptr;
-  QLineEdit* flt_mAmt = nullptr;
-  QLineEdit* flt_credits = nullptr;
   QLineEdit* flt_mDBAmt = nullptr;
   QLineEdit* flt_nDBCredits = nullptr;
-  QLineEdit* prp_sType = nullptr;
   QCheckBox* chk_SyncAmt = nullptr;
   QCheckBox* chk_SyncCredits = nullptr;
 
