@@ -151,7 +151,7 @@ const TWalk kWalks[] = {
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
     {"零售管理 → 会员管理 → 开卡记录, 充值记录, 销卡记录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount"},
-    {"零售管理 → 会员管理 → 充值记录 → 充值 with a card on the reader", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATopUpOnTheReaderIsBookedThenWrittenAndTheCardIsSynchronised"},
+    {"零售管理 → 会员管理 → 开卡记录 → 发卡, 充值记录 → 充值 with a card on the reader", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CardsOnTheReaderAreIssuedToppedUpAndSynchronised"},
 };
 
 QString Source(const QString& path) {

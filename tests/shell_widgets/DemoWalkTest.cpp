@@ -4567,13 +4567,16 @@ TEST_P(DemoWalk, MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount) {
   EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 250);
 }
 
-// 零售管理 → 会员管理 → 充值记录 → 充值 as demo with the simulated reader
-// and VIP0001 (500.00) on it: the window reads the card ("成功读取会员卡信息"),
+// 零售管理 → 会员管理 → 开卡记录 → 发卡 as demo with the simulated reader and
+// a new card on it: 会员档案选择 → 赵敏, VIP0004, 储值卡, 200, the password
+// twice (different first: "两次输入的密码不一致。") → the record is listed,
+// 会员卡 holds 200.00 and the card carries it. Then 充值记录 → 充值 with
+// VIP0001 (500.00) on the reader: the window reads the card ("成功读取会员卡信息"),
 // 充值金额 50 → 确定: the record is listed, 会员卡 and the card both hold
 // 550.00. Then 会员卡 → VIP0001 → 余额同步 after the account has changed
 // elsewhere (530.00): 确定 without a tick asks "请选择需要同步的项目。";
 // 同步金额余额 → 确定 writes 530.00 onto the card.
-TEST_P(DemoWalk, ATopUpOnTheReaderIsBookedThenWrittenAndTheCardIsSynchronised) {
+TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
   QTemporaryDir dir;
   ASSERT_TRUE(UseStagedDevices(dir));
   const QString key = WU("0123456789AB");
@@ -4603,6 +4606,65 @@ TEST_P(DemoWalk, ATopUpOnTheReaderIsBookedThenWrittenAndTheCardIsSynchronised) {
     ASSERT_TRUE(writer.IssueCard(10001));
     ASSERT_TRUE(writer.SaveValue(10001, info.Text()));
   }
+  // 发卡 onto a new card.
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10004));
+  ASSERT_TRUE(reader->Place(10004));
+  Tfrm_sys_maintain* issued = Open("demo", "demo01", "零售管理\\会员管理\\开卡记录");
+  ASSERT_NE(issued, nullptr);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
+      form->Grid()->Set_Row(r);
+      if (form->Grid()->GetFieldValue(WU("vip_member_sVipCode")).toString() == WU("HY0003")) break;
+    }
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_issue*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edt_sVipName->text(), WU("赵敏"));
+    EXPECT_EQ(d->prp_sCardType->currentText(), WU("储值卡"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡"));
+    d->edt_sCardNo->setText(WU("VIP0004"));
+    d->flt_mAmt->setText(WU("200"));
+    d->edt_sPassword->setText(WU("1234"));
+    d->edt_sConfirmPassword->setText(WU("4321"));
+    d->OkClick();
+    d->edt_sConfirmPassword->setText(WU("1234"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("发卡")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("两次输入的密码不一致。")});
+  EXPECT_EQ(issued->Grid()->_RowCount(), 1);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0004'")).toDouble(), 200);
+  EXPECT_EQ(Value(WU("SELECT sVipCardNo FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("10004"));
+  {
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    std::uint32_t serial = 10004;
+    QString text;
+    ASSERT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    EXPECT_EQ(info.CardNo(), WU("VIP0004"));
+    EXPECT_EQ(info.Balance(), 200);
+    EXPECT_TRUE(info.CheckPassword(WU("1234")));
+    EXPECT_FALSE(info.CheckPassword(WU("4321")));
+  }
+  ASSERT_TRUE(reader->Place(10001));
+  FDialogs.Clear();
+
   Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\会员管理\\充值记录");
   ASSERT_NE(window, nullptr);
   FDialogs.QueueModal([&](QObject* o) {

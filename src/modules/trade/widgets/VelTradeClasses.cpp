@@ -121,6 +121,7 @@ void RegisterTradeClasses() {
   r.RegisterClass<TLblProductCopy>();
   r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
   r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
+  r.RegisterClass<TVipCardIssue>();
   r.RegisterClass<TVipCardCharge>();
   r.RegisterClass<TVipCardSync>();
 }

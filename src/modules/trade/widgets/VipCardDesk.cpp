@@ -3,11 +3,14 @@
 #include "base/VelError.h"
 #include "base/VelRound.h"
 #include "core/cio_sys_data.h"
+#include "editors/VelDataDicManager.h"
+#include "runtime/widgets/sys_lookup_frm.h"
 #include "platform/devices/VelStoreDevices.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -225,6 +228,102 @@ void Tfrm_vip_card_charge::btn_okClick() {
   if (WriteCard()) flt_mAmt->setText(Money(FStoredBalance));
 }
 
+// ---- 发卡 ------------------------------------------------------------------------
+
+Tfrm_vip_card_issue::Tfrm_vip_card_issue(QWidget* Parent) : TVelCardDialogBase(VT("发卡"), Parent) {
+  setObjectName(VT("frm_vip_card_issue"));
+  edt_sVipName = AddEdit(VT("会员姓名"), true);
+  edt_sVipCode = AddEdit(VT("会员编号"), true);
+  edt_sCardNo = AddEdit(VT("会员卡号"), false);
+  prp_sCardType = new QComboBox(this);
+  FForm->addRow(VT("卡类型"), prp_sCardType);
+  flt_mAmt = AddEdit(VT("卡面金额"), false);
+  edt_sPassword = AddEdit(VT("密码"), false);
+  edt_sConfirmPassword = AddEdit(VT("确认密码"), false);
+  edt_sPassword->setEchoMode(QLineEdit::Password);
+  edt_sConfirmPassword->setEchoMode(QLineEdit::Password);
+  // Only a stored-value card carries an amount; a disabled box keeps it.
+  connect(prp_sCardType, &QComboBox::currentTextChanged, this,
+          [this](const QString& type) { flt_mAmt->setEnabled(type == VT("储值卡")); });
+  SetCardTypes({});
+}
+
+void Tfrm_vip_card_issue::SetCardTypes(const QStringList& Types) {
+  prp_sCardType->clear();
+  prp_sCardType->addItems(Types);
+  if (prp_sCardType->findText(VT("储值卡")) < 0) prp_sCardType->addItem(VT("储值卡"));
+  prp_sCardType->setCurrentText(VT("储值卡"));
+}
+
+void Tfrm_vip_card_issue::NewCard() {
+  std::uint32_t serial = 0;
+  try {
+    if (!MekVipCard() || !MekVipCard()->GetCardNo(serial)) return;
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    return;
+  }
+  if (serial != VipCardNo) FWritten = false;
+  VipCardNo = serial;
+  SetStatus(VT("成功读取会员卡"), true);
+}
+
+void Tfrm_vip_card_issue::btn_okClick() {
+  const QString cardNo = edt_sCardNo->text().trimmed();
+  const std::pair<const char*, bool> required[] = {{"会员卡号不能为空。", cardNo.isEmpty()},
+                                                   {"卡类型不能为空。", prp_sCardType->currentText().trimmed().isEmpty()},
+                                                   {"卡面金额不能为空。", flt_mAmt->text().trimmed().isEmpty()},
+                                                   {"密码不能为空。", edt_sPassword->text().isEmpty()}};
+  for (const auto& [message, empty] : required)
+    if (empty) {
+      VelDialogs::ShowInfo(VT(message));
+      return;
+    }
+  if (edt_sPassword->text() != edt_sConfirmPassword->text()) {
+    VelDialogs::ShowInfo(VT("两次输入的密码不一致。"));
+    return;
+  }
+  if (VipCardNo == 0) {
+    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
+    return;
+  }
+  if (!SameCardPresent()) return;
+  if (!FWritten) {
+    const TVelRecordsetPtr held = Query(VT("会员卡余额信息"), {{VT("sCardNo"), cardNo}});
+    if (!held) return;
+    try {
+      if (!MekVipCard()->IssueCard(VipCardNo)) throw EVelError(VT("会员卡开卡失败。"));
+    } catch (const std::exception& e) {
+      SetStatus(QString::fromUtf8(e.what()), false);
+      VelDialogs::ShowError(QString::fromUtf8(e.what()));
+      return;
+    }
+    const TVelRecordsetPtr stored =
+        FOnAction ? FOnAction({{VT("sCardNo"), cardNo}, {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()},
+                               {VT("sType"), prp_sCardType->currentText()}, {VT("mAmt"), VelRoundMoney(flt_mAmt->text().toDouble())},
+                               {VT("sVipCardNo"), QString::number(VipCardNo)}})
+                  : nullptr;
+    if (!stored) return;
+    FWritten = true;
+    FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
+    FStoredCredits = VipCardDeskImpl::FieldNumber(held, VT("nCredits"));
+  }
+  TVelMekVipCardInfo info;
+  info.SetCardNo(cardNo);
+  info.SetPassword(edt_sPassword->text());
+  info.SetUserCode(edt_sVipCode->text());
+  info.SetUserName(edt_sVipName->text());
+  info.SetBeginDate(QDate::currentDate());
+  info.SetCardType(prp_sCardType->currentText());
+  info.SetBalance(FStoredBalance);
+  info.SetCredits(FStoredCredits);
+  CardInfo = info;
+  if (WriteCard()) {
+    edt_sPassword->clear();
+    edt_sConfirmPassword->clear();
+  }
+}
+
 // ---- 会员卡余额同步 --------------------------------------------------------------
 
 Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelCardDialogBase(VT("会员卡余额同步"), Parent) {
@@ -295,6 +394,8 @@ TVelRecordsetPtr ActionQuery(TVelActionButton& action, const QString& table, con
   return rs ? rs : TVelRecordset::Create();
 }
 
+TVelRecordsetPtr InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values);
+
 // Opens the window's reader with the suite's card key and lets it query
 // as the action's function.
 void Prepare(TVelActionButton& action, const QString& table, TVelCardDialogBase& window) {
@@ -318,18 +419,45 @@ TVelActionResult TVipCardCharge::Execute(QVariant& rec) {
   const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
   Tfrm_vip_card_charge window;
   VipCardDeskImpl::Prepare(*this, table, window);
-  window.SetOnAction([this, table](const QVariantMap& values) -> TVelRecordsetPtr {
-    SessionParam.Clear();
-    SessionParam.SetValue(VT("会话信息.操作名称"), VT("增加"));
-    SessionParam.SetValue(VT("会话信息.操作表名"), table);
-    SessionParam.SetValue(VT("dTrxDate"), QDate::currentDate().toString(VT("yyyy-MM-dd")));
-    for (auto it = values.cbegin(); it != values.cend(); ++it) SessionParam.SetValue(it.key(), it.value());
-    Tcio_sys_data proxy(VelSuiteLocation(GlobalParam));
-    if (proxy.insert(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return nullptr;
-    AddToRepository(rstrs);
-    TVelRecordsetPtr stored = VarToRecordset(rstrs);
-    return stored ? stored : TVelRecordset::Create();
-  });
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
+}
+
+// The record of a desk window through the data object's insert, added to
+// the function's grid; the stored record, null when the call failed.
+TVelRecordsetPtr VipCardDeskImpl::InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values) {
+  TVelParameters session;
+  session.SetValue(VT("会话信息.操作名称"), VT("增加"));
+  session.SetValue(VT("会话信息.操作表名"), table);
+  session.SetValue(VT("dTrxDate"), QDate::currentDate().toString(VT("yyyy-MM-dd")));
+  for (auto it = values.cbegin(); it != values.cend(); ++it) session.SetValue(it.key(), it.value());
+  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(action.GlobalParamstr())));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.insert(action.GlobalParamstr(), action.RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 1) return nullptr;
+  action.AddToRepository(rstrs);
+  TVelRecordsetPtr stored = VarToRecordset(rstrs);
+  return stored ? stored : TVelRecordset::Create();
+}
+
+TVelActionResult TVipCardIssue::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  TVelParameters pick;
+  pick.AddParamstr(GlobalParamstr());
+  pick.SetValue(VT("功能信息.功能名称"), VT("会员管理-会员档案选择"));
+  QVariant chosen;
+  if (!SelectData(pick.Str(), VT("会员档案选择"), QString(), false, chosen)) return arNone;
+  const TVelParameters member(chosen);
+  Tfrm_vip_card_issue window;
+  window.edt_sVipCode->setText(member.GetValue(VT("sVipCode")).toString());
+  window.edt_sVipName->setText(member.GetValue(VT("sVipName")).toString());
+  if (DataDicManager()) window.SetCardTypes(DataDicManager()->GetItem(VT("会员管理-卡类型")).Values());
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
   VelDialogs::ExecModal(&window);
   return result;
 }

@@ -112,6 +112,35 @@ private:
   double FStoredBalance = 0;
 };
 
+// "发卡": a blank or already keyed card gets the suite's key and the new
+// member's card text; the business server opens the account first.
+class Tfrm_vip_card_issue : public TVelCardDialogBase {
+  Q_OBJECT
+
+public:
+  using TActionEvent = std::function<TVelRecordsetPtr(const QVariantMap& Values)>;
+
+  explicit Tfrm_vip_card_issue(QWidget* Parent = nullptr);
+  void SetOnAction(TActionEvent Value) { FOnAction = std::move(Value); }
+  // The card types of the dictionary; 储值卡 added when missing and chosen.
+  void SetCardTypes(const QStringList& Types);
+  void OkClick() { btn_okClick(); }
+  bool Written() const { return FWritten; }
+
+  QLineEdit* edt_sPassword = nullptr;
+  QLineEdit* edt_sConfirmPassword = nullptr;
+  QComboBox* prp_sCardType = nullptr;
+
+protected:
+  void NewCard() override;
+  void btn_okClick() override;
+
+private:
+  TActionEvent FOnAction;
+  bool FWritten = false;
+  double FStoredBalance = 0, FStoredCredits = 0;
+};
+
 // "会员卡余额同步": the card's balance and/or credits replaced by the
 // recorded ones.
 class Tfrm_vip_card_sync : public TVelCardDialogBase {
@@ -136,6 +165,13 @@ protected:
 // The toolbar actions of the card functions.
 class TVipCardCharge : public TVelActionButton {
   VEL_CLASS(TVipCardCharge, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  bool GetEnabled() const override { return true; }
+};
+
+class TVipCardIssue : public TVelActionButton {
+  VEL_CLASS(TVipCardIssue, TVelActionButton)
 public:
   TVelActionResult Execute(QVariant& rec) override;
   bool GetEnabled() const override { return true; }
