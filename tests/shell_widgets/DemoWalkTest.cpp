@@ -4575,7 +4575,8 @@ TEST_P(DemoWalk, MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount) {
 // 充值金额 50 → 确定: the record is listed, 会员卡 and the card both hold
 // 550.00. Then 会员卡 → VIP0001 → 余额同步 after the account has changed
 // elsewhere (530.00): 确定 without a tick asks "请选择需要同步的项目。";
-// 同步金额余额 → 确定 writes 530.00 onto the card.
+// 同步金额余额 → 确定 writes 530.00 onto the card. Last, 销卡记录 → 销卡 with
+// VIP0004 and its password closes the account (注销余额 200.00).
 TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
   QTemporaryDir dir;
   ASSERT_TRUE(UseStagedDevices(dir));
@@ -4708,6 +4709,26 @@ TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
   EXPECT_TRUE(cards->InvokeAction(WU("余额同步")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要同步的项目。")});
   EXPECT_EQ(cardBalance(), 530);
+
+  // 销卡 of VIP0004 with its password: the account closes, the card is emptied.
+  ASSERT_TRUE(reader->Place(10004));
+  Tfrm_sys_maintain* cancelled = Open("demo", "demo01", "零售管理\\会员管理\\销卡记录");
+  ASSERT_NE(cancelled, nullptr);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_cancel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->CardPlaced();
+    EXPECT_EQ(d->edt_sCardNo->text(), WU("VIP0004"));
+    d->edt_sPassword->setText(WU("1234"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cancelled->InvokeAction(WU("销卡")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 200);
   reader->Remove();
 }
 

@@ -55,6 +55,8 @@ protected:
     info.SetUserName(DU("王小丽"));
     info.SetCardType(DU("储值卡"));
     info.SetBalance(balance);
+    info.SetCredits(8);
+    info.SetPassword(QStringLiteral("1234"));
     card.SaveValue(serial, info.Text());
     return serial;
   }
@@ -72,7 +74,7 @@ protected:
   }
   // A top-up window whose record call answers the balance 550 and counts
   // the records written; Blacklisted makes the card check find the chip.
-  void Prepare(Tfrm_vip_card_charge& w, bool Blacklisted = false) {
+  void Prepare(TVelCardRecordDialog& w, bool Blacklisted = false) {
     w.SetOnQuery([Blacklisted](const QString& operation, const QVariantMap&) {
       TVelRecordsetPtr rs = TVelRecordset::Create();
       rs->AddField(QStringLiteral("sVipCardNo"), TVelFieldType::ftString, 20);
@@ -184,6 +186,25 @@ TEST_F(VipCardDeskWindow, ABlacklistedCardEmptiesTheWindow) {
   EXPECT_EQ(FRecords, 0);
 }
 
+TEST_F(VipCardDeskWindow, ACancellationNeedsTheCardsPasswordAndEmptiesTheCard) {
+  TVelDialogRecorder dialogs;
+  Tfrm_vip_card_cancel w;
+  Prepare(w);
+  w.OkClick();
+  w.CardPlaced();
+  EXPECT_EQ(w.flt_mAmt->text(), QStringLiteral("500.00"));
+  w.edt_sPassword->setText(QStringLiteral("9999"));
+  w.OkClick();
+  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("会员卡密码不能为空。"), DU("密码输入错误。")}));
+  EXPECT_EQ(FRecords, 0);
+  w.edt_sPassword->setText(QStringLiteral("1234"));
+  w.OkClick();
+  EXPECT_EQ(w.result(), int(QDialog::Accepted));
+  EXPECT_EQ(FRecords, 1);
+  EXPECT_EQ(FSentAmount, 500);
+  EXPECT_EQ(Balance(FSerial), 0);
+}
+
 TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   TVelDialogRecorder dialogs;
   Tfrm_vip_card_sync w;
@@ -222,6 +243,7 @@ TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   TVelMekVipCardInfo info;
   info.SetText(text);
   EXPECT_EQ(info.Credits(), 12);
+  EXPECT_TRUE(info.CheckPassword(QStringLiteral("1234")));
 }
 
 }  // namespace

@@ -123,5 +123,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
   r.RegisterClass<TVipCardIssue>();
   r.RegisterClass<TVipCardCharge>();
+  r.RegisterClass<TVipCardCancel>();
   r.RegisterClass<TVipCardSync>();
 }

@@ -128,7 +128,11 @@ bool TVelCardDialogBase::ReadCard() {
   }
 }
 
-bool TVelCardDialogBase::SameCardPresent() {
+bool TVelCardDialogBase::CardReady() {
+  if (VipCardNo == 0) {
+    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
+    return false;
+  }
   std::uint32_t serial = 0;
   bool found = false;
   try {
@@ -164,37 +168,52 @@ TVelRecordsetPtr TVelCardDialogBase::Query(const QString& Operation, const QVari
   return FOnQuery ? FOnQuery(Operation, Values) : nullptr;
 }
 
-// ---- 充值 ------------------------------------------------------------------------
+// ---- records before cards -------------------------------------------------------
 
-Tfrm_vip_card_charge::Tfrm_vip_card_charge(QWidget* Parent) : TVelCardDialogBase(VT("充值"), Parent) {
-  setObjectName(VT("frm_vip_card_charge"));
-  AddCardFields(VT("卡余额"), VT("积分"));
-  flt_mCharge = AddEdit(VT("充值金额"), false);
-  flt_mCharge->setEnabled(false);
+bool TVelCardRecordDialog::WriteRecord(const QVariantMap& Values) {
+  if (FWritten) return true;
+  const TVelRecordsetPtr stored = FOnAction ? FOnAction(Values) : nullptr;
+  if (!stored) return false;
+  FWritten = true;
+  FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
+  return true;
 }
 
-void Tfrm_vip_card_charge::ClearCard() {
+void TVelCardRecordDialog::ClearCard() {
   VipCardNo = 0;
   CardInfo = TVelMekVipCardInfo();
   FWritten = false;
   for (QLineEdit* e : {edt_sVipName, edt_sVipCode, edt_sCardNo, flt_mAmt, flt_credits, prp_sType}) e->clear();
-  flt_mCharge->setEnabled(false);
 }
 
-void Tfrm_vip_card_charge::NewCard() {
-  if (!ReadCard()) return;
+bool TVelCardRecordDialog::ReadMemberCard() {
+  if (!ReadCard()) return false;
   // A new card: a record written for the one before does not carry over.
   FWritten = false;
   const TVelRecordsetPtr black = Query(VT("会员卡验证"), {{VT("sVipCardNo"), QString::number(VipCardNo)}});
   if (black && !black->IsEmpty()) {
     VelDialogs::ShowInfo(VT("该会员卡已被列入会员卡黑名单，无法使用。"));
     ClearCard();
-    return;
+    return false;
   }
   ShowCard();
   SetStatus(VT("成功读取会员卡信息"), true);
-  flt_mCharge->setEnabled(true);
-  flt_mCharge->setFocus();
+  return true;
+}
+
+// ---- 充值 ------------------------------------------------------------------------
+
+Tfrm_vip_card_charge::Tfrm_vip_card_charge(QWidget* Parent) : TVelCardRecordDialog(VT("充值"), Parent) {
+  setObjectName(VT("frm_vip_card_charge"));
+  AddCardFields(VT("卡余额"), VT("积分"));
+  flt_mCharge = AddEdit(VT("充值金额"), false);
+  flt_mCharge->setEnabled(false);
+}
+
+void Tfrm_vip_card_charge::NewCard() {
+  const bool read = ReadMemberCard();
+  flt_mCharge->setEnabled(read);
+  if (read) flt_mCharge->setFocus();
 }
 
 void Tfrm_vip_card_charge::btn_okClick() {
@@ -209,28 +228,50 @@ void Tfrm_vip_card_charge::btn_okClick() {
       return;
     }
   }
-  if (VipCardNo == 0) {
-    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
+  if (!CardReady()) return;
+  if (!WriteRecord({{VT("sCardNo"), CardInfo.CardNo()}, {VT("sVipCode"), CardInfo.UserCode()}, {VT("sVipName"), CardInfo.UserName()},
+                    {VT("sType"), CardInfo.CardType()}, {VT("mAmt"), VelRoundMoney(typed.toDouble())}}))
     return;
-  }
-  if (!SameCardPresent()) return;
-  if (!FWritten) {
-    const TVelRecordsetPtr stored =
-        FOnAction ? FOnAction({{VT("sCardNo"), CardInfo.CardNo()}, {VT("sVipCode"), CardInfo.UserCode()}, {VT("sVipName"), CardInfo.UserName()},
-                               {VT("sType"), CardInfo.CardType()}, {VT("mAmt"), VelRoundMoney(typed.toDouble())}})
-                  : nullptr;
-    if (!stored) return;
-    FWritten = true;
-    // The balance the business server booked, not the card's sum.
-    FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
-  }
+  // The balance the business server booked, not the card's sum.
   CardInfo.SetBalance(FStoredBalance);
   if (WriteCard()) flt_mAmt->setText(Money(FStoredBalance));
 }
 
+// ---- 销卡 ------------------------------------------------------------------------
+
+Tfrm_vip_card_cancel::Tfrm_vip_card_cancel(QWidget* Parent) : TVelCardRecordDialog(VT("销卡"), Parent) {
+  setObjectName(VT("frm_vip_card_cancel"));
+  AddCardFields(VT("卡余额"), VT("积分"));
+  edt_sPassword = AddEdit(VT("会员卡密码"), false);
+  edt_sPassword->setEchoMode(QLineEdit::Password);
+}
+
+void Tfrm_vip_card_cancel::NewCard() {
+  if (ReadMemberCard()) edt_sPassword->setFocus();
+}
+
+void Tfrm_vip_card_cancel::btn_okClick() {
+  if (edt_sPassword->text().isEmpty()) {
+    VelDialogs::ShowInfo(VT("会员卡密码不能为空。"));
+    return;
+  }
+  if (VipCardNo != 0 && !CardInfo.CheckPassword(edt_sPassword->text())) {
+    VelDialogs::ShowInfo(VT("密码输入错误。"));
+    edt_sPassword->setFocus();
+    return;
+  }
+  if (!CardReady()) return;
+  if (!WriteRecord({{VT("sCardNo"), CardInfo.CardNo()}, {VT("sVipCode"), CardInfo.UserCode()}, {VT("sVipName"), CardInfo.UserName()},
+                    {VT("sType"), CardInfo.CardType()}, {VT("mAmt"), CardInfo.Balance()}}))
+    return;
+  CardInfo.SetBalance(0);
+  CardInfo.SetCredits(0);
+  if (WriteCard()) edt_sPassword->clear();
+}
+
 // ---- 发卡 ------------------------------------------------------------------------
 
-Tfrm_vip_card_issue::Tfrm_vip_card_issue(QWidget* Parent) : TVelCardDialogBase(VT("发卡"), Parent) {
+Tfrm_vip_card_issue::Tfrm_vip_card_issue(QWidget* Parent) : TVelCardRecordDialog(VT("发卡"), Parent) {
   setObjectName(VT("frm_vip_card_issue"));
   edt_sVipName = AddEdit(VT("会员姓名"), true);
   edt_sVipCode = AddEdit(VT("会员编号"), true);
@@ -283,11 +324,7 @@ void Tfrm_vip_card_issue::btn_okClick() {
     VelDialogs::ShowInfo(VT("两次输入的密码不一致。"));
     return;
   }
-  if (VipCardNo == 0) {
-    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
-    return;
-  }
-  if (!SameCardPresent()) return;
+  if (!CardReady()) return;
   if (!FWritten) {
     const TVelRecordsetPtr held = Query(VT("会员卡余额信息"), {{VT("sCardNo"), cardNo}});
     if (!held) return;
@@ -298,14 +335,10 @@ void Tfrm_vip_card_issue::btn_okClick() {
       VelDialogs::ShowError(QString::fromUtf8(e.what()));
       return;
     }
-    const TVelRecordsetPtr stored =
-        FOnAction ? FOnAction({{VT("sCardNo"), cardNo}, {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()},
-                               {VT("sType"), prp_sCardType->currentText()}, {VT("mAmt"), VelRoundMoney(flt_mAmt->text().toDouble())},
-                               {VT("sVipCardNo"), QString::number(VipCardNo)}})
-                  : nullptr;
-    if (!stored) return;
-    FWritten = true;
-    FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
+    if (!WriteRecord({{VT("sCardNo"), cardNo}, {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()},
+                      {VT("sType"), prp_sCardType->currentText()}, {VT("mAmt"), VelRoundMoney(flt_mAmt->text().toDouble())},
+                      {VT("sVipCardNo"), QString::number(VipCardNo)}}))
+      return;
     FStoredCredits = VipCardDeskImpl::FieldNumber(held, VT("nCredits"));
   }
   TVelMekVipCardInfo info;
@@ -357,11 +390,7 @@ void Tfrm_vip_card_sync::btn_okClick() {
     VelDialogs::ShowInfo(VT("请选择需要同步的项目。"));
     return;
   }
-  if (VipCardNo == 0) {
-    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
-    return;
-  }
-  if (!SameCardPresent()) return;
+  if (!CardReady()) return;
   if (chk_SyncAmt->isChecked()) CardInfo.SetBalance(flt_mDBAmt->text().toDouble());
   if (chk_SyncCredits->isChecked()) CardInfo.SetCredits(flt_nDBCredits->text().toDouble());
   WriteCard();
@@ -456,6 +485,17 @@ TVelActionResult TVipCardIssue::Execute(QVariant& rec) {
   window.edt_sVipCode->setText(member.GetValue(VT("sVipCode")).toString());
   window.edt_sVipName->setText(member.GetValue(VT("sVipName")).toString());
   if (DataDicManager()) window.SetCardTypes(DataDicManager()->GetItem(VT("会员管理-卡类型")).Values());
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
+}
+
+TVelActionResult TVipCardCancel::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  Tfrm_vip_card_cancel window;
   VipCardDeskImpl::Prepare(*this, table, window);
   window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
   VelDialogs::ExecModal(&window);

@@ -69,9 +69,9 @@ protected:
   // Serial and text of the card on the reader into VipCardNo and CardInfo,
   // with a beep; false (the error in the status line) when it cannot.
   bool ReadCard();
-  // True when the card read last still lies on the reader; otherwise says
+  // True when a card was read and still lies on the reader; otherwise says
   // so and keeps the window open.
-  bool SameCardPresent();
+  bool CardReady();
   // Writes CardInfo onto the card; beeps and closes with OK, or shows the
   // error and stays.
   bool WriteCard();
@@ -83,49 +83,74 @@ private:
   TQueryEvent FOnQuery;
 };
 
-// "充值": the card's balance raised by a top-up the business server books.
-class Tfrm_vip_card_charge : public TVelCardDialogBase {
+// A card window that writes a record before the card.
+class TVelCardRecordDialog : public TVelCardDialogBase {
   Q_OBJECT
 
 public:
-  // Writes the top-up record; answers the stored record (null when the
+  // Writes the window's record; answers the stored record (null when the
   // call failed and has said why).
   using TActionEvent = std::function<TVelRecordsetPtr(const QVariantMap& Values)>;
 
-  explicit Tfrm_vip_card_charge(QWidget* Parent = nullptr);
+  using TVelCardDialogBase::TVelCardDialogBase;
   void SetOnAction(TActionEvent Value) { FOnAction = std::move(Value); }
   void OkClick() { btn_okClick(); }
-  // The record written by this window, kept when the card write failed:
-  // a second 确定 then writes only the card.
+  // The record written by this window for the card on the reader, kept
+  // when the card write failed: a second 确定 then writes only the card.
   bool Written() const { return FWritten; }
+
+protected:
+  // Writes the record once per card; false when the call failed. The
+  // balance the business server booked is kept in FStoredBalance.
+  bool WriteRecord(const QVariantMap& Values);
+  // A member's card read and checked against the blacklist (a listed card
+  // empties the window); false when there is none to work on.
+  bool ReadMemberCard();
+  void ClearCard();
+  bool FWritten = false;
+  double FStoredBalance = 0;
+
+private:
+  TActionEvent FOnAction;
+};
+
+// "充值": the card's balance raised by a top-up the business server books.
+class Tfrm_vip_card_charge : public TVelCardRecordDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_vip_card_charge(QWidget* Parent = nullptr);
 
   QLineEdit* flt_mCharge = nullptr;
 
 protected:
   void NewCard() override;
   void btn_okClick() override;
+};
 
-private:
-  void ClearCard();
-  TActionEvent FOnAction;
-  bool FWritten = false;
-  double FStoredBalance = 0;
+// "销卡": the account closed by the business server (it records the
+// balance it held), then the card's balance and credits set to 0.
+class Tfrm_vip_card_cancel : public TVelCardRecordDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_vip_card_cancel(QWidget* Parent = nullptr);
+  QLineEdit* edt_sPassword = nullptr;
+
+protected:
+  void NewCard() override;
+  void btn_okClick() override;
 };
 
 // "发卡": a blank or already keyed card gets the suite's key and the new
 // member's card text; the business server opens the account first.
-class Tfrm_vip_card_issue : public TVelCardDialogBase {
+class Tfrm_vip_card_issue : public TVelCardRecordDialog {
   Q_OBJECT
 
 public:
-  using TActionEvent = std::function<TVelRecordsetPtr(const QVariantMap& Values)>;
-
   explicit Tfrm_vip_card_issue(QWidget* Parent = nullptr);
-  void SetOnAction(TActionEvent Value) { FOnAction = std::move(Value); }
   // The card types of the dictionary; 储值卡 added when missing and chosen.
   void SetCardTypes(const QStringList& Types);
-  void OkClick() { btn_okClick(); }
-  bool Written() const { return FWritten; }
 
   QLineEdit* edt_sPassword = nullptr;
   QLineEdit* edt_sConfirmPassword = nullptr;
@@ -136,9 +161,7 @@ protected:
   void btn_okClick() override;
 
 private:
-  TActionEvent FOnAction;
-  bool FWritten = false;
-  double FStoredBalance = 0, FStoredCredits = 0;
+  double FStoredCredits = 0;
 };
 
 // "会员卡余额同步": the card's balance and/or credits replaced by the
@@ -172,6 +195,13 @@ public:
 
 class TVipCardIssue : public TVelActionButton {
   VEL_CLASS(TVipCardIssue, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  bool GetEnabled() const override { return true; }
+};
+
+class TVipCardCancel : public TVelActionButton {
+  VEL_CLASS(TVipCardCancel, TVelActionButton)
 public:
   TVelActionResult Execute(QVariant& rec) override;
   bool GetEnabled() const override { return true; }
