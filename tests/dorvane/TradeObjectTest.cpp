@@ -44,6 +44,8 @@ TEST_P(TradeObjectTest, EveryMethodReachesItsObjectInTableOrder) {
         EXPECT_EQ(r.rststr, QString::fromUtf8("没有指定操作的表名。"));
       else if (proxy.ClassName == QLatin1String("Tcio_csm_special") && method == QLatin1String("Return"))
         EXPECT_EQ(r.rststr, QString::fromUtf8("前台退货只能写入前台销售（csm_sale）。"));
+      else if (method == QLatin1String("ExchangeVipCard"))
+        EXPECT_EQ(r.rststr, QString::fromUtf8("换卡缺少功能信息（Issue）。"));
       else if (method.contains(QLatin1String("Calc")))
         EXPECT_EQ(r.rststr, kNoMethod) << proxy.ClassName.toStdString() << '.' << method.toStdString();
       else

@@ -92,7 +92,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 18, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 20, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
@@ -197,6 +197,12 @@ const TDemoStatement kDemoStatements[] = {
     {"标签管理\\产品标签", "Tfrm_sys_maintain"},  // empty until 标签生成
     {"人事管理\\工资期间", "Tfrm_sys_maintain"},  // a period is open until marked 已结账
     {"人事管理\\工资清单", "Tfrm_sys_maintain"},  // empty until 工资计算
+    {"零售管理\\会员管理\\会员档案", "Tfrm_sys_maintain"},
+    {"零售管理\\会员管理\\会员卡", "Tfrm_sys_maintain"},
+    {"零售管理\\会员管理\\开卡记录", "Tfrm_sys_maintain"},  // empty until 发卡
+    {"零售管理\\会员管理\\充值记录", "Tfrm_sys_maintain"},
+    {"零售管理\\会员管理\\销卡记录", "Tfrm_sys_maintain"},
+    {"零售管理\\会员管理\\会员卡黑名单", "Tfrm_sys_maintain"},
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -216,7 +222,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-工艺料单-交接-生成工艺料单", "生产管理-车间计划-交接-计划展开",
                                            "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
                                            "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择",
-                                           "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划"};
+                                           "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
+                                           "会员管理-会员积分", "会员管理-会员档案选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

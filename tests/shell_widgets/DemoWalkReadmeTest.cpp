@@ -159,6 +159,8 @@ const TWalk kWalks[] = {
     {"系统设计 → 资源文件 → 装入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ResourceFilesAreLoadedIntoTheSuite"},
     {"系统管理 → 客户定制", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACustomersFilesAreLoadedFromTheTickedFolders"},
     {"系统设计 → 脚本迁移, 脚本升级", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsMigrateToScriptFilesAndScriptsUpgrade"},
+    {"零售管理 → 会员管理 → 开卡记录, 充值记录, 销卡记录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount"},
+    {"零售管理 → 会员管理 → 开卡记录 → 发卡, 充值记录 → 充值 with a card on the reader", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CardsOnTheReaderAreIssuedToppedUpAndSynchronised"},
 };
 
 QString Source(const QString& path) {

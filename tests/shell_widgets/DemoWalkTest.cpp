@@ -161,6 +161,7 @@
 #include "workflow/widgets/sys_customization_frm.h"
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
+#include "modules/trade/widgets/VipCardDesk.h"
 
 namespace {
 
@@ -4857,6 +4858,215 @@ TEST_P(DemoWalk, FunctionsMigrateToScriptFilesAndScriptsUpgrade) {
   upgrade->btn_migrate->click();
   EXPECT_TRUE(QFile::exists(QDir(upgraded.path()).filePath(name)));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 零售管理 → 会员管理 → 开卡记录 → 增加 as demo: VIP0004 for 赵敏 (HY0003),
+// 储值卡, 卡面金额 200 → 会员卡 lists VIP0004 with 200.00. 充值记录 →
+// 增加 VIP0004, 50 → 卡余额 250.00 in the record and in 会员卡. A top-up of
+// 0 is refused with "充值金额必须为正数". 销卡记录 → 增加 VIP0004 (注销余额 is
+// the business server's: 250) → the card is no longer valid.
+TEST_P(DemoWalk, MembershipCardsAreIssuedToppedUpAndCancelledOnTheAccount) {
+  const auto record = [&](const char* path, const std::map<QString, QVariant>& values) {
+    Tfrm_sys_maintain* window = Open("demo", "demo01", path);
+    EXPECT_NE(window, nullptr);
+    if (!window) return;
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      for (const auto& [name, value] : values) d->InputEditor()->SetValue(name, value);
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+    EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  };
+  const auto remain = [&] { return Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0004'")).toDouble(); };
+  record("零售管理\\会员管理\\开卡记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("sVipCardNo"), WU("10004")}, {WU("sVipCode"), WU("HY0003")},
+                                        {WU("sVipName"), WU("赵敏")}, {WU("sType"), WU("储值卡")}, {WU("mAmt"), 200}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 200);
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(cards->Grid()->_RowCount(), 4);
+
+  record("零售管理\\会员管理\\充值记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("mAmt"), 50}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 250);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("充值")}).toDouble(), 250);
+  record("零售管理\\会员管理\\充值记录", {{WU("sCardNo"), WU("VIP0004")}, {WU("mAmt"), 0}});
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("充值金额必须为正数"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(remain(), 250);
+
+  record("零售管理\\会员管理\\销卡记录", {{WU("sCardNo"), WU("VIP0004")}});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 250);
+}
+
+// 零售管理 → 会员管理 → 开卡记录 → 发卡 as demo with the simulated reader and
+// a new card on it: 会员档案选择 → 赵敏, VIP0004, 储值卡, 200, the password
+// twice (different first: "两次输入的密码不一致。") → the record is listed,
+// 会员卡 holds 200.00 and the card carries it. Then 充值记录 → 充值 with
+// VIP0001 (500.00) on the reader: the window reads the card ("成功读取会员卡信息"),
+// 充值金额 50 → 确定: the record is listed, 会员卡 and the card both hold
+// 550.00. Then 会员卡 → VIP0001 → 余额同步 after the account has changed
+// elsewhere (530.00): 确定 without a tick asks "请选择需要同步的项目。";
+// 同步金额余额 → 确定 writes 530.00 onto the card. Last, 销卡记录 → 销卡 with
+// VIP0004 and its password closes the account (注销余额 200.00).
+TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString key = WU("0123456789AB");
+  Conn().Execute(WU("INSERT INTO vip_key (sName, sKey, sCreated) VALUES ('sector', ?, '')"), {key});
+  const std::shared_ptr<TVelSimulatedCardReader> reader = VelSimulatedCardReader();
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10001));
+  ASSERT_TRUE(reader->Place(10001));
+  const auto cardBalance = [&] {
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    std::uint32_t serial = 10001;
+    QString text;
+    EXPECT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    return info.Balance();
+  };
+  {
+    TVelMekVipCard writer(key, reader);
+    writer.Initialize();
+    TVelMekVipCardInfo info;
+    info.SetCardNo(WU("VIP0001"));
+    info.SetUserCode(WU("HY0001"));
+    info.SetUserName(WU("王小丽"));
+    info.SetCardType(WU("储值卡"));
+    info.SetBalance(500);
+    ASSERT_TRUE(writer.IssueCard(10001));
+    ASSERT_TRUE(writer.SaveValue(10001, info.Text()));
+  }
+  // 发卡 onto a new card.
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10004));
+  ASSERT_TRUE(reader->Place(10004));
+  Tfrm_sys_maintain* issued = Open("demo", "demo01", "零售管理\\会员管理\\开卡记录");
+  ASSERT_NE(issued, nullptr);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
+      form->Grid()->Set_Row(r);
+      if (form->Grid()->GetFieldValue(WU("vip_member_sVipCode")).toString() == WU("HY0003")) break;
+    }
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_issue*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edt_sVipName->text(), WU("赵敏"));
+    EXPECT_EQ(d->prp_sCardType->currentText(), WU("储值卡"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡"));
+    d->edt_sCardNo->setText(WU("VIP0004"));
+    d->flt_mAmt->setText(WU("200"));
+    d->edt_sPassword->setText(WU("1234"));
+    d->edt_sConfirmPassword->setText(WU("4321"));
+    d->OkClick();
+    d->edt_sConfirmPassword->setText(WU("1234"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("发卡")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("两次输入的密码不一致。")});
+  EXPECT_EQ(issued->Grid()->_RowCount(), 1);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0004'")).toDouble(), 200);
+  EXPECT_EQ(Value(WU("SELECT sVipCardNo FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("10004"));
+  {
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    std::uint32_t serial = 10004;
+    QString text;
+    ASSERT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    EXPECT_EQ(info.CardNo(), WU("VIP0004"));
+    EXPECT_EQ(info.Balance(), 200);
+    EXPECT_TRUE(info.CheckPassword(WU("1234")));
+    EXPECT_FALSE(info.CheckPassword(WU("4321")));
+  }
+  ASSERT_TRUE(reader->Place(10001));
+  FDialogs.Clear();
+
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\会员管理\\充值记录");
+  ASSERT_NE(window, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_charge*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->pnl_status->text(), WU("已连接读卡器"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡信息"));
+    EXPECT_EQ(d->edt_sCardNo->text(), WU("VIP0001"));
+    EXPECT_EQ(d->flt_mAmt->text(), WU("500.00"));
+    d->flt_mCharge->setText(WU("50"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("充值")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(window->Grid()->_RowCount(), 1);
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0001'")).toDouble(), 550);
+  EXPECT_EQ(cardBalance(), 550);
+
+  // The account moves elsewhere; 余额同步 brings the card in line.
+  Conn().Execute(WU("UPDATE vip_card SET mCardRemain = 530 WHERE sCardNo = 'VIP0001'"));
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  cards->Grid()->SelectRows({0});
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_sync*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->CardNo, WU("VIP0001"));
+    d->CardPlaced();
+    EXPECT_EQ(d->flt_mAmt->text(), WU("550.00"));
+    EXPECT_EQ(d->flt_mDBAmt->text(), WU("530.00"));
+    d->OkClick();
+    d->chk_SyncAmt->setChecked(true);
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cards->InvokeAction(WU("余额同步")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择需要同步的项目。")});
+  EXPECT_EQ(cardBalance(), 530);
+
+  // 销卡 of VIP0004 with its password: the account closes, the card is emptied.
+  ASSERT_TRUE(reader->Place(10004));
+  Tfrm_sys_maintain* cancelled = Open("demo", "demo01", "零售管理\\会员管理\\销卡记录");
+  ASSERT_NE(cancelled, nullptr);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_cancel*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->CardPlaced();
+    EXPECT_EQ(d->edt_sCardNo->text(), WU("VIP0004"));
+    d->edt_sPassword->setText(WU("1234"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cancelled->InvokeAction(WU("销卡")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 200);
+  reader->Remove();
 }
 
 }  // namespace

@@ -480,6 +480,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统设计-系统测试"), QStringLiteral("系统设计-系统测试-测试对象"), QStringLiteral("系统设计-系统测试-测试结果")},
                          {QStringLiteral("sys_test_result"), QStringLiteral("sys_test_object")}, {}};
     s.back().Run = seedFunctionsOf(39);
+    // 40: the member, card type and reason of the membership-card desk's
+    // records.
+    s << TVelUpgradeStep{40, "vip_card_log.sVipName, vip_card_log.sType, vip_card_log.sReason", {},
+                         {QStringLiteral("vip_card_log.sVipName"), QStringLiteral("vip_card_log.sType"), QStringLiteral("vip_card_log.sReason")},
+                         {}, {}, {}};
     return s;
   }();
   return steps;

@@ -596,7 +596,7 @@ QVector<TVelTableDef> BuildTables() {
   t << BusinessTable("vip_card_log", QStringLiteral("会员卡记录"),
                      {Str("sCardNo", 30), Str("sVipCardNo", 20), Str("sVipCode", 30), Date("dTrxDate"), Str("sKind", 20),
                       Flt("mAmt"), Flt("nCredits"), Flt("mCardRemain"), Flt("nCreditsRemain"), Str("sRefno", 30),
-                      Str("sPerson", 30), Str("sRemark", 255)},
+                      Str("sPerson", 30), Str("sRemark", 255), Str("sVipName", 60), Str("sType", 20), Str("sReason", 100)},
                      {Index("ix_vip_card_log_card", {QStringLiteral("sCardNo")})});
   // The payment of a sale voucher of the cat module: one row per voucher
   // number (a second payment finds it taken), with the amount due worked

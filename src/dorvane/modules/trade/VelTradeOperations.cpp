@@ -9,6 +9,7 @@
 #include "dorvane/modules/trade/VelOrderPrice.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelStockScan.h"
+#include "dorvane/modules/trade/VelVipCardDesk.h"
 #include "dorvane/modules/trade/VelVipCardKey.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
@@ -28,6 +29,7 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_csm_special.Pay"), VelRetailSale::Pay},
       {QStringLiteral("Tcio_csm_special.Return"), VelRetailSale::Return},
       {QStringLiteral("Tcio_cat_special.Pay"), VelSalePayment::Pay},
+      {QStringLiteral("Tcio_vip_special.ExchangeVipCard"), VelVipCardDesk::ExchangeVipCard},
   };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
@@ -47,4 +49,6 @@ void RegisterTradeOperations() {
   for (const TVelModuleOperation& op : VelFeeApportion::Operations()) VelModuleOperations::Register(op);
   for (const TVelModuleOperation& op : VelOrderPrice::Operations()) VelModuleOperations::Register(op);
   VelStockScan::Register();
+  VelModuleOperations::RegisterWriter(VelVipCardDesk::Writer());
+  VelVipCardDesk::RegisterQueries();
 }

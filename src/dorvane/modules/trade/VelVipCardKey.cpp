@@ -5,6 +5,7 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QStringList>
+#include <QXmlStreamReader>
 
 namespace VelVipCardKeyImpl {
 
@@ -33,6 +34,14 @@ TVelRecordsetPtr CardKey(TVelCallContext& c, const TVelModuleCall& call) {
   const TVelRecordsetPtr buttons = c.Query(
       QStringLiteral("SELECT sClassName FROM sys_data_interfere WHERE lower(sFunction) = lower(?)"), {call.Function});
   for (buttons->First(); !buttons->Eof() && !allowed; buttons->Next()) allowed = IsCardClass(buttons->AsString(0));
+  // The buttons of the function's stored script.
+  const TVelRecordsetPtr script = c.Query(QStringLiteral("SELECT sXml FROM sys_function WHERE lower(sFunction) = lower(?)"), {call.Function});
+  for (script->First(); !script->Eof() && !allowed; script->Next()) {
+    QXmlStreamReader xml(script->AsString(0));
+    while (!allowed && !xml.atEnd())
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Button"))
+        allowed = IsCardClass(xml.attributes().value(QLatin1String("ClassName")).toString());
+  }
   if (!allowed) throw EVelError(QStringLiteral("功能“%1”不能读取会员卡密钥。").arg(call.Function));
 
   // Made once: a second caller at the same moment waits on the key and
@@ -49,7 +58,7 @@ TVelRecordsetPtr CardKey(TVelCallContext& c, const TVelModuleCall& call) {
 }
 
 void Register() {
-  for (const char* table : {"csm_sale", "vip_card"}) {
+  for (const char* table : {"csm_sale", "vip_card", "vip_card_log"}) {
     TVelModuleOperation op;
     op.Kind = TVelModuleKind::mkQuery;
     op.Name = QStringLiteral("会员卡密钥");

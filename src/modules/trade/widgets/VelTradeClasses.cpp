@@ -37,6 +37,7 @@
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "modules/trade/widgets/LblProductCopy.h"
 #include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
+#include "modules/trade/widgets/VipCardDesk.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -122,4 +123,8 @@ void RegisterTradeClasses() {
   r.RegisterClass<Tstk_trx_detail_iss_check_adjust>();
   r.RegisterClass<Tstk_trx_detail_rec_check_adjust>();
   r.RegisterClass<TLblLabelDesign>();
+  r.RegisterClass<TVipCardIssue>();
+  r.RegisterClass<TVipCardCharge>();
+  r.RegisterClass<TVipCardCancel>();
+  r.RegisterClass<TVipCardSync>();
 }

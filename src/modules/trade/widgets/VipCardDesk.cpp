@@ -1,0 +1,515 @@
+#include "modules/trade/widgets/VipCardDesk.h"
+
+#include "base/VelError.h"
+#include "base/VelRound.h"
+#include "core/cio_sys_data.h"
+#include "editors/VelDataDicManager.h"
+#include "runtime/widgets/sys_lookup_frm.h"
+#include "platform/devices/VelStoreDevices.h"
+#include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelSuiteLocation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace VipCardDeskImpl {
+
+QString VT(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Money(double value) { return QString::number(VelRoundMoney(value), 'f', 2); }
+
+double FieldNumber(const TVelRecordsetPtr& rs, const QString& field) {
+  if (!rs || rs->IsEmpty()) return 0;
+  rs->First();
+  // Read as text: a text that is no number counts 0.
+  bool ok = false;
+  const double value = rs->AsString(field).trimmed().toDouble(&ok);
+  return ok ? value : 0;
+}
+
+const char* const kPlaceCard = "请将会员卡发到读卡器上，以读取卡信息。";
+
+}  // namespace VipCardDeskImpl
+
+using VipCardDeskImpl::Money;
+using VipCardDeskImpl::VT;
+
+// ---- TVelCardDialogBase --------------------------------------------------------
+
+TVelCardDialogBase::TVelCardDialogBase(const QString& Title, QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(Title);
+  auto* layout = new QVBoxLayout(this);
+  FForm = new QFormLayout;
+  layout->addLayout(FForm);
+  pnl_status = new QLabel(this);
+  pnl_status->setObjectName(VT("pnl_status"));
+  layout->addWidget(pnl_status);
+  auto* buttons = new QHBoxLayout;
+  btn_ok = new QPushButton(VT("确定"), this);
+  btn_cancel = new QPushButton(VT("取消"), this);
+  buttons->addStretch();
+  buttons->addWidget(btn_ok);
+  buttons->addWidget(btn_cancel);
+  layout->addLayout(buttons);
+  connect(btn_ok, &QPushButton::clicked, this, [this] { btn_okClick(); });
+  connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TVelCardDialogBase::~TVelCardDialogBase() {
+  if (FVipCard) FVipCard->SetOnNewCard({});
+}
+
+void TVelCardDialogBase::Connect(const QString& SectorKey) {
+  try {
+    const TVelDeviceSettings devices = TVelDeviceSettings::Load();
+    if (SectorKey.isEmpty() || devices.CardReader.trimmed().isEmpty()) throw EVelError(VT("连接读卡器失败。"));
+    FVipCard = std::make_unique<TVelMekVipCard>(SectorKey, VelCardReaderDriver(devices.CardReader));
+    FVipCard->Initialize();
+    FVipCard->SetOnNewCard([this](TVelRFM1Card*) { NewCard(); });
+    SetStatus(VT("已连接读卡器"), true);
+  } catch (const std::exception& e) {
+    FVipCard.reset();
+    SetStatus(QString::fromUtf8(e.what()), false);
+  }
+}
+
+void TVelCardDialogBase::SetStatus(const QString& Text, bool Success) {
+  pnl_status->setStyleSheet(Success ? VT("color: blue") : VT("color: red"));
+  pnl_status->setText(Text);
+}
+
+QLineEdit* TVelCardDialogBase::AddEdit(const QString& Caption, bool ReadOnly) {
+  auto* edit = new QLineEdit(this);
+  edit->setReadOnly(ReadOnly);
+  FForm->addRow(Caption, edit);
+  return edit;
+}
+
+void TVelCardDialogBase::AddCardFields(const QString& BalanceCaption, const QString& CreditsCaption) {
+  edt_sVipName = AddEdit(VT("会员姓名"), true);
+  edt_sVipCode = AddEdit(VT("会员编号"), true);
+  edt_sCardNo = AddEdit(VT("会员卡号"), true);
+  prp_sType = AddEdit(VT("卡类型"), true);
+  flt_mAmt = AddEdit(BalanceCaption, true);
+  flt_credits = AddEdit(CreditsCaption, true);
+}
+
+void TVelCardDialogBase::ShowCard() {
+  edt_sCardNo->setText(CardInfo.CardNo());
+  edt_sVipCode->setText(CardInfo.UserCode());
+  edt_sVipName->setText(CardInfo.UserName());
+  prp_sType->setText(CardInfo.CardType());
+  flt_mAmt->setText(Money(CardInfo.Balance()));
+  flt_credits->setText(QString::number(CardInfo.Credits()));
+}
+
+bool TVelCardDialogBase::ReadCard() {
+  if (!FVipCard) return false;
+  try {
+    std::uint32_t serial = 0;
+    if (!FVipCard->GetCardNo(serial)) return false;
+    QString text;
+    if (!FVipCard->ReadValue(serial, text)) return false;
+    FVipCard->Beep();
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    VipCardNo = serial;
+    CardInfo = info;
+    return true;
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    return false;
+  }
+}
+
+bool TVelCardDialogBase::CardReady() {
+  if (VipCardNo == 0) {
+    VelDialogs::ShowInfo(VT(VipCardDeskImpl::kPlaceCard));
+    return false;
+  }
+  std::uint32_t serial = 0;
+  bool found = false;
+  try {
+    found = FVipCard && FVipCard->GetCardNo(serial);
+  } catch (const std::exception&) {
+    found = false;
+  }
+  if (!found) {
+    VelDialogs::ShowInfo(VT("请将会员卡放在读卡器上。"));
+    return false;
+  }
+  if (serial != VipCardNo) {
+    VelDialogs::ShowInfo(VT("会员卡比对失败，请在读卡器上放置正确的会员卡。"));
+    return false;
+  }
+  return true;
+}
+
+bool TVelCardDialogBase::WriteCard() {
+  try {
+    if (!FVipCard || !FVipCard->SaveValue(VipCardNo, CardInfo.Text())) throw EVelError(VT("会员卡写入失败。"));
+    FVipCard->Beep();
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    VelDialogs::ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  accept();
+  return true;
+}
+
+TVelRecordsetPtr TVelCardDialogBase::Query(const QString& Operation, const QVariantMap& Values) const {
+  return FOnQuery ? FOnQuery(Operation, Values) : nullptr;
+}
+
+// ---- records before cards -------------------------------------------------------
+
+bool TVelCardRecordDialog::WriteRecord(const QVariantMap& Values) {
+  if (FWritten) return true;
+  const TVelRecordsetPtr stored = FOnAction ? FOnAction(Values) : nullptr;
+  if (!stored) return false;
+  FWritten = true;
+  FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
+  return true;
+}
+
+void TVelCardRecordDialog::ClearCard() {
+  VipCardNo = 0;
+  CardInfo = TVelMekVipCardInfo();
+  FWritten = false;
+  for (QLineEdit* e : {edt_sVipName, edt_sVipCode, edt_sCardNo, flt_mAmt, flt_credits, prp_sType}) e->clear();
+}
+
+bool TVelCardRecordDialog::ReadMemberCard() {
+  if (!ReadCard()) return false;
+  // A new card: a record written for the one before does not carry over.
+  FWritten = false;
+  const TVelRecordsetPtr black = Query(VT("会员卡验证"), {{VT("sVipCardNo"), QString::number(VipCardNo)}});
+  if (black && !black->IsEmpty()) {
+    VelDialogs::ShowInfo(VT("该会员卡已被列入会员卡黑名单，无法使用。"));
+    ClearCard();
+    return false;
+  }
+  ShowCard();
+  SetStatus(VT("成功读取会员卡信息"), true);
+  return true;
+}
+
+// ---- 充值 ------------------------------------------------------------------------
+
+Tfrm_vip_card_charge::Tfrm_vip_card_charge(QWidget* Parent) : TVelCardRecordDialog(VT("充值"), Parent) {
+  setObjectName(VT("frm_vip_card_charge"));
+  AddCardFields(VT("卡余额"), VT("积分"));
+  flt_mCharge = AddEdit(VT("充值金额"), false);
+  flt_mCharge->setEnabled(false);
+}
+
+void Tfrm_vip_card_charge::NewCard() {
+  const bool read = ReadMemberCard();
+  flt_mCharge->setEnabled(read);
+  if (read) flt_mCharge->setFocus();
+}
+
+void Tfrm_vip_card_charge::btn_okClick() {
+  const QString typed = flt_mCharge->text().trimmed();
+  if (!FWritten) {
+    if (typed.isEmpty()) {
+      VelDialogs::ShowInfo(VT("充值金额不能为空。"));
+      return;
+    }
+    if (!(VelRoundMoney(typed.toDouble()) > 0)) {
+      VelDialogs::ShowInfo(VT("充值金额必须为正数"));
+      return;
+    }
+  }
+  if (!CardReady()) return;
+  if (!WriteRecord({{VT("sCardNo"), CardInfo.CardNo()}, {VT("sVipCode"), CardInfo.UserCode()}, {VT("sVipName"), CardInfo.UserName()},
+                    {VT("sType"), CardInfo.CardType()}, {VT("mAmt"), VelRoundMoney(typed.toDouble())}}))
+    return;
+  // The balance the business server booked, not the card's sum.
+  CardInfo.SetBalance(FStoredBalance);
+  if (WriteCard()) flt_mAmt->setText(Money(FStoredBalance));
+}
+
+// ---- 销卡 ------------------------------------------------------------------------
+
+Tfrm_vip_card_cancel::Tfrm_vip_card_cancel(QWidget* Parent) : TVelCardRecordDialog(VT("销卡"), Parent) {
+  setObjectName(VT("frm_vip_card_cancel"));
+  AddCardFields(VT("卡余额"), VT("积分"));
+  edt_sPassword = AddEdit(VT("会员卡密码"), false);
+  edt_sPassword->setEchoMode(QLineEdit::Password);
+}
+
+void Tfrm_vip_card_cancel::NewCard() {
+  if (ReadMemberCard()) edt_sPassword->setFocus();
+}
+
+void Tfrm_vip_card_cancel::btn_okClick() {
+  if (edt_sPassword->text().isEmpty()) {
+    VelDialogs::ShowInfo(VT("会员卡密码不能为空。"));
+    return;
+  }
+  if (VipCardNo != 0 && !CardInfo.CheckPassword(edt_sPassword->text())) {
+    VelDialogs::ShowInfo(VT("密码输入错误。"));
+    edt_sPassword->setFocus();
+    return;
+  }
+  if (!CardReady()) return;
+  if (!WriteRecord({{VT("sCardNo"), CardInfo.CardNo()}, {VT("sVipCode"), CardInfo.UserCode()}, {VT("sVipName"), CardInfo.UserName()},
+                    {VT("sType"), CardInfo.CardType()}, {VT("mAmt"), CardInfo.Balance()}}))
+    return;
+  CardInfo.SetBalance(0);
+  CardInfo.SetCredits(0);
+  if (WriteCard()) edt_sPassword->clear();
+}
+
+// ---- 发卡 ------------------------------------------------------------------------
+
+Tfrm_vip_card_issue::Tfrm_vip_card_issue(QWidget* Parent) : TVelCardRecordDialog(VT("发卡"), Parent) {
+  setObjectName(VT("frm_vip_card_issue"));
+  edt_sVipName = AddEdit(VT("会员姓名"), true);
+  edt_sVipCode = AddEdit(VT("会员编号"), true);
+  edt_sCardNo = AddEdit(VT("会员卡号"), false);
+  prp_sCardType = new QComboBox(this);
+  FForm->addRow(VT("卡类型"), prp_sCardType);
+  flt_mAmt = AddEdit(VT("卡面金额"), false);
+  edt_sPassword = AddEdit(VT("密码"), false);
+  edt_sConfirmPassword = AddEdit(VT("确认密码"), false);
+  edt_sPassword->setEchoMode(QLineEdit::Password);
+  edt_sConfirmPassword->setEchoMode(QLineEdit::Password);
+  // Only a stored-value card carries an amount; a disabled box keeps it.
+  connect(prp_sCardType, &QComboBox::currentTextChanged, this,
+          [this](const QString& type) { flt_mAmt->setEnabled(type == VT("储值卡")); });
+  SetCardTypes({});
+}
+
+void Tfrm_vip_card_issue::SetCardTypes(const QStringList& Types) {
+  prp_sCardType->clear();
+  prp_sCardType->addItems(Types);
+  if (prp_sCardType->findText(VT("储值卡")) < 0) prp_sCardType->addItem(VT("储值卡"));
+  prp_sCardType->setCurrentText(VT("储值卡"));
+}
+
+void Tfrm_vip_card_issue::NewCard() {
+  std::uint32_t serial = 0;
+  try {
+    if (!MekVipCard() || !MekVipCard()->GetCardNo(serial)) return;
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    return;
+  }
+  if (serial != VipCardNo) FWritten = false;
+  VipCardNo = serial;
+  SetStatus(VT("成功读取会员卡"), true);
+}
+
+void Tfrm_vip_card_issue::btn_okClick() {
+  const QString cardNo = edt_sCardNo->text().trimmed();
+  const std::pair<const char*, bool> required[] = {{"会员卡号不能为空。", cardNo.isEmpty()},
+                                                   {"卡类型不能为空。", prp_sCardType->currentText().trimmed().isEmpty()},
+                                                   {"卡面金额不能为空。", flt_mAmt->text().trimmed().isEmpty()},
+                                                   {"密码不能为空。", edt_sPassword->text().isEmpty()}};
+  for (const auto& [message, empty] : required)
+    if (empty) {
+      VelDialogs::ShowInfo(VT(message));
+      return;
+    }
+  if (edt_sPassword->text() != edt_sConfirmPassword->text()) {
+    VelDialogs::ShowInfo(VT("两次输入的密码不一致。"));
+    return;
+  }
+  if (!CardReady()) return;
+  if (!FWritten) {
+    const TVelRecordsetPtr held = Query(VT("会员卡余额信息"), {{VT("sCardNo"), cardNo}});
+    if (!held) return;
+    try {
+      if (!MekVipCard()->IssueCard(VipCardNo)) throw EVelError(VT("会员卡开卡失败。"));
+    } catch (const std::exception& e) {
+      SetStatus(QString::fromUtf8(e.what()), false);
+      VelDialogs::ShowError(QString::fromUtf8(e.what()));
+      return;
+    }
+    if (!WriteRecord({{VT("sCardNo"), cardNo}, {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()},
+                      {VT("sType"), prp_sCardType->currentText()}, {VT("mAmt"), VelRoundMoney(flt_mAmt->text().toDouble())},
+                      {VT("sVipCardNo"), QString::number(VipCardNo)}}))
+      return;
+    FStoredCredits = VipCardDeskImpl::FieldNumber(held, VT("nCredits"));
+  }
+  TVelMekVipCardInfo info;
+  info.SetCardNo(cardNo);
+  info.SetPassword(edt_sPassword->text());
+  info.SetUserCode(edt_sVipCode->text());
+  info.SetUserName(edt_sVipName->text());
+  info.SetBeginDate(QDate::currentDate());
+  info.SetCardType(prp_sCardType->currentText());
+  info.SetBalance(FStoredBalance);
+  info.SetCredits(FStoredCredits);
+  CardInfo = info;
+  if (WriteCard()) {
+    edt_sPassword->clear();
+    edt_sConfirmPassword->clear();
+  }
+}
+
+// ---- 会员卡余额同步 --------------------------------------------------------------
+
+Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelCardDialogBase(VT("会员卡余额同步"), Parent) {
+  setObjectName(VT("frm_vip_card_sync"));
+  AddCardFields(VT("卡中余额"), VT("卡中积分"));
+  flt_mDBAmt = AddEdit(VT("系统中余额"), true);
+  flt_nDBCredits = AddEdit(VT("系统中积分"), true);
+  chk_SyncAmt = new QCheckBox(VT("同步金额余额"), this);
+  chk_SyncCredits = new QCheckBox(VT("同步积分"), this);
+  FForm->addRow(chk_SyncAmt);
+  FForm->addRow(chk_SyncCredits);
+}
+
+void Tfrm_vip_card_sync::NewCard() {
+  if (!ReadCard()) return;
+  if (CardInfo.CardNo().compare(CardNo, Qt::CaseInsensitive) != 0) {
+    VelDialogs::ShowInfo(VT("请放置卡号为 %1 的会员卡.").arg(CardNo));
+    VipCardNo = 0;
+    return;
+  }
+  ShowCard();
+  const TVelRecordsetPtr stored = Query(VT("会员卡余额信息"), {{VT("sCardNo"), CardInfo.CardNo()}});
+  if (!stored) return;
+  flt_mDBAmt->setText(Money(VipCardDeskImpl::FieldNumber(stored, VT("mCardRemain"))));
+  flt_nDBCredits->setText(QString::number(VipCardDeskImpl::FieldNumber(stored, VT("nCredits"))));
+  SetStatus(VT("成功读取会员卡信息"), true);
+}
+
+void Tfrm_vip_card_sync::btn_okClick() {
+  if (!chk_SyncAmt->isChecked() && !chk_SyncCredits->isChecked()) {
+    VelDialogs::ShowInfo(VT("请选择需要同步的项目。"));
+    return;
+  }
+  if (!CardReady()) return;
+  if (chk_SyncAmt->isChecked()) CardInfo.SetBalance(flt_mDBAmt->text().toDouble());
+  if (chk_SyncCredits->isChecked()) CardInfo.SetCredits(flt_nDBCredits->text().toDouble());
+  WriteCard();
+}
+
+// ---- the actions -------------------------------------------------------------------
+
+namespace VipCardDeskImpl {
+
+// The reader held by another window (the till) refuses the card actions.
+bool ReaderFree() {
+  const QString owner = VelReaderOwner();
+  if (owner.isEmpty()) return true;
+  VelDialogs::ShowInfo(VT("读卡器已经被“%1”所占用，请先关闭功能“%1”").arg(owner));
+  return false;
+}
+
+// A query of the action's function on its table.
+TVelRecordsetPtr ActionQuery(TVelActionButton& action, const QString& table, const QString& operation, const QVariantMap& values) {
+  TVelParameters session;
+  session.SetValue(VT("会话信息.操作名称"), operation);
+  session.SetValue(VT("会话信息.操作表名"), table);
+  for (auto it = values.cbegin(); it != values.cend(); ++it) session.SetValue(it.key(), it.value());
+  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(action.GlobalParamstr())));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.query(action.GlobalParamstr(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) == 0) return nullptr;
+  TVelRecordsetPtr rs = VarToRecordset(rstrs);
+  return rs ? rs : TVelRecordset::Create();
+}
+
+TVelRecordsetPtr InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values);
+
+// Opens the window's reader with the suite's card key and lets it query
+// as the action's function.
+void Prepare(TVelActionButton& action, const QString& table, TVelCardDialogBase& window) {
+  window.SetOnQuery([&action, table](const QString& operation, const QVariantMap& values) {
+    return ActionQuery(action, table, operation, values);
+  });
+  const TVelRecordsetPtr key = ActionQuery(action, table, VT("会员卡密钥"), {});
+  QString sectorKey;
+  if (key && !key->IsEmpty()) {
+    key->First();
+    sectorKey = key->AsString(VT("sKey"));
+  }
+  window.Connect(sectorKey);
+}
+
+}  // namespace VipCardDeskImpl
+
+TVelActionResult TVipCardCharge::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  Tfrm_vip_card_charge window;
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
+}
+
+// The record of a desk window through the data object's insert, added to
+// the function's grid; the stored record, null when the call failed.
+TVelRecordsetPtr VipCardDeskImpl::InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values) {
+  TVelParameters session;
+  session.SetValue(VT("会话信息.操作名称"), VT("增加"));
+  session.SetValue(VT("会话信息.操作表名"), table);
+  session.SetValue(VT("dTrxDate"), QDate::currentDate().toString(VT("yyyy-MM-dd")));
+  for (auto it = values.cbegin(); it != values.cend(); ++it) session.SetValue(it.key(), it.value());
+  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(action.GlobalParamstr())));
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.insert(action.GlobalParamstr(), action.RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 1) return nullptr;
+  action.AddToRepository(rstrs);
+  TVelRecordsetPtr stored = VarToRecordset(rstrs);
+  return stored ? stored : TVelRecordset::Create();
+}
+
+TVelActionResult TVipCardIssue::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  TVelParameters pick;
+  pick.AddParamstr(GlobalParamstr());
+  pick.SetValue(VT("功能信息.功能名称"), VT("会员管理-会员档案选择"));
+  QVariant chosen;
+  if (!SelectData(pick.Str(), VT("会员档案选择"), QString(), false, chosen)) return arNone;
+  const TVelParameters member(chosen);
+  Tfrm_vip_card_issue window;
+  window.edt_sVipCode->setText(member.GetValue(VT("sVipCode")).toString());
+  window.edt_sVipName->setText(member.GetValue(VT("sVipName")).toString());
+  if (DataDicManager()) window.SetCardTypes(DataDicManager()->GetItem(VT("会员管理-卡类型")).Values());
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
+}
+
+TVelActionResult TVipCardCancel::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  Tfrm_vip_card_cancel window;
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.SetOnAction([this, table](const QVariantMap& values) { return VipCardDeskImpl::InsertRecord(*this, table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
+}
+
+TVelActionResult TVipCardSync::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  const TVelParameters row(GetCurrentRecordParamStr(QString()));
+  Tfrm_vip_card_sync window;
+  window.CardNo = row.GetValue(table + VT("_sCardNo")).toString().trimmed();
+  VipCardDeskImpl::Prepare(*this, table, window);
+  VelDialogs::ExecModal(&window);
+  return result;
+}
