@@ -7,6 +7,9 @@
 // 2.68, 2.665 gives 2.66, 2.5 at 0 gives 2. Digits above 20 or below 0
 // raise EVelConvertError.
 double VelRoundHalfEven(double Value, int Digits);
+// The same rounding always on the decimal text (VelRoundHalfEven takes it
+// only near a half and answers the same everywhere).
+double VelRoundHalfEvenText(double Value, int Digits);
 
 // Money as the till and the business server keep it: 2 decimals, halves to
 // even; a value that is not finite is 0.

@@ -40,7 +40,9 @@ TEST_P(ServerOnlyObjectTest, EveryMethodOfEveryTableAnswersNotProvided) {
       // Built: the exams (TesExamTest).
       if (proxy.ClassName == QStringLiteral("Tcio_tes_special")) continue;
       // Built: the salary calculation (SlmSalaryTest).
-      if (proxy.ClassName == QStringLiteral("Tcio_slm_special") && method == QStringLiteral("CalcSalary")) continue;
+      if (proxy.ClassName == QStringLiteral("Tcio_slm_special") &&
+          (method == QStringLiteral("CalcSalary") || method == QStringLiteral("UpdateSalary") || method == QStringLiteral("CalcAttendSalary")))
+        continue;
       // Over TCP the class arrives in other capitals and is still found.
       const QString sent = IsTcp() ? proxy.ClassName.toUpper() : proxy.ClassName;
       const TVelCallResult r = Call(sent, method.toLower());

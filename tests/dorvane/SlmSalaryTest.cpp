@@ -19,7 +19,7 @@ protected:
   void SetUp() override {
     DorvaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const auto& [name, table] : {std::pair<const char*, const char*>{"人事管理-工资项目", "slm_item"}, {"人事管理-工资清单", "slm_salary"}}) {
+    for (const auto& [name, table] : {std::pair<const char*, const char*>{"人事管理-工资项目", "slm_item"}, {"人事管理-工资清单", "slm_salary"}, {"人事管理-工资期间", "slm_period"}}) {
       Row("sys_data", {{"sDataName", QString::fromLatin1(table)}, {"sKind", U("实体")}, {"sCaption", U(name)}, {"sTableName", QString::fromLatin1(table)}});
       Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", U(name)}, {"sCaption", U(name)}, {"sDataName", QString::fromLatin1(table)},
                            {"sEnabled", U("是")}, {"iLevel", 0}, {"sGrant", QString()}});
@@ -134,6 +134,85 @@ TEST_P(SlmSalaryTest, ClosedOrMissingPeriodsAndUnknownItemsAreRefused) {
                                           {QStringLiteral("mAmt"), 100}, {QStringLiteral("会话信息.操作名称"), U("增加")},
                                           {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_salary")}}));
   EXPECT_EQ(r.rststr, U("工资期间“2026年01期”已经结账，不能修改工资。"));
+}
+
+// The salary list's adjustments: a hand-adjusted cell recomputes what
+// depends on it, an automatic one is refused, the dialog's pairs and a
+// recalculation answer the wide row; closing a period stops every change.
+TEST_P(SlmSalaryTest, HandAdjustmentsRecomputeTheRowAndClosedPeriodsRefuseThem) {
+  ASSERT_EQ(Calc(QString(), QStringLiteral("02")).result, 1);
+  const auto update = [&](const std::map<QString, QVariant>& values) {
+    std::map<QString, QVariant> session{{QStringLiteral("sEmpCode"), QStringLiteral("E002")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+                        {QStringLiteral("sPeriodNo"), QStringLiteral("02")}, {QStringLiteral("mBasePay"), 99999},
+                        {QStringLiteral("会话信息.操作名称"), U("修改")}, {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_salary")}};
+    for (const auto& [k, v] : values) session[k] = v;
+    return Invoke(QStringLiteral("Tcio_slm_special"), QStringLiteral("UpdateSalary"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+                  Params(session));
+  };
+  // A cell edit: the item by the multi-column key, the amount by the field.
+  TVelCallResult r = update({{QStringLiteral("slm_salary_sItem"), U("奖金")}, {QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("500")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(r.rstno, 1);
+  EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0);
+  EXPECT_DOUBLE_EQ(Amount("E002", "应发工资"), 6500.5);
+  EXPECT_DOUBLE_EQ(Amount("E002", "实发工资"), 6455.48);
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_mAmt_实发工资")), QStringList{QStringLiteral("6455.48")});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sEmployee")), QStringList{U("王芳")});
+
+  struct Case {
+    std::map<QString, QVariant> Values;
+    QString Error;
+  };
+  for (const Case& c : {Case{{{QStringLiteral("sItem"), U("应发工资")}, {QStringLiteral("mAmt"), QStringLiteral("1")}}, U("工资项“应发工资”为自动计算，不能直接修改。")},
+                        Case{{{QStringLiteral("sItem"), U("年终奖")}, {QStringLiteral("mAmt"), QStringLiteral("1")}}, U("未发现工资项“年终奖”的定义。")},
+                        Case{{{QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("1e3")}}, U("工资项“奖金”的金额“1e3”不正确。")},
+                        Case{{{U("基本工资"), QStringLiteral("100")}}, U("工资项“基本工资”为自动计算，不能直接修改。")}}) {
+    r = update(c.Values);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rststr, c.Error);
+  }
+  EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0) << "a refused edit changes nothing";
+
+  // The dialog's pairs; then a recalculation writes nothing new.
+  r = update({{U("奖金"), QStringLiteral("-20.5")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_DOUBLE_EQ(Amount("E002", "实发工资"), 5950.6);  // 5980 less 个税 29.40
+  Conn().ExecuteNative(U("UPDATE slm_salary SET hSysTime = '2000-01-01 00:00:00'"));
+  ASSERT_EQ(update({}).result, 1);
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_salary WHERE hSysTime <> '2000-01-01 00:00:00'")), 0);
+
+  // The dialog's list of items.
+  r = Invoke(QStringLiteral("sys_data"), QStringLiteral("query"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+             Params({{QStringLiteral("sEmpCode"), QStringLiteral("E002")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+                     {QStringLiteral("sPeriodNo"), QStringLiteral("02")}, {QStringLiteral("会话信息.操作名称"), U("工资信息查询")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sItem")), (QStringList{U("基本工资"), U("迟到扣款"), U("奖金"), U("应发工资"), U("个税"), U("实发工资")}));
+
+  // The wide list: one row per employee, Null where an item has no row.
+  Conn().ExecuteNative(U("DELETE FROM slm_salary WHERE sEmpCode = 'E001' AND sItem = '奖金'"));
+  r = Invoke(QStringLiteral("sys_data"), QStringLiteral("query"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+             Params({{QStringLiteral("会话信息.操作名称"), U("查询")}, {QStringLiteral("wherestr"), U("slm_salary.sPeriodNo = '02'")}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sEmpCode")), (QStringList{QStringLiteral("E001"), QStringLiteral("E002")}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_mAmt_奖金")), (QStringList{QString(), QStringLiteral("-20.5")}));
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_mAmt_基本工资")), (QStringList{QStringLiteral("5000"), QStringLiteral("6000.5")}));
+
+  // Closing: every change refused until the period is reopened.
+  const auto period = [&](const char* op) {
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("update"), GlobalOf(U("人事管理-工资期间"), QStringLiteral("slm_period")), {},
+                  Params({{QStringLiteral("sPeriodYear"), QStringLiteral("2026")}, {QStringLiteral("sPeriodNo"), QStringLiteral("02")},
+                          {QStringLiteral("会话信息.操作名称"), U(op)}, {QStringLiteral("会话信息.操作表名"), QStringLiteral("slm_period")}}));
+  };
+  r = period("工资结账");
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_period WHERE sPeriodNo = '02' AND sStatus = '已结账' AND sClosePerson = ?"), {U("系统管理员")}), 1);
+  EXPECT_EQ(period("工资结账").rststr, U("工资期间“2026年02期”已经结账。"));
+  r = update({{QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("1")}});
+  EXPECT_EQ(r.rststr, U("工资期间“2026年02期”已经结账，不能修改工资。"));
+  EXPECT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).rststr, U("工资期间“2026年02期”已经结账，不能修改工资。"));
+  ASSERT_EQ(period("反结账").result, 1);
+  EXPECT_EQ(period("反结账").rststr, U("工资期间“2026年02期”尚未结账。"));
+  EXPECT_EQ(update({{QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("1")}}).result, 1);
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(SlmSalaryTest);

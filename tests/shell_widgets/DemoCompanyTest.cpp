@@ -196,13 +196,13 @@ const TDemoStatement kDemoStatements[] = {
     {"库存管理\\扫描出库", "Tfrm_stk_trx_detail_scan_iss"},
     {"标签管理\\产品标签", "Tfrm_sys_maintain"},  // empty until 标签生成
     {"人事管理\\工资期间", "Tfrm_sys_maintain"},  // a period is open until marked 已结账
-    {"人事管理\\工资清单", "Tfrm_sys_maintain"},  // empty until 工资计算
     {"零售管理\\会员管理\\会员档案", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\会员卡", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\开卡记录", "Tfrm_sys_maintain"},  // empty until 发卡
     {"零售管理\\会员管理\\充值记录", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\销卡记录", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\会员卡黑名单", "Tfrm_sys_maintain"},
+    {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -162,6 +162,7 @@
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
+#include "modules/hr/widgets/VelSlmSalaryList.h"
 
 namespace {
 
@@ -4517,7 +4518,7 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资计算完成：7 名员工。")});
-  EXPECT_EQ(window->Grid()->Model()->rowCount(), 63);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), 7);  // one row per employee
   const auto amount = [&](const char* emp, const char* item) {
     return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ?"), {WU(emp), WU(item)}).toDouble();
   };
@@ -5067,6 +5068,117 @@ TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
   EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
   EXPECT_EQ(Value(WU("SELECT mAmt FROM vip_card_log WHERE sCardNo = 'VIP0004' AND hSheet = ?"), {WU("销卡")}).toDouble(), 200);
   reader->Remove();
+}
+
+// 人事管理 → 工资清单 as demo: one row per employee, one column per item.
+// 王芳's 奖金 cell typed 500: 应发工资, 个税 and 实发工资 follow; a typed
+// automatic item is refused by the server and keeps its value; 工资修改
+// stores 其他扣款; 重算 of two rows keeps the amounts; 工资期间 → 工资结账
+// closes last month, after which a typed cell is refused and keeps its old
+// value; 反结账 opens it again.
+TEST_P(DemoWalk, TheSalaryListIsEditedByItemAndClosedByPeriod) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString year = last.Year, no = last.No;
+  auto* window = dynamic_cast<Tfrm_slm_salary_mtn*>(Open("demo", "demo01", "人事管理\\工资清单"));
+  ASSERT_NE(window, nullptr);
+  QueuePeriodChoice(FDialogs, "工资计算", year, no);
+  ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->Model()->rowCount(), 7);
+  const auto amount = [&](const char* emp, const char* item) {
+    return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ?"), {WU(emp), WU(item)}).toDouble();
+  };
+  const auto rowOf = [&](const char* emp) {
+    for (int r = 0; r < grid->Model()->rowCount(); ++r) {
+      grid->Set_Row(r + 1);
+      if (grid->GetFieldValue(WU("slm_salary_sEmpCode")).toString() == WU(emp)) return r;
+    }
+    return -1;
+  };
+  const int bonus = grid->ColumnByField(WU("slm_salary_mAmt_奖金")), gross = grid->ColumnByField(WU("slm_salary_mAmt_应发工资"));
+  ASSERT_GE(bonus, 0);
+  ASSERT_GE(gross, 0);
+  EXPECT_EQ(window->ItemOfColumn(bonus), WU("奖金"));
+  const int wang = rowOf("E001");
+  ASSERT_GE(wang, 0);
+  grid->View()->setCurrentIndex(grid->Model()->index(wang, bonus));
+  grid->SetCellValue(wang, bonus, 500);
+  EXPECT_DOUBLE_EQ(amount("E001", "奖金"), 500.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "应发工资"), 8500.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "个税"), 79.8);  // (8500 − 840 − 5000) × 3 %
+  EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7580.2);
+  grid->Set_Row(wang + 1);
+  EXPECT_DOUBLE_EQ(grid->GetFieldValue(WU("slm_salary_mAmt_实发工资")).toDouble(), 7580.2) << "the row shows the answer";
+  // An automatic item's cell is refused by the server and shows its value again.
+  grid->View()->setCurrentIndex(grid->Model()->index(wang, gross));
+  try {
+    grid->SetCellValue(wang, gross, 1);
+    ADD_FAILURE() << "an automatic item took a typed amount";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), WU("工资项“应发工资”为自动计算，不能直接修改。"));
+  }
+  grid->Set_Row(wang + 1);
+  EXPECT_DOUBLE_EQ(grid->GetFieldValue(WU("slm_salary_mAmt_应发工资")).toDouble(), 8500.0);
+
+  // 工资修改: the nine items, the hand-adjusted ones typed in.
+  grid->Set_Row(wang + 1);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmSlmSalaryUpdate*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("工资修改"));
+    EXPECT_EQ(d->edt_sEmpCode->text(), QStringLiteral("E001"));
+    EXPECT_EQ(d->sgItem->rowCount(), 9);
+    for (int r = 0; r < d->sgItem->rowCount(); ++r) {
+      const bool manual = d->sgItem->item(r, 2)->text() == WU("手工调整");
+      EXPECT_EQ(bool(d->sgItem->item(r, 3)->flags() & Qt::ItemIsEditable), manual) << d->sgItem->item(r, 1)->text().toStdString();
+      if (d->sgItem->item(r, 1)->text() == WU("其他扣款")) d->sgItem->item(r, 3)->setText(QStringLiteral("100"));
+    }
+    d->btnOK->click();
+    return d->result();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("工资修改")));
+  EXPECT_DOUBLE_EQ(amount("E001", "其他扣款"), 100.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "奖金"), 500.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "应发工资"), 8400.0);
+
+  // 重算 of two selected rows changes nothing.
+  grid->Set_Row(1);
+  grid->SelectRows({0, 2});
+  EXPECT_TRUE(window->InvokeAction(WU("重算")));
+  EXPECT_DOUBLE_EQ(amount("E001", "应发工资"), 8400.0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_salary")).toInt(), 63);
+
+  // Closing the month: a typed cell is refused and keeps its old value.
+  Tfrm_sys_maintain* periods = Open("demo", "demo01", "人事管理\\工资期间");
+  ASSERT_NE(periods, nullptr);
+  FDialogs.Clear();
+  QueuePeriodChoice(FDialogs, "工资结账", year, no);
+  ASSERT_TRUE(periods->InvokeAction(WU("工资结账")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("已结账 1 个工资期间。")});
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toString(), WU("已结账"));
+  window = dynamic_cast<Tfrm_slm_salary_mtn*>(Open("demo", "demo01", "人事管理\\工资清单"));
+  ASSERT_NE(window, nullptr);
+  grid = window->Grid();
+  const int closedRow = rowOf("E001"), closedBonus = grid->ColumnByField(WU("slm_salary_mAmt_奖金"));
+  ASSERT_GE(closedRow, 0);
+  grid->View()->setCurrentIndex(grid->Model()->index(closedRow, closedBonus));
+  try {
+    grid->SetCellValue(closedRow, closedBonus, 800);
+    ADD_FAILURE() << "a closed month took the edit";
+  } catch (const EVelError& e) {
+    EXPECT_EQ(e.Message(), WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no));
+  }
+  grid->Set_Row(closedRow + 1);
+  EXPECT_DOUBLE_EQ(grid->GetFieldValue(WU("slm_salary_mAmt_奖金")).toDouble(), 500.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "奖金"), 500.0);
+  periods = Open("demo", "demo01", "人事管理\\工资期间");
+  ASSERT_NE(periods, nullptr);
+  FDialogs.Clear();
+  QueuePeriodChoice(FDialogs, "反结账", year, no);
+  ASSERT_TRUE(periods->InvokeAction(WU("反结账")));
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toString(), WU("未结账"));
 }
 
 }  // namespace

@@ -25,8 +25,11 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelAtmDaily::CalcSalary;
       }
     for (TVelMethodDef& m : methods)
-      if (proxy.ClassName.compare(QStringLiteral("Tcio_slm_special"), Qt::CaseInsensitive) == 0 && m.Name == QStringLiteral("CalcSalary"))
-        m.Handler = VelSlmSalary::CalcSalary;
+      if (proxy.ClassName.compare(QStringLiteral("Tcio_slm_special"), Qt::CaseInsensitive) == 0) {
+        if (m.Name == QStringLiteral("CalcSalary")) m.Handler = VelSlmSalary::CalcSalary;
+        if (m.Name == QStringLiteral("UpdateSalary")) m.Handler = VelSlmSalary::UpdateSalary;
+        if (m.Name == QStringLiteral("CalcAttendSalary")) m.Handler = VelSlmSalary::CalcAttendSalary;
+      }
     for (TVelMethodDef& m : methods)
       if (proxy.ClassName.compare(QStringLiteral("Tcio_tes_special"), Qt::CaseInsensitive) == 0) {
         if (m.Name == QStringLiteral("GetQuestions")) m.Handler = VelTesExam::GetQuestions;
@@ -66,4 +69,5 @@ void RegisterHrOperations() {
   for (const TVelTableWriter& w : VelTesExam::ResultWriters()) VelModuleOperations::RegisterWriter(w);
   // Salary: items compiled when stored, closed periods kept as they are.
   for (const TVelTableWriter& w : VelSlmSalary::Writers()) VelModuleOperations::RegisterWriter(w);
+  for (const TVelModuleOperation& op : VelSlmSalary::Operations()) VelModuleOperations::Register(op);
 }

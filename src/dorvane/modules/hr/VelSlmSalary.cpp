@@ -3,7 +3,13 @@
 #include "base/VelError.h"
 #include "base/VelRound.h"
 #include "dorvane/modules/hr/VelSalaryFormula.h"
+#include "base/VelClock.h"
+#include "dorvane/objects/VelDataObjectQuery.h"
 #include "dorvane/objects/VelDataTables.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <functional>
 
 #include <QHash>
 #include <QMap>
@@ -121,7 +127,8 @@ void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QStr
     throw EVelError(ST("工资期间“%1年%2期”已经结账，不能修改工资。").arg(PeriodYear.trimmed(), PeriodNo.trimmed()));
 }
 
-int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, const QStringList& Employees, const QStringList& Items) {
+int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, const QStringList& Employees, const QStringList& Items,
+        const QHash<QString, double>& Manual) {
   using namespace VelSlmSalaryImpl;
   RequireOpenPeriod(c, PeriodYear, PeriodNo);
   TModel m = Model(c);
@@ -203,7 +210,7 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
       if (!isChosen(item.Name)) continue;
       const QString key = code + QLatin1Char('\n') + item.Name;
       const TStored was = stored.value(key);
-      const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : was.Amt;
+      const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : Manual.value(item.Name, was.Amt);
       slotValues[slot] = amt;
       if (was.Rid == 0) {
         c.Exec(ST("INSERT INTO slm_salary (sEmpCode, sEmployee, sDept, sPeriod, sPeriodYear, sPeriodNo, sItem, sOrderNo, sCalcMode, mAmt, "
@@ -235,6 +242,219 @@ void CalcSalary(TVelCallContext& c) {
                    {code, code, year, no}));
   // How many employees were computed.
   c.Result.rstno = done;
+}
+
+namespace {
+
+using VelSlmSalaryImpl::ST;
+
+// A value the client sends by field name or by the table's full name.
+QString Sent(const TVelCallContext& c, const QString& name) {
+  const QString full = QStringLiteral("slm_salary_") + name;
+  return (c.Session.Exists(name) ? c.SessionText(name) : c.SessionText(full)).trimmed();
+}
+
+QStringList EnabledItems(TVelCallContext& c) {
+  QStringList items;
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sItem FROM slm_item WHERE sEnabled <> ? ORDER BY sOrderNo, sItem"), {ST("否")});
+  for (rs->First(); !rs->Eof(); rs->Next()) items << rs->AsString(0).trimmed();
+  return items;
+}
+
+QString Alias(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+// The salary list's wide shape: one row per employee and period, the head
+// columns, then "slm_salary_mAmt_<item>" for every enabled item in sOrderNo
+// order (Null where the employee has no row of it). ref names a column of
+// slm_salary in the statement the select is part of.
+struct TWideSelect {
+  QString Select, GroupBy;
+  QVariantList Params;
+};
+
+TWideSelect WideSelect(TVelCallContext& c, const std::function<QString(const QString&)>& ref) {
+  TWideSelect w;
+  QStringList select, group;
+  for (const char* head : {"sEmpCode", "sEmployee", "sDept", "sPeriod", "sPeriodYear", "sPeriodNo"}) {
+    const QString field = QString::fromLatin1(head);
+    select << QStringLiteral("%1 AS %2").arg(ref(field), Alias(QStringLiteral("slm_salary_") + field));
+    group << ref(field);
+  }
+  select << QStringLiteral("MIN(%1) AS %2").arg(ref(QStringLiteral("rid")), Alias(QStringLiteral("slm_salary_rid")));
+  for (const QString& item : EnabledItems(c)) {
+    select << QStringLiteral("MAX(CASE WHEN %1 = ? THEN %2 END) AS %3")
+                  .arg(ref(QStringLiteral("sItem")), ref(QStringLiteral("mAmt")), Alias(QStringLiteral("slm_salary_mAmt_") + item));
+    w.Params << item;
+  }
+  w.Select = select.join(QStringLiteral(", "));
+  w.GroupBy = group.join(QStringLiteral(", "));
+  return w;
+}
+
+// The wide row of one employee and period.
+TVelRecordsetPtr WideRow(TVelCallContext& c, const QString& code, const QString& year, const QString& no) {
+  const TWideSelect w = WideSelect(c, [](const QString& f) { return QStringLiteral("slm_salary.") + f; });
+  return c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sEmpCode = ? AND slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
+                                "GROUP BY %2")
+                     .arg(w.Select, w.GroupBy),
+                 w.Params + QVariantList{code, year, no});
+}
+
+struct TRowKey {
+  QString Code, Year, No;
+};
+
+// The employee and period a call names: sent, else those of the row by rid.
+TRowKey RowKey(TVelCallContext& c) {
+  TRowKey k{Sent(c, QStringLiteral("sEmpCode")), Sent(c, QStringLiteral("sPeriodYear")), Sent(c, QStringLiteral("sPeriodNo"))};
+  const qint64 rid = VelDataTables::RecordId(c.Session, QStringLiteral("slm_salary"));
+  if ((k.Code.isEmpty() || k.Year.isEmpty() || k.No.isEmpty()) && rid > 0) {
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sEmpCode, sPeriodYear, sPeriodNo FROM slm_salary WHERE rid = ?"), {rid});
+    if (!rs->IsEmpty()) {
+      rs->First();
+      k = {rs->AsString(0).trimmed(), rs->AsString(1).trimmed(), rs->AsString(2).trimmed()};
+    }
+  }
+  if (k.Code.isEmpty()) throw EVelError(ST("没有指定员工。"));
+  return k;
+}
+
+// An amount in the fixed number format.
+double Amount(const QString& item, const QString& text) {
+  static const QRegularExpression fixed(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return 0;
+  if (!fixed.match(t).hasMatch()) throw EVelError(ST("工资项“%1”的金额“%2”不正确。").arg(item, t));
+  return t.toDouble();
+}
+
+void AnswerWide(TVelCallContext& c, const TRowKey& k) {
+  c.Answer(WideRow(c, k.Code, k.Year, k.No));
+  c.Result.rstno = 1;
+}
+
+}  // namespace
+
+void UpdateSalary(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, ST("修改"));
+  const TRowKey k = RowKey(c);
+  QHash<QString, QString> modes;
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sItem, sCalcMode FROM slm_item WHERE sEnabled <> ?"), {ST("否")});
+  for (rs->First(); !rs->Eof(); rs->Next()) modes.insert(rs->AsString(0).trimmed(), rs->AsString(1).trimmed());
+  // A cell edit names its item and amount; the dialog sends item = amount
+  // pairs; neither: the employee's items are computed again.
+  QHash<QString, QString> sent;
+  const QString cellItem = Sent(c, QStringLiteral("sItem"));
+  if (!cellItem.isEmpty()) {
+    sent.insert(cellItem, Sent(c, QStringLiteral("mAmt")));
+  } else {
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+      if (c.Session.Exists(it.key())) sent.insert(it.key(), c.SessionText(it.key()));
+  }
+  QHash<QString, double> manual;
+  for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+    if (!modes.contains(it.key())) throw EVelError(ST("未发现工资项“%1”的定义。").arg(it.key()));
+    if (modes.value(it.key()) != ST("手工调整")) throw EVelError(ST("工资项“%1”为自动计算，不能直接修改。").arg(it.key()));
+    manual.insert(it.key(), VelRoundHalfEven(Amount(it.key(), it.value()), 2));
+  }
+  Run(c, k.Year, k.No, {k.Code}, {}, manual);
+  AnswerWide(c, k);
+}
+
+void CalcAttendSalary(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const TRowKey k = RowKey(c);
+  const QString item = Sent(c, QStringLiteral("sItem"));
+  if (item.isEmpty()) throw EVelError(ST("没有指定工资项。"));
+  Run(c, k.Year, k.No, {k.Code}, {item});
+  AnswerWide(c, k);
+}
+
+QVector<TVelModuleOperation> Operations() {
+  QVector<TVelModuleOperation> ops;
+  // The salary list: one wide row per employee and period, through the data
+  // object's rights, level rule and the client's checked conditions.
+  TVelModuleOperation list;
+  list.Kind = TVelModuleKind::mkQuery;
+  list.Name = ST("查询");
+  list.Table = QStringLiteral("slm_salary");
+  list.Handler = [](TVelCallContext& c, const TVelModuleCall& call) -> TVelRecordsetPtr {
+    const TVelDataObjectQuery q(c, *call.Sources.Record);
+    const TWideSelect w = WideSelect(c, [&q](const QString& f) {
+      return TVelDataObjectQuery::Ref(q.Resolve(QStringLiteral("slm_salary.") + f, ST("工资清单")));
+    });
+    const auto ref = [&q](const char* f) {
+      return TVelDataObjectQuery::Ref(q.Resolve(QStringLiteral("slm_salary.") + QString::fromLatin1(f), ST("工资清单")));
+    };
+    const TVelBoundSql sql = q.Bound(w.Select, w.Params,
+                                     QStringLiteral("GROUP BY %1 ORDER BY %2, %3, %4")
+                                         .arg(w.GroupBy, ref("sPeriodYear"), ref("sPeriodNo"), ref("sEmpCode")),
+                                     {});
+    return c.AnswerQuery(c.Db().Translate(sql.Sql), sql.Params);
+  };
+  ops << list;
+  // Every item of the row's employee and period with its order, mode and
+  // stored amount (the adjustment dialog).
+  TVelModuleOperation info;
+  info.Kind = TVelModuleKind::mkQuery;
+  info.Name = ST("工资信息查询");
+  info.Table = QStringLiteral("slm_salary");
+  info.Handler = [](TVelCallContext& c, const TVelModuleCall&) -> TVelRecordsetPtr {
+    const TRowKey k = RowKey(c);
+    return c.Query(ST("SELECT i.sOrderNo AS sOrderNo, i.sItem AS sItem, i.sCalcMode AS sCalcMode, s.mAmt AS mAmt FROM slm_item i "
+                      "LEFT JOIN slm_salary s ON s.sItem = i.sItem AND s.sEmpCode = ? AND s.sPeriodYear = ? AND s.sPeriodNo = ? "
+                      "WHERE i.sEnabled <> ? ORDER BY i.sOrderNo, i.sItem"),
+                   {k.Code, k.Year, k.No, ST("否")});
+  };
+  ops << info;
+  // "工资计算" on a salary list row: the row's employee and period again.
+  TVelModuleOperation calc;
+  calc.Name = ST("工资计算");
+  calc.Table = QStringLiteral("slm_salary");
+  calc.Handler = [](TVelCallContext& c, const TVelModuleCall&) -> TVelRecordsetPtr {
+    const TRowKey k = RowKey(c);
+    Run(c, k.Year, k.No, {k.Code}, {});
+    return WideRow(c, k.Code, k.Year, k.No);
+  };
+  ops << calc;
+  // Closing and reopening a salary period.
+  for (const bool close : {true, false}) {
+    TVelModuleOperation op;
+    op.Name = close ? ST("工资结账") : ST("反结账");
+    op.Table = QStringLiteral("slm_period");
+    op.Handler = [close](TVelCallContext& c, const TVelModuleCall&) -> TVelRecordsetPtr {
+      QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
+      const qint64 rid = VelDataTables::RecordId(c.Session, QStringLiteral("slm_period"));
+      if ((year.isEmpty() || no.isEmpty()) && rid > 0) {
+        TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo FROM slm_period WHERE rid = ?"), {rid});
+        if (!rs->IsEmpty()) {
+          rs->First();
+          year = rs->AsString(0).trimmed();
+          no = rs->AsString(1).trimmed();
+        }
+      }
+      if (c.Query(ST("SELECT 1 FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no})->IsEmpty())
+        throw EVelError(ST("工资期间“%1年%2期”不存在。").arg(year, no));
+      TVelRecordsetPtr rs = c.Query(ST("SELECT rid, sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no});
+      const bool closed = !rs->IsEmpty() && (rs->First(), rs->AsString(1).trimmed() == ST("已结账"));
+      if (close && closed) throw EVelError(ST("工资期间“%1年%2期”已经结账。").arg(year, no));
+      if (!close && !closed) throw EVelError(ST("工资期间“%1年%2期”尚未结账。").arg(year, no));
+      const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+      const QString status = close ? ST("已结账") : ST("未结账");
+      const QVariant person = close ? QVariant(c.User.UserName) : QVariant(QString());
+      const QVariant day = close ? QVariant(VelToday().toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+      if (rs->IsEmpty())
+        c.Exec(ST("INSERT INTO slm_period (sPeriodYear, sPeriodNo, sStatus, sClosePerson, dCloseDate, hOwner, hCreater, hCDate, hSysTime) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {year, no, status, person, day, c.User.UserName, c.User.UserName, stamp.left(10), stamp});
+      else
+        c.Exec(ST("UPDATE slm_period SET sStatus = ?, sClosePerson = ?, dCloseDate = ?, hModifier = ?, hMDate = ?, hSysTime = ? WHERE rid = ?"),
+               {status, person, day, c.User.UserName, stamp.left(10), stamp, rs->AsInteger(0)});
+      return c.Query(ST("SELECT sPeriodYear, sPeriodNo, sStatus, sClosePerson FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no});
+    };
+    ops << op;
+  }
+  return ops;
 }
 
 QVector<TVelTableWriter> Writers() {

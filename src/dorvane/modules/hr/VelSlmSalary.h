@@ -17,19 +17,35 @@
 //   every employee, rstno their number): the period
 //   must be a business period not marked 已结账 in 工资期间 (slm_period);
 //   answers the employee's rows.
+// - The salary list ("查询" of slm_salary) is wide: one row per employee
+//   and period, "slm_salary_mAmt_<item>" for every enabled item.
 // - slm_salary: no row of a closed period is written.
 #include "dorvane/objects/VelModuleOperations.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace VelSlmSalary {
 
 // Computes and stores; the number of employees computed.
-int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, const QStringList& Employees, const QStringList& Items);
+// Manual: new amounts of 手工调整 items (item → amount), stored before the
+// items that read them are computed.
+int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, const QStringList& Employees, const QStringList& Items,
+        const QHash<QString, double>& Manual = {});
 // Raises "工资期间“%1年%2期”不存在。" or "…已经结账，不能修改工资。".
 void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo);
 
 void CalcSalary(TVelCallContext& c);
+// Tcio_slm_special.UpdateSalary: a cell edit ("sItem" and "mAmt"), the
+// dialog's item = amount pairs or none; only 手工调整 items take an amount;
+// then the employee's items are computed again; answers the wide row.
+void UpdateSalary(TVelCallContext& c);
+// Tcio_slm_special.CalcAttendSalary: one item ("sItem") of the employee
+// and period; answers the wide row.
+void CalcAttendSalary(TVelCallContext& c);
+// "查询" and "工资信息查询" of slm_salary, "工资计算" on a salary row,
+// "工资结账" and "反结账" of slm_period.
+QVector<TVelModuleOperation> Operations();
 QVector<TVelTableWriter> Writers();
 
 }  // namespace VelSlmSalary

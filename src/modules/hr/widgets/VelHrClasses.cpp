@@ -16,6 +16,7 @@
 #include "modules/hr/widgets/VelEipMailForms.h"
 #include "modules/hr/widgets/VelSlmSalaryActions.h"
 #include "modules/hr/widgets/VelSmsInsertForms.h"
+#include "modules/hr/widgets/VelSlmSalaryList.h"
 #include "modules/hr/widgets/VelVodChargeActions.h"
 #include "modules/hr/widgets/VelVodHouseMap.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
@@ -45,4 +46,6 @@ void RegisterHrClasses() {
   RegisterExamClasses();
   // Salary: the period run of the salary list.
   RegisterSlmSalaryActions();
+  // The salary list with its cell edits, 工资修改 and 重算.
+  RegisterSlmSalaryList();
 }

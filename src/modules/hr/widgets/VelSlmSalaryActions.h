@@ -15,4 +15,27 @@ protected:
   QString DoneText() const override;
 };
 
+// 工资结账 / 反结账 of 工资期间: the chosen business period closed or
+// reopened by the business server.
+class TSlmPeriodClose : public TAtmPeriodRun {
+  VEL_CLASS(TSlmPeriodClose, TAtmPeriodRun)
+public:
+  int Run(const QString& PeriodYear, const QString& PeriodNo, const QVariant& BeginDate, const QVariant& EndDate) override;
+
+protected:
+  QString DialogCaption() const override;
+  QString MethodName() const override { return QStringLiteral("update"); }
+  QString DoneText() const override;
+  virtual QString Operation() const;
+};
+
+class TSlmPeriodReopen : public TSlmPeriodClose {
+  VEL_CLASS(TSlmPeriodReopen, TSlmPeriodClose)
+
+protected:
+  QString DialogCaption() const override;
+  QString DoneText() const override;
+  QString Operation() const override;
+};
+
 void RegisterSlmSalaryActions();
