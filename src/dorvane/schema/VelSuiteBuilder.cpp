@@ -46,6 +46,7 @@ void CreateSchema(TVelConnection& connection) {
   TVelTransaction tx(connection);
   for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
+  SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   tx.Commit();
 }
 
@@ -464,6 +465,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     // 36: the barcode rules of the scanning windows.
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
+    // 37: the items of a data upgrade from an older database and the names
+    // that changed between versions; the version of the system tables.
+    s << TVelUpgradeStep{37, "sys_migration, sys_function_rename",
+                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;
@@ -487,6 +492,7 @@ void UpgradeSchema(TVelConnection& connection) {
     if (step.Version > from && step.Run) step.Run(connection);
   for (const QString& sql : VelDesignStampDDL(engine)) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
+  SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   MoveChangeStamp(connection);
 }
 
