@@ -14,15 +14,6 @@ namespace VelDataTransferImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class EStopped : public EVelError {
-public:
-  EStopped() : EVelError(QString::fromUtf8("已取消")) {}
-};
-
-bool PlainName(const QString& name) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  return plain.match(name).hasMatch();
-}
 
 // The CREATE TABLE statement for another name: the table's name and its
 // primary key's constraint name follow.
@@ -39,6 +30,11 @@ bool IsIndexStatement(const QString& sql) {
 
 }  // namespace VelDataTransferImpl
 
+bool VelIsPlainName(const QString& Name) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return plain.match(Name).hasMatch();
+}
+
 
 TVelDataTransfer::TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseKind FromDatabaseKind, TVelConnection& DestConnection,
                                    TVelDatabaseKind DestDatabaseKind)
@@ -46,7 +42,7 @@ TVelDataTransfer::TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseK
       FDestDatabaseKind(DestDatabaseKind) {}
 
 void TVelDataTransfer::CheckCancel() const {
-  if (FCancel) throw VelDataTransferImpl::EStopped();
+  if (FCancel) throw EVelStopped();
 }
 
 void TVelDataTransfer::Insert(const QString& target, const TVelRecordset& rows) {
@@ -106,7 +102,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
   const bool own = !FDestConnection.InTransaction();
   bool open = false;
   try {
-    if (!VelDataTransferImpl::PlainName(FTableName)) throw EVelError(VelDataTransferImpl::S("表名 %1 不合法。").arg(TableName));
+    if (!VelIsPlainName(FTableName)) throw EVelError(VelDataTransferImpl::S("表名 %1 不合法。").arg(TableName));
     // The source first: its definition and bounds.
     Log(VelDataTransferImpl::S("正在复制表的定义"));
     QStringList definition;
@@ -191,7 +187,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
       } catch (const EVelError&) {
       }
     }
-    FCancelled = dynamic_cast<const VelDataTransferImpl::EStopped*>(&e) != nullptr;
+    FCancelled = dynamic_cast<const EVelStopped*>(&e) != nullptr;
     Log(e.Message(), FCancelled ? llHint : llError);
     return false;
   }

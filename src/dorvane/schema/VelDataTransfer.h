@@ -11,6 +11,7 @@
 // made under the names the definition gives (a failing one is a warning in
 // the log). A failure or a stop rolls all of it back: the destination keeps
 // its table and rows. Table names are plain names; values are bound.
+#include "base/VelError.h"
 #include "core/VelDatabase.h"
 #include "core/utl_public.h"
 
@@ -18,6 +19,16 @@
 #include <functional>
 
 class TVelConnection;
+
+// A copy stopped on request ("已取消"): the caller undoes its work.
+class EVelStopped : public EVelError {
+public:
+  EVelStopped() : EVelError(QString::fromUtf8("已取消")) {}
+};
+
+// A table or column name made of letters, digits and "_" only, as the
+// copiers put into their statements.
+bool VelIsPlainName(const QString& Name);
 
 using TVelTransferLogEvent = std::function<void(const QString& Text, TVelLogLevel Level)>;
 using TVelTransferProgressEvent = std::function<void(int Position, int Max, const QString& Text)>;

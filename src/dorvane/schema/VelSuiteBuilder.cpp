@@ -46,6 +46,7 @@ void CreateSchema(TVelConnection& connection) {
   TVelTransaction tx(connection);
   for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
+  SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   tx.Commit();
 }
 
@@ -485,6 +486,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{40, "vip_card_log.sVipName, vip_card_log.sType, vip_card_log.sReason", {},
                          {QStringLiteral("vip_card_log.sVipName"), QStringLiteral("vip_card_log.sType"), QStringLiteral("vip_card_log.sReason")},
                          {}, {}, {}};
+    // 41: the items of a data upgrade from an older database and the names
+    // that changed between versions; the version of the system tables.
+    s << TVelUpgradeStep{41, "sys_migration, sys_function_rename",
+                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;
@@ -508,6 +513,7 @@ void UpgradeSchema(TVelConnection& connection) {
     if (step.Version > from && step.Run) step.Run(connection);
   for (const QString& sql : VelDesignStampDDL(engine)) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
+  SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   MoveChangeStamp(connection);
 }
 

@@ -688,6 +688,14 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_sql", QStringLiteral("查询语句"),
              {Id(), Str("sSystem", 60), Str("sDataName", 60), Str("sSqlName", 60), Memo("sSqlString"), Int("orderno")},
              {Unique("ux_sys_sql", {QStringLiteral("sDataName"), QStringLiteral("sSqlName")})});
+  // Data upgrade from an older database: the items (a query on the old
+  // database and the table taking its rows, grouped by product) and the
+  // system and function names that changed between versions.
+  t << Table("sys_migration", QStringLiteral("升级项目"),
+             {Id(), Str("sSystem", 60), Str("sFunction", 80), Str("sTable", 60), Memo("sSql"), Str("sProductName", 100),
+              Int("orderno")});
+  t << Table("sys_function_rename", QStringLiteral("功能更名"),
+             {Id(), Str("sOldSystem", 60), Str("sNewSystem", 60), Str("sOldFunction", 80), Str("sNewFunction", 80)});
   return t;
 }
 

@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 40;
+constexpr int VelSuiteSchemaVersion = 41;
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();

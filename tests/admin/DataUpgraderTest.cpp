@@ -1,0 +1,258 @@
+// Data of an older database moved into a suite item by item: checks,
+// windows, merges by key, renames, failed rows in the log database, and
+// items that fail or stop leaving their table as it was.
+#include "VelTestDb.h"
+#include "admin/VelDataUpgrader.h"
+#include "base/VelError.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
+#include "platform/ado/VelConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+struct LogLine {
+  QString Text;
+  TVelLogLevel Level;
+};
+
+QStringList Column(TVelConnection& c, const QString& sql, const QVariantList& params = {}) {
+  TVelRecordsetPtr r = c.QueryNative(sql, params);
+  QStringList out;
+  for (int i = 0; i < r->RecordCount(); ++i) out << (r->IsNullAt(i, 0) ? U("<null>") : r->TextAt(i, 0));
+  return out;
+}
+
+}  // namespace
+
+class DataUpgraderTest : public TVelDbTest {
+protected:
+  void SetUp() override {
+    TVelDbTest::SetUp();
+    VelSuiteBuilder::CreateSchema(Conn());
+    Old = std::make_unique<TVelTestDb>(GetParam());
+    OldConn = Old->Connect();
+  }
+
+  // An item of the new suite; answers its rid.
+  int AddItem(const QString& table, const QString& sql, const QString& system = U("系统管理"),
+              const QString& product = U("V4.31.001-V5.00.001")) {
+    const int rid = ++FItems;
+    Conn().ExecuteNative(U("INSERT INTO sys_migration (rid, sSystem, sFunction, sTable, sSql, sProductName, orderno) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {rid, system, U("项目%1").arg(rid), table, sql, product, rid});
+    return rid;
+  }
+
+  std::unique_ptr<TVelDataUpgrader> Upgrader() {
+    auto u = std::make_unique<TVelDataUpgrader>(Old->ConnectionString(), Old->OpenOptions());
+    TVelParameters p;
+    p.SetValue(U("帐套信息.帐套连接"), Db().ConnectionString());
+    p.SetValue(U("运行信息.运行目录"), Run.path());
+    p.SetValue(U("用户信息.用户姓名"), U("管理员"));
+    u->SetGlobalParamstr(p.Str());
+    u->SetNewOpenOptions(Db().OpenOptions());
+    u->SetOnLog([this](const QString&, const QString& text, TVelLogLevel level) { Log.push_back({text, level}); });
+    u->Initialize();
+    return u;
+  }
+
+  ::testing::AssertionResult Logged(const QString& part, TVelLogLevel level) const {
+    QStringList lines;
+    for (const LogLine& l : Log) {
+      if (l.Level == level && l.Text.contains(part, Qt::CaseInsensitive)) return ::testing::AssertionSuccess();
+      lines << l.Text;
+    }
+    return ::testing::AssertionFailure() << "log: " << lines.join(QStringLiteral(" | ")).toStdString();
+  }
+
+  void MakeOldBarcodes(int from, int to) {
+    OldConn->ExecuteNative(U("CREATE TABLE old_barcode (rid INTEGER, sName VARCHAR(60), sRule VARCHAR(255))"));
+    OldConn->BeginTrans();
+    for (int i = from; i <= to; ++i)
+      OldConn->ExecuteNative(U("INSERT INTO old_barcode (rid, sName, sRule) VALUES (?, ?, ?)"), {i, U("B%1").arg(i), U("[编码:6]")});
+    OldConn->CommitTrans();
+  }
+
+  std::unique_ptr<TVelTestDb> Old;
+  TVelConnectionPtr OldConn;
+  QTemporaryDir Run;
+  std::vector<LogLine> Log;
+  int FItems = 0;
+};
+
+TEST_P(DataUpgraderTest, RowsComeInWindowsOf1001Rids) {
+  MakeOldBarcodes(1, 2500);
+  const int item = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, '销售管理' AS sSystem FROM old_barcode"));
+  auto u = Upgrader();
+  u->Prepare();
+  ASSERT_TRUE(u->Check(U("条码"), item));
+  ASSERT_TRUE(u->Upgrade(U("条码"), item));
+  const QVector<QPair<qint64, qint64>> windows{{1, 1001}, {1002, 2002}, {2003, 3003}};
+  EXPECT_EQ(u->LastWindows(), windows);
+  EXPECT_EQ(u->InsertCount(), 2500);
+  EXPECT_EQ(u->TotalCount(), 2500);
+  EXPECT_EQ(Column(Conn(), U("SELECT COUNT(*) FROM sys_barcode")), QStringList{U("2500")});
+  EXPECT_EQ(Column(Conn(), U("SELECT hOwner FROM sys_barcode WHERE rid = 7")), QStringList{U("管理员")});
+  // New rows are numbered after the upgraded ones.
+  Conn().ExecuteNative(U("INSERT INTO sys_barcode (sBarCodeName) VALUES (?)"), {U("新")});
+  EXPECT_EQ(Column(Conn(), U("SELECT rid FROM sys_barcode WHERE sBarCodeName = ?"), {U("新")}), QStringList{U("2501")});
+}
+
+TEST_P(DataUpgraderTest, WithoutRidOnePassCountsTheRows) {
+  OldConn->ExecuteNative(U("CREATE TABLE old_rule (sName VARCHAR(60))"));
+  for (const char* n : {"甲", "乙", "丙"}) OldConn->ExecuteNative(U("INSERT INTO old_rule (sName) VALUES (?)"), {U(n)});
+  const int item = AddItem(U("sys_barcode"), U("SELECT sName AS sBarCodeName, sName AS sBarCodeRule, sName AS sSystem FROM old_rule"));
+  auto u = Upgrader();
+  u->Prepare();
+  ASSERT_TRUE(u->Upgrade(U("规则"), item));
+  EXPECT_TRUE(u->LastWindows().isEmpty());
+  EXPECT_EQ(u->TotalCount(), 3);
+  EXPECT_EQ(Column(Conn(), U("SELECT rid FROM sys_barcode ORDER BY rid")), (QStringList{U("1"), U("2"), U("3")}));
+}
+
+TEST_P(DataUpgraderTest, CheckComparesTheColumns) {
+  Conn().ExecuteNative(U("CREATE TABLE t_cust (rid INTEGER, hOwner VARCHAR(30), sCode VARCHAR(40), sName VARCHAR(40))"));
+  OldConn->ExecuteNative(U("CREATE TABLE a (sCode VARCHAR(50), sName VARCHAR(20))"));
+  OldConn->ExecuteNative(U("CREATE TABLE b (sCode VARCHAR(50), sName VARCHAR(20))"));
+  const struct Case {
+    const char* name;
+    const char* sql;
+    bool ok;
+    const char* error;
+  } cases[] = {
+      {"sName twice", "SELECT a.sCode, a.sName, b.sName FROM a INNER JOIN b ON a.sCode = b.sCode", false, "重复返回字段：sName"},
+      {"a column missing", "SELECT sCode FROM a", false, "缺少字段：sName"},
+      {"system columns never missing, 50 into 40 warns", "SELECT sCode, sName FROM a", true, ""},
+      {"a change refused", "DELETE FROM sys_user", false, "升级的查询脚本不能执行"},
+      {"two statements refused", "SELECT 1; DROP TABLE a", false, "升级的查询脚本不能执行"},
+  };
+  auto u = Upgrader();  // before any Prepare: the lines still reach OnLog
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log.clear();
+    EXPECT_EQ(u->Check(U("客户"), AddItem(U("t_cust"), U(c.sql), U("销售管理"), U("演示商贸"))), c.ok);
+    if (*c.error) {
+      EXPECT_TRUE(Logged(U(c.error), llError));
+    } else {
+      EXPECT_TRUE(Logged(U("字段sCode的长度在旧数据库中为50，在新数据库中为40"), llWarning));
+    }
+  }
+  EXPECT_TRUE(OldConn->TableExists(U("a")));
+  EXPECT_EQ(u->GetProductVersion(), QString());
+}
+
+TEST_P(DataUpgraderTest, KeyedTablesMergeOthersInsert) {
+  OldConn->ExecuteNative(U("CREATE TABLE sys_param (sSystem VARCHAR(60), sName VARCHAR(100), sValue VARCHAR(255))"));
+  OldConn->ExecuteNative(U("INSERT INTO sys_param (sSystem, sName, sValue) VALUES (?, ?, ?)"), {U("旧系统"), U("小数位数"), U("4")});
+  OldConn->ExecuteNative(U("INSERT INTO sys_param (sSystem, sName, sValue) VALUES (?, ?, ?)"), {U("旧系统"), U("新参数"), U("x")});
+  Conn().ExecuteNative(U("INSERT INTO sys_param (sSystem, sName, sValue) VALUES (?, ?, ?)"), {U("销售管理"), U("小数位数"), U("2")});
+  Conn().ExecuteNative(U("INSERT INTO sys_function_rename (rid, sOldSystem, sNewSystem, sOldFunction, sNewFunction) VALUES (1, ?, ?, ?, ?)"),
+                       {U("旧系统"), U("销售管理"), U("旧系统-订单"), U("销售管理-销售订单")});
+  OldConn->ExecuteNative(U("CREATE TABLE grid (sUserName VARCHAR(30), sName VARCHAR(200), sConfig VARCHAR(255))"));
+  OldConn->ExecuteNative(U("INSERT INTO grid VALUES (?, ?, ?)"), {U("Admin"), U("旧系统-订单-明细"), U("c")});
+  OldConn->ExecuteNative(U("CREATE TABLE rpt (rid INTEGER, sName VARCHAR(100), sFunction VARCHAR(80))"));
+  OldConn->ExecuteNative(U("INSERT INTO rpt VALUES (1, ?, ?)"), {U("订单"), U("旧系统-订单")});
+  Conn().ExecuteNative(U("INSERT INTO sys_report (rid, sName, sFunction) VALUES (1, ?, ?)"), {U("订单"), U("销售管理-销售订单")});
+
+  const int param = AddItem(U("sys_param"), U("SELECT sSystem, sName, sValue FROM sys_param"));
+  const int grid = AddItem(U("sys_grid_format"), U("SELECT sUserName, sName, sConfig FROM grid"));
+  const int report = AddItem(U("sys_report"), U("SELECT sName, sFunction FROM rpt"));
+  auto u = Upgrader();
+  u->Prepare();
+  ASSERT_TRUE(u->Upgrade(U("参数"), param)) << Logged(U("?"), llError).message();
+  EXPECT_EQ(u->AKFieldNames(), (QStringList{U("sSystem"), U("sName")}));
+  EXPECT_EQ(u->UpdateCount(), 1) << Logged(U("?"), llError).message();
+  EXPECT_EQ(u->InsertCount(), 1);
+  EXPECT_EQ(Column(Conn(), U("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {U("销售管理"), U("小数位数")}), QStringList{U("4")});
+  EXPECT_EQ(Column(Conn(), U("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {U("销售管理"), U("新参数")}), QStringList{U("x")});
+
+  ASSERT_TRUE(u->Upgrade(U("表格"), grid));
+  EXPECT_EQ(Column(Conn(), U("SELECT sName FROM sys_grid_format")), QStringList{U("销售管理-销售订单-明细")});
+
+  ASSERT_TRUE(u->Upgrade(U("报表"), report));  // no key: inserted beside the row there
+  EXPECT_EQ(u->InsertCount(), 1);
+  EXPECT_EQ(Column(Conn(), U("SELECT sFunction FROM sys_report ORDER BY rid")), (QStringList{U("销售管理-销售订单"), U("销售管理-销售订单")}));
+}
+
+TEST_P(DataUpgraderTest, ClearingEmptiesATableOncePerRun) {
+  MakeOldBarcodes(1, 3);
+  Conn().ExecuteNative(U("INSERT INTO sys_barcode (rid, sBarCodeName) VALUES (100, ?)"), {U("现有")});
+  const int first = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode WHERE rid < 3"));
+  const int second = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode WHERE rid = 3"));
+  auto u = Upgrader();
+  u->Prepare();
+  u->SetClearTable(true);
+  ASSERT_TRUE(u->Upgrade(U("一"), first));
+  ASSERT_TRUE(u->Upgrade(U("二"), second));
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode ORDER BY rid")), (QStringList{U("B1"), U("B2"), U("B3")}));
+}
+
+TEST_P(DataUpgraderTest, FailedOrStoppedItemsLeaveTheTableAsItWas) {
+  MakeOldBarcodes(1, 50);
+  Conn().ExecuteNative(U("INSERT INTO sys_barcode (rid, sBarCodeName) VALUES (1000, ?)"), {U("现有")});
+  const int stopped = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode"));
+  const int broken = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sNoSuchColumn FROM old_barcode"));
+  auto u = Upgrader();
+  u->Prepare();
+  u->SetClearTable(true);
+  u->SetOnProgress([&](int position, int, const QString&) {
+    if (position == 20) u->SetCancel(true);
+  });
+  EXPECT_FALSE(u->Upgrade(U("停止"), stopped));
+  EXPECT_TRUE(Logged(U("保持升级前的数据"), llWarning));
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode")), QStringList{U("现有")});
+  u->SetCancel(false);
+  u->SetOnProgress({});
+  EXPECT_FALSE(u->Upgrade(U("出错"), broken));
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode")), QStringList{U("现有")});
+}
+
+TEST_P(DataUpgraderTest, FailedRowsGoToTheLogDatabase) {
+  // Two old users of one code: the second meets the unique key.
+  OldConn->ExecuteNative(U("CREATE TABLE users (sUserCode VARCHAR(30), sUserName VARCHAR(30))"));
+  for (const char* n : {"甲", "乙"}) OldConn->ExecuteNative(U("INSERT INTO users VALUES (?, ?)"), {U("u1"), U(n)});
+  OldConn->ExecuteNative(U("CREATE TABLE codes (sCode VARCHAR(30))"));
+  for (const char* c : {"x", "x", "y"}) OldConn->ExecuteNative(U("INSERT INTO codes VALUES (?)"), {U(c)});
+  Conn().ExecuteNative(U("CREATE TABLE t_code (rid INTEGER, sCode VARCHAR(30))"));
+  Conn().ExecuteNative(U("CREATE UNIQUE INDEX ux_t_code ON t_code (sCode)"));
+  const int item = AddItem(U("t_code"), U("SELECT sCode FROM codes"), U("销售管理"), U("演示商贸"));
+  auto u = Upgrader();
+  u->Prepare();
+  ASSERT_TRUE(u->Upgrade(U("编码"), item));
+  EXPECT_EQ(u->InsertCount(), 2);
+  EXPECT_EQ(u->FailureCount(), 1);
+  EXPECT_TRUE(Logged(U("错误记录保存在升级日志数据库的“t_code”表中，rid为“1”"), llError));
+  EXPECT_TRUE(Logged(U("可以使用该WHERE条件查询重复记录：sCode = 'x'"), llError));
+  EXPECT_EQ(Column(Conn(), U("SELECT sCode FROM t_code ORDER BY sCode")), (QStringList{U("x"), U("y")}));
+
+  ASSERT_TRUE(QFileInfo(u->LogFileName()).fileName().startsWith(U("升级日志-")));
+  EXPECT_EQ(QFileInfo(u->LogFileName()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+  auto log = TVelConnection::Open(U("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + u->LogFileName());
+  EXPECT_EQ(Column(*log, U("SELECT sCode FROM t_code")), QStringList{U("x")});
+  EXPECT_EQ(Column(*log, U("SELECT 新增笔数 || '/' || 失败笔数 || '/' || 总笔数 FROM 汇总信息")), QStringList{U("2/1/3")});
+  EXPECT_FALSE(Column(*log, U("SELECT 日志内容 FROM 升级日志 WHERE 日志类型 = ?"), {U("异常")}).isEmpty());
+}
+
+TEST_P(DataUpgraderTest, ProductsAndVersionsAreRead) {
+  OldConn->ExecuteNative(U("CREATE TABLE sys_param (sSystem VARCHAR(60), sName VARCHAR(100), sValue VARCHAR(255))"));
+  OldConn->ExecuteNative(U("INSERT INTO sys_param VALUES (?, ?, ?)"), {U("运行信息"), U("系统表版本"), U("V4.31.001")});
+  AddItem(U("sys_barcode"), U("SELECT 1 AS rid"));
+  AddItem(U("sys_barcode"), U("SELECT 1 AS rid"), U("销售管理"), U("演示商贸"));
+  auto u = Upgrader();
+  EXPECT_EQ(u->GetSystemTableVersion(), U("V4.31.001"));
+  QStringList system, business;
+  u->GetProductNames(system, true);
+  u->GetProductNames(business, false);
+  EXPECT_EQ(system, QStringList{U("V4.31.001-V5.00.001")});
+  EXPECT_EQ(business, QStringList{U("演示商贸")});
+  EXPECT_EQ(u->GetProductItems(U("演示商贸"), false)->RecordCount(), 1);
+}
+
+VEL_INSTANTIATE_DB_TEST(DataUpgraderTest);
