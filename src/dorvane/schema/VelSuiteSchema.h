@@ -62,6 +62,9 @@ struct TVelTableDef {
 };
 
 constexpr int VelSuiteSchemaVersion = 41;
+// The version of the system tables this release writes (运行信息.系统表版本),
+// which a later release's data upgrade reads from this suite.
+inline constexpr const char* VelSystemTableVersion = "V5.00.001";
 
 // Every table of a suite, in creation order.
 const QVector<TVelTableDef>& VelSuiteTables();
