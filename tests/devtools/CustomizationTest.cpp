@@ -14,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "DevtoolsTestText.h"
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class TRecordingSink : public IVelProgressSink {
 public:

@@ -18,10 +18,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "DevtoolsTestText.h"
 
 namespace DefinitionTests {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct TLine {
   QString Name, Item, Content, Reason;

@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include "DevtoolsTestText.h"
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A recordset of text columns (integers for the columns starting with "i"),
 // rows given as values; an invalid QVariant is Null.

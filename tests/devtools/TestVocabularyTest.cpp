@@ -7,10 +7,10 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include "DevtoolsTestText.h"
 
 namespace TestVocabulary {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(TestNames, ResultsAndKindsByName) {
   EXPECT_EQ(TestResultFromName(U("成功")), trSuccess);
