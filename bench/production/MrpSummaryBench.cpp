@@ -10,11 +10,8 @@
 #include "../BenchSqliteRows.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
-#include "dorvane/VelDorvane.h"
 #include "platform/ado/VelRecordset.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>

@@ -11,12 +11,9 @@
 #include "../BenchSqliteRows.h"
 #include "core/VelParameters.h"
 #include "core/cio_aps_special.h"
-#include "dorvane/VelDorvane.h"
 #include "platform/ado/VelRecordset.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>

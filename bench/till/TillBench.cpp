@@ -15,12 +15,9 @@
 #include "core/VelParameters.h"
 #include "core/cio_csm_special.h"
 #include "core/cio_sys_data.h"
-#include "dorvane/VelDorvane.h"
 #include "modules/trade/VelSaleLines.h"
 #include "platform/ado/VelRecordset.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>

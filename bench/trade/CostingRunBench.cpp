@@ -11,10 +11,7 @@
 #include "../BenchSqliteRows.h"
 #include "core/VelParameters.h"
 #include "core/cio_inv_special.h"
-#include "dorvane/VelDorvane.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>

@@ -76,6 +76,35 @@ TEST_P(ScheduleCalcTest, AUserWithoutTheFunctionIsRefused) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM aps_schedule WHERE sRefno = 'JH-T2'")), 0);
 }
 
+// Two plans sent together as the record: placed one after the other, the
+// first as alone, the second on what the first left; every stored row is
+// answered.
+TEST_P(ScheduleCalcTest, PlansSentTogetherAreStoredInOneCall) {
+  const QString token = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), token},
+                                  {QStringLiteral("功能信息.功能名称"), Sc("生产管理-生产排程")}});
+  const QDate today = VelToday();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const TVelRecordsetPtr plans = TVelRecordset::Create();
+  plans->AddField(QStringLiteral("sVocno"), TVelFieldType::ftWideString, 20);
+  plans->AddField(QStringLiteral("sItemCode"), TVelFieldType::ftWideString, 20);
+  plans->AddField(QStringLiteral("nProvQty"), TVelFieldType::ftFloat);
+  plans->AppendRecord({QStringLiteral("JH-T1"), QStringLiteral("WJG-01"), 20});
+  plans->AppendRecord({QStringLiteral("JH-T3"), QStringLiteral("WJG-01"), 5});
+  const TVelCallResult r = Invoke(QStringLiteral("Tcio_aps_special"), QStringLiteral("ScheduleCalc"), global, VarFromRecordset(plans),
+                                  Params({{QStringLiteral("dBeginDate"), monday.toString(Qt::ISODate)}}));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM aps_schedule WHERE sRefno = 'JH-T1'")), 9);
+  const int second = Count(QStringLiteral("SELECT COUNT(*) FROM aps_schedule WHERE sRefno = 'JH-T3'"));
+  EXPECT_GE(second, 5);
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("aps_schedule_sRefno")).size(), 9 + second);
+  // The second never holds a device while the first holds it.
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM aps_schedule a, aps_schedule b WHERE a.sRefno = 'JH-T1' AND b.sRefno = 'JH-T3' "
+                                 "AND a.sDeviceCode = b.sDeviceCode AND a.dBeginDate < b.dEndDate AND b.dBeginDate < a.dEndDate")),
+            0);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(ScheduleCalcTest);
 
 }  // namespace ScheduleCalcTests
