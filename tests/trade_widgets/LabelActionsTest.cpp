@@ -7,11 +7,14 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "modules/trade/VelBarCodeRule.h"
 #include "modules/trade/widgets/LblLabelDesign.h"
 #include "modules/trade/widgets/LblLabelExchange.h"
 #include "modules/trade/widgets/LblProductGenLabel.h"
 #include "modules/trade/widgets/LblProductPrintLabel.h"
 #include "platform/ado/VelRecordset.h"
+#include "platform/report/VelRptEngine.h"
+#include "platform/report/VelRptPainter.h"
 #include "platform/report/widgets/VelRptDesigner.h"
 #include "reports/widgets/sys_report_designer_frm.h"
 #include "runtime/widgets/VelGridActionAdapter.h"
@@ -19,6 +22,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
@@ -433,3 +441,54 @@ TEST(LblLabelDesign, ANewLayoutIsBlankOrACopyAndIsSavedInTheRecord) {
 }
 
 }  // namespace LabelDesignTest
+
+namespace LabelScanTest {
+
+// The shipped layout of a label archive row of the demo company.
+QByteArray ShippedLayout(const QString& Name) {
+  QFile f(QStringLiteral(VELMOR_TEST_SOURCE_DIR "/data/demo/company.json"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QJsonArray rows = QJsonDocument::fromJson(f.readAll()).object()[QStringLiteral("tables")].toObject()[QStringLiteral("lbl_label")].toArray();
+  for (const QJsonValue& r : rows)
+    if (r.toObject()[QStringLiteral("sLabelName")].toString() == Name)
+      return QByteArray::fromBase64(r.toObject()[QStringLiteral("oContent")].toString().toLatin1());
+  return {};
+}
+
+// 商品标签 printed for serials 1..3 of rule 69[公司代码][#####][校验码] with
+// 公司代码 01234: the label pictures scan as the EAN-13 codes the rule made.
+TEST(LblLabelScan, LabelsMadeFromTheRuleScan) {
+  if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbar-tools not installed";
+  const QByteArray layout = ShippedLayout(LU("商品标签"));
+  ASSERT_FALSE(layout.isEmpty());
+  TVelParameters values;
+  values.SetValue(LU("用户单位.公司代码"), QStringLiteral("01234"));
+  QTemporaryDir dir;
+  for (qint64 serial = 1; serial <= 3; ++serial) {
+    const QString code = TVelBarCodeRule::ExpandBarCodeRule(LU("69[公司代码][#####][校验码]"), serial, values);
+    SCOPED_TRACE(code.toStdString());
+    TVelRptReport report;
+    report.LoadFromBytes(layout);
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    for (const char* f : {"sBarCode", "sSubBarCode", "sItemCode", "sItemDescr", "sMakeno"})
+      rs->AddField(QString::fromLatin1(f), TVelFieldType::ftWideString, 60);
+    rs->AppendRecord({code, QStringLiteral("B7-%1").arg(serial), QStringLiteral("SP0001"), LU("商品"), QStringLiteral("B7")});
+    rs->First();
+    report.BindDataSet(QStringLiteral("Master"), rs);
+    report.OnGetValue = [](const QString&, bool& found) {
+      found = true;
+      return QVariant(QString());
+    };
+    TVelRptEngine engine(report);
+    const auto pages = engine.Prepare();
+    ASSERT_TRUE(pages);
+    const QString png = dir.filePath(QStringLiteral("label%1.png").arg(serial));
+    ASSERT_TRUE(VelRptPageImage(*pages, 0, 600).save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("EAN-13:") + code);
+  }
+}
+
+}  // namespace LabelScanTest
