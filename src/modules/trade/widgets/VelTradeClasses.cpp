@@ -124,5 +124,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardIssue>();
   r.RegisterClass<TVipCardCharge>();
   r.RegisterClass<TVipCardCancel>();
+  r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
 }
