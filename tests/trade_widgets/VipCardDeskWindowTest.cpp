@@ -205,6 +205,37 @@ TEST_F(VipCardDeskWindow, ACancellationNeedsTheCardsPasswordAndEmptiesTheCard) {
   EXPECT_EQ(Balance(FSerial), 0);
 }
 
+TEST_F(VipCardDeskWindow, APasswordIsResetOnlyOnTheChosenCard) {
+  TVelDialogRecorder dialogs;
+  Tfrm_vip_card_reset_password w;
+  w.CardNo = DU("VIP0001");
+  w.Connect(kKey);
+  FSim->Place(FOther);
+  w.CardPlaced();
+  EXPECT_FALSE(w.edt_sPassword->isEnabled());
+  FSim->Place(FSerial);
+  w.CardPlaced();
+  EXPECT_TRUE(w.edt_sPassword->isEnabled());
+  EXPECT_EQ(w.pnl_status->text(), DU("成功读取会员卡信息"));
+  w.edt_sPassword->setText(QStringLiteral("5678"));
+  w.edt_sConfirmPassword->setText(QStringLiteral("5679"));
+  w.OkClick();
+  w.edt_sConfirmPassword->setText(QStringLiteral("5678"));
+  w.OkClick();
+  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("请放置卡号为 VIP0001 的会员卡."), DU("两次输入的密码不一致。")}));
+  EXPECT_EQ(w.result(), int(QDialog::Accepted));
+  TVelMekVipCard card(kKey, FSim);
+  card.Initialize();
+  QString text;
+  std::uint32_t serial = FSerial;
+  ASSERT_TRUE(card.ReadValue(serial, text));
+  TVelMekVipCardInfo info;
+  info.SetText(text);
+  EXPECT_TRUE(info.CheckPassword(QStringLiteral("5678")));
+  EXPECT_FALSE(info.CheckPassword(QStringLiteral("1234")));
+  EXPECT_EQ(info.Balance(), 500);
+}
+
 TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   TVelDialogRecorder dialogs;
   Tfrm_vip_card_sync w;

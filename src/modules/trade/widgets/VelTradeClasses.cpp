@@ -126,5 +126,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardIssue>();
   r.RegisterClass<TVipCardCharge>();
   r.RegisterClass<TVipCardCancel>();
+  r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
 }

@@ -357,9 +357,61 @@ void Tfrm_vip_card_issue::btn_okClick() {
   }
 }
 
+// ---- the chosen record's card ------------------------------------------------------
+
+bool TVelChosenCardDialog::ReadChosenCard() {
+  if (!ReadCard()) return false;
+  if (CardInfo.CardNo().compare(CardNo, Qt::CaseInsensitive) != 0) {
+    VelDialogs::ShowInfo(VT("请放置卡号为 %1 的会员卡.").arg(CardNo));
+    VipCardNo = 0;
+    return false;
+  }
+  ShowCard();
+  return true;
+}
+
+// ---- 密码重置 ----------------------------------------------------------------------
+
+Tfrm_vip_card_reset_password::Tfrm_vip_card_reset_password(QWidget* Parent) : TVelChosenCardDialog(VT("密码重置"), Parent) {
+  setObjectName(VT("frm_vip_card_reset_password"));
+  AddCardFields(VT("卡余额"), VT("积分"));
+  edt_sPassword = AddEdit(VT("密码"), false);
+  edt_sConfirmPassword = AddEdit(VT("确认密码"), false);
+  for (QLineEdit* e : {edt_sPassword, edt_sConfirmPassword}) {
+    e->setEchoMode(QLineEdit::Password);
+    e->setEnabled(false);
+  }
+}
+
+void Tfrm_vip_card_reset_password::NewCard() {
+  const bool read = ReadChosenCard();
+  edt_sPassword->setEnabled(read);
+  edt_sConfirmPassword->setEnabled(read);
+  if (!read) return;
+  SetStatus(VT("成功读取会员卡信息"), true);
+  edt_sPassword->setFocus();
+}
+
+void Tfrm_vip_card_reset_password::btn_okClick() {
+  if (edt_sPassword->text().isEmpty()) {
+    VelDialogs::ShowInfo(VT("密码不能为空。"));
+    return;
+  }
+  if (edt_sPassword->text() != edt_sConfirmPassword->text()) {
+    VelDialogs::ShowInfo(VT("两次输入的密码不一致。"));
+    return;
+  }
+  if (!CardReady()) return;
+  CardInfo.SetPassword(edt_sPassword->text());
+  if (WriteCard()) {
+    edt_sPassword->clear();
+    edt_sConfirmPassword->clear();
+  }
+}
+
 // ---- 会员卡余额同步 --------------------------------------------------------------
 
-Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelCardDialogBase(VT("会员卡余额同步"), Parent) {
+Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelChosenCardDialog(VT("会员卡余额同步"), Parent) {
   setObjectName(VT("frm_vip_card_sync"));
   AddCardFields(VT("卡中余额"), VT("卡中积分"));
   flt_mDBAmt = AddEdit(VT("系统中余额"), true);
@@ -371,13 +423,7 @@ Tfrm_vip_card_sync::Tfrm_vip_card_sync(QWidget* Parent) : TVelCardDialogBase(VT(
 }
 
 void Tfrm_vip_card_sync::NewCard() {
-  if (!ReadCard()) return;
-  if (CardInfo.CardNo().compare(CardNo, Qt::CaseInsensitive) != 0) {
-    VelDialogs::ShowInfo(VT("请放置卡号为 %1 的会员卡.").arg(CardNo));
-    VipCardNo = 0;
-    return;
-  }
-  ShowCard();
+  if (!ReadChosenCard()) return;
   const TVelRecordsetPtr stored = Query(VT("会员卡余额信息"), {{VT("sCardNo"), CardInfo.CardNo()}});
   if (!stored) return;
   flt_mDBAmt->setText(Money(VipCardDeskImpl::FieldNumber(stored, VT("mCardRemain"))));
@@ -502,14 +548,27 @@ TVelActionResult TVipCardCancel::Execute(QVariant& rec) {
   return result;
 }
 
-TVelActionResult TVipCardSync::Execute(QVariant& rec) {
-  const TVelActionResult result = TVelActionButton::Execute(rec);
+// A window for the card of the grid's current record.
+template <typename TWindow>
+TVelActionResult ChosenCardAction(TVelActionButton& action, TVelActionResult result, const QString& table, const QString& cardNo) {
   if (!VipCardDeskImpl::ReaderFree()) return arNone;
-  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
-  const TVelParameters row(GetCurrentRecordParamStr(QString()));
-  Tfrm_vip_card_sync window;
-  window.CardNo = row.GetValue(table + VT("_sCardNo")).toString().trimmed();
-  VipCardDeskImpl::Prepare(*this, table, window);
+  TWindow window;
+  window.CardNo = cardNo;
+  VipCardDeskImpl::Prepare(action, table, window);
   VelDialogs::ExecModal(&window);
   return result;
+}
+
+TVelActionResult TVipCardResetPassword::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  const TVelParameters row(GetCurrentRecordParamStr(QString()));
+  return ChosenCardAction<Tfrm_vip_card_reset_password>(*this, result, table, row.GetValue(table + VT("_sCardNo")).toString().trimmed());
+}
+
+TVelActionResult TVipCardSync::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  const TVelParameters row(GetCurrentRecordParamStr(QString()));
+  return ChosenCardAction<Tfrm_vip_card_sync>(*this, result, table, row.GetValue(table + VT("_sCardNo")).toString().trimmed());
 }

@@ -164,16 +164,43 @@ private:
   double FStoredCredits = 0;
 };
 
+// A card window for the record chosen in the function's grid: only the
+// card carrying that number is taken.
+class TVelChosenCardDialog : public TVelCardDialogBase {
+  Q_OBJECT
+
+public:
+  using TVelCardDialogBase::TVelCardDialogBase;
+  // The card number of the record chosen in the function's grid.
+  QString CardNo;
+  void OkClick() { btn_okClick(); }
+
+protected:
+  // Reads the card; another card than CardNo's says so and is not taken.
+  bool ReadChosenCard();
+};
+
+// "密码重置": the card's password replaced (kept as its hash).
+class Tfrm_vip_card_reset_password : public TVelChosenCardDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_vip_card_reset_password(QWidget* Parent = nullptr);
+  QLineEdit* edt_sPassword = nullptr;
+  QLineEdit* edt_sConfirmPassword = nullptr;
+
+protected:
+  void NewCard() override;
+  void btn_okClick() override;
+};
+
 // "会员卡余额同步": the card's balance and/or credits replaced by the
 // recorded ones.
-class Tfrm_vip_card_sync : public TVelCardDialogBase {
+class Tfrm_vip_card_sync : public TVelChosenCardDialog {
   Q_OBJECT
 
 public:
   explicit Tfrm_vip_card_sync(QWidget* Parent = nullptr);
-  // The card number of the record chosen in the function's grid.
-  QString CardNo;
-  void OkClick() { btn_okClick(); }
 
   QLineEdit* flt_mDBAmt = nullptr;
   QLineEdit* flt_nDBCredits = nullptr;
@@ -205,6 +232,12 @@ class TVipCardCancel : public TVelActionButton {
 public:
   TVelActionResult Execute(QVariant& rec) override;
   bool GetEnabled() const override { return true; }
+};
+
+class TVipCardResetPassword : public TVelActionButton {
+  VEL_CLASS(TVipCardResetPassword, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
 };
 
 class TVipCardSync : public TVelActionButton {
