@@ -11,6 +11,7 @@
 #include "actions/widgets/sys_gaf_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_data_transfer_frm.h"
+#include "admin/widgets/sys_product_upgrade_frm.h"
 #include "core/VelRelogon.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "VelTestPg.h"
@@ -69,6 +70,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include "editors/widgets/sys_connection_string_frm.h"
+#include "suites/VelDemoOldSuite.h"
 #include <QFileDialog>
 #include <QSettings>
 #include <QKeyEvent>
@@ -4520,6 +4523,55 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(year, no)});
+}
+
+// 系统管理 → 产品升级 as Admin: 连接 the older demo database; its system
+// product is ticked by its version; with 演示商贸 ticked too, 检查 passes
+// and 升级 (否: keep the rows) moves the old parameters, users, dictionary
+// values and customers in, with the renamed system names.
+TEST_P(DemoWalk, ProductUpgradeMovesTheOlderDatabaseIn) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("旧版试用帐套.mdb"));
+  ASSERT_NO_THROW(VelWriteOldDemoSuite(file));
+  const int customers = Value(WU("SELECT COUNT(*) FROM bas_customer")).toInt();
+  QStringList log;
+  bool ticked = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_product_upgrade*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->btn_connect->click();
+    EXPECT_TRUE(w->btn_upgrade->isEnabled());
+    if (!w->SystemRootNode || w->SystemRootNode->childCount() != 1 || w->CustomRootNode->childCount() != 1) return int(mrCancel);
+    ticked = w->SystemRootNode->child(0)->checkState(0) == Qt::Checked;
+    w->CustomRootNode->child(0)->setCheckState(0, Qt::Checked);
+    w->btn_check->click();
+    FDialogs.QueueAnswer(mrNo);
+    w->btn_upgrade->click();
+    for (int i = 0; i < w->lvLog->topLevelItemCount(); ++i) log << w->lvLog->topLevelItem(i)->text(Tfrm_sys_product_upgrade::colText);
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_connection_string*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->rbFile->setChecked(true);
+    d->edtFile->setText(file);
+    return int(mrOk);
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("产品升级"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("升级脚本检查成功"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(log.filter(WU("数据升级完成")).size(), 4) << log.join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer")).toInt(), customers + 3);
+  EXPECT_EQ(Value(WU("SELECT sName FROM bas_customer WHERE sCode = ?"), {WU("KH1002")}).toString(), WU("南京老街办公用品店"));
+  EXPECT_EQ(Value(WU("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {WU("销售管理"), WU("订单审核后允许修改")}).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_user WHERE sUserCode = ?"), {WU("wangli")}).toString(), WU("王丽"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_credential WHERE sUserCode = ?"), {WU("wangli")}).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?"), {WU("销售管理-客户等级")}).toInt(), 2);
 }
 
 }  // namespace

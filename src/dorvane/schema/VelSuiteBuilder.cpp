@@ -467,8 +467,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
     // 37: the items of a data upgrade from an older database and the names
     // that changed between versions; the version of the system tables.
-    s << TVelUpgradeStep{37, "sys_migration, sys_function_rename",
-                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {}, {}, {}, {}};
+    s << TVelUpgradeStep{37, "sys_migration, sys_function_rename; 系统管理-产品升级",
+                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
+                         {QStringLiteral("系统管理-产品升级")}, {}, {}};
+    s.back().Run = seedFunctionsOf(37);
     return s;
   }();
   return steps;
