@@ -1,6 +1,8 @@
-// velmor-demofiles <folder>: the demo suite's example files into folder.
+// velmor-demofiles <folder>: the demo suite's example files into folder, and
+// the older database of the upgrade beside it.
 #include "base/VelError.h"
 #include "suites/VelDemoImportFiles.h"
+#include "suites/VelDemoOldSuite.h"
 #include "VelTestJetWriter.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", qPrintable(error));
       return 1;
     }
+    // The older database 产品升级 moves into the demo suite, beside 导入.
+    const QString old = QDir::cleanPath(QDir(args[1]).filePath(QString::fromUtf8("../旧版试用帐套.mdb")));
+    VelWriteOldDemoSuite(old);
+    std::printf("%s\n", qPrintable(old));
   } catch (const EVelError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

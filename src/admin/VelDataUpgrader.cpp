@@ -352,6 +352,10 @@ bool TVelDataUpgrader::Upgrade(const QString& ItemDescr, int UpgradeId) {
     LogInfo(S("开始进行数据升级"));
     DoProgress(S("正在准备进行数据升级"), 0, 0);
     FTargetShape = FNewConnection->QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(FUpgradeItemInfo->TableName));
+    FInsertSql.clear();
+    FTargetKeys.clear();
+    for (const TVelFieldDef& f : FTargetShape->FieldDefs()) FTargetKeys << f.Name.toLower();
+    FUserName = FGlobalParam.GetValue(S("用户信息.用户姓名")).toString();
     FNewConnection->BeginTrans();
     open = true;
     cleared = FClearTable && !FCleanedTables.contains(FUpgradeItemInfo->TableName, Qt::CaseInsensitive);
@@ -432,34 +436,62 @@ void TVelDataUpgrader::RunWindow(bool Merge, const QString& Where, const QVarian
   qint64 counter = GetMaxRid(*FNewConnection, FUpgradeItemInfo->TableName);
   QStringList columns;
   for (const TVelFieldDef& f : source->FieldDefs()) columns << VelDataUpgraderImpl::PlainColumn(f.Name).toLower();
-  for (int r = 0; r < source->RecordCount(); ++r) {
-    DoProgress(S("正在进行数据升级 (%1 / %2)").arg(FHandledCount).arg(FTotalCount), FHandledCount, FTotalCount);
-    if (FCancel) throw EVelStopped();
+  auto write = [&](int r) {
+    TValues values;
+    for (int f = 0; f < columns.size(); ++f)
+      if (!values.contains(columns[f])) values.insert(columns[f], source->ValueAt(r, f));
+    if (sysTable) {
+      RenameSystemFunction(values);
+      AdjustTableNames(values);
+    }
+    if (Merge) MergeRow(values, counter);
+    else InsertRow(values, counter);
+  };
+  // Rows go in batches, each in a savepoint; a batch that meets a refused
+  // row is undone and written again row by row, each row in a savepoint of
+  // its own, so that the refused row alone is left out and saved.
+  const int batchSize = 500;
+  for (int from = 0; from < source->RecordCount(); from += batchSize) {
+    const int to = qMin(from + batchSize, source->RecordCount());
+    const qint64 counterBefore = counter;
+    const int insertsBefore = FInsertCount, updatesBefore = FUpdateCount, handledBefore = FHandledCount;
     try {
-      TValues values;
-      for (int f = 0; f < columns.size(); ++f)
-        if (!values.contains(columns[f])) values.insert(columns[f], source->ValueAt(r, f));
-      if (sysTable) {
-        RenameSystemFunction(values);
-        AdjustTableNames(values);
-      }
-      VelDataUpgraderImpl::InSavepoint(*FNewConnection, "vel_upgrade_row", [&] {
-        if (Merge) MergeRow(values, counter);
-        else InsertRow(values, counter);
+      VelDataUpgraderImpl::InSavepoint(*FNewConnection, "vel_upgrade_batch", [&] {
+        for (int r = from; r < to; ++r) {
+          if (FOnProgress) DoProgress(S("正在进行数据升级 (%1 / %2)").arg(FHandledCount).arg(FTotalCount), FHandledCount, FTotalCount);
+          if (FCancel) throw EVelStopped();
+          write(r);
+          ++FHandledCount;
+        }
       });
+      continue;
     } catch (const EVelStopped&) {
       throw;
-    } catch (const EVelError& e) {
-      ++FFailureCount;
-      SaveFailedRow(*source, r, e.Message());
+    } catch (const EVelError&) {
+      counter = counterBefore;
+      FInsertCount = insertsBefore;
+      FUpdateCount = updatesBefore;
+      FHandledCount = handledBefore;
     }
-    ++FHandledCount;
+    for (int r = from; r < to; ++r) {
+      if (FOnProgress) DoProgress(S("正在进行数据升级 (%1 / %2)").arg(FHandledCount).arg(FTotalCount), FHandledCount, FTotalCount);
+      if (FCancel) throw EVelStopped();
+      try {
+        VelDataUpgraderImpl::InSavepoint(*FNewConnection, "vel_upgrade_row", [&] { write(r); });
+      } catch (const EVelStopped&) {
+        throw;
+      } catch (const EVelError& e) {
+        ++FFailureCount;
+        SaveFailedRow(*source, r, e.Message());
+      }
+      ++FHandledCount;
+    }
   }
 }
 
 void TVelDataUpgrader::InsertRow(const TValues& Values, qint64& RowCounter) {
   TValues row;
-  for (const TVelFieldDef& f : FTargetShape->FieldDefs()) row.insert(f.Name.toLower(), Values.value(f.Name.toLower()));
+  for (const QString& key : FTargetKeys) row.insert(key, Values.value(key));
   InsertTargetRow(row, RowCounter);
 }
 
@@ -467,16 +499,19 @@ void TVelDataUpgrader::InsertTargetRow(TValues& Row, qint64& RowCounter) {
   ++RowCounter;
   FillSystemFields(Row, RowCounter);
   FillNullFields(Row, *FTargetShape);
-  QStringList cols, marks;
-  QVariantList params;
-  for (const TVelFieldDef& f : FTargetShape->FieldDefs()) {
-    cols << f.Name;
-    marks << QStringLiteral("?");
-    params << Row.value(f.Name.toLower());
+  if (FInsertSql.isEmpty()) {
+    QStringList cols, marks;
+    for (const TVelFieldDef& f : FTargetShape->FieldDefs()) {
+      cols << f.Name;
+      marks << QStringLiteral("?");
+    }
+    FInsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(FUpgradeItemInfo->TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
   }
-  FNewConnection->ExecuteNative(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(FUpgradeItemInfo->TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                params);
+  QVariantList params;
+  params.reserve(FTargetShape->FieldCount());
+  for (const QString& key : FTargetKeys) params << Row.value(key);
+  FNewConnection->ExecuteNative(FInsertSql, params);
   ++FInsertCount;
 }
 
@@ -521,23 +556,22 @@ void TVelDataUpgrader::MergeRow(const TValues& Values, qint64& RowCounter) {
 
 void TVelDataUpgrader::FillSystemFields(TValues& Row, qint64 N) const {
   auto fill = [&](const char* column, const QVariant& value) {
-    const QString key = QString::fromLatin1(column).toLower();
-    auto it = Row.find(key);
+    auto it = Row.find(QLatin1String(column));
     if (it != Row.end() && it->isNull()) *it = value;
   };
   for (const char* c : {"rid", "orderno", "irecno", "vid"}) fill(c, N);
   for (const char* c : {"nreserve", "breserve"}) fill(c, 0);
   const QDateTime now = VelNow();
   fill("hsystime", now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-  const QString user = FGlobalParam.GetValue(S("用户信息.用户姓名")).toString();
-  fill("howner", user);
-  fill("hcreater", user);
+  fill("howner", FUserName);
+  fill("hcreater", FUserName);
   fill("hcdate", now.date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void TVelDataUpgrader::FillNullFields(TValues& Row, const TVelRecordset& Shape) const {
-  for (const TVelFieldDef& f : Shape.FieldDefs()) {
-    auto it = Row.find(f.Name.toLower());
+  for (int i = 0; i < Shape.FieldCount(); ++i) {
+    const TVelFieldDef& f = Shape.FieldDef(i);
+    auto it = Row.find(i < FTargetKeys.size() ? FTargetKeys[i] : f.Name.toLower());
     if (it == Row.end() || !it->isNull()) continue;
     // Blobs and dates stay empty: an empty text is no date.
     if (f.DataType == TVelFieldType::ftBlob || VelDataUpgraderImpl::IsDateKind(f.DataType)) continue;

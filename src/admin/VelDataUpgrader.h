@@ -151,6 +151,9 @@ private:
   QStringList FTablesInLogDB;
   QString FLogFileName;
   TVelRecordsetPtr FTargetShape;  // the target table's columns
+  QString FInsertSql;             // its INSERT statement
+  QStringList FTargetKeys;        // its column names in small letters
+  QString FUserName;              // "用户信息.用户姓名"
   QVector<QPair<qint64, qint64>> FWindows;
   int FTotalCount = 0;
   int FHandledCount = 0;

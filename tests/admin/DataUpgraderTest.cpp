@@ -2,6 +2,7 @@
 // windows, merges by key, renames, failed rows in the log database, and
 // items that fail or stop leaving their table as it was.
 #include "VelTestDb.h"
+#include "VelTestJetWriter.h"
 #include "admin/VelDataUpgrader.h"
 #include "base/VelError.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -50,8 +51,9 @@ protected:
     return rid;
   }
 
-  std::unique_ptr<TVelDataUpgrader> Upgrader() {
-    auto u = std::make_unique<TVelDataUpgrader>(Old->ConnectionString(), Old->OpenOptions());
+  std::unique_ptr<TVelDataUpgrader> Upgrader(const QString& oldConnection = QString()) {
+    auto u = oldConnection.isEmpty() ? std::make_unique<TVelDataUpgrader>(Old->ConnectionString(), Old->OpenOptions())
+                                     : std::make_unique<TVelDataUpgrader>(oldConnection);
     TVelParameters p;
     p.SetValue(U("帐套信息.帐套连接"), Db().ConnectionString());
     p.SetValue(U("运行信息.运行目录"), Run.path());
@@ -253,6 +255,21 @@ TEST_P(DataUpgraderTest, ProductsAndVersionsAreRead) {
   EXPECT_EQ(system, QStringList{U("V4.31.001-V5.00.001")});
   EXPECT_EQ(business, QStringList{U("演示商贸")});
   EXPECT_EQ(u->GetProductItems(U("演示商贸"), false)->RecordCount(), 1);
+}
+
+// A legacy Access file is read through its staged copy.
+TEST_P(DataUpgraderTest, AnAccessFileIsStagedAndRead) {
+  TVelTestJetWriter jet;
+  jet.AddTable({U("barcode"), {{U("rid"), TVelJetType::Long}, {U("sName"), TVelJetType::Text, 60}, {U("sRule"), TVelJetType::Text, 60}},
+                {{1, U("甲"), U("[编码:6]")}, {2, U("乙"), U("[批号:5]")}}, {}});
+  const QString file = Run.filePath(U("旧版.mdb"));
+  ASSERT_TRUE(jet.Write(file));
+  const int item = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, '库存管理' AS sSystem FROM barcode"));
+  auto u = Upgrader(U("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+  u->Prepare();
+  ASSERT_TRUE(u->Check(U("条码"), item)) << Logged(U("?"), llError).message();
+  ASSERT_TRUE(u->Upgrade(U("条码"), item)) << Logged(U("?"), llError).message();
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeRule FROM sys_barcode ORDER BY rid")), (QStringList{U("[编码:6]"), U("[批号:5]")}));
 }
 
 VEL_INSTANTIATE_DB_TEST(DataUpgraderTest);

@@ -163,6 +163,9 @@
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
 #include "modules/hr/widgets/VelSlmSalaryList.h"
+#include "admin/widgets/sys_product_upgrade_frm.h"
+#include "editors/widgets/sys_connection_string_frm.h"
+#include "suites/VelDemoOldSuite.h"
 
 namespace {
 
@@ -5179,6 +5182,55 @@ TEST_P(DemoWalk, TheSalaryListIsEditedByItemAndClosedByPeriod) {
   QueuePeriodChoice(FDialogs, "反结账", year, no);
   ASSERT_TRUE(periods->InvokeAction(WU("反结账")));
   EXPECT_EQ(Value(WU("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toString(), WU("未结账"));
+}
+
+// 系统管理 → 产品升级 as Admin: 连接 the older demo database; its system
+// product is ticked by its version; with 演示商贸 ticked too, 检查 passes
+// and 升级 (否: keep the rows) moves the old parameters, users, dictionary
+// values and customers in, with the renamed system names.
+TEST_P(DemoWalk, ProductUpgradeMovesTheOlderDatabaseIn) {
+  ASSERT_TRUE(LogOn("Admin", "admin1"));
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("旧版试用帐套.mdb"));
+  ASSERT_NO_THROW(VelWriteOldDemoSuite(file));
+  const int customers = Value(WU("SELECT COUNT(*) FROM bas_customer")).toInt();
+  QStringList log;
+  bool ticked = false;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_sys_product_upgrade*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->btn_connect->click();
+    EXPECT_TRUE(w->btn_upgrade->isEnabled());
+    if (!w->SystemRootNode || w->SystemRootNode->childCount() != 1 || w->CustomRootNode->childCount() != 1) return int(mrCancel);
+    ticked = w->SystemRootNode->child(0)->checkState(0) == Qt::Checked;
+    w->CustomRootNode->child(0)->setCheckState(0, Qt::Checked);
+    w->btn_check->click();
+    FDialogs.QueueAnswer(mrNo);
+    w->btn_upgrade->click();
+    for (int i = 0; i < w->lvLog->topLevelItemCount(); ++i) log << w->lvLog->topLevelItem(i)->text(Tfrm_sys_product_upgrade::colText);
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_connection_string*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->rbFile->setChecked(true);
+    d->edtFile->setText(file);
+    return int(mrOk);
+  });
+  QTreeWidgetItem* node = SystemNode(*FMain, WU("产品升级"));
+  ASSERT_NE(node, nullptr);
+  DoubleClickNode(*FMain, node);
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("升级脚本检查成功"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(log.filter(WU("数据升级完成")).size(), 4) << log.join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer")).toInt(), customers + 3);
+  EXPECT_EQ(Value(WU("SELECT sName FROM bas_customer WHERE sCode = ?"), {WU("KH1002")}).toString(), WU("南京老街办公用品店"));
+  EXPECT_EQ(Value(WU("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {WU("销售管理"), WU("订单审核后允许修改")}).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_user WHERE sUserCode = ?"), {WU("wangli")}).toString(), WU("王丽"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_credential WHERE sUserCode = ?"), {WU("wangli")}).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?"), {WU("销售管理-客户等级")}).toInt(), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "admin/widgets/sys_data_transfer_frm.h"
 #include "admin/widgets/sys_memo_subscribe_frm.h"
 #include "admin/widgets/sys_notify_frm.h"
+#include "admin/widgets/sys_product_upgrade_frm.h"
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -40,6 +41,8 @@ void Tsys_data_carry::Execute() { SysFunctions::RunModal<Tfrm_sys_data_carry>(Gl
 void Tsys_data_transfer::Execute() { SysFunctions::RunModal<Tfrm_sys_data_transfer>(GlobalParamstr()); }
 
 void Tsys_user_config::Execute() { SysFunctions::RunModal<Tfrm_sys_user_config>(GlobalParamstr()); }
+
+void Tsys_product_upgrade::Execute() { SysFunctions::RunModal<Tfrm_sys_product_upgrade>(GlobalParamstr()); }
 
 void Tsys_subscribe::Execute() { SysFunctions::RunModal<Tfrm_sys_notify>(GlobalParamstr()); }
 
@@ -85,4 +88,5 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tfrm_sys_notify>();
   r.RegisterClass<Tsys_memo_subscribe>();
   r.RegisterClass<Tsys_data_transfer>();
+  r.RegisterClass<Tsys_product_upgrade>();
 }

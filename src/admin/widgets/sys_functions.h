@@ -79,3 +79,10 @@ bool SysOpenWebAddress(const QString& Address);
 // Registers the system functions and their windows in VelClassRegistry().
 // Calling it again changes nothing.
 void RegisterSystemClasses();
+
+// 系统管理 → 产品升级: the product upgrade window (Tfrm_sys_product_upgrade), modally.
+class Tsys_product_upgrade : public TVelFunction {
+  VEL_CLASS(Tsys_product_upgrade, TVelFunction)
+public:
+  void Execute() override;
+};

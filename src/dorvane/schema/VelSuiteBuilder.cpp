@@ -490,6 +490,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // that changed between versions; the version of the system tables.
     s << TVelUpgradeStep{41, "sys_migration, sys_function_rename",
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {}, {}, {}, {}};
+    s << TVelUpgradeStep{42, "sys_migration, sys_function_rename; 系统管理-产品升级",
+                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
+                         {QStringLiteral("系统管理-产品升级")}, {}, {}};
+    s.back().Run = seedFunctionsOf(42);
     return s;
   }();
   return steps;
