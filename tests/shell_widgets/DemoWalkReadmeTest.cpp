@@ -150,6 +150,7 @@ const TWalk kWalks[] = {
     {"库存管理 → 扫描入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ScannedReceiptsAreCutCheckedAndBooked"},
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
+    {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
 };
 
 QString Source(const QString& path) {
