@@ -163,6 +163,7 @@ const TWalk kWalks[] = {
     {"零售管理 → 会员管理 → 开卡记录 → 发卡, 充值记录 → 充值 with a card on the reader", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.CardsOnTheReaderAreIssuedToppedUpAndSynchronised"},
     {"人事管理 → 工资清单 → 工资修改, 重算 and 工资期间 → 工资结账", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalaryListIsEditedByItemAndClosedByPeriod"},
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
+    {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
 };
 
 QString Source(const QString& path) {

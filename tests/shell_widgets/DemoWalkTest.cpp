@@ -166,6 +166,8 @@
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "editors/widgets/sys_connection_string_frm.h"
 #include "suites/VelDemoOldSuite.h"
+#include "devtools/widgets/sys_test_config_frm.h"
+#include "devtools/widgets/sys_test_console_frm.h"
 
 namespace {
 
@@ -5231,6 +5233,38 @@ TEST_P(DemoWalk, ProductUpgradeMovesTheOlderDatabaseIn) {
   EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_user WHERE sUserCode = ?"), {WU("wangli")}).toString(), WU("王丽"));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_credential WHERE sUserCode = ?"), {WU("wangli")}).toInt(), 0);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?"), {WU("销售管理-客户等级")}).toInt(), 2);
+}
+
+// 系统设计 → 系统测试 (as Admin): 业务导航 and 数据设计 ticked under 销售管理,
+// 开始 and 确定 with every test chosen: each test object ends 测试完成, the
+// findings are stored in sys_test_result and listed; without 显示测试成功的
+// 项目 only the other results remain.
+TEST_P(DemoWalk, DefinitionTestsOfASystemRunAndListTheirFindings) {
+  auto* console = dynamic_cast<Tfrm_sys_test_console*>(OpenAny("Admin", "admin1", "系统设计\\系统测试"));
+  ASSERT_NE(console, nullptr);
+  QTreeWidgetItem* sales = nullptr;
+  for (int i = 0; i < console->tvItems->topLevelItemCount(); ++i)
+    if (console->tvItems->topLevelItem(i)->text(0) == WU("销售管理")) sales = console->tvItems->topLevelItem(i);
+  ASSERT_NE(sales, nullptr);
+  for (int i = 0; i < sales->childCount(); ++i)
+    if (sales->child(i)->text(0) == WU("业务导航") || sales->child(i)->text(0) == WU("数据设计")) sales->child(i)->setCheckState(0, Qt::Checked);
+  FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_sys_test_config*>(o) ? int(mrOk) : int(mrCancel); });
+  FDialogs.QueueAnswer(mrYes);  // the action tests are among the chosen: they store sample records
+  console->btnStart->click();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("测试将在帐套“试用帐套”中增加、修改和删除测试记录，是否继续？")});
+  const TVelRecordsetPtr& rows = console->TestObjects();
+  const int datas = Value(WU("SELECT COUNT(*) FROM sys_data WHERE sSystem = ?"), {WU("销售管理")}).toInt();
+  ASSERT_EQ(rows->RecordCount(), 1 + datas);
+  for (int i = 0; i < rows->RecordCount(); ++i) EXPECT_EQ(rows->TextAt(i, rows->FieldIndex(QStringLiteral("sStatus"))), WU("测试完成")) << i;
+  const int stored = Value(WU("SELECT COUNT(*) FROM sys_test_result")).toInt();
+  EXPECT_GT(stored, datas);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_test_result WHERE sTestName = ? AND sTestResult = ?"), {WU("业务导航文件测试"), WU("错误")}).toInt(), 1);
+  TVelDBGridEh* results = console->grdTestResult()->DBGrid();
+  EXPECT_EQ(results->_RowCount(), stored);
+  console->chkShowSuccess->click();
+  const int others = Value(WU("SELECT COUNT(*) FROM sys_test_result WHERE sTestResult <> ?"), {WU("成功")}).toInt();
+  EXPECT_EQ(results->_RowCount(), others);
+  EXPECT_LT(others, stored);
 }
 
 }  // namespace
