@@ -96,6 +96,8 @@ struct Suite : TVelBenchScratchSuite {
           for (int k = 1; k <= Formulas; ++k) item(Auto(k), true, Formula(k), QStringLiteral("0"));
           for (int k = 1; k <= Manual; ++k) item(Hand(k), false, QString(), QStringLiteral("n % 100"));
           c.CommitTrans();
+          // Planner statistics for the raw UPDATE's joins.
+          c.ExecuteNative("ANALYZE");
         }) {}
 
   QVariant Global() const { return FunctionGlobal(S("人事管理-工资清单"), QStringLiteral("slm_salary")); }
