@@ -179,11 +179,11 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
     double Amt = 0;
     QString OrderNo, Mode;
   };
-  QHash<QString, TStored> stored;  // employee \n item
+  QHash<QString, QHash<QString, TStored>> stored;  // employee → item → row
   TVelRecordsetPtr rows = c.Query(ST("SELECT rid, sEmpCode, sItem, mAmt, sOrderNo, sCalcMode FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"),
                                   {PeriodYear, PeriodNo});
   for (rows->First(); !rows->Eof(); rows->Next())
-    stored.insert(rows->AsString(1) + QLatin1Char('\n') + rows->AsString(2).trimmed(),
+    stored[rows->AsString(1)].insert(rows->AsString(2).trimmed(),
                   {rows->AsInteger(0), rows->AsFloat(3), rows->AsString(4), rows->AsString(5).trimmed()});
   TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
   QString period = ST("%1年%2期").arg(PeriodYear, PeriodNo);
@@ -192,24 +192,41 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
     if (!periodRow->AsString(0).trimmed().isEmpty()) period = periodRow->AsString(0).trimmed();
   }
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  // Where each slot's value comes from, looked up once: an employee
+  // column, an attendance value or a stored item.
+  struct TSlotSource {
+    int Field = -1;
+    QString Attendance;
+  };
+  QVector<TSlotSource> sources(m.Slots.Names.size());
+  for (int i = 0; i < m.Slots.Names.size(); ++i) {
+    const QString& n = m.Slots.Names[i];
+    if (n.startsWith(kEmployeePrefix))
+      sources[i].Field = employees->FieldIndex(m.EmployeeFields.value(n.mid(kEmployeePrefix.size())));
+    else if (n.startsWith(kAttendancePrefix))
+      sources[i].Attendance = n.mid(kAttendancePrefix.size());
+  }
   int done = 0;
   for (employees->First(); !employees->Eof(); employees->Next()) {
     const QString code = employees->AsString(0), name = employees->AsString(1), dept = employees->AsString(2);
+    const auto mineAt = stored.constFind(code);
+    const QHash<QString, TStored> none;
+    const QHash<QString, TStored>& mine = mineAt == stored.cend() ? none : *mineAt;
+    const auto attendanceAt = attendance.constFind(code);
     QVector<double> slotValues(m.Slots.Names.size(), 0.0);
     for (int i = 0; i < m.Slots.Names.size(); ++i) {
-      const QString& n = m.Slots.Names[i];
-      if (n.startsWith(kEmployeePrefix))
-        slotValues[i] = employees->AsFloat(employees->FieldIndex(m.EmployeeFields.value(n.mid(kEmployeePrefix.size()))));
-      else if (n.startsWith(kAttendancePrefix))
-        slotValues[i] = attendance.value(code).value(n.mid(kAttendancePrefix.size()), 0.0);
+      const TSlotSource& from = sources[i];
+      if (from.Field >= 0)
+        slotValues[i] = employees->AsFloat(from.Field);
+      else if (!from.Attendance.isEmpty())
+        slotValues[i] = attendanceAt == attendance.cend() ? 0.0 : attendanceAt->value(from.Attendance, 0.0);
       else
-        slotValues[i] = stored.value(code + QLatin1Char('\n') + n).Amt;
+        slotValues[i] = mine.value(m.Slots.Names[i]).Amt;
     }
     for (const TItem& item : m.Items) {
       const int slot = m.Slots.Index.value(item.Name);
       if (!isChosen(item.Name)) continue;
-      const QString key = code + QLatin1Char('\n') + item.Name;
-      const TStored was = stored.value(key);
+      const TStored was = mine.value(item.Name);
       const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : Manual.value(item.Name, was.Amt);
       slotValues[slot] = amt;
       if (was.Rid == 0) {
