@@ -151,6 +151,7 @@ const TWalk kWalks[] = {
     {"标签管理 → 产品标签 → 标签生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles"},
     {"人事管理 → 工资项目, 工资清单 → 工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfAPeriodAreComputedByTheServer"},
     {"系统设计 → 脚本迁移, 脚本升级", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsMigrateToScriptFilesAndScriptsUpgrade"},
+    {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
 };
 
 QString Source(const QString& path) {

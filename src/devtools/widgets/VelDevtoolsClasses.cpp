@@ -1,6 +1,7 @@
 #include "devtools/widgets/VelDevtoolsClasses.h"
 
 #include "core/VelClassRegistry.h"
+#include "devtools/widgets/ccp_function_actions.h"
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 
@@ -11,4 +12,7 @@ void RegisterDevtoolsClasses() {
   (void)r;
   r.RegisterClass<Tfrm_ccp_migrate>();
   r.RegisterClass<Tfrm_ccp_script_update>();
+  r.RegisterClass<Tccp_function_export>();
+  r.RegisterClass<Tccp_function_import>();
+  r.RegisterClass<Tccp_function_run>();
 }

@@ -464,9 +464,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("emp_employee.mBasePay"), QStringLiteral("emp_employee.mPostPay")}, {}, {}, {}};
     // 36: the barcode rules of the scanning windows.
     s << TVelUpgradeStep{36, "sys_barcode", {QStringLiteral("sys_barcode")}, {}, {}, {}, {}};
-    // 37: the design tools 系统设计\脚本迁移 and 系统设计\脚本升级.
-    s << TVelUpgradeStep{37, "系统设计-脚本迁移, 系统设计-脚本升级", {}, {},
-                         {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级")}, {}, seedFunctionsOf(37)};
+    // 37: the design tools 系统设计\脚本迁移, 系统设计\脚本升级 and
+    // 系统设计\功能目录 (with its data design over sys_function).
+    s << TVelUpgradeStep{37, "系统设计-脚本迁移, 系统设计-脚本升级, 系统设计-功能目录", {}, {},
+                         {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级"), QStringLiteral("系统设计-功能目录")},
+                         {QStringLiteral("sys_function")}, seedFunctionsOf(37)};
     return s;
   }();
   return steps;
