@@ -1,6 +1,7 @@
 // The function catalogue's actions on a recording fake server: the import
 // order and its continue question, the export without highlighted rows,
 // and the preview of a class that is not registered.
+#include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
 #include "core/VelParameters.h"
@@ -17,24 +18,6 @@ namespace FunctionActionsTestImpl {
 
 QString FT(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A grid over a recordset, its first row current.
-class TRowsGrid : public IVelActionGrid {
-public:
-  explicit TRowsGrid(TVelRecordsetPtr Data) : FData(std::move(Data)) {}
-  QString GridName() const override { return FT("grid"); }
-  TVelRecordsetPtr GridDataSet() const override { return FData; }
-  int GridCurrentRow() const override { return FData && !FData->IsEmpty() ? 0 : -1; }
-  QStringList GridColumnFields() const override { return FData ? FData->FieldNames() : QStringList(); }
-  void GridAppendRecord(const QVariant& Recordset) override { Appended << Recordset; }
-  void GridUpdateRecord(const QVariant&) override {}
-  void GridDeleteCurrentRow() override {}
-  QObject* GridObject() override { return nullptr; }
-  QVariantList Appended;
-
-private:
-  TVelRecordsetPtr FData;
-};
-
 TVelRecordsetPtr CatalogueRow(const QString& className) {
   TVelRecordsetPtr rs = TVelRecordset::Create();
   for (const char* c : {"sys_function_sSystem", "sys_function_sFunction", "sys_function_sClassName"})
@@ -44,11 +27,19 @@ TVelRecordsetPtr CatalogueRow(const QString& className) {
   return rs;
 }
 
-QVariant Global() {
-  TVelParameters g;
-  g.SetValue(FT("帐套信息.帐套位置"), QString());
-  return g.Str();
-}
+// An action of the catalogue on a grid whose current row is a function of that window class.
+template <class TAction>
+struct TOnGrid {
+  explicit TOnGrid(const QString& className) {
+    Grid.Data = CatalogueRow(className);
+    TVelParameters g;
+    g.SetValue(FT("帐套信息.帐套位置"), QString());
+    Action.SetGlobalParamstr(g.Str());
+    Action.SetDBGrid(&Grid);
+  }
+  TVelTestActionGrid Grid;
+  TAction Action;
+};
 
 TEST(FunctionActions, ImportUploadsInNameOrderAndAsksOnAFailure) {
   TVelTestFakeServer server;
@@ -73,10 +64,8 @@ TEST(FunctionActions, ImportUploadsInNameOrderAndAsksOnAFailure) {
     f.write(FT("<Function Version=\"4.31.02\"><Attribute><Function>%1</Function></Attribute></Function>").arg(FT(name)).toUtf8());
     files << file;
   }
-  TRowsGrid grid(CatalogueRow(FT("x")));
-  Tccp_function_import action;
-  action.SetGlobalParamstr(Global());
-  action.SetDBGrid(&grid);
+  TOnGrid<Tccp_function_import> on(FT("x"));
+  Tccp_function_import& action = on.Action;
   TVelProgressIndicator indicator;
   dialogs.QueueAnswer(mrYes);
   action.ImportScripts(&indicator, files);
@@ -95,12 +84,9 @@ TEST(FunctionActions, ImportUploadsInNameOrderAndAsksOnAFailure) {
 TEST(FunctionActions, ExportWithoutHighlightedRowsAsksNothing) {
   TVelTestFakeServer server;
   TVelDialogRecorder dialogs;
-  TRowsGrid grid(CatalogueRow(FT("x")));
-  Tccp_function_export action;
-  action.SetGlobalParamstr(Global());
-  action.SetDBGrid(&grid);
+  TOnGrid<Tccp_function_export> on(FT("x"));
   QVariant rec;
-  action.Execute(rec);
+  on.Action.Execute(rec);
   EXPECT_EQ(dialogs.ModalCount(), 0);
   EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
@@ -108,12 +94,9 @@ TEST(FunctionActions, ExportWithoutHighlightedRowsAsksNothing) {
 TEST(FunctionActions, PreviewOfAnUnregisteredClassLeavesNoWindow) {
   TVelTestFakeServer server;
   TVelDialogRecorder dialogs;
-  TRowsGrid grid(CatalogueRow(FT("Tfrm_no_such_window")));
-  Tccp_function_run action;
-  action.SetGlobalParamstr(Global());
-  action.SetDBGrid(&grid);
+  TOnGrid<Tccp_function_run> on(FT("Tfrm_no_such_window"));
   QVariant rec;
-  action.Execute(rec);
+  on.Action.Execute(rec);
   ASSERT_EQ(dialogs.Texts().size(), 1);
   EXPECT_TRUE(dialogs.Texts().first().contains(FT("Tfrm_no_such_window"))) << dialogs.Texts().first().toStdString();
   EXPECT_EQ(dialogs.ModalCount(), 0);
