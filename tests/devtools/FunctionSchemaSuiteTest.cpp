@@ -180,6 +180,61 @@ TEST_P(FunctionSchemaSuiteTest, ConvertDemoFunctionsRoundTrip) {
   }
 }
 
+// DeleteSystem removes exactly one system's definitions and refuses the
+// systems the suite runs on and users below the design level.
+TEST_P(FunctionSchemaSuiteTest, DeleteSystemRemovesOnlyItsDefinitions) {
+  const QVariant admin = LogOn(F8("Admin"), F8("admin1"));
+  ASSERT_TRUE(admin.isValid());
+  const auto count = [&](const char* sql) { return Conn().QueryValue(F8(sql)).toInt(); };
+  const auto remove = [&](const QVariant& global, const char* system, QString* message = nullptr) {
+    Tcio_sys_design proxy{QString()};
+    proxy.SetSilenceMode(true);
+    TVelParameters session;
+    session.SetValue(F8("sSystem"), F8(system));
+    session.SetValue(F8("sMenuCaption"), F8(system));
+    int rstno = 0;
+    QString rststr;
+    QVariant rstrs;
+    const int r = proxy.DeleteSystem(global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs);
+    if (message) *message = rststr;
+    return r;
+  };
+  const char* const kept[] = {
+      "SELECT COUNT(*) FROM sys_function WHERE sSystem <> '销售管理'",
+      "SELECT COUNT(*) FROM sys_deploy WHERE sSystem <> '销售管理'",
+      "SELECT COUNT(*) FROM sys_param",
+      "SELECT COUNT(*) FROM sys_user",
+      "SELECT COUNT(*) FROM sys_grant",
+      "SELECT COUNT(*) FROM sys_datadic_desc",
+      "SELECT COUNT(*) FROM sal_order",
+      "SELECT COUNT(*) FROM sys_element WHERE sDataName NOT IN (SELECT sDataName FROM sys_data WHERE sSystem = '销售管理')"};
+  QList<int> before;
+  for (const char* sql : kept) before << count(sql);
+  ASSERT_GT(count("SELECT COUNT(*) FROM sys_function WHERE sSystem = '销售管理'"), 0);
+  ASSERT_GT(count("SELECT COUNT(*) FROM sal_order"), 0);
+
+  // Refused, nothing changed: a protected system, a user below the design level.
+  QString message;
+  EXPECT_EQ(remove(admin, "系统管理", &message), 0);
+  EXPECT_EQ(message, F8("系统“系统管理”不能删除。"));
+  Conn().Execute(F8("UPDATE sys_user SET iLevel = 3 WHERE sUserCode = 'demo'"));
+  const QVariant manager = LogOn(F8("demo"), F8("demo01"));
+  ASSERT_TRUE(manager.isValid());
+  EXPECT_EQ(remove(manager, "销售管理"), 0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM sys_function WHERE sSystem = '销售管理'"), 0);
+
+  ASSERT_EQ(remove(admin, "销售管理", &message), 1) << message.toStdString();
+  for (const char* sql :
+       {"SELECT COUNT(*) FROM sys_function WHERE sSystem = '销售管理'",
+        "SELECT COUNT(*) FROM sys_deploy WHERE sSystem = '销售管理'", "SELECT COUNT(*) FROM sys_menu WHERE sSystem = '销售管理'",
+        "SELECT COUNT(*) FROM sys_data WHERE sSystem = '销售管理'",
+        "SELECT COUNT(*) FROM sys_logic WHERE sFunction LIKE '销售管理-%'"})
+    EXPECT_EQ(count(sql), 0) << sql;
+  QList<int> after;
+  for (const char* sql : kept) after << count(sql);
+  EXPECT_EQ(after, before);
+}
+
 VEL_INSTANTIATE_DB_TEST(FunctionSchemaSuiteTest);
 
 }  // namespace

@@ -164,6 +164,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 工资清单 → 工资修改, 重算 and 工资期间 → 工资结账", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalaryListIsEditedByItemAndClosedByPeriod"},
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
+    {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
 };
 
 QString Source(const QString& path) {

@@ -5267,6 +5267,48 @@ TEST_P(DemoWalk, DefinitionTestsOfASystemRunAndListTheirFindings) {
   EXPECT_LT(others, stored);
 }
 
+// 系统设计 → 功能目录 (as Admin): select 销售管理-销售订单, 预览 opens its
+// window modally; 导出 it into a folder, 导入 the file: the catalogue row
+// shows again and the stored script is the same.
+TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\功能目录");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  const int rows = grid->_RowCount();
+  bool found = false;
+  for (int r = 1; r <= rows && !found; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_function_sFunction")).toString() != WU("销售管理-销售订单")) continue;
+    grid->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  QString previewed;
+  FDialogs.QueueModal([&](QObject* o) {
+    if (auto* form = qobject_cast<QWidget*>(o)) previewed = form->metaObject()->className();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("预览")));
+  EXPECT_EQ(previewed, WU("Tfrm_sys_voucher_maintain"));
+
+  const QByteArray stored = Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray();
+  QTemporaryDir folder;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!d) return int(mrCancel);
+    d->SetSelectedPath(folder.path());
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("导出")));
+  const QString file = QDir(folder.path()).filePath(WU("功能设计-销售管理-销售订单.txt"));
+  ASSERT_TRUE(QFile::exists(file));
+  QueueFileChoice(file);
+  EXPECT_TRUE(window->InvokeAction(WU("导入")));
+  EXPECT_EQ(grid->_RowCount(), rows + 1);
+  EXPECT_EQ(Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray(), stored);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "devtools/widgets/ccp_resource_load.h"
+#include "devtools/widgets/ccp_function_actions.h"
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "devtools/widgets/VelActionTest.h"
@@ -20,4 +21,7 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tfrm_sys_test_console>();
   r.RegisterClass<Tfrm_sys_test_config>();
   VelInstallTestConfigDialog();
+  r.RegisterClass<Tccp_function_export>();
+  r.RegisterClass<Tccp_function_import>();
+  r.RegisterClass<Tccp_function_run>();
 }

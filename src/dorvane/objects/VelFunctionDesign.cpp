@@ -390,12 +390,40 @@ void GetFunctionSchema(TVelCallContext& c) {
   c.Answer(out.Str());
 }
 
+// Removes one system's definitions: its functions with their links,
+// parameters and logics, its layout and menu rows, its data designs with
+// their elements and its design reports. Settings, dictionaries, business
+// tables, users and grants stay; the systems the suite itself runs on are
+// refused.
+void DeleteSystem(TVelCallContext& c) {
+  const QString system = c.SessionText(S("sSystem")).trimmed();
+  if (system.isEmpty()) throw EVelError(S("没有指定需要删除的系统。"));
+  for (const char* kept : {"系统管理", "系统设计", "系统维护"})
+    if (system.compare(S(kept), Qt::CaseInsensitive) == 0) throw EVelError(S("系统“%1”不能删除。").arg(system));
+  TVelRecordsetPtr functions = c.Query(S("SELECT sFunction FROM sys_function WHERE lower(sSystem) = lower(?)"), {system});
+  for (functions->First(); !functions->Eof(); functions->Next()) {
+    const QString function = functions->AsString(0);
+    for (const char* table : {"sys_function_link", "sys_function_param", "sys_logic", "sys_grid", "sys_session"})
+      c.Exec(S("DELETE FROM %1 WHERE lower(sFunction) = lower(?)").arg(S(table)), {function});
+    // Reports kept at the design level belong to the definitions.
+    if (const TVelTableDef* reports = VelFindSuiteTable(S("sys_report")); reports && reports->FindColumn(S("iLevel")))
+      c.Exec(S("DELETE FROM sys_report WHERE lower(sFunction) = lower(?) AND iLevel = 5"), {function});
+  }
+  c.Exec(S("DELETE FROM sys_element WHERE lower(sDataName) IN (SELECT lower(sDataName) FROM sys_data WHERE lower(sSystem) = "
+           "lower(?))"),
+         {system});
+  for (const char* table : {"sys_data", "sys_deploy", "sys_menu", "sys_function"})
+    c.Exec(S("DELETE FROM %1 WHERE lower(sSystem) = lower(?)").arg(S(table)), {system});
+  c.Answer();
+}
+
 }  // namespace VelFunctionDesignImpl
 
 namespace VelFunctionDesign {
 
 QVector<TVelMethodDef> Methods() {
-  return {VelReading(VelMethod("GetFunctionSchema", VelFunctionDesignImpl::GetFunctionSchema, ulDesign))};
+  return {VelReading(VelMethod("GetFunctionSchema", VelFunctionDesignImpl::GetFunctionSchema, ulDesign)),
+          VelMethod("DeleteSystem", VelFunctionDesignImpl::DeleteSystem, ulDesign)};
 }
 
 }  // namespace VelFunctionDesign

@@ -371,7 +371,9 @@ void UploadFunction(TVelCallContext& c) {
     VelFunctionParams::Store(c.Db(), name, f->AsString(0).trimmed(), xml);
   }
   VelLogon::WriteLog(c, c.User.UserName, S("系统设计"), name, S("上传功能"));
-  c.Answer();
+  // The catalogue row as filed.
+  c.Answer(c.Query(S("SELECT %1 FROM sys_function WHERE lower(sFunction) = lower(?)").arg(VelSelectList(S("sys_function"), CatalogueColumns())),
+                   {name}));
 }
 
 // ---- log, resources, elements, relations ------------------------------------

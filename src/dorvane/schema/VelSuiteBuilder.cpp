@@ -472,9 +472,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_report.sSystem"), QStringLiteral("sys_report.iLevel")},
                          {QStringLiteral("系统设计-资源文件"), QStringLiteral("系统管理-客户定制")}, {QStringLiteral("sys_resource")}, {}};
     s.back().Run = seedFunctionsOf(37);
-    // 38: the design tools 系统设计\脚本迁移 and 系统设计\脚本升级.
-    s << TVelUpgradeStep{38, "系统设计-脚本迁移, 系统设计-脚本升级", {}, {},
-                         {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级")}, {}, seedFunctionsOf(38)};
+    // 38: the design tools 系统设计\脚本迁移, 系统设计\脚本升级 and
+    // 系统设计\功能目录 (with its data design over sys_function).
+    s << TVelUpgradeStep{38, "系统设计-脚本迁移, 系统设计-脚本升级, 系统设计-功能目录", {}, {},
+                         {QStringLiteral("系统设计-脚本迁移"), QStringLiteral("系统设计-脚本升级"), QStringLiteral("系统设计-功能目录")},
+                         {QStringLiteral("sys_function")}, seedFunctionsOf(38)};
     // 39: the definition test results and the named statements of the data
     // objects; the test console and its two companions.
     s << TVelUpgradeStep{39, "sys_test_result, sys_sql; 系统设计-系统测试", {QStringLiteral("sys_test_result"), QStringLiteral("sys_sql")}, {},
@@ -488,12 +490,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {}, {}, {}};
     // 41: the items of a data upgrade from an older database and the names
     // that changed between versions; the version of the system tables.
-    s << TVelUpgradeStep{41, "sys_migration, sys_function_rename",
-                         {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {}, {}, {}, {}};
-    s << TVelUpgradeStep{42, "sys_migration, sys_function_rename; 系统管理-产品升级",
+    s << TVelUpgradeStep{41, "sys_migration, sys_function_rename; 系统管理-产品升级",
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
-    s.back().Run = seedFunctionsOf(42);
+    s.back().Run = seedFunctionsOf(41);
     return s;
   }();
   return steps;
