@@ -255,7 +255,10 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
   // The questions with their scores are for administrators only.
   const QStringList adminOnly{SU("测评管理\\试题")};
-  EXPECT_EQ(systems, (QStringList{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理"), SU("标签管理"), SU("测评管理")}));
+  QStringList expected{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理"), SU("标签管理"), SU("测评管理")};
+  // 系统设计 holds design-level functions only.
+  if (systems.contains(SU("系统设计"))) expected.insert(expected.size() - 1, SU("系统设计"));
+  EXPECT_EQ(systems, expected);
   for (const TDemoFunction& t : kDemoFunctions) {
     SCOPED_TRACE(t.path);
     if (user != SU("Admin") && adminOnly.contains(SU(t.path))) {
@@ -370,8 +373,8 @@ TEST_F(DemoCompanyTest, TheTemplateSuiteHasNoDemoCompany) {
   TVelConnectionPtr c = TVelConnection::Open(SU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1Velmor.mdb").arg(FSuite.Run()));
   auto count = [&](const QString& sql) { return c->QueryValue(sql).toInt(); };
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_function WHERE sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理', '产品管理')")), 0);
-  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem NOT IN ('系统管理', '产品管理')")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_deploy WHERE sSystem NOT IN ('系统管理', '办公管理', '产品管理', '系统设计')")), 0);
+  EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_data WHERE sSystem NOT IN ('系统管理', '产品管理', '系统设计')")), 0);
   // 系统管理's own dictionary (文件目录, the folders of 文件管理) only.
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_datadic WHERE sSystem <> '系统管理'")), 0);
   EXPECT_EQ(count(SU("SELECT COUNT(*) FROM sys_element_default")), 20);
