@@ -1116,7 +1116,14 @@ TEST_P(DemoCompanyEngineTest, CustomersAreChangedViewedAndDeleted) {
   TVelTestExecuteInfo info;
   QString result = SU("not run");
   FDialogs.Clear();
+  // Samples are random by default; a fixed text shows where it went.
+  SetVelTestSampleSource([](TVelDataType Type) -> QVariant {
+    if (Type == dtDate) return QStringLiteral("2026-01-01");
+    if (IsNumericDataType(Type)) return 1;
+    return SU("测试");
+  });
   update->Test(info, result);
+  SetVelTestSampleSource({});
   EXPECT_EQ(result, QString());
   EXPECT_EQ(stored(second, "sContact"), SU("测试"));
   EXPECT_EQ(cell("sContact").toString(), SU("测试"));
