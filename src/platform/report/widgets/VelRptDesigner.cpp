@@ -1048,11 +1048,17 @@ void TVelRptDesigner::DeleteCmd() {
   if (FSelection.empty()) return;
   Change(QStringLiteral("删除"), [&] {
     const auto sel = std::exchange(FSelection, {});
-    // Views first, so that a band deleted with its views is still there.
-    for (TVelRptObject* o : sel)
-      if (VelRptIsView(o)) Detach(o);
-    for (TVelRptObject* o : sel)
-      if (o->Kind() == TVelRptKind::Band) Detach(o);
+    // Sorted before anything is deleted (a detached object is freed), then
+    // views first, so that a band deleted with its views is still there.
+    std::vector<TVelRptObject*> views, bands;
+    for (TVelRptObject* o : sel) {
+      if (VelRptIsView(o))
+        views.push_back(o);
+      else if (o->Kind() == TVelRptKind::Band)
+        bands.push_back(o);
+    }
+    for (TVelRptObject* o : views) Detach(o);
+    for (TVelRptObject* o : bands) Detach(o);
   });
   Select({});
 }
