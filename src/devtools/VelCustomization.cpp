@@ -113,21 +113,25 @@ void TVelCustomization::LoadRow() {
 }
 
 void TVelCustomization::LoadReport(const QString& AFileName) {
+  VelReportFileSession(AFileName, 4, FSessionParam);
+  LoadRow();
+}
+
+void VelReportFileSession(const QString& AFileName, int Level, TVelParameters& Session) {
   QStringList parts = QFileInfo(AFileName).completeBaseName().split(QLatin1Char('-'));
   for (QString& p : parts) p = p.trimmed();
   if (parts.size() < 4)
     throw EVelError(S("文件名命名规则错误，请按照“") + S(VelCustomizationKinds().front().Prefix) +
                     S("-系统名称-功能名称-报表名称.fr3”进行命名。"));
   const QByteArray content = ReadFile(AFileName);
-  FSessionParam.Clear();
-  FSessionParam.SetValue(S("iLevel"), 4);
-  FSessionParam.SetValue(S("sSystem"), parts[1]);
-  FSessionParam.SetValue(S("sFunction"), parts.mid(1, parts.size() - 2).join(QLatin1Char('-')));
-  FSessionParam.SetValue(S("sName"), parts.back());
-  FSessionParam.SetValue(S("oContent"), content);
-  FSessionParam.SetValue(S("sEnabled"), S("是"));
-  FSessionParam.SetValue(S("会话信息.操作表名"), S("sys_report"));
-  LoadRow();
+  Session.Clear();
+  Session.SetValue(S("iLevel"), Level);
+  Session.SetValue(S("sSystem"), parts[1]);
+  Session.SetValue(S("sFunction"), parts.mid(1, parts.size() - 2).join(QLatin1Char('-')));
+  Session.SetValue(S("sName"), parts.back());
+  Session.SetValue(S("oContent"), content);
+  Session.SetValue(S("sEnabled"), S("是"));
+  Session.SetValue(S("会话信息.操作表名"), S("sys_report"));
 }
 
 void TVelCustomization::LoadXmlRows(const QString& AFileName, const QString& Table) {

@@ -76,3 +76,9 @@ private:
 // GB18030 read as GB18030 (which holds the other two), anything else as
 // UTF-8.
 QString VelDecodeXmlFile(const QByteArray& Bytes);
+
+// The session values that store a report file as a report of a function at
+// the given level ("<kind>-系统名称-功能名称-报表名称.fr3": the system, the
+// function's full name, the report's name and the file's bytes); raises
+// the naming message for a name of fewer than four parts.
+void VelReportFileSession(const QString& AFileName, int Level, TVelParameters& Session);

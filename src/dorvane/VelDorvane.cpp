@@ -12,6 +12,7 @@
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelFunctionDesign.h"
+#include "dorvane/objects/VelTableCreation.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -137,6 +138,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     RegisterObject(object.Name, object.Methods);
   // The design object's reading of a function's whole design.
   RegisterObject(QStringLiteral("sys_design"), VelFunctionDesign::Methods());
+  // Its creation of business tables from a designer's statements.
+  RegisterObject(QStringLiteral("sys_design"), VelTableCreation::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -16,6 +16,7 @@ QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 // row) for a table without one.
 QStringList KeyColumns(const QString& table) {
   if (table.compare(S("sys_report"), Qt::CaseInsensitive) == 0) return {S("sFunction"), S("sName"), S("iLevel")};
+  if (table.compare(S("sys_param"), Qt::CaseInsensitive) == 0) return {S("sSystem"), S("sName")};
   if (const TVelTableDef* def = VelFindSuiteTable(table))
     for (const TVelIndexDef& index : def->Indexes)
       if (index.Unique) return index.Columns;
@@ -36,6 +37,21 @@ void LoadData(TVelCallContext& c) {
     if (level != 4 && level != 5) throw EVelError(S("装入的报表级别只能是 4 或 5。"));
   }
   const TVelColumnValues values = VelSessionValues(c);
+  // Parameters are keyed by system and name and have no row id; a loaded
+  // row replaces the stored one whole.
+  if (cols.Table.compare(S("sys_param"), Qt::CaseInsensitive) == 0) {
+    QVariantMap key, given;
+    for (const TVelTableColumn& col : cols.Columns) {
+      const std::optional<QVariant> v = values(col);
+      const bool isKey = col.Name.compare(S("sSystem"), Qt::CaseInsensitive) == 0 || col.Name.compare(S("sName"), Qt::CaseInsensitive) == 0;
+      if (isKey) key.insert(col.Name, v ? v->toString().trimmed() : QString());
+      else given.insert(col.Name, VelDataTables::ColumnValue(col, v ? *v : QVariant()));
+    }
+    if (key.value(S("sName")).toString().isEmpty()) throw EVelError(S("参数名称不能为空。"));
+    c.Upsert(S("sys_param"), key, given);
+    c.Answer();
+    return;
+  }
   QStringList where;
   QVariantList params;
   for (const QString& key : KeyColumns(cols.Table)) {
@@ -61,7 +77,7 @@ void LoadData(TVelCallContext& c) {
 
 const QStringList& VelLoadableDesignTables() {
   static const QStringList tables{QStringLiteral("sys_report"), QStringLiteral("sys_element_config"), QStringLiteral("sys_flow"),
-                                  QStringLiteral("sys_transfer")};
+                                  QStringLiteral("sys_transfer"), QStringLiteral("sys_deploy"), QStringLiteral("sys_param")};
   return tables;
 }
 
