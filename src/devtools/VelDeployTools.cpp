@@ -15,9 +15,11 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QDomDocument>
+#include <QDir>
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -402,3 +404,56 @@ QString TVelTableCreater::GetTableDescription(const QString& TableName) const {
   }
   return out.join(DS(", "));
 }
+
+// ---- design folders ---------------------------------------------------------
+
+QString VelResolveDesignPath(const QString& Base, const QString& Relative) {
+  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+  QStringList base, tail;
+  for (const QString& p : Base.split(separators))
+    if (!p.trimmed().isEmpty()) base << p;
+  int up = 0;
+  for (const QString& p : Relative.split(separators)) {
+    if (p.trimmed().isEmpty()) continue;
+    if (p.trimmed() == QLatin1String("..")) ++up;
+    else if (p.trimmed() != QLatin1String(".")) tail << p;
+  }
+  const QStringList head = base.mid(0, std::max(0, int(base.size()) - up));
+  QString out = QStringLiteral("/");
+  for (const QString& p : head + tail) out += p + QLatin1Char('/');
+  return out;
+}
+
+QVector<TVelSystemConfig> VelReadSystemConfigs(const QString& FileName) {
+  QDomDocument doc;
+  const QDomElement root = ReadXmlRoot(FileName, doc);
+  const QString folder = QFileInfo(FileName).absolutePath() + QLatin1Char('/');
+  QVector<TVelSystemConfig> out;
+  const QDomElement systems = root.firstChildElement(DS("systems"));
+  for (QDomElement s = systems.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+    TVelSystemConfig c;
+    c.Name = s.firstChildElement(DS("name")).text().trimmed();
+    c.Target = s.firstChildElement(DS("target")).text().trimmed();
+    c.Kind = s.firstChildElement(DS("kind")).text().trimmed();
+    c.Path = VelResolveDesignPath(folder, s.firstChildElement(DS("subdir")).text().trimmed());
+    out << c;
+  }
+  return out;
+}
+
+QStringList VelDesignFolderFiles(const QString& Folder) {
+  QStringList files;
+  const QFileInfoList kinds = QDir(Folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+  for (const QFileInfo& kind : kinds) {
+    if (!HasScriptKindSuffix(kind.fileName())) continue;
+    const QFileInfoList entries = QDir(kind.absoluteFilePath()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& f : entries) files << f.absoluteFilePath();
+  }
+  return files;
+}
+
+bool VelIsSkippedDesignFile(const QString& FileName) {
+  const QString name = QFileInfo(FileName).fileName();
+  return name.startsWith(QLatin1Char('!')) || name.startsWith(QLatin1Char('x')) || name.startsWith(QLatin1Char('X'));
+}
+

@@ -147,3 +147,32 @@ private:
   std::unique_ptr<Tcio_sys_query> cio_sys_query;
   std::unique_ptr<Tcio_sys_design> cio_sys_design;
 };
+
+// One system of a package configuration ("systems" of its file).
+struct TVelSystemConfig {
+  QString Name;    // trimmed; "\" separates the levels of the system tree
+  QString Target;  // the system whose definitions are replaced
+  QString Path;    // the design folder, resolved, ending with "/"
+  QString Kind;
+};
+
+// A relative folder resolved against a base folder: both split at "\" and
+// "/", blank parts dropped; every ".." takes one part off the base, wherever
+// it stands; the result ends with "/" and never leaves the base's root (a
+// relative path is never taken as absolute).
+QString VelResolveDesignPath(const QString& Base, const QString& Relative);
+
+// The systems of a package configuration file, their folders resolved
+// against the file's folder; raises EVelError for an unreadable file.
+// A file without a "systems" element with children gives none.
+QVector<TVelSystemConfig> VelReadSystemConfigs(const QString& FileName);
+
+// The definition files of a design folder: the files directly in each of
+// its kind folders (sub-folders whose names end with a script-kind name),
+// folders and files in listing order. Only real folders and files are
+// taken: links are not followed.
+QStringList VelDesignFolderFiles(const QString& Folder);
+
+// True for a file the loaders pass over: "!", "x" or "X" first.
+bool VelIsSkippedDesignFile(const QString& FileName);
+

@@ -8,6 +8,8 @@
 #include "devtools/widgets/VelActionTest.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
+#include "devtools/widgets/ccp_create_table_frm.h"
+#include "devtools/widgets/ccp_script_load_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -24,4 +26,6 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_function_export>();
   r.RegisterClass<Tccp_function_import>();
   r.RegisterClass<Tccp_function_run>();
+  r.RegisterClass<Tfrm_ccp_create_table>();
+  r.RegisterClass<Tfrm_ccp_script_load>();
 }

@@ -494,6 +494,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(41);
+    // 42: the design tools 系统设计\系统构建 and 系统设计\创建表结构.
+    s << TVelUpgradeStep{42, "系统设计-系统构建, 系统设计-创建表结构", {}, {},
+                         {QStringLiteral("系统设计-系统构建"), QStringLiteral("系统设计-创建表结构")}, {}, {}};
+    s.back().Run = seedFunctionsOf(42);
     return s;
   }();
   return steps;
