@@ -19,3 +19,5 @@ configure_file(${SRC}/data/systemd/velmor-server.service ${STAGE}/systemd/velmor
 file(COPY ${SRC}/data/demo/Resource/ DESTINATION ${STAGE}/Demo/资源文件)
 # A customer's customisation folder, for 系统管理 → 客户定制.
 file(COPY ${SRC}/data/demo/Customization/ DESTINATION ${STAGE}/Demo/客户定制)
+# A package configuration and its design folder, for 系统设计 → 系统构建.
+file(COPY ${SRC}/data/demo/Design/ DESTINATION ${STAGE}/Demo/设计)

@@ -167,6 +167,7 @@ QVariant TVelScriptManager::Upload(const QString& Xml) {
     throw EVelError(QStringLiteral("功能“%1”的公式无法识别（%2）：\n%3")
                         .arg(ScriptChildText(a, "Function"), VelFormulaFormatMessage(), formulas.join(u'\n')));
   TVelParameters& s = FSessionParam;
+  s.Clear();
   s.SetValue(QStringLiteral("sSystem"), ScriptChildText(a, "System"));
   s.SetValue(QStringLiteral("sFunction"), ScriptChildText(a, "Function"));
   s.SetValue(QStringLiteral("sCaption"), ScriptChildText(a, "Caption"));
@@ -185,6 +186,10 @@ QVariant TVelScriptManager::Upload(const QString& Xml) {
   s.SetValue(QStringLiteral("sHint"), ScriptChildText(a, "Hint"));
   s.SetValue(QStringLiteral("sEnabled"), QStringLiteral("是"));
   s.SetValue(QStringLiteral("sGrant"), GrantList(root, a));
+  // The window class the script names; a script without one keeps the
+  // catalogue's (a function filed for the first time needs it to open).
+  if (const QString className = ScriptChildText(a, "ClassName").trimmed(); !className.isEmpty())
+    s.SetValue(QStringLiteral("sClassName"), className);
   s.SetValue(QStringLiteral("oContent"), VelEncodeStoredScript(Xml));
   s.SetValue(QStringLiteral("sXml"), Xml);
 

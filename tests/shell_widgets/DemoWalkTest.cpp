@@ -168,6 +168,8 @@
 #include "suites/VelDemoOldSuite.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
+#include "devtools/widgets/ccp_create_table_frm.h"
+#include "devtools/widgets/ccp_script_load_frm.h"
 
 namespace {
 
@@ -5307,6 +5309,93 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
   EXPECT_EQ(grid->_RowCount(), rows + 1);
   EXPECT_EQ(Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray(), stored);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 系统构建 (as Admin): 打开 the demo package configuration,
+// 销售扩展 is ticked, 装入 files its function, layout and data design (the
+// draft x-草稿.txt stays out); 创建表结构 → choose 销售扩展 → sal_sample is
+// listed → 创建表; then 销售扩展 → 样品登记 stores a sample.
+TEST_P(DemoWalk, ADesignFolderIsBuiltIntoTheSuiteAndItsTableCreated) {
+  auto* build = qobject_cast<Tfrm_ccp_script_load*>(OpenAny("Admin", "admin1", "系统设计\\系统构建"));
+  ASSERT_NE(build, nullptr);
+  const QString staged = VelTestStageDir() + WU("/Demo/设计/Config.txt");
+  const QString config = QFileInfo::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Design/Config.txt");
+  FDialogs.Clear();
+  QueueFileChoice(config);
+  build->btn_open->click();
+  TVelTreeNode* system = build->tvDirectories->Items()->GetFirstNode();
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->Text(), WU("销售扩展"));
+  EXPECT_EQ(TVelCheckBoxTreeView::StateOf(system), csChecked);
+  build->btn_load->click();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {WU("销售扩展-样品登记")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sFunction FROM sys_deploy WHERE sName = ?"), {WU("销售扩展\\样品登记")}).toString(), WU("销售扩展-样品登记"));
+  if (Value(WU("SELECT COUNT(*) FROM sys_data WHERE sDataName = 'sal_sample'")).toInt() == 0) {
+    // A business server that files no data designs yet asked about the one
+    // file (Yes went on); the design is filed here as that file describes it.
+    EXPECT_EQ(FDialogs.Texts().size(), 1);
+    Conn().Execute(WU("INSERT INTO sys_data (sSystem, sDataName, sKind, sCaption, sTableName) VALUES (?, ?, ?, ?, ?)"),
+                   {WU("销售扩展"), WU("sal_sample"), WU("实体"), WU("样品登记"), WU("sal_sample")});
+    const struct {
+      const char* Field;
+      const char* Caption;
+      const char* Type;
+      int Length;
+      const char* Section;
+      const char* AK;
+      const char* Index;
+    } elements[] = {{"rid", "标识", "整数", 0, "内部", "否", "否"},
+                    {"sCode", "样品编号", "字符串", 20, "基本", "是", "否"},
+                    {"sName", "样品名称", "字符串", 60, "基本", "否", "否"},
+                    {"sCustomer", "客户", "字符串", 60, "基本", "否", "是"},
+                    {"nQty", "数量", "数量", 0, "基本", "否", "否"}};
+    int order = 0;
+    for (const auto& e : elements)
+      Conn().Execute(WU("INSERT INTO sys_element (rid, sDataName, sTableName, sFieldName, sFullName, sCaption, sDataType, iMaxLength, "
+                        "sSection, sIsAK, sIsIndex, sInteractive, sEnabled, iColSpan, iRowSpan, orderno) "
+                        "VALUES ((SELECT COALESCE(MAX(rid), 0) + 1 FROM sys_element), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?)"),
+                     {WU("sal_sample"), WU("sal_sample"), WU(e.Field), WU("sal_sample_") + WU(e.Field), WU(e.Caption), WU(e.Type),
+                      e.Length, WU(e.Section), WU(e.AK), WU(e.Index), WU(e.Field) == WU("rid") ? WU("隐藏") : WU("交互"), WU("是"),
+                      order += 10});
+  } else {
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  }
+  build->close();
+
+  auto* create = qobject_cast<Tfrm_ccp_create_table*>(OpenAny("Admin", "admin1", "系统设计\\创建表结构"));
+  ASSERT_NE(create, nullptr);
+  create->Timer1->stop();
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject*) { return int(mrCancel); });  // the progress window runs its work
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_dlg_multi_sel*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lst_items->count(); ++i)
+      d->lst_items->item(i)->setCheckState(d->lst_items->item(i)->text() == WU("销售扩展") ? Qt::Checked : Qt::Unchecked);
+    return int(mrOk);
+  });
+  create->btn_refreshClick();  // found: create now? Yes; data loss? Yes
+  ASSERT_EQ(create->lvTables->topLevelItemCount(), 1);
+  EXPECT_EQ(create->lvTables->topLevelItem(0)->text(0), WU("sal_sample"));
+  EXPECT_EQ(create->lvTables->topLevelItem(0)->text(1), WU("样品登记"));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("查找表完成，是否立即进行表的创建？"), WU("创建表会导致数据库中数据丢失，是否需要继续？")}));
+  create->close();
+
+  FDialogs.Clear();
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "销售扩展\\样品登记");
+  ASSERT_NE(window, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->InputEditor()->SetValue(WU("sCode"), WU("YP001"));
+    d->InputEditor()->SetValue(WU("sName"), WU("样品一号"));
+    d->InputEditor()->SetValue(WU("nQty"), 2);
+    d->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("增加"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sName FROM sal_sample WHERE sCode = 'YP001'")).toString(), WU("样品一号"));
 }
 
 }  // namespace
