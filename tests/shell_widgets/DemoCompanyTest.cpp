@@ -223,7 +223,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
                                            "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择",
                                            "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
-                                           "会员管理-会员积分", "会员管理-会员档案选择"};
+                                           "会员管理-会员积分", "会员管理-会员档案选择", "会员管理-开卡记录选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -5312,3 +5312,142 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
+
+// 零售管理 → 会员管理 → 开卡记录 → 换卡 as demo with the simulated reader:
+// VIP0004 (200.00 on chip 10004) is issued through 增加; a new card goes on
+// the reader; 换卡 → 开卡记录选择 → VIP0004 shows its stored balance; the
+// new number VIP0005, the password twice, 换卡原因 损坏 → 确定: the new issue
+// record is listed, VIP0004 is closed and its chip blacklisted, VIP0005
+// holds 200.00 in the account and on the card. Then 会员卡 → VIP0005 →
+// 密码重置: another card first ("请放置卡号为 VIP0005 的会员卡."), then the
+// right one and a new password, which the card then checks.
+TEST_P(DemoWalk, ACardIsReplacedByANewOneAndGetsANewPassword) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString key = WU("0123456789AB");
+  Conn().Execute(WU("INSERT INTO vip_key (sName, sKey, sCreated) VALUES ('sector', ?, '')"), {key});
+  const std::shared_ptr<TVelSimulatedCardReader> reader = VelSimulatedCardReader();
+  const auto cardOn = [&](std::uint32_t serial) {
+    reader->Place(serial);
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    QString text;
+    EXPECT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    return info;
+  };
+
+  Tfrm_sys_maintain* issued = Open("demo", "demo01", "零售管理\\会员管理\\开卡记录");
+  ASSERT_NE(issued, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    const std::map<QString, QVariant> values{{WU("sCardNo"), WU("VIP0004")}, {WU("sVipCardNo"), WU("10004")}, {WU("sVipCode"), WU("HY0003")},
+                                             {WU("sVipName"), WU("赵敏")},    {WU("sType"), WU("储值卡")},     {WU("mAmt"), 200}};
+    for (const auto& [name, value] : values) d->InputEditor()->SetValue(name, value);
+    d->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("增加")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const int listed = issued->Grid()->_RowCount();
+
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10005));
+  ASSERT_TRUE(reader->Place(10005));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->windowTitle(), WU("开卡记录选择"));
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
+      form->Grid()->Set_Row(r);
+      if (form->Grid()->GetFieldValue(WU("vip_card_log_sCardNo")).toString() == WU("VIP0004")) break;
+    }
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_exchange*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edt_sOldCardNo->text(), WU("VIP0004"));
+    EXPECT_EQ(d->edt_sVipName->text(), WU("赵敏"));
+    EXPECT_EQ(d->flt_mAmt->text(), WU("200.00"));
+    EXPECT_EQ(d->pnl_status->text(), WU("已连接读卡器"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡"));
+    d->edt_sCardNo->setText(WU("VIP0005"));
+    d->edt_sPassword->setText(WU("2468"));
+    d->edt_sConfirmPassword->setText(WU("2468"));
+    d->prp_sReason->setCurrentText(WU("损坏"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("换卡")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(issued->Grid()->_RowCount(), listed + 1);
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0005'")).toDouble(), 200);
+  EXPECT_EQ(Value(WU("SELECT sVipCardNo FROM vip_card WHERE sCardNo = 'VIP0005'")).toString(), WU("10005"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM vip_blacklist WHERE sVipCardNo = '10004'")).toInt(), 1);
+  TVelMekVipCardInfo info = cardOn(10005);
+  EXPECT_EQ(info.CardNo(), WU("VIP0005"));
+  EXPECT_EQ(info.UserName(), WU("赵敏"));
+  EXPECT_EQ(info.Balance(), 200);
+  EXPECT_TRUE(info.CheckPassword(WU("2468")));
+
+  // 密码重置 on the new card's record; another member's card lies on the reader first.
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10006));
+  {
+    ASSERT_TRUE(reader->Place(10006));
+    TVelMekVipCard writer(key, reader);
+    writer.Initialize();
+    TVelMekVipCardInfo other;
+    other.SetCardNo(WU("VIP0001"));
+    other.SetBalance(500);
+    ASSERT_TRUE(writer.IssueCard(10006));
+    ASSERT_TRUE(writer.SaveValue(10006, other.Text()));
+  }
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  bool found = false;
+  for (int r = 1; r <= cards->Grid()->_RowCount() && !found; ++r) {
+    cards->Grid()->Set_Row(r);
+    if (cards->Grid()->GetFieldValue(WU("vip_card_sCardNo")).toString() != WU("VIP0005")) continue;
+    cards->Grid()->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(reader->Place(10006));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_reset_password*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->CardNo, WU("VIP0005"));
+    d->CardPlaced();
+    EXPECT_FALSE(d->edt_sPassword->isEnabled());
+    reader->Place(10005);
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡信息"));
+    d->edt_sPassword->setText(WU("1357"));
+    d->edt_sConfirmPassword->setText(WU("1357"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cards->InvokeAction(WU("密码重置")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请放置卡号为 VIP0005 的会员卡.")});
+  info = cardOn(10005);
+  EXPECT_TRUE(info.CheckPassword(WU("1357")));
+  EXPECT_FALSE(info.CheckPassword(WU("2468")));
+  EXPECT_EQ(info.Balance(), 200);
+  reader->Remove();
+}

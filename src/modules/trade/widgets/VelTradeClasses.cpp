@@ -128,4 +128,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardCancel>();
   r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
+  r.RegisterClass<TVipCardExchange>();
 }
