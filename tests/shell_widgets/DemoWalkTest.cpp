@@ -162,6 +162,10 @@
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
+#include "modules/trade/widgets/smlt_stk_check_list.h"
+#include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
+#include "platform/office/VelExcel.h"
+#include "platform/office/VelXlsxReader.h"
 #include "modules/hr/widgets/VelSlmSalaryList.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "editors/widgets/sys_connection_string_frm.h"
@@ -5450,4 +5454,119 @@ TEST_P(DemoWalk, ACardIsReplacedByANewOneAndGetsANewPassword) {
   EXPECT_FALSE(info.CheckPassword(WU("2468")));
   EXPECT_EQ(info.Balance(), 200);
   reader->Remove();
+}
+
+// 库存管理 → 库存明细 as demo: 生成盘点表 (today, no options) writes the
+// stock-take list and says "数据保存完毕"; 中性笔 counted 3 short in the
+// workbook, 装入盘点表 of it books one record of −3 (every other line has no
+// difference and is accepted without a record); then 盘点调整 of a list
+// with 复印纸 counted 2 over books +2 (both counts at 主仓库).
+TEST_P(DemoWalk, AStockTakeListIsWrittenAndItsDifferencesBooked) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\库存明细");
+  ASSERT_NE(window, nullptr);
+  const auto onHand = [&](const char* code) {
+    return Value(WU("SELECT SUM(nRecQty - nIssQty) FROM stk_trx_detail WHERE sItemCode = ? AND sStore = ?"), {WU(code), WU("主仓库")}).toDouble();
+  };
+  const double pens = onHand("SP0005"), paper = onHand("SP0001");
+  const int records = Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt();
+  QTemporaryDir dir;
+  const QString list = dir.filePath(WU("盘点表.xlsx"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_smlt_stk_gen_check_list_config*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("生成盘点表"));
+    EXPECT_FALSE(d->chkShowZero->isChecked());
+    d->btn_ok->click();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QueueFileChoice(list);
+  QVariant rec;
+  TVelTreeNode* node = window->NodeManager()->FindNode(WU("生成盘点表"));
+  ASSERT_NE(node, nullptr);
+  window->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据保存完毕")});
+  ASSERT_TRUE(QFile::exists(list));
+
+  // The clerk's count: the list with one 实盘数量 changed.
+  const auto counted = [&](const char* code, double delta) {
+    TVelXlsxReader reader(list);
+    reader.OpenSheet(reader.SheetNames().first());
+    QVector<QVector<QVariant>> rows;
+    int number = 0;
+    QVector<QVariant> cells;
+    while (reader.NextRow(number, cells)) rows << cells;
+    const QString file = dir.filePath(QString::fromLatin1(code) + WU(".xlsx"));
+    if (rows.isEmpty()) return file;
+    QVector<TVelSheetColumn> columns;
+    int codeAt = -1, storeAt = -1, actualAt = -1;
+    for (int c = 0; c < rows[0].size(); ++c) {
+      TVelSheetColumn column;
+      column.TitleParts = QStringList{rows[0][c].toString()};
+      column.DataType = rows[0][c].toString().endsWith(WU("数量")) ? TVelFieldType::ftFloat : TVelFieldType::ftWideString;
+      columns << column;
+      if (rows[0][c].toString() == WU("商品编号")) codeAt = c;
+      if (rows[0][c].toString() == WU("仓库")) storeAt = c;
+      if (rows[0][c].toString() == WU("实盘数量")) actualAt = c;
+    }
+    EXPECT_GE(codeAt, 0);
+    EXPECT_GE(storeAt, 0);
+    EXPECT_GE(actualAt, 0);
+    for (int r = 1; r < rows.size() && codeAt >= 0 && storeAt >= 0 && actualAt >= 0; ++r)
+      if (rows[r].value(codeAt).toString() == QString::fromLatin1(code) && rows[r].value(storeAt).toString() == WU("主仓库"))
+        rows[r][actualAt] = rows[r][actualAt].toDouble() + delta;
+    EXPECT_TRUE(ExportSheetToExcel(columns, int(rows.size()) - 1, [&](int row, int column) { return rows[row + 1].value(column); }, file));
+    return file;
+  };
+
+  const QString shortPens = counted("SP0005", -3);
+  FDialogs.Clear();
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    QueueFileChoice(shortPens);
+    FDialogs.QueueAnswer(mrYes);  // the list has no 批号 column
+    loader->OpenButton()->click();
+    EXPECT_GT(loader->Grid()->_RowCount(), 1);
+    loader->LoadButton()->click();
+    left = loader->Grid()->_RowCount();
+    if (left > 0) {
+      loader->Grid()->Set_Row(1);
+      ADD_FAILURE() << loader->Grid()->GetFieldValue(WU("LoadStatus")).toString().toStdString() << " / "
+                    << loader->Grid()->GetFieldValue(WU("stk_item_sCode")).toString().toStdString();
+    }
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  node = window->NodeManager()->FindNode(WU("装入盘点表"));
+  ASSERT_NE(node, nullptr);
+  window->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(left, 0) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt(), records + 1);
+  EXPECT_EQ(onHand("SP0005"), pens - 3);
+  EXPECT_EQ(onHand("SP0001"), paper);
+
+  const QString morePaper = counted("SP0001", 2);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_stk_trx_detail_check_adjust*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    QueueFileChoice(morePaper);
+    d->btn_open->click();
+    EXPECT_GT(d->Lines()->RecordCount(), 1);
+    FDialogs.QueueModal([](QObject* dialog) {
+      static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+      return int(mrOk);
+    });
+    d->btn_adjust->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("盘点调整")));
+  EXPECT_EQ(onHand("SP0001"), paper + 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(onHand("SP0005"), pens - 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt(), records + 2);
 }

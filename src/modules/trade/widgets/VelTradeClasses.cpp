@@ -38,6 +38,7 @@
 #include "modules/trade/widgets/LblProductCopy.h"
 #include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
 #include "modules/trade/widgets/VipCardDesk.h"
+#include "modules/trade/widgets/smlt_stk_check_list.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -129,4 +130,6 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
   r.RegisterClass<TVipCardExchange>();
+  r.RegisterClass<Tsmlt_stk_gen_check_list>();
+  r.RegisterClass<Tsmlt_stk_load_check_list>();
 }
