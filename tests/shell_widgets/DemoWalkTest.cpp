@@ -163,6 +163,7 @@
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
 #include "modules/trade/widgets/smlt_stk_check_list.h"
+#include "modules/trade/widgets/stk_trx_detail_single_capture_frm.h"
 #include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
 #include "platform/office/VelExcel.h"
 #include "platform/office/VelXlsxReader.h"
@@ -5569,4 +5570,50 @@ TEST_P(DemoWalk, AStockTakeListIsWrittenAndItsDifferencesBooked) {
   EXPECT_EQ(onHand("SP0001"), paper + 2) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(onHand("SP0005"), pens - 3);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt(), records + 2);
+}
+
+// 库存管理 → 采购入库 → 交接\按订单单件入库 as demo: PO-0002's 便利贴 line
+// ticked → 确定 opens "单件入库" for 便利贴 only (编码: SP0004); a 中性笔 code
+// gives the product message and adds nothing; two 便利贴 pieces (serial
+// numbers, quantity 1 each) → 入库 stores one receipt per piece with the
+// order's number, and the window closes.
+TEST_P(DemoWalk, GoodsAreReceivedPieceByPieceFromTheOrder) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  const int before = Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0004' AND sRefno = 'PO-0002'")).toInt();
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("PO-0002"), true, WU("pur_trx_detail_sVocno"));
+  QString info, title;
+  int listed = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_stk_trx_detail_single_capture*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    title = w->windowTitle();
+    info = w->pnl_ItemInfo->text();
+    w->Scan(WU("SP0005L2501000001"));
+    w->Scan(WU("SP0004L2501000001"));
+    w->Scan(WU("SP0004L2501000002"));
+    listed = w->ScanLines()->RecordCount();
+    FDialogs.QueueModal([](QObject* dialog) {
+      static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+      return int(mrOk);
+    });
+    w->btn_Ok->click();
+    return w->result();
+  });
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("交接\\按订单单件入库"));
+  ASSERT_NE(node, nullptr);
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(title, WU("单件入库"));
+  EXPECT_EQ(info, WU("编码: SP0004 名称: 便利贴"));
+  EXPECT_EQ(listed, 2);
+  // The hand-over's question about its input form (否), then the 中性笔 scan's message.
+  ASSERT_EQ(FDialogs.Texts().size(), 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts()[1], WU("当前正在处理的物料信息为：\n\r\n\r物料编码: SP0004\n\r物料名称: 便利贴\n\r物料规格: 76×76mm 100张\n\r"
+                                    "物料型号: \n\r\n\r请选择正确的物料进行扫描。"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0004' AND sRefno = 'PO-0002'")).toInt(), before + 2)
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT SUM(nRecQty) FROM stk_trx_detail WHERE sSerialNo IN ('SP0004L2501000001', 'SP0004L2501000002')")).toDouble(), 2);
 }
