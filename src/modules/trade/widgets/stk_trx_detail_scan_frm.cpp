@@ -320,7 +320,7 @@ void Tfrm_stk_trx_detail_scan::Post() {
   const QString w = GetActionCaption();
   if (FExpected->IsEmpty()) {
     FConfirmParamStr = QVariant();
-    if (TVelFormInfo* form = FFunctionSchema->Forms().GAF()) {
+    if (TVelFormInfo* form = AsksPostingForm() ? FFunctionSchema->Forms().GAF() : nullptr) {
       Tfrm_sys_session dialog(this);
       dialog.SetGlobalParamstr(GlobalParamstr());
       dialog.SetFormInfo(form);

@@ -70,6 +70,8 @@ protected:
   virtual QString NoRuleText() const;
   virtual bool AcceptGoods(const TVelParameters& Session);
   virtual bool CheckSerials() const { return true; }
+  // Without expected lines the function's add form (GAF) is asked first.
+  virtual bool AsksPostingForm() const { return true; }
   virtual bool InsertLine(TVelParameters& Session);
   virtual void AfterPost() {}
   // Cuts every scan by Rule from now on (shown in pnl_BarCodeRule).

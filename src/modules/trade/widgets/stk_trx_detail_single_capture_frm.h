@@ -37,6 +37,7 @@ protected:
   QString NoRuleText() const override;
   bool AcceptGoods(const TVelParameters& Session) override;
   bool CheckSerials() const override { return false; }
+  bool AsksPostingForm() const override { return false; }
   bool InsertLine(TVelParameters& Session) override;
   void AfterPost() override;
 };
