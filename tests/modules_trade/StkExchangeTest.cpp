@@ -256,4 +256,51 @@ TEST(StockTake, AnAdjustmentIsCountedLessBookInEitherKind) {
   }
 }
 
+// A loaded list line: no record without a difference; the typed difference,
+// else counted less book (only 实盘数量 changed); the load's voucher once
+// there is one; the line's own columns under their short names and the
+// goods under the ledger's.
+TEST(StockTake, ALoadedLineBooksItsDifferenceAsReceived) {
+  const struct {
+    const char* Name;
+    const char* Diff;
+    double Counted, Book;
+    const char* Vocno;
+    bool Record;
+    double Quantity;
+  } cases[] = {
+      {"no difference", "0", 10, 10, "", false, 0},
+      {"difference typed", "-2", 10, 10, "", true, -2},
+      {"only the count changed", "0", 7, 10, "PD-0001", true, -3},
+      {"counted over, no difference column", nullptr, 12, 10, "", true, 2},
+      {"no figures at all", nullptr, 0, 0, "", false, 0},
+  };
+  for (const auto& c : cases) {
+    TVelParameters line;
+    line.SetValue(QStringLiteral("stk_item_sCode"), QStringLiteral("SP01"));
+    line.SetValue(QStringLiteral("stk_item_sStore"), XU("主仓库"));
+    line.SetValue(QStringLiteral("stk_trx_detail_sRotno"), QStringLiteral("L1"));
+    if (c.Diff) line.SetValue(QStringLiteral("stk_trx_detail_nDiffQty"), QString::fromLatin1(c.Diff));
+    if (c.Counted != 0 || c.Book != 0) {
+      line.SetValue(QStringLiteral("stk_trx_detail_nActualQty"), c.Counted);
+      line.SetValue(QStringLiteral("stk_trx_detail_nBalanceQty"), c.Book);
+    }
+    TVelParameters s;
+    s.SetValue(QStringLiteral("left over"), 1);
+    ASSERT_EQ(VelStockTakeLoadLine(line, QStringLiteral("STK_TRX_DETAIL"), QString::fromLatin1(c.Vocno), s), c.Record) << c.Name;
+    if (!c.Record) {
+      EXPECT_TRUE(s.Exists(QStringLiteral("left over"))) << c.Name;
+      continue;
+    }
+    EXPECT_FALSE(s.Exists(QStringLiteral("left over"))) << c.Name;
+    EXPECT_DOUBLE_EQ(s.GetValue(QStringLiteral("nRecQty")).toDouble(), c.Quantity) << c.Name;
+    EXPECT_EQ(s.GetValue(QStringLiteral("sVocno")).toString(), QString::fromLatin1(c.Vocno)) << c.Name;
+    EXPECT_EQ(s.GetValue(QStringLiteral("sRotno")).toString(), QStringLiteral("L1")) << c.Name;
+    EXPECT_EQ(s.GetValue(QStringLiteral("sItemCode")).toString(), QStringLiteral("SP01")) << c.Name;
+    EXPECT_EQ(s.GetValue(QStringLiteral("sStore")).toString(), XU("主仓库")) << c.Name;
+    EXPECT_EQ(s.GetValue(XU("会话信息.操作表名")).toString(), QStringLiteral("stk_trx_detail")) << c.Name;
+    EXPECT_EQ(s.GetValue(XU("会话信息.操作名称")).toString(), XU("增加")) << c.Name;
+  }
+}
+
 }  // namespace

@@ -203,6 +203,7 @@ const TDemoStatement kDemoStatements[] = {
     {"零售管理\\会员管理\\销卡记录", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\会员卡黑名单", "Tfrm_sys_maintain"},
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
+    {"库存管理\\库存明细", "Tfrm_sys_maintain"},  // the ledger's records; 生成盘点表, 装入盘点表, 盘点调整
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -223,7 +224,9 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
                                            "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择",
                                            "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
-                                           "会员管理-会员积分", "会员管理-会员档案选择"};
+                                           "会员管理-会员积分", "会员管理-会员档案选择", "会员管理-开卡记录选择",
+                                           "库存管理-库存明细-事务-商品盘点表", "库存管理-采购入库-交接-按订单单件入库",
+                                           "库存管理-采购入库-单件入库"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -166,6 +166,9 @@ const TWalk kWalks[] = {
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
     {"系统设计 → 系统构建, 创建表结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ADesignFolderIsBuiltIntoTheSuiteAndItsTableCreated"},
+    {"零售管理 → 会员管理 → 开卡记录 → 换卡, 会员卡 → 密码重置", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACardIsReplacedByANewOneAndGetsANewPassword"},
+    {"库存管理 → 库存明细 → 生成盘点表, 装入盘点表 and 盘点调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AStockTakeListIsWrittenAndItsDifferencesBooked"},
+    {"库存管理 → 采购入库 → 交接\\按订单单件入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.GoodsAreReceivedPieceByPieceFromTheOrder"},
 };
 
 QString Source(const QString& path) {

@@ -162,6 +162,11 @@
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
+#include "modules/trade/widgets/smlt_stk_check_list.h"
+#include "modules/trade/widgets/stk_trx_detail_single_capture_frm.h"
+#include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
+#include "platform/office/VelExcel.h"
+#include "platform/office/VelXlsxReader.h"
 #include "modules/hr/widgets/VelSlmSalaryList.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "editors/widgets/sys_connection_string_frm.h"
@@ -5401,3 +5406,303 @@ TEST_P(DemoWalk, ADesignFolderIsBuiltIntoTheSuiteAndItsTableCreated) {
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
+
+// 零售管理 → 会员管理 → 开卡记录 → 换卡 as demo with the simulated reader:
+// VIP0004 (200.00 on chip 10004) is issued through 增加; a new card goes on
+// the reader; 换卡 → 开卡记录选择 → VIP0004 shows its stored balance; the
+// new number VIP0005, the password twice, 换卡原因 损坏 → 确定: the new issue
+// record is listed, VIP0004 is closed and its chip blacklisted, VIP0005
+// holds 200.00 in the account and on the card. Then 会员卡 → VIP0005 →
+// 密码重置: another card first ("请放置卡号为 VIP0005 的会员卡."), then the
+// right one and a new password, which the card then checks.
+TEST_P(DemoWalk, ACardIsReplacedByANewOneAndGetsANewPassword) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString key = WU("0123456789AB");
+  Conn().Execute(WU("INSERT INTO vip_key (sName, sKey, sCreated) VALUES ('sector', ?, '')"), {key});
+  const std::shared_ptr<TVelSimulatedCardReader> reader = VelSimulatedCardReader();
+  const auto cardOn = [&](std::uint32_t serial) {
+    reader->Place(serial);
+    TVelMekVipCard card(key, reader);
+    card.Initialize();
+    QString text;
+    EXPECT_TRUE(card.ReadValue(serial, text));
+    TVelMekVipCardInfo info;
+    info.SetText(text);
+    return info;
+  };
+
+  Tfrm_sys_maintain* issued = Open("demo", "demo01", "零售管理\\会员管理\\开卡记录");
+  ASSERT_NE(issued, nullptr);
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    const std::map<QString, QVariant> values{{WU("sCardNo"), WU("VIP0004")}, {WU("sVipCardNo"), WU("10004")}, {WU("sVipCode"), WU("HY0003")},
+                                             {WU("sVipName"), WU("赵敏")},    {WU("sType"), WU("储值卡")},     {WU("mAmt"), 200}};
+    for (const auto& [name, value] : values) d->InputEditor()->SetValue(name, value);
+    d->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("增加")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const int listed = issued->Grid()->_RowCount();
+
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10005));
+  ASSERT_TRUE(reader->Place(10005));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    EXPECT_EQ(form->windowTitle(), WU("开卡记录选择"));
+    form->setResult(0);
+    form->show();
+    form->tm_delayTimer();
+    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
+      form->Grid()->Set_Row(r);
+      if (form->Grid()->GetFieldValue(WU("vip_card_log_sCardNo")).toString() == WU("VIP0004")) break;
+    }
+    form->tbOKClick();
+    const int result = form->result();
+    form->hide();
+    return result;
+  });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_exchange*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->edt_sOldCardNo->text(), WU("VIP0004"));
+    EXPECT_EQ(d->edt_sVipName->text(), WU("赵敏"));
+    EXPECT_EQ(d->flt_mAmt->text(), WU("200.00"));
+    EXPECT_EQ(d->pnl_status->text(), WU("已连接读卡器"));
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡"));
+    d->edt_sCardNo->setText(WU("VIP0005"));
+    d->edt_sPassword->setText(WU("2468"));
+    d->edt_sConfirmPassword->setText(WU("2468"));
+    d->prp_sReason->setCurrentText(WU("损坏"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(issued->InvokeAction(WU("换卡")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(issued->Grid()->_RowCount(), listed + 1);
+  EXPECT_EQ(Value(WU("SELECT sValidFlag FROM vip_card WHERE sCardNo = 'VIP0004'")).toString(), WU("否"));
+  EXPECT_EQ(Value(WU("SELECT mCardRemain FROM vip_card WHERE sCardNo = 'VIP0005'")).toDouble(), 200);
+  EXPECT_EQ(Value(WU("SELECT sVipCardNo FROM vip_card WHERE sCardNo = 'VIP0005'")).toString(), WU("10005"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM vip_blacklist WHERE sVipCardNo = '10004'")).toInt(), 1);
+  TVelMekVipCardInfo info = cardOn(10005);
+  EXPECT_EQ(info.CardNo(), WU("VIP0005"));
+  EXPECT_EQ(info.UserName(), WU("赵敏"));
+  EXPECT_EQ(info.Balance(), 200);
+  EXPECT_TRUE(info.CheckPassword(WU("2468")));
+
+  // 密码重置 on the new card's record; another member's card lies on the reader first.
+  reader->AddCard(TVelSimulatedCardReader::BlankCard(10006));
+  {
+    ASSERT_TRUE(reader->Place(10006));
+    TVelMekVipCard writer(key, reader);
+    writer.Initialize();
+    TVelMekVipCardInfo other;
+    other.SetCardNo(WU("VIP0001"));
+    other.SetBalance(500);
+    ASSERT_TRUE(writer.IssueCard(10006));
+    ASSERT_TRUE(writer.SaveValue(10006, other.Text()));
+  }
+  Tfrm_sys_maintain* cards = Open("demo", "demo01", "零售管理\\会员管理\\会员卡");
+  ASSERT_NE(cards, nullptr);
+  bool found = false;
+  for (int r = 1; r <= cards->Grid()->_RowCount() && !found; ++r) {
+    cards->Grid()->Set_Row(r);
+    if (cards->Grid()->GetFieldValue(WU("vip_card_sCardNo")).toString() != WU("VIP0005")) continue;
+    cards->Grid()->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(reader->Place(10006));
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_vip_card_reset_password*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->CardNo, WU("VIP0005"));
+    d->CardPlaced();
+    EXPECT_FALSE(d->edt_sPassword->isEnabled());
+    reader->Place(10005);
+    d->CardPlaced();
+    EXPECT_EQ(d->pnl_status->text(), WU("成功读取会员卡信息"));
+    d->edt_sPassword->setText(WU("1357"));
+    d->edt_sConfirmPassword->setText(WU("1357"));
+    d->OkClick();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  EXPECT_TRUE(cards->InvokeAction(WU("密码重置")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请放置卡号为 VIP0005 的会员卡.")});
+  info = cardOn(10005);
+  EXPECT_TRUE(info.CheckPassword(WU("1357")));
+  EXPECT_FALSE(info.CheckPassword(WU("2468")));
+  EXPECT_EQ(info.Balance(), 200);
+  reader->Remove();
+}
+
+// 库存管理 → 库存明细 as demo: 生成盘点表 (today, no options) writes the
+// stock-take list and says "数据保存完毕"; 中性笔 counted 3 short in the
+// workbook, 装入盘点表 of it books one record of −3 (every other line has no
+// difference and is accepted without a record); then 盘点调整 of a list
+// with 复印纸 counted 2 over books +2 (both counts at 主仓库).
+TEST_P(DemoWalk, AStockTakeListIsWrittenAndItsDifferencesBooked) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "库存管理\\库存明细");
+  ASSERT_NE(window, nullptr);
+  const auto onHand = [&](const char* code) {
+    return Value(WU("SELECT SUM(nRecQty - nIssQty) FROM stk_trx_detail WHERE sItemCode = ? AND sStore = ?"), {WU(code), WU("主仓库")}).toDouble();
+  };
+  const double pens = onHand("SP0005"), paper = onHand("SP0001");
+  const int records = Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt();
+  QTemporaryDir dir;
+  const QString list = dir.filePath(WU("盘点表.xlsx"));
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_smlt_stk_gen_check_list_config*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("生成盘点表"));
+    EXPECT_FALSE(d->chkShowZero->isChecked());
+    d->btn_ok->click();
+    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  });
+  QueueFileChoice(list);
+  QVariant rec;
+  TVelTreeNode* node = window->NodeManager()->FindNode(WU("生成盘点表"));
+  ASSERT_NE(node, nullptr);
+  window->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据保存完毕")});
+  ASSERT_TRUE(QFile::exists(list));
+
+  // The clerk's count: the list with one 实盘数量 changed.
+  const auto counted = [&](const char* code, double delta) {
+    TVelXlsxReader reader(list);
+    reader.OpenSheet(reader.SheetNames().first());
+    QVector<QVector<QVariant>> rows;
+    int number = 0;
+    QVector<QVariant> cells;
+    while (reader.NextRow(number, cells)) rows << cells;
+    const QString file = dir.filePath(QString::fromLatin1(code) + WU(".xlsx"));
+    if (rows.isEmpty()) return file;
+    QVector<TVelSheetColumn> columns;
+    int codeAt = -1, storeAt = -1, actualAt = -1;
+    for (int c = 0; c < rows[0].size(); ++c) {
+      TVelSheetColumn column;
+      column.TitleParts = QStringList{rows[0][c].toString()};
+      column.DataType = rows[0][c].toString().endsWith(WU("数量")) ? TVelFieldType::ftFloat : TVelFieldType::ftWideString;
+      columns << column;
+      if (rows[0][c].toString() == WU("商品编号")) codeAt = c;
+      if (rows[0][c].toString() == WU("仓库")) storeAt = c;
+      if (rows[0][c].toString() == WU("实盘数量")) actualAt = c;
+    }
+    EXPECT_GE(codeAt, 0);
+    EXPECT_GE(storeAt, 0);
+    EXPECT_GE(actualAt, 0);
+    for (int r = 1; r < rows.size() && codeAt >= 0 && storeAt >= 0 && actualAt >= 0; ++r)
+      if (rows[r].value(codeAt).toString() == QString::fromLatin1(code) && rows[r].value(storeAt).toString() == WU("主仓库"))
+        rows[r][actualAt] = rows[r][actualAt].toDouble() + delta;
+    EXPECT_TRUE(ExportSheetToExcel(columns, int(rows.size()) - 1, [&](int row, int column) { return rows[row + 1].value(column); }, file));
+    return file;
+  };
+
+  const QString shortPens = counted("SP0005", -3);
+  FDialogs.Clear();
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    QueueFileChoice(shortPens);
+    FDialogs.QueueAnswer(mrYes);  // the list has no 批号 column
+    loader->OpenButton()->click();
+    EXPECT_GT(loader->Grid()->_RowCount(), 1);
+    loader->LoadButton()->click();
+    left = loader->Grid()->_RowCount();
+    if (left > 0) {
+      loader->Grid()->Set_Row(1);
+      ADD_FAILURE() << loader->Grid()->GetFieldValue(WU("LoadStatus")).toString().toStdString() << " / "
+                    << loader->Grid()->GetFieldValue(WU("stk_item_sCode")).toString().toStdString();
+    }
+    loader->CloseButton()->click();
+    return int(mrCancel);
+  });
+  node = window->NodeManager()->FindNode(WU("装入盘点表"));
+  ASSERT_NE(node, nullptr);
+  window->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(left, 0) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt(), records + 1);
+  EXPECT_EQ(onHand("SP0005"), pens - 3);
+  EXPECT_EQ(onHand("SP0001"), paper);
+
+  const QString morePaper = counted("SP0001", 2);
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_stk_trx_detail_check_adjust*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    QueueFileChoice(morePaper);
+    d->btn_open->click();
+    EXPECT_GT(d->Lines()->RecordCount(), 1);
+    FDialogs.QueueModal([](QObject* dialog) {
+      static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+      return int(mrOk);
+    });
+    d->btn_adjust->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("盘点调整")));
+  EXPECT_EQ(onHand("SP0001"), paper + 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(onHand("SP0005"), pens - 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail")).toInt(), records + 2);
+}
+
+// 库存管理 → 采购入库 → 交接\按订单单件入库 as demo: PO-0002's 便利贴 line
+// ticked → 确定 opens "单件入库" for 便利贴 only (编码: SP0004); a 中性笔 code
+// gives the product message and adds nothing; two 便利贴 pieces (serial
+// numbers, quantity 1 each) → 入库 stores one receipt per piece with the
+// order's number, and the window closes.
+TEST_P(DemoWalk, GoodsAreReceivedPieceByPieceFromTheOrder) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  const int before = Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0004' AND sRefno = 'PO-0002'")).toInt();
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("PO-0002"), true, WU("pur_trx_detail_sVocno"));
+  QString info, title;
+  int listed = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_stk_trx_detail_single_capture*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    title = w->windowTitle();
+    info = w->pnl_ItemInfo->text();
+    w->Scan(WU("SP0005L2501000001"));
+    w->Scan(WU("SP0004L2501000001"));
+    w->Scan(WU("SP0004L2501000002"));
+    listed = w->ScanLines()->RecordCount();
+    FDialogs.QueueModal([](QObject* dialog) {
+      static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+      return int(mrOk);
+    });
+    w->btn_Ok->click();
+    return w->result();
+  });
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("交接\\按订单单件入库"));
+  ASSERT_NE(node, nullptr);
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(title, WU("单件入库"));
+  EXPECT_EQ(info, WU("编码: SP0004 名称: 便利贴"));
+  EXPECT_EQ(listed, 2);
+  // The hand-over's question about its input form (否), then the 中性笔 scan's message.
+  ASSERT_EQ(FDialogs.Texts().size(), 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts()[1], WU("当前正在处理的物料信息为：\n\r\n\r物料编码: SP0004\n\r物料名称: 便利贴\n\r物料规格: 76×76mm 100张\n\r"
+                                    "物料型号: \n\r\n\r请选择正确的物料进行扫描。"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0004' AND sRefno = 'PO-0002'")).toInt(), before + 2)
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT SUM(nRecQty) FROM stk_trx_detail WHERE sSerialNo IN ('SP0004L2501000001', 'SP0004L2501000002')")).toDouble(), 2);
+}

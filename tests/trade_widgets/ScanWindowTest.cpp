@@ -11,7 +11,9 @@
 #include "core/widgets/dlg_integer_input_box_frm.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelSessionDialog.h"
+#include "editors/widgets/VelProgress.h"
 #include "modules/trade/widgets/stk_trx_detail_scan_frm.h"
+#include "modules/trade/widgets/stk_trx_detail_single_capture_frm.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/sys_recordset_sel_frm.h"
 
@@ -204,6 +206,60 @@ TEST_F(ScanWindowTest, PostingComparesOnceThenPostsEveryLineAndKeepsTheRefusedOn
   w->Post();
   EXPECT_TRUE(FInserted.isEmpty());
   EXPECT_EQ(w->ScanLines()->RecordCount(), 1);
+}
+
+// 单件入库 of one product: the product's rule, another product refused with
+// the product shown, a serial gives 1 without a stock check and none asks;
+// posting goes through OnInsert, a refused piece keeps the window open, and
+// the window closes with OK once every piece is stored.
+TEST_F(ScanWindowTest, ASingleItemWindowTakesOnlyItsProductAndClosesWhenAllIsStored) {
+  Tfrm_stk_trx_detail_single_rec_capture w;
+  w.SetFunctionSchema(ScanSchema());
+  w.SetGlobalParamstr(w.FunctionSchema()->GlobalParamstr());
+  w.BarCodeRule = SW("[物料编号:6][批号:2][序列号:3]");
+  w.ItemCode = QStringLiteral("A00001");
+  w.ItemName = SW("笔");
+  QStringList stored;
+  bool refuse = true;
+  w.OnInsert = [&](QObject*, const QVariant& session) {
+    const TVelParameters s(session);
+    const QString serial = s.GetValue(QStringLiteral("sSerialNo")).toString();
+    if (refuse && serial == QStringLiteral("A00001L1002")) return false;
+    stored << serial + u' ' + s.GetValue(QStringLiteral("nRecQty")).toString();
+    return true;
+  };
+  w.FormInit();
+  EXPECT_EQ(w.windowTitle(), SW("单件入库"));
+  EXPECT_EQ(w.pnl_ItemInfo->text(), SW("编码: A00001 名称: 笔"));
+  EXPECT_EQ(w.pnl_BarCodeRule->text(), w.BarCodeRule);
+
+  w.Scan(QStringLiteral("A00002L1001"));
+  ASSERT_EQ(FDialogs.Texts().size(), 1);
+  EXPECT_TRUE(FDialogs.Texts()[0].startsWith(SW("当前正在处理的物料信息为：\n\r\n\r物料编码: A00001\n\r物料名称: 笔"))) << FDialogs.Texts()[0].toStdString();
+  EXPECT_EQ(w.ScanLines()->RecordCount(), 0);
+  w.Scan(QStringLiteral("A00001L1001"));
+  w.Scan(QStringLiteral("A00001L1002"));
+  Quantity("4");
+  w.Scan(QStringLiteral("A00001"));
+  ASSERT_EQ(w.ScanLines()->RecordCount(), 3) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FSerials.isEmpty());  // no stock check of the serial numbers
+
+  const auto post = [&] {
+    FDialogs.QueueModal([](QObject* dialog) {
+      static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+      return int(mrOk);
+    });
+    w.btn_Ok->click();
+  };
+  post();
+  EXPECT_EQ(stored, (QStringList{QStringLiteral("A00001L1001 1"), QStringLiteral("A00001 4")}));
+  EXPECT_EQ(w.ScanLines()->RecordCount(), 1);
+  EXPECT_NE(w.result(), int(mrOk));
+  refuse = false;
+  post();
+  EXPECT_EQ(w.ScanLines()->RecordCount(), 0);
+  EXPECT_EQ(w.result(), int(mrOk));
+  EXPECT_TRUE(FInserted.isEmpty());  // every piece through OnInsert
 }
 
 }  // namespace

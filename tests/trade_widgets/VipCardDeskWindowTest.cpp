@@ -10,6 +10,7 @@
 #include "platform/devices/VelStoreDevices.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,9 @@ protected:
   }
   // The card's balance (read with a reader object of its own: only once
   // the window is done with the reader).
-  double Balance(std::uint32_t serial) {
+  double Balance(std::uint32_t serial) { return CardOn(serial).Balance(); }
+  // What the card holds, put on the reader for it.
+  TVelMekVipCardInfo CardOn(std::uint32_t serial) {
     FSim->Place(serial);
     TVelMekVipCard card(kKey, FSim);
     card.Initialize();
@@ -70,7 +73,7 @@ protected:
     EXPECT_TRUE(card.ReadValue(serial, text));
     TVelMekVipCardInfo info;
     info.SetText(text);
-    return info.Balance();
+    return info;
   }
   // A top-up window whose record call answers the balance 550 and counts
   // the records written; Blacklisted makes the card check find the chip.
@@ -224,13 +227,7 @@ TEST_F(VipCardDeskWindow, APasswordIsResetOnlyOnTheChosenCard) {
   w.OkClick();
   EXPECT_EQ(dialogs.Texts(), (QStringList{DU("请放置卡号为 VIP0001 的会员卡."), DU("两次输入的密码不一致。")}));
   EXPECT_EQ(w.result(), int(QDialog::Accepted));
-  TVelMekVipCard card(kKey, FSim);
-  card.Initialize();
-  QString text;
-  std::uint32_t serial = FSerial;
-  ASSERT_TRUE(card.ReadValue(serial, text));
-  TVelMekVipCardInfo info;
-  info.SetText(text);
+  const TVelMekVipCardInfo info = CardOn(FSerial);
   EXPECT_TRUE(info.CheckPassword(QStringLiteral("5678")));
   EXPECT_FALSE(info.CheckPassword(QStringLiteral("1234")));
   EXPECT_EQ(info.Balance(), 500);
@@ -266,15 +263,79 @@ TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   w.OkClick();
   EXPECT_EQ(w.result(), int(QDialog::Accepted));
   EXPECT_EQ(Balance(FSerial), 500);  // only the credits were taken
-  TVelMekVipCard card(kKey, FSim);
-  card.Initialize();
-  QString text;
-  std::uint32_t serial = FSerial;
-  ASSERT_TRUE(card.ReadValue(serial, text));
-  TVelMekVipCardInfo info;
-  info.SetText(text);
+  const TVelMekVipCardInfo info = CardOn(FSerial);
   EXPECT_EQ(info.Credits(), 12);
   EXPECT_TRUE(info.CheckPassword(QStringLiteral("1234")));
+}
+
+// 换卡: the old card's stored figures are shown, the checks come before the
+// new card is keyed, the new card takes what the server booked (not what
+// the window showed), and a failed card write is mended by a second 确定
+// without a second replacement.
+TEST_F(VipCardDeskWindow, AReplacementWritesTheNewCardWithTheBookedFigures) {
+  TVelDialogRecorder dialogs;
+  Tfrm_vip_card_exchange w;
+  w.edt_sOldCardNo->setText(QStringLiteral("VIP0001"));
+  w.edt_sType->setText(DU("储值卡"));
+  w.edt_sVipCode->setText(QStringLiteral("HY0001"));
+  w.edt_sVipName->setText(DU("王小丽"));
+  w.OldVipCardNo = QString::number(FSerial);
+  w.SetOnQuery([](const QString& operation, const QVariantMap& values) {
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("mCardRemain"), TVelFieldType::ftFloat);
+    rs->AddField(QStringLiteral("nCredits"), TVelFieldType::ftFloat);
+    if (operation == DU("会员卡余额信息") && values.value(DU("sCardNo")) == DU("VIP0001")) rs->AppendRecord({480.0, 8.0});
+    return rs;
+  });
+  QVariantMap sent;
+  w.SetOnAction([&](const QVariantMap& values) {
+    ++FRecords;
+    sent = values;
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("vip_card_log_mCardRemain"), TVelFieldType::ftFloat);
+    rs->AddField(QStringLiteral("vip_card_log_nCreditsRemain"), TVelFieldType::ftFloat);
+    rs->AppendRecord({500.0, 9.0});
+    return rs;
+  });
+  w.Connect(kKey);
+  w.FormInit({DU("挂失"), DU("损坏")});
+  EXPECT_EQ(w.flt_mAmt->text(), QStringLiteral("480.00"));
+  EXPECT_EQ(w.flt_nCredits->text(), QStringLiteral("8"));
+  w.prp_sReason->setCurrentText(DU("损坏"));
+
+  w.OkClick();
+  w.edt_sCardNo->setText(QStringLiteral("VIP0009"));
+  w.edt_sPassword->setText(QStringLiteral("4321"));
+  w.OkClick();
+  w.edt_sConfirmPassword->setText(QStringLiteral("4321"));
+  w.OkClick();
+  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("会员卡号不能为空。"), DU("两次输入的密码不一致。"), DU("请将会员卡发到读卡器上，以读取卡信息。")}));
+  EXPECT_EQ(FRecords, 0);
+
+  const std::uint32_t fresh = FSim->NewCard();
+  FSim->Place(fresh);
+  w.CardPlaced();
+  EXPECT_EQ(w.pnl_status->text(), DU("成功读取会员卡"));
+  FSim->SetFailWriteAfter(0);
+  w.OkClick();
+  EXPECT_NE(w.result(), int(QDialog::Accepted));
+  EXPECT_EQ(FRecords, 1);
+  FSim->SetFailWriteAfter(-1);
+  w.OkClick();
+  EXPECT_EQ(w.result(), int(QDialog::Accepted)) << dialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FRecords, 1);
+  EXPECT_EQ(sent.value(DU("sOldCardNo")).toString(), QStringLiteral("VIP0001"));
+  EXPECT_EQ(sent.value(DU("sOldVipCardNo")).toString(), QString::number(FSerial));
+  EXPECT_EQ(sent.value(DU("sVipCardNo")).toString(), QString::number(fresh));
+  EXPECT_EQ(sent.value(DU("sReason")).toString(), DU("损坏"));
+
+  const TVelMekVipCardInfo info = CardOn(fresh);
+  EXPECT_EQ(info.CardNo(), QStringLiteral("VIP0009"));
+  EXPECT_EQ(info.UserCode(), QStringLiteral("HY0001"));
+  EXPECT_EQ(info.CardType(), DU("储值卡"));
+  EXPECT_EQ(info.Balance(), 500);
+  EXPECT_EQ(info.Credits(), 9);
+  EXPECT_TRUE(info.CheckPassword(QStringLiteral("4321")));
 }
 
 }  // namespace

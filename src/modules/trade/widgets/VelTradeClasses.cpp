@@ -38,6 +38,8 @@
 #include "modules/trade/widgets/LblProductCopy.h"
 #include "modules/trade/widgets/stk_trx_detail_check_adjust.h"
 #include "modules/trade/widgets/VipCardDesk.h"
+#include "modules/trade/widgets/smlt_stk_check_list.h"
+#include "modules/trade/widgets/stk_trx_detail_single_capture_frm.h"
 #include "core/VelClassRegistry.h"
 
 void RegisterTradeClasses() {
@@ -128,4 +130,11 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardCancel>();
   r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
+  r.RegisterClass<TVipCardExchange>();
+  r.RegisterClass<Tsmlt_stk_gen_check_list>();
+  r.RegisterClass<Tsmlt_stk_load_check_list>();
+  r.RegisterClass<TfrmStkTrxDetailSingleRecCapture>();
+  r.RegisterClass<TfrmStkTrxDetailSingleIssCapture>();
+  r.RegisterClass<Tfrm_stk_trx_detail_single_rec_capture>();
+  r.RegisterClass<Tfrm_stk_trx_detail_single_iss_capture>();
 }

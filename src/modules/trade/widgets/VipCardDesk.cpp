@@ -3,6 +3,8 @@
 #include "base/VelError.h"
 #include "base/VelRound.h"
 #include "core/cio_sys_data.h"
+#include "core/cio_vip_special.h"
+#include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
 #include "runtime/widgets/sys_lookup_frm.h"
 #include "platform/devices/VelStoreDevices.h"
@@ -175,8 +177,50 @@ bool TVelCardRecordDialog::WriteRecord(const QVariantMap& Values) {
   const TVelRecordsetPtr stored = FOnAction ? FOnAction(Values) : nullptr;
   if (!stored) return false;
   FWritten = true;
+  FStored = stored;
   FStoredBalance = VipCardDeskImpl::FieldNumber(stored, VT("vip_card_log_mCardRemain"));
   return true;
+}
+
+void TVelCardRecordDialog::ReadSerial() {
+  std::uint32_t serial = 0;
+  try {
+    if (!MekVipCard() || !MekVipCard()->GetCardNo(serial)) return;
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    return;
+  }
+  if (serial != VipCardNo) FWritten = false;
+  VipCardNo = serial;
+  SetStatus(VT("成功读取会员卡"), true);
+}
+
+bool TVelCardRecordDialog::KeyCard() {
+  try {
+    if (!MekVipCard()->IssueCard(VipCardNo)) throw EVelError(VT("会员卡开卡失败。"));
+  } catch (const std::exception& e) {
+    SetStatus(QString::fromUtf8(e.what()), false);
+    VelDialogs::ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TVelCardRecordDialog::WriteNewCard(const QString& CardNo, const QString& Password, const QString& VipCode, const QString& VipName,
+                                        const QString& Type, double Balance, double Credits) {
+  TVelMekVipCardInfo info;
+  info.SetCardNo(CardNo);
+  info.SetPassword(Password);
+  info.SetUserCode(VipCode);
+  info.SetUserName(VipName);
+  info.SetBeginDate(QDate::currentDate());
+  info.SetCardType(Type);
+  info.SetBalance(Balance);
+  info.SetCredits(Credits);
+  CardInfo = info;
+  if (WriteCard())
+    for (QLineEdit* e : {edt_sPassword, edt_sConfirmPassword})
+      if (e) e->clear();
 }
 
 void TVelCardRecordDialog::ClearCard() {
@@ -296,18 +340,7 @@ void Tfrm_vip_card_issue::SetCardTypes(const QStringList& Types) {
   prp_sCardType->setCurrentText(VT("储值卡"));
 }
 
-void Tfrm_vip_card_issue::NewCard() {
-  std::uint32_t serial = 0;
-  try {
-    if (!MekVipCard() || !MekVipCard()->GetCardNo(serial)) return;
-  } catch (const std::exception& e) {
-    SetStatus(QString::fromUtf8(e.what()), false);
-    return;
-  }
-  if (serial != VipCardNo) FWritten = false;
-  VipCardNo = serial;
-  SetStatus(VT("成功读取会员卡"), true);
-}
+void Tfrm_vip_card_issue::NewCard() { ReadSerial(); }
 
 void Tfrm_vip_card_issue::btn_okClick() {
   const QString cardNo = edt_sCardNo->text().trimmed();
@@ -327,34 +360,75 @@ void Tfrm_vip_card_issue::btn_okClick() {
   if (!CardReady()) return;
   if (!FWritten) {
     const TVelRecordsetPtr held = Query(VT("会员卡余额信息"), {{VT("sCardNo"), cardNo}});
-    if (!held) return;
-    try {
-      if (!MekVipCard()->IssueCard(VipCardNo)) throw EVelError(VT("会员卡开卡失败。"));
-    } catch (const std::exception& e) {
-      SetStatus(QString::fromUtf8(e.what()), false);
-      VelDialogs::ShowError(QString::fromUtf8(e.what()));
-      return;
-    }
+    if (!held || !KeyCard()) return;
     if (!WriteRecord({{VT("sCardNo"), cardNo}, {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()},
                       {VT("sType"), prp_sCardType->currentText()}, {VT("mAmt"), VelRoundMoney(flt_mAmt->text().toDouble())},
                       {VT("sVipCardNo"), QString::number(VipCardNo)}}))
       return;
     FStoredCredits = VipCardDeskImpl::FieldNumber(held, VT("nCredits"));
   }
-  TVelMekVipCardInfo info;
-  info.SetCardNo(cardNo);
-  info.SetPassword(edt_sPassword->text());
-  info.SetUserCode(edt_sVipCode->text());
-  info.SetUserName(edt_sVipName->text());
-  info.SetBeginDate(QDate::currentDate());
-  info.SetCardType(prp_sCardType->currentText());
-  info.SetBalance(FStoredBalance);
-  info.SetCredits(FStoredCredits);
-  CardInfo = info;
-  if (WriteCard()) {
-    edt_sPassword->clear();
-    edt_sConfirmPassword->clear();
+  WriteNewCard(cardNo, edt_sPassword->text(), edt_sVipCode->text(), edt_sVipName->text(), prp_sCardType->currentText(), FStoredBalance,
+               FStoredCredits);
+}
+
+// ---- 换卡 ------------------------------------------------------------------------
+
+Tfrm_vip_card_exchange::Tfrm_vip_card_exchange(QWidget* Parent) : TVelCardRecordDialog(VT("换卡"), Parent) {
+  setObjectName(VT("frm_vip_card_exchange"));
+  edt_sVipName = AddEdit(VT("会员姓名"), true);
+  edt_sVipCode = AddEdit(VT("会员编号"), true);
+  edt_sOldCardNo = AddEdit(VT("原会员卡号"), true);
+  edt_sType = AddEdit(VT("卡类型"), true);
+  flt_mAmt = AddEdit(VT("会员卡余额"), true);
+  flt_nCredits = AddEdit(VT("会员卡积分"), true);
+  edt_sCardNo = AddEdit(VT("会员卡号"), false);
+  edt_sPassword = AddEdit(VT("密码"), false);
+  edt_sConfirmPassword = AddEdit(VT("确认密码"), false);
+  edt_sPassword->setEchoMode(QLineEdit::Password);
+  edt_sConfirmPassword->setEchoMode(QLineEdit::Password);
+  prp_sReason = new QComboBox(this);
+  prp_sReason->setEditable(true);
+  FForm->addRow(VT("换卡原因"), prp_sReason);
+}
+
+void Tfrm_vip_card_exchange::FormInit(const QStringList& Reasons) {
+  prp_sReason->clear();
+  prp_sReason->addItems(Reasons);
+  const TVelRecordsetPtr held = Query(VT("会员卡余额信息"), {{VT("sCardNo"), edt_sOldCardNo->text()}});
+  if (!held || held->IsEmpty()) return;
+  flt_mAmt->setText(Money(VipCardDeskImpl::FieldNumber(held, VT("mCardRemain"))));
+  flt_nCredits->setText(QString::number(VipCardDeskImpl::FieldNumber(held, VT("nCredits"))));
+}
+
+void Tfrm_vip_card_exchange::NewCard() { ReadSerial(); }
+
+void Tfrm_vip_card_exchange::btn_okClick() {
+  const QString cardNo = edt_sCardNo->text().trimmed();
+  if (cardNo.isEmpty()) {
+    VelDialogs::ShowInfo(VT("会员卡号不能为空。"));
+    return;
   }
+  if (edt_sPassword->text().isEmpty()) {
+    VelDialogs::ShowInfo(VT("密码不能为空。"));
+    return;
+  }
+  if (edt_sPassword->text() != edt_sConfirmPassword->text()) {
+    VelDialogs::ShowInfo(VT("两次输入的密码不一致。"));
+    return;
+  }
+  if (!CardReady()) return;
+  if (!FWritten) {
+    if (!KeyCard()) return;
+    // The figures shown are sent as they are; the server books the old
+    // card's stored ones.
+    if (!WriteRecord({{VT("sOldCardNo"), edt_sOldCardNo->text()}, {VT("sOldVipCardNo"), OldVipCardNo}, {VT("sCardNo"), cardNo},
+                      {VT("sVipCode"), edt_sVipCode->text()}, {VT("sVipName"), edt_sVipName->text()}, {VT("sType"), edt_sType->text()},
+                      {VT("sReason"), prp_sReason->currentText()}, {VT("mAmt"), flt_mAmt->text().toDouble()},
+                      {VT("nCredits"), flt_nCredits->text().toDouble()}, {VT("sVipCardNo"), QString::number(VipCardNo)}}))
+      return;
+    FStoredCredits = VipCardDeskImpl::FieldNumber(FStored, VT("vip_card_log_nCreditsRemain"));
+  }
+  WriteNewCard(cardNo, edt_sPassword->text(), edt_sVipCode->text(), edt_sVipName->text(), edt_sType->text(), FStoredBalance, FStoredCredits);
 }
 
 // ---- the chosen record's card ------------------------------------------------------
@@ -469,7 +543,18 @@ TVelRecordsetPtr ActionQuery(TVelActionButton& action, const QString& table, con
   return rs ? rs : TVelRecordset::Create();
 }
 
+using TRecordCall = std::function<int(const QVariant& Session, int& rstno, QString& rststr, QVariant& rstrs)>;
+TVelRecordsetPtr CallRecord(TVelActionButton& action, const QString& table, const QVariantMap& values, const TRecordCall& call);
 TVelRecordsetPtr InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values);
+
+// The record chosen in the selection window of a sub-function; false when
+// none was chosen.
+bool PickRecord(TVelActionButton& action, const char* function, const char* title, QVariant& chosen) {
+  TVelParameters pick;
+  pick.AddParamstr(action.GlobalParamstr());
+  pick.SetValue(VT("功能信息.功能名称"), VT(function));
+  return SelectData(pick.Str(), VT(title), QString(), false, chosen);
+}
 
 // Opens the window's reader with the suite's card key and lets it query
 // as the action's function.
@@ -499,33 +584,38 @@ TVelActionResult TVipCardCharge::Execute(QVariant& rec) {
   return result;
 }
 
-// The record of a desk window through the data object's insert, added to
-// the function's grid; the stored record, null when the call failed.
-TVelRecordsetPtr VipCardDeskImpl::InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values) {
+// A record call of a desk window with the session values of the record; the
+// answered rows are added to the function's grid. The stored record, null
+// when the call failed (it has said why).
+TVelRecordsetPtr VipCardDeskImpl::CallRecord(TVelActionButton& action, const QString& table, const QVariantMap& values, const TRecordCall& call) {
   TVelParameters session;
   session.SetValue(VT("会话信息.操作名称"), VT("增加"));
   session.SetValue(VT("会话信息.操作表名"), table);
   session.SetValue(VT("dTrxDate"), QDate::currentDate().toString(VT("yyyy-MM-dd")));
   for (auto it = values.cbegin(); it != values.cend(); ++it) session.SetValue(it.key(), it.value());
-  Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(action.GlobalParamstr())));
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
-  if (proxy.insert(action.GlobalParamstr(), action.RecordParamstr(), session.Str(), rstno, rststr, rstrs) != 1) return nullptr;
+  if (call(session.Str(), rstno, rststr, rstrs) != 1) return nullptr;
   action.AddToRepository(rstrs);
   TVelRecordsetPtr stored = VarToRecordset(rstrs);
   return stored ? stored : TVelRecordset::Create();
+}
+
+// The record of a desk window through the data object's insert.
+TVelRecordsetPtr VipCardDeskImpl::InsertRecord(TVelActionButton& action, const QString& table, const QVariantMap& values) {
+  return CallRecord(action, table, values, [&action](const QVariant& session, int& rstno, QString& rststr, QVariant& rstrs) {
+    Tcio_sys_data proxy(VelSuiteLocation(TVelParameters(action.GlobalParamstr())));
+    return proxy.insert(action.GlobalParamstr(), action.RecordParamstr(), session, rstno, rststr, rstrs);
+  });
 }
 
 TVelActionResult TVipCardIssue::Execute(QVariant& rec) {
   const TVelActionResult result = TVelActionButton::Execute(rec);
   if (!VipCardDeskImpl::ReaderFree()) return arNone;
   const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
-  TVelParameters pick;
-  pick.AddParamstr(GlobalParamstr());
-  pick.SetValue(VT("功能信息.功能名称"), VT("会员管理-会员档案选择"));
   QVariant chosen;
-  if (!SelectData(pick.Str(), VT("会员档案选择"), QString(), false, chosen)) return arNone;
+  if (!VipCardDeskImpl::PickRecord(*this, "会员管理-会员档案选择", "会员档案选择", chosen)) return arNone;
   const TVelParameters member(chosen);
   Tfrm_vip_card_issue window;
   window.edt_sVipCode->setText(member.GetValue(VT("sVipCode")).toString());
@@ -571,4 +661,62 @@ TVelActionResult TVipCardSync::Execute(QVariant& rec) {
   const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
   const TVelParameters row(GetCurrentRecordParamStr(QString()));
   return ChosenCardAction<Tfrm_vip_card_sync>(*this, result, table, row.GetValue(table + VT("_sCardNo")).toString().trimmed());
+}
+
+// ---- 换卡 ------------------------------------------------------------------------
+
+void TVipCardExchange::LoadSchemas() {
+  if (FSchemasLoaded) return;
+  static const char* const kFunctions[][2] = {{"Issue", "会员管理-开卡记录"},
+                                              {"Blacklist", "会员管理-会员卡黑名单"},
+                                              {"Cancel", "会员管理-会员销卡"},
+                                              {"Credits", "会员管理-会员积分"}};
+  TVelParameters tagged;
+  for (const auto& [tagText, functionText] : kFunctions) {
+    const QString tag = VT(tagText);
+    const QString function = VT(functionText);
+    TVelParameters global(GlobalParamstr());
+    global.SetValue(VT("功能信息.功能名称"), function);
+    TVelFunctionSchema schema;
+    schema.SetGlobalParamstr(global.Str());
+    schema.Initialize();
+    const TVelParameters& built = schema.GlobalParam();
+    tagged.SetValue(VT("数据信息.唯一字符串_") + tag, built.GetValue(VT("数据信息.唯一字符串")));
+    tagged.SetValue(VT("数据信息.Sql字符串_") + tag, built.GetValue(VT("数据信息.Sql字符串")));
+    tagged.SetValue(VT("功能信息.功能名称_") + tag, function);
+    tagged.SetValue(VT("功能信息.逻辑Xml_") + tag, built.GetValue(VT("功能信息.逻辑Xml")));
+    tagged.SetValue(VT("会话信息.操作表名_") + tag, built.GetValue(VT("数据信息.表名")));
+  }
+  FTaggedParamstr = tagged.Str();
+  FSchemasLoaded = true;
+}
+
+TVelRecordsetPtr TVipCardExchange::Exchange(const QString& Table, const QVariantMap& Values) {
+  LoadSchemas();
+  return VipCardDeskImpl::CallRecord(*this, Table, Values, [this](const QVariant& session, int& rstno, QString& rststr, QVariant& rstrs) {
+    TVelParameters global(GlobalParamstr());
+    global.AddParamstr(FTaggedParamstr);
+    Tcio_vip_special proxy(VelSuiteLocation(global));
+    return proxy.ExchangeVipCard(global.Str(), RecordParamstr(), session, rstno, rststr, rstrs);
+  });
+}
+
+TVelActionResult TVipCardExchange::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelActionButton::Execute(rec);
+  if (!VipCardDeskImpl::ReaderFree()) return arNone;
+  const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);
+  QVariant chosen;
+  if (!VipCardDeskImpl::PickRecord(*this, "会员管理-开卡记录选择", "开卡记录选择", chosen)) return arNone;
+  const TVelParameters issued(chosen);
+  Tfrm_vip_card_exchange window;
+  window.OldVipCardNo = issued.GetValue(VT("sVipCardNo")).toString();
+  window.edt_sOldCardNo->setText(issued.GetValue(VT("sCardNo")).toString());
+  window.edt_sType->setText(issued.GetValue(VT("sType")).toString());
+  window.edt_sVipCode->setText(issued.GetValue(VT("sVipCode")).toString());
+  window.edt_sVipName->setText(issued.GetValue(VT("sVipName")).toString());
+  VipCardDeskImpl::Prepare(*this, table, window);
+  window.FormInit(DataDicManager() ? DataDicManager()->GetItem(VT("会员管理-补卡原因")).Values() : QStringList());
+  window.SetOnAction([this, table](const QVariantMap& values) { return Exchange(table, values); });
+  VelDialogs::ExecModal(&window);
+  return result;
 }

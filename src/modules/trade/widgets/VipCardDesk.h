@@ -99,6 +99,11 @@ public:
   // when the card write failed: a second 确定 then writes only the card.
   bool Written() const { return FWritten; }
 
+  // The card's password (销卡: typed to check it; 发卡/换卡: the new one,
+  // typed twice).
+  QLineEdit* edt_sPassword = nullptr;
+  QLineEdit* edt_sConfirmPassword = nullptr;
+
 protected:
   // Writes the record once per card; false when the call failed. The
   // balance the business server booked is kept in FStoredBalance.
@@ -107,8 +112,17 @@ protected:
   // empties the window); false when there is none to work on.
   bool ReadMemberCard();
   void ClearCard();
+  // A new card for 发卡/换卡: only its serial is taken ("成功读取会员卡").
+  void ReadSerial();
+  // Gives the card on the reader the suite's key; false (said) when it cannot.
+  bool KeyCard();
+  // Writes a new card text: the window's member, the password as its hash,
+  // issued today.
+  void WriteNewCard(const QString& CardNo, const QString& Password, const QString& VipCode, const QString& VipName,
+                    const QString& Type, double Balance, double Credits);
   bool FWritten = false;
   double FStoredBalance = 0;
+  TVelRecordsetPtr FStored;  // the record written last, as stored
 
 private:
   TActionEvent FOnAction;
@@ -135,7 +149,6 @@ class Tfrm_vip_card_cancel : public TVelCardRecordDialog {
 
 public:
   explicit Tfrm_vip_card_cancel(QWidget* Parent = nullptr);
-  QLineEdit* edt_sPassword = nullptr;
 
 protected:
   void NewCard() override;
@@ -152,9 +165,34 @@ public:
   // The card types of the dictionary; 储值卡 added when missing and chosen.
   void SetCardTypes(const QStringList& Types);
 
-  QLineEdit* edt_sPassword = nullptr;
-  QLineEdit* edt_sConfirmPassword = nullptr;
   QComboBox* prp_sCardType = nullptr;
+
+protected:
+  void NewCard() override;
+  void btn_okClick() override;
+
+private:
+  double FStoredCredits = 0;
+};
+
+// "换卡": a new card takes the place of an issued one. The business server
+// closes the old account, blacklists its chip and opens the new card with
+// the old card's stored balance and credits; the new card is keyed and
+// written with what the server answered.
+class Tfrm_vip_card_exchange : public TVelCardRecordDialog {
+  Q_OBJECT
+
+public:
+  explicit Tfrm_vip_card_exchange(QWidget* Parent = nullptr);
+  // The reasons of the dictionary, then the old card's stored balance and
+  // credits (when the query answers a row).
+  void FormInit(const QStringList& Reasons);
+
+  QLineEdit* edt_sOldCardNo = nullptr;
+  QLineEdit* edt_sType = nullptr;
+  QLineEdit* flt_nCredits = nullptr;
+  QComboBox* prp_sReason = nullptr;
+  QString OldVipCardNo;  // chip serial of the card being replaced
 
 protected:
   void NewCard() override;
@@ -244,4 +282,21 @@ class TVipCardSync : public TVelActionButton {
   VEL_CLASS(TVipCardSync, TVelActionButton)
 public:
   TVelActionResult Execute(QVariant& rec) override;
+};
+
+// 换卡 from the issue records: "开卡记录选择" picks the card to replace.
+// The server finds the tables of its four functions (issue, blacklist,
+// cancellation, credits) through their names tagged into the call's
+// global parameters, gathered once per action.
+class TVipCardExchange : public TVelActionButton {
+  VEL_CLASS(TVipCardExchange, TVelActionButton)
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+  bool GetEnabled() const override { return true; }
+
+private:
+  TVelRecordsetPtr Exchange(const QString& Table, const QVariantMap& Values);
+  void LoadSchemas();
+  bool FSchemasLoaded = false;
+  QVariant FTaggedParamstr;
 };

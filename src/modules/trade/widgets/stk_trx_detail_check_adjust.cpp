@@ -87,7 +87,15 @@ void Tfrm_stk_trx_detail_check_adjust::LoadWorkbook(const QString& FileName) {
   bool title = true;
   while (reader.NextRow(number, cells)) {
     if (title) {
-      for (const QVariant& cell : cells) target << lines->FieldIndex(cell.toString().trimmed());
+      // A column is named by its full name or by its caption (the list
+      // 生成盘点表 writes).
+      for (const QVariant& cell : cells) {
+        const QString name = cell.toString().trimmed();
+        int field = lines->FieldIndex(name);
+        for (int c = 0; field < 0 && c < FGridInfo->ColumnCount(); ++c)
+          if (FGridInfo->Column(c)->Caption() == name) field = lines->FieldIndex(FGridInfo->Column(c)->FullName());
+        target << field;
+      }
       title = false;
       continue;
     }
@@ -124,6 +132,12 @@ void Tstk_trx_detail_check_adjust::Adjust(Tfrm_stk_trx_detail_check_adjust& Wind
         if (Indicator->Abort()) break;
       }
       VelStockTakeAdjustment(*lines, r, IsIssue(), SessionParam);
+      // A line counted as booked needs no record.
+      if (SessionParam.GetValue(IsIssue() ? CA("nIssQty") : CA("nRecQty")).toDouble() == 0) {
+        done.push_back(r);
+        if (Indicator) Indicator->StepIt();
+        continue;
+      }
       SessionParam.SetValue(CA("sDescr"), CA("盘点调整"));
       if (vocno.isValid()) SessionParam.SetValue(CA("sVocno"), vocno);
       SessionParam.SetValue(CA("会话信息.操作表名"), CA("stk_trx_detail"));

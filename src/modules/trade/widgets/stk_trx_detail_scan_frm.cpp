@@ -74,8 +74,10 @@ bool Tfrm_stk_trx_detail_scan::FormInit() {
   auto* scanPanel = new QWidget(this);
   new QVBoxLayout(scanPanel);
   layout->addWidget(scanPanel, 3);
-  layout->addWidget(new QLabel(SC(" 待扫描单据信息"), this));
+  FVoucherTitle = new QLabel(SC(" 待扫描单据信息"), this);
+  layout->addWidget(FVoucherTitle);
   auto* voucherPanel = new QWidget(this);
+  FVoucherPanel = voucherPanel;
   new QVBoxLayout(voucherPanel);
   layout->addWidget(voucherPanel, 2);
   auto* buttons = new QHBoxLayout;
@@ -194,9 +196,22 @@ void Tfrm_stk_trx_detail_scan::ChooseRule(int Index) {
     cbo_Names->setCurrentIndex(Index);
     cbo_Names->blockSignals(false);
   }
-  const QString rule = FRules && Index >= 0 ? VelCellText(*FRules, Index, QStringLiteral("sBarCodeRule")) : QString();
-  pnl_BarCodeRule->setText(rule);
-  FCutter.SetRule(rule, FElements);
+  UseRule(FRules && Index >= 0 ? VelCellText(*FRules, Index, QStringLiteral("sBarCodeRule")) : QString());
+}
+
+void Tfrm_stk_trx_detail_scan::UseRule(const QString& Rule) {
+  pnl_BarCodeRule->setText(Rule);
+  FCutter.SetRule(Rule, FElements);
+}
+
+QString Tfrm_stk_trx_detail_scan::NoRuleText() const { return SC("尚未设置物料序号规则，请先选择条码规则。"); }
+
+bool Tfrm_stk_trx_detail_scan::AcceptGoods(const TVelParameters&) { return true; }
+
+bool Tfrm_stk_trx_detail_scan::InsertLine(TVelParameters& Session) {
+  Tcio_sys_data proxy(Globals().GetValue(SC("帐套信息.帐套位置")).toString());
+  TVelCallResults r;
+  return proxy.insert(GlobalParamstr(), RecordParamstr(), Session.Str(), r.rstno, r.rststr, r.rstrs) == 1;
 }
 
 void Tfrm_stk_trx_detail_scan::Scan(const QString& Code) {
@@ -207,7 +222,7 @@ void Tfrm_stk_trx_detail_scan::Scan(const QString& Code) {
 bool Tfrm_stk_trx_detail_scan::ScanSteps(const QString& Code) {
   TVelParameters& session = SessionParam();
   session.Clear();
-  if (FCutter.IsEmpty()) VelDialogs::ShowInfo(SC("尚未设置物料序号规则，请先选择条码规则。"));
+  if (FCutter.IsEmpty()) VelDialogs::ShowInfo(NoRuleText());
   if (VelFindRow(*FScan, Col(QStringLiteral("sSerialNo")), Code) >= 0) {
     VelDialogs::ShowInfo(SC("当前条码已经存在于列表中。"));
     edt_sBarCode->selectAll();
@@ -237,6 +252,7 @@ bool Tfrm_stk_trx_detail_scan::ScanSteps(const QString& Code) {
   } else {
     for (int f = 0; f < items->FieldCount(); ++f) session.SetValue(items->FieldDef(f).Name, items->ValueAt(0, f));
   }
+  if (!AcceptGoods(session)) return true;
   if (!FExpected->IsEmpty()) {
     TVelRecordsetPtr probe = FExpected->CloneStructure();
     AppendLine(*probe, session);
@@ -252,7 +268,7 @@ bool Tfrm_stk_trx_detail_scan::ScanSteps(const QString& Code) {
     session.SetValue(QStringLiteral("sIncludeSerial"), SC("是"));
     session.SetValue(QStringLiteral("sSerialNo"), Code);
     session.SetValue(SC("会话信息.操作名称"), SC("序列号检查"));
-    if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), r.rstno, r.rststr, r.rstrs) != 1) return true;
+    if (CheckSerials() && proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), r.rstno, r.rststr, r.rstrs) != 1) return true;
   } else {
     session.SetValue(QStringLiteral("sIncludeSerial"), SC("否"));
     if (!InputIntegerBox(SC("数量"), SC("请输入") + GetActionCaption() + SC("数量："), qty, false)) return true;
@@ -304,7 +320,7 @@ void Tfrm_stk_trx_detail_scan::Post() {
   const QString w = GetActionCaption();
   if (FExpected->IsEmpty()) {
     FConfirmParamStr = QVariant();
-    if (TVelFormInfo* form = FFunctionSchema->Forms().GAF()) {
+    if (TVelFormInfo* form = AsksPostingForm() ? FFunctionSchema->Forms().GAF() : nullptr) {
       Tfrm_sys_session dialog(this);
       dialog.SetGlobalParamstr(GlobalParamstr());
       dialog.SetFormInfo(form);
@@ -340,10 +356,10 @@ void Tfrm_stk_trx_detail_scan::Post() {
   ShowLines();
   UpdateButtons();
   edt_sBarCode->setFocus();
+  AfterPost();
 }
 
 void Tfrm_stk_trx_detail_scan::PostLines(TVelProgressIndicator* Indicator) {
-  Tcio_sys_data proxy(Globals().GetValue(SC("帐套信息.帐套位置")).toString());
   const int count = FScan->RecordCount();
   std::vector<TVelBookmark> lines;
   for (int r = 0; r < count; ++r) lines.push_back(FScan->BookmarkAt(r));
@@ -363,8 +379,7 @@ void Tfrm_stk_trx_detail_scan::PostLines(TVelProgressIndicator* Indicator) {
     LineValues(*FScan, row, session);
     session.SetValue(SC("会话信息.操作表名"), FTableName);
     session.SetValue(SC("会话信息.操作名称"), SC("增加"));
-    TVelCallResults r;
-    if (proxy.insert(GlobalParamstr(), RecordParamstr(), SessionParamstr(), r.rstno, r.rststr, r.rstrs) == 1) posted.push_back(row);
+    if (InsertLine(session)) posted.push_back(row);
     if (Indicator) Indicator->StepIt();
   }
   FScan->DeleteRows(posted);

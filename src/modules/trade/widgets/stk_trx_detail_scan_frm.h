@@ -62,6 +62,23 @@ public:
   TVelDBGrid* ScanGrid() const { return grdScanData.get(); }
   const TVelBarCodeCutter& BarCodeParts() const { return FCutter; }
 
+protected:
+  // What a scan-window kind changes: the message when no rule is set, the
+  // goods a scan may be of (false: said why, nothing added), whether a
+  // serial number is checked against the stock, how a posted line is
+  // stored, and what follows a posting run.
+  virtual QString NoRuleText() const;
+  virtual bool AcceptGoods(const TVelParameters& Session);
+  virtual bool CheckSerials() const { return true; }
+  // Without expected lines the function's add form (GAF) is asked first.
+  virtual bool AsksPostingForm() const { return true; }
+  virtual bool InsertLine(TVelParameters& Session);
+  virtual void AfterPost() {}
+  // Cuts every scan by Rule from now on (shown in pnl_BarCodeRule).
+  void UseRule(const QString& Rule);
+  QWidget* FVoucherPanel = nullptr;
+  QLabel* FVoucherTitle = nullptr;
+
 private:
   QString QtyField() const { return IsIssue() ? QStringLiteral("nIssQty") : QStringLiteral("nRecQty"); }
   QString Col(const QString& Field) const { return FTableName + QLatin1Char('_') + Field; }
