@@ -5665,7 +5665,8 @@ TEST_P(DemoWalk, AStockTakeListIsWrittenAndItsDifferencesBooked) {
 // ticked → 确定 opens "单件入库" for 便利贴 only (编码: SP0004); a 中性笔 code
 // gives the product message and adds nothing; two 便利贴 pieces (serial
 // numbers, quantity 1 each) → 入库 stores one receipt per piece with the
-// order's number, and the window closes.
+// order's number, and the window closes. A piece of PO-0001's 中性笔 line
+// scanned and the window closed (关闭): nothing is stored.
 TEST_P(DemoWalk, GoodsAreReceivedPieceByPieceFromTheOrder) {
   Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
   ASSERT_NE(receipts, nullptr);
@@ -5705,4 +5706,24 @@ TEST_P(DemoWalk, GoodsAreReceivedPieceByPieceFromTheOrder) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sItemCode = 'SP0004' AND sRefno = 'PO-0002'")).toInt(), before + 2)
       << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT SUM(nRecQty) FROM stk_trx_detail WHERE sSerialNo IN ('SP0004L2501000001', 'SP0004L2501000002')")).toDouble(), 2);
+
+  // Closed with a piece still listed: nothing is stored for PO-0001's line.
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("PO-0001"), true, WU("pur_trx_detail_sVocno"));
+  int closedWith = -1, pieces = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* w = qobject_cast<Tfrm_stk_trx_detail_single_capture*>(o);
+    EXPECT_NE(w, nullptr);
+    if (!w) return int(mrCancel);
+    w->Scan(WU("SP0005L2501000009"));
+    pieces = w->ScanLines()->RecordCount();
+    w->btn_close->click();
+    closedWith = w->result();
+    return w->result();
+  });
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(pieces, 1);
+  EXPECT_NE(closedWith, -1);
+  EXPECT_NE(closedWith, int(mrOk));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2501000009'")).toInt(), 0);
 }
