@@ -2,6 +2,7 @@
 // server: which files load through which call with which values, and the
 // statements a table's merged definitions give.
 #include "VelTestFakeServer.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelProgressSink.h"
 #include "definitions/VelScript.h"
