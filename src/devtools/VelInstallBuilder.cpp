@@ -4,6 +4,9 @@
 #include "base/VelError.h"
 #include "devtools/VelCustomization.h"
 #include "devtools/VelDeployTools.h"
+#include "platform/ado/VelConnection.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace VelInstallBuilderImpl {
 
@@ -121,3 +125,62 @@ bool TVelInstallBuilder::ReadConfig() {
   }
   return true;
 }
+
+int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Query, TVelConnection& Dest, const QString& Table) {
+  static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+  if (!plain.match(Table).hasMatch()) throw EVelError(IB("表名“%1”不合法。").arg(Table));
+  // One SELECT: no comment, no second statement, no bound value, nothing
+  // that writes (SELECT … INTO makes a table).
+  bool first = true;
+  for (const TVelSqlToken& t : VelSqlTokenize(Query, true)) {
+    if (t.kind == TVelSqlToken::Space) continue;
+    const bool refused = t.kind == TVelSqlToken::Comment || t.kind == TVelSqlToken::Param || t.IsSymbol(";") || t.Is("INTO") ||
+                         (first && !t.Is("SELECT"));
+    if (refused) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
+    first = false;
+  }
+  if (first) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
+  if (!Dest.TableExists(Table)) throw EVelError(IB("目标表 %1 不存在。").arg(Table));
+  const TVelRecordsetPtr shape = Dest.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Table));
+  const TVelRecordsetPtr source = Source.Query(Query);
+  // The source's columns the table has, in the source's order.
+  QStringList columns;
+  QVector<int> from;
+  QVector<TVelFieldType> types;
+  TVelRecordsetPtr rows = TVelRecordset::Create();
+  for (int i = 0; i < source->FieldCount(); ++i) {
+    const int d = shape->FieldIndex(source->FieldDef(i).Name);
+    if (d < 0) continue;
+    const TVelFieldDef& def = shape->FieldDef(d);
+    columns << def.Name;
+    from << i;
+    types << def.DataType;
+    rows->AddField(def.Name, def.DataType == TVelFieldType::ftUnknown ? source->FieldDef(i).DataType : def.DataType, def.Size);
+  }
+  if (columns.isEmpty()) return 0;
+  QVariantList values(columns.size());
+  for (source->First(); !source->Eof(); source->Next()) {
+    for (int c = 0; c < columns.size(); ++c) {
+      const QVariant v = source->Value(from[c]);
+      const TVelFieldType type = types[c];
+      if (!v.isNull() || type == TVelFieldType::ftBlob || type == TVelFieldType::ftDate || type == TVelFieldType::ftTime ||
+          type == TVelFieldType::ftDateTime)
+        values[c] = v;
+      else if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean)
+        values[c] = 0;
+      else
+        values[c] = QString();
+    }
+    rows->AppendRecord(values);
+  }
+  Dest.BeginTrans();
+  try {
+    Dest.BulkInsert(Table, columns, *rows);
+    Dest.CommitTrans();
+  } catch (...) {
+    Dest.RollbackTrans();
+    throw;
+  }
+  return rows->RecordCount();
+}
+

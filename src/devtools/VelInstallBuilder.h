@@ -10,6 +10,8 @@
 #include <QVector>
 #include <functional>
 
+class TVelConnection;
+
 class TVelInstallBuilder {
 public:
   // The choice among several configuration files (their names); false
@@ -32,6 +34,14 @@ public:
   // Reads the chosen configuration file; raises the configuration errors;
   // false when the user would not go on without missing design folders.
   bool ReadConfig();
+
+  // Copies the rows of one SELECT on a source database into an existing
+  // table of the destination, columns matched by name, in one transaction;
+  // nulls become 0 in number columns, '' in text columns and stay null in
+  // byte, date and time columns. Raises EVelError (nothing written) for a
+  // query that is not one SELECT, a table name that is not plain or a
+  // table the destination lacks. Returns the rows copied.
+  static int CopyTableData(TVelConnection& Source, const QString& Query, TVelConnection& Dest, const QString& Table);
 
   // A parameter value with the date placeholders of the moment replaced
   // ("[YYYY]", "[MM]", "[DD]", "[hh]", "[mm]", "[ss]", exact case).

@@ -4,6 +4,7 @@
 #include "VelTestClock.h"
 #include "base/VelError.h"
 #include "devtools/VelInstallBuilder.h"
+#include "platform/ado/VelConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,35 @@ TEST(InstallBuilderSteps, TwelveInOrder) {
   EXPECT_EQ(steps.front(), I8("准备"));
   EXPECT_EQ(steps[4], I8("创建表结构"));
   EXPECT_EQ(steps.back(), I8("压缩安装包"));
+}
+
+// Initial data between two suite files: columns by name, nulls by the
+// destination's column kind, refusals that write nothing.
+TEST(InstallBuilderCopy, RowsOfOneSelectGoIntoAnExistingTable) {
+  QTemporaryDir dir;
+  const QString jet = I8("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+  TVelOpenOptions create;
+  create.CreateFile = true;
+  {
+    auto src = TVelConnection::Open(jet + dir.path() + I8("/src.db"), create);
+    src->ExecuteNative(I8("CREATE TABLE src (a INTEGER, b TEXT(20), c BLOB, extra TEXT(5))"));
+    src->ExecuteNative(I8("INSERT INTO src VALUES (1, 'x', X'01', 'e'), (NULL, NULL, NULL, NULL)"));
+  }
+  TVelOpenOptions readOnly;
+  readOnly.ReadOnly = true;
+  auto source = TVelConnection::Open(jet + dir.path() + I8("/src.db"), readOnly);
+  auto dest = TVelConnection::Open(jet + dir.path() + I8("/dest.db"), create);
+  dest->ExecuteNative(I8("CREATE TABLE t (a INTEGER NOT NULL, b TEXT(20) NOT NULL, c BLOB)"));
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, I8("SELECT a, b, c, extra FROM src ORDER BY a DESC"), *dest, I8("t")), 2);
+  EXPECT_EQ(dest->QueryValue(I8("SELECT COUNT(*) FROM t WHERE a = 0 AND b = '' AND c IS NULL")).toInt(), 1);
+  EXPECT_EQ(dest->QueryValue(I8("SELECT b FROM t WHERE a = 1")).toString(), I8("x"));
+  for (const char* query : {"DELETE FROM src", "SELECT 1; DELETE FROM src", "SELECT a FROM src -- x", "SELECT a INTO u FROM src", ""}) {
+    EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, I8(query), *dest, I8("t")), EVelError) << query;
+  }
+  EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, I8("SELECT a FROM src"), *dest, I8("missing")), EVelError);
+  EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, I8("SELECT a FROM src"), *dest, I8("t; DROP TABLE t")), EVelError);
+  EXPECT_EQ(dest->QueryValue(I8("SELECT COUNT(*) FROM t")).toInt(), 2);
+  EXPECT_EQ(source->QueryValue(I8("SELECT COUNT(*) FROM src")).toInt(), 2);
 }
 
 }  // namespace
