@@ -158,6 +158,23 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
     rows->AddField(def.Name, def.DataType == TVelFieldType::ftUnknown ? source->FieldDef(i).DataType : def.DataType, def.Size);
   }
   if (columns.isEmpty()) return 0;
+  // Every column of the source has its place and no value is null: the
+  // rows go in as they were read.
+  bool asRead = columns.size() == source->FieldCount();
+  for (source->First(); asRead && !source->Eof(); source->Next())
+    for (int c = 0; asRead && c < columns.size(); ++c) asRead = !source->IsNull(c);
+  const auto insert = [&](const TVelRecordset& rows) {
+    Dest.BeginTrans();
+    try {
+      Dest.BulkInsert(Table, columns, rows);
+      Dest.CommitTrans();
+    } catch (...) {
+      Dest.RollbackTrans();
+      throw;
+    }
+    return rows.RecordCount();
+  };
+  if (asRead) return insert(*source);
   QVariantList values(columns.size());
   for (source->First(); !source->Eof(); source->Next()) {
     for (int c = 0; c < columns.size(); ++c) {
@@ -173,14 +190,6 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
     }
     rows->AppendRecord(values);
   }
-  Dest.BeginTrans();
-  try {
-    Dest.BulkInsert(Table, columns, *rows);
-    Dest.CommitTrans();
-  } catch (...) {
-    Dest.RollbackTrans();
-    throw;
-  }
-  return rows->RecordCount();
+  return insert(*rows);
 }
 
