@@ -151,6 +151,10 @@ TEST(InstallBuilderCopy, RowsOfOneSelectGoIntoAnExistingTable) {
   EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, I8("SELECT a, b, c, extra FROM src ORDER BY a DESC"), *dest, I8("t")), 2);
   EXPECT_EQ(dest->QueryValue(I8("SELECT COUNT(*) FROM t WHERE a = 0 AND b = '' AND c IS NULL")).toInt(), 1);
   EXPECT_EQ(dest->QueryValue(I8("SELECT b FROM t WHERE a = 1")).toString(), I8("x"));
+  // Rows without nulls whose every column has its place go in as read.
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, I8("SELECT b, a FROM src WHERE a = 1"), *dest, I8("t")), 1);
+  EXPECT_EQ(dest->QueryValue(I8("SELECT COUNT(*) FROM t WHERE a = 1 AND b = 'x'")).toInt(), 2);
+  dest->ExecuteNative(I8("DELETE FROM t WHERE rowid = (SELECT MAX(rowid) FROM t)"));
   for (const char* query : {"DELETE FROM src", "SELECT 1; DELETE FROM src", "SELECT a FROM src -- x", "SELECT a INTO u FROM src", ""}) {
     EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, I8(query), *dest, I8("t")), EVelError) << query;
   }
