@@ -2,6 +2,7 @@
 // server: which files load through which call with which values, and the
 // statements a table's merged definitions give.
 #include "VelTestFakeServer.h"
+#include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/VelProgressSink.h"
 #include "definitions/VelScript.h"
@@ -321,6 +322,23 @@ TEST_F(TableCreaterTest, SearchReadsOldScriptsAndDataDesigns) {
   second.LoadTables(false, true);
   EXPECT_TRUE(offered.contains(D8("系统管理")));
   EXPECT_TRUE(second.Tables().isEmpty());
+}
+
+TEST(DesignFolders, PathsResolveAgainstTheirBaseAndDraftsAreSkipped) {
+  struct TCase {
+    const char* Base;
+    const char* Relative;
+    const char* Expected;
+  };
+  const TCase cases[] = {{"/A/B/C/", "..\\..\\Design", "/A/Design/"},
+                         {"/A/B/C/", "../../Design", "/A/Design/"},
+                         {"/A/B/C", "x/../y", "/A/B/x/y/"},  // every ".." takes a base part, wherever it stands
+                         {"/A/", "../../../Z", "/Z/"},
+                         {"/A/B/", "/etc", "/A/B/etc/"},  // never absolute
+                         {"/A/B/", " ", "/A/B/"}};
+  for (const TCase& c : cases) EXPECT_EQ(VelResolveDesignPath(D8(c.Base), D8(c.Relative)), D8(c.Expected)) << c.Relative;
+  for (const char* name : {"!a.txt", "x-草稿.txt", "X.txt"}) EXPECT_TRUE(VelIsSkippedDesignFile(D8("/d/") + D8(name))) << name;
+  EXPECT_FALSE(VelIsSkippedDesignFile(D8("/x/功能设计-a.txt")));
 }
 
 }  // namespace

@@ -87,6 +87,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include "modules/production/widgets/VelBomTrace.h"
