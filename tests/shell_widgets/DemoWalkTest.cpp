@@ -168,6 +168,7 @@
 #include "suites/VelDemoOldSuite.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
+#include "workflow/widgets/sys_data_sync_frm.h"
 
 namespace {
 
@@ -5306,6 +5307,51 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
   EXPECT_TRUE(window->InvokeAction(WU("导入")));
   EXPECT_EQ(grid->_RowCount(), rows + 1);
   EXPECT_EQ(Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray(), stored);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 基础资料 → 客户资料 → 导入网店客户 (as demo): the three web-shop customers
+// waiting in the exchange table are listed; tick two, 同步: they join the
+// list of customers and one candidate stays. 导出客户 hands KH0001 out.
+TEST_P(DemoWalk, WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  const int before = window->Grid()->_RowCount();
+  // Ticks the candidates whose sCode is listed and presses 同步; the
+  // candidates left.
+  auto syncTicked = [this](const QStringList& codes, QStringList& listed) {
+    FDialogs.QueueModal([this, codes, &listed](QObject* o) {
+      auto* sync = dynamic_cast<Tfrm_sys_data_sync*>(o);
+      EXPECT_NE(sync, nullptr);
+      if (!sync) return int(mrCancel);
+      sync->QuerySyncData();
+      const TVelRecordsetPtr rows = sync->DataGrid()->DataSet();
+      const int code = rows->FieldIndex(QStringLiteral("sCode")), tick = rows->FieldIndex(QStringLiteral("selectcol"));
+      for (int r = 0; r < rows->RecordCount(); ++r)
+        if (codes.contains(rows->TextAt(r, code))) rows->SetCellValue(r, tick, true);
+      FDialogs.QueueModal([](QObject* dialog) {
+        static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+        return int(mrOk);
+      });
+      sync->btnSyncClick();
+      const TVelRecordsetPtr left = sync->DataGrid()->DataSet();
+      for (int r = 0; r < left->RecordCount(); ++r) listed << left->TextAt(r, left->FieldIndex(QStringLiteral("sCode")));
+      return int(mrCancel);
+    });
+  };
+  QStringList left;
+  syncTicked({WU("KH2001"), WU("KH2002")}, left);
+  EXPECT_TRUE(window->InvokeAction(WU("导入网店客户")));
+  EXPECT_EQ(left, QStringList{WU("KH2003")});
+  EXPECT_EQ(window->Grid()->_RowCount(), before + 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer WHERE sCode IN ('KH2001', 'KH2002')")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sName FROM bas_customer WHERE sCode = 'KH2002'")).toString(), WU("合肥庐阳办公用品网店"));
+
+  left.clear();
+  syncTicked({WU("KH0001")}, left);
+  EXPECT_TRUE(window->InvokeAction(WU("导出客户")));
+  EXPECT_FALSE(left.contains(WU("KH0001")));
+  EXPECT_EQ(Value(WU("SELECT sSyncStatus FROM ext_customer WHERE sCode = 'KH0001'")).toString(), WU("待取"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 

@@ -494,6 +494,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(41);
+    // 42: the definitions of records exchanged with another system.
+    s << TVelUpgradeStep{42, "sys_sync", {QStringLiteral("sys_sync")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;
