@@ -5355,6 +5355,50 @@ TEST_P(DemoWalk, WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable) 
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
+// 销售管理 → 销售发货 → 按订单发货 on the toolbar (as demo): the hand-over
+// window of the tree node 订单\按订单发货 opens; two lines of order 002
+// ticked, 确定: one delivery more; the next press shows the same window
+// with the lines left over.
+TEST_P(DemoWalk, TheToolbarHandOverButtonKeepsItsWindowForTheNextPress) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售发货");
+  ASSERT_NE(window, nullptr);
+  const int before = window->Grid()->_RowCount();
+  QObject* shown = nullptr;
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    shown = dialog;
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    const int rid = rows->FieldIndex(WU("sal_order_detail_rid")), tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->IntegerAt(r, rid) == 4 || rows->IntegerAt(r, rid) == 5) rows->SetCellValue(r, tick, true);
+    FDialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("按订单发货")));
+  EXPECT_EQ(window->Grid()->_RowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_delivery_detail d JOIN sal_delivery h ON h.vid = d.vid WHERE h.sOrderNo LIKE 'SO%-002'")).toInt(), 2);
+  QObject* again = nullptr;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    again = dialog;
+    EXPECT_EQ(static_cast<Tfrm_sys_capture*>(dialog)->Grid()->DataSet()->RecordCount(), left);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("按订单发货")));
+  EXPECT_EQ(again, shown);
+  // Only the question answered 否 before the records were made.
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

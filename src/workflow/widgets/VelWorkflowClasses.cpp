@@ -85,4 +85,5 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_data_sync>();
   r.RegisterClass<TVelSyncIn>();
   r.RegisterClass<TVelSyncOut>();
+  r.RegisterClass<TVelCaptureButton>();
 }
