@@ -58,6 +58,19 @@ protected:
     return node;
   }
 
+  // Every function script the fake server hands out is empty.
+  void AnswerEmptyScripts() {
+    FServer.Answer(NU("sys_system"), NU("DownloadFunction"), [](const TVelFakeCall&) {
+      TVelRecordsetPtr rs = TVelRecordset::Create();
+      rs->AddField(NU("oContent"), TVelFieldType::ftBlob);
+      rs->AppendRecord({QByteArray()});
+      TVelCallResult r;
+      r.result = 1;
+      r.rstrs = VarFromRecordset(rs);
+      return r;
+    });
+  }
+
   TVelTestFakeServer FServer;
   TVelDialogRecorder FDialogs;
 };
@@ -86,15 +99,7 @@ TEST_F(CaptureNodeTest, TheCaptureFunctionIsNamedAndCheckedBeforeAnythingOpens) 
     // A class check needs the capture function's schema first: the fake
     // server has none, so the class named is checked on a schema built
     // empty.
-    FServer.Answer(NU("sys_system"), NU("DownloadFunction"), [](const TVelFakeCall&) {
-      TVelRecordsetPtr rs = TVelRecordset::Create();
-      rs->AddField(NU("oContent"), TVelFieldType::ftBlob);
-      rs->AppendRecord({QByteArray()});
-      TVelCallResult r;
-      r.result = 1;
-      r.rstrs = VarFromRecordset(rs);
-      return r;
-    });
+    AnswerEmptyScripts();
     EXPECT_EQ(node->Execute(rec), arNone);
     EXPECT_EQ(FDialogs.Texts(), QStringList{NU(t.message)});
     EXPECT_EQ(node->Form(), nullptr);
@@ -220,15 +225,7 @@ TEST_F(CaptureNodeTest, TheCaptureButtonNamesAndChecksItsFunctionBeforeAnythingO
       {"订单交接", "采购交接", {}, "未找到功能 “订单交接” 的定义信息。"},
       {"", "采购交接", {{NU("采购交接"), NU("Tfrm_sys_maintain")}}, "数据交接类需要从 Tfrm_sys_capture 派生。"},
   };
-  FServer.Answer(NU("sys_system"), NU("DownloadFunction"), [](const TVelFakeCall&) {
-    TVelRecordsetPtr rs = TVelRecordset::Create();
-    rs->AddField(NU("oContent"), TVelFieldType::ftBlob);
-    rs->AppendRecord({QByteArray()});
-    TVelCallResult r;
-    r.result = 1;
-    r.rstrs = VarFromRecordset(rs);
-    return r;
-  });
+  AnswerEmptyScripts();
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.message);
     FDialogs.Clear();
