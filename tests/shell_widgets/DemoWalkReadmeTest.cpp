@@ -167,6 +167,7 @@ const TWalk kWalks[] = {
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
     {"基础资料 → 客户资料 → 导入网店客户", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable"},
     {"销售管理 → 销售发货 → 按订单发货 on the toolbar", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheToolbarHandOverButtonKeepsItsWindowForTheNextPress"},
+    {"刷新商品信息 and 统一联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AgreedPricesTakeProductNamesAndContactsAreUnified"},
 };
 
 QString Source(const QString& path) {

@@ -169,6 +169,7 @@
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
 #include "workflow/widgets/sys_data_sync_frm.h"
+#include "actions/widgets/sys_field_sel_frm.h"
 
 namespace {
 
@@ -5397,6 +5398,48 @@ TEST_P(DemoWalk, TheToolbarHandOverButtonKeepsItsWindowForTheNextPress) {
   EXPECT_EQ(again, shown);
   // Only the question answered 否 before the records were made.
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+}
+
+// 基础资料 → 客户协议价 → 刷新商品信息 and 客户资料 → 统一联系人 (as demo):
+// a product renamed in 商品资料 reaches every agreed price of it, each
+// saved through 修改; the contacts of the first customer are copied to
+// every other customer of the list, never to the first one.
+TEST_P(DemoWalk, AgreedPricesTakeProductNamesAndContactsAreUnified) {
+  Conn().ExecuteNative(WU("UPDATE bas_product SET sName = ? WHERE sCode = 'SP0001'"), {WU("A4复印纸（新）")});
+  Tfrm_sys_maintain* prices = Open("demo", "demo01", "基础资料\\客户协议价");
+  ASSERT_NE(prices, nullptr);
+  QStringList offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* choice = dynamic_cast<Tfrm_sys_field_sel*>(o);
+    EXPECT_NE(choice, nullptr);
+    if (!choice) return int(mrCancel);
+    offered = VelCheckedItems(choice->lv_field);
+    return int(mrOk);
+  });
+  EXPECT_TRUE(prices->InvokeAction(WU("刷新商品信息")));
+  EXPECT_EQ(offered, QStringList{WU("商品名称")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer_price WHERE sProductCode = 'SP0001' AND sProductName = ?"), {WU("A4复印纸（新）")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer_price WHERE sProductCode = 'SP0005' AND sProductName = ?"), {WU("中性笔")}).toInt(), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  Tfrm_sys_maintain* customers = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(customers, nullptr);
+  TVELDBGrids* grid = customers->Grid();
+  const int rows = grid->_RowCount();
+  ASSERT_GT(rows, 2);
+  grid->Set_Row(1);
+  const qint64 first = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  grid->Set_Row(2);
+  const qint64 second = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  grid->Set_Row(1);
+  const int own = Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {first}).toInt();
+  const int before = Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {second}).toInt();
+  const int all = Value(WU("SELECT COUNT(*) FROM bas_contact")).toInt();
+  EXPECT_TRUE(customers->InvokeAction(WU("统一联系人")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact")).toInt(), all + own * (rows - 1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {first}).toInt(), own);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {second}).toInt(), before + own);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "workflow/widgets/sys_voucher_capture_frm.h"
 #include "workflow/widgets/sys_voucher_data_capture_frm.h"
 #include "workflow/widgets/VelSyncActions.h"
+#include "workflow/widgets/VelSyncUpdate.h"
 #include "workflow/widgets/sys_data_sync_frm.h"
 
 void RegisterWorkflowClasses() {
@@ -86,4 +87,6 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<TVelSyncIn>();
   r.RegisterClass<TVelSyncOut>();
   r.RegisterClass<TVelCaptureButton>();
+  r.RegisterClass<TVelSyncUpdate>();
+  r.RegisterClass<TVelSlaveSync>();
 }
