@@ -5,6 +5,7 @@
 #include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
+#include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelProgress.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
@@ -205,6 +206,55 @@ TEST_F(DataSyncWindowTest, ADefinitionThatCannotBeReadLeavesSyncDisabledAndQueri
   EXPECT_EQ(Methods(), QStringList{QStringLiteral("GetSyncInfo")});
   // The proxy's own warning, nothing else.
   EXPECT_EQ(FDialogs.Texts().size(), 1);
+}
+
+TEST_F(DataSyncWindowTest, TheCandidateGridIsTheDefaultGridWithoutExtensionsUnderBareNames) {
+  TVelFunctionSchema schema;
+  TVelDataInfo* data = schema.DefaultDataObject();
+  auto grid = std::make_unique<TVelGridInfo>();
+  grid->SetName(QStringLiteral("Default"));
+  for (const auto& [full, field, section] : {std::tuple{"c_sCode", "sCode", ""}, std::tuple{"c_sNote", "sNote", "扩展"},
+                                            std::tuple{"c_sName", "sName", "基本"}, std::tuple{"other", "", ""}}) {
+    auto element = std::make_unique<TVelElementInfo>();
+    element->SetFullName(SU(full));
+    element->SetFieldName(SU(field));
+    element->SetSection(SU(section));
+    if (*field) data->AddElement(std::move(element));
+    auto column = std::make_unique<TVelGridColumnInfo>();
+    column->SetFullName(SU(full));
+    column->SetCaption(SU(full));
+    column->SetVisible(true);
+    column->SetIndex(grid->ColumnCount() + 5);
+    grid->AddColumn(std::move(column));
+  }
+  schema.Grids().Add(std::move(grid));
+  std::unique_ptr<TVelSyncIn> action = Action<TVelSyncIn>();
+  action->SetFunctionSchema(&schema);
+  QStringList names;
+  QList<int> indexes;
+  bool sorts = true;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = dynamic_cast<Tfrm_sys_data_sync*>(o);
+    const TVelGridInfo* info = form->CandidateGridInfo();
+    for (int i = 0; i < info->ColumnCount(); ++i) {
+      names << info->Column(i)->FullName();
+      indexes << info->Column(i)->Index();
+    }
+    sorts = info->AllowSort();
+    form->QuerySyncData();
+    // The candidates' own fields, a check column, and the grid's fields
+    // the other side does not fill.
+    const TVelRecordsetPtr rows = form->DataGrid()->DataSet();
+    EXPECT_EQ(rows->FieldIndex(QStringLiteral("selectcol")), 2);
+    EXPECT_GE(rows->FieldIndex(QStringLiteral("sName")), 0);
+    EXPECT_FALSE(rows->AsBoolean(rows->FieldIndex(QStringLiteral("selectcol"))));
+    return int(mrCancel);
+  });
+  QVariant rec;
+  action->Execute(rec);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("sCode"), QStringLiteral("sName"), QStringLiteral("other")}));
+  EXPECT_EQ(indexes, (QList<int>{0, 1, 2}));
+  EXPECT_FALSE(sorts);
 }
 
 }  // namespace
