@@ -53,6 +53,13 @@ const TRenameColumns kRenameColumns[] = {{"sys_barcode", "sSystem", ""},        
                                          {"sys_param_bind", "", "sFunction"},     {"sys_period", "sSystem", ""},
                                          {"sys_report", "sSystem", "sFunction"},  {"sys_sequenceno", "sSystem", "sFunction"}};
 
+// True for the tables whose names AdjustTableNames rewrites.
+bool AdjustsNames(const QString& table) {
+  for (const char* t : {"sys_datadic", "sys_datadic_desc", "sys_grant", "sys_grid_format"})
+    if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 // The value column of the first row whose key column holds key; empty when none does.
 QString Lookup(const TVelRecordsetPtr& rows, const char* keyColumn, const QString& key, const char* valueColumn) {
   if (!rows) return QString();
@@ -418,13 +425,32 @@ void TVelDataUpgrader::RunItem() {
   const qint64 minRid = b->IsNullAt(0, 1) ? 0 : b->IntegerAt(0, 1);
   FTotalCount = b->IsNullAt(0, 2) ? 0 : int(b->IntegerAt(0, 2));
   if (FTotalCount == 0) return;
+  // The rows are read once in the order of their ids and written window
+  // by window (a query per window would read the whole old table again
+  // each time).
+  DoProgress(S("正在从旧版本数据库中读取数据"), 0, FTotalCount);
+  const TVelRecordsetPtr rows =
+      FOldConnection->Query(QStringLiteral("SELECT * FROM (%1) AS Velmor_Temp WHERE rid IS NOT NULL ORDER BY rid").arg(query));
+  const int ridField = rows->FieldIndex(QStringLiteral("rid"));
+  int first = 0;
   for (qint64 start = minRid; start <= maxRid; start += 1001) {
     FWindows << qMakePair(start, start + 1000);
-    RunWindow(merge, QStringLiteral(" WHERE rid BETWEEN ? AND ?"), {start, start + 1000});
+    int end = first;
+    while (end < rows->RecordCount() && rows->IntegerAt(end, ridField) <= start + 1000) ++end;
+    RunRows(merge, rows, first, end);
+    first = end;
   }
   // Rows without a record id come last.
   if (FHandledCount < FTotalCount) RunWindow(merge, QStringLiteral(" WHERE rid IS NULL"), {});
 }
+
+struct TVelDataUpgrader::TInsertPlan {
+  QVector<int> Source;      // per target column: the source column, -1 for none
+  QVector<bool> Numbered;   // rid, orderno, iRecno, vid: the row's number when empty
+  QVariantList Fixed;       // the server's value when empty (invalid: none)
+  QVariantList Empty;       // the empty value of the column type (invalid: stays Null)
+  int SystemColumn = -1, FunctionColumn = -1;  // renamed columns
+};
 
 void TVelDataUpgrader::RunWindow(bool Merge, const QString& Where, const QVariantList& Params) {
   DoProgress(S("正在从旧版本数据库中读取数据"), 0, FTotalCount);
@@ -432,11 +458,23 @@ void TVelDataUpgrader::RunWindow(bool Merge, const QString& Where, const QVarian
       Where.isEmpty() ? FOldConnection->Query(ItemQuery())
                       : FOldConnection->Query(QStringLiteral("SELECT * FROM (%1) AS Velmor_Temp%2").arg(ItemQuery(), Where), Params);
   if (Where.isEmpty()) FTotalCount = source->RecordCount();
+  RunRows(Merge, source, 0, source->RecordCount());
+}
+
+void TVelDataUpgrader::RunRows(bool Merge, const TVelRecordsetPtr& source, int First, int End) {
   const bool sysTable = FUpgradeItemInfo->TableName.startsWith(QLatin1String("sys_"), Qt::CaseInsensitive);
   qint64 counter = GetMaxRid(*FNewConnection, FUpgradeItemInfo->TableName);
   QStringList columns;
   for (const TVelFieldDef& f : source->FieldDefs()) columns << VelDataUpgraderImpl::PlainColumn(f.Name).toLower();
+  // A plain insert goes by a plan; merges and the tables whose names are
+  // adjusted by rules of their own go by column name.
+  const bool planned = !Merge && !VelDataUpgraderImpl::AdjustsNames(FUpgradeItemInfo->TableName);
+  const TInsertPlan plan = planned ? PlanInsert(columns) : TInsertPlan();
   auto write = [&](int r) {
+    if (planned) {
+      InsertPlanned(plan, *source, r, counter);
+      return;
+    }
     TValues values;
     for (int f = 0; f < columns.size(); ++f)
       if (!values.contains(columns[f])) values.insert(columns[f], source->ValueAt(r, f));
@@ -451,8 +489,8 @@ void TVelDataUpgrader::RunWindow(bool Merge, const QString& Where, const QVarian
   // row is undone and written again row by row, each row in a savepoint of
   // its own, so that the refused row alone is left out and saved.
   const int batchSize = 500;
-  for (int from = 0; from < source->RecordCount(); from += batchSize) {
-    const int to = qMin(from + batchSize, source->RecordCount());
+  for (int from = First; from < End; from += batchSize) {
+    const int to = qMin(from + batchSize, End);
     const qint64 counterBefore = counter;
     const int insertsBefore = FInsertCount, updatesBefore = FUpdateCount, handledBefore = FHandledCount;
     try {
@@ -495,10 +533,7 @@ void TVelDataUpgrader::InsertRow(const TValues& Values, qint64& RowCounter) {
   InsertTargetRow(row, RowCounter);
 }
 
-void TVelDataUpgrader::InsertTargetRow(TValues& Row, qint64& RowCounter) {
-  ++RowCounter;
-  FillSystemFields(Row, RowCounter);
-  FillNullFields(Row, *FTargetShape);
+const QString& TVelDataUpgrader::InsertSql() {
   if (FInsertSql.isEmpty()) {
     QStringList cols, marks;
     for (const TVelFieldDef& f : FTargetShape->FieldDefs()) {
@@ -508,10 +543,71 @@ void TVelDataUpgrader::InsertTargetRow(TValues& Row, qint64& RowCounter) {
     FInsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(FUpgradeItemInfo->TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
   }
+  return FInsertSql;
+}
+
+void TVelDataUpgrader::InsertTargetRow(TValues& Row, qint64& RowCounter) {
+  ++RowCounter;
+  FillSystemFields(Row, RowCounter);
+  FillNullFields(Row, *FTargetShape);
   QVariantList params;
   params.reserve(FTargetShape->FieldCount());
   for (const QString& key : FTargetKeys) params << Row.value(key);
-  FNewConnection->ExecuteNative(FInsertSql, params);
+  FNewConnection->ExecuteNative(InsertSql(), params);
+  ++FInsertCount;
+}
+
+
+TVelDataUpgrader::TInsertPlan TVelDataUpgrader::PlanInsert(const QStringList& SourceColumns) const {
+  // The same rules as FillSystemFields, FillNullFields and
+  // RenameSystemFunction, worked out once.
+  TInsertPlan plan;
+  const QDateTime now = VelNow();
+  const QHash<QString, QVariant> fixed{{QStringLiteral("nreserve"), 0},
+                                       {QStringLiteral("breserve"), 0},
+                                       {QStringLiteral("hsystime"), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                                       {QStringLiteral("howner"), FUserName},
+                                       {QStringLiteral("hcreater"), FUserName},
+                                       {QStringLiteral("hcdate"), now.date().toString(QStringLiteral("yyyy-MM-dd"))}};
+  QString systemColumn, functionColumn;
+  if (FUpgradeItemInfo->TableName.startsWith(QLatin1String("sys_"), Qt::CaseInsensitive))
+    for (const VelDataUpgraderImpl::TRenameColumns& c : VelDataUpgraderImpl::kRenameColumns)
+      if (VelDataUpgraderImpl::SameText(FUpgradeItemInfo->TableName, c.Table)) {
+        systemColumn = QString::fromLatin1(c.System).toLower();
+        functionColumn = QString::fromLatin1(c.Function).toLower();
+        break;
+      }
+  for (int t = 0; t < FTargetKeys.size(); ++t) {
+    const QString& key = FTargetKeys[t];
+    const TVelFieldDef& f = FTargetShape->FieldDef(t);
+    plan.Source << SourceColumns.indexOf(key);
+    plan.Numbered << (key == QLatin1String("rid") || key == QLatin1String("orderno") || key == QLatin1String("irecno") ||
+                      key == QLatin1String("vid"));
+    plan.Fixed << fixed.value(key);
+    const bool stays = f.DataType == TVelFieldType::ftBlob || VelDataUpgraderImpl::IsDateKind(f.DataType);
+    plan.Empty << (stays ? QVariant() : VelDataUpgraderImpl::IsNumeric(f.DataType) ? QVariant(0) : QVariant(QString()));
+    if (!systemColumn.isEmpty() && key == systemColumn) plan.SystemColumn = t;
+    if (!functionColumn.isEmpty() && key == functionColumn) plan.FunctionColumn = t;
+  }
+  return plan;
+}
+
+void TVelDataUpgrader::InsertPlanned(const TInsertPlan& Plan, const TVelRecordset& Source, int Row, qint64& RowCounter) {
+  ++RowCounter;
+  QVariantList params;
+  params.reserve(Plan.Source.size());
+  for (int t = 0; t < Plan.Source.size(); ++t) {
+    QVariant v = Plan.Source[t] >= 0 ? Source.ValueAt(Row, Plan.Source[t]) : QVariant();
+    if ((t == Plan.SystemColumn || t == Plan.FunctionColumn) && !v.toString().isEmpty())
+      v = t == Plan.SystemColumn ? RenameSystem(v.toString()) : RenameFunction(v.toString());
+    if (v.isNull()) {
+      if (Plan.Numbered[t]) v = RowCounter;
+      else if (Plan.Fixed[t].isValid()) v = Plan.Fixed[t];
+      else if (Plan.Empty[t].isValid()) v = Plan.Empty[t];
+    }
+    params << v;
+  }
+  FNewConnection->ExecuteNative(InsertSql(), params);
   ++FInsertCount;
 }
 

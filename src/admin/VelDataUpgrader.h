@@ -115,7 +115,15 @@ private:
   void RunItem();
   void ClearTargetOnce();
   void RunWindow(bool Merge, const QString& Where, const QVariantList& Params);
+  // The rows First .. End - 1 of source written into the target.
+  void RunRows(bool Merge, const TVelRecordsetPtr& source, int First, int End);
   void InsertRow(const TValues& Values, qint64& RowCounter);
+  // A plain insert worked out once per window: per target column the
+  // source column it takes, the renames and the fills of empty values.
+  struct TInsertPlan;
+  TInsertPlan PlanInsert(const QStringList& SourceColumns) const;
+  void InsertPlanned(const TInsertPlan& Plan, const TVelRecordset& Source, int Row, qint64& RowCounter);
+  const QString& InsertSql();
   void MergeRow(const TValues& Values, qint64& RowCounter);
   // Numbers, fills and inserts a row of the target.
   void InsertTargetRow(TValues& Row, qint64& RowCounter);

@@ -25,6 +25,7 @@
 #include "core/cio_sys_board.h"
 #include "core/cio_sys_chart.h"
 #include "core/cio_sys_check.h"
+#include "core/cio_sys_sync.h"
 #include "core/cio_sys_chat_history.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_datadic.h"
@@ -102,6 +103,7 @@ VEL_PROXY_IMPLEMENT(Tcio_sys_user_default_action, VEL_CIO_SYS_USER_DEFAULT_ACTIO
 VEL_PROXY_IMPLEMENT(Tcio_sys_user_relation, VEL_CIO_SYS_USER_RELATION_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_tes_special, VEL_CIO_TES_SPECIAL_METHODS)
 VEL_PROXY_IMPLEMENT(Tcio_vod_act_special, VEL_CIO_VOD_ACT_SPECIAL_METHODS)
+VEL_PROXY_IMPLEMENT(Tcio_sys_sync, VEL_CIO_SYS_SYNC_METHODS)
 
 void RegisterCoreProxyClasses() {
   // The order of the list of classes a request may name; the proxies of
@@ -164,6 +166,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_led_special>();
   VelClassRegistry().RegisterClass<Tcio_mek_stk_special>();
   VelClassRegistry().RegisterClass<Tcio_mea_special>();
+  VelClassRegistry().RegisterClass<Tcio_sys_sync>();
 }
 
 const QVector<TVelProxyTable>& ServerOnlyProxyTables() {

@@ -9,6 +9,7 @@
 #include "dorvane/modules/pdm/VelProductNodes.h"
 #include "dorvane/modules/trade/VelTradeOperations.h"
 #include "dorvane/objects/VelCaptureQuery.h"
+#include "dorvane/objects/VelSysSync.h"
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelFunctionDesign.h"
@@ -140,6 +141,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_design"), VelFunctionDesign::Methods());
   // Its creation of business tables from a designer's statements.
   RegisterObject(QStringLiteral("sys_design"), VelTableCreation::Methods());
+  // Records exchanged with another system.
+  RegisterObject(QStringLiteral("sys_sync"), TVelSysSync::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

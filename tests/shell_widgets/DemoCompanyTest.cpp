@@ -677,7 +677,7 @@ TEST_F(DemoCompanyTest, CustomersShowTheirToolbarAndTree) {
   for (QAction* a : window->ToolBar()->actions())
     if (a->isVisible()) buttons << qobject_cast<QToolButton*>(window->ToolBar()->widgetForAction(a))->text();
   EXPECT_EQ(buttons, (QStringList{SU("增加"), SU("复制"), SU("修改"), SU("删除"), SU("打印"), SU("共享"), SU("分发"), SU("数据分发"),
-                                  SU("客户欠款"), SU("关闭")}));
+                                  SU("客户欠款"), SU("导入网店客户"), SU("导出客户"), SU("统一联系人"), SU("关闭")}));
   TVelActionNodeManager* nodes = window->NodeManager();
   ASSERT_NE(nodes, nullptr);
   EXPECT_TRUE(nodes->Visible());

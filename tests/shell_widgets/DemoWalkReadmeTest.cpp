@@ -169,6 +169,9 @@ const TWalk kWalks[] = {
     {"零售管理 → 会员管理 → 开卡记录 → 换卡, 会员卡 → 密码重置", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACardIsReplacedByANewOneAndGetsANewPassword"},
     {"库存管理 → 库存明细 → 生成盘点表, 装入盘点表 and 盘点调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AStockTakeListIsWrittenAndItsDifferencesBooked"},
     {"库存管理 → 采购入库 → 交接\\按订单单件入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.GoodsAreReceivedPieceByPieceFromTheOrder"},
+    {"基础资料 → 客户资料 → 导入网店客户", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable"},
+    {"销售管理 → 销售发货 → 按订单发货 on the toolbar", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheToolbarHandOverButtonKeepsItsWindowForTheNextPress"},
+    {"刷新商品信息 and 统一联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AgreedPricesTakeProductNamesAndContactsAreUnified"},
 };
 
 QString Source(const QString& path) {

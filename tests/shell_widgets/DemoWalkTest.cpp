@@ -176,6 +176,8 @@
 #include "devtools/widgets/sys_test_console_frm.h"
 #include "devtools/widgets/ccp_create_table_frm.h"
 #include "devtools/widgets/ccp_script_load_frm.h"
+#include "workflow/widgets/sys_data_sync_frm.h"
+#include "actions/widgets/sys_field_sel_frm.h"
 
 namespace {
 
@@ -5402,6 +5404,137 @@ TEST_P(DemoWalk, ADesignFolderIsBuiltIntoTheSuiteAndItsTableCreated) {
   });
   EXPECT_TRUE(window->InvokeAction(WU("增加"))) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT sName FROM sal_sample WHERE sCode = 'YP001'")).toString(), WU("样品一号"));
+}
+
+// 基础资料 → 客户资料 → 导入网店客户 (as demo): the three web-shop customers
+// waiting in the exchange table are listed; tick two, 同步: they join the
+// list of customers and one candidate stays. 导出客户 hands KH0001 out.
+TEST_P(DemoWalk, WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(window, nullptr);
+  const int before = window->Grid()->_RowCount();
+  // Ticks the candidates whose sCode is listed and presses 同步; the
+  // candidates left.
+  auto syncTicked = [this](const QStringList& codes, QStringList& listed) {
+    FDialogs.QueueModal([this, codes, &listed](QObject* o) {
+      auto* sync = dynamic_cast<Tfrm_sys_data_sync*>(o);
+      EXPECT_NE(sync, nullptr);
+      if (!sync) return int(mrCancel);
+      sync->QuerySyncData();
+      const TVelRecordsetPtr rows = sync->DataGrid()->DataSet();
+      const int code = rows->FieldIndex(QStringLiteral("sCode")), tick = rows->FieldIndex(QStringLiteral("selectcol"));
+      for (int r = 0; r < rows->RecordCount(); ++r)
+        if (codes.contains(rows->TextAt(r, code))) rows->SetCellValue(r, tick, true);
+      FDialogs.QueueModal([](QObject* dialog) {
+        static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+        return int(mrOk);
+      });
+      sync->btnSyncClick();
+      const TVelRecordsetPtr left = sync->DataGrid()->DataSet();
+      for (int r = 0; r < left->RecordCount(); ++r) listed << left->TextAt(r, left->FieldIndex(QStringLiteral("sCode")));
+      return int(mrCancel);
+    });
+  };
+  QStringList left;
+  syncTicked({WU("KH2001"), WU("KH2002")}, left);
+  EXPECT_TRUE(window->InvokeAction(WU("导入网店客户")));
+  EXPECT_EQ(left, QStringList{WU("KH2003")});
+  EXPECT_EQ(window->Grid()->_RowCount(), before + 2);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer WHERE sCode IN ('KH2001', 'KH2002')")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT sName FROM bas_customer WHERE sCode = 'KH2002'")).toString(), WU("合肥庐阳办公用品网店"));
+
+  left.clear();
+  syncTicked({WU("KH0001")}, left);
+  EXPECT_TRUE(window->InvokeAction(WU("导出客户")));
+  EXPECT_FALSE(left.contains(WU("KH0001")));
+  EXPECT_EQ(Value(WU("SELECT sSyncStatus FROM ext_customer WHERE sCode = 'KH0001'")).toString(), WU("待取"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 销售管理 → 销售发货 → 按订单发货 on the toolbar (as demo): the hand-over
+// window of the tree node 订单\按订单发货 opens; two lines of order 002
+// ticked, 确定: one delivery more; the next press shows the same window
+// with the lines left over.
+TEST_P(DemoWalk, TheToolbarHandOverButtonKeepsItsWindowForTheNextPress) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售发货");
+  ASSERT_NE(window, nullptr);
+  const int before = window->Grid()->_RowCount();
+  QObject* shown = nullptr;
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    shown = dialog;
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    const int rid = rows->FieldIndex(WU("sal_order_detail_rid")), tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->IntegerAt(r, rid) == 4 || rows->IntegerAt(r, rid) == 5) rows->SetCellValue(r, tick, true);
+    FDialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("按订单发货")));
+  EXPECT_EQ(window->Grid()->_RowCount(), before + 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_delivery_detail d JOIN sal_delivery h ON h.vid = d.vid WHERE h.sOrderNo LIKE 'SO%-002'")).toInt(), 2);
+  QObject* again = nullptr;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    again = dialog;
+    EXPECT_EQ(static_cast<Tfrm_sys_capture*>(dialog)->Grid()->DataSet()->RecordCount(), left);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("按订单发货")));
+  EXPECT_EQ(again, shown);
+  // Only the question answered 否 before the records were made.
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+}
+
+// 基础资料 → 客户协议价 → 刷新商品信息 and 客户资料 → 统一联系人 (as demo):
+// a product renamed in 商品资料 reaches every agreed price of it, each
+// saved through 修改; the contacts of the first customer are copied to
+// every other customer of the list, never to the first one.
+TEST_P(DemoWalk, AgreedPricesTakeProductNamesAndContactsAreUnified) {
+  Conn().ExecuteNative(WU("UPDATE bas_product SET sName = ? WHERE sCode = 'SP0001'"), {WU("A4复印纸（新）")});
+  Tfrm_sys_maintain* prices = Open("demo", "demo01", "基础资料\\客户协议价");
+  ASSERT_NE(prices, nullptr);
+  QStringList offered;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* choice = dynamic_cast<Tfrm_sys_field_sel*>(o);
+    EXPECT_NE(choice, nullptr);
+    if (!choice) return int(mrCancel);
+    offered = VelCheckedItems(choice->lv_field);
+    return int(mrOk);
+  });
+  EXPECT_TRUE(prices->InvokeAction(WU("刷新商品信息")));
+  EXPECT_EQ(offered, QStringList{WU("商品名称")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer_price WHERE sProductCode = 'SP0001' AND sProductName = ?"), {WU("A4复印纸（新）")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer_price WHERE sProductCode = 'SP0005' AND sProductName = ?"), {WU("中性笔")}).toInt(), 1);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  Tfrm_sys_maintain* customers = Open("demo", "demo01", "基础资料\\客户资料");
+  ASSERT_NE(customers, nullptr);
+  TVELDBGrids* grid = customers->Grid();
+  const int rows = grid->_RowCount();
+  ASSERT_GT(rows, 2);
+  grid->Set_Row(1);
+  const qint64 first = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  grid->Set_Row(2);
+  const qint64 second = grid->GetFieldValue(WU("bas_customer_rid")).toLongLong();
+  grid->Set_Row(1);
+  const int own = Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {first}).toInt();
+  const int before = Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {second}).toInt();
+  const int all = Value(WU("SELECT COUNT(*) FROM bas_contact")).toInt();
+  EXPECT_TRUE(customers->InvokeAction(WU("统一联系人")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact")).toInt(), all + own * (rows - 1));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {first}).toInt(), own);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {second}).toInt(), before + own);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
 }  // namespace

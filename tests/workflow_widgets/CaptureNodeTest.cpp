@@ -58,6 +58,19 @@ protected:
     return node;
   }
 
+  // Every function script the fake server hands out is empty.
+  void AnswerEmptyScripts() {
+    FServer.Answer(NU("sys_system"), NU("DownloadFunction"), [](const TVelFakeCall&) {
+      TVelRecordsetPtr rs = TVelRecordset::Create();
+      rs->AddField(NU("oContent"), TVelFieldType::ftBlob);
+      rs->AppendRecord({QByteArray()});
+      TVelCallResult r;
+      r.result = 1;
+      r.rstrs = VarFromRecordset(rs);
+      return r;
+    });
+  }
+
   TVelTestFakeServer FServer;
   TVelDialogRecorder FDialogs;
 };
@@ -86,15 +99,7 @@ TEST_F(CaptureNodeTest, TheCaptureFunctionIsNamedAndCheckedBeforeAnythingOpens) 
     // A class check needs the capture function's schema first: the fake
     // server has none, so the class named is checked on a schema built
     // empty.
-    FServer.Answer(NU("sys_system"), NU("DownloadFunction"), [](const TVelFakeCall&) {
-      TVelRecordsetPtr rs = TVelRecordset::Create();
-      rs->AddField(NU("oContent"), TVelFieldType::ftBlob);
-      rs->AppendRecord({QByteArray()});
-      TVelCallResult r;
-      r.result = 1;
-      r.rstrs = VarFromRecordset(rs);
-      return r;
-    });
+    AnswerEmptyScripts();
     EXPECT_EQ(node->Execute(rec), arNone);
     EXPECT_EQ(FDialogs.Texts(), QStringList{NU(t.message)});
     EXPECT_EQ(node->Form(), nullptr);
@@ -199,6 +204,47 @@ TEST_F(CaptureNodeTest, NoRelationNameAndNoDataNameStopTheWindow) {
     EXPECT_EQ(e.Message(), NU("未定义当前交接所依赖的关系名称，请在功能参数中定义参数“关系名称”"));
   }
   EXPECT_EQ(FServer.CallCount(), 0);  // nothing was asked of the server
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-over button: the function from the button's Session text, else
+// "TargetFunction", checked in the catalogue and by its window class;
+// nothing is kept after a refusal.
+TEST_F(CaptureNodeTest, TheCaptureButtonNamesAndChecksItsFunctionBeforeAnythingOpens) {
+  struct TCase {
+    const char* session;
+    const char* target;
+    QList<QPair<QString, QString>> catalogue;
+    const char* message;
+  } cases[] = {
+      {"", "", {}, "未找到功能 “” 的定义信息。"},
+      {"", "采购交接", {}, "未找到功能 “采购交接” 的定义信息。"},
+      {"订单交接", "采购交接", {}, "未找到功能 “订单交接” 的定义信息。"},
+      {"", "采购交接", {{NU("采购交接"), NU("Tfrm_sys_maintain")}}, "数据交接类需要从 Tfrm_sys_capture 派生。"},
+  };
+  AnswerEmptyScripts();
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.message);
+    FDialogs.Clear();
+    auto catalogue = Catalogue(t.catalogue);
+    SetVelFunctionProvider(catalogue.get());
+    auto button = std::make_unique<TVelCaptureButton>();
+    TVelParameters global;
+    global.SetValue(NU("功能信息.功能名称"), NU("stk_in"));
+    global.SetValue(NU("用户信息.用户级别"), 3);
+    button->SetGlobalParamstr(global.Str());
+    button->ActionInfo().SetCaption(NU("按订单入库"));
+    button->ActionInfo().SetSession(NU(t.session));
+    if (*t.target) button->ActionInfo().Parameters().Add(NU("TargetFunction"), NU(t.target));
+    EXPECT_TRUE(button->Enabled());
+    QVariant rec;
+    EXPECT_EQ(button->Execute(rec), arNone);
+    EXPECT_EQ(FDialogs.Texts(), QStringList{NU(t.message)});
+    EXPECT_EQ(button->Form(), nullptr);
+  }
 }
 
 }  // namespace

@@ -1134,3 +1134,4 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
 void TVelSysData::Query(TVelCallContext& c) { VelSysDataImpl::Query(c); }
 TVelRecordsetPtr VelDataQueryRows(TVelCallContext& c, const TVelParameters& record) { return VelSysDataImpl::DataQuery(c, record); }
 void TVelSysData::Insert(TVelCallContext& c) { VelSysDataImpl::Insert(c); }
+void TVelSysData::Update(TVelCallContext& c) { VelSysDataImpl::Update(c); }

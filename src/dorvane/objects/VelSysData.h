@@ -22,6 +22,9 @@ public:
   // "insert": the generic insert (and the logic "增加") of the call's
   // function, or its named logic; a push into another function runs it.
   static void Insert(TVelCallContext& c);
+  // "update": the generic update (and the logic "修改") of the call's
+  // function, or its named operation on the record.
+  static void Update(TVelCallContext& c);
 };
 
 // The rows of the call's data ("数据信息.数据名称") as the built-in "查询"

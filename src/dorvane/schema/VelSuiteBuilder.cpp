@@ -498,6 +498,8 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s << TVelUpgradeStep{42, "系统设计-系统构建, 系统设计-创建表结构", {}, {},
                          {QStringLiteral("系统设计-系统构建"), QStringLiteral("系统设计-创建表结构")}, {}, {}};
     s.back().Run = seedFunctionsOf(42);
+    // 43: the definitions of records exchanged with another system.
+    s << TVelUpgradeStep{43, "sys_sync", {QStringLiteral("sys_sync")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

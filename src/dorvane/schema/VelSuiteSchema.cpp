@@ -696,6 +696,13 @@ QVector<TVelTableDef> BuildTables() {
               Int("orderno")});
   t << Table("sys_function_rename", QStringLiteral("功能更名"),
              {Id(), Str("sOldSystem", 60), Str("sNewSystem", 60), Str("sOldFunction", 80), Str("sNewFunction", 80)});
+  // Records exchanged with another system: per definition the function, its
+  // direction ("反向" hands records out), the data design of the exchange
+  // table, the key fields and the field mapping (sys_mapping rows).
+  t << Table("sys_sync", QStringLiteral("数据同步"),
+             {Id(), Str("sSyncName", 60), Str("sFunction", 80), Str("sSyncDirection", 10), Str("sExchangeData", 60),
+              Str("sKeyFields", 200), Str("sMappingName", 100), Str("sEnabled", 2)},
+             {Unique("ux_sys_sync", {QStringLiteral("sSyncName")})});
   return t;
 }
 

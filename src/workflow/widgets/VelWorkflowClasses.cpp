@@ -27,6 +27,9 @@
 #include "workflow/widgets/sys_report_capture_frm.h"
 #include "workflow/widgets/sys_voucher_capture_frm.h"
 #include "workflow/widgets/sys_voucher_data_capture_frm.h"
+#include "workflow/widgets/VelSyncActions.h"
+#include "workflow/widgets/VelSyncUpdate.h"
+#include "workflow/widgets/sys_data_sync_frm.h"
 
 void RegisterWorkflowClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -80,4 +83,10 @@ void RegisterWorkflowClasses() {
   r.RegisterClass<Tfrm_sys_workflow_new_flow>();
   r.RegisterClass<TVelWorkflowNewFlow>();
   r.RegisterClass<Tfrm_sys_customization>();
+  r.RegisterClass<Tfrm_sys_data_sync>();
+  r.RegisterClass<TVelSyncIn>();
+  r.RegisterClass<TVelSyncOut>();
+  r.RegisterClass<TVelCaptureButton>();
+  r.RegisterClass<TVelSyncUpdate>();
+  r.RegisterClass<TVelSlaveSync>();
 }
