@@ -12,6 +12,7 @@
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelFunctionDesign.h"
+#include "dorvane/objects/VelDataDefine.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -137,6 +138,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
     RegisterObject(object.Name, object.Methods);
   // The design object's reading of a function's whole design.
   RegisterObject(QStringLiteral("sys_design"), VelFunctionDesign::Methods());
+  // The design object's reading of a data object's definition.
+  RegisterObject(QStringLiteral("sys_design"), VelDataDefine::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -168,6 +168,7 @@
 #include "suites/VelDemoOldSuite.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
+#include "devtools/widgets/ccp_data_check_frm.h"
 
 namespace {
 
@@ -5306,6 +5307,50 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
   EXPECT_TRUE(window->InvokeAction(WU("导入")));
   EXPECT_EQ(grid->_RowCount(), rows + 1);
   EXPECT_EQ(Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray(), stored);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 数据对象 (as Admin): select bas_customer and bas_product, 检查
+// opens 数据定义检查 with both listed; 开始 gives rows for each object, no
+// more than two passed ones, never one for 命名规范.
+TEST_P(DemoWalk, DataObjectsAreCheckedByTheDefinitionRules) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\数据对象");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QList<int> picked;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString name = grid->GetFieldValue(WU("sys_data_sDataName")).toString();
+    if (name == WU("bas_customer") || name == WU("bas_product")) picked << r - 1;
+  }
+  ASSERT_EQ(picked.size(), 2);
+  grid->SelectRows(picked);
+  QStringList listed, rows;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* check = qobject_cast<Tfrm_ccp_data_check*>(o);
+    if (!check) return int(mrCancel);
+    listed = check->DataNames();
+    check->btn_start->click();
+    const TVelRecordsetPtr rs = check->CheckResults();
+    for (int i = 0; i < rs->RecordCount(); ++i)
+      rows << rs->TextAt(i, rs->FieldIndex(WU("sDataName"))) + WU("|") + rs->TextAt(i, rs->FieldIndex(WU("sCheckName"))) + WU("|") +
+                  rs->TextAt(i, rs->FieldIndex(WU("sResult")));
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("检查")));
+  EXPECT_EQ(listed.size(), 2);
+  EXPECT_TRUE(listed.contains(WU("bas_customer")) && listed.contains(WU("bas_product"))) << listed.join(u' ').toStdString();
+  for (const QString& name : {WU("bas_customer"), WU("bas_product")}) {
+    int passed = 0, any = 0;
+    for (const QString& row : rows) {
+      if (!row.startsWith(name + WU("|"))) continue;
+      ++any;
+      if (row.endsWith(WU("|通过"))) ++passed;
+      EXPECT_FALSE(row.contains(WU("命名规范")));
+    }
+    EXPECT_GT(any, 0) << name.toStdString();
+    EXPECT_LE(passed, 2);
+  }
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 

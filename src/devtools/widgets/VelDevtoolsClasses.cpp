@@ -8,6 +8,10 @@
 #include "devtools/widgets/VelActionTest.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
+#include "devtools/widgets/ccp_data_check.h"
+#include "devtools/widgets/ccp_data_check_frm.h"
+#include "devtools/widgets/sys_function_test_config_frm.h"
+#include "devtools/widgets/sys_function_test_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -24,4 +28,8 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_function_export>();
   r.RegisterClass<Tccp_function_import>();
   r.RegisterClass<Tccp_function_run>();
+  r.RegisterClass<Tfrm_ccp_data_check>();
+  r.RegisterClass<Tccp_data_check>();
+  r.RegisterClass<Tfrm_sys_function_test>();
+  r.RegisterClass<Tfrm_sys_function_test_config>();
 }
