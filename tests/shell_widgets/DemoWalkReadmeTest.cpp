@@ -166,6 +166,8 @@ const TWalk kWalks[] = {
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
     {"系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsAreCheckedByTheDefinitionRules"},
+    {"系统设计 → 功能测试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsAreTestedStepByStepAndTheirFindingsSaved"},
+    {"系统设计 → 数据元素", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ElementToolsAddSystemColumnsAndCheckTheirDataObject"},
 };
 
 QString Source(const QString& path) {

@@ -12,6 +12,7 @@
 #include "devtools/widgets/ccp_data_check_frm.h"
 #include "devtools/widgets/sys_function_test_config_frm.h"
 #include "devtools/widgets/sys_function_test_frm.h"
+#include "devtools/widgets/ccp_element_tools.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -32,4 +33,8 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_data_check>();
   r.RegisterClass<Tfrm_sys_function_test>();
   r.RegisterClass<Tfrm_sys_function_test_config>();
+  r.RegisterClass<Tccp_element_add_system_fields>();
+  r.RegisterClass<Tccp_element_copy>();
+  r.RegisterClass<Tccp_element_reference>();
+  r.RegisterClass<Tccp_element_check>();
 }

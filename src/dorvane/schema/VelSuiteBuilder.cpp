@@ -495,11 +495,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(41);
     // 42: the data objects of the suite with their definition check
-    // (系统设计\数据对象, data design over sys_data) and the function tester
-    // (系统设计\功能测试).
-    s << TVelUpgradeStep{42, "系统设计-数据对象, 系统设计-功能测试", {}, {},
-                         {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-功能测试")}, {QStringLiteral("sys_data")},
-                         seedFunctionsOf(42)};
+    // (系统设计\数据对象, data design over sys_data), their elements with the
+    // element tools (系统设计\数据元素, over sys_element) and the function
+    // tester (系统设计\功能测试).
+    s << TVelUpgradeStep{42, "系统设计-数据对象, 系统设计-数据元素, 系统设计-功能测试", {}, {},
+                         {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-数据元素"), QStringLiteral("系统设计-功能测试")},
+                         {QStringLiteral("sys_data"), QStringLiteral("sys_element")}, seedFunctionsOf(42)};
     return s;
   }();
   return steps;
