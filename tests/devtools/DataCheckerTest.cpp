@@ -4,6 +4,7 @@
 #include "VelTestDemoSuite.h"
 #include "base/VelError.h"
 #include "core/VelDataTypes.h"
+#include "core/cio_sys_design.h"
 #include "devtools/VelDataChecker.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 
@@ -119,6 +120,55 @@ TEST_P(DataCheckerTest, ADefinitionThatCannotBeReadEndsTheRun) {
   } catch (const EVelError& e) {
     EXPECT_EQ(e.Message(), U("不能读取名称为 Data 的定义信息。"));
   }
+}
+
+// The design object's statement of a data object, as 生成SQL asks for it:
+// the full one, the DISTINCT head one, none for an object without
+// elements; designers only.
+TEST_P(DataCheckerTest, StatementsAreGeneratedFromTheElements) {
+  auto gen = [&](const QVariant& Global, const char* Data, const char* Name, QString& Sql) {
+    Tcio_sys_design proxy{QString()};
+    TVelParameters session;
+    session.SetValue(U("sys_sql_sDataName"), U(Data));
+    session.SetValue(U("sSqlName"), U(Name));
+    int rstno = 0;
+    QVariant rstrs;
+    return proxy.GenSqlString(Global, TVelParameters().Str(), session.Str(), rstno, Sql, rstrs);
+  };
+  Data("t_voucher", "单据", "t_voucher");
+  auto element = [&](const char* Data, const char* Table, const char* Field, const char* Section) {
+    VelSuiteBuilder::InsertRow(Conn(), U("sys_element"),
+                               {{U("sDataName"), U(Data)}, {U("sTableName"), U(Table)}, {U("sFieldName"), U(Field)},
+                                {U("sFullName"), U(Table) + U("_") + U(Field)}, {U("sDataType"), U("字符串")}, {U("iMaxLength"), 20},
+                                {U("sSection"), U(Section)}});
+  };
+  element("t_voucher", "t_voucher", "sNo", "表头");
+  element("t_voucher", "t_voucher", "sItem", "明细");
+  QString full, head;
+  ASSERT_EQ(gen(Admin, "t_voucher", "查询", full), 1) << full.toStdString();
+  EXPECT_TRUE(full.startsWith(U("SELECT "))) << full.toStdString();
+  EXPECT_FALSE(full.contains(U("DISTINCT")));
+  for (const char* column : {"t_voucher_rid", "t_voucher_sNo", "t_voucher_sItem"}) EXPECT_TRUE(full.contains(U(column))) << column;
+  ASSERT_EQ(gen(Admin, "t_voucher", "单头查询", head), 1) << head.toStdString();
+  EXPECT_TRUE(head.contains(U("DISTINCT"))) << head.toStdString();
+  EXPECT_TRUE(head.contains(U("t_voucher_sNo")));
+  for (const char* column : {"t_voucher_rid", "t_voucher_orderno", "t_voucher_sItem"}) EXPECT_FALSE(head.contains(U(column))) << column;
+
+  // A report object gets no default columns; an object without elements
+  // an empty statement.
+  Data("t_report", "报表", "t_report");
+  element("t_report", "t_report", "sName", "");
+  QString report, empty = U("x");
+  ASSERT_EQ(gen(Admin, "t_report", "查询", report), 1);
+  EXPECT_TRUE(report.contains(U("t_report_sName")));
+  EXPECT_FALSE(report.contains(U("t_report_rid")));
+  Data("t_empty", "实体", "t_empty");
+  ASSERT_EQ(gen(Admin, "t_empty", "查询", empty), 1);
+  EXPECT_TRUE(empty.isEmpty());
+
+  const QVariant demo = LogOn(U("demo"), U("demo01"));
+  QString refused;
+  EXPECT_EQ(gen(demo, "t_voucher", "查询", refused), 0);
 }
 
 VEL_INSTANTIATE_DB_TEST(DataCheckerTest);

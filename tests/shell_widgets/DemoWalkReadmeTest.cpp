@@ -168,6 +168,7 @@ const TWalk kWalks[] = {
     {"系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsAreCheckedByTheDefinitionRules"},
     {"系统设计 → 功能测试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsAreTestedStepByStepAndTheirFindingsSaved"},
     {"系统设计 → 数据元素", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ElementToolsAddSystemColumnsAndCheckTheirDataObject"},
+    {"系统设计 → 查询语句", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NamedStatementsAreGeneratedFromTheElements"},
 };
 
 QString Source(const QString& path) {

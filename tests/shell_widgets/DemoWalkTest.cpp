@@ -5461,6 +5461,29 @@ TEST_P(DemoWalk, ElementToolsAddSystemColumnsAndCheckTheirDataObject) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
+// 系统设计 → 查询语句 (as Admin): the 查询 statement of sal_flow_scene,
+// 生成SQL, 是: its text is made again from the elements of sal_flow_scene.
+TEST_P(DemoWalk, NamedStatementsAreGeneratedFromTheElements) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\查询语句");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  bool found = false;
+  for (int r = 1; r <= grid->_RowCount() && !found; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_sql_sDataName")).toString() != WU("sal_flow_scene")) continue;
+    grid->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  Conn().Execute(WU("UPDATE sys_sql SET sSqlString = ? WHERE sDataName = ?"), {WU("旧语句"), WU("sal_flow_scene")});
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(WU("生成SQL")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要重新生成SQL？")});
+  const QString sql = Value(WU("SELECT sSqlString FROM sys_sql WHERE sDataName = ? AND sSqlName = ?"), {WU("sal_flow_scene"), WU("查询")}).toString();
+  EXPECT_TRUE(sql.startsWith(WU("SELECT ")) && sql.contains(WU("sal_flow_scene_sScene"))) << sql.toStdString();
+  EXPECT_EQ(grid->GetFieldValue(WU("sys_sql_sSqlString")).toString(), sql);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

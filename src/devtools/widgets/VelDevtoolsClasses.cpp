@@ -13,6 +13,7 @@
 #include "devtools/widgets/sys_function_test_config_frm.h"
 #include "devtools/widgets/sys_function_test_frm.h"
 #include "devtools/widgets/ccp_element_tools.h"
+#include "devtools/widgets/ccp_data_gen_sqlstring.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -37,4 +38,5 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_element_copy>();
   r.RegisterClass<Tccp_element_reference>();
   r.RegisterClass<Tccp_element_check>();
+  r.RegisterClass<Tccp_data_gen_sqlstring>();
 }

@@ -496,11 +496,13 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(41);
     // 42: the data objects of the suite with their definition check
     // (系统设计\数据对象, data design over sys_data), their elements with the
-    // element tools (系统设计\数据元素, over sys_element) and the function
-    // tester (系统设计\功能测试).
-    s << TVelUpgradeStep{42, "系统设计-数据对象, 系统设计-数据元素, 系统设计-功能测试", {}, {},
-                         {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-数据元素"), QStringLiteral("系统设计-功能测试")},
-                         {QStringLiteral("sys_data"), QStringLiteral("sys_element")}, seedFunctionsOf(42)};
+    // element tools (系统设计\数据元素, over sys_element), their named
+    // statements (系统设计\查询语句, over sys_sql) and the function tester
+    // (系统设计\功能测试).
+    s << TVelUpgradeStep{42, "系统设计-数据对象, 系统设计-数据元素, 系统设计-查询语句, 系统设计-功能测试", {}, {},
+                         {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-数据元素"), QStringLiteral("系统设计-查询语句"),
+                          QStringLiteral("系统设计-功能测试")},
+                         {QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_sql")}, seedFunctionsOf(42)};
     return s;
   }();
   return steps;
