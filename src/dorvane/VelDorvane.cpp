@@ -14,6 +14,7 @@
 #include "dorvane/objects/VelSmsTasks.h"
 #include "dorvane/objects/VelFunctionDesign.h"
 #include "dorvane/objects/VelTableCreation.h"
+#include "dorvane/objects/VelDataDefine.h"
 #include "dorvane/objects/VelSysArticle.h"
 #include "dorvane/objects/VelSysNotify.h"
 #include "dorvane/objects/VelSysWorkflow.h"
@@ -143,6 +144,8 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_design"), VelTableCreation::Methods());
   // Records exchanged with another system.
   RegisterObject(QStringLiteral("sys_sync"), TVelSysSync::Methods());
+  // The design object's reading of a data object's definition.
+  RegisterObject(QStringLiteral("sys_design"), VelDataDefine::Methods());
 }
 
 TVelDorvane::~TVelDorvane() = default;

@@ -172,6 +172,10 @@ const TWalk kWalks[] = {
     {"基础资料 → 客户资料 → 导入网店客户", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.WebShopCustomersAreTakenInAndHandedOutThroughTheExchangeTable"},
     {"销售管理 → 销售发货 → 按订单发货 on the toolbar", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheToolbarHandOverButtonKeepsItsWindowForTheNextPress"},
     {"刷新商品信息 and 统一联系人", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AgreedPricesTakeProductNamesAndContactsAreUnified"},
+    {"系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsAreCheckedByTheDefinitionRules"},
+    {"系统设计 → 功能测试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsAreTestedStepByStepAndTheirFindingsSaved"},
+    {"系统设计 → 数据元素", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ElementToolsAddSystemColumnsAndCheckTheirDataObject"},
+    {"系统设计 → 查询语句", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NamedStatementsAreGeneratedFromTheElements"},
 };
 
 QString Source(const QString& path) {

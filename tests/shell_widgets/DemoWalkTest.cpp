@@ -178,6 +178,9 @@
 #include "devtools/widgets/ccp_script_load_frm.h"
 #include "workflow/widgets/sys_data_sync_frm.h"
 #include "actions/widgets/sys_field_sel_frm.h"
+#include "devtools/widgets/ccp_data_check_frm.h"
+#include "devtools/widgets/sys_function_test_config_frm.h"
+#include "devtools/widgets/sys_function_test_frm.h"
 
 namespace {
 
@@ -5535,6 +5538,178 @@ TEST_P(DemoWalk, AgreedPricesTakeProductNamesAndContactsAreUnified) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {first}).toInt(), own);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_contact WHERE iCustomerId = ?"), {second}).toInt(), before + own);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 数据对象 (as Admin): select bas_customer and bas_product, 检查
+// opens 数据定义检查 with both listed; 开始 gives rows for each object, no
+// more than two passed ones, never one for 命名规范.
+TEST_P(DemoWalk, DataObjectsAreCheckedByTheDefinitionRules) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\数据对象");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  QList<int> picked;
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString name = grid->GetFieldValue(WU("sys_data_sDataName")).toString();
+    if (name == WU("bas_customer") || name == WU("bas_product")) picked << r - 1;
+  }
+  ASSERT_EQ(picked.size(), 2);
+  grid->SelectRows(picked);
+  QStringList listed, rows;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* check = qobject_cast<Tfrm_ccp_data_check*>(o);
+    if (!check) return int(mrCancel);
+    listed = check->DataNames();
+    check->btn_start->click();
+    const TVelRecordsetPtr rs = check->CheckResults();
+    for (int i = 0; i < rs->RecordCount(); ++i)
+      rows << rs->TextAt(i, rs->FieldIndex(WU("sDataName"))) + WU("|") + rs->TextAt(i, rs->FieldIndex(WU("sCheckName"))) + WU("|") +
+                  rs->TextAt(i, rs->FieldIndex(WU("sResult")));
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("检查")));
+  EXPECT_EQ(listed.size(), 2);
+  EXPECT_TRUE(listed.contains(WU("bas_customer")) && listed.contains(WU("bas_product"))) << listed.join(u' ').toStdString();
+  for (const QString& name : {WU("bas_customer"), WU("bas_product")}) {
+    int passed = 0, any = 0;
+    for (const QString& row : rows) {
+      if (!row.startsWith(name + WU("|"))) continue;
+      ++any;
+      if (row.endsWith(WU("|通过"))) ++passed;
+      EXPECT_FALSE(row.contains(WU("命名规范")));
+    }
+    EXPECT_GT(any, 0) << name.toStdString();
+    EXPECT_LE(passed, 2);
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 功能测试 (as Admin): select 销售管理-销售订单, 开始, 所选功能,
+// 确定, 是: 测试结果 lists its 数据字典, 功能按钮 and 数据选择 lines; 保存
+// offers 功能测试结果-<time>.xlsx.
+TEST_P(DemoWalk, FunctionsAreTestedStepByStepAndTheirFindingsSaved) {
+  auto* window = dynamic_cast<Tfrm_sys_function_test*>(OpenAny("Admin", "admin1", "系统设计\\功能测试"));
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* list = window->grd_sys_data;
+  bool found = false;
+  for (int r = 1; r <= list->_RowCount() && !found; ++r) {
+    list->Set_Row(r);
+    if (list->GetFieldValue(WU("sys_function_sFunction")).toString() != WU("销售管理-销售订单")) continue;
+    list->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_function_test_config*>(o);
+    if (!d) return int(mrCancel);
+    d->rdoSelected->setChecked(true);
+    d->btnOKClick();
+    return int(mrOk);
+  });
+  FDialogs.QueueAnswer(mrYes);  // the buttons' self-tests store sample records
+  window->btn_start->click();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("测试将在帐套“试用帐套”中增加、修改和删除测试记录，是否继续？")});
+  TVelDBGrid* results = window->grdResult();
+  QSet<QString> steps;
+  for (int r = 1; r <= results->RowCount(); ++r) {
+    results->Set_Row(r);
+    EXPECT_EQ(results->GetFieldValue(WU("sFunction")).toString(), WU("销售管理-销售订单"));
+    steps << results->GetFieldValue(WU("sTestName")).toString();
+  }
+  for (const QString& step : {WU("数据字典"), WU("功能按钮"), WU("数据选择")}) EXPECT_TRUE(steps.contains(step)) << step.toStdString();
+  EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
+  QString offered;
+  TVelDBGridEh::SetExportHandler([&](TVelDBGridEh*, const QString& File, const QList<int>&) {
+    offered = File;
+    return true;
+  });
+  window->btn_export->click();
+  TVelDBGridEh::SetExportHandler({});
+  EXPECT_TRUE(offered.startsWith(WU("功能测试结果-"))) << offered.toStdString();
+  EXPECT_EQ(FDialogs.Texts().last(), WU("数据保存完毕"));
+}
+
+// 系统设计 → 数据元素 (as Admin): on an element of bas_customer, 系统字段
+// proposes the table bas_customer and offers the system columns it lacks;
+// the ticked hCDate and bReserve are added (bReserve as "selectcol"). 检查
+// opens 数据定义检查 on the data object of the first row.
+TEST_P(DemoWalk, ElementToolsAddSystemColumnsAndCheckTheirDataObject) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\数据元素");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  bool found = false;
+  for (int r = 1; r <= grid->_RowCount() && !found; ++r) {
+    grid->Set_Row(r);
+    found = grid->GetFieldValue(WU("sys_element_sDataName")).toString() == WU("bas_customer");
+  }
+  ASSERT_TRUE(found);
+  const int rows = grid->_RowCount();
+  QString proposed;
+  QStringList offered;
+  DriveDialog<Tfrm_dlg_input_box>(FDialogs, [&](Tfrm_dlg_input_box& d) {
+    proposed = d.FControl1->text();
+    d.btn_ok->click();
+  });
+  DriveDialog<Tfrm_dlg_multi_sel>(FDialogs, [&](Tfrm_dlg_multi_sel& d) {
+    for (int i = 0; i < d.lst_items->count(); ++i) {
+      offered << d.lst_items->item(i)->text();
+      if (d.lst_items->item(i)->text() == WU("hCDate") || d.lst_items->item(i)->text() == WU("bReserve"))
+        d.lst_items->item(i)->setCheckState(Qt::Checked);
+    }
+    d.btn_ok->click();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("系统字段")));
+  EXPECT_EQ(proposed, WU("bas_customer"));
+  EXPECT_TRUE(offered.contains(WU("hCDate")) && offered.contains(WU("bReserve"))) << offered.join(u' ').toStdString();
+  EXPECT_EQ(grid->_RowCount(), rows + 2);
+  EXPECT_EQ(Value(WU("SELECT sFullName FROM sys_element WHERE sDataName = ? AND sFieldName = ?"), {WU("bas_customer"), WU("bReserve")}).toString(),
+            WU("selectcol"));
+  EXPECT_EQ(Value(WU("SELECT sDataType FROM sys_element WHERE sDataName = ? AND sFieldName = ?"), {WU("bas_customer"), WU("hCDate")}).toString(),
+            WU("日期"));
+  // Asked again: the two added columns are no longer offered.
+  QStringList again;
+  DriveDialog<Tfrm_dlg_input_box>(FDialogs, [&](Tfrm_dlg_input_box& d) { d.btn_ok->click(); });
+  DriveDialog<Tfrm_dlg_multi_sel>(FDialogs, [&](Tfrm_dlg_multi_sel& d) {
+    for (int i = 0; i < d.lst_items->count(); ++i) again << d.lst_items->item(i)->text();
+    d.BitBtn2->click();
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("系统字段")));
+  EXPECT_EQ(again.size(), offered.size() - 2);
+  EXPECT_FALSE(again.contains(WU("hCDate")) || again.contains(WU("bReserve")));
+
+  QStringList checked;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* check = qobject_cast<Tfrm_ccp_data_check*>(o);
+    if (check) checked = check->DataNames();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("检查")));
+  grid->Set_Row(1);
+  EXPECT_EQ(checked, QStringList{grid->GetFieldValue(WU("sys_element_sDataName")).toString()});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 查询语句 (as Admin): the 查询 statement of sal_flow_scene,
+// 生成SQL, 是: its text is made again from the elements of sal_flow_scene.
+TEST_P(DemoWalk, NamedStatementsAreGeneratedFromTheElements) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\查询语句");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  bool found = false;
+  for (int r = 1; r <= grid->_RowCount() && !found; ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_sql_sDataName")).toString() != WU("sal_flow_scene")) continue;
+    grid->SelectRows({r - 1});
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  Conn().Execute(WU("UPDATE sys_sql SET sSqlString = ? WHERE sDataName = ?"), {WU("旧语句"), WU("sal_flow_scene")});
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(WU("生成SQL")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要重新生成SQL？")});
+  const QString sql = Value(WU("SELECT sSqlString FROM sys_sql WHERE sDataName = ? AND sSqlName = ?"), {WU("sal_flow_scene"), WU("查询")}).toString();
+  EXPECT_TRUE(sql.startsWith(WU("SELECT ")) && sql.contains(WU("sal_flow_scene_sScene"))) << sql.toStdString();
+  EXPECT_EQ(grid->GetFieldValue(WU("sys_sql_sSqlString")).toString(), sql);
 }
 
 }  // namespace

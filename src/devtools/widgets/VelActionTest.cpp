@@ -1,4 +1,5 @@
 #include "devtools/widgets/VelActionTest.h"
+#include "devtools/widgets/VelFunctionTester.h"
 
 #include "core/VelClassRegistry.h"
 #include "definitions/VelBaseAction.h"
@@ -37,39 +38,15 @@ void TVelActionTest::Test(const QString& TestObject) {
 }
 
 void TVelActionTest::TestAction(const TVelActionInfo& Info) {
-  const QString name = GetTestName(), caption = Info.Caption(), cls = Info.ActionClassName();
-  if (!Info.Visible()) return;
-  if (cls.isEmpty() && caption.contains(QStringLiteral("\\-\\"))) return;
-  if (cls.isEmpty()) {
-    ReportError(name, caption, QStringLiteral("未指定类名"));
-    return;
-  }
-  const TVelClassRegistry& registry = VelClassRegistry();
-  if (!registry.IsRegistered(cls)) {
-    ReportError(name, caption, QStringLiteral("类 ") + cls + QStringLiteral(" 不存在。"));
-    return;
-  }
-  if (!registry.InheritsFrom(cls, TVelBaseAction::StaticClassName())) {
-    ReportError(name, caption, QStringLiteral("按钮类必须派生自") + TVelBaseAction::StaticClassName());
-    return;
-  }
-  TVelTestExecuteInfo info;
-  std::unique_ptr<TVelBaseAction> action = registry.Create<TVelBaseAction>(cls);
-  action->SetGlobalParamstr(FGlobalParam->Str());
-  action->SetFunctionSchema(FFunctionSchema);
-  action->SetDBGrid(FGridAdapter.get());
-  action->ActionInfo().Assign(Info);
-  action->Initialize();
-  if (auto* testable = dynamic_cast<IVelTestable*>(action.get())) {
-    QString text;
-    testable->Test(info, text);
-    if (!text.isEmpty())
-      ReportError(name, caption, text);
-    else
-      ReportSuccess(name);
-  } else {
-    ReportHint(name, caption, QStringLiteral("该操作不支持自动测试，需要进行手工测试"));
-  }
+  const QString name = GetTestName(), caption = Info.Caption();
+  const TVelActionTestOutcome outcome = VelTestAction(Info, FGlobalParam->Str(), FFunctionSchema, FGridAdapter.get());
+  if (outcome.Skipped) return;
+  if (outcome.Result == trSuccess)
+    ReportSuccess(name);
+  else if (outcome.Result == trHint)
+    ReportHint(name, caption, outcome.Reason);
+  else
+    ReportError(name, caption, outcome.Reason);
 }
 
 void TVelButtonTest::Test(const QString& TestObject) {

@@ -10,6 +10,12 @@
 #include "devtools/widgets/sys_test_console_frm.h"
 #include "devtools/widgets/ccp_create_table_frm.h"
 #include "devtools/widgets/ccp_script_load_frm.h"
+#include "devtools/widgets/ccp_data_check.h"
+#include "devtools/widgets/ccp_data_check_frm.h"
+#include "devtools/widgets/sys_function_test_config_frm.h"
+#include "devtools/widgets/sys_function_test_frm.h"
+#include "devtools/widgets/ccp_element_tools.h"
+#include "devtools/widgets/ccp_data_gen_sqlstring.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -28,4 +34,13 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_function_run>();
   r.RegisterClass<Tfrm_ccp_create_table>();
   r.RegisterClass<Tfrm_ccp_script_load>();
+  r.RegisterClass<Tfrm_ccp_data_check>();
+  r.RegisterClass<Tccp_data_check>();
+  r.RegisterClass<Tfrm_sys_function_test>();
+  r.RegisterClass<Tfrm_sys_function_test_config>();
+  r.RegisterClass<Tccp_element_add_system_fields>();
+  r.RegisterClass<Tccp_element_copy>();
+  r.RegisterClass<Tccp_element_reference>();
+  r.RegisterClass<Tccp_element_check>();
+  r.RegisterClass<Tccp_data_gen_sqlstring>();
 }

@@ -500,6 +500,15 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     s.back().Run = seedFunctionsOf(42);
     // 43: the definitions of records exchanged with another system.
     s << TVelUpgradeStep{43, "sys_sync", {QStringLiteral("sys_sync")}, {}, {}, {}, {}};
+    // 44: the data objects of the suite with their definition check
+    // (系统设计\数据对象, data design over sys_data), their elements with the
+    // element tools (系统设计\数据元素, over sys_element), their named
+    // statements (系统设计\查询语句, over sys_sql) and the function tester
+    // (系统设计\功能测试).
+    s << TVelUpgradeStep{44, "系统设计-数据对象, 系统设计-数据元素, 系统设计-查询语句, 系统设计-功能测试", {}, {},
+                         {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-数据元素"), QStringLiteral("系统设计-查询语句"),
+                          QStringLiteral("系统设计-功能测试")},
+                         {QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_sql")}, seedFunctionsOf(44)};
     return s;
   }();
   return steps;

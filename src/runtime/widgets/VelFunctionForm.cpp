@@ -152,6 +152,16 @@ void TVelFunctionForm::AddGridColumnValues(const IVelActionGrid& Grid, TVelParam
   for (const QString& field : Grid.GridColumnFields()) Target.SetValue(field, Grid.GridFieldValue(field));
 }
 
+TVelActionResult TVelFunctionForm::ExecuteNodeOnRow(const IVelActionGrid& Grid, QVariant& Rec) {
+  if (!FNodeManager) return arFalse;
+  TVelParameters& record = RecordParam();
+  record.Clear();
+  AddGridColumnValues(Grid, record);
+  FNodeManager->SetRecordParamstr(record.Str());
+  FNodeManager->SetSessionParamstr(SessionParam().Str());
+  return FNodeManager->Execute(Rec);
+}
+
 TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid, const QString& TableName,
                                                       const QString& ActionPath, QVariant& Rec) {
   if (!FButtonManager) return arFalse;

@@ -104,6 +104,10 @@ public:
   // and what AddButtonSessionValues adds. False without a button manager.
   TVelActionResult ExecuteButtonOnRow(const IVelActionGrid& Grid, const QString& TableName, const QString& ActionPath,
                                       QVariant& Rec);
+  // Runs the selected tree node's action on Grid's current row: the record
+  // parameters are every column's value under its field name, the session
+  // the window's. False (arFalse) without a node manager.
+  TVelActionResult ExecuteNodeOnRow(const IVelActionGrid& Grid, QVariant& Rec);
   // Every column of Grid with the current row's value, under its field name.
   static void AddGridColumnValues(const IVelActionGrid& Grid, TVelParameters& Target);
 

@@ -285,14 +285,8 @@ void TVelSelectionForm::DoButtonClick(QObject*, const QString& ActionPath) {
 }
 
 void TVelSelectionForm::DoNodeClick(QObject*) {
-  if (!NodeManager()) return;
-  TVelParameters& record = RecordParam();
-  record.Clear();
-  AddGridColumnValues(FActionGrid, record);
-  NodeManager()->SetRecordParamstr(record.Str());
-  NodeManager()->SetSessionParamstr(SessionParam().Str());
   QVariant rec;
-  const TVelActionResult result = NodeManager()->Execute(rec);
+  const TVelActionResult result = ExecuteNodeOnRow(FActionGrid, rec);
   if (result == arParameter) {
     SessionParam().Clear();
     SessionParam().AddParamstr(rec);
