@@ -165,6 +165,9 @@ const TWalk kWalks[] = {
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
+    {"库存管理 → 采购入库 → 采购订单\\按订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrderLinesAreReceivedWithOneSerialNumberPerUnit"},
+    {"库存管理 → 采购入库 → 采购订单\\按外币订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ForeignCurrencyOrderLinesAskTheRateOncePerRun"},
+    {"成本管理 → 费用单 → 费用分摊", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AFeeIsSpreadOverItsReceiptsToTheCent"},
 };
 
 QString Source(const QString& path) {

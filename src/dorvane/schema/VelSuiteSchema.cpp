@@ -696,6 +696,13 @@ QVector<TVelTableDef> BuildTables() {
               Int("orderno")});
   t << Table("sys_function_rename", QStringLiteral("功能更名"),
              {Id(), Str("sOldSystem", 60), Str("sNewSystem", 60), Str("sOldFunction", 80), Str("sNewFunction", 80)});
+  // Fees (freight and other charges) to be spread over the documents they
+  // belong to: sKind names what is charged, sRefno the document the fee
+  // came with.
+  t << BusinessTable("uam_fee", QStringLiteral("费用单"),
+                     {Str("sVocno", 30), Date("dTrxDate"), Str("sFeeName", 60), Str("sKind", 30), Str("sRefno", 30), Str("sUnitName", 100),
+                      Flt("mAmt"), Str("sRemark", 255)},
+                     {Index("ix_uam_fee_vocno", {QStringLiteral("sVocno")})});
   return t;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
 #include "modules/trade/widgets/CatSellPay.h"
+#include "modules/trade/widgets/UamFeeApportion.h"
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
@@ -128,4 +129,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TVipCardCancel>();
   r.RegisterClass<TVipCardResetPassword>();
   r.RegisterClass<TVipCardSync>();
+  r.RegisterClass<TUamFeeApportion>();
 }
