@@ -2748,6 +2748,13 @@ TEST_P(DemoWalk, PropertyChargesAndTheHouseMap) {
   emit map->cboSections->activated(2);
   ASSERT_EQ(map->SectionPanels().size(), 1);
   EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("B座"));
+  // A house under a valid contract names its tenant under its code.
+  emit map->cboSections->activated(0);
+  QStringList tips;
+  for (QWidget* panel : map->SectionPanels())
+    for (QWidget* tile : panel->findChildren<QWidget*>())
+      if (tile->toolTip().startsWith(WU("A101"))) tips << tile->toolTip();
+  EXPECT_EQ(tips, QStringList{WU("A101\n上海澄明文具贸易有限公司")});
 }
 
 
@@ -5470,6 +5477,78 @@ TEST_P(DemoWalk, AFeeIsSpreadOverItsReceiptsToTheCent) {
   EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
   EXPECT_EQ(reopened, vid);
   EXPECT_EQ(stored, second);
+}
+
+// 费用分摊 closing: an unchanged voucher closes without asking; a changed
+// one asks "当前信息已经改变，是否保存？": 取消 keeps it, 是 with a total the
+// rows miss by a cent keeps it (the server refuses, nothing stored), 否
+// closes without storing, 是 with rows that add up stores and closes.
+// 删除 on an empty list does nothing.
+TEST_P(DemoWalk, AChangedFeeApportionAsksBeforeClosing) {
+  Tfrm_sys_maintain* fees = Open("demo", "demo01", "成本管理\\费用单");
+  ASSERT_NE(fees, nullptr);
+  ASSERT_TRUE(SelectRowWith(fees->Grid(), QStringLiteral("uam_fee_sVocno"), WU("FY-0001")));
+  struct Step {
+    const char* What;
+    bool Spread;      // 分摊 over every receipt first
+    double Total;     // > 0: 分摊总额 typed over (after any 分摊)
+    int Answer;       // to the closing question; 0: none expected
+    bool Closes;
+    int Stored;       // rows of FY-0001 stored afterwards
+  } const steps[] = {
+      {"unchanged closes without asking", false, 0, 0, true, 0},
+      {"取消 keeps the voucher", true, 0, mrCancel, false, 0},
+      {"是 with a cent off keeps it", false, 300.01, mrYes, false, 0},
+      {"否 closes without storing", true, 0, mrNo, true, 0},
+      {"是 stores and closes", true, 0, mrYes, true, 3},
+  };
+  const auto pickAll = [this] {
+    FDialogs.QueueModal([](QObject* dialog) {
+      auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+      if (!lookup) return int(mrCancel);
+      lookup->setResult(0);
+      lookup->show();
+      lookup->tm_delayTimer();
+      for (int r = 1; r <= lookup->Grid()->_RowCount(); ++r) {
+        lookup->Grid()->Set_Row(r);
+        lookup->GridKeyPress(Qt::Key_Space);
+      }
+      lookup->tbOKClick();
+      const int result = lookup->result();
+      lookup->hide();
+      return result;
+    });
+  };
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_uam_fee_apportion_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    const auto lines = [d] { return VarToRecordset(d->Recordset()) ? VarToRecordset(d->Recordset())->RecordCount() : 0; };
+    const int empty = lines();
+    d->DeleteLine();  // nothing to delete
+    EXPECT_EQ(lines(), empty);
+    d->VoucherHead()->SetValue(QStringLiteral("sMethod"), WU("次数"));
+    for (const Step& k : steps) {
+      SCOPED_TRACE(k.What);
+      if (k.Spread) {
+        pickAll();
+        d->tbApportion->trigger();
+      }
+      if (k.Total > 0) d->VoucherHead()->SetValue(QStringLiteral("mTotalAmt"), k.Total);
+      const int asked = int(FDialogs.Texts().count(WU("当前信息已经改变，是否保存？")));
+      if (k.Answer) FDialogs.QueueAnswer(k.Answer);
+      d->setResult(-1);
+      d->reject();
+      EXPECT_EQ(int(FDialogs.Texts().count(WU("当前信息已经改变，是否保存？"))), asked + (k.Answer ? 1 : 0));
+      EXPECT_EQ(d->result() != -1, k.Closes);
+      EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toInt(), k.Stored);
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("分摊金额合计 300.00 与分摊总额 300.01 不等。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT SUM(mAmt) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toDouble(), 300.01);
 }
 
 }  // namespace
