@@ -5389,6 +5389,29 @@ TEST_P(DemoWalk, ForeignCurrencyOrderLinesAskTheRateOncePerRun) {
   EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'CG-0005' AND sItemCode = 'SP0015'")).toDouble(), 10);
 }
 
+// Queues the "选择" of 费用分摊: every receipt ticked (their numbers into
+// Offered when given) and confirmed.
+void QueuePickEveryReceipt(TVelDialogRecorder& dialogs, QStringList* offered) {
+  dialogs.QueueModal([offered](QObject* dialog) {
+    auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+    EXPECT_NE(lookup, nullptr);
+    if (!lookup) return int(mrCancel);
+    lookup->setResult(0);
+    lookup->show();
+    lookup->tm_delayTimer();
+    TVELDBGrids* grid = lookup->Grid();
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (offered) *offered << grid->GetFieldValue(QStringLiteral("stk_trx_detail_sVocno")).toString();
+      lookup->GridKeyPress(Qt::Key_Space);
+    }
+    lookup->tbOKClick();
+    const int result = lookup->result();
+    lookup->hide();
+    return result;
+  });
+}
+
 // 成本管理 → 费用单 → 费用分摊 as demo: FY-0001 (运费 300.00) has no
 // voucher, so a new one opens with 分摊总额 300. 分摊方式 次数, 分摊 over
 // the three purchase receipts: 100 each; 分摊总额 100 and 分摊 again: 33.33,
@@ -5397,27 +5420,7 @@ TEST_P(DemoWalk, AFeeIsSpreadOverItsReceiptsToTheCent) {
   Tfrm_sys_maintain* fees = Open("demo", "demo01", "成本管理\\费用单");
   ASSERT_NE(fees, nullptr);
   ASSERT_TRUE(SelectRowWith(fees->Grid(), QStringLiteral("uam_fee_sVocno"), WU("FY-0001")));
-  // Ticks every receipt of the pick list and confirms.
-  const auto pickAll = [this](QStringList& offered) {
-    FDialogs.QueueModal([&offered](QObject* dialog) {
-      auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
-      EXPECT_NE(lookup, nullptr);
-      if (!lookup) return int(mrCancel);
-      lookup->setResult(0);
-      lookup->show();
-      lookup->tm_delayTimer();
-      TVELDBGrids* grid = lookup->Grid();
-      for (int r = 1; r <= grid->_RowCount(); ++r) {
-        grid->Set_Row(r);
-        offered << grid->GetFieldValue(QStringLiteral("stk_trx_detail_sVocno")).toString();
-        lookup->GridKeyPress(Qt::Key_Space);
-      }
-      lookup->tbOKClick();
-      const int result = lookup->result();
-      lookup->hide();
-      return result;
-    });
-  };
+  const auto pickAll = [this](QStringList& offered) { QueuePickEveryReceipt(FDialogs, &offered); };
   const auto amounts = [](Tfrm_uam_fee_apportion_gaf* d) {
     QStringList got;
     const TVelRecordsetPtr rows = VarToRecordset(d->Recordset());
@@ -5502,23 +5505,7 @@ TEST_P(DemoWalk, AChangedFeeApportionAsksBeforeClosing) {
       {"否 closes without storing", true, 0, mrNo, true, 0},
       {"是 stores and closes", true, 0, mrYes, true, 3},
   };
-  const auto pickAll = [this] {
-    FDialogs.QueueModal([](QObject* dialog) {
-      auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
-      if (!lookup) return int(mrCancel);
-      lookup->setResult(0);
-      lookup->show();
-      lookup->tm_delayTimer();
-      for (int r = 1; r <= lookup->Grid()->_RowCount(); ++r) {
-        lookup->Grid()->Set_Row(r);
-        lookup->GridKeyPress(Qt::Key_Space);
-      }
-      lookup->tbOKClick();
-      const int result = lookup->result();
-      lookup->hide();
-      return result;
-    });
-  };
+  const auto pickAll = [this] { QueuePickEveryReceipt(FDialogs, nullptr); };
   FDialogs.Clear();
   FDialogs.QueueModal([&](QObject* dialog) {
     auto* d = dynamic_cast<Tfrm_uam_fee_apportion_gaf*>(dialog);
