@@ -98,7 +98,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
     {"库存管理\\返仓单", 4, "FC-0001"},       // 返仓确认 issues the 2-确认 rows and closes them
     {"库存管理\\配送单", 4, "PS-0001"},       // 配送确认 receives the 2-确认 rows at the store and closes them
-    {"库存管理\\门店入库", 25, "复印纸"},     // the opening receipts, and those 配送确认 makes
+    {"库存管理\\门店入库", 27, "复印纸"},     // the opening receipts, and those 配送确认 makes
     {"库存管理\\存货核价", 5, "碎纸机"},       // 存货核价 prices a period's issues item by item
     {"库存管理\\门店核价", 5, "碎纸机"},       // 门店核价: one method for all, by lot when ticked
     {"生产管理\\物料资料", 8, "冷轧钢板"},    // the workshop's items with their 低层码
@@ -123,8 +123,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\完工入库", 0, ""},            // filled by 交接\\按加工任务入库
     {"生产管理\\缺陷处理", 0, ""},            // filled from 加工任务
     {"生产管理\\计量", 0, ""},                // filled by 计量
-    {"库存管理\\入库核价", 25, "荧光笔"},     // 入库核价 prices the unpriced receipts
-    {"采购管理\\采购计划", 4, "CG-0002"},     // 建议数量 from the sales of a period
+    {"库存管理\\入库核价", 27, "荧光笔"},     // 入库核价 prices the unpriced receipts
+    {"采购管理\\采购计划", 7, "CG-0002"},     // 建议数量 from the sales of a period
     {"办公管理\\座右铭", 3, "天道酬勤"},
     {"办公管理\\论坛", 2, "年会节目征集"},
     {"测评管理\\考试安排", 1, "新员工入职考试"},
@@ -133,9 +133,11 @@ const TDemoFunction kDemoFunctions[] = {
     {"生产管理\\车间计划", 2, "文件柜"},     // ZZ-0001, ZZ-0002; 交接\计划展开
     {"生产管理\\MRP计划", 2, "文件柜"},      // MRP-001, MRP-002; 交接\MRP计算, 交接\相关需求
     {"采购管理\\采购订单", 3, "PO-0001"},     // 下载 to the handheld terminal
-    {"库存管理\\采购入库", 25, "复印纸"},     // 上传 from the handheld terminal
+    {"库存管理\\采购入库", 27, "复印纸"},     // 上传 from the handheld terminal
     {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
     {"人事管理\\工资项目", 9, "实发工资"},
+    {"成本管理\\费用单", 1, "FY-0001"},   // 费用分摊 of a fee
+    {"成本管理\\费用分摊", 0, ""},          // filled by 费用单 → 费用分摊
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -226,7 +228,9 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
                                            "会员管理-会员积分", "会员管理-会员档案选择", "会员管理-开卡记录选择",
                                            "库存管理-库存明细-事务-商品盘点表", "库存管理-采购入库-交接-按订单单件入库",
-                                           "库存管理-采购入库-单件入库"};
+                                           "库存管理-采购入库-单件入库",
+                                           "库存管理-采购入库-采购订单-按订单入库", "库存管理-采购入库-采购订单-按外币订单入库",
+                                           "成本管理-费用单-费用分摊-采购入库"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -266,7 +270,7 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
   for (int i = 0; i < root->childCount(); ++i) systems << root->child(i)->text(0);
   // The questions with their scores are for administrators only.
   const QStringList adminOnly{SU("测评管理\\试题")};
-  QStringList expected{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理"), SU("标签管理"), SU("测评管理")};
+  QStringList expected{SU("系统管理"), SU("基础资料"), SU("销售管理"), SU("采购管理"), SU("销售流程"), SU("库存管理"), SU("经营分析"), SU("演示功能"), SU("综合管理"), SU("人事管理"), SU("生产管理"), SU("产品管理"), SU("商务管理"), SU("办公管理"), SU("物业管理"), SU("零售管理"), SU("标签管理"), SU("成本管理"), SU("测评管理")};
   // The design tools (level 5) for the administrator only.
   if (user == SU("Admin")) expected.insert(expected.indexOf(SU("零售管理")), SU("系统设计"));
   EXPECT_EQ(systems, expected);
@@ -287,7 +291,8 @@ void OpenEveryDemoFunction(const QString& run, const QString& user, const QStrin
     // A voucher function lists its heads in 单据维护.
     EXPECT_EQ(dynamic_cast<Tfrm_sys_voucher_maintain*>(window) != nullptr,
               SU(t.path) == SU("销售管理\\销售订单") || SU(t.path) == SU("销售管理\\销售发货") ||
-                  SU(t.path) == SU("基础资料\\业务特征") || SU(t.path) == SU("生产管理\\缺陷处理"));
+                  SU(t.path) == SU("基础资料\\业务特征") || SU(t.path) == SU("生产管理\\缺陷处理") ||
+                  SU(t.path) == SU("成本管理\\费用分摊"));
     WaitForFirstQuery(*window);
     EXPECT_EQ(window->Grid()->Model()->rowCount(), t.rows);
     // An empty list shows no cells.
@@ -346,7 +351,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理', '零售管理', '采购管理', '测评管理', '标签管理') "
+                                          "'商务管理', '办公管理', '物业管理', '零售管理', '采购管理', '测评管理', '标签管理', '成本管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;

@@ -176,6 +176,9 @@ const TWalk kWalks[] = {
     {"系统设计 → 功能测试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionsAreTestedStepByStepAndTheirFindingsSaved"},
     {"系统设计 → 数据元素", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ElementToolsAddSystemColumnsAndCheckTheirDataObject"},
     {"系统设计 → 查询语句", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NamedStatementsAreGeneratedFromTheElements"},
+    {"库存管理 → 采购入库 → 采购订单\\按订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrderLinesAreReceivedWithOneSerialNumberPerUnit"},
+    {"库存管理 → 采购入库 → 采购订单\\按外币订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ForeignCurrencyOrderLinesAskTheRateOncePerRun"},
+    {"成本管理 → 费用单 → 费用分摊", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AFeeIsSpreadOverItsReceiptsToTheCent"},
 };
 
 QString Source(const QString& path) {

@@ -181,6 +181,9 @@
 #include "devtools/widgets/ccp_data_check_frm.h"
 #include "devtools/widgets/sys_function_test_config_frm.h"
 #include "devtools/widgets/sys_function_test_frm.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
+#include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
+#include "modules/trade/widgets/uam_fee_apportion_gaf_frm.h"
 
 namespace {
 
@@ -2758,6 +2761,13 @@ TEST_P(DemoWalk, PropertyChargesAndTheHouseMap) {
   emit map->cboSections->activated(2);
   ASSERT_EQ(map->SectionPanels().size(), 1);
   EXPECT_EQ(map->SectionPanels()[0]->objectName(), WU("B座"));
+  // A house under a valid contract names its tenant under its code.
+  emit map->cboSections->activated(0);
+  QStringList tips;
+  for (QWidget* panel : map->SectionPanels())
+    for (QWidget* tile : panel->findChildren<QWidget*>())
+      if (tile->toolTip().startsWith(WU("A101"))) tips << tile->toolTip();
+  EXPECT_EQ(tips, QStringList{WU("A101\n上海澄明文具贸易有限公司")});
 }
 
 
@@ -3709,7 +3719,7 @@ TEST_P(DemoWalk, ReceiptPricingPricesTheUnpricedReceiptsAndAsksAboutAZeroPrice) 
 TEST_P(DemoWalk, SuggestedQuantitiesFollowTheSalesOfAPeriod) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "采购管理\\采购计划");
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->Grid()->_RowCount(), 4);
+  ASSERT_EQ(window->Grid()->_RowCount(), 7);
   const TVelRecordsetPtr rows = window->Grid()->DataSet();
   const auto rowOf = [&](int rid) {
     for (int r = 0; r < rows->RecordCount(); ++r)
@@ -3739,13 +3749,14 @@ TEST_P(DemoWalk, SuggestedQuantitiesFollowTheSalesOfAPeriod) {
   period(10);
   EXPECT_TRUE(window->InvokeAction(WU("建议数量")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(suggested(), (QStringList{WU("CG-0001 SP0001 66"), WU("CG-0001 SP0003 33"), WU("CG-0002 SP0014 4"), WU("CG-0003 SP0004 0")}));
+  EXPECT_EQ(suggested(), (QStringList{WU("CG-0001 SP0001 66"), WU("CG-0001 SP0003 33"), WU("CG-0002 SP0014 4"), WU("CG-0003 SP0004 0"),
+                                      WU("CG-0004 SP0017 0"), WU("CG-0005 SP0014 0"), WU("CG-0005 SP0015 0")}));
 
   window->Grid()->SelectRows({rowOf(4)});
   period(10);
   window->InvokeAction(WU("建议数量"));
   EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("当前单据已经审核，不允许修改。"))) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(suggested().last(), WU("CG-0003 SP0004 0"));
+  EXPECT_EQ(suggested().at(3), WU("CG-0003 SP0004 0"));
 }
 
 // 销售管理 → 订单明细 as demo: a line of SO…-011 → 价格设置: 复印纸 takes the
@@ -5710,6 +5721,224 @@ TEST_P(DemoWalk, NamedStatementsAreGeneratedFromTheElements) {
   const QString sql = Value(WU("SELECT sSqlString FROM sys_sql WHERE sDataName = ? AND sSqlName = ?"), {WU("sal_flow_scene"), WU("查询")}).toString();
   EXPECT_TRUE(sql.startsWith(WU("SELECT ")) && sql.contains(WU("sal_flow_scene_sScene"))) << sql.toStdString();
   EXPECT_EQ(grid->GetFieldValue(WU("sys_sql_sSqlString")).toString(), sql);
+}
+
+// 库存管理 → 采购入库 → 采购订单\按订单入库 as demo: the serial-managed
+// 碎纸机 of CG-0004 (3 units) ticked, "设置" as offered, one serial number
+// per unit: three receipt lines of one unit each, in one voucher, with the
+// supplier as their mark.
+TEST_P(DemoWalk, PurchaseOrderLinesAreReceivedWithOneSerialNumberPerUnit) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("采购订单\\按订单入库"));
+  ASSERT_NE(node, nullptr);
+  QStringList asked;
+  FDialogs.Clear();
+  // The hand-over window, then "设置", then the progress window.
+  FDialogs.QueueModal([this](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    TickVoucherAndGenerate(*capture, WU("CG-0004"), FDialogs, true, QStringLiteral("pur_order_sVocno"));
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    auto* d = dynamic_cast<TfrmStkTrxDetailCaptureFromPurchaseConfig*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->rdoSetItemNoAsUnitName->isChecked());
+    return int(mrOk);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  for (const char* serial : {"SN-001", "SN-002", "SN-003"})
+    DriveDialog<Tfrm_dlg_input_box>(FDialogs, [&asked, serial](Tfrm_dlg_input_box& f) {
+      asked << f.windowTitle();
+      f.FControl1->setText(QString::fromLatin1(serial));
+      f.btn_ok->click();
+    });
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(asked, QStringList(3, WU("商品序列号"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sRefno = 'CG-0004' AND nRecQty = 1")).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM stk_trx_detail WHERE sRefno = 'CG-0004'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sSerialNo) FROM stk_trx_detail WHERE sRefno = 'CG-0004'")).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT MIN(sItemIdNo) FROM stk_trx_detail WHERE sRefno = 'CG-0004'")).toString(), WU("得力办公设备"));
+}
+
+// 库存管理 → 采购入库 → 采购订单\按外币订单入库 as demo: both USD lines of
+// CG-0005 ticked, 汇率 asked once (7): 硒鼓 26.5 → 185.5 and 墨盒 12 → 84.
+TEST_P(DemoWalk, ForeignCurrencyOrderLinesAskTheRateOncePerRun) {
+  Tfrm_sys_maintain* receipts = Open("demo", "demo01", "库存管理\\采购入库");
+  ASSERT_NE(receipts, nullptr);
+  TVelTreeNode* node = receipts->NodeManager()->FindNode(WU("采购订单\\按外币订单入库"));
+  ASSERT_NE(node, nullptr);
+  QStringList asked;
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, WU("CG-0005"), true, QStringLiteral("pur_order_sVocno"));
+  DriveDialog<Tfrm_dlg_float_input_box>(FDialogs, [&asked](Tfrm_dlg_float_input_box& f) {
+    asked << f.windowTitle() + QLatin1Char(' ') + f.Prompt();
+    f.FControl1->Set_Value(7);
+    f.btn_ok->click();
+  });
+  QVariant rec;
+  receipts->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(asked, QStringList{WU("汇率 请输入将 USD 换成本位币的汇率：")}) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT nRecPrice FROM stk_trx_detail WHERE sRefno = 'CG-0005' AND sItemCode = 'SP0014'")).toDouble(), 185.5);
+  EXPECT_EQ(Value(WU("SELECT nRecPrice FROM stk_trx_detail WHERE sRefno = 'CG-0005' AND sItemCode = 'SP0015'")).toDouble(), 84);
+  EXPECT_EQ(Value(WU("SELECT nRecQty FROM stk_trx_detail WHERE sRefno = 'CG-0005' AND sItemCode = 'SP0015'")).toDouble(), 10);
+}
+
+// Queues the "选择" of 费用分摊: every receipt ticked (their numbers into
+// Offered when given) and confirmed.
+void QueuePickEveryReceipt(TVelDialogRecorder& dialogs, QStringList* offered) {
+  dialogs.QueueModal([offered](QObject* dialog) {
+    auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+    EXPECT_NE(lookup, nullptr);
+    if (!lookup) return int(mrCancel);
+    lookup->setResult(0);
+    lookup->show();
+    lookup->tm_delayTimer();
+    TVELDBGrids* grid = lookup->Grid();
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (offered) *offered << grid->GetFieldValue(QStringLiteral("stk_trx_detail_sVocno")).toString();
+      lookup->GridKeyPress(Qt::Key_Space);
+    }
+    lookup->tbOKClick();
+    const int result = lookup->result();
+    lookup->hide();
+    return result;
+  });
+}
+
+// 成本管理 → 费用单 → 费用分摊 as demo: FY-0001 (运费 300.00) has no
+// voucher, so a new one opens with 分摊总额 300. 分摊方式 次数, 分摊 over
+// the three purchase receipts: 100 each; 分摊总额 100 and 分摊 again: 33.33,
+// 33.33, 33.34. 保存 → "保存成功。"; opened again: the stored voucher.
+TEST_P(DemoWalk, AFeeIsSpreadOverItsReceiptsToTheCent) {
+  Tfrm_sys_maintain* fees = Open("demo", "demo01", "成本管理\\费用单");
+  ASSERT_NE(fees, nullptr);
+  ASSERT_TRUE(SelectRowWith(fees->Grid(), QStringLiteral("uam_fee_sVocno"), WU("FY-0001")));
+  const auto pickAll = [this](QStringList& offered) { QueuePickEveryReceipt(FDialogs, &offered); };
+  const auto amounts = [](Tfrm_uam_fee_apportion_gaf* d) {
+    QStringList got;
+    const TVelRecordsetPtr rows = VarToRecordset(d->Recordset());
+    for (int r = 0; rows && r < rows->RecordCount(); ++r)
+      got << rows->TextAt(r, rows->FieldIndex(QStringLiteral("sRefno"))) + QLatin1Char(' ') +
+                 QString::number(rows->ValueAt(r, rows->FieldIndex(QStringLiteral("mAmt"))).toDouble(), 'f', 2);
+    return got;
+  };
+  QStringList offered, first, second;
+  qint64 vid = -2;
+  double offeredTotal = -1;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_uam_fee_apportion_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_EQ(d->windowTitle(), WU("费用分摊"));
+    EXPECT_GE(d->width(), 800);
+    EXPECT_EQ(d->Vid(), -1);
+    EXPECT_EQ(d->VoucherHead()->GetValue(QStringLiteral("sVocno")).toString(), WU("FY-0001"));
+    offeredTotal = d->VoucherHead()->GetValue(QStringLiteral("mTotalAmt")).toDouble();
+    d->VoucherHead()->SetValue(QStringLiteral("sMethod"), WU("次数"));
+    d->tbSave->trigger();  // no rows yet
+    pickAll(offered);
+    d->tbApportion->trigger();
+    first = amounts(d);
+    d->VoucherHead()->SetValue(QStringLiteral("mTotalAmt"), 100);
+    QStringList again;
+    pickAll(again);
+    d->tbApportion->trigger();
+    second = amounts(d);
+    d->tbSave->trigger();
+    vid = d->Vid();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
+  EXPECT_EQ(offeredTotal, 300);
+  EXPECT_EQ(offered, (QStringList{WU("RK-0001"), WU("RK-0002"), WU("RK-0003")}));
+  EXPECT_EQ(first, (QStringList{WU("RK-0001 100.00"), WU("RK-0002 100.00"), WU("RK-0003 100.00")}));
+  EXPECT_EQ(second, (QStringList{WU("RK-0001 33.33"), WU("RK-0002 33.33"), WU("RK-0003 33.34")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("没有明细信息，无法保存。"), WU("保存成功。")}));
+  EXPECT_GT(vid, 0);
+  EXPECT_EQ(Value(WU("SELECT SUM(mAmt) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toDouble(), 100);
+
+  // Opened again: the stored voucher with its three rows.
+  QStringList stored;
+  qint64 reopened = -2;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_uam_fee_apportion_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    reopened = d->Vid();
+    stored = amounts(d);
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
+  EXPECT_EQ(reopened, vid);
+  EXPECT_EQ(stored, second);
+}
+
+// 费用分摊 closing: an unchanged voucher closes without asking; a changed
+// one asks "当前信息已经改变，是否保存？": 取消 keeps it, 是 with a total the
+// rows miss by a cent keeps it (the server refuses, nothing stored), 否
+// closes without storing, 是 with rows that add up stores and closes.
+// 删除 on an empty list does nothing.
+TEST_P(DemoWalk, AChangedFeeApportionAsksBeforeClosing) {
+  Tfrm_sys_maintain* fees = Open("demo", "demo01", "成本管理\\费用单");
+  ASSERT_NE(fees, nullptr);
+  ASSERT_TRUE(SelectRowWith(fees->Grid(), QStringLiteral("uam_fee_sVocno"), WU("FY-0001")));
+  struct Step {
+    const char* What;
+    bool Spread;      // 分摊 over every receipt first
+    double Total;     // > 0: 分摊总额 typed over (after any 分摊)
+    int Answer;       // to the closing question; 0: none expected
+    bool Closes;
+    int Stored;       // rows of FY-0001 stored afterwards
+  } const steps[] = {
+      {"unchanged closes without asking", false, 0, 0, true, 0},
+      {"取消 keeps the voucher", true, 0, mrCancel, false, 0},
+      {"是 with a cent off keeps it", false, 300.01, mrYes, false, 0},
+      {"否 closes without storing", true, 0, mrNo, true, 0},
+      {"是 stores and closes", true, 0, mrYes, true, 3},
+  };
+  const auto pickAll = [this] { QueuePickEveryReceipt(FDialogs, nullptr); };
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* d = dynamic_cast<Tfrm_uam_fee_apportion_gaf*>(dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    const auto lines = [d] { return VarToRecordset(d->Recordset()) ? VarToRecordset(d->Recordset())->RecordCount() : 0; };
+    const int empty = lines();
+    d->DeleteLine();  // nothing to delete
+    EXPECT_EQ(lines(), empty);
+    d->VoucherHead()->SetValue(QStringLiteral("sMethod"), WU("次数"));
+    for (const Step& k : steps) {
+      SCOPED_TRACE(k.What);
+      if (k.Spread) {
+        pickAll();
+        d->tbApportion->trigger();
+      }
+      if (k.Total > 0) d->VoucherHead()->SetValue(QStringLiteral("mTotalAmt"), k.Total);
+      const int asked = int(FDialogs.Texts().count(WU("当前信息已经改变，是否保存？")));
+      if (k.Answer) FDialogs.QueueAnswer(k.Answer);
+      d->setResult(-1);
+      d->reject();
+      EXPECT_EQ(int(FDialogs.Texts().count(WU("当前信息已经改变，是否保存？"))), asked + (k.Answer ? 1 : 0));
+      EXPECT_EQ(d->result() != -1, k.Closes);
+      EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toInt(), k.Stored);
+    }
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
+  EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("分摊金额合计 300.00 与分摊总额 300.01 不等。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT SUM(mAmt) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toDouble(), 300.01);
 }
 
 }  // namespace

@@ -66,6 +66,26 @@ const TVelEntryLook& TVelEntryLook::Voucher() {
   return look;
 }
 
+const TVelEntryLook& TVelEntryLook::Entry() {
+  static const TVelEntryLook look{"单据录入",
+                                  "frm_sys_entry_gaf",
+                                  {{nullptr, nullptr},
+                                   {nullptr, nullptr},
+                                   {nullptr, nullptr},
+                                   {"保存", "btn_save"},
+                                   {"删除", "btn_delete"},
+                                   {nullptr, nullptr},
+                                   {"关闭", "btn_cancel"}},
+                                  false,
+                                  true,
+                                  "没有明细信息，无法保存。",
+                                  "保存成功。",
+                                  "当前信息已经改变，是否保存？",
+                                  "",
+                                  ""};
+  return look;
+}
+
 Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner) : Tfrm_sys_voucher_gaf(AOwner, TVelEntryLook::Voucher()) {}
 
 Tfrm_sys_voucher_gaf::Tfrm_sys_voucher_gaf(QWidget* AOwner, const TVelEntryLook& Look) : TVelSessionDialog(AOwner), FLook(Look) {

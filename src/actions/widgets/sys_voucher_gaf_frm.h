@@ -53,6 +53,9 @@ struct TVelEntryLook {
   const char* AskSaveToPrint;
   const char* NoRowsToPrint;
   static const TVelEntryLook& Voucher();
+  // An entry dialog of one record's voucher: 保存, 删除 (the current line)
+  // and 关闭 only, with the short messages.
+  static const TVelEntryLook& Entry();
 };
 
 class Tfrm_sys_voucher_gaf : public TVelSessionDialog {

@@ -104,12 +104,13 @@ void ReplaceKeyedRow(TVelConnection& connection, const QString& table, const QVa
 
 // A text of a seed with its relative dates filled: "[$-n]" is today less
 // n days ("yyyy-MM-dd"), "[$+n]" today and n days, "[$-n:pattern]" the same day in a date pattern of
-// Qt's ("[$-40:yyyyMM]"), so demo rows keep their age whenever a suite is
-// made; "[$hash:text]" is the salted hash of text (a password). Other
-// values pass unchanged.
+// Qt's ("[$-40:yyyyMM]"), "[$-nM:pattern]" today less n calendar months
+// ("[$-1M:yyyy-MM]" is always last month), so demo rows keep their age
+// whenever a suite is made; "[$hash:text]" is the salted hash of text (a
+// password). Other values pass unchanged.
 QVariant SeedValue(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return value;
-  static const QRegularExpression relative(QStringLiteral("\\[\\$([-+])(\\d{1,5})(?::([A-Za-z]+))?\\]"));
+  static const QRegularExpression relative(QStringLiteral("\\[\\$([-+])(\\d{1,5})(M?)(?::([A-Za-z]+))?\\]"));
   const QString text = value.toString();
   // "[$hash:text]": a password kept as its salted hash.
   static const QString hashMark = QStringLiteral("[$hash:");
@@ -121,9 +122,9 @@ QVariant SeedValue(const QVariant& value) {
   for (auto m = relative.globalMatch(text); m.hasNext();) {
     const QRegularExpressionMatch hit = m.next();
     out += text.mid(at, hit.capturedStart() - at);
-    const int days = hit.captured(2).toInt();
-    const QDate day = VelToday().addDays(hit.captured(1) == QLatin1String("-") ? -days : days);
-    out += day.toString(hit.captured(3).isEmpty() ? QStringLiteral("yyyy-MM-dd") : hit.captured(3));
+    const int count = hit.captured(1) == QLatin1String("-") ? -hit.captured(2).toInt() : hit.captured(2).toInt();
+    const QDate day = hit.captured(3).isEmpty() ? VelToday().addDays(count) : VelToday().addMonths(count);
+    out += day.toString(hit.captured(4).isEmpty() ? QStringLiteral("yyyy-MM-dd") : hit.captured(4));
     at = hit.capturedEnd();
   }
   return out + text.mid(at);
@@ -509,6 +510,7 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统设计-数据对象"), QStringLiteral("系统设计-数据元素"), QStringLiteral("系统设计-查询语句"),
                           QStringLiteral("系统设计-功能测试")},
                          {QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_sql")}, seedFunctionsOf(44)};
+    s << TVelUpgradeStep{45, "uam_fee", {QStringLiteral("uam_fee")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

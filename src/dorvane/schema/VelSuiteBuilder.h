@@ -110,4 +110,9 @@ void ResetIdentities(TVelConnection& connection);
 // without an identity column is left alone).
 void ResetIdentity(TVelConnection& connection, const QString& table);
 
+// A seed value with its relative dates filled ("[$-n]", "[$+n]",
+// "[$-n:pattern]", "[$-nM:pattern]") or its password hashed
+// ("[$hash:text]"); other values unchanged.
+QVariant SeedValue(const QVariant& value);
+
 }  // namespace VelSuiteBuilder

@@ -703,6 +703,13 @@ QVector<TVelTableDef> BuildTables() {
              {Id(), Str("sSyncName", 60), Str("sFunction", 80), Str("sSyncDirection", 10), Str("sExchangeData", 60),
               Str("sKeyFields", 200), Str("sMappingName", 100), Str("sEnabled", 2)},
              {Unique("ux_sys_sync", {QStringLiteral("sSyncName")})});
+  // Fees (freight and other charges) to be spread over the documents they
+  // belong to: sKind names what is charged, sRefno the document the fee
+  // came with.
+  t << BusinessTable("uam_fee", QStringLiteral("费用单"),
+                     {Str("sVocno", 30), Date("dTrxDate"), Str("sFeeName", 60), Str("sKind", 30), Str("sRefno", 30), Str("sUnitName", 100),
+                      Flt("mAmt"), Str("sRemark", 255)},
+                     {Index("ix_uam_fee_vocno", {QStringLiteral("sVocno")})});
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include "dorvane/modules/production/VelFiniteScheduler.h"
 #include "dorvane/modules/production/VelMrp.h"
 #include "dorvane/modules/production/VelShopFloor.h"
+#include "dorvane/modules/production/VelMesQueries.h"
 #include "dorvane/modules/production/VelPlanLevel.h"
 #include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelModuleOperations.h"
@@ -85,4 +86,6 @@ void RegisterProductionOperations() {
   VelProcessPlan::Register();
   // The urgency of plans, passed down their BOM.
   VelPlanLevel::Register();
+  // The MES hand-overs' queries: draws of a notice, routings, process tasks.
+  VelMesQueries::Register();
 }

@@ -1,6 +1,7 @@
 #include "modules/hr/widgets/VelVodChargeActions.h"
 
 #include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/VelClassRegistry.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_data.h"
@@ -24,6 +25,14 @@
 namespace {
 
 QString VT(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A copy of a paramstr: a set adopts the paramstr it is given, so values
+// set through it would otherwise change the original.
+QVariant Copied(const QVariant& paramstr) {
+  TVelParameters copy;
+  copy.AddParamstr(paramstr);
+  return copy.Str();
+}
 
 QDateEdit* DateEdit(QWidget* parent, const char* name) {
   auto* e = new QDateEdit(parent);
@@ -174,7 +183,7 @@ TVelActionResult TVODActCharge::Execute(QVariant& rec) {
 }
 
 void TVODActCharge::CalcCharge() {
-  SessionParam.SetStr(FSettings);
+  SessionParam.SetStr(Copied(FSettings));
   SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
   SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), VT(QueryName()));
   Tcio_sys_data proxy(VelSuiteLocation(GlobalParam));
@@ -197,10 +206,13 @@ int TVODActCharge::Bill(const TVelRecordsetPtr& Rows, TVelProgressIndicator* Pro
       if (Progress->Abort()) break;
     }
     // Each row starts from the dialog's values: nothing of the row before
-    // carries over.
-    SessionParam.SetStr(FSettings);
+    // carries over. A column the row leaves Null keeps the dialog's value
+    // (a contract without a period year of its own is billed for the
+    // chosen one, not for none).
+    SessionParam.SetStr(Copied(FSettings));
     const QStringList fields = Rows->FieldNames();
-    for (int f = 0; f < fields.size(); ++f) SessionParam.SetValue(fields[f], Rows->Value(f));
+    for (int f = 0; f < fields.size(); ++f)
+      if (!VarIsEmptyOrNull(Rows->Value(f))) SessionParam.SetValue(fields[f], Rows->Value(f));
     SessionParam.SetValue(QStringLiteral("会话信息.操作表名"), FTableName);
     SessionParam.SetValue(QStringLiteral("会话信息.操作名称"), VT("增加"));
     proxy.SetSilenceMode(true);

@@ -18,27 +18,10 @@ QString F(const char* utf8) { return QString::fromUtf8(utf8); }
 
 using ManTrxDetailFaultImpl::F;
 
-const TVelEntryLook& Tfrm_man_trx_detail_fault::Look() {
-  static const TVelEntryLook look{"单据录入",
-                                  "frm_man_trx_detail_fault",
-                                  {{nullptr, nullptr},
-                                   {nullptr, nullptr},
-                                   {nullptr, nullptr},
-                                   {"保存", "btn_save"},
-                                   {"删除", "btn_delete"},
-                                   {nullptr, nullptr},
-                                   {"关闭", "btn_cancel"}},
-                                  false,
-                                  true,
-                                  "没有明细信息，无法保存。",
-                                  "保存成功。",
-                                  "当前信息已经改变，是否保存？",
-                                  "",
-                                  ""};
-  return look;
-}
+const TVelEntryLook& Tfrm_man_trx_detail_fault::Look() { return TVelEntryLook::Entry(); }
 
 Tfrm_man_trx_detail_fault::Tfrm_man_trx_detail_fault(QWidget* AOwner) : Tfrm_sys_voucher_gaf(AOwner, Look()) {
+  setObjectName(F("frm_man_trx_detail_fault"));
   stb_main = new QStatusBar(this);
   stb_main->setObjectName(F("stb_main"));
   stb_main->setSizeGripEnabled(false);

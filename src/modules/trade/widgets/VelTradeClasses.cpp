@@ -1,6 +1,7 @@
 #include "modules/trade/widgets/VelTradeClasses.h"
 
 #include "modules/trade/widgets/CatSellPay.h"
+#include "modules/trade/widgets/UamFeeApportion.h"
 #include "modules/trade/widgets/CsmDispatchConfirm.h"
 #include "modules/trade/widgets/CsmFrontCashier_frm.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
@@ -137,4 +138,5 @@ void RegisterTradeClasses() {
   r.RegisterClass<TfrmStkTrxDetailSingleIssCapture>();
   r.RegisterClass<Tfrm_stk_trx_detail_single_rec_capture>();
   r.RegisterClass<Tfrm_stk_trx_detail_single_iss_capture>();
+  r.RegisterClass<TUamFeeApportion>();
 }
