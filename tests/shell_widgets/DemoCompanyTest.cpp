@@ -203,6 +203,7 @@ const TDemoStatement kDemoStatements[] = {
     {"零售管理\\会员管理\\销卡记录", "Tfrm_sys_maintain"},
     {"零售管理\\会员管理\\会员卡黑名单", "Tfrm_sys_maintain"},
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
+    {"生产管理\\计划跟踪", "Tfrm_mcs_plan_progress"},  // the demands of 车间计划; expanding one lists its planned parts
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -223,7 +224,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
                                            "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择",
                                            "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
-                                           "会员管理-会员积分", "会员管理-会员档案选择"};
+                                           "会员管理-会员积分", "会员管理-会员档案选择",
+                                           "生产管理-主生产计划-计划结构"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

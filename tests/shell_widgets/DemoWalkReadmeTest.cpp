@@ -165,6 +165,8 @@ const TWalk kWalks[] = {
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
+    {"生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts"},
+    {"生产管理 → 计划跟踪", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlanProgressTracesADemandThroughItsComponentsPlans"},
 };
 
 QString Source(const QString& path) {
