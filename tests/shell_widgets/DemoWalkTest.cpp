@@ -5431,6 +5431,16 @@ TEST_P(DemoWalk, PlanProgressTracesADemandThroughItsComponentsPlans) {
   EXPECT_EQ(progress->PendingCount(), 2);
   ASSERT_EQ(tree->topLevelItemCount(), 2);
   EXPECT_EQ(tree->topLevelItem(0)->childCount() + tree->topLevelItem(1)->childCount(), 0);
+
+  // A closed demand is left out with the default boxes; with no box
+  // ticked every demand is listed.
+  Conn().Execute(WU("UPDATE mcs_plan SET sStatus = '3-关闭' WHERE sVocno = 'ZZ-0002'"));
+  progress->RefreshButton()->trigger();
+  EXPECT_EQ(tree->topLevelItemCount(), 1);
+  for (QCheckBox* box : {progress->EditBox(), progress->ConfirmBox(), progress->CloseBox()}) box->setChecked(false);
+  progress->RefreshButton()->trigger();
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace
