@@ -18,7 +18,7 @@ QDateTime DayOf(const QString& text, const QDateTime& now) {
   return day.isValid() ? VelWallClock(day) : now;
 }
 
-QString Text(const TVelRecordset& rows, int field) { return field < 0 ? QString() : rows.AsString(field).trimmed(); }
+QString Text(const TVelRecordset& rows, int row, int field) { return field < 0 ? QString() : rows.TextAt(row, field).trimmed(); }
 
 }  // namespace VelGanttLayoutImpl
 
@@ -42,24 +42,27 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
                     : Labels == TVelGanttMode::gmByGroupNo ? group
                                                            : makeno;
   QHash<QString, int> rowOf;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
+  // Each row read in place by its position (no cursor, no variants).
+  const int count = rows.RecordCount();
+  FBars.reserve(count);
+  for (int r = 0; r < count; ++r) {
     TVelGanttBar b;
-    b.Label = Text(rows, label);
+    b.Label = Text(rows, r, label);
     auto it = rowOf.constFind(b.Label);
     if (it == rowOf.constEnd()) {
       it = rowOf.insert(b.Label, int(FLabels.size()));
       FLabels << b.Label;
     }
     b.Row = *it;
-    b.Start = DayOf(date < 0 ? QString() : rows.AsString(date), now);
+    b.Start = DayOf(date < 0 ? QString() : rows.TextAt(r, date), now);
     b.End = b.Start.addDays(1);
-    b.Info.FRid = rid < 0 ? 0 : rows.AsInteger(rid);
+    b.Info.FRid = rid < 0 ? 0 : rows.IntegerAt(r, rid);
     b.Info.FDate = b.Start.date();
-    b.Info.FGroupNo = Text(rows, group);
-    b.Info.FMakeno = Text(rows, makeno);
-    FFirst = std::min(FFirst, b.Start.date());
-    FLast = std::max(FLast, b.Start.date());
-    FBars << b;
+    b.Info.FGroupNo = Text(rows, r, group);
+    b.Info.FMakeno = Text(rows, r, makeno);
+    FFirst = std::min(FFirst, b.Info.FDate);
+    FLast = std::max(FLast, b.Info.FDate);
+    FBars << std::move(b);
   }
 }
 
