@@ -5370,6 +5370,20 @@ TEST_P(DemoWalk, APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts) {
   tab->ShowSpecialBox()->setChecked(true);
   EXPECT_EQ(outline(), all);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  // 加急 on the cabinets' plan: its row in the tree turns red.
+  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sItemCode"), QStringLiteral("WJG-01")));
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(plans->InvokeAction(WU("加急")));
+  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sVocno"), QStringLiteral("XQ-001")));
+  plans->GridCellClick();
+  tab = dynamic_cast<TfrmMpsPlanTraceByBom*>(rel->OpenedForm(0));
+  ASSERT_NE(tab, nullptr);
+  QTreeWidgetItem* top = tab->TreeListView()->TreeView()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  const TVelTreeListItem* cabinet = tab->TreeListView()->RowOf(static_cast<TVelTreeNode*>(top));
+  ASSERT_TRUE(cabinet && cabinet->GetSubItem(0));
+  EXPECT_EQ(cabinet->GetSubItem(0)->BackColor(), TVelColor(0x0000FF));
 }
 
 // 生产管理 → 计划跟踪, as demo: after 工艺料单 → 交接\生成工艺料单 and 车间计划
