@@ -9,6 +9,8 @@
 #include "reports/widgets/pdm_product_dialogs_frm.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -48,6 +50,13 @@ TVelRecordsetPtr NodeRows() {
   return rs;
 }
 
+// A 16 × 16 picture as the window's icon of the top node.
+QIcon RootIcon() {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkYellow);
+  return QIcon(picture);
+}
+
 TVelManualTimes gTimes;
 int gScanned = 0;
 
@@ -72,6 +81,7 @@ void BM_ProductTreePlaced(benchmark::State& state) {
     const auto start = Clock::now();
     // As the window loads it: the top node filled before it joins the tree.
     auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("产品结构")});
+    root->setIcon(0, RootIcon());  // the window's top node shows its icon, and every node takes it
     TPdmNodeCache cache{};
     for (rs->First(); !rs->Eof(); rs->Next()) VelPlaceProductNode(root, rs->AsString(0), cache);
     tree.addTopLevelItem(root);

@@ -34,15 +34,15 @@ TEST(GanttLayoutTest, BarsOfOneLabelShareTheirDay) {
   g.Arrange(QDate(2030, 3, 3), QDate(2030, 3, 8));
   const auto& b = g.Bars();
   // Seven bars: 205 minutes each from midnight, the last 5 minutes free.
-  EXPECT_EQ(b[0].Start, QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
-  EXPECT_EQ(b[1].Start, QDateTime(QDate(2030, 3, 4), QTime(3, 25)));
-  EXPECT_EQ(b[6].End, QDateTime(QDate(2030, 3, 4), QTime(23, 55)));
+  EXPECT_EQ(b[0].Start, VelWallClock(QDate(2030, 3, 4), QTime(0, 0)));
+  EXPECT_EQ(b[1].Start, VelWallClock(QDate(2030, 3, 4), QTime(3, 25)));
+  EXPECT_EQ(b[6].End, VelWallClock(QDate(2030, 3, 4), QTime(23, 55)));
   // One bar fills its day.
-  EXPECT_EQ(b[7].Start, QDateTime(QDate(2030, 3, 5), QTime(0, 0)));
-  EXPECT_EQ(b[7].End, QDateTime(QDate(2030, 3, 6), QTime(0, 0)));
+  EXPECT_EQ(b[7].Start, VelWallClock(QDate(2030, 3, 5), QTime(0, 0)));
+  EXPECT_EQ(b[7].End, VelWallClock(QDate(2030, 3, 6), QTime(0, 0)));
   // No readable day: from now to the same time tomorrow, left out of the arranging.
-  EXPECT_EQ(b[8].Start, kNow);
-  EXPECT_EQ(b[8].End, kNow.addDays(1));
+  EXPECT_EQ(b[8].Start, VelWallClock(kNow));
+  EXPECT_EQ(b[8].End, VelWallClock(kNow).addDays(1));
   EXPECT_EQ(b[8].Row, 1);
   EXPECT_EQ(g.FirstDay(), QDate(2030, 3, 4));
   EXPECT_EQ(g.LastDay(), QDate(2030, 3, 6));

@@ -206,6 +206,7 @@ const TDemoStatement kDemoStatements[] = {
     {"零售管理\\会员管理\\会员卡黑名单", "Tfrm_sys_maintain"},
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
     {"库存管理\\库存明细", "Tfrm_sys_maintain"},  // the ledger's records; 生成盘点表, 装入盘点表, 盘点调整
+    {"生产管理\\计划跟踪", "Tfrm_mcs_plan_progress"},  // the demands of 车间计划; expanding one lists its planned parts
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -230,7 +231,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "库存管理-库存明细-事务-商品盘点表", "库存管理-采购入库-交接-按订单单件入库",
                                            "库存管理-采购入库-单件入库",
                                            "库存管理-采购入库-采购订单-按订单入库", "库存管理-采购入库-采购订单-按外币订单入库",
-                                           "成本管理-费用单-费用分摊-采购入库"};
+                                           "成本管理-费用单-费用分摊-采购入库",
+                                           "生产管理-主生产计划-计划结构"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

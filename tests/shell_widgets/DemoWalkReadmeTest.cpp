@@ -179,6 +179,8 @@ const TWalk kWalks[] = {
     {"库存管理 → 采购入库 → 采购订单\\按订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrderLinesAreReceivedWithOneSerialNumberPerUnit"},
     {"库存管理 → 采购入库 → 采购订单\\按外币订单入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ForeignCurrencyOrderLinesAskTheRateOncePerRun"},
     {"成本管理 → 费用单 → 费用分摊", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AFeeIsSpreadOverItsReceiptsToTheCent"},
+    {"生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts"},
+    {"生产管理 → 计划跟踪", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlanProgressTracesADemandThroughItsComponentsPlans"},
 };
 
 QString Source(const QString& path) {

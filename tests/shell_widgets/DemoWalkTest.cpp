@@ -184,6 +184,9 @@
 #include "core/widgets/dlg_float_input_box_frm.h"
 #include "modules/trade/widgets/StkTrxDetailCaptureFromPurchase_frm.h"
 #include "modules/trade/widgets/uam_fee_apportion_gaf_frm.h"
+#include "modules/production/widgets/MpsPlanTraceByBom.h"
+#include "modules/production/widgets/PlanProgress.h"
+#include "editors/widgets/VelTreeListView.h"
 
 namespace {
 
@@ -4034,36 +4037,40 @@ void TickRows(Tfrm_sys_capture& capture, const char* column, const QString& valu
     if (rows->TextAt(r, f) == value) rows->SetCellValue(r, rows->FieldIndex(QStringLiteral("selectcol")), true);
 }
 
+// Runs the hand-over node of Opener: ticks the source row whose column
+// holds value, answers the input-form question with 否, runs the progress
+// window and picks Choice in every single-choice dialog (its title and
+// items go to Asked).
+void HandOverWithChoice(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain* Opener, const char* NodeCaption, const char* Column,
+                        const QString& Value, const QString& Choice, QStringList& Asked) {
+  TVelTreeNode* node = Opener->NodeManager()->FindNode(QString::fromUtf8(NodeCaption));
+  ASSERT_NE(node, nullptr) << NodeCaption;
+  Dialogs.Clear();
+  QueueHandOver(Dialogs, [&, Column, Value](Tfrm_sys_capture& capture) {
+    TickRows(capture, Column, Value);
+    Dialogs.QueueAnswer(mrNo);
+    capture.tbOKClick();
+  });
+  Dialogs.QueueModal([&, Choice](QObject* dialog) {
+    auto* select = dynamic_cast<Tfrm_dlg_single_sel*>(dialog);
+    EXPECT_NE(select, nullptr);
+    if (!select) return int(mrCancel);
+    QStringList items;
+    for (int i = 0; i < select->lst_item->count(); ++i) items << select->lst_item->item(i)->text();
+    Asked << select->windowTitle() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    select->lst_item->setCurrentRow(int(items.indexOf(Choice)));
+    return int(mrOk);
+  });
+  QVariant rec;
+  Opener->NodeManager()->Execute(node, rec);
+}
+
 // 生产管理 → 工艺料单 → 交接\生成工艺料单 on 文件柜 (routing 标准), then
 // 车间计划 → 交接\计划展开 on ZZ-0001: the cabinet's process BOM is taken
 // without asking, its routing is chosen, every level is planned.
 TEST_P(DemoWalk, ProcessBomThenPlanExplosionWithRoutingChoice) {
-  // Ticks the source row whose column holds value, answers the input-form
-  // question with 否, runs the progress window and picks Choice in every
-  // single-choice dialog.
   auto handOver = [this](Tfrm_sys_maintain* opener, const char* nodeCaption, const char* column, const QString& value, const QString& choice,
-                         QStringList& asked) {
-    TVelTreeNode* node = opener->NodeManager()->FindNode(WU(nodeCaption));
-    ASSERT_NE(node, nullptr) << nodeCaption;
-    FDialogs.Clear();
-    QueueHandOver(FDialogs, [&, column, value](Tfrm_sys_capture& capture) {
-      TickRows(capture, column, value);
-      FDialogs.QueueAnswer(mrNo);
-      capture.tbOKClick();
-    });
-    FDialogs.QueueModal([&, choice](QObject* dialog) {
-      auto* select = dynamic_cast<Tfrm_dlg_single_sel*>(dialog);
-      EXPECT_NE(select, nullptr);
-      if (!select) return int(mrCancel);
-      QStringList items;
-      for (int i = 0; i < select->lst_item->count(); ++i) items << select->lst_item->item(i)->text();
-      asked << select->windowTitle() + QLatin1Char(':') + items.join(QLatin1Char(','));
-      select->lst_item->setCurrentRow(int(items.indexOf(choice)));
-      return int(mrOk);
-    });
-    QVariant rec;
-    opener->NodeManager()->Execute(node, rec);
-  };
+                         QStringList& asked) { HandOverWithChoice(FDialogs, opener, nodeCaption, column, value, choice, asked); };
   QStringList asked;
   Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\工艺料单");
   ASSERT_NE(boms, nullptr);
@@ -5939,6 +5946,147 @@ TEST_P(DemoWalk, AChangedFeeApportionAsksBeforeClosing) {
   EXPECT_TRUE(fees->InvokeAction(WU("费用分摊")));
   EXPECT_TRUE(FDialogs.Texts().join(u'|').contains(WU("分摊金额合计 300.00 与分摊总额 300.01 不等。"))) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT SUM(mAmt) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toDouble(), 300.01);
+}
+
+// 生产管理 → 主生产计划 → tab 计划结构, as demo: after MRP运算 of XQ-001
+// the demand's plans hang level by level under it (the cabinets' 生产计划,
+// then its components' plans); unticking 显示通用件 hides 螺丝包's rows.
+TEST_P(DemoWalk, APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  RunMrpOf(FDialogs, *plans, WU("XQ-001"));
+  ASSERT_TRUE(plans->Refresh());
+  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sVocno"), QStringLiteral("XQ-001")));
+  plans->GridCellClick();
+  TVelRelFunctionManager* rel = plans->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  EXPECT_EQ(rel->PageControl()->tabText(0), WU("计划结构"));
+  auto* tab = dynamic_cast<TfrmMpsPlanTraceByBom*>(rel->OpenedForm(0));
+  ASSERT_NE(tab, nullptr);
+  TVelTreeListView* view = tab->TreeListView();
+  ASSERT_NE(view, nullptr);
+  const int itemColumn = int(tab->DataFieldNames().indexOf(QStringLiteral("sItemCode")));
+  ASSERT_GE(itemColumn, 0);
+  // Each shown row as "<depth spaces><item>", hidden rows left out.
+  const auto outline = [&]() {
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      if (item->isHidden()) return;
+      const TVelTreeListItem* row = view->RowOf(static_cast<TVelTreeNode*>(item));
+      out << QString(depth, QLatin1Char(' ')) + (row && row->GetSubItem(itemColumn) ? row->GetSubItem(itemColumn)->Text() : QString());
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < view->TreeView()->topLevelItemCount(); ++i) walk(view->TreeView()->topLevelItem(i), 0);
+    return out;
+  };
+  const QStringList all = outline();
+  ASSERT_FALSE(all.isEmpty());
+  EXPECT_EQ(all.first(), QStringLiteral("WJG-01"));
+  EXPECT_TRUE(all.contains(QStringLiteral(" GT-01"))) << all.join(u'|').toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral(" CT-01"))) << all.join(u'|').toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("  MB-01"))) << all.join(u'|').toStdString();
+  const auto screws = [](const QStringList& rows) {
+    return std::count_if(rows.begin(), rows.end(), [](const QString& r) { return r.trimmed() == QStringLiteral("LS-01"); });
+  };
+  EXPECT_GE(screws(all), 1) << all.join(u'|').toStdString();
+  EXPECT_EQ(all.size(), int(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sKind IN ('生产计划', '采购计划')")).toLongLong()))
+      << all.join(u'|').toStdString();
+
+  tab->ShowCommonBox()->setChecked(false);
+  const QStringList special = outline();
+  EXPECT_EQ(screws(special), 0) << special.join(u'|').toStdString();
+  EXPECT_EQ(special.size(), all.size() - screws(all));
+  tab->ShowSpecialBox()->setChecked(false);
+  EXPECT_TRUE(outline().isEmpty());
+  tab->ShowCommonBox()->setChecked(true);
+  tab->ShowSpecialBox()->setChecked(true);
+  EXPECT_EQ(outline(), all);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+
+  // 加急 on the cabinets' plan: its row in the tree turns red.
+  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sItemCode"), QStringLiteral("WJG-01")));
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(plans->InvokeAction(WU("加急")));
+  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sVocno"), QStringLiteral("XQ-001")));
+  plans->GridCellClick();
+  tab = dynamic_cast<TfrmMpsPlanTraceByBom*>(rel->OpenedForm(0));
+  ASSERT_NE(tab, nullptr);
+  QTreeWidgetItem* top = tab->TreeListView()->TreeView()->topLevelItem(0);
+  ASSERT_NE(top, nullptr);
+  const TVelTreeListItem* cabinet = tab->TreeListView()->RowOf(static_cast<TVelTreeNode*>(top));
+  ASSERT_TRUE(cabinet && cabinet->GetSubItem(0));
+  EXPECT_EQ(cabinet->GetSubItem(0)->BackColor(), TVelColor(0x0000FF));
+}
+
+// 生产管理 → 计划跟踪, as demo: after 工艺料单 → 交接\生成工艺料单 and 车间计划
+// → 交接\计划展开 of ZZ-0001, the window lists both demands; expanding
+// ZZ-0001 places its planned components level by level, each with its
+// plans; a second expansion fetches nothing and 刷新 starts over.
+TEST_P(DemoWalk, PlanProgressTracesADemandThroughItsComponentsPlans) {
+  QStringList asked;
+  Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\工艺料单");
+  ASSERT_NE(boms, nullptr);
+  HandOverWithChoice(FDialogs, boms, "交接\\生成工艺料单", "mps_item_sCode", QStringLiteral("WJG-01"), QStringLiteral("GY-WJG-01"), asked);
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\车间计划");
+  ASSERT_NE(plans, nullptr);
+  HandOverWithChoice(FDialogs, plans, "交接\\计划展开", "mcs_plan_sVocno", QStringLiteral("ZZ-0001"), QStringLiteral("GY-WJG-01"), asked);
+  ASSERT_GT(Value(WU("SELECT COUNT(*) FROM mcs_plan WHERE sTraceNo = 'ZZ-0001' AND sKind = '生产计划'")).toInt(), 0);
+
+  auto* progress = dynamic_cast<Tfrm_mcs_plan_progress*>(OpenAny("demo", "demo01", "生产管理\\计划跟踪"));
+  ASSERT_NE(progress, nullptr);
+  FDialogs.Clear();
+  QTreeWidget* tree = progress->TreeListView()->TreeView();
+  ASSERT_EQ(tree->topLevelItemCount(), 2) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(tree->headerItem()->text(0), WU("跟踪编号"));
+  EXPECT_EQ(tree->columnCount(), 16);
+  const auto cell = [&](QTreeWidgetItem* item, int column) {
+    const TVelTreeListItem* row = progress->TreeListView()->RowOf(static_cast<TVelTreeNode*>(item));
+    return row && row->GetSubItem(column) ? row->GetSubItem(column)->Text() : QString();
+  };
+  QTreeWidgetItem* demand = nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (cell(tree->topLevelItem(i), 0) == QStringLiteral("ZZ-0001")) demand = tree->topLevelItem(i);
+  ASSERT_NE(demand, nullptr);
+  EXPECT_EQ(demand->childCount(), 0);
+  EXPECT_EQ(progress->PendingCount(), 2);
+
+  demand->setExpanded(true);
+  // Each row below the demand as "<depth spaces><物料编码> <计划数量>".
+  const auto outline = [&]() {
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      out << QString(depth, QLatin1Char(' ')) + cell(item, 2) + QLatin1Char(' ') + cell(item, 12);
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < demand->childCount(); ++i) walk(demand->child(i), 1);
+    return out;
+  };
+  const QStringList rows = outline();
+  EXPECT_EQ(progress->PendingCount(), 1);
+  EXPECT_TRUE(rows.contains(QStringLiteral(" GT-01 "))) << rows.join(u'|').toStdString();  // a component
+  EXPECT_TRUE(rows.contains(QStringLiteral(" CT-01 "))) << rows.join(u'|').toStdString();
+  EXPECT_TRUE(rows.contains(QStringLiteral("   MB-01 60"))) << rows.join(u'|').toStdString();  // 抽屉面板's plan under its component
+  for (const QString& row : rows) EXPECT_FALSE(row.trimmed().startsWith(QStringLiteral("WJG-01"))) << row.toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  demand->setExpanded(false);
+  demand->setExpanded(true);
+  EXPECT_EQ(outline(), rows);
+
+  progress->RefreshButton()->trigger();
+  EXPECT_EQ(progress->PendingCount(), 2);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->childCount() + tree->topLevelItem(1)->childCount(), 0);
+
+  // A closed demand is left out with the default boxes; with no box
+  // ticked every demand is listed.
+  Conn().Execute(WU("UPDATE mcs_plan SET sStatus = '3-关闭' WHERE sVocno = 'ZZ-0002'"));
+  progress->RefreshButton()->trigger();
+  EXPECT_EQ(tree->topLevelItemCount(), 1);
+  for (QCheckBox* box : {progress->EditBox(), progress->ConfirmBox(), progress->CloseBox()}) box->setChecked(false);
+  progress->RefreshButton()->trigger();
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

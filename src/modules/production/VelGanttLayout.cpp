@@ -10,17 +10,15 @@ QDateTime DayOf(const QString& text, const QDateTime& now) {
   // A plain day (the usual case) is read as one.
   if (t.size() == 10) {
     const QDate day = QDate::fromString(t, Qt::ISODate);
-    return day.isValid() ? QDateTime(day, QTime(0, 0)) : now;
+    return day.isValid() ? VelWallClock(day) : now;
   }
   QDateTime d = QDateTime::fromString(t.left(19), Qt::ISODate);
-  if (!d.isValid()) {
-    const QDate day = QDate::fromString(t.left(10), Qt::ISODate);
-    if (day.isValid()) d = QDateTime(day, QTime(0, 0));
-  }
-  return d.isValid() ? d : now;
+  if (d.isValid()) return VelWallClock(d);
+  const QDate day = QDate::fromString(t.left(10), Qt::ISODate);
+  return day.isValid() ? VelWallClock(day) : now;
 }
 
-QString Text(const TVelRecordset& rows, int field) { return field < 0 ? QString() : rows.AsString(field).trimmed(); }
+QString Text(const TVelRecordset& rows, int row, int field) { return field < 0 ? QString() : rows.TextAt(row, field).trimmed(); }
 
 }  // namespace VelGanttLayoutImpl
 
@@ -32,6 +30,7 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
   FLabels.clear();
   FHasChanged = false;
   FFirst = FLast = Now.date();
+  const QDateTime now = VelWallClock(Now);
   TVelRecordset& rows = const_cast<TVelRecordset&>(Rows);
   const int rid = rows.FieldIndex(Prefix + QStringLiteral("rid"));
   const int date = rows.FieldIndex(Prefix + QStringLiteral("dTrxDate"));
@@ -43,24 +42,27 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
                     : Labels == TVelGanttMode::gmByGroupNo ? group
                                                            : makeno;
   QHash<QString, int> rowOf;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
+  // Each row read in place by its position (no cursor, no variants).
+  const int count = rows.RecordCount();
+  FBars.reserve(count);
+  for (int r = 0; r < count; ++r) {
     TVelGanttBar b;
-    b.Label = Text(rows, label);
+    b.Label = Text(rows, r, label);
     auto it = rowOf.constFind(b.Label);
     if (it == rowOf.constEnd()) {
       it = rowOf.insert(b.Label, int(FLabels.size()));
       FLabels << b.Label;
     }
     b.Row = *it;
-    b.Start = DayOf(date < 0 ? QString() : rows.AsString(date), Now);
+    b.Start = DayOf(date < 0 ? QString() : rows.TextAt(r, date), now);
     b.End = b.Start.addDays(1);
-    b.Info.FRid = rid < 0 ? 0 : rows.AsInteger(rid);
+    b.Info.FRid = rid < 0 ? 0 : rows.IntegerAt(r, rid);
     b.Info.FDate = b.Start.date();
-    b.Info.FGroupNo = Text(rows, group);
-    b.Info.FMakeno = Text(rows, makeno);
-    FFirst = std::min(FFirst, b.Start.date());
-    FLast = std::max(FLast, b.Start.date());
-    FBars << b;
+    b.Info.FGroupNo = Text(rows, r, group);
+    b.Info.FMakeno = Text(rows, r, makeno);
+    FFirst = std::min(FFirst, b.Info.FDate);
+    FLast = std::max(FLast, b.Info.FDate);
+    FBars << std::move(b);
   }
 }
 
@@ -72,7 +74,7 @@ void TVelGanttLayout::Arrange(const QDate& First, const QDate& Last) {
   for (int i = 0; i < FBars.size(); ++i) {
     const TVelGanttBar& b = FBars[i];
     const QDate d = b.Start.date();
-    if (d < First || d > Last || b.End > QDateTime(d.addDays(1), QTime(0, 0))) continue;
+    if (d < First || d > Last || b.End > VelWallClock(d.addDays(1))) continue;
     within << i;
   }
   std::stable_sort(within.begin(), within.end(), [this](int a, int b) {
@@ -86,7 +88,7 @@ void TVelGanttLayout::Arrange(const QDate& First, const QDate& Last) {
     const int row = FBars[within[k]].Row;
     while (e < within.size() && FBars[within[e]].Start.date() == d && FBars[within[e]].Row == row) ++e;
     const qint64 slot = qint64(1440 / (e - k)) * 60;
-    const QDateTime midnight(d, QTime(0, 0)), next = midnight.addDays(1);
+    const QDateTime midnight = VelWallClock(d), next = midnight.addDays(1);
     QDateTime cursor = midnight;
     for (int j = k; j < e; ++j) {
       TVelGanttBar& b = FBars[within[j]];
@@ -102,7 +104,7 @@ int TVelGanttLayout::Drop(int Index, const QDate& Day, TVelGanttMode Carry, bool
   FHasChanged = true;
   if (Index < 0 || Index >= FBars.size() || !Day.isValid()) return 0;
   TVelGanttBar& dropped = FBars[Index];
-  dropped.Start = QDateTime(Day, QTime(0, 0));
+  dropped.Start = VelWallClock(Day);
   dropped.End = dropped.Start.addDays(1);
   const QDate old = dropped.Info.FDate;
   int k = 0;

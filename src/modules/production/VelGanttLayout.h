@@ -26,10 +26,16 @@ struct TVelGanttBarInfo {
   bool FChanged = false;  // its day was changed since the bars were built
 };
 
+// A moment of the charts: a day and a time of day as the schedule shows
+// them, kept without a time zone (no zone look-up per value, no
+// daylight-saving jumps).
+inline QDateTime VelWallClock(const QDate& Day, const QTime& Time = QTime(0, 0)) { return QDateTime(Day, Time, Qt::UTC); }
+inline QDateTime VelWallClock(const QDateTime& Moment) { return VelWallClock(Moment.date(), Moment.time()); }
+
 struct TVelGanttBar {
   int Row = 0;  // the label's chart row: its place of first appearance
   QString Label;
-  QDateTime Start, End;
+  QDateTime Start, End;  // wall-clock moments (VelWallClock)
   TVelGanttBarInfo Info;
 };
 

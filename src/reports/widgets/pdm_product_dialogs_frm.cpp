@@ -64,22 +64,39 @@ QPushButton* Button(const char* Name, const char* Caption, QWidget* Parent) {
 // ---- the product tree ------------------------------------------------------
 
 QTreeWidgetItem* VelPlaceProductNode(QTreeWidgetItem* Start, const QString& Path, TPdmNodeCache& Cache) {
-  QStringList parts;
-  SplitWideText(Path, QLatin1Char('\\'), parts);
+  // The names of the path, each trimmed, a closing "\" implied (as
+  // SplitWideText reads it), viewed in place: a tree of many rows copies
+  // only the names it makes nodes of.
+  QList<QStringView> parts;
+  if (!Path.isEmpty()) {
+    parts = QStringView(Path).split(QLatin1Char('\\'));
+    if (Path.endsWith(QLatin1Char('\\'))) parts.removeLast();
+  }
   QTreeWidgetItem* current = Start;
-  const auto make = [&](int position, const QString& text) {
-    auto* node = new QTreeWidgetItem(current, QStringList{text});
-    node->setIcon(0, Start->icon(0));
-    if (position < int(Cache.size())) Cache[position] = node;
+  const QIcon icon = Start->icon(0);
+  const auto remember = [&](int position, QTreeWidgetItem* node, const QString& name) {
+    if (position >= TPdmNodeCache::Size) return;
+    Cache.Nodes[size_t(position)] = node;
+    Cache.Names[size_t(position)] = name;
+  };
+  const auto make = [&](int position, QStringView text) {
+    const QString name = text.toString();
+    auto* node = new QTreeWidgetItem(current, QStringList{name});
+    if (!icon.isNull()) node->setIcon(0, icon);
+    remember(position, node, name);
     return node;
   };
   for (int i = 0; i < parts.size(); ++i) {
-    const QString& part = parts[i];
+    const QStringView part = parts[i].trimmed();
     if (i == parts.size() - 1) return make(i, part);
     QTreeWidgetItem* found = nullptr;
-    if (i < int(Cache.size()) && Cache[i] && Cache[i]->parent() == current && Cache[i]->text(0) == part) found = Cache[i];
+    if (i < TPdmNodeCache::Size && Cache.Nodes[size_t(i)] && Cache.Nodes[size_t(i)]->parent() == current && Cache.Names[size_t(i)] == part)
+      found = Cache.Nodes[size_t(i)];
     for (int c = 0; !found && c < current->childCount(); ++c)
-      if (current->child(c)->text(0) == part) found = current->child(c);
+      if (current->child(c)->text(0) == part) {
+        found = current->child(c);
+        remember(i, found, part.toString());
+      }
     current = found ? found : make(i, part);
   }
   return current;

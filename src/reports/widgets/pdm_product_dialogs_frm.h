@@ -27,10 +27,16 @@ class TVelImageList;
 
 // ---- the product tree ------------------------------------------------------
 
-// The tree nodes most recently made for each of the first 16 positions of a
-// path, so that rows sharing the start of their path find their parents
-// without looking through the children.
-using TPdmNodeCache = std::array<QTreeWidgetItem*, 16>;
+// The tree nodes most recently made or found for each of the first 16
+// positions of a path, with the name each had then, so that rows sharing
+// the start of their path find their parents without looking through the
+// children. A window that renames, moves or deletes nodes clears it.
+struct TPdmNodeCache {
+  static constexpr int Size = 16;
+  std::array<QTreeWidgetItem*, Size> Nodes{};
+  std::array<QString, Size> Names;
+  void Clear() { Nodes.fill(nullptr); }
+};
 
 // Places a node row's path (names joined by "\") below Start: each name
 // but the last is found among the children of the node before it (the

@@ -295,7 +295,7 @@ bool TfrmPdmProductMtn::FormInit() {
 
 void TfrmPdmProductMtn::LoadProductTree() {
   tvNodes->clear();
-  FCache.fill(nullptr);
+  FCache.Clear();
   // The top node is filled before it joins the tree: a large structure
   // does not go through the view node by node.
   ProductRootNode = new QTreeWidgetItem(QStringList{PmText("产品结构")});
@@ -465,6 +465,7 @@ bool TfrmPdmProductMtn::RenameNodeFromDialog(TfrmPdmProductNode* Sender) {
   session.SetValue(PmText("会话信息.操作表名"), FNodeTableName);
   if (CallUpdateProductNode(session) != 1) return false;
   node->setText(0, name);
+  FCache.Clear();
   TPdmNodeInfo info = GetNodeInfo(node);
   if (info.NodeId != -1) {
     info.Name = path;
@@ -492,7 +493,7 @@ void TfrmPdmProductMtn::actDeleteNodeExecute() {
   LastCall.rstno = VelPdmDataCall(QStringLiteral("delete"), FNodeSchema->GlobalParamstr(), RecordParamstr(), SessionParamstr(), rows,
                                   &LastCall.rststr);
   if (LastCall.rstno == 0) return;
-  FCache.fill(nullptr);
+  FCache.Clear();
   delete node;
   UpdateButtonState();
 }
@@ -527,7 +528,7 @@ bool TfrmPdmProductMtn::MoveNode(QTreeWidgetItem* Node, QTreeWidgetItem* Target)
   QTreeWidgetItem* parent = Node->parent();
   parent->removeChild(Node);
   Target->addChild(Node);
-  FCache.fill(nullptr);
+  FCache.Clear();
   TPdmNodeInfo moved = info;
   moved.Name = path;
   SetNodeInfo(Node, moved);

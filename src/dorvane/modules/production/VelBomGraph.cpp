@@ -18,11 +18,19 @@ int TVelBomGraph::Intern(const QString& code) {
   return index;
 }
 
-int TVelBomGraph::AddItem(const TVelBomItem& item) {
+int TVelBomGraph::AddItem(TVelBomItem item) {
   const int index = Intern(item.Code);
-  FItems[size_t(index)] = item;
-  FItems[size_t(index)].HasRow = true;
+  item.HasRow = true;
+  FItems[size_t(index)] = std::move(item);
   return index;
+}
+
+void TVelBomGraph::Reserve(int Count) {
+  if (Count <= 0) return;
+  FItems.reserve(size_t(Count));
+  FChildren.reserve(size_t(Count));
+  FParents.reserve(size_t(Count));
+  FIndex.reserve(Count);
 }
 
 void TVelBomGraph::AddEdge(const QString& parentCode, const QString& childCode, double qty) {

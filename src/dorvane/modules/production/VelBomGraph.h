@@ -24,7 +24,9 @@ class TVelBomGraph {
 public:
   // Adds the item row for a code (or fills in the row of a code met first on
   // a BOM line) and answers its index.
-  int AddItem(const TVelBomItem& item);
+  int AddItem(TVelBomItem item);
+  // Room for Count items, made ahead of a read of that many rows.
+  void Reserve(int Count);
   // Adds a BOM line; children of one parent come out in the order added.
   void AddEdge(const QString& parentCode, const QString& childCode, double qty);
 

@@ -37,19 +37,24 @@ void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHas
                           .arg(ColumnOrEmpty(t, "sName"), shown("sSpec"), shown("sType"), ColumnOrEmpty(t, "sUom"), shown("sStore"),
                                ColumnOrEmpty(t, "sBOMCode"), extra, s.ItemTable, OrderBy(t));
   TVelRecordsetPtr rs = c.Query(sql);
-  for (rs->First(); !rs->Eof(); rs->Next()) {
+  g.Reserve(rs->RecordCount());
+  // The cells read in place by row; the cursor goes along for what More reads.
+  int r = 0;
+  for (rs->First(); !rs->Eof(); rs->Next(), ++r) {
     TVelBomItem item;
-    item.Code = rs->AsString(0).trimmed();
+    item.Code = rs->TextAt(r, 0).trimmed();
     if (item.Code.isEmpty()) continue;
-    item.Name = rs->AsString(1);
-    item.Spec = rs->AsString(2);
-    item.Type = rs->AsString(3);
-    item.Uom = rs->AsString(4);
-    item.Store = rs->AsString(5);
-    const int index = g.AddItem(item);
+    item.Name = rs->TextAt(r, 1);
+    item.Spec = rs->TextAt(r, 2);
+    item.Type = rs->TextAt(r, 3);
+    item.Uom = rs->TextAt(r, 4);
+    item.Store = rs->TextAt(r, 5);
+    const int index = g.AddItem(std::move(item));
     if (more && more->Row) more->Row(index, *rs, 7);
-    const QString bom = rs->AsString(6).trimmed();
-    if (bomCodes && !bom.isEmpty()) bomCodes->insert(item.Code, bom);
+    if (bomCodes) {
+      const QString bom = rs->TextAt(r, 6).trimmed();
+      if (!bom.isEmpty()) bomCodes->insert(g.Item(index).Code, bom);
+    }
   }
 }
 
@@ -111,10 +116,10 @@ void LoadLines(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g) {
   const QString qty = t.Has(QStringLiteral("nQty")) ? QStringLiteral("nQty") : QStringLiteral("1 AS nQty");
   TVelRecordsetPtr rs =
       c.Query(QStringLiteral("SELECT sProductCode, sItemCode, %1 FROM %2%3").arg(qty, s.BomTable, OrderBy(t)));
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QString parent = rs->AsString(0).trimmed();
-    const QString child = rs->AsString(1).trimmed();
-    if (!parent.isEmpty() && !child.isEmpty()) g.AddEdge(parent, child, rs->AsFloat(2));
+  for (int r = 0, n = rs->RecordCount(); r < n; ++r) {
+    const QString parent = rs->TextAt(r, 0).trimmed();
+    const QString child = rs->TextAt(r, 1).trimmed();
+    if (!parent.isEmpty() && !child.isEmpty()) g.AddEdge(parent, child, rs->FloatAt(r, 2));
   }
 }
 

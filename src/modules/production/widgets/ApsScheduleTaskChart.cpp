@@ -20,9 +20,8 @@ QString Tk(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QDateTime MomentOf(const QString& text) {
   const QString t = text.trimmed();
-  QDateTime m = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
-  if (!m.isValid()) m = QDateTime(QDate::fromString(t.left(10), Qt::ISODate), QTime(0, 0));
-  return m;
+  const QDateTime m = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
+  return m.isValid() ? VelWallClock(m) : VelWallClock(QDate::fromString(t.left(10), Qt::ISODate));
 }
 
 }  // namespace ApsScheduleTaskChartImpl

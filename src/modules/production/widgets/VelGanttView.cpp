@@ -3,12 +3,14 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QPen>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 
 TVelGanttView::TVelGanttView(QWidget* parent) : QGraphicsView(parent), FScene(new QGraphicsScene(this)) {
   setScene(FScene);
@@ -37,22 +39,10 @@ void TVelGanttView::Redraw() {
   const int days = int(FFirst.daysTo(FLast)) + 1;
   const int rows = FLayout ? int(FLayout->Labels().size()) : 0;
   const qreal width = kLabelWidth + qreal(days) * kDayWidth, height = kAxisHeight + qreal(std::max(rows, 1)) * kRowHeight;
-  if (!FTitle.isEmpty()) FScene->addSimpleText(FTitle)->setPos(kLabelWidth, 0);
-  // The date axis and the day lines.
-  const QPen grid(QColor(220, 220, 220));
-  for (int d = 0; d < days; ++d) {
-    const QDate day = FFirst.addDays(d);
-    const qreal x = kLabelWidth + qreal(d) * kDayWidth;
-    const QString text = FAxisFormat == QLatin1String("dddd") ? QLocale(QLocale::Chinese).dayName(day.dayOfWeek(), QLocale::ShortFormat)
-                                                             : day.toString(FAxisFormat);
-    FScene->addSimpleText(text)->setPos(x + 4, kAxisHeight - 18);
-    FScene->addLine(x, kAxisHeight, x, height, grid);
-  }
-  // The labels, one row each.
-  for (int r = 0; r < rows; ++r) {
-    FScene->addSimpleText(FLayout->Labels()[r])->setPos(4, kAxisHeight + r * kRowHeight + 3);
-    FScene->addLine(0, kAxisHeight + (r + 1) * kRowHeight, width, kAxisHeight + (r + 1) * kRowHeight, grid);
-  }
+  // The title, the date axis, the labels and the grid are painted as the
+  // background (only what is in view); the scene holds the bars.
+  resetCachedContent();
+  viewport()->update();
   // The bars.
   if (FLayout) {
     const QVector<TVelGanttBar>& bars = FLayout->Bars();
@@ -75,9 +65,47 @@ void TVelGanttView::Redraw() {
   if (FCursorDay.isValid()) SetCursorDay(FCursorDay);
 }
 
+void TVelGanttView::drawBackground(QPainter* painter, const QRectF& rect) {
+  QGraphicsView::drawBackground(painter, rect);
+  if (!FFirst.isValid() || !FLast.isValid() || FLast < FFirst) return;
+  const int days = int(FFirst.daysTo(FLast)) + 1;
+  const int rows = FLayout ? int(FLayout->Labels().size()) : 0;
+  const qreal width = kLabelWidth + qreal(days) * kDayWidth, height = kAxisHeight + qreal(std::max(rows, 1)) * kRowHeight;
+  painter->save();
+  const qreal ascent = painter->fontMetrics().ascent();
+  const QPen grid(QColor(220, 220, 220)), text(palette().color(QPalette::Text));
+  if (!FTitle.isEmpty()) {
+    painter->setPen(text);
+    painter->drawText(QPointF(kLabelWidth, ascent), FTitle);
+  }
+  // The days in view: the axis text and the day line of each.
+  const int firstDay = std::max(0, int(std::floor((rect.left() - kLabelWidth) / kDayWidth)));
+  const int lastDay = std::min(days - 1, int(std::ceil((rect.right() - kLabelWidth) / kDayWidth)));
+  for (int d = firstDay; d <= lastDay; ++d) {
+    const QDate day = FFirst.addDays(d);
+    const qreal x = kLabelWidth + qreal(d) * kDayWidth;
+    const QString label = FAxisFormat == QLatin1String("dddd") ? QLocale(QLocale::Chinese).dayName(day.dayOfWeek(), QLocale::ShortFormat)
+                                                              : day.toString(FAxisFormat);
+    painter->setPen(text);
+    painter->drawText(QPointF(x + 4, kAxisHeight - 18 + ascent), label);
+    painter->setPen(grid);
+    painter->drawLine(QPointF(x, kAxisHeight), QPointF(x, height));
+  }
+  // The rows in view: the label and the line below each.
+  const int firstRow = std::max(0, int(std::floor((rect.top() - kAxisHeight) / kRowHeight)));
+  const int lastRow = std::min(rows - 1, int(std::ceil((rect.bottom() - kAxisHeight) / kRowHeight)));
+  for (int r = firstRow; r <= lastRow; ++r) {
+    painter->setPen(text);
+    painter->drawText(QPointF(4, kAxisHeight + r * kRowHeight + 3 + ascent), FLayout->Labels()[r]);
+    painter->setPen(grid);
+    painter->drawLine(QPointF(0, kAxisHeight + (r + 1) * kRowHeight), QPointF(width, kAxisHeight + (r + 1) * kRowHeight));
+  }
+  painter->restore();
+}
+
 void TVelGanttView::SetCursorDay(const QDate& Day) {
   FCursorDay = Day;
-  const qreal x = XOf(QDateTime(Day, QTime(12, 0)));
+  const qreal x = XOf(VelWallClock(Day, QTime(12, 0)));
   if (!FCursor) {
     FCursor = FScene->addLine(0, 0, 0, 0, QPen(Qt::red, 2));
     FCursor->setZValue(10);

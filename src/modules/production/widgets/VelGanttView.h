@@ -52,6 +52,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   bool viewportEvent(QEvent* e) override;
+  // The title, the date axis, the labels and the grid lines in view.
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
   int BarAt(const QPointF& scenePos) const;

@@ -8,6 +8,8 @@
 #include "modules/production/widgets/McsCaptureForms.h"
 #include "modules/production/widgets/MpsPlanActions.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
+#include "modules/production/widgets/MpsPlanTraceByBom.h"
+#include "modules/production/widgets/PlanProgress.h"
 #include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/VelBomTrace.h"
 #include "modules/production/widgets/ManTrxDetailFault.h"
@@ -70,4 +72,7 @@ void RegisterProductionClasses() {
   r.RegisterClass<TMpsBomLevelCheck>();
   r.RegisterClass<TMpsPlanSetPlanLevel>();
   r.RegisterClass<TMpsPlanTraceMakePlan>();
+  r.RegisterClass<TfrmMpsPlanTraceByBom>();
+  r.RegisterClass<Tfrm_mcs_plan_progress>();
+  r.RegisterClass<Tfrm_mrp_plan_progress>();
 }

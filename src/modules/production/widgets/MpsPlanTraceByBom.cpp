@@ -1,0 +1,67 @@
+#include "modules/production/widgets/MpsPlanTraceByBom.h"
+
+#include "controls/VelCheckBoxTreeView.h"
+#include "editors/widgets/VelTreeListView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+// The column that names a row's part kind.
+const QString kPartKindField = QStringLiteral("sPartKind");
+const QString kCommonPart = QStringLiteral("通用件");
+const QString kSpecialPart = QStringLiteral("专用件");
+
+}  // namespace
+
+TfrmMpsPlanTraceByBom::TfrmMpsPlanTraceByBom(QWidget* AOwner, bool IsMdiChild) : Tfrm_sys_child_bom_query(AOwner, IsMdiChild) {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("pnl_filter"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(4, 2, 4, 2);
+  FShowCommon = new QCheckBox(QStringLiteral("显示通用件"), bar);
+  FShowSpecial = new QCheckBox(QStringLiteral("显示专用件"), bar);
+  FShowCommon->setChecked(true);
+  FShowSpecial->setChecked(true);
+  row->addWidget(FShowCommon);
+  row->addWidget(FShowSpecial);
+  row->addStretch(1);
+  if (auto* column = qobject_cast<QVBoxLayout*>(layout())) column->insertWidget(1, bar);
+  connect(FShowCommon, &QCheckBox::toggled, this, [this]() { FilterByPartKind(); });
+  connect(FShowSpecial, &QCheckBox::toggled, this, [this]() { FilterByPartKind(); });
+}
+
+bool TfrmMpsPlanTraceByBom::FormInit() { return Tfrm_sys_child_bom_query::FormInit(); }
+
+void TfrmMpsPlanTraceByBom::RefreshByWhere(const QString& Where) {
+  Tfrm_sys_child_bom_query::RefreshByWhere(Where);
+  FilterByPartKind();
+}
+
+int TfrmMpsPlanTraceByBom::FilterByPartKind() {
+  TVelTreeListView* view = TreeListView();
+  if (!view) return 0;
+  int column = -1;
+  for (int i = 0; i < DataFieldNames().size() && column < 0; ++i)
+    if (DataFieldNames()[i].compare(kPartKindField, Qt::CaseInsensitive) == 0) column = i;
+  int hidden = 0;
+  std::function<void(QTreeWidgetItem*, bool)> walk = [&](QTreeWidgetItem* item, bool parentHidden) {
+    bool hide = false;
+    if (column >= 0) {
+      const TVelTreeListItem* row = view->RowOf(static_cast<TVelTreeNode*>(item));
+      const TVelTreeListSubItem* cell = row ? row->GetSubItem(column) : nullptr;
+      const QString kind = cell ? cell->Text().trimmed() : QString();
+      hide = (kind == kCommonPart && !FShowCommon->isChecked()) || (kind == kSpecialPart && !FShowSpecial->isChecked());
+    }
+    item->setHidden(hide);
+    if (hide || parentHidden) ++hidden;
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), hide || parentHidden);
+  };
+  QTreeWidget* tree = view->TreeView();
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), false);
+  return hidden;
+}
