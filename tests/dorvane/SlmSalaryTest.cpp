@@ -92,7 +92,10 @@ TEST_P(SlmSalaryTest, ItemsAreCompiledWhenStored) {
 TEST_P(SlmSalaryTest, APeriodIsComputedFromTheEmployeeFileAndAttendance) {
   TVelCallResult r = Calc(QStringLiteral("E001"), QStringLiteral("02"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sItem")).size(), 6);
+  // The employee's wide list row.
+  EXPECT_EQ(r.rstno, 1);
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sEmpCode")), QStringList{QStringLiteral("E001")});
+  EXPECT_EQ(AnswerColumn(r.rstrs, U("slm_salary_mAmt_实发工资")), QStringList{QStringLiteral("4970")});
   EXPECT_DOUBLE_EQ(Amount("E001", "基本工资"), 5000.0) << "the stored base pay, not the session's";
   EXPECT_DOUBLE_EQ(Amount("E001", "迟到扣款"), 30.0);
   EXPECT_DOUBLE_EQ(Amount("E001", "应发工资"), 4970.0);

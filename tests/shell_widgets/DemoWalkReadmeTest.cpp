@@ -165,6 +165,7 @@ const TWalk kWalks[] = {
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
+    {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
 };
 
 QString Source(const QString& path) {

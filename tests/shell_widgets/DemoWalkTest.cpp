@@ -163,6 +163,7 @@
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "modules/trade/widgets/VipCardDesk.h"
 #include "modules/hr/widgets/VelSlmSalaryList.h"
+#include "modules/hr/widgets/VelSlmSalaryCalc.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "editors/widgets/sys_connection_string_frm.h"
 #include "suites/VelDemoOldSuite.h"
@@ -5307,6 +5308,115 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
   EXPECT_EQ(grid->_RowCount(), rows + 1);
   EXPECT_EQ(Value(WU("SELECT oContent FROM sys_function WHERE sFunction = ?"), {WU("销售管理-销售订单")}).toByteArray(), stored);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 人事管理 → 工资计算 as demo: tick every employee, choose last month and
+// all items in "工资计算": one list row per employee, 周杰 (left on the
+// period's first day) passed over and counted as done; no item ticked is
+// refused; a stop date one day later computes him. 考勤工资转入 with the
+// item 迟到扣款 takes 张伟's attendance deduction into the salary list.
+TEST_P(DemoWalk, SalariesOfTickedEmployeesAreComputedByTheServer) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString year = last.Year, no = last.No;
+  Conn().Execute(WU("UPDATE emp_employee SET dStopDate = ? WHERE sEmpCode = 'E007'"), {last.Month.toString(Qt::ISODate)});
+  Conn().Execute(WU("INSERT INTO atm_salary (sEmpCode, sEmpName, sPeriodYear, sPeriodNo, sItem, mAmt) VALUES ('E003', ?, ?, ?, ?, 20)"),
+                 {WU("张伟"), year, no, WU("迟到扣款")});
+  auto* w = dynamic_cast<Tfrm_slm_salary_calc*>(OpenAny("demo", "demo01", "人事管理\\工资计算"));
+  ASSERT_NE(w, nullptr);
+  const auto tick = [&](const QString& only) {
+    w->RefreshData();
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    const int code = rows->FieldIndex(WU("emp_employee_sEmpCode")), select = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (only.isEmpty() || rows->TextAt(r, code) == only) rows->SetCellValue(r, select, true);
+    return rows->RecordCount();
+  };
+  // The dialog: every item listed and ticked; unticking all is refused.
+  QStringList listed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_salary_calc_config*>(o);
+    if (!d) return int(mrCancel);
+    listed = d->CheckedItems();
+    d->ChoosePeriod(year, no);
+    d->chk_SelectAll->click();
+    d->Confirm();
+    return int(mrCancel);
+  });
+  EXPECT_FALSE(w->ConfirmBeforeCapture());
+  EXPECT_EQ(listed.size(), 9);
+  EXPECT_EQ(listed.value(0), WU("基本工资"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择本次需要生成的工资项。")});
+  const auto chooseAll = [&] {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_slm_salary_calc_config*>(o);
+      if (!d) return int(mrCancel);
+      d->ChoosePeriod(year, no);
+      d->Confirm();
+      return d->result();
+    });
+  };
+
+  ASSERT_EQ(tick(QString()), 7);
+  chooseAll();
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->Grid()->DataSet()->RecordCount(), 0) << "every ticked row done, 周杰's too";
+  const auto count = [&](const char* sql) { return Value(WU(sql), {year, no}).toInt(); };
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT sEmpCode) FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM slm_salary WHERE sEmpCode = 'E007' AND sPeriodYear = ? AND sPeriodNo = ?"), 0);
+  const auto amount = [&](const char* emp, const char* item) {
+    return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ?"), {WU(emp), WU(item)}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 20.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7095.2);
+
+  // One day later he still worked in the period: computed.
+  Conn().Execute(WU("UPDATE emp_employee SET dStopDate = ? WHERE sEmpCode = 'E007'"), {last.Month.addDays(1).toString(Qt::ISODate)});
+  tick(WU("E007"));
+  chooseAll();
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM slm_salary WHERE sEmpCode = 'E007' AND sPeriodYear = ? AND sPeriodNo = ?"), 9);
+
+  // 工资清单 → 全部重算: every row again, a bonus stored meanwhile followed.
+  const double gross = amount("E001", "应发工资");
+  Conn().Execute(WU("UPDATE slm_salary SET mAmt = 100 WHERE sEmpCode = 'E001' AND sItem = ?"), {WU("奖金")});
+  Tfrm_sys_maintain* list = Open("demo", "demo01", "人事管理\\工资清单");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Grid()->Model()->rowCount(), 7);
+  FDialogs.Clear();
+  ASSERT_TRUE(list->InvokeAction(WU("全部重算")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_DOUBLE_EQ(amount("E001", "应发工资"), gross + 100);
+
+  // 考勤工资转入: the attendance deduction changed, one item taken again.
+  Conn().Execute(WU("UPDATE atm_salary SET mAmt = 40 WHERE sEmpCode = 'E003'"));
+  auto* a = dynamic_cast<TfrmSlmCalcAttendSalary*>(OpenAny("demo", "demo01", "人事管理\\考勤工资转入"));
+  ASSERT_NE(a, nullptr);
+  a->RefreshData();
+  const TVelRecordsetPtr rows = a->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, rows->FieldIndex(WU("emp_employee_sEmpCode"))) == WU("E003")) rows->SetCellValue(r, rows->FieldIndex(WU("selectcol")), true);
+  QStringList items;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmSlmCalcAttendSalaryConfig*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->prp_sItem->count(); ++i) items << d->prp_sItem->itemText(i);
+    d->ChoosePeriod(year, no);
+    d->prp_sItem->setCurrentText(WU("迟到扣款"));
+    d->Confirm();
+    return d->result();
+  });
+  ASSERT_TRUE(a->ConfirmBeforeCapture());
+  a->GenerateRecords(nullptr);
+  EXPECT_EQ(items, (QStringList{WU("全勤奖"), WU("迟到扣款"), WU("早退扣款"), WU("旷工扣款")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 40.0);
 }
 
 }  // namespace

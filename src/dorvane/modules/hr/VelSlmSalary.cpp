@@ -244,23 +244,6 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
   return done;
 }
 
-void CalcSalary(TVelCallContext& c) {
-  VelDataTables::RequireRights(c, QString());
-  const QString code = c.SessionText(QStringLiteral("sEmpCode")).trimmed();
-  const QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
-  QStringList items;
-  for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
-    if (!line.trimmed().isEmpty()) items << line.trimmed();
-  const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
-  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE (slm_salary.sEmpCode = ? OR ? = '') AND slm_salary.sPeriodYear = ? "
-                                  "AND slm_salary.sPeriodNo = ? ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
-                       .arg(VelDataTables::PrefixedSelectList(cols)),
-                   {code, code, year, no}));
-  // How many employees were computed.
-  c.Result.rstno = done;
-}
-
 namespace {
 
 using VelSlmSalaryImpl::ST;
@@ -351,6 +334,26 @@ void AnswerWide(TVelCallContext& c, const TRowKey& k) {
 }
 
 }  // namespace
+
+void CalcSalary(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const QString code = c.SessionText(QStringLiteral("sEmpCode")).trimmed();
+  const QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
+  QStringList items;
+  for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+    if (!line.trimmed().isEmpty()) items << line.trimmed();
+  const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
+  // One employee (a hand-over row): the salary list's wide row of that
+  // employee; the whole period: every stored row of it.
+  if (!code.isEmpty()) return AnswerWide(c, TRowKey{code, year, no});
+  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
+                                  "ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
+                       .arg(VelDataTables::PrefixedSelectList(cols)),
+                   {year, no}));
+  // How many employees were computed.
+  c.Result.rstno = done;
+}
 
 void UpdateSalary(TVelCallContext& c) {
   VelDataTables::RequireRights(c, ST("修改"));
