@@ -218,6 +218,30 @@ TEST_P(SlmSalaryTest, HandAdjustmentsRecomputeTheRowAndClosedPeriodsRefuseThem) 
   EXPECT_EQ(update({{QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("1")}}).result, 1);
 }
 
+// [员工.caption] names a field by its caption in the design of the function
+// "人事管理.员工档案功能名称" names: another design's caption is unknown.
+TEST_P(SlmSalaryTest, EmployeeCaptionsComeFromTheEmployeeFileFunction) {
+  for (const auto& [data, function, caption] : {std::tuple<const char*, const char*, const char*>{"emp_file", "人事管理-员工档案", "津贴"},
+                                                {"emp_other", "人事管理-员工查询", "补助"}}) {
+    Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", U(function)}, {"sCaption", U(function)}, {"sDataName", QString::fromLatin1(data)},
+                         {"sEnabled", U("是")}, {"iLevel", 0}, {"sGrant", QString()}});
+    Row("sys_element", {{"sDataName", QString::fromLatin1(data)}, {"sTableName", QStringLiteral("emp_employee")}, {"sFieldName", QStringLiteral("mPostPay")},
+                        {"sFullName", QStringLiteral("emp_employee_mPostPay")}, {"sCaption", U(caption)}, {"sDataType", U("金额")}});
+  }
+  Row("sys_param", {{"sSystem", U("人事管理")}, {"sName", U("员工档案功能名称")}, {"sValue", U("人事管理-员工档案")}, {"sType", U("参数")}});
+  EXPECT_EQ(Item("补贴", "10", "自动计算", "[员工.津贴] * 2").result, 1);
+  const TVelCallResult r = Item("补贴2", "11", "自动计算", "[员工.补助]");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("工资项“补贴2”的公式中的“[员工.补助]”无法识别。"));
+  // Without the parameter every design of the employee file counts.
+  Conn().ExecuteNative(U("DELETE FROM sys_param WHERE sName = '员工档案功能名称'"));
+  EXPECT_EQ(Item("补贴2", "11", "自动计算", "[员工.补助]").result, 1);
+  Conn().ExecuteNative(U("UPDATE emp_employee SET mPostPay = 300 WHERE sEmpCode = 'E001'"));
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E001", "补贴"), 600.0);
+  EXPECT_DOUBLE_EQ(Amount("E001", "补贴2"), 300.0);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(SlmSalaryTest);
 
 }  // namespace SlmSalaryTests

@@ -32,12 +32,25 @@ const QMap<QString, QString>& DailyFigures() {
   return figures;
 }
 
-// Numeric columns of the employee file by their captions: the design's
-// elements, then the pay columns' own captions.
+// The employee-file function whose design names the fields: the parameter
+// "<系统>.员工档案功能名称" of the calling function's system (人事管理 when
+// the call names none); empty when unset.
+QString EmployeeFunction(TVelCallContext& c) {
+  TVelRecordsetPtr system = c.Query(ST("SELECT sSystem FROM sys_function WHERE sFunction = ?"), {c.GlobalText(ST("功能信息.功能名称"))});
+  const QString name = system->IsEmpty() ? ST("人事管理") : (system->First(), system->AsString(0).trimmed());
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {name, ST("员工档案功能名称")});
+  return rs->IsEmpty() ? QString() : (rs->First(), rs->AsString(0).trimmed());
+}
+
+// Numeric columns of the employee file by their captions: the pay columns'
+// own captions, then the elements of the employee-file function's design
+// (of every design of emp_employee when no function is set).
 QMap<QString, QString> EmployeeFields(TVelCallContext& c) {
   QMap<QString, QString> fields{{ST("基本工资"), QStringLiteral("mBasePay")}, {ST("岗位工资"), QStringLiteral("mPostPay")}};
-  TVelRecordsetPtr rs = c.Query(ST("SELECT sCaption, sFieldName FROM sys_element WHERE lower(sTableName) = 'emp_employee' AND sDataType IN (?, ?, ?, ?, ?)"),
-                                {ST("金额"), ST("浮点"), ST("整数"), ST("数量"), ST("单价")});
+  const QString function = EmployeeFunction(c);
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sCaption, sFieldName FROM sys_element WHERE lower(sTableName) = 'emp_employee' AND sDataType IN (?, ?, ?, ?, ?) "
+                                   "AND (? = '' OR sDataName IN (SELECT sDataName FROM sys_function WHERE sFunction = ?))"),
+                                {ST("金额"), ST("浮点"), ST("整数"), ST("数量"), ST("单价"), function, function});
   const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("emp_employee"));
   for (rs->First(); !rs->Eof(); rs->Next())
     if (const TVelTableColumn* col = cols.Find(rs->AsString(1).trimmed())) fields.insert(rs->AsString(0).trimmed(), col->Name);
