@@ -494,6 +494,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(41);
+    // 42: the salary work calendar, piece records and piece quotas.
+    s << TVelUpgradeStep{42, "slm_calendar, slm_piece, slm_piece_quota",
+                         {QStringLiteral("slm_calendar"), QStringLiteral("slm_piece"), QStringLiteral("slm_piece_quota")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -20,6 +20,8 @@ QString ST(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kEmployeePrefix = QStringLiteral("员工.");
 const QString kAttendancePrefix = QStringLiteral("考勤.");
+// The employee's piece amounts dated in the period.
+const QString kPieceAmount = QStringLiteral("计件.金额");
 
 // Attendance figures of atm_daily by their names.
 const QMap<QString, QString>& DailyFigures() {
@@ -104,6 +106,7 @@ TModel Model(TVelCallContext& c) {
   const auto resolve = [&m](const QString& name) -> int {
     const QString n = name.trimmed();
     if (n.startsWith(kEmployeePrefix)) return m.EmployeeFields.contains(n.mid(kEmployeePrefix.size())) ? m.Slots.Add(n) : -1;
+    if (n == kPieceAmount) return m.Slots.Add(n);
     if (n.startsWith(kAttendancePrefix)) {
       const QString a = n.mid(kAttendancePrefix.size());
       return DailyFigures().contains(a) || a == ST("全勤") || m.AttendanceItems.contains(a) ? m.Slots.Add(n) : -1;
@@ -218,6 +221,14 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
       sources[i].Field = employees->FieldIndex(m.EmployeeFields.value(n.mid(kEmployeePrefix.size())));
     else if (n.startsWith(kAttendancePrefix))
       sources[i].Attendance = n.mid(kAttendancePrefix.size());
+    else if (n == kPieceAmount)
+      sources[i].Attendance = n;
+  }
+  if (m.Slots.Index.contains(kPieceAmount)) {
+    TVelRecordsetPtr pieces = c.Query(ST("SELECT p.sEmpCode, SUM(p.mAmt) FROM slm_piece p, sys_period d WHERE d.sPeriodYear = ? AND d.sPeriodNo = ? "
+                                         "AND p.dTrxDate >= d.dBeginDate AND p.dTrxDate <= d.dEndDate GROUP BY p.sEmpCode"),
+                                      {PeriodYear, PeriodNo});
+    for (pieces->First(); !pieces->Eof(); pieces->Next()) attendance[pieces->AsString(0)].insert(kPieceAmount, pieces->AsFloat(1));
   }
   int done = 0;
   for (employees->First(); !employees->Eof(); employees->Next()) {
@@ -262,8 +273,8 @@ namespace {
 using VelSlmSalaryImpl::ST;
 
 // A value the client sends by field name or by the table's full name.
-QString Sent(const TVelCallContext& c, const QString& name) {
-  const QString full = QStringLiteral("slm_salary_") + name;
+QString Sent(const TVelCallContext& c, const QString& name, const QString& table = QStringLiteral("slm_salary")) {
+  const QString full = table + QLatin1Char('_') + name;
   return (c.Session.Exists(name) ? c.SessionText(name) : c.SessionText(full)).trimmed();
 }
 
@@ -450,6 +461,27 @@ QVector<TVelModuleOperation> Operations() {
     return WideRow(c, k.Code, k.Year, k.No);
   };
   ops << calc;
+  // The salary calendar's kinds of day in the order they first appear, the
+  // kind of one day, and the quota price of an item's process.
+  const auto query = [](const char* name, const char* table, TVelModuleHandler handler) {
+    TVelModuleOperation op;
+    op.Kind = TVelModuleKind::mkQuery;
+    op.Name = ST(name);
+    op.Table = QString::fromLatin1(table);
+    op.Handler = std::move(handler);
+    return op;
+  };
+  ops << query("工作类型查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    return c.Query(ST("SELECT sType FROM slm_calendar GROUP BY sType ORDER BY MIN(rid)"));
+  });
+  ops << query("工作日历查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    const QDate day = QDate::fromString(Sent(c, QStringLiteral("dTrxDate"), QStringLiteral("slm_piece")).left(10), Qt::ISODate);
+    return c.Query(ST("SELECT dTrxDate, sType FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
+  });
+  ops << query("计件定额查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    return c.Query(ST("SELECT sItemName, sProcName, nPrice FROM slm_piece_quota WHERE sItemName = ? AND sProcName = ?"),
+                   {Sent(c, QStringLiteral("sItemName"), QStringLiteral("slm_piece")), Sent(c, QStringLiteral("sProcName"), QStringLiteral("slm_piece"))});
+  });
   // Closing and reopening a salary period.
   for (const bool close : {true, false}) {
     TVelModuleOperation op;
@@ -515,14 +547,49 @@ QVector<TVelTableWriter> Writers() {
     rs->First();
     RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
   };
+  // A row written through the data object (a load from a workbook, a form):
+  // a hand adjustment of an existing 手工调整 item for a stored employee;
+  // the employee's items of the period are computed again with it.
   salary.After = [](TVelCallContext& c, const TVelTableWrite& write) {
     if (write.Kind == TVelWriteKind::wkDelete) return;
-    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo FROM slm_salary WHERE rid = ?"), {write.Rid});
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo, sEmpCode, sItem, mAmt FROM slm_salary WHERE rid = ?"), {write.Rid});
     if (rs->IsEmpty()) return;
     rs->First();
-    RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
+    const QString year = rs->AsString(0).trimmed(), no = rs->AsString(1).trimmed(), code = rs->AsString(2).trimmed(), item = rs->AsString(3).trimmed();
+    const double amount = rs->AsFloat(4);
+    RequireOpenPeriod(c, year, no);
+    TVelRecordsetPtr mode = c.Query(ST("SELECT sCalcMode FROM slm_item WHERE sItem = ? AND sEnabled <> ?"), {item, ST("否")});
+    if (mode->IsEmpty()) throw EVelError(ST("未发现工资项“%1”的定义。").arg(item));
+    mode->First();
+    if (mode->AsString(0).trimmed() != ST("手工调整")) throw EVelError(ST("工资项“%1”为自动计算，不能直接修改。").arg(item));
+    TVelRecordsetPtr employee = c.Query(ST("SELECT sEmpName, sDept FROM emp_employee WHERE sEmpCode = ?"), {code});
+    if (employee->IsEmpty()) throw EVelError(ST("员工“%1”不存在。").arg(code));
+    employee->First();
+    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ? WHERE rid = ?"), {employee->AsString(0), employee->AsString(1), write.Rid});
+    Run(c, year, no, {code}, {}, {{item, VelRoundHalfEven(amount, 2)}});
   };
-  return {items, salary};
+  // A day generated again replaces the kind stored for it.
+  TVelTableWriter calendar;
+  calendar.Table = QStringLiteral("slm_calendar");
+  calendar.Before = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind != TVelWriteKind::wkInsert) return;
+    const QDate day = QDate::fromString(c.SessionText(QStringLiteral("dTrxDate")).trimmed().left(10), Qt::ISODate);
+    if (!day.isValid()) throw EVelError(ST("日期“%1”不正确。").arg(c.SessionText(QStringLiteral("dTrxDate"))));
+    c.Exec(ST("DELETE FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
+  };
+  // Piece records: no negative quantity; the amount kept to 2 decimals.
+  TVelTableWriter piece;
+  piece.Table = QStringLiteral("slm_piece");
+  piece.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind == TVelWriteKind::wkDelete) return;
+    TVelRecordsetPtr rs = c.Query(ST("SELECT nQty, mAmt FROM slm_piece WHERE rid = ?"), {write.Rid});
+    if (rs->IsEmpty()) return;
+    rs->First();
+    if (rs->AsFloat(0) < 0) throw EVelError(ST("计件数量不能为负数。"));
+    const double amount = rs->AsFloat(1), rounded = VelRoundHalfEven(amount, 2);
+    if (rounded != amount) c.Exec(ST("UPDATE slm_piece SET mAmt = ? WHERE rid = ?"), {rounded, write.Rid});
+  };
+  return {items, salary, calendar, piece};
 }
 
 }  // namespace VelSlmSalary
