@@ -92,7 +92,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 21, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 23, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
@@ -136,6 +136,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"库存管理\\采购入库", 25, "复印纸"},     // 上传 from the handheld terminal
     {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
     {"人事管理\\工资项目", 9, "实发工资"},
+    {"人事管理\\工资日历", 0, ""},  // empty until 工作日历生成
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -205,6 +206,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
     {"人事管理\\工资计算", "Tfrm_slm_salary_calc"},           // employees to tick, items of a chosen period
     {"人事管理\\考勤工资转入", "TfrmSlmCalcAttendSalary"},  // employees to tick, one attendance item
+    {"人事管理\\离职员工", "TfrmEmpEmployeeUndo"},           // employees who left, to take back
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

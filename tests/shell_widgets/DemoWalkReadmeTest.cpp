@@ -166,6 +166,7 @@ const TWalk kWalks[] = {
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
     {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
+    {"人事管理 → 工资日历 → 工作日历生成 and 离职员工", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalaryCalendarDaysAndAnEmployeeTakenBack"},
 };
 
 QString Source(const QString& path) {

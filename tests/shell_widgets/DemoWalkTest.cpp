@@ -164,6 +164,7 @@
 #include "modules/trade/widgets/VipCardDesk.h"
 #include "modules/hr/widgets/VelSlmSalaryList.h"
 #include "modules/hr/widgets/VelSlmSalaryCalc.h"
+#include "modules/hr/widgets/VelSlmPieceActions.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "editors/widgets/sys_connection_string_frm.h"
 #include "suites/VelDemoOldSuite.h"
@@ -5417,6 +5418,77 @@ TEST_P(DemoWalk, SalariesOfTickedEmployeesAreComputedByTheServer) {
   EXPECT_EQ(items, (QStringList{WU("全勤奖"), WU("迟到扣款"), WU("早退扣款"), WU("旷工扣款")}));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 40.0);
+}
+
+// 人事管理 → 工资日历 → 工作日历生成 as demo: Monday to the next Monday with
+// the weekdays ticked gives six 正常 days and two 周末, the end day
+// included; again with every day ticked replaces the kinds. 离职员工: tick
+// 周杰, 离职红冲 → 正式 / 在职: he is back in 员工档案 without 离职日期.
+TEST_P(DemoWalk, SalaryCalendarDaysAndAnEmployeeTakenBack) {
+  Tfrm_sys_maintain* calendar = Open("demo", "demo01", "人事管理\\工资日历");
+  ASSERT_NE(calendar, nullptr);
+  const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+  const auto generate = [&](bool weekend) {
+    FDialogs.QueueModal([&, weekend](QObject* o) {
+      auto* d = qobject_cast<Tfrm_slm_calendar_gen*>(o);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("工作日历生成"));
+      d->SetRange(monday, monday.addDays(7));
+      d->chk_days[5]->setChecked(weekend);
+      d->chk_days[6]->setChecked(weekend);
+      d->btn_ok->click();
+      return d->result();
+    });
+    return calendar->InvokeAction(WU("工作日历生成"));
+  };
+  ASSERT_TRUE(generate(false));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(calendar->Grid()->Model()->rowCount(), 8);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar WHERE sType = ?"), {WU("正常")}).toInt(), 6);
+  EXPECT_EQ(Value(WU("SELECT sType FROM slm_calendar WHERE dTrxDate = ?"), {monday.addDays(5).toString(Qt::ISODate)}).toString(), WU("周末"));
+  ASSERT_TRUE(generate(true));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar")).toInt(), 8);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar WHERE sType = ?"), {WU("正常")}).toInt(), 8);
+  // No working day: refused, nothing generated.
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_calendar_gen*>(o);
+    if (!d) return int(mrCancel);
+    for (QCheckBox* box : d->chk_days) box->setChecked(false);
+    d->btn_ok->click();
+    return int(mrCancel);
+  });
+  ASSERT_TRUE(calendar->InvokeAction(WU("工作日历生成")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择工作日。")});
+
+  // 离职员工 → 离职红冲.
+  auto* undo = dynamic_cast<TfrmEmpEmployeeUndo*>(OpenAny("demo", "demo01", "人事管理\\离职员工"));
+  ASSERT_NE(undo, nullptr);
+  undo->RefreshData();
+  const TVelRecordsetPtr rows = undo->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->TextAt(0, rows->FieldIndex(WU("emp_employee_sEmpName"))), WU("周杰"));
+  rows->SetCellValue(0, rows->FieldIndex(WU("selectcol")), true);
+  QStringList kinds;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_emp_employee_undo*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->prp_sKind->count(); ++i) kinds << d->prp_sKind->itemText(i);
+    d->prp_sKind->setCurrentText(WU("正式"));
+    d->prp_sStatus->setCurrentText(WU("在职"));
+    d->btnOK->click();
+    return d->result();
+  });
+  ASSERT_TRUE(undo->ConfirmBeforeCapture());
+  FDialogs.QueueAnswer(mrNo);  // no input form before the row
+  undo->GenerateRecords(nullptr);
+  EXPECT_EQ(kinds, (QStringList{WU("正式"), WU("试用"), WU("临时")}));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+  EXPECT_EQ(rows->RecordCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT dStopDate FROM emp_employee WHERE sEmpCode = 'E007'")).toString(), QString());
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM emp_employee WHERE sEmpCode = 'E007'")).toString(), WU("在职"));
 }
 
 }  // namespace

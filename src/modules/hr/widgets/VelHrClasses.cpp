@@ -11,6 +11,7 @@
 #include "modules/hr/widgets/VelExamForms.h"
 #include "modules/hr/widgets/VelForumReply.h"
 #include "modules/hr/widgets/VelSlmSalaryCalc.h"
+#include "modules/hr/widgets/VelSlmPieceActions.h"
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/VelCustomFaxExport.h"
@@ -51,4 +52,6 @@ void RegisterHrClasses() {
   RegisterSlmSalaryList();
   // The salary hand-over windows 工资计算 and 考勤工资计算.
   RegisterSlmSalaryCalc();
+  // The salary calendar's generation and the resignation reversal.
+  RegisterSlmPieceActions();
 }

@@ -5,7 +5,7 @@
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
-#include "modules/hr/widgets/VelPeriodCombos.h"
+#include "modules/hr/widgets/VelHrDialogParts.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
@@ -69,13 +69,7 @@ TSlmPeriodConfig::TSlmPeriodConfig(QWidget* parent) : TVelDialogForm(parent), FP
   outer->addWidget(group);
   FBody = new QVBoxLayout;
   outer->addLayout(FBody);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOK = MakeOkButton(this, QStringLiteral("btnOK"), 0, 0);
-  btnCancel = MakeCancelButton(this, QStringLiteral("btnCancel"), 0, 0);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  outer->addLayout(buttons);
+  outer->addLayout(VelOkCancelRow(this, btnOK, btnCancel));
   VelConnectPeriodCombos(*FPeriods, prp_sPeriodYear, prp_sPeriodNo, dat_begin, dat_end, edt_sPeriodDescr);
   connect(btnOK, &QPushButton::clicked, this, [this] { Confirm(); });
 }

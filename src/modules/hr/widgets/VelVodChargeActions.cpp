@@ -7,7 +7,7 @@
 #include "core/cio_vod_act_special.h"
 #include "definitions/VelDataRepository.h"
 #include "editors/widgets/VelProgress.h"
-#include "modules/hr/widgets/VelPeriodCombos.h"
+#include "modules/hr/widgets/VelHrDialogParts.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"

@@ -1,4 +1,6 @@
-#include "modules/hr/widgets/VelPeriodCombos.h"
+#include "modules/hr/widgets/VelHrDialogParts.h"
+
+#include "core/widgets/VelDialogForm.h"
 
 #include "base/VelError.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -6,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLineEdit>
 
 void VelFillPeriodYears(const TVelPeriodManager& Periods, QComboBox& Years) {
@@ -34,4 +37,14 @@ void VelConnectPeriodCombos(const TVelPeriodManager& Periods, QComboBox* Years, 
       VelDialogs::ShowInfo(e.Message());
     }
   });
+}
+
+QHBoxLayout* VelOkCancelRow(QDialog* Form, QPushButton*& Ok, QPushButton*& Cancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  Ok = TVelDialogForm::MakeOkButton(Form, QStringLiteral("btnOK"), 0, 0);
+  Cancel = TVelDialogForm::MakeCancelButton(Form, QStringLiteral("btnCancel"), 0, 0);
+  row->addWidget(Ok);
+  row->addWidget(Cancel);
+  return row;
 }
