@@ -137,6 +137,8 @@ const TDemoFunction kDemoFunctions[] = {
     {"标签管理\\标签档案", 2, "商品标签"},   // 导出 and 导入 of the layouts
     {"人事管理\\工资项目", 9, "实发工资"},
     {"人事管理\\工资日历", 0, ""},  // empty until 工作日历生成
+    {"人事管理\\计件记录", 0, ""},
+    {"人事管理\\计件定额", 0, ""},
 };
 
 // The demo statements: they open in their statement window and wait for

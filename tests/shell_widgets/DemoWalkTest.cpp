@@ -5491,6 +5491,60 @@ TEST_P(DemoWalk, SalaryCalendarDaysAndAnEmployeeTakenBack) {
   EXPECT_EQ(Value(WU("SELECT sStatus FROM emp_employee WHERE sEmpCode = 'E007'")).toString(), WU("在职"));
 }
 
+// 人事管理 → 计件记录 as demo: 计件系数 with 周末 1.5 weights the Saturday's
+// pieces (amounts rounded to cents), the Friday's stay; 计件定额 prices the
+// rows from 计件定额 and stops at a row without a quota when answered 否.
+TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
+  const QDate friday = QDate::currentDate().addDays(5 - QDate::currentDate().dayOfWeek()), saturday = friday.addDays(1);
+  for (const auto& [day, type] : {std::pair<QDate, const char*>{friday, "正常"}, {saturday, "周末"}})
+    Conn().Execute(WU("INSERT INTO slm_calendar (dTrxDate, sType) VALUES (?, ?)"), {day.toString(Qt::ISODate), WU(type)});
+  const struct {
+    const char* code;
+    const char* name;
+    QDate day;
+    const char* item;
+    const char* process;
+    double qty, price;
+  } pieces[] = {{"E003", "张伟", friday, "书架", "组装", 10, 2.5}, {"E003", "张伟", saturday, "书架", "组装", 3, 2.345}, {"E002", "李娜", saturday, "书桌", "打磨", 4, 1.5}};
+  for (const auto& p : pieces)
+    Conn().Execute(WU("INSERT INTO slm_piece (sEmpCode, sEmpName, dTrxDate, sItemName, sProcName, nQty, nPrice, nCoefficient, mAmt) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                   {WU(p.code), WU(p.name), p.day.toString(Qt::ISODate), WU(p.item), WU(p.process), p.qty, p.price, p.qty * p.price});
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\计件记录");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
+  QStringList kinds;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_piece_set_coefficient*>(o);
+    if (!d) return int(mrCancel);
+    for (int r = 0; r < d->ValueListEditor1->rowCount(); ++r) {
+      kinds << d->ValueListEditor1->item(r, 0)->text() + QLatin1Char('=') + d->ValueListEditor1->item(r, 1)->text();
+      if (d->ValueListEditor1->item(r, 0)->text() == WU("周末")) d->ValueListEditor1->item(r, 1)->setText(QStringLiteral("1.5"));
+    }
+    return int(mrOk);
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("计件系数")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(kinds, (QStringList{WU("正常=1"), WU("周末=1")}));
+  const auto piece = [&](const char* code, const QDate& day, const char* field) {
+    return Value(WU("SELECT %1 FROM slm_piece WHERE sEmpCode = ? AND dTrxDate = ?").arg(QString::fromLatin1(field)), {WU(code), day.toString(Qt::ISODate)}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "nCoefficient"), 1.0);
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "mAmt"), 25.0);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "nCoefficient"), 1.5);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "mAmt"), 10.55);  // 3 × 2.345 × 1.5 = 10.5525
+  EXPECT_DOUBLE_EQ(piece("E002", saturday, "mAmt"), 9.0);
+
+  // 计件定额: 书架/组装 has a quota, 书桌/打磨 none: 否 ends the run there.
+  Conn().Execute(WU("INSERT INTO slm_piece_quota (sItemName, sProcName, nPrice) VALUES (?, ?, 3)"), {WU("书架"), WU("组装")});
+  FDialogs.QueueAnswer(mrNo);
+  ASSERT_TRUE(window->InvokeAction(WU("计件定额")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("未发现物料“书桌”、工序“打磨”对应的计件定额，是否继续？")});
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "nPrice"), 3.0);
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "mAmt"), 30.0);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "mAmt"), 13.5);
+  EXPECT_DOUBLE_EQ(piece("E002", saturday, "nPrice"), 1.5);
+}
+
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);

@@ -462,7 +462,8 @@ QVector<TVelModuleOperation> Operations() {
   };
   ops << calc;
   // The salary calendar's kinds of day in the order they first appear, the
-  // kind of one day, and the quota price of an item's process.
+  // kind of one day, and the quota price of an item's process (each answer's
+  // first field is what the desktop reads).
   const auto query = [](const char* name, const char* table, TVelModuleHandler handler) {
     TVelModuleOperation op;
     op.Kind = TVelModuleKind::mkQuery;
@@ -476,10 +477,10 @@ QVector<TVelModuleOperation> Operations() {
   });
   ops << query("工作日历查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
     const QDate day = QDate::fromString(Sent(c, QStringLiteral("dTrxDate"), QStringLiteral("slm_piece")).left(10), Qt::ISODate);
-    return c.Query(ST("SELECT dTrxDate, sType FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
+    return c.Query(ST("SELECT sType, dTrxDate FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
   });
   ops << query("计件定额查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
-    return c.Query(ST("SELECT sItemName, sProcName, nPrice FROM slm_piece_quota WHERE sItemName = ? AND sProcName = ?"),
+    return c.Query(ST("SELECT nPrice, sItemName, sProcName FROM slm_piece_quota WHERE sItemName = ? AND sProcName = ?"),
                    {Sent(c, QStringLiteral("sItemName"), QStringLiteral("slm_piece")), Sent(c, QStringLiteral("sProcName"), QStringLiteral("slm_piece"))});
   });
   // Closing and reopening a salary period.
