@@ -19,7 +19,8 @@ protected:
   void SetUp() override {
     DorvaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const auto& [name, table] : {std::pair<const char*, const char*>{"人事管理-工资项目", "slm_item"}, {"人事管理-工资清单", "slm_salary"}, {"人事管理-工资期间", "slm_period"}}) {
+    for (const auto& [name, table] : {std::pair<const char*, const char*>{"人事管理-工资项目", "slm_item"}, {"人事管理-工资清单", "slm_salary"}, {"人事管理-工资期间", "slm_period"},
+                                            {"人事管理-计件记录", "slm_piece"}, {"人事管理-工资日历", "slm_calendar"}, {"人事管理-离职员工", "emp_employee"}}) {
       Row("sys_data", {{"sDataName", QString::fromLatin1(table)}, {"sKind", U("实体")}, {"sCaption", U(name)}, {"sTableName", QString::fromLatin1(table)}});
       Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", U(name)}, {"sCaption", U(name)}, {"sDataName", QString::fromLatin1(table)},
                            {"sEnabled", U("是")}, {"iLevel", 0}, {"sGrant", QString()}});
@@ -58,6 +59,12 @@ protected:
                   Params({{QStringLiteral("sEmpCode"), emp}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")}, {QStringLiteral("sPeriodNo"), no},
                           {QStringLiteral("CalcSalaryItems"), items}, {QStringLiteral("mBasePay"), 99999}}));
   }
+  // A data-object write of Function's table (T) with these values.
+  TVelCallResult Write(const char* function, const char* table, const char* method, const char* operation, std::map<QString, QVariant> values) {
+    values[QStringLiteral("会话信息.操作名称")] = U(operation);
+    values[QStringLiteral("会话信息.操作表名")] = QString::fromLatin1(table);
+    return Invoke(QStringLiteral("sys_data"), QString::fromLatin1(method), GlobalOf(U(function), QString::fromLatin1(table)), {}, Params(values));
+  }
   double Amount(const char* emp, const char* item) {
     return Conn().QueryValue(QStringLiteral("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ? AND sPeriodNo = '02'"), {U(emp), U(item)}).toDouble();
   }
@@ -92,7 +99,10 @@ TEST_P(SlmSalaryTest, ItemsAreCompiledWhenStored) {
 TEST_P(SlmSalaryTest, APeriodIsComputedFromTheEmployeeFileAndAttendance) {
   TVelCallResult r = Calc(QStringLiteral("E001"), QStringLiteral("02"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sItem")).size(), 6);
+  // The employee's wide list row.
+  EXPECT_EQ(r.rstno, 1);
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("slm_salary_sEmpCode")), QStringList{QStringLiteral("E001")});
+  EXPECT_EQ(AnswerColumn(r.rstrs, U("slm_salary_mAmt_实发工资")), QStringList{QStringLiteral("4970")});
   EXPECT_DOUBLE_EQ(Amount("E001", "基本工资"), 5000.0) << "the stored base pay, not the session's";
   EXPECT_DOUBLE_EQ(Amount("E001", "迟到扣款"), 30.0);
   EXPECT_DOUBLE_EQ(Amount("E001", "应发工资"), 4970.0);
@@ -213,6 +223,143 @@ TEST_P(SlmSalaryTest, HandAdjustmentsRecomputeTheRowAndClosedPeriodsRefuseThem) 
   ASSERT_EQ(period("反结账").result, 1);
   EXPECT_EQ(period("反结账").rststr, U("工资期间“2026年02期”尚未结账。"));
   EXPECT_EQ(update({{QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), QStringLiteral("1")}}).result, 1);
+}
+
+// [员工.caption] names a field by its caption in the design of the function
+// "人事管理.员工档案功能名称" names: another design's caption is unknown.
+TEST_P(SlmSalaryTest, EmployeeCaptionsComeFromTheEmployeeFileFunction) {
+  for (const auto& [data, function, caption] : {std::tuple<const char*, const char*, const char*>{"emp_file", "人事管理-员工档案", "津贴"},
+                                                {"emp_other", "人事管理-员工查询", "补助"}}) {
+    Row("sys_function", {{"sSystem", U("人事管理")}, {"sFunction", U(function)}, {"sCaption", U(function)}, {"sDataName", QString::fromLatin1(data)},
+                         {"sEnabled", U("是")}, {"iLevel", 0}, {"sGrant", QString()}});
+    Row("sys_element", {{"sDataName", QString::fromLatin1(data)}, {"sTableName", QStringLiteral("emp_employee")}, {"sFieldName", QStringLiteral("mPostPay")},
+                        {"sFullName", QStringLiteral("emp_employee_mPostPay")}, {"sCaption", U(caption)}, {"sDataType", U("金额")}});
+  }
+  Row("sys_param", {{"sSystem", U("人事管理")}, {"sName", U("员工档案功能名称")}, {"sValue", U("人事管理-员工档案")}, {"sType", U("参数")}});
+  EXPECT_EQ(Item("补贴", "10", "自动计算", "[员工.津贴] * 2").result, 1);
+  const TVelCallResult r = Item("补贴2", "11", "自动计算", "[员工.补助]");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("工资项“补贴2”的公式中的“[员工.补助]”无法识别。"));
+  // Without the parameter every design of the employee file counts.
+  Conn().ExecuteNative(U("DELETE FROM sys_param WHERE sName = '员工档案功能名称'"));
+  EXPECT_EQ(Item("补贴2", "11", "自动计算", "[员工.补助]").result, 1);
+  Conn().ExecuteNative(U("UPDATE emp_employee SET mPostPay = 300 WHERE sEmpCode = 'E001'"));
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E001", "补贴"), 600.0);
+  EXPECT_DOUBLE_EQ(Amount("E001", "补贴2"), 300.0);
+}
+
+// Salary rows written through the data object (a load): a 手工调整 item of a
+// stored employee, the employee's items computed again with it.
+TEST_P(SlmSalaryTest, LoadedAmountsAreHandAdjustmentsTheRowFollows) {
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  const auto load = [&](const char* emp, const char* item, double amount) {
+    return Write("人事管理-工资清单", "slm_salary", "insert", "增加",
+                 {{QStringLiteral("sEmpCode"), U(emp)}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")}, {QStringLiteral("sPeriodNo"), QStringLiteral("02")},
+                  {QStringLiteral("sItem"), U(item)}, {QStringLiteral("mAmt"), amount}});
+  };
+  // 奖金 of E001 exists after the run: changed through 修改 by its rid.
+  const QVariant rid = Conn().QueryValue(U("SELECT rid FROM slm_salary WHERE sEmpCode = 'E001' AND sItem = '奖金'"));
+  TVelCallResult r = Write("人事管理-工资清单", "slm_salary", "update", "修改", {{QStringLiteral("rid"), rid}, {QStringLiteral("mAmt"), 300.125}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_DOUBLE_EQ(Amount("E001", "奖金"), 300.12);
+  EXPECT_DOUBLE_EQ(Amount("E001", "应发工资"), 5270.12);
+  const struct {
+    const char* emp;
+    const char* item;
+    const char* error;
+  } refusals[] = {{"E001", "年终奖", "未发现工资项“年终奖”的定义。"},
+                  {"E002", "应发工资", "工资项“应发工资”为自动计算，不能直接修改。"},
+                  {"E404", "奖金", "员工“E404”不存在。"}};
+  for (const auto& c : refusals) {
+    r = load(c.emp, c.item, 10);
+    EXPECT_EQ(r.result, 0) << c.item;
+    EXPECT_EQ(r.rststr, U(c.error));
+  }
+  // A row of an employee not computed yet: his other items come with it.
+  r = load("E002", "奖金", 500);
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0);
+  EXPECT_DOUBLE_EQ(Amount("E002", "应发工资"), 6500.5);
+  EXPECT_EQ(Conn().QueryValue(U("SELECT sEmployee FROM slm_salary WHERE sEmpCode = 'E002' AND sItem = '奖金'")).toString(), U("王芳"));
+  EXPECT_EQ(Conn().QueryValue(U("SELECT sCalcMode FROM slm_salary WHERE sEmpCode = 'E002' AND sItem = '奖金'")).toString(), U("手工调整"));
+  // A later calculation keeps it.
+  ASSERT_EQ(Calc(QStringLiteral("E002"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0);
+}
+
+// The salary calendar, piece records and their amount in the formulas.
+TEST_P(SlmSalaryTest, CalendarDaysPiecesAndTheirAmountInFormulas) {
+  const auto day = [&](const char* date, const char* type) {
+    return Write("人事管理-工资日历", "slm_calendar", "insert", "增加", {{QStringLiteral("dTrxDate"), QString::fromLatin1(date)}, {QStringLiteral("sType"), U(type)}});
+  };
+  ASSERT_EQ(day("2026-02-07", "正常").result, 1);
+  ASSERT_EQ(day("2026-02-07", "周末").result, 1) << "generated again: replaced";
+  ASSERT_EQ(day("2026-02-09", "正常").result, 1);
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM slm_calendar")), 2);
+  const auto query = [&](const char* name, std::map<QString, QVariant> values) {
+    values[QStringLiteral("会话信息.操作名称")] = U(name);
+    return Invoke(QStringLiteral("sys_data"), QStringLiteral("query"), GlobalOf(U("人事管理-计件记录"), QStringLiteral("slm_piece")), {}, Params(values));
+  };
+  TVelCallResult r = query("工作类型查询", {});
+  // The replaced day is the newer row: 周末 appears first now.
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sType")), (QStringList{U("周末"), U("正常")}));
+  r = query("工作日历查询", {{QStringLiteral("slm_piece_dTrxDate"), QStringLiteral("2026-02-07")}});
+  EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("sType")), QStringList{U("周末")});
+  r = query("工作日历查询", {{QStringLiteral("dTrxDate"), QStringLiteral("2026-02-08")}});
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_TRUE(AnswerColumn(r.rstrs, QStringLiteral("sType")).isEmpty()) << "a day without calendar";
+
+  // Pieces: the amount rounded half to even, no negative quantity.
+  const QString first = Conn().QueryValue(U("SELECT dBeginDate FROM sys_period WHERE sPeriodYear = '2026' AND sPeriodNo = '02'")).toString().left(10);
+  const auto piece = [&](double qty, double amt) {
+    return Write("人事管理-计件记录", "slm_piece", "insert", "增加",
+                 {{QStringLiteral("sEmpCode"), QStringLiteral("E001")}, {QStringLiteral("dTrxDate"), first}, {QStringLiteral("sItemName"), U("书架")},
+                  {QStringLiteral("sProcName"), U("组装")}, {QStringLiteral("nQty"), qty}, {QStringLiteral("nPrice"), 0.125},
+                  {QStringLiteral("nCoefficient"), 1}, {QStringLiteral("mAmt"), amt}});
+  };
+  ASSERT_EQ(piece(1, 0.125).result, 1);
+  EXPECT_DOUBLE_EQ(Conn().QueryValue(U("SELECT mAmt FROM slm_piece")).toDouble(), 0.12);
+  r = piece(-1, -0.125);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("计件数量不能为负数。"));
+  ASSERT_EQ(piece(800, 100).result, 1);
+  ASSERT_EQ(Item("计件工资", "07", "自动计算", "[计件.金额]").result, 1);
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E001", "计件工资"), 100.12);
+  EXPECT_DOUBLE_EQ(Amount("E002", "计件工资"), 0.0);
+}
+
+// 离职红冲: only an employee who left, values of the two dictionaries; the
+// stop date cleared and one log line.
+TEST_P(SlmSalaryTest, AnEmployeeWhoLeftIsTakenBack) {
+  for (const auto& [dictionary, value] : {std::pair<const char*, const char*>{"人事管理-员工分类", "正式"}, {"人事管理-员工状态", "在职"}})
+    Row("sys_datadic_desc", {{"sDataDicName", U(dictionary)}, {"sValue", U(value)}, {"sSystem", U("人事管理")}, {"orderno", 1}});
+  Conn().ExecuteNative(U("UPDATE emp_employee SET dStopDate = '2026-01-31', sKind = '临时', sStatus = '离职' WHERE sEmpCode = 'E001'"));
+  const auto reverse = [&](const char* emp, const char* kind, const char* status) {
+    return Write("人事管理-离职员工", "emp_employee", "update", "离职红冲",
+                 {{QStringLiteral("sEmpCode"), U(emp)}, {QStringLiteral("sKind"), U(kind)}, {QStringLiteral("sStatus"), U(status)}});
+  };
+  const struct {
+    const char* emp;
+    const char* kind;
+    const char* status;
+    const char* error;
+  } refusals[] = {{"E002", "正式", "在职", "员工“E002”没有离职记录，不需要红冲。"},
+                  {"E001", "合同", "在职", "员工分类“合同”不是数据字典“人事管理-员工分类”中的值。"},
+                  {"E001", "正式", "休假", "员工状态“休假”不是数据字典“人事管理-员工状态”中的值。"},
+                  {"E404", "正式", "在职", "员工“E404”不存在。"}};
+  for (const auto& c : refusals) {
+    const TVelCallResult r = reverse(c.emp, c.kind, c.status);
+    EXPECT_EQ(r.result, 0) << c.error;
+    EXPECT_EQ(r.rststr, U(c.error));
+  }
+  EXPECT_EQ(Conn().QueryValue(U("SELECT sKind FROM emp_employee WHERE sEmpCode = 'E001'")).toString(), U("临时"));
+  const TVelCallResult r = reverse("E001", "正式", "在职");
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM emp_employee WHERE sEmpCode = 'E001' AND dStopDate = '' AND sKind = '正式' AND sStatus = '在职'")), 1);
+  EXPECT_EQ(Count(U("SELECT COUNT(*) FROM sys_log WHERE sAction = '离职红冲'")), 1);
+  EXPECT_EQ(reverse("E001", "正式", "在职").rststr, U("员工“E001”没有离职记录，不需要红冲。"));
 }
 
 VEL_INSTANTIATE_DORVANE_TEST(SlmSalaryTest);

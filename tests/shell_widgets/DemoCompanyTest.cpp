@@ -92,7 +92,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 20, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 23, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
@@ -138,6 +138,9 @@ const TDemoFunction kDemoFunctions[] = {
     {"人事管理\\工资项目", 9, "实发工资"},
     {"成本管理\\费用单", 1, "FY-0001"},   // 费用分摊 of a fee
     {"成本管理\\费用分摊", 0, ""},          // filled by 费用单 → 费用分摊
+    {"人事管理\\工资日历", 0, ""},  // empty until 工作日历生成
+    {"人事管理\\计件记录", 0, ""},
+    {"人事管理\\计件定额", 0, ""},
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -207,6 +210,9 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
     {"库存管理\\库存明细", "Tfrm_sys_maintain"},  // the ledger's records; 生成盘点表, 装入盘点表, 盘点调整
     {"生产管理\\计划跟踪", "Tfrm_mcs_plan_progress"},  // the demands of 车间计划; expanding one lists its planned parts
+    {"人事管理\\工资计算", "Tfrm_slm_salary_calc"},           // employees to tick, items of a chosen period
+    {"人事管理\\考勤工资转入", "TfrmSlmCalcAttendSalary"},  // employees to tick, one attendance item
+    {"人事管理\\离职员工", "TfrmEmpEmployeeUndo"},           // employees who left, to take back
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.

@@ -187,6 +187,8 @@
 #include "modules/production/widgets/MpsPlanTraceByBom.h"
 #include "modules/production/widgets/PlanProgress.h"
 #include "editors/widgets/VelTreeListView.h"
+#include "modules/hr/widgets/VelSlmSalaryCalc.h"
+#include "modules/hr/widgets/VelSlmPieceActions.h"
 
 namespace {
 
@@ -6087,6 +6089,240 @@ TEST_P(DemoWalk, PlanProgressTracesADemandThroughItsComponentsPlans) {
   progress->RefreshButton()->trigger();
   EXPECT_EQ(tree->topLevelItemCount(), 2);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 人事管理 → 工资计算 as demo: tick every employee, choose last month and
+// all items in "工资计算": one list row per employee, 周杰 (left on the
+// period's first day) passed over and counted as done; no item ticked is
+// refused; a stop date one day later computes him. 考勤工资转入 with the
+// item 迟到扣款 takes 张伟's attendance deduction into the salary list.
+TEST_P(DemoWalk, SalariesOfTickedEmployeesAreComputedByTheServer) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString year = last.Year, no = last.No;
+  Conn().Execute(WU("UPDATE emp_employee SET dStopDate = ? WHERE sEmpCode = 'E007'"), {last.Month.toString(Qt::ISODate)});
+  Conn().Execute(WU("INSERT INTO atm_salary (sEmpCode, sEmpName, sPeriodYear, sPeriodNo, sItem, mAmt) VALUES ('E003', ?, ?, ?, ?, 20)"),
+                 {WU("张伟"), year, no, WU("迟到扣款")});
+  auto* w = dynamic_cast<Tfrm_slm_salary_calc*>(OpenAny("demo", "demo01", "人事管理\\工资计算"));
+  ASSERT_NE(w, nullptr);
+  const auto tick = [&](const QString& only) {
+    w->RefreshData();
+    const TVelRecordsetPtr rows = w->Grid()->DataSet();
+    const int code = rows->FieldIndex(WU("emp_employee_sEmpCode")), select = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (only.isEmpty() || rows->TextAt(r, code) == only) rows->SetCellValue(r, select, true);
+    return rows->RecordCount();
+  };
+  // The dialog: every item listed and ticked; unticking all is refused.
+  QStringList listed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_salary_calc_config*>(o);
+    if (!d) return int(mrCancel);
+    listed = d->CheckedItems();
+    d->ChoosePeriod(year, no);
+    d->chk_SelectAll->click();
+    d->Confirm();
+    return int(mrCancel);
+  });
+  EXPECT_FALSE(w->ConfirmBeforeCapture());
+  EXPECT_EQ(listed.size(), 9);
+  EXPECT_EQ(listed.value(0), WU("基本工资"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择本次需要生成的工资项。")});
+  const auto chooseAll = [&] {
+    FDialogs.Clear();
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_slm_salary_calc_config*>(o);
+      if (!d) return int(mrCancel);
+      d->ChoosePeriod(year, no);
+      d->Confirm();
+      return d->result();
+    });
+  };
+
+  ASSERT_EQ(tick(QString()), 7);
+  chooseAll();
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(w->Grid()->DataSet()->RecordCount(), 0) << "every ticked row done, 周杰's too";
+  const auto count = [&](const char* sql) { return Value(WU(sql), {year, no}).toInt(); };
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT sEmpCode) FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM slm_salary WHERE sEmpCode = 'E007' AND sPeriodYear = ? AND sPeriodNo = ?"), 0);
+  const auto amount = [&](const char* emp, const char* item) {
+    return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ?"), {WU(emp), WU(item)}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 20.0);
+  EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7095.2);
+
+  // One day later he still worked in the period: computed.
+  Conn().Execute(WU("UPDATE emp_employee SET dStopDate = ? WHERE sEmpCode = 'E007'"), {last.Month.addDays(1).toString(Qt::ISODate)});
+  tick(WU("E007"));
+  chooseAll();
+  ASSERT_TRUE(w->ConfirmBeforeCapture());
+  w->GenerateRecords(nullptr);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM slm_salary WHERE sEmpCode = 'E007' AND sPeriodYear = ? AND sPeriodNo = ?"), 9);
+
+  // 工资清单 → 全部重算: every row again, a bonus stored meanwhile followed.
+  const double gross = amount("E001", "应发工资");
+  Conn().Execute(WU("UPDATE slm_salary SET mAmt = 100 WHERE sEmpCode = 'E001' AND sItem = ?"), {WU("奖金")});
+  Tfrm_sys_maintain* list = Open("demo", "demo01", "人事管理\\工资清单");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Grid()->Model()->rowCount(), 7);
+  FDialogs.Clear();
+  ASSERT_TRUE(list->InvokeAction(WU("全部重算")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_DOUBLE_EQ(amount("E001", "应发工资"), gross + 100);
+
+  // 考勤工资转入: the attendance deduction changed, one item taken again.
+  Conn().Execute(WU("UPDATE atm_salary SET mAmt = 40 WHERE sEmpCode = 'E003'"));
+  auto* a = dynamic_cast<TfrmSlmCalcAttendSalary*>(OpenAny("demo", "demo01", "人事管理\\考勤工资转入"));
+  ASSERT_NE(a, nullptr);
+  a->RefreshData();
+  const TVelRecordsetPtr rows = a->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  for (int r = 0; r < rows->RecordCount(); ++r)
+    if (rows->TextAt(r, rows->FieldIndex(WU("emp_employee_sEmpCode"))) == WU("E003")) rows->SetCellValue(r, rows->FieldIndex(WU("selectcol")), true);
+  QStringList items;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TfrmSlmCalcAttendSalaryConfig*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->prp_sItem->count(); ++i) items << d->prp_sItem->itemText(i);
+    d->ChoosePeriod(year, no);
+    d->prp_sItem->setCurrentText(WU("迟到扣款"));
+    d->Confirm();
+    return d->result();
+  });
+  ASSERT_TRUE(a->ConfirmBeforeCapture());
+  a->GenerateRecords(nullptr);
+  EXPECT_EQ(items, (QStringList{WU("全勤奖"), WU("迟到扣款"), WU("早退扣款"), WU("旷工扣款")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_DOUBLE_EQ(amount("E003", "迟到扣款"), 40.0);
+}
+
+// 人事管理 → 工资日历 → 工作日历生成 as demo: Monday to the next Monday with
+// the weekdays ticked gives six 正常 days and two 周末, the end day
+// included; again with every day ticked replaces the kinds. 离职员工: tick
+// 周杰, 离职红冲 → 正式 / 在职: he is back in 员工档案 without 离职日期.
+TEST_P(DemoWalk, SalaryCalendarDaysAndAnEmployeeTakenBack) {
+  Tfrm_sys_maintain* calendar = Open("demo", "demo01", "人事管理\\工资日历");
+  ASSERT_NE(calendar, nullptr);
+  const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+  const auto generate = [&](bool weekend) {
+    FDialogs.QueueModal([&, weekend](QObject* o) {
+      auto* d = qobject_cast<Tfrm_slm_calendar_gen*>(o);
+      if (!d) return int(mrCancel);
+      EXPECT_EQ(d->windowTitle(), WU("工作日历生成"));
+      d->SetRange(monday, monday.addDays(7));
+      d->chk_days[5]->setChecked(weekend);
+      d->chk_days[6]->setChecked(weekend);
+      d->btn_ok->click();
+      return d->result();
+    });
+    return calendar->InvokeAction(WU("工作日历生成"));
+  };
+  ASSERT_TRUE(generate(false));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(calendar->Grid()->Model()->rowCount(), 8);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar WHERE sType = ?"), {WU("正常")}).toInt(), 6);
+  EXPECT_EQ(Value(WU("SELECT sType FROM slm_calendar WHERE dTrxDate = ?"), {monday.addDays(5).toString(Qt::ISODate)}).toString(), WU("周末"));
+  ASSERT_TRUE(generate(true));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar")).toInt(), 8);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_calendar WHERE sType = ?"), {WU("正常")}).toInt(), 8);
+  // No working day: refused, nothing generated.
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_calendar_gen*>(o);
+    if (!d) return int(mrCancel);
+    for (QCheckBox* box : d->chk_days) box->setChecked(false);
+    d->btn_ok->click();
+    return int(mrCancel);
+  });
+  ASSERT_TRUE(calendar->InvokeAction(WU("工作日历生成")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("请选择工作日。")});
+
+  // 离职员工 → 离职红冲.
+  auto* undo = dynamic_cast<TfrmEmpEmployeeUndo*>(OpenAny("demo", "demo01", "人事管理\\离职员工"));
+  ASSERT_NE(undo, nullptr);
+  undo->RefreshData();
+  const TVelRecordsetPtr rows = undo->Grid()->DataSet();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->TextAt(0, rows->FieldIndex(WU("emp_employee_sEmpName"))), WU("周杰"));
+  rows->SetCellValue(0, rows->FieldIndex(WU("selectcol")), true);
+  QStringList kinds;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_emp_employee_undo*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->prp_sKind->count(); ++i) kinds << d->prp_sKind->itemText(i);
+    d->prp_sKind->setCurrentText(WU("正式"));
+    d->prp_sStatus->setCurrentText(WU("在职"));
+    d->btnOK->click();
+    return d->result();
+  });
+  ASSERT_TRUE(undo->ConfirmBeforeCapture());
+  FDialogs.QueueAnswer(mrNo);  // no input form before the row
+  undo->GenerateRecords(nullptr);
+  EXPECT_EQ(kinds, (QStringList{WU("正式"), WU("试用"), WU("临时")}));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("数据生成前，是否需要显示交互画面？")});
+  EXPECT_EQ(rows->RecordCount(), 0);
+  EXPECT_EQ(Value(WU("SELECT dStopDate FROM emp_employee WHERE sEmpCode = 'E007'")).toString(), QString());
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM emp_employee WHERE sEmpCode = 'E007'")).toString(), WU("在职"));
+}
+
+// 人事管理 → 计件记录 as demo: 计件系数 with 周末 1.5 weights the Saturday's
+// pieces (amounts rounded to cents), the Friday's stay; 计件定额 prices the
+// rows from 计件定额 and stops at a row without a quota when answered 否.
+TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
+  const QDate friday = QDate::currentDate().addDays(5 - QDate::currentDate().dayOfWeek()), saturday = friday.addDays(1);
+  for (const auto& [day, type] : {std::pair<QDate, const char*>{friday, "正常"}, {saturday, "周末"}})
+    Conn().Execute(WU("INSERT INTO slm_calendar (dTrxDate, sType) VALUES (?, ?)"), {day.toString(Qt::ISODate), WU(type)});
+  const struct {
+    const char* code;
+    const char* name;
+    QDate day;
+    const char* item;
+    const char* process;
+    double qty, price;
+  } pieces[] = {{"E003", "张伟", friday, "书架", "组装", 10, 2.5}, {"E003", "张伟", saturday, "书架", "组装", 3, 2.345}, {"E002", "李娜", saturday, "书桌", "打磨", 4, 1.5}};
+  for (const auto& p : pieces)
+    Conn().Execute(WU("INSERT INTO slm_piece (sEmpCode, sEmpName, dTrxDate, sItemName, sProcName, nQty, nPrice, nCoefficient, mAmt) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                   {WU(p.code), WU(p.name), p.day.toString(Qt::ISODate), WU(p.item), WU(p.process), p.qty, p.price, p.qty * p.price});
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\计件记录");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
+  QStringList kinds;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_slm_piece_set_coefficient*>(o);
+    if (!d) return int(mrCancel);
+    for (int r = 0; r < d->ValueListEditor1->rowCount(); ++r) {
+      kinds << d->ValueListEditor1->item(r, 0)->text() + QLatin1Char('=') + d->ValueListEditor1->item(r, 1)->text();
+      if (d->ValueListEditor1->item(r, 0)->text() == WU("周末")) d->ValueListEditor1->item(r, 1)->setText(QStringLiteral("1.5"));
+    }
+    return int(mrOk);
+  });
+  ASSERT_TRUE(window->InvokeAction(WU("计件系数")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(kinds, (QStringList{WU("正常=1"), WU("周末=1")}));
+  const auto piece = [&](const char* code, const QDate& day, const char* field) {
+    return Value(WU("SELECT %1 FROM slm_piece WHERE sEmpCode = ? AND dTrxDate = ?").arg(QString::fromLatin1(field)), {WU(code), day.toString(Qt::ISODate)}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "nCoefficient"), 1.0);
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "mAmt"), 25.0);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "nCoefficient"), 1.5);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "mAmt"), 10.55);  // 3 × 2.345 × 1.5 = 10.5525
+  EXPECT_DOUBLE_EQ(piece("E002", saturday, "mAmt"), 9.0);
+
+  // 计件定额: 书架/组装 has a quota, 书桌/打磨 none: 否 ends the run there.
+  Conn().Execute(WU("INSERT INTO slm_piece_quota (sItemName, sProcName, nPrice) VALUES (?, ?, 3)"), {WU("书架"), WU("组装")});
+  FDialogs.QueueAnswer(mrNo);
+  ASSERT_TRUE(window->InvokeAction(WU("计件定额")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("未发现物料“书桌”、工序“打磨”对应的计件定额，是否继续？")});
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "nPrice"), 3.0);
+  EXPECT_DOUBLE_EQ(piece("E003", friday, "mAmt"), 30.0);
+  EXPECT_DOUBLE_EQ(piece("E003", saturday, "mAmt"), 13.5);
+  EXPECT_DOUBLE_EQ(piece("E002", saturday, "nPrice"), 1.5);
 }
 
 }  // namespace

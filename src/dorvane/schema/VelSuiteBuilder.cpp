@@ -511,6 +511,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("系统设计-功能测试")},
                          {QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_sql")}, seedFunctionsOf(44)};
     s << TVelUpgradeStep{45, "uam_fee", {QStringLiteral("uam_fee")}, {}, {}, {}, {}};
+    // 46: the salary work calendar, piece records and piece quotas.
+    s << TVelUpgradeStep{46, "slm_calendar, slm_piece, slm_piece_quota",
+                         {QStringLiteral("slm_calendar"), QStringLiteral("slm_piece"), QStringLiteral("slm_piece_quota")}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

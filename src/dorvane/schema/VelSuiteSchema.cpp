@@ -710,6 +710,17 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sVocno", 30), Date("dTrxDate"), Str("sFeeName", 60), Str("sKind", 30), Str("sRefno", 30), Str("sUnitName", 100),
                       Flt("mAmt"), Str("sRemark", 255)},
                      {Index("ix_uam_fee_vocno", {QStringLiteral("sVocno")})});
+  // The salary module's work calendar: the kind of each day (正常, 周末, …).
+  t << BusinessTable("slm_calendar", QStringLiteral("工资日历"), {Date("dTrxDate"), Str("sType", 20)},
+                     {Unique("ux_slm_calendar", {QStringLiteral("dTrxDate")})});
+  // Piece records: an employee's quantity of an item's process on a day,
+  // priced and weighted by the coefficient of the day's kind.
+  t << BusinessTable("slm_piece", QStringLiteral("计件记录"),
+                     {Str("sEmpCode", 20), Str("sEmpName", 30), Date("dTrxDate"), Str("sItemName", 60), Str("sProcName", 60), Flt("nQty"),
+                      Flt("nPrice"), Flt("nCoefficient"), Flt("mAmt")});
+  // The piece price of an item's process.
+  t << BusinessTable("slm_piece_quota", QStringLiteral("计件定额"), {Str("sItemName", 60), Str("sProcName", 60), Flt("nPrice")},
+                     {Unique("ux_slm_piece_quota", {QStringLiteral("sItemName"), QStringLiteral("sProcName")})});
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include "dorvane/modules/hr/VelCoaChat.h"
 #include "dorvane/modules/hr/VelCoaMessage.h"
 #include "dorvane/modules/hr/VelEipMail.h"
+#include "dorvane/modules/hr/VelEmpEmployee.h"
 #include "dorvane/modules/hr/VelVodCharge.h"
 #include "dorvane/modules/hr/VelPunchJudge.h"
 #include "dorvane/modules/hr/VelSlmSalary.h"
@@ -70,4 +71,6 @@ void RegisterHrOperations() {
   // Salary: items compiled when stored, closed periods kept as they are.
   for (const TVelTableWriter& w : VelSlmSalary::Writers()) VelModuleOperations::RegisterWriter(w);
   for (const TVelModuleOperation& op : VelSlmSalary::Operations()) VelModuleOperations::Register(op);
+  // Employees who left taken back into the employee file.
+  for (const TVelModuleOperation& op : VelEmpEmployee::Operations()) VelModuleOperations::Register(op);
 }

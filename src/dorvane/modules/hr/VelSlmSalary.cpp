@@ -20,6 +20,8 @@ QString ST(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kEmployeePrefix = QStringLiteral("员工.");
 const QString kAttendancePrefix = QStringLiteral("考勤.");
+// The employee's piece amounts dated in the period.
+const QString kPieceAmount = QStringLiteral("计件.金额");
 
 // Attendance figures of atm_daily by their names.
 const QMap<QString, QString>& DailyFigures() {
@@ -32,12 +34,25 @@ const QMap<QString, QString>& DailyFigures() {
   return figures;
 }
 
-// Numeric columns of the employee file by their captions: the design's
-// elements, then the pay columns' own captions.
+// The employee-file function whose design names the fields: the parameter
+// "<系统>.员工档案功能名称" of the calling function's system (人事管理 when
+// the call names none); empty when unset.
+QString EmployeeFunction(TVelCallContext& c) {
+  TVelRecordsetPtr system = c.Query(ST("SELECT sSystem FROM sys_function WHERE sFunction = ?"), {c.GlobalText(ST("功能信息.功能名称"))});
+  const QString name = system->IsEmpty() ? ST("人事管理") : (system->First(), system->AsString(0).trimmed());
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {name, ST("员工档案功能名称")});
+  return rs->IsEmpty() ? QString() : (rs->First(), rs->AsString(0).trimmed());
+}
+
+// Numeric columns of the employee file by their captions: the pay columns'
+// own captions, then the elements of the employee-file function's design
+// (of every design of emp_employee when no function is set).
 QMap<QString, QString> EmployeeFields(TVelCallContext& c) {
   QMap<QString, QString> fields{{ST("基本工资"), QStringLiteral("mBasePay")}, {ST("岗位工资"), QStringLiteral("mPostPay")}};
-  TVelRecordsetPtr rs = c.Query(ST("SELECT sCaption, sFieldName FROM sys_element WHERE lower(sTableName) = 'emp_employee' AND sDataType IN (?, ?, ?, ?, ?)"),
-                                {ST("金额"), ST("浮点"), ST("整数"), ST("数量"), ST("单价")});
+  const QString function = EmployeeFunction(c);
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sCaption, sFieldName FROM sys_element WHERE lower(sTableName) = 'emp_employee' AND sDataType IN (?, ?, ?, ?, ?) "
+                                   "AND (? = '' OR sDataName IN (SELECT sDataName FROM sys_function WHERE sFunction = ?))"),
+                                {ST("金额"), ST("浮点"), ST("整数"), ST("数量"), ST("单价"), function, function});
   const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("emp_employee"));
   for (rs->First(); !rs->Eof(); rs->Next())
     if (const TVelTableColumn* col = cols.Find(rs->AsString(1).trimmed())) fields.insert(rs->AsString(0).trimmed(), col->Name);
@@ -91,6 +106,7 @@ TModel Model(TVelCallContext& c) {
   const auto resolve = [&m](const QString& name) -> int {
     const QString n = name.trimmed();
     if (n.startsWith(kEmployeePrefix)) return m.EmployeeFields.contains(n.mid(kEmployeePrefix.size())) ? m.Slots.Add(n) : -1;
+    if (n == kPieceAmount) return m.Slots.Add(n);
     if (n.startsWith(kAttendancePrefix)) {
       const QString a = n.mid(kAttendancePrefix.size());
       return DailyFigures().contains(a) || a == ST("全勤") || m.AttendanceItems.contains(a) ? m.Slots.Add(n) : -1;
@@ -205,6 +221,14 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
       sources[i].Field = employees->FieldIndex(m.EmployeeFields.value(n.mid(kEmployeePrefix.size())));
     else if (n.startsWith(kAttendancePrefix))
       sources[i].Attendance = n.mid(kAttendancePrefix.size());
+    else if (n == kPieceAmount)
+      sources[i].Attendance = n;
+  }
+  if (m.Slots.Index.contains(kPieceAmount)) {
+    TVelRecordsetPtr pieces = c.Query(ST("SELECT p.sEmpCode, SUM(p.mAmt) FROM slm_piece p, sys_period d WHERE d.sPeriodYear = ? AND d.sPeriodNo = ? "
+                                         "AND p.dTrxDate >= d.dBeginDate AND p.dTrxDate <= d.dEndDate GROUP BY p.sEmpCode"),
+                                      {PeriodYear, PeriodNo});
+    for (pieces->First(); !pieces->Eof(); pieces->Next()) attendance[pieces->AsString(0)].insert(kPieceAmount, pieces->AsFloat(1));
   }
   int done = 0;
   for (employees->First(); !employees->Eof(); employees->Next()) {
@@ -244,30 +268,13 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
   return done;
 }
 
-void CalcSalary(TVelCallContext& c) {
-  VelDataTables::RequireRights(c, QString());
-  const QString code = c.SessionText(QStringLiteral("sEmpCode")).trimmed();
-  const QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
-  QStringList items;
-  for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
-    if (!line.trimmed().isEmpty()) items << line.trimmed();
-  const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
-  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE (slm_salary.sEmpCode = ? OR ? = '') AND slm_salary.sPeriodYear = ? "
-                                  "AND slm_salary.sPeriodNo = ? ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
-                       .arg(VelDataTables::PrefixedSelectList(cols)),
-                   {code, code, year, no}));
-  // How many employees were computed.
-  c.Result.rstno = done;
-}
-
 namespace {
 
 using VelSlmSalaryImpl::ST;
 
 // A value the client sends by field name or by the table's full name.
-QString Sent(const TVelCallContext& c, const QString& name) {
-  const QString full = QStringLiteral("slm_salary_") + name;
+QString Sent(const TVelCallContext& c, const QString& name, const QString& table = QStringLiteral("slm_salary")) {
+  const QString full = table + QLatin1Char('_') + name;
   return (c.Session.Exists(name) ? c.SessionText(name) : c.SessionText(full)).trimmed();
 }
 
@@ -352,6 +359,26 @@ void AnswerWide(TVelCallContext& c, const TRowKey& k) {
 
 }  // namespace
 
+void CalcSalary(TVelCallContext& c) {
+  VelDataTables::RequireRights(c, QString());
+  const QString code = c.SessionText(QStringLiteral("sEmpCode")).trimmed();
+  const QString year = c.SessionText(QStringLiteral("sPeriodYear")).trimmed(), no = c.SessionText(QStringLiteral("sPeriodNo")).trimmed();
+  QStringList items;
+  for (const QString& line : c.SessionText(QStringLiteral("CalcSalaryItems")).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+    if (!line.trimmed().isEmpty()) items << line.trimmed();
+  const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
+  // One employee (a hand-over row): the salary list's wide row of that
+  // employee; the whole period: every stored row of it.
+  if (!code.isEmpty()) return AnswerWide(c, TRowKey{code, year, no});
+  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
+                                  "ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
+                       .arg(VelDataTables::PrefixedSelectList(cols)),
+                   {year, no}));
+  // How many employees were computed.
+  c.Result.rstno = done;
+}
+
 void UpdateSalary(TVelCallContext& c) {
   VelDataTables::RequireRights(c, ST("修改"));
   const TRowKey k = RowKey(c);
@@ -434,6 +461,28 @@ QVector<TVelModuleOperation> Operations() {
     return WideRow(c, k.Code, k.Year, k.No);
   };
   ops << calc;
+  // The salary calendar's kinds of day in the order they first appear, the
+  // kind of one day, and the quota price of an item's process (each answer's
+  // first field is what the desktop reads).
+  const auto query = [](const char* name, const char* table, TVelModuleHandler handler) {
+    TVelModuleOperation op;
+    op.Kind = TVelModuleKind::mkQuery;
+    op.Name = ST(name);
+    op.Table = QString::fromLatin1(table);
+    op.Handler = std::move(handler);
+    return op;
+  };
+  ops << query("工作类型查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    return c.Query(ST("SELECT sType FROM slm_calendar GROUP BY sType ORDER BY MIN(rid)"));
+  });
+  ops << query("工作日历查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    const QDate day = QDate::fromString(Sent(c, QStringLiteral("dTrxDate"), QStringLiteral("slm_piece")).left(10), Qt::ISODate);
+    return c.Query(ST("SELECT sType, dTrxDate FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
+  });
+  ops << query("计件定额查询", "slm_piece", [](TVelCallContext& c, const TVelModuleCall&) {
+    return c.Query(ST("SELECT nPrice, sItemName, sProcName FROM slm_piece_quota WHERE sItemName = ? AND sProcName = ?"),
+                   {Sent(c, QStringLiteral("sItemName"), QStringLiteral("slm_piece")), Sent(c, QStringLiteral("sProcName"), QStringLiteral("slm_piece"))});
+  });
   // Closing and reopening a salary period.
   for (const bool close : {true, false}) {
     TVelModuleOperation op;
@@ -499,14 +548,49 @@ QVector<TVelTableWriter> Writers() {
     rs->First();
     RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
   };
+  // A row written through the data object (a load from a workbook, a form):
+  // a hand adjustment of an existing 手工调整 item for a stored employee;
+  // the employee's items of the period are computed again with it.
   salary.After = [](TVelCallContext& c, const TVelTableWrite& write) {
     if (write.Kind == TVelWriteKind::wkDelete) return;
-    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo FROM slm_salary WHERE rid = ?"), {write.Rid});
+    TVelRecordsetPtr rs = c.Query(ST("SELECT sPeriodYear, sPeriodNo, sEmpCode, sItem, mAmt FROM slm_salary WHERE rid = ?"), {write.Rid});
     if (rs->IsEmpty()) return;
     rs->First();
-    RequireOpenPeriod(c, rs->AsString(0), rs->AsString(1));
+    const QString year = rs->AsString(0).trimmed(), no = rs->AsString(1).trimmed(), code = rs->AsString(2).trimmed(), item = rs->AsString(3).trimmed();
+    const double amount = rs->AsFloat(4);
+    RequireOpenPeriod(c, year, no);
+    TVelRecordsetPtr mode = c.Query(ST("SELECT sCalcMode FROM slm_item WHERE sItem = ? AND sEnabled <> ?"), {item, ST("否")});
+    if (mode->IsEmpty()) throw EVelError(ST("未发现工资项“%1”的定义。").arg(item));
+    mode->First();
+    if (mode->AsString(0).trimmed() != ST("手工调整")) throw EVelError(ST("工资项“%1”为自动计算，不能直接修改。").arg(item));
+    TVelRecordsetPtr employee = c.Query(ST("SELECT sEmpName, sDept FROM emp_employee WHERE sEmpCode = ?"), {code});
+    if (employee->IsEmpty()) throw EVelError(ST("员工“%1”不存在。").arg(code));
+    employee->First();
+    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ? WHERE rid = ?"), {employee->AsString(0), employee->AsString(1), write.Rid});
+    Run(c, year, no, {code}, {}, {{item, VelRoundHalfEven(amount, 2)}});
   };
-  return {items, salary};
+  // A day generated again replaces the kind stored for it.
+  TVelTableWriter calendar;
+  calendar.Table = QStringLiteral("slm_calendar");
+  calendar.Before = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind != TVelWriteKind::wkInsert) return;
+    const QDate day = QDate::fromString(c.SessionText(QStringLiteral("dTrxDate")).trimmed().left(10), Qt::ISODate);
+    if (!day.isValid()) throw EVelError(ST("日期“%1”不正确。").arg(c.SessionText(QStringLiteral("dTrxDate"))));
+    c.Exec(ST("DELETE FROM slm_calendar WHERE dTrxDate = ?"), {day.toString(Qt::ISODate)});
+  };
+  // Piece records: no negative quantity; the amount kept to 2 decimals.
+  TVelTableWriter piece;
+  piece.Table = QStringLiteral("slm_piece");
+  piece.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+    if (write.Kind == TVelWriteKind::wkDelete) return;
+    TVelRecordsetPtr rs = c.Query(ST("SELECT nQty, mAmt FROM slm_piece WHERE rid = ?"), {write.Rid});
+    if (rs->IsEmpty()) return;
+    rs->First();
+    if (rs->AsFloat(0) < 0) throw EVelError(ST("计件数量不能为负数。"));
+    const double amount = rs->AsFloat(1), rounded = VelRoundHalfEven(amount, 2);
+    if (rounded != amount) c.Exec(ST("UPDATE slm_piece SET mAmt = ? WHERE rid = ?"), {rounded, write.Rid});
+  };
+  return {items, salary, calendar, piece};
 }
 
 }  // namespace VelSlmSalary

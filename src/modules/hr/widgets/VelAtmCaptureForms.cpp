@@ -3,6 +3,7 @@
 #include "core/VelClassRegistry.h"
 #include "core/cio_atm_special.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "modules/hr/widgets/VelHrDialogParts.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
@@ -50,13 +51,7 @@ TfrmAtmAttendanceGenConfig::TfrmAtmAttendanceGenConfig(QWidget* parent) : TVelDi
   choices->addWidget(rdoByDay);
   choices->addWidget(rdoByTime);
   outer->addWidget(group);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOK = MakeOkButton(this, QStringLiteral("btnOK"), 0, 0);
-  btnCancel = MakeCancelButton(this, QStringLiteral("btnCancel"), 0, 0);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  outer->addLayout(buttons);
+  outer->addLayout(VelOkCancelRow(this, btnOK, btnCancel));
   connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
 }
 

@@ -96,24 +96,29 @@ TVelActionResult TAtmCalendarGen::Execute(QVariant& rec) {
 }
 
 int TAtmCalendarGen::GenerateCalendar(const QDate& Begin, const QDate& End, const QString& CalendarName, const TVelWorkWeek& Week) {
-  const QString table = OperationTable(*this);
   QVector<QVariantMap> holidayRows;
   if (!VelAtmQuery(*this, AtmActText("假日查询"), holidayRows)) return 0;
   QList<TVelHolidayRow> holidays;
   for (const QVariantMap& h : holidayRows)
     holidays << TVelHolidayRow{h.value(QStringLiteral("dBegDate")).toString(), h.value(QStringLiteral("dEndDate")).toString(),
                                h.value(QStringLiteral("sHolidayName")).toString()};
-  const QList<QDate> days = VelDateRange(Begin, End);
+  return InsertDays(VelDateRange(Begin, End), [&](const QDate& day, TVelParameters& session) {
+    if (!CalendarName.isEmpty()) session.SetValue(QStringLiteral("sCalendarName"), CalendarName);
+    session.SetValue(QStringLiteral("sWorkType"), VelCalendarDayType(day, holidays, Week));
+  });
+}
+
+int TAtmCalendarGen::InsertDays(const QList<QDate>& Days, const std::function<void(const QDate& Day, TVelParameters& Session)>& Values) {
+  const QString table = OperationTable(*this);
   int stored = 0;
-  ExecuteWithProgress(AtmActText("生成..."), int(days.size()), [&](TVelProgressIndicator* indicator, QObject*) {
+  ExecuteWithProgress(AtmActText("生成..."), int(Days.size()), [&](TVelProgressIndicator* indicator, QObject*) {
     Tcio_sys_data proxy(VelSuiteLocation(GlobalParam));
-    for (int i = 0; i < days.size(); ++i) {
+    for (int i = 0; i < Days.size(); ++i) {
       if (indicator->Abort()) return;
-      indicator->SetText(AtmActText("正在生成(%1 / %2)...").arg(i + 1).arg(days.size()));
+      indicator->SetText(AtmActText("正在生成(%1 / %2)...").arg(i + 1).arg(Days.size()));
       SessionParam.Clear();
-      SessionParam.SetValue(QStringLiteral("dTrxDate"), days[i].toString(Qt::ISODate));
-      if (!CalendarName.isEmpty()) SessionParam.SetValue(QStringLiteral("sCalendarName"), CalendarName);
-      SessionParam.SetValue(QStringLiteral("sWorkType"), VelCalendarDayType(days[i], holidays, Week));
+      SessionParam.SetValue(QStringLiteral("dTrxDate"), Days[i].toString(Qt::ISODate));
+      Values(Days[i], SessionParam);
       SessionParam.SetValue(kOpTable, table);
       SessionParam.SetValue(kOpName, AtmActText("增加"));
       if (proxy.insert(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return;

@@ -13,10 +13,12 @@
 //   ("班次时间调整").
 // The business server checks and writes; these only collect and send.
 #include "core/VelAttendanceRules.h"
+#include "core/VelParameters.h"
 #include "runtime/widgets/VelActionButton.h"
 
 #include <QDate>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class TVelMessageBox;
@@ -37,6 +39,10 @@ public:
 
 protected:
   bool GetEnabled() const override { return true; }
+  // Inserts one record of the action's table per day ("生成...", "正在生成(%d /
+  // %d)..."), Values giving the day's fields; each stored record is added
+  // to the grid. A refused insert ends the run; answers how many were stored.
+  int InsertDays(const QList<QDate>& Days, const std::function<void(const QDate& Day, TVelParameters& Session)>& Values);
 };
 
 // One generated schedule's values before the employee's are added.

@@ -119,6 +119,9 @@ void TfrmAtmRangeForm::Confirm() {
   done(mrOk);
 }
 
+TfrmAtmCalendarGen::TfrmAtmCalendarGen(const QString& Caption, const QString& NameCaption, QWidget* parent)
+    : TfrmAtmRangeForm(Caption, NameCaption, true, false, parent) {}
+
 TfrmAtmCalendarGen::TfrmAtmCalendarGen(QWidget* parent) : TfrmAtmRangeForm(AtmFormText("单位日历生成"), AtmFormText("日历名称"), true, false, parent) {
   setObjectName(QStringLiteral("frmAtmCalendarGen"));
   prp_name->setObjectName(QStringLiteral("prp_sCalendarName"));

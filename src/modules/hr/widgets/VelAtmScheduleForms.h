@@ -61,6 +61,8 @@ public:
   QComboBox* prp_sCalendarName() const { return prp_name; }
 
 protected:
+  // A calendar dialog of another caption and name (none: no name combo).
+  TfrmAtmCalendarGen(const QString& Caption, const QString& NameCaption, QWidget* parent);
   QString Refusal() const override;
 };
 

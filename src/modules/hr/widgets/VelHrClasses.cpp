@@ -10,6 +10,8 @@
 #include "modules/hr/widgets/VelCoaMessageActions.h"
 #include "modules/hr/widgets/VelExamForms.h"
 #include "modules/hr/widgets/VelForumReply.h"
+#include "modules/hr/widgets/VelSlmSalaryCalc.h"
+#include "modules/hr/widgets/VelSlmPieceActions.h"
 #include "modules/hr/widgets/coa_chat_dlg_frm.h"
 #include "modules/hr/widgets/coa_chat_frm.h"
 #include "modules/hr/widgets/VelCustomFaxExport.h"
@@ -48,4 +50,8 @@ void RegisterHrClasses() {
   RegisterSlmSalaryActions();
   // The salary list with its cell edits, 工资修改 and 重算.
   RegisterSlmSalaryList();
+  // The salary hand-over windows 工资计算 and 考勤工资计算.
+  RegisterSlmSalaryCalc();
+  // The salary calendar's generation and the resignation reversal.
+  RegisterSlmPieceActions();
 }

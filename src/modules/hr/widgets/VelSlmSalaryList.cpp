@@ -27,9 +27,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace VelSlmSalaryListImpl {
 
-QString ST(const char* utf8) { return QString::fromUtf8(utf8); }
+QString SalaryText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Every field of a row by its name and, for names beginning with the
 // table's prefix, also without it.
@@ -62,7 +62,9 @@ private:
   QObject* FFilter;
 };
 
-}  // namespace
+}  // namespace VelSlmSalaryListImpl
+
+using namespace VelSlmSalaryListImpl;
 
 // ---- Tfrm_slm_salary_mtn ----------------------------------------------------------
 
@@ -110,8 +112,8 @@ void Tfrm_slm_salary_mtn::StoreItemCell(TVelRecordset& Row) {
       if (!name.isEmpty()) session.SetValue(name, item);
     for (const QString& name : {info->FullName(), WithoutPrefix(info->FullName(), table)}) session.SetValue(name, VarToStr(typed));
   }
-  session.SetValue(ST("会话信息.操作表名"), table);
-  session.SetValue(ST("会话信息.操作名称"), ST("修改"));
+  session.SetValue(SalaryText("会话信息.操作表名"), table);
+  session.SetValue(SalaryText("会话信息.操作名称"), SalaryText("修改"));
   Tcio_slm_special slm(VelSuiteLocation(*GlobalParam));
   // The refusal is shown once, by the grid, which then puts the old value back.
   slm.SetSilenceMode(true);
@@ -129,7 +131,7 @@ void Tfrm_slm_salary_mtn::StoreItemCell(TVelRecordset& Row) {
 
 TfrmSlmSalaryUpdate::TfrmSlmSalaryUpdate(QWidget* parent) : TVelDialogForm(parent) {
   setObjectName(QStringLiteral("frmSlmSalaryUpdate"));
-  setWindowTitle(ST("工资修改"));
+  setWindowTitle(SalaryText("工资修改"));
   auto* outer = new QVBoxLayout(this);
   auto* head = new QGridLayout();
   const auto edit = [this](const char* name) {
@@ -145,14 +147,14 @@ TfrmSlmSalaryUpdate::TfrmSlmSalaryUpdate(QWidget* parent) : TVelDialogForm(paren
   const QList<QPair<const char*, QLineEdit*>> fields = {
       {"员工编号", edt_sEmpCode}, {"员工姓名", edt_sEmpName}, {"期间年度", edt_sPeriodYear}, {"期间编号", edt_sPeriodNo}};
   for (int i = 0; i < fields.size(); ++i) {
-    head->addWidget(new QLabel(ST(fields[i].first), this), i / 2, (i % 2) * 2);
+    head->addWidget(new QLabel(SalaryText(fields[i].first), this), i / 2, (i % 2) * 2);
     head->addWidget(fields[i].second, i / 2, (i % 2) * 2 + 1);
   }
   outer->addLayout(head);
-  outer->addWidget(new QLabel(ST("工资项目:"), this));
+  outer->addWidget(new QLabel(SalaryText("工资项目:"), this));
   sgItem = new QTableWidget(0, 4, this);
   sgItem->setObjectName(QStringLiteral("sgItem"));
-  sgItem->setHorizontalHeaderLabels({ST("项目序号"), ST("工资项目"), ST("计算方式"), ST("工资")});
+  sgItem->setHorizontalHeaderLabels({SalaryText("项目序号"), SalaryText("工资项目"), SalaryText("计算方式"), SalaryText("工资")});
   for (const auto& [column, width] : {std::pair{0, 60}, {1, 150}, {2, 60}, {3, 120}}) sgItem->setColumnWidth(column, width);
   sgItem->verticalHeader()->hide();
   sgItem->setItemDelegateForColumn(3, new TSalaryAmountDelegate(this, sgItem));
@@ -161,9 +163,9 @@ TfrmSlmSalaryUpdate::TfrmSlmSalaryUpdate(QWidget* parent) : TVelDialogForm(paren
   outer->addWidget(sgItem);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
-  btnOK = new QPushButton(ST("确定"), this);
+  btnOK = new QPushButton(SalaryText("确定"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnCancel = new QPushButton(ST("取消"), this);
+  btnCancel = new QPushButton(SalaryText("取消"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
@@ -185,7 +187,7 @@ bool TfrmSlmSalaryUpdate::FormInit() {
   edt_sPeriodNo->setText(FSession.GetValue(QStringLiteral("sPeriodNo")).toString());
   TVelParameters session;
   session.SetStr(FSession.Str());
-  session.SetValue(ST("会话信息.操作名称"), ST("工资信息查询"));
+  session.SetValue(SalaryText("会话信息.操作名称"), SalaryText("工资信息查询"));
   Tcio_sys_data data(VelSuiteLocation(FGlobal));
   int rstno = 0;
   QString rststr;
@@ -199,7 +201,7 @@ bool TfrmSlmSalaryUpdate::FormInit() {
   for (items->First(); !items->Eof(); items->Next()) {
     const int row = sgItem->rowCount();
     sgItem->insertRow(row);
-    const bool manual = items->AsString(QStringLiteral("sCalcMode")).trimmed() == ST("手工调整");
+    const bool manual = items->AsString(QStringLiteral("sCalcMode")).trimmed() == SalaryText("手工调整");
     const QStringList texts{items->AsString(QStringLiteral("sOrderNo")), items->AsString(QStringLiteral("sItem")),
                             items->AsString(QStringLiteral("sCalcMode")),
                             QString::asprintf("%.2f", items->IsNull(QStringLiteral("mAmt")) ? 0.0 : items->AsFloat(QStringLiteral("mAmt")))};
@@ -248,7 +250,7 @@ void TfrmSlmSalaryUpdate::CellChanged(int row, int column) {
 
 void TfrmSlmSalaryUpdate::Confirm() {
   for (int r = 0; r < sgItem->rowCount(); ++r)
-    if (sgItem->item(r, 2) && sgItem->item(r, 2)->text().trimmed() == ST("手工调整"))
+    if (sgItem->item(r, 2) && sgItem->item(r, 2)->text().trimmed() == SalaryText("手工调整"))
       FSession.SetValue(sgItem->item(r, 1)->text().trimmed(), sgItem->item(r, 3) ? sgItem->item(r, 3)->text().trimmed() : QString());
   if (OnConfirm && OnConfirm(FSession)) SetModalResult(mrOk);
 }
@@ -271,8 +273,8 @@ bool TSlmSalaryUpdate::Store(const TVelParameters& DialogSession) {
   RecordParam.SetStr(GetCurrentRecordParamStr(QString()));
   SessionParam.Clear();
   SessionParam.AddParamstr(DialogSession.Str());
-  SessionParam.SetValue(ST("会话信息.操作表名"), FTableName);
-  SessionParam.SetValue(ST("会话信息.操作名称"), ST("修改"));
+  SessionParam.SetValue(SalaryText("会话信息.操作表名"), FTableName);
+  SessionParam.SetValue(SalaryText("会话信息.操作名称"), SalaryText("修改"));
   Tcio_slm_special slm(Location());
   if (slm.UpdateSalary(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return false;
   ShowStoredRow(rstrs);
@@ -295,22 +297,54 @@ TVelActionResult TSlmSalaryReCalc::Execute(QVariant& rec) {
   const int count = int(chosen.size());
   Tcio_slm_special slm(Location());
   TVelQuietGridRun quiet(grid, false);
-  ExecuteWithProgress(ST("工资计算..."), count, [&](TVelProgressIndicator* indicator, QObject*) {
+  ExecuteWithProgress(SalaryText("工资计算..."), count, [&](TVelProgressIndicator* indicator, QObject*) {
     int position = 0;
     VelForEachGridRow(*grid, [&](int, int) {
       const TVelRecordsetPtr now = grid->DataSet();
       if (!now || !chosen.contains(now->Bookmark())) return true;
       ++position;
-      indicator->SetText(ST("正在进行工资项计算(%1 / %2)").arg(position).arg(count));
+      indicator->SetText(SalaryText("正在进行工资项计算(%1 / %2)").arg(position).arg(count));
       if (indicator->Abort()) return false;
       RecordParam.SetStr(GetCurrentRecordParamStr(QString()));
       SessionParam.Clear();
       SessionParam.AddParamstr(GetCurrentRecordParamStr(table));
-      SessionParam.SetValue(ST("会话信息.操作表名"), table);
-      SessionParam.SetValue(ST("会话信息.操作名称"), ST("修改"));
+      SessionParam.SetValue(SalaryText("会话信息.操作表名"), table);
+      SessionParam.SetValue(SalaryText("会话信息.操作名称"), SalaryText("修改"));
       // A refusal (shown by the proxy) ends the run at that row.
       if (slm.UpdateSalary(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return false;
       ShowStoredRow(rstrs);
+      indicator->StepIt();
+      return true;
+    });
+  });
+  return result;
+}
+
+// ---- Tsly_list_calc ----------------------------------------------------------------
+
+bool Tsly_list_calc::GetEnabled() const {
+  TVelDBGridEh* grid = VelActionRecordGrid(*this);
+  return grid && grid->_RowCount() > 0;
+}
+
+TVelActionResult Tsly_list_calc::Execute(QVariant& rec) {
+  const TVelActionResult result = TVelRowAction::Execute(rec);
+  TVelDBGridEh* grid = VelActionRecordGrid(*this);
+  if (!grid || grid->_RowCount() == 0) return result;
+  const QString table = ActionTable();
+  Tcio_sys_data data(Location());
+  TVelQuietGridRun quiet(grid, false);
+  ExecuteWithProgress(SalaryText("工资运算..."), grid->_RowCount(), [&](TVelProgressIndicator* indicator, QObject*) {
+    VelForEachGridRow(*grid, [&](int position, int count) {
+      indicator->SetText(SalaryText("正在进行工资运算 (%1 / %2)").arg(position).arg(count));
+      if (indicator->Abort()) return false;
+      RecordParam.SetStr(GetCurrentRecordParamStr(QString()));
+      SessionParam.Clear();
+      SessionParam.AddParamstr(GetCurrentRecordParamStr(table));
+      SessionParam.SetValue(SalaryText("会话信息.操作表名"), table);
+      SessionParam.SetValue(SalaryText("会话信息.操作名称"), SalaryText("工资计算"));
+      // A refused row (shown by the proxy) stays as it was.
+      if (data.update(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) ShowStoredRow(rstrs);
       indicator->StepIt();
       return true;
     });
@@ -323,4 +357,5 @@ void RegisterSlmSalaryList() {
   r.RegisterClass<Tfrm_slm_salary_mtn>();
   r.RegisterClass<TSlmSalaryUpdate>();
   r.RegisterClass<TSlmSalaryReCalc>();
+  r.RegisterClass<Tsly_list_calc>();
 }

@@ -8,7 +8,8 @@
 //   old value back.
 // - TSlmSalaryUpdate with TfrmSlmSalaryUpdate ("工资修改"): every item of
 //   the current row; the 手工调整 amounts are stored together.
-// - TSlmSalaryReCalc: the selected rows computed again, in list order.
+// - TSlmSalaryReCalc: the selected rows computed again, in list order;
+//   Tsly_list_calc: every row.
 #include "actions/widgets/VelRowActions.h"
 #include "core/VelParameters.h"
 #include "core/widgets/VelDialogForm.h"
@@ -105,6 +106,19 @@ class TSlmSalaryReCalc : public TVelRowAction {
 
 public:
   TVelActionResult Execute(QVariant& rec) override;
+};
+
+// Every row of the salary list, selected or not, computed again through
+// the data service's "工资计算" in list order; a refused row stays as it was
+// and the run goes on. Enabled when the list has rows.
+class Tsly_list_calc : public TVelRowAction {
+  VEL_CLASS(Tsly_list_calc, TVelRowAction)
+
+public:
+  TVelActionResult Execute(QVariant& rec) override;
+
+protected:
+  bool GetEnabled() const override;
 };
 
 void RegisterSlmSalaryList();

@@ -8,6 +8,7 @@
 #include "core/cio_vod_act_special.h"
 #include "definitions/VelDataRepository.h"
 #include "editors/widgets/VelProgress.h"
+#include "modules/hr/widgets/VelHrDialogParts.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
@@ -87,8 +88,7 @@ TfrmVODActChargeCalcSet::TfrmVODActChargeCalcSet(QWidget* parent)
   bar->addWidget(btn_ok);
   bar->addWidget(BitBtn2);
   outer->addLayout(bar);
-  connect(prp_sPeriodYear, &QComboBox::currentTextChanged, this, [this] { YearChanged(); });
-  connect(prp_sPeriodNo, &QComboBox::currentTextChanged, this, [this] { NoChanged(); });
+  VelConnectPeriodCombos(*PeriodManager, prp_sPeriodYear, prp_sPeriodNo, dat_begin, dat_end);
   connect(btn_ok, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
@@ -103,29 +103,7 @@ void TfrmVODActChargeCalcSet::FormInit(const QVariant& GlobalParamstr) {
 
 void TfrmVODActChargeCalcSet::SetPeriods(const TVelRecordsetPtr& Rows) {
   if (Rows != PeriodManager->PeriodDefine()) PeriodManager->SetPeriodDefine(Rows);
-  QStringList years;
-  PeriodManager->GetPeriodYears(years);
-  prp_sPeriodYear->clear();
-  prp_sPeriodYear->addItems(years);
-}
-
-void TfrmVODActChargeCalcSet::YearChanged() {
-  QStringList nos;
-  PeriodManager->GetPeriodNos(prp_sPeriodYear->currentText(), nos);
-  prp_sPeriodNo->clear();
-  prp_sPeriodNo->addItems(nos);
-}
-
-void TfrmVODActChargeCalcSet::NoChanged() {
-  if (prp_sPeriodNo->currentText().isEmpty()) return;
-  try {
-    const QDateTime begin = PeriodManager->GetBeginDate(prp_sPeriodYear->currentText(), prp_sPeriodNo->currentText());
-    const QDateTime end = PeriodManager->GetEndDate(prp_sPeriodYear->currentText(), prp_sPeriodNo->currentText());
-    dat_begin->setDate(begin.date());
-    dat_end->setDate(end.date());
-  } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(e.Message());
-  }
+  VelFillPeriodYears(*PeriodManager, *prp_sPeriodYear);
 }
 
 void TfrmVODActChargeCalcSet::Confirm() {

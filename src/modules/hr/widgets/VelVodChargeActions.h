@@ -41,8 +41,6 @@ public:
   void SetPeriods(const TVelRecordsetPtr& Rows);
 
 private:
-  void YearChanged();
-  void NoChanged();
   void Confirm();
   std::unique_ptr<TVelPeriodManager> PeriodManager;
 };
