@@ -165,6 +165,7 @@ const TWalk kWalks[] = {
     {"产品升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProductUpgradeMovesTheOlderDatabaseIn"},
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
+    {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
 };
 
 QString Source(const QString& path) {

@@ -20,6 +20,7 @@
 #include "actions/widgets/sys_voucher_gaf_frm.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/dlg_directory_sel_frm.h"
+#include "core/widgets/dlg_work_range_sel_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
@@ -5312,3 +5313,42 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
 }  // namespace
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
+
+// 系统设计 → 编号规则 as Admin: 导出 → 全部 writes one 流水编号-<table>.txt
+// per table; with 客户编号 deleted, 装入 of its file brings the rule back.
+TEST_P(DemoWalk, NumberingRulesMoveBetweenSuitesAsFiles) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\编号规则");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const auto runProgress = [](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    if (!p) return int(mrCancel);
+    p->RunAction();
+    return int(mrOk);
+  };
+  FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_dlg_work_range_sel*>(o) ? int(mrOk) : int(mrCancel); });
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!form) return int(mrCancel);
+    form->SetSelectedPath(dir.path());
+    return int(mrOk);
+  });
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(window->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString file = QDir(dir.path()).filePath(WU("流水编号-bas_customer.txt"));
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(),
+            Value(WU("SELECT COUNT(DISTINCT lower(sTableName)) FROM sys_sequenceno")).toInt());
+
+  Value(WU("DELETE FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")});
+  ASSERT_EQ(Value(WU("SELECT COUNT(*) FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")}).toInt(), 0);
+  const int before = window->Grid()->Model()->rowCount();
+  FDialogs.Clear();
+  QueueFileChoice(file);
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(window->InvokeAction(WU("装入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sFormat FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")}).toString(), WU("KH####"));
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+}

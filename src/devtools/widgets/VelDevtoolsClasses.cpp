@@ -6,6 +6,7 @@
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "devtools/widgets/VelActionTest.h"
+#include "devtools/widgets/ccp_design_xml.h"
 #include "devtools/widgets/ccp_group_xml.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
@@ -26,4 +27,5 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_function_import>();
   r.RegisterClass<Tccp_function_run>();
   VelRegisterGroupXmlClasses();
+  VelRegisterDesignXmlClasses();
 }

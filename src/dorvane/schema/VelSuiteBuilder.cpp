@@ -494,6 +494,14 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("sys_migration"), QStringLiteral("sys_function_rename")}, {},
                          {QStringLiteral("系统管理-产品升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(41);
+    // 42: the numbering rules as a design function (系统设计\编号规则) that
+    // moves them between suites as files; data corrections (their methods
+    // and items, 更正定义 and 数据更正).
+    s << TVelUpgradeStep{42, "sys_rectify, sys_rectify_detail; 系统管理-流水编号, 系统管理-更正定义, 系统管理-数据更正",
+                         {QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {},
+                         {QStringLiteral("系统管理-流水编号"), QStringLiteral("系统管理-更正定义"), QStringLiteral("系统管理-数据更正")},
+                         {QStringLiteral("sys_sequenceno"), QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {}};
+    s.back().Run = seedFunctionsOf(42);
     return s;
   }();
   return steps;

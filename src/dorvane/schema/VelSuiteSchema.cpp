@@ -696,6 +696,15 @@ QVector<TVelTableDef> BuildTables() {
               Int("orderno")});
   t << Table("sys_function_rename", QStringLiteral("功能更名"),
              {Id(), Str("sOldSystem", 60), Str("sNewSystem", 60), Str("sOldFunction", 80), Str("sNewFunction", 80)});
+  // Data corrections: a method (its name, the spreadsheet fields it takes)
+  // and its items, each a statement the business server runs per row.
+  t << Table("sys_rectify", QStringLiteral("更正定义"),
+             {Id(), Str("sKind", 20), Str("sName", 100), Str("sFieldName", 255), Str("sDescr", 255), Str("sRemark", 255)},
+             {Unique("ux_sys_rectify", {QStringLiteral("sName")})});
+  t << Table("sys_rectify_detail", QStringLiteral("更正项目"),
+             {Id(), Int("iRectifyId"), Str("sItemName", 100), Memo("sSqlString"), Str("sDescr", 255), Str("sRemark", 255),
+              Int("orderno")},
+             {Index("ix_sys_rectify_detail", {QStringLiteral("iRectifyId")})});
   return t;
 }
 
