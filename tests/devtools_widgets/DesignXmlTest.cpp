@@ -1,6 +1,7 @@
 // Mapping, relation, data design and dictionary files on a recording fake
 // server: the layouts, the mapping loader's values per row, the refusal
 // texts of the files the server reads, and the data design files.
+#include "TestProgressSink.h"
 #include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
@@ -19,14 +20,7 @@ namespace DesignXmlTestImpl {
 
 QString DX(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct TSink : IVelProgressSink {
-  void SetText(const QString&) override {}
-  void SetMax(int) override {}
-  void SetPosition(int) override {}
-  void SetSecondaryMax(int) override {}
-  void SetSecondaryPosition(int) override {}
-  bool Abort() const override { return false; }
-};
+using TSink = TTestProgressSink;
 
 TVelRecordsetPtr Rows(const QString& table, const QStringList& fields, const QList<QVariantList>& rows) {
   TVelRecordsetPtr rs = TVelRecordset::Create();

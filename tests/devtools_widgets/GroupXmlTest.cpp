@@ -2,6 +2,7 @@
 // recording fake server: the layout cases, the range choice, the roots of
 // the nine importers and the behaviour of a load that meets a refusal or
 // a cancel.
+#include "TestProgressSink.h"
 #include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"
@@ -26,16 +27,7 @@ namespace GroupXmlTestImpl {
 
 QString GT(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A progress window stand-in whose cancel a test presses.
-struct TSink : IVelProgressSink {
-  void SetText(const QString&) override {}
-  void SetMax(int) override {}
-  void SetPosition(int) override {}
-  void SetSecondaryMax(int) override {}
-  void SetSecondaryPosition(int) override {}
-  bool Abort() const override { return Cancelled; }
-  bool Cancelled = false;
-};
+using TSink = TTestProgressSink;
 
 QString SessionValue(const QVariant& Session, const char* Name) {
   TVelParameters p;
