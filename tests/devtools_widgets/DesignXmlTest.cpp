@@ -1,7 +1,7 @@
 // Mapping, relation, data design and dictionary files on a recording fake
 // server: the layouts, the mapping loader's values per row, the refusal
 // texts of the files the server reads, and the data design files.
-#include "TestProgressSink.h"
+#include "VelTestProgressSink.h"
 #include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"

@@ -2,7 +2,7 @@
 // recording fake server: the layout cases, the range choice, the roots of
 // the nine importers and the behaviour of a load that meets a refusal or
 // a cancel.
-#include "TestProgressSink.h"
+#include "VelTestProgressSink.h"
 #include "VelTestActionGrid.h"
 #include "VelTestDialogs.h"
 #include "VelTestFakeServer.h"

@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "core/cio_sys_maintain.h"
 #include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/security/VelLogon.h"
 #include "dorvane/security/VelRights.h"
 #include "dorvane/security/VelSqlGuard.h"
@@ -87,6 +88,18 @@ void VelCheckRectifyStatement(const QString& Sql, bool AccessDates) {
 
 QVector<TVelMethodDef> TVelSysMaintain::Methods() {
   using namespace VelSysMaintainImpl;
+  // A deleted method takes its items with it.
+  static const bool writer = [] {
+    TVelTableWriter w;
+    w.Table = QStringLiteral("sys_rectify");
+    w.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+      if (write.Kind == TVelWriteKind::wkDelete)
+        c.Exec(QStringLiteral("DELETE FROM sys_rectify_detail WHERE iRectifyId = ?"), {write.Rid});
+    };
+    VelModuleOperations::RegisterWriter(w);
+    return true;
+  }();
+  (void)writer;
   QVector<TVelMethodDef> methods;
   methods << VelMethod("RectifyData", RectifyData, ulAdmin);
   return methods;
