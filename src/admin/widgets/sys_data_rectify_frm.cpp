@@ -12,6 +12,7 @@
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 #include "platform/office/VelDataImports.h"
 #include "runtime/widgets/VelGuarded.h"
+#include "runtime/widgets/sys_data_loader_frm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,20 +31,6 @@ QString RT(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kStatus = QStringLiteral("__status__");
 
-QToolButton* RectifyButton(QToolBar* bar, const char* name, const char* caption, const char* hint) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(RT(caption));
-  b->setToolTip(RT(hint));
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  bar->addWidget(b);
-  return b;
-}
-
-bool IsOwnColumn(const QString& field) {
-  return field.compare(QStringLiteral("sequence"), Qt::CaseInsensitive) == 0 ||
-         field.compare(QStringLiteral("selectcol"), Qt::CaseInsensitive) == 0 || field.compare(kStatus, Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace SysDataRectifyImpl
 
@@ -57,11 +44,11 @@ Tfrm_sys_data_rectify::Tfrm_sys_data_rectify(QWidget* AOwner, bool IsMdiChild) :
   layout->setSpacing(0);
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("RzToolbar1"));
-  btn_save = RectifyButton(bar, "btn_save", "保存", "把列表（含更正状态）保存到电子表格文件中");
-  btn_load = RectifyButton(bar, "btn_load", "装入", "从 Excel 工作簿装入需要更正的数据");
-  btn_rectify = RectifyButton(bar, "btn_rectify", "更正", "由业务服务器逐行执行所选的更正方法");
-  btn_cancel = RectifyButton(bar, "btn_cancel", "取消", "停止正在进行的装入或更正");
-  btn_exit = RectifyButton(bar, "btn_exit", "关闭", "关闭本操作画面");
+  btn_save = VelLoaderButton(bar, "btn_save", "保存", "把列表（含更正状态）保存到电子表格文件中");
+  btn_load = VelLoaderButton(bar, "btn_load", "装入", "从 Excel 工作簿装入需要更正的数据");
+  btn_rectify = VelLoaderButton(bar, "btn_rectify", "更正", "由业务服务器逐行执行所选的更正方法");
+  btn_cancel = VelLoaderButton(bar, "btn_cancel", "取消", "停止正在进行的装入或更正");
+  btn_exit = VelLoaderButton(bar, "btn_exit", "关闭", "关闭本操作画面");
   for (QToolButton* b : {btn_save, btn_load, btn_rectify, btn_cancel}) b->setEnabled(false);
   layout->addWidget(bar);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -244,29 +231,8 @@ void Tfrm_sys_data_rectify::LoadFile(const QString& FileName) {
     FDataImport = VelCreateDataImport(FileName);
     FDataImport->SetOnProgress([this](const QString& msg, int position, int max) { DataImportProgress(msg, position, max); });
     for (const TVelGridColumn& c : std::as_const(FGrid->Columns()))
-      if (c.Visible && !c.FieldName.isEmpty() && !IsOwnColumn(c.FieldName)) FDataImport->AddColumn(c.Title, c.FieldName);
-    FDataImport->Prepare();
-    QStringList sheets;
-    FDataImport->GetSheets(sheets);
-    QString sheet;
-    bool go = true;
-    if (sheets.isEmpty()) {
-      VelDialogs::ShowWarning(RT("未在当前文件中找到需要进行装入的数据。"));
-      go = false;
-    } else if (sheets.size() == 1) {
-      sheet = sheets.first();
-    } else {
-      sheet = sheets.first();
-      go = SelectSingleItem(RT("工作表选择"), RT("请选择需要导入的工作表"), sheets, sheet) && !sheet.isEmpty();
-    }
-    if (go) {
-      FDataImport->SetActiveSheetName(sheet);
-      const QString missing = FDataImport->GetMissingColumns();
-      if (!missing.isEmpty())
-        go = VelDialogs::MessageBox(RT("文件中缺少字段：") + missing + QStringLiteral("\n\r") + RT("是否继续？"), windowTitle(),
-                                    TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;
-    }
-    if (go) {
+      if (c.Visible && !c.FieldName.isEmpty() && !VelIsLoaderOwnColumn(c.FieldName, kStatus)) FDataImport->AddColumn(c.Title, c.FieldName);
+    if (VelPrepareImportSheet(*FDataImport, windowTitle(), QStringLiteral("\n\r"))) {
       // A workbook saved by 保存 brings its 更正状态 back: the reader takes
       // a header naming the status column as well.
       FDataImport->AddColumn(RT("更正状态"), kStatus);
