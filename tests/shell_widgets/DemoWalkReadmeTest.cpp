@@ -166,6 +166,7 @@ const TWalk kWalks[] = {
     {"系统设计 → 系统测试 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DefinitionTestsOfASystemRunAndListTheirFindings"},
     {"系统设计 → 功能目录", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.FunctionScriptsAreExportedImportedAndPreviewed"},
     {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
+    {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
 };
 
 QString Source(const QString& path) {
