@@ -83,6 +83,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTableView>
 #include <QTest>
 #include <QListWidget>
@@ -5316,25 +5317,34 @@ TEST_P(DemoWalk, FunctionScriptsAreExportedImportedAndPreviewed) {
 
 VEL_INSTANTIATE_DB_TEST(DemoWalk);
 
+namespace DemoWalkExchangeFiles {
+// The progress window's work run at once.
+int RunProgress(QObject* o) {
+  auto* p = qobject_cast<TVelProgressIndicator*>(o);
+  if (!p) return int(mrCancel);
+  p->RunAction();
+  return int(mrOk);
+}
+// The folder dialog answered with Folder.
+std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
+  return [Folder](QObject* o) {
+    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!form) return int(mrCancel);
+    form->SetSelectedPath(Folder);
+    return int(mrOk);
+  };
+}
+}  // namespace DemoWalkExchangeFiles
+
 // 系统设计 → 编号规则 as Admin: 导出 → 全部 writes one 流水编号-<table>.txt
 // per table; with 客户编号 deleted, 装入 of its file brings the rule back.
 TEST_P(DemoWalk, NumberingRulesMoveBetweenSuitesAsFiles) {
   Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\编号规则");
   ASSERT_NE(window, nullptr);
   QTemporaryDir dir;
-  const auto runProgress = [](QObject* o) {
-    auto* p = qobject_cast<TVelProgressIndicator*>(o);
-    if (!p) return int(mrCancel);
-    p->RunAction();
-    return int(mrOk);
-  };
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
   FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_dlg_work_range_sel*>(o) ? int(mrOk) : int(mrCancel); });
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-    if (!form) return int(mrCancel);
-    form->SetSelectedPath(dir.path());
-    return int(mrOk);
-  });
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
   FDialogs.QueueModal(runProgress);
   EXPECT_TRUE(window->InvokeAction(WU("导出")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -5391,18 +5401,8 @@ TEST_P(DemoWalk, ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile) {
     grid->Set_Row(r);
     if (grid->GetFieldValue(WU("sys_rectify_sName")).toString() == WU("客户等级调整")) break;
   }
-  const auto runProgress = [](QObject* o) {
-    auto* p = qobject_cast<TVelProgressIndicator*>(o);
-    if (!p) return int(mrCancel);
-    p->RunAction();
-    return int(mrOk);
-  };
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-    if (!form) return int(mrCancel);
-    form->SetSelectedPath(dir.path());
-    return int(mrOk);
-  });
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
   FDialogs.QueueModal(runProgress);
   EXPECT_TRUE(methods->InvokeAction(WU("导出")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
