@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "suites/VelDemoImportFiles.h"
 #include "suites/VelDemoOldSuite.h"
+#include "suites/VelDemoRectifyFiles.h"
 #include "VelTestJetWriter.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     const QString old = QDir::cleanPath(QDir(args[1]).filePath(QString::fromUtf8("../旧版试用帐套.mdb")));
     VelWriteOldDemoSuite(old);
     std::printf("%s\n", qPrintable(old));
+    // The workbook of 数据更正 → 客户等级调整, beside 导入 as well.
+    std::printf("%s\n", qPrintable(VelWriteDemoRectifyWorkbook(QDir::cleanPath(QDir(args[1]).filePath(QStringLiteral(".."))))));
   } catch (const EVelError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

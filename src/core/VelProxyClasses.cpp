@@ -31,6 +31,7 @@
 #include "core/cio_sys_datadic.h"
 #include "core/cio_sys_datadic_desc.h"
 #include "core/cio_sys_design.h"
+#include "core/cio_sys_maintain.h"
 #include "core/cio_sys_element_default.h"
 #include "core/cio_sys_email.h"
 #include "core/cio_sys_file.h"
@@ -125,6 +126,7 @@ void RegisterCoreProxyClasses() {
   VelClassRegistry().RegisterClass<Tcio_sys_datadic>();
   VelClassRegistry().RegisterClass<Tcio_sys_datadic_desc>();
   VelClassRegistry().RegisterClass<Tcio_sys_design>();
+  VelClassRegistry().RegisterClass<Tcio_sys_maintain>();
   VelClassRegistry().RegisterClass<Tcio_sys_element_default>();
   VelClassRegistry().RegisterClass<Tcio_sys_email>();
   VelClassRegistry().RegisterClass<Tcio_sys_file>();

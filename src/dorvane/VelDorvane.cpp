@@ -21,6 +21,7 @@
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/objects/VelSysFile.h"
 #include "dorvane/objects/VelSysDesign.h"
+#include "dorvane/objects/VelSysMaintain.h"
 #include "dorvane/objects/VelSysSystem.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -130,6 +131,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   RegisterObject(QStringLiteral("sys_workflow"), TVelSysWorkflow::Methods());
   RegisterObject(QStringLiteral("sys_file"), TVelSysFile::Methods());
   RegisterObject(QStringLiteral("sys_design"), TVelSysDesign::Methods());
+  RegisterObject(QStringLiteral("sys_maintain"), TVelSysMaintain::Methods());
   // The objects of the server-only proxies: every method is known, none is
   // provided yet. Tcio_sys_sql never runs SQL text a client sends, and
   // Tcio_sys_update never hands out programs.

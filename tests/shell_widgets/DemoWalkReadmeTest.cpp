@@ -184,6 +184,8 @@ const TWalk kWalks[] = {
     {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
     {"人事管理 → 工资日历 → 工作日历生成 and 离职员工", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalaryCalendarDaysAndAnEmployeeTakenBack"},
     {"人事管理 → 计件记录 → 计件系数, 计件定额", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PieceRatesFollowTheSalaryCalendarAndTheQuotas"},
+    {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
+    {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
 };
 
 QString Source(const QString& path) {

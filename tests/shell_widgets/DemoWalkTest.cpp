@@ -189,6 +189,10 @@
 #include "editors/widgets/VelTreeListView.h"
 #include "modules/hr/widgets/VelSlmSalaryCalc.h"
 #include "modules/hr/widgets/VelSlmPieceActions.h"
+#include "core/widgets/dlg_work_range_sel_frm.h"
+#include <functional>
+#include "suites/VelDemoRectifyFiles.h"
+#include "admin/widgets/sys_data_rectify_frm.h"
 
 namespace {
 
@@ -6323,6 +6327,99 @@ TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
   EXPECT_DOUBLE_EQ(piece("E003", friday, "mAmt"), 30.0);
   EXPECT_DOUBLE_EQ(piece("E003", saturday, "mAmt"), 13.5);
   EXPECT_DOUBLE_EQ(piece("E002", saturday, "nPrice"), 1.5);
+}
+
+// The progress window's work run at once.
+int RunProgress(QObject* o) {
+  auto* p = qobject_cast<TVelProgressIndicator*>(o);
+  if (!p) return int(mrCancel);
+  p->RunAction();
+  return int(mrOk);
+}
+
+// 系统设计 → 编号规则 as Admin: 导出 → 全部 writes one 流水编号-<table>.txt
+// per table; with 客户编号 deleted, 装入 of its file brings the rule back.
+TEST_P(DemoWalk, NumberingRulesMoveBetweenSuitesAsFiles) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\编号规则");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
+  FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_dlg_work_range_sel*>(o) ? int(mrOk) : int(mrCancel); });
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(window->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString file = QDir(dir.path()).filePath(WU("流水编号-bas_customer.txt"));
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(),
+            Value(WU("SELECT COUNT(DISTINCT lower(sTableName)) FROM sys_sequenceno")).toInt());
+
+  Value(WU("DELETE FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")});
+  ASSERT_EQ(Value(WU("SELECT COUNT(*) FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")}).toInt(), 0);
+  const int before = window->Grid()->Model()->rowCount();
+  FDialogs.Clear();
+  QueueFileChoice(file);
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(window->InvokeAction(WU("装入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sFormat FROM sys_sequenceno WHERE sName = ?"), {WU("客户编号")}).toString(), WU("KH####"));
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 1);
+}
+
+// 系统管理 → 数据更正 as Admin: 客户等级调整, 装入 the demo workbook, 更正:
+// two customers get their new level, the unknown one stays with the
+// server's reason. 更正定义 → 导出 writes the method's file; with the
+// method gone, 装入 brings it back with its item.
+TEST_P(DemoWalk, ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile) {
+  auto* window = qobject_cast<Tfrm_sys_data_rectify*>(OpenAny("Admin", "admin1", "系统管理\\数据更正"));
+  ASSERT_NE(window, nullptr);
+  QTreeWidgetItem* root = window->tvItems->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  QTreeWidgetItem* node = nullptr;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == WU("客户等级调整")) node = root->child(i);
+  ASSERT_NE(node, nullptr);
+  window->SelectNode(node);
+  QTemporaryDir dir;
+  const QString staged = VelTestStageDir() + WU("/Demo/数据更正-客户等级调整.xlsx");
+  const QString workbook = QFile::exists(staged) ? staged : VelWriteDemoRectifyWorkbook(dir.path());
+  QueueFileChoice(workbook);
+  window->btn_load->click();
+  ASSERT_EQ(window->Grid()->_RowCount(), 3);
+  window->btn_rectify->click();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  ASSERT_EQ(window->Grid()->_RowCount(), 1);
+  window->Grid()->Set_Row(1);
+  EXPECT_EQ(window->Grid()->GetFieldValue(WU("__status__")).toString(), WU("更正项目“调整等级”没有找到需要更正的记录。"));
+  EXPECT_EQ(Value(WU("SELECT sLevel FROM bas_customer WHERE sCode = 'KH0001'")).toString(), WU("B"));
+  EXPECT_EQ(Value(WU("SELECT sLevel FROM bas_customer WHERE sCode = 'KH0003'")).toString(), WU("A"));
+  window->close();
+
+  Tfrm_sys_maintain* methods = Open("Admin", "admin1", "系统管理\\更正定义");
+  ASSERT_NE(methods, nullptr);
+  TVELDBGrids* grid = methods->Grid();
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_rectify_sName")).toString() == WU("客户等级调整")) break;
+  }
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(methods->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString file = QDir(dir.path()).filePath(WU("数据更正-客户等级调整.txt"));
+  ASSERT_TRUE(QFile::exists(file));
+
+  Value(WU("DELETE FROM sys_rectify_detail WHERE iRectifyId IN (SELECT rid FROM sys_rectify WHERE sName = ?)"), {WU("客户等级调整")});
+  Value(WU("DELETE FROM sys_rectify WHERE sName = ?"), {WU("客户等级调整")});
+  QueueFileChoice(file);
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(methods->InvokeAction(WU("装入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT d.sSqlString FROM sys_rectify_detail d JOIN sys_rectify r ON r.rid = d.iRectifyId WHERE r.sName = ?"),
+                  {WU("客户等级调整")})
+                .toString(),
+            WU("UPDATE bas_customer SET sLevel = $sLevel WHERE sCode = $sCode"));
 }
 
 }  // namespace

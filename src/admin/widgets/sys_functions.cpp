@@ -1,5 +1,8 @@
 #include "admin/widgets/sys_functions.h"
 
+#include "admin/widgets/sys_data_rectify_frm.h"
+#include "admin/widgets/sys_rectify_xml.h"
+
 #include "admin/widgets/sys_about_frm.h"
 #include "admin/widgets/sys_backup_frm.h"
 #include "admin/widgets/sys_chgpw_frm.h"
@@ -89,4 +92,6 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tsys_memo_subscribe>();
   r.RegisterClass<Tsys_data_transfer>();
   r.RegisterClass<Tsys_product_upgrade>();
+  r.RegisterClass<Tfrm_sys_data_rectify>();
+  VelRegisterRectifyXmlClasses();
 }

@@ -6,6 +6,8 @@
 #include "devtools/widgets/ccp_migrate_frm.h"
 #include "devtools/widgets/ccp_script_update_frm.h"
 #include "devtools/widgets/VelActionTest.h"
+#include "devtools/widgets/ccp_design_xml.h"
+#include "devtools/widgets/ccp_group_xml.h"
 #include "devtools/widgets/sys_test_config_frm.h"
 #include "devtools/widgets/sys_test_console_frm.h"
 #include "devtools/widgets/ccp_create_table_frm.h"
@@ -43,4 +45,6 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_element_reference>();
   r.RegisterClass<Tccp_element_check>();
   r.RegisterClass<Tccp_data_gen_sqlstring>();
+  VelRegisterGroupXmlClasses();
+  VelRegisterDesignXmlClasses();
 }

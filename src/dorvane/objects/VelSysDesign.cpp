@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "core/cio_sys_design.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/objects/VelDesignFiles.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/schema/VelSuiteSchema.h"
@@ -77,7 +78,8 @@ void LoadData(TVelCallContext& c) {
 
 const QStringList& VelLoadableDesignTables() {
   static const QStringList tables{QStringLiteral("sys_report"), QStringLiteral("sys_element_config"), QStringLiteral("sys_flow"),
-                                  QStringLiteral("sys_transfer"), QStringLiteral("sys_deploy"), QStringLiteral("sys_param")};
+                                  QStringLiteral("sys_transfer"), QStringLiteral("sys_deploy"), QStringLiteral("sys_param"),
+                                  QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")};
   return tables;
 }
 
@@ -87,6 +89,10 @@ QVector<TVelMethodDef> TVelSysDesign::Methods() {
   for (const QString& name : Tcio_sys_design::StaticMethodNames()) {
     TVelMethodDef m = VelMethod(name.toUtf8().constData(), {}, ulDesign);
     if (name == S("LoadData")) m.Handler = LoadData;
+    if (name == S("SaveDataAsXml")) m.Handler = VelDesignFiles::SaveDataAsXml;
+    if (name == S("LoadDataDesign")) m.Handler = VelDesignFiles::LoadDataDesign;
+    if (name == S("LoadDataDic")) m.Handler = VelDesignFiles::LoadDataDic;
+    if (name == S("LoadRelation")) m.Handler = VelDesignFiles::LoadRelation;
     methods << m;
   }
   return methods;

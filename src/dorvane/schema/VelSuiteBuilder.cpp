@@ -514,6 +514,14 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 46: the salary work calendar, piece records and piece quotas.
     s << TVelUpgradeStep{46, "slm_calendar, slm_piece, slm_piece_quota",
                          {QStringLiteral("slm_calendar"), QStringLiteral("slm_piece"), QStringLiteral("slm_piece_quota")}, {}, {}, {}, {}};
+    // 47: the numbering rules as a design function (系统设计\编号规则) that
+    // moves them between suites as files; data corrections (their methods
+    // and items, 更正定义 and 数据更正).
+    s << TVelUpgradeStep{47, "sys_rectify, sys_rectify_detail; 系统管理-流水编号, 系统管理-更正定义, 系统管理-数据更正",
+                         {QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {},
+                         {QStringLiteral("系统管理-流水编号"), QStringLiteral("系统管理-更正定义"), QStringLiteral("系统管理-数据更正")},
+                         {QStringLiteral("sys_sequenceno"), QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {}};
+    s.back().Run = seedFunctionsOf(47);
     return s;
   }();
   return steps;

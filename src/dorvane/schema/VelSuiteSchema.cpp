@@ -721,6 +721,15 @@ QVector<TVelTableDef> BuildTables() {
   // The piece price of an item's process.
   t << BusinessTable("slm_piece_quota", QStringLiteral("计件定额"), {Str("sItemName", 60), Str("sProcName", 60), Flt("nPrice")},
                      {Unique("ux_slm_piece_quota", {QStringLiteral("sItemName"), QStringLiteral("sProcName")})});
+  // Data corrections: a method (its name, the spreadsheet fields it takes)
+  // and its items, each a statement the business server runs per row.
+  t << Table("sys_rectify", QStringLiteral("更正定义"),
+             {Id(), Str("sKind", 20), Str("sName", 100), Str("sFieldName", 255), Str("sDescr", 255), Str("sRemark", 255)},
+             {Unique("ux_sys_rectify", {QStringLiteral("sName")})});
+  t << Table("sys_rectify_detail", QStringLiteral("更正项目"),
+             {Id(), Int("iRectifyId"), Str("sItemName", 100), Memo("sSqlString"), Str("sDescr", 255), Str("sRemark", 255),
+              Int("orderno")},
+             {Index("ix_sys_rectify_detail", {QStringLiteral("iRectifyId")})});
   return t;
 }
 

@@ -32,20 +32,10 @@ QString LoaderText(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString kStatusField = QStringLiteral("LoadStatus");
 
 QToolButton* LoaderButton(QToolBar* bar, const char* name, const char* caption, const char* hint) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(LoaderText(caption));
-  b->setToolTip(LoaderText(hint));
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  bar->addWidget(b);
-  return b;
+  return VelLoaderButton(bar, name, caption, hint);
 }
 
-bool IsLoaderOwnColumn(const QString& field) {
-  return field.compare(QStringLiteral("sequence"), Qt::CaseInsensitive) == 0 ||
-         field.compare(QStringLiteral("selectcol"), Qt::CaseInsensitive) == 0 ||
-         field.compare(kStatusField, Qt::CaseInsensitive) == 0;
-}
+bool IsLoaderOwnColumn(const QString& field) { return VelIsLoaderOwnColumn(field, kStatusField); }
 
 }  // namespace SysDataLoaderImpl
 
@@ -189,28 +179,7 @@ void Tfrm_sys_data_loader::OpenFile(const QString& FileName) {
       if (!c.FieldName.isEmpty() && !IsLoaderOwnColumn(c.FieldName) && c.Visible &&
           !SystemFields().IsSystemField(c.FieldName.section(QLatin1Char('_'), -1)))
         FDataImport->AddColumn(c.Title, c.FieldName);
-    FDataImport->Prepare();
-    QStringList sheets;
-    FDataImport->GetSheets(sheets);
-    QString sheet;
-    bool go = true;
-    if (sheets.isEmpty()) {
-      VelDialogs::ShowWarning(LoaderText("未在当前文件中找到需要进行装入的数据。"));
-      go = false;
-    } else if (sheets.size() == 1) {
-      sheet = sheets.first();
-    } else {
-      sheet = sheets.first();
-      go = SelectSingleItem(LoaderText("工作表选择"), LoaderText("请选择需要导入的工作表"), sheets, sheet) && !sheet.isEmpty();
-    }
-    if (go) {
-      FDataImport->SetActiveSheetName(sheet);
-      const QString missing = FDataImport->GetMissingColumns();
-      if (!missing.isEmpty())
-        go = VelDialogs::MessageBox(LoaderText("文件中缺少字段：") + missing + QStringLiteral("\n") + LoaderText("是否继续？"),
-                                    windowTitle(), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;
-    }
-    if (go) {
+    if (VelPrepareImportSheet(*FDataImport, windowTitle(), QStringLiteral("\n"))) {
       // The rows are read into an empty copy of the list's fields, which
       // then becomes the list.
       const TVelRecordsetPtr rows = grd_sys_data->DataSet()->CloneStructure();
@@ -396,4 +365,37 @@ int SelectLoadTable(const QVariant& GlobalParamstr, const QStringList& Tables, Q
   const int result = dialog.ShowModal();
   if (result == mrOk) Table = dialog.Table();
   return result;
+}
+
+QToolButton* VelLoaderButton(QToolBar* Bar, const char* Name, const char* Caption, const char* Hint) {
+  auto* b = new QToolButton(Bar);
+  b->setObjectName(QString::fromLatin1(Name));
+  b->setText(QString::fromUtf8(Caption));
+  b->setToolTip(QString::fromUtf8(Hint));
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  Bar->addWidget(b);
+  return b;
+}
+
+bool VelIsLoaderOwnColumn(const QString& Field, const QString& Status) {
+  return Field.compare(QStringLiteral("sequence"), Qt::CaseInsensitive) == 0 ||
+         Field.compare(QStringLiteral("selectcol"), Qt::CaseInsensitive) == 0 || Field.compare(Status, Qt::CaseInsensitive) == 0;
+}
+
+bool VelPrepareImportSheet(TVelBaseDataImport& Import, const QString& Title, const QString& LineBreak) {
+  Import.Prepare();
+  QStringList sheets;
+  Import.GetSheets(sheets);
+  if (sheets.isEmpty()) {
+    VelDialogs::ShowWarning(LoaderText("未在当前文件中找到需要进行装入的数据。"));
+    return false;
+  }
+  QString sheet = sheets.first();
+  if (sheets.size() > 1 &&
+      (!SelectSingleItem(LoaderText("工作表选择"), LoaderText("请选择需要导入的工作表"), sheets, sheet) || sheet.isEmpty()))
+    return false;
+  Import.SetActiveSheetName(sheet);
+  const QString missing = Import.GetMissingColumns();
+  return missing.isEmpty() || VelDialogs::MessageBox(LoaderText("文件中缺少字段：") + missing + LineBreak + LoaderText("是否继续？"), Title,
+                                                     TVelMsgIcon::Warning, mbYes | mbNo) == mrYes;
 }

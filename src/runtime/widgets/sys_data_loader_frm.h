@@ -165,3 +165,13 @@ private:
 
 // Shows the table choice; the modal result, and on mrOk the chosen table.
 int SelectLoadTable(const QVariant& GlobalParamstr, const QStringList& Tables, QString& Table);
+
+// What the windows that read workbooks into a grid share: a text button of
+// the toolbar; the grid's own columns a workbook never fills ("sequence",
+// "selectcol" and the status column); and the reader made ready: the
+// workbook opened, its sheet taken (several offered under "工作表选择"),
+// missing columns asked about (LineBreak before "是否继续？"). False, after
+// its message, when there is nothing to read.
+QToolButton* VelLoaderButton(QToolBar* Bar, const char* Name, const char* Caption, const char* Hint);
+bool VelIsLoaderOwnColumn(const QString& Field, const QString& Status);
+bool VelPrepareImportSheet(TVelBaseDataImport& Import, const QString& Title, const QString& LineBreak);

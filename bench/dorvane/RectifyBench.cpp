@@ -1,0 +1,124 @@
+// 更正 of 10,000 workbook rows through the in-process business server
+// (RectifyData, one call and one transaction per row, the method's
+// statement checked and its values bound) beside the same bound UPDATEs run
+// directly through sqlite3, one transaction each, in the same run.
+// Rectify reports ratio_to_raw: its time over the direct one's (goal: 3 or
+// below). SQLite.
+#include "BenchSqliteSuite.h"
+#include "../BenchSmoke.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sqlite3.h>
+
+namespace RectifyBench {
+
+const int Rows = VelBenchSize(10000, 200);
+
+QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
+
+struct RectifySuite {
+  TVelBenchSqliteSuite base{[](TVelConnection& c) { Design(c); }, Fill};
+  QString token;
+  qint64 method = 0;
+
+  RectifySuite() {
+    TVelConnectionPtr c = TVelConnection::Open(base.Info.ConnectionString);
+    method = c->QueryValue("SELECT rid FROM sys_rectify WHERE sName = 'bench'").toLongLong();
+    c.reset();
+    VelCloseThreadConnections();
+    token = base.LogOn("Admin", "admin1");
+  }
+
+  static void Design(TVelConnection& c) {
+    c.ExecuteNative("CREATE TABLE bench_cust (rid INTEGER NOT NULL PRIMARY KEY, sCode TEXT(20) COLLATE NOCASE, sLevel TEXT(10))");
+    c.ExecuteNative("CREATE UNIQUE INDEX ux_bench_cust ON bench_cust (sCode)");
+    VelSuiteBuilder::InsertRow(c, "sys_rectify", {{"sName", "bench"}, {"sFieldName", "sCode,sLevel"}});
+    const qint64 id = c.QueryValue("SELECT rid FROM sys_rectify WHERE sName = 'bench'").toLongLong();
+    VelSuiteBuilder::InsertRow(c, "sys_rectify_detail", {{"iRectifyId", id}, {"sItemName", U8("等级")},
+                                                         {"sSqlString", "UPDATE bench_cust SET sLevel = $sLevel WHERE sCode = $sCode"},
+                                                         {"orderno", 10}});
+  }
+  static void Fill(const QString& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO bench_cust (rid, sCode, sLevel) VALUES (?, ?, 'A')", -1, &st, nullptr);
+    for (int i = 1; i <= Rows; ++i) {
+      const QByteArray code = "C" + QByteArray::number(i);
+      sqlite3_bind_int64(st, 1, i);
+      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+};
+
+RectifySuite& TheSuite() {
+  static RectifySuite s;
+  return s;
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+double RawSeconds = 0;
+
+void RawUpdates(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(TheSuite().base.File.toUtf8().constData(), &db);
+  // The journal settings the business server's connections use.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE bench_cust SET sLevel = ? WHERE sCode = ?", -1, &st, nullptr);
+    for (int i = 1; i <= Rows; ++i) {
+      const QByteArray code = "C" + QByteArray::number(i);
+      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      sqlite3_bind_text(st, 1, "B", 1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    RawSeconds = Seconds(start);
+  }
+  sqlite3_close(db);
+  state.counters["rows"] = Rows;
+}
+
+void Rectify(benchmark::State& state) {
+  RectifySuite& s = TheSuite();
+  const QVariant global = s.base.Global(s.token, {{U8("功能信息.功能名称"), U8("系统管理-数据更正")}});
+  double ours = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int i = 1; i <= Rows; ++i) {
+      TVelParameters row;
+      row.SetValue("sys_rectify_iRectifyId", s.method);
+      row.SetValue("sCode", "C" + QString::number(i));
+      row.SetValue("sLevel", "C");
+      const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row.Str());
+      if (r.result != 1) {
+        state.SkipWithError(r.rststr.toStdString().c_str());
+        return;
+      }
+    }
+    ours = Seconds(start);
+  }
+  state.counters["rows"] = Rows;
+  state.counters["ratio_to_raw"] = RawSeconds > 0 ? ours / RawSeconds : 0;
+}
+
+}  // namespace RectifyBench
+
+BENCHMARK(RectifyBench::RawUpdates)->Unit(benchmark::kMillisecond)->Iterations(1)->Setup([](const benchmark::State&) {
+  RectifyBench::TheSuite();
+});
+BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,106 @@
+#include "dorvane/objects/VelSysMaintain.h"
+
+#include "base/VelError.h"
+#include "core/cio_sys_maintain.h"
+#include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelModuleOperations.h"
+#include "dorvane/security/VelLogon.h"
+#include "dorvane/security/VelRights.h"
+#include "dorvane/security/VelSqlGuard.h"
+#include "platform/ado/VelConnection.h"
+#include "platform/ado/VelSqlTranslator.h"
+
+namespace VelSysMaintainImpl {
+
+QString M(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kFunction = "系统管理-数据更正";
+
+bool IsWord(const TVelSqlToken& t, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (t.Is(w)) return true;
+  return false;
+}
+
+// One spreadsheet row: the items of the definition in order, each changing
+// at least one row; the call's transaction undoes them all on a refusal.
+void RectifyData(TVelCallContext& c) {
+  VelRights::RequireFunction(c, M(kFunction));
+  const QString idText = c.SessionText(QStringLiteral("sys_rectify_iRectifyId")).trimmed();
+  bool ok = false;
+  const qint64 id = idText.toLongLong(&ok);
+  const TVelRecordsetPtr definition =
+      ok ? c.Query(QStringLiteral("SELECT rid, sName FROM sys_rectify WHERE rid = ?"), {id}) : TVelRecordsetPtr();
+  if (!definition || definition->IsEmpty()) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
+  const QString name = definition->TextAt(0, 1);
+  const TVelRecordsetPtr items = c.Query(
+      QStringLiteral("SELECT sItemName, sSqlString FROM sys_rectify_detail WHERE iRectifyId = ? ORDER BY orderno, rid"), {id});
+  if (!items || items->IsEmpty()) throw EVelError(M("更正方法“%1”没有定义更正项目。").arg(name));
+  const bool access = !c.IsPostgreSQL();
+  // The row's values alone fill the placeholders: never the caller's
+  // global set, never spliced into the text.
+  TVelBindSources sources;
+  sources.Session = &c.Session;
+  for (int i = 0; i < items->RecordCount(); ++i) {
+    const QString item = items->TextAt(i, 0);
+    const QString sql = items->TextAt(i, 1).trimmed();
+    try {
+      VelCheckRectifyStatement(sql, access);
+    } catch (const EVelError& e) {
+      throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, e.Message()));
+    }
+    const TVelBoundSql bound = VelSqlBind(sql, sources, access);
+    if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
+  }
+  VelLogon::WriteLog(c, c.User.UserName, M("系统管理"), M(kFunction), M("数据更正"), name);
+  c.Answer();
+}
+
+}  // namespace VelSysMaintainImpl
+
+void VelCheckRectifyStatement(const QString& Sql, bool AccessDates) {
+  using namespace VelSysMaintainImpl;
+  const QVector<TVelSqlToken> tokens = VelSqlTokenize(Sql, AccessDates);
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < tokens.size(); ++i)
+    if (tokens[i].kind != TVelSqlToken::Space) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) throw EVelError(M("语句为空。"));
+  if (!IsWord(tokens[first], {"UPDATE", "DELETE", "INSERT"})) throw EVelError(M("只能执行 UPDATE、DELETE 或 INSERT 语句。"));
+  for (int i = first; i <= last; ++i) {
+    const TVelSqlToken& t = tokens[i];
+    if (t.kind == TVelSqlToken::Comment) throw EVelError(M("语句中不能有注释。"));
+    if (t.kind == TVelSqlToken::Param) throw EVelError(M("语句中不能有参数标记“%1”。").arg(t.text));
+    if (t.IsSymbol(";") && i != last) throw EVelError(M("只能执行一条语句。"));
+    if (t.kind == TVelSqlToken::String && (t.text.size() < 2 || !t.text.endsWith(QLatin1Char('\''))))
+      throw EVelError(M("引号没有结束。"));
+    if (IsWord(t, {"CREATE", "DROP", "ALTER", "TRUNCATE", "GRANT", "REVOKE", "ATTACH", "DETACH", "PRAGMA", "VACUUM", "COPY",
+                   "EXEC", "EXECUTE", "CALL", "DO", "REINDEX", "ANALYZE", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE",
+                   "BEGIN", "LISTEN", "NOTIFY", "LOCK", "SECURITY", "OWNER", "LOAD_EXTENSION"}))
+      throw EVelError(M("语句中不能有“%1”。").arg(t.text));
+    if ((t.kind == TVelSqlToken::Word || t.kind == TVelSqlToken::QuotedName) && VelSqlGuard::IsProtectedName(t.text))
+      throw EVelError(M("不能访问“%1”。").arg(t.text));
+  }
+}
+
+QVector<TVelMethodDef> TVelSysMaintain::Methods() {
+  using namespace VelSysMaintainImpl;
+  // A deleted method takes its items with it.
+  static const bool writer = [] {
+    TVelTableWriter w;
+    w.Table = QStringLiteral("sys_rectify");
+    w.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+      if (write.Kind == TVelWriteKind::wkDelete)
+        c.Exec(QStringLiteral("DELETE FROM sys_rectify_detail WHERE iRectifyId = ?"), {write.Rid});
+    };
+    VelModuleOperations::RegisterWriter(w);
+    return true;
+  }();
+  (void)writer;
+  QVector<TVelMethodDef> methods;
+  methods << VelMethod("RectifyData", RectifyData, ulAdmin);
+  return methods;
+}
