@@ -6329,6 +6329,7 @@ TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
   EXPECT_DOUBLE_EQ(piece("E002", saturday, "nPrice"), 1.5);
 }
 
+namespace DemoWalkExchangeFiles {
 // The progress window's work run at once.
 int RunProgress(QObject* o) {
   auto* p = qobject_cast<TVelProgressIndicator*>(o);
@@ -6336,6 +6337,16 @@ int RunProgress(QObject* o) {
   p->RunAction();
   return int(mrOk);
 }
+// The folder dialog answered with Folder.
+std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
+  return [Folder](QObject* o) {
+    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!form) return int(mrCancel);
+    form->SetSelectedPath(Folder);
+    return int(mrOk);
+  };
+}
+}  // namespace DemoWalkExchangeFiles
 
 // 系统设计 → 编号规则 as Admin: 导出 → 全部 writes one 流水编号-<table>.txt
 // per table; with 客户编号 deleted, 装入 of its file brings the rule back.
