@@ -1,8 +1,7 @@
 #include "modules/hr/widgets/VelHrDialogParts.h"
 
-#include "core/widgets/VelDialogForm.h"
-
 #include "base/VelError.h"
+#include "core/widgets/VelDialogForm.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "statements/VelPeriodManager.h"
 
@@ -10,6 +9,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 void VelFillPeriodYears(const TVelPeriodManager& Periods, QComboBox& Years) {
   QStringList years;
