@@ -172,7 +172,7 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
       {"another function's table after a join's condition by SQL", kBindQuery, U("QueryBySQL"), goods,
        {{U("sqlstr"), U("SELECT x.sName FROM demo_goods g JOIN demo_price p ON g.rid = p.rid, demo_partner x")}},
        {"没有权限访问 demo_partner。", nullptr, nullptr}},
-      {"deployment by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sName FROM sys_deploy")}},
+      {"deployment by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sName FROM sys_deploy WHERE sName LIKE '系统管理%'")}},
        {"没有权限访问 sys_deploy。", nullptr, nullptr}},
       {"own function's table by SQL", kBindQuery, U("QueryBySQL"), goods, {{U("sqlstr"), U("SELECT sCode FROM demo_goods WHERE sCode = 'A1'")}},
        {nullptr, nullptr, nullptr},

@@ -110,7 +110,7 @@ TEST_P(DesignLoadTest, BelowTheDesignLevelNothingLoads) {
   EXPECT_EQ(Reports(), 0);
   // The design object's other methods are known and not provided yet.
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
-  const TVelCallResult other = Call(kDesign, QStringLiteral("CreateTable"));
+  const TVelCallResult other = Call(kDesign, QStringLiteral("LoadConstraint"));
   EXPECT_EQ(other.result, 0);
   EXPECT_TRUE(other.rststr.startsWith(DlU("业务服务器没有提供方法"))) << other.rststr.toStdString();
 }
