@@ -450,7 +450,7 @@ TEST_P(SystemObjectTest, LevelThreeAndAbovePassEveryGrantCheck) {
   LogOn(QStringLiteral("boss"), QStringLiteral("boss12"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetValidFunction"));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 36);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sFunction")).size(), 37);
   r = Call(kSys, QStringLiteral("GetUserGrant"));
   for (const QString& has : Column(r.rstrs, QStringLiteral("sHasGrant"))) EXPECT_EQ(has, QStringLiteral("是"));
 }
