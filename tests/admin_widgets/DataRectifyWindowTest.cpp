@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -222,6 +223,55 @@ TEST_P(DataRectifyWindowTest, AMethodWrittenToAFileLoadsBackWhole) {
 
   // A name that is no plain file name is refused.
   for (const char* name : {"../x", "a/b", "..", ""}) EXPECT_ANY_THROW(VelRectifyFileName(Folder.path(), RW(name))) << name;
+}
+
+TEST_P(DataRectifyWindowTest, FilesWithoutItemsLoadAndARefusedItemTakesItsMethodOut) {
+  Session(Admin);
+  const auto write = [&](const char* name, const QString& text) {
+    const QString file = QDir(Folder.path()).filePath(RW(name));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    // Declared GB2312, written as such.
+    f.write(QStringEncoder("GB18030").encode(text));
+    return file;
+  };
+  const QString head = RW("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Rectify><Attribute><sKind>k</sKind><sName>%1</sName>"
+                          "<sFieldName>sCode</sFieldName></Attribute>");
+  const QString item = RW("<Item><sItemName>i</sItemName><sSqlString>UPDATE bas_customer SET sLevel = 'A' WHERE sCode = $sCode"
+                          "</sSqlString></Item>");
+  const QStringList files{write("1.txt", head.arg(RW("一")) + RW("<Items>") + item + RW("</Items></Rectify>")),
+                          write("2.txt", head.arg(RW("二")) + RW("</Rectify>")),
+                          write("3.txt", head.arg(RW("三")) + RW("<Items>") + item + RW("</Items></Rectify>"))};
+  TVelTestActionGrid target;
+  TSysRectifyLoadXml load;
+  load.SetGlobalParamstr(Global("系统管理-更正定义"));
+  load.SetDBGrid(&target);
+  load.SetTableName(RW("sys_rectify"));
+  TSink sink;
+  load.LoadFiles(&sink, files);
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(target.Appended.size(), 3);
+  for (const char* name : {"一", "二", "三"})
+    EXPECT_EQ(Conn().QueryValue(RW("SELECT COUNT(*) FROM sys_rectify WHERE sName = ?"), {RW(name)}).toInt(), 1) << name;
+
+  // An item the server refuses (a name longer than its design allows): the
+  // method of that file goes again, and the run stops there.
+  const QString longName = QString(150, QLatin1Char('x'));
+  const QString refused = write("4.txt", head.arg(RW("四")) + RW("<Items>") + item + RW("<Item><sItemName>") + longName +
+                                             RW("</sItemName></Item></Items></Rectify>"));
+  const QString later = write("6.txt", head.arg(RW("六")) + RW("</Rectify>"));
+  load.LoadFiles(&sink, {refused, later});
+  ASSERT_EQ(Dialogs.Texts().size(), 1);
+  EXPECT_TRUE(Dialogs.Texts().front().contains(RW("4.txt"))) << Dialogs.Texts().front().toStdString();
+  for (const char* name : {"四", "六"})
+    EXPECT_EQ(Conn().QueryValue(RW("SELECT COUNT(*) FROM sys_rectify WHERE sName = ?"), {RW(name)}).toInt(), 0) << name;
+  EXPECT_EQ(Conn().QueryValue(RW("SELECT COUNT(*) FROM sys_rectify_detail WHERE iRectifyId NOT IN (SELECT rid FROM sys_rectify)")).toInt(), 0);
+  // A method whose name is taken stops the run with the file's name.
+  Dialogs.Clear();
+  load.LoadFiles(&sink, {write("5.txt", head.arg(RW("一")) + RW("</Rectify>")), later});
+  ASSERT_EQ(Dialogs.Texts().size(), 1);
+  EXPECT_TRUE(Dialogs.Texts().front().contains(RW("5.txt"))) << Dialogs.Texts().front().toStdString();
+  EXPECT_EQ(Conn().QueryValue(RW("SELECT COUNT(*) FROM sys_rectify WHERE sName = ?"), {RW("六")}).toInt(), 0);
 }
 
 VEL_INSTANTIATE_DB_TEST(DataRectifyWindowTest);
