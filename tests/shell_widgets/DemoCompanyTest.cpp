@@ -226,7 +226,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
                                            "会员管理-会员积分", "会员管理-会员档案选择", "会员管理-开卡记录选择",
                                            "库存管理-库存明细-事务-商品盘点表", "库存管理-采购入库-交接-按订单单件入库",
-                                           "库存管理-采购入库-单件入库"};
+                                           "库存管理-采购入库-单件入库", "零售管理-销售人员选择"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -168,6 +168,7 @@ const TWalk kWalks[] = {
     {"零售管理 → 会员管理 → 开卡记录 → 换卡, 会员卡 → 密码重置", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACardIsReplacedByANewOneAndGetsANewPassword"},
     {"库存管理 → 库存明细 → 生成盘点表, 装入盘点表 and 盘点调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AStockTakeListIsWrittenAndItsDifferencesBooked"},
     {"库存管理 → 采购入库 → 交接\\按订单单件入库", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.GoodsAreReceivedPieceByPieceFromTheOrder"},
+    {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
 };
 
 QString Source(const QString& path) {

@@ -458,12 +458,14 @@ void TfrmCsmFrontCashier::Checkout() {
   dialog.CardNo = FVipCardInfo.CardNo();
   dialog.VipCardNo = FVipCardNo;
   dialog.VipCard = FVipCard.get();
+  dialog.FunctionSchema = FFunctionSchema.get();
+  dialog.GlobalParamstr = GlobalParamstr();
   if (VelDialogs::ExecModal(&dialog) != mrOk) return;
 
   FillSaleHeader();
   const TVelPaymentSplit& split = dialog.Split();
   const auto money = [](double v) { return VelRoundMoney(v); };
-  FSessionParam.SetValue(CsmT("sSalesman"), dialog.edt_sSalesman->text().trimmed());
+  FSessionParam.SetValue(CsmT("sSalesman"), dialog.Salesman());
   FSessionParam.SetValue(CsmT("mPayByCash"), money(split.Value(TVelPaymentSplit::pmCash)));
   FSessionParam.SetValue(CsmT("mPayByBank"), money(split.Value(TVelPaymentSplit::pmBank)));
   FSessionParam.SetValue(CsmT("mPayByCard"), money(split.Value(TVelPaymentSplit::pmCard)));
@@ -476,7 +478,7 @@ void TfrmCsmFrontCashier::Checkout() {
   FSessionParam.SetValue(CsmT("mTotalDisAmt"), FLines->TotalDisAmt());
   FSessionParam.SetValue(CsmT("sStore"), edt_sStore->text());
   FSessionParam.SetValue(CsmT("sStatus"), CsmT("完成"));
-  FSessionParam.SetValue(CsmT("会话信息.数据字典字符串"), CsmT("收银管理-销售人员=") + dialog.edt_sSalesman->text().trimmed());
+  FSessionParam.SetValue(CsmT("会话信息.数据字典字符串"), CsmT("收银管理-销售人员=") + dialog.Salesman());
   if (!QueryCardInfo(CsmT("_Before"))) return;
 
   Tcio_csm_special proxy(VelSuiteLocation(*GlobalParam));
