@@ -3527,6 +3527,9 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   const QString receipt = VelDecodeReceipt(VelSimulatedDevice(VelReceiptPrinterName).Sent());
   EXPECT_TRUE(receipt.contains(WU("找零：96.00"))) << receipt.toStdString();
   EXPECT_TRUE(receipt.contains(WU("中性笔"))) << receipt.toStdString();
+  // Laid out by the function's stored 票据打印 (amount right-aligned), not by the built-in lines.
+  EXPECT_FALSE(receipt.contains(WU(" = "))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(WU("单号：LS"))) << receipt.toStdString();
   EXPECT_FALSE(VelSimulatedDevice(VelCashDrawerName).Sent().isEmpty());
 
   // 碎纸机: its serial number asked, then refused at 结账 for want of stock.
