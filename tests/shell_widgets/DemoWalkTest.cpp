@@ -90,6 +90,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include <functional>
 #include "modules/production/widgets/VelBomTrace.h"
 #include "statements/widgets/sys_statement_frm.h"
 #include "editors/widgets/VelProgress.h"
@@ -3553,6 +3554,9 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   const QString receipt = VelDecodeReceipt(VelSimulatedDevice(VelReceiptPrinterName).Sent());
   EXPECT_TRUE(receipt.contains(WU("找零：96.00"))) << receipt.toStdString();
   EXPECT_TRUE(receipt.contains(WU("中性笔"))) << receipt.toStdString();
+  // Laid out by the function's stored 票据打印 (amount right-aligned), not by the built-in lines.
+  EXPECT_FALSE(receipt.contains(WU(" = "))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(WU("单号：LS"))) << receipt.toStdString();
   EXPECT_FALSE(VelSimulatedDevice(VelCashDrawerName).Sent().isEmpty());
 
   // 碎纸机: its serial number asked, then refused at 结账 for want of stock.
@@ -6756,4 +6760,90 @@ TEST_P(DemoWalk, GoodsAreReceivedPieceByPieceFromTheOrder) {
   EXPECT_NE(closedWith, -1);
   EXPECT_NE(closedWith, int(mrOk));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM stk_trx_detail WHERE sSerialNo = 'SP0005L2501000009'")).toInt(), 0);
+}
+
+// 零售管理 → 前台收银 as demo: 结账[F10] opens 收款; 销售人员 李 + Enter
+// opens 选择 on 销售人员选择 with the employees whose name contains 李 (a
+// typed % is taken literally: nobody); picking 李娜 shows her name behind
+// the box, and the booked sale carries it. 刘洋 typed in full is taken at
+// once without the window.
+TEST_P(DemoWalk, TheSalesmanIsLookedUpInThePaymentDialog) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  const auto scanAndPay = [&](const std::function<void(TfrmCsmFrontCashierPay*)>& Salesman) {
+    till->edt_sBarCode->setText(WU("6901234560053"));
+    QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      Salesman(d);
+      d->flt_mPayByCash->setText(WU("10"));
+      d->UpdateOkButton();
+      d->OkClick();
+      return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+    });
+    QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  };
+  QStringList titles, listed;
+  const auto queueChoice = [&](const QString& pick) {
+    FDialogs.QueueModal([&, pick](QObject* o) {
+      auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
+      EXPECT_NE(form, nullptr);
+      if (!form) return int(mrCancel);
+      titles << form->windowTitle();
+      form->setResult(0);
+      form->show();
+      form->tm_delayTimer();
+      int at = 0;
+      for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
+        form->Grid()->Set_Row(r);
+        const QString name = form->Grid()->GetFieldValue(WU("emp_employee_sEmployee")).toString();
+        listed << name;
+        if (name == pick) at = r;
+      }
+      if (at == 0) {
+        form->hide();
+        return int(mrCancel);
+      }
+      form->Grid()->Set_Row(at);
+      form->tbOKClick();
+      const int result = form->result();
+      form->hide();
+      return result;
+    });
+  };
+
+  scanAndPay([&](TfrmCsmFrontCashierPay* d) {
+    queueChoice(QString());
+    d->edt_sSalesman->setText(WU("%"));
+    QTest::keyClick(d->edt_sSalesman, Qt::Key_Return);
+    EXPECT_TRUE(d->lbl_sSalesman->text().isEmpty());
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(u'|').toStdString();
+    queueChoice(WU("李娜"));
+    d->edt_sSalesman->setText(WU("李"));
+    QTest::keyClick(d->edt_sSalesman, Qt::Key_Return);
+    EXPECT_EQ(d->lbl_sSalesman->text(), WU("李娜"));
+    EXPECT_TRUE(d->isVisible() || d->result() == 0) << "Enter in the salesman box does not confirm";
+  });
+  EXPECT_EQ(titles, (QStringList{WU("选择"), WU("选择")}));
+  EXPECT_EQ(listed, QStringList{WU("李娜")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QVariant first = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("完成")});
+  EXPECT_EQ(Value(WU("SELECT sSalesman FROM csm_sale WHERE vid = ?"), {first}).toString(), WU("李娜"));
+
+  // A full name is found at once; the edit button looks up as Enter does.
+  titles.clear();
+  scanAndPay([&](TfrmCsmFrontCashierPay* d) {
+    d->edt_sSalesman->setText(WU("刘洋"));
+    d->btn_sSalesman->click();
+    EXPECT_EQ(d->lbl_sSalesman->text(), WU("刘洋"));
+  });
+  EXPECT_TRUE(titles.isEmpty());
+  const QVariant second = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("完成")});
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Value(WU("SELECT sSalesman FROM csm_sale WHERE vid = ?"), {second}).toString(), WU("刘洋"));
+  till->close();
 }

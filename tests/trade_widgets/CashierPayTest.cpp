@@ -68,6 +68,21 @@ TEST(CashierPay, YAndNPressTheButtonsOnlyOutsideTextBoxes) {
   EXPECT_FALSE(other.isVisible());
 }
 
+TEST(CashierPay, EnterInTheSalesmanBoxNeverConfirms) {
+  // Without a sale function (or one whose record form has no salesman edit)
+  // the look-up does nothing; Enter is still not taken as 确定.
+  TfrmCsmFrontCashierPay pay;
+  pay.SetAmount(10);
+  pay.show();
+  pay.flt_mPayByCash->setText(QStringLiteral("10"));
+  ASSERT_TRUE(pay.btn_ok->isEnabled());
+  pay.edt_sSalesman->setText(QStringLiteral("E001"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(pay.edt_sSalesman, &enter);
+  EXPECT_TRUE(pay.isVisible());
+  EXPECT_TRUE(pay.Salesman().isEmpty());
+}
+
 class CashierPayByCard : public ::testing::Test {
 protected:
   void SetUp() override {

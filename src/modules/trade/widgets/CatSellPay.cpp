@@ -47,6 +47,8 @@ TVelActionResult TCatSellPay::Execute(QVariant& rec) {
   }
   due->First();
   TfrmCatSellPay dialog;
+  dialog.FunctionSchema = FFunctionSchema;
+  dialog.GlobalParamstr = GlobalParamstr();
   dialog.SetAmount(due->AsFloat(0));
   if (VelDialogs::ExecModal(&dialog) != mrOk) return arNone;
 

@@ -1,8 +1,10 @@
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
 
 #include "base/VelError.h"
+#include "definitions/VelFunctionSchema.h"
 #include "platform/devices/VelRFM1Card.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelLookupProvider.h"
 
 #include <QDoubleValidator>
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -76,6 +79,22 @@ TfrmCsmFrontCashierPay::TfrmCsmFrontCashierPay(QWidget* Parent) : QDialog(Parent
   flt_change->setReadOnly(true);
   edt_sSalesman = new QLineEdit(this);
   edt_sSalesman->setObjectName(QStringLiteral("edt_sSalesman"));
+  auto* salesman = new QWidget(this);
+  btn_sSalesman = new QToolButton(salesman);
+  btn_sSalesman->setObjectName(QStringLiteral("btn_sSalesman"));
+  btn_sSalesman->setText(QStringLiteral("…"));
+  btn_sSalesman->setFocusPolicy(Qt::NoFocus);
+  lbl_sSalesman = new QLabel(salesman);
+  lbl_sSalesman->setObjectName(QStringLiteral("lbl_sSalesman"));
+  lbl_sSalesman->setMinimumWidth(80);
+  {
+    auto* row = new QHBoxLayout(salesman);
+    row->setContentsMargins(0, 0, 0, 0);
+    edt_sSalesman->setParent(salesman);
+    row->addWidget(edt_sSalesman, 1);
+    row->addWidget(btn_sSalesman);
+    row->addWidget(lbl_sSalesman);
+  }
   btn_ok = new QPushButton(QStringLiteral("确定[Y]"), this);
   btn_cancel = new QPushButton(QStringLiteral("取消[N]"), this);
   PayMeans = {flt_mPayByBank, flt_mPayByCard, flt_mPayByCheque, flt_mPayByCash,
@@ -91,7 +110,7 @@ TfrmCsmFrontCashierPay::TfrmCsmFrontCashierPay(QWidget* Parent) : QDialog(Parent
           {QStringLiteral("挂帐金额"), flt_mPayByCredit},
           {QStringLiteral("去零金额"), flt_mTrunc},
           {QStringLiteral("找零"), flt_change},
-          {QStringLiteral("销售人员"), edt_sSalesman}},
+          {QStringLiteral("销售人员"), salesman}},
          btn_ok, btn_cancel);
 
   for (QLineEdit* box : PayMeans) {
@@ -100,6 +119,8 @@ TfrmCsmFrontCashierPay::TfrmCsmFrontCashierPay(QWidget* Parent) : QDialog(Parent
       if (!FFilling) UpdateOkButton();
     });
   }
+  edt_sSalesman->installEventFilter(this);
+  connect(btn_sSalesman, &QToolButton::clicked, this, &TfrmCsmFrontCashierPay::LookupSalesman);
   connect(flt_change, &QLineEdit::returnPressed, this, [this] {
     if (btn_ok->isEnabled()) btn_ok->click();
   });
@@ -148,6 +169,14 @@ void TfrmCsmFrontCashierPay::UpdateOkButton() {
 }
 
 bool TfrmCsmFrontCashierPay::eventFilter(QObject* Watched, QEvent* Event) {
+  // Enter in the salesman box looks the text up; it never confirms the dialog.
+  if (Watched == edt_sSalesman && Event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (!edt_sSalesman->text().trimmed().isEmpty()) LookupSalesman();
+      return true;
+    }
+  }
   if (Event->type() == QEvent::FocusIn)
     for (int i = 0; i < TVelPaymentSplit::MeansCount; ++i)
       if (Watched == PayMeans[size_t(i)]) FillRemaining(TVelPaymentSplit::TMeans(i));
@@ -175,6 +204,26 @@ void TfrmCsmFrontCashierPay::OkClick() {
   dialog.RequireAmt = card;
   if (VelDialogs::ExecModal(&dialog) == mrOk) accept();
 }
+
+void TfrmCsmFrontCashierPay::LookupSalesman() {
+  if (!FunctionSchema) return;
+  const TVelFormInfo* form = FunctionSchema->Forms().GAF();
+  const TVelEditInfo* edit = form ? form->FindEdit(QStringLiteral("sSalesman")) : nullptr;
+  if (!edit || edit->Provider().isEmpty()) return;
+  if (FunctionSchema->Datas().Count() == 0) return;
+  const TVelElementInfo* element = FunctionSchema->Datas().Default()->FindElement(edit->FullName());
+  if (!element || element->Reference().isEmpty()) return;
+  TVelLookupProvider lookup;
+  lookup.SetGlobalParamstr(GlobalParamstr);
+  TVelRecordsetPtr rows;
+  const QString where = VelSqlLikeContains(element->Reference(), edt_sSalesman->text().trimmed());
+  if (!lookup.Lookup(QStringLiteral("选择"), edit->Provider(), where, rows) || !rows || rows->IsEmpty()) return;
+  rows->First();
+  const int at = rows->FieldIndex(QStringLiteral("sEmployee"));
+  if (at >= 0) lbl_sSalesman->setText(rows->ValueAt(0, at).toString());
+}
+
+QString TfrmCsmFrontCashierPay::Salesman() const { return lbl_sSalesman->text(); }
 
 // ---- TfrmCsmFrontCashierPayByCard ---------------------------------------------
 

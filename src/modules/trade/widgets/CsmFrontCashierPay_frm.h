@@ -4,17 +4,22 @@
 // the change; TfrmCsmFrontCashierPayByCard ("收款") checks, before a card
 // payment is accepted, that the sale's card lies on the reader, that its
 // balance covers the amount and that the customer knows its password;
+// the salesman is looked up in the function that the sale function's record
+// form names for its "sSalesman" edit;
 // InputLotAndSerial asks for the lot and serial number of a product.
 #include "modules/trade/VelMekVipCard.h"
 #include "modules/trade/VelPaymentSplit.h"
 
 #include <QDialog>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
+class TVelFunctionSchema;
 
 class TfrmCsmFrontCashierPay : public QDialog {
   Q_OBJECT
@@ -32,6 +37,8 @@ public:
   QLineEdit* flt_mTrunc;       // 去零金额
   QLineEdit* flt_change;       // 找零
   QLineEdit* edt_sSalesman;    // 销售人员
+  QToolButton* btn_sSalesman;  // the salesman edit's look-up button
+  QLabel* lbl_sSalesman;       // the chosen salesman's name
   QPushButton* btn_ok;         // 确定[Y]
   QPushButton* btn_cancel;     // 取消[N]
   // The boxes in the order of TVelPaymentSplit::TMeans.
@@ -42,6 +49,11 @@ public:
   std::uint32_t VipCardNo = 0;
   TVelMekVipCard* VipCard = nullptr;
 
+  // The sale function's schema (not owned) and the global parameters the
+  // salesman look-up runs with.
+  const TVelFunctionSchema* FunctionSchema = nullptr;
+  QVariant GlobalParamstr;
+
   void SetAmount(double Due);
   // Allows a card payment (the box is disabled otherwise).
   void SetCardPayment(bool Allowed);
@@ -50,6 +62,12 @@ public:
   void FillRemaining(TVelPaymentSplit::TMeans Means);
   void UpdateOkButton();
   void OkClick();
+  // Looks the salesman up by the typed text (contained, taken literally);
+  // one match is taken at once. Nothing happens when the sale function's
+  // record form has no "sSalesman" edit or its data no element for it.
+  void LookupSalesman();
+  // The name the look-up chose (empty when none was chosen).
+  QString Salesman() const;
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -6,12 +6,15 @@
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_voucher.h"
 #include "definitions/VelFunctionSchema.h"
+#include "modules/trade/VelEscPosWriter.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include "platform/devices/VelDevicePort.h"
 #include "platform/devices/VelStoreDevices.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "platform/report/VelRptPrepared.h"
+#include "reports/widgets/VelReport.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QDate>
@@ -458,12 +461,14 @@ void TfrmCsmFrontCashier::Checkout() {
   dialog.CardNo = FVipCardInfo.CardNo();
   dialog.VipCardNo = FVipCardNo;
   dialog.VipCard = FVipCard.get();
+  dialog.FunctionSchema = FFunctionSchema.get();
+  dialog.GlobalParamstr = GlobalParamstr();
   if (VelDialogs::ExecModal(&dialog) != mrOk) return;
 
   FillSaleHeader();
   const TVelPaymentSplit& split = dialog.Split();
   const auto money = [](double v) { return VelRoundMoney(v); };
-  FSessionParam.SetValue(CsmT("sSalesman"), dialog.edt_sSalesman->text().trimmed());
+  FSessionParam.SetValue(CsmT("sSalesman"), dialog.Salesman());
   FSessionParam.SetValue(CsmT("mPayByCash"), money(split.Value(TVelPaymentSplit::pmCash)));
   FSessionParam.SetValue(CsmT("mPayByBank"), money(split.Value(TVelPaymentSplit::pmBank)));
   FSessionParam.SetValue(CsmT("mPayByCard"), money(split.Value(TVelPaymentSplit::pmCard)));
@@ -476,7 +481,7 @@ void TfrmCsmFrontCashier::Checkout() {
   FSessionParam.SetValue(CsmT("mTotalDisAmt"), FLines->TotalDisAmt());
   FSessionParam.SetValue(CsmT("sStore"), edt_sStore->text());
   FSessionParam.SetValue(CsmT("sStatus"), CsmT("完成"));
-  FSessionParam.SetValue(CsmT("会话信息.数据字典字符串"), CsmT("收银管理-销售人员=") + dialog.edt_sSalesman->text().trimmed());
+  FSessionParam.SetValue(CsmT("会话信息.数据字典字符串"), CsmT("收银管理-销售人员=") + dialog.Salesman());
   if (!QueryCardInfo(CsmT("_Before"))) return;
 
   Tcio_csm_special proxy(VelSuiteLocation(*GlobalParam));
@@ -562,10 +567,13 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
   if (!after.isEmpty()) lines << CsmT("会员卡余额：%1").arg(after.toDouble(), 0, 'f', 2);
   lines << CsmT("谢谢惠顾");
-  QStringEncoder gb18030("GB18030");
-  QByteArray bytes("\x1b\x40\x1c\x26", 4);
-  bytes += QByteArray(gb18030.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-  bytes += QByteArray("\n\n\x1d\x56\x42\x00", 6);
+  QByteArray bytes = ReceiptFromReport(Sale, Paid, Change, devices.PaperWidth);
+  if (bytes.isEmpty()) {
+    QStringEncoder gb18030("GB18030");
+    bytes = QByteArray("\x1b\x40\x1c\x26", 4);
+    bytes += QByteArray(gb18030.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    bytes += QByteArray("\n\n\x1d\x56\x42\x00", 6);
+  }
   try {
     if (!devices.ReceiptPrinter.trimmed().isEmpty()) TVelDevicePort(VelReceiptPrinterName, devices.ReceiptPrinter).Write(bytes);
     const double cash = number("mPayByCash");
@@ -578,6 +586,28 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   }
   ShowOnDisplay(TVelCustomerDisplay::dlPaid, Paid);
   ShowOnDisplay(TVelCustomerDisplay::dlChange, Change);
+}
+
+QByteArray TfrmCsmFrontCashier::ReceiptFromReport(const TVelRecordsetPtr& Sale, double Paid, double Change, int PaperWidth) {
+  TVelReport report;
+  report.SetGlobalParamstr(GlobalParamstr());
+  report.SetReportName(CsmT("票据打印"));
+  if (report.ReportFileNotExists()) return {};
+  double total = 0;
+  const int amount = Sale->FieldIndex(FTableName + CsmT("_mTotalAmt"));
+  for (int row = 0; amount >= 0 && row < Sale->RecordCount(); ++row) total += Sale->ValueAt(row, amount).toDouble();
+  const auto money = [](double v) { return QString::number(VelRoundMoney(v), 'f', 2); };
+  const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
+  report.AddVariable(CsmT("票据"), CsmT("店名"), GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString());
+  report.AddVariable(CsmT("票据"), CsmT("合计"), money(total));
+  report.AddVariable(CsmT("票据"), CsmT("实收"), money(Paid));
+  report.AddVariable(CsmT("票据"), CsmT("找零"), money(Change));
+  report.AddVariable(CsmT("票据"), CsmT("会员卡"), after.isEmpty() ? QString() : CsmT("会员卡余额：") + money(after.toDouble()));
+  Sale->First();
+  const std::shared_ptr<TVelRptPreparedPages> pages = report.Prepare(VarFromRecordset(Sale));
+  Sale->First();
+  if (!pages) return {};
+  return TVelEscPosWriter(PaperWidth).Write(*pages);
 }
 
 // ---- keys -------------------------------------------------------------------------

@@ -83,6 +83,9 @@ private:
   // Rows of the companion function (function name + Suffix) for choosing one.
   TVelRecordsetPtr ChooseSale(const QString& Suffix);
   void PrintReceipt(const TVelRecordsetPtr& Sale, double Paid, double Change);
+  // The receipt as the function's stored report "票据打印" lays it out, in
+  // the bytes of an ESC/POS printer; empty when the function stores none.
+  QByteArray ReceiptFromReport(const TVelRecordsetPtr& Sale, double Paid, double Change, int PaperWidth);
 
   std::unique_ptr<TVelMekVipCard> FVipCard;
   TVelMekVipCardInfo FVipCardInfo;
