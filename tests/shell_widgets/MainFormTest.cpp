@@ -518,7 +518,7 @@ TEST_F(MainFormTest, SystemFunctionsOpenFromTheTreeWithTheirRecords) {
                                                                 QStringLiteral("系统|系统设计|业务期间-数据关联|上传功能||velmor-suitegen")}));
         if (demo) {
           // The last demo script in name order.
-          EXPECT_TRUE(uploads.first().contains(QStringLiteral("|零售管理-批发销售|"))) << uploads.first().toStdString();
+          EXPECT_TRUE(uploads.first().contains(QStringLiteral("|零售管理-销售人员选择|"))) << uploads.first().toStdString();
         }
         // The demo suite's oldest rows are its seeded period log (the
         // 增加 and 修改 of 2026年12期), before the generator filed anything.
