@@ -15,6 +15,7 @@
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
