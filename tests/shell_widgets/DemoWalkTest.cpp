@@ -3319,6 +3319,23 @@ bool SelectRowWith(TVELDBGrids* grid, const QString& field, const QString& text)
   return false;
 }
 
+// Answers a look-up window by choosing the row whose field holds the text and
+// confirming it; the window's title is checked when one is given.
+int ChooseInLookup(QObject* dialog, const QString& field, const QString& text, const QString& title = {}) {
+  auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
+  EXPECT_NE(lookup, nullptr);
+  if (!lookup) return int(mrCancel);
+  if (!title.isEmpty()) EXPECT_EQ(lookup->windowTitle(), title);
+  lookup->setResult(0);
+  lookup->show();
+  lookup->tm_delayTimer();
+  EXPECT_TRUE(SelectRowWith(lookup->Grid(), field, text));
+  lookup->tbOKClick();
+  const int result = lookup->result();
+  lookup->hide();
+  return result;
+}
+
 // 生产管理 → 完工入库 → 交接\按加工任务入库, then 加工任务 → 缺陷处理, as
 // demo: a welding task stocked as 18 good and 2 work scrap; its defect
 // voucher saved twice stays one voucher and opens again with its line.
@@ -3420,17 +3437,7 @@ TEST_P(DemoWalk, ATaskIsWeighedOnItsScaleAndTheMeasurementsConfirmed) {
   QString shown;
   FDialogs.Clear();
   FDialogs.QueueModal([](QObject* dialog) {
-    auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
-    EXPECT_NE(lookup, nullptr);
-    if (!lookup) return int(mrCancel);
-    lookup->setResult(0);
-    lookup->show();
-    lookup->tm_delayTimer();
-    EXPECT_TRUE(SelectRowWith(lookup->Grid(), QStringLiteral("mcs_task_sVocno"), WU("RW-001")));
-    lookup->tbOKClick();
-    const int result = lookup->result();
-    lookup->hide();
-    return result;
+    return ChooseInLookup(dialog, QStringLiteral("mcs_task_sVocno"), WU("RW-001"));
   });
   FDialogs.QueueModal([&](QObject* dialog) {
     auto* w = qobject_cast<Tfrm_mea_manufacture_measure*>(dialog);
@@ -4997,20 +5004,7 @@ TEST_P(DemoWalk, CardsOnTheReaderAreIssuedToppedUpAndSynchronised) {
   Tfrm_sys_maintain* issued = Open("demo", "demo01", "零售管理\\会员管理\\开卡记录");
   ASSERT_NE(issued, nullptr);
   FDialogs.QueueModal([](QObject* o) {
-    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
-    EXPECT_NE(form, nullptr);
-    if (!form) return int(mrCancel);
-    form->setResult(0);
-    form->show();
-    form->tm_delayTimer();
-    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
-      form->Grid()->Set_Row(r);
-      if (form->Grid()->GetFieldValue(WU("vip_member_sVipCode")).toString() == WU("HY0003")) break;
-    }
-    form->tbOKClick();
-    const int result = form->result();
-    form->hide();
-    return result;
+    return ChooseInLookup(o, WU("vip_member_sVipCode"), WU("HY0003"));
   });
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_vip_card_issue*>(o);
@@ -6486,21 +6480,7 @@ TEST_P(DemoWalk, ACardIsReplacedByANewOneAndGetsANewPassword) {
   ASSERT_TRUE(reader->Place(10005));
   FDialogs.Clear();
   FDialogs.QueueModal([](QObject* o) {
-    auto* form = qobject_cast<Tfrm_sys_lookup*>(o);
-    EXPECT_NE(form, nullptr);
-    if (!form) return int(mrCancel);
-    EXPECT_EQ(form->windowTitle(), WU("开卡记录选择"));
-    form->setResult(0);
-    form->show();
-    form->tm_delayTimer();
-    for (int r = 1; r <= form->Grid()->_RowCount(); ++r) {
-      form->Grid()->Set_Row(r);
-      if (form->Grid()->GetFieldValue(WU("vip_card_log_sCardNo")).toString() == WU("VIP0004")) break;
-    }
-    form->tbOKClick();
-    const int result = form->result();
-    form->hide();
-    return result;
+    return ChooseInLookup(o, WU("vip_card_log_sCardNo"), WU("VIP0004"), WU("开卡记录选择"));
   });
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_vip_card_exchange*>(o);
