@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 #include <algorithm>
 
@@ -33,14 +34,19 @@ void WriteNode(QXmlStreamWriter& w, const QDomNode& node) {
       // The DOM keeps attributes in no order: write "Name" first, then the
       // others alphabetically, so the same document always gives the same text.
       const QDomNamedNodeMap attrs = e.attributes();
-      QList<QDomAttr> list;
-      for (int i = 0; i < attrs.count(); ++i) list << attrs.item(i).toAttr();
-      std::sort(list.begin(), list.end(), [](const QDomAttr& a, const QDomAttr& b) {
-        const bool an = a.name() == QLatin1String("Name"), bn = b.name() == QLatin1String("Name");
+      const int count = attrs.count();
+      QVarLengthArray<std::pair<QString, QString>, 16> list;
+      list.reserve(count);
+      for (int i = 0; i < count; ++i) {
+        const QDomNode a = attrs.item(i);
+        list.push_back({a.nodeName(), a.nodeValue()});
+      }
+      std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        const bool an = a.first == QLatin1String("Name"), bn = b.first == QLatin1String("Name");
         if (an != bn) return an;
-        return a.name() < b.name();
+        return a.first < b.first;
       });
-      for (const QDomAttr& a : list) w.writeAttribute(a.name(), a.value());
+      for (const auto& [name, value] : list) w.writeAttribute(name, value);
       for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) WriteNode(w, c);
       w.writeEndElement();
       break;

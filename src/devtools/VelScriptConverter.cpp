@@ -27,7 +27,7 @@ const char* const kVersion = "4.31.02";
 // ---- design values ---------------------------------------------------------
 
 QVariant Value(const TVelRecordset& rs, const char* column) {
-  const int i = rs.FieldByName(S(column));
+  const int i = rs.FieldByName(QLatin1StringView(column));
   return rs.IsNull(i) ? QVariant() : QVariant(rs.AsString(i));
 }
 // The column's text, the empty text for Null.
@@ -48,7 +48,7 @@ QVariant Join(const QVariantList& parts) {
 }
 // An attribute that a Null value leaves out.
 void SetAttr(QDomElement e, const char* name, const QVariant& value) {
-  if (!value.isNull()) e.setAttribute(S(name), value.toString());
+  if (!value.isNull()) e.setAttribute(QString::fromLatin1(name), value.toString());
 }
 void SetAttr(QDomElement e, const char* name, const TVelRecordset& rs, const char* column) {
   SetAttr(e, name, Value(rs, column));

@@ -2545,6 +2545,19 @@ bool UseStagedDevices(const QTemporaryDir& dir) {
   return true;
 }
 
+// The till's 收款 dialog as a modal answer: Before runs first (the
+// salesman, checks), then Cash is paid in cash and 确定 pressed.
+int PayInCash(QObject* o, const QString& Cash, const std::function<void(TfrmCsmFrontCashierPay*)>& Before = {}) {
+  auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
+  EXPECT_NE(d, nullptr);
+  if (!d) return int(mrCancel);
+  if (Before) Before(d);
+  d->flt_mPayByCash->setText(Cash);
+  d->UpdateOkButton();
+  d->OkClick();
+  return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
 // 设置 → 收银设备 on a till set up as staged: every device simulated, each
 // test button reaching what 设置 → 模拟设备 shows.
 TEST_P(DemoWalk, StoreDevicesAreSetAndTriedOnTheSimulator) {
@@ -3542,14 +3555,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
 
   // 结账 with 100 in cash.
   FDialogs.QueueModal([](QObject* o) {
-    auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
-    EXPECT_NE(d, nullptr);
-    if (!d) return int(mrCancel);
-    EXPECT_EQ(d->flt_mAmt->text().toDouble(), 4.0);
-    d->flt_mPayByCash->setText(WU("100"));
-    d->UpdateOkButton();
-    d->OkClick();
-    return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+    return PayInCash(o, WU("100"), [](TfrmCsmFrontCashierPay* d) { EXPECT_EQ(d->flt_mAmt->text().toDouble(), 4.0); });
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -6755,16 +6761,7 @@ TEST_P(DemoWalk, TheSalesmanIsLookedUpInThePaymentDialog) {
   const auto scanAndPay = [&](const std::function<void(TfrmCsmFrontCashierPay*)>& Salesman) {
     till->edt_sBarCode->setText(WU("6901234560053"));
     QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
-      EXPECT_NE(d, nullptr);
-      if (!d) return int(mrCancel);
-      Salesman(d);
-      d->flt_mPayByCash->setText(WU("10"));
-      d->UpdateOkButton();
-      d->OkClick();
-      return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-    });
+    FDialogs.QueueModal([&](QObject* o) { return PayInCash(o, WU("10"), Salesman); });
     QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   };
   QStringList titles, listed;
@@ -6825,5 +6822,43 @@ TEST_P(DemoWalk, TheSalesmanIsLookedUpInThePaymentDialog) {
   const QVariant second = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("完成")});
   EXPECT_NE(second, first);
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM csm_sale WHERE vid = ?"), {second}).toString(), WU("刘洋"));
+  till->close();
+}
+
+// 零售管理 → 前台收银 as demo on a till whose receipt printer is no port
+// (小票打印机 "pdf:<file>"): a checkout prints the stored "票据打印" through
+// the report engine into the file, the port printer gets nothing, and the
+// salesman of the sale joins the dictionary 收银管理-销售人员.
+TEST_P(DemoWalk, ATillWithoutAPortPrinterPrintsPagesAndKeepsItsSalesmen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(UseStagedDevices(dir));
+  const QString devicesFile = dir.filePath(WU("devices.ini"));
+  const QString receipt = dir.filePath(WU("receipt.pdf"));
+  TVelDeviceSettings devices = TVelDeviceSettings::Load(devicesFile);
+  devices.ReceiptPrinter = WU("pdf:") + receipt;
+  devices.Save(devicesFile);
+  const QString salesmen = WU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ? AND sValue = ?");
+  EXPECT_EQ(Value(salesmen, {WU("收银管理-销售人员"), WU("刘洋")}).toInt(), 0);
+
+  auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
+  ASSERT_NE(till, nullptr);
+  till->edt_sBarCode->setText(WU("6901234560053"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  FDialogs.QueueModal([](QObject* o) {
+    return PayInCash(o, WU("10"), [](TfrmCsmFrontCashierPay* d) {
+      d->edt_sSalesman->setText(WU("刘洋"));
+      d->btn_sSalesman->click();
+    });
+  });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  QFile pdf(receipt);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5).startsWith("%PDF")) << "the receipt is a PDF document";
+  EXPECT_TRUE(VelSimulatedDevice(VelReceiptPrinterName).Sent().isEmpty()) << "nothing went to a port";
+  EXPECT_EQ(Value(salesmen, {WU("收银管理-销售人员"), WU("刘洋")}).toInt(), 1);
+  const QVariant sale = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("完成")});
+  EXPECT_EQ(Value(WU("SELECT sSalesman FROM csm_sale WHERE vid = ?"), {sale}).toString(), WU("刘洋"));
   till->close();
 }

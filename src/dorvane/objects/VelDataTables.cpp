@@ -372,11 +372,17 @@ QSet<QString> ReadableDataNames(TVelCallContext& c, const QSet<QString>& functio
 QSet<QString> TablesOfData(TVelCallContext& c, const QSet<QString>& dataNames) {
   QSet<QString> tables;
   if (dataNames.isEmpty()) return tables;
-  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sDataName, sTableName FROM sys_data "
-                                               "UNION SELECT sDataName, sTableName FROM sys_element"));
-  for (rs->First(); !rs->Eof(); rs->Next())
-    if (dataNames.contains(rs->AsString(0).trimmed().toLower()) && !rs->AsString(1).trimmed().isEmpty())
-      tables.insert(rs->AsString(1).trimmed().toLower());
+  // Every data design's tables (lower-cased), read once while the design stands.
+  const auto designs = DesignFact<QMultiHash<QString, QString>>(c, QStringLiteral("tables-of-data"), [&] {
+    QMultiHash<QString, QString> all;
+    TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sDataName, sTableName FROM sys_data "
+                                                 "UNION SELECT sDataName, sTableName FROM sys_element"));
+    for (rs->First(); !rs->Eof(); rs->Next())
+      if (!rs->AsString(1).trimmed().isEmpty()) all.insert(rs->AsString(0).trimmed().toLower(), rs->AsString(1).trimmed().toLower());
+    return all;
+  });
+  for (const QString& data : dataNames)
+    for (auto it = designs->constFind(data); it != designs->constEnd() && it.key() == data; ++it) tables.insert(it.value());
   return tables;
 }
 

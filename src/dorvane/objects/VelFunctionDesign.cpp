@@ -7,10 +7,12 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
-#include <QDomDocument>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
+
+#include <vector>
 
 namespace VelFunctionDesignImpl {
 
@@ -161,23 +163,90 @@ const QVector<TColumn>& CaptureColumns() {
   return c;
 }
 
-// An attribute's text, Null when the element lacks it.
-QVariant Attr(const QDomElement& e, const char* name) {
-  return e.hasAttribute(S(name)) ? QVariant(e.attribute(S(name))) : QVariant();
+// A stored script read once, element by element, into a small tree: the
+// design needs only some sections of it, and reading that way is several
+// times cheaper than a document object. Text that is only white space is
+// dropped, as a document object drops it.
+struct TNode {
+  QString Tag;
+  QXmlStreamAttributes Attrs;
+  QString OwnText;
+  std::vector<TNode> Children;
+
+  bool IsNull() const { return Tag.isNull(); }
+  QVariant Attr(const char* name) const {
+    const QString n = QString::fromLatin1(name);
+    return Attrs.hasAttribute(n) ? QVariant(Attrs.value(n).toString()) : QVariant();
+  }
+  QString AttrText(const char* name) const { return Attrs.value(QString::fromLatin1(name)).toString(); }
+  // The first child of that tag; a null node when there is none.
+  const TNode& Child(const char* tag) const {
+    static const TNode none;
+    for (const TNode& c : Children)
+      if (c.Tag == QLatin1StringView(tag)) return c;
+    return none;
+  }
+  // Every child of that tag, in order.
+  template <typename F>
+  void Each(const char* tag, F&& f) const {
+    for (const TNode& c : Children)
+      if (c.Tag == QLatin1StringView(tag)) f(c);
+  }
+  // The text of the element and all its descendants, in document order.
+  QString Text() const {
+    if (Children.empty()) return OwnText;
+    QString out;
+    AppendText(out);
+    return out;
+  }
+  void AppendText(QString& out) const {
+    out += OwnText;
+    for (const TNode& c : Children) c.AppendText(out);
+  }
+};
+
+// The root element of the text; a null node when it is not well-formed.
+// (The text pieces of an element are kept in one run: the design reads text
+// only from elements holding text alone.)
+TNode ParseScript(const QString& xml) {
+  TNode root;
+  if (xml.isEmpty()) return root;
+  QXmlStreamReader r(xml);
+  std::vector<TNode*> open;
+  while (!r.atEnd()) {
+    switch (r.readNext()) {
+      case QXmlStreamReader::StartElement: {
+        TNode* node = &root;
+        if (!open.empty()) node = &open.back()->Children.emplace_back();
+        else if (!root.IsNull()) return {};
+        node->Tag = r.name().toString();
+        node->Attrs = r.attributes();
+        open.push_back(node);
+        break;
+      }
+      case QXmlStreamReader::EndElement: open.pop_back(); break;
+      case QXmlStreamReader::Characters:
+        if (!open.empty() && !r.isWhitespace()) open.back()->OwnText += r.text();
+        break;
+      default: break;
+    }
+  }
+  if (r.hasError()) return {};
+  return root;
 }
 
 // The key=value lines of an action's Parameters blocks: the plain one and
 // the one for SqlServer. A block without entries gives Null.
-std::pair<QVariant, QVariant> ParameterLines(const QDomElement& action) {
+std::pair<QVariant, QVariant> ParameterLines(const TNode& action) {
   QStringList plain, server;
   bool hasPlain = false, hasServer = false;
-  for (QDomElement p = action.firstChildElement(S("Parameters")); !p.isNull(); p = p.nextSiblingElement(S("Parameters"))) {
-    const bool forServer = p.attribute(S("UseIn")) == S("SqlServer");
+  action.Each("Parameters", [&](const TNode& p) {
+    const bool forServer = p.AttrText("UseIn") == S("SqlServer");
     (forServer ? hasServer : hasPlain) = true;
     QStringList& lines = forServer ? server : plain;
-    for (QDomElement v = p.firstChildElement(); !v.isNull(); v = v.nextSiblingElement())
-      lines << v.tagName() + QLatin1Char('=') + v.text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-  }
+    for (const TNode& v : p.Children)
+      lines << v.Tag + QLatin1Char('=') + v.Text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+  });
   auto join = [](bool has, const QStringList& lines) { return has ? QVariant(lines.join(S("\r\n"))) : QVariant(); };
   return {join(hasPlain, plain), join(hasServer, server)};
 }
@@ -192,12 +261,9 @@ std::pair<QVariant, QVariant> SplitCaption(const QVariant& caption) {
   return {text.left(at), text.mid(at + 1)};
 }
 
-QDomElement Section(const QDomElement& root, const char* name) { return root.firstChildElement(S(name)); }
-
-void Buttons(const QDomElement& root, const QString& function, TVelRecordset& rs) {
-  for (QDomElement b = Section(root, "Buttons").firstChildElement(S("Button")); !b.isNull();
-       b = b.nextSiblingElement(S("Button"))) {
-    const QVariant caption = Attr(b, "Caption");
+void Buttons(const TNode& root, const QString& function, TVelRecordset& rs) {
+  root.Child("Buttons").Each("Button", [&](const TNode& b) {
+    const QVariant caption = b.Attr("Caption");
     // A caption "group\caption" is one entry of a drop-down group; a plain
     // caption is a button of its own.
     QVariant group = caption, text = caption, dropDown = S("否");
@@ -206,46 +272,43 @@ void Buttons(const QDomElement& root, const QString& function, TVelRecordset& rs
       dropDown = S("是");
     }
     const auto [plain, server] = ParameterLines(b);
-    rs.AppendRecord({function, Attr(b, "ClassName"), group, text, dropDown, Attr(b, "Hint"), Attr(b, "Default"),
-                     Attr(b, "Visible"), plain, server});
-  }
+    rs.AppendRecord({function, b.Attr("ClassName"), group, text, dropDown, b.Attr("Hint"), b.Attr("Default"), b.Attr("Visible"),
+                     plain, server});
+  });
   rs.First();
 }
 
-void Nodes(const QDomElement& root, TVelRecordset& rs) {
-  for (QDomElement n = Section(root, "Nodes").firstChildElement(S("Node")); !n.isNull(); n = n.nextSiblingElement(S("Node"))) {
-    const auto [group, caption] = SplitCaption(Attr(n, "Caption"));
+void Nodes(const TNode& root, TVelRecordset& rs) {
+  root.Child("Nodes").Each("Node", [&](const TNode& n) {
+    const auto [group, caption] = SplitCaption(n.Attr("Caption"));
     const auto [plain, server] = ParameterLines(n);
-    rs.AppendRecord({group, caption, Attr(n, "Hint"), Attr(n, "ClassName"), Attr(n, "CanBeRemind"), Attr(n, "Default"),
-                     Attr(n, "Visible"), plain, server});
-  }
+    rs.AppendRecord({group, caption, n.Attr("Hint"), n.Attr("ClassName"), n.Attr("CanBeRemind"), n.Attr("Default"), n.Attr("Visible"),
+                     plain, server});
+  });
   rs.First();
 }
 
-void Hyperlinks(const QDomElement& root, TVelRecordset& rs) {
-  for (QDomElement h = Section(root, "Hyperlinks").firstChildElement(S("Hyperlink")); !h.isNull();
-       h = h.nextSiblingElement(S("Hyperlink"))) {
+void Hyperlinks(const TNode& root, TVelRecordset& rs) {
+  root.Child("Hyperlinks").Each("Hyperlink", [&](const TNode& h) {
     const auto [plain, server] = ParameterLines(h);
-    rs.AppendRecord({Attr(h, "FieldName"), Attr(h, "Hint"), Attr(h, "ClassName"), Attr(h, "Visible"), plain, server});
-  }
+    rs.AppendRecord({h.Attr("FieldName"), h.Attr("Hint"), h.Attr("ClassName"), h.Attr("Visible"), plain, server});
+  });
   rs.First();
 }
 
 // Traces name no relation of the suite: their condition stands in the
 // script as text, so they carry no relation name.
-void Traces(const QDomElement& root, TVelRecordset& rs) {
-  for (QDomElement t = Section(root, "Traces").firstChildElement(S("Trace")); !t.isNull(); t = t.nextSiblingElement(S("Trace"))) {
-    const QVariant kind = t.attribute(S("Kind")) == S("记录") ? QVariant(1) : QVariant(2);
-    rs.AppendRecord({QVariant(), Attr(t, "Caption"), Attr(t, "Function"), kind, QVariant()});
-  }
+void Traces(const TNode& root, TVelRecordset& rs) {
+  root.Child("Traces").Each("Trace", [&](const TNode& t) {
+    const QVariant kind = t.AttrText("Kind") == S("记录") ? QVariant(1) : QVariant(2);
+    rs.AppendRecord({QVariant(), t.Attr("Caption"), t.Attr("Function"), kind, QVariant()});
+  });
   rs.First();
 }
 
-QHash<QString, QString> Wildcards(const QDomElement& root) {
+QHash<QString, QString> Wildcards(const TNode& root) {
   QHash<QString, QString> w;
-  for (QDomElement e = Section(root, "Wildcards").firstChildElement(S("Wildcard")); !e.isNull();
-       e = e.nextSiblingElement(S("Wildcard")))
-    w.insert(e.attribute(S("Name")).toLower(), e.attribute(S("Value")));
+  root.Child("Wildcards").Each("Wildcard", [&](const TNode& e) { w.insert(e.AttrText("Name").toLower(), e.AttrText("Value")); });
   return w;
 }
 
@@ -267,28 +330,35 @@ QString LookupTable(TVelCallContext& c, const QString& where, const QString& sou
   return rs->Eof() ? QString() : rs->AsString(0);
 }
 
+// Every Lookup element below Node, in document order, with its parent.
+void CollectLookups(const TNode& node, std::vector<std::pair<const TNode*, const TNode*>>& out) {
+  for (const TNode& c : node.Children) {
+    if (c.Tag == QLatin1StringView("Lookup")) out.emplace_back(&c, &node);
+    CollectLookups(c, out);
+  }
+}
+
 // Every lookup of the script's sessions, once per field (the first one
 // counts): one row per mapping, the field's own mapping first.
-void Lookups(TVelCallContext& c, const QDomElement& root, TVelRecordset& rs) {
+void Lookups(TVelCallContext& c, const TNode& root, TVelRecordset& rs) {
   const QHash<QString, QString> wildcards = Wildcards(root);
   QSet<QString> seen;
-  const QDomNodeList lookups = Section(root, "Sessions").elementsByTagName(S("Lookup"));
-  for (int i = 0; i < lookups.size(); ++i) {
-    const QDomElement l = lookups.at(i).toElement();
-    const QString field = l.parentNode().toElement().attribute(S("FieldName"));
+  std::vector<std::pair<const TNode*, const TNode*>> lookups;
+  CollectLookups(root.Child("Sessions"), lookups);
+  for (const auto& [l, parent] : lookups) {
+    const QString field = parent->AttrText("FieldName");
     if (field.isEmpty() || seen.contains(field.toLower())) continue;
     seen.insert(field.toLower());
-    const QString source = GetChildText(l, S("SrcFunction")).trimmed();
-    const QString table = LookupTable(c, GetChildText(l, S("WhereStr")), source, wildcards);
+    const QString source = l->Child("SrcFunction").Text().trimmed();
+    const QString table = LookupTable(c, l->Child("WhereStr").Text(), source, wildcards);
     QVector<std::pair<QString, QString>> maps;
-    for (QDomElement m = FindChildNode(l, S("Mappings")).firstChildElement(S("Mapping")); !m.isNull();
-         m = m.nextSiblingElement(S("Mapping"))) {
-      const std::pair<QString, QString> map{m.attribute(S("FieldName")), m.attribute(S("Source"))};
+    l->Child("Mappings").Each("Mapping", [&](const TNode& m) {
+      const std::pair<QString, QString> map{m.AttrText("FieldName"), m.AttrText("Source")};
       if (map.first.compare(field, Qt::CaseInsensitive) == 0)
         maps.prepend(map);
       else
         maps << map;
-    }
+    });
     if (maps.isEmpty() || maps.first().first.compare(field, Qt::CaseInsensitive) != 0) continue;
     for (const auto& [slave, master] : maps) rs.AppendRecord({source, table, master, slave});
   }
@@ -308,14 +378,13 @@ void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
     const QString name = f->AsString(S("sFunction"));
     const QString xml = f->AsString(S("sXml"));
     QVariant action, mapping;
-    QDomDocument doc;
-    if (doc.setContent(xml)) {
-      const QDomElement maps = Section(doc.documentElement(), "Mappings");
-      action = Attr(maps, "TargetAction");
+    const TNode doc = ParseScript(xml);
+    if (!doc.IsNull()) {
+      const TNode& maps = doc.Child("Mappings");
+      action = maps.Attr("TargetAction");
       QStringList lines;
-      for (QDomElement m = maps.firstChildElement(S("Mapping")); !m.isNull(); m = m.nextSiblingElement(S("Mapping")))
-        lines << m.attribute(S("FieldName")) + QLatin1Char('=') + m.attribute(S("Source"));
-      if (!maps.isNull()) mapping = lines.join(S("\r\n"));
+      maps.Each("Mapping", [&](const TNode& m) { lines << m.AttrText("FieldName") + QLatin1Char('=') + m.AttrText("Source"); });
+      if (!maps.IsNull()) mapping = lines.join(S("\r\n"));
     }
     rs.AppendRecord({f->Value(S("sSystem")), function, name.mid(prefix.size()), action, xml.isEmpty() ? QVariant() : xml, mapping,
                      name, S("查询")});
@@ -370,9 +439,7 @@ void GetFunctionSchema(TVelCallContext& c) {
                        RelationColumns()));
 
   // Actions, traces and lookups stand in the function's stored script.
-  QDomDocument doc;
-  const QString xml = f->AsString(S("sXml"));
-  const QDomElement root = !xml.isEmpty() && doc.setContent(xml) ? doc.documentElement() : QDomElement();
+  const TNode root = ParseScript(f->AsString(S("sXml")));
   TVelRecordsetPtr buttons = Empty(ButtonColumns()), nodes = Empty(NodeColumns()), links = Empty(HyperlinkColumns()),
                    traces = Empty(TraceColumns()), lookups = Empty(LookupColumns()), captures = Empty(CaptureColumns());
   Buttons(root, function, *buttons);

@@ -522,6 +522,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-流水编号"), QStringLiteral("系统管理-更正定义"), QStringLiteral("系统管理-数据更正")},
                          {QStringLiteral("sys_sequenceno"), QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {}};
     s.back().Run = seedFunctionsOf(47);
+    // 48: indexes for the look-ups of a function's logic and of a data
+    // design's elements that ignore capitals (the upgrade adds them).
+    s << TVelUpgradeStep{48, "ix_sys_element_data_ci, ix_sys_logic_function_ci", {}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

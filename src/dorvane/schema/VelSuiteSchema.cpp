@@ -20,6 +20,8 @@ TVelColumnDef Stamp(const char* name) { return {QString::fromLatin1(name), K::ck
 
 TVelIndexDef Unique(const char* name, QStringList cols, bool ci = true) { return {QString::fromLatin1(name), cols, true, ci}; }
 TVelIndexDef Index(const char* name, QStringList cols) { return {QString::fromLatin1(name), cols, false, false}; }
+// For the look-ups that ignore capitals (lower(col) = lower(?)).
+TVelIndexDef IndexCi(const char* name, QStringList cols) { return {QString::fromLatin1(name), cols, false, true}; }
 
 // The columns every business table carries (record id, order, voucher id,
 // owner, audit trail, status, sharding and hierarchy stamps).
@@ -213,7 +215,8 @@ QVector<TVelTableDef> BuildTables() {
     QVector<TVelColumnDef> cols{Id(), Str("sDataName", 60)};
     cols += ElementColumns();
     t << Table("sys_element", QStringLiteral("数据元素"), cols,
-               {Index("ix_sys_element_data", {QStringLiteral("sDataName")})});
+               {Index("ix_sys_element_data", {QStringLiteral("sDataName")}),
+                IndexCi("ix_sys_element_data_ci", {QStringLiteral("sDataName")})});
   }
   {
     QVector<TVelColumnDef> cols{Id(), Str("sKind", 20)};
@@ -270,7 +273,8 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_logic", QStringLiteral("业务逻辑"),
              {Id(), Str("sFunction", 80), Str("sAction", 60), Int("sOrder"), Str("sType", 20), Str("sLevel", 20),
               Str("sEnabled", 2), Memo("sIf"), Memo("sParameter"), Memo("sMSSQLParameter"), Memo("sMessage")},
-             {Index("ix_sys_logic_action", {QStringLiteral("sFunction"), QStringLiteral("sAction")})});
+             {Index("ix_sys_logic_action", {QStringLiteral("sFunction"), QStringLiteral("sAction")}),
+              IndexCi("ix_sys_logic_function_ci", {QStringLiteral("sFunction")})});
   // ---- data object: numbering, dictionaries, mappings, shares, settings --
   // Counters: the last record id handed out per table, and the last number
   // of a numbering rule per prefix (the rule's format with the date filled).

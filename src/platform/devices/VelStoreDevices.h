@@ -65,6 +65,8 @@ private:
 // the device settings file), never taken from the server or a call. Each
 // device is a TVelDevicePort setting text; empty = none. CardReader is
 // "simulated", "serial:<device>[,<device>…]" or "library:<file name>".
+// ReceiptPrinter may also be a printer printed through pages: "printer"
+// (the default one), "printer:<name>" or "pdf:<file>".
 struct TVelDeviceSettings {
   QString CardReader;
   QString ReceiptPrinter;

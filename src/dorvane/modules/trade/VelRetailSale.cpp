@@ -643,7 +643,11 @@ TVelRecordsetPtr Products(TVelCallContext& c, const TVelModuleCall&) {
                column("sSerialNoMgr", "''"), weighed);
   const QString enabled = cols.Has(S("sEnabled")) ? S(" AND p.sEnabled <> '否'") : QString();
   const QString barcode = cols.Has(S("sBarCode")) ? S("p.sBarCode") : S("''");
-  TVelRecordsetPtr rs = c.Query(select.arg(S("(%1 = ? OR lower(p.sCode) = lower(?))%2").arg(barcode, enabled)), unitParams + QVariantList{text, text});
+  // A scan names one product: both terms can then be looked up by index. On
+  // SQLite, lower() folds only ASCII letters, exactly as NOCASE compares, so
+  // the code's NOCASE index serves the same match.
+  const QString code = c.IsPostgreSQL() ? S("lower(p.sCode) = lower(?)") : S("p.sCode = ? COLLATE NOCASE");
+  TVelRecordsetPtr rs = c.Query(select.arg(S("(%1 = ? OR %2)%3").arg(barcode, code, enabled)), unitParams + QVariantList{text, text});
   if (!rs->IsEmpty()) return rs;
   QString escaped = text;
   escaped.replace(S("!"), S("!!")).replace(S("%"), S("!%")).replace(S("_"), S("!_"));

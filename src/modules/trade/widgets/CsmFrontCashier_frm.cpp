@@ -29,6 +29,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -537,6 +541,34 @@ void TfrmCsmFrontCashier::Reprint() {
   PrintReceipt(sale, paid, sale->IsEmpty() ? 0.0 : sale->AsFloat(FTableName + CsmT("_mChange")));
 }
 
+namespace {
+
+// A receipt printer that is no port, printed through pages: "printer" (the
+// system's default printer), "printer:<name>" (a printer of the system) or
+// "pdf:<file>" (a PDF file in place of paper).
+bool IsPagePrinter(const QString& Setting) {
+  return Setting.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0 ||
+         Setting.startsWith(QLatin1String("printer:"), Qt::CaseInsensitive) ||
+         Setting.startsWith(QLatin1String("pdf:"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<QPrinter> PagePrinter(const QString& Setting) {
+  if (Setting.startsWith(QLatin1String("pdf:"), Qt::CaseInsensitive)) {
+    const QString file = Setting.mid(4).trimmed();
+    if (file.isEmpty()) throw EVelError(CsmT("设备“%1”设置有误：%2").arg(VelReceiptPrinterName, Setting));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+  }
+  const QString name = Setting.section(QLatin1Char(':'), 1).trimmed();
+  const QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+  if (info.isNull()) throw EVelError(CsmT("没有可用的打印机。"));
+  return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+}  // namespace
+
 // The receipt: the shop, the number and date, a line per product, the
 // totals, the payment and the change, the card's figures; then the drawer
 // (cash taken or change given) and the display (收款, then 找零).
@@ -567,15 +599,20 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
   if (!after.isEmpty()) lines << CsmT("会员卡余额：%1").arg(after.toDouble(), 0, 'f', 2);
   lines << CsmT("谢谢惠顾");
-  QByteArray bytes = ReceiptFromReport(Sale, Paid, Change, devices.PaperWidth);
-  if (bytes.isEmpty()) {
-    QStringEncoder gb18030("GB18030");
-    bytes = QByteArray("\x1b\x40\x1c\x26", 4);
-    bytes += QByteArray(gb18030.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-    bytes += QByteArray("\n\n\x1d\x56\x42\x00", 6);
-  }
+  const QString printer = devices.ReceiptPrinter.trimmed();
   try {
-    if (!devices.ReceiptPrinter.trimmed().isEmpty()) TVelDevicePort(VelReceiptPrinterName, devices.ReceiptPrinter).Write(bytes);
+    if (IsPagePrinter(printer)) {
+      PrintReceiptPages(Sale, Paid, Change, printer, devices.PaperWidth, lines);
+    } else if (!printer.isEmpty()) {
+      QByteArray bytes = ReceiptFromReport(Sale, Paid, Change, devices.PaperWidth);
+      if (bytes.isEmpty()) {
+        QStringEncoder gb18030("GB18030");
+        bytes = QByteArray("\x1b\x40\x1c\x26", 4);
+        bytes += QByteArray(gb18030.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+        bytes += QByteArray("\n\n\x1d\x56\x42\x00", 6);
+      }
+      TVelDevicePort(VelReceiptPrinterName, printer).Write(bytes);
+    }
     const double cash = number("mPayByCash");
     if ((cash > 0 || Change > 0) && !devices.CashDrawer.trimmed().isEmpty()) {
       TVelDevicePort drawer(VelCashDrawerName, devices.CashDrawer);
@@ -588,26 +625,60 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   ShowOnDisplay(TVelCustomerDisplay::dlChange, Change);
 }
 
-QByteArray TfrmCsmFrontCashier::ReceiptFromReport(const TVelRecordsetPtr& Sale, double Paid, double Change, int PaperWidth) {
-  TVelReport report;
-  report.SetGlobalParamstr(GlobalParamstr());
-  report.SetReportName(CsmT("票据打印"));
-  if (report.ReportFileNotExists()) return {};
+bool TfrmCsmFrontCashier::SetUpReceiptReport(TVelReport& Report, const TVelRecordsetPtr& Sale, double Paid, double Change) {
+  Report.SetGlobalParamstr(GlobalParamstr());
+  Report.SetReportName(CsmT("票据打印"));
+  if (Report.ReportFileNotExists()) return false;
   double total = 0;
   const int amount = Sale->FieldIndex(FTableName + CsmT("_mTotalAmt"));
   for (int row = 0; amount >= 0 && row < Sale->RecordCount(); ++row) total += Sale->ValueAt(row, amount).toDouble();
   const auto money = [](double v) { return QString::number(VelRoundMoney(v), 'f', 2); };
   const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
-  report.AddVariable(CsmT("票据"), CsmT("店名"), GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString());
-  report.AddVariable(CsmT("票据"), CsmT("合计"), money(total));
-  report.AddVariable(CsmT("票据"), CsmT("实收"), money(Paid));
-  report.AddVariable(CsmT("票据"), CsmT("找零"), money(Change));
-  report.AddVariable(CsmT("票据"), CsmT("会员卡"), after.isEmpty() ? QString() : CsmT("会员卡余额：") + money(after.toDouble()));
+  Report.AddVariable(CsmT("票据"), CsmT("店名"), GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString());
+  Report.AddVariable(CsmT("票据"), CsmT("合计"), money(total));
+  Report.AddVariable(CsmT("票据"), CsmT("实收"), money(Paid));
+  Report.AddVariable(CsmT("票据"), CsmT("找零"), money(Change));
+  Report.AddVariable(CsmT("票据"), CsmT("会员卡"), after.isEmpty() ? QString() : CsmT("会员卡余额：") + money(after.toDouble()));
+  return true;
+}
+
+QByteArray TfrmCsmFrontCashier::ReceiptFromReport(const TVelRecordsetPtr& Sale, double Paid, double Change, int PaperWidth) {
+  TVelReport report;
+  if (!SetUpReceiptReport(report, Sale, Paid, Change)) return {};
   Sale->First();
   const std::shared_ptr<TVelRptPreparedPages> pages = report.Prepare(VarFromRecordset(Sale));
   Sale->First();
   if (!pages) return {};
   return TVelEscPosWriter(PaperWidth).Write(*pages);
+}
+
+void TfrmCsmFrontCashier::PrintReceiptPages(const TVelRecordsetPtr& Sale, double Paid, double Change, const QString& Setting,
+                                            int PaperWidth, const QStringList& Lines) {
+  const std::unique_ptr<QPrinter> printer = PagePrinter(Setting);
+  TVelReport report;
+  if (SetUpReceiptReport(report, Sale, Paid, Change)) {
+    Sale->First();
+    report.Print(VarFromRecordset(Sale), printer.get());
+    Sale->First();
+    return;
+  }
+  // No stored layout: the receipt's lines on a roll as wide as the paper.
+  const double width = PaperWidth == 80 ? 80 : 58;
+  printer->setDocName(CsmT("票据打印"));
+  printer->setPageSize(QPageSize(QSizeF(width, 10 + 4.5 * Lines.size()), QPageSize::Millimeter));
+  printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+  QPainter painter;
+  if (!painter.begin(printer.get())) throw EVelError(CsmT("设备“%1”没有响应。").arg(VelReceiptPrinterName));
+  QFont font = painter.font();
+  font.setPointSizeF(8);
+  painter.setFont(font);
+  const int step = painter.fontMetrics().lineSpacing();
+  int y = step;
+  for (const QString& line : Lines) {
+    painter.drawText(0, y, line);
+    y += step;
+  }
+  painter.end();
 }
 
 // ---- keys -------------------------------------------------------------------------

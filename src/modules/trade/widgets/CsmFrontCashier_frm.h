@@ -20,6 +20,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TVelReport;
 
 class TfrmCsmFrontCashier : public TfrmCsmTill {
   Q_OBJECT
@@ -86,6 +87,13 @@ private:
   // The receipt as the function's stored report "票据打印" lays it out, in
   // the bytes of an ESC/POS printer; empty when the function stores none.
   QByteArray ReceiptFromReport(const TVelRecordsetPtr& Sale, double Paid, double Change, int PaperWidth);
+  // The stored report "票据打印" with the receipt's variables; false when
+  // the function stores none.
+  bool SetUpReceiptReport(TVelReport& Report, const TVelRecordsetPtr& Sale, double Paid, double Change);
+  // The receipt on a printer that is no port (Setting: "printer",
+  // "printer:<name>" or "pdf:<file>"): the stored report, else Lines.
+  void PrintReceiptPages(const TVelRecordsetPtr& Sale, double Paid, double Change, const QString& Setting, int PaperWidth,
+                         const QStringList& Lines);
 
   std::unique_ptr<TVelMekVipCard> FVipCard;
   TVelMekVipCardInfo FVipCardInfo;
