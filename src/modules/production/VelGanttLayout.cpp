@@ -1,6 +1,7 @@
 #include "modules/production/VelGanttLayout.h"
 
-#include <QHash>
+#include "base/VelTextIndex.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -25,15 +26,6 @@ QDateTime DayOf(const QString& text, const QDateTime& now) {
   return day.isValid() ? VelWallClock(day) : now;
 }
 
-// The characters of a cell: a view of the recordset's own where it has
-// them, else of the text kept in Owned.
-QStringView CellText(const TVelRecordset& rows, int row, int field, QString& Owned) {
-  QStringView view;
-  if (rows.TextViewAt(row, field, view)) return view;
-  Owned = rows.TextAt(row, field);
-  return Owned;
-}
-
 int Digits(QStringView t, int from, int n) {
   int v = 0;
   for (int i = from; i < from + n; ++i) {
@@ -48,7 +40,7 @@ int Digits(QStringView t, int from, int n) {
 // anything else as DayOf reads it.
 QDateTime DayOf(const TVelRecordset& rows, int row, int field, const QDateTime& now, QDate& Day) {
   QString owned;
-  const QStringView t = field < 0 ? QStringView() : CellText(rows, row, field, owned).trimmed();
+  const QStringView t = field < 0 ? QStringView() : rows.TextViewOr(row, field, owned).trimmed();
   if (t.size() == 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
     const int y = Digits(t, 0, 4), m = Digits(t, 5, 2), d = Digits(t, 8, 2);
     if (y >= 0 && m >= 0 && d >= 0) {
@@ -69,55 +61,27 @@ struct TGanttKey {
   int Row, Bar;
 };
 
-// The distinct texts of a column in order of first appearance, each made
-// once. They are found by a short hash of their own in an open table (the
-// general string hash is made to resist chosen keys, which costs more than
-// these few distinct texts need).
+// The distinct texts of a column in order of first appearance, each made once.
 class TTexts {
 public:
   // The place of the row's (trimmed) text; an absent column gives the empty text.
   int Index(const TVelRecordset& rows, int row, int field) {
     QString owned;
-    const QStringView t = field < 0 ? QStringView() : CellText(rows, row, field, owned).trimmed();
-    if (FLast >= 0 && t == QStringView(FTexts[FLast])) return FLast;
-    const size_t h = Hash(t);
-    if (FSlots.empty()) FSlots.assign(64, -1);
-    size_t mask = FSlots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      const int at = FSlots[i];
-      if (at < 0) break;
-      if (FHashes[size_t(at)] == h && QStringView(FTexts[at]) == t) return FLast = at;
-    }
-    FTexts << t.toString();
-    FHashes.push_back(h);
-    const int index = int(FTexts.size()) - 1;
-    if (FTexts.size() * 2 > qsizetype(FSlots.size())) {
-      FSlots.assign(FSlots.size() * 2, -1);
-      mask = FSlots.size() - 1;
-      for (int k = 0; k < index; ++k) Place(FHashes[size_t(k)], k);
-    }
-    Place(h, index);
-    return FLast = index;
+    const QStringView t = field < 0 ? QStringView() : rows.TextViewOr(row, field, owned).trimmed();
+    // Rows of one label often follow each other.
+    if (FLast >= 0 && t == QStringView(FTexts.At(FLast))) return FLast;
+    return FLast = FTexts.Add(t);
   }
-  const QString& At(int index) const { return FTexts[index]; }
-  const QStringList& Texts() const { return FTexts; }
+  const QString& At(int index) const { return FTexts.At(index); }
+  QStringList Texts() const {
+    QStringList all;
+    all.reserve(FTexts.Count());
+    for (int i = 0; i < FTexts.Count(); ++i) all << FTexts.At(i);
+    return all;
+  }
 
 private:
-  static size_t Hash(QStringView t) {
-    size_t h = 1469598103934665603ULL;
-    for (const QChar c : t) h = (h ^ c.unicode()) * 1099511628211ULL;
-    return h ^ (h >> 29);
-  }
-  void Place(size_t h, int index) {
-    const size_t mask = FSlots.size() - 1;
-    size_t i = h & mask;
-    while (FSlots[i] >= 0) i = (i + 1) & mask;
-    FSlots[i] = index;
-  }
-
-  QStringList FTexts;
-  std::vector<size_t> FHashes;  // of each text
-  std::vector<int> FSlots;      // text places by hash, -1 free; a power of two in size
+  TVelTextIndex FTexts;
   int FLast = -1;
 };
 
