@@ -48,6 +48,34 @@ TEST(GanttLayoutTest, BarsOfOneLabelShareTheirDay) {
   EXPECT_EQ(g.LastDay(), QDate(2030, 3, 6));
 }
 
+// Bars of several labels and days in mixed order share each day's row in
+// bar order, whether the range arranged is a week or decades wide, and
+// texts with spaces around them are the same label.
+TEST(GanttLayoutTest, MixedBarsShareTheirDayInBarOrderOverAnyRange) {
+  const QList<QStringList> rows{{"1", "2030-03-05", "1", "M2", "P"},  {"2", "2030-03-04", "1", "M1", "P"},
+                                {"3", " 2030-03-05 ", "1", " M2", "P"}, {"4", "2030-03-05", "1", "M1", "P"},
+                                {"5", "2030-03-04", "1", "M1 ", "P"}, {"6", "2030-03-05", "1", "M2", "P"}};
+  for (const QDate& last : {QDate(2030, 3, 10), QDate(2090, 1, 1)}) {
+    SCOPED_TRACE(last.toString(Qt::ISODate).toStdString());
+    TVelGanttLayout g;
+    g.Build(*GanttRows(rows), kPrefix, TVelGanttMode::gmByMakeno, kNow);
+    ASSERT_EQ(g.Labels(), (QStringList{QStringLiteral("M2"), QStringLiteral("M1")}));
+    g.Arrange(QDate(2030, 3, 1), last);
+    const auto& b = g.Bars();
+    const auto at = [](int day, int h, int m) { return VelWallClock(QDate(2030, 3, day), QTime(h, m)); };
+    // M2 on the 5th: bars 1, 3, 6 in thirds; M1 on the 4th: bars 2, 5 in halves; M1 on the 5th: bar 4 alone.
+    EXPECT_EQ(b[0].Start, at(5, 0, 0));
+    EXPECT_EQ(b[2].Start, at(5, 8, 0));
+    EXPECT_EQ(b[5].Start, at(5, 16, 0));
+    EXPECT_EQ(b[5].End, at(6, 0, 0));
+    EXPECT_EQ(b[1].Start, at(4, 0, 0));
+    EXPECT_EQ(b[4].Start, at(4, 12, 0));
+    EXPECT_EQ(b[3].Start, at(5, 0, 0));
+    EXPECT_EQ(b[3].End, at(6, 0, 0));
+    EXPECT_EQ(b[4].Info.FMakeno, QStringLiteral("M1"));
+  }
+}
+
 TEST(GanttLayoutTest, ADroppedBarCarriesItsGroupOrBatch) {
   const QList<QStringList> rows{{"1", "2030-03-05", "10", "M1", "A"},
                                 {"2", "2030-03-04", "10", "M1", "B"},   // the group's bar before the dragged one's day

@@ -93,3 +93,24 @@ TEST(RecordsetViewCells, LikeFiltersWithAndWithoutWildcardsInside) {
     EXPECT_EQ(rs->RecordCount(), c.count) << c.filter;
   }
 }
+
+// A number kept as text (a decimal, or text the user typed) reads as the
+// current row's AsFloat reads it; text that is no number is refused the
+// same way. TextViewOr gives a cell's characters in place or through the
+// text it keeps.
+TEST(RecordsetViewCells, NumbersKeptAsTextReadAsFloats) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("amount"), TVelFieldType::ftBCD);
+  rs->AddField(QStringLiteral("note"), TVelFieldType::ftWideString, 20);
+  rs->AppendRecord({QStringLiteral("12.50"), QStringLiteral(" 3.25 ")});
+  rs->AppendRecord({QVariant(), QStringLiteral("abc")});
+  rs->First();
+  EXPECT_EQ(rs->FloatAt(0, 0), 12.5);
+  EXPECT_EQ(rs->FloatAt(0, 1), rs->AsFloat(1));
+  EXPECT_EQ(rs->FloatAt(0, 1), 3.25);
+  EXPECT_EQ(rs->FloatAt(1, 0), 0.0);  // Null
+  EXPECT_THROW(rs->FloatAt(1, 1), EVelError);
+  QString owned;
+  EXPECT_EQ(rs->TextViewOr(1, 1, owned), QStringLiteral("abc"));
+  EXPECT_EQ(rs->TextViewOr(1, 0, owned), QString());
+}

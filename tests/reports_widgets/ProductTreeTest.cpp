@@ -48,6 +48,7 @@ TEST(ProductTreeTest, RowsArePlacedAsTheirPathsSay) {
       {"capitals matter when a parent is looked for", {P("a"), P("A\\x")}, {P("a"), P("A"), P("A\\x")}},
       {"a blank name becomes an empty node", {P("A"), P("A\\  \\B")}, {P("A"), P("A\\"), P("A\\\\B")}},
       {"names are trimmed", {P(" A "), P("A \\ B")}, {P("A"), P("A\\B")}},
+      {"a closing \\ ends the path it closes", {P("A\\"), P("A\\B\\"), P("\\")}, {P("A"), P("A\\B"), QString()}},
   };
   for (const Case& c : cases) {
     QTreeWidget tree;

@@ -1,9 +1,17 @@
 #include "modules/production/VelGanttLayout.h"
 
-#include <QHash>
+#include "base/VelTextIndex.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace VelGanttLayoutImpl {
+
+constexpr qint64 kDayMs = 86400000;
+// The Julian day of 1970-01-01, where wall-clock milliseconds count from.
+constexpr qint64 kEpochDay = 2440588;
+
+qint64 FloorDiv(qint64 a, qint64 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 QDateTime DayOf(const QString& text, const QDateTime& now) {
   const QString t = text.trimmed();
@@ -18,7 +26,86 @@ QDateTime DayOf(const QString& text, const QDateTime& now) {
   return day.isValid() ? VelWallClock(day) : now;
 }
 
-QString Text(const TVelRecordset& rows, int row, int field) { return field < 0 ? QString() : rows.TextAt(row, field).trimmed(); }
+int Digits(QStringView t, int from, int n) {
+  int v = 0;
+  for (int i = from; i < from + n; ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// The moment of a row's date cell and its Day: "YYYY-MM-DD" read at once,
+// anything else as DayOf reads it.
+QDateTime DayOf(const TVelRecordset& rows, int row, int field, const QDateTime& now, QDate& Day) {
+  QString owned;
+  const QStringView t = field < 0 ? QStringView() : rows.TextViewOr(row, field, owned).trimmed();
+  if (t.size() == 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
+    const int y = Digits(t, 0, 4), m = Digits(t, 5, 2), d = Digits(t, 8, 2);
+    if (y >= 0 && m >= 0 && d >= 0) {
+      Day = QDate(y, m, d);
+      if (Day.isValid()) return VelWallClock(Day);
+      Day = now.date();
+      return now;
+    }
+  }
+  const QDateTime moment = DayOf(t.toString(), now);
+  Day = moment.date();
+  return moment;
+}
+
+// A bar within a day of the arranged range: its Julian day, row and place.
+struct TGanttKey {
+  qint64 Day;
+  int Row, Bar;
+};
+
+// The distinct texts of a column in order of first appearance, each made once.
+class TTexts {
+public:
+  // The place of the row's (trimmed) text; an absent column gives the empty text.
+  int Index(const TVelRecordset& rows, int row, int field) {
+    QString owned;
+    const QStringView t = field < 0 ? QStringView() : rows.TextViewOr(row, field, owned).trimmed();
+    // Rows of one label often follow each other.
+    if (FLast >= 0 && t == QStringView(FTexts.At(FLast))) return FLast;
+    return FLast = FTexts.Add(t);
+  }
+  const QString& At(int index) const { return FTexts.At(index); }
+  QStringList Texts() const {
+    QStringList all;
+    all.reserve(FTexts.Count());
+    for (int i = 0; i < FTexts.Count(); ++i) all << FTexts.At(i);
+    return all;
+  }
+
+private:
+  TVelTextIndex FTexts;
+  int FLast = -1;
+};
+
+// Bar keys in bar order put in order of day, then row, keeping bar order:
+// counted out by row, then by day (days from first to last), when those
+// counts are few beside the bars; else sorted.
+void SortByDayAndRow(std::vector<TGanttKey>& keys, qint64 first, qint64 last, qsizetype rows) {
+  const qint64 days = last - first + 1;
+  if (days > qint64(keys.size()) * 4 + 1024 || std::any_of(keys.begin(), keys.end(), [rows](const TGanttKey& k) { return k.Row < 0 || k.Row >= rows; })) {
+    std::sort(keys.begin(), keys.end(),
+              [](const TGanttKey& a, const TGanttKey& b) { return a.Day != b.Day ? a.Day < b.Day : a.Row != b.Row ? a.Row < b.Row : a.Bar < b.Bar; });
+    return;
+  }
+  std::vector<TGanttKey> out(keys.size());
+  const auto pass = [&](size_t buckets, auto bucketOf) {
+    std::vector<int> starts(buckets + 1, 0);
+    for (const TGanttKey& k : keys) ++starts[size_t(bucketOf(k)) + 1];
+    for (size_t b = 1; b <= buckets; ++b) starts[b] += starts[b - 1];
+    for (const TGanttKey& k : keys) out[size_t(starts[size_t(bucketOf(k))]++)] = k;
+    keys.swap(out);
+  };
+  pass(size_t(rows), [](const TGanttKey& k) { return k.Row; });
+  pass(size_t(days), [first](const TGanttKey& k) { return k.Day - first; });
+}
 
 }  // namespace VelGanttLayoutImpl
 
@@ -31,70 +118,74 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
   FHasChanged = false;
   FFirst = FLast = Now.date();
   const QDateTime now = VelWallClock(Now);
-  TVelRecordset& rows = const_cast<TVelRecordset&>(Rows);
-  const int rid = rows.FieldIndex(Prefix + QStringLiteral("rid"));
-  const int date = rows.FieldIndex(Prefix + QStringLiteral("dTrxDate"));
-  const int proc = rows.FieldIndex(Prefix + QStringLiteral("sProcName"));
-  const int group = rows.FieldIndex(Prefix + QStringLiteral("sGroupNo"));
-  const int makeno = rows.FieldIndex(Prefix + QStringLiteral("sMakeno"));
-  const int label = !LabelColumn.isEmpty()                   ? rows.FieldIndex(Prefix + LabelColumn)
+  const int rid = Rows.FieldIndex(Prefix + QStringLiteral("rid"));
+  const int date = Rows.FieldIndex(Prefix + QStringLiteral("dTrxDate"));
+  const int proc = Rows.FieldIndex(Prefix + QStringLiteral("sProcName"));
+  const int group = Rows.FieldIndex(Prefix + QStringLiteral("sGroupNo"));
+  const int makeno = Rows.FieldIndex(Prefix + QStringLiteral("sMakeno"));
+  const int label = !LabelColumn.isEmpty()                   ? Rows.FieldIndex(Prefix + LabelColumn)
                     : Labels == TVelGanttMode::gmByRid     ? proc
                     : Labels == TVelGanttMode::gmByGroupNo ? group
                                                            : makeno;
-  QHash<QString, int> rowOf;
-  // Each row read in place by its position (no cursor, no variants).
-  const int count = rows.RecordCount();
+  // Each row read in place by its position; the labels, groups and make
+  // numbers repeat, so each distinct text is made once and shared.
+  TTexts groups, makenos, own;
+  // A label of the group or make number shares its texts.
+  TTexts& labels = label == makeno ? makenos : label == group ? groups : own;
+  const int count = Rows.RecordCount();
   FBars.reserve(count);
   for (int r = 0; r < count; ++r) {
-    TVelGanttBar b;
-    b.Label = Text(rows, r, label);
-    auto it = rowOf.constFind(b.Label);
-    if (it == rowOf.constEnd()) {
-      it = rowOf.insert(b.Label, int(FLabels.size()));
-      FLabels << b.Label;
-    }
-    b.Row = *it;
-    b.Start = DayOf(date < 0 ? QString() : rows.TextAt(r, date), now);
-    b.End = b.Start.addDays(1);
-    b.Info.FRid = rid < 0 ? 0 : rows.IntegerAt(r, rid);
-    b.Info.FDate = b.Start.date();
-    b.Info.FGroupNo = Text(rows, r, group);
-    b.Info.FMakeno = Text(rows, r, makeno);
+    TVelGanttBar& b = FBars.emplaceBack();
+    b.Row = labels.Index(Rows, r, label);
+    b.Label = labels.At(b.Row);
+    b.Start = DayOf(Rows, r, date, now, b.Info.FDate);
+    b.End = b.Start.addMSecs(kDayMs);
+    b.Info.FRid = rid < 0 ? 0 : Rows.IntegerAt(r, rid);
+    b.Info.FGroupNo = groups.At(groups.Index(Rows, r, group));
+    b.Info.FMakeno = makenos.At(makenos.Index(Rows, r, makeno));
     FFirst = std::min(FFirst, b.Info.FDate);
     FLast = std::max(FLast, b.Info.FDate);
-    FBars << std::move(b);
   }
+  FLabels = labels.Texts();
 }
 
 void TVelGanttLayout::Arrange(const QDate& First, const QDate& Last) {
   FArrangedFirst = First;
   FArrangedLast = Last;
-  // The bars within a day of the range, by day, row and bar order.
-  QVector<int> within;
+  // The bars within a day of the range, by day, row and bar order; each
+  // bar's day read once. Wall-clock moments are counted in milliseconds.
+  std::vector<TGanttKey> within;
+  within.reserve(size_t(FBars.size()));
+  const qint64 first = First.toJulianDay(), last = Last.toJulianDay();
   for (int i = 0; i < FBars.size(); ++i) {
     const TVelGanttBar& b = FBars[i];
-    const QDate d = b.Start.date();
-    if (d < First || d > Last || b.End > VelWallClock(d.addDays(1))) continue;
-    within << i;
+    qint64 day;
+    bool inDay;
+    if (b.Start.timeSpec() == Qt::UTC && b.End.timeSpec() == Qt::UTC) {
+      const qint64 start = b.Start.toMSecsSinceEpoch();
+      day = FloorDiv(start, kDayMs);
+      inDay = b.End.toMSecsSinceEpoch() <= (day + 1) * kDayMs;
+      day += kEpochDay;
+    } else {
+      const QDate d = b.Start.date();
+      day = d.toJulianDay();
+      inDay = b.End <= VelWallClock(d.addDays(1));
+    }
+    if (day < first || day > last || !inDay) continue;
+    within.push_back({day, b.Row, i});
   }
-  std::stable_sort(within.begin(), within.end(), [this](int a, int b) {
-    const QDate da = FBars[a].Start.date(), db = FBars[b].Start.date();
-    if (da != db) return da < db;
-    return FBars[a].Row < FBars[b].Row;
-  });
-  for (int k = 0; k < within.size();) {
-    int e = k;
-    const QDate d = FBars[within[k]].Start.date();
-    const int row = FBars[within[k]].Row;
-    while (e < within.size() && FBars[within[e]].Start.date() == d && FBars[within[e]].Row == row) ++e;
-    const qint64 slot = qint64(1440 / (e - k)) * 60;
-    const QDateTime midnight = VelWallClock(d), next = midnight.addDays(1);
-    QDateTime cursor = midnight;
-    for (int j = k; j < e; ++j) {
-      TVelGanttBar& b = FBars[within[j]];
-      b.Start = cursor;
-      cursor = cursor.addSecs(slot);
-      b.End = std::min(cursor, next);
+  SortByDayAndRow(within, first, last, FLabels.size());
+  for (size_t k = 0; k < within.size();) {
+    size_t e = k;
+    while (e < within.size() && within[e].Day == within[k].Day && within[e].Row == within[k].Row) ++e;
+    const qint64 slot = qint64(1440 / int(e - k)) * 60000;
+    const QDateTime midnight = VelWallClock(QDate::fromJulianDay(within[k].Day));
+    qint64 at = 0;
+    for (size_t j = k; j < e; ++j) {
+      TVelGanttBar& b = FBars[within[j].Bar];
+      b.Start = midnight.addMSecs(at);
+      at = std::min(at + slot, kDayMs);
+      b.End = midnight.addMSecs(at);
     }
     k = e;
   }

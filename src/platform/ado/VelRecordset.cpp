@@ -1211,6 +1211,14 @@ double TVelRecordset::FloatAt(int viewRow, int field) const {
   if (c.IsNull(row)) return 0;
   if (c.kind == Column::Real) return c.reals[row];
   if (c.kind == Column::Int32) return double(c.i32[row]);
+  if (c.kind == Column::Text) {
+    // A decimal kept as text (ftBCD) read without a QVariant in between;
+    // any other text as FloatOf reads it.
+    const QString text = c.TextAt(c.spans[row]);
+    bool ok = false;
+    const double d = QStringView(text).trimmed().toDouble(&ok);
+    return ok ? d : FloatOf(QVariant(text));
+  }
   return FloatOf(c.Get(row));
 }
 
@@ -1252,6 +1260,13 @@ bool TVelRecordset::TextViewAt(int viewRow, int field, QStringView& View) const 
   if (c.kind != Column::Text || c.utf8 || c.IsNull(row)) return false;
   View = c.TextView(c.spans[row]);
   return true;
+}
+
+QStringView TVelRecordset::TextViewOr(int viewRow, int field, QString& Owned) const {
+  QStringView view;
+  if (TextViewAt(viewRow, field, view)) return view;
+  Owned = TextAt(viewRow, field);
+  return Owned;
 }
 
 QString TVelRecordset::AsString(int field) const {

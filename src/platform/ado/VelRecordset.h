@@ -154,6 +154,9 @@ public:
   // for Null and for a cell kept in another form. The view is valid until
   // the recordset next changes.
   bool TextViewAt(int viewRow, int field, QStringView& View) const;
+  // The characters of a cell: where they lie when TextViewAt gives them,
+  // else TextAt's text kept in Owned. Valid while both stay unchanged.
+  QStringView TextViewOr(int viewRow, int field, QString& Owned) const;
 
   // Grows with every change of fields, rows, values, filter or sort (cursor
   // moves are no change), so an index kept over the rows can tell it is

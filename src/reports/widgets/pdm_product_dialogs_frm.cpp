@@ -65,13 +65,11 @@ QPushButton* Button(const char* Name, const char* Caption, QWidget* Parent) {
 
 QTreeWidgetItem* VelPlaceProductNode(QTreeWidgetItem* Start, const QString& Path, TPdmNodeCache& Cache) {
   // The names of the path, each trimmed, a closing "\" implied (as
-  // SplitWideText reads it), viewed in place: a tree of many rows copies
-  // only the names it makes nodes of.
-  QList<QStringView> parts;
-  if (!Path.isEmpty()) {
-    parts = QStringView(Path).split(QLatin1Char('\\'));
-    if (Path.endsWith(QLatin1Char('\\'))) parts.removeLast();
-  }
+  // SplitWideText reads it), viewed in place one after the other: a tree of
+  // many rows copies only the names it makes nodes of.
+  const QStringView path(Path);
+  int count = 0;
+  if (!path.isEmpty()) count = int(path.count(QLatin1Char('\\'))) + (path.endsWith(QLatin1Char('\\')) ? 0 : 1);
   QTreeWidgetItem* current = Start;
   const QIcon icon = Start->icon(0);
   const auto remember = [&](int position, QTreeWidgetItem* node, const QString& name) {
@@ -79,16 +77,23 @@ QTreeWidgetItem* VelPlaceProductNode(QTreeWidgetItem* Start, const QString& Path
     Cache.Nodes[size_t(position)] = node;
     Cache.Names[size_t(position)] = name;
   };
+  // A node is filled before it joins its parent (nothing to tell a view yet).
   const auto make = [&](int position, QStringView text) {
     const QString name = text.toString();
-    auto* node = new QTreeWidgetItem(current, QStringList{name});
+    auto* node = new QTreeWidgetItem();
+    node->setText(0, name);
     if (!icon.isNull()) node->setIcon(0, icon);
+    current->addChild(node);
     remember(position, node, name);
     return node;
   };
-  for (int i = 0; i < parts.size(); ++i) {
-    const QStringView part = parts[i].trimmed();
-    if (i == parts.size() - 1) return make(i, part);
+  qsizetype from = 0;
+  for (int i = 0; i < count; ++i) {
+    qsizetype to = path.indexOf(QLatin1Char('\\'), from);
+    if (to < 0) to = path.size();
+    const QStringView part = path.sliced(from, to - from).trimmed();
+    from = to + 1;
+    if (i == count - 1) return make(i, part);
     QTreeWidgetItem* found = nullptr;
     if (i < TPdmNodeCache::Size && Cache.Nodes[size_t(i)] && Cache.Nodes[size_t(i)]->parent() == current && Cache.Names[size_t(i)] == part)
       found = Cache.Nodes[size_t(i)];

@@ -5,16 +5,14 @@
 #include <QStringList>
 #include <algorithm>
 
-int TVelBomGraph::Intern(const QString& code) {
-  auto it = FIndex.constFind(code);
-  if (it != FIndex.constEnd()) return it.value();
-  const int index = int(FItems.size());
+int TVelBomGraph::Intern(QStringView code) {
+  const int index = FIndex.Add(code);
+  if (size_t(index) < FItems.size()) return index;
   TVelBomItem item;
-  item.Code = code;
-  FItems.push_back(item);
+  item.Code = FIndex.At(index);
+  FItems.push_back(std::move(item));
   FChildren.emplace_back();
   FParents.emplace_back();
-  FIndex.insert(code, index);
   return index;
 }
 
@@ -30,10 +28,10 @@ void TVelBomGraph::Reserve(int Count) {
   FItems.reserve(size_t(Count));
   FChildren.reserve(size_t(Count));
   FParents.reserve(size_t(Count));
-  FIndex.reserve(Count);
+  FIndex.Reserve(Count);
 }
 
-void TVelBomGraph::AddEdge(const QString& parentCode, const QString& childCode, double qty) {
+void TVelBomGraph::AddEdge(QStringView parentCode, QStringView childCode, double qty) {
   const int parent = Intern(parentCode);
   const int child = Intern(childCode);
   FChildren[size_t(parent)].push_back({child, qty});

@@ -3,8 +3,9 @@
 // parent→child edges in the order they were added, low-level codes found by
 // one topological pass, and the multi-level explosion of one item. Loops are
 // found, never followed: both the pass and the explosion name the loop.
+#include "base/VelTextIndex.h"
+
 #include <QString>
-#include <QHash>
 #include <vector>
 
 struct TVelBomItem {
@@ -28,10 +29,10 @@ public:
   // Room for Count items, made ahead of a read of that many rows.
   void Reserve(int Count);
   // Adds a BOM line; children of one parent come out in the order added.
-  void AddEdge(const QString& parentCode, const QString& childCode, double qty);
+  void AddEdge(QStringView parentCode, QStringView childCode, double qty);
 
   int Count() const { return int(FItems.size()); }
-  int IndexOf(const QString& code) const { return FIndex.value(code, -1); }
+  int IndexOf(QStringView code) const { return FIndex.Find(code); }
   const TVelBomItem& Item(int index) const { return FItems[size_t(index)]; }
 
   // One pass over in-degrees (O(V+E)): the low-level code of every item, the
@@ -65,10 +66,10 @@ public:
   QString LoopMessage(const std::vector<int>& loop) const;
 
 private:
-  int Intern(const QString& code);
+  int Intern(QStringView code);
 
   std::vector<TVelBomItem> FItems;
-  QHash<QString, int> FIndex;
+  TVelTextIndex FIndex;  // item codes, numbered as FItems
   std::vector<std::vector<TEdge>> FChildren;
   std::vector<std::vector<int>> FParents;
   std::vector<int> FLowLevel;

@@ -30,30 +30,42 @@ void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHas
                const TVelBomItemColumns* more) {
   if (s.ItemTable.isEmpty()) return;
   const TVelTableColumns t = VelDataTables::Columns(c, s.ItemTable);
-  const QString extra = more && !more->Columns.isEmpty() ? QStringLiteral(", ") + more->Columns.join(QStringLiteral(", ")) : QString();
+  // Only the table's own columns are selected (a missing one reads as
+  // empty), so every column of the answer has its declared type.
+  QStringList select{QStringLiteral("sCode")};
+  const auto column = [&](const char* name) {
+    const QString n = QString::fromLatin1(name);
+    if (!t.Has(n)) return -1;
+    select << n;
+    return int(select.size()) - 1;
+  };
+  // A caller that shows no spec, type or store does not read them.
   const bool lean = more && more->NameAndUomOnly;
-  const auto shown = [&](const char* column) { return lean ? QStringLiteral("''") : ColumnOrEmpty(t, column); };
-  const QString sql = QStringLiteral("SELECT sCode, %1, %2, %3, %4, %5, %6%7 FROM %8%9")
-                          .arg(ColumnOrEmpty(t, "sName"), shown("sSpec"), shown("sType"), ColumnOrEmpty(t, "sUom"), shown("sStore"),
-                               ColumnOrEmpty(t, "sBOMCode"), extra, s.ItemTable, OrderBy(t));
-  TVelRecordsetPtr rs = c.Query(sql);
-  g.Reserve(rs->RecordCount());
-  // The cells read in place by row; the cursor goes along for what More reads.
-  int r = 0;
-  for (rs->First(); !rs->Eof(); rs->Next(), ++r) {
+  const int name = column("sName"), uom = column("sUom"), bom = column("sBOMCode");
+  const int spec = lean ? -1 : column("sSpec"), type = lean ? -1 : column("sType"), store = lean ? -1 : column("sStore");
+  const int firstMore = int(select.size());
+  if (more) select << more->Columns;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT %1 FROM %2%3").arg(select.join(QStringLiteral(", ")), s.ItemTable, OrderBy(t)));
+  const int count = rs->RecordCount();
+  g.Reserve(count);
+  // The cells read in place by row.
+  const auto text = [&rs](int row, int field) { return field < 0 ? QString() : rs->TextAt(row, field); };
+  QString owned;
+  for (int r = 0; r < count; ++r) {
+    const QStringView code = rs->TextViewOr(r, 0, owned).trimmed();
+    if (code.isEmpty()) continue;
     TVelBomItem item;
-    item.Code = rs->TextAt(r, 0).trimmed();
-    if (item.Code.isEmpty()) continue;
-    item.Name = rs->TextAt(r, 1);
-    item.Spec = rs->TextAt(r, 2);
-    item.Type = rs->TextAt(r, 3);
-    item.Uom = rs->TextAt(r, 4);
-    item.Store = rs->TextAt(r, 5);
+    item.Code = code.toString();
+    item.Name = text(r, name);
+    item.Uom = text(r, uom);
+    item.Spec = text(r, spec);
+    item.Type = text(r, type);
+    item.Store = text(r, store);
     const int index = g.AddItem(std::move(item));
-    if (more && more->Row) more->Row(index, *rs, 7);
-    if (bomCodes) {
-      const QString bom = rs->TextAt(r, 6).trimmed();
-      if (!bom.isEmpty()) bomCodes->insert(g.Item(index).Code, bom);
+    if (more && more->Row) more->Row(index, *rs, r, firstMore);
+    if (bomCodes && bom >= 0) {
+      const QString voucher = rs->TextAt(r, bom).trimmed();
+      if (!voucher.isEmpty()) bomCodes->insert(g.Item(index).Code, voucher);
     }
   }
 }
@@ -116,9 +128,10 @@ void LoadLines(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g) {
   const QString qty = t.Has(QStringLiteral("nQty")) ? QStringLiteral("nQty") : QStringLiteral("1 AS nQty");
   TVelRecordsetPtr rs =
       c.Query(QStringLiteral("SELECT sProductCode, sItemCode, %1 FROM %2%3").arg(qty, s.BomTable, OrderBy(t)));
+  QString ownedParent, ownedChild;
   for (int r = 0, n = rs->RecordCount(); r < n; ++r) {
-    const QString parent = rs->TextAt(r, 0).trimmed();
-    const QString child = rs->TextAt(r, 1).trimmed();
+    const QStringView parent = rs->TextViewOr(r, 0, ownedParent).trimmed();
+    const QStringView child = rs->TextViewOr(r, 1, ownedChild).trimmed();
     if (!parent.isEmpty() && !child.isEmpty()) g.AddEdge(parent, child, rs->FloatAt(r, 2));
   }
 }

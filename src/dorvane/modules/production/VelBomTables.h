@@ -28,15 +28,17 @@ struct TVelBomSource {
   QString CodeColumn;  // the input's item code in a voucher
 };
 
-// More of the item rows read along with the graph: Columns (expressions)
-// are added to the item SELECT, and Row is called for each item row with
-// the item's graph index and the index of the first of those columns.
+// More of the item rows read along with the graph: Columns (expressions;
+// plain columns of the table keep the read on its fast typed path) are
+// added to the item SELECT, and Row is called for each item row with
+// the item's graph index, the row's place in rs and the index of the first
+// of those columns.
 struct TVelBomItemColumns {
   QStringList Columns;
   // True: of the graph's own item columns only sName and sUom are read (a
   // caller that shows no spec, type or store reads less).
   bool NameAndUomOnly = false;
-  std::function<void(int item, const TVelRecordset& rs, int first)> Row;
+  std::function<void(int item, const TVelRecordset& rs, int row, int first)> Row;
 };
 
 namespace VelBomTables {

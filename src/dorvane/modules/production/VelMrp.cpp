@@ -98,13 +98,55 @@ TItem ItemAt(const TVelRecordset& rs, int first) {
   return i;
 }
 
-// What the run nets and sizes by: the planning columns of ItemColumns, the
-// others given as constants so the rows stay short.
-QStringList PlanningColumns(const TVelTableColumns& t) {
-  QStringList all = ItemColumns(t);
-  for (int k : {0, 1, 2, 3, 5}) all[k] = QStringLiteral("''");
-  all[10] = QStringLiteral("0");
-  return all;
+// What the run nets and sizes by: sProvType, nSafeQty, nMinLot,
+// nLotMultiple and iAdvance, those of them the table has (a missing one
+// reads as empty or 0) and where each lies among them (-1: missing).
+struct TPlanningColumns {
+  QStringList Columns;
+  int At[5] = {-1, -1, -1, -1, -1};
+};
+
+TPlanningColumns PlanningColumns(const TVelTableColumns& t) {
+  TPlanningColumns p;
+  int k = 0;
+  for (const char* n : {"sProvType", "nSafeQty", "nMinLot", "nLotMultiple", "iAdvance"}) {
+    const QString name = QString::fromLatin1(n);
+    if (t.Has(name)) {
+      p.At[k] = int(p.Columns.size());
+      p.Columns << name;
+    }
+    ++k;
+  }
+  return p;
+}
+
+// The item of the columns of PlanningColumns, the first at field first of the row.
+TItem PlanningAt(const TPlanningColumns& p, const TVelRecordset& rs, int row, int first) {
+  const auto at = [&](int k) { return p.At[k] < 0 ? -1 : first + p.At[k]; };
+  TItem i;
+  if (at(0) >= 0) i.ProvType = rs.TextAt(row, at(0));
+  i.SafeQty = at(1) < 0 ? 0 : rs.FloatAt(row, at(1));
+  i.MinLot = at(2) < 0 ? 0 : rs.FloatAt(row, at(2));
+  i.LotMultiple = at(3) < 0 ? 0 : rs.FloatAt(row, at(3));
+  i.Advance = at(4) < 0 ? 0 : int(rs.IntegerAt(row, at(4)));
+  return i;
+}
+
+// A day as "YYYY-MM-DD" (empty when invalid), without the general formatter.
+QString IsoDay(const QDate& d) {
+  if (!d.isValid() || d.year() < 1 || d.year() > 9999) return d.toString(Qt::ISODate);
+  QString s(10, Qt::Uninitialized);
+  QChar* o = s.data();
+  const auto put = [&o](int v, int digits) {
+    for (int k = digits - 1; k >= 0; --k, v /= 10) o[k] = QLatin1Char(char('0' + v % 10));
+    o += digits;
+  };
+  put(d.year(), 4);
+  *o++ = QLatin1Char('-');
+  put(d.month(), 2);
+  *o++ = QLatin1Char('-');
+  put(d.day(), 2);
+  return s;
 }
 
 // One item of the module's item table (an empty item when there is none).
@@ -321,10 +363,12 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   std::vector<TItem> items;
   TVelBomItemColumns more;
   more.NameAndUomOnly = true;
-  if (!source.ItemTable.isEmpty()) more.Columns = PlanningColumns(VelDataTables::Columns(c, source.ItemTable));
-  more.Row = [&items](int item, const TVelRecordset& rs, int first) {
+  TPlanningColumns planning;
+  if (!source.ItemTable.isEmpty()) planning = PlanningColumns(VelDataTables::Columns(c, source.ItemTable));
+  more.Columns = planning.Columns;
+  more.Row = [&items, &planning](int item, const TVelRecordset& rs, int row, int first) {
     if (size_t(item) >= items.size()) items.resize(size_t(item) + 1);
-    items[size_t(item)] = ItemAt(rs, first);
+    items[size_t(item)] = PlanningAt(planning, rs, row, first);
   };
   TVelBomGraph g = VelBomTables::Load(c, source, {}, &more);
   items.resize(size_t(g.Count()));
@@ -359,6 +403,7 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   std::vector<int> order(size_t(g.Count()));
   for (int i = 0; i < g.Count(); ++i) order[size_t(i)] = i;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g.LowLevel(a) < g.LowLevel(b); });
+  out->ReserveRows(g.Count());
   for (int i : order) {
     if (gross[size_t(i)] <= 0) continue;
     const QString& code = g.Item(i).Code;
@@ -378,12 +423,16 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
       if (r.Planned > 0 && release.isValid() && (!need[size_t(child.Child)].isValid() || release < need[size_t(child.Child)]))
         need[size_t(child.Child)] = release;
     }
+    // The row's cells straight into their columns, in field order.
     const TVelBomItem& it = g.Item(i);
-    out->AppendRecord({g.LowLevel(i), code, it.Name, it.Uom, info.ProvType, in.Required, Qty(in.OnHand), Qty(in.OpenSupply),
-                       Qty(in.Allocated), Qty(in.SafeQty), r.Net, r.Planned, need[size_t(i)].toString(Qt::ISODate),
-                       release.toString(Qt::ISODate)});
+    out->LoadInteger(g.LowLevel(i));
+    for (const QString* text : {&code, &it.Name, &it.Uom, &info.ProvType}) out->LoadText(*text);
+    for (double v : {in.Required, Qty(in.OnHand), Qty(in.OpenSupply), Qty(in.Allocated), Qty(in.SafeQty), r.Net, r.Planned}) out->LoadFloat(v);
+    out->LoadText(IsoDay(need[size_t(i)]));
+    out->LoadText(IsoDay(release));
+    out->LoadEndRow();
   }
-  out->First();
+  out->EndLoad();
   return out;
 }
 

@@ -12,6 +12,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace VelGanttViewImpl {
+
+// A bar of the chart: a rectangle that knows the index of its bar.
+class TBarItem : public QGraphicsRectItem {
+public:
+  enum { Type = UserType + 1 };
+  TBarItem(const QRectF& rect, int index) : QGraphicsRectItem(rect), Index(index) {}
+  int type() const override { return Type; }
+  const int Index;
+};
+
+int BarIndex(const QGraphicsItem* item) { return item->type() == TBarItem::Type ? static_cast<const TBarItem*>(item)->Index : -1; }
+
+}  // namespace VelGanttViewImpl
+
+using namespace VelGanttViewImpl;
+
 TVelGanttView::TVelGanttView(QWidget* parent) : QGraphicsView(parent), FScene(new QGraphicsScene(this)) {
   setScene(FScene);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -51,9 +68,11 @@ void TVelGanttView::Redraw() {
     for (int i = 0; i < bars.size(); ++i) {
       const TVelGanttBar& b = bars[i];
       const qreal x0 = XOf(b.Start), x1 = XOf(b.End), y = kAxisHeight + b.Row * kRowHeight + 5;
-      auto* rect = FScene->addRect(x0, y, std::max<qreal>(x1 - x0, 2), kRowHeight - 10, edge, b.Info.FChanged ? changed : plain);
       // Its tip is made when asked for (viewportEvent).
-      rect->setData(0, i);
+      auto* rect = new TBarItem(QRectF(x0, y, std::max<qreal>(x1 - x0, 2), kRowHeight - 10), i);
+      rect->setPen(edge);
+      rect->setBrush(b.Info.FChanged ? changed : plain);
+      FScene->addItem(rect);
       if (FLinks && i > 0) {
         const TVelGanttBar& p = bars[i - 1];
         const qreal py = kAxisHeight + p.Row * kRowHeight + kRowHeight / 2.0;
@@ -132,7 +151,7 @@ bool TVelGanttView::viewportEvent(QEvent* e) {
 
 int TVelGanttView::BarAt(const QPointF& scenePos) const {
   for (QGraphicsItem* item : FScene->items(scenePos))
-    if (item->data(0).isValid()) return item->data(0).toInt();
+    if (const int index = BarIndex(item); index >= 0) return index;
   return -1;
 }
 
@@ -162,7 +181,7 @@ void TVelGanttView::mouseMoveEvent(QMouseEvent* e) {
     // The bar follows the mouse along its row.
     const QPointF p = mapToScene(e->pos());
     for (QGraphicsItem* item : FScene->items())
-      if (item->data(0).isValid() && item->data(0).toInt() == FDragging) item->setPos(p.x() - FDragFrom.x(), 0);
+      if (BarIndex(item) == FDragging) item->setPos(p.x() - FDragFrom.x(), 0);
   }
   QGraphicsView::mouseMoveEvent(e);
 }
