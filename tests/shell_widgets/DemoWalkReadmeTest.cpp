@@ -187,6 +187,9 @@ const TWalk kWalks[] = {
     {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
+    {"系统设计 → 数据关联, 字段映射 and 功能部署 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles"},
+    {"Data designs, elements and dictionaries from files", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataDesignsElementsAndDictionariesComeBackFromFiles"},
+    {"系统管理 → 更正定义 → 增加 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow"},
 };
 
 QString Source(const QString& path) {

@@ -522,6 +522,14 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-流水编号"), QStringLiteral("系统管理-更正定义"), QStringLiteral("系统管理-数据更正")},
                          {QStringLiteral("sys_sequenceno"), QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {}};
     s.back().Run = seedFunctionsOf(47);
+    // 48: the design functions that move layout entries, field mappings and
+    // data relations between suites as files; the items of a correction
+    // method as the related tab of 更正定义.
+    s << TVelUpgradeStep{48, "系统设计-功能部署, 系统设计-字段映射, 系统设计-数据关联, 系统管理-更正项目", {}, {},
+                         {QStringLiteral("系统设计-功能部署"), QStringLiteral("系统设计-字段映射"), QStringLiteral("系统设计-数据关联"),
+                          QStringLiteral("系统管理-更正项目")},
+                         {QStringLiteral("sys_deploy"), QStringLiteral("sys_mapping"), QStringLiteral("sys_relation")}, {}};
+    s.back().Run = seedFunctionsOf(48);
     return s;
   }();
   return steps;
