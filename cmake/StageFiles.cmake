@@ -21,3 +21,5 @@ file(COPY ${SRC}/data/demo/Resource/ DESTINATION ${STAGE}/Demo/资源文件)
 file(COPY ${SRC}/data/demo/Customization/ DESTINATION ${STAGE}/Demo/客户定制)
 # A package configuration and its design folder, for 系统设计 → 系统构建.
 file(COPY ${SRC}/data/demo/Design/ DESTINATION ${STAGE}/Demo/设计)
+# Definition files for the design functions' 装入 (数据元素).
+file(COPY ${SRC}/data/demo/Exchange/ DESTINATION ${STAGE}/Demo/交换)

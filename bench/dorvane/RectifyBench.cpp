@@ -1,14 +1,18 @@
 // 更正 of 10,000 workbook rows through the in-process business server
 // (RectifyData, one call and one transaction per row, the method's
 // statement checked and its values bound) beside the same bound UPDATEs run
-// directly through sqlite3, one transaction each, in the same run.
-// Rectify reports ratio_to_raw: its time over the direct one's (goal: 3 or
-// below). SQLite.
+// directly through sqlite3, one transaction each, in the same run: three
+// passes of each taken in turn. Rectify reports the medians and
+// ratio_to_raw, the median of its passes over the direct one's (goal: 3 or
+// below), with the load average beside them. SQLite.
 #include "BenchSqliteSuite.h"
 #include "../BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <vector>
 #include <sqlite3.h>
 
 namespace RectifyBench {
@@ -65,60 +69,90 @@ RectifySuite& TheSuite() {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-double RawSeconds = 0;
+const int Passes = 3;
 
-void RawUpdates(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(TheSuite().base.File.toUtf8().constData(), &db);
-  // The journal settings the business server's connections use.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE bench_cust SET sLevel = ? WHERE sCode = ?", -1, &st, nullptr);
-    for (int i = 1; i <= Rows; ++i) {
-      const QByteArray code = "C" + QByteArray::number(i);
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      sqlite3_bind_text(st, 1, "B", 1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(st);
-    RawSeconds = Seconds(start);
-  }
-  sqlite3_close(db);
-  state.counters["rows"] = Rows;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The one-minute load average, printed beside the figures: the machine is
+// shared, and a ratio taken under load says so.
+double LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  double load = 0;
+  f >> load;
+  return load;
+}
+
+// One pass of the direct UPDATEs, a transaction per row.
+double RawPass(sqlite3* db, const char* level) {
+  const auto start = Clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE bench_cust SET sLevel = ? WHERE sCode = ?", -1, &st, nullptr);
+  for (int i = 1; i <= Rows; ++i) {
+    const QByteArray code = "C" + QByteArray::number(i);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_text(st, 1, level, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(st);
+  return Seconds(start);
+}
+
+// One pass of RectifyData calls, a call per row; an empty text on success.
+QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, double& seconds) {
+  const auto start = Clock::now();
+  for (int i = 1; i <= Rows; ++i) {
+    TVelParameters row;
+    row.SetValue("sys_rectify_iRectifyId", s.method);
+    row.SetValue("sCode", "C" + QString::number(i));
+    row.SetValue("sLevel", level);
+    const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row.Str());
+    if (r.result != 1) return r.rststr.isEmpty() ? QStringLiteral("RectifyData failed") : r.rststr;
+  }
+  seconds = Seconds(start);
+  return QString();
+}
+
+// Passes of both, taken in turn in the same run; medians and their ratio.
 void Rectify(benchmark::State& state) {
   RectifySuite& s = TheSuite();
   const QVariant global = s.base.Global(s.token, {{U8("功能信息.功能名称"), U8("系统管理-数据更正")}});
-  double ours = 0;
+  sqlite3* db = nullptr;
+  sqlite3_open(s.base.File.toUtf8().constData(), &db);
+  // The journal settings the business server's connections use.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  std::vector<double> raw, ours;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    for (int i = 1; i <= Rows; ++i) {
-      TVelParameters row;
-      row.SetValue("sys_rectify_iRectifyId", s.method);
-      row.SetValue("sCode", "C" + QString::number(i));
-      row.SetValue("sLevel", "C");
-      const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row.Str());
-      if (r.result != 1) {
-        state.SkipWithError(r.rststr.toStdString().c_str());
+    for (int p = 0; p < Passes; ++p) {
+      raw.push_back(RawPass(db, p % 2 ? "A" : "B"));
+      double seconds = 0;
+      const QString error = OursPass(s, global, p % 2 ? U8("B") : U8("C"), seconds);
+      if (!error.isEmpty()) {
+        sqlite3_close(db);
+        state.SkipWithError(error.toStdString().c_str());
         return;
       }
+      ours.push_back(seconds);
     }
-    ours = Seconds(start);
   }
+  sqlite3_close(db);
+  const double rawMedian = Median(raw);
+  const double oursMedian = Median(ours);
   state.counters["rows"] = Rows;
-  state.counters["ratio_to_raw"] = RawSeconds > 0 ? ours / RawSeconds : 0;
+  state.counters["raw_median_ms"] = rawMedian * 1000;
+  state.counters["median_ms"] = oursMedian * 1000;
+  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+  state.counters["load_avg"] = LoadAverage();
 }
 
 }  // namespace RectifyBench
 
-BENCHMARK(RectifyBench::RawUpdates)->Unit(benchmark::kMillisecond)->Iterations(1)->Setup([](const benchmark::State&) {
+BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(1)->Setup([](const benchmark::State&) {
   RectifyBench::TheSuite();
 });
-BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -188,6 +188,9 @@ const TWalk kWalks[] = {
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
     {"小票打印机 without a port", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATillWithoutAPortPrinterPrintsPagesAndKeepsItsSalesmen"},
+    {"系统设计 → 数据关联, 字段映射 and 功能部署 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles"},
+    {"Data designs, elements and dictionaries from files", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataDesignsElementsAndDictionariesComeBackFromFiles"},
+    {"系统管理 → 更正定义 → 增加 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow"},
 };
 
 QString Source(const QString& path) {

@@ -194,6 +194,8 @@
 #include <functional>
 #include "suites/VelDemoRectifyFiles.h"
 #include "admin/widgets/sys_data_rectify_frm.h"
+#include "devtools/widgets/VelBaseExport.h"
+#include "statements/widgets/sys_child_maintain_frm.h"
 
 namespace {
 
@@ -6435,6 +6437,188 @@ TEST_P(DemoWalk, ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile) {
                   {WU("客户等级调整")})
                 .toString(),
             WU("UPDATE bas_customer SET sLevel = $sLevel WHERE sCode = $sCode"));
+}
+
+// 系统设计 → 数据关联, 字段映射 and 功能部署 as Admin: each 导出 → 全部
+// writes one file per relation, mapping or system; with the rows deleted,
+// 装入 of those files brings them back.
+TEST_P(DemoWalk, RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles) {
+  QTemporaryDir dir;
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
+  const auto wholeRange = [](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_export_range_config*>(o);
+    if (!form) return int(mrCancel);
+    form->rdo_all->setChecked(true);
+    return int(mrOk);
+  };
+  struct Case {
+    const char* path;
+    const char* file;
+    const char* table;
+    const char* keyColumn;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"系统设计\\数据关联", "数据关联-销售管理-数据对数据-sal_delivery-sal_order_line.txt", "sys_relation", "sRelName",
+       "销售管理-数据对数据-sal_delivery-sal_order_line"},
+      {"系统设计\\字段映射", "字段映射-销售管理-销售订单-生成应收-销售管理-应收明细-.txt", "sys_mapping", "sName",
+       "销售管理-销售订单-生成应收-销售管理-应收明细-"},
+      {"系统设计\\功能部署", "布局设计-演示功能.txt", "sys_deploy", "sSystem", "演示功能"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Tfrm_sys_maintain* window = Open("Admin", "admin1", c.path);
+    ASSERT_NE(window, nullptr);
+    const QString count = WU("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(WU(c.table), WU(c.keyColumn));
+    const int rows = Value(count, {WU(c.key)}).toInt();
+    ASSERT_GT(rows, 0);
+    FDialogs.Clear();
+    if (QString::fromUtf8(c.table) == WU("sys_deploy"))
+      FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_dlg_work_range_sel*>(o) ? int(mrOk) : int(mrCancel); });
+    else
+      FDialogs.QueueModal(wholeRange);
+    FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
+    FDialogs.QueueModal(runProgress);
+    EXPECT_TRUE(window->InvokeAction(WU("导出")));
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    const QString file = QDir(dir.path()).filePath(WU(c.file));
+    ASSERT_TRUE(QFile::exists(file));
+
+    Value(WU("DELETE FROM %1 WHERE %2 = ?").arg(WU(c.table), WU(c.keyColumn)), {WU(c.key)});
+    ASSERT_EQ(Value(count, {WU(c.key)}).toInt(), 0);
+    const int before = window->Grid()->Model()->rowCount();
+    FDialogs.Clear();
+    QueueFileChoice(file);
+    FDialogs.QueueModal(runProgress);
+    EXPECT_TRUE(window->InvokeAction(WU("装入")));
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(count, {WU(c.key)}).toInt(), rows);
+    EXPECT_EQ(window->Grid()->Model()->rowCount(), before + rows);
+    window->close();
+  }
+}
+
+// 系统设计 → 数据对象 → 导出 of the highlighted 编号规则 and 装入 of its file
+// (the changed caption and the deleted element come back); 数据元素 → 装入
+// of Demo/交换/数据元素-demo_exchange.txt adds its two elements; 演示功能 →
+// 数据字典 → 导出脚本 of 客户等级, its values deleted, 导入 brings them back.
+TEST_P(DemoWalk, DataDesignsElementsAndDictionariesComeBackFromFiles) {
+  QTemporaryDir dir;
+  const auto runProgress = DemoWalkExchangeFiles::RunProgress;
+  const auto highlight = [](TVELDBGrids* grid, const char* field, const char* value) {
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU(field)).toString() == WU(value)) {
+        grid->SelectRows({r - 1});
+        return true;
+      }
+    }
+    return false;
+  };
+
+  Tfrm_sys_maintain* datas = Open("Admin", "admin1", "系统设计\\数据对象");
+  ASSERT_NE(datas, nullptr);
+  ASSERT_TRUE(highlight(datas->Grid(), "sys_data_sDataName", "sys_sequenceno"));
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(datas->InvokeAction(WU("导出")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString design = QDir(dir.path()).filePath(WU("数据设计-sys_sequenceno.txt"));
+  ASSERT_TRUE(QFile::exists(design));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+  const QString elements = WU("SELECT COUNT(*) FROM sys_element WHERE sDataName = 'sys_sequenceno'");
+  const int elementCount = Value(elements).toInt();
+  Value(WU("UPDATE sys_data SET sCaption = ? WHERE sDataName = 'sys_sequenceno'"), {WU("旧标题")});
+  Value(WU("DELETE FROM sys_element WHERE sFullName = 'sys_sequenceno_sHint'"));
+  QueueFileChoice(design);
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(datas->InvokeAction(WU("装入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sCaption FROM sys_data WHERE sDataName = 'sys_sequenceno'")).toString(), WU("编号规则"));
+  EXPECT_EQ(Value(elements).toInt(), elementCount);
+  datas->close();
+
+  Tfrm_sys_maintain* items = Open("Admin", "admin1", "系统设计\\数据元素");
+  ASSERT_NE(items, nullptr);
+  const QString staged = VelTestStageDir() + WU("/Demo/交换/数据元素-demo_exchange.txt");
+  QueueFileChoice(QFile::exists(staged) ? staged : VelTestSourceDir() + WU("/data/demo/Exchange/数据元素-demo_exchange.txt"));
+  FDialogs.QueueModal(runProgress);
+  const int before = items->Grid()->Model()->rowCount();
+  EXPECT_TRUE(items->InvokeAction(WU("装入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_element WHERE sDataName = 'demo_exchange'")).toInt(), 2);
+  EXPECT_EQ(items->Grid()->Model()->rowCount(), before + 2);
+  items->close();
+
+  Tfrm_sys_maintain* dics = Open("Admin", "admin1", "演示功能\\数据字典");
+  ASSERT_NE(dics, nullptr);
+  ASSERT_TRUE(highlight(dics->Grid(), "sys_datadic_sName", "客户等级"));
+  FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(dir.path()));
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(dics->InvokeAction(WU("导出脚本")));
+  const QString dic = QDir(dir.path()).filePath(WU("数据字典-客户等级.txt"));
+  ASSERT_TRUE(QFile::exists(dic));
+  const QString values = WU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?");
+  ASSERT_EQ(Value(values, {WU("客户等级")}).toInt(), 3);
+  Value(WU("DELETE FROM sys_datadic_desc WHERE sDataDicName = ?"), {WU("客户等级")});
+  QueueFileChoice(dic);
+  FDialogs.QueueModal(runProgress);
+  EXPECT_TRUE(dics->InvokeAction(WU("导入")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(values, {WU("客户等级")}).toInt(), 3);
+}
+
+// 系统管理 → 更正定义 as Admin: 增加 files a new method through its form;
+// on its tab 更正项目, 增加 files an item of that method; 数据更正 then
+// offers the method in its tree.
+TEST_P(DemoWalk, ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统管理\\更正定义");
+  ASSERT_NE(window, nullptr);
+  // The record form answered with these values and 确定.
+  const auto queueForm = [this](QVector<QPair<QString, QVariant>> values) {
+    FDialogs.QueueModal([values](QObject* o) {
+      auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
+      EXPECT_NE(d, nullptr);
+      if (!d) return int(mrCancel);
+      for (const auto& v : values) d->InputEditor()->SetValue(v.first, v.second);
+      d->ConfirmButton()->click();
+      return int(mrCancel);
+    });
+  };
+  queueForm({{WU("sName"), WU("客户改名")}, {WU("sFieldName"), WU("sCode,sName")}});
+  EXPECT_TRUE(window->InvokeAction(WU("增加")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const qint64 method = Value(WU("SELECT rid FROM sys_rectify WHERE sName = ?"), {WU("客户改名")}).toLongLong();
+  ASSERT_GT(method, 0);
+  TVELDBGrids* grid = window->Grid();
+  for (int r = 1; r <= grid->_RowCount(); ++r) {
+    grid->Set_Row(r);
+    if (grid->GetFieldValue(WU("sys_rectify_sName")).toString() == WU("客户改名")) break;
+  }
+  ASSERT_EQ(grid->GetFieldValue(WU("sys_rectify_sName")).toString(), WU("客户改名"));
+  TVelRelFunctionManager* rel = window->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  ASSERT_EQ(rel->PageControl()->tabText(0), WU("更正项目"));
+  rel->SetActiveIndex(0);
+  window->GridCellClick();
+  auto* pane = dynamic_cast<Tfrm_sys_child_maintain*>(rel->OpenedForm(0));
+  ASSERT_NE(pane, nullptr);
+  queueForm({{WU("sItemName"), WU("改名")},
+             {WU("orderno"), 10},
+             {WU("sSqlString"), WU("UPDATE bas_customer SET sName = $sName WHERE sCode = $sCode")}});
+  pane->DoButtonClick(nullptr, WU("增加"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sItemName FROM sys_rectify_detail WHERE iRectifyId = ?"), {method}).toString(), WU("改名"));
+  EXPECT_EQ(pane->Grid()->_RowCount(), 1);
+  window->close();
+
+  auto* rectify = qobject_cast<Tfrm_sys_data_rectify*>(OpenAny("Admin", "admin1", "系统管理\\数据更正"));
+  ASSERT_NE(rectify, nullptr);
+  QTreeWidgetItem* root = rectify->tvItems->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  QStringList methods;
+  for (int i = 0; i < root->childCount(); ++i) methods << root->child(i)->text(0);
+  EXPECT_TRUE(methods.contains(WU("客户改名"))) << methods.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "platform/ado/VelConnection.h"
 #include "platform/ado/VelSqlTranslator.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace VelSysMaintainImpl {
 
 QString M(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -22,6 +25,30 @@ bool IsWord(const TVelSqlToken& t, std::initializer_list<const char*> words) {
   return false;
 }
 
+// A statement's check depends on its text alone, and a workbook sends the
+// same few statements once per row: the outcome ("" when it may run, else
+// the refusal) is kept per text. Bounded: a full cache starts again.
+QString CheckedStatement(const QString& Sql, bool AccessDates) {
+  static QMutex lock;
+  static QHash<QString, QString> outcomes;
+  const QString key = (AccessDates ? QStringLiteral("A:") : QStringLiteral("P:")) + Sql;
+  {
+    QMutexLocker locker(&lock);
+    const auto it = outcomes.constFind(key);
+    if (it != outcomes.constEnd()) return it.value();
+  }
+  QString outcome;
+  try {
+    VelCheckRectifyStatement(Sql, AccessDates);
+  } catch (const EVelError& e) {
+    outcome = e.Message().isEmpty() ? M("语句不能执行。") : e.Message();
+  }
+  QMutexLocker locker(&lock);
+  if (outcomes.size() >= 512) outcomes.clear();
+  outcomes.insert(key, outcome);
+  return outcome;
+}
+
 // One spreadsheet row: the items of the definition in order, each changing
 // at least one row; the call's transaction undoes them all on a refusal.
 void RectifyData(TVelCallContext& c) {
@@ -29,26 +56,26 @@ void RectifyData(TVelCallContext& c) {
   const QString idText = c.SessionText(QStringLiteral("sys_rectify_iRectifyId")).trimmed();
   bool ok = false;
   const qint64 id = idText.toLongLong(&ok);
-  const TVelRecordsetPtr definition =
-      ok ? c.Query(QStringLiteral("SELECT rid, sName FROM sys_rectify WHERE rid = ?"), {id}) : TVelRecordsetPtr();
-  if (!definition || definition->IsEmpty()) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
-  const QString name = definition->TextAt(0, 1);
-  const TVelRecordsetPtr items = c.Query(
-      QStringLiteral("SELECT sItemName, sSqlString FROM sys_rectify_detail WHERE iRectifyId = ? ORDER BY orderno, rid"), {id});
-  if (!items || items->IsEmpty()) throw EVelError(M("更正方法“%1”没有定义更正项目。").arg(name));
+  // The method and its items in one read: a method without items gives
+  // one row with empty item columns.
+  const TVelRecordsetPtr items =
+      ok ? c.Query(QStringLiteral("SELECT r.sName, d.sItemName, d.sSqlString, d.rid FROM sys_rectify r "
+                                  "LEFT JOIN sys_rectify_detail d ON d.iRectifyId = r.rid WHERE r.rid = ? ORDER BY d.orderno, d.rid"),
+                   {id})
+         : TVelRecordsetPtr();
+  if (!items || items->IsEmpty()) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
+  const QString name = items->TextAt(0, 0);
+  if (items->IsNullAt(0, 3)) throw EVelError(M("更正方法“%1”没有定义更正项目。").arg(name));
   const bool access = !c.IsPostgreSQL();
   // The row's values alone fill the placeholders: never the caller's
   // global set, never spliced into the text.
   TVelBindSources sources;
   sources.Session = &c.Session;
   for (int i = 0; i < items->RecordCount(); ++i) {
-    const QString item = items->TextAt(i, 0);
-    const QString sql = items->TextAt(i, 1).trimmed();
-    try {
-      VelCheckRectifyStatement(sql, access);
-    } catch (const EVelError& e) {
-      throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, e.Message()));
-    }
+    const QString item = items->TextAt(i, 1);
+    const QString sql = items->TextAt(i, 2).trimmed();
+    const QString refusal = CheckedStatement(sql, access);
+    if (!refusal.isEmpty()) throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, refusal));
     const TVelBoundSql bound = VelSqlBind(sql, sources, access);
     if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
   }

@@ -525,6 +525,14 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 48: indexes for the look-ups of a function's logic and of a data
     // design's elements that ignore capitals (the upgrade adds them).
     s << TVelUpgradeStep{48, "ix_sys_element_data_ci, ix_sys_logic_function_ci", {}, {}, {}, {}, {}};
+    // 49: the design functions that move layout entries, field mappings and
+    // data relations between suites as files; the items of a correction
+    // method as the related tab of 更正定义.
+    s << TVelUpgradeStep{49, "系统设计-功能部署, 系统设计-字段映射, 系统设计-数据关联, 系统管理-更正项目", {}, {},
+                         {QStringLiteral("系统设计-功能部署"), QStringLiteral("系统设计-字段映射"), QStringLiteral("系统设计-数据关联"),
+                          QStringLiteral("系统管理-更正项目")},
+                         {QStringLiteral("sys_deploy"), QStringLiteral("sys_mapping"), QStringLiteral("sys_relation")}, {}};
+    s.back().Run = seedFunctionsOf(49);
     return s;
   }();
   return steps;

@@ -36,7 +36,26 @@ QSet<QString> UsableFunctions(TVelCallContext& c) {
 }
 
 bool CanUseFunction(TVelCallContext& c, const QString& functionName) {
-  return UsableFunctions(c).contains(functionName.trimmed().toLower());
+  // The same rule as UsableFunctions, asked of the one function: a call
+  // checks a single name, and reading the whole catalogue for it cost more
+  // than most calls' own work.
+  const QString name = functionName.trimmed();
+  const QString key = name.toLower();
+  auto named = [&key](const TVelRecordsetPtr& rs) {
+    for (rs->First(); !rs->Eof(); rs->Next())
+      if (rs->AsString(0).toLower() == key) return true;
+    return false;
+  };
+  if (!named(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
+                     {name, QStringLiteral("否"), c.User.Level})))
+    return false;
+  if (c.User.Level >= ulAdmin) return true;
+  if (!named(c.Query(QStringLiteral("SELECT sFunction FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"), {name})))
+    return true;
+  return named(c.Query(
+      QStringLiteral("SELECT d.sFunction FROM sys_deploy d JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) "
+                     "WHERE lower(d.sFunction) = lower(?) AND d.iLevel <> 0 AND lower(g.sUserName) = lower(?)"),
+      {name, c.User.UserName}));
 }
 
 void RequireFunction(TVelCallContext& c, const QString& functionName) {
