@@ -187,6 +187,8 @@ const TWalk kWalks[] = {
     {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
+    {"人事管理 → 工资期间 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheDemoSalaryMonthBeforeLastIsClosed"},
+    {"人事管理 → 工资清单 → 装入 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.BonusesAndDeductionsAreLoadedIntoTheSalaryList"},
 };
 
 QString Source(const QString& path) {

@@ -131,6 +131,16 @@ TModel Model(TVelCallContext& c) {
 
 namespace VelSlmSalary {
 
+QString PeriodText(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
+  using VelSlmSalaryImpl::ST;
+  TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
+  if (!periodRow->IsEmpty()) {
+    periodRow->First();
+    if (!periodRow->AsString(0).trimmed().isEmpty()) return periodRow->AsString(0).trimmed();
+  }
+  return ST("%1年%2期").arg(PeriodYear, PeriodNo);
+}
+
 void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
   using VelSlmSalaryImpl::ST;
   // A salary period is a business period; it is open until 工资期间 marks it 已结账.
@@ -201,12 +211,7 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
   for (rows->First(); !rows->Eof(); rows->Next())
     stored[rows->AsString(1)].insert(rows->AsString(2).trimmed(),
                   {rows->AsInteger(0), rows->AsFloat(3), rows->AsString(4), rows->AsString(5).trimmed()});
-  TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
-  QString period = ST("%1年%2期").arg(PeriodYear, PeriodNo);
-  if (!periodRow->IsEmpty()) {
-    periodRow->First();
-    if (!periodRow->AsString(0).trimmed().isEmpty()) period = periodRow->AsString(0).trimmed();
-  }
+  const QString period = PeriodText(c, PeriodYear, PeriodNo);
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   // Where each slot's value comes from, looked up once: an employee
   // column, an attendance value or a stored item.
@@ -566,7 +571,11 @@ QVector<TVelTableWriter> Writers() {
     TVelRecordsetPtr employee = c.Query(ST("SELECT sEmpName, sDept FROM emp_employee WHERE sEmpCode = ?"), {code});
     if (employee->IsEmpty()) throw EVelError(ST("员工“%1”不存在。").arg(code));
     employee->First();
-    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ? WHERE rid = ?"), {employee->AsString(0), employee->AsString(1), write.Rid});
+    // The employee's name and department and the period's name as the run
+    // writes them, whatever the sheet said: the list shows one row per
+    // employee and period.
+    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ?, sPeriod = ? WHERE rid = ?"),
+           {employee->AsString(0), employee->AsString(1), PeriodText(c, year, no), write.Rid});
     Run(c, year, no, {code}, {}, {{item, VelRoundHalfEven(amount, 2)}});
   };
   // A day generated again replaces the kind stored for it.
