@@ -143,5 +143,20 @@ QStringList VelWriteDemoImportFiles(const QString& Folder) {
       db->ExecuteNative(DmText("INSERT INTO \"商品 \"\"样品\"\"\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), row);
   }
   written << DmText("商品.mdb");
+
+  // Last month's 奖金 and 其他扣款 of 李娜 and 赵敏 in the layout of
+  // 人事管理 → 工资清单 (one column per item) for its 装入.
+  const QDate lastMonth = QDate::currentDate().addMonths(-1);
+  TDemoSheet salary;
+  salary.Captions = QStringList{DmText("工号"), DmText("姓名"), DmText("部门"), DmText("年度"), DmText("期间"), DmText("奖金"), DmText("其他扣款")};
+  salary.Types = {TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString, TVelFieldType::ftWideString,
+                  TVelFieldType::ftWideString, TVelFieldType::ftFloat,      TVelFieldType::ftFloat};
+  const QString year = lastMonth.toString(QStringLiteral("yyyy")), no = lastMonth.toString(QStringLiteral("MM"));
+  salary.Rows = {
+      {DmText("E002"), DmText("李娜"), DmText("门店"), year, no, 300, 50},
+      {DmText("E004"), DmText("赵敏"), DmText("门店"), year, no, 200, 20},
+  };
+  WriteDemoSheet(dir.filePath(DmText("工资-奖金扣款.xlsx")), salary);
+  written << DmText("工资-奖金扣款.xlsx");
   return written;
 }

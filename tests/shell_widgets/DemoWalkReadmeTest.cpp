@@ -191,6 +191,8 @@ const TWalk kWalks[] = {
     {"系统设计 → 数据关联, 字段映射 and 功能部署 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles"},
     {"Data designs, elements and dictionaries from files", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataDesignsElementsAndDictionariesComeBackFromFiles"},
     {"系统管理 → 更正定义 → 增加 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow"},
+    {"人事管理 → 工资期间 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheDemoSalaryMonthBeforeLastIsClosed"},
+    {"人事管理 → 工资清单 → 装入 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.BonusesAndDeductionsAreLoadedIntoTheSalaryList"},
 };
 
 QString Source(const QString& path) {

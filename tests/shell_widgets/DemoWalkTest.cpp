@@ -1624,32 +1624,7 @@ TEST_P(DemoWalk, QuotationLinesImportIntoOneQuotation) {
   ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
   const QString file = dir.filePath(WU("报价单-三行.xlsx"));
   int questions = 0;
-  const auto press = [&](bool overwrite) {
-    FDialogs.QueueModal([&, overwrite](QObject* o) {
-      auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
-      EXPECT_NE(loader, nullptr);
-      if (!loader) return int(mrCancel);
-      loader->OpenFile(file);
-      EXPECT_EQ(loader->Grid()->_RowCount(), 3);
-      if (overwrite)
-        FDialogs.QueueModal([&](QObject* b) {
-          auto* box = qobject_cast<Tfrm_sys_message_box*>(b);
-          EXPECT_NE(box, nullptr);
-          if (!box) return int(mrCancel);
-          ++questions;
-          EXPECT_EQ(box->MessageLabel->text(), WU("当前记录已经存在，是否需要覆盖？"));
-          box->NoMoreCheck->setChecked(true);
-          box->YesButton->click();
-          return box->result();
-        });
-      loader->LoadButton()->click();
-      EXPECT_EQ(loader->Grid()->_RowCount(), 0);
-      return int(mrCancel);
-    });
-    QToolButton* button = window->ButtonManager()->Button(WU("装入"));
-    ASSERT_NE(button, nullptr);
-    button->click();
-  };
+  const auto press = [&](bool overwrite) { LoadEveryLine(FDialogs, *window, file, 3, overwrite, questions); };
   press(false);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 3);
   EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT vid) FROM sal_quote WHERE sBillNo = 'BJ-009'")).toInt(), 1);
@@ -4596,7 +4571,7 @@ TEST_P(DemoWalk, SalariesOfAPeriodAreComputedByTheServer) {
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_salary")).toInt(), 63);
   EXPECT_DOUBLE_EQ(amount("E001", "实发工资"), 7095.2);
-  Conn().Execute(WU("INSERT INTO slm_period (sPeriodYear, sPeriodNo, sStatus) VALUES (?, ?, ?)"), {year, no, WU("已结账")});
+  Conn().Execute(WU("UPDATE slm_period SET sStatus = ? WHERE sPeriodYear = ? AND sPeriodNo = ?"), {WU("已结账"), year, no});
   FDialogs.Clear();
   QueuePeriodChoice(FDialogs, "工资计算", year, no);
   ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
@@ -6285,20 +6260,13 @@ TEST_P(DemoWalk, SalaryCalendarDaysAndAnEmployeeTakenBack) {
 // pieces (amounts rounded to cents), the Friday's stay; 计件定额 prices the
 // rows from 计件定额 and stops at a row without a quota when answered 否.
 TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
-  const QDate friday = QDate::currentDate().addDays(5 - QDate::currentDate().dayOfWeek()), saturday = friday.addDays(1);
+  // The demo's pieces: 张伟 on last month's first Friday and Saturday, 李娜
+  // on that Saturday, each at coefficient 1.
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  const QDate friday = month.addDays((5 - month.dayOfWeek() + 7) % 7), saturday = month.addDays((6 - month.dayOfWeek() + 7) % 7);
   for (const auto& [day, type] : {std::pair<QDate, const char*>{friday, "正常"}, {saturday, "周末"}})
     Conn().Execute(WU("INSERT INTO slm_calendar (dTrxDate, sType) VALUES (?, ?)"), {day.toString(Qt::ISODate), WU(type)});
-  const struct {
-    const char* code;
-    const char* name;
-    QDate day;
-    const char* item;
-    const char* process;
-    double qty, price;
-  } pieces[] = {{"E003", "张伟", friday, "书架", "组装", 10, 2.5}, {"E003", "张伟", saturday, "书架", "组装", 3, 2.345}, {"E002", "李娜", saturday, "书桌", "打磨", 4, 1.5}};
-  for (const auto& p : pieces)
-    Conn().Execute(WU("INSERT INTO slm_piece (sEmpCode, sEmpName, dTrxDate, sItemName, sProcName, nQty, nPrice, nCoefficient, mAmt) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                   {WU(p.code), WU(p.name), p.day.toString(Qt::ISODate), WU(p.item), WU(p.process), p.qty, p.price, p.qty * p.price});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_piece WHERE dTrxDate = ? AND nCoefficient = 1"), {saturday.toString(Qt::ISODate)}).toInt(), 2);
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\计件记录");
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
@@ -6619,6 +6587,80 @@ TEST_P(DemoWalk, ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow) {
   QStringList methods;
   for (int i = 0; i < root->childCount(); ++i) methods << root->child(i)->text(0);
   EXPECT_TRUE(methods.contains(WU("客户改名"))) << methods.join(u'|').toStdString();
+}
+
+// 人事管理 → 工资期间 as demo: last month open, the month before closed;
+// 工资清单 → 工资计算 for the closed month is refused.
+TEST_P(DemoWalk, TheDemoSalaryMonthBeforeLastIsClosed) {
+  const QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+  const auto period = [&](int back) {
+    TVelRecordsetPtr rs = Conn().Query(WU("SELECT sPeriodYear, sPeriodNo FROM sys_period WHERE dBeginDate = ?"), {month.addMonths(-back).toString(Qt::ISODate)});
+    if (rs->IsEmpty()) return QStringList();
+    rs->First();
+    return QStringList{rs->AsString(0), rs->AsString(1)};
+  };
+  const QStringList last = period(1), before = period(2);
+  ASSERT_EQ(last.size(), 2);
+  ASSERT_EQ(before.size(), 2);
+  const auto status = [&](const QStringList& p) {
+    return Value(WU("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {p[0], p[1]}).toString();
+  };
+  EXPECT_EQ(status(last), WU("未结账"));
+  EXPECT_EQ(status(before), WU("已结账"));
+  Tfrm_sys_maintain* periods = Open("demo", "demo01", "人事管理\\工资期间");
+  ASSERT_NE(periods, nullptr);
+  EXPECT_EQ(periods->Grid()->Model()->rowCount(), 2);
+  auto* window = dynamic_cast<Tfrm_slm_salary_mtn*>(Open("demo", "demo01", "人事管理\\工资清单"));
+  ASSERT_NE(window, nullptr);
+  FDialogs.Clear();
+  QueuePeriodChoice(FDialogs, "工资计算", before[0], before[1]);
+  ASSERT_TRUE(window->InvokeAction(WU("工资计算")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("工资期间“%1年%2期”已经结账，不能修改工资。").arg(before[0], before[1])});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM slm_salary")).toInt(), 0);
+}
+
+// 人事管理 → 工资清单 → 装入 as demo: 工资-奖金扣款.xlsx (last month's 奖金
+// and 其他扣款 of 李娜 and 赵敏) → 装入: both lines stored, their rows in the
+// list with 实发工资 computed; again → "当前记录已经存在，是否需要覆盖？" → 是
+// with 不再提示: one question for the four records.
+TEST_P(DemoWalk, BonusesAndDeductionsAreLoadedIntoTheSalaryList) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  auto* window = dynamic_cast<Tfrm_slm_salary_mtn*>(Open("demo", "demo01", "人事管理\\工资清单"));
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_NO_THROW(VelWriteDemoImportFiles(dir.path()));
+  const QString file = dir.filePath(WU("工资-奖金扣款.xlsx"));
+  int questions = 0;
+  const auto press = [&](bool overwrite) {
+    FDialogs.Clear();
+    LoadEveryLine(FDialogs, *window, file, 2, overwrite, questions, [](Tfrm_sys_data_loader& loader) {
+      EXPECT_GE(loader.Grid()->ColumnByField(WU("slm_salary_mAmt_其他扣款")), 0);
+    });
+  };
+  const auto amount = [&](const char* emp, const char* item) {
+    return Value(WU("SELECT mAmt FROM slm_salary WHERE sEmpCode = ? AND sItem = ? AND sPeriodYear = ? AND sPeriodNo = ?"),
+                 {WU(emp), WU(item), last.Year, last.No})
+        .toDouble();
+  };
+  press(false);
+  EXPECT_EQ(questions, 0);
+  EXPECT_DOUBLE_EQ(amount("E002", "奖金"), 300.0);
+  EXPECT_DOUBLE_EQ(amount("E002", "其他扣款"), 50.0);
+  EXPECT_DOUBLE_EQ(amount("E004", "奖金"), 200.0);
+  EXPECT_DOUBLE_EQ(amount("E002", "应发工资"), 5200.0 + amount("E002", "全勤奖") + 300 - amount("E002", "迟到扣款") - 50);
+  EXPECT_DOUBLE_EQ(amount("E002", "实发工资"), amount("E002", "应发工资") - amount("E002", "社保") - amount("E002", "个税"));
+  TVELDBGrids* grid = window->Grid();
+  ASSERT_EQ(grid->Model()->rowCount(), 2);
+  grid->Set_Row(1);
+  EXPECT_EQ(grid->GetFieldValue(WU("slm_salary_sEmpCode")).toString(), WU("E002"));
+  EXPECT_DOUBLE_EQ(grid->GetFieldValue(WU("slm_salary_mAmt_实发工资")).toDouble(), amount("E002", "实发工资"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sPeriod) FROM slm_salary")).toInt(), 1);
+
+  press(true);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(grid->Model()->rowCount(), 2) << "the rows replaced, not added";
+  EXPECT_DOUBLE_EQ(amount("E004", "其他扣款"), 20.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dorvane/schema/VelSeedGenerator.h"
 
 #include "base/VelClock.h"
+#include "base/VelRound.h"
 #include "base/VelError.h"
 #include "core/VelAttendanceRules.h"
 #include "core/VelTableSchema.h"
@@ -268,6 +269,26 @@ void WeekSchedule(TVelConnection& c, const TVelTableSchema& schema, const QJsonO
   }
 }
 
+// Piece records of the month "monthsBack" before the build day: "week" and
+// "weekday" (Monday 1) name the day (the week-th such weekday of that
+// month), the amount is quantity × price × coefficient to the cent; the
+// other values go in as written.
+void PieceRecords(TVelConnection& c, const QJsonObject& spec) {
+  const QDate first = MonthStart(spec.value(S("monthsBack")).toInt(1));
+  for (const QJsonValue& v : spec.value(S("rows")).toArray()) {
+    QVariantMap values = v.toObject().toVariantMap();
+    const int weekday = values.take(S("weekday")).toInt(), week = values.take(S("week")).toInt();
+    if (weekday < 1 || weekday > 7 || week < 1 || week > 4) throw EVelError(S("种子数据中计件记录的日期不正确。"));
+    const QDate day = first.addDays((weekday - first.dayOfWeek() + 7) % 7 + 7 * (week - 1));
+    values.insert(S("dTrxDate"), day.toString(Qt::ISODate));
+    if (!values.contains(S("nCoefficient"))) values.insert(S("nCoefficient"), 1);
+    values.insert(S("mAmt"), VelRoundHalfEven(values.value(S("nQty")).toDouble() * values.value(S("nPrice")).toDouble() *
+                                                  values.value(S("nCoefficient")).toDouble(),
+                                              2));
+    VelSuiteBuilder::InsertRow(c, S("slm_piece"), values);
+  }
+}
+
 }  // namespace VelSeedGeneratorImpl
 
 void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
@@ -275,6 +296,7 @@ void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table
   // Work calendars and schedules go into the suite's own tables.
   if (table == S("atm_calendar") && spec.value(S("generator")).toString() == S("单位日历")) return WorkCalendars(connection, spec);
   if (table == S("atm_schedule") && spec.value(S("generator")).toString() == S("员工排班")) return EmployeeSchedules(connection, spec);
+  if (table == S("slm_piece") && spec.value(S("generator")).toString() == S("计件记录")) return PieceRecords(connection, spec);
   const std::unique_ptr<TVelTableSchema> schema = VelDesignedTables::DesignedSchema(connection, table);
   if (!schema) throw EVelError(S("种子数据中要生成的表 %1 没有数据定义。").arg(table));
   VelDesignedTables::EnsureTable(connection, table);

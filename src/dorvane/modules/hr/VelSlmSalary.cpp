@@ -131,6 +131,16 @@ TModel Model(TVelCallContext& c) {
 
 namespace VelSlmSalary {
 
+QString PeriodText(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
+  using VelSlmSalaryImpl::ST;
+  TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
+  if (!periodRow->IsEmpty()) {
+    periodRow->First();
+    if (!periodRow->AsString(0).trimmed().isEmpty()) return periodRow->AsString(0).trimmed();
+  }
+  return ST("%1年%2期").arg(PeriodYear, PeriodNo);
+}
+
 void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo) {
   using VelSlmSalaryImpl::ST;
   // A salary period is a business period; it is open until 工资期间 marks it 已结账.
@@ -195,18 +205,30 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
     double Amt = 0;
     QString OrderNo, Mode;
   };
-  QHash<QString, QHash<QString, TStored>> stored;  // employee → item → row
+  // The stored rows of each employee, one place per item in m.Items' order.
+  QHash<QString, int> itemAt;
+  for (int i = 0; i < m.Items.size(); ++i) itemAt.insert(m.Items[i].Name, i);
+  QHash<QString, QVector<TStored>> stored;  // employee → the items' rows
   TVelRecordsetPtr rows = c.Query(ST("SELECT rid, sEmpCode, sItem, mAmt, sOrderNo, sCalcMode FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"),
                                   {PeriodYear, PeriodNo});
-  for (rows->First(); !rows->Eof(); rows->Next())
-    stored[rows->AsString(1)].insert(rows->AsString(2).trimmed(),
-                  {rows->AsInteger(0), rows->AsFloat(3), rows->AsString(4), rows->AsString(5).trimmed()});
-  TVelRecordsetPtr periodRow = c.Query(ST("SELECT sPeriodDescr FROM sys_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
-  QString period = ST("%1年%2期").arg(PeriodYear, PeriodNo);
-  if (!periodRow->IsEmpty()) {
-    periodRow->First();
-    if (!periodRow->AsString(0).trimmed().isEmpty()) period = periodRow->AsString(0).trimmed();
+  {
+    QString lastCode;
+    QVector<TStored>* mineRows = nullptr;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      const int at = itemAt.value(rows->AsString(2).trimmed(), -1);
+      if (at < 0) continue;  // not an item of the run
+      const QString code = rows->AsString(1);
+      if (!mineRows || code != lastCode) {
+        lastCode = code;
+        QVector<TStored>& slot = stored[code];
+        if (slot.isEmpty()) slot.resize(m.Items.size());
+        mineRows = &slot;
+      }
+      (*mineRows)[at] = {rows->AsInteger(0), rows->AsFloat(3), rows->AsString(4), rows->AsString(5).trimmed()};
+    }
   }
+  rows.reset();
+  const QString period = PeriodText(c, PeriodYear, PeriodNo);
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   // Where each slot's value comes from, looked up once: an employee
   // column, an attendance value or a stored item.
@@ -230,12 +252,34 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
                                       {PeriodYear, PeriodNo});
     for (pieces->First(); !pieces->Eof(); pieces->Next()) attendance[pieces->AsString(0)].insert(kPieceAmount, pieces->AsFloat(1));
   }
+  // The stored amounts that change alone (order and mode as they are),
+  // written a block at a time.
+  QVector<QPair<qint64, double>> amounts;
+  const auto writeAmounts = [&] {
+    if (amounts.isEmpty()) return;
+    QString cases;
+    QStringList marks;
+    QVariantList values;
+    for (const auto& [rid, amt] : std::as_const(amounts)) {
+      cases += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+      values << rid << amt;
+    }
+    values << c.User.UserName << stamp.left(10) << stamp;
+    for (const auto& written : std::as_const(amounts)) {
+      marks << QStringLiteral("?");
+      values << written.first;
+    }
+    c.Exec(ST("UPDATE slm_salary SET mAmt = CASE rid%1 END, hModifier = ?, hMDate = ?, hSysTime = ? WHERE rid IN (%2)")
+               .arg(cases, marks.join(QLatin1Char(','))),
+           values);
+    amounts.clear();
+  };
+  const QVector<TStored> none(m.Items.size());
   int done = 0;
   for (employees->First(); !employees->Eof(); employees->Next()) {
     const QString code = employees->AsString(0), name = employees->AsString(1), dept = employees->AsString(2);
     const auto mineAt = stored.constFind(code);
-    const QHash<QString, TStored> none;
-    const QHash<QString, TStored>& mine = mineAt == stored.cend() ? none : *mineAt;
+    const QVector<TStored>& mine = mineAt == stored.cend() ? none : *mineAt;
     const auto attendanceAt = attendance.constFind(code);
     QVector<double> slotValues(m.Slots.Names.size(), 0.0);
     for (int i = 0; i < m.Slots.Names.size(); ++i) {
@@ -244,13 +288,14 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
         slotValues[i] = employees->AsFloat(from.Field);
       else if (!from.Attendance.isEmpty())
         slotValues[i] = attendanceAt == attendance.cend() ? 0.0 : attendanceAt->value(from.Attendance, 0.0);
-      else
-        slotValues[i] = mine.value(m.Slots.Names[i]).Amt;
+      else if (const int at = itemAt.value(m.Slots.Names[i], -1); at >= 0)
+        slotValues[i] = mine[at].Amt;
     }
-    for (const TItem& item : m.Items) {
+    for (int at = 0; at < m.Items.size(); ++at) {
+      const TItem& item = m.Items[at];
       const int slot = m.Slots.Index.value(item.Name);
       if (!isChosen(item.Name)) continue;
-      const TStored was = mine.value(item.Name);
+      const TStored& was = mine[at];
       const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : Manual.value(item.Name, was.Amt);
       slotValues[slot] = amt;
       if (was.Rid == 0) {
@@ -258,13 +303,17 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
                   "hOwner, hCreater, hCDate, hSysTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {code, name, dept, period, PeriodYear, PeriodNo, item.Name, item.OrderNo, item.Mode, amt, c.User.UserName, c.User.UserName,
                 stamp.left(10), stamp});
-      } else if (was.Amt != amt || was.OrderNo != item.OrderNo || was.Mode != item.Mode) {
+      } else if (was.OrderNo != item.OrderNo || was.Mode != item.Mode) {
         c.Exec(ST("UPDATE slm_salary SET mAmt = ?, sOrderNo = ?, sCalcMode = ?, hModifier = ?, hMDate = ?, hSysTime = ? WHERE rid = ?"),
                {amt, item.OrderNo, item.Mode, c.User.UserName, stamp.left(10), stamp, was.Rid});
+      } else if (was.Amt != amt) {
+        amounts << qMakePair(was.Rid, amt);
+        if (amounts.size() >= 400) writeAmounts();
       }
     }
     ++done;
   }
+  writeAmounts();
   return done;
 }
 
@@ -368,13 +417,13 @@ void CalcSalary(TVelCallContext& c) {
     if (!line.trimmed().isEmpty()) items << line.trimmed();
   const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
   // One employee (a hand-over row): the salary list's wide row of that
-  // employee; the whole period: every stored row of it.
+  // employee; the whole period: the period's wide rows, one per employee.
   if (!code.isEmpty()) return AnswerWide(c, TRowKey{code, year, no});
-  const TVelTableColumns cols = VelDataTables::Columns(c, QStringLiteral("slm_salary"));
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? "
-                                  "ORDER BY slm_salary.sEmpCode, slm_salary.sOrderNo, slm_salary.sItem")
-                       .arg(VelDataTables::PrefixedSelectList(cols)),
-                   {year, no}));
+  const TWideSelect w = WideSelect(c, [](const QString& f) { return QStringLiteral("slm_salary.") + f; });
+  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? GROUP BY %2 "
+                                  "ORDER BY slm_salary.sEmpCode")
+                       .arg(w.Select, w.GroupBy),
+                   w.Params + QVariantList{year, no}));
   // How many employees were computed.
   c.Result.rstno = done;
 }
@@ -566,7 +615,11 @@ QVector<TVelTableWriter> Writers() {
     TVelRecordsetPtr employee = c.Query(ST("SELECT sEmpName, sDept FROM emp_employee WHERE sEmpCode = ?"), {code});
     if (employee->IsEmpty()) throw EVelError(ST("员工“%1”不存在。").arg(code));
     employee->First();
-    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ? WHERE rid = ?"), {employee->AsString(0), employee->AsString(1), write.Rid});
+    // The employee's name and department and the period's name as the run
+    // writes them, whatever the sheet said: the list shows one row per
+    // employee and period.
+    c.Exec(ST("UPDATE slm_salary SET sEmployee = ?, sDept = ?, sPeriod = ? WHERE rid = ?"),
+           {employee->AsString(0), employee->AsString(1), PeriodText(c, year, no), write.Rid});
     Run(c, year, no, {code}, {}, {{item, VelRoundHalfEven(amount, 2)}});
   };
   // A day generated again replaces the kind stored for it.

@@ -35,6 +35,8 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
         const QHash<QString, double>& Manual = {});
 // Raises "工资期间“%1年%2期”不存在。" or "…已经结账，不能修改工资。".
 void RequireOpenPeriod(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo);
+// The period as salary rows name it: its description, else "<year>年<no>期".
+QString PeriodText(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo);
 
 void CalcSalary(TVelCallContext& c);
 // Tcio_slm_special.UpdateSalary: a cell edit ("sItem" and "mAmt"), the

@@ -22,6 +22,7 @@
 #include "modules/hr/widgets/VelVodChargeActions.h"
 #include "modules/hr/widgets/VelVodHouseMap.h"
 #include "modules/hr/widgets/kemrolds_gauges_frm.h"
+#include "modules/hr/widgets/VelSlmSalaryLoad.h"
 
 void RegisterHrClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -54,4 +55,5 @@ void RegisterHrClasses() {
   RegisterSlmSalaryCalc();
   // The salary calendar's generation and the resignation reversal.
   RegisterSlmPieceActions();
+  r.RegisterClass<Tslm_salary_LoadFromExcel>();
 }

@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +29,30 @@ namespace VelSlmPieceActionsImpl {
 
 QString PT(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The coefficient cells' editor: a line edit whose typed characters pass
+// VelCoefficientKeyAccepted; keys without text (arrows, Enter) pass.
+class TCoefficientDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* edit = qobject_cast<QLineEdit*>(watched);
+      const QString text = static_cast<QKeyEvent*>(event)->text();
+      if (edit && text.size() == 1 && (text[0].isPrint() || text[0] == QChar(u'\b')) && !VelCoefficientKeyAccepted(edit->text(), text[0]))
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+  }
+};
+
 }  // namespace VelSlmPieceActionsImpl
+
+bool VelCoefficientKeyAccepted(const QString& Cell, QChar Key) {
+  if (Key == QChar(u'-')) return Cell.isEmpty();
+  if (Key == QChar(u'.')) return !Cell.contains(QChar(u'.'));
+  return Key == QChar(u'\b') || (Key >= QChar(u'0') && Key <= QChar(u'9'));
+}
 
 using namespace VelSlmPieceActionsImpl;
 
@@ -154,6 +180,7 @@ Tfrm_slm_piece_set_coefficient::Tfrm_slm_piece_set_coefficient(QWidget* parent) 
   ValueListEditor1->setHorizontalHeaderLabels({PT("类型"), PT("计件系数")});
   ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
   ValueListEditor1->verticalHeader()->hide();
+  ValueListEditor1->setItemDelegateForColumn(1, new TCoefficientDelegate(ValueListEditor1));
   outer->addWidget(ValueListEditor1);
   outer->addLayout(VelOkCancelRow(this, btnOK, btnCancel));
   connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });

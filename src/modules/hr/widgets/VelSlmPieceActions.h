@@ -82,7 +82,12 @@ private:
   std::unique_ptr<Tcio_sys_data> cio_sys_data;
 };
 
-// "计件系数设置": one line per kind of day, its coefficient typed in.
+// Whether a typed character may go into a coefficient cell holding Cell:
+// digits, backspace, one "." and a "-" only into an empty cell.
+bool VelCoefficientKeyAccepted(const QString& Cell, QChar Key);
+
+// "计件系数设置": one line per kind of day, its coefficient typed in (the
+// cell editors take only the characters VelCoefficientKeyAccepted lets in).
 class Tfrm_slm_piece_set_coefficient : public TVelDialogForm {
   Q_OBJECT
 
