@@ -259,8 +259,7 @@ bool TVelDataUpgrader::LoadItem(int UpgradeId) {
   }
   // The item's query reads the old database only: one SELECT.
   try {
-    item->SqlString = VelSqlGuard::CheckSelect(item->SqlString, [](const QString&) { return true; },
-                                               FOldConnection->Engine() == TVelDbEngine::deSQLite);
+    item->SqlString = CheckedItemQuery(item->SqlString);
   } catch (const EVelError& e) {
     LogError(S("升级的查询脚本不能执行：%1").arg(e.Message()));
     return false;
@@ -324,21 +323,29 @@ bool TVelDataUpgrader::CompareFields(const TVelRecordset& Source, const TVelReco
   return ok;
 }
 
-void TVelDataUpgrader::LoadAKFields() {
-  FAKFieldNames.clear();
-  const QString table = FUpgradeItemInfo->TableName;
-  TVelDatabaseSchemaReader reader(*FNewConnection);
+QString TVelDataUpgrader::CheckedItemQuery(const QString& Sql) const {
+  return VelSqlGuard::CheckSelect(Sql, [](const QString&) { return true; }, FOldConnection->Engine() == TVelDbEngine::deSQLite);
+}
+
+bool TVelDataUpgrader::IsMergeTable(const QString& Table) { return VelDataUpgraderImpl::IsMergeTable(Table); }
+
+void TVelDataUpgrader::LoadAKFields() { FAKFieldNames = KeyFieldsOf(*FNewConnection, FUpgradeItemInfo->TableName); }
+
+QStringList TVelDataUpgrader::KeyFieldsOf(TVelConnection& Connection, const QString& Table) {
+  QStringList fields;
+  TVelDatabaseSchemaReader reader(Connection);
   QStringList indexes;
-  reader.GetUniqueIndexNames(table, indexes);
+  reader.GetUniqueIndexNames(Table, indexes);
   if (!indexes.isEmpty()) {
-    reader.GetUniqueIndexFieldNames(table, indexes.first(), FAKFieldNames);
-    return;
+    reader.GetUniqueIndexFieldNames(Table, indexes.first(), fields);
+    return fields;
   }
   // Keyed system tables without a unique index: their primary key, unless
   // it is the record id.
-  if (const TVelTableDef* t = VelFindSuiteTable(table))
+  if (const TVelTableDef* t = VelFindSuiteTable(Table))
     if (!t->PrimaryKey.isEmpty() && !(t->PrimaryKey.size() == 1 && VelDataUpgraderImpl::SameText(t->PrimaryKey.first(), "rid")))
-      FAKFieldNames = t->PrimaryKey;
+      fields = t->PrimaryKey;
+  return fields;
 }
 
 qint64 TVelDataUpgrader::GetMaxRid(TVelConnection& Connection, const QString& Table) {

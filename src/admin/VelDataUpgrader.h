@@ -93,6 +93,17 @@ public:
   int FailureCount() const { return FFailureCount; }
   const QStringList& AKFieldNames() const { return FAKFieldNames; }
   TVelConnection& NewConnection() const { return *FNewConnection; }
+  // The old database, read-only (after Initialize).
+  TVelConnection& OldConnection() const { return *FOldConnection; }
+  // An item query as it may run on the old database: one SELECT, else
+  // EVelError with the reason.
+  QString CheckedItemQuery(const QString& Sql) const;
+
+  // The key a merge finds a row of the table by: its first unique index,
+  // else its primary key when that is not rid; empty when it has neither.
+  static QStringList KeyFieldsOf(TVelConnection& Connection, const QString& Table);
+  // True for the system tables whose rows are merged by their key.
+  static bool IsMergeTable(const QString& Table);
 
   // The rename of a name as sys_function_rename gives it (itself when none).
   QString RenameSystem(const QString& Name) const;

@@ -1,7 +1,7 @@
 // 产品升级 on the demo suite with the older demo database: the version's
 // product ticked, ticking opens a product, one product per root, a stop
 // leaves the later items undone, the log list's copy and file.
-#include "VelTestDemoSession.h"
+#include "UpgradeWindowTest.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
 #include "core/VelParameters.h"
 #include "core/utl_public.h"
@@ -32,31 +32,7 @@ int Count(TVelConnection& c, const char* sql, const QVariantList& params) { retu
 
 }  // namespace
 
-class ProductUpgradeWindowTest : public TVelDemoSessionTest {
-protected:
-  void RegisterClasses() override {}
-  QStringList ScriptFiles() const override { return {}; }
-  // The demo company's rows: its upgrade items and customers.
-  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
-
-  void SetUp() override {
-    TVelDemoSessionTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    FOld = FFolder.filePath(PU("旧版试用帐套.mdb"));
-    VelWriteOldDemoSuite(FOld);
-  }
-
-  std::unique_ptr<Tfrm_sys_product_upgrade> Connected() {
-    auto w = std::make_unique<Tfrm_sys_product_upgrade>();
-    w->SetGlobalParamstr(Admin);
-    EXPECT_TRUE(w->FormInit());
-    EXPECT_TRUE(w->ConnectTo(PU("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + FOld));
-    return w;
-  }
-
-  QTemporaryDir FFolder;
-  QString FOld;
-};
+using ProductUpgradeWindowTest = TVelUpgradeWindowTest<Tfrm_sys_product_upgrade>;
 
 TEST_P(ProductUpgradeWindowTest, TheVersionsProductIsTickedAndTickingOpensAProduct) {
   auto w = Connected();

@@ -670,12 +670,12 @@ TEST_P(SystemObjectTest, SubordinatesSuperiorsAndDefaultActions) {
 TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   TVelCallResult r = Call(kSys, QStringLiteral("GetDeploys"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 51);
+  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), 52);
   EXPECT_TRUE(VarToRecordset(r.rstrs)->HasField(QStringLiteral("sClassName")));
   struct Case {
     const char* parent;
     int rows;
-  } cases[] = {{"系统管理", 33}, {"系统管理\\", 33}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
+  } cases[] = {{"系统管理", 34}, {"系统管理\\", 34}, {"办公管理", 1}, {"系统", 0}, {"%", 0}, {"系统管理\\用户管理", 0}};
   for (const Case& c : cases) {
     r = Call(kSys, QStringLiteral("GetDeploys"), Params({{QStringLiteral("ParentName"), QString::fromUtf8(c.parent)}}));
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();

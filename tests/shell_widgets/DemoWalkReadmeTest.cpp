@@ -193,6 +193,7 @@ const TWalk kWalks[] = {
     {"系统管理 → 更正定义 → 增加 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow"},
     {"人事管理 → 工资期间 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheDemoSalaryMonthBeforeLastIsClosed"},
     {"人事管理 → 工资清单 → 装入 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.BonusesAndDeductionsAreLoadedIntoTheSalaryList"},
+    {"系统升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SystemUpgradeMovesTheOldSystemTablesByScheme"},
 };
 
 QString Source(const QString& path) {

@@ -196,6 +196,7 @@
 #include "admin/widgets/sys_data_rectify_frm.h"
 #include "devtools/widgets/VelBaseExport.h"
 #include "statements/widgets/sys_child_maintain_frm.h"
+#include "admin/widgets/sys_system_upgrade_frm.h"
 
 namespace {
 
@@ -5204,6 +5205,18 @@ TEST_P(DemoWalk, TheSalaryListIsEditedByItemAndClosedByPeriod) {
   EXPECT_EQ(Value(WU("SELECT sStatus FROM slm_period WHERE sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toString(), WU("未结账"));
 }
 
+// Answers the next connection dialog with a suite file.
+void QueueSuiteFile(TVelDialogRecorder& Dialogs, const QString& File) {
+  Dialogs.QueueModal([File](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_connection_string*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->rbFile->setChecked(true);
+    d->edtFile->setText(File);
+    return int(mrOk);
+  });
+}
+
 // 系统管理 → 产品升级 as Admin: 连接 the older demo database; its system
 // product is ticked by its version; with 演示商贸 ticked too, 检查 passes
 // and 升级 (否: keep the rows) moves the old parameters, users, dictionary
@@ -5231,14 +5244,7 @@ TEST_P(DemoWalk, ProductUpgradeMovesTheOlderDatabaseIn) {
     for (int i = 0; i < w->lvLog->topLevelItemCount(); ++i) log << w->lvLog->topLevelItem(i)->text(Tfrm_sys_product_upgrade::colText);
     return int(mrCancel);
   });
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<Tfrm_sys_connection_string*>(o);
-    EXPECT_NE(d, nullptr);
-    if (!d) return int(mrCancel);
-    d->rbFile->setChecked(true);
-    d->edtFile->setText(file);
-    return int(mrOk);
-  });
+  QueueSuiteFile(FDialogs, file);
   QTreeWidgetItem* node = SystemNode(*FMain, WU("产品升级"));
   ASSERT_NE(node, nullptr);
   DoubleClickNode(*FMain, node);
@@ -6661,6 +6667,37 @@ TEST_P(DemoWalk, BonusesAndDeductionsAreLoadedIntoTheSalaryList) {
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(grid->Model()->rowCount(), 2) << "the rows replaced, not added";
   EXPECT_DOUBLE_EQ(amount("E004", "其他扣款"), 20.0);
+}
+
+// 系统管理 → 系统升级 as Admin: 连接 the older demo database; its version
+// picks the scheme V4.31.001-V5.00.001 with its three items ticked; 升级
+// moves the old parameters, users and dictionary values in, each item's
+// 进度 says 升级成功 and the 升级日志 page lists the steps.
+TEST_P(DemoWalk, SystemUpgradeMovesTheOldSystemTablesByScheme) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(WU("旧版试用帐套.mdb"));
+  ASSERT_NO_THROW(VelWriteOldDemoSuite(file));
+  auto* w = qobject_cast<Tfrm_sys_system_upgrade*>(OpenAny("Admin", "admin1", "系统管理\\系统升级"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->btn_upgrade->isEnabled());
+  QueueSuiteFile(FDialogs, file);
+  w->btn_connect->click();
+  EXPECT_EQ(w->cboUpgradeSchema->currentText(), WU("V4.31.001-V5.00.001"));
+  ASSERT_EQ(w->grd_sys_item->DataSet()->RecordCount(), 3);
+  // The grid as the function's definition lays it out.
+  QStringList fields;
+  for (const TVelGridColumn& c : w->grd_sys_item->Columns()) fields << c.FieldName;
+  EXPECT_TRUE(fields.contains(QStringLiteral("sSystem"))) << fields.join(u'|').toStdString();
+  w->btn_upgrade->click();
+  const TVelRecordsetPtr& items = w->grd_sys_item->DataSet();
+  for (int r = 0; r < items->RecordCount(); ++r)
+    EXPECT_EQ(items->TextAt(r, items->FieldIndex(QStringLiteral("sProgress"))), WU("升级成功"));
+  EXPECT_GT(w->grd_sys_log->DataSet()->RecordCount(), 6);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sUserName FROM sys_user WHERE sUserCode = ?"), {WU("wangli")}).toString(), WU("王丽"));
+  EXPECT_EQ(Value(WU("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {WU("用户单位"), WU("中文名称")}).toString(),
+            WU("试用单位（旧版）"));
+  w->close();
 }
 
 }  // namespace

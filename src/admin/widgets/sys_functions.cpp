@@ -11,6 +11,7 @@
 #include "admin/widgets/sys_memo_subscribe_frm.h"
 #include "admin/widgets/sys_notify_frm.h"
 #include "admin/widgets/sys_product_upgrade_frm.h"
+#include "admin/widgets/sys_system_upgrade_frm.h"
 #include "admin/widgets/sys_user_config_frm.h"
 #include "core/VelClassRegistry.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -94,4 +95,5 @@ void RegisterSystemClasses() {
   r.RegisterClass<Tsys_product_upgrade>();
   r.RegisterClass<Tfrm_sys_data_rectify>();
   VelRegisterRectifyXmlClasses();
+  r.RegisterClass<Tfrm_sys_system_upgrade>();
 }

@@ -1,6 +1,7 @@
 #include "admin/widgets/sys_product_upgrade_frm.h"
 
 #include "admin/VelDataUpgrader.h"
+#include "admin/widgets/VelUpgradeWindows.h"
 #include "base/VelError.h"
 #include "core/VelParameters.h"
 #include "core/utl_public.h"
@@ -101,14 +102,7 @@ Tfrm_sys_product_upgrade::Tfrm_sys_product_upgrade(QWidget* AOwner, bool IsMdiCh
     if (lvLog->currentItem()) QApplication::clipboard()->setText(CopyText(lvLog->currentItem()));
   });
 
-  auto* status = new QHBoxLayout;
-  lblStatus = new QLabel(this);
-  prbMain = new QProgressBar(this);
-  prbMain->setFixedWidth(300);
-  prbMain->setVisible(false);
-  status->addWidget(lblStatus, 1);
-  status->addWidget(prbMain);
-  layout->addLayout(status);
+  prbMain = VelUpgradeWindows::AddStatusLine(this, layout, lblStatus);
 
   connect(tvItems, &QTreeWidget::itemExpanded, this, &Tfrm_sys_product_upgrade::ExpandProduct);
   connect(tvItems, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
@@ -136,13 +130,7 @@ Tfrm_sys_product_upgrade::~Tfrm_sys_product_upgrade() = default;
 
 bool Tfrm_sys_product_upgrade::FormInit() {
   if (!TVelForm::FormInit()) return false;
-  std::optional<TVelSuiteInfo> suite;
-  if (GlobalParam->GetValue(U("帐套信息.帐套位置")).toString().trimmed().isEmpty()) {
-    try {
-      suite = VelDorvane::InstalledSuite(*GlobalParam);
-    } catch (const EVelError&) {
-    }
-  }
+  const std::optional<TVelSuiteInfo> suite = VelUpgradeWindows::ServedSuite(*GlobalParam);
   if (!suite) {
     // The old and the suite's databases are opened here: only where the
     // suite is reached without a server.
@@ -150,8 +138,7 @@ bool Tfrm_sys_product_upgrade::FormInit() {
     btn_connect->setEnabled(false);
     return true;
   }
-  FSuiteConnectionString = suite->ConnectionString;
-  FSuiteOptions = suite->OpenOptions;
+  FSuite = *suite;
   pnlHint->setText(U("请先按“%1”按钮连接旧版本数据库").arg(btn_connect->text()));
   NewSysVersion = GlobalParam->GetValue(U("运行信息.系统表版本")).toString();
   if (NewSysVersion.isEmpty()) NewSysVersion = QString::fromLatin1(VelSystemTableVersion);
@@ -160,27 +147,16 @@ bool Tfrm_sys_product_upgrade::FormInit() {
 }
 
 void Tfrm_sys_product_upgrade::btn_connectClick() {
-  Tfrm_sys_connection_string form(this);
-  form.SetConnectionString(ConnectionString);
-  if (VelDialogs::ExecModal(&form) != mrOk) return;
-  const QString result = form.ConnectionString();
-  if (result.isEmpty()) return;
+  QString connection = ConnectionString;
   TVelOpenOptions options;
-  options.Password = form.edtPassword->text();  // this connection only
-  ConnectTo(result, options);
+  if (VelUpgradeWindows::AskOldDatabase(this, connection, options)) ConnectTo(connection, options);
 }
 
 bool Tfrm_sys_product_upgrade::ConnectTo(const QString& AConnectionString, const TVelOpenOptions& Options) {
   lvLog->clear();
   DataUpgrader.reset();
   ConnectionString = AConnectionString;
-  auto upgrader = std::make_unique<TVelDataUpgrader>(AConnectionString, Options);
-  TVelParameters params;
-  params.SetStr(GlobalParamstr());
-  params.SetValue(U("帐套信息.帐套连接"), FSuiteConnectionString);
-  if (params.GetValue(U("运行信息.系统表版本")).toString().isEmpty()) params.SetValue(U("运行信息.系统表版本"), NewSysVersion);
-  upgrader->SetGlobalParamstr(params.Str());
-  upgrader->SetNewOpenOptions(FSuiteOptions);
+  auto upgrader = VelUpgradeWindows::MakeUpgrader(AConnectionString, Options, GlobalParamstr(), FSuite);
   upgrader->SetOnLog([this](const QString& item, const QString& text, TVelLogLevel level) { AddLogRow(item, text, level); });
   upgrader->SetOnProgress([this](int position, int max, const QString& text) { UpgraderProgress(position, max, text); });
   try {

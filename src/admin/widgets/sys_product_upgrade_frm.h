@@ -10,6 +10,7 @@
 // a server location.
 #include "core/utl_public.h"
 #include "core/widgets/VelForm.h"
+#include "dorvane/VelSuiteLocator.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QHash>
@@ -84,8 +85,7 @@ private:
   bool CancelUpgrade = false;
   QString OldSysVersion, NewSysVersion, OldProductVersion, NewProductVersion;
   QString ConnectionString;
-  QString FSuiteConnectionString;
-  TVelOpenOptions FSuiteOptions;
+  TVelSuiteInfo FSuite;
   std::unique_ptr<TVelDataUpgrader> DataUpgrader;
   QHash<QTreeWidgetItem*, int> NodeMappings;
 };

@@ -533,6 +533,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                           QStringLiteral("系统管理-更正项目")},
                          {QStringLiteral("sys_deploy"), QStringLiteral("sys_mapping"), QStringLiteral("sys_relation")}, {}};
     s.back().Run = seedFunctionsOf(49);
+    // 50: moving an older database's system tables by one upgrade scheme.
+    s << TVelUpgradeStep{50, "系统管理-系统升级", {}, {}, {QStringLiteral("系统管理-系统升级")}, {}, {}};
+    s.back().Run = seedFunctionsOf(50);
     return s;
   }();
   return steps;

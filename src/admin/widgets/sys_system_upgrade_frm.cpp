@@ -1,0 +1,334 @@
+#include "admin/widgets/sys_system_upgrade_frm.h"
+
+#include "admin/VelDataUpgrader.h"
+#include "admin/VelSystemMigration.h"
+#include "admin/widgets/VelUpgradeWindows.h"
+#include "base/VelError.h"
+#include "core/VelParameters.h"
+#include "definitions/VelFunctionSchema.h"
+#include "dorvane/schema/VelSuiteSchema.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/dialogs/VelDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace SysSystemUpgradeFrm {
+
+QString SU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kSelectCol = QStringLiteral("selectcol");
+const char* const kDefaultOldVersion = "V4.31.001";
+
+struct TColumn {
+  const char* Name;
+  const char* Caption;
+  int Width;
+};
+// The grids as the function's definition gives them, for a suite whose
+// definition lacks them.
+const TColumn kItemColumns[] = {{"sProgress", "进度", 200}, {"sFunction", "功能", 150}, {"sTable", "表名", 120},
+                                {"sSql", "查询脚本", 300},  {"sProductName", "方案", 150}, {"orderno", "顺序", 50}};
+const TColumn kLogColumns[] = {{"sFunction", "功能", 150}, {"sTable", "表名", 120}, {"sLogType", "类型", 60}, {"sMessage", "日志内容", 400}};
+// Columns the code reads or writes, whatever the definition shows.
+const char* const kItemFields[] = {"sTable", "sSql", "sFunction", "sProgress"};
+
+template <size_t N>
+std::unique_ptr<TVelGridInfo> GridOf(const TVelFunctionSchema* Schema, const QString& Name, const TColumn (&Fallback)[N]) {
+  auto info = std::make_unique<TVelGridInfo>();
+  info->SetName(Name);
+  info->SetAllowSort(false);
+  if (const TVelGridInfo* defined = Schema && Schema->Grids().Exists(Name) ? Schema->Grids().Find(Name) : nullptr) {
+    for (int i = 0; i < defined->ColumnCount(); ++i) {
+      auto copy = std::make_unique<TVelGridColumnInfo>();
+      copy->Assign(*defined->Column(i));
+      info->AddColumn(std::move(copy));
+    }
+    return info;
+  }
+  for (size_t i = 0; i < N; ++i) {
+    auto column = std::make_unique<TVelGridColumnInfo>();
+    column->SetIndex(int(i));
+    column->SetFullName(QLatin1String(Fallback[i].Name));
+    column->SetCaption(SU(Fallback[i].Caption));
+    column->SetWidth(Fallback[i].Width);
+    column->SetLength(255);
+    column->SetDataType(dtString);
+    column->SetVisible(true);
+    info->AddColumn(std::move(column));
+  }
+  return info;
+}
+
+// An empty dataset with a text field per grid column and the extra ones.
+TVelRecordsetPtr DataSetOf(const TVelGridInfo& Info, const QStringList& Extra, bool Check) {
+  TVelRecordsetPtr data = TVelRecordset::Create();
+  for (int i = 0; i < Info.ColumnCount(); ++i)
+    if (!data->HasField(Info.Column(i)->FullName())) data->AddField(Info.Column(i)->FullName(), TVelFieldType::ftWideMemo);
+  for (const QString& name : Extra)
+    if (!data->HasField(name)) data->AddField(name, TVelFieldType::ftWideMemo);
+  if (Check && !data->HasField(kSelectCol)) data->AddField(kSelectCol, TVelFieldType::ftBoolean);
+  return data;
+}
+
+}  // namespace SysSystemUpgradeFrm
+
+using SysSystemUpgradeFrm::SU;
+
+Tfrm_sys_system_upgrade::Tfrm_sys_system_upgrade(QWidget* AOwner, bool IsMdiChild) : TVelForm(AOwner, IsMdiChild) {
+  setWindowTitle(SU("系统升级"));
+  auto* layout = new QVBoxLayout(this);
+  auto* bar = new QHBoxLayout;
+  btn_connect = new QPushButton(SU("连接"), this);
+  btn_upgrade = new QPushButton(SU("升级"), this);
+  btn_cancel = new QPushButton(SU("取消"), this);
+  btn_savelog = new QPushButton(SU("保存"), this);
+  btn_savelog->setToolTip(SU("保存升级日志"));
+  btn_exit = new QPushButton(SU("关闭"), this);
+  for (QPushButton* b : {btn_connect, btn_upgrade, btn_cancel, btn_savelog, btn_exit}) {
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+  }
+  bar->addStretch();
+  layout->addLayout(bar);
+  lblHint = new QLabel(this);
+  lblHint->setText(SU("请先按“%1”按钮连接旧版本数据库").arg(btn_connect->text()));
+  layout->addWidget(lblHint);
+
+  pgcMain = new QTabWidget(this);
+  pnlItems = new QWidget(pgcMain);
+  auto* items = new QVBoxLayout(pnlItems);
+  auto* scheme = new QHBoxLayout;
+  scheme->addWidget(new QLabel(SU("升级方案："), pnlItems));
+  cboUpgradeSchema = new QComboBox(pnlItems);
+  cboUpgradeSchema->setMaxVisibleItems(20);
+  cboUpgradeSchema->setMinimumWidth(240);
+  scheme->addWidget(cboUpgradeSchema);
+  scheme->addStretch();
+  items->addLayout(scheme);
+  grd_sys_item = new TVELDBGrids(pnlItems);
+  grd_sys_item->setObjectName(QStringLiteral("grd_sys_item"));
+  items->addWidget(grd_sys_item, 1);
+  pgcMain->addTab(pnlItems, SU("升级项目"));
+  pnlLog = new QWidget(pgcMain);
+  auto* log = new QVBoxLayout(pnlLog);
+  grd_sys_log = new TVELDBGrids(pnlLog);
+  grd_sys_log->setObjectName(QStringLiteral("grd_sys_log"));
+  log->addWidget(grd_sys_log, 1);
+  pgcMain->addTab(pnlLog, SU("升级日志"));
+  pgcMain->setCurrentIndex(0);
+  pgcMain->setEnabled(false);
+  layout->addWidget(pgcMain, 1);
+  btn_upgrade->setEnabled(false);
+  btn_cancel->setEnabled(false);
+
+  prbMain = VelUpgradeWindows::AddStatusLine(this, layout, lblStatus);
+
+  connect(cboUpgradeSchema, &QComboBox::currentIndexChanged, this, [this] { cboUpgradeSchemaChange(); });
+  connect(btn_connect, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_connectClick);
+  connect(btn_upgrade, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_upgradeClick);
+  connect(btn_cancel, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_cancelClick);
+  connect(btn_savelog, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_savelogClick);
+  connect(btn_exit, &QPushButton::clicked, this, &QDialog::reject);
+  resize(900, 560);
+}
+
+Tfrm_sys_system_upgrade::~Tfrm_sys_system_upgrade() = default;
+
+bool Tfrm_sys_system_upgrade::FormInit() {
+  if (!TVelForm::FormInit()) return false;
+  FunctionSchema = std::make_unique<TVelFunctionSchema>();
+  FunctionSchema->SetGlobalParamstr(GlobalParamstr());
+  try {
+    FunctionSchema->Initialize();
+  } catch (const EVelError&) {
+    // The grids fall back to their usual columns.
+    FunctionSchema.reset();
+  }
+  InitGrids();
+  FNewVersion = GlobalParam->GetValue(SU("运行信息.系统表版本")).toString();
+  if (FNewVersion.isEmpty()) FNewVersion = QString::fromLatin1(VelSystemTableVersion);
+  const std::optional<TVelSuiteInfo> suite = VelUpgradeWindows::ServedSuite(*GlobalParam);
+  if (!suite) {
+    // Both databases are opened here: only where the suite is reached
+    // without a server.
+    lblHint->setText(SU("本功能只能在服务器上运行"));
+    btn_connect->setEnabled(false);
+    return true;
+  }
+  FSuite = *suite;
+  LoadUpgradeSchemes();
+  return true;
+}
+
+void Tfrm_sys_system_upgrade::InitGrids() {
+  FItemGridInfo = SysSystemUpgradeFrm::GridOf(FunctionSchema.get(), SU("升级项目"), SysSystemUpgradeFrm::kItemColumns);
+  FLogGridInfo = SysSystemUpgradeFrm::GridOf(FunctionSchema.get(), SU("升级日志"), SysSystemUpgradeFrm::kLogColumns);
+  grdItems = std::make_unique<TVelDBGrid>(grd_sys_item);
+  grdItems->SetGlobalParamstr(GlobalParamstr());
+  grdItems->SetAllowSaveFormat(false);
+  grdItems->SetShowCheckColumn(true);
+  grdItems->Initialize(FItemGridInfo.get());
+  grdLog = std::make_unique<TVelDBGrid>(grd_sys_log);
+  grdLog->SetGlobalParamstr(GlobalParamstr());
+  grdLog->SetAllowSaveFormat(false);
+  grdLog->Initialize(FLogGridInfo.get());
+  QStringList extra;
+  for (const char* f : SysSystemUpgradeFrm::kItemFields) extra << QLatin1String(f);
+  grdItems->SetRecordset(VarFromRecordset(SysSystemUpgradeFrm::DataSetOf(*FItemGridInfo, extra, true)));
+  grdLog->SetRecordset(VarFromRecordset(
+      SysSystemUpgradeFrm::DataSetOf(*FLogGridInfo, {SU("sFunction"), SU("sTable"), SU("sLogType"), SU("sMessage")}, false)));
+}
+
+void Tfrm_sys_system_upgrade::LoadUpgradeSchemes() {
+  const QSignalBlocker block(cboUpgradeSchema);
+  cboUpgradeSchema->clear();
+  try {
+    TVelConnectionPtr suite = TVelConnection::Open(FSuite.ConnectionString, FSuite.OpenOptions);
+    const TVelRecordsetPtr rows = suite->QueryNative(
+        QStringLiteral("SELECT DISTINCT sProductName FROM sys_migration WHERE sSystem = ? ORDER BY sProductName"), {SU("系统管理")});
+    for (int r = 0; r < rows->RecordCount(); ++r) cboUpgradeSchema->addItem(rows->TextAt(r, 0));
+  } catch (const EVelError& e) {
+    lblStatus->setText(e.Message());
+  }
+  cboUpgradeSchema->setCurrentIndex(-1);
+}
+
+void Tfrm_sys_system_upgrade::btn_connectClick() {
+  QString connection = ConnectionString;
+  TVelOpenOptions options;
+  if (VelUpgradeWindows::AskOldDatabase(this, connection, options)) ConnectTo(connection, options);
+}
+
+bool Tfrm_sys_system_upgrade::ConnectTo(const QString& AConnectionString, const TVelOpenOptions& Options) {
+  ConnectionString = AConnectionString;
+  FMigration.reset();
+  FDatabases.reset();
+  auto databases = VelUpgradeWindows::MakeUpgrader(AConnectionString, Options, GlobalParamstr(), FSuite);
+  try {
+    databases->Initialize();
+    FOldVersion = databases->GetSystemTableVersion().trimmed();
+  } catch (const EVelError& e) {
+    VelDialogs::ShowInfo(SU("无法连接旧版本数据库：%1").arg(e.Message()));
+    return false;
+  }
+  if (FOldVersion.isEmpty()) FOldVersion = QString::fromLatin1(SysSystemUpgradeFrm::kDefaultOldVersion);
+  FDatabases = std::move(databases);
+  FMigration = std::make_unique<TVelSystemMigration>(*FDatabases);
+  FMigration->SetOnLog([this](const QString& text, TVelLogLevel level) { AddLog(text, level); });
+  FMigration->SetOnProgress([this](const QString& text, int position, int max) { ShowProgress(text, position, max); });
+  lblHint->setText(SU("旧数据库系统表版本为：%1，当前数据库系统表版本为：%2").arg(FOldVersion, FNewVersion));
+  {
+    const QSignalBlocker block(cboUpgradeSchema);
+    cboUpgradeSchema->setCurrentIndex(cboUpgradeSchema->findText(FOldVersion + QStringLiteral("-") + FNewVersion, Qt::MatchFixedString));
+  }
+  pgcMain->setEnabled(true);
+  btn_upgrade->setEnabled(true);
+  cboUpgradeSchemaChange();
+  return true;
+}
+
+void Tfrm_sys_system_upgrade::cboUpgradeSchemaChange() {
+  if (!FDatabases) return;
+  QStringList extra;
+  for (const char* f : SysSystemUpgradeFrm::kItemFields) extra << QLatin1String(f);
+  TVelRecordsetPtr data = SysSystemUpgradeFrm::DataSetOf(*FItemGridInfo, extra, true);
+  if (cboUpgradeSchema->currentIndex() >= 0) {
+    const TVelRecordsetPtr rows = FDatabases->NewConnection().QueryNative(
+        QStringLiteral("SELECT * FROM sys_migration WHERE sSystem = ? AND sProductName = ? ORDER BY orderno, rid"),
+        {SU("系统管理"), cboUpgradeSchema->currentText()});
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+      data->Append();
+      for (int f = 0; f < data->FieldCount(); ++f) {
+        const QString name = data->FieldDef(f).Name;
+        if (name.compare(SysSystemUpgradeFrm::kSelectCol, Qt::CaseInsensitive) == 0) {
+          data->SetValue(f, true);
+          continue;
+        }
+        const int at = rows->FieldIndex(name);
+        if (at >= 0) data->SetValue(f, rows->TextAt(r, at));
+      }
+      data->Post();
+    }
+  }
+  grdItems->SetRecordset(VarFromRecordset(data));
+  if (grdItems->RowCount() > 0) grdItems->Set_Row(1);
+}
+
+void Tfrm_sys_system_upgrade::AddLog(const QString& Text, TVelLogLevel Level) {
+  TVelRecordsetPtr row = SysSystemUpgradeFrm::DataSetOf(*FLogGridInfo, {SU("sFunction"), SU("sTable"), SU("sLogType"), SU("sMessage")}, false);
+  row->Append();
+  row->SetValue(QStringLiteral("sFunction"), FItemFunction);
+  row->SetValue(QStringLiteral("sTable"), FItemTable);
+  row->SetValue(QStringLiteral("sLogType"), LogKindToName(Level));
+  row->SetValue(QStringLiteral("sMessage"), Text);
+  row->Post();
+  grdLog->AppendRecord(VarFromRecordset(row));
+  QApplication::processEvents();
+}
+
+void Tfrm_sys_system_upgrade::ShowProgress(const QString& Text, int Position, int Max) {
+  lblStatus->setText(Text);
+  prbMain->setMaximum(qMax(Max, 0));
+  prbMain->setValue(qBound(0, Position, qMax(Max, 0)));
+  grdItems->SetFieldValue(QStringLiteral("sProgress"), Text);
+  QApplication::processEvents();
+}
+
+void Tfrm_sys_system_upgrade::SetRunning(bool Running) {
+  for (QWidget* w : std::initializer_list<QWidget*>{pnlItems, pnlLog, btn_connect, btn_upgrade, btn_exit}) w->setEnabled(!Running);
+  btn_cancel->setEnabled(Running);
+  prbMain->setVisible(Running);
+  if (!Running) lblStatus->clear();
+}
+
+void Tfrm_sys_system_upgrade::btn_upgradeClick() {
+  if (!FMigration || grdItems->RowCount() == 0) return;
+  grdLog->_ClearRows();
+  FCancelUpgrade = false;
+  FMigration->SetCancel(false);
+  pgcMain->setCurrentIndex(0);
+  SetRunning(true);
+  try {
+    const TVelRecordsetPtr items = grdItems->DataSet();
+    const int select = items->FieldIndex(SysSystemUpgradeFrm::kSelectCol);
+    for (int r = 0; r < grdItems->RowCount(); ++r) {
+      if (select >= 0 && !items->BooleanAt(r, select)) continue;
+      grdItems->Set_Row(r + 1);
+      FItemFunction = items->TextAt(r, items->FieldIndex(QStringLiteral("sFunction")));
+      FItemTable = items->TextAt(r, items->FieldIndex(QStringLiteral("sTable")));
+      if (OnItemStart) OnItemStart(FItemTable);
+      const bool ok = FMigration->MigrateItem(FItemTable, items->TextAt(r, items->FieldIndex(QStringLiteral("sSql"))));
+      grdItems->SetFieldValue(QStringLiteral("sProgress"), ok ? SU("升级成功") : SU("升级过程中有错误发生，请查看日志信息"));
+      if (FCancelUpgrade) break;
+    }
+  } catch (const EVelError& e) {
+    // A missing column or an unusable item ends the run.
+    AddLog(e.Message(), llError);
+    grdItems->SetFieldValue(QStringLiteral("sProgress"), SU("升级过程中有错误发生，请查看日志信息"));
+    SetRunning(false);
+    VelDialogs::ShowInfo(e.Message());
+    return;
+  }
+  SetRunning(false);
+}
+
+void Tfrm_sys_system_upgrade::btn_cancelClick() {
+  FCancelUpgrade = true;
+  if (FMigration) FMigration->SetCancel(true);
+  QApplication::processEvents();
+}
+
+void Tfrm_sys_system_upgrade::btn_savelogClick() {
+  if (grd_sys_log->ExportToExcel(SU("升级日志-%1.xlsx").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))))
+    VelDialogs::ShowInfo(SU("数据保存完毕"));
+}
