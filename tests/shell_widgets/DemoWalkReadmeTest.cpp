@@ -187,6 +187,9 @@ const TWalk kWalks[] = {
     {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
+    {"在制情况 in 生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureListsTheWorkInProcessOfTheSelectedPlan"},
+    {"产品管理 → 产品料单 → 料单结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ABomVoucherShowsItsStructureWithEachItemsAttachments"},
+    {"选项 of 生产管理 → MRP计划 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMrpCalculationPlansFromTheTablesItsOptionsName"},
 };
 
 QString Source(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "controls/VelCheckBoxTreeView.h"
 #include "editors/widgets/VelTreeListView.h"
+#include "platform/ado/VelRecordset.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,7 +19,10 @@ const QString kSpecialPart = QStringLiteral("专用件");
 
 }  // namespace
 
-TfrmMpsPlanTraceByBom::TfrmMpsPlanTraceByBom(QWidget* AOwner, bool IsMdiChild) : Tfrm_sys_child_bom_query(AOwner, IsMdiChild) {
+TfrmMpsPlanTraceByBom::TfrmMpsPlanTraceByBom(QWidget* AOwner, bool IsMdiChild)
+    : TVelBomTreeSideListForm(AOwner, IsMdiChild, QStringLiteral("lvProcs"),
+                              {{QStringLiteral("工序"), 60}, {QStringLiteral("库存数量"), 60}, {QStringLiteral("在制数量"), 60}},
+                              QStringLiteral("在制情况")) {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("pnl_filter"));
   auto* row = new QHBoxLayout(bar);
@@ -35,11 +39,16 @@ TfrmMpsPlanTraceByBom::TfrmMpsPlanTraceByBom(QWidget* AOwner, bool IsMdiChild) :
   connect(FShowSpecial, &QCheckBox::toggled, this, [this]() { FilterByPartKind(); });
 }
 
-bool TfrmMpsPlanTraceByBom::FormInit() { return Tfrm_sys_child_bom_query::FormInit(); }
+bool TfrmMpsPlanTraceByBom::FormInit() { return TVelBomTreeSideListForm::FormInit(); }
 
 void TfrmMpsPlanTraceByBom::RefreshByWhere(const QString& Where) {
-  Tfrm_sys_child_bom_query::RefreshByWhere(Where);
+  TVelBomTreeSideListForm::RefreshByWhere(Where);
   FilterByPartKind();
+}
+
+QStringList TfrmMpsPlanTraceByBom::SideListRow(const TVelRecordset& Rows) const {
+  return {Rows.AsString(QStringLiteral("mps_procedure_sProcName")), Rows.AsString(QStringLiteral("mps_procedure_nBalQty")),
+          Rows.AsString(QStringLiteral("mps_procedure_nMakingQty"))};
 }
 
 int TfrmMpsPlanTraceByBom::FilterByPartKind() {
