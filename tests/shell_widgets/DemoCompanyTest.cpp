@@ -141,6 +141,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"人事管理\\工资日历", 0, ""},  // empty until 工作日历生成
     {"人事管理\\计件记录", 0, ""},
     {"人事管理\\计件定额", 0, ""},
+    {"生产管理\\工序安排", 12, "焊接"},  // each part's procedures
 };
 
 // The demo statements: they open in their statement window and wait for

@@ -6930,9 +6930,25 @@ TEST_P(DemoWalk, APlansStructureListsTheWorkInProcessOfTheSelectedPlan) {
     for (QString& line : shown) line.replace(QStringLiteral(".0 "), QStringLiteral(" "));
     EXPECT_EQ(shown, k.rows);
   }
-  // No row selected: the list is empty.
+  // A double click on 焊接 of 柜体组件 opens 工序安排 on that item's procedure.
+  tree->setCurrentItem(TreeRowWith(*tab->TreeListView(), itemColumn, QStringLiteral("GT-01")));
+  ASSERT_EQ(procs->topLevelItemCount(), 3);
+  procs->setCurrentItem(procs->topLevelItem(2));
+  const size_t before = FMain->FunctionManager()->OpenedForms().size();
+  emit procs->itemDoubleClicked(procs->topLevelItem(2), 0);
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), before + 1) << FDialogs.Texts().join(u'|').toStdString();
+  auto* steps = dynamic_cast<Tfrm_sys_maintain*>(FMain->FunctionManager()->OpenedForms().back());
+  ASSERT_NE(steps, nullptr);
+  WaitForFirstQuery(*steps);
+  ASSERT_EQ(steps->Grid()->_RowCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  steps->Grid()->Set_Row(1);
+  EXPECT_EQ(steps->Grid()->GetFieldValue(QStringLiteral("mes_process_sItemCode")).toString(), QStringLiteral("GT-01"));
+  EXPECT_EQ(steps->Grid()->GetFieldValue(QStringLiteral("mes_process_sProcName")).toString(), WU("焊接"));
+
+  // No row selected: the list is empty and a double click opens nothing.
   tree->clearSelection();
   EXPECT_EQ(procs->topLevelItemCount(), 0);
+  EXPECT_TRUE(tab->lvProcsDblClick().isEmpty());
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 

@@ -58,10 +58,15 @@ void TVelBomTreeSideListForm::RefreshByWhere(const QString& Where) {
   ShowSideList();
 }
 
+const TVelTreeListItem* TVelBomTreeSideListForm::SelectedRow() const {
+  TVelTreeListView* view = TreeListView();
+  const QTreeWidgetItem* current = view ? view->TreeView()->currentItem() : nullptr;
+  return current && current->isSelected() ? view->Selected() : nullptr;
+}
+
 void TVelBomTreeSideListForm::ShowSideList() {
   FSideList->clear();
-  TVelTreeListView* view = TreeListView();
-  const TVelTreeListItem* row = view ? view->Selected() : nullptr;
+  const TVelTreeListItem* row = SelectedRow();
   if (!row) return;
   TVelParameters& session = SessionParam();
   session.Clear();

@@ -9,6 +9,7 @@
 
 class QTreeWidget;
 class TVelRecordset;
+class TVelTreeListItem;
 
 struct TVelSideColumn {
   QString Caption;
@@ -30,6 +31,9 @@ public:
   QTreeWidget* SideList() const { return FSideList; }
   // Refills the side list for the selected tree row (empty without one).
   void ShowSideList();
+  // The tree row that is current and selected (a click on empty space
+  // leaves none).
+  const TVelTreeListItem* SelectedRow() const;
 
 protected:
   // The texts of one side-list item from the answer's current row.

@@ -24,6 +24,11 @@ public:
   // another or no kind stay. Answers how many rows are hidden, branches
   // below a hidden row included.
   int FilterByPartKind();
+  // A procedure double-clicked beside a selected plan row: "车间管理-工序安排"
+  // opened on that item's procedure (the row's first five cells are the
+  // item code, name, specification, type and unit). Answers the condition
+  // sent, empty when nothing was opened.
+  QString lvProcsDblClick();
 
 protected:
   QStringList SideListRow(const TVelRecordset& Rows) const override;
