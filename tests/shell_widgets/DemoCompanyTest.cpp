@@ -141,6 +141,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"人事管理\\工资日历", 0, ""},  // empty until 工作日历生成
     {"人事管理\\计件记录", 3, "张伟"},
     {"人事管理\\计件定额", 0, ""},
+    {"生产管理\\工序安排", 12, "焊接"},  // each part's procedures
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -239,7 +240,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "库存管理-采购入库-采购订单-按订单入库", "库存管理-采购入库-采购订单-按外币订单入库",
                                            "成本管理-费用单-费用分摊-采购入库",
                                            "生产管理-主生产计划-计划结构",
-                                           "零售管理-销售人员选择"};
+                                           "零售管理-销售人员选择",
+                                           "产品管理-产品料单-料单结构"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

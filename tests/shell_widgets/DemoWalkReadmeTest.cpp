@@ -194,6 +194,9 @@ const TWalk kWalks[] = {
     {"人事管理 → 工资期间 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheDemoSalaryMonthBeforeLastIsClosed"},
     {"人事管理 → 工资清单 → 装入 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.BonusesAndDeductionsAreLoadedIntoTheSalaryList"},
     {"系统升级 (log on as `Admin`", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SystemUpgradeMovesTheOldSystemTablesByScheme"},
+    {"在制情况 in 生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureListsTheWorkInProcessOfTheSelectedPlan"},
+    {"产品管理 → 产品料单 → 料单结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ABomVoucherShowsItsStructureWithEachItemsAttachments"},
+    {"选项 of 生产管理 → MRP计划 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMrpCalculationPlansFromTheTablesItsOptionsName"},
 };
 
 QString Source(const QString& path) {

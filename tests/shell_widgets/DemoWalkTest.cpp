@@ -197,6 +197,10 @@
 #include "devtools/widgets/VelBaseExport.h"
 #include "statements/widgets/sys_child_maintain_frm.h"
 #include "admin/widgets/sys_system_upgrade_frm.h"
+#include "modules/production/widgets/PdmBomMtn.h"
+#include "runtime/widgets/sys_option_frm.h"
+#include <QHash>
+#include <QToolBar>
 
 namespace {
 
@@ -5941,37 +5945,46 @@ TEST_P(DemoWalk, AChangedFeeApportionAsksBeforeClosing) {
   EXPECT_EQ(Value(WU("SELECT SUM(mAmt) FROM uam_fee_apportion WHERE sVocno = 'FY-0001'")).toDouble(), 300.01);
 }
 
+// Each shown row of the tree as "<depth spaces><cells>", the cells of the
+// columns joined by spaces; hidden rows and their branches left out.
+QStringList TreeOutline(const TVelTreeListView& View, const QVector<int>& Columns) {
+  QStringList out;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    if (item->isHidden()) return;
+    const TVelTreeListItem* row = View.RowOf(static_cast<TVelTreeNode*>(item));
+    QStringList cells;
+    for (int c : Columns) cells << (row && row->GetSubItem(c) ? row->GetSubItem(c)->Text() : QString());
+    out << QString(depth, QLatin1Char(' ')) + cells.join(QLatin1Char(' '));
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < View.TreeView()->topLevelItemCount(); ++i) walk(View.TreeView()->topLevelItem(i), 0);
+  return out;
+}
+
+// 主生产计划 after MRP运算 of XQ-001, XQ-001 selected: its tab 计划结构.
+TfrmMpsPlanTraceByBom* PlanStructureOfXq001(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Plans) {
+  RunMrpOf(Dialogs, Plans, QString::fromUtf8("XQ-001"));
+  if (!Plans.Refresh() || !SelectRowWith(Plans.Grid(), QStringLiteral("mps_plan_sVocno"), QStringLiteral("XQ-001"))) return nullptr;
+  Plans.GridCellClick();
+  return Plans.RelFunctions() ? dynamic_cast<TfrmMpsPlanTraceByBom*>(Plans.RelFunctions()->OpenedForm(0)) : nullptr;
+}
+
 // 生产管理 → 主生产计划 → tab 计划结构, as demo: after MRP运算 of XQ-001
 // the demand's plans hang level by level under it (the cabinets' 生产计划,
 // then its components' plans); unticking 显示通用件 hides 螺丝包's rows.
 TEST_P(DemoWalk, APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts) {
   Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
   ASSERT_NE(plans, nullptr);
-  RunMrpOf(FDialogs, *plans, WU("XQ-001"));
-  ASSERT_TRUE(plans->Refresh());
-  ASSERT_TRUE(SelectRowWith(plans->Grid(), QStringLiteral("mps_plan_sVocno"), QStringLiteral("XQ-001")));
-  plans->GridCellClick();
-  TVelRelFunctionManager* rel = plans->RelFunctions();
-  ASSERT_NE(rel, nullptr);
-  EXPECT_EQ(rel->PageControl()->tabText(0), WU("计划结构"));
-  auto* tab = dynamic_cast<TfrmMpsPlanTraceByBom*>(rel->OpenedForm(0));
+  auto* tab = PlanStructureOfXq001(FDialogs, *plans);
   ASSERT_NE(tab, nullptr);
+  TVelRelFunctionManager* rel = plans->RelFunctions();
+  EXPECT_EQ(rel->PageControl()->tabText(0), WU("计划结构"));
   TVelTreeListView* view = tab->TreeListView();
   ASSERT_NE(view, nullptr);
   const int itemColumn = int(tab->DataFieldNames().indexOf(QStringLiteral("sItemCode")));
   ASSERT_GE(itemColumn, 0);
   // Each shown row as "<depth spaces><item>", hidden rows left out.
-  const auto outline = [&]() {
-    QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      if (item->isHidden()) return;
-      const TVelTreeListItem* row = view->RowOf(static_cast<TVelTreeNode*>(item));
-      out << QString(depth, QLatin1Char(' ')) + (row && row->GetSubItem(itemColumn) ? row->GetSubItem(itemColumn)->Text() : QString());
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < view->TreeView()->topLevelItemCount(); ++i) walk(view->TreeView()->topLevelItem(i), 0);
-    return out;
-  };
+  const auto outline = [&]() { return TreeOutline(*view, {itemColumn}); };
   const QStringList all = outline();
   ASSERT_FALSE(all.isEmpty());
   EXPECT_EQ(all.first(), QStringLiteral("WJG-01"));
@@ -6698,6 +6711,176 @@ TEST_P(DemoWalk, SystemUpgradeMovesTheOldSystemTablesByScheme) {
   EXPECT_EQ(Value(WU("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {WU("用户单位"), WU("中文名称")}).toString(),
             WU("试用单位（旧版）"));
   w->close();
+}
+
+// The tree row whose cell in the column reads the text, depth first.
+QTreeWidgetItem* TreeRowWith(const TVelTreeListView& View, int Column, const QString& Text) {
+  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+    const TVelTreeListItem* row = View.RowOf(static_cast<TVelTreeNode*>(item));
+    if (row && row->GetSubItem(Column) && row->GetSubItem(Column)->Text() == Text) return item;
+    for (int i = 0; i < item->childCount(); ++i)
+      if (QTreeWidgetItem* found = find(item->child(i))) return found;
+    return nullptr;
+  };
+  for (int i = 0; i < View.TreeView()->topLevelItemCount(); ++i)
+    if (QTreeWidgetItem* found = find(View.TreeView()->topLevelItem(i))) return found;
+  return nullptr;
+}
+
+// The side list's rows, their cells joined by spaces.
+QStringList SideRows(const QTreeWidget& List) {
+  QStringList out;
+  for (int i = 0; i < List.topLevelItemCount(); ++i) {
+    QStringList cells;
+    for (int c = 0; c < List.columnCount(); ++c) cells << List.topLevelItem(i)->text(c);
+    out << cells.join(QLatin1Char(' '));
+  }
+  return out;
+}
+
+// 生产管理 → 主生产计划 → 计划结构, as demo: after MRP运算 of XQ-001 a click
+// on a plan in the tree lists its item's procedures beside it with the
+// stock in each procedure's store and the work in process (the tasks).
+TEST_P(DemoWalk, APlansStructureListsTheWorkInProcessOfTheSelectedPlan) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  auto* tab = PlanStructureOfXq001(FDialogs, *plans);
+  ASSERT_NE(tab, nullptr);
+  QTreeWidget* procs = tab->SideList();
+  ASSERT_NE(procs, nullptr);
+  EXPECT_EQ(procs->objectName(), QStringLiteral("lvProcs"));
+  EXPECT_EQ(procs->headerItem()->text(0), WU("工序"));
+  EXPECT_EQ(procs->headerItem()->text(2), WU("在制数量"));
+  const int itemColumn = int(tab->DataFieldNames().indexOf(QStringLiteral("sItemCode")));
+  ASSERT_GE(itemColumn, 0);
+  QTreeWidget* tree = tab->TreeListView()->TreeView();
+
+  struct Case {
+    const char* item;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"GT-01", {WU("下料 0 0"), WU("冲压 0 0"), WU("焊接 0 20")}},
+      {"CT-01", {WU("冲压 2 0"), WU("装配 2 0")}},
+      {"WJG-01", {WU("下料 0 0"), WU("冲压 0 0"), WU("焊接 0 0"), WU("喷涂 0 0"), WU("装配 0 20")}},
+      {"GB-01", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.item);
+    QTreeWidgetItem* row = TreeRowWith(*tab->TreeListView(), itemColumn, QString::fromLatin1(k.item));
+    ASSERT_NE(row, nullptr);
+    tree->setCurrentItem(row);
+    QStringList shown = SideRows(*procs);
+    for (QString& line : shown) line.replace(QStringLiteral(".0 "), QStringLiteral(" "));
+    EXPECT_EQ(shown, k.rows);
+  }
+  // A double click on 焊接 of 柜体组件 opens 工序安排 on that item's procedure.
+  tree->setCurrentItem(TreeRowWith(*tab->TreeListView(), itemColumn, QStringLiteral("GT-01")));
+  ASSERT_EQ(procs->topLevelItemCount(), 3);
+  procs->setCurrentItem(procs->topLevelItem(2));
+  const size_t before = FMain->FunctionManager()->OpenedForms().size();
+  emit procs->itemDoubleClicked(procs->topLevelItem(2), 0);
+  ASSERT_EQ(FMain->FunctionManager()->OpenedForms().size(), before + 1) << FDialogs.Texts().join(u'|').toStdString();
+  auto* steps = dynamic_cast<Tfrm_sys_maintain*>(FMain->FunctionManager()->OpenedForms().back());
+  ASSERT_NE(steps, nullptr);
+  WaitForFirstQuery(*steps);
+  ASSERT_EQ(steps->Grid()->_RowCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  steps->Grid()->Set_Row(1);
+  EXPECT_EQ(steps->Grid()->GetFieldValue(QStringLiteral("mes_process_sItemCode")).toString(), QStringLiteral("GT-01"));
+  EXPECT_EQ(steps->Grid()->GetFieldValue(QStringLiteral("mes_process_sProcName")).toString(), WU("焊接"));
+
+  // No row selected: the list is empty and a double click opens nothing.
+  tree->clearSelection();
+  EXPECT_EQ(procs->topLevelItemCount(), 0);
+  EXPECT_TRUE(tab->lvProcsDblClick().isEmpty());
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 产品管理 → 产品料单 → 料单结构, as demo: the current voucher's inputs
+// level by level (each input's own BOM below it) and, beside the tree, the
+// attachments of the selected item.
+TEST_P(DemoWalk, ABomVoucherShowsItsStructureWithEachItemsAttachments) {
+  Tfrm_sys_maintain* boms = Open("demo", "demo01", "产品管理\\产品料单");
+  ASSERT_NE(boms, nullptr);
+  ASSERT_TRUE(SelectRowWith(boms->Grid(), QStringLiteral("pdm_bom_sVocno"), QStringLiteral("PB-WJG-4")));
+  boms->GridCellClick();
+  TVelRelFunctionManager* rel = boms->RelFunctions();
+  ASSERT_NE(rel, nullptr);
+  EXPECT_EQ(rel->PageControl()->tabText(0), WU("料单结构"));
+  auto* tab = dynamic_cast<TfrmPdmBomMtn*>(rel->OpenedForm(0));
+  ASSERT_NE(tab, nullptr);
+  TVelTreeListView* view = tab->TreeListView();
+  ASSERT_NE(view, nullptr);
+  QStringList outline = TreeOutline(*view, {0, 5});
+  for (QString& line : outline) line.replace(QStringLiteral(".0"), QString());
+  EXPECT_EQ(outline, (QStringList{"GT-01 1", " GB-01 2", " KQ-01 0.5", " LS-01 1", "CT-01 4", " MB-01 1", "  GB-01 0.5", "  KQ-01 0.1",
+                                  " HG-01 1", " LS-01 1"}));
+
+  QTreeWidget* files = tab->SideList();
+  EXPECT_EQ(files->objectName(), QStringLiteral("lvFiles"));
+  EXPECT_EQ(files->headerItem()->text(0), WU("附件名称"));
+  view->TreeView()->setCurrentItem(TreeRowWith(*view, 0, QStringLiteral("GT-01")));
+  EXPECT_EQ(SideRows(*files), (QStringList{WU("柜体组件图.txt"), WU("柜体焊接要求.txt")}));
+  view->TreeView()->setCurrentItem(TreeRowWith(*view, 0, QStringLiteral("MB-01")));
+  EXPECT_EQ(SideRows(*files), QStringList{WU("抽屉面板图.txt")});
+  view->TreeView()->setCurrentItem(TreeRowWith(*view, 0, QStringLiteral("HG-01")));
+  EXPECT_EQ(files->topLevelItemCount(), 0);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → MRP计划 → 选项, as Admin: 物料表, 料单表 and 库存表 switched to
+// the master schedule's tables; 交接\MRP计算 then plans the 10 cabinets from
+// that BOM, stock (抽屉组件 2, 滑轨 10) and lot rules (滑轨 by 20).
+TEST_P(DemoWalk, TheMrpCalculationPlansFromTheTablesItsOptionsName) {
+  Tfrm_sys_maintain* plans = Open("Admin", "admin1", "生产管理\\MRP计划");
+  ASSERT_NE(plans, nullptr);
+  QAction* option = nullptr;
+  for (QAction* a : plans->ToolBar()->actions())
+    if (a->text() == WU("选项")) option = a;
+  ASSERT_NE(option, nullptr);
+  QStringList shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_option*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    const QHash<QString, QString> to{{WU("物料表"), QStringLiteral("mps_item")},
+                                     {WU("料单表"), QStringLiteral("mps_bom")},
+                                     {WU("库存表"), QStringLiteral("mps_stock")}};
+    for (int i = 0; i < d->lvParams->topLevelItemCount(); ++i) {
+      const QString name = d->lvParams->topLevelItem(i)->text(0);
+      shown << name + QLatin1Char('=') + d->lvParams->topLevelItem(i)->text(1);
+      if (to.contains(name)) d->Item(i)->SetValue(to.value(name));
+    }
+    d->btnOKClick();
+    return int(mrOk);
+  });
+  option->trigger();
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{WU("库存表=mrp_stock"), WU("料单表=mrp_bom"), WU("物料表=mrp_item")}));
+
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\MRP计算"));
+  ASSERT_NE(node, nullptr);
+  FDialogs.Clear();
+  QueueHandOver(FDialogs, [&](Tfrm_sys_capture& capture) {
+    TickRows(capture, "mrp_plan_sVocno", QStringLiteral("MRP-001"));
+    capture.tbOKClick();
+  });
+  for (int level = 0; level < 6; ++level)
+    FDialogs.QueueModal([&](QObject* dialog) {
+      auto* preview = dynamic_cast<Tfrm_mrp_calc_preview*>(dialog);
+      if (!preview) return int(mrCancel);
+      preview->btn_OkClick();
+      return int(mrOk);
+    });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  const auto planned = [&](const char* item) {
+    return Value(WU("SELECT SUM(nProvQty) FROM mrp_plan WHERE sKind LIKE '%计划' AND sItemCode = ?"), {QString::fromLatin1(item)}).toDouble();
+  };
+  EXPECT_EQ(planned("WJG-01"), 10) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(planned("CT-01"), 28);
+  EXPECT_EQ(planned("HG-01"), 20);
 }
 
 }  // namespace

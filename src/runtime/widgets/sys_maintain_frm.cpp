@@ -300,6 +300,16 @@ bool Tfrm_sys_maintain::PerformInvokeRefresh() {
     InvokeAction(initial);
     return true;
   }
+  // A condition the caller opens the function with ("WHERE …"): its rows only.
+  QString where = NavParam().GetValue(QStringLiteral("功能信息.初始WHERE条件")).toString().trimmed();
+  if (!where.isEmpty()) {
+    if (where.startsWith(QStringLiteral("where"), Qt::CaseInsensitive) && (where.size() == 5 || where.at(5).isSpace()))
+      where = where.mid(5).trimmed();
+    SessionParam().SetValue(QStringLiteral("wherestr"), where);
+    SessionParam().SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
+    QueryData();
+    return true;
+  }
   if (ok && refId > 0) {
     SetRecordQuery(refId);
     QueryData();

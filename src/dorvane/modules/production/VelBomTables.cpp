@@ -195,12 +195,17 @@ bool KnownShape(TVelCallContext& c, const QString& module) {
 }
 
 TVelBomSource Source(TVelCallContext& c, const QString& module) {
+  const QString item = module + QStringLiteral("_item");
+  return Source(c, module, module + QStringLiteral("_bom"), VelDataTables::Columns(c, item).Columns.isEmpty() ? QString() : item);
+}
+
+TVelBomSource Source(TVelCallContext& c, const QString& module, const QString& bomTable, const QString& itemTable) {
   TVelBomSource s;
   s.Module = module;
-  s.BomTable = module + QStringLiteral("_bom");
+  s.BomTable = bomTable;
   const TVelTableColumns bom = VelDataTables::Columns(c, s.BomTable);
   if (bom.Columns.isEmpty()) throw EVelError(S("没有找到 %1 料单表。").arg(s.BomTable));
-  if (!VelDataTables::Columns(c, module + QStringLiteral("_item")).Columns.isEmpty()) s.ItemTable = module + QStringLiteral("_item");
+  s.ItemTable = itemTable;
   s.Voucher = bom.Has(QStringLiteral("sVocno")) && bom.Has(QStringLiteral("sDirection"));
   if (s.Voucher) {
     s.CodeColumn = bom.Has(QStringLiteral("sItemCode")) ? QStringLiteral("sItemCode") : QStringLiteral("sCode");

@@ -47,6 +47,8 @@ namespace VelBomTables {
 const QStringList& Modules();
 // The module's tables; raises "没有找到 <m>_bom 料单表。" when its BOM table is missing.
 TVelBomSource Source(TVelCallContext& c, const QString& module);
+// The same on the given tables (an empty itemTable: no item table).
+TVelBomSource Source(TVelCallContext& c, const QString& module, const QString& bomTable, const QString& itemTable);
 // The module's BOM in one graph (one SELECT of the items, one of the BOM).
 // A voucher named in preferVoucher is its product's BOM whatever the item
 // row says (a voucher looked at on its own).

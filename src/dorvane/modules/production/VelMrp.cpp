@@ -4,6 +4,7 @@
 #include "core/VelDecimal.h"
 #include "core/VelParameters.h"
 #include "dorvane/modules/production/VelBomTables.h"
+#include "dorvane/modules/production/VelPlanTables.h"
 #include "dorvane/modules/production/VelProcessPlan.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
@@ -33,7 +34,7 @@ const char* const kConfirmed = "2-确认";
 // A plan table and the tables of its module, with the columns that differ
 // between the modules' vocabularies.
 struct TPlan {
-  QString Table, Module, ItemTable, StockTable;
+  QString Table, Module, ItemTable, BomTable, StockTable;
   TVelTableColumns Columns;
   QString Kind;    // sKind, else hSheet
   QString Status;  // sStatus, else hStatus
@@ -55,9 +56,16 @@ TPlan Plan(TVelCallContext& c, const QString& table) {
   p.Code = p.Columns.Has(QStringLiteral("sItemCode")) || !p.Columns.Has(QStringLiteral("sCode")) ? QStringLiteral("sItemCode") : QStringLiteral("sCode");
   for (const QString& needed : {p.Code, QStringLiteral("nReqQty"), QStringLiteral("nProvQty")})
     if (!p.Columns.Has(needed)) throw EVelError(S("生产计划表 %1 没有列 %2。").arg(table, needed));
-  if (!VelDataTables::Columns(c, p.Module + QStringLiteral("_item")).Columns.isEmpty()) p.ItemTable = p.Module + QStringLiteral("_item");
-  if (!VelDataTables::Columns(c, p.Module + QStringLiteral("_stock")).Columns.isEmpty()) p.StockTable = p.Module + QStringLiteral("_stock");
+  const TVelPlanTables tables = VelPlanTables::Of(c, p.Module);
+  p.ItemTable = tables.ItemTable;
+  p.BomTable = tables.BomTable;
+  p.StockTable = tables.StockTable;
   return p;
+}
+
+// The BOM the plan explodes by: the tables of the plan function's parameters.
+TVelBomSource BomSource(TVelCallContext& c, const TPlan& p) {
+  return VelBomTables::Source(c, p.Module, p.BomTable, p.ItemTable);
 }
 
 bool IsDemand(const QString& kind) { return kind == S("市场需求") || kind == S("相关需求"); }
@@ -286,8 +294,9 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   // workshop's vocabulary, and a plan of the planners' whose BOM was chosen.
   if (p.Columns.Has(QStringLiteral("sBOMCode")) && (p.Columns.Has(QStringLiteral("dTrxDate")) || ChosenBom(c, p)))
     return VelProcessPlan::DependentDemand(c, call);
+  // The answer keeps the module's own column names whichever tables were read.
   const QString bom = p.Module + QStringLiteral("_bom");
-  const QString item = p.ItemTable.isEmpty() ? p.Module + QStringLiteral("_item") : p.ItemTable;
+  const QString item = p.Module + QStringLiteral("_item");
   TVelRecordsetPtr rs = TVelRecordset::Create();
   for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom", "sItemPhase"})
     rs->AddField(bom + QLatin1Char('_') + QString::fromLatin1(f), TVelFieldType::ftWideString, 100);
@@ -305,7 +314,7 @@ TVelRecordsetPtr DependentDemand(TVelCallContext& c, const TVelModuleCall& call)
   if (VelDataTables::RecordId(c.Session, p.Table) <= 0) return rs;
   const TRecord r = Record(c, p);
   if (!r.Found || !IsSupply(r.Kind) || r.Kind == S("采购计划")) return rs;
-  const TVelBomGraph g = VelBomTables::Load(c, VelBomTables::Source(c, p.Module));
+  const TVelBomGraph g = VelBomTables::Load(c, BomSource(c, p));
   for (const TVelBomRow& row : g.Children(r.Item)) {
     const TVelBomItem& child = g.Item(row.Item);
     const TItem info = ItemOf(c, p, child.Code);
@@ -359,7 +368,7 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   for (const char* f : {"dNeedDate", "dReleaseDate"}) out->AddField(pre + QString::fromLatin1(f), TVelFieldType::ftWideString, 10);
 
   // The graph and the items' planning columns in one read of the item table.
-  const TVelBomSource source = VelBomTables::Source(c, p.Module);
+  const TVelBomSource source = BomSource(c, p);
   std::vector<TItem> items;
   TVelBomItemColumns more;
   more.NameAndUomOnly = true;

@@ -2,14 +2,15 @@
 // The plan structure below the plan list: the current plan's supply plans
 // level by level (each plan's children are the plans whose source number is
 // its number), as the related function's recursive query answers them. Two
-// boxes hide the branches of common and of special parts.
-#include "statements/widgets/sys_child_bom_query_frm.h"
+// boxes hide the branches of common and of special parts. Beside the tree,
+// the selected plan's item by procedure: stock and work in process.
+#include "modules/production/widgets/BomTreeSideList.h"
 
 class QCheckBox;
 
-class TfrmMpsPlanTraceByBom : public Tfrm_sys_child_bom_query {
+class TfrmMpsPlanTraceByBom : public TVelBomTreeSideListForm {
   Q_OBJECT
-  VEL_CLASS(TfrmMpsPlanTraceByBom, Tfrm_sys_child_bom_query)
+  VEL_CLASS(TfrmMpsPlanTraceByBom, TVelBomTreeSideListForm)
 
 public:
   explicit TfrmMpsPlanTraceByBom(QWidget* AOwner = nullptr, bool IsMdiChild = false);
@@ -23,6 +24,14 @@ public:
   // another or no kind stay. Answers how many rows are hidden, branches
   // below a hidden row included.
   int FilterByPartKind();
+  // A procedure double-clicked beside a selected plan row: "车间管理-工序安排"
+  // opened on that item's procedure (the row's first five cells are the
+  // item code, name, specification, type and unit). Answers the condition
+  // sent, empty when nothing was opened.
+  QString lvProcsDblClick();
+
+protected:
+  QStringList SideListRow(const TVelRecordset& Rows) const override;
 
 private:
   QCheckBox* FShowCommon;

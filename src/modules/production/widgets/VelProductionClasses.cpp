@@ -9,6 +9,7 @@
 #include "modules/production/widgets/MpsPlanActions.h"
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/MpsPlanTraceByBom.h"
+#include "modules/production/widgets/PdmBomMtn.h"
 #include "modules/production/widgets/PlanProgress.h"
 #include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/VelBomTrace.h"
@@ -73,6 +74,7 @@ void RegisterProductionClasses() {
   r.RegisterClass<TMpsPlanSetPlanLevel>();
   r.RegisterClass<TMpsPlanTraceMakePlan>();
   r.RegisterClass<TfrmMpsPlanTraceByBom>();
+  r.RegisterClass<TfrmPdmBomMtn>();
   r.RegisterClass<Tfrm_mcs_plan_progress>();
   r.RegisterClass<Tfrm_mrp_plan_progress>();
 }
