@@ -109,7 +109,7 @@ TEST_F(InstallBuilderTest, ReadingChecksNodesAndFillsPlaceholders) {
   Write("A/B/C/Config.txt", Config(Product()));
   builder.LoadDesignFile = true;
   QStringList asked, log;
-  builder.OnLog = [&](const QString& text, bool) { log << text; };
+  builder.OnLog = [&](QObject*, const QString& text, TVelLogLevel) { log << text; };
   builder.OnMissingFolders = [&](const QStringList& folders) {
     asked = folders;
     return false;

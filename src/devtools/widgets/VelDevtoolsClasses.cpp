@@ -18,6 +18,7 @@
 #include "devtools/widgets/sys_function_test_frm.h"
 #include "devtools/widgets/ccp_element_tools.h"
 #include "devtools/widgets/ccp_data_gen_sqlstring.h"
+#include "devtools/widgets/ccp_create_install_frm.h"
 
 void RegisterDevtoolsClasses() {
   TVelClassRegistry& r = VelClassRegistry();
@@ -47,4 +48,6 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_data_gen_sqlstring>();
   VelRegisterGroupXmlClasses();
   VelRegisterDesignXmlClasses();
+  r.RegisterClass<Tfrm_ccp_create_install>();
+  r.RegisterClass<Tfrm_ccp_create_install_config>();
 }

@@ -58,7 +58,8 @@ void TVelWinRAR::Zip(const QString& APath, const QString& ZipFileName) {
   const QString target = QFileInfo(ZipFileName).absoluteFilePath();
   if (o.Enabled) {
     FProgram = FWinRARPath;
-    FArguments << QStringLiteral("--quiet") << QStringLiteral("--nox11");
+    // The package carries its own checksum: "<package> --check" verifies it.
+    FArguments << QStringLiteral("--quiet") << QStringLiteral("--nox11") << QStringLiteral("--sha256");
     if (!o.UnZipToTempPath) FArguments << QStringLiteral("--notemp");
     FArguments << s << target << FRootPathInZip;
     for (const QString& step : steps)
