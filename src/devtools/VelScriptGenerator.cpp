@@ -22,6 +22,11 @@ TVelScriptGenChoice& Choice() {
   return choice;
 }
 
+QString& PatternFolder() {
+  static QString folder;
+  return folder;
+}
+
 bool Choose(const QString& Caption, const QString& Prompt, const QStringList& Items, QString& Value) {
   if (Choice()) return Choice()(Caption, Prompt, Items, Value);
   if (Items.isEmpty()) return false;
@@ -63,6 +68,8 @@ int TypeOf(const QString& Name) {
 using VelScriptGeneratorImpl::SG;
 
 void SetVelScriptGenChoice(TVelScriptGenChoice Choice) { VelScriptGeneratorImpl::Choice() = std::move(Choice); }
+
+void SetVelScriptPatternFolder(const QString& Folder) { VelScriptGeneratorImpl::PatternFolder() = Folder; }
 
 TVelScriptGenerator::TVelScriptGenerator() {
   RegisterWildcardEval(SG("function_name"), &TVelScriptGenerator::EvalFunctionName);
@@ -115,7 +122,8 @@ void TVelScriptGenerator::Gen(const QString& FunctionName, const QString& FileNa
 }
 
 QString TVelScriptGenerator::GetTemplateFileName() {
-  QString folder = FPatternFolder.isEmpty() ? QCoreApplication::applicationDirPath() + SG("/Pattern") : FPatternFolder;
+  QString folder = FPatternFolder.isEmpty() ? VelScriptGeneratorImpl::PatternFolder() : FPatternFolder;
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + SG("/Pattern");
   const QDir dir(folder);
   QStringList names = dir.entryList({SG("业务功能-*.txt")}, QDir::Files, QDir::Name);
   if (names.isEmpty()) throw EVelError(SG("未能发现模板文件，不能进行脚本的生成。"));

@@ -20,6 +20,9 @@
 using TVelScriptGenChoice = std::function<bool(const QString& Caption, const QString& Prompt, const QStringList& Items, QString& Value)>;
 // Installed by the widgets library; without one the first item is taken.
 void SetVelScriptGenChoice(TVelScriptGenChoice Choice);
+// The templates' folder of generators given none; empty (the default)
+// is the program's "Pattern" folder.
+void SetVelScriptPatternFolder(const QString& Folder);
 
 class TVelScriptGenerator {
 public:
