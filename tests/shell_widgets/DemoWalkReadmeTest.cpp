@@ -197,6 +197,7 @@ const TWalk kWalks[] = {
     {"在制情况 in 生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureListsTheWorkInProcessOfTheSelectedPlan"},
     {"产品管理 → 产品料单 → 料单结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ABomVoucherShowsItsStructureWithEachItemsAttachments"},
     {"选项 of 生产管理 → MRP计划 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMrpCalculationPlansFromTheTablesItsOptionsName"},
+    {"生成脚本 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetAFunctionScriptFromATemplate"},
 };
 
 QString Source(const QString& path) {

@@ -201,6 +201,7 @@
 #include "runtime/widgets/sys_option_frm.h"
 #include <QHash>
 #include <QToolBar>
+#include "devtools/VelScriptGenerator.h"
 
 namespace {
 
@@ -6881,6 +6882,85 @@ TEST_P(DemoWalk, TheMrpCalculationPlansFromTheTablesItsOptionsName) {
   EXPECT_EQ(planned("WJG-01"), 10) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(planned("CT-01"), 28);
   EXPECT_EQ(planned("HG-01"), 20);
+}
+
+// 系统设计 → 数据对象 (as Admin): select 演示-备件, 生成脚本, a folder:
+// 功能设计-演示功能-备件.txt is written from the template of the Pattern
+// folder; 系统设计 → 功能目录 → 导入 it, 预览: the new window lists the
+// three spare parts. 数据元素 → 生成脚本 with only 演示-备件 ticked writes
+// 功能设计-演示-备件.txt.
+TEST_P(DemoWalk, DataObjectsGetAFunctionScriptFromATemplate) {
+  SetVelScriptPatternFolder(VelTestSourceDir() + WU("/data/Pattern"));
+  struct TReset {
+    ~TReset() { SetVelScriptPatternFolder(QString()); }
+  } reset;
+  const auto selectRow = [](TVELDBGrids* grid, const QString& column, const QString& value) {
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(column).toString() != value) continue;
+      grid->SelectRows({r - 1});
+      return true;
+    }
+    return false;
+  };
+  QTemporaryDir folder;
+  const auto chooseFolder = [&] {
+    FDialogs.QueueModal([&](QObject* o) {
+      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+      if (!d) return int(mrCancel);
+      d->SetSelectedPath(folder.path());
+      return int(mrOk);
+    });
+  };
+  Tfrm_sys_maintain* objects = Open("Admin", "admin1", "系统设计\\数据对象");
+  ASSERT_NE(objects, nullptr);
+  ASSERT_TRUE(selectRow(objects->Grid(), WU("sys_data_sDataName"), WU("演示-备件")));
+  chooseFolder();
+  EXPECT_TRUE(objects->InvokeAction(WU("生成脚本")));
+  const QString file = QDir(folder.path()).filePath(WU("功能设计-演示功能-备件.txt"));
+  QFile script(file);
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const QString text = AnsiDecode(script.readAll());
+  script.close();
+  for (const char* part : {"<Function>演示功能-备件</Function>", "<Caption>备件</Caption>", "<Wildcard Name=\"Table\" Value=\"demo_part\"/>",
+                           "<Group Caption=\"库存信息\">", "Name=\"demo_part_dBuyDate\"", "demo_part.sCode AS demo_part_sCode",
+                           "sCode = '$sCode'", "<DataDicName>商品分类</DataDicName>", "$Table.dBuyDate &gt;="})
+    EXPECT_TRUE(text.contains(WU(part))) << part;
+  EXPECT_FALSE(text.contains(WU("\ngen:")) || text.contains(WU("\nend_gen")));
+
+  Tfrm_sys_maintain* catalogue = Open("Admin", "admin1", "系统设计\\功能目录");
+  ASSERT_NE(catalogue, nullptr);
+  QueueFileChoice(file);
+  EXPECT_TRUE(catalogue->InvokeAction(WU("导入")));
+  ASSERT_TRUE(selectRow(catalogue->Grid(), WU("sys_function_sFunction"), WU("演示功能-备件")));
+  int listed = -1;
+  FDialogs.QueueModal([&](QObject* o) {
+    if (auto* form = qobject_cast<Tfrm_sys_maintain*>(o)) {
+      form->show();
+      WaitForFirstQuery(*form);
+      listed = form->Grid()->_RowCount();
+    }
+    return int(mrOk);
+  });
+  EXPECT_TRUE(catalogue->InvokeAction(WU("预览")));
+  EXPECT_EQ(listed, 3);
+
+  Tfrm_sys_maintain* elements = Open("Admin", "admin1", "系统设计\\数据元素");
+  ASSERT_NE(elements, nullptr);
+  QStringList offered;
+  DriveDialog<Tfrm_dlg_multi_sel>(FDialogs, [&](Tfrm_dlg_multi_sel& d) {
+    for (int i = 0; i < d.lst_items->count(); ++i) {
+      offered << d.lst_items->item(i)->text();
+      d.lst_items->item(i)->setCheckState(d.lst_items->item(i)->text() == WU("演示-备件") ? Qt::Checked : Qt::Unchecked);
+    }
+    d.btn_ok->click();
+  });
+  chooseFolder();
+  EXPECT_TRUE(elements->InvokeAction(WU("生成脚本")));
+  EXPECT_TRUE(offered.contains(WU("演示-备件")) && offered.contains(WU("bas_customer")));
+  EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(WU("功能设计-演示-备件.txt"))));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "devtools/widgets/sys_function_test_config_frm.h"
 #include "devtools/widgets/sys_function_test_frm.h"
 #include "devtools/widgets/ccp_element_tools.h"
+#include "devtools/widgets/ccp_gen_function.h"
 #include "devtools/widgets/ccp_data_gen_sqlstring.h"
 #include "devtools/widgets/ccp_create_install_frm.h"
 
@@ -46,6 +47,9 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_element_reference>();
   r.RegisterClass<Tccp_element_check>();
   r.RegisterClass<Tccp_data_gen_sqlstring>();
+  r.RegisterClass<Tccp_data_gen_function>();
+  r.RegisterClass<Tccp_element_gen_function>();
+  VelInstallScriptGenChoice();
   VelRegisterGroupXmlClasses();
   VelRegisterDesignXmlClasses();
   r.RegisterClass<Tfrm_ccp_create_install>();
