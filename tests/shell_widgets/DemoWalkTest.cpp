@@ -1560,6 +1560,41 @@ TEST_P(DemoWalk, ReportManagementExportsAndImportsDefinitions) {
   }
 }
 
+// Presses 装入 of the window and loads every line of File (Rows of them
+// listed); with Overwrite each "当前记录已经存在，是否需要覆盖？" is answered
+// 是 with 不再提示 ticked, counted in Questions.
+template <class TDialogs>
+void LoadEveryLine(TDialogs& Dialogs, Tfrm_sys_maintain& Window, const QString& File, int Rows, bool Overwrite, int& Questions,
+                   const std::function<void(Tfrm_sys_data_loader&)>& Check = {}) {
+  Dialogs.QueueModal([&Dialogs, File, Rows, Overwrite, &Questions, Check](QObject* o) {
+    auto* loader = qobject_cast<Tfrm_sys_data_loader*>(o);
+    EXPECT_NE(loader, nullptr);
+    if (!loader) return int(mrCancel);
+    loader->OpenFile(File);
+    EXPECT_EQ(loader->Grid()->_RowCount(), Rows);
+    if (Check) Check(*loader);
+    if (Overwrite)
+      Dialogs.QueueModal([&Questions](QObject* b) {
+        auto* box = qobject_cast<Tfrm_sys_message_box*>(b);
+        EXPECT_NE(box, nullptr);
+        if (!box) return int(mrCancel);
+        ++Questions;
+        EXPECT_EQ(box->MessageLabel->text(), WU("当前记录已经存在，是否需要覆盖？"));
+        box->NoMoreCheck->setChecked(true);
+        box->YesButton->click();
+        return box->result();
+      });
+    loader->LoadButton()->click();
+    EXPECT_EQ(loader->Grid()->_RowCount(), 0)
+        << (loader->Grid()->_RowCount() ? (loader->Grid()->Set_Row(1), loader->Grid()->GetFieldValue(WU("LoadStatus")).toString().toStdString())
+                                        : std::string());
+    return int(mrCancel);
+  });
+  QToolButton* button = Window.ButtonManager()->Button(WU("装入"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+}
+
 // Presses 装入 of the window: the loader ("数据装入") opens File through the
 // file dialog, Work runs on it, and it closes.
 template <class TDialogs>
