@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -136,6 +137,30 @@ TEST_P(DataRectifyWindowTest, CorrectedRowsLeaveAndRefusedOnesKeepTheServersReas
   ASSERT_EQ(w->Grid()->_RowCount(), 2);
   w->Grid()->Set_Row(1);
   EXPECT_EQ(w->Grid()->GetFieldValue(RW("__status__")).toString(), RW("更正项目“调整等级”没有找到需要更正的记录。"));
+}
+
+// 取消 pressed while the rows run: the row under way finishes, the next
+// ones stay in the grid untouched.
+TEST_P(DataRectifyWindowTest, CancelStopsBeforeTheNextRow) {
+  auto w = Window();
+  QTreeWidgetItem* node = Method(*w, "客户等级调整");
+  ASSERT_NE(node, nullptr);
+  w->SelectNode(node);
+  const QString second = Level("KH0002"), third = Level("KH0003");
+  ASSERT_NE(second, RW("C"));
+  ASSERT_NE(third, RW("C"));
+  w->LoadFile(Workbook(Folder.path(), "cancel.xlsx", {RW("sCode"), RW("sLevel")},
+                       {{RW("KH0001"), RW("C")}, {RW("KH0002"), RW("C")}, {RW("KH0003"), RW("C")}}));
+  ASSERT_EQ(w->Grid()->_RowCount(), 3);
+  QTimer::singleShot(0, w.get(), [&w] { w->btn_cancel->click(); });
+  w->btn_rectify->click();
+  EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Level("KH0001"), RW("C"));
+  EXPECT_EQ(Level("KH0002"), second);
+  EXPECT_EQ(Level("KH0003"), third);
+  EXPECT_EQ(w->Grid()->_RowCount(), 2);
+  EXPECT_TRUE(w->btn_rectify->isEnabled());
+  EXPECT_FALSE(w->btn_cancel->isEnabled());
 }
 
 TEST_P(DataRectifyWindowTest, TemplatesAndMissingColumns) {

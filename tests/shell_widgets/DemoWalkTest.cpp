@@ -6496,6 +6496,19 @@ TEST_P(DemoWalk, RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles) {
     const int rows = Value(count, {WU(c.key)}).toInt();
     ASSERT_GT(rows, 0);
     FDialogs.Clear();
+    if (QString::fromUtf8(c.table) != WU("sys_deploy")) {
+      // "导出选中部分" with nothing highlighted: no file.
+      QTemporaryDir none;
+      FDialogs.QueueModal([](QObject* o) {
+        auto* form = qobject_cast<Tfrm_sys_export_range_config*>(o);
+        if (!form) return int(mrCancel);
+        form->rdo_selected->setChecked(true);
+        return int(mrOk);
+      });
+      FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(none.path()));
+      EXPECT_TRUE(window->InvokeAction(WU("导出")));
+      EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
+    }
     if (QString::fromUtf8(c.table) == WU("sys_deploy"))
       FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_dlg_work_range_sel*>(o) ? int(mrOk) : int(mrCancel); });
     else
