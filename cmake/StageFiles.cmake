@@ -21,3 +21,7 @@ file(COPY ${SRC}/data/demo/Resource/ DESTINATION ${STAGE}/Demo/资源文件)
 file(COPY ${SRC}/data/demo/Customization/ DESTINATION ${STAGE}/Demo/客户定制)
 # A package configuration and its design folder, for 系统设计 → 系统构建.
 file(COPY ${SRC}/data/demo/Design/ DESTINATION ${STAGE}/Demo/设计)
+# The package project of 系统设计 → 产品打包, with its design folder inside
+# (its databases are written by velmor-demofiles).
+file(COPY ${SRC}/data/demo/Package/ DESTINATION ${STAGE}/Demo/打包)
+file(COPY ${SRC}/data/demo/Design/销售扩展 DESTINATION ${STAGE}/Demo/打包/设计)

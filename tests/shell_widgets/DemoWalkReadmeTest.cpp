@@ -187,6 +187,7 @@ const TWalk kWalks[] = {
     {"系统设计 → 编号规则 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.NumberingRulesMoveBetweenSuitesAsFiles"},
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
+    {"系统设计 → 产品打包 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnInstallPackageIsBuiltFromThePackageProject"},
 };
 
 QString Source(const QString& path) {

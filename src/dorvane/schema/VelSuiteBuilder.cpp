@@ -522,6 +522,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                          {QStringLiteral("系统管理-流水编号"), QStringLiteral("系统管理-更正定义"), QStringLiteral("系统管理-数据更正")},
                          {QStringLiteral("sys_sequenceno"), QStringLiteral("sys_rectify"), QStringLiteral("sys_rectify_detail")}, {}};
     s.back().Run = seedFunctionsOf(47);
+    // 48: the install packaging window (系统设计\产品打包).
+    s << TVelUpgradeStep{48, "系统设计-产品打包", {}, {}, {QStringLiteral("系统设计-产品打包")}, {}, {}};
+    s.back().Run = seedFunctionsOf(48);
     return s;
   }();
   return steps;
