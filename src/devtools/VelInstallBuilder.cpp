@@ -16,6 +16,7 @@
 #include "suites/VelAccountSuiteManager.h"
 #include "base/VelProcess.h"
 #include "platform/ado/VelRecordset.h"
+#include "platform/ado/VelSqliteConnection.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 namespace VelInstallBuilderImpl {
 
@@ -97,6 +100,105 @@ public:
 private:
   TVelBusinessServerFactory FPrevious;
 };
+
+// A destination column's value where the source gives none: 0 for numbers
+// and bits, null for bytes, dates and times, the empty text otherwise.
+enum class TFill { Zero, Null, Empty };
+TFill FillOf(TVelFieldType type) {
+  if (type == TVelFieldType::ftBlob || type == TVelFieldType::ftDate || type == TVelFieldType::ftTime || type == TVelFieldType::ftDateTime)
+    return TFill::Null;
+  if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean) return TFill::Zero;
+  return TFill::Empty;
+}
+
+// Both databases are suite files: the rows go from one SQLite statement to
+// the other value by value, never made into values of the program. Same
+// rules as the general copy. -1 when the query is not a read.
+int SqliteCopy(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
+               const TVelRecordset& shape) {
+  struct TStmt {
+    sqlite3_stmt* S = nullptr;
+    ~TStmt() { sqlite3_finalize(S); }
+  } select, insert;
+  // The statements run outside the connections' own calls, so outside
+  // their clocks: no time limit meanwhile.
+  struct TNoTimeout {
+    TVelConnection& C;
+    const int Seconds;
+    explicit TNoTimeout(TVelConnection& c) : C(c), Seconds(c.CommandTimeout()) { C.SetCommandTimeout(0); }
+    ~TNoTimeout() { C.SetCommandTimeout(Seconds); }
+  } sourceClock(source), destClock(dest);
+  const QByteArray sql = source.Translate(query).toUtf8();
+  if (sqlite3_prepare_v2(source.Handle(), sql.constData(), int(sql.size()), &select.S, nullptr) != SQLITE_OK || !select.S)
+    throw EVelError(IB("初始数据的查询出错：%1").arg(QString::fromUtf8(sqlite3_errmsg(source.Handle()))));
+  if (!sqlite3_stmt_readonly(select.S)) return -1;
+  QStringList names;
+  for (int i = 0; i < sqlite3_column_count(select.S); ++i) names << QString::fromUtf8(sqlite3_column_name(select.S, i));
+  QStringList columns, marks;
+  QVector<int> from;
+  QVector<TFill> fills;
+  int rid = -1, mapped = 0;
+  for (int d = 0; d < shape.FieldCount(); ++d) {
+    const TVelFieldDef& def = shape.FieldDef(d);
+    int i = -1;
+    for (int k = 0; k < names.size() && i < 0; ++k)
+      if (names[k].compare(def.Name, Qt::CaseInsensitive) == 0) i = k;
+    if (i >= 0) ++mapped;
+    if (i < 0 && def.Name.compare(QStringLiteral("rid"), Qt::CaseInsensitive) == 0) rid = int(columns.size());
+    columns << def.Name;
+    marks << QStringLiteral("?");
+    from << i;
+    fills << FillOf(def.DataType);
+  }
+  if (mapped == 0) return 0;
+  const QByteArray text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                              .toUtf8();
+  if (sqlite3_prepare_v2(dest.Handle(), text.constData(), int(text.size()), &insert.S, nullptr) != SQLITE_OK)
+    throw EVelError(QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
+  dest.BeginTrans();
+  int rows = 0;
+  try {
+    qint64 nextRid = rid < 0 ? 0 : dest.QueryValue(QStringLiteral("SELECT MAX(rid) FROM %1").arg(table)).toLongLong() + 1;
+    int rc;
+    while ((rc = sqlite3_step(select.S)) == SQLITE_ROW) {
+      // Texts and bytes are bound in place: the source row stays as it is
+      // until the insert has run.
+      for (int c = 0; c < columns.size(); ++c) {
+        const int f = from[c];
+        const int type = f >= 0 ? sqlite3_column_type(select.S, f) : SQLITE_NULL;
+        if (c == rid)
+          sqlite3_bind_int64(insert.S, c + 1, nextRid++);
+        else if (type == SQLITE_INTEGER)
+          sqlite3_bind_int64(insert.S, c + 1, sqlite3_column_int64(select.S, f));
+        else if (type == SQLITE_FLOAT)
+          sqlite3_bind_double(insert.S, c + 1, sqlite3_column_double(select.S, f));
+        else if (type == SQLITE_TEXT) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.S, f));
+          sqlite3_bind_text(insert.S, c + 1, text, sqlite3_column_bytes(select.S, f), SQLITE_STATIC);
+        } else if (type == SQLITE_BLOB) {
+          const void* bytes = sqlite3_column_blob(select.S, f);
+          sqlite3_bind_blob(insert.S, c + 1, bytes, sqlite3_column_bytes(select.S, f), SQLITE_STATIC);
+        } else if (fills[c] == TFill::Zero)
+          sqlite3_bind_int(insert.S, c + 1, 0);
+        else if (fills[c] == TFill::Empty)
+          sqlite3_bind_text(insert.S, c + 1, "", 0, SQLITE_STATIC);
+        else
+          sqlite3_bind_null(insert.S, c + 1);
+      }
+      if (sqlite3_step(insert.S) != SQLITE_DONE) throw EVelError(QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
+      sqlite3_reset(insert.S);
+      ++rows;
+    }
+    if (rc != SQLITE_DONE) throw EVelError(IB("初始数据的查询出错：%1").arg(QString::fromUtf8(sqlite3_errmsg(source.Handle()))));
+    dest.CommitTrans();
+  } catch (...) {
+    sqlite3_reset(insert.S);
+    dest.RollbackTrans();
+    throw;
+  }
+  return rows;
+}
 
 }  // namespace VelInstallBuilderImpl
 
@@ -242,6 +344,13 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   if (first) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
   if (!Dest.TableExists(Table)) throw EVelError(IB("目标表 %1 不存在。").arg(Table));
   const TVelRecordsetPtr shape = Dest.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Table));
+  auto* sqliteSource = dynamic_cast<TVelSqliteConnection*>(&Source);
+  auto* sqliteDest = dynamic_cast<TVelSqliteConnection*>(&Dest);
+  if (sqliteSource && sqliteDest) {
+    const int copied = SqliteCopy(*sqliteSource, Query, *sqliteDest, Table, *shape);
+    if (copied < 0) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
+    return copied;
+  }
   const TVelRecordsetPtr source = Source.Query(Query);
   // Every column of the table, with its source column (-1: none).
   QStringList columns;
@@ -265,8 +374,9 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   // null: the rows go in as they were read.
   bool asRead = mapped == columns.size() && columns.size() == source->FieldCount();
   for (int c = 0; asRead && c < columns.size(); ++c) asRead = from[c] == c;
-  for (source->First(); asRead && !source->Eof(); source->Next())
-    for (int c = 0; asRead && c < columns.size(); ++c) asRead = !source->IsNull(c);
+  // (Read by position: the current-row read makes a value of every cell.)
+  for (int r = 0, n = source->RecordCount(); asRead && r < n; ++r)
+    for (int c = 0; asRead && c < columns.size(); ++c) asRead = !source->IsNullAt(r, c);
   const auto insert = [&](const TVelRecordset& rows) {
     Dest.BeginTrans();
     try {
@@ -285,13 +395,12 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   for (source->First(); !source->Eof(); source->Next()) {
     for (int c = 0; c < columns.size(); ++c) {
       const QVariant v = from[c] >= 0 ? source->Value(from[c]) : QVariant();
-      const TVelFieldType type = types[c];
+      const TFill fill = FillOf(types[c]);
       if (c == rid)
         values[c] = nextRid++;
-      else if (!v.isNull() || type == TVelFieldType::ftBlob || type == TVelFieldType::ftDate || type == TVelFieldType::ftTime ||
-               type == TVelFieldType::ftDateTime)
+      else if (!v.isNull() || fill == TFill::Null)
         values[c] = v;
-      else if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean)
+      else if (fill == TFill::Zero)
         values[c] = 0;
       else
         values[c] = QString();
