@@ -315,3 +315,33 @@ TEST_P(InstallRunTest, WithoutDesignFilesTheLoggedOnSuiteIsCopied) {
 VEL_INSTANTIATE_DB_TEST(InstallRunTest);
 
 }  // namespace
+
+namespace {
+
+// The copy into a table of the suite's own engine: from a suite file into
+// the SQLite file or the PostgreSQL database of the test, nulls filled by
+// the destination's column kinds and record ids after the table's last.
+TEST_P(InstallRunTest, InitialDataGoesIntoATableOfEitherEngine) {
+  const QString file = Root.path() + IR("/source.mdb");
+  WriteDatabase(file, {IR("CREATE TABLE s (code TEXT, qty INTEGER, note TEXT, pic BLOB)"),
+                       IR("INSERT INTO s VALUES ('K1', NULL, NULL, NULL), ('K2', 7, 'x', X'0102')")});
+  Conn().ExecuteNative(IsPg() ? IR("CREATE TABLE ib_t (rid INTEGER NOT NULL PRIMARY KEY, code VARCHAR(20) NOT NULL, qty INTEGER NOT NULL, "
+                                   "note VARCHAR(20) NOT NULL, pic BYTEA, extra INTEGER NOT NULL)")
+                              : IR("CREATE TABLE ib_t (rid INTEGER NOT NULL PRIMARY KEY, code TEXT(20) NOT NULL, qty INTEGER NOT NULL, "
+                                   "note TEXT(20) NOT NULL, pic BLOB, extra INTEGER NOT NULL)"));
+  Conn().ExecuteNative(IR("INSERT INTO ib_t VALUES (41, 'K0', 1, '', NULL, 0)"));
+  TVelOpenOptions readOnly;
+  readOnly.ReadOnly = true;
+  auto source = TVelConnection::Open(BuildAccessConnectionString(file, false), readOnly);
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, IR("SELECT code, qty, note, pic FROM s ORDER BY code"), Conn(), IR("ib_t")), 2);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT COUNT(*) FROM ib_t WHERE code = 'K1' AND qty = 0 AND note = '' AND pic IS NULL AND extra = 0")).toInt(), 1);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT rid FROM ib_t WHERE code = 'K1'")).toInt(), 42);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT rid FROM ib_t WHERE code = 'K2'")).toInt(), 43);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT note FROM ib_t WHERE code = 'K2'")).toString(), IR("x"));
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT pic FROM ib_t WHERE code = 'K2'")).toByteArray(), QByteArray("\x01\x02", 2));
+  // A failing row writes nothing of the table.
+  EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, IR("SELECT 'K9' AS code, 1 AS rid FROM s"), Conn(), IR("ib_t")), EVelError);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT COUNT(*) FROM ib_t")).toInt(), 3);
+}
+
+}  // namespace
