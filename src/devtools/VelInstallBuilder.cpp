@@ -659,7 +659,14 @@ void TVelInstallBuilder::CopyFiles() {
     if (!CopyFile(f, dest)) Log(IB("无法将文件“%1”拷贝成文件“%2”。").arg(f, dest), true);
   }
   if (QFileInfo(runtime + QStringLiteral("config.mdb")).isFile()) {
-    WriteParameters(*VelOpenConfigDatabase(runtime), QStringLiteral("acc_param"));
+    // The package carries no secret and no suite of this installation: the
+    // administrator password's hash, the values sealed with this machine's
+    // key and the list of this machine's suites stay here (the customer
+    // sets a password; the package's suites are in its Account folder).
+    auto config = VelOpenConfigDatabase(runtime);
+    config->ExecuteNative(QStringLiteral("UPDATE acc_param SET sValue = '' WHERE sName = ? OR sEncrypt = ?"), {IB("管理密码"), IB("是")});
+    config->ExecuteNative(IB("DELETE FROM 帐套管理"));
+    WriteParameters(*config, QStringLiteral("acc_param"));
   }
 }
 

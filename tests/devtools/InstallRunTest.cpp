@@ -78,8 +78,11 @@ protected:
     WriteFile(App + IR("Help/a.txt"), "client");
     WriteFile(App + IR("Help/b.txt"), "client b");
     WriteFile(App + IR("Log/x.log"), "log");
-    VelOpenConfigDatabase(App)->ExecuteNative(
-        IR("INSERT INTO acc_param (sType, sSystem, sName, sValue) VALUES ('参数', '产品信息', '产品名称', '旧名称')"));
+    auto config = VelOpenConfigDatabase(App);
+    config->ExecuteNative(IR("INSERT INTO acc_param (sType, sSystem, sName, sValue) VALUES ('参数', '产品信息', '产品名称', '旧名称')"));
+    // This machine's secrets and suites, which no package carries.
+    config->ExecuteNative(IR("INSERT INTO acc_param (sType, sSystem, sName, sValue, sEncrypt) VALUES ('参数', '帐套信息', '管理密码', 'h', '是')"));
+    config->ExecuteNative(IR("INSERT INTO 帐套管理 (帐套名称, 帐套位置, 帐套类型, 帐套连接, 是否共享) VALUES ('本机', '', 'Access', 'x', '否')"));
     // The project.
     WriteFile(Src + IR("Config.txt"), IR(R"(<config><parameters>
   <p name="产品信息.产品代码" value="VM"/><p name="产品信息.产品名称" value="演示产品"/>
@@ -199,6 +202,8 @@ TEST_P(InstallRunTest, APackageIsBuiltCheckedAndInstalls) {
   EXPECT_FALSE(QFileInfo::exists(target + IR("Image/notes.txt")));
   auto config = VelOpenConfigDatabase(target);
   EXPECT_EQ(config->QueryValue(IR("SELECT sValue FROM acc_param WHERE sName = ?"), {IR("产品名称")}).toString(), IR("演示产品"));
+  EXPECT_EQ(config->QueryValue(IR("SELECT sValue FROM acc_param WHERE sName = ?"), {IR("管理密码")}).toString(), QString());
+  EXPECT_EQ(config->QueryValue(IR("SELECT COUNT(*) FROM 帐套管理")).toInt(), 0);
   // The two suites, each with an identity of its own; the demo suite has
   // the demonstration rows of the configuration's systems only.
   const QString trial = target + IR("Account/试用帐套/VM_试用帐套.mdb");
