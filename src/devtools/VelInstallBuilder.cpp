@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -111,30 +112,92 @@ TFill FillOf(TVelFieldType type) {
   return TFill::Empty;
 }
 
-// Both databases are suite files: the rows go from one SQLite statement to
-// the other value by value, never made into values of the program. Same
-// rules as the general copy. -1 when the query is not a read.
-int SqliteCopy(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
-               const TVelRecordset& shape) {
+// The copy as one statement on a private connection that has the source
+// (read-only, attached first, so the query's names resolve there) and the
+// destination attached: SQLite reads and writes without a round trip per
+// row. -1 when the files cannot be attached so (the row-wise copy follows).
+qint64 SqliteCopyInOne(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
+                       const QStringList& columns, const QStringList& sourceNames, const QVector<int>& from,
+                       const QVector<TFill>& fills, int rid) {
+  const char* sourceFile = sqlite3_db_filename(source.Handle(), "main");
+  const char* destFile = sqlite3_db_filename(dest.Handle(), "main");
+  if (!sourceFile || !*sourceFile || !destFile || !*destFile) return -1;
+  struct TDb {
+    sqlite3* D = nullptr;
+    ~TDb() { sqlite3_close_v2(D); }
+  } db;
+  if (sqlite3_open_v2(":memory:", &db.D, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return -1;
+  sqlite3_busy_timeout(db.D, 30000);
+  const auto quoted = [](const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+  const auto exec = [&](const QString& sql, const QByteArray& bound = QByteArray()) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db.D, text.constData(), int(text.size()), &st, nullptr);
+    if (rc == SQLITE_OK && !bound.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+  };
+  const QByteArray sourceUri = "file:" + QUrl::toPercentEncoding(QString::fromUtf8(sourceFile), "/") + "?mode=ro";
+  if (!exec(QStringLiteral("ATTACH DATABASE ? AS vel_src"), sourceUri)) return -1;
+  if (!exec(QStringLiteral("ATTACH DATABASE ? AS vel_dst"), QByteArray(destFile))) return -1;
+  QStringList exprs;
+  for (int c = 0; c < columns.size(); ++c) {
+    const QString fill = fills[c] == TFill::Zero ? QStringLiteral("0") : fills[c] == TFill::Empty ? QStringLiteral("''") : QStringLiteral("NULL");
+    if (c == rid)
+      exprs << QStringLiteral("(SELECT COALESCE(MAX(rid), 0) FROM vel_dst.%1) + row_number() OVER ()").arg(quoted(table));
+    else if (from[c] < 0)
+      exprs << fill;
+    else if (fills[c] == TFill::Null)
+      exprs << QStringLiteral("q.%1").arg(quoted(sourceNames[from[c]]));
+    else
+      exprs << QStringLiteral("COALESCE(q.%1, %2)").arg(quoted(sourceNames[from[c]]), fill);
+  }
+  QStringList targets;
+  for (const QString& c : columns) targets << quoted(c);
+  const QString sql = QStringLiteral("INSERT INTO vel_dst.%1 (%2) SELECT %3 FROM (%4) AS q")
+                          .arg(quoted(table), targets.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), source.Translate(query));
+  {
+    // A query of the source's own functions prepares there only.
+    sqlite3_stmt* probe = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const bool prepared = sqlite3_prepare_v2(db.D, text.constData(), int(text.size()), &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!prepared) return -1;
+  }
+  if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return -1;
+  if (!exec(sql)) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db.D));
+    exec(QStringLiteral("ROLLBACK"));
+    throw EVelError(message);
+  }
+  const qint64 rows = sqlite3_changes64(db.D);
+  if (!exec(QStringLiteral("COMMIT"))) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db.D));
+    exec(QStringLiteral("ROLLBACK"));
+    throw EVelError(message);
+  }
+  return rows;
+}
+
+// Both databases are suite files: the columns of the query matched with the
+// table's, then the copy in one statement (SqliteCopyInOne). Raises for a
+// query that does not prepare or would write; -1 when the one statement
+// cannot run here (the general copy follows).
+qint64 SqliteCopy(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
+                  const TVelRecordset& shape) {
+  if (dest.InTransaction()) return -1;
   struct TStmt {
     sqlite3_stmt* S = nullptr;
     ~TStmt() { sqlite3_finalize(S); }
-  } select, insert;
-  // The statements run outside the connections' own calls, so outside
-  // their clocks: no time limit meanwhile.
-  struct TNoTimeout {
-    TVelConnection& C;
-    const int Seconds;
-    explicit TNoTimeout(TVelConnection& c) : C(c), Seconds(c.CommandTimeout()) { C.SetCommandTimeout(0); }
-    ~TNoTimeout() { C.SetCommandTimeout(Seconds); }
-  } sourceClock(source), destClock(dest);
+  } select;
   const QByteArray sql = source.Translate(query).toUtf8();
   if (sqlite3_prepare_v2(source.Handle(), sql.constData(), int(sql.size()), &select.S, nullptr) != SQLITE_OK || !select.S)
     throw EVelError(IB("初始数据的查询出错：%1").arg(QString::fromUtf8(sqlite3_errmsg(source.Handle()))));
-  if (!sqlite3_stmt_readonly(select.S)) return -1;
+  if (!sqlite3_stmt_readonly(select.S)) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(query));
   QStringList names;
   for (int i = 0; i < sqlite3_column_count(select.S); ++i) names << QString::fromUtf8(sqlite3_column_name(select.S, i));
-  QStringList columns, marks;
+  QStringList columns;
   QVector<int> from;
   QVector<TFill> fills;
   int rid = -1, mapped = 0;
@@ -146,58 +209,11 @@ int SqliteCopy(TVelSqliteConnection& source, const QString& query, TVelSqliteCon
     if (i >= 0) ++mapped;
     if (i < 0 && def.Name.compare(QStringLiteral("rid"), Qt::CaseInsensitive) == 0) rid = int(columns.size());
     columns << def.Name;
-    marks << QStringLiteral("?");
     from << i;
     fills << FillOf(def.DataType);
   }
   if (mapped == 0) return 0;
-  const QByteArray text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                              .toUtf8();
-  if (sqlite3_prepare_v2(dest.Handle(), text.constData(), int(text.size()), &insert.S, nullptr) != SQLITE_OK)
-    throw EVelError(QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
-  dest.BeginTrans();
-  int rows = 0;
-  try {
-    qint64 nextRid = rid < 0 ? 0 : dest.QueryValue(QStringLiteral("SELECT MAX(rid) FROM %1").arg(table)).toLongLong() + 1;
-    int rc;
-    while ((rc = sqlite3_step(select.S)) == SQLITE_ROW) {
-      // Texts and bytes are bound in place: the source row stays as it is
-      // until the insert has run.
-      for (int c = 0; c < columns.size(); ++c) {
-        const int f = from[c];
-        const int type = f >= 0 ? sqlite3_column_type(select.S, f) : SQLITE_NULL;
-        if (c == rid)
-          sqlite3_bind_int64(insert.S, c + 1, nextRid++);
-        else if (type == SQLITE_INTEGER)
-          sqlite3_bind_int64(insert.S, c + 1, sqlite3_column_int64(select.S, f));
-        else if (type == SQLITE_FLOAT)
-          sqlite3_bind_double(insert.S, c + 1, sqlite3_column_double(select.S, f));
-        else if (type == SQLITE_TEXT) {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.S, f));
-          sqlite3_bind_text(insert.S, c + 1, text, sqlite3_column_bytes(select.S, f), SQLITE_STATIC);
-        } else if (type == SQLITE_BLOB) {
-          const void* bytes = sqlite3_column_blob(select.S, f);
-          sqlite3_bind_blob(insert.S, c + 1, bytes, sqlite3_column_bytes(select.S, f), SQLITE_STATIC);
-        } else if (fills[c] == TFill::Zero)
-          sqlite3_bind_int(insert.S, c + 1, 0);
-        else if (fills[c] == TFill::Empty)
-          sqlite3_bind_text(insert.S, c + 1, "", 0, SQLITE_STATIC);
-        else
-          sqlite3_bind_null(insert.S, c + 1);
-      }
-      if (sqlite3_step(insert.S) != SQLITE_DONE) throw EVelError(QString::fromUtf8(sqlite3_errmsg(dest.Handle())));
-      sqlite3_reset(insert.S);
-      ++rows;
-    }
-    if (rc != SQLITE_DONE) throw EVelError(IB("初始数据的查询出错：%1").arg(QString::fromUtf8(sqlite3_errmsg(source.Handle()))));
-    dest.CommitTrans();
-  } catch (...) {
-    sqlite3_reset(insert.S);
-    dest.RollbackTrans();
-    throw;
-  }
-  return rows;
+  return SqliteCopyInOne(source, query, dest, table, columns, names, from, fills, rid);
 }
 
 }  // namespace VelInstallBuilderImpl
@@ -347,9 +363,8 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   auto* sqliteSource = dynamic_cast<TVelSqliteConnection*>(&Source);
   auto* sqliteDest = dynamic_cast<TVelSqliteConnection*>(&Dest);
   if (sqliteSource && sqliteDest) {
-    const int copied = SqliteCopy(*sqliteSource, Query, *sqliteDest, Table, *shape);
-    if (copied < 0) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
-    return copied;
+    const qint64 copied = SqliteCopy(*sqliteSource, Query, *sqliteDest, Table, *shape);
+    if (copied >= 0) return int(copied);
   }
   const TVelRecordsetPtr source = Source.Query(Query);
   // Every column of the table, with its source column (-1: none).

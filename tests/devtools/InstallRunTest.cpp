@@ -344,6 +344,12 @@ TEST_P(InstallRunTest, InitialDataGoesIntoATableOfEitherEngine) {
   EXPECT_EQ(Conn().QueryValue(IR("SELECT rid FROM ib_t WHERE code = 'K2'")).toInt(), 43);
   EXPECT_EQ(Conn().QueryValue(IR("SELECT note FROM ib_t WHERE code = 'K2'")).toString(), IR("x"));
   EXPECT_EQ(Conn().QueryValue(IR("SELECT pic FROM ib_t WHERE code = 'K2'")).toByteArray(), QByteArray("\x01\x02", 2));
+  // A query with a function of the system's own SQL dialect.
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, IR("SELECT CSTR(qty) AS note, 'K3' AS code FROM s WHERE code = 'K2'"), Conn(),
+                                              IR("ib_t")),
+            1);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT note FROM ib_t WHERE code = 'K3'")).toString(), IR("7"));
+  Conn().ExecuteNative(IR("DELETE FROM ib_t WHERE code = 'K3'"));
   // A failing row writes nothing of the table.
   EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, IR("SELECT 'K9' AS code, 1 AS rid FROM s"), Conn(), IR("ib_t")), EVelError);
   EXPECT_EQ(Conn().QueryValue(IR("SELECT COUNT(*) FROM ib_t")).toInt(), 3);
