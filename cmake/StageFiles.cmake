@@ -23,3 +23,7 @@ file(COPY ${SRC}/data/demo/Customization/ DESTINATION ${STAGE}/Demo/客户定制
 file(COPY ${SRC}/data/demo/Design/ DESTINATION ${STAGE}/Demo/设计)
 # Definition files for the design functions' 装入 (数据元素).
 file(COPY ${SRC}/data/demo/Exchange/ DESTINATION ${STAGE}/Demo/交换)
+# The package project of 系统设计 → 产品打包, with its design folder inside
+# (its databases are written by velmor-demofiles).
+file(COPY ${SRC}/data/demo/Package/ DESTINATION ${STAGE}/Demo/打包)
+file(COPY ${SRC}/data/demo/Design/销售扩展 DESTINATION ${STAGE}/Demo/打包/设计)

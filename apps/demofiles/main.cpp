@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "suites/VelDemoImportFiles.h"
 #include "suites/VelDemoOldSuite.h"
+#include "suites/VelDemoPackageFiles.h"
 #include "suites/VelDemoRectifyFiles.h"
 #include "VelTestJetWriter.h"
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", qPrintable(old));
     // The workbook of 数据更正 → 客户等级调整, beside 导入 as well.
     std::printf("%s\n", qPrintable(VelWriteDemoRectifyWorkbook(QDir::cleanPath(QDir(args[1]).filePath(QStringLiteral(".."))))));
+    // The databases of the package project 产品打包 builds from (Demo/打包).
+    for (const QString& name : VelWriteDemoPackageFiles(QDir::cleanPath(QDir(args[1]).filePath(QString::fromUtf8("../打包")))))
+      std::printf("%s\n", qPrintable(name));
   } catch (const EVelError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

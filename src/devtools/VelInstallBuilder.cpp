@@ -16,6 +16,7 @@
 #include "suites/VelAccountSuiteManager.h"
 #include "base/VelProcess.h"
 #include "platform/ado/VelRecordset.h"
+#include "platform/ado/VelSqliteConnection.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace VelInstallBuilderImpl {
 
@@ -97,6 +101,120 @@ public:
 private:
   TVelBusinessServerFactory FPrevious;
 };
+
+// A destination column's value where the source gives none: 0 for numbers
+// and bits, null for bytes, dates and times, the empty text otherwise.
+enum class TFill { Zero, Null, Empty };
+TFill FillOf(TVelFieldType type) {
+  if (type == TVelFieldType::ftBlob || type == TVelFieldType::ftDate || type == TVelFieldType::ftTime || type == TVelFieldType::ftDateTime)
+    return TFill::Null;
+  if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean) return TFill::Zero;
+  return TFill::Empty;
+}
+
+// The copy as one statement on a private connection that has the source
+// (read-only, attached first, so the query's names resolve there) and the
+// destination attached: SQLite reads and writes without a round trip per
+// row. -1 when the files cannot be attached so (the row-wise copy follows).
+qint64 SqliteCopyInOne(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
+                       const QStringList& columns, const QStringList& sourceNames, const QVector<int>& from,
+                       const QVector<TFill>& fills, int rid) {
+  const char* sourceFile = sqlite3_db_filename(source.Handle(), "main");
+  const char* destFile = sqlite3_db_filename(dest.Handle(), "main");
+  if (!sourceFile || !*sourceFile || !destFile || !*destFile) return -1;
+  struct TDb {
+    sqlite3* D = nullptr;
+    ~TDb() { sqlite3_close_v2(D); }
+  } db;
+  if (sqlite3_open_v2(":memory:", &db.D, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return -1;
+  sqlite3_busy_timeout(db.D, 30000);
+  const auto quoted = [](const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+  const auto exec = [&](const QString& sql, const QByteArray& bound = QByteArray()) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db.D, text.constData(), int(text.size()), &st, nullptr);
+    if (rc == SQLITE_OK && !bound.isNull()) sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+  };
+  const QByteArray sourceUri = "file:" + QUrl::toPercentEncoding(QString::fromUtf8(sourceFile), "/") + "?mode=ro";
+  if (!exec(QStringLiteral("ATTACH DATABASE ? AS vel_src"), sourceUri)) return -1;
+  if (!exec(QStringLiteral("ATTACH DATABASE ? AS vel_dst"), QByteArray(destFile))) return -1;
+  QStringList exprs;
+  for (int c = 0; c < columns.size(); ++c) {
+    const QString fill = fills[c] == TFill::Zero ? QStringLiteral("0") : fills[c] == TFill::Empty ? QStringLiteral("''") : QStringLiteral("NULL");
+    if (c == rid)
+      exprs << QStringLiteral("(SELECT COALESCE(MAX(rid), 0) FROM vel_dst.%1) + row_number() OVER ()").arg(quoted(table));
+    else if (from[c] < 0)
+      exprs << fill;
+    else if (fills[c] == TFill::Null)
+      exprs << QStringLiteral("q.%1").arg(quoted(sourceNames[from[c]]));
+    else
+      exprs << QStringLiteral("COALESCE(q.%1, %2)").arg(quoted(sourceNames[from[c]]), fill);
+  }
+  QStringList targets;
+  for (const QString& c : columns) targets << quoted(c);
+  const QString sql = QStringLiteral("INSERT INTO vel_dst.%1 (%2) SELECT %3 FROM (%4) AS q")
+                          .arg(quoted(table), targets.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), source.Translate(query));
+  {
+    // A query of the source's own functions prepares there only.
+    sqlite3_stmt* probe = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const bool prepared = sqlite3_prepare_v2(db.D, text.constData(), int(text.size()), &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!prepared) return -1;
+  }
+  if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return -1;
+  if (!exec(sql)) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db.D));
+    exec(QStringLiteral("ROLLBACK"));
+    throw EVelError(message);
+  }
+  const qint64 rows = sqlite3_changes64(db.D);
+  if (!exec(QStringLiteral("COMMIT"))) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db.D));
+    exec(QStringLiteral("ROLLBACK"));
+    throw EVelError(message);
+  }
+  return rows;
+}
+
+// Both databases are suite files: the columns of the query matched with the
+// table's, then the copy in one statement (SqliteCopyInOne). Raises for a
+// query that does not prepare or would write; -1 when the one statement
+// cannot run here (the general copy follows).
+qint64 SqliteCopy(TVelSqliteConnection& source, const QString& query, TVelSqliteConnection& dest, const QString& table,
+                  const TVelRecordset& shape) {
+  if (dest.InTransaction()) return -1;
+  struct TStmt {
+    sqlite3_stmt* S = nullptr;
+    ~TStmt() { sqlite3_finalize(S); }
+  } select;
+  const QByteArray sql = source.Translate(query).toUtf8();
+  if (sqlite3_prepare_v2(source.Handle(), sql.constData(), int(sql.size()), &select.S, nullptr) != SQLITE_OK || !select.S)
+    throw EVelError(IB("初始数据的查询出错：%1").arg(QString::fromUtf8(sqlite3_errmsg(source.Handle()))));
+  if (!sqlite3_stmt_readonly(select.S)) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(query));
+  QStringList names;
+  for (int i = 0; i < sqlite3_column_count(select.S); ++i) names << QString::fromUtf8(sqlite3_column_name(select.S, i));
+  QStringList columns;
+  QVector<int> from;
+  QVector<TFill> fills;
+  int rid = -1, mapped = 0;
+  for (int d = 0; d < shape.FieldCount(); ++d) {
+    const TVelFieldDef& def = shape.FieldDef(d);
+    int i = -1;
+    for (int k = 0; k < names.size() && i < 0; ++k)
+      if (names[k].compare(def.Name, Qt::CaseInsensitive) == 0) i = k;
+    if (i >= 0) ++mapped;
+    if (i < 0 && def.Name.compare(QStringLiteral("rid"), Qt::CaseInsensitive) == 0) rid = int(columns.size());
+    columns << def.Name;
+    from << i;
+    fills << FillOf(def.DataType);
+  }
+  if (mapped == 0) return 0;
+  return SqliteCopyInOne(source, query, dest, table, columns, names, from, fills, rid);
+}
 
 }  // namespace VelInstallBuilderImpl
 
@@ -242,6 +360,12 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   if (first) throw EVelError(IB("初始数据的查询只能是一条 SELECT 语句：%1").arg(Query));
   if (!Dest.TableExists(Table)) throw EVelError(IB("目标表 %1 不存在。").arg(Table));
   const TVelRecordsetPtr shape = Dest.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Table));
+  auto* sqliteSource = dynamic_cast<TVelSqliteConnection*>(&Source);
+  auto* sqliteDest = dynamic_cast<TVelSqliteConnection*>(&Dest);
+  if (sqliteSource && sqliteDest) {
+    const qint64 copied = SqliteCopy(*sqliteSource, Query, *sqliteDest, Table, *shape);
+    if (copied >= 0) return int(copied);
+  }
   const TVelRecordsetPtr source = Source.Query(Query);
   // Every column of the table, with its source column (-1: none).
   QStringList columns;
@@ -265,8 +389,9 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   // null: the rows go in as they were read.
   bool asRead = mapped == columns.size() && columns.size() == source->FieldCount();
   for (int c = 0; asRead && c < columns.size(); ++c) asRead = from[c] == c;
-  for (source->First(); asRead && !source->Eof(); source->Next())
-    for (int c = 0; asRead && c < columns.size(); ++c) asRead = !source->IsNull(c);
+  // (Read by position: the current-row read makes a value of every cell.)
+  for (int r = 0, n = source->RecordCount(); asRead && r < n; ++r)
+    for (int c = 0; asRead && c < columns.size(); ++c) asRead = !source->IsNullAt(r, c);
   const auto insert = [&](const TVelRecordset& rows) {
     Dest.BeginTrans();
     try {
@@ -285,13 +410,12 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   for (source->First(); !source->Eof(); source->Next()) {
     for (int c = 0; c < columns.size(); ++c) {
       const QVariant v = from[c] >= 0 ? source->Value(from[c]) : QVariant();
-      const TVelFieldType type = types[c];
+      const TFill fill = FillOf(types[c]);
       if (c == rid)
         values[c] = nextRid++;
-      else if (!v.isNull() || type == TVelFieldType::ftBlob || type == TVelFieldType::ftDate || type == TVelFieldType::ftTime ||
-               type == TVelFieldType::ftDateTime)
+      else if (!v.isNull() || fill == TFill::Null)
         values[c] = v;
-      else if (VelFieldTypeIsNumeric(type) || type == TVelFieldType::ftBoolean)
+      else if (fill == TFill::Zero)
         values[c] = 0;
       else
         values[c] = QString();
@@ -550,7 +674,14 @@ void TVelInstallBuilder::CopyFiles() {
     if (!CopyFile(f, dest)) Log(IB("无法将文件“%1”拷贝成文件“%2”。").arg(f, dest), true);
   }
   if (QFileInfo(runtime + QStringLiteral("config.mdb")).isFile()) {
-    WriteParameters(*VelOpenConfigDatabase(runtime), QStringLiteral("acc_param"));
+    // The package carries no secret and no suite of this installation: the
+    // administrator password's hash, the values sealed with this machine's
+    // key and the list of this machine's suites stay here (the customer
+    // sets a password; the package's suites are in its Account folder).
+    auto config = VelOpenConfigDatabase(runtime);
+    config->ExecuteNative(QStringLiteral("UPDATE acc_param SET sValue = '' WHERE sName = ? OR sEncrypt = ?"), {IB("管理密码"), IB("是")});
+    config->ExecuteNative(IB("DELETE FROM 帐套管理"));
+    WriteParameters(*config, QStringLiteral("acc_param"));
   }
 }
 

@@ -78,8 +78,11 @@ protected:
     WriteFile(App + IR("Help/a.txt"), "client");
     WriteFile(App + IR("Help/b.txt"), "client b");
     WriteFile(App + IR("Log/x.log"), "log");
-    VelOpenConfigDatabase(App)->ExecuteNative(
-        IR("INSERT INTO acc_param (sType, sSystem, sName, sValue) VALUES ('参数', '产品信息', '产品名称', '旧名称')"));
+    auto config = VelOpenConfigDatabase(App);
+    config->ExecuteNative(IR("INSERT INTO acc_param (sType, sSystem, sName, sValue) VALUES ('参数', '产品信息', '产品名称', '旧名称')"));
+    // This machine's secrets and suites, which no package carries.
+    config->ExecuteNative(IR("INSERT INTO acc_param (sType, sSystem, sName, sValue, sEncrypt) VALUES ('参数', '帐套信息', '管理密码', 'h', '是')"));
+    config->ExecuteNative(IR("INSERT INTO 帐套管理 (帐套名称, 帐套位置, 帐套类型, 帐套连接, 是否共享) VALUES ('本机', '', 'Access', 'x', '否')"));
     // The project.
     WriteFile(Src + IR("Config.txt"), IR(R"(<config><parameters>
   <p name="产品信息.产品代码" value="VM"/><p name="产品信息.产品名称" value="演示产品"/>
@@ -199,6 +202,8 @@ TEST_P(InstallRunTest, APackageIsBuiltCheckedAndInstalls) {
   EXPECT_FALSE(QFileInfo::exists(target + IR("Image/notes.txt")));
   auto config = VelOpenConfigDatabase(target);
   EXPECT_EQ(config->QueryValue(IR("SELECT sValue FROM acc_param WHERE sName = ?"), {IR("产品名称")}).toString(), IR("演示产品"));
+  EXPECT_EQ(config->QueryValue(IR("SELECT sValue FROM acc_param WHERE sName = ?"), {IR("管理密码")}).toString(), QString());
+  EXPECT_EQ(config->QueryValue(IR("SELECT COUNT(*) FROM 帐套管理")).toInt(), 0);
   // The two suites, each with an identity of its own; the demo suite has
   // the demonstration rows of the configuration's systems only.
   const QString trial = target + IR("Account/试用帐套/VM_试用帐套.mdb");
@@ -313,5 +318,41 @@ TEST_P(InstallRunTest, WithoutDesignFilesTheLoggedOnSuiteIsCopied) {
 }
 
 VEL_INSTANTIATE_DB_TEST(InstallRunTest);
+
+}  // namespace
+
+namespace {
+
+// The copy into a table of the suite's own engine: from a suite file into
+// the SQLite file or the PostgreSQL database of the test, nulls filled by
+// the destination's column kinds and record ids after the table's last.
+TEST_P(InstallRunTest, InitialDataGoesIntoATableOfEitherEngine) {
+  const QString file = Root.path() + IR("/source.mdb");
+  WriteDatabase(file, {IR("CREATE TABLE s (code TEXT, qty INTEGER, note TEXT, pic BLOB)"),
+                       IR("INSERT INTO s VALUES ('K1', NULL, NULL, NULL), ('K2', 7, 'x', X'0102')")});
+  Conn().ExecuteNative(IsPg() ? IR("CREATE TABLE ib_t (rid INTEGER NOT NULL PRIMARY KEY, code VARCHAR(20) NOT NULL, qty INTEGER NOT NULL, "
+                                   "note VARCHAR(20) NOT NULL, pic BYTEA, extra INTEGER NOT NULL)")
+                              : IR("CREATE TABLE ib_t (rid INTEGER NOT NULL PRIMARY KEY, code TEXT(20) NOT NULL, qty INTEGER NOT NULL, "
+                                   "note TEXT(20) NOT NULL, pic BLOB, extra INTEGER NOT NULL)"));
+  Conn().ExecuteNative(IR("INSERT INTO ib_t VALUES (41, 'K0', 1, '', NULL, 0)"));
+  TVelOpenOptions readOnly;
+  readOnly.ReadOnly = true;
+  auto source = TVelConnection::Open(BuildAccessConnectionString(file, false), readOnly);
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, IR("SELECT code, qty, note, pic FROM s ORDER BY code"), Conn(), IR("ib_t")), 2);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT COUNT(*) FROM ib_t WHERE code = 'K1' AND qty = 0 AND note = '' AND pic IS NULL AND extra = 0")).toInt(), 1);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT rid FROM ib_t WHERE code = 'K1'")).toInt(), 42);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT rid FROM ib_t WHERE code = 'K2'")).toInt(), 43);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT note FROM ib_t WHERE code = 'K2'")).toString(), IR("x"));
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT pic FROM ib_t WHERE code = 'K2'")).toByteArray(), QByteArray("\x01\x02", 2));
+  // A query with a function of the system's own SQL dialect.
+  EXPECT_EQ(TVelInstallBuilder::CopyTableData(*source, IR("SELECT CSTR(qty) AS note, 'K3' AS code FROM s WHERE code = 'K2'"), Conn(),
+                                              IR("ib_t")),
+            1);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT note FROM ib_t WHERE code = 'K3'")).toString(), IR("7"));
+  Conn().ExecuteNative(IR("DELETE FROM ib_t WHERE code = 'K3'"));
+  // A failing row writes nothing of the table.
+  EXPECT_THROW(TVelInstallBuilder::CopyTableData(*source, IR("SELECT 'K9' AS code, 1 AS rid FROM s"), Conn(), IR("ib_t")), EVelError);
+  EXPECT_EQ(Conn().QueryValue(IR("SELECT COUNT(*) FROM ib_t")).toInt(), 3);
+}
 
 }  // namespace

@@ -202,6 +202,8 @@
 #include <QHash>
 #include <QToolBar>
 #include "devtools/VelScriptGenerator.h"
+#include "devtools/widgets/ccp_create_install_frm.h"
+#include <QProcess>
 
 namespace {
 
@@ -7009,6 +7011,75 @@ TEST_P(DemoWalk, DataObjectsGetAFunctionScriptFromATemplate) {
   EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(WU("功能设计-演示-备件.txt"))));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
+// 系统设计 → 产品打包 (as Admin): the dialog takes the staged package
+// project and an empty folder, both options ticked; the twelve steps run
+// with the marker on each, the log ends with "打包成功", and the folder
+// holds a package that passes its own check and installs the product with
+// its initial data and the two suites.
+TEST_P(DemoWalk, AnInstallPackageIsBuiltFromThePackageProject) {
+  const QString project = VelTestStageDir() + WU("/Demo/打包");
+  ASSERT_TRUE(QFileInfo(project + WU("/Config.txt")).isFile()) << "the stage folder has no package project";
+  // The client folder holds its template, as an installed client does.
+  if (!QFileInfo::exists(Run() + WU("Velmor.mdb"))) ASSERT_TRUE(QFile::copy(VelTestStageDir() + WU("/Velmor.mdb"), Run() + WU("Velmor.mdb")));
+  auto* window = qobject_cast<Tfrm_ccp_create_install*>(OpenAny("Admin", "admin1", "系统设计\\产品打包"));
+  ASSERT_NE(window, nullptr);
+  window->tm_delay->stop();
+  QTemporaryDir dest;
+  FDialogs.Clear();
+  QStringList bold;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<Tfrm_ccp_create_install_config*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    d->edtSrcPath->setText(project);
+    d->edtDestPath->setText(dest.path());
+    d->chkLoadDesignFile->setChecked(true);
+    d->chkCreateDemo->setChecked(true);
+    d->btnCreateInstall->click();
+    return d->result();
+  });
+  // Each step's label is bold while it runs.
+  QObject::connect(window->prbProgress, &QProgressBar::valueChanged, window, [&] {
+    for (auto it = window->StepLabels.cbegin(); it != window->StepLabels.cend(); ++it)
+      if (it.value()->font().bold() && !bold.contains(it.key())) bold << it.key();
+  });
+  window->btnBuild->click();
+  QStringList log;
+  for (int i = 0; i < window->lvLog->topLevelItemCount(); ++i) log << window->lvLog->topLevelItem(i)->text(1);
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_EQ(log.back(), WU("打包成功")) << log.join(u'\n').toStdString();
+  EXPECT_TRUE(log.contains(WU("开始打包步骤：压缩安装包")));
+  EXPECT_TRUE(bold.contains(WU("创建表结构"))) << bold.join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  const QString package = dest.path() + WU("/VelmorSales_5.0.run");
+  ASSERT_TRUE(QFileInfo(package).isFile());
+  QProcess check;
+  check.start(WU("sh"), {package, WU("--check")});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0);
+
+  // Installed in a temporary home.
+  QTemporaryDir home;
+  QProcess install;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(WU("HOME"), home.path());
+  env.insert(WU("TMPDIR"), home.path());
+  install.setProcessEnvironment(env);
+  const QString target = home.path() + WU("/velmor-sales/");
+  install.start(WU("sh"), {package, WU("--quiet"), WU("--"), target});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+  EXPECT_TRUE(QFileInfo(target + WU("Help/说明.txt")).isFile());
+  const auto valueIn = [](const QString& file, const QString& sql) {
+    return TVelConnection::Open(BuildAccessConnectionString(file, false))->QueryValue(sql);
+  };
+  EXPECT_EQ(valueIn(target + WU("Velmor.mdb"), WU("SELECT sName FROM sal_sample WHERE sCode = 'YP000'")).toString(), WU("标准样品"));
+  EXPECT_EQ(valueIn(target + WU("Velmor.mdb"), WU("SELECT COUNT(*) FROM sys_function WHERE sFunction = '销售扩展-样品登记'")).toInt(), 1);
+  EXPECT_EQ(valueIn(target + WU("Account/演示帐套/Velmor_演示帐套.mdb"), WU("SELECT COUNT(*) FROM sal_sample WHERE sCode LIKE 'YP1%'")).toInt(), 2);
+  EXPECT_EQ(valueIn(target + WU("Account/试用帐套/Velmor_试用帐套.mdb"), WU("SELECT COUNT(*) FROM sal_sample")).toInt(), 1);
+  window->close();
 }
 
 }  // namespace

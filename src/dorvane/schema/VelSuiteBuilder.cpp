@@ -536,6 +536,9 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 50: moving an older database's system tables by one upgrade scheme.
     s << TVelUpgradeStep{50, "系统管理-系统升级", {}, {}, {QStringLiteral("系统管理-系统升级")}, {}, {}};
     s.back().Run = seedFunctionsOf(50);
+    // 51: the install packaging window (系统设计\产品打包).
+    s << TVelUpgradeStep{51, "系统设计-产品打包", {}, {}, {QStringLiteral("系统设计-产品打包")}, {}, {}};
+    s.back().Run = seedFunctionsOf(51);
     return s;
   }();
   return steps;
