@@ -182,6 +182,8 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   QDomDocument doc = CreateXmlDocument();
   {
     Tcio_sys_design proxy(FGlobalParam.GetValue(S("帐套信息.帐套位置")).toString());
+    // The request carries the function's name only, not an earlier design.
+    FSessionParam.Clear();
     FSessionParam.SetValue(S("功能信息.功能名称"), FunctionName);
     int rstno = 0;
     QString rststr;

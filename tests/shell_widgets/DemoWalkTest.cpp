@@ -7505,5 +7505,20 @@ TEST_P(DemoWalk, ATillWithoutAPortPrinterPrintsPagesAndKeepsItsSalesmen) {
   EXPECT_EQ(Value(salesmen, {WU("收银管理-销售人员"), WU("刘洋")}).toInt(), 1);
   const QVariant sale = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("完成")});
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM csm_sale WHERE vid = ?"), {sale}).toString(), WU("刘洋"));
+
+  // Without a stored 票据打印 the receipt's own lines are printed.
+  Value(WU("DELETE FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("零售管理-前台收银"), WU("票据打印")});
+  const QString plain = dir.filePath(WU("plain.pdf"));
+  devices.ReceiptPrinter = WU("pdf:") + plain;
+  devices.Save(devicesFile);
+  till->edt_sBarCode->setText(WU("6901234560053"));
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
+  FDialogs.QueueModal([](QObject* o) { return PayInCash(o, WU("10")); });
+  QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  QFile second(plain);
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(second.read(5).startsWith("%PDF"));
+  EXPECT_TRUE(VelSimulatedDevice(VelReceiptPrinterName).Sent().isEmpty());
   till->close();
 }
