@@ -3,7 +3,10 @@
 // 100,000 items), through the in-process business server on a SQLite
 // suite, beside a WITH RECURSIVE query in raw sqlite3 summing the extended
 // quantities per item, in the same run. Reports summary/raw from the
-// medians of the repetitions (goal: 2 or less).
+// medians of the repetitions (goal: 2 or less). Then the same on a variant
+// of the same size whose sub-assemblies are shared: every item of levels
+// 1 to 4 also uses the next three items of the level below, so the raw
+// walk follows many more paths than there are items (goal: below 1).
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -31,8 +35,8 @@ const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 
-// The bench's rows in the copy of the demo suite.
-void Fill(sqlite3* db) {
+// The bench's rows in the copy of the demo suite; Shared adds the shared uses.
+void Fill(sqlite3* db, bool Shared) {
   VelBenchSeedTables(db, {"mps_item", "mps_bom", "mps_plan"});
   VelBenchExec(db, QStringLiteral("DELETE FROM mps_stock"));
   VelBenchGenerate(db, "mps_item", 1, Items,
@@ -48,6 +52,19 @@ void Fill(sqlite3* db) {
   VelBenchGenerate(db, "mps_plan", 1, 1,
            {{"rid", "1"}, {"sVocno", "'XQ-1'"}, {"sKind", "'市场需求'"}, {"sStatus", "'2-确认'"}, {"sItemCode", "'I1'"}, {"nReqQty", "10"},
             {"nProvQty", "0"}, {"dEndDate", "'2030-01-31'"}});
+  if (Shared) {
+    // Item p of levels 1 to 4 (items 2 .. kUpper) uses three more items of
+    // the level below: those after its own five, wrapping within the level.
+    const QString k = QStringLiteral("(n - %1 - 1)").arg(Items);  // 0, 1, 2 … over the rows added here
+    const QString p = QStringLiteral("(2 + %1 / 3)").arg(k), j = QStringLiteral("(%1 % 3)").arg(k);
+    QString child = QStringLiteral("CASE");
+    for (const auto& [last, first, count] : {std::tuple{6, 7, 25}, {31, 32, 125}, {156, 157, 625}, {kUpper, kLevel5First, kLevel5Count}})
+      child += QStringLiteral(" WHEN %1 <= %2 THEN %3 + ((5 * (%1 - 1) + 2 - %3) + 5 + %4) % %5").arg(p).arg(last).arg(first).arg(j).arg(count);
+    child += QStringLiteral(" END");
+    VelBenchGenerate(db, "mps_bom", Items + 1, Items + (kUpper - 1) * 3,
+                     {{"rid", "n"}, {"orderno", "n"}, {"sProductCode", QStringLiteral("'I' || %1").arg(p)}, {"sItemCode", QStringLiteral("'I' || (%1)").arg(child)},
+                      {"nQty", "1"}});
+  }
   // The baseline's walk from a product to its lines.
   VelBenchExec(db, QStringLiteral("CREATE INDEX bench_bom_product ON mps_bom (sProductCode)"));
 }
@@ -56,7 +73,9 @@ struct TSuite {
   TVelBenchDemoRun Run;
   const QString& SuiteFile = Run.SuiteFile;
   QVariant Global;
-  TSuite() : Run("bench_production", kStage, Fill) {
+  // The in-process server serves the suite made last: the shared variant's
+  // is made once the tree's benchmarks are done.
+  explicit TSuite(bool Shared) : Run("bench_production", kStage, [Shared](sqlite3* db) { Fill(db, Shared); }) {
     TVelParameters g(VelBenchLogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
     g.SetValue(QStringLiteral("功能信息.所属系统"), QStringLiteral("生产管理"));
     g.SetValue(QStringLiteral("功能信息.功能名称"), QStringLiteral("生产管理-物料需求汇总"));
@@ -67,16 +86,21 @@ struct TSuite {
   }
 };
 
-TSuite& Suite() {
-  static TSuite s;
+TSuite& Suite(bool Shared) {
+  if (Shared) {
+    static TSuite s(true);
+    return s;
+  }
+  static TSuite s(false);
   return s;
 }
 
 TVelManualTimes gTimes;
 
-void BM_RawRecursive(benchmark::State& state) {
+void BM_RawRecursive(benchmark::State& state, bool Shared) {
+  const char* name = Shared ? "raw_shared" : "raw_recursive";
   sqlite3* db = nullptr;
-  sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(Suite(Shared).SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   const QByteArray sql = QStringLiteral(
                              "WITH RECURSIVE x(code, qty) AS (SELECT sItemCode, nReqQty FROM mps_plan WHERE sKind = '市场需求' AND sStatus = '2-确认' "
                              "UNION ALL SELECT b.sItemCode, x.qty * b.nQty FROM x JOIN mps_bom b ON b.sProductCode = x.code) "
@@ -93,7 +117,7 @@ void BM_RawRecursive(benchmark::State& state) {
       sums.push_back(sqlite3_column_double(st, 1));
     }
     sqlite3_finalize(st);
-    gTimes.Record(state, "raw_recursive", Seconds(start));
+    gTimes.Record(state, name, Seconds(start));
     if (codes.size() != size_t(Items)) {
       state.SkipWithError("the raw walk missed items");
       break;
@@ -102,8 +126,9 @@ void BM_RawRecursive(benchmark::State& state) {
   sqlite3_close(db);
 }
 
-void BM_RequirementSummary(benchmark::State& state) {
-  const QVariant global = Suite().Global;  // the suite and its business server first
+void BM_RequirementSummary(benchmark::State& state, bool Shared) {
+  const char* name = Shared ? "summary_shared" : "summary";
+  const QVariant global = Suite(Shared).Global;  // the suite and its business server first
   TVelParameters session;
   session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
   session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
@@ -114,7 +139,7 @@ void BM_RequirementSummary(benchmark::State& state) {
     QString rststr;
     QVariant rstrs;
     const int ok = proxy.query(global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs);
-    gTimes.Record(state, "summary", Seconds(start));
+    gTimes.Record(state, name, Seconds(start));
     const TVelRecordsetPtr rs = VarToRecordset(rstrs);
     if (ok != 1 || !rs || rs->RecordCount() != Items) {
       state.SkipWithError(qPrintable(QStringLiteral("the summary failed: ") + rststr));
@@ -126,16 +151,22 @@ void BM_RequirementSummary(benchmark::State& state) {
 void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
   }
-  const double raw = gTimes.Median("raw_recursive");
-  const double ours = gTimes.Median("summary");
-  const double ratio = raw > 0 ? ours / raw : 0;
-  std::printf("\n物料需求汇总 (median) = %.1f ms, raw WITH RECURSIVE (median) = %.1f ms\n", ours * 1000, raw * 1000);
-  std::printf("summary / raw = %.2f (goal <= 2 on the tree)\n\n", ratio);
-  state.counters["summary_over_raw"] = ratio;
+  for (const bool shared : {false, true}) {
+    const double raw = gTimes.Median(shared ? "raw_shared" : "raw_recursive");
+    const double ours = gTimes.Median(shared ? "summary_shared" : "summary");
+    const double ratio = raw > 0 ? ours / raw : 0;
+    const char* what = shared ? "shared sub-assemblies" : "tree";
+    std::printf("\n%s: 物料需求汇总 (median) = %.1f ms, raw WITH RECURSIVE (median) = %.1f ms\n", what, ours * 1000, raw * 1000);
+    std::printf("summary / raw = %.2f (goal %s on the %s)\n", ratio, shared ? "< 1" : "<= 2", what);
+    state.counters[shared ? "shared_summary_over_raw" : "summary_over_raw"] = ratio;
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
-BENCHMARK(BM_RawRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RequirementSummary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RawRecursive, tree, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RequirementSummary, tree, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RawRecursive, shared, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RequirementSummary, shared, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Report)->Iterations(1);
