@@ -2389,7 +2389,10 @@ TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
     EXPECT_TRUE(d->chkRestCheckIn->isEnabled());
     EXPECT_EQ(d->lvItems->topLevelItemCount(), 3);
     d->chkOffCheckIn->setChecked(true);
-    d->prp_sDescr->setCurrentText(WU("忘记打卡"));
+    // The remark offers the values of the dictionary 人事管理-打卡备注.
+    EXPECT_EQ(d->DescrDataDicName(), WU("人事管理-打卡备注"));
+    EXPECT_EQ(d->prp_sDescr->findText(WU("外出公干")), 1);
+    d->prp_sDescr->setCurrentIndex(d->prp_sDescr->findText(WU("忘记打卡")));
     d->btn_ok->click();
     return d->result();
   });

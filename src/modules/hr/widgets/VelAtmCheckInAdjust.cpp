@@ -6,6 +6,8 @@
 #include "core/VelClassRegistry.h"
 #include "core/cio_atm_special.h"
 #include "core/cio_sys_data.h"
+#include "definitions/VelFunctionSchema.h"
+#include "editors/VelDataDicManager.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -207,6 +209,7 @@ bool TfrmAtmCheckInUpdate::FormInit() {
   chkRestCheckIn->setEnabled(means == AdjustText("两班考勤"));
   edt_sCheckInMeans->setText(means);
   if (!LoadCheckInItems()) return false;
+  LoadDescrItems();
   btn_ok->setEnabled(true);
   return true;
 }
@@ -232,6 +235,17 @@ bool TfrmAtmCheckInUpdate::LoadScheduleInfo() {
 QString TfrmAtmCheckInUpdate::ScheduleText(const QString& FieldName) const {
   const int f = ScheduleInfo && !ScheduleInfo->IsEmpty() ? ScheduleInfo->FieldIndex(FieldName) : -1;
   return f < 0 ? QString() : ScheduleInfo->TextAt(0, f).trimmed();
+}
+
+void TfrmAtmCheckInUpdate::LoadDescrItems() {
+  const TVelDataInfo* data = FSchema && FSchema->Datas().Count() > 0 ? FSchema->Datas().Default() : nullptr;
+  const TVelElementInfo* element = data ? data->FindElement(FTableName + QStringLiteral("_sSpecialDescr")) : nullptr;
+  if (!element || element->DataDicName().trimmed().isEmpty()) return;
+  FDescrDataDicName = element->DataDicName().trimmed();
+  TVelDataDicManager dictionaries;
+  dictionaries.SetGlobalParamstr(Global());
+  dictionaries.Load({FDescrDataDicName});
+  prp_sDescr->addItems(dictionaries.GetItem(FDescrDataDicName).Values());
 }
 
 bool TfrmAtmCheckInUpdate::LoadCheckInItems() {
@@ -375,6 +389,7 @@ TVelActionResult TAtmCheckInUpdate::Execute(QVariant& rec) {
   const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
   TfrmAtmCheckInUpdate form;
   form.Setup(GlobalParamstr(), GetCurrentRecordParamStr(table), table, DBGrid());
+  form.SetFunctionSchema(FunctionSchema());
   form.FormInit();
   VelDialogs::ExecModal(&form);
   return result;

@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 class QCheckBox;
+class TVelFunctionSchema;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -62,6 +63,12 @@ public:
   bool FormInit();
   bool LoadScheduleInfo();
   bool LoadCheckInItems();
+  // The remark's dictionary: the one the element "<table>_sSpecialDescr" of
+  // the schema's default data names (set with SetFunctionSchema); its
+  // values become the items of prp_sDescr.
+  void LoadDescrItems();
+  void SetFunctionSchema(const TVelFunctionSchema* Schema) { FSchema = Schema; }
+  QString DescrDataDicName() const { return FDescrDataDicName; }
   // The list's "√" column clicked: every punch ticked, the next time none.
   void ToggleAll();
   // The changes through the data object; false when one was refused or
@@ -83,7 +90,8 @@ private:
   TVelParameters FGlobal, FSession;
   TVelRecordsetPtr ScheduleInfo;  // the punch's schedule: one row
   TVelRecordsetPtr FCheckInItems;
-  QString FTableName;
+  QString FTableName, FDescrDataDicName;
+  const TVelFunctionSchema* FSchema = nullptr;
   IVelActionGrid* FDBGrid = nullptr;
   bool CheckFlag = false;
 };
