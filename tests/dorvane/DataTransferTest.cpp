@@ -147,4 +147,33 @@ TEST_P(DataTransferTest, AStopLeavesTheDestinationAsItWasAFailingIndexWarns) {
   }
 }
 
+// Rows replaced into a destination whose columns lie in another order:
+// every value, Null, text, number and bytes, lands in its own column; a
+// second copy runs the same way (nothing of the first is left attached).
+TEST_P(DataTransferTest, KeptDefinitionsTakeTheValuesByColumnName) {
+  auto blob = [](const TVelConnection& c) { return c.Engine() == TVelDbEngine::dePostgreSQL ? DT("BYTEA") : DT("BLOB"); };
+  Conn().ExecuteNative(DT("CREATE TABLE t_kind (rid INTEGER, sText VARCHAR(40), fNum FLOAT, bData %1)").arg(blob(Conn())));
+  const QByteArray bytes("\x00\x01\xff", 3);
+  Conn().ExecuteNative(DT("INSERT INTO t_kind (rid, sText, fNum, bData) VALUES (?, ?, ?, ?)"), {1, DT("它's"), 2.5, bytes});
+  Conn().ExecuteNative(DT("INSERT INTO t_kind (rid, sText, fNum, bData) VALUES (?, ?, ?, ?)"), {2, QVariant(), QVariant(), QVariant()});
+  for (auto& dest : Destinations()) {
+    TVelConnectionPtr d = dest->Connect();
+    d->ExecuteNative(DT("CREATE TABLE t_kind (bData %1, fNum FLOAT, sText VARCHAR(40), rid INTEGER)").arg(blob(*d)));
+    d->ExecuteNative(DT("INSERT INTO t_kind (rid, sText) VALUES (9, 'gone')"));
+    for (int pass = 0; pass < 2; ++pass) {
+      TVelDataTransfer transfer(Conn(), KindOfConn(Conn()), *d, KindOfConn(*d));
+      transfer.KeepDestinationDefinition = true;
+      int total = -1;
+      ASSERT_TRUE(transfer.Transfer(DT("t_kind"), total));
+      EXPECT_EQ(total, 2);
+      TVelRecordsetPtr rs = d->QueryNative(DT("SELECT rid, sText, fNum, bData FROM t_kind ORDER BY rid"));
+      ASSERT_EQ(rs->RecordCount(), 2);
+      EXPECT_EQ(rs->TextAt(0, 1), DT("它's"));
+      EXPECT_DOUBLE_EQ(rs->FloatAt(0, 2), 2.5);
+      EXPECT_EQ(rs->BytesAt(0, 3), bytes);
+      for (int f = 1; f < 4; ++f) EXPECT_TRUE(rs->IsNullAt(1, f)) << f;
+    }
+  }
+}
+
 VEL_INSTANTIATE_DB_TEST(DataTransferTest);

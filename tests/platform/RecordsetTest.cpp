@@ -306,3 +306,27 @@ TEST(Zlib, InflateErrors) {
   EXPECT_THROW(VelInflate(QByteArray("not zlib at all")), EVelStreamError);
   EXPECT_THROW(VelInflate(z, 100), EVelStreamError);
 }
+
+// Exact decimal fields keep a canonical text; a value that is no number is
+// refused.
+TEST(Recordset, DecimalTextsAreCanonicalAndNonNumbersRefused) {
+  const struct {
+    const char* in;
+    const char* out;  // nullptr: refused
+  } cases[] = {{"-12.50", "-12.5"}, {"+007", "7"},   {"5.", "5"},     {".25", "0.25"},  {" 3.0 ", "3"},    {"-0.0", "0"},
+               {"1e2", "100"},      {"2.5E-1", "0.25"}, {"abc", nullptr}, {".", nullptr}, {"1e", nullptr}, {"1.2.3", nullptr},
+               {"--1", nullptr},    {"", nullptr},   {"1 2", nullptr}, {"e5", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    auto rs = TVelRecordset::Create();
+    rs->AddField("n", TVelFieldType::ftBCD);
+    rs->Append();
+    if (!c.out) {
+      if (QString::fromUtf8(c.in).trimmed().isEmpty()) continue;  // empty is Null
+      EXPECT_THROW(rs->SetValue("n", QString::fromUtf8(c.in)), EVelConvertError);
+      continue;
+    }
+    rs->SetValue("n", QString::fromUtf8(c.in));
+    EXPECT_EQ(rs->AsString("n"), QString::fromUtf8(c.out));
+  }
+}

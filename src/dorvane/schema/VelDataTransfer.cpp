@@ -7,6 +7,7 @@
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelConnection.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -72,9 +73,48 @@ void TVelDataTransfer::Insert(const QString& target, const TVelRecordset& rows) 
   }
 }
 
+bool TVelDataTransfer::AttachSource() {
+  if (SkipFailedRows || FDestConnection.InTransaction() || FFromConnection.InTransaction() ||
+      FFromConnection.Engine() != TVelDbEngine::deSQLite || FDestConnection.Engine() != TVelDbEngine::deSQLite)
+    return false;
+  const QString from = VelParseConnectionString(FFromConnection.ConnectionString()).FileName;
+  const QString to = VelParseConnectionString(FDestConnection.ConnectionString()).FileName;
+  const QFileInfo source(from);
+  if (from.isEmpty() || !source.isFile() || source.canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return false;
+  try {
+    FDestConnection.ExecuteNative(QStringLiteral("ATTACH DATABASE ? AS vel_transfer_source"), {source.absoluteFilePath()});
+  } catch (const EVelDatabaseError&) {
+    return false;
+  }
+  FAttached = true;
+  return true;
+}
+
+void TVelDataTransfer::DetachSource() {
+  if (!FAttached) return;
+  FAttached = false;
+  try {
+    FDestConnection.ExecuteNative(QStringLiteral("DETACH DATABASE vel_transfer_source"));
+  } catch (const EVelDatabaseError&) {
+  }
+}
+
 void TVelDataTransfer::CopyWindow(const QString& target, const QString& where, const QVariantList& params) {
   CheckCancel();
   Log(VelDataTransferImpl::S("正在从源数据库中读取数据"));
+  if (FAttached) {
+    // The engine copies the window's rows itself.
+    const QString columns = FColumns.join(QStringLiteral(", "));
+    const int copied = FDestConnection.ExecuteNative(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM vel_transfer_source.%3 %4").arg(target, columns, FTableName, where), params);
+    if (copied == 0) return;
+    Log(VelDataTransferImpl::S("正在转储数据"));
+    FTransferedCount += copied;
+    if (FOnProgress)
+      FOnProgress(FTransferedCount, FTotalCount, VelDataTransferImpl::S("正在迁移表 %1 中的数据 (%2 / %3)").arg(FTableName).arg(FTransferedCount).arg(FTotalCount));
+    CheckCancel();
+    return;
+  }
   TVelRecordsetPtr rows = FFromConnection.QueryNative(QStringLiteral("SELECT * FROM %1 %2").arg(FTableName, where), params);
   if (rows->IsEmpty()) return;
   Log(VelDataTransferImpl::S("正在转储数据"));
@@ -108,6 +148,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     QStringList definition;
     TVelDatabaseSchemaReader(FFromConnection).GetCreateTableSqlStrings(FTableName, FDestDatabaseKind, definition);
     const QStringList columns = FFromConnection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(FTableName))->FieldNames();
+    FColumns = columns;
     const bool hasRid = columns.contains(QStringLiteral("rid"), Qt::CaseInsensitive);
     qint64 low = 0, high = -1;
     Log(VelDataTransferImpl::S("正在准备进行数据的迁移"));
@@ -123,6 +164,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     }
     CheckCancel();
 
+    if (own) AttachSource();
     if (own) FDestConnection.BeginTrans();
     else FDestConnection.ExecuteNative(QStringLiteral("SAVEPOINT vel_transfer"));
     open = true;
@@ -173,6 +215,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     if (hasRid) VelSuiteBuilder::ResetIdentity(FDestConnection, FTableName);
     if (own) FDestConnection.CommitTrans();
     else FDestConnection.ExecuteNative(QStringLiteral("RELEASE SAVEPOINT vel_transfer"));
+    DetachSource();
     TotalCount = FTotalCount;
     return true;
   } catch (const EVelError& e) {
@@ -187,6 +230,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
       } catch (const EVelError&) {
       }
     }
+    DetachSource();
     FCancelled = dynamic_cast<const EVelStopped*>(&e) != nullptr;
     Log(e.Message(), FCancelled ? llHint : llError);
     return false;

@@ -65,6 +65,11 @@ private:
   void CopyRows(const QString& target, bool hasRid, qint64 low, qint64 high);
   void CopyWindow(const QString& target, const QString& where, const QVariantList& params);
   void Insert(const QString& target, const class TVelRecordset& rows);
+  // Between two SQLite files, outside a caller's transaction: the source
+  // file attached to the destination's connection, so that each window is
+  // one INSERT … SELECT inside the engine. False when that cannot be.
+  bool AttachSource();
+  void DetachSource();
 
   TVelConnection& FFromConnection;
   TVelDatabaseKind FFromDatabaseKind;
@@ -78,4 +83,6 @@ private:
   int FTotalCount = 0;
   int FTransferedCount = 0;
   int FFailedRows = 0;
+  bool FAttached = false;
+  QStringList FColumns;  // the source's columns
 };

@@ -675,11 +675,17 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
       if (t.Business && !t.Columns.isEmpty()) names << t.Name;
     connection.ExecuteNative(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
   }
+  // Emptied whole: on PostgreSQL a truncation (the tables are locked, it
+  // goes with the transaction), so the rows loaded next meet no dead rows
+  // in the table or its indexes.
+  auto empty = [&](const QString& table) {
+    connection.ExecuteNative((pg ? QStringLiteral("TRUNCATE TABLE %1") : QStringLiteral("DELETE FROM %1")).arg(table));
+  };
   // The suite's tables the file does not hold are emptied.
   QSet<QString> inFile;
   for (const TTableInFile& t : FState->Tables) inFile.insert(t.Name.toLower());
   for (const TVelTableDef& t : VelSuiteTables())
-    if (!Skipped(t) && !inFile.contains(t.Name.toLower())) connection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(t.Name));
+    if (!Skipped(t) && !inFile.contains(t.Name.toLower())) empty(t.Name);
 
   const TVelTableDef* def = nullptr;
   std::vector<TVelColumnKind> kinds;
@@ -705,7 +711,7 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
         t.Columns = t.Fields;
       }
     } else {
-      connection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(t.Name));
+      empty(t.Name);
     }
     kinds.clear();
     if (def)

@@ -154,6 +154,32 @@ bool ToDouble(const QVariant& v, double& out) {
   }
 }
 
+// True for a decimal number: a sign, digits with an optional point and
+// digits (or a point and digits), an optional exponent; nothing else.
+bool IsDecimalSyntax(QStringView s) {
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  auto digits = [&] {
+    const qsizetype from = i;
+    while (i < n && s[i] >= u'0' && s[i] <= u'9') ++i;
+    return i - from;
+  };
+  if (i < n && (s[i] == u'-' || s[i] == u'+')) ++i;
+  const qsizetype whole = digits();
+  if (i < n && s[i] == u'.') {
+    ++i;
+    if (digits() == 0 && whole == 0) return false;
+  } else if (whole == 0) {
+    return false;
+  }
+  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == n;
+}
+
 // Canonical exact decimal text ("-12.50" → "-12.5").
 bool ToDecimalText(const QVariant& v, QString& out) {
   QString s;
@@ -161,8 +187,7 @@ bool ToDecimalText(const QVariant& v, QString& out) {
     s = QString::number(v.toDouble(), 'g', 17);
   else
     s = v.toString().trimmed();
-  static const QRegularExpression re(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
-  if (!re.match(s).hasMatch()) return false;
+  if (!IsDecimalSyntax(s)) return false;
   if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
     bool ok = false;
     const double d = s.toDouble(&ok);
