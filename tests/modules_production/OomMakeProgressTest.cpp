@@ -1,7 +1,12 @@
-// The outsourced-make progress table built from procedure rows (no server):
-// contracts and plans as the rows come, twenty procedure columns and the
-// message for a 21st, the cell texts and colours.
+// The outsourced-make progress table built from procedure rows: contracts
+// and plans as the rows come, twenty procedure columns and the message for
+// a 21st, the cell texts and colours; and its query on a fixture suite.
+#include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
+#include "core/VelParameters.h"
+#include "definitions/VelScript.h"
+#include "runtime/widgets/VelRuntimeClasses.h"
+#include "dorvane/schema/VelSuiteBuilder.h"
 #include "editors/widgets/VelTreeListView.h"
 #include "modules/production/widgets/OomMakeProgress.h"
 #include "platform/ado/VelRecordset.h"
@@ -118,5 +123,61 @@ TEST(OomMakeProgressTest, TheStatusConditionFollowsTheBoxes) {
   table.CloseBox()->setChecked(true);
   EXPECT_EQ(table.PlanStatusCondition(), O8("oom_make_plan.sStatus IN ('3-关闭')"));
 }
+
+}  // namespace
+
+namespace {
+
+// On a fixture suite (the demo suite with the outsourcing function, its
+// plans and procedures), both engines: the query carries the node's own
+// condition and the ticked statuses.
+class OomMakeProgressSuiteTest : public TVelDemoSuiteTest {
+protected:
+  void CreateDemoSuite() override {
+    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + QStringLiteral("/tests/modules_production/oom-make-progress.json"),
+                                 true);
+  }
+  void SetUp() override {
+    TVelDemoSuiteTest::SetUp();
+    RegisterRuntimeClasses();
+  }
+  TVelDialogRecorder FDialogs;
+};
+
+TEST_P(OomMakeProgressSuiteTest, TheQueryCarriesTheNodesConditionAndTheTickedStatuses) {
+  Tfrm_oom_make_progress form;
+  TVelParameters global(LogOn(QStringLiteral("Admin"), QStringLiteral("admin1")));
+  for (const auto& [name, value] : {std::pair{"功能信息.功能名称", "外协管理-加工进度表"}, std::pair{"功能信息.数据名称", "oom_make_plan"},
+                                    std::pair{"数据信息.数据名称", "oom_make_plan"}})
+    global.SetValue(O8(name), O8(value));
+  TVelScriptManager scripts;
+  scripts.SetGlobalParamstr(global.Str());
+  scripts.UploadFile(SourceDir() + O8("/tests/modules_production/oom/功能设计-外协管理-加工进度表.txt"));
+  form.SetGlobalParamstr(global.Str());
+  ASSERT_TRUE(form.FormInit()) << FDialogs.Texts().join(u'|').toStdString();
+  const auto query = [&](const char* nodeCondition) {
+    if (nodeCondition) form.SessionParam().SetValue(QStringLiteral("appendwherestr"), O8(nodeCondition));
+    EXPECT_TRUE(form.QueryDemands()) << form.rststr.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+    return Outline(*form.TreeListView());
+  };
+  // The default boxes leave the closed plan out.
+  const QStringList open = query("");
+  EXPECT_EQ(open, (QStringList{"HT-1", O8(" HT-1/柜门"), O8(" HT-1/侧板")}));
+  // No box: only the node's own condition.
+  for (QCheckBox* box : {form.EditBox(), form.ConfirmBox(), form.CloseBox()}) box->setChecked(false);
+  EXPECT_EQ(query(nullptr), (QStringList{"HT-1", O8(" HT-1/柜门"), O8(" HT-1/侧板"), "HT-2", O8(" HT-2/面板")}));
+  EXPECT_EQ(form.SessionParam().GetValue(QStringLiteral("appendwherestr")).toString(), QString());
+  // The boxes again: the same rows as before, the condition not added twice.
+  form.EditBox()->setChecked(true);
+  form.ConfirmBox()->setChecked(true);
+  EXPECT_EQ(query(nullptr), open);
+  // A node condition of its own joins the statuses.
+  EXPECT_EQ(query("oom_make_plan.sName = '柜门'"), (QStringList{"HT-1", O8(" HT-1/柜门")}));
+  EXPECT_EQ(form.SessionParam().GetValue(QStringLiteral("appendwherestr")).toString(),
+            O8("oom_make_plan.sName = '柜门' AND oom_make_plan.sStatus IN ('1-编制', '2-确认')"));
+  EXPECT_EQ(query(nullptr), (QStringList{"HT-1", O8(" HT-1/柜门")}));
+}
+
+VEL_INSTANTIATE_DB_TEST(OomMakeProgressSuiteTest);
 
 }  // namespace
