@@ -138,7 +138,7 @@ bool TVelPlanProgressForm::FormInit() {
   const bool result = TVelFunctionForm::FormInit();
   Panel1->hide();
   FImages = std::make_unique<TVelImageList>(GlobalParam->GetValue(PT("运行信息.Icon目录")).toString());
-  for (const TProgressColumn& c : kColumns) FTreeListView->AddColumn(PT(c.Title), c.Width);
+  AddColumns();
   SetFunctionSchema(CreateOwnFunctionSchema());
   FNodeManager = std::make_unique<TVelActionNodeManager>(pnl_client);
   FNodeManager->SetGlobalParamstr(GlobalParamstr());
@@ -156,6 +156,10 @@ bool TVelPlanProgressForm::FormInit() {
   Panel1->show();
   RefreshByNode();
   return result;
+}
+
+void TVelPlanProgressForm::AddColumns() {
+  for (const TProgressColumn& c : kColumns) FTreeListView->AddColumn(PT(c.Title), c.Width);
 }
 
 bool TVelPlanProgressForm::Refresh() {

@@ -35,7 +35,7 @@ public:
   // queried with it.
   void RefreshByNode();
   // The demands of the session's condition and the ticked statuses.
-  bool QueryDemands();
+  virtual bool QueryDemands();
   // The first expansion of a demand row: its plans and its BOM; any other
   // row, or a demand already expanded, fetches nothing.
   void ExpandDemand(QTreeWidgetItem* Node);
@@ -58,9 +58,12 @@ public:
 
 protected:
   void SetModule(const QString& Value) { FModule = Value; }
+  // The tree's columns, added once by FormInit.
+  virtual void AddColumns();
+  QTreeWidgetItem* AddRow(QTreeWidgetItem* Parent, const QStringList& Cells, const QString& Icon);
+  QLabel* StatusBar() const { return stb_Bottom; }
 
 private:
-  QTreeWidgetItem* AddRow(QTreeWidgetItem* Parent, const QStringList& Cells, const QString& Icon);
 
   QString FModule = QStringLiteral("mcs");
   QToolBar* tb_button;

@@ -10,6 +10,8 @@
 #include "modules/production/widgets/MpsPlanMRPCalc.h"
 #include "modules/production/widgets/MpsPlanTraceByBom.h"
 #include "modules/production/widgets/PdmBomMtn.h"
+#include "modules/production/widgets/ProjectTrace.h"
+#include "modules/production/widgets/OomMakeProgress.h"
 #include "modules/production/widgets/PlanProgress.h"
 #include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/VelBomTrace.h"
@@ -75,6 +77,9 @@ void RegisterProductionClasses() {
   r.RegisterClass<TMpsPlanTraceMakePlan>();
   r.RegisterClass<TfrmMpsPlanTraceByBom>();
   r.RegisterClass<TfrmPdmBomMtn>();
+  r.RegisterClass<Tfrm_con_project_trace>();
+  r.RegisterClass<Tfrm_dsn_project_trace>();
+  r.RegisterClass<Tfrm_oom_make_progress>();
   r.RegisterClass<Tfrm_mcs_plan_progress>();
   r.RegisterClass<Tfrm_mrp_plan_progress>();
 }
