@@ -188,6 +188,7 @@ const TWalk kWalks[] = {
     {"系统管理 → 数据更正 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodRunsOverAWorkbookAndTravelsAsAFile"},
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
     {"生成脚本 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetAFunctionScriptFromATemplate"},
+    {"生成定义 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetTheirDefinitionsFromTheTemplatesOfTheirKind"},
 };
 
 QString Source(const QString& path) {
