@@ -275,8 +275,9 @@ protected:
       for (const QString& f : step->Functions)
         for (const char* t : {"sys_function", "sys_deploy", "sys_grid", "sys_function_link", "sys_function_param"})
           c.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
+      // The data design's rows, and the definitions belonging to it.
       for (const QString& d : step->Datas)
-        for (const char* t : {"sys_data", "sys_element"})
+        for (const char* t : {"sys_data", "sys_element", "sys_sql", "sys_grid", "sys_session", "sys_logic", "sys_data_interfere"})
           c.ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sDataName = ?").arg(QString::fromLatin1(t)), {d});
     }
     for (const VelSuiteBuilder::TVelUpgradeStep* step : later) {

@@ -199,6 +199,7 @@ const TWalk kWalks[] = {
     {"选项 of 生产管理 → MRP计划 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheMrpCalculationPlansFromTheTablesItsOptionsName"},
     {"生成脚本 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetAFunctionScriptFromATemplate"},
     {"系统设计 → 产品打包 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnInstallPackageIsBuiltFromThePackageProject"},
+    {"生成定义 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetTheirDefinitionsFromTheTemplatesOfTheirKind"},
 };
 
 QString Source(const QString& path) {

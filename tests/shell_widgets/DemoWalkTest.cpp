@@ -7525,3 +7525,73 @@ TEST_P(DemoWalk, ATillWithoutAPortPrinterPrintsPagesAndKeepsItsSalesmen) {
   EXPECT_TRUE(VelSimulatedDevice(VelReceiptPrinterName).Sent().isEmpty());
   till->close();
 }
+
+// 生成定义 in 系统设计 → 数据对象 (as Admin): select 演示-备件, 生成定义, 是:
+// its 查询 statement is made from its elements and listed in 查询语句; its
+// grid, session and logic are copies of the entity template renamed after
+// it; two elements referencing one data object give one data selection.
+// Again: the statements are refused and reported with the question whether
+// to go on. A data object of a kind without templates reports that.
+TEST_P(DemoWalk, DataObjectsGetTheirDefinitionsFromTheTemplatesOfTheirKind) {
+  Conn().Execute(WU("UPDATE sys_element SET sReference = ? WHERE sDataName = ? AND sFieldName IN (?, ?)"),
+                 {WU("bas_customer.sCode"), WU("演示-备件"), WU("sName"), WU("sSpec")});
+  Conn().Execute(WU("UPDATE sys_element SET sReference = ? WHERE sDataName = ? AND sFieldName = ?"), {WU("bas_product"), WU("演示-备件"), WU("sRemark")});
+  Conn().Execute(WU("UPDATE sys_data SET sKind = ? WHERE sDataName = ?"), {WU("报表"), WU("bas_feature")});
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\数据对象");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  const auto selectRow = [grid](const QString& data) {
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_data_sDataName")).toString() != data) continue;
+      grid->SelectRows({r - 1});
+      return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(selectRow(WU("演示-备件")));
+  FDialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(window->InvokeAction(WU("生成定义")));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要生成数据设计定义？")});
+  const QString sql = Value(WU("SELECT sSqlString FROM sys_sql WHERE sDataName = ? AND sSqlName = ?"), {WU("演示-备件"), WU("查询")}).toString();
+  EXPECT_TRUE(sql.contains(WU("demo_part.sCode AS demo_part_sCode")) && sql.contains(WU("AS demo_part_hCDate"))) << sql.toStdString();
+  EXPECT_EQ(Value(WU("SELECT sSystem FROM sys_grid WHERE sGridName = ? AND sSourceName = ? AND sDataName = ?"),
+                  {WU("演示-备件"), WU("演示-备件"), WU("演示-备件")})
+                .toString(),
+            WU("演示功能"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_session WHERE sSessionName = ? AND sDataName = ?"), {WU("演示-备件"), WU("演示-备件")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sAction FROM sys_logic WHERE sLogicName = ? AND sDataName = ?"), {WU("演示-备件-删除检查"), WU("演示-备件")}).toString(),
+            WU("删除"));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_data_interfere WHERE sDataName = ?"), {WU("演示-备件")}).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT sCaption FROM sys_data_interfere WHERE sDataName = ?"), {WU("演示-备件")}).toString(), WU("备件名称选择"));
+  EXPECT_EQ(Value(WU("SELECT sClassName FROM sys_data_interfere WHERE sDataName = ?"), {WU("演示-备件")}).toString(), WU("TVelDataSelect"));
+
+  // Again: the statement is there already.
+  FDialogs.Clear();
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_TRUE(window->InvokeAction(WU("生成定义")));
+  ASSERT_EQ(FDialogs.Texts().size(), 2);
+  EXPECT_TRUE(FDialogs.Texts().at(1).startsWith(WU("在为数据对象“演示-备件”生成数据设计定义时发生错误：\r\n"))) << FDialogs.Texts().at(1).toStdString();
+  EXPECT_TRUE(FDialogs.Texts().at(1).endsWith(WU("\r\n是否继续？")));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_sql WHERE sDataName = ?"), {WU("演示-备件")}).toInt(), 1);
+
+  FDialogs.Clear();
+  ASSERT_TRUE(selectRow(WU("bas_feature")));
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueAnswer(mrNo);
+  EXPECT_TRUE(window->InvokeAction(WU("生成定义")));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("是否确定需要生成数据设计定义？"),
+                                          WU("在为数据对象“bas_feature”生成数据设计定义时发生错误：\r\n"
+                                             "未定义分类为“报表”的查询脚本模板，无法进行查询脚本定义的生成。\r\n是否继续？")}));
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_grid WHERE sDataName = ?"), {WU("bas_feature")}).toInt(), 0);
+
+  Tfrm_sys_maintain* statements = Open("Admin", "admin1", "系统设计\\查询语句");
+  ASSERT_NE(statements, nullptr);
+  bool listed = false;
+  for (int r = 1; r <= statements->Grid()->_RowCount() && !listed; ++r) {
+    statements->Grid()->Set_Row(r);
+    listed = statements->Grid()->GetFieldValue(WU("sys_sql_sDataName")).toString() == WU("演示-备件");
+  }
+  EXPECT_TRUE(listed);
+}

@@ -18,6 +18,7 @@
 #include "devtools/widgets/sys_function_test_frm.h"
 #include "devtools/widgets/ccp_element_tools.h"
 #include "devtools/widgets/ccp_gen_function.h"
+#include "devtools/widgets/ccp_data_gen.h"
 #include "devtools/widgets/ccp_data_gen_sqlstring.h"
 #include "devtools/widgets/ccp_create_install_frm.h"
 
@@ -49,6 +50,7 @@ void RegisterDevtoolsClasses() {
   r.RegisterClass<Tccp_data_gen_sqlstring>();
   r.RegisterClass<Tccp_data_gen_function>();
   r.RegisterClass<Tccp_element_gen_function>();
+  r.RegisterClass<Tccp_data_gen>();
   VelInstallScriptGenChoice();
   VelRegisterGroupXmlClasses();
   VelRegisterDesignXmlClasses();

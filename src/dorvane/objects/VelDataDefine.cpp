@@ -2,7 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/VelDataTypes.h"
-#include "core/VelSelectSqlGenerator.h"
+#include "core/VelElementSelectSql.h"
 #include "core/VelParameters.h"
 #include "core/utl_public.h"
 #include "dorvane/objects/VelMethodTable.h"
@@ -60,36 +60,13 @@ void GenSqlString(TVelCallContext& c) {
   TVelRecordsetPtr elements = c.Query(DD("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
                                           .arg(VelSelectList(DD("sys_element"), columns)),
                                       {name});
-  if (elements->IsEmpty()) {
-    c.Answer(QVariant(), QString());
-    return;
-  }
-  TVelDataSchema schema;
-  auto add = [&](const QString& Table, const QString& Field, const QString& FullName, const QString& Type, int Size) {
-    if (schema.Exists(FullName)) return;
-    schema.AddColumn(Table, Field, FullName, DataTypeFromName(Type), Size, GetDataTypeScale(DataTypeFromName(Type)));
-  };
-  if (!table.isEmpty() && IsOneOf(kind, {"实体", "单据"})) {
-    TVelRecordsetPtr defaults = c.Query(DD("SELECT %1 FROM sys_element_default WHERE sKind = ? ORDER BY orderno, rid")
-                                            .arg(VelSelectList(DD("sys_element_default"), columns)),
-                                        {kind});
-    for (defaults->First(); !defaults->Eof(); defaults->Next())
-      add(table, defaults->AsString(DD("sFieldName")),
-          defaults->AsString(DD("sFullName")).replace(DD("$MasterTable"), table, Qt::CaseInsensitive),
-          defaults->AsString(DD("sDataType")), int(defaults->AsInteger(DD("iMaxLength"))));
-  }
-  for (elements->First(); !elements->Eof(); elements->Next()) {
-    if (head && !IsOneOf(elements->AsString(DD("sSection")), {"表头", "内部"})) continue;
-    add(elements->AsString(DD("sTableName")), elements->AsString(DD("sFieldName")), elements->AsString(DD("sFullName")),
-        elements->AsString(DD("sDataType")), int(elements->AsInteger(DD("iMaxLength"))));
-  }
-  if (head)
-    for (int i = schema.ColumnCount() - 1; i >= 0; --i)
-      if (IsOneOf(schema.Column(i)->FieldName(), {"rid", "orderno", "iRecno", "nReserve"})) schema.DeleteColumn(i);
-  TVelSelectSqlGenerator generator(&schema);
-  generator.SetDistinct(head);
-  generator.Gen();
-  c.Answer(QVariant(), generator.SqlString());
+  TVelRecordsetPtr defaults;
+  const bool maintained = !table.isEmpty() && IsOneOf(kind, {"实体", "单据"});
+  if (maintained)
+    defaults = c.Query(DD("SELECT %1 FROM sys_element_default WHERE sKind = ? ORDER BY orderno, rid")
+                           .arg(VelSelectList(DD("sys_element_default"), columns)),
+                       {kind});
+  c.Answer(QVariant(), VelElementSelectSql(defaults.get(), *elements, maintained ? table : QString(), kind, head));
 }
 
 }  // namespace VelDataDefineImpl

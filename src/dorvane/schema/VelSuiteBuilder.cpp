@@ -539,6 +539,26 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // 51: the install packaging window (系统设计\产品打包).
     s << TVelUpgradeStep{51, "系统设计-产品打包", {}, {}, {QStringLiteral("系统设计-产品打包")}, {}, {}};
     s.back().Run = seedFunctionsOf(51);
+    // 52: the grids, sessions, logics and data selections generated for a
+    // data object belong to it (sSystem, sDataName, the logic's own name);
+    // the template rows of the entity and voucher kinds and the template
+    // functions over them; 生成定义 and 生成脚本 of 系统设计\数据对象.
+    {
+      QStringList columns;
+      for (const char* table : {"sys_grid", "sys_session", "sys_logic", "sys_data_interfere"})
+        for (const char* column : {"sSystem", "sDataName"}) columns << QStringLiteral("%1.%2").arg(QLatin1String(table), QLatin1String(column));
+      columns << QStringLiteral("sys_logic.sLogicName");
+      s << TVelUpgradeStep{52,
+                           "sys_grid, sys_session, sys_logic, sys_data_interfere: sSystem, sDataName; sys_logic.sLogicName; "
+                           "系统管理-查询脚本, -数据显示, -数据会话, -数据逻辑, -数据干涉",
+                           {},
+                           columns,
+                           {QStringLiteral("系统管理-查询脚本"), QStringLiteral("系统管理-数据显示"), QStringLiteral("系统管理-数据会话"),
+                            QStringLiteral("系统管理-数据逻辑"), QStringLiteral("系统管理-数据干涉")},
+                           {QStringLiteral("sys_grid"), QStringLiteral("sys_session"), QStringLiteral("sys_logic"),
+                            QStringLiteral("sys_data_interfere"), QStringLiteral("数据模板-实体模板"), QStringLiteral("数据模板-单据模板")},
+                           seedFunctionsOf(52)};
+    }
     return s;
   }();
   return steps;

@@ -233,11 +233,11 @@ QVector<TVelTableDef> BuildTables() {
              {Unique("ux_sys_sequenceno", {QStringLiteral("sName")})});
   t << Table("sys_session", QStringLiteral("编辑界面"),
              {Id(), Str("sFunction", 80), Str("sSessionName", 60), Str("sStyle", 20), Str("sSourceType", 20),
-              Str("sSourceName", 60), Int("orderno")},
+              Str("sSourceName", 60), Int("orderno"), Str("sSystem", 60), Str("sDataName", 60)},
              {Index("ix_sys_session_function", {QStringLiteral("sFunction")})});
   t << Table("sys_grid", QStringLiteral("表格定义"),
              {Id(), Str("sFunction", 80), Str("sGridName", 60), Str("sAllowSort", 2), Str("sSourceType", 20),
-              Str("sSourceName", 60), Int("orderno")},
+              Str("sSourceName", 60), Int("orderno"), Str("sSystem", 60), Str("sDataName", 60)},
              {Index("ix_sys_grid_function", {QStringLiteral("sFunction")})});
   // The report definitions, kept through 系统管理-报表管理 like any
   // business rows.
@@ -260,7 +260,8 @@ QVector<TVelTableDef> BuildTables() {
   t << Table("sys_data_interfere", QStringLiteral("界面干预"),
              {Id(), Str("sFunction", 80), Str("sKind", 20), Str("sFullName", 120), Str("sCaption", 100),
               Str("sClassName", 80), Str("sHint", 255), Str("sLogic", 60), Str("sSession", 60), Memo("sParameter"),
-              Memo("sFilter"), Str("sConvention", 255), Str("sEnabled", 2), Int("orderno")},
+              Memo("sFilter"), Str("sConvention", 255), Str("sEnabled", 2), Int("orderno"), Str("sSystem", 60),
+              Str("sDataName", 60)},
              {Index("ix_sys_data_interfere_function", {QStringLiteral("sFunction")})});
   t << Table("sys_datamining", QStringLiteral("数据挖掘"),
              {Id(), Str("sFunction", 80), Str("sName", 60), Str("sCaption", 100), Str("sKind", 20),
@@ -272,7 +273,8 @@ QVector<TVelTableDef> BuildTables() {
              {Index("ix_sys_param_bind_function", {QStringLiteral("sFunction")})});
   t << Table("sys_logic", QStringLiteral("业务逻辑"),
              {Id(), Str("sFunction", 80), Str("sAction", 60), Int("sOrder"), Str("sType", 20), Str("sLevel", 20),
-              Str("sEnabled", 2), Memo("sIf"), Memo("sParameter"), Memo("sMSSQLParameter"), Memo("sMessage")},
+              Str("sEnabled", 2), Memo("sIf"), Memo("sParameter"), Memo("sMSSQLParameter"), Memo("sMessage"), Str("sSystem", 60),
+              Str("sDataName", 60), Str("sLogicName", 60)},
              {Index("ix_sys_logic_action", {QStringLiteral("sFunction"), QStringLiteral("sAction")}),
               IndexCi("ix_sys_logic_function_ci", {QStringLiteral("sFunction")})});
   // ---- data object: numbering, dictionaries, mappings, shares, settings --
