@@ -8,9 +8,9 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/sys_data_loader_frm.h"
+#include "workflow/widgets/VelLoadFromExcel.h"
 
 #include <QSet>
-#include "workflow/widgets/VelLoadFromExcel.h"
 
 namespace VelSlmSalaryLoadImpl {
 
