@@ -92,7 +92,7 @@ const TDemoFunction kDemoFunctions[] = {
     {"经营分析\\销售流水", 3000, "办公设备"},  // generated when the suite is built
     {"演示功能\\编辑示例", 2, "第一条示例"},  // the record and query forms of every edit kind
     {"演示功能\\问卷调查", 2, "您对本系统的使用体验满意吗？"},  // 投票 and 结果; votes go to 问卷调查-投票
-    {"演示功能\\数据字典", 24, "客户地区"},  // 导出脚本: one XML file per selected dictionary
+    {"演示功能\\数据字典", 25, "客户地区"},  // 导出脚本: one XML file per selected dictionary
     {"经营分析\\表格演示", 3000, "BG00001", "demo-grid.png"},  // generated too; the function's own grid
     {"系统管理\\短信模板", 2, "发货通知"},     // the SMS window's saved texts
     {"库存管理\\门店出库", 5, "碎纸机"},       // 出库记录: the oversold one; 增加 issues first-in-first-out
