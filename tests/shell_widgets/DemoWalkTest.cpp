@@ -207,6 +207,25 @@
 
 namespace {
 
+namespace DemoWalkExchangeFiles {
+// The progress window's work run at once.
+int RunProgress(QObject* o) {
+  auto* p = qobject_cast<TVelProgressIndicator*>(o);
+  if (!p) return int(mrCancel);
+  p->RunAction();
+  return int(mrOk);
+}
+// The folder dialog answered with Folder.
+std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
+  return [Folder](QObject* o) {
+    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!form) return int(mrCancel);
+    form->SetSelectedPath(Folder);
+    return int(mrOk);
+  };
+}
+}  // namespace DemoWalkExchangeFiles
+
 // Answers the 数据还原 window: the backup file, then 还原.
 std::function<int(QObject*)> RestoreFrom(const QString& file) {
   return [file](QObject* o) {
@@ -1157,14 +1176,7 @@ TEST_P(DemoWalk, DocumentsAreReadAppliedForApprovedAndDownloaded) {
     return false;
   };
   QTemporaryDir folder;
-  const auto chooseFolder = [&] {
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-      if (!d) return int(mrCancel);
-      d->SetSelectedPath(folder.path());
-      return int(mrOk);
-    });
-  };
+  const auto chooseFolder = [&] { FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(folder.path())); };
 
   Tfrm_sys_file_mtn* window = openStore("demo", "demo01");
   ASSERT_NE(window, nullptr);
@@ -6363,24 +6375,6 @@ TEST_P(DemoWalk, PieceRatesFollowTheSalaryCalendarAndTheQuotas) {
   EXPECT_DOUBLE_EQ(piece("E002", saturday, "nPrice"), 1.5);
 }
 
-namespace DemoWalkExchangeFiles {
-// The progress window's work run at once.
-int RunProgress(QObject* o) {
-  auto* p = qobject_cast<TVelProgressIndicator*>(o);
-  if (!p) return int(mrCancel);
-  p->RunAction();
-  return int(mrOk);
-}
-// The folder dialog answered with Folder.
-std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
-  return [Folder](QObject* o) {
-    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-    if (!form) return int(mrCancel);
-    form->SetSelectedPath(Folder);
-    return int(mrOk);
-  };
-}
-}  // namespace DemoWalkExchangeFiles
 
 // 系统设计 → 编号规则 as Admin: 导出 → 全部 writes one 流水编号-<table>.txt
 // per table; with 客户编号 deleted, 装入 of its file brings the rule back.
@@ -6957,14 +6951,7 @@ TEST_P(DemoWalk, DataObjectsGetAFunctionScriptFromATemplate) {
     return false;
   };
   QTemporaryDir folder;
-  const auto chooseFolder = [&] {
-    FDialogs.QueueModal([&](QObject* o) {
-      auto* d = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-      if (!d) return int(mrCancel);
-      d->SetSelectedPath(folder.path());
-      return int(mrOk);
-    });
-  };
+  const auto chooseFolder = [&] { FDialogs.QueueModal(DemoWalkExchangeFiles::ChooseFolder(folder.path())); };
   Tfrm_sys_maintain* objects = Open("Admin", "admin1", "系统设计\\数据对象");
   ASSERT_NE(objects, nullptr);
   ASSERT_TRUE(selectRow(objects->Grid(), WU("sys_data_sDataName"), WU("演示-备件")));
