@@ -26,7 +26,7 @@ public:
   int FilterByPartKind();
   // A procedure double-clicked beside a selected plan row: "车间管理-工序安排"
   // opened on that item's procedure (the row's first five cells are the
-  // item code, name, specification, type and unit). Answers the condition
+  // item code, name, 规格 (model), type and unit). Answers the condition
   // sent, empty when nothing was opened.
   QString lvProcsDblClick();
 
