@@ -142,6 +142,22 @@ void TVelDataUpgrader::Initialize() {
   FNewConnection->SetCommandTimeout(1800);
 }
 
+void TVelDataUpgrader::Disconnect() {
+  FLogConnection.reset();
+  FNewConnection.reset();
+  FOldConnection.reset();
+}
+
+std::unique_ptr<TVelDataUpgrader> TVelDataUpgrader::Twin() const {
+  // The staged copy opens like any suite file, read-only.
+  const QString old = FStaging ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + FStaging->StagedFile() : FConnectionString;
+  auto twin = std::make_unique<TVelDataUpgrader>(old, FStaging ? TVelOpenOptions() : FOldOptions);
+  twin->FGlobalParam.SetStr(FGlobalParam.Str());
+  twin->FNewOptions = FNewOptions;
+  twin->FClearTable = FClearTable;
+  return twin;
+}
+
 void TVelDataUpgrader::WriteLog(const QString& Text, TVelLogLevel Level) {
   if (FLogConnection) {
     try {

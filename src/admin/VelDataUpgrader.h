@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,8 +61,16 @@ public:
   // Options of the new database (its password, from the suite's settings).
   void SetNewOpenOptions(const TVelOpenOptions& Options) { FNewOptions = Options; }
 
-  // Connects both databases; raises EVelError with the reason.
+  // Connects both databases; raises EVelError with the reason. The
+  // connections belong to the calling thread.
   void Initialize();
+  // Closes the three connections (on the thread that opened them).
+  void Disconnect();
+  // An upgrader of the same two databases and settings, not connected,
+  // for a run on another thread (which calls Initialize there). A staged
+  // Access file is shared, not read again: the twin must not outlive this
+  // upgrader.
+  std::unique_ptr<TVelDataUpgrader> Twin() const;
 
   // "运行信息.系统表版本" and "产品信息.产品版本" of the old database; empty when
   // it has none.
@@ -76,6 +85,7 @@ public:
   bool Check(const QString& ItemDescr, int UpgradeId);
   bool Upgrade(const QString& ItemDescr, int UpgradeId);
 
+  // Cancel may be set from any thread; the run stops before its next row.
   bool Cancel() const { return FCancel; }
   void SetCancel(bool Value) { FCancel = Value; }
   bool ClearTable() const { return FClearTable; }
@@ -162,7 +172,7 @@ private:
   std::unique_ptr<TVelDataUpgradeItemInfo> FUpgradeItemInfo;
   QString FItemDescr;
   QStringList FAKFieldNames;
-  bool FCancel = false;
+  std::atomic<bool> FCancel{false};
   bool FClearTable = false;
   QStringList FCleanedTables;
   TVelDataUpgradeProgressEvent FOnProgress;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,7 @@ public:
   using TProgressEvent = std::function<void(const QString& Text, int Position, int Max)>;
   void SetOnLog(TLogEvent Event) { FOnLog = std::move(Event); }
   void SetOnProgress(TProgressEvent Event) { FOnProgress = std::move(Event); }
+  // Cancel may be set from any thread; the item stops before its next row.
   bool Cancel() const { return FCancel; }
   void SetCancel(bool Value) { FCancel = Value; }
 
@@ -49,7 +51,7 @@ private:
   TVelDataUpgrader& FDatabases;
   TLogEvent FOnLog;
   TProgressEvent FOnProgress;
-  bool FCancel = false;
+  std::atomic<bool> FCancel{false};
   QString FTable;
   std::shared_ptr<TVelRecordset> FTarget;  // the target's columns
   QStringList FKeys;

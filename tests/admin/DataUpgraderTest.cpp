@@ -9,11 +9,13 @@
 #include "platform/ado/VelConnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -269,6 +271,27 @@ TEST_P(DataUpgraderTest, AnAccessFileIsStagedAndRead) {
   u->Prepare();
   ASSERT_TRUE(u->Check(U("条码"), item)) << Logged(U("?"), llError).message();
   ASSERT_TRUE(u->Upgrade(U("条码"), item)) << Logged(U("?"), llError).message();
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeRule FROM sys_barcode ORDER BY rid")), (QStringList{U("[编码:6]"), U("[批号:5]")}));
+
+  // A twin runs on another thread with connections of its own, reading the
+  // copy already staged (the file itself is gone by then).
+  Conn().ExecuteNative(U("DELETE FROM sys_barcode"));
+  ASSERT_TRUE(QFile::remove(file));
+  std::unique_ptr<TVelDataUpgrader> twin = u->Twin();
+  bool upgraded = false;
+  std::thread run([&] {
+    try {
+      twin->Initialize();
+      twin->Prepare();
+      upgraded = twin->Upgrade(U("条码"), item);
+    } catch (const EVelError& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+    twin->Disconnect();
+    VelCloseThreadConnections();
+  });
+  run.join();
+  EXPECT_TRUE(upgraded);
   EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeRule FROM sys_barcode ORDER BY rid")), (QStringList{U("[编码:6]"), U("[批号:5]")}));
 }
 

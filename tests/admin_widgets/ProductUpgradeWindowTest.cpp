@@ -10,9 +10,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ TEST_P(ProductUpgradeWindowTest, OneProductPerRootAndSystemItemsFirst) {
 TEST_P(ProductUpgradeWindowTest, CancelLeavesTheLaterItemsUndone) {
   auto w = Connected();
   w->OnItemStart = [&](const QString& item) {
-    if (item == PU("用户(sys_user)")) QTimer::singleShot(0, w->btn_cancel, &QPushButton::click);
+    if (item != PU("用户(sys_user)")) return;
+    EXPECT_TRUE(VelOnWindowThread(w.get(), [&] { w->btn_cancel->click(); }));
   };
   Dialogs.QueueAnswer(mrNo);
   w->btn_upgradeClick();
@@ -102,6 +104,35 @@ TEST_P(ProductUpgradeWindowTest, CancelLeavesTheLaterItemsUndone) {
   EXPECT_EQ(Count(Conn(), "SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = ?", {PU("销售管理-客户等级")}), 0);
   EXPECT_TRUE(w->btn_upgrade->isEnabled());
   EXPECT_FALSE(w->btn_cancel->isEnabled());
+}
+
+// 检查 and 升级 run on a thread of their own: meanwhile the window takes its
+// events, offers 取消 only and does not close; the log shows every item.
+TEST_P(ProductUpgradeWindowTest, TheRunGoesOnAWorkerWhileTheWindowAnswers) {
+  auto w = Connected();
+  QThread* const windowThread = QThread::currentThread();
+  int onWorker = 0, answered = 0, onlyCancel = 0, stayed = 0;
+  w->OnItemStart = [&](const QString&) {
+    onWorker += QThread::currentThread() != windowThread;
+    answered += VelOnWindowThread(w.get(), [&] {
+      onlyCancel += w->btn_cancel->isEnabled() && !w->btn_upgrade->isEnabled() && !w->btn_exit->isEnabled() && !w->prbMain->isHidden();
+      stayed += !w->close();
+    });
+  };
+  w->btn_checkClick();
+  EXPECT_EQ(Dialogs.Texts(), QStringList{PU("升级脚本检查成功")});
+  Dialogs.QueueAnswer(mrNo);
+  w->btn_upgradeClick();
+  EXPECT_EQ(onWorker, 3);
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(onlyCancel, 3);
+  EXPECT_EQ(stayed, 3);
+  const QStringList log = LogTexts(*w);
+  EXPECT_EQ(log.filter(PU("数据升级完成")).size(), 3) << log.join(u'|').toStdString();
+  EXPECT_EQ(log.filter(PU("成功建立升级日志数据库")).size(), 1) << log.join(u'|').toStdString();
+  EXPECT_EQ(Count(Conn(), "SELECT COUNT(*) FROM sys_user WHERE sUserCode = ?", {PU("wangli")}), 1);
+  EXPECT_TRUE(w->btn_upgrade->isEnabled());
+  EXPECT_TRUE(w->prbMain->isHidden());
 }
 
 TEST_P(ProductUpgradeWindowTest, ASuiteReachedThroughAServerIsRefused) {

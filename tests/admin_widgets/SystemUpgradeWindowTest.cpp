@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -99,18 +99,40 @@ TEST_P(SystemUpgradeWindowTest, AMissingColumnEndsTheRun) {
   EXPECT_FALSE(w->btn_cancel->isEnabled());
 }
 
-// 取消 while the second item runs: it is undone, the third never starts.
+// 取消 while the second item runs: it is undone, the third never starts;
+// meanwhile the run is on a thread of its own and the window answers.
 TEST_P(SystemUpgradeWindowTest, CancelLeavesTheRunningAndLaterItemsUndone) {
   auto w = Connected();
+  QThread* const windowThread = QThread::currentThread();
   QStringList started;
+  int onWorker = 0, onlyCancel = 0;
   w->OnItemStart = [&](const QString& table) {
     started << table;
-    if (table == SU("sys_user")) QTimer::singleShot(0, w->btn_cancel, &QPushButton::click);
+    onWorker += QThread::currentThread() != windowThread;
+    if (table != SU("sys_user")) return;
+    EXPECT_TRUE(VelOnWindowThread(w.get(), [&] {
+      onlyCancel = w->btn_cancel->isEnabled() && !w->btn_upgrade->isEnabled() && !w->pnlItems->isEnabled() && !w->close();
+      w->btn_cancel->click();
+    }));
   };
   w->btn_upgradeClick();
   EXPECT_EQ(started, (QStringList{SU("sys_param"), SU("sys_user")}));
+  EXPECT_EQ(onWorker, 2);
+  EXPECT_TRUE(onlyCancel);
   EXPECT_EQ(Number(Conn(), "SELECT COUNT(*) FROM sys_user WHERE sUserCode = ?", {SU("wangli")}), 0);
-  EXPECT_EQ(Column(w->grd_sys_log, "sMessage").filter(SU("保持升级前的数据")).size(), 1);
+  const QStringList log = Column(w->grd_sys_log, "sMessage");
+  EXPECT_EQ(log.filter(SU("保持升级前的数据")).size(), 1) << log.join(u'|').toStdString();
+  // Each log row names the item it came from.
+  const QStringList tables = Column(w->grd_sys_log, "sTable");
+  EXPECT_EQ(tables.first(), SU("sys_param"));
+  EXPECT_EQ(tables.last(), SU("sys_user"));
+  EXPECT_EQ(tables.count(SU("sys_param")) + tables.count(SU("sys_user")), tables.size());
+  const QStringList progress = Column(w->grd_sys_item, "sProgress");
+  EXPECT_EQ(progress.value(0), SU("升级成功"));
+  EXPECT_EQ(progress.value(1), SU("升级过程中有错误发生，请查看日志信息"));
+  EXPECT_TRUE(progress.value(2).isEmpty());
+  EXPECT_TRUE(w->btn_upgrade->isEnabled());
+  EXPECT_FALSE(w->btn_cancel->isEnabled());
 }
 
 TEST_P(SystemUpgradeWindowTest, ASuiteReachedThroughAServerIsRefused) {

@@ -5,9 +5,27 @@
 #include "VelTestDemoSession.h"
 #include "suites/VelDemoOldSuite.h"
 
+#include <QMetaObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// From a run's thread: Call runs on the window's thread, through its
+// event queue; true once it has run there within 10 s (false: the window's
+// thread was not taking its events while the run went on).
+template <class F>
+bool VelOnWindowThread(QObject* Window, F Call) {
+  auto done = std::make_shared<QSemaphore>();
+  QMetaObject::invokeMethod(
+      Window,
+      [done, Call] {
+        Call();
+        done->release();
+      },
+      Qt::QueuedConnection);
+  return done->tryAcquire(1, 10000);
+}
 
 template <class W>
 class TVelUpgradeWindowTest : public TVelDemoSessionTest {

@@ -9,6 +9,8 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QBoxLayout>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -59,6 +61,65 @@ QProgressBar* AddStatusLine(QWidget* Owner, QBoxLayout* Layout, QLabel*& Status)
   line->addWidget(progress);
   Layout->addLayout(line);
   return progress;
+}
+
+TVelUpgradeWorker::TVelUpgradeWorker(QWidget* Window) : FWindow(Window) { Window->installEventFilter(this); }
+
+bool TVelUpgradeWorker::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FWindow && FRunning) {
+    if (Event->type() == QEvent::Close) {
+      Event->ignore();
+      return true;
+    }
+    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) return true;
+  }
+  return QObject::eventFilter(Watched, Event);
+}
+
+TVelUpgradeWorker::~TVelUpgradeWorker() {
+  if (FThread.joinable()) FThread.join();
+}
+
+void TVelUpgradeWorker::Run(const std::function<void()>& Work) {
+  if (FRunning.exchange(true)) throw EVelError(QStringLiteral("升级正在进行中。"));
+  std::exception_ptr failure;
+  QEventLoop loop;
+  FProgressClock.invalidate();
+  FThread = std::thread([&] {
+    try {
+      Work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    VelCloseThreadConnections();
+    // Queued behind everything the work sent.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  FThread.join();
+  FRunning = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVelUpgradeWorker::RunConnected(TVelDataUpgrader& Upgrader, const std::function<void()>& Work) {
+  Run([&] {
+    struct TClose {
+      TVelDataUpgrader& U;
+      ~TClose() { U.Disconnect(); }
+    } close{Upgrader};
+    Upgrader.Initialize();
+    Work();
+  });
+}
+
+void TVelUpgradeWorker::Send(std::function<void()> Call) {
+  QMetaObject::invokeMethod(FWindow, std::move(Call), Qt::QueuedConnection);
+}
+
+void TVelUpgradeWorker::SendProgress(std::function<void()> Call, bool Final) {
+  if (!Final && FProgressClock.isValid() && FProgressClock.elapsed() < 50) return;
+  FProgressClock.start();
+  Send(std::move(Call));
 }
 
 }  // namespace VelUpgradeWindows

@@ -119,14 +119,22 @@ Tfrm_sys_product_upgrade::Tfrm_sys_product_upgrade(QWidget* AOwner, bool IsMdiCh
   connect(btn_upgrade, &QPushButton::clicked, this, &Tfrm_sys_product_upgrade::btn_upgradeClick);
   connect(btn_cancel, &QPushButton::clicked, this, [this] {
     CancelUpgrade = true;
-    if (DataUpgrader) DataUpgrader->SetCancel(true);
+    if (FRunUpgrader) FRunUpgrader->SetCancel(true);
   });
   connect(btn_savelog, &QPushButton::clicked, this, &Tfrm_sys_product_upgrade::btn_savelogClick);
   connect(btn_exit, &QPushButton::clicked, this, &QDialog::reject);
+  FWorker = std::make_unique<VelUpgradeWindows::TVelUpgradeWorker>(this);
   resize(900, 560);
 }
 
-Tfrm_sys_product_upgrade::~Tfrm_sys_product_upgrade() = default;
+Tfrm_sys_product_upgrade::~Tfrm_sys_product_upgrade() {
+  // A run still going (the window torn down by its owner) stops first.
+  CancelUpgrade = true;
+  if (FRunUpgrader) FRunUpgrader->SetCancel(true);
+  FWorker.reset();
+}
+
+bool Tfrm_sys_product_upgrade::Running() const { return FWorker->Running(); }
 
 bool Tfrm_sys_product_upgrade::FormInit() {
   if (!TVelForm::FormInit()) return false;
@@ -248,16 +256,44 @@ QList<QTreeWidgetItem*> Tfrm_sys_product_upgrade::ItemNodes() const {
   return out;
 }
 
-bool Tfrm_sys_product_upgrade::CheckSelectedItems() {
-  bool ok = true;
+QList<Tfrm_sys_product_upgrade::TRunItem> Tfrm_sys_product_upgrade::SelectedItems() const {
+  QList<TRunItem> items;
   const QList<QTreeWidgetItem*> nodes = ItemNodes();
-  for (int i = 0; i < nodes.size(); ++i) {
-    if (!IsSelectedItemNode(nodes[i])) continue;
+  for (int i = 0; i < nodes.size(); ++i)
+    if (IsSelectedItemNode(nodes[i])) items.append({nodes[i]->text(0), NodeMappings.value(nodes[i]), i});
+  return items;
+}
+
+bool Tfrm_sys_product_upgrade::CheckSelectedItems(TVelDataUpgrader& Upgrader, const QList<TRunItem>& Items, int NodeCount) {
+  bool ok = true;
+  for (const TRunItem& item : Items) {
     if (CancelUpgrade) break;
-    UpgraderProgress(i, int(nodes.size()), U("正在检查升级脚本") + nodes[i]->text(0));
-    if (!DataUpgrader->Check(nodes[i]->text(0), NodeMappings.value(nodes[i]))) ok = false;
+    const QString text = U("正在检查升级脚本") + item.Text;
+    FWorker->Send([this, text, position = item.Index, NodeCount] { UpgraderProgress(position, NodeCount, text); });
+    if (!Upgrader.Check(item.Text, item.Rid)) ok = false;
   }
   return ok;
+}
+
+void Tfrm_sys_product_upgrade::RunUpgrader(const std::function<void(TVelDataUpgrader&)>& Work) {
+  FRunUpgrader = DataUpgrader->Twin();
+  TVelDataUpgrader* upgrader = FRunUpgrader.get();
+  VelUpgradeWindows::TVelUpgradeWorker* worker = FWorker.get();
+  upgrader->SetOnLog([this, worker](const QString& item, const QString& text, TVelLogLevel level) {
+    worker->Send([this, item, text, level] { AddLogRow(item, text, level); });
+  });
+  upgrader->SetOnProgress([this, worker](int position, int max, const QString& text) {
+    worker->SendProgress([this, position, max, text] { UpgraderProgress(position, max, text); }, position >= max);
+  });
+  upgrader->SetCancel(CancelUpgrade);
+  try {
+    // The run's connections are opened, used and closed on the worker.
+    worker->RunConnected(*upgrader, [upgrader, &Work] { Work(*upgrader); });
+  } catch (...) {
+    FRunUpgrader.reset();
+    throw;
+  }
+  FRunUpgrader.reset();
 }
 
 void Tfrm_sys_product_upgrade::LogVersions() {
@@ -275,14 +311,12 @@ void Tfrm_sys_product_upgrade::AddLogRow(const QString& Item, const QString& Tex
     for (int c = 0; c < lvLog->columnCount(); ++c) row->setForeground(c, Level == llWarning ? QColor(0x80, 0, 0) : QColor(Qt::red));
   lvLog->setCurrentItem(row);
   lvLog->scrollToItem(row);
-  QApplication::processEvents();
 }
 
 void Tfrm_sys_product_upgrade::UpgraderProgress(int Position, int Max, const QString& Text) {
   lblStatus->setText(Text);
   prbMain->setMaximum(qMax(Max, 0));
   prbMain->setValue(qBound(0, Position, qMax(Max, 0)));
-  QApplication::processEvents();
 }
 
 QString Tfrm_sys_product_upgrade::CopyText(const QTreeWidgetItem* Row) {
@@ -297,23 +331,26 @@ void Tfrm_sys_product_upgrade::SetRunning(bool Running) {
 }
 
 void Tfrm_sys_product_upgrade::btn_checkClick() {
-  if (!DataUpgrader) return;
+  if (!DataUpgrader || Running()) return;
   lvLog->clear();
   CancelUpgrade = false;
-  DataUpgrader->SetCancel(false);
   SetRunning(true);
   LogVersions();
+  const QList<TRunItem> items = SelectedItems();
+  const int nodes = int(ItemNodes().size());
+  bool ok = false;
   try {
-    if (CheckSelectedItems()) VelDialogs::ShowInfo(U("升级脚本检查成功"));
-    else VelDialogs::ShowInfo(U("升级脚本检查失败，请查看日志。"));
+    RunUpgrader([&](TVelDataUpgrader& upgrader) { ok = CheckSelectedItems(upgrader, items, nodes); });
+    SetRunning(false);
+    VelDialogs::ShowInfo(ok ? U("升级脚本检查成功") : U("升级脚本检查失败，请查看日志。"));
   } catch (const EVelError& e) {
+    SetRunning(false);
     VelDialogs::ShowInfo(e.Message());
   }
-  SetRunning(false);
 }
 
 void Tfrm_sys_product_upgrade::btn_upgradeClick() {
-  if (!DataUpgrader) return;
+  if (!DataUpgrader || Running()) return;
   auto ticked = [](QTreeWidgetItem* root) {
     int n = 0;
     for (int i = 0; i < root->childCount(); ++i) n += root->child(i)->checkState(0) != Qt::Unchecked;
@@ -331,23 +368,33 @@ void Tfrm_sys_product_upgrade::btn_upgradeClick() {
   DataUpgrader->SetClearTable(VelDialogs::MessageBox(U("进行数据升级前，是否需要清除现有记录？"), U("信息"), TVelMsgIcon::Warning, mbYes | mbNo) == mrYes);
   SetRunning(true);
   CancelUpgrade = false;
+  lvLog->clear();
+  LogVersions();
+  // System items come first: the system root precedes the business one.
+  const QList<TRunItem> items = SelectedItems();
+  const int nodes = int(ItemNodes().size());
   try {
-    DataUpgrader->Prepare();
-    lvLog->clear();
-    LogVersions();
-    AddLogRow(QString(), U("开始进行升级前的脚本检查"), llCommon);
-    if (CheckSelectedItems()) {
-      AddLogRow(QString(), U("脚本检查成功，开始进行产品升级"), llCommon);
-      // System items come first: the system root precedes the business one.
-      for (QTreeWidgetItem* node : ItemNodes()) {
-        if (!IsSelectedItemNode(node)) continue;
-        if (OnItemStart) OnItemStart(node->text(0));
-        DataUpgrader->Upgrade(node->text(0), NodeMappings.value(node));
-        if (DataUpgrader->Cancel()) break;
+    RunUpgrader([&](TVelDataUpgrader& upgrader) {
+      // The log database's name stays in the list, above the run's lines.
+      upgrader.Prepare();
+      if (CancelUpgrade) return;
+      auto windowLog = [this](const QString& text, TVelLogLevel level) {
+        FWorker->Send([this, text, level] { AddLogRow(QString(), text, level); });
+      };
+      windowLog(U("开始进行升级前的脚本检查"), llCommon);
+      if (!CheckSelectedItems(upgrader, items, nodes)) {
+        windowLog(U("脚本检查失败，无法进行产品升级"), llError);
+        return;
       }
-    } else {
-      AddLogRow(QString(), U("脚本检查失败，无法进行产品升级"), llError);
-    }
+      if (CancelUpgrade) return;
+      windowLog(U("脚本检查成功，开始进行产品升级"), llCommon);
+      for (const TRunItem& item : items) {
+        if (CancelUpgrade) break;
+        if (OnItemStart) OnItemStart(item.Text);
+        upgrader.Upgrade(item.Text, item.Rid);
+        if (upgrader.Cancel()) break;
+      }
+    });
   } catch (const EVelError& e) {
     AddLogRow(QString(), e.Message(), llError);
   }

@@ -7,13 +7,18 @@
 // ticked items against their tables, 升级 checks and then runs them, each
 // item whole or not at all, with a log list and a log database. Works on
 // the suite's database itself, so only where the suite is reached without
-// a server location.
+// a server location. 检查 and 升级 run on a worker thread with connections
+// of their own; the window goes on (取消 reaches the run) and shows the
+// log and progress as they come.
 #include "core/utl_public.h"
 #include "core/widgets/VelForm.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QHash>
+#include <QList>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +28,9 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TVelDataUpgrader;
+namespace VelUpgradeWindows {
+class TVelUpgradeWorker;
+}
 
 class Tfrm_sys_product_upgrade : public TVelForm {
   Q_OBJECT
@@ -66,26 +74,42 @@ public:
   void btn_checkClick();
   void btn_upgradeClick();
 
-  // Called before each item is upgraded (tests stop a run with it).
+  // Called on the run's thread before each item is upgraded (tests stop a
+  // run with it).
   std::function<void(const QString& Item)> OnItemStart;
+  // True while a check or an upgrade runs.
+  bool Running() const;
 
 private:
+  // A ticked item node as the run takes it: its text, its rid, its place
+  // among the tree's nodes.
+  struct TRunItem {
+    QString Text;
+    int Rid = 0;
+    int Index = 0;
+  };
   void btn_connectClick();
   void btn_savelogClick();
   void BuildItemTree();
   void AddProductNodes(QTreeWidgetItem* Root, bool IsSystemTable);
   bool IsSelectedItemNode(QTreeWidgetItem* Node) const;
   QList<QTreeWidgetItem*> ItemNodes() const;
-  bool CheckSelectedItems();
+  QList<TRunItem> SelectedItems() const;
+  // On the run's thread: checks the items with the run's upgrader.
+  bool CheckSelectedItems(TVelDataUpgrader& Upgrader, const QList<TRunItem>& Items, int NodeCount);
+  // Runs Work on the worker with an upgrader of its own (connected there).
+  void RunUpgrader(const std::function<void(TVelDataUpgrader&)>& Work);
   void LogVersions();
   void AddLogRow(const QString& Item, const QString& Text, TVelLogLevel Level);
   void UpgraderProgress(int Position, int Max, const QString& Text);
   void SetRunning(bool Running);
 
-  bool CancelUpgrade = false;
+  std::atomic<bool> CancelUpgrade{false};
   QString OldSysVersion, NewSysVersion, OldProductVersion, NewProductVersion;
   QString ConnectionString;
   TVelSuiteInfo FSuite;
   std::unique_ptr<TVelDataUpgrader> DataUpgrader;
   QHash<QTreeWidgetItem*, int> NodeMappings;
+  std::unique_ptr<TVelDataUpgrader> FRunUpgrader;  // the running one's
+  std::unique_ptr<VelUpgradeWindows::TVelUpgradeWorker> FWorker;  // last: ends first
 };

@@ -12,7 +12,6 @@
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -139,10 +138,18 @@ Tfrm_sys_system_upgrade::Tfrm_sys_system_upgrade(QWidget* AOwner, bool IsMdiChil
   connect(btn_cancel, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_cancelClick);
   connect(btn_savelog, &QPushButton::clicked, this, &Tfrm_sys_system_upgrade::btn_savelogClick);
   connect(btn_exit, &QPushButton::clicked, this, &QDialog::reject);
+  FWorker = std::make_unique<VelUpgradeWindows::TVelUpgradeWorker>(this);
   resize(900, 560);
 }
 
-Tfrm_sys_system_upgrade::~Tfrm_sys_system_upgrade() = default;
+Tfrm_sys_system_upgrade::~Tfrm_sys_system_upgrade() {
+  // A run still going (the window torn down by its owner) stops first.
+  FCancelUpgrade = true;
+  if (FRunMigration) FRunMigration->SetCancel(true);
+  FWorker.reset();
+}
+
+bool Tfrm_sys_system_upgrade::Running() const { return FWorker->Running(); }
 
 bool Tfrm_sys_system_upgrade::FormInit() {
   if (!TVelForm::FormInit()) return false;
@@ -210,8 +217,8 @@ void Tfrm_sys_system_upgrade::btn_connectClick() {
 }
 
 bool Tfrm_sys_system_upgrade::ConnectTo(const QString& AConnectionString, const TVelOpenOptions& Options) {
+  if (Running()) return false;
   ConnectionString = AConnectionString;
-  FMigration.reset();
   FDatabases.reset();
   auto databases = VelUpgradeWindows::MakeUpgrader(AConnectionString, Options, GlobalParamstr(), FSuite);
   try {
@@ -223,9 +230,6 @@ bool Tfrm_sys_system_upgrade::ConnectTo(const QString& AConnectionString, const 
   }
   if (FOldVersion.isEmpty()) FOldVersion = QString::fromLatin1(SysSystemUpgradeFrm::kDefaultOldVersion);
   FDatabases = std::move(databases);
-  FMigration = std::make_unique<TVelSystemMigration>(*FDatabases);
-  FMigration->SetOnLog([this](const QString& text, TVelLogLevel level) { AddLog(text, level); });
-  FMigration->SetOnProgress([this](const QString& text, int position, int max) { ShowProgress(text, position, max); });
   lblHint->setText(SU("旧数据库系统表版本为：%1，当前数据库系统表版本为：%2").arg(FOldVersion, FNewVersion));
   {
     const QSignalBlocker block(cboUpgradeSchema);
@@ -273,7 +277,6 @@ void Tfrm_sys_system_upgrade::AddLog(const QString& Text, TVelLogLevel Level) {
   row->SetValue(QStringLiteral("sMessage"), Text);
   row->Post();
   grdLog->AppendRecord(VarFromRecordset(row));
-  QApplication::processEvents();
 }
 
 void Tfrm_sys_system_upgrade::ShowProgress(const QString& Text, int Position, int Max) {
@@ -281,7 +284,6 @@ void Tfrm_sys_system_upgrade::ShowProgress(const QString& Text, int Position, in
   prbMain->setMaximum(qMax(Max, 0));
   prbMain->setValue(qBound(0, Position, qMax(Max, 0)));
   grdItems->SetFieldValue(QStringLiteral("sProgress"), Text);
-  QApplication::processEvents();
 }
 
 void Tfrm_sys_system_upgrade::SetRunning(bool Running) {
@@ -292,29 +294,61 @@ void Tfrm_sys_system_upgrade::SetRunning(bool Running) {
 }
 
 void Tfrm_sys_system_upgrade::btn_upgradeClick() {
-  if (!FMigration || grdItems->RowCount() == 0) return;
+  if (!FDatabases || grdItems->RowCount() == 0 || Running()) return;
   grdLog->_ClearRows();
   FCancelUpgrade = false;
-  FMigration->SetCancel(false);
   pgcMain->setCurrentIndex(0);
   SetRunning(true);
+  // The ticked rows as the run takes them.
+  struct TItem {
+    int Row;
+    QString Function, Table, Sql;
+  };
+  QList<TItem> ticked;
+  const TVelRecordsetPtr items = grdItems->DataSet();
+  const int select = items->FieldIndex(SysSystemUpgradeFrm::kSelectCol);
+  for (int r = 0; r < grdItems->RowCount(); ++r)
+    if (select < 0 || items->BooleanAt(r, select))
+      ticked.append({r, items->TextAt(r, items->FieldIndex(QStringLiteral("sFunction"))), items->TextAt(r, items->FieldIndex(QStringLiteral("sTable"))),
+                     items->TextAt(r, items->FieldIndex(QStringLiteral("sSql")))});
+  FRunDatabases = FDatabases->Twin();
+  FRunMigration = std::make_unique<TVelSystemMigration>(*FRunDatabases);
+  VelUpgradeWindows::TVelUpgradeWorker* worker = FWorker.get();
+  FRunMigration->SetOnLog([this, worker](const QString& text, TVelLogLevel level) { worker->Send([this, text, level] { AddLog(text, level); }); });
+  FRunMigration->SetOnProgress([this, worker](const QString& text, int position, int max) {
+    worker->SendProgress([this, text, position, max] { ShowProgress(text, position, max); }, position >= max);
+  });
+  TVelSystemMigration* migration = FRunMigration.get();
+  bool started = false;  // an item began (set on this thread)
+  auto endRun = [this] {
+    FRunMigration.reset();
+    FRunDatabases.reset();
+  };
   try {
-    const TVelRecordsetPtr items = grdItems->DataSet();
-    const int select = items->FieldIndex(SysSystemUpgradeFrm::kSelectCol);
-    for (int r = 0; r < grdItems->RowCount(); ++r) {
-      if (select >= 0 && !items->BooleanAt(r, select)) continue;
-      grdItems->Set_Row(r + 1);
-      FItemFunction = items->TextAt(r, items->FieldIndex(QStringLiteral("sFunction")));
-      FItemTable = items->TextAt(r, items->FieldIndex(QStringLiteral("sTable")));
-      if (OnItemStart) OnItemStart(FItemTable);
-      const bool ok = FMigration->MigrateItem(FItemTable, items->TextAt(r, items->FieldIndex(QStringLiteral("sSql"))));
-      grdItems->SetFieldValue(QStringLiteral("sProgress"), ok ? SU("升级成功") : SU("升级过程中有错误发生，请查看日志信息"));
-      if (FCancelUpgrade) break;
-    }
+    // The run's connections are opened, used and closed on the worker.
+    worker->RunConnected(*FRunDatabases, [&] {
+      for (const TItem& item : ticked) {
+        if (FCancelUpgrade) break;
+        worker->Send([this, item, &started] {
+          started = true;
+          grdItems->Set_Row(item.Row + 1);
+          FItemFunction = item.Function;
+          FItemTable = item.Table;
+        });
+        if (OnItemStart) OnItemStart(item.Table);
+        const bool ok = migration->MigrateItem(item.Table, item.Sql);
+        worker->Send([this, ok] {
+          grdItems->SetFieldValue(QStringLiteral("sProgress"), ok ? SU("升级成功") : SU("升级过程中有错误发生，请查看日志信息"));
+        });
+      }
+    });
+    endRun();
   } catch (const EVelError& e) {
-    // A missing column or an unusable item ends the run.
+    endRun();
+    // A missing column, an unusable item or a database out of reach ends
+    // the run.
     AddLog(e.Message(), llError);
-    grdItems->SetFieldValue(QStringLiteral("sProgress"), SU("升级过程中有错误发生，请查看日志信息"));
+    if (started) grdItems->SetFieldValue(QStringLiteral("sProgress"), SU("升级过程中有错误发生，请查看日志信息"));
     SetRunning(false);
     VelDialogs::ShowInfo(e.Message());
     return;
@@ -324,8 +358,7 @@ void Tfrm_sys_system_upgrade::btn_upgradeClick() {
 
 void Tfrm_sys_system_upgrade::btn_cancelClick() {
   FCancelUpgrade = true;
-  if (FMigration) FMigration->SetCancel(true);
-  QApplication::processEvents();
+  if (FRunMigration) FRunMigration->SetCancel(true);
 }
 
 void Tfrm_sys_system_upgrade::btn_savelogClick() {

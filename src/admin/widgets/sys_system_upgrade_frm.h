@@ -8,12 +8,16 @@
 // take rows after their largest record id; each item's outcome shows in
 // its 进度 column and every step in the 升级日志 grid, which 保存 writes as
 // a workbook. Works on the suite's database itself, so only where the
-// suite is reached without a server location.
+// suite is reached without a server location. 升级 runs on a worker thread
+// with connections of its own; the window goes on (取消 reaches the run)
+// and shows the log and progress as they come.
 #include "core/utl_public.h"
 #include "core/widgets/VelForm.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "platform/ado/VelConnection.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -28,6 +32,9 @@ class TVelDataUpgrader;
 class TVelFunctionSchema;
 class TVelGridInfo;
 class TVelSystemMigration;
+namespace VelUpgradeWindows {
+class TVelUpgradeWorker;
+}
 
 class Tfrm_sys_system_upgrade : public TVelForm {
   Q_OBJECT
@@ -63,8 +70,11 @@ public:
   void btn_upgradeClick();
   void btn_cancelClick();
 
-  // Called before each ticked item runs (tests stop a run with it).
+  // Called on the run's thread before each ticked item runs (tests stop a
+  // run with it).
   std::function<void(const QString& Table)> OnItemStart;
+  // True while an upgrade runs.
+  bool Running() const;
 
 private:
   void btn_connectClick();
@@ -79,9 +89,11 @@ private:
   std::unique_ptr<TVelGridInfo> FItemGridInfo, FLogGridInfo;
   std::unique_ptr<TVelDBGrid> grdItems, grdLog;
   std::unique_ptr<TVelDataUpgrader> FDatabases;
-  std::unique_ptr<TVelSystemMigration> FMigration;
   QString FOldVersion, FNewVersion, ConnectionString;
   TVelSuiteInfo FSuite;
   QString FItemFunction, FItemTable;  // the running item, for the log rows
-  bool FCancelUpgrade = false;
+  std::atomic<bool> FCancelUpgrade{false};
+  std::unique_ptr<TVelDataUpgrader> FRunDatabases;     // the running one's
+  std::unique_ptr<TVelSystemMigration> FRunMigration;  // over them
+  std::unique_ptr<VelUpgradeWindows::TVelUpgradeWorker> FWorker;  // last: ends first
 };
