@@ -84,6 +84,25 @@ protected:
     OldConn->CommitTrans();
   }
 
+  // A twin of the upgrader connects and upgrades the item on a thread of its own.
+  static bool UpgradeByTwinOnAThread(const TVelDataUpgrader& u, const QString& descr, int item) {
+    std::unique_ptr<TVelDataUpgrader> twin = u.Twin();
+    bool upgraded = false;
+    std::thread run([&] {
+      try {
+        twin->Initialize();
+        twin->Prepare();
+        upgraded = twin->Upgrade(descr, item);
+      } catch (const EVelError& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+      }
+      twin->Disconnect();
+      VelCloseThreadConnections();
+    });
+    run.join();
+    return upgraded;
+  }
+
   std::unique_ptr<TVelTestDb> Old;
   TVelConnectionPtr OldConn;
   QTemporaryDir Run;
@@ -259,6 +278,18 @@ TEST_P(DataUpgraderTest, ProductsAndVersionsAreRead) {
   EXPECT_EQ(u->GetProductItems(U("演示商贸"), false)->RecordCount(), 1);
 }
 
+// The old database of either engine, read by a twin on another thread
+// (as the windows run it): the rows arrive.
+TEST_P(DataUpgraderTest, ATwinRunsOnAnotherThreadWithItsOwnConnections) {
+  MakeOldBarcodes(1, 3);
+  const int item = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode"));
+  auto u = Upgrader();
+  EXPECT_TRUE(UpgradeByTwinOnAThread(*u, U("条码"), item));
+  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode ORDER BY rid")), (QStringList{U("B1"), U("B2"), U("B3")}));
+  // The window's own connections are untouched by the run and still serve it.
+  EXPECT_EQ(u->GetProductItems(U("V4.31.001-V5.00.001"), true)->RecordCount(), 1);
+}
+
 // A legacy Access file is read through its staged copy.
 TEST_P(DataUpgraderTest, AnAccessFileIsStagedAndRead) {
   TVelTestJetWriter jet;
@@ -277,21 +308,7 @@ TEST_P(DataUpgraderTest, AnAccessFileIsStagedAndRead) {
   // copy already staged (the file itself is gone by then).
   Conn().ExecuteNative(U("DELETE FROM sys_barcode"));
   ASSERT_TRUE(QFile::remove(file));
-  std::unique_ptr<TVelDataUpgrader> twin = u->Twin();
-  bool upgraded = false;
-  std::thread run([&] {
-    try {
-      twin->Initialize();
-      twin->Prepare();
-      upgraded = twin->Upgrade(U("条码"), item);
-    } catch (const EVelError& e) {
-      ADD_FAILURE() << e.Message().toStdString();
-    }
-    twin->Disconnect();
-    VelCloseThreadConnections();
-  });
-  run.join();
-  EXPECT_TRUE(upgraded);
+  EXPECT_TRUE(UpgradeByTwinOnAThread(*u, U("条码"), item));
   EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeRule FROM sys_barcode ORDER BY rid")), (QStringList{U("[编码:6]"), U("[批号:5]")}));
 }
 
