@@ -5308,6 +5308,8 @@ TEST_P(DemoWalk, ProductUpgradeMovesTheOlderDatabaseIn) {
   EXPECT_TRUE(ticked);
   EXPECT_TRUE(FDialogs.Texts().contains(WU("升级脚本检查成功"))) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(log.filter(WU("数据升级完成")).size(), 4) << log.join(u'|').toStdString();
+  // The run's log database is named right after the four version lines.
+  EXPECT_TRUE(log.value(4).startsWith(WU("成功建立升级日志数据库 "))) << log.join(u'|').toStdString();
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_customer")).toInt(), customers + 3);
   EXPECT_EQ(Value(WU("SELECT sName FROM bas_customer WHERE sCode = ?"), {WU("KH1002")}).toString(), WU("南京老街办公用品店"));
   EXPECT_EQ(Value(WU("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {WU("销售管理"), WU("订单审核后允许修改")}).toString(), WU("否"));
