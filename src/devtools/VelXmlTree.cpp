@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 // ---- the tree -------------------------------------------------------------------
 
@@ -275,6 +276,57 @@ private:
   bool WroteContent = false;
 };
 
+// The text in GB18030, as one QStringEncoder pass gives it. The encoding
+// keeps no state from one character to the next, so each character of the
+// basic plane is encoded once per thread and its bytes kept in a table;
+// ASCII is copied, and surrogate pairs go through the encoder.
+QByteArray EncodeGb18030(QStringView text) {
+  // Per character: the bytes in the low 32 bits, their count above them
+  // (0: not met yet).
+  thread_local std::vector<quint64> known(0x10000, 0);
+  thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+  QByteArray out(text.size() * 4, Qt::Uninitialized);
+  char* w = out.data();
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
+  const qsizetype n = text.size();
+  auto put = [&](const QByteArray& bytes) {
+    memcpy(w, bytes.constData(), size_t(bytes.size()));
+    w += bytes.size();
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 0x80) {
+      *w++ = char(c);
+      continue;
+    }
+    if (QChar::isSurrogate(c)) {
+      // What the encoder makes of a lone surrogate depends on what follows:
+      // such a text goes through it whole.
+      if (!QChar::isHighSurrogate(c) || i + 1 == n || !QChar::isLowSurrogate(p[i + 1]))
+        return QStringEncoder("GB18030").encode(text);
+      put(encoder.encode(QStringView(p + i, 2)));
+      ++i;
+      continue;
+    }
+    quint64 entry = known[c];
+    if (!entry) {
+      const QByteArray bytes = encoder.encode(QStringView(p + i, 1));
+      if (bytes.size() > 4) {
+        put(bytes);
+        continue;
+      }
+      quint64 packed = 0;
+      for (qsizetype b = 0; b < bytes.size(); ++b) packed |= quint64(uchar(bytes.at(b))) << (8 * b);
+      entry = packed | (quint64(bytes.size()) << 32);
+      known[c] = entry;
+    }
+    const int count = int(entry >> 32);
+    for (int b = 0; b < count; ++b) *w++ = char((entry >> (8 * b)) & 0xff);
+  }
+  out.truncate(w - out.data());
+  return out;
+}
+
 }  // namespace VelXmlTreeImpl
 
 QString VelXmlTreeToText(const TVelXmlNode& Node) {
@@ -288,7 +340,4 @@ QString VelXmlTreeToText(const TVelXmlNode& Node) {
   return out;
 }
 
-QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) {
-  QStringEncoder encoder("GB18030");
-  return encoder.encode(VelXmlTreeToText(Node));
-}
+QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) { return VelXmlTreeImpl::EncodeGb18030(VelXmlTreeToText(Node)); }
