@@ -254,14 +254,16 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   FTableName.clear();
   FFunctionGroup.clear();
   FLookups.clear();
-  FDesign.clear();
+  // The previous conversion's design is let go when this one ends, after
+  // this one's memory is taken: freeing a large design first and then
+  // taking as much again makes the allocator hand the memory back to the
+  // system and fetch it anew on every conversion of a migration.
+  QHash<QString, TVelRecordsetPtr> previous;
+  previous.swap(FDesign);
   struct TClear {
-    TVelScriptConverter& C;
-    ~TClear() {
-      C.FLookups.clear();
-      C.FDesign.clear();
-    }
-  } clear{*this};
+    QList<QPair<QString, QString>>& L;
+    ~TClear() { L.clear(); }
+  } clear{FLookups};
 
   {
     Tcio_sys_design proxy(FGlobalParam.GetValue(S("帐套信息.帐套位置")).toString());

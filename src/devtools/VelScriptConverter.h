@@ -84,7 +84,8 @@ private:
   QString FProgramFolder;
   // The lookup table: one (field, "function/condition/mappings") line each.
   QList<QPair<QString, QString>> FLookups;
-  // The design entries read so far in this conversion.
+  // The design entries read by the current (or last) conversion; they are
+  // let go at the end of the next one.
   QHash<QString, TVelRecordsetPtr> FDesign;
 };
 
