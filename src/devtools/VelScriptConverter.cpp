@@ -1,6 +1,7 @@
 #include "devtools/VelScriptConverter.h"
 
 #include "base/VelError.h"
+#include "core/VelCollections.h"
 #include "core/VelConfiguration.h"
 #include "core/VelDataTypes.h"
 #include "core/VelSqlUtils.h"
@@ -8,35 +9,71 @@
 #include "core/cio_sys_query.h"
 #include "core/utl_public.h"
 #include "definitions/VelScript.h"
+#include "devtools/VelXmlTree.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QVarLengthArray>
 
 namespace VelScriptConverterImpl {
 
+using namespace Qt::StringLiterals;
+
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-const char* const kVersion = "4.31.02";
+const QString kVersion = u"4.31.02"_s;
+const QString kYes = u"是"_s;
+const QString kNo = u"否"_s;
 
 // ---- design values ---------------------------------------------------------
+//
+// A design recordset is read by row number: each column is looked up once
+// and each text cell is read where the recordset keeps it, so that the
+// document borrows the characters instead of copying them.
 
-QVariant Value(const TVelRecordset& rs, const char* column) {
-  const int i = rs.FieldByName(QLatin1StringView(column));
-  return rs.IsNull(i) ? QVariant() : QVariant(rs.AsString(i));
-}
-// The column's text, the empty text for Null.
-QString Text(const TVelRecordset& rs, const char* column) { return Value(rs, column).toString(); }
-// True when the column holds exactly Fixed (Null differs from every text).
-bool Is(const TVelRecordset& rs, const char* column, const char* fixed) {
-  const QVariant v = Value(rs, column);
-  return !v.isNull() && v.toString() == S(fixed);
-}
+class TRows {
+public:
+  explicit TRows(const TVelRecordset& rs) : Rs(rs), Count(rs.RecordCount()) {}
+
+  const TVelRecordset& Rs;
+  const int Count;
+  int Row = 0;
+
+  // The column's number; raises when the recordset has no such column.
+  int Column(const char* name) const {
+    for (const auto& [n, c] : FColumns)
+      if (n == name) return c;
+    const int c = Rs.FieldByName(QLatin1StringView(name));
+    FColumns.push_back({name, c});
+    return c;
+  }
+  bool IsNull(const char* column) const { return Rs.IsNullAt(Row, Column(column)); }
+  // The cell's text; the empty text for Null.
+  QString Text(const char* column) const { return Rs.TextAt(Row, Column(column)); }
+  // The cell's characters where they lie (or kept in Owned); empty for Null.
+  QStringView View(const char* column, QString& owned) const { return Rs.TextViewOr(Row, Column(column), owned); }
+  // The cell's value as text; Null stays Null.
+  QVariant Value(const char* column) const {
+    const int c = Column(column);
+    return Rs.IsNullAt(Row, c) ? QVariant() : QVariant(Rs.TextAt(Row, c));
+  }
+  // True when the cell holds exactly Fixed (Null differs from every text).
+  bool Is(const char* column, QStringView fixed) const {
+    const int c = Column(column);
+    QStringView v;
+    if (Rs.TextViewAt(Row, c, v)) return v == fixed;
+    return !Rs.IsNullAt(Row, c) && Rs.TextAt(Row, c) == fixed;
+  }
+
+private:
+  mutable QVarLengthArray<std::pair<const char*, int>, 32> FColumns;
+};
+
 // Parts joined: Null when any part is Null.
 QVariant Join(const QVariantList& parts) {
   QString out;
@@ -47,30 +84,47 @@ QVariant Join(const QVariantList& parts) {
   return out;
 }
 // An attribute that a Null value leaves out.
-void SetAttr(QDomElement e, const char* name, const QVariant& value) {
-  if (!value.isNull()) e.setAttribute(QString::fromLatin1(name), value.toString());
+void SetAttr(TVelXmlNode& e, QString name, const QVariant& value) {
+  if (!value.isNull()) e.SetAttribute(std::move(name), value.toString());
 }
-void SetAttr(QDomElement e, const char* name, const TVelRecordset& rs, const char* column) {
-  SetAttr(e, name, Value(rs, column));
+// The attribute from a column, borrowing the cell's characters; a Null
+// cell leaves it out.
+void SetAttr(TVelXmlNode& e, QString name, const TRows& r, const char* column) {
+  const int c = r.Column(column);
+  QStringView v;
+  if (r.Rs.TextViewAt(r.Row, c, v))
+    e.SetAttributeView(std::move(name), v);
+  else if (!r.Rs.IsNullAt(r.Row, c))
+    e.SetAttribute(std::move(name), r.Rs.TextAt(r.Row, c));
+}
+// The attribute from a column (the empty text for Null) with every
+// occurrence of the master table's name as "$MasterTable".
+void SetSubstituted(TVelXmlNode& e, QString name, const TRows& r, const char* column, const QString& table) {
+  const int c = r.Column(column);
+  QStringView v;
+  if (!r.Rs.TextViewAt(r.Row, c, v)) {
+    QString text = r.Rs.TextAt(r.Row, c);
+    if (!table.isEmpty()) text.replace(table, u"$MasterTable"_s, Qt::CaseSensitive);
+    e.SetAttribute(std::move(name), std::move(text));
+  } else if (table.isEmpty() || !v.contains(table)) {
+    e.SetAttributeView(std::move(name), v);
+  } else {
+    e.SetAttribute(std::move(name), v.toString().replace(table, u"$MasterTable"_s, Qt::CaseSensitive));
+  }
 }
 // Attributes from columns, in order: (attribute, column) pairs.
-void SetAttrs(QDomElement e, const TVelRecordset& rs, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  for (const auto& [name, column] : pairs) SetAttr(e, name, rs, column);
-}
-QDomElement Add(QDomElement parent, const char* name) {
-  QDomElement e = parent.ownerDocument().createElement(S(name));
-  parent.appendChild(e);
-  return e;
+void SetAttrs(TVelXmlNode& e, const TRows& r, std::initializer_list<std::pair<QString, const char*>> pairs) {
+  for (const auto& [name, column] : pairs) SetAttr(e, name, r, column);
 }
 // The root's first section of that name, added when it has none.
-QDomElement Section(QDomElement root, const char* name) {
-  QDomElement e = root.firstChildElement(S(name));
-  return e.isNull() ? Add(root, name) : e;
+TVelXmlNode& Section(TVelXmlNode& root, const QString& name) {
+  TVelXmlNode* e = root.FirstChild(name);
+  return e ? *e : root.Add(name);
 }
 // True when the row's name starts a new run: the first row, and every row
 // whose name differs from the current one (Null differs from every name).
-bool StartsRun(const QDomElement& current, QVariant& name, const QVariant& rowName) {
-  if (!current.isNull() && !name.isNull() && !rowName.isNull() && rowName.toString() == name.toString()) return false;
+bool StartsRun(const TVelXmlNode* current, QVariant& name, const QVariant& rowName) {
+  if (current && !name.isNull() && !rowName.isNull() && rowName.toString() == name.toString()) return false;
   name = rowName;
   return true;
 }
@@ -91,31 +145,47 @@ QString TrimmedEnd(const QString& s) {
   return s.left(e);
 }
 
+// One child element per "key=value" line of Text, as AddKeyValueChildNodes
+// adds them: a blank key is "未命名节点"; a key XML cannot hold raises
+// before anything is added.
+void AddKeyValues(TVelXmlNode& node, const QString& text) {
+  if (text.isEmpty()) return;
+  TVelKeyValues pairs;
+  pairs.SetText(text);
+  QStringList names;
+  for (int i = 0; i < pairs.Count(); ++i) {
+    const QString key = pairs.GetKey(i).trimmed();
+    names << (key.isEmpty() ? u"未命名节点"_s : key);
+    if (!VelIsXmlName(names.last())) throw EVelError(S("无效的 XML 节点名称：%1").arg(names.last()));
+  }
+  for (int i = 0; i < pairs.Count(); ++i) node.AddText(names.at(i), pairs.GetValueAt(i));
+}
+
 // The Parameters blocks of an action: the plain one, then the one for
 // SqlServer, each only when its text is not blank.
-void AddParameterBlocks(QDomElement action, const TVelRecordset& rs) {
-  const QString plain = Text(rs, "sParameter").trimmed();
-  if (!plain.isEmpty()) AddKeyValueChildNodes(Add(action, "Parameters"), plain);
-  const QString server = Text(rs, "sMSSQLParameter").trimmed();
+void AddParameterBlocks(TVelXmlNode& action, const TRows& r) {
+  const QString plain = r.Text("sParameter").trimmed();
+  if (!plain.isEmpty()) AddKeyValues(action.Add(u"Parameters"_s), plain);
+  const QString server = r.Text("sMSSQLParameter").trimmed();
   if (!server.isEmpty()) {
-    QDomElement p = Add(action, "Parameters");
-    p.setAttribute(S("UseIn"), S("SqlServer"));
-    AddKeyValueChildNodes(p, server);
+    TVelXmlNode& p = action.Add(u"Parameters"_s);
+    p.SetAttribute(u"UseIn"_s, u"SqlServer"_s);
+    AddKeyValues(p, server);
   }
 }
 
-void AddDescription(QDomElement root) {
-  AddTextChildNode(root, S("Descr"), S("这里填写功能的详细说明以及功能的需求等"));
-  QDomElement history = AddTextChildNode(Add(root, "ModifyHistories"), S("ModifyHistory"), S("这些填写功能的修改情况"));
-  history.setAttribute(S("Modifier"), S("修改人"));
-  history.setAttribute(S("ModifyDate"), S("修改日期"));
+void AddDescription(TVelXmlNode& root) {
+  root.AddText(u"Descr"_s, u"这里填写功能的详细说明以及功能的需求等"_s);
+  TVelXmlNode& history = root.Add(u"ModifyHistories"_s).AddText(u"ModifyHistory"_s, u"这些填写功能的修改情况"_s);
+  history.SetAttribute(u"Modifier"_s, u"修改人"_s);
+  history.SetAttribute(u"ModifyDate"_s, u"修改日期"_s);
 }
 
 // The document written to a temporary file beside FileName and renamed to
 // it once complete: a failed write leaves no file of that name. (No flush
 // to disk per file: a migration writes hundreds.)
-void SaveDocument(const QDomDocument& doc, const QString& fileName) {
-  const QByteArray bytes = VelXmlToBytes(doc);
+void SaveDocument(const TVelXmlNode& doc, const QString& fileName) {
+  const QByteArray bytes = VelXmlTreeToBytes(doc);
   QTemporaryFile f(QFileInfo(fileName).absolutePath() + S("/.vel-script-XXXXXX"));
   if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
     throw EVelError(S("无法写入文件 %1：%2").arg(fileName, f.errorString()));
@@ -133,6 +203,13 @@ std::pair<QString, QString> SplitPair(const QString& line) {
   return {line.left(at), line.mid(at + 1)};
 }
 
+// The document element of a tree read from a document object.
+TVelXmlNode& DocumentElement(TVelXmlNode& doc) {
+  for (const auto& c : doc.Children())
+    if (c->Kind() == TVelXmlNode::TKind::Element) return *c;
+  throw EVelError(S("脚本中没有根节点。"));
+}
+
 }  // namespace VelScriptConverterImpl
 
 using namespace VelScriptConverterImpl;
@@ -141,16 +218,19 @@ TVelScriptConverter::TVelScriptConverter() : FProgramFolder(QCoreApplication::ap
 
 TVelScriptConverter::~TVelScriptConverter() = default;
 
-TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) const {
-  if (!FSessionParam.Exists(Name)) throw EVelError(S("功能设计中缺少“%1”。").arg(Name));
-  TVelRecordsetPtr rs = RecordsetFromStream(FSessionParam.GetValue(Name).toByteArray());
+TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
+  TVelRecordsetPtr& read = FDesign[Name];
+  if (!read) {
+    if (!FSessionParam.Exists(Name)) {
+      FDesign.remove(Name);
+      throw EVelError(S("功能设计中缺少“%1”。").arg(Name));
+    }
+    read = RecordsetFromStream(FSessionParam.GetValue(Name).toByteArray());
+  }
+  // A copy shares the rows until one of the two changes; neither does.
+  TVelRecordsetPtr rs = read->Clone();
   rs->First();
   return rs;
-}
-
-QString TVelScriptConverter::Substituted(const QString& Text) const {
-  if (FTableName.isEmpty()) return Text;
-  return QString(Text).replace(FTableName, S("$MasterTable"), Qt::CaseSensitive);
 }
 
 bool TVelScriptConverter::QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result) {
@@ -174,12 +254,17 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   FTableName.clear();
   FFunctionGroup.clear();
   FLookups.clear();
-  struct TClearLookups {
+  // The previous conversion's design is let go when this one ends, after
+  // this one's memory is taken: freeing a large design first and then
+  // taking as much again makes the allocator hand the memory back to the
+  // system and fetch it anew on every conversion of a migration.
+  QHash<QString, TVelRecordsetPtr> previous;
+  previous.swap(FDesign);
+  struct TClear {
     QList<QPair<QString, QString>>& L;
-    ~TClearLookups() { L.clear(); }
-  } clearLookups{FLookups};
+    ~TClear() { L.clear(); }
+  } clear{FLookups};
 
-  QDomDocument doc = CreateXmlDocument();
   {
     Tcio_sys_design proxy(FGlobalParam.GetValue(S("帐套信息.帐套位置")).toString());
     // The request carries the function's name only, not an earlier design.
@@ -191,11 +276,12 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
     if (proxy.GetFunctionSchema(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0) return;
     FSessionParam.SetStr(rstrs);
   }
-  QDomElement root = doc.createElement(S("Function"));
-  doc.appendChild(root);
-  root.setAttribute(S("Version"), S(kVersion));
+  // The recordsets stay open until the file is written: the document
+  // borrows their text.
+  TVelXmlNode root(u"Function"_s);
+  root.SetAttribute(u"Version"_s, kVersion);
   AddDescription(root);
-  QDomElement wildcards = Add(root, "Wildcards");
+  TVelXmlNode& wildcards = root.Add(u"Wildcards"_s);
   LoadLookups(*OpenDesignRecordset(S("Lookup")));
   WriteAttribute(root, *OpenDesignRecordset(S("Function")));
   WriteDatas(root, *OpenDesignRecordset(S("Data")), *OpenDesignRecordset(S("Element")));
@@ -203,7 +289,7 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   WriteNodes(root, *OpenDesignRecordset(S("Node")));
   WriteHandOverNodes(root, *OpenDesignRecordset(S("Button")));
   WriteHyperlinks(root, *OpenDesignRecordset(S("Hyperlink")));
-  QDomElement sessions = Add(root, "Sessions");
+  TVelXmlNode& sessions = root.Add(u"Sessions"_s);
   if (FFunctionGroup == S("功能")) WriteSession(sessions, *OpenDesignRecordset(S("Element")), true);
   WriteSession(sessions, *OpenDesignRecordset(S("Element")), false);
   WriteGrids(root, *OpenDesignRecordset(S("Element")));
@@ -215,27 +301,26 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   WriteLogics(root, *OpenDesignRecordset(S("Logic")));
   WriteHandOverFunctions(*OpenDesignRecordset(S("Capture")));
   MergeExistingScript(root);
-  QDomElement master = Add(wildcards, "Wildcard");
-  master.setAttribute(S("Name"), S("MasterTable"));
-  master.setAttribute(S("Value"), FTableName);
-  SaveDocument(doc, FOutputFileName);
+  TVelXmlNode& master = wildcards.Add(u"Wildcard"_s);
+  master.SetAttribute(u"Name"_s, u"MasterTable"_s);
+  master.SetAttribute(u"Value"_s, FTableName);
+  SaveDocument(root, FOutputFileName);
 }
 
 // ---- lookup table, attribute, merge -------------------------------------------
 
 void TVelScriptConverter::LoadLookups(TVelRecordset& Lookups) {
+  TRows r(Lookups);
   QVariant kept;
-  bool first = true;
-  for (Lookups.First(); !Lookups.Eof(); Lookups.Next()) {
-    const QVariant function = Value(Lookups, "sFunction");
-    const QVariant slave = Value(Lookups, "sSlaveField"), master = Value(Lookups, "sMasterField");
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    const QVariant function = r.Value("sFunction");
+    const QVariant slave = r.Value("sSlaveField"), master = r.Value("sMasterField");
     const QString pair = Join({slave, S("="), master}).toString();
     const bool differs = kept.isNull() || function.isNull() || function.toString() != kept.toString();
-    if (first || differs) {
-      first = false;
+    if (r.Row == 0 || differs) {
       kept = function;
       const QVariant value =
-          Join({function, S("/"), Value(Lookups, "sMasterTable"), S("."), master, S(" LIKE "),
+          Join({function, S("/"), r.Value("sMasterTable"), S("."), master, S(" LIKE "),
                 slave.isNull() ? QVariant() : QVariant(Quoted(S("%$") + slave.toString() + S("%"))), S("/"), pair});
       FLookups << qMakePair(slave.toString(), value.toString());
     } else {
@@ -244,39 +329,30 @@ void TVelScriptConverter::LoadLookups(TVelRecordset& Lookups) {
   }
 }
 
-void TVelScriptConverter::WriteAttribute(QDomElement Root, TVelRecordset& Functions) {
-  QDomElement a = Add(Root, "Attribute");
-  static const std::pair<const char*, const char*> kChildren[] = {
-      {"System", "sSystem"},   {"Function", "sFunction"}, {"Caption", "sCaption"},     {"Kind", "sKind"}, {"Level", "iLevel"},
-      {"Catalog", "sCatalog"}, {"Group", "sGroup"},       {"ClassName", "sClassName"}, {"Hint", "sHint"}};
-  Functions.First();
-  for (const auto& [child, column] : kChildren)
-    AddTextChildNode(a, S(child), Functions.Eof() ? QString() : Text(Functions, column));
+void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Functions) {
+  TVelXmlNode& a = Root.Add(u"Attribute"_s);
+  static const std::pair<QString, const char*> kChildren[] = {
+      {u"System"_s, "sSystem"},   {u"Function"_s, "sFunction"}, {u"Caption"_s, "sCaption"},
+      {u"Kind"_s, "sKind"},       {u"Level"_s, "iLevel"},       {u"Catalog"_s, "sCatalog"},
+      {u"Group"_s, "sGroup"},     {u"ClassName"_s, "sClassName"}, {u"Hint"_s, "sHint"}};
+  const TRows f(Functions);
+  for (const auto& [child, column] : kChildren) a.AddText(child, f.Count == 0 ? QString() : f.Text(column));
   // The data the function is catalogued under, so that filing the script
   // keeps it also when its data design has no elements.
-  TVelRecordsetPtr data = OpenDesignRecordset(S("Data"));
-  if (!data->Eof() && !Value(*data, "sName").isNull()) AddTextChildNode(a, S("DataName"), Text(*data, "sName"));
-  FFunctionGroup = Functions.Eof() ? QString() : Text(Functions, "sGroup");
-}
-
-void TVelScriptConverter::ReplaceSection(QDomElement Target, const QDomElement& Source, const QString& Name) {
-  QDomDocument doc = Target.ownerDocument();
-  QDomElement from = Source.firstChildElement(Name);
-  QDomElement section = from.isNull() ? doc.createElement(Name) : doc.importNode(from, true).toElement();
-  QDomElement old = Target.firstChildElement(Name);
-  if (old.isNull())
-    Target.appendChild(section);
-  else
-    Target.replaceChild(section, old);
+  const TVelRecordsetPtr dataSet = OpenDesignRecordset(S("Data"));
+  const TRows data(*dataSet);
+  if (data.Count > 0 && !data.IsNull("sName")) a.AddText(u"DataName"_s, data.Text("sName"));
+  FFunctionGroup = f.Count == 0 ? QString() : f.Text("sGroup");
 }
 
 // The function's script in the program's Script folder, named by its
 // catalogue parameter (a plain file name only), gives the data, node,
 // session and grid sections.
-void TVelScriptConverter::MergeExistingScript(QDomElement Root) {
-  TVelRecordsetPtr functions = OpenDesignRecordset(S("Function"));
-  if (functions->Eof() || functions->IsNull(functions->FieldByName(S("sParameter")))) return;
-  const QString name = Text(*functions, "sParameter");
+void TVelScriptConverter::MergeExistingScript(TVelXmlNode& Root) {
+  const TVelRecordsetPtr functionSet = OpenDesignRecordset(S("Function"));
+  const TRows functions(*functionSet);
+  if (functions.Count == 0 || functions.IsNull("sParameter")) return;
+  const QString name = functions.Text("sParameter");
   if (name.isEmpty() || VelSafeFileName(name) != name || name == S(".") || name == S("..")) return;
   const QString file = FProgramFolder + S("Script/") + name;
   if (!QFileInfo(file).isFile()) return;
@@ -286,8 +362,18 @@ void TVelScriptConverter::MergeExistingScript(QDomElement Root) {
   scripts.SetGlobalParamstr(FGlobalParam.Str());
   const QString folder = QFileInfo(FOutputFileName).absolutePath() + QLatin1Char('/');
   const QDomDocument existing = VelParseXml(scripts.Update(VelDecodeXmlBytes(f.readAll()), folder));
-  for (const char* section : {"Datas", "Nodes", "Sessions", "Grids"})
-    ReplaceSection(Root, existing.documentElement(), S(section));
+  const QDomElement source = existing.documentElement();
+  // Each section replaces the one of that name (or is added); a section
+  // the script lacks comes out empty.
+  for (const char* section : {"Datas", "Nodes", "Sessions", "Grids"}) {
+    const QString tag = QString::fromLatin1(section);
+    const QDomElement from = source.firstChildElement(tag);
+    std::unique_ptr<TVelXmlNode> node = from.isNull() ? std::make_unique<TVelXmlNode>(tag) : VelXmlTreeFromDom(from);
+    if (const TVelXmlNode* old = Root.FirstChild(tag))
+      Root.Replace(old, std::move(node));
+    else
+      Root.Append(std::move(node));
+  }
 }
 
 // ---- data, sessions, grids, statistics ----------------------------------------
@@ -310,152 +396,191 @@ QStringList TVelScriptConverter::KeyFields() {
   return keys;
 }
 
-void TVelScriptConverter::WriteDatas(QDomElement Root, TVelRecordset& Data, TVelRecordset& Elements) {
-  QDomElement data = Add(Add(Root, "Datas"), "Data");
+void TVelScriptConverter::WriteDatas(TVelXmlNode& Root, TVelRecordset& Data, TVelRecordset& Elements) {
+  TVelXmlNode& data = Root.Add(u"Datas"_s).Add(u"Data"_s);
   if (Data.IsEmpty() || Elements.IsEmpty()) return;
   const QStringList keys = KeyFields();
-  Data.First();
-  FTableName = Text(Data, "sTable");
-  SetAttrs(data, Data, {{"Kind", "sKind"}, {"Caption", "sCaption"}, {"Name", "sName"}});
-  data.setAttribute(S("TableName"), S("$MasterTable"));
-  SetAttr(data, "Sheet", Data, "sSheet");
-  QDomElement elements = Add(data, "Elements");
-  for (Elements.First(); !Elements.Eof(); Elements.Next()) {
-    QDomElement e = Add(elements, "Element");
-    SetAttrs(e, Elements,
-             {{"Caption", "sCaption"},
-              {"Hint", "sHint"},
-              {"AllowEmpty", "sAllowEmpty"},
-              {"Visible", "sVisible"},
-              {"Enabled", "sEnabled"},
-              {"Lock", "sLock"}});
-    e.setAttribute(S("TableName"), Substituted(Text(Elements, "sTableName")));
-    SetAttr(e, "FieldName", Elements, "sFieldName");
-    e.setAttribute(S("FullName"), Substituted(Text(Elements, "sFullName")));
-    SetAttrs(e, Elements, {{"DataType", "sDataType"}, {"MaxLength", "iLength"}, {"Precision", "iPrecision"}});
-    const QString field = Text(Elements, "sFieldName");
+  const TRows d(Data);
+  FTableName = d.Text("sTable");
+  SetAttrs(data, d, {{u"Kind"_s, "sKind"}, {u"Caption"_s, "sCaption"}, {u"Name"_s, "sName"}});
+  data.SetAttribute(u"TableName"_s, u"$MasterTable"_s);
+  SetAttr(data, u"Sheet"_s, d, "sSheet");
+  TVelXmlNode& elements = data.Add(u"Elements"_s);
+  TRows r(Elements);
+  QString owned;
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    TVelXmlNode& e = elements.Add(u"Element"_s);
+    e.ReserveAttributes(27);
+    SetAttrs(e, r,
+             {{u"Caption"_s, "sCaption"},
+              {u"Hint"_s, "sHint"},
+              {u"AllowEmpty"_s, "sAllowEmpty"},
+              {u"Visible"_s, "sVisible"},
+              {u"Enabled"_s, "sEnabled"},
+              {u"Lock"_s, "sLock"}});
+    SetSubstituted(e, u"TableName"_s, r, "sTableName", FTableName);
+    SetAttr(e, u"FieldName"_s, r, "sFieldName");
+    SetSubstituted(e, u"FullName"_s, r, "sFullName", FTableName);
+    SetAttrs(e, r, {{u"DataType"_s, "sDataType"}, {u"MaxLength"_s, "iLength"}, {u"Precision"_s, "iPrecision"}});
+    const QStringView field = r.View("sFieldName", owned);
     bool key = false;
-    for (const QString& k : keys) key = key || (!k.isEmpty() && k.compare(field, Qt::CaseInsensitive) == 0);
-    e.setAttribute(S("IsAK"), key ? S("是") : S("否"));
-    e.setAttribute(S("IsIndex"), S("否"));
-    static const std::pair<const char*, const char*> kRest[] = {
-        {"Postfix", "sPostfix"},     {"Group", "sGroup"},     {"Section", "sSection"},   {"Attribute", "sAttribute"},
-        {"Match", "sMatch"},         {"Default", "sDefault"}, {"DropDown", "sDropDown"}, {"SeqNo", "sSeqNo"},
-        {"Reference", "sReference"}, {"Plugin", "sPlugin"},   {"Range", "sRange"},       {"Formula", "sFormula"},
-        {"Remark", "sRemark"}};
-    for (const auto& [attr, column] : kRest) SetAttr(e, attr, Elements, column);
+    for (const QString& k : keys) key = key || (!k.isEmpty() && field.compare(k, Qt::CaseInsensitive) == 0);
+    e.SetAttribute(u"IsAK"_s, key ? kYes : kNo);
+    e.SetAttribute(u"IsIndex"_s, kNo);
+    SetAttrs(e, r,
+             {{u"Postfix"_s, "sPostfix"},
+              {u"Group"_s, "sGroup"},
+              {u"Section"_s, "sSection"},
+              {u"Attribute"_s, "sAttribute"},
+              {u"Match"_s, "sMatch"},
+              {u"Default"_s, "sDefault"},
+              {u"DropDown"_s, "sDropDown"},
+              {u"SeqNo"_s, "sSeqNo"},
+              {u"Reference"_s, "sReference"},
+              {u"Plugin"_s, "sPlugin"},
+              {u"Range"_s, "sRange"},
+              {u"Formula"_s, "sFormula"},
+              {u"Remark"_s, "sRemark"}});
   }
-  AddTextChildNode(data, S("SqlString"), Text(Data, "sSql"));
+  data.AddText(u"SqlString"_s, d.Text("sSql"));
 }
 
-void TVelScriptConverter::WriteSession(QDomElement Sessions, TVelRecordset& Elements, bool RecordForm) {
-  QDomElement session = Add(Sessions, "Session");
-  session.setAttribute(S("Name"), RecordForm ? S("GAF") : S("GBF"));
+void TVelScriptConverter::WriteSession(TVelXmlNode& Sessions, TVelRecordset& Elements, bool RecordForm) {
+  TVelXmlNode& session = Sessions.Add(u"Session"_s);
+  session.SetAttribute(u"Name"_s, RecordForm ? u"GAF"_s : u"GBF"_s);
   if (Elements.IsEmpty()) return;
+  TRows r(Elements);
   auto qualifies = [&] {
-    if (Is(Elements, "sSection", "内部")) return false;
-    return RecordForm || !Is(Elements, "sMatch", "");
+    if (r.Is("sSection", u"内部")) return false;
+    return RecordForm || !r.Is("sMatch", u"");
   };
+  // The groups in the order they first appear, each with its rows.
   QStringList groups;
-  for (Elements.First(); !Elements.Eof(); Elements.Next()) {
-    const QString group = Text(Elements, "sGroup");
-    if (qualifies() && group != S("扩展信息") && !groups.contains(group, Qt::CaseInsensitive)) groups << group;
+  QList<QList<int>> rows;
+  QString owned;
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (!qualifies()) continue;
+    const QStringView group = r.View("sGroup", owned);
+    if (group == u"扩展信息") continue;
+    // A group that differs from an earlier one only in capitals is left
+    // out, with its rows.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+      if (groups.at(i) == group) {
+        at = i;
+        break;
+      }
+    if (at < 0) {
+      bool known = false;
+      for (const QString& g : groups) known = known || g.compare(group, Qt::CaseInsensitive) == 0;
+      if (known) continue;
+      groups << group.toString();
+      rows << QList<int>();
+      at = groups.size() - 1;
+    }
+    rows[at] << r.Row;
   }
-  for (const QString& group : groups) {
-    QDomElement g = Add(session, "Group");
-    g.setAttribute(S("Caption"), group);
-    for (Elements.First(); !Elements.Eof(); Elements.Next()) {
-      if (!qualifies() || Text(Elements, "sGroup") != group) continue;
-      QDomElement item = Add(g, "Item");
-      SetAttrs(item, Elements, {{"Caption", "sCaption"}, {"Hint", "sHint"}});
-      item.setAttribute(S("TableName"), Substituted(Text(Elements, "sTableName")));
-      SetAttr(item, "FieldName", Elements, "sFieldName");
-      if (!RecordForm) SetAttr(item, "Match", Elements, "sMatch");
-      item.setAttribute(S("ColSpan"), S("1"));
-      item.setAttribute(S("RowSpan"), S("1"));
-      SetAttrs(item, Elements,
-               {{"AllowEmpty", "sAllowEmpty"},
-                {"Enabled", "sEnabled"},
-                {"Visible", "sVisible"},
-                {"Default", "sDefault"},
-                {"Formula", "sFormula"},
-                {"Postfix", "sPostfix"}});
-      if (RecordForm) SetAttr(item, "Lock", Elements, "sLock");
-      SetAttrs(item, Elements, {{"MaxLength", "iLength"}, {"Precision", "iPrecision"}, {"DataDicName", "sDropDown"}});
-      if (RecordForm) SetAttr(item, "SequenceNo", Elements, "sSeqNo");
-      SetAttr(item, "DataType", Elements, "sDataType");
-      item.setAttribute(S("EditClassName"), QString());
-      WriteLookup(item, Text(Elements, "sFieldName"));
+  for (qsizetype gi = 0; gi < groups.size(); ++gi) {
+    TVelXmlNode& g = session.Add(u"Group"_s);
+    g.SetAttribute(u"Caption"_s, groups.at(gi));
+    for (const int row : rows.at(gi)) {
+      r.Row = row;
+      TVelXmlNode& item = g.Add(u"Item"_s);
+      item.ReserveAttributes(21);
+      SetAttrs(item, r, {{u"Caption"_s, "sCaption"}, {u"Hint"_s, "sHint"}});
+      SetSubstituted(item, u"TableName"_s, r, "sTableName", FTableName);
+      SetAttr(item, u"FieldName"_s, r, "sFieldName");
+      if (!RecordForm) SetAttr(item, u"Match"_s, r, "sMatch");
+      item.SetAttribute(u"ColSpan"_s, u"1"_s);
+      item.SetAttribute(u"RowSpan"_s, u"1"_s);
+      SetAttrs(item, r,
+               {{u"AllowEmpty"_s, "sAllowEmpty"},
+                {u"Enabled"_s, "sEnabled"},
+                {u"Visible"_s, "sVisible"},
+                {u"Default"_s, "sDefault"},
+                {u"Formula"_s, "sFormula"},
+                {u"Postfix"_s, "sPostfix"}});
+      if (RecordForm) SetAttr(item, u"Lock"_s, r, "sLock");
+      SetAttrs(item, r, {{u"MaxLength"_s, "iLength"}, {u"Precision"_s, "iPrecision"}, {u"DataDicName"_s, "sDropDown"}});
+      if (RecordForm) SetAttr(item, u"SequenceNo"_s, r, "sSeqNo");
+      SetAttr(item, u"DataType"_s, r, "sDataType");
+      item.SetAttribute(u"EditClassName"_s, QString());
+      WriteLookup(item, r.View("sFieldName", owned));
     }
   }
 }
 
-void TVelScriptConverter::WriteLookup(QDomElement Item, const QString& FieldName) const {
+void TVelScriptConverter::WriteLookup(TVelXmlNode& Item, QStringView FieldName) const {
   for (const auto& [name, value] : FLookups) {
-    if (name.compare(FieldName, Qt::CaseInsensitive) != 0) continue;
+    if (FieldName.compare(name, Qt::CaseInsensitive) != 0) continue;
     if (value.trimmed().isEmpty()) return;
     QStringList pieces;
     SplitWideText(value, QLatin1Char('/'), pieces);
     if (pieces.size() != 3) return;
-    QDomElement lookup = Add(Item, "Lookup");
-    AddTextChildNode(lookup, S("SrcFunction"), pieces.at(0));
-    AddTextChildNode(lookup, S("WhereStr"), pieces.at(1));
-    QDomElement mappings = Add(lookup, "Mappings");
+    TVelXmlNode& lookup = Item.Add(u"Lookup"_s);
+    lookup.AddText(u"SrcFunction"_s, pieces.at(0));
+    lookup.AddText(u"WhereStr"_s, pieces.at(1));
+    TVelXmlNode& mappings = lookup.Add(u"Mappings"_s);
     QStringList maps;
     SplitWideText(pieces.at(2), QLatin1Char(';'), maps);
     for (const QString& m : maps) {
       const int at = m.indexOf(QLatin1Char('='));
-      QDomElement mapping = Add(mappings, "Mapping");
-      mapping.setAttribute(S("FieldName"), at < 0 ? m : m.left(at));
-      mapping.setAttribute(S("Source"), at < 0 ? QString() : m.mid(at + 1));
+      TVelXmlNode& mapping = mappings.Add(u"Mapping"_s);
+      mapping.SetAttribute(u"FieldName"_s, at < 0 ? m : m.left(at));
+      mapping.SetAttribute(u"Source"_s, at < 0 ? QString() : m.mid(at + 1));
     }
     return;
   }
 }
 
-void TVelScriptConverter::WriteGrids(QDomElement Root, TVelRecordset& Elements) {
-  QDomElement grid = Add(Add(Root, "Grids"), "Grid");
-  grid.setAttribute(S("Name"), S("Default"));
+void TVelScriptConverter::WriteGrids(TVelXmlNode& Root, TVelRecordset& Elements) {
+  TVelXmlNode& grid = Root.Add(u"Grids"_s).Add(u"Grid"_s);
+  grid.SetAttribute(u"Name"_s, u"Default"_s);
   if (Elements.IsEmpty()) return;
-  QDomElement columns = Add(grid, "Columns");
-  for (Elements.First(); !Elements.Eof(); Elements.Next()) {
-    const TVelDataType type = DataTypeFromName(Text(Elements, "sDataType"));
-    QDomElement c = Add(columns, "Column");
-    c.setAttribute(S("Name"), Substituted(Text(Elements, "sFullName")));
-    SetAttrs(c, Elements, {{"Caption", "sCaption"}, {"DataType", "sDataType"}, {"Length", "iLength"}});
+  TVelXmlNode& columns = grid.Add(u"Columns"_s);
+  static const QString kDigits[] = {u"0"_s, u"1"_s, u"2"_s};
+  TRows r(Elements);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    const TVelDataType type = DataTypeFromName(r.Text("sDataType"));
+    TVelXmlNode& c = columns.Add(u"Column"_s);
+    c.ReserveAttributes(17);
+    SetSubstituted(c, u"Name"_s, r, "sFullName", FTableName);
+    SetAttrs(c, r, {{u"Caption"_s, "sCaption"}, {u"DataType"_s, "sDataType"}, {u"Length"_s, "iLength"}});
     // A missing precision counts as none.
-    const int precision = Elements.IsNull(Elements.FieldByName(S("iPrecision"))) ? 0 : int(Elements.AsInteger(S("iPrecision")));
-    c.setAttribute(S("Precision"), QString::number(qMin(precision, 2)));
-    c.setAttribute(S("Alignment"), IsNumericDataType(type) ? S("右对齐") : S("左对齐"));
+    const int p = r.Column("iPrecision");
+    const qint64 precision = r.Rs.IsNullAt(r.Row, p) ? 0 : r.Rs.IntegerAt(r.Row, p);
+    c.SetAttribute(u"Precision"_s, precision >= 0 && precision <= 2 ? kDigits[precision] : QString::number(qMin<qint64>(precision, 2)));
+    c.SetAttribute(u"Alignment"_s, IsNumericDataType(type) ? u"右对齐"_s : u"左对齐"_s);
     const bool sum = type == dtInteger || type == dtQuantity || type == dtCurrency;
-    c.setAttribute(S("SumType"), sum ? S("合计") : QString());
-    c.setAttribute(S("Sort"), QString());
-    c.setAttribute(S("Width"), S("80"));
-    SetAttr(c, "Visible", Elements, "sVisible");
-    c.setAttribute(S("MultiColumn"), S("否"));
-    c.setAttribute(S("CanBeSave"), Is(Elements, "sSection", "内部") ? S("否") : S("是"));
-    for (const char* flag : {"HideWhenZero", "BlueWhenPositive", "RedWhenNegative"}) c.setAttribute(S(flag), S("否"));
+    c.SetAttribute(u"SumType"_s, sum ? u"合计"_s : QString());
+    c.SetAttribute(u"Sort"_s, QString());
+    c.SetAttribute(u"Width"_s, u"80"_s);
+    SetAttr(c, u"Visible"_s, r, "sVisible");
+    c.SetAttribute(u"MultiColumn"_s, kNo);
+    c.SetAttribute(u"CanBeSave"_s, r.Is("sSection", u"内部") ? kNo : kYes);
+    for (const QString& flag : {u"HideWhenZero"_s, u"BlueWhenPositive"_s, u"RedWhenNegative"_s}) c.SetAttribute(flag, kNo);
   }
 }
 
-void TVelScriptConverter::WriteStatistics(QDomElement Root, TVelRecordset& Elements) {
-  QDomElement statistics = Add(Root, "Statistics");
-  QDomElement groupBys = Add(statistics, "GroupBys");
-  QDomElement results = Add(statistics, "Results");
-  for (Elements.First(); !Elements.Eof(); Elements.Next()) {
-    if (Is(Elements, "sSection", "内部")) continue;
-    const TVelDataType type = DataTypeFromName(Text(Elements, "sDataType"));
+void TVelScriptConverter::WriteStatistics(TVelXmlNode& Root, TVelRecordset& Elements) {
+  TVelXmlNode& statistics = Root.Add(u"Statistics"_s);
+  TVelXmlNode& groupBys = statistics.Add(u"GroupBys"_s);
+  TVelXmlNode& results = statistics.Add(u"Results"_s);
+  TRows r(Elements);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (r.Is("sSection", u"内部")) continue;
+    const TVelDataType type = DataTypeFromName(r.Text("sDataType"));
     if (type == dtString || type == dtLongString || type == dtDate || type == dtTime) {
-      QDomElement g = Add(groupBys, "GroupBy");
-      g.setAttribute(S("Name"), Substituted(Text(Elements, "sFullName")));
-      SetAttr(g, "Caption", Elements, "sCaption");
-      g.setAttribute(S("TableName"), Substituted(Text(Elements, "sTableName")));
-      SetAttr(g, "FieldName", Elements, "sFieldName");
+      TVelXmlNode& g = groupBys.Add(u"GroupBy"_s);
+      SetSubstituted(g, u"Name"_s, r, "sFullName", FTableName);
+      SetAttr(g, u"Caption"_s, r, "sCaption");
+      SetSubstituted(g, u"TableName"_s, r, "sTableName", FTableName);
+      SetAttr(g, u"FieldName"_s, r, "sFieldName");
     } else if (type == dtInteger || type == dtQuantity || type == dtCurrency) {
-      QDomElement r = Add(results, "Result");
-      r.setAttribute(S("Name"), Substituted(Text(Elements, "sFullName")));
-      SetAttr(r, "Caption", Elements, "sCaption");
-      r.setAttribute(S("SumType"), S("合计"));
+      TVelXmlNode& res = results.Add(u"Result"_s);
+      SetSubstituted(res, u"Name"_s, r, "sFullName", FTableName);
+      SetAttr(res, u"Caption"_s, r, "sCaption");
+      res.SetAttribute(u"SumType"_s, u"合计"_s);
     }
   }
 }
@@ -463,79 +588,86 @@ void TVelScriptConverter::WriteStatistics(QDomElement Root, TVelRecordset& Eleme
 // ---- buttons, nodes, hyperlinks, reports ----------------------------------------
 
 namespace VelScriptConverterImpl {
-bool IsHandOver(const TVelRecordset& rs) { return Text(rs, "sClass").compare(S("TVelCapture"), Qt::CaseInsensitive) == 0; }
+bool IsHandOver(const TRows& r) {
+  QString owned;
+  return r.View("sClass", owned).compare(u"TVelCapture", Qt::CaseInsensitive) == 0;
+}
 }  // namespace VelScriptConverterImpl
 
-void TVelScriptConverter::WriteButtons(QDomElement Root, TVelRecordset& Buttons) {
-  QDomElement buttons = Add(Root, "Buttons");
+void TVelScriptConverter::WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons) {
+  TVelXmlNode& buttons = Root.Add(u"Buttons"_s);
   bool printWritten = false;
-  for (Buttons.First(); !Buttons.Eof(); Buttons.Next()) {
-    if (IsHandOver(Buttons)) continue;
-    const bool print = Is(Buttons, "sGroup", "打印");
+  TRows r(Buttons);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (IsHandOver(r)) continue;
+    const bool print = r.Is("sGroup", u"打印");
     if (print && printWritten) continue;
     printWritten = printWritten || print;
-    QDomElement b = Add(buttons, "Button");
+    TVelXmlNode& b = buttons.Add(u"Button"_s);
     if (print)
-      b.setAttribute(S("Caption"), S("打印"));
-    else if (Is(Buttons, "sDropDown", "否"))
-      SetAttr(b, "Caption", Buttons, "sGroup");
+      b.SetAttribute(u"Caption"_s, u"打印"_s);
+    else if (r.Is("sDropDown", u"否"))
+      SetAttr(b, u"Caption"_s, r, "sGroup");
     else
-      SetAttr(b, "Caption", Join({Value(Buttons, "sGroup"), S("\\"), Value(Buttons, "sCaption")}));
-    SetAttrs(b, Buttons, {{"Hint", "sHint"}, {"ClassName", "sClass"}, {"Default", "sDefault"}, {"Visible", "sEnabled"}});
-    AddParameterBlocks(b, Buttons);
+      SetAttr(b, u"Caption"_s, Join({r.Value("sGroup"), S("\\"), r.Value("sCaption")}));
+    SetAttrs(b, r, {{u"Hint"_s, "sHint"}, {u"ClassName"_s, "sClass"}, {u"Default"_s, "sDefault"}, {u"Visible"_s, "sEnabled"}});
+    AddParameterBlocks(b, r);
   }
 }
 
-void TVelScriptConverter::WriteNodes(QDomElement Root, TVelRecordset& Nodes) {
-  QDomElement nodes = Section(Root, "Nodes");
-  for (Nodes.First(); !Nodes.Eof(); Nodes.Next()) {
-    QDomElement n = Add(nodes, "Node");
-    SetAttr(n, "Caption", Join({Value(Nodes, "sGroup"), S("\\"), Value(Nodes, "sCaption")}));
-    SetAttrs(n, Nodes,
-             {{"Hint", "sHint"},
-              {"ClassName", "sClass"},
-              {"CanBeRemind", "sRemindFlag"},
-              {"Default", "sDefault"},
-              {"Visible", "sEnabled"}});
-    AddParameterBlocks(n, Nodes);
+void TVelScriptConverter::WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes) {
+  TVelXmlNode& nodes = Section(Root, u"Nodes"_s);
+  TRows r(Nodes);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    TVelXmlNode& n = nodes.Add(u"Node"_s);
+    SetAttr(n, u"Caption"_s, Join({r.Value("sGroup"), S("\\"), r.Value("sCaption")}));
+    SetAttrs(n, r,
+             {{u"Hint"_s, "sHint"},
+              {u"ClassName"_s, "sClass"},
+              {u"CanBeRemind"_s, "sRemindFlag"},
+              {u"Default"_s, "sDefault"},
+              {u"Visible"_s, "sEnabled"}});
+    AddParameterBlocks(n, r);
   }
 }
 
-void TVelScriptConverter::WriteHyperlinks(QDomElement Root, TVelRecordset& Hyperlinks) {
-  QDomElement links = Add(Root, "Hyperlinks");
-  for (Hyperlinks.First(); !Hyperlinks.Eof(); Hyperlinks.Next()) {
-    QDomElement h = Add(links, "Hyperlink");
-    SetAttrs(h, Hyperlinks, {{"FieldName", "sCaption"}, {"Hint", "sHint"}, {"ClassName", "sClass"}, {"Visible", "sEnabled"}});
-    AddParameterBlocks(h, Hyperlinks);
+void TVelScriptConverter::WriteHyperlinks(TVelXmlNode& Root, TVelRecordset& Hyperlinks) {
+  TVelXmlNode& links = Root.Add(u"Hyperlinks"_s);
+  TRows r(Hyperlinks);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    TVelXmlNode& h = links.Add(u"Hyperlink"_s);
+    SetAttrs(h, r, {{u"FieldName"_s, "sCaption"}, {u"Hint"_s, "sHint"}, {u"ClassName"_s, "sClass"}, {u"Visible"_s, "sEnabled"}});
+    AddParameterBlocks(h, r);
   }
 }
 
-void TVelScriptConverter::WriteReports(QDomElement Root, TVelRecordset& Buttons) {
-  QDomElement reports = Add(Root, "Reports");
-  for (Buttons.First(); !Buttons.Eof(); Buttons.Next()) {
-    if (!Is(Buttons, "sGroup", "打印")) continue;
-    QDomElement r = Add(reports, "Report");
-    SetAttrs(r, Buttons, {{"Caption", "sCaption"}, {"Hint", "sHint"}});
-    r.setAttribute(S("ClassName"), QString());
-    r.setAttribute(S("Visible"), S("是"));
-    AddParameterBlocks(r, Buttons);
-    Add(r, "Content");
+void TVelScriptConverter::WriteReports(TVelXmlNode& Root, TVelRecordset& Buttons) {
+  TVelXmlNode& reports = Root.Add(u"Reports"_s);
+  TRows r(Buttons);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (!r.Is("sGroup", u"打印")) continue;
+    TVelXmlNode& rep = reports.Add(u"Report"_s);
+    SetAttrs(rep, r, {{u"Caption"_s, "sCaption"}, {u"Hint"_s, "sHint"}});
+    rep.SetAttribute(u"ClassName"_s, QString());
+    rep.SetAttribute(u"Visible"_s, kYes);
+    AddParameterBlocks(rep, r);
+    rep.Add(u"Content"_s);
   }
 }
 
 // ---- traces, parameters, relations, logics ----------------------------------------
 
-void TVelScriptConverter::WriteTraces(QDomElement Root, TVelRecordset& Traces, TVelRecordset& Relations) {
-  QDomElement traces = Add(Root, "Traces");
-  for (Traces.First(); !Traces.Eof(); Traces.Next()) {
-    const QString relation = Text(Traces, "sName");
-    const bool record = Traces.AsString(S("sKind")).trimmed() == S("1");
+void TVelScriptConverter::WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, TVelRecordset& Relations) {
+  TVelXmlNode& traces = Root.Add(u"Traces"_s);
+  TRows t(Traces), rel(Relations);
+  for (t.Row = 0; t.Row < t.Count; ++t.Row) {
+    const QString relation = t.Text("sName");
+    const bool record = t.Text("sKind").trimmed() == S("1");
     QString where, lastTable;
-    for (Relations.First(); !Relations.Eof(); Relations.Next()) {
-      if (!Is(Relations, "sFieldLevel", "关键") || Value(Relations, "sName").isNull() || Text(Relations, "sName") != relation)
-        continue;
-      const QString master = Text(Relations, "sMasterTable"), masterField = Text(Relations, "sMasterField");
-      const QString slave = Text(Relations, "sSlaveTable"), slaveField = Text(Relations, "sSlaveField");
+    for (rel.Row = 0; rel.Row < rel.Count; ++rel.Row) {
+      if (!rel.Is("sFieldLevel", u"关键") || rel.IsNull("sName") || rel.Text("sName") != relation) continue;
+      const QString master = rel.Text("sMasterTable"), masterField = rel.Text("sMasterField");
+      const QString slave = rel.Text("sSlaveTable"), slaveField = rel.Text("sSlaveField");
       where += where.isEmpty() ? S("WHERE ") : S(" AND ");
       if (record)
         where += slave + QLatin1Char('.') + slaveField + S(" = ") + Quoted(S("$") + master + QLatin1Char('_') + masterField);
@@ -544,88 +676,95 @@ void TVelScriptConverter::WriteTraces(QDomElement Root, TVelRecordset& Traces, T
       lastTable = record ? slave : master;
     }
     if (where.isEmpty()) continue;
-    if (!Is(Traces, "sSheet", "")) where += S(" AND ") + lastTable + S(".hSheet = ") + Quoted(Text(Traces, "sSheet"));
-    QDomElement t = Add(traces, "Trace");
-    const QString caption = Text(Traces, "sCaption");
-    t.setAttribute(S("Caption"), caption.mid(caption.lastIndexOf(QLatin1Char('\\')) + 1));
-    SetAttr(t, "Function", Traces, "sFunction");
-    t.setAttribute(S("Action"), S("查询"));
-    t.setAttribute(S("Kind"), record ? S("记录") : S("实体"));
-    AddTextChildNode(Add(t, "Parameters"), S("WhereStr"), where);
+    if (!t.Is("sSheet", u"")) where += S(" AND ") + lastTable + S(".hSheet = ") + Quoted(t.Text("sSheet"));
+    TVelXmlNode& e = traces.Add(u"Trace"_s);
+    const QString caption = t.Text("sCaption");
+    e.SetAttribute(u"Caption"_s, caption.mid(caption.lastIndexOf(QLatin1Char('\\')) + 1));
+    SetAttr(e, u"Function"_s, t, "sFunction");
+    e.SetAttribute(u"Action"_s, u"查询"_s);
+    e.SetAttribute(u"Kind"_s, record ? u"记录"_s : u"实体"_s);
+    e.Add(u"Parameters"_s).AddText(u"WhereStr"_s, where);
   }
 }
 
-void TVelScriptConverter::WriteParameters(QDomElement Root, TVelRecordset& Parameters) {
-  QDomElement params = Add(Root, "Parameters");
-  for (Parameters.First(); !Parameters.Eof(); Parameters.Next()) {
-    if (Text(Parameters, "sType") == S("内部")) continue;
-    QDomElement p = Add(params, "Parameter");
-    SetAttrs(p, Parameters,
-             {{"Type", "sType"}, {"Name", "sName"}, {"Value", "sValue"}, {"Reference", "sReference"}, {"Hint", "sDescr"}});
+void TVelScriptConverter::WriteParameters(TVelXmlNode& Root, TVelRecordset& Parameters) {
+  TVelXmlNode& params = Root.Add(u"Parameters"_s);
+  TRows r(Parameters);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (r.Text("sType") == S("内部")) continue;
+    TVelXmlNode& p = params.Add(u"Parameter"_s);
+    SetAttrs(p, r,
+             {{u"Type"_s, "sType"},
+              {u"Name"_s, "sName"},
+              {u"Value"_s, "sValue"},
+              {u"Reference"_s, "sReference"},
+              {u"Hint"_s, "sDescr"}});
   }
 }
 
-void TVelScriptConverter::WriteRelations(QDomElement Root, TVelRecordset& Relations) {
-  QDomElement relations = Add(Root, "Relations");
-  QDomElement current;
+void TVelScriptConverter::WriteRelations(TVelXmlNode& Root, TVelRecordset& Relations) {
+  TVelXmlNode& relations = Root.Add(u"Relations"_s);
+  TVelXmlNode* current = nullptr;
   QVariant name;
-  for (Relations.First(); !Relations.Eof(); Relations.Next()) {
-    const QVariant rowName = Value(Relations, "sName");
+  TRows r(Relations);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    const QVariant rowName = r.Value("sName");
     if (StartsRun(current, name, rowName)) {
-      current = Add(relations, "Relation");
-      current.setAttribute(S("Name"), rowName.toString());
-      SetAttrs(current, Relations,
-               {{"MasterData", "sMasterData"},
-                {"SlaveData", "sSlaveData"},
-                {"Mode", "sMode"},
-                {"Level", "sLevel"},
-                {"Message", "sMessage"}});
+      current = &relations.Add(u"Relation"_s);
+      current->SetAttribute(u"Name"_s, rowName.toString());
+      SetAttrs(*current, r,
+               {{u"MasterData"_s, "sMasterData"},
+                {u"SlaveData"_s, "sSlaveData"},
+                {u"Mode"_s, "sMode"},
+                {u"Level"_s, "sLevel"},
+                {u"Message"_s, "sMessage"}});
     }
-    QDomElement item = Add(current, "Item");
-    SetAttrs(item, Relations,
-             {{"MasterTable", "sMasterTable"},
-              {"MasterField", "sMasterField"},
-              {"SlaveTable", "sSlaveTable"},
-              {"SlaveField", "sSlaveField"},
-              {"Level", "sFieldLevel"}});
+    TVelXmlNode& item = current->Add(u"Item"_s);
+    SetAttrs(item, r,
+             {{u"MasterTable"_s, "sMasterTable"},
+              {u"MasterField"_s, "sMasterField"},
+              {u"SlaveTable"_s, "sSlaveTable"},
+              {u"SlaveField"_s, "sSlaveField"},
+              {u"Level"_s, "sFieldLevel"}});
   }
 }
 
-void TVelScriptConverter::WriteLogics(QDomElement Root, TVelRecordset& Logics) {
-  QDomElement logics = Section(Root, "Logics");
-  QDomElement current;
+void TVelScriptConverter::WriteLogics(TVelXmlNode& Root, TVelRecordset& Logics) {
+  TVelXmlNode& logics = Section(Root, u"Logics"_s);
+  TVelXmlNode* current = nullptr;
   QVariant name;
-  for (Logics.First(); !Logics.Eof(); Logics.Next()) {
-    const QVariant action = Value(Logics, "sAction");
+  TRows r(Logics);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    const QVariant action = r.Value("sAction");
     if (StartsRun(current, name, action)) {
-      current = Add(logics, "Logic");
-      current.setAttribute(S("Name"), action.toString());
+      current = &logics.Add(u"Logic"_s);
+      current->SetAttribute(u"Name"_s, action.toString());
     }
-    QDomElement step = Add(current, "Step");
-    SetAttrs(step, Logics, {{"Type", "sType"}, {"Level", "sLevel"}, {"Enabled", "sEnabled"}});
-    AddTextChildNode(step, S("If"), TrimmedAll(Text(Logics, "sIf")));
-    AddTextChildNode(step, S("Parameter"), TrimmedEnd(Text(Logics, "sParameter")));
-    const QString server = Text(Logics, "sMSSQLParameter");
-    if (!TrimmedAll(server).isEmpty())
-      AddTextChildNode(step, S("Parameter"), TrimmedEnd(server)).setAttribute(S("UseIn"), S("SqlServer"));
-    AddTextChildNode(step, S("Message"), TrimmedAll(Text(Logics, "sMessage")));
+    TVelXmlNode& step = current->Add(u"Step"_s);
+    SetAttrs(step, r, {{u"Type"_s, "sType"}, {u"Level"_s, "sLevel"}, {u"Enabled"_s, "sEnabled"}});
+    step.AddText(u"If"_s, TrimmedAll(r.Text("sIf")));
+    step.AddText(u"Parameter"_s, TrimmedEnd(r.Text("sParameter")));
+    const QString server = r.Text("sMSSQLParameter");
+    if (!TrimmedAll(server).isEmpty()) step.AddText(u"Parameter"_s, TrimmedEnd(server)).SetAttribute(u"UseIn"_s, u"SqlServer"_s);
+    step.AddText(u"Message"_s, TrimmedAll(r.Text("sMessage")));
   }
 }
 
 // ---- hand-overs -------------------------------------------------------------------
 
-void TVelScriptConverter::WriteHandOverNodes(QDomElement Root, TVelRecordset& Buttons) {
-  QDomElement nodes = Section(Root, "Nodes");
-  for (Buttons.First(); !Buttons.Eof(); Buttons.Next()) {
-    if (!IsHandOver(Buttons)) continue;
-    QDomElement n = Add(nodes, "Node");
-    SetAttr(n, "Caption", Join({S("交接\\"), Value(Buttons, "sCaption")}));
-    SetAttrs(n, Buttons, {{"Hint", "sHint"}, {"ClassName", "sClass"}});
-    n.setAttribute(S("CanBeRemind"), S("否"));
-    n.setAttribute(S("Default"), S("否"));
-    SetAttr(n, "Visible", Buttons, "sEnabled");
-    AddTextChildNode(Add(n, "Parameters"), S("TargetFunction"),
-                     Join({Value(Buttons, "sFunction"), S("-交接-"), Value(Buttons, "sCaption")}).toString());
+void TVelScriptConverter::WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& Buttons) {
+  TVelXmlNode& nodes = Section(Root, u"Nodes"_s);
+  TRows r(Buttons);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (!IsHandOver(r)) continue;
+    TVelXmlNode& n = nodes.Add(u"Node"_s);
+    SetAttr(n, u"Caption"_s, Join({S("交接\\"), r.Value("sCaption")}));
+    SetAttrs(n, r, {{u"Hint"_s, "sHint"}, {u"ClassName"_s, "sClass"}});
+    n.SetAttribute(u"CanBeRemind"_s, kNo);
+    n.SetAttribute(u"Default"_s, kNo);
+    SetAttr(n, u"Visible"_s, r, "sEnabled");
+    n.Add(u"Parameters"_s)
+        .AddText(u"TargetFunction"_s, Join({r.Value("sFunction"), S("-交接-"), r.Value("sCaption")}).toString());
   }
 }
 
@@ -640,70 +779,72 @@ QString TVelScriptConverter::HandOverFileName(const QVariant& Caption, int Index
 }
 
 void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
-  int index = 0;
-  for (Captures.First(); !Captures.Eof(); Captures.Next(), ++index) {
+  TRows r(Captures);
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
     TVelScriptManager scripts;
     scripts.SetGlobalParamstr(FGlobalParam.Str());
-    QDomDocument doc = VelParseXml(scripts.Update(Text(Captures, "sXml"), QString()));
-    QDomElement root = doc.documentElement();
+    const std::unique_ptr<TVelXmlNode> doc = VelXmlTreeFromDom(VelParseXml(scripts.Update(r.Text("sXml"), QString())));
+    TVelXmlNode& root = DocumentElement(*doc);
     // The hand-over's own catalogue entry replaces whatever the stored
     // script said of itself.
-    for (const char* own : {"Attribute", "Descr", "ModifyHistories"})
-      for (QDomElement e = root.firstChildElement(S(own)); !e.isNull(); e = root.firstChildElement(S(own))) root.removeChild(e);
-    const QString name = Join({Value(Captures, "sFunction"), S("-交接-"), Value(Captures, "sCaption")}).toString();
-    QDomElement a = Add(root, "Attribute");
-    const std::pair<const char*, QString> kChildren[] = {{"System", Text(Captures, "sSystem")},
-                                                         {"Function", name},
-                                                         {"Caption", QString(name).replace(QLatin1Char('-'), QLatin1Char('\\'))},
-                                                         {"Kind", S("数据交接")},
-                                                         {"Level", S("1")},
-                                                         {"Catalog", S("模型")},
-                                                         {"Group", S("会话")},
-                                                         {"ClassName", S("Tfrm_sys_capture")},
-                                                         {"Hint", QString()}};
-    for (const auto& [child, text] : kChildren) AddTextChildNode(a, S(child), text);
+    for (const QString& own : {u"Attribute"_s, u"Descr"_s, u"ModifyHistories"_s}) root.RemoveAll(own);
+    const QString name = Join({r.Value("sFunction"), S("-交接-"), r.Value("sCaption")}).toString();
+    TVelXmlNode& a = root.Add(u"Attribute"_s);
+    const std::pair<QString, QString> kChildren[] = {{u"System"_s, r.Text("sSystem")},
+                                                     {u"Function"_s, name},
+                                                     {u"Caption"_s, QString(name).replace(QLatin1Char('-'), QLatin1Char('\\'))},
+                                                     {u"Kind"_s, u"数据交接"_s},
+                                                     {u"Level"_s, u"1"_s},
+                                                     {u"Catalog"_s, u"模型"_s},
+                                                     {u"Group"_s, u"会话"_s},
+                                                     {u"ClassName"_s, u"Tfrm_sys_capture"_s},
+                                                     {u"Hint"_s, QString()}};
+    for (const auto& [child, text] : kChildren) a.AddText(child, text);
     AddDescription(root);
-    if (root.firstChildElement(S("Buttons")).isNull()) Add(root, "Buttons");
-    QDomElement mappings = Add(root, "Mappings");
-    SetAttrs(mappings, Captures, {{"TargetFunction", "sFunction"}, {"TargetAction", "sAction"}});
+    if (!root.FirstChild(u"Buttons")) root.Add(u"Buttons"_s);
+    TVelXmlNode& mappings = root.Add(u"Mappings"_s);
+    SetAttrs(mappings, r, {{u"TargetFunction"_s, "sFunction"}, {u"TargetAction"_s, "sAction"}});
     // A field named again keeps the source of its first line.
     QHash<QString, QString> first;
-    for (const QString& line : Text(Captures, "sMapping").split(QRegularExpression(S("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
+    for (const QString& line : r.Text("sMapping").split(QRegularExpression(S("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
       const auto [field, source] = SplitPair(line);
       if (!first.contains(field)) first.insert(field, source);
-      QDomElement m = Add(mappings, "Mapping");
-      m.setAttribute(S("FieldName"), field);
-      m.setAttribute(S("Source"), first.value(field));
+      TVelXmlNode& m = mappings.Add(u"Mapping"_s);
+      m.SetAttribute(u"FieldName"_s, field);
+      m.SetAttribute(u"Source"_s, first.value(field));
     }
     TVelRecordsetPtr logic;
     const QString sql = S(" SELECT   '查询' as sAction, sType, sIf, sParameter, sMSSQLParameter, sMessage, sLevel, sEnabled  "
                           "FROM     sys_logic    WHERE    sFunction = ") +
-                        VelSqlLiteral(Text(Captures, "sSrcFunction")) + S(" AND      sAction   = ") +
-                        VelSqlLiteral(Text(Captures, "sSrcLogic")) + S(" ORDER BY sOrder");
+                        VelSqlLiteral(r.Text("sSrcFunction")) + S(" AND      sAction   = ") +
+                        VelSqlLiteral(r.Text("sSrcLogic")) + S(" ORDER BY sOrder");
     if (!QueryBySQL(sql, logic)) return;
     WriteLogics(root, *logic);
-    VelSortHandOverSections(doc);
-    SaveDocument(doc, HandOverFileName(Value(Captures, "sCaption"), index));
+    VelSortHandOverSections(root);
+    SaveDocument(*doc, HandOverFileName(r.Value("sCaption"), r.Row));
   }
 }
 
-void VelSortHandOverSections(QDomDocument& Document) {
-  static const char* const kOrder[] = {"Descr",     "ModifyHistories", "Attribute", "Datas", "Buttons",
-                                       "Nodes",     "Hyperlinks",      "Sessions",  "Grids", "Parameters",
-                                       "Relations", "Mappings",        "Logics"};
-  QDomElement root = Document.documentElement();
-  QList<QDomElement> named;
-  for (const char* name : kOrder) {
-    QDomElement e = root.firstChildElement(S(name));
-    if (e.isNull()) continue;
-    root.removeChild(e);
-    named << e;
+void VelSortHandOverSections(TVelXmlNode& Root) {
+  static const QString kOrder[] = {u"Descr"_s,     u"ModifyHistories"_s, u"Attribute"_s, u"Datas"_s, u"Buttons"_s,
+                                   u"Nodes"_s,     u"Hyperlinks"_s,      u"Sessions"_s,  u"Grids"_s, u"Parameters"_s,
+                                   u"Relations"_s, u"Mappings"_s,        u"Logics"_s};
+  auto indexOf = [&](auto&& matches, bool last) -> qsizetype {
+    const auto& c = Root.Children();
+    for (size_t k = 0; k < c.size(); ++k) {
+      const size_t i = last ? c.size() - 1 - k : k;
+      if (matches(*c[i])) return qsizetype(i);
+    }
+    return -1;
+  };
+  std::vector<std::unique_ptr<TVelXmlNode>> named;
+  for (const QString& name : kOrder) {
+    const qsizetype i = indexOf([&](const TVelXmlNode& n) { return n.IsElement(name); }, false);
+    if (i >= 0) named.push_back(Root.TakeAt(size_t(i)));
   }
-  QList<QDomElement> rest;
-  for (QDomElement e = root.lastChildElement(); !e.isNull(); e = root.lastChildElement()) {
-    root.removeChild(e);
-    rest << e;
-  }
-  for (const QDomElement& e : named) root.appendChild(e);
-  for (const QDomElement& e : rest) root.appendChild(e);
+  std::vector<std::unique_ptr<TVelXmlNode>> rest;
+  const auto isElement = [](const TVelXmlNode& n) { return n.Kind() == TVelXmlNode::TKind::Element; };
+  for (qsizetype i = indexOf(isElement, true); i >= 0; i = indexOf(isElement, true)) rest.push_back(Root.TakeAt(size_t(i)));
+  for (auto& e : named) Root.Append(std::move(e));
+  for (auto& e : rest) Root.Append(std::move(e));
 }

@@ -11,14 +11,14 @@
 //   converter.Convert("销售管理-销售订单", folder + "/功能设计-0001-销售管理-销售订单.txt");
 #include "core/VelParameters.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
-class QDomDocument;
-class QDomElement;
 class TVelRecordset;
+class TVelXmlNode;
 using TVelRecordsetPtr = std::shared_ptr<TVelRecordset>;
 
 class TVelScriptConverter {
@@ -42,35 +42,35 @@ public:
   virtual void Convert(const QString& FunctionName, const QString& OutputFileName);
 
 private:
-  TVelRecordsetPtr OpenDesignRecordset(const QString& Name) const;
+  // A fresh recordset (its own cursor) of the design entry Name; the entry
+  // is read from the design result once per conversion, and its rows stay
+  // unchanged until the conversion ends (the document borrows their text).
+  TVelRecordsetPtr OpenDesignRecordset(const QString& Name);
   void LoadLookups(TVelRecordset& Lookups);
-  void WriteAttribute(QDomElement Root, TVelRecordset& Functions);
-  static void ReplaceSection(QDomElement Target, const QDomElement& Source, const QString& Name);
-  void MergeExistingScript(QDomElement Root);
+  void WriteAttribute(TVelXmlNode& Root, TVelRecordset& Functions);
+  void MergeExistingScript(TVelXmlNode& Root);
 
   QStringList KeyFields();
-  void WriteDatas(QDomElement Root, TVelRecordset& Data, TVelRecordset& Elements);
-  void WriteSession(QDomElement Sessions, TVelRecordset& Elements, bool RecordForm);
-  void WriteLookup(QDomElement Item, const QString& FieldName) const;
-  void WriteGrids(QDomElement Root, TVelRecordset& Elements);
-  void WriteStatistics(QDomElement Root, TVelRecordset& Elements);
+  void WriteDatas(TVelXmlNode& Root, TVelRecordset& Data, TVelRecordset& Elements);
+  void WriteSession(TVelXmlNode& Sessions, TVelRecordset& Elements, bool RecordForm);
+  void WriteLookup(TVelXmlNode& Item, QStringView FieldName) const;
+  void WriteGrids(TVelXmlNode& Root, TVelRecordset& Elements);
+  void WriteStatistics(TVelXmlNode& Root, TVelRecordset& Elements);
 
-  void WriteButtons(QDomElement Root, TVelRecordset& Buttons);
-  void WriteNodes(QDomElement Root, TVelRecordset& Nodes);
-  void WriteHyperlinks(QDomElement Root, TVelRecordset& Hyperlinks);
-  void WriteReports(QDomElement Root, TVelRecordset& Buttons);
+  void WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons);
+  void WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes);
+  void WriteHyperlinks(TVelXmlNode& Root, TVelRecordset& Hyperlinks);
+  void WriteReports(TVelXmlNode& Root, TVelRecordset& Buttons);
 
-  void WriteTraces(QDomElement Root, TVelRecordset& Traces, TVelRecordset& Relations);
-  void WriteParameters(QDomElement Root, TVelRecordset& Parameters);
-  void WriteRelations(QDomElement Root, TVelRecordset& Relations);
-  static void WriteLogics(QDomElement Root, TVelRecordset& Logics);
+  void WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, TVelRecordset& Relations);
+  void WriteParameters(TVelXmlNode& Root, TVelRecordset& Parameters);
+  void WriteRelations(TVelXmlNode& Root, TVelRecordset& Relations);
+  static void WriteLogics(TVelXmlNode& Root, TVelRecordset& Logics);
 
-  void WriteHandOverNodes(QDomElement Root, TVelRecordset& Buttons);
+  void WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& Buttons);
   void WriteHandOverFunctions(TVelRecordset& Captures);
   QString HandOverFileName(const QVariant& Caption, int Index) const;
 
-  // Every occurrence of the master table's name in Text as "$MasterTable".
-  QString Substituted(const QString& Text) const;
   // A query through the query object; false when it failed.
   bool QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result);
 
@@ -84,8 +84,12 @@ private:
   QString FProgramFolder;
   // The lookup table: one (field, "function/condition/mappings") line each.
   QList<QPair<QString, QString>> FLookups;
+  // The design entries read by the current (or last) conversion; they are
+  // let go at the end of the next one.
+  QHash<QString, TVelRecordsetPtr> FDesign;
 };
 
-// The top-level sections of a hand-over script put in their fixed order;
-// the other top-level elements follow, the last one first.
-void VelSortHandOverSections(QDomDocument& Document);
+// The sections of a hand-over script (the children of its root element
+// Root) put in their fixed order; the other elements follow, the last one
+// first.
+void VelSortHandOverSections(TVelXmlNode& Root);

@@ -7,6 +7,7 @@
 #include "core/VelParameters.h"
 #include "core/utl_public.h"
 #include "devtools/VelScriptConverter.h"
+#include "devtools/VelXmlTree.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QDir>
@@ -513,9 +514,10 @@ TEST_F(ScriptConverterTest, HandOverFileNames) {
 TEST(HandOverSections, SortedInTheFixedOrder) {
   QDomDocument doc;
   ASSERT_TRUE(doc.setContent(QStringLiteral("<F><Logics/><Z/><Attribute/><Y/><Descr/><Logics/><Buttons/></F>")));
-  VelSortHandOverSections(doc);
+  const std::unique_ptr<TVelXmlNode> root = VelXmlTreeFromDom(doc.documentElement());
+  VelSortHandOverSections(*root);
   QStringList names;
-  for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) names << e.tagName();
+  for (const auto& e : root->Children()) names << e->Name();
   EXPECT_EQ(names.join(QLatin1Char(',')), U("Descr,Attribute,Buttons,Logics,Logics,Y,Z"));
 }
 
