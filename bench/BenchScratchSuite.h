@@ -39,10 +39,13 @@ struct TVelBenchScratchSuite {
   }
 
   // Populate adds the benchmark's tables and rows on a connection of its own.
+  // MoreSeeds (paths under SourceDir) come after the template and demo
+  // seeds: "/data/demo/company.json" gives the demo company, say.
   TVelBenchScratchSuite(bool pg, const QString& SourceDir, const QString& DatabasePrefix,
-                        const std::function<void(TVelConnection&)>& Populate) {
+                        const std::function<void(TVelConnection&)>& Populate, const QStringList& MoreSeeds = {}) {
     VelPinLocalTimeZone();  // as velmor-server does at start
-    const QStringList seeds{SourceDir + "/data/suite/template.json", SourceDir + "/data/suite/demo.json"};
+    QStringList seeds{SourceDir + "/data/suite/template.json", SourceDir + "/data/suite/demo.json"};
+    for (const QString& more : MoreSeeds) seeds << SourceDir + more;
     info.Name = QString::fromUtf8("基准帐套");
     if (!pg) {
       const QString file = dir.filePath("bench.mdb");

@@ -3714,7 +3714,8 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
 }
 
 // 零售管理 → 批发销售 → 收款 as demo: PF-0001 owes 150.00 (the server's
-// sum of its lines); 现金 150, 确定[Y]: "收款成功。"; a second 收款 of it:
+// sum of its lines); 销售人员 刘洋 is found by the box's button; 现金 150,
+// 确定[Y]: "收款成功。"; a second 收款 of it:
 // "当前单据已经完成收款。".
 TEST_P(DemoWalk, ASaleVoucherIsPaidOnce) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "零售管理\\批发销售");
@@ -3729,6 +3730,10 @@ TEST_P(DemoWalk, ASaleVoucherIsPaidOnce) {
     EXPECT_EQ(d->windowTitle(), WU("收款"));
     EXPECT_EQ(d->flt_mAmt->text().toDouble(), 150.0);
     EXPECT_FALSE(d->flt_mPayByCard->isEnabled());
+    // The salesman box looks up in the function 批发销售's record form names.
+    d->edt_sSalesman->setText(WU("刘洋"));
+    d->btn_sSalesman->click();
+    EXPECT_EQ(d->lbl_sSalesman->text(), WU("刘洋"));
     d->flt_mPayByCash->setText(WU("150"));
     d->UpdateOkButton();
     d->OkClick();

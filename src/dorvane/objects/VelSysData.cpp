@@ -298,17 +298,18 @@ QVector<TVelLengthRule> LengthRules(TVelCallContext& c, const QString& table) {
   });
 }
 
-// Texts no longer than their elements' designed lengths, whoever sends
-// them: the same message the client's accessor gives.
+// A text no longer than its element's designed length, whoever sends it:
+// the same message the client's accessor gives.
+void CheckLength(const TVelLengthRule& rule, const QVariant& value) {
+  const QString text = value.toString();
+  if (text.size() > rule.Max)
+    throw EVelError(S("当前字符串的长度为 %1, 超过字段 %2(%3) 的最大长度 %4").arg(text.size()).arg(rule.Caption, rule.Field).arg(rule.Max));
+}
+
 void CheckLengths(const QVector<TVelLengthRule>& rules, const QStringList& names, const QVariantList& values) {
-  for (const TVelLengthRule& rule : rules) {
-    for (int i = 0; i < names.size(); ++i) {
-      if (names[i].compare(rule.Field, Qt::CaseInsensitive) != 0) continue;
-      const QString text = values[i].toString();
-      if (text.size() > rule.Max)
-        throw EVelError(S("当前字符串的长度为 %1, 超过字段 %2(%3) 的最大长度 %4").arg(text.size()).arg(rule.Caption, rule.Field).arg(rule.Max));
-    }
-  }
+  for (const TVelLengthRule& rule : rules)
+    for (int i = 0; i < names.size(); ++i)
+      if (names[i].compare(rule.Field, Qt::CaseInsensitive) == 0) CheckLength(rule, values[i]);
 }
 
 void RequireDesignedLengths(TVelCallContext& c, const QString& table, const QStringList& names, const QVariantList& values) {
@@ -988,7 +989,8 @@ TVelColumnValues VelSessionValues(TVelCallContext& c) {
   };
 }
 
-TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols) : FC(c), FCols(cols) {
+TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols, const QHash<QString, QVariant>& ServerValues)
+    : FC(c), FCols(cols) {
   using namespace VelSysDataImpl;
   // The suite's own tables number their rows themselves (other code adds
   // rows to them without an id); designed business tables get the next id
@@ -1042,7 +1044,10 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
       slot.Value = c.User.UserName;
     } else if (VelDataTables::IsServerColumn(name)) {
       const auto kind = serverValues.constFind(name.toCaseFolded());
-      if (kind != serverValues.constEnd()) slot.Value = serverValue(kind.value());
+      if (const auto decided = ServerValues.constFind(name.toLower()); decided != ServerValues.constEnd())
+        slot.Value = decided.value();
+      else if (kind != serverValues.constEnd())
+        slot.Value = serverValue(kind.value());
       if (VarIsEmpty(slot.Value)) continue;
       slot.Kind = TSlot::skServer;
     }
@@ -1051,7 +1056,14 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     marks << S("?");
   }
   FInsert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
+  // A row the database numbers takes an order number given in its insert.
+  if (FByDatabase && cols.Has(S("orderno")))
+    FInsertOrdered = S("INSERT INTO %1 (%2, orderno) VALUES (%3, ?)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
   FRules = LengthRules(c, cols.Table);
+  // Each rule against the values it governs, found once for every row.
+  for (int r = 0; r < FRules.size(); ++r)
+    for (int i = 0; i < FNames.size(); ++i)
+      if (FNames[i].compare(FRules[r].Field, Qt::CaseInsensitive) == 0) FRuleSlots.push_back({r, i});
   FKeys = UniqueKeys(c, cols.Table);
   FWriter = VelModuleOperations::Writer(cols.Table);
 }
@@ -1087,7 +1099,7 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, 
       }
     }
   }
-  CheckLengths(FRules, FNames, values);
+  for (const auto& [r, i] : std::as_const(FRuleSlots)) CheckLength(FRules[r], values[i]);
   // The table's writer first: it may name a repeat in its own words or
   // replace the row the new one repeats.
   if (FWriter.Before) FWriter.Before(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, 0});
@@ -1098,11 +1110,15 @@ qint64 TVelRecordInserter::Insert(const TVelColumnValues& sent, qint64 orderno, 
       *Stored = FC.Query(FInsert + S(" RETURNING ") + VelDataTables::PrefixedSelectList(FCols), values);
     else
       FC.Exec(FInsert, values);
+  } else if (orderno > 0 && !FInsertOrdered.isEmpty()) {
+    TVelRecordsetPtr stored = FC.Query(FInsertOrdered + S(" RETURNING rid"), values << orderno);
+    stored->First();
+    rid = stored->AsInteger(0);
   } else {
     TVelRecordsetPtr stored = FC.Query(FInsert + S(" RETURNING rid"), values);
     stored->First();
     rid = stored->AsInteger(0);
-    if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {orderno > 0 ? orderno : rid, rid});
+    if (FCols.Has(S("orderno"))) FC.Exec(S("UPDATE %1 SET orderno = ? WHERE rid = ?").arg(FCols.Table), {rid, rid});
   }
   if (FWriter.After) FWriter.After(FC, TVelTableWrite{TVelWriteKind::wkInsert, FCols.Table, rid});
   return rid;

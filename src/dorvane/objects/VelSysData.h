@@ -123,7 +123,10 @@ TVelColumnValues VelSessionValues(TVelCallContext& c);
 // change is worked out once, so many rows cost one statement each.
 class TVelRecordInserter {
 public:
-  TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols);
+  // ServerValues (by lower-case column name) replace what the server would
+  // write into those of its columns: for module code that decides them
+  // itself (the sheet of a booked sale, say), never for a caller's values.
+  TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols, const QHash<QString, QVariant>& ServerValues = {});
   // Takes the ids of that many rows in one counter step.
   void Reserve(int rows);
   // Answers the new rid; orderno 0 is the rid itself. With Stored, the
@@ -143,8 +146,9 @@ private:
   bool FByDatabase = false;
   QVector<TSlot> FSlots;
   QStringList FNames;
-  QString FInsert;
+  QString FInsert, FInsertOrdered;
   QVector<TVelLengthRule> FRules;
+  QVector<std::pair<int, int>> FRuleSlots;  // (rule, value position), in the rules' order
   QVector<QStringList> FKeys;
   qint64 FNext = 0, FEnd = 0;  // reserved ids [FNext, FEnd)
   TVelTableWriter FWriter;      // a module's writer of the table

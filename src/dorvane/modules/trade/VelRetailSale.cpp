@@ -13,6 +13,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace VelRetailSaleImpl {
 
@@ -55,10 +57,10 @@ public:
   }
   int Count() const { return FRows->RecordCount(); }
   bool Has(const QString& name) const { return FFields.contains(name.toLower()); }
-  QVariant Value(int row, const QString& name) const {
-    const int at = FFields.value(name.toLower(), -1);
-    return at < 0 ? QVariant() : FRows->ValueAt(row, at);
-  }
+  // The position of a field, -1 when none.
+  int Field(const QString& name) const { return FFields.value(name.toLower(), -1); }
+  QVariant ValueAt(int row, int field) const { return field < 0 ? QVariant() : FRows->ValueAt(row, field); }
+  QVariant Value(int row, const QString& name) const { return ValueAt(row, Field(name)); }
 
 private:
   TVelRecordsetPtr FRows;
@@ -92,26 +94,86 @@ TLine WorkOut(const TSentLines& rows, int i) {
   return l;
 }
 
-// The worked-out columns of a line, by lower-case column name.
-QHash<QString, QVariant> WorkedColumns(const TLine& l) {
-  return {{S("nqty"), l.Qty.ToDouble()},          {S("nprice"), l.Price.ToDouble()}, {S("ndiscount"), l.Discount.ToDouble()},
-          {S("nactualprice"), l.ActualPrice.ToDouble()}, {S("mamt"), l.Amt.ToDouble()},    {S("mdiscountamt"), l.DiscountAmt.ToDouble()},
-          {S("mtotalamt"), l.TotalAmt.ToDouble()}};
+// The worked-out columns of a line, in the order of Worked().
+const char* const kWorkedColumns[] = {"nqty", "nprice", "ndiscount", "nactualprice", "mamt", "mdiscountamt", "mtotalamt"};
+
+QVariant Worked(const TLine& l, int column) {
+  const TVelDecimal* amounts[] = {&l.Qty, &l.Price, &l.Discount, &l.ActualPrice, &l.Amt, &l.DiscountAmt, &l.TotalAmt};
+  return amounts[column]->ToDouble();
 }
+
+// The values of a booked line's columns, each column's source found once
+// for every line: Decided (lower-case names) first, then the worked-out
+// amounts, then the line's own columns, then Head when given.
+class TBookedColumns {
+public:
+  TBookedColumns(const TVelTableColumns& cols, const QHash<QString, QVariant>& Decided, const TSentLines& Rows, const TVelParameters* Head)
+      : FRows(Rows) {
+    for (const TVelTableColumn& col : cols.Columns) {
+      const QString name = col.Name.toLower();
+      TSource source;
+      if (auto it = Decided.constFind(name); it != Decided.constEnd()) {
+        source = {TSource::skValue, it.value(), -1};
+      } else if (const int w = WorkedIndex(name); w >= 0) {
+        source = {TSource::skWorked, {}, w};
+      } else if (kLineColumns.contains(name) && Rows.Has(name)) {
+        source = {TSource::skLine, {}, Rows.Field(name)};
+      } else if (Head && Head->Exists(col.Name)) {
+        source = {TSource::skValue, Head->GetValue(col.Name), -1};
+      } else {
+        continue;
+      }
+      FSources.insert(col.Name, source);
+    }
+  }
+  // The values of the sent line Row, worked out as Line.
+  TVelColumnValues Of(int Row, const TLine& Line) const {
+    return [this, Row, &Line](const TVelTableColumn& col) -> std::optional<QVariant> {
+      const auto it = FSources.constFind(col.Name);
+      if (it == FSources.constEnd()) return std::nullopt;
+      switch (it->Kind) {
+        case TSource::skValue: return it->Value;
+        case TSource::skWorked: return Worked(Line, it->At);
+        case TSource::skLine: return FRows.ValueAt(Row, it->At);
+      }
+      return std::nullopt;
+    };
+  }
+
+private:
+  struct TSource {
+    enum { skValue, skWorked, skLine } Kind = skValue;
+    QVariant Value;
+    int At = -1;
+  };
+  static int WorkedIndex(const QString& name) {
+    for (int i = 0; i < int(std::size(kWorkedColumns)); ++i)
+      if (name == QLatin1String(kWorkedColumns[i])) return i;
+    return -1;
+  }
+  const TSentLines& FRows;
+  QHash<QString, TSource> FSources;  // by the column's name as the table spells it
+};
 
 // The seven means of payment, in the order the till sends them.
 const char* const kMeans[] = {"mPayByCash", "mPayByBank", "mPayByCard", "mPayByCheque", "mPayByCoupon", "mPayByCredit", "mTrunc"};
 
 struct TCard {
   bool Found = false;
+  bool Blacklisted = false;
   qint64 Rid = 0;
   QString CardNo, ChipNo, Type, Valid, VipCode;
 };
 
+// The card of that number, with whether the blacklist names it (by its chip
+// or its number).
 TCard ReadCard(TVelCallContext& c, const QString& cardNo) {
   TCard card;
   if (cardNo.isEmpty()) return card;
-  TVelRecordsetPtr rs = c.Query(S("SELECT rid, sCardNo, sVipCardNo, sType, sValidFlag, sVipCode FROM vip_card WHERE lower(sCardNo) = lower(?)"),
+  TVelRecordsetPtr rs = c.Query(S("SELECT k.rid, k.sCardNo, k.sVipCardNo, k.sType, k.sValidFlag, k.sVipCode, "
+                                  "CASE WHEN EXISTS (SELECT 1 FROM vip_blacklist b WHERE (b.sVipCardNo <> '' AND b.sVipCardNo = k.sVipCardNo) "
+                                  "OR lower(b.sCardNo) = lower(k.sCardNo)) THEN 1 ELSE 0 END "
+                                  "FROM vip_card k WHERE lower(k.sCardNo) = lower(?)"),
                                 {cardNo});
   rs->First();
   if (rs->Eof()) return card;
@@ -122,40 +184,60 @@ TCard ReadCard(TVelCallContext& c, const QString& cardNo) {
   card.Type = rs->AsString(3).trimmed();
   card.Valid = rs->AsString(4).trimmed();
   card.VipCode = rs->AsString(5).trimmed();
+  card.Blacklisted = rs->AsInteger(6) != 0;
   return card;
 }
 
-bool IsBlacklisted(TVelCallContext& c, const TCard& card) {
-  return !c.Query(S("SELECT 1 FROM vip_blacklist WHERE (sVipCardNo <> '' AND sVipCardNo = ?) OR lower(sCardNo) = lower(?)"),
-                  {card.ChipNo, card.CardNo})
-              ->IsEmpty();
+// The card's account after a change: (mCardRemain, nCredits).
+using TCardAccount = std::pair<QVariant, QVariant>;
+
+// A change of the card's account, answering the account after it (nothing
+// when no row changed).
+std::optional<TCardAccount> ChangeCard(TVelCallContext& c, const QString& Set, const QString& Where, const QVariantList& Params) {
+  TVelRecordsetPtr rs = c.Query(S("UPDATE vip_card SET %1 WHERE %2 RETURNING mCardRemain, nCredits").arg(Set, Where), Params);
+  rs->First();
+  if (rs->Eof()) return std::nullopt;
+  return TCardAccount{rs->Value(0), rs->Value(1)};
 }
 
-// A row of the card's log with the account's figures after the change.
-void LogCard(TVelCallContext& c, const TCard& card, const QString& kind, TVelDecimal amt, TVelDecimal credits, const QString& refno) {
-  TVelRecordsetPtr rs = c.Query(S("SELECT mCardRemain, nCredits FROM vip_card WHERE rid = ?"), {card.Rid});
-  rs->First();
-  const TVelTableColumns cols = VelDataTables::Columns(c, S("vip_card_log"));
-  TVelRecordInserter inserter(c, cols);
-  const QVariantMap values{{S("sCardNo"), card.CardNo},     {S("sVipCardNo"), card.ChipNo},       {S("sVipCode"), card.VipCode},
-                           {S("dTrxDate"), Today()},        {S("sKind"), kind},                   {S("mAmt"), amt.ToDouble()},
-                           {S("nCredits"), credits.ToDouble()}, {S("mCardRemain"), rs->Value(0)}, {S("nCreditsRemain"), rs->Value(1)},
-                           {S("sRefno"), refno},            {S("sPerson"), c.User.UserName}};
-  inserter.Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-      if (it.key().compare(col.Name, Qt::CaseInsensitive) == 0) return it.value();
-    return std::nullopt;
-  });
-}
+// The rows of the card's log one call writes, through one row writer.
+class TCardLog {
+public:
+  TCardLog(TVelCallContext& c, const TCard& card) : FC(c), FCard(card) {}
+  // A row with the account's figures after the change.
+  void Add(const QString& kind, TVelDecimal amt, TVelDecimal credits, const QString& refno, const TCardAccount& after) {
+    if (!FInserter) FInserter.emplace(FC, VelDataTables::Columns(FC, S("vip_card_log")));
+    const QHash<QString, QVariant> values{{S("scardno"), FCard.CardNo},       {S("svipcardno"), FCard.ChipNo},   {S("svipcode"), FCard.VipCode},
+                                          {S("dtrxdate"), Today()},           {S("skind"), kind},                {S("mamt"), amt.ToDouble()},
+                                          {S("ncredits"), credits.ToDouble()}, {S("mcardremain"), after.first}, {S("ncreditsremain"), after.second},
+                                          {S("srefno"), refno},               {S("sperson"), FC.User.UserName}};
+    FInserter->Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
+      const auto it = values.constFind(col.Name.toLower());
+      if (it == values.constEnd()) return std::nullopt;
+      return it.value();
+    });
+  }
+
+private:
+  TVelCallContext& FC;
+  const TCard& FCard;
+  std::optional<TVelRecordInserter> FInserter;
+};
 
 // Takes amt from the card's balance only while the balance holds it: one
 // statement, so two sales at once cannot both spend the same money.
-void DebitCard(TVelCallContext& c, const TCard& card, TVelDecimal amt) {
+TCardAccount DebitCard(TVelCallContext& c, const TCard& card, TVelDecimal amt) {
   const QString remain = c.IsPostgreSQL() ? S("CAST(ROUND(CAST(mCardRemain - ? AS NUMERIC), 2) AS DOUBLE PRECISION)")
                                           : S("ROUND(mCardRemain - ?, 2)");
-  const int taken = c.Exec(S("UPDATE vip_card SET mCardRemain = %1 WHERE rid = ? AND mCardRemain >= ?").arg(remain),
-                           {amt.ToDouble(), card.Rid, (amt - TVelDecimal::FromRaw(5000)).ToDouble()});
-  if (taken == 0) throw EVelError(S("会员卡余额不足。"));
+  const std::optional<TCardAccount> after = ChangeCard(c, S("mCardRemain = %1").arg(remain), S("rid = ? AND mCardRemain >= ?"),
+                                                       {amt.ToDouble(), card.Rid, (amt - TVelDecimal::FromRaw(5000)).ToDouble()});
+  if (!after) throw EVelError(S("会员卡余额不足。"));
+  return *after;
+}
+
+// Moves the card's credits by n; the account after.
+TCardAccount AddCredits(TVelCallContext& c, const TCard& card, qint64 n) {
+  return ChangeCard(c, S("nCredits = nCredits + ?"), S("rid = ?"), {n, card.Rid}).value_or(TCardAccount{});
 }
 
 // The vid of the sale: a new one, or the suspended sale sent, locked and
@@ -232,15 +314,15 @@ void Pay(TVelCallContext& c) {
   // is not blacklisted; a valid card earns credits on what was not paid by
   // card, coupon or rounding off.
   const TCard card = ReadCard(c, c.SessionText(S("sCardNo")).trimmed());
-  const bool usable = card.Found && card.Valid != S("否") && !IsBlacklisted(c, card);
+  const bool usable = card.Found && card.Valid != S("否") && !card.Blacklisted;
+  TCardLog log(c, card);
   const TVelDecimal byCard = pay.value(S("mPayByCard"));
   if (!byCard.IsZero()) {
     if (!card.Found || card.Valid == S("否"))
       throw EVelError(S("会员卡“%1”不存在或已经注销。").arg(c.SessionText(S("sCardNo")).trimmed()));
     if (card.Type != S("储值卡")) throw EVelError(S("会员卡“%1”不是储值卡，不能用卡付款。").arg(card.CardNo));
     if (!usable) throw EVelError(S("该会员卡已被列入会员卡黑名单，无法使用。"));
-    DebitCard(c, card, byCard);
-    LogCard(c, card, S("消费"), -byCard, {}, vocno);
+    log.Add(S("消费"), -byCard, {}, vocno, DebitCard(c, card, byCard));
   }
   qint64 credits = 0;
   if (usable) {
@@ -248,12 +330,10 @@ void Pay(TVelCallContext& c) {
     const TVelDecimal rate = rateText.isEmpty() ? TVelDecimal::FromInt(1) : Number(rateText);
     const TVelDecimal base = due - byCard - pay.value(S("mPayByCoupon")) - pay.value(S("mTrunc"));
     credits = qint64(std::floor((base * rate).ToDouble() + 1e-9));
-    if (credits > 0) {
-      c.Exec(S("UPDATE vip_card SET nCredits = nCredits + ? WHERE rid = ?"), {credits, card.Rid});
-      LogCard(c, card, S("积分"), {}, TVelDecimal::FromInt(credits), vocno);
-    } else {
+    if (credits > 0)
+      log.Add(S("积分"), {}, TVelDecimal::FromInt(credits), vocno, AddCredits(c, card, credits));
+    else
       credits = 0;
-    }
   }
 
   // The head's values on every line, the server's own where it decides.
@@ -272,36 +352,25 @@ void Pay(TVelCallContext& c) {
   for (auto it = decided.cbegin(); it != decided.cend(); ++it) decidedByName.insert(it.key().toLower(), it.value());
 
   const TBookingGuard booking;
-  TVelRecordInserter inserter(c, cols);
+  const TBookedColumns booked(cols, decidedByName, rows, &head);
+  TVelRecordInserter inserter(c, cols, {{S("hsheet"), S("销售送货")}});
   inserter.Reserve(int(lines.size()));
+  VelStockLedger::TVelStockIssues issues(c);
+  issues.Reserve(int(lines.size()));
+  // The line's goods columns the issue takes, by their place in the lines.
+  QVector<std::pair<QString, int>> goods;
+  for (const char* f : {"sitemcode", "sitemname", "sitemspec", "sitemtype", "sitemuom", "srotno", "sserialno"}) goods.push_back({S(f), rows.Field(S(f))});
   for (int i = 0; i < lines.size(); ++i) {
     const TLine& l = lines[i];
-    const QHash<QString, QVariant> worked = WorkedColumns(l);
-    inserter.Insert(
-        [&](const TVelTableColumn& col) -> std::optional<QVariant> {
-          const QString name = col.Name.toLower();
-          if (auto it = decidedByName.constFind(name); it != decidedByName.constEnd()) return it.value();
-          if (auto it = worked.constFind(name); it != worked.constEnd()) return it.value();
-          if (kLineColumns.contains(name) && rows.Has(name)) return rows.Value(i, name);
-          if (head.Exists(col.Name)) return head.GetValue(col.Name);
-          return std::nullopt;
-        },
-        i + 1);
+    inserter.Insert(booked.Of(i, l), i + 1);
 
     // The line leaves the store's stock: from its lot, else the oldest lots.
-    TVelParameters issue;
-    for (const char* f : {"sItemCode", "sItemName", "sItemSpec", "sItemType", "sItemUom", "sRotno", "sSerialNo"})
-      issue.SetValue(S(f), rows.Value(i, S(f)).toString().trimmed());
-    issue.SetValue(S("sStore"), store);
-    issue.SetValue(S("sVocno"), vocno);
-    issue.SetValue(S("sRefno"), vocno);
-    issue.SetValue(S("sTrxMode"), S("零售"));
-    issue.SetValue(S("dTrxDate"), today);
-    issue.SetValue(S("nIssQty"), l.Qty.ToDouble());
-    issue.SetValue(S("nIssPrice"), l.ActualPrice.ToDouble());
-    VelStockLedger::Issue(c, issue);
+    QHash<QString, QVariant> issue{{S("sstore"), store},       {S("svocno"), vocno},   {S("srefno"), vocno},
+                                   {S("strxmode"), S("零售")}, {S("dtrxdate"), today}, {S("nissqty"), l.Qty.ToDouble()},
+                                   {S("nissprice"), l.ActualPrice.ToDouble()}};
+    for (const auto& [name, at] : std::as_const(goods)) issue.insert(name, rows.ValueAt(i, at).toString().trimmed());
+    issues.Issue(issue, i + 1);
   }
-  c.Exec(S("UPDATE csm_sale SET hSheet = ? WHERE vid = ?"), {S("销售送货"), vid});
   VelAddSessionDataDicValues(c, c.SessionText(S("会话信息.数据字典字符串")));
 
   c.Answer(c.Query(S("SELECT %1 FROM csm_sale WHERE vid = ? ORDER BY orderno, rid").arg(VelDataTables::PrefixedSelectList(cols)), {vid}));
@@ -515,34 +584,26 @@ void Return(TVelCallContext& c) {
   decided.insert(S("mreceivable"), listTotal.ToDouble());
 
   const TBookingGuard booking;
-  TVelRecordInserter inserter(c, cols);
+  const TBookedColumns booked(cols, decided, rows, nullptr);
+  TVelRecordInserter inserter(c, cols, {{S("hsheet"), S("销售退货")}});
   inserter.Reserve(int(lines.size()));
   for (int k = 0; k < lines.size(); ++k) {
     const TLine& l = lines[k];
     const int i = lineRows[k];
-    const QHash<QString, QVariant> worked = WorkedColumns(l);
-    inserter.Insert(
-        [&](const TVelTableColumn& col) -> std::optional<QVariant> {
-          const QString name = col.Name.toLower();
-          if (auto it = decided.constFind(name); it != decided.constEnd()) return it.value();
-          if (auto it = worked.constFind(name); it != worked.constEnd()) return it.value();
-          if (kLineColumns.contains(name) && rows.Has(name)) return rows.Value(i, name);
-          return std::nullopt;
-        },
-        k + 1);
+    inserter.Insert(booked.Of(i, l), k + 1);
     ReceiveBack(c, sold, rows.Value(i, S("sItemCode")).toString().trimmed(), l.Qty, vocno, today);
   }
-  c.Exec(S("UPDATE csm_sale SET hSheet = ? WHERE vid = ?"), {S("销售退货"), vid});
 
   // The card: a card refund goes back onto the account; the credits the
   // sale earned come off in proportion to the refund not paid to the card,
   // never more than the sale still holds nor below zero.
   qint64 change = 0;
   const TCard card = ReadCard(c, saleHead->AsString(0).trimmed());
+  TCardLog log(c, card);
   if (!byCard.IsZero()) {
     if (!card.Found || card.Valid == S("否")) throw EVelError(S("会员卡“%1”不存在或已经注销。").arg(saleHead->AsString(0).trimmed()));
-    c.Exec(S("UPDATE vip_card SET mCardRemain = mCardRemain + ? WHERE rid = ?"), {byCard.ToDouble(), card.Rid});
-    LogCard(c, card, S("退款"), byCard, {}, sold.Vocno);
+    log.Add(S("退款"), byCard, {}, sold.Vocno,
+            ChangeCard(c, S("mCardRemain = mCardRemain + ?"), S("rid = ?"), {byCard.ToDouble(), card.Rid}).value_or(TCardAccount{}));
   }
   if (card.Found) {
     const QString rateText = Param(c, S("零售管理"), S("积分比例"));
@@ -557,8 +618,7 @@ void Return(TVelCallContext& c) {
     const qint64 onCard = qint64(std::floor(now->Value(0).toDouble() + 1e-9));
     reverse = std::min({reverse, left, onCard});
     if (reverse > 0) {
-      c.Exec(S("UPDATE vip_card SET nCredits = nCredits - ? WHERE rid = ?"), {reverse, card.Rid});
-      LogCard(c, card, S("积分"), {}, -TVelDecimal::FromInt(reverse), sold.Vocno);
+      log.Add(S("积分"), {}, -TVelDecimal::FromInt(reverse), sold.Vocno, AddCredits(c, card, -reverse));
       change = -reverse;
     }
   }

@@ -8,6 +8,8 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <optional>
 
 namespace VelStockLedgerImpl {
 
@@ -52,8 +54,11 @@ TMovement Read(TVelCallContext& c, qint64 rid) {
   return m;
 }
 
-void CheckOpen(TVelCallContext& c, const TMovement& m) {
-  const QString closed = Param(c, "关帐日期").left(10);
+QString ClosedUntil(TVelCallContext& c) { return Param(c, "关帐日期").left(10); }
+
+// Closed: the closing date (read when the caller has not).
+void CheckOpen(TVelCallContext& c, const TMovement& m, const std::optional<QString>& Closed = {}) {
+  const QString closed = Closed ? *Closed : ClosedUntil(c);
   if (!closed.isEmpty() && !m.Date.isEmpty() && m.Date <= closed)
     throw EVelError(QStringLiteral("库存已关帐至 %1，不能写入 %2 的库存记录。").arg(closed, m.Date));
 }
@@ -79,13 +84,16 @@ QString AddedQty(TVelCallContext& c) {
                           : QStringLiteral("ROUND(nQty + ?, 4)");
 }
 
+bool NegativeAllowed(TVelCallContext& c) { return Param(c, "允许负库存") == QStringLiteral("是"); }
+
 // Moves the balance of the movement's key by delta. A receipt dates the
-// lot when it is the earliest one there.
-void Adjust(TVelCallContext& c, const TMovement& key, TVelDecimal delta, bool receipt, qint64 rid) {
+// lot when it is the earliest one there. Negative: whether stock may go
+// below zero (read when the caller has not).
+void Adjust(TVelCallContext& c, const TMovement& key, TVelDecimal delta, bool receipt, qint64 rid, std::optional<bool> Negative = {}) {
   if (delta.IsZero()) return;
   const QVariantList keys{key.Store, key.Item, key.Rotno};
   const QString where = QString::fromLatin1(kKeyWhere);
-  if (delta.IsNegative() && Param(c, "允许负库存") != QStringLiteral("是")) {
+  if (delta.IsNegative() && !(Negative ? *Negative : NegativeAllowed(c))) {
     const TVelDecimal need = -delta;
     // Half the last kept place below what is needed still counts as enough:
     // the stored double of a balance kept to 4 decimals.
@@ -144,8 +152,11 @@ void Before(TVelCallContext& c, const TVelTableWrite& write) {
   tOldMovements.insert(write.Rid, old);
 }
 
+// Set while TVelStockIssues writes its rows: it moves their balances itself.
+thread_local int tIssuing = 0;
+
 void After(TVelCallContext& c, const TVelTableWrite& write) {
-  if (write.Kind == TVelWriteKind::wkDelete) return;
+  if (write.Kind == TVelWriteKind::wkDelete || (tIssuing > 0 && write.Kind == TVelWriteKind::wkInsert)) return;
   const TMovement old = write.Kind == TVelWriteKind::wkUpdate ? tOldMovements.take(write.Rid) : TMovement{};
   RoundStored(c, write.Rid);
   const TMovement now = Read(c, write.Rid);
@@ -219,19 +230,59 @@ QVector<TLot> NamedLot(TVelCallContext& c, const QString& store, const QString& 
   return lots;
 }
 
-// The issue rows of Values (store, item, quantity > 0, optionally a lot):
-// from the lot named, else from the item's lots oldest first.
-QList<qint64> Issue(TVelCallContext& c, const TVelTableColumns& cols, TVelParameters& values) {
-  const QString store = values.GetValue(QStringLiteral("sStore")).toString().trimmed();
-  const QString item = values.GetValue(QStringLiteral("sItemCode")).toString().trimmed();
+QString Text(const QHash<QString, QVariant>& values, const char* name) {
+  return values.value(QString::fromLatin1(name)).toString().trimmed();
+}
+
+}  // namespace VelStockLedgerImpl
+
+namespace VelStockLedger {
+
+struct TVelStockIssues::TState {
+  TVelCallContext& C;
+  TVelTableColumns Cols;
+  TVelRecordInserter Inserter;
+  bool Negative;        // 库存管理.允许负库存
+  QString Closed;       // 库存管理.关帐日期
+  QStringList Numbered;  // the columns a numbering rule fills
+  QHash<qint64, TVelDecimal> UnitCosts;  // by first receipt
+  TState(TVelCallContext& c, const TVelTableColumns& cols)
+      : C(c), Cols(cols), Inserter(c, cols), Negative(VelStockLedgerImpl::NegativeAllowed(c)), Closed(VelStockLedgerImpl::ClosedUntil(c)) {
+    TVelRecordsetPtr rules = c.Query(QStringLiteral("SELECT sFieldName FROM sys_sequenceno WHERE lower(sTableName) = lower(?)"), {cols.Table});
+    for (rules->First(); !rules->Eof(); rules->Next())
+      if (const TVelTableColumn* col = cols.Find(rules->AsString(0).trimmed())) Numbered << col->Name.toLower();
+  }
+};
+
+TVelStockIssues::TVelStockIssues(TVelCallContext& c)
+    : F(std::make_unique<TState>(c, VelDataTables::Columns(c, QString::fromLatin1(kLedgerTable)))) {}
+
+TVelStockIssues::~TVelStockIssues() = default;
+
+void TVelStockIssues::Reserve(int rows) { F->Inserter.Reserve(rows); }
+
+const TVelTableColumns& TVelStockIssues::Columns() const { return F->Cols; }
+
+QList<qint64> TVelStockIssues::Issue(QHash<QString, QVariant>& values, qint64 OrderNo) {
+  using namespace VelStockLedgerImpl;
+  TVelCallContext& c = F->C;
+  const QString store = Text(values, "sstore");
+  const QString item = Text(values, "sitemcode");
   if (store.isEmpty() || item.isEmpty()) throw EVelError(QStringLiteral("出库记录必须有仓库和商品。"));
-  const TVelDecimal need = Qty(values.GetValue(QStringLiteral("nIssQty")));
+  const TVelDecimal need = Qty(values.value(QStringLiteral("nissqty")));
   if (need <= TVelDecimal()) throw EVelError(QStringLiteral("出库数量必须大于零。"));
-  if (values.GetValue(QStringLiteral("dTrxDate")).toString().trimmed().isEmpty())
-    values.SetValue(QStringLiteral("dTrxDate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
+  if (Text(values, "dtrxdate").isEmpty()) values.insert(QStringLiteral("dtrxdate"), VelToday().toString(QStringLiteral("yyyy-MM-dd")));
   // One voucher for every row: the number sent, or the rule's next one.
-  VelNumberEmptyColumns(c, cols, values);
-  const TVelDecimal salePrice = TVelDecimal::FromDouble(values.GetValue(QStringLiteral("nIssPrice")).toDouble());
+  for (const QString& column : std::as_const(F->Numbered)) {
+    if (!values.value(column).toString().trimmed().isEmpty()) continue;
+    TVelParameters numbered;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) numbered.SetValue(it.key(), it.value());
+    VelNumberEmptyColumns(c, F->Cols, numbered);
+    for (const QString& n : std::as_const(F->Numbered)) values.insert(n, numbered.GetValue(n));
+    break;
+  }
+  const TVelDecimal salePrice = TVelDecimal::FromDouble(values.value(QStringLiteral("nissprice")).toDouble());
+  TMovement key{store, item, {}, Text(values, "dtrxdate").left(10), {}, true};
 
   // The lots to take, oldest first; what the lots lack goes on the newest
   // one (or on no lot) only where stock may go below zero.
@@ -241,7 +292,7 @@ QList<qint64> Issue(TVelCallContext& c, const TVelTableColumns& cols, TVelParame
   };
   QVector<TTake> takes;
   TVelDecimal left = need, onHand;
-  const QString named = values.GetValue(QStringLiteral("sRotno")).toString().trimmed();
+  const QString named = Text(values, "srotno");
   const QVector<TLot> lots = named.isEmpty() ? LotsOldestFirst(c, store, item) : NamedLot(c, store, item, named);
   for (const TLot& lot : lots) {
     onHand = onHand + lot.Qty;
@@ -251,27 +302,53 @@ QList<qint64> Issue(TVelCallContext& c, const TVelTableColumns& cols, TVelParame
     left = left - take;
   }
   if (!left.IsZero()) {
-    if (Param(c, "允许负库存") != QStringLiteral("是")) throw EVelError(Shortage({store, item, {}, {}, {}, false}, onHand, need));
+    if (!F->Negative) throw EVelError(Shortage(key, onHand, need));
     if (takes.isEmpty()) takes.push_back({TLot{named, {}, 0}, left});
     else takes.back().Qty = takes.back().Qty + left;
   }
+  CheckOpen(c, key, F->Closed);
 
-  TVelRecordInserter inserter(c, cols);
-  inserter.Reserve(int(takes.size()));
+  // Each row as the table's writer keeps it (quantities to 4 places, money
+  // to 2), and its balance moved by its issue.
+  values.insert(QStringLiteral("nrecqty"), 0);
+  values.insert(QStringLiteral("mreccost"), TVelDecimal::FromDouble(values.value(QStringLiteral("mreccost")).toDouble()).Rounded(kMoneyPlaces).ToDouble());
+  values.insert(QStringLiteral("scalcstatus"), QStringLiteral("未核"));
+  F->Inserter.Reserve(int(takes.size()));
   QList<qint64> rids;
   for (const TTake& t : takes) {
-    const TVelDecimal unit = t.Lot.FirstRid > 0 ? ReceiptUnitCost(c, t.Lot.FirstRid) : TVelDecimal();
-    values.SetValue(QStringLiteral("sRotno"), t.Lot.Rotno);
-    values.SetValue(QStringLiteral("nIssQty"), t.Qty.ToDouble());
-    values.SetValue(QStringLiteral("nRecQty"), 0);
-    values.SetValue(QStringLiteral("nIssCostPrice"), unit.ToDouble());
-    values.SetValue(QStringLiteral("mIssCost"), (t.Qty * unit).Rounded(kMoneyPlaces).ToDouble());
-    values.SetValue(QStringLiteral("mIssAmt"), (t.Qty * salePrice).Rounded(kMoneyPlaces).ToDouble());
-    values.SetValue(QStringLiteral("sCalcStatus"), QStringLiteral("未核"));
-    rids << InsertRow(inserter, values);
+    TVelDecimal unit;
+    if (t.Lot.FirstRid > 0) {
+      auto known = F->UnitCosts.constFind(t.Lot.FirstRid);
+      if (known == F->UnitCosts.constEnd()) known = F->UnitCosts.insert(t.Lot.FirstRid, ReceiptUnitCost(c, t.Lot.FirstRid));
+      unit = known.value();
+    }
+    values.insert(QStringLiteral("srotno"), t.Lot.Rotno);
+    values.insert(QStringLiteral("nissqty"), t.Qty.ToDouble());
+    values.insert(QStringLiteral("nisscostprice"), unit.ToDouble());
+    values.insert(QStringLiteral("misscost"), (t.Qty * unit).Rounded(kMoneyPlaces).ToDouble());
+    values.insert(QStringLiteral("missamt"), (t.Qty * salePrice).Rounded(kMoneyPlaces).ToDouble());
+    qint64 rid = 0;
+    {
+      ++tIssuing;
+      const auto done = qScopeGuard([] { --tIssuing; });
+      rid = F->Inserter.Insert(
+          [&values](const TVelTableColumn& col) -> std::optional<QVariant> {
+            const auto it = values.constFind(col.Name.toLower());
+            if (it == values.constEnd()) return std::nullopt;
+            return it.value();
+          },
+          OrderNo);
+    }
+    key.Rotno = t.Lot.Rotno;
+    Adjust(c, key, -t.Qty, false, rid, F->Negative);
+    rids << rid;
   }
   return rids;
 }
+
+}  // namespace VelStockLedger
+
+namespace VelStockLedgerImpl {
 
 void FIFOIssue(TVelCallContext& c) {
   VelDataTables::RequireAddRights(c);
@@ -281,10 +358,11 @@ void FIFOIssue(TVelCallContext& c) {
   const TVelTableColumns cols = VelDataTables::RequireTable(c, table);
   VelDataTables::RequireFunctionTable(c, cols.Table);
 
-  TVelParameters values;
-  values.AddParamstr(c.Session.Str());
-  values.SetValue(QStringLiteral("sRotno"), QString());
-  const QList<qint64> rids = Issue(c, cols, values);
+  QHash<QString, QVariant> values;
+  for (int i = 0, n = c.Session.Count(); i < n; ++i) values.insert(c.Session.GetName(i).toLower(), c.Session.GetValueAt(i));
+  values.insert(QStringLiteral("srotno"), QString());
+  VelStockLedger::TVelStockIssues issues(c);
+  const QList<qint64> rids = issues.Issue(values);
   VelCloseSourceRow(c);
   c.Answer(RowsOf(c, cols, rids));
 }
@@ -337,11 +415,6 @@ TVelTableWriter BalanceWriter() {
 }
 
 void FIFOIssue(TVelCallContext& c) { VelStockLedgerImpl::FIFOIssue(c); }
-
-QList<qint64> Issue(TVelCallContext& c, TVelParameters& Values) {
-  const TVelTableColumns cols = VelDataTables::Columns(c, QString::fromLatin1(kLedgerTable));
-  return VelStockLedgerImpl::Issue(c, cols, Values);
-}
 
 TVelModuleOperation ReceiveOperation() {
   TVelModuleOperation op;

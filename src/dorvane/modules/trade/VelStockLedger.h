@@ -15,7 +15,11 @@
 //   removed.
 // Quantities are kept to 4 decimals and money to 2, halves to even. No
 // logic step writes either table, and the data object writes no balance.
+#include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelModuleOperations.h"
+
+#include <QHash>
+#include <memory>
 
 namespace VelStockLedger {
 
@@ -38,13 +42,34 @@ TVelTableWriter BalanceWriter();
 // values); answers the rows written, prefixed with the table.
 void FIFOIssue(TVelCallContext& c);
 
-// The issue rows of Values (sStore, sItemCode, nIssQty > 0, dTrxDate,
-// sVocno, nIssPrice and the item's other columns): from the lot sRotno when
+// The issues of one call (a sale's lines, say). Issue writes the issue rows
+// of Values (sStore, sItemCode, nIssQty > 0, dTrxDate, sVocno, nIssPrice and
+// the item's other columns; names in lower case): from the lot srotno when
 // it names one, else from the item's lots oldest first as FIFOIssue takes
 // them; each row at its lot's receipt unit cost. Too little stock raises
-// the shortage and writes nothing. No rights are checked (the caller's
-// operation has). Answers the rids written.
-QList<qint64> Issue(TVelCallContext& c, TVelParameters& Values);
+// the shortage (the call then writes nothing). No rights are checked (the
+// caller's operation has). Answers the rids written.
+// The ledger's columns, its row writer, the numbering rules and the stock
+// parameters are read once for all the call's issues, and each row moves
+// its balance as the table's writer would, without reading the row back.
+class TVelStockIssues {
+public:
+  explicit TVelStockIssues(TVelCallContext& c);
+  ~TVelStockIssues();
+  TVelStockIssues(const TVelStockIssues&) = delete;
+  TVelStockIssues& operator=(const TVelStockIssues&) = delete;
+  // Takes the ids of that many rows in one step.
+  void Reserve(int rows);
+  // OrderNo: the rows' order number (a voucher's line, say); 0 numbers
+  // each row by its id.
+  QList<qint64> Issue(QHash<QString, QVariant>& Values, qint64 OrderNo = 0);
+  // The ledger table's columns.
+  const TVelTableColumns& Columns() const;
+
+private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
 
 // The operation "入库" of every function on stk_trx_detail (a push item's
 // logic, a design logic of that name still wins): one receipt row of the
