@@ -7,6 +7,7 @@
 // below), with the load average beside them. SQLite.
 #include "BenchSqliteSuite.h"
 #include "../BenchSmoke.h"
+#include "base/VelClock.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -24,14 +25,29 @@ QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
 struct RectifySuite {
   TVelBenchSqliteSuite base{[](TVelConnection& c) { Design(c); }, Fill};
   QString token;
+  QVariant logOn;  // the log-on's answer
   qint64 method = 0;
 
   RectifySuite() {
+    VelPinLocalTimeZone();  // as velmor-server and velmor-desktop do at start
     TVelConnectionPtr c = TVelConnection::Open(base.Info.ConnectionString);
     method = c->QueryValue("SELECT rid FROM sys_rectify WHERE sName = 'bench'").toLongLong();
     c.reset();
     VelCloseThreadConnections();
-    token = base.LogOn("Admin", "admin1");
+    TVelParameters login;
+    login.SetValue("UserCode", "Admin");
+    login.SetValue("Password", "admin1");
+    logOn = base.Server->Invoke("sys_system", "Login", base.Global(QString()), {}, login.Str()).rstrs;
+    token = TVelParameters(logOn).GetValue(U8("用户信息.会话令牌")).toString();
+  }
+
+  // The global set of the window: the client's values with what its
+  // log-on answered (the user's values and the token).
+  QVariant Global() const {
+    TVelParameters g;
+    g.AddParamstr(base.Global(QString(), {{U8("功能信息.功能名称"), U8("系统管理-数据更正")}}));
+    g.AddParamstr(logOn);
+    return g.Str();
   }
 
   static void Design(TVelConnection& c) {
@@ -103,15 +119,15 @@ double RawPass(sqlite3* db, const char* level) {
   return Seconds(start);
 }
 
-// One pass of RectifyData calls, a call per row; an empty text on success.
+// One pass of RectifyData calls, a call per row, each row's set made as
+// the window makes it; an empty text on success.
 QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, double& seconds) {
   const auto start = Clock::now();
+  const QStringList names{"sys_rectify_iRectifyId", "sCode", "sLevel"};
+  const QString method = QString::number(s.method);
   for (int i = 1; i <= Rows; ++i) {
-    TVelParameters row;
-    row.SetValue("sys_rectify_iRectifyId", s.method);
-    row.SetValue("sCode", "C" + QString::number(i));
-    row.SetValue("sLevel", level);
-    const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row.Str());
+    const QVariant row = TVelParameters::EntriesStr(names, {method, "C" + QString::number(i), level});
+    const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row);
     if (r.result != 1) return r.rststr.isEmpty() ? QStringLiteral("RectifyData failed") : r.rststr;
   }
   seconds = Seconds(start);
@@ -121,7 +137,11 @@ QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, 
 // Passes of both, taken in turn in the same run; medians and their ratio.
 void Rectify(benchmark::State& state) {
   RectifySuite& s = TheSuite();
-  const QVariant global = s.base.Global(s.token, {{U8("功能信息.功能名称"), U8("系统管理-数据更正")}});
+  const QVariant global = s.Global();
+  if (s.token.isEmpty()) {
+    state.SkipWithError("log-on refused");
+    return;
+  }
   sqlite3* db = nullptr;
   sqlite3_open(s.base.File.toUtf8().constData(), &db);
   // The journal settings the business server's connections use.

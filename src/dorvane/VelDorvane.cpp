@@ -266,8 +266,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
       return c.Result;
     }
     const TVelSuiteInfo suite = FLocator->Resolve(c.Global);
-    const TVelSuiteInfo expanded = ExpandedSuite(c.Global);
-    TVelConnection& db = VelThreadConnection(expanded.ConnectionString, suite.OpenOptions);
+    TVelConnection& db = VelThreadConnection(ExpandedConnection(suite, c.Global), suite.OpenOptions);
     c.Attach(suite, db);
     CheckSuiteSchema(db);
     if (method.Prepare) {
@@ -344,10 +343,25 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
 
 TVelSuiteInfo TVelDorvane::ExpandedSuite(const TVelParameters& global) const {
   TVelSuiteInfo suite = FLocator->Resolve(global);
+  suite.ConnectionString = ExpandedConnection(suite, global);
+  return suite;
+}
+
+QString TVelDorvane::ExpandedConnection(const TVelSuiteInfo& suite, const TVelParameters& global) const {
   QString productCode = global.GetValue(QStringLiteral("产品信息.产品代码")).toString().trimmed();
   if (productCode.isEmpty()) productCode = FLocator->DefaultProductCode();
-  suite.ConnectionString = VelSuiteLocator::ExpandConnectionString(suite.ConnectionString, FLocator->ServerFolder(), productCode);
-  return suite;
+  // Every call of a client names the same suite and product: the thread's
+  // last expansion is kept with what it was made of.
+  struct TExpansion {
+    QString Source, Folder, ProductCode, Expanded;
+  };
+  thread_local TExpansion last;
+  const QString folder = FLocator->ServerFolder();
+  if (!last.Expanded.isNull() && last.Source == suite.ConnectionString && last.Folder == folder && last.ProductCode == productCode)
+    return last.Expanded;
+  QString expanded = VelSuiteLocator::ExpandConnectionString(suite.ConnectionString, folder, productCode);
+  last = {suite.ConnectionString, folder, productCode, expanded};
+  return expanded;
 }
 
 namespace VelDorvaneImpl {

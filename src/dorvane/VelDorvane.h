@@ -30,6 +30,9 @@ public:
   // The suite the global parameters name, its connection string with the
   // placeholders filled in (raises EVelError when there is none).
   TVelSuiteInfo ExpandedSuite(const TVelParameters& global) const;
+  // The connection string of a resolved suite with the placeholders
+  // filled in for the global parameters.
+  QString ExpandedConnection(const TVelSuiteInfo& suite, const TVelParameters& global) const;
   const TVelDorvaneOptions& Options() const { return FOptions; }
 
   // The methods of an object (lower-case object name without "tcio_").

@@ -129,24 +129,50 @@ void TVelCallContext::RequireLevel(int level, const QString& what) const {
 
 void TVelCallContext::BindToUser() {
   const QString prefix = QStringLiteral("用户信息.");
-  // The caller's user values go; every other value stays where it is.
-  QStringList dropped;
-  for (int i = 0, n = Global.Count(); i < n; ++i) {
-    const QString name = Global.GetName(i);
+  // The user's own values, by the name after the prefix.
+  const std::pair<const char16_t*, QString> own[] = {
+      {u"用户姓名", User.UserName}, {u"用户级别", QString::number(User.Level)}, {u"部门", User.Dept},
+      {u"登录名称", User.UserCode}, {u"岗位", User.Post},                        {u"用户层级", User.PersonLevel},
+      {u"机构层级", User.OrgLevel}};
+  constexpr int ownCount = int(std::size(own));
+  // The caller's user values go, and the user's own take their place; a row
+  // that already holds the user's own value as its text (a client sends
+  // back what its log-on answered) stays where it is. Every other value
+  // stays too. The names are read straight from the rows and the whole
+  // change is one SetValues: every call pays for this.
+  bool kept[ownCount] = {};
+  QList<QPair<QString, QVariant>> entries;
+  const TVelRecordset& rows = *Global.Recordset();
+  for (int i = 0, n = rows.RecordCount(); i < n; ++i) {
+    QString owned;
+    const QStringView name = rows.TextViewOr(i, TVelParameters::pcName, owned);
     if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
-    dropped << name;
-    const QString key = name.mid(prefix.size());
-    if (key == QStringLiteral("用户姓名")) NamedUser = Global.GetValueAt(i).toString().trimmed();
-    if (key == QStringLiteral("会话令牌")) FToken = Global.GetValueAt(i).toString();
+    const QString full = name.toString();
+    const QStringView key = QStringView(full).mid(prefix.size());
+    if (key == u"用户姓名") NamedUser = Global.GetValue(full).toString().trimmed();
+    if (key == u"会话令牌") FToken = Global.GetValue(full).toString();
+    int at = 0;
+    while (at < ownCount && key != QStringView(own[at].first)) ++at;
+    if (at < ownCount && !kept[at] && name == full.toLower()) {
+      // Kept only as SetValue stores the text: in the text column alone.
+      bool plain = own[at].second.size() < TVelParameters::MemoThreshold;
+      for (int col = TVelParameters::pcInteger; plain && col < TVelParameters::ParamColumnCount; ++col)
+        plain = rows.IsNullAt(i, col);
+      QStringView text;
+      if (plain && rows.TextViewAt(i, TVelParameters::pcString, text) && text == own[at].second) {
+        kept[at] = true;
+        continue;
+      }
+    }
+    entries.append({full, QVariant()});
   }
-  for (const QString& name : dropped) Global.SetValue(name, QVariant());
-  Global.SetValue(prefix + QStringLiteral("用户姓名"), User.UserName);
-  Global.SetValue(prefix + QStringLiteral("用户级别"), QString::number(User.Level));
-  Global.SetValue(prefix + QStringLiteral("部门"), User.Dept);
-  Global.SetValue(prefix + QStringLiteral("登录名称"), User.UserCode);
-  Global.SetValue(prefix + QStringLiteral("岗位"), User.Post);
-  Global.SetValue(prefix + QStringLiteral("用户层级"), User.PersonLevel);
-  Global.SetValue(prefix + QStringLiteral("机构层级"), User.OrgLevel);
+  // A name met twice is dropped and set again, whatever its first row held.
+  for (const auto& e : entries)
+    for (int at = 0; at < ownCount; ++at)
+      if (kept[at] && QStringView(e.first).mid(prefix.size()) == QStringView(own[at].first)) kept[at] = false;
+  for (int at = 0; at < ownCount; ++at)
+    if (!kept[at]) entries.append({prefix + QString::fromUtf16(own[at].first), own[at].second});
+  if (!entries.isEmpty()) Global.SetValues(entries);
 }
 
 QString TVelCallContext::Scrubbed(QString text) const {
@@ -173,7 +199,30 @@ QString TVelCallContext::TargetUser(const QString& named, const QString& what) c
   return named.trimmed();
 }
 
-QString VelStampNow() { return VelNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString VelStampNow() {
+  // Written by hand: the locale's date formatter costs more than the rest
+  // of an operation log line, and every logged call stamps one.
+  const QDateTime now = VelNow();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  if (!d.isValid() || d.year() < 1000 || d.year() > 9999) return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  char16_t text[19];
+  auto put = [&text](int at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + i] = char16_t(u'0' + value % 10);
+  };
+  put(0, d.year(), 4);
+  text[4] = u'-';
+  put(5, d.month(), 2);
+  text[7] = u'-';
+  put(8, d.day(), 2);
+  text[10] = u' ';
+  put(11, t.hour(), 2);
+  text[13] = u':';
+  put(14, t.minute(), 2);
+  text[16] = u':';
+  put(17, t.second(), 2);
+  return QString(reinterpret_cast<const QChar*>(text), 19);
+}
 
 QVector<TVelMethodDef> VelUnprovidedMethods(const QStringList& names) {
   QVector<TVelMethodDef> methods;

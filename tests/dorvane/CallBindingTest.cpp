@@ -138,6 +138,9 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
   Session forged = goods;
   forged[U("用户信息.用户级别")] = QStringLiteral("9");
   forged[U("用户信息.用户姓名")] = U("系统管理员");
+  // What a client's log-on answered, sent back as it is.
+  Session own = goods;
+  own[U("用户信息.用户姓名")] = kUser;
   const QByteArray picture(1024 * 1024 + 1, 'x');
 
   struct Row {
@@ -206,6 +209,13 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
        {"您没有该功能的使用权限", nullptr, nullptr}},
       {"forged user values", kBindData, U("query"), forged,
        {{U("会话信息.操作名称"), U("我是谁")}, {U("用户信息.用户级别"), QStringLiteral("9")}},
+       {nullptr, nullptr, nullptr},
+       [&](const TVelCallResult& r, int level) {
+         EXPECT_EQ(column("lvl")(r), QStringList{QString::number(level)});
+         EXPECT_EQ(column("who")(r), QStringList{kUser});
+         EXPECT_EQ(column("token")(r), QStringList{QString()});
+       }},
+      {"the user's own values sent back", kBindData, U("query"), own, {{U("会话信息.操作名称"), U("我是谁")}},
        {nullptr, nullptr, nullptr},
        [&](const TVelCallResult& r, int level) {
          EXPECT_EQ(column("lvl")(r), QStringList{QString::number(level)});

@@ -280,9 +280,15 @@ void Tfrm_sys_data_rectify::btn_rectifyClick() {
     while (view < FGrid->_RowCount() && !Abort) {
       FGrid->Set_Row(view + 1);
       const TVelRecordsetPtr& ds = FGrid->DataSet();
-      SessionParam.Clear();
-      SessionParam.SetValue(TableName + QStringLiteral("_iRectifyId"), FRectifyId);
-      for (int f = 0; f < ds->FieldCount(); ++f) SessionParam.SetValue(ds->FieldDef(f).Name, ds->ValueAt(view, f));
+      // The row's set made in one pass (as SetValue of each in turn on an
+      // empty set would make it): a workbook sends thousands of rows.
+      QStringList names{TableName + QStringLiteral("_iRectifyId")};
+      QVariantList values{QString::number(FRectifyId)};
+      for (int f = 0; f < ds->FieldCount(); ++f) {
+        names << ds->FieldDef(f).Name;
+        values << ds->ValueAt(view, f);
+      }
+      SessionParam.SetStr(TVelParameters::EntriesStr(names, values));
       RecordParam.Clear();
       if (proxy.RectifyData(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) == 1) {
         FGrid->_DeleteRow(view + 1);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <memory>
 
 namespace VelSysMaintainImpl {
 
@@ -27,21 +28,28 @@ bool IsWord(const TVelSqlToken& t, std::initializer_list<const char*> words) {
 
 // A statement's check depends on its text alone, and a workbook sends the
 // same few statements once per row: the outcome ("" when it may run, else
-// the refusal) is kept per text. Bounded: a full cache starts again.
-QString CheckedStatement(const QString& Sql, bool AccessDates) {
+// the refusal) is kept per text, with the statement's tokens for binding.
+// Bounded: a full cache starts again.
+struct TCheckedStatement {
+  QString Refusal;
+  QVector<TVelSqlToken> Tokens;
+};
+
+std::shared_ptr<const TCheckedStatement> CheckedStatement(const QString& Sql, bool AccessDates) {
   static QMutex lock;
-  static QHash<QString, QString> outcomes;
+  static QHash<QString, std::shared_ptr<const TCheckedStatement>> outcomes;
   const QString key = (AccessDates ? QStringLiteral("A:") : QStringLiteral("P:")) + Sql;
   {
     QMutexLocker locker(&lock);
     const auto it = outcomes.constFind(key);
     if (it != outcomes.constEnd()) return it.value();
   }
-  QString outcome;
+  auto outcome = std::make_shared<TCheckedStatement>();
   try {
     VelCheckRectifyStatement(Sql, AccessDates);
+    outcome->Tokens = VelSqlTokenize(Sql, AccessDates);
   } catch (const EVelError& e) {
-    outcome = e.Message().isEmpty() ? M("语句不能执行。") : e.Message();
+    outcome->Refusal = e.Message().isEmpty() ? M("语句不能执行。") : e.Message();
   }
   QMutexLocker locker(&lock);
   if (outcomes.size() >= 512) outcomes.clear();
@@ -74,9 +82,9 @@ void RectifyData(TVelCallContext& c) {
   for (int i = 0; i < items->RecordCount(); ++i) {
     const QString item = items->TextAt(i, 1);
     const QString sql = items->TextAt(i, 2).trimmed();
-    const QString refusal = CheckedStatement(sql, access);
-    if (!refusal.isEmpty()) throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, refusal));
-    const TVelBoundSql bound = VelSqlBind(sql, sources, access);
+    const std::shared_ptr<const TCheckedStatement> checked = CheckedStatement(sql, access);
+    if (!checked->Refusal.isEmpty()) throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, checked->Refusal));
+    const TVelBoundSql bound = VelSqlBindTokens(checked->Tokens, sources);
     if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
   }
   VelLogon::WriteLog(c, c.User.UserName, M("系统管理"), M(kFunction), M("数据更正"), name);

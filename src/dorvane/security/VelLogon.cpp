@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QThread>
 #include <algorithm>
+#include <array>
 
 namespace VelLogonImpl {
 
@@ -105,24 +106,43 @@ void FillUser(TVelSessionUser& u, const TVelRecordset& row) {
 namespace VelLogon {
 
 QString TokenHash(const QString& token) {
-  return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+  // A client sends the same token call after call: the last hash of the
+  // thread is kept with its token.
+  thread_local QString lastToken;
+  thread_local QString lastHash;
+  if (!lastHash.isEmpty() && token == lastToken) return lastHash;
+  QString hash = QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+  lastToken = token;
+  lastHash = hash;
+  return hash;
 }
 
 void WriteLog(TVelCallContext& c, const QString& userName, const QString& system, const QString& function,
               const QString& action, const QString& parameter) {
   const QString now = VelStampNow();
-  const TVelTableDef* log = VelFindSuiteTable(QStringLiteral("sys_log"));
   // A name longer than its column (a made-up log-on name) is cut to fit:
-  // the line is written whatever the caller typed.
-  auto fit = [log](const char* column, const QString& text) {
-    const TVelColumnDef* col = log->FindColumn(QString::fromLatin1(column));
-    return col && col->Size > 0 ? text.left(col->Size) : text;
+  // the line is written whatever the caller typed. The sizes come from the
+  // suite's table definition, which never changes while the program runs.
+  enum { kUser, kSystem, kFunction, kAction, kHost, kCreater, kSized };
+  static const std::array<int, kSized> sizes = [] {
+    std::array<int, kSized> s{};
+    const TVelTableDef* log = VelFindSuiteTable(QStringLiteral("sys_log"));
+    const char* const columns[kSized] = {"sUserName", "sSystem", "sFunction", "sAction", "sHost", "hCreater"};
+    for (int i = 0; i < kSized; ++i) {
+      const TVelColumnDef* col = log ? log->FindColumn(QString::fromLatin1(columns[i])) : nullptr;
+      s[size_t(i)] = col ? col->Size : 0;
+    }
+    return s;
+  }();
+  auto fit = [](int column, const QString& text) {
+    const int size = sizes[size_t(column)];
+    return size > 0 ? text.left(size) : text;
   };
   c.Exec(QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
                         "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {fit("sUserName", userName), fit("sSystem", c.Scrubbed(system)), fit("sFunction", c.Scrubbed(function)),
-          fit("sAction", c.Scrubbed(action)), c.Scrubbed(parameter), fit("sHost", c.GlobalText(QStringLiteral("运行信息.运行机器"))),
-          now, now, fit("hCreater", userName), now.left(10)});
+         {fit(kUser, userName), fit(kSystem, c.Scrubbed(system)), fit(kFunction, c.Scrubbed(function)),
+          fit(kAction, c.Scrubbed(action)), c.Scrubbed(parameter), fit(kHost, c.GlobalText(QStringLiteral("运行信息.运行机器"))),
+          now, now, fit(kCreater, userName), now.left(10)});
 }
 
 void PrepareLogin(TVelCallContext& c) {
@@ -241,22 +261,41 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   const TVelSessionRead own = read && read->Session ? TVelSessionRead() : ReadSession(c);
   if (!read || !read->Session) read = &own;
   const QString hash = read->TokenHash;
-  const TVelRecordsetPtr& s = read->Session;
-  s->First();
-  if (s->IsEmpty() || s->IsNull(QStringLiteral("vel_token"))) throw EVelError(kNoSession);
+  const TVelRecordset& s = *read->Session;
+  // The columns of ReadSession's statement, in its order.
+  enum { cToken = 2, cLastSeen, cUserCode, cUserName, cDept, cPost, cPersonLevel, cOrgLevel, cLevel, cEnabled };
+  if (s.IsEmpty() || s.IsNullAt(0, cToken)) throw EVelError(kNoSession);
   const QDateTime now = VelNow();
-  const QDateTime lastSeen = ParseStamp(s->AsString(QStringLiteral("sLastSeen")));
+  // The seconds since the last-seen stamp, which changes once a minute at
+  // most: the stamp read back is kept with its text.
+  thread_local QString seenText;
+  thread_local qint64 seenSecs = 0;
+  thread_local bool seenValid = false;
+  const QString seen = s.TextAt(0, cLastSeen);
+  if (seenText.isNull() || seen != seenText) {
+    const QDateTime lastSeen = ParseStamp(seen);
+    seenValid = lastSeen.isValid();
+    seenSecs = seenValid ? lastSeen.toSecsSinceEpoch() : 0;
+    seenText = seen.isNull() ? QStringLiteral("") : seen;
+  }
+  const qint64 idle = now.toSecsSinceEpoch() - seenSecs;
   // An idle session is refused here and cleared out by the next log-on.
-  if (!lastSeen.isValid() || lastSeen.secsTo(now) > qint64(c.Options.SessionIdleMinutes) * 60)
-    throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
+  if (!seenValid || idle > qint64(c.Options.SessionIdleMinutes) * 60) throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
   // A user removed since the log-on has no row left to join.
-  if (s->AsString(QStringLiteral("sUserCode")).isEmpty() || !Enabled(*s)) throw EVelError(kNoSession);
-  FillUser(c.User, *s);
-  c.User.TokenHash = hash;
+  if (s.TextAt(0, cUserCode).isEmpty() || s.TextAt(0, cEnabled) == QStringLiteral("否")) throw EVelError(kNoSession);
+  TVelSessionUser& u = c.User;
+  u.UserCode = s.TextAt(0, cUserCode);
+  u.UserName = s.TextAt(0, cUserName);
+  u.Dept = s.TextAt(0, cDept);
+  u.Post = s.TextAt(0, cPost);
+  u.PersonLevel = s.TextAt(0, cPersonLevel);
+  u.OrgLevel = s.TextAt(0, cOrgLevel);
+  read->Session->First();
+  u.Level = int(s.AsInteger(cLevel));
+  u.TokenHash = hash;
   c.LoggedOn = true;
   // The last-seen stamp is written at most once a minute.
-  if (lastSeen.secsTo(now) >= 60)
-    c.Exec(QStringLiteral("UPDATE sys_logon SET sLastSeen = ? WHERE sTokenHash = ?"), {Stamp(now), hash});
+  if (idle >= 60) c.Exec(QStringLiteral("UPDATE sys_logon SET sLastSeen = ? WHERE sTokenHash = ?"), {Stamp(now), hash});
 }
 
 void Logout(TVelCallContext& c) {

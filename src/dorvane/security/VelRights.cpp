@@ -1,6 +1,7 @@
 #include "dorvane/security/VelRights.h"
 
 #include "base/VelError.h"
+#include "dorvane/objects/VelDataTables.h"
 
 #include <QRegularExpression>
 
@@ -46,9 +47,15 @@ bool CanUseFunction(TVelCallContext& c, const QString& functionName) {
       if (rs->AsString(0).toLower() == key) return true;
     return false;
   };
-  if (!named(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
-                     {name, QStringLiteral("否"), c.User.Level})))
-    return false;
+  // The catalogue is a design table: its answer for a level is kept while
+  // the suite's design stands (the design stamp moves with every write to
+  // it, and nothing is kept in a call that wrote the design).
+  const QString fact = QStringLiteral("usable-function\n%1\n%2").arg(c.User.Level).arg(key);
+  const bool catalogued = *VelDataTables::DesignFact<bool>(c, fact, [&] {
+    return named(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
+                         {name, QStringLiteral("否"), c.User.Level}));
+  });
+  if (!catalogued) return false;
   if (c.User.Level >= ulAdmin) return true;
   if (!named(c.Query(QStringLiteral("SELECT sFunction FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"), {name})))
     return true;

@@ -325,9 +325,12 @@ QString FillLiteral(const QString& body, const TVelBindSources& sources, bool& c
 }  // namespace VelSqlBindImpl
 
 TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool accessDates) {
+  return VelSqlBindTokens(VelSqlTokenize(sql, accessDates), sources);
+}
+
+TVelBoundSql VelSqlBindTokens(const QVector<TVelSqlToken>& t, const TVelBindSources& sources) {
   using namespace VelSqlBindImpl;
   TVelBoundSql out;
-  const QVector<TVelSqlToken> t = VelSqlTokenize(sql, accessDates);
   for (int i = 0; i < t.size(); ++i) {
     const TVelSqlToken& tok = t[i];
     if (tok.kind == TVelSqlToken::String && tok.text.contains(QLatin1Char('$'))) {

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 
 class TVelParameters;
@@ -79,6 +80,11 @@ struct TVelBindSources {
   QString Having;  // checked condition, without "HAVING"
 };
 
+struct TVelSqlToken;
+
 TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool accessDates);
+// The same for a statement already split into tokens (VelSqlTokenize with
+// the same accessDates): a statement run many times is split once.
+TVelBoundSql VelSqlBindTokens(const QVector<TVelSqlToken>& tokens, const TVelBindSources& sources);
 // The value of a placeholder name by the rule above (Empty when no set has it).
 QVariant VelPlaceholderValue(const QString& name, const TVelBindSources& sources);
