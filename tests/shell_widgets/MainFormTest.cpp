@@ -397,9 +397,10 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
 
     Tfrm_sys_maintain* window = OpenFromTree(*f, QStringLiteral("业务期间"), FDialogs);
     ASSERT_NE(window, nullptr);
-    // The twelve periods of the demo year, first and last as seeded.
+    // Every period of the demo: the twelve listed ones first, first and
+    // last as seeded, then the months generated ahead of the build day.
     TVelGridModel* model = window->Grid()->Model();
-    ASSERT_EQ(model->rowCount(), 12);
+    ASSERT_GE(model->rowCount(), 12 + 12);
     QStringList first, last;
     for (int c = 0; c < model->columnCount(); ++c) {
       first << model->data(model->index(0, c), Qt::DisplayRole).toString();
