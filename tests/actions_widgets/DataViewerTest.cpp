@@ -37,7 +37,8 @@ protected:
     ASSERT_TRUE(w->DBGrid()->ColumnInfo(column) && w->DBGrid()->ColumnInfo(column)->IsHyperlink());
     const TVelRecordsetPtr rows = w->DBGrid()->DataSet();
     int row = -1;
-    for (int r = 0; r < rows->RecordCount(); ++r)
+    // The first: the demo year's, before the later years' periods.
+    for (int r = 0; r < rows->RecordCount() && row < 0; ++r)
       if (rows->ValueAt(r, rows->FieldIndex(S("sys_period_sPeriodNo"))).toString() == No) row = r;
     ASSERT_GE(row, 0);
     bool shown = false;

@@ -194,19 +194,19 @@ TEST_P(RecordHooksOnDemoTest, BeforeInsertVetoesOrCancelsTheStore) {
   int no = 0;
   for (const TCase& t : cases) {
     Hook = Answering(t.go, t.cancel);
-    const int before = Periods("2032"), rows = Window->Grid()->_RowCount();
+    const int before = Periods("2092"), rows = Window->Grid()->_RowCount();
     const QString period = QString::number(++no).rightJustified(2, QLatin1Char('0'));
     Dialogs.QueueModal([&](QObject* o) {
       auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
       EXPECT_NE(d, nullptr);
       if (!d) return int(mrCancel);
-      Enter(d, "2032", period.toLatin1().constData());
+      Enter(d, "2092", period.toLatin1().constData());
       d->ConfirmButton()->click();
       EXPECT_EQ(d->InputEditor()->GetValue(S("sPeriodNo")).toString().isEmpty(), t.cleared) << t.go << t.cancel;
       return int(mrCancel);
     });
     EXPECT_TRUE(Window->InvokeAction(S("增加")));
-    EXPECT_EQ(Periods("2032"), before + t.stored) << t.go << t.cancel;
+    EXPECT_EQ(Periods("2092"), before + t.stored) << t.go << t.cancel;
     EXPECT_EQ(Window->Grid()->_RowCount(), rows + t.stored);
     EXPECT_EQ(Hook.After, t.stored);
   }

@@ -150,7 +150,7 @@ TEST_P(RecordActionsOnDemoTest, TraceShowsTheRecordAndItsLogRowsOnce) {
 
   Tfrm_sys_maintain* periods = Open(Admin, S("业务期间"));
   ASSERT_NE(periods, nullptr);
-  ASSERT_TRUE(Select(periods, S("sys_period_sPeriodNo"), S("05")));
+  ASSERT_TRUE(Select(periods, S("sys_period_sPeriodName"), S("2026年05期")));  // recovered: now after the later years
   Dialogs.Clear();
   Tfrm_sys_trace* seen = nullptr;
   QStringList infoTexts;

@@ -429,4 +429,37 @@ TEST_P(SeedBusinessTableTest, ARowOfAnUndesignedTableFailsAndChangesNothing) {
   }
 }
 
+// Business periods generated around the build day: every month from two
+// months back through December three years on that the seed does not list,
+// contiguous, named and ordered after the listed ones; the listed ones stay
+// as they were.
+TEST_P(SeedBusinessTableTest, BusinessPeriodsReachAheadOfTheBuildDay) {
+  TVelFixedClock clock(2031, 2, 10);
+  VelSuiteBuilder::ApplySeed(Conn(), QStringLiteral(R"({"tables": {"sys_period": [
+      {"sPeriodYear": "2030", "sPeriodNo": "12", "sPeriodName": "旧", "dBeginDate": "2030-12-01", "dEndDate": "2030-12-31", "orderno": 1},
+      {"sPeriodYear": "2031", "sPeriodNo": "03", "sPeriodName": "三月", "dBeginDate": "2031-03-01", "dEndDate": "2031-03-31", "orderno": 2}]},
+    "generated": {"sys_period": {"generator": "业务期间", "monthsBack": 2, "yearsAhead": 3}}})")
+                                          .toUtf8());
+  TVelRecordsetPtr rs = Conn().QueryNative(QStringLiteral("SELECT sPeriodYear, sPeriodNo, sPeriodName, dBeginDate, dEndDate, orderno FROM sys_period ORDER BY dBeginDate"));
+  ASSERT_EQ(rs->RecordCount(), 12 * 4 + 1);
+  QDate month(2030, 12, 1);
+  int order = 2;
+  for (rs->First(); !rs->Eof(); rs->Next(), month = month.addMonths(1)) {
+    const QString year = month.toString(QStringLiteral("yyyy")), no = month.toString(QStringLiteral("MM"));
+    SCOPED_TRACE((year + no).toStdString());
+    EXPECT_EQ(rs->AsString(0), year);
+    EXPECT_EQ(rs->AsString(1), no);
+    EXPECT_EQ(rs->AsString(3).left(10), month.toString(Qt::ISODate));
+    EXPECT_EQ(rs->AsString(4).left(10), month.addMonths(1).addDays(-1).toString(Qt::ISODate));
+    if (month == QDate(2030, 12, 1) || month == QDate(2031, 3, 1)) continue;
+    EXPECT_EQ(rs->AsString(2), QStringLiteral("%1年%2期").arg(year, no));
+    EXPECT_EQ(rs->AsInteger(5), ++order);
+  }
+  EXPECT_EQ(month, QDate(2035, 1, 1));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_period WHERE sPeriodName IN ('旧', '三月')")), 2);
+  // Leap February.
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT dEndDate FROM sys_period WHERE sPeriodYear = '2032' AND sPeriodNo = '02'")).toString().left(10),
+            QStringLiteral("2032-02-29"));
+}
+
 VEL_INSTANTIATE_DB_TEST(SeedBusinessTableTest);

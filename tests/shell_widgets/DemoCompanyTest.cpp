@@ -735,9 +735,9 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
 
   auto enter = [](Tfrm_sys_gaf* d, const char* no, const char* begin, const char* end) {
     TVelInputEditor* e = d->InputEditor();
-    e->SetValue(SU("sPeriodYear"), SU("2031"));
+    e->SetValue(SU("sPeriodYear"), SU("2091"));
     e->SetValue(SU("sPeriodNo"), SU(no));
-    e->SetValue(SU("sPeriodName"), SU("2031年%1期").arg(SU(no)));
+    e->SetValue(SU("sPeriodName"), SU("2091年%1期").arg(SU(no)));
     e->SetValue(SU("dBeginDate"), QDate::fromString(SU(begin), Qt::ISODate));
     e->SetValue(SU("dEndDate"), QDate::fromString(SU(end), Qt::ISODate));
     d->ConfirmButton()->click();
@@ -751,14 +751,14 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
     EXPECT_EQ(d->ConfirmButton()->y(), d->ControlsPanel()->y() + d->ControlsPanel()->height() + 5);
     EXPECT_EQ(d->width(), d->ControlsPanel()->width() + 16);
     EXPECT_EQ(d->NewVoucherButton(), nullptr);  // not a voucher function
-    enter(d, "03", "2031-03-01", "2031-03-31");
+    enter(d, "03", "2091-03-01", "2091-03-31");
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
     // Stored, and the dialog is empty for the next period.
     EXPECT_TRUE(d->InputEditor()->GetValue(SU("sPeriodNo")).toString().isEmpty());
-    enter(d, "04", "2031-04-01", "2031-04-30");
+    enter(d, "04", "2091-04-01", "2091-04-30");
     // The same year and period again: refused, the values stay.
     FDialogs.Clear();
-    enter(d, "04", "2031-04-01", "2031-04-30");
+    enter(d, "04", "2091-04-01", "2091-04-30");
     EXPECT_FALSE(FDialogs.Texts().isEmpty());
     EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodNo")).toString(), SU("04"));
     return int(mrCancel);
@@ -766,7 +766,7 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   EXPECT_TRUE(window->InvokeAction(SU("增加")));
   EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period")).toInt(), stored + 2);
   EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 2);
-  EXPECT_TRUE(ShownCells(*window).contains(SU("2031年04期")));
+  EXPECT_TRUE(ShownCells(*window).contains(SU("2091年04期")));
 
   // 复制 on the last row: its values, saved under another period.
   TVelGridModel* model = window->Grid()->Model();
@@ -776,7 +776,7 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
     auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
     EXPECT_NE(d, nullptr);
     if (!d) return int(mrCancel);
-    EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodName")).toString(), SU("2031年04期"));
+    EXPECT_EQ(d->InputEditor()->GetValue(SU("sPeriodName")).toString(), SU("2091年04期"));
     d->InputEditor()->SetValue(SU("sPeriodNo"), SU("05"));
     d->ConfirmButton()->click();
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -787,8 +787,8 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   const int copiedFrom = window->Grid()->_Row();
   EXPECT_TRUE(window->InvokeAction(SU("复制")));
   EXPECT_EQ(window->Grid()->_Row(), copiedFrom);  // back on the copied row
-  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031' AND sPeriodNo = '05' AND "
-                                 "sPeriodName = '2031年04期'")).toInt(), 1);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2091' AND sPeriodNo = '05' AND "
+                                 "sPeriodName = '2091年04期'")).toInt(), 1);
   EXPECT_EQ(window->Grid()->Model()->rowCount(), before + 3);
 
   // The server's own rules, for a client that skips the accessor's checks:
@@ -806,7 +806,7 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
   for (const TCase& t : {TCase{"005", "当前字符串的长度为 3, 超过字段 期间(sPeriodNo) 的最大长度 2"},
                          TCase{"03", "已经存在“年度、期间”相同的记录。"}}) {
     TVelParameters session;
-    session.SetValue(SU("sPeriodYear"), SU("2031"));
+    session.SetValue(SU("sPeriodYear"), SU("2091"));
     session.SetValue(SU("sPeriodNo"), SU(t.no));
     session.SetValue(SU("sPeriodName"), SU("x"));
     session.SetValue(SU("会话信息.操作表名"), SU("sys_period"));
@@ -817,7 +817,7 @@ TEST_P(DemoCompanyEngineTest, PeriodsAreAddedAndCopiedInTheRecordDialog) {
     EXPECT_FALSE(accessor.Insert(rstno, rststr, rstrs)) << t.no;
     EXPECT_EQ(rststr, SU(t.message));
   }
-  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2031'")).toInt(), 3);
+  EXPECT_EQ(Conn().QueryValue(SU("SELECT COUNT(*) FROM sys_period WHERE sPeriodYear = '2091'")).toInt(), 3);
   f->FunctionManager()->CloseAll();
   FDialogs.QueueAnswer(mrYes);
   EXPECT_TRUE(f->CloseSession(true));

@@ -593,14 +593,14 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
     EXPECT_NE(d, nullptr);
     if (!d) return int(mrCancel);
     TVelInputEditor* e = d->InputEditor();
-    e->SetValue(WU("sPeriodYear"), WU("2032"));
+    e->SetValue(WU("sPeriodYear"), WU("2092"));
     e->SetValue(WU("sPeriodNo"), WU("01"));
-    e->SetValue(WU("sPeriodName"), WU("2032年01期"));
-    dates(e, "2032-01-31", "2032-01-01");
+    e->SetValue(WU("sPeriodName"), WU("2092年01期"));
+    dates(e, "2092-01-31", "2092-01-01");
     d->ConfirmButton()->click();
     EXPECT_EQ(FDialogs.Texts(), QStringList{WU("结束日期不能早于开始日期。")});
-    EXPECT_EQ(e->GetValue(WU("sPeriodName")).toString(), WU("2032年01期"));
-    dates(e, "2032-01-01", "2032-01-31");
+    EXPECT_EQ(e->GetValue(WU("sPeriodName")).toString(), WU("2092年01期"));
+    dates(e, "2092-01-01", "2092-01-31");
     FDialogs.Clear();
     d->ConfirmButton()->click();
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -613,19 +613,19 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
   TVELDBGrids* grid = window->Grid();
   for (int r = 1; r <= grid->_RowCount(); ++r) {
     grid->Set_Row(r);
-    if (grid->GetFieldValue(WU("sys_period_sPeriodName")).toString() == WU("2032年01期")) break;
+    if (grid->GetFieldValue(WU("sys_period_sPeriodName")).toString() == WU("2092年01期")) break;
   }
   FDialogs.Clear();
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_gaf*>(o);
     if (!d) return int(mrCancel);
-    dates(d->InputEditor(), "2032-02-01", "2032-01-15");
+    dates(d->InputEditor(), "2092-02-01", "2092-01-15");
     d->ConfirmButton()->click();
     EXPECT_EQ(FDialogs.Texts(), QStringList{WU("结束日期不能早于开始日期。")});
     return int(mrCancel);
   });
   EXPECT_TRUE(window->InvokeAction(WU("修改")));
-  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_period WHERE sPeriodName = '2032年01期' AND dEndDate > dBeginDate")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_period WHERE sPeriodName = '2092年01期' AND dEndDate > dBeginDate")).toInt(), 1);
 }
 
 // 经营分析 → 关键指标 as demo: 200 ms after the window shows, the fifteen

@@ -203,6 +203,14 @@ TEST_F(FunctionManagerTest, UnknownNamesClassesAndNonVisualFunctions) {
 // The main window on the demo suite.
 
 namespace {
+// The business periods of a staged demo suite: the listed year and the
+// months generated ahead of the day it was made.
+int MainFormDemoPeriodCount(const TVelDemoSuite& suite) {
+  auto db = TVelConnection::Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + suite.Run() +
+                                 QStringLiteral("Account/试用帐套/Velmor_试用帐套.mdb"));
+  return db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_period")).toInt();
+}
+
 class MainFormTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(FSuite.IsValid()) << "the staged demo suite is missing (VELMOR_STAGE_DIR)"; }
@@ -305,7 +313,7 @@ TEST_F(MainFormTest, OpensTheShippedDemoFunctionWithItsSchemaBuiltOnce) {
   ASSERT_NE(window->FunctionSchema(), nullptr);
   WaitForFirstQuery(*window);
   EXPECT_EQ(VelGlobalObjects()->FunctionSchemaProvider().Count(), 1);
-  EXPECT_EQ(window->Grid()->Model()->rowCount(), 12);  // the demo suite's business periods
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), MainFormDemoPeriodCount(FSuite));  // the demo suite's business periods
   // Opened again: the same window, the schema not built a second time.
   ASSERT_TRUE(m->Invoke(QStringLiteral("业务期间")));
   EXPECT_EQ(m->OpenedForms().size(), 1u);
@@ -397,9 +405,10 @@ TEST_F(MainFormTest, DoubleClickingTheTreeNodeShowsTheDemoPeriods) {
 
     Tfrm_sys_maintain* window = OpenFromTree(*f, QStringLiteral("业务期间"), FDialogs);
     ASSERT_NE(window, nullptr);
-    // The twelve periods of the demo year, first and last as seeded.
+    // Every period of the demo: the twelve listed ones first, first and
+    // last as seeded, then the months generated ahead of the build day.
     TVelGridModel* model = window->Grid()->Model();
-    ASSERT_EQ(model->rowCount(), 12);
+    ASSERT_GE(model->rowCount(), 12 + 12);
     QStringList first, last;
     for (int c = 0; c < model->columnCount(); ++c) {
       first << model->data(model->index(0, c), Qt::DisplayRole).toString();
@@ -632,8 +641,9 @@ TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
   m->Tabs()->setCurrentIndex(0);
   auto* periodsWindow = dynamic_cast<Tfrm_sys_maintain*>(m->ActiveForm());
   ASSERT_NE(periodsWindow, nullptr);
-  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), 12);
-  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 12 条记录")});
+  const int periodCount = MainFormDemoPeriodCount(FSuite);
+  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), periodCount);
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(periodCount)});
   EXPECT_FALSE(usersWindow->isVisible());
   EXPECT_EQ(f->tvFunctions->currentItem(), periods);
 
@@ -642,8 +652,8 @@ TEST_F(MainFormTest, KeysTabsAndTheOneCountStrip) {
                                  QStringLiteral("Account/试用帐套/Velmor_试用帐套.mdb"));
   db->ExecuteNative(QStringLiteral("INSERT INTO sys_period (sPeriodYear, sPeriodNo, sPeriodName) VALUES ('2099', '01', '测试期间')"));
   QTest::keyClick(f->tvFunctions, Qt::Key_F5);
-  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), 13);
-  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 13 条记录")});
+  EXPECT_EQ(periodsWindow->Grid()->Model()->rowCount(), periodCount + 1);
+  EXPECT_EQ(SeenCountStrips(*f), QStringList{QStringLiteral("共 %1 条记录").arg(periodCount + 1)});
 
   // Ctrl+W closes the active tab, Ctrl+F4 the next.
   QTest::keyClick(f->tvFunctions, Qt::Key_W, Qt::ControlModifier);

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <cmath>
@@ -289,6 +290,28 @@ void PieceRecords(TVelConnection& c, const QJsonObject& spec) {
   }
 }
 
+// Business periods, one a calendar month, so that the months a suite works
+// in (the month before last, last month, this one and those ahead) have a
+// period whenever the suite is made: every month from "monthsBack" months
+// before the build day through December "yearsAhead" years on that no
+// stored period (year and number) holds yet, named "<年>年<期>期" and
+// ordered after the stored ones.
+void BusinessPeriods(TVelConnection& c, const QJsonObject& spec) {
+  QSet<QString> stored;
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT sPeriodYear, sPeriodNo FROM sys_period"));
+  for (rs->First(); !rs->Eof(); rs->Next()) stored.insert(rs->AsString(0).trimmed() + QLatin1Char('/') + rs->AsString(1).trimmed());
+  int order = c.QueryNative(S("SELECT MAX(orderno) FROM sys_period"))->ValueAt(0, 0).toInt();
+  const QDate last(VelToday().year() + spec.value(S("yearsAhead")).toInt(2), 12, 1);
+  for (QDate month = MonthStart(spec.value(S("monthsBack")).toInt(2)); month <= last; month = month.addMonths(1)) {
+    const QString year = month.toString(QStringLiteral("yyyy")), no = month.toString(QStringLiteral("MM"));
+    if (stored.contains(year + QLatin1Char('/') + no)) continue;
+    VelSuiteBuilder::InsertRow(c, S("sys_period"),
+                               {{S("sPeriodYear"), year}, {S("sPeriodNo"), no}, {S("sPeriodName"), S("%1年%2期").arg(year, no)},
+                                {S("dBeginDate"), month.toString(Qt::ISODate)}, {S("dEndDate"), month.addMonths(1).addDays(-1).toString(Qt::ISODate)},
+                                {S("orderno"), ++order}});
+  }
+}
+
 }  // namespace VelSeedGeneratorImpl
 
 void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table, const QJsonObject& spec) {
@@ -297,6 +320,7 @@ void VelSeedGenerator::Generate(TVelConnection& connection, const QString& table
   if (table == S("atm_calendar") && spec.value(S("generator")).toString() == S("单位日历")) return WorkCalendars(connection, spec);
   if (table == S("atm_schedule") && spec.value(S("generator")).toString() == S("员工排班")) return EmployeeSchedules(connection, spec);
   if (table == S("slm_piece") && spec.value(S("generator")).toString() == S("计件记录")) return PieceRecords(connection, spec);
+  if (table == S("sys_period") && spec.value(S("generator")).toString() == S("业务期间")) return BusinessPeriods(connection, spec);
   const std::unique_ptr<TVelTableSchema> schema = VelDesignedTables::DesignedSchema(connection, table);
   if (!schema) throw EVelError(S("种子数据中要生成的表 %1 没有数据定义。").arg(table));
   VelDesignedTables::EnsureTable(connection, table);

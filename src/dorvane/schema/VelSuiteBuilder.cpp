@@ -559,6 +559,10 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
                             QStringLiteral("sys_data_interfere"), QStringLiteral("数据模板-实体模板"), QStringLiteral("数据模板-单据模板")},
                            seedFunctionsOf(52)};
     }
+    // 53: indexes for reading salary and attendance rows by period and
+    // employee with plain comparisons (the unique indexes of those tables
+    // hold lower() of their columns); the upgrade adds them.
+    s << TVelUpgradeStep{53, "ix_slm_salary_period, ix_atm_salary_period, ix_atm_daily_period", {}, {}, {}, {}, {}};
     return s;
   }();
   return steps;

@@ -482,12 +482,14 @@ QVector<TVelTableDef> BuildTables() {
                       Date("dEndDate"), Int("nPlanDays"), Int("nWorkDays"), Int("nPlanMinute"), Int("nWorkMinute"), Int("nLateTimes"),
                       Int("nLateMinute"), Int("nEarlyTimes"), Int("nEarlyMinute"), Int("nMissing"), Int("nAbsentDays"),
                       Str("sFullAttendance", 10)},
-                     {Unique("ux_atm_daily", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")})});
+                     {Unique("ux_atm_daily", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo")}),
+                      Index("ix_atm_daily_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"), QStringLiteral("sEmpCode")})});
   // Attendance pay per employee, period and item.
   t << BusinessTable("atm_salary", QStringLiteral("考勤工资"),
                      {Str("sEmpCode", 20), Str("sEmpName", 30), Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sItem", 30), Flt("mAmt")},
                      {Unique("ux_atm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
-                                               QStringLiteral("sItem")})});
+                                               QStringLiteral("sItem")}),
+                      Index("ix_atm_salary_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"), QStringLiteral("sEmpCode")})});
   // ---- office ------------------------------------------------------------
   // Chat messages: the content is HTML; sStatus 未读 until the receiver's
   // conversation has shown it, then 已读.
@@ -676,7 +678,11 @@ QVector<TVelTableDef> BuildTables() {
                      {Str("sEmpCode", 20), Str("sEmployee", 30), Str("sDept", 60), Str("sPeriod", 60), Str("sPeriodYear", 10),
                       Str("sPeriodNo", 10), Str("sItem", 30), Str("sOrderNo", 10), Str("sCalcMode", 10), Flt("mAmt")},
                      {Unique("ux_slm_salary", {QStringLiteral("sEmpCode"), QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"),
-                                               QStringLiteral("sItem")})});
+                                               QStringLiteral("sItem")}),
+                      // The rows of a period, or of one employee in it, as the
+                      // salary run and the list read them (the unique index
+                      // above holds lower() of its columns).
+                      Index("ix_slm_salary_period", {QStringLiteral("sPeriodYear"), QStringLiteral("sPeriodNo"), QStringLiteral("sEmpCode")})});
   // Salary periods: 未结账 until closed (已结账), then no salary of the period changes.
   t << BusinessTable("slm_period", QStringLiteral("工资期间"),
                      {Str("sPeriodYear", 10), Str("sPeriodNo", 10), Str("sStatus", 10), Str("sClosePerson", 30), Date("dCloseDate")},

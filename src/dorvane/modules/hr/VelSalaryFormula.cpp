@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -201,9 +202,14 @@ TVelSalaryFormula TVelSalaryFormula::Compile(const QString& Item, const QString&
 }
 
 double TVelSalaryFormula::Evaluate(const QVector<double>& Slots, const QString& Employee) const {
-  QVector<double> stack;
-  stack.reserve(16);
-  auto pop = [&] { return stack.takeLast(); };
+  // On the call's own stack while the formula stays shallow (every formula
+  // of a period runs once per employee).
+  QVarLengthArray<double, 32> stack;
+  auto pop = [&] {
+    const double v = stack.last();
+    stack.removeLast();
+    return v;
+  };
   for (qsizetype pc = 0; pc < FCode.size(); ++pc) {
     const TOp& op = FCode[pc];
     switch (op.Kind) {

@@ -99,17 +99,23 @@ TModel Model(TVelCallContext& c) {
     m.Slots.Add(item.Name);
   }
   m.EmployeeFields = EmployeeFields(c);
-  TVelRecordsetPtr pay = c.Query(ST("SELECT DISTINCT sItem FROM atm_salary"));
   m.AttendanceItems = QStringList{ST("全勤奖"), ST("迟到扣款"), ST("早退扣款"), ST("旷工扣款")};
-  for (pay->First(); !pay->Eof(); pay->Next())
-    if (!m.AttendanceItems.contains(pay->AsString(0).trimmed())) m.AttendanceItems << pay->AsString(0).trimmed();
-  const auto resolve = [&m](const QString& name) -> int {
+  // Another attendance pay item is known when some attendance pay row
+  // holds it (asked only for the names formulas write, not by reading the
+  // distinct items of every period's attendance pay on each call).
+  const auto isAttendanceItem = [&](const QString& a) {
+    if (m.AttendanceItems.contains(a)) return true;
+    if (c.Query(ST("SELECT 1 WHERE EXISTS (SELECT 1 FROM atm_salary WHERE TRIM(sItem) = ?)"), {a})->IsEmpty()) return false;
+    m.AttendanceItems << a;
+    return true;
+  };
+  const auto resolve = [&](const QString& name) -> int {
     const QString n = name.trimmed();
     if (n.startsWith(kEmployeePrefix)) return m.EmployeeFields.contains(n.mid(kEmployeePrefix.size())) ? m.Slots.Add(n) : -1;
     if (n == kPieceAmount) return m.Slots.Add(n);
     if (n.startsWith(kAttendancePrefix)) {
       const QString a = n.mid(kAttendancePrefix.size());
-      return DailyFigures().contains(a) || a == ST("全勤") || m.AttendanceItems.contains(a) ? m.Slots.Add(n) : -1;
+      return DailyFigures().contains(a) || a == ST("全勤") || isAttendanceItem(a) ? m.Slots.Add(n) : -1;
     }
     return m.Slots.Index.value(n, -1);
   };
@@ -187,14 +193,22 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
     for (const QString& e : Employees)
       if (!found.contains(e.trimmed())) throw EVelError(ST("员工“%1”不存在。").arg(e.trimmed()));
   }
-  // Attendance and stored rows of the period, read once.
+  // Attendance and stored rows of the period, read once: of the employees
+  // named (through the period-and-employee indexes), else of everybody.
+  QString ofEmployees;
+  QVariantList periodParams{PeriodYear, PeriodNo};
+  if (!Employees.isEmpty()) {
+    ofEmployees = QStringLiteral(" AND sEmpCode IN (%1)").arg(QStringList(Employees.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    periodParams += params;
+  }
   QHash<QString, QHash<QString, double>> attendance;
-  TVelRecordsetPtr pay = c.Query(ST("SELECT sEmpCode, sItem, mAmt FROM atm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"), {PeriodYear, PeriodNo});
+  TVelRecordsetPtr pay = c.Query(ST("SELECT sEmpCode, sItem, mAmt FROM atm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?") + ofEmployees, periodParams);
   for (pay->First(); !pay->Eof(); pay->Next()) attendance[pay->AsString(0)][pay->AsString(1).trimmed()] += pay->AsFloat(2);
   const QStringList figureColumns = DailyFigures().values();
   TVelRecordsetPtr daily = c.Query(ST("SELECT sEmpCode, sFullAttendance, %1 FROM atm_daily WHERE sPeriodYear = ? AND sPeriodNo = ?")
-                                       .arg(figureColumns.join(QStringLiteral(", "))),
-                                   {PeriodYear, PeriodNo});
+                                           .arg(figureColumns.join(QStringLiteral(", "))) +
+                                       ofEmployees,
+                                   periodParams);
   for (daily->First(); !daily->Eof(); daily->Next()) {
     QHash<QString, double>& a = attendance[daily->AsString(0)];
     a.insert(ST("全勤"), daily->AsString(1).trimmed() == ST("是") ? 1 : 0);
@@ -209,8 +223,9 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
   QHash<QString, int> itemAt;
   for (int i = 0; i < m.Items.size(); ++i) itemAt.insert(m.Items[i].Name, i);
   QHash<QString, QVector<TStored>> stored;  // employee → the items' rows
-  TVelRecordsetPtr rows = c.Query(ST("SELECT rid, sEmpCode, sItem, mAmt, sOrderNo, sCalcMode FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?"),
-                                  {PeriodYear, PeriodNo});
+  TVelRecordsetPtr rows =
+      c.Query(ST("SELECT rid, sEmpCode, sItem, mAmt, sOrderNo, sCalcMode FROM slm_salary WHERE sPeriodYear = ? AND sPeriodNo = ?") + ofEmployees,
+              periodParams);
   {
     QString lastCode;
     QVector<TStored>* mineRows = nullptr;
@@ -234,6 +249,7 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
   // column, an attendance value or a stored item.
   struct TSlotSource {
     int Field = -1;
+    int Item = -1;  // the item's place in m.Items
     QString Attendance;
   };
   QVector<TSlotSource> sources(m.Slots.Names.size());
@@ -245,6 +261,15 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
       sources[i].Attendance = n.mid(kAttendancePrefix.size());
     else if (n == kPieceAmount)
       sources[i].Attendance = n;
+    else
+      sources[i].Item = itemAt.value(n, -1);
+  }
+  // Each item's slot and whether the call computes it.
+  QVector<int> itemSlot(m.Items.size());
+  QVector<bool> itemChosen(m.Items.size());
+  for (int at = 0; at < m.Items.size(); ++at) {
+    itemSlot[at] = m.Slots.Index.value(m.Items[at].Name);
+    itemChosen[at] = isChosen(m.Items[at].Name);
   }
   if (m.Slots.Index.contains(kPieceAmount)) {
     TVelRecordsetPtr pieces = c.Query(ST("SELECT p.sEmpCode, SUM(p.mAmt) FROM slm_piece p, sys_period d WHERE d.sPeriodYear = ? AND d.sPeriodNo = ? "
@@ -275,26 +300,26 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
     amounts.clear();
   };
   const QVector<TStored> none(m.Items.size());
+  QVector<double> slotValues(m.Slots.Names.size(), 0.0);
   int done = 0;
   for (employees->First(); !employees->Eof(); employees->Next()) {
     const QString code = employees->AsString(0), name = employees->AsString(1), dept = employees->AsString(2);
     const auto mineAt = stored.constFind(code);
     const QVector<TStored>& mine = mineAt == stored.cend() ? none : *mineAt;
     const auto attendanceAt = attendance.constFind(code);
-    QVector<double> slotValues(m.Slots.Names.size(), 0.0);
     for (int i = 0; i < m.Slots.Names.size(); ++i) {
       const TSlotSource& from = sources[i];
       if (from.Field >= 0)
         slotValues[i] = employees->AsFloat(from.Field);
       else if (!from.Attendance.isEmpty())
         slotValues[i] = attendanceAt == attendance.cend() ? 0.0 : attendanceAt->value(from.Attendance, 0.0);
-      else if (const int at = itemAt.value(m.Slots.Names[i], -1); at >= 0)
-        slotValues[i] = mine[at].Amt;
+      else
+        slotValues[i] = from.Item >= 0 ? mine[from.Item].Amt : 0.0;
     }
     for (int at = 0; at < m.Items.size(); ++at) {
+      if (!itemChosen[at]) continue;
       const TItem& item = m.Items[at];
-      const int slot = m.Slots.Index.value(item.Name);
-      if (!isChosen(item.Name)) continue;
+      const int slot = itemSlot[at];
       const TStored& was = mine[at];
       const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : Manual.value(item.Name, was.Amt);
       slotValues[slot] = amt;
@@ -308,7 +333,7 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
                {amt, item.OrderNo, item.Mode, c.User.UserName, stamp.left(10), stamp, was.Rid});
       } else if (was.Amt != amt) {
         amounts << qMakePair(was.Rid, amt);
-        if (amounts.size() >= 400) writeAmounts();
+        if (amounts.size() >= 64) writeAmounts();
       }
     }
     ++done;
@@ -417,14 +442,11 @@ void CalcSalary(TVelCallContext& c) {
     if (!line.trimmed().isEmpty()) items << line.trimmed();
   const int done = Run(c, year, no, code.isEmpty() ? QStringList() : QStringList{code}, items);
   // One employee (a hand-over row): the salary list's wide row of that
-  // employee; the whole period: the period's wide rows, one per employee.
+  // employee. The whole period: how many employees were computed, no rows
+  // (a caller that shows the list reads it with "查询"; sending every
+  // employee's row back would cost as much as the run itself).
   if (!code.isEmpty()) return AnswerWide(c, TRowKey{code, year, no});
-  const TWideSelect w = WideSelect(c, [](const QString& f) { return QStringLiteral("slm_salary.") + f; });
-  c.Answer(c.Query(QStringLiteral("SELECT %1 FROM slm_salary WHERE slm_salary.sPeriodYear = ? AND slm_salary.sPeriodNo = ? GROUP BY %2 "
-                                  "ORDER BY slm_salary.sEmpCode")
-                       .arg(w.Select, w.GroupBy),
-                   w.Params + QVariantList{year, no}));
-  // How many employees were computed.
+  c.Answer();
   c.Result.rstno = done;
 }
 

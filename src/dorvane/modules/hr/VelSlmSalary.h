@@ -16,8 +16,8 @@
 //   "CalcSalaryItems" one per line, empty: every enabled item; no sEmpCode:
 //   every employee, rstno their number): the period
 //   must be a business period not marked 已结账 in 工资期间 (slm_period);
-//   answers one employee's wide list row (rstno 1), or every stored row of
-//   the period.
+//   answers one employee's wide list row (rstno 1); for every employee no
+//   rows, rstno their number.
 // - The salary list ("查询" of slm_salary) is wide: one row per employee
 //   and period, "slm_salary_mAmt_<item>" for every enabled item.
 // - slm_salary: no row of a closed period is written.
