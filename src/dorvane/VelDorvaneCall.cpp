@@ -69,13 +69,16 @@ TVelRecordsetPtr TVelCallContext::AnswerReadOnly(const QString& sql, const QVari
     Exec(QStringLiteral("SET TRANSACTION READ ONLY"));
     return AnswerQuery(sql, params);
   }
-  Exec(QStringLiteral("PRAGMA query_only = 1"));
+  // The engine judges each statement before it runs (a write is refused);
+  // PRAGMA query_only would do the same but makes the connection prepare
+  // every kept statement again, twice per call.
+  Db().SetRefuseWrites(true);
   try {
     TVelRecordsetPtr rs = AnswerQuery(sql, params);
-    Exec(QStringLiteral("PRAGMA query_only = 0"));
+    Db().SetRefuseWrites(false);
     return rs;
   } catch (...) {
-    Exec(QStringLiteral("PRAGMA query_only = 0"));
+    Db().SetRefuseWrites(false);
     throw;
   }
 }

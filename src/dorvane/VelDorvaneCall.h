@@ -105,8 +105,8 @@ public:
   // would give more fails with the user's message instead of loading them.
   TVelRecordsetPtr AnswerQuery(const QString& sql, const QVariantList& params = {}) const;
   // AnswerQuery with the connection unable to write: on PostgreSQL the
-  // rest of the call's transaction is read-only, on SQLite the statement
-  // runs under query_only. sql is in the engine's own dialect.
+  // rest of the call's transaction is read-only, on SQLite a statement
+  // that would write is refused before it runs. sql is in the engine's own dialect.
   TVelRecordsetPtr AnswerReadOnly(const QString& sql, const QVariantList& params = {}) const;
   // Updates the row of a suite table with these key values (texts compared
   // ignoring capitals), or adds it when there is none.

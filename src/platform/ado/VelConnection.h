@@ -145,6 +145,11 @@ public:
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return FInTransaction; }
+  // While on, a statement that would change the database is refused before
+  // it runs, as in a read-only transaction (SQLite; PostgreSQL callers use
+  // SET TRANSACTION READ ONLY). Unlike PRAGMA query_only it leaves the
+  // connection's kept statements valid.
+  void SetRefuseWrites(bool on) { FRefusingWrites = on; }
 
   // Seconds a statement may run before it is cancelled (0 = no limit).
   int CommandTimeout() const { return FCommandTimeout; }
@@ -204,8 +209,8 @@ protected:
   // The text a caller gave Query/QueryNative, before translation; a
   // DoQuery takes it (and clears it) to name its fields as written.
   QString FSourceSql;
-  // Inside a transaction begun with ReadOnly.
-  bool ReadingOnly() const { return FReadingOnly; }
+  // Inside a transaction begun with ReadOnly, or while RefuseWrites is on.
+  bool ReadingOnly() const { return FReadingOnly || FRefusingWrites; }
   // Counts what a statement about to run changes (tables, watched tables).
   void NoteWrite(const QString& sql);
 
@@ -226,6 +231,7 @@ private:
   int FKnownColumnsAt = 0;                         // FSchemaChanges they were read at
   bool FInTransaction = false;
   bool FReadingOnly = false;
+  bool FRefusingWrites = false;
   Qt::HANDLE FThread;
 };
 
