@@ -42,6 +42,8 @@ TVelDataTransfer::TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseK
     : FFromConnection(FromConnection), FFromDatabaseKind(FromDatabaseKind), FDestConnection(DestConnection),
       FDestDatabaseKind(DestDatabaseKind) {}
 
+TVelDataTransfer::~TVelDataTransfer() = default;
+
 void TVelDataTransfer::CheckCancel() const {
   if (FCancel) throw EVelStopped();
 }
@@ -49,7 +51,8 @@ void TVelDataTransfer::CheckCancel() const {
 void TVelDataTransfer::Insert(const QString& target, const TVelRecordset& rows) {
   const QStringList columns = rows.FieldNames();
   if (!SkipFailedRows) {
-    FDestConnection.BulkInsert(target, columns, rows);
+    if (!FLoad) FLoad = FDestConnection.OpenBulkInsert(target, FColumns);
+    FLoad->Add(rows);
     FTransferedCount += rows.RecordCount();
     return;
   }
@@ -134,6 +137,12 @@ void TVelDataTransfer::CopyRows(const QString& target, bool hasRid, qint64 low, 
   CopyWindow(target, QStringLiteral("WHERE rid IS NULL"), {});
 }
 
+void TVelDataTransfer::FinishLoad() {
+  if (!FLoad) return;
+  std::unique_ptr<TVelBulkInsert> load = std::move(FLoad);
+  load->Finish();
+}
+
 bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
   FCancel = false;
   FCancelled = false;
@@ -178,6 +187,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
       Log(VelDataTransferImpl::S("正在从目标数据库中删除数据"));
       FDestConnection.ExecuteNative(QStringLiteral("DELETE FROM %1").arg(FTableName));
       CopyRows(FTableName, hasRid, low, high);
+      FinishLoad();
     } else {
       const QString target = FTableName + QStringLiteral("__vel_new");
       if (FDestConnection.TableExists(target)) FDestConnection.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(target));
@@ -194,6 +204,7 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
         else run(VelDataTransferImpl::Renamed(sql, FTableName, target));
       }
       CopyRows(target, hasRid, low, high);
+      FinishLoad();
       Log(VelDataTransferImpl::S("正在从目标数据库中删除表"));
       if (exists) FDestConnection.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(FTableName));
       FDestConnection.ExecuteNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(target, FTableName));
@@ -219,6 +230,8 @@ bool TVelDataTransfer::Transfer(const QString& TableName, int& TotalCount) {
     TotalCount = FTotalCount;
     return true;
   } catch (const EVelError& e) {
+    // A load still open is abandoned before the rollback.
+    FLoad.reset();
     if (open) {
       try {
         if (own) {

@@ -17,8 +17,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TVelConnection;
+class TVelBulkInsert;
 
 // A copy stopped on request ("已取消"): the caller undoes its work.
 class EVelStopped : public EVelError {
@@ -37,6 +39,7 @@ class TVelDataTransfer {
 public:
   TVelDataTransfer(TVelConnection& FromConnection, TVelDatabaseKind FromDatabaseKind, TVelConnection& DestConnection,
                    TVelDatabaseKind DestDatabaseKind);
+  ~TVelDataTransfer();
 
   // True when the table was copied; false after a failure (its message
   // went to OnLog at llError) or a stop (Cancelled()).
@@ -65,6 +68,8 @@ private:
   void CopyRows(const QString& target, bool hasRid, qint64 low, qint64 high);
   void CopyWindow(const QString& target, const QString& where, const QVariantList& params);
   void Insert(const QString& target, const class TVelRecordset& rows);
+  // Ends the load of the table's rows (a refused row raises here).
+  void FinishLoad();
   // Between two SQLite files, outside a caller's transaction: the source
   // file attached to the destination's connection, so that each window is
   // one INSERT … SELECT inside the engine. False when that cannot be.
@@ -85,4 +90,7 @@ private:
   int FFailedRows = 0;
   bool FAttached = false;
   QStringList FColumns;  // the source's columns
+  // The load of the table's rows under way: every window's rows go into
+  // the destination as one load (PostgreSQL: one COPY).
+  std::unique_ptr<TVelBulkInsert> FLoad;
 };

@@ -19,7 +19,11 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -342,25 +346,18 @@ TVelRecordsetPtr RowsOf(const TVelRecordset& rs, int from, int to) {
 }
 
 // One table's rows, a chunk at a time, in the caller's transaction.
-// PostgreSQL: a cursor; SQLite: windows of rowid.
+// PostgreSQL: one streamed read (the server produces rows while the last
+// chunk is packed); SQLite: windows of rowid.
 class TChunkSource {
 public:
   TChunkSource(TVelConnection& connection, QString selectList, QString table)
-      : FConnection(connection), FSelect(std::move(selectList)), FTable(std::move(table)),
-        FPg(VelSuiteBuilder::EngineOf(connection) == TVelSuiteEngine::sePostgreSQL) {
-    if (FPg)
-      FConnection.ExecuteNative(QStringLiteral("DECLARE vel_backup_rows NO SCROLL CURSOR FOR SELECT %1 FROM %2").arg(FSelect, FTable));
-  }
-  ~TChunkSource() {
-    if (!FPg) return;
-    try {
-      FConnection.ExecuteNative(QStringLiteral("CLOSE vel_backup_rows"));
-    } catch (const EVelError&) {  // the transaction failed already: it goes with it
-    }
+      : FConnection(connection), FSelect(std::move(selectList)), FTable(std::move(table)) {
+    if (VelSuiteBuilder::EngineOf(connection) == TVelSuiteEngine::sePostgreSQL)
+      FStream = FConnection.OpenRowStream(QStringLiteral("SELECT %1 FROM %2").arg(FSelect, FTable));
   }
   // The next rows (at most n); an empty recordset at the end.
   TVelRecordsetPtr Next(int n) {
-    if (FPg) return FConnection.QueryNative(QStringLiteral("FETCH FORWARD %1 FROM vel_backup_rows").arg(n));
+    if (FStream) return FStream->Next(n);
     const QVariant last = FConnection.QueryNative(QStringLiteral("SELECT MAX(rowid) FROM (SELECT rowid FROM %1 WHERE rowid > ? "
                                                                  "ORDER BY rowid LIMIT %2)")
                                                       .arg(FTable)
@@ -378,8 +375,81 @@ private:
   TVelConnection& FConnection;
   QString FSelect;
   QString FTable;
-  bool FPg;
+  std::unique_ptr<TVelRowStream> FStream;
   qint64 FAfter = std::numeric_limits<qint64>::min();
+};
+
+// A chunk made ready for the file: its deflated parts (one, or halves
+// while a part is larger than the byte limit) and its size before.
+struct TPackedChunk {
+  QList<QByteArray> Parts;
+  qint64 RawBytes = 0;
+  int Rows = 0;
+};
+
+TPackedChunk Pack(const TVelRecordset& rs, qint64 limit) {
+  TPackedChunk out;
+  out.Rows = rs.RecordCount();
+  QByteArray raw = rs.SaveToBytes();
+  out.RawBytes = raw.size();
+  if (raw.size() <= limit || out.Rows <= 1) {
+    out.Parts << VelDeflate(raw);
+    return out;
+  }
+  raw.clear();
+  // Too large in one: halves until each part fits (or is one row).
+  std::function<void(int, int)> put = [&](int from, int to) {
+    QByteArray bytes = RowsOf(rs, from, to)->SaveToBytes();
+    if (bytes.size() > limit && to - from > 1) {
+      const int mid = from + (to - from) / 2;
+      bytes.clear();
+      put(from, mid);
+      put(mid, to);
+      return;
+    }
+    out.Parts << VelDeflate(bytes);
+  };
+  put(0, out.Rows);
+  return out;
+}
+
+// Chunks packed on threads of their own while the next ones are read,
+// their frames written in the order the chunks came.
+class TChunkPacker {
+public:
+  TChunkPacker(TFrameWriter& frames, qint64 limit) : FFrames(frames), FLimit(limit) {
+    FPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+  }
+  ~TChunkPacker() { FPool.waitForDone(); }
+  void Add(TVelRecordsetPtr rs) {
+    auto task = std::make_shared<std::packaged_task<TPackedChunk()>>([rs, limit = FLimit] { return Pack(*rs, limit); });
+    FPending.push_back(task->get_future());
+    FPool.start([task] { (*task)(); });
+    while (FPending.size() > size_t(FPool.maxThreadCount()) + 1) WriteOldest();
+  }
+  // Every chunk's frames written.
+  void Flush() {
+    while (!FPending.empty()) WriteOldest();
+  }
+  // Bytes a row took before deflating in the chunks written so far of
+  // the table at hand (0: none yet).
+  qint64 BytesPerRow() const { return FRows > 0 ? std::max<qint64>(1, FRawBytes / FRows) : 0; }
+  void NewTable() { FRawBytes = FRows = 0; }
+
+private:
+  void WriteOldest() {
+    TPackedChunk chunk = FPending.front().get();
+    FPending.pop_front();
+    for (const QByteArray& part : chunk.Parts) FFrames.Put(fkChunk, part);
+    FRawBytes += chunk.RawBytes;
+    FRows += chunk.Rows;
+  }
+  TFrameWriter& FFrames;
+  qint64 FLimit;
+  QThreadPool FPool;
+  std::deque<std::future<TPackedChunk>> FPending;
+  qint64 FRawBytes = 0;
+  qint64 FRows = 0;
 };
 
 struct TTableToWrite {
@@ -440,6 +510,7 @@ void TVelSuiteBackupWriter::Write(QIODevice& out) {
   frames.Put(fkVersion, Serialized([&](QDataStream& s) { s << qint32(VelSuiteSchemaVersion) << total; }));
   qint64 done = 0;
   QVector<QPair<QString, qint64>> counts;
+  TChunkPacker packer(frames, FChunkBytes);
   for (const TTableToWrite& t : tables) {
     Report(FOnProgress, 0, done, total, t.Name);
     TChunkSource source(FConnection, t.SelectList, t.Name);
@@ -448,9 +519,11 @@ void TVelSuiteBackupWriter::Write(QIODevice& out) {
     int window = std::min(FChunkRows, 64);
     qint64 rows = 0;
     bool headWritten = false;
+    packer.NewTable();
     for (;;) {
       TVelRecordsetPtr rs = source.Next(window);
       if (!headWritten) {
+        packer.Flush();
         QList<qint32> types;
         for (const TVelFieldDef& f : rs->FieldDefs()) types << qint32(f.DataType);
         frames.Put(fkTable, Serialized([&](QDataStream& s) { s << t.Name << t.Business << rs->FieldNames() << types; }));
@@ -458,33 +531,16 @@ void TVelSuiteBackupWriter::Write(QIODevice& out) {
       }
       const int n = rs->RecordCount();
       if (n == 0) break;
-      QByteArray raw = rs->SaveToBytes();
-      if (raw.size() > FChunkBytes && n > 1) {
-        // Too large in one: halves until each part fits (or is one row).
-        std::function<void(int, int)> put = [&](int from, int to) {
-          TVelRecordsetPtr part = RowsOf(*rs, from, to);
-          QByteArray bytes = part->SaveToBytes();
-          if (bytes.size() > FChunkBytes && to - from > 1) {
-            const int mid = from + (to - from) / 2;
-            bytes.clear();
-            put(from, mid);
-            put(mid, to);
-            return;
-          }
-          frames.Put(fkChunk, VelDeflate(bytes));
-        };
-        put(0, n);
-      } else {
-        frames.Put(fkChunk, VelDeflate(raw));
-      }
+      packer.Add(rs);
+      if (rows == 0) packer.Flush();  // the first chunk's size sets the windows
       rows += n;
       done += n;
-      const qint64 perRow = std::max<qint64>(1, raw.size() / n);
-      window = int(std::clamp<qint64>(FChunkBytes / perRow, 1, FChunkRows));
+      if (const qint64 perRow = packer.BytesPerRow()) window = int(std::clamp<qint64>(FChunkBytes / perRow, 1, FChunkRows));
       Report(FOnProgress, 0, done, total, t.Name);
     }
     counts.push_back({t.Name, rows});
   }
+  packer.Flush();
   frames.Put(fkEnd, Serialized([&](QDataStream& s) {
                s << qint32(counts.size());
                for (const auto& c : counts) s << c.first << c.second;

@@ -9,7 +9,8 @@
 // SHA-256 of all frames. The suite's own tables come first, then every
 // business table a data design or element names. Log-on sessions are not
 // part of it. The writer reads one chunk at a time inside the caller's
-// transaction (one consistent snapshot), so memory stays at one chunk.
+// transaction (one consistent snapshot) while a few threads deflate the
+// chunks read before, so memory stays at a few chunks.
 //
 // A restore reads the backup twice. Pass 1 checks everything (magic,
 // format, frames, tables and columns known to the suite or a design, the

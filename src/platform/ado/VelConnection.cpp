@@ -244,25 +244,96 @@ int TVelConnection::ExecuteNative(const QString& sql, const QVariantList& params
   return DoExecute(sql, params);
 }
 
-void TVelConnection::BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
-  CheckThread();
+void TVelBulkInsert::RaiseEnded(const QString& sql) {
+  throw EVelDatabaseError(QStringLiteral("数据装入已经结束。"), sql);
+}
+
+void VelCheckBulkFields(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
   if (columns.size() != rows.FieldCount())
     throw EVelError(QStringLiteral("表 %1 的数据有 %2 个字段，给出了 %3 个字段名。").arg(table).arg(rows.FieldCount()).arg(columns.size()));
-  if (columns.isEmpty() || rows.RecordCount() == 0) return;
-  QStringList marks;
-  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-  // One text for every row: the engine keeps it prepared.
-  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-  NoteWrite(sql);
-  QVariantList values;
-  values.reserve(columns.size());
-  const int n = rows.RecordCount();
-  for (int r = 0; r < n; ++r) {
-    values.clear();
-    for (int f = 0; f < columns.size(); ++f) values << rows.ValueAt(r, f);
-    DoExecute(sql, values);
+}
+
+namespace VelConnectionImpl {
+
+// The rows of a query read whole, handed out in parts.
+class TWholeRowStream : public TVelRowStream {
+public:
+  explicit TWholeRowStream(TVelRecordsetPtr rows) : FRows(std::move(rows)) {}
+  TVelRecordsetPtr Next(int maxRows) override {
+    TVelRecordsetPtr part = FRows->CloneStructure();
+    const int end = std::min(FRows->RecordCount(), FAt + std::max(1, maxRows));
+    const int fields = FRows->FieldCount();
+    QVector<QVariant> values(fields);
+    for (; FAt < end; ++FAt) {
+      for (int f = 0; f < fields; ++f) values[f] = FRows->IsNullAt(FAt, f) ? QVariant() : FRows->ValueAt(FAt, f);
+      part->LoadRow(QVector<QVariant>(values));
+    }
+    part->EndLoad();
+    return part;
   }
+
+private:
+  TVelRecordsetPtr FRows;
+  int FAt = 0;
+};
+
+}  // namespace VelConnectionImpl
+
+// One prepared INSERT per row.
+class TVelConnection::TRowByRowInsert : public TVelBulkInsert {
+public:
+  TRowByRowInsert(TVelConnection& connection, QString table, const QStringList& columns)
+      : FConnection(connection), FTable(std::move(table)), FColumns(columns) {
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    // One text for every row: the engine keeps it prepared.
+    FSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+               .arg(FTable, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  }
+  void Add(const TVelRecordset& rows) override {
+    FConnection.CheckThread();
+    VelCheckBulkFields(FTable, FColumns, rows);
+    if (FEnded) RaiseEnded(FSql);
+    if (FColumns.isEmpty() || rows.RecordCount() == 0) return;
+    FConnection.NoteWrite(FSql);
+    QVariantList values;
+    values.reserve(FColumns.size());
+    const int n = rows.RecordCount();
+    for (int r = 0; r < n; ++r) {
+      values.clear();
+      for (int f = 0; f < FColumns.size(); ++f) values << rows.ValueAt(r, f);
+      FConnection.DoExecute(FSql, values);
+    }
+  }
+  void Finish() override {
+    if (FEnded) RaiseEnded(FSql);
+    FEnded = true;
+  }
+
+private:
+  bool FEnded = false;
+  TVelConnection& FConnection;
+  QString FTable;
+  QStringList FColumns;
+  QString FSql;
+};
+
+void TVelConnection::BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
+  CheckThread();
+  VelCheckBulkFields(table, columns, rows);
+  if (columns.isEmpty() || rows.RecordCount() == 0) return;
+  std::unique_ptr<TVelBulkInsert> load = OpenBulkInsert(table, columns);
+  load->Add(rows);
+  load->Finish();
+}
+
+std::unique_ptr<TVelBulkInsert> TVelConnection::OpenBulkInsert(const QString& table, const QStringList& columns) {
+  CheckThread();
+  return std::make_unique<TRowByRowInsert>(*this, table, columns);
+}
+
+std::unique_ptr<TVelRowStream> TVelConnection::OpenRowStream(const QString& sql) {
+  return std::make_unique<VelConnectionImpl::TWholeRowStream>(QueryNative(sql));
 }
 
 TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantList& params) {

@@ -105,6 +105,38 @@ struct TVelBeginOptions {
   bool ReadOnly = false;
 };
 
+// Rows appended to one table over several calls as one load
+// (TVelConnection::OpenBulkInsert). Dropped before Finish, the load is
+// abandoned: what it sent is refused with it, or (SQLite) stays for the
+// caller's rollback.
+class TVelBulkInsert {
+public:
+  virtual ~TVelBulkInsert() = default;
+  // Appends every row of a recordset (whatever its filter): field i goes
+  // into column i. Raises EVelDatabaseError when the engine refuses a row;
+  // PostgreSQL may tell it only at Finish.
+  virtual void Add(const TVelRecordset& rows) = 0;
+  // Ends the load; raises EVelDatabaseError for a refused row.
+  virtual void Finish() = 0;
+
+protected:
+  // Add or Finish after the load ended.
+  [[noreturn]] static void RaiseEnded(const QString& sql);
+};
+
+// A query's rows read a part at a time (TVelConnection::OpenRowStream).
+class TVelRowStream {
+public:
+  virtual ~TVelRowStream() = default;
+  // The next rows, at most maxRows (one at least), typed as Query types
+  // them; an empty recordset with the fields once every row was read.
+  virtual TVelRecordsetPtr Next(int maxRows) = 0;
+};
+
+// Raises EVelError when a recordset's fields and the columns they go into
+// differ in number.
+void VelCheckBulkFields(const QString& table, const QStringList& columns, const TVelRecordset& rows);
+
 class TVelConnection {
 public:
   virtual ~TVelConnection();
@@ -135,7 +167,23 @@ public:
   // SQLite runs one prepared statement per row; PostgreSQL streams the rows
   // through COPY. Raises EVelDatabaseError as Execute does (a refused row
   // fails the whole call; the caller's transaction holds what went before).
-  virtual void BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows);
+  void BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows);
+  // The same for rows that come in several recordsets, as one load: SQLite
+  // runs the prepared statement per row; PostgreSQL streams every row of
+  // the load through one COPY, so the server stores rows while the caller
+  // reads the next ones. Until the load is finished or dropped the
+  // connection runs nothing else, and no statement time-out cuts it short.
+  virtual std::unique_ptr<TVelBulkInsert> OpenBulkInsert(const QString& table, const QStringList& columns);
+
+  // Runs a query of the engine's own SQL without parameters and hands its
+  // rows out a part at a time. PostgreSQL reads them through COPY … TO
+  // STDOUT: the server produces rows ahead while the caller works on the
+  // last part, and memory stays at one part. Other engines run the query
+  // whole and hand it out in parts. Until every row was read or the stream
+  // is dropped the connection runs nothing else (PostgreSQL: dropping it
+  // early cancels the statement, which fails the transaction under way),
+  // and no statement time-out cuts it short.
+  virtual std::unique_ptr<TVelRowStream> OpenRowStream(const QString& sql);
 
   // The SQL the translator makes of a text for this engine.
   virtual QString Translate(const QString& sql) const;
@@ -215,6 +263,8 @@ protected:
   void NoteWrite(const QString& sql);
 
 private:
+  class TRowByRowInsert;
+  friend class TRowByRowInsert;
   QHash<QString, TTranslatedSql> FTranslated;
   TVelDbEngine FEngine;
   QString FConnectionString;

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -521,47 +522,297 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
 
 }  // namespace VelPgConnectionImpl
 
-void TVelPgConnection::BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) {
+namespace VelPgConnectionImpl {
+
+// One non-null cell, as the server writes its value in text, into the
+// recordset's next field.
+void LoadTextCell(TVelRecordset& rs, const TVelFieldDef& f, unsigned int oid, const char* t, int len) {
+  switch (f.DataType) {
+    case TVelFieldType::ftBoolean: rs.LoadValue(QVariant(t[0] == 't' || (t[0] != 'f' && t[0] != '0'))); break;
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger: rs.LoadInteger(int(std::strtol(t, nullptr, 10))); break;
+    case TVelFieldType::ftLargeint: rs.LoadInteger(qlonglong(std::strtoll(t, nullptr, 10))); break;
+    case TVelFieldType::ftFloat: rs.LoadFloat(QByteArray::fromRawData(t, len).toDouble()); break;
+    case TVelFieldType::ftBlob: {
+      size_t outLen = 0;
+      unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &outLen);
+      rs.LoadValue(QVariant(QByteArray(reinterpret_cast<const char*>(b), qsizetype(outLen))));
+      PQfreemem(b);
+      break;
+    }
+    case TVelFieldType::ftBCD:
+      if (oid == oidMoney) {
+        // money prints with a currency sign and group separators.
+        QString s = QString::fromUtf8(t, len);
+        s.remove(QRegularExpression(QStringLiteral("[^0-9.\\-]")));
+        rs.LoadValue(TVelRecordset::ConvertForField(f.DataType, s, f.Name));
+      } else {
+        rs.LoadValue(TVelRecordset::ConvertForField(f.DataType, QString::fromLatin1(t, len), f.Name));
+      }
+      break;
+    case TVelFieldType::ftDate:
+    case TVelFieldType::ftTime:
+    case TVelFieldType::ftDateTime: {
+      QVariant parsed;
+      if (f.DataType == TVelFieldType::ftDate) {
+        QDate d;
+        if (VelParseIsoDate(t, len, d)) parsed = d;
+      } else if (f.DataType == TVelFieldType::ftTime) {
+        QTime tm;
+        if (VelParseIsoTime(t, len, tm)) parsed = tm;
+      } else {
+        QDateTime dt;
+        if (VelParseIsoDateTime(t, len, dt)) parsed = dt;
+      }
+      rs.LoadValue(parsed.isValid() ? parsed : TVelRecordset::ConvertForField(f.DataType, QString::fromUtf8(t, len), f.Name));
+      break;
+    }
+    default: rs.LoadUtf8(t, len); break;
+  }
+}
+
+}  // namespace VelPgConnectionImpl
+
+void TVelPgConnection::SuspendTimeout() {
+  if (FTimeoutSeconds > 0) PQclear(PQexec(FConn, "SET statement_timeout = 0"));
+}
+
+void TVelPgConnection::ResumeTimeout() {
+  if (FTimeoutSeconds <= 0 || PQtransactionStatus(FConn) == PQTRANS_INERROR) return;
+  PQclear(PQexec(FConn, QByteArray("SET statement_timeout = " + QByteArray::number(qint64(FTimeoutSeconds) * 1000)).constData()));
+}
+
+// Rows of one load streamed through one COPY ... FROM STDIN.
+class TVelPgCopyIn : public TVelBulkInsert {
+public:
+  TVelPgCopyIn(TVelPgConnection& connection, QString table, QStringList columns, QString sql)
+      : FConnection(connection), FTable(std::move(table)), FColumns(std::move(columns)), FSql(std::move(sql)) {
+    FBuffer.reserve(kPiece + 4096);
+  }
+  ~TVelPgCopyIn() override {
+    if (FOpen) End("load abandoned");
+  }
+  void Add(const TVelRecordset& rows) override {
+    FConnection.CheckThread();
+    VelCheckBulkFields(FTable, FColumns, rows);
+    if (!FOpen) RaiseEnded(FSql);
+    const int n = rows.RecordCount();
+    const int fields = FColumns.size();
+    for (int r = 0; r < n; ++r) {
+      for (int f = 0; f < fields; ++f) {
+        if (f) FBuffer += '\t';
+        AppendCopyValue(FBuffer, rows.ValueAt(r, f));
+      }
+      FBuffer += '\n';
+      if (FBuffer.size() >= kPiece) Send();
+    }
+  }
+  void Finish() override {
+    FConnection.CheckThread();
+    if (!FOpen) RaiseEnded(FSql);
+    if (!FBuffer.isEmpty()) Send();
+    End(nullptr);
+  }
+
+private:
+  // Rows go to the server in pieces of about a megabyte.
+  static constexpr qsizetype kPiece = 1 << 20;
+  void Send() {
+    const bool sent = PQputCopyData(FConnection.FConn, FBuffer.constData(), int(FBuffer.size())) == 1;
+    FBuffer.clear();
+    if (sent) return;
+    const QString error = QString::fromUtf8(PQerrorMessage(FConnection.FConn)).trimmed();
+    End("rows not sent");
+    throw EVelDatabaseError(error, FSql);
+  }
+  // Ends the COPY (with an error text: refused whole); raises the server's
+  // refusal of a COPY ended normally.
+  void End(const char* error) {
+    FOpen = false;
+    PGconn* conn = FConnection.FConn;
+    PQputCopyEnd(conn, error);
+    QString message;
+    while (PGresult* r = PQgetResult(conn)) {
+      if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+      PQclear(r);
+    }
+    FConnection.ResumeTimeout();
+    if (!error && !message.isEmpty()) throw EVelDatabaseError(message, FSql);
+  }
+  TVelPgConnection& FConnection;
+  QString FTable;
+  QStringList FColumns;
+  QString FSql;
+  QByteArray FBuffer;
+  bool FOpen = true;
+};
+
+std::unique_ptr<TVelBulkInsert> TVelPgConnection::OpenBulkInsert(const QString& table, const QStringList& columns) {
   CheckThread();
-  if (columns.size() != rows.FieldCount())
-    throw EVelError(QStringLiteral("表 %1 的数据有 %2 个字段，给出了 %3 个字段名。").arg(table).arg(rows.FieldCount()).arg(columns.size()));
-  if (columns.isEmpty() || rows.RecordCount() == 0) return;
+  if (columns.isEmpty()) return TVelConnection::OpenBulkInsert(table, columns);
   const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", ")));
   NoteWrite(QStringLiteral("INSERT INTO %1").arg(table));
   SendPendingBegin();
-  auto fail = [&](const QString& message) -> void {
-    throw EVelDatabaseError(message.isEmpty() ? QString::fromUtf8(PQerrorMessage(FConn)).trimmed() : message, sql);
+  SuspendTimeout();
+  ResultGuard g;
+  g.r = PQexec(FConn, sql.toUtf8().constData());
+  if (PQresultStatus(g.r) != PGRES_COPY_IN) {
+    const QString message = QString::fromUtf8(g.r ? PQresultErrorMessage(g.r) : PQerrorMessage(FConn)).trimmed();
+    ResumeTimeout();
+    throw EVelDatabaseError(message, sql);
+  }
+  return std::make_unique<TVelPgCopyIn>(*this, table, columns, sql);
+}
+
+namespace VelPgConnectionImpl {
+
+// Undoes COPY's text escapes of one value in place; its new length.
+int UnescapeCopyText(char* t, int len) {
+  int out = 0;
+  for (int i = 0; i < len; ++i) {
+    char c = t[i];
+    if (c == '\\' && i + 1 < len) {
+      c = t[++i];
+      switch (c) {
+        case 'b': c = '\b'; break;
+        case 'f': c = '\f'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'v': c = '\v'; break;
+        case 'x':
+          if (i + 1 < len && std::isxdigit(uchar(t[i + 1]))) {
+            int v = 0;
+            for (int k = 0; k < 2 && i + 1 < len && std::isxdigit(uchar(t[i + 1])); ++k) {
+              const char h = t[++i];
+              v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            }
+            c = char(v);
+          }
+          break;
+        default:
+          if (c >= '0' && c <= '7') {
+            int v = c - '0';
+            for (int k = 0; k < 2 && i + 1 < len && t[i + 1] >= '0' && t[i + 1] <= '7'; ++k) v = v * 8 + (t[++i] - '0');
+            c = char(v);
+          }
+      }
+    }
+    t[out++] = c;
+  }
+  t[out] = '\0';
+  return out;
+}
+
+}  // namespace VelPgConnectionImpl
+
+// A query's rows read through COPY (query) TO STDOUT, a line per row.
+class TVelPgCopyOut : public TVelRowStream {
+public:
+  TVelPgCopyOut(TVelPgConnection& connection, QVector<TVelFieldDef> fields, std::vector<unsigned int> types, QString sql)
+      : FConnection(connection), FFields(std::move(fields)), FTypes(std::move(types)), FSql(std::move(sql)) {}
+  ~TVelPgCopyOut() override {
+    if (!FOpen) return;
+    // Stopped early: the server is told to stop, what it sent still is read.
+    PGconn* conn = FConnection.FConn;
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+      char error[256];
+      PQcancel(cancel, error, sizeof error);
+      PQfreeCancel(cancel);
+    }
+    char* line = nullptr;
+    while (PQgetCopyData(conn, &line, 0) > 0) PQfreemem(line);
+    End(false);
+  }
+  TVelRecordsetPtr Next(int maxRows) override {
+    FConnection.CheckThread();
+    TVelRecordsetPtr rs = VelMakeQueryRecordset(FFields, {});
+    const int fields = FFields.size();
+    for (int row = 0; FOpen && row < std::max(1, maxRows); ++row) {
+      char* line = nullptr;
+      const int len = PQgetCopyData(FConnection.FConn, &line, 0);
+      if (len < 0) {
+        End(true);
+        break;
+      }
+      // One line: the values between tabs, "\N" for Null; each is ended
+      // in place so the readers of numbers stop there.
+      int at = 0;
+      const int end = len > 0 && line[len - 1] == '\n' ? len - 1 : len;
+      for (int f = 0; f < fields; ++f) {
+        if (at > end) break;
+        int stop = at;
+        bool escaped = false;
+        for (; stop < end && line[stop] != '\t'; ++stop)
+          if (line[stop] == '\\') escaped = true;
+        char* t = line + at;
+        int n = stop - at;
+        line[stop] = '\0';
+        at = stop + 1;
+        if (n == 2 && t[0] == '\\' && t[1] == 'N') {
+          rs->LoadNull();
+          continue;
+        }
+        if (escaped) n = UnescapeCopyText(t, n);
+        LoadTextCell(*rs, FFields[f], FTypes[size_t(f)], t, n);
+      }
+      const bool whole = fields == 0 || at == end + 1;
+      PQfreemem(line);
+      if (!whole) {
+        rs->EndLoad();
+        throw EVelDatabaseError(QStringLiteral("COPY 的数据行与字段不符。"), FSql);
+      }
+      rs->LoadEndRow();
+    }
+    rs->EndLoad();
+    return rs;
+  }
+
+private:
+  // The COPY's own result; raises its failure when asked.
+  void End(bool raise) {
+    FOpen = false;
+    QString message;
+    while (PGresult* r = PQgetResult(FConnection.FConn)) {
+      if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+      PQclear(r);
+    }
+    FConnection.ResumeTimeout();
+    if (raise && !message.isEmpty()) throw EVelDatabaseError(message, FSql);
+  }
+  TVelPgConnection& FConnection;
+  QVector<TVelFieldDef> FFields;
+  std::vector<unsigned int> FTypes;
+  QString FSql;
+  bool FOpen = true;
+};
+
+std::unique_ptr<TVelRowStream> TVelPgConnection::OpenRowStream(const QString& sql) {
+  CheckThread();
+  NoteWrite(sql);
+  SendPendingBegin();
+  const QByteArray text = sql.toUtf8();
+  auto fail = [&](const PGresult* r) {
+    throw EVelDatabaseError(QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(FConn)).trimmed(), sql);
   };
-  {
-    ResultGuard g;
-    g.r = PQexec(FConn, sql.toUtf8().constData());
-    if (PQresultStatus(g.r) != PGRES_COPY_IN) fail(QString::fromUtf8(PQresultErrorMessage(g.r)).trimmed());
+  // The fields as the query gives them, from its description (nothing runs).
+  ResultGuard prepared;
+  prepared.r = PQprepare(FConn, "", text.constData(), 0, nullptr);
+  if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) fail(prepared.r);
+  ResultGuard described;
+  described.r = PQdescribePrepared(FConn, "");
+  if (PQresultStatus(described.r) != PGRES_COMMAND_OK) fail(described.r);
+  QVector<TVelFieldDef> fields = FieldsOf(described.r, sql);
+  std::vector<unsigned int> types;
+  for (int i = 0; i < fields.size(); ++i) types.push_back(PQftype(described.r, i));
+  SuspendTimeout();
+  ResultGuard copy;
+  copy.r = PQexec(FConn, QByteArray("COPY (" + text + ") TO STDOUT").constData());
+  if (PQresultStatus(copy.r) != PGRES_COPY_OUT) {
+    ResumeTimeout();
+    fail(copy.r);
   }
-  // Rows go in pieces of about a megabyte.
-  QByteArray buffer;
-  buffer.reserve(1 << 20);
-  bool sent = true;
-  const int n = rows.RecordCount();
-  for (int r = 0; r < n && sent; ++r) {
-    for (int f = 0; f < columns.size(); ++f) {
-      if (f) buffer += '\t';
-      AppendCopyValue(buffer, rows.ValueAt(r, f));
-    }
-    buffer += '\n';
-    if (buffer.size() >= (1 << 20) || r == n - 1) {
-      sent = PQputCopyData(FConn, buffer.constData(), int(buffer.size())) == 1;
-      buffer.clear();
-    }
-  }
-  const QString error = sent ? QString() : QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
-  PQputCopyEnd(FConn, sent ? nullptr : "rows not sent");
-  QString message;
-  while (PGresult* r = PQgetResult(FConn)) {
-    if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-  }
-  if (!sent) fail(error);
-  if (!message.isEmpty()) fail(message);
+  return std::make_unique<TVelPgCopyOut>(*this, std::move(fields), std::move(types), sql);
 }
 
 int TVelPgConnection::DoExecute(const QString& sql, const QVariantList& params) {
@@ -589,12 +840,8 @@ QHash<QString, QString> VelPgNameSpellings(const QString& sql) {
   return out;
 }
 
-TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantList& params) {
-  const QString source = std::exchange(FSourceSql, QString());
-  const Result res = Run(sql, params, true);
-  PGresult* r = res.g.r;
+QVector<TVelFieldDef> TVelPgConnection::FieldsOf(const PGresult* r, const QString& text) {
   const int n = PQnfields(r);
-  const int rowCount = PQntuples(r);
   QVector<TVelFieldDef> fields(n);
   for (int i = 0; i < n; ++i) {
     fields[i].Name = QString::fromUtf8(PQfname(r, i));
@@ -620,7 +867,6 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
   for (const TVelFieldDef& f : fields) folded = folded || f.Name != f.Name.toUpper();
   if (folded) {
     // The same few texts come back: their spellings are found once.
-    const QString& text = source.isEmpty() ? sql : source;
     auto it = FSpellings.constFind(text);
     if (it == FSpellings.constEnd()) {
       if (FSpellings.size() >= 512) FSpellings.clear();  // texts built with values inside
@@ -628,60 +874,24 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
     }
     for (TVelFieldDef& f : fields) f.Name = it->value(f.Name, f.Name);
   }
+  return fields;
+}
+
+
+TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  const QString source = std::exchange(FSourceSql, QString());
+  const Result res = Run(sql, params, true);
+  PGresult* r = res.g.r;
+  const int n = PQnfields(r);
+  const int rowCount = PQntuples(r);
+  const QVector<TVelFieldDef> fields = FieldsOf(r, source.isEmpty() ? sql : source);
   // Cells go straight into the recordset's columns, row by row.
   TVelRecordsetPtr rs = VelMakeQueryRecordset(fields, {});
   rs->ReserveRows(rowCount);
   for (int row = 0; row < rowCount; ++row) {
     for (int c = 0; c < n; ++c) {
-      const TVelFieldDef& f = fields[c];
-      if (PQgetisnull(r, row, c)) {
-        rs->LoadNull();
-        continue;
-      }
-      const char* t = PQgetvalue(r, row, c);
-      const int len = PQgetlength(r, row, c);
-      switch (f.DataType) {
-        case TVelFieldType::ftBoolean: rs->LoadValue(QVariant(t[0] == 't' || (t[0] != 'f' && t[0] != '0'))); break;
-        case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: rs->LoadInteger(int(std::strtol(t, nullptr, 10))); break;
-        case TVelFieldType::ftLargeint: rs->LoadInteger(qlonglong(std::strtoll(t, nullptr, 10))); break;
-        case TVelFieldType::ftFloat: rs->LoadFloat(QByteArray::fromRawData(t, len).toDouble()); break;
-        case TVelFieldType::ftBlob: {
-          size_t outLen = 0;
-          unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &outLen);
-          rs->LoadValue(QVariant(QByteArray(reinterpret_cast<const char*>(b), qsizetype(outLen))));
-          PQfreemem(b);
-          break;
-        }
-        case TVelFieldType::ftBCD:
-          if (PQftype(r, c) == oidMoney) {
-            // money prints with a currency sign and group separators.
-            QString s = QString::fromUtf8(t, len);
-            s.remove(QRegularExpression(QStringLiteral("[^0-9.\\-]")));
-            rs->LoadValue(TVelRecordset::ConvertForField(f.DataType, s, f.Name));
-          } else {
-            rs->LoadValue(TVelRecordset::ConvertForField(f.DataType, QString::fromLatin1(t, len), f.Name));
-          }
-          break;
-        case TVelFieldType::ftDate:
-        case TVelFieldType::ftTime:
-        case TVelFieldType::ftDateTime: {
-          QVariant parsed;
-          if (f.DataType == TVelFieldType::ftDate) {
-            QDate d;
-            if (VelParseIsoDate(t, len, d)) parsed = d;
-          } else if (f.DataType == TVelFieldType::ftTime) {
-            QTime tm;
-            if (VelParseIsoTime(t, len, tm)) parsed = tm;
-          } else {
-            QDateTime dt;
-            if (VelParseIsoDateTime(t, len, dt)) parsed = dt;
-          }
-          rs->LoadValue(parsed.isValid() ? parsed : TVelRecordset::ConvertForField(f.DataType, QString::fromUtf8(t, len), f.Name));
-          break;
-        }
-        default: rs->LoadUtf8(t, len); break;
-      }
+      if (PQgetisnull(r, row, c)) rs->LoadNull();
+      else LoadTextCell(*rs, fields[c], PQftype(r, c), PQgetvalue(r, row, c), PQgetlength(r, row, c));
     }
     rs->LoadEndRow();
   }

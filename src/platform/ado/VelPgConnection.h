@@ -35,7 +35,9 @@ public:
   bool TableExists(const QString& tableName) override;
   bool Connected() const override;
   // Through COPY ... FROM STDIN (text format), in the caller's transaction.
-  void BulkInsert(const QString& table, const QStringList& columns, const TVelRecordset& rows) override;
+  std::unique_ptr<TVelBulkInsert> OpenBulkInsert(const QString& table, const QStringList& columns) override;
+  // Through COPY (query) TO STDOUT (text format), typed as DoQuery types.
+  std::unique_ptr<TVelRowStream> OpenRowStream(const QString& sql) override;
   void ForgetTableFacts() override {
     FColumnFacts.clear();
     ForgetPrepared();
@@ -59,8 +61,17 @@ protected:
   void DoEnd(const QString& sql) override;
 
 private:
+  friend class TVelPgCopyIn;
+  friend class TVelPgCopyOut;
   // Sends a BEGIN still waiting, on its own.
   void SendPendingBegin();
+  // A COPY runs as long as its rows take, whatever the statement time-out:
+  // off while it runs, back after (a failed transaction restores it itself).
+  void SuspendTimeout();
+  void ResumeTimeout();
+  // The fields of a result (or of a described statement), typed and
+  // spelled as the query text spells them.
+  QVector<TVelFieldDef> FieldsOf(const PGresult* r, const QString& text);
   struct Bound;
   // One statement with its parameters, after the pending BEGIN, prepared
   // on the server once its text came back: the statement's result, or
