@@ -301,18 +301,28 @@ void Tfrm_sys_data_loader::RunRows(const TVelDataLoadEvent& Handler, const TVelD
         throw;
       }
     }
-    for (const TVelLoadRow* row : std::as_const(outcome)) {
-      if (row->Success) {
-        ++FLoadedCount;
-        if (FDeleteSuccessItem) grd_sys_data->_DeleteRow(view + 1);
-        else ++view;
-      } else {
-        if (hasStatus) {
-          grd_sys_data->Set_Row(view + 1);
-          grd_sys_data->SetFieldValue(kStatusField, row->ErrorMsg);
+    {
+      // A step's rows change the list at once: one repaint, not one a row.
+      struct TStepUpdate {
+        TVELDBGrids* Grid;
+        ~TStepUpdate() {
+          if (Grid) Grid->EndUpdate();
         }
-        ++FFailedCount;
-        ++view;
+      } update{RowsHandler ? grd_sys_data : nullptr};
+      if (update.Grid) update.Grid->BeginUpdate();
+      for (const TVelLoadRow* row : std::as_const(outcome)) {
+        if (row->Success) {
+          ++FLoadedCount;
+          if (FDeleteSuccessItem) grd_sys_data->_DeleteRow(view + 1);
+          else ++view;
+        } else {
+          if (hasStatus) {
+            grd_sys_data->Set_Row(view + 1);
+            grd_sys_data->SetFieldValue(kStatusField, row->ErrorMsg);
+          }
+          ++FFailedCount;
+          ++view;
+        }
       }
     }
     prb_main->setValue(FLoadedCount + FFailedCount);
