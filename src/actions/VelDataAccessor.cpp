@@ -1,9 +1,11 @@
 #include "actions/VelDataAccessor.h"
 
+#include "base/VelVariant.h"
 #include "core/VelDataTypes.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
 
+#include <QSet>
 #include <climits>
 
 namespace {
@@ -42,12 +44,26 @@ void TVelDataAccessor::PrepareSessionValues() {
   }
 }
 
-bool TVelDataAccessor::Run(TOp Op, int& rstno, QString& rststr, QVariant& rstrs) {
+Tcio_sys_data& TVelDataAccessor::Proxy() {
   if (!FProxy) {
     const QString location = GlobalParam ? GlobalParam->GetValue(QStringLiteral("帐套信息.帐套位置")).toString() : QString();
     FProxy = std::make_unique<Tcio_sys_data>(location);
     FProxy->SetSilenceMode(FSilenceMode);
   }
+  return *FProxy;
+}
+
+bool TVelDataAccessor::LoadRows(const QVariant& Rows, int& rstno, QString& rststr, QVariant& rstrs) {
+  Tcio_sys_data& proxy = Proxy();
+  rststr.clear();
+  rstrs = QVariant();
+  const QVariant g = GlobalParam ? GlobalParam->Str() : QVariant();
+  const QVariant s = SessionParam ? SessionParam->Str() : QVariant();
+  return proxy.LoadRows(g, Rows, s, rstno, rststr, rstrs) == 1;
+}
+
+bool TVelDataAccessor::Run(TOp Op, int& rstno, QString& rststr, QVariant& rstrs) {
+  Proxy();
   static const char* const words[] = {"增加", "修改", "删除", "查询"};
   const QString opName = QStringLiteral("会话信息.操作名称");
   if (SessionParam && IsEmptyOrNull(SessionParam->GetValue(opName)))
@@ -102,4 +118,50 @@ QString TVelDataAccessor::DataDicString() {
   for (const auto& p : FDataDics)
     lines << p.second + QLatin1Char('=') + (SessionParam ? SessionParam->GetValue(p.first).toString() : QString());
   return lines.join(QStringLiteral("\r\n"));
+}
+
+TVelLoadRowsBuilder::TVelLoadRowsBuilder(const TVelParameters& Shared, const TVelParameters* Record) : FRows(TVelRecordset::Create()) {
+  FRows->AddField(QStringLiteral("iRow"), TVelFieldType::ftInteger);
+  FRows->AddField(QStringLiteral("sName"), TVelFieldType::ftWideString, 255);
+  FRows->AddField(QStringLiteral("sValue"), TVelFieldType::ftWideMemo);
+  FRows->AddField(QStringLiteral("bValue"), TVelFieldType::ftBlob);
+  for (int i = 0, n = Shared.Count(); i < n; ++i) {
+    const QVariant value = Shared.GetValueAt(i);
+    if (IsEmptyOrNull(value)) continue;
+    FShared.insert(Shared.GetName(i).toCaseFolded(), value);
+    FSharedNames << Shared.GetName(i);
+  }
+  if (Record)
+    for (int i = 0, n = Record->Count(); i < n; ++i)
+      if (const QVariant value = Record->GetValueAt(i); !IsEmptyOrNull(value)) Add(-1, Record->GetName(i), value);
+}
+
+void TVelLoadRowsBuilder::Add(int Row, const QString& Name, const QVariant& Value) {
+  const bool bytes = Value.typeId() == QMetaType::QByteArray;
+  FRows->AppendRecord({Row, Name, IsEmptyOrNull(Value) || bytes ? QVariant() : QVariant(Value.toString()), bytes ? Value : QVariant()});
+}
+
+void TVelLoadRowsBuilder::AddRow(int Row, const TVelParameters& Values) {
+  ++FRowCount;
+  Add(Row, QString(), QVariant());
+  QSet<QString> seen;
+  for (int i = 0, n = Values.Count(); i < n; ++i) {
+    const QString name = Values.GetName(i);
+    const QString key = name.toCaseFolded();
+    seen.insert(key);
+    const QVariant value = Values.GetValueAt(i);
+    const auto shared = FShared.constFind(key);
+    if (IsEmptyOrNull(value)) {
+      if (shared != FShared.cend()) Add(Row, name, QVariant());
+    } else if (shared == FShared.cend() || shared.value() != value) {
+      Add(Row, name, value);
+    }
+  }
+  for (const QString& name : std::as_const(FSharedNames))
+    if (!seen.contains(name.toCaseFolded())) Add(Row, name, QVariant());
+}
+
+QVariant TVelLoadRowsBuilder::Rows() const {
+  FRows->First();
+  return VarFromRecordset(FRows);
 }

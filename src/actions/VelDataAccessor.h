@@ -8,7 +8,9 @@
 // sent).
 #include "core/VelParameters.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <QPair>
@@ -42,6 +44,11 @@ public:
   bool Delete(QVariant& rstrs);
   bool Query(int& rstno, QString& rststr, QVariant& rstrs);
   bool Query(QVariant& rstrs);
+  // Several rows of an import in one call: the session values are what the
+  // rows share, Rows their own values (TVelLoadRowsBuilder); the answer
+  // has a row for each (LoadStatus: why it was refused, else the stored
+  // record). True exactly when the service answers 1.
+  bool LoadRows(const QVariant& Rows, int& rstno, QString& rststr, QVariant& rstrs);
   // The names other callers use.
   bool InsertWithMessage(QVariant& rstrs) { return Insert(rstrs); }
   bool UpdateWithMessage(QVariant& rstrs) { return Update(rstrs); }
@@ -57,10 +64,31 @@ public:
 private:
   enum class TOp { Insert, Update, Delete, Query };
   bool Run(TOp Op, int& rstno, QString& rststr, QVariant& rstrs);
+  Tcio_sys_data& Proxy();
 
   const TVelFunctionSchema* FSchema = nullptr;
   bool FSilenceMode = false;
   bool FDataDicsBuilt = false;
   QVector<QPair<QString, QString>> FDataDics;
   std::unique_ptr<Tcio_sys_data> FProxy;
+};
+
+// The rows of one LoadRows call: a recordset (iRow, sName, sValue, bValue)
+// of each row's session values that differ from the shared ones (a shared
+// name the row lacks, or holds without value, goes without value), a
+// name-less entry opening every row, and the call's record under row -1.
+class TVelLoadRowsBuilder {
+public:
+  TVelLoadRowsBuilder(const TVelParameters& Shared, const TVelParameters* Record);
+  void AddRow(int Row, const TVelParameters& Values);
+  bool IsEmpty() const { return FRowCount == 0; }
+  QVariant Rows() const;
+
+private:
+  void Add(int Row, const QString& Name, const QVariant& Value);
+
+  QHash<QString, QVariant> FShared;  // by the name with capitals folded
+  QStringList FSharedNames;
+  TVelRecordsetPtr FRows;
+  int FRowCount = 0;
 };

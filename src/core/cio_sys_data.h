@@ -1,7 +1,8 @@
 #pragma once
 // Proxy of the generic data object: records of any business table, named
 // queries and operation logics, booking, push, sharing, field mappings and
-// report formulas. The first eleven remote names are sent in small letters.
+// report formulas, and the rows of an import sent in one call (LoadRows).
+// The first eleven remote names are sent in small letters.
 #include "core/cio_base.h"
 
 // Remote methods in the order of the business object's interface:
@@ -36,7 +37,8 @@
   M(GetMappings, "GetMappings") \
   M(GetAllTables, "GetAllTables") \
   M(GetTableInfo, "GetTableInfo") \
-  M(GetTableData, "GetTableData")
+  M(GetTableData, "GetTableData") \
+  M(LoadRows, "LoadRows")
 
 class Tcio_sys_data : public Tcio_base {
 public:

@@ -227,7 +227,7 @@ TEST(Proxy, MethodTablesHaveTheirCountsAndOrder) {
       {Tcio_sys_user::StaticMethodNames(), 14, {"0=GetUnderling", "10=QueryBlurBy", "11=QueryMatchBy", "13=LoadExcel"}},
       {Tcio_sys_format::StaticMethodNames(), 2, {"0=LoadGridFormat", "1=SaveGridFormat"}},
       {Tcio_sys_design::StaticMethodNames(), 12, {"0=GetFunctionSchema", "11=LoadRelation"}},
-      {Tcio_sys_data::StaticMethodNames(), 30, {"0=define", "4=delete", "10=remind", "11=Trace", "29=GetTableData"}},
+      {Tcio_sys_data::StaticMethodNames(), 31, {"0=define", "4=delete", "10=remind", "11=Trace", "29=GetTableData", "30=LoadRows"}},
       {Tcio_sys_query::StaticMethodNames(), 11, {"0=ExecSQL", "10=TBAnalyse"}},
       {Tcio_sys_function::StaticMethodNames(), 20, {"6=LoadSchema", "12=Insert", "16=QueryBlurBy", "19=LoadExcel"}},
       {Tcio_sys_file::StaticMethodNames(), 15, {"0=Open", "14=DeleteHistory"}},

@@ -136,6 +136,60 @@ TEST_F(DataLoaderTest, CancelStopsBeforeTheNextRow) {
   EXPECT_TRUE(FLoader.OpenButton()->isEnabled());
 }
 
+TEST_F(DataLoaderTest, StepsOfRowsKeepEachRowsOutcomeAndStopOnCancel) {
+  // 250 rows, row 4 refused by the reader: steps of 100, 100 and 50 rows.
+  QVector<QVariantList> rows = CodedRows(250);
+  rows[3][2] = DL("很多");
+  WriteSheet(File("多行.xlsx"), {DL("编码"), DL("名称"), DL("数量")}, rows);
+  FLoader.OpenFile(File("多行.xlsx"));
+  ASSERT_EQ(FLoader.Grid()->_RowCount(), 250);
+  bool single = false;
+  FLoader.SetOnLoad([&](QObject*, TVelParameters&, bool&, QString&) { single = true; });
+  QVector<int> steps;
+  QStringList sent;
+  FLoader.SetOnLoadRows([&](QObject*, std::deque<TVelLoadRow>& step) {
+    steps << int(step.size());
+    if (steps.size() == 3) throw EVelError(DL("服务器不可用"));
+    for (TVelLoadRow& row : step) {
+      const QString code = row.Values.GetValue(QStringLiteral("t_sCode")).toString();
+      sent << code;
+      EXPECT_FALSE(row.Values.Exists(QStringLiteral("LoadStatus")));
+      // Every tenth row refused.
+      row.Success = !code.endsWith(QLatin1Char('0'));
+      if (!row.Success) row.ErrorMsg = code + DL(" 重复");
+    }
+  });
+  FLoader.Load();
+  EXPECT_FALSE(single);
+  EXPECT_EQ(steps, (QVector<int>{99, 100, 50})) << "the reader's refusal is no row of a step";
+  EXPECT_FALSE(sent.contains(DL("C4")));
+  EXPECT_EQ(FLoader.LoadedCount(), 199 - 20);
+  EXPECT_EQ(FLoader.FailedCount(), 1 + 20 + 50);
+  const QStringList left = Column(FLoader.Grid(), "t_sCode");
+  const QStringList status = Column(FLoader.Grid(), "LoadStatus");
+  ASSERT_EQ(left.size(), 71);
+  EXPECT_EQ(left.mid(0, 3), (QStringList{DL("C4"), DL("C10"), DL("C20")})) << "refused rows stay in their order";
+  EXPECT_EQ(status.at(0), DL("第 5 行 C 列“数量”：不是数字"));
+  EXPECT_EQ(status.at(1), DL("C10 重复"));
+  EXPECT_EQ(left.at(21), DL("C201"));
+  EXPECT_EQ(status.at(21), DL("服务器不可用")) << "a step's error is each of its rows' reason";
+
+  // 取消 during a step: that step finishes, no further one begins.
+  FLoader.OpenFile(File("多行.xlsx"));
+  steps.clear();
+  FDialogs.Clear();
+  FLoader.SetOnLoadRows([&](QObject*, std::deque<TVelLoadRow>& step) {
+    steps << int(step.size());
+    FLoader.CancelButton()->click();
+    for (TVelLoadRow& row : step) row.Success = true;
+  });
+  FLoader.Load();
+  EXPECT_EQ(steps, QVector<int>{99});
+  EXPECT_EQ(FLoader.Grid()->_RowCount(), 151);
+  EXPECT_EQ(Column(FLoader.Grid(), "t_sCode").mid(0, 2), (QStringList{DL("C4"), DL("C101")}));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{DL("将列表中的数据导入到数据库中吗?")}) << "no final message";
+}
+
 TEST_F(DataLoaderTest, AnEmptyListAndNoHandlerDoNothing) {
   bool called = false;
   FLoader.SetOnLoad([&](QObject*, TVelParameters&, bool&, QString&) { called = true; });
@@ -206,6 +260,43 @@ TEST_P(ProductImportTest, AWorkbookWithARefusedCellStoresTheOtherRows) {
     EXPECT_EQ(Column(loader.Grid(), "LoadStatus").at(0), DL("已经存在“商品编号”相同的记录。"));
   });
   EXPECT_EQ(Products(), before + 3);
+}
+
+TEST_P(ProductImportTest, RowsTheServerRefusesInAStepLeaveNothingAndTheOthersStay) {
+  // Row 3 repeats row 1's code, row 4's name is longer than its element.
+  WriteSheet(File("一批.xlsx"), {DL("商品编号"), DL("商品名称"), DL("单位"), DL("标准售价")},
+             {{DL("DA0001"), DL("甲"), DL("个"), 1},
+              {DL("DA0002"), DL("乙"), DL("个"), 2},
+              {DL("DA0001"), DL("丙"), DL("个"), 3},
+              {DL("DA0003"), QString(300, QLatin1Char('x')), DL("个"), 4},
+              {DL("DA0004"), DL("丁"), DL("个"), 5}});
+  const int before = Products();
+  Press("装入", [&](Tfrm_sys_data_loader& loader) {
+    loader.OpenFile(File("一批.xlsx"));
+    ASSERT_EQ(loader.Grid()->_RowCount(), 5);
+    loader.Load();
+    EXPECT_EQ(loader.LoadedCount(), 3);
+    EXPECT_EQ(Column(loader.Grid(), "bas_product_sCode"), (QStringList{DL("DA0001"), DL("DA0003")}));
+    const QStringList status = Column(loader.Grid(), "LoadStatus");
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status.at(0), DL("已经存在“商品编号”相同的记录。"));
+    EXPECT_FALSE(status.at(1).isEmpty());
+  });
+  EXPECT_EQ(Products(), before + 3);
+  EXPECT_EQ(Products("sCode = 'DA0001' AND sName = '甲'"), 1) << "the refused repeat left nothing";
+  EXPECT_EQ(Products("sCode = 'DA0004' AND nPrice = 5"), 1) << "the row after the refusals is stored";
+  // The stored rows joined the list with the ids the suite gave them.
+  const TVelRecordsetPtr& listed = FWindow->Grid()->DataSet();
+  QStringList joined;
+  for (int r = 0; r < listed->RecordCount(); ++r) {
+    const QString code = listed->TextAt(r, listed->FieldIndex(QStringLiteral("bas_product_sCode")));
+    if (!code.startsWith(DL("DA"))) continue;
+    joined << code;
+    EXPECT_EQ(listed->ValueAt(r, listed->FieldIndex(QStringLiteral("bas_product_rid"))).toLongLong(),
+              Conn().QueryValue(DL("SELECT rid FROM bas_product WHERE sCode = ?"), {code}).toLongLong());
+  }
+  joined.sort();
+  EXPECT_EQ(joined, (QStringList{DL("DA0001"), DL("DA0002"), DL("DA0004")}));
 }
 
 TEST_P(ProductImportTest, SmearTakesOnlyTheChosenFieldsOfLocatedRecords) {

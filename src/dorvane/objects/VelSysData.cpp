@@ -17,6 +17,7 @@
 #include "dorvane/objects/VelSysFile.h"
 #include "dorvane/objects/VelSysVoucher.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelConnection.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
@@ -620,7 +621,7 @@ void DropUser(TVelCallContext& c, const TUserKey& user) {
 
 // insert and load: the generic insert followed by the logic of that name,
 // or a named logic alone.
-void Insert(TVelCallContext& c) {
+void InsertWith(TVelCallContext& c, const TVelParameters& record) {
   if (VelFileStore::RunDataOperation(c, TVelDataMethod::dmInsert)) return;
   const QString op = Operation(c, "增加");
   // "复制" is an add right too: a copy is stored as an insert.
@@ -629,8 +630,6 @@ void Insert(TVelCallContext& c) {
   else
     VelDataTables::RequireRights(c, op);
   const TVelTableColumns cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
-  TVelParameters holder;
-  const TVelParameters& record = RecordOf(c, holder);
   const QString function = VelDataTables::CallFunction(c);
   // A record brought back from the operation log: checked here, logged
   // below whatever "会话信息.是否写日志" says.
@@ -664,6 +663,114 @@ void Insert(TVelCallContext& c) {
     }
   }
   c.Answer(stored ? stored : VelDataTables::PrefixedRecord(c, cols, rid));
+}
+
+void Insert(TVelCallContext& c) {
+  TVelParameters holder;
+  InsertWith(c, RecordOf(c, holder));
+}
+
+// The rows LoadRows was sent, in their order: each row's own session
+// values (a name without value leaves the row's session), and the call's
+// record.
+struct TLoadRows {
+  QVector<int> Order;
+  QHash<int, QVector<QPair<QString, QVariant>>> Values;
+  TVelParameters Record;
+};
+
+void ReadLoadRows(const QVariant& sent, TLoadRows& rows) {
+  const TVelRecordsetPtr rs = VarToRecordset(sent);
+  const int rowField = rs ? rs->FieldIndex(S("iRow")) : -1;
+  const int nameField = rs ? rs->FieldIndex(S("sName")) : -1;
+  const int textField = rs ? rs->FieldIndex(S("sValue")) : -1;
+  const int bytesField = rs ? rs->FieldIndex(S("bValue")) : -1;
+  if (rowField < 0 || nameField < 0 || textField < 0 || bytesField < 0) throw EVelError(S("装入的数据格式错误。"));
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    const int row = rs->ValueAt(r, rowField).toInt();
+    const QString name = rs->TextAt(r, nameField);
+    const QVariant value = !rs->IsNullAt(r, bytesField) ? rs->ValueAt(r, bytesField)
+                           : !rs->IsNullAt(r, textField) ? QVariant(rs->TextAt(r, textField))
+                                                         : QVariant();
+    if (row < 0) {
+      if (!name.isEmpty() && value.isValid()) rows.Record.SetValue(name, value);
+      continue;
+    }
+    auto it = rows.Values.find(row);
+    if (it == rows.Values.end()) {
+      rows.Order << row;
+      it = rows.Values.insert(row, {});
+    }
+    // A row with nothing of its own comes as a name-less entry.
+    if (!name.isEmpty()) it->append({name, value});
+  }
+}
+
+// The rows of an import in one call ("LoadRows"). The session holds what
+// the rows share; the record slot a recordset (iRow, sName, sValue,
+// bValue) of each row's values that differ from those, and under iRow -1
+// the call's record. Every row is the insert "insert" makes of it, inside
+// a savepoint of its own: a refused row leaves nothing behind and the next
+// one goes on. The answer has one row for every row sent, in their order:
+// iRow, LoadStatus (why the row was refused; empty when stored) and the
+// stored record's columns.
+void LoadRows(TVelCallContext& c) {
+  TLoadRows rows;
+  ReadLoadRows(c.RecordRaw, rows);
+  const QVariant shared = c.Session.Str();
+  struct TOutcome {
+    int Row;
+    QString Refusal;
+    TVelRecordsetPtr Stored;
+  };
+  QVector<TOutcome> outcomes;
+  outcomes.reserve(rows.Order.size());
+  for (const int row : rows.Order) {
+    c.Session.Clear();
+    c.Session.AddParamstr(shared);
+    for (const auto& [name, value] : rows.Values.value(row)) c.Session.SetValue(name, value);
+    c.Result = TVelCallResult();
+    c.Exec(S("SAVEPOINT vel_load_row"));
+    try {
+      InsertWith(c, rows.Record);
+      c.Exec(S("RELEASE SAVEPOINT vel_load_row"));
+      outcomes.push_back({row, QString(), VarToRecordset(c.Result.rstrs)});
+    } catch (const EVelWriteLockNeeded&) {
+      throw;
+    } catch (const EVelStalePlan&) {
+      throw;
+    } catch (const EVelError& e) {
+      c.Exec(S("ROLLBACK TO SAVEPOINT vel_load_row"));
+      c.Exec(S("RELEASE SAVEPOINT vel_load_row"));
+      outcomes.push_back({row, c.Scrubbed(e.Message()), nullptr});
+    }
+  }
+  c.Session.Clear();
+  c.Session.AddParamstr(shared);
+  // The stored records' columns, as the first stored row's answer has them.
+  TVelRecordsetPtr answer = TVelRecordset::Create();
+  answer->AddField(S("iRow"), TVelFieldType::ftInteger);
+  answer->AddField(S("LoadStatus"), TVelFieldType::ftWideMemo);
+  for (const TOutcome& o : outcomes) {
+    if (!o.Stored) continue;
+    for (int f = 0; f < o.Stored->FieldCount(); ++f) {
+      const TVelFieldDef& def = o.Stored->FieldDef(f);
+      answer->AddField(def.Name, def.DataType, def.Size);
+    }
+    break;
+  }
+  const int width = answer->FieldCount();
+  for (const TOutcome& o : outcomes) {
+    QVariantList values(width);
+    values[0] = o.Row;
+    values[1] = o.Refusal;
+    if (o.Stored && !o.Stored->IsEmpty())
+      for (int f = 0; f < o.Stored->FieldCount(); ++f)
+        if (const int at = answer->FieldIndex(o.Stored->FieldDef(f).Name); at >= 2) values[at] = o.Stored->ValueAt(0, f);
+    answer->AppendRecord(values);
+  }
+  answer->First();
+  c.Answer(VarFromRecordset(answer));
 }
 
 // A change of one stored record: the operation, its rights, the table,
@@ -1144,6 +1251,7 @@ QVector<TVelMethodDef> TVelSysData::Methods() {
   m << VelMethod("Share", Share) << VelReading(VelMethod("GetRecordGrant", GetRecordGrant)) << VelReading(VelMethod("QueryCount", QueryCount))
     << VelReading(VelMethod("InvokeFormula", VelInvokeFormula)) << VelReading(VelMethod("GetMappings", GetMappings));
   for (const char* n : {"GetAllTables", "GetTableInfo", "GetTableData"}) m << VelMethod(n, {});
+  m << VelMethod("LoadRows", LoadRows);
   return m;
 }
 

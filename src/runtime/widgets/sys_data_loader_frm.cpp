@@ -199,8 +199,8 @@ void Tfrm_sys_data_loader::OpenFile(const QString& FileName) {
 
 void Tfrm_sys_data_loader::Load() {
   FPause = false;
-  if (!FOnLoad || grd_sys_data->_RowCount() == 0) return;
-  RunRows(FOnLoad);
+  if ((!FOnLoad && !FOnLoadRows) || grd_sys_data->_RowCount() == 0) return;
+  RunRows(FOnLoad, FOnLoadRows);
 }
 
 void Tfrm_sys_data_loader::Update() {
@@ -235,10 +235,10 @@ void Tfrm_sys_data_loader::Update() {
         break;
       }
   if (FOverrideFields.isEmpty()) return;
-  RunRows(FOnUpdate);
+  RunRows(FOnUpdate, TVelDataLoadRowsEvent());
 }
 
-void Tfrm_sys_data_loader::RunRows(const TVelDataLoadEvent& Handler) {
+void Tfrm_sys_data_loader::RunRows(const TVelDataLoadEvent& Handler, const TVelDataLoadRowsEvent& RowsHandler) {
   if (VelDialogs::MessageBox(LoaderText("将列表中的数据导入到数据库中吗?"), windowTitle(), TVelMsgIcon::Warning,
                              mbOK | mbCancel) != mrOk)
     return;
@@ -264,40 +264,66 @@ void Tfrm_sys_data_loader::RunRows(const TVelDataLoadEvent& Handler) {
                        .arg(FTotalCount - FLoadedCount - FFailedCount));
     grd_sys_data->Set_Row(view + 1);
     const TVelRecordsetPtr& ds = grd_sys_data->DataSet();
-    bool success = false;
-    QString error;
-    const auto refused = FRefusedRows.constFind(ds->BookmarkAt(view));
-    if (refused != FRefusedRows.cend()) {
-      error = refused.value();
-    } else {
-      FSessionParam.Clear();
+    // The rows of this step: one through Handler, or up to LoadStep
+    // through RowsHandler. A row the reader refused keeps that reason.
+    const int count = RowsHandler ? qMin(LoadStep, grd_sys_data->_RowCount() - view) : 1;
+    std::deque<TVelLoadRow> step;
+    std::deque<TVelLoadRow> sent;
+    QVector<TVelLoadRow*> outcome;
+    for (int k = 0; k < count; ++k) {
+      const auto refused = FRefusedRows.constFind(ds->BookmarkAt(view + k));
+      TVelLoadRow& row = refused != FRefusedRows.cend() ? step.emplace_back() : sent.emplace_back();
+      outcome << &row;
+      if (refused != FRefusedRows.cend()) {
+        row.ErrorMsg = refused.value();
+        continue;
+      }
       for (int f = 0; f < ds->FieldCount(); ++f) {
         const QString name = ds->FieldDef(f).Name;
-        if (name.compare(kStatusField, Qt::CaseInsensitive) == 0 || ds->IsNullAt(view, f)) continue;
-        FSessionParam.SetValue(name, ds->ValueAt(view, f));
+        if (name.compare(kStatusField, Qt::CaseInsensitive) == 0 || ds->IsNullAt(view + k, f)) continue;
+        row.Values.SetValue(name, ds->ValueAt(view + k, f));
       }
+    }
+    if (!sent.empty()) {
       try {
-        Handler(this, FSessionParam, success, error);
+        if (RowsHandler) RowsHandler(this, sent);
+        else Handler(this, sent.front().Values, sent.front().Success, sent.front().ErrorMsg);
       } catch (const EVelError& e) {
-        // A row's conversion or length error is that row's reason.
-        success = false;
-        error = e.Message();
+        // A row's conversion or length error is that row's reason; a
+        // step's error that of every row it had not done.
+        for (TVelLoadRow& row : sent) {
+          if (RowsHandler && (row.Success || !row.ErrorMsg.isEmpty())) continue;
+          row.Success = false;
+          row.ErrorMsg = e.Message();
+        }
       } catch (...) {
         Restore();
         throw;
       }
     }
-    if (success) {
-      ++FLoadedCount;
-      if (FDeleteSuccessItem) grd_sys_data->_DeleteRow(view + 1);
-      else ++view;
-    } else {
-      if (hasStatus) {
-        grd_sys_data->Set_Row(view + 1);
-        grd_sys_data->SetFieldValue(kStatusField, error);
+    {
+      // A step's rows change the list at once: one repaint, not one a row.
+      struct TStepUpdate {
+        TVELDBGrids* Grid;
+        ~TStepUpdate() {
+          if (Grid) Grid->EndUpdate();
+        }
+      } update{RowsHandler ? grd_sys_data : nullptr};
+      if (update.Grid) update.Grid->BeginUpdate();
+      for (const TVelLoadRow* row : std::as_const(outcome)) {
+        if (row->Success) {
+          ++FLoadedCount;
+          if (FDeleteSuccessItem) grd_sys_data->_DeleteRow(view + 1);
+          else ++view;
+        } else {
+          if (hasStatus) {
+            grd_sys_data->Set_Row(view + 1);
+            grd_sys_data->SetFieldValue(kStatusField, row->ErrorMsg);
+          }
+          ++FFailedCount;
+          ++view;
+        }
       }
-      ++FFailedCount;
-      ++view;
     }
     prb_main->setValue(FLoadedCount + FFailedCount);
     QApplication::processEvents();

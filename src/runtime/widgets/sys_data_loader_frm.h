@@ -4,8 +4,8 @@
 // list (a first column "装入状态" holds each refused row's reason), opens
 // a workbook into it (or lets its owner fill it), exports it, and imports
 // the rows one by one through its owner's OnLoad (or OnUpdate for
-// "涂抹"): a stored row leaves the grid, a refused one stays with its
-// reason for another try.
+// "涂抹"), or a step of rows at a time through OnLoadRows: a stored row
+// leaves the grid, a refused one stays with its reason for another try.
 //
 // Tfrm_sys_data_loader_table_sel ("请选择需要装入的表") picks one table of
 // a database file for the imports that read one.
@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,15 @@ class TVelGridInfo;
 // by the field) in LoadParam; the window passes Success false and an empty
 // ErrorMsg.
 using TVelDataLoadEvent = std::function<void(QObject* Sender, TVelParameters& LoadParam, bool& Success, QString& ErrorMsg)>;
+// One row of an import of several rows at once: its values as OnLoad gets
+// them, and what became of it (the window passes false and an empty text).
+struct TVelLoadRow {
+  TVelParameters Values;
+  bool Success = false;
+  QString ErrorMsg;
+};
+// Imports the rows of one step of "装入" together, each as OnLoad would.
+using TVelDataLoadRowsEvent = std::function<void(QObject* Sender, std::deque<TVelLoadRow>& Rows)>;
 // Fills the window's grid from a source of the owner's own kind.
 using TVelDataOpenEvent = std::function<void(QObject* Sender, TVELDBGrids* Grid)>;
 using TVelNotifyEvent = std::function<void(QObject* Sender)>;
@@ -61,6 +71,9 @@ public:
   bool DeleteSuccessItem() const { return FDeleteSuccessItem; }
   void SetDeleteSuccessItem(bool Value) { FDeleteSuccessItem = Value; }
   void SetOnLoad(TVelDataLoadEvent Value) { FOnLoad = std::move(Value); }
+  // "装入" through OnLoadRows, when set: up to LoadStep rows a step.
+  void SetOnLoadRows(TVelDataLoadRowsEvent Value) { FOnLoadRows = std::move(Value); }
+  static constexpr int LoadStep = 100;
   void SetOnUpdate(TVelDataLoadEvent Value) { FOnUpdate = std::move(Value); }
   void SetOnOpen(TVelDataOpenEvent Value) { FOnOpen = std::move(Value); }
   void SetOnBeforeLoad(TVelNotifyEvent Value) { FOnBeforeLoad = std::move(Value); }
@@ -73,14 +86,14 @@ public:
   void Open();
   // Reads FileName into the grid (the workbook part of "打开").
   void OpenFile(const QString& FileName);
-  // "装入": every row through OnLoad.
+  // "装入": every row through OnLoad (or OnLoadRows).
   void Load();
   // "涂抹": the fields to take, then every row through OnUpdate.
   void Update();
   // "导出": the list, status column included, to a workbook.
   void Export();
   // "取消": stops the reading before its next sheet row, the import before
-  // its next grid row.
+  // its next grid row (its next step through OnLoadRows).
   void CancelRun();
 
   // The text of the status bar's first panel (writing it lets the window
@@ -104,7 +117,7 @@ public:
   TVelBaseDataImport* DataImport() const { return FDataImport.get(); }
 
 private:
-  void RunRows(const TVelDataLoadEvent& Handler);
+  void RunRows(const TVelDataLoadEvent& Handler, const TVelDataLoadRowsEvent& RowsHandler);
   void SetBusy(bool Busy);
   void Restore();
 
@@ -121,8 +134,8 @@ private:
   QToolButton* tbExport;
   QToolButton* tbClose;
 
-  TVelParameters FSessionParam;
   TVelDataLoadEvent FOnLoad;
+  TVelDataLoadRowsEvent FOnLoadRows;
   TVelDataLoadEvent FOnUpdate;
   TVelDataOpenEvent FOnOpen;
   TVelNotifyEvent FOnBeforeLoad;

@@ -98,6 +98,7 @@ TVelActionResult TVelLoadFromExcel::Execute(QVariant& rec) {
   loader.SetFunctionSchema(FunctionSchema());
   loader.SetAllowUpdateMode(allowUpdate);
   loader.SetOnLoad([this](QObject*, TVelParameters& p, bool& s, QString& e) { LoadRow(p, s, e); });
+  if (ImportsRowsTogether()) loader.SetOnLoadRows([this](QObject*, std::deque<TVelLoadRow>& rows) { LoadRows(rows); });
   loader.SetOnUpdate([this](QObject*, TVelParameters& p, bool& s, QString& e) { UpdateRow(p, s, e); });
   loader.SetOnBeforeLoad([](QObject*) {});
   loader.FormInit();
@@ -127,11 +128,72 @@ void TVelLoadFromExcel::LoadRow(TVelParameters& LoadParam, bool& Success, QStrin
   Success = ImportRecord(ErrorMsg);
 }
 
-bool TVelLoadFromExcel::ImportRecord(QString& ErrorText) {
+void TVelLoadFromExcel::UseAccessor() {
   FDataAccessor->GlobalParam = &GlobalParam;
   FDataAccessor->RecordParam = &RecordParam;
   FDataAccessor->SessionParam = &SessionParam;
   FDataAccessor->SetSilenceMode(true);
+}
+
+bool TVelLoadFromExcel::ImportsRowsTogether() const { return ClassName() == StaticClassName(); }
+
+void TVelLoadFromExcel::LoadRows(std::deque<TVelLoadRow>& Rows) {
+  UseAccessor();
+  // What every row's session holds before its own values.
+  TVelParameters empty;
+  RowSession(empty);
+  AddInsertValues(*this, SessionParam, TableName);
+  const QVariant shared = SessionParam.Str();
+  TVelLoadRowsBuilder sent(SessionParam, &RecordParam);
+  for (int i = 0; i < int(Rows.size()); ++i) {
+    TVelLoadRow& row = Rows[size_t(i)];
+    try {
+      RowSession(row.Values);
+      AddInsertValues(*this, SessionParam, TableName);
+      SessionParam.SetValue(LdText("会话信息.数据字典字符串"), FDataAccessor->DataDicString());
+      FDataAccessor->PrepareSessionValues();
+      sent.AddRow(i, SessionParam);
+    } catch (const EVelError& e) {
+      row.ErrorMsg = e.Message();
+    }
+  }
+  if (sent.IsEmpty()) return;
+  SessionParam.Clear();
+  SessionParam.AddParamstr(shared);
+  if (!FDataAccessor->LoadRows(sent.Rows(), rstno, rststr, rstrs)) {
+    for (TVelLoadRow& row : Rows)
+      if (row.ErrorMsg.isEmpty()) row.ErrorMsg = rststr;
+    return;
+  }
+  // One answer row for every row sent: its refusal, else the stored record.
+  const TVelRecordsetPtr answer = VarToRecordset(rstrs);
+  const int rowField = answer ? answer->FieldIndex(QStringLiteral("iRow")) : -1;
+  const int statusField = answer ? answer->FieldIndex(QStringLiteral("LoadStatus")) : -1;
+  if (rowField < 0 || statusField < 0) return;
+  const TVelRecordsetPtr stored = TVelRecordset::Create();
+  QVector<int> columns;
+  for (int f = 0; f < answer->FieldCount(); ++f) {
+    if (f == rowField || f == statusField) continue;
+    const TVelFieldDef& def = answer->FieldDef(f);
+    stored->AddField(def.Name, def.DataType, def.Size);
+    columns << f;
+  }
+  for (int r = 0; r < answer->RecordCount(); ++r) {
+    const int at = answer->ValueAt(r, rowField).toInt();
+    if (at < 0 || at >= int(Rows.size())) continue;
+    TVelLoadRow& row = Rows[size_t(at)];
+    row.ErrorMsg = answer->TextAt(r, statusField);
+    row.Success = row.ErrorMsg.isEmpty();
+    if (!row.Success) continue;
+    QVariantList values;
+    for (const int f : std::as_const(columns)) values << answer->ValueAt(r, f);
+    stored->AppendRecord(values);
+  }
+  if (!stored->IsEmpty()) DBGrid()->GridAppendRecord(VarFromRecordset(stored));
+}
+
+bool TVelLoadFromExcel::ImportRecord(QString& ErrorText) {
+  UseAccessor();
   SessionParam.SetValue(LdText("会话信息.数据字典字符串"), FDataAccessor->DataDicString());
   if (!FDataAccessor->Insert(rstno, rststr, rstrs)) {
     ErrorText = rststr;
@@ -146,10 +208,7 @@ void TVelLoadFromExcel::UpdateRow(TVelParameters& LoadParam, bool& Success, QStr
   if (OnGetParameter()) OnGetParameter()(nullptr, extra);
   RowSession(LoadParam);
   SessionParam.AddParamstr(extra);
-  FDataAccessor->GlobalParam = &GlobalParam;
-  FDataAccessor->RecordParam = &RecordParam;
-  FDataAccessor->SessionParam = &SessionParam;
-  FDataAccessor->SetSilenceMode(true);
+  UseAccessor();
   QString unique = GlobalParam.GetValue(LdText("数据信息.唯一字符串")).toString();
   if (unique.isEmpty() && FunctionSchema() && FunctionSchema()->Datas().Count() > 0)
     unique = FunctionSchema()->Datas().Default()->UniqueString();

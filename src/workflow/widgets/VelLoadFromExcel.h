@@ -3,7 +3,8 @@
 //
 // - TVelLoadFromExcel (装入): rows of a workbook, each inserted through the
 //   function's data accessor in silent mode (the service's message goes to
-//   the row's "装入状态"); a stored row joins the function's grid. Its
+//   the row's "装入状态"), a step of rows to a call of the service; a
+//   stored row joins the function's grid. Its
 //   "涂抹" handler updates the record the business server locates by the
 //   unique key ("记录定位") with the fields the user chose. Descendants
 //   override ImportRecord.
@@ -50,9 +51,18 @@ public:
   // owners that reuse them.
   void LoadRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
   void UpdateRow(TVelParameters& LoadParam, bool& Success, QString& ErrorMsg);
+  // "装入" of a step of rows in one call of the data service (LoadRows):
+  // each row's session values made as LoadRow makes them (a row whose
+  // value its element refuses keeps that reason and is not sent); the
+  // stored records join the function's grid together.
+  void LoadRows(std::deque<TVelLoadRow>& Rows);
   Tfrm_sys_data_loader* Loader() const { return frm_sys_data_loader; }
 
 protected:
+  // True when "装入" sends its rows a step at a time through LoadRows: for
+  // this class itself. Descendants override ImportRecord, so they get one
+  // row at a time unless they say otherwise.
+  virtual bool ImportsRowsTogether() const;
   QString GetGrantName() const override { return QStringLiteral("装入"); }
   bool GetEnabled() const override { return true; }
   // Stores the record of the session values; false with the service's
@@ -62,6 +72,8 @@ protected:
   // their element's field name (a full name of the default data object
   // becomes the field name; other names stay), then OnGetParameter's.
   void RowSession(const TVelParameters& LoadParam);
+  // The data accessor on this action's parameter sets, in silent mode.
+  void UseAccessor();
 
   QString TableName;
   TVelParameters FAdditionalParam;
