@@ -289,7 +289,7 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
   // Cells are read into buffers reused from row to row: a million rows
   // make no text of their own but the moment's.
   QString momentText, code, date, time, mark, status;
-  TTextPool marks;
+  TTextPool pool;
   for (int row = 0; row < punchRows; ++row) {
     const int employee = employees.Of(CellText(*rs, row, 1, code), false);
     if (employee < 0) continue;
@@ -302,8 +302,8 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
     const std::optional<qint64> m = VelPunchSeconds(momentText);
     if (!m) continue;
     const bool enabled = CellText(*rs, row, 6, status).trimmed() != disabled;
-    const QString shift = marks.Of(CellText(*rs, row, 4, mark));
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, enabled, shift, marks.Of(CellText(*rs, row, 5, mark))});
+    const QString shift = pool.Of(CellText(*rs, row, 4, mark));
+    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, enabled, shift, pool.Of(CellText(*rs, row, 5, mark))});
   }
   rs.reset();
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
