@@ -95,7 +95,37 @@ qint64 VelPunchSeconds(const QDate& Date, const QTime& Time) {
   return Date.toJulianDay() * 86400 + Time.msecsSinceStartOfDay() / 1000;
 }
 
+namespace VelAttendanceRulesImpl {
+
+// The number of the n digits at p, or -1 when one is not an ASCII digit.
+int FixedDigits(const QChar* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = p[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// "yyyy-MM-dd hh:mm:ss" written with every digit in its place, read
+// without the general date parser (the punch judge reads a million of
+// them); nullopt when the text has another shape.
+std::optional<qint64> PlainPunchSeconds(const QString& t) {
+  if (t.size() != 19) return std::nullopt;
+  const QChar* p = t.constData();
+  if (p[4] != u'-' || p[7] != u'-' || p[10] != u' ' || p[13] != u':' || p[16] != u':') return std::nullopt;
+  const int y = FixedDigits(p, 4), mo = FixedDigits(p + 5, 2), d = FixedDigits(p + 8, 2);
+  const int h = FixedDigits(p + 11, 2), mi = FixedDigits(p + 14, 2), s = FixedDigits(p + 17, 2);
+  if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0) return std::nullopt;
+  if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s)) return std::nullopt;
+  return QDate(y, mo, d).toJulianDay() * 86400 + h * 3600 + mi * 60 + s;
+}
+
+}  // namespace VelAttendanceRulesImpl
+
 std::optional<qint64> VelPunchSeconds(const QString& DateTime) {
+  if (const std::optional<qint64> plain = VelAttendanceRulesImpl::PlainPunchSeconds(DateTime)) return plain;
   const QString t = DateTime.trimmed();
   if (t.size() != 19 || t.at(10) != QLatin1Char(' ')) return std::nullopt;
   const QDate date = QDate::fromString(t.left(10), VelAttendanceRulesImpl::kDateFormat);
@@ -123,9 +153,9 @@ QList<qint64> TVelJudgedSchedule::Checkpoints() const {
 
 bool TVelJudgedSchedule::Holds(qint64 Punch) const {
   const qint64 w = WindowSeconds();
-  for (qint64 point : Checkpoints())
-    if (Punch >= point - w && Punch <= point + w) return true;
-  return false;
+  auto near = [&](qint64 point) { return Punch >= point - w && Punch <= point + w; };
+  if (near(Begin) || near(End)) return true;
+  return TwoShifts && Rest >= 0 && (near(Rest) || near(Rest + qint64(nRestMinute) * 60));
 }
 
 int VelMatchShift(const QList<TVelJudgedSchedule>& Schedules, const TVelJudgedPunch& Punch) {

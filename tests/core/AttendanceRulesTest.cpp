@@ -129,6 +129,19 @@ TEST(AttendanceRules, PunchSecondsCountJulianDaysAndWrittenSeconds) {
             8 * 3600);
   for (const char* bad : {"", "2013-03-01", "2013-03-01T22:00:00", "2013-02-30 22:00:00", "2013-03-01 24:00:00"})
     EXPECT_FALSE(VelPunchSeconds(QString::fromLatin1(bad)).has_value()) << bad;
+  // Whatever the shape, the reading agrees with Qt's date and time parsers.
+  for (const char* text : {"2024-02-29 23:59:59", "2023-02-29 00:00:00", "2013-03-01 12:60:00", "2013-03-01 12:00:60", " 2013-03-01 08:00:00 ",
+                           "2013-03-01 08:00:0x", "2013/03/01 08:00:00", "0000-01-01 00:00:00", "9999-12-31 23:59:59", "2013-13-01 08:00:00"}) {
+    const QString t = QString::fromLatin1(text).trimmed();
+    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime tm = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
+    const bool valid = t.size() == 19 && t.at(10) == QLatin1Char(' ') && d.isValid() && tm.isValid();
+    const std::optional<qint64> read = VelPunchSeconds(QString::fromLatin1(text));
+    EXPECT_EQ(read.has_value(), valid) << text;
+    if (valid && read) {
+      EXPECT_EQ(*read, d.toJulianDay() * 86400 + tm.msecsSinceStartOfDay() / 1000) << text;
+    }
+  }
 }
 
 // Sets TZ for one test and puts the old value back.

@@ -177,7 +177,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\单位日历", "Tfrm_sys_maintain"},  // two months back to next month: the count moves with the day
     {"人事管理\\员工排班", "TfrmAtmScheduleMtn"},
     {"人事管理\\排班查询", "TfrmAtmScheduleQuery"},
-    {"人事管理\\打卡记录", "Tfrm_sys_maintain"},  // empty until a file is imported
+    {"人事管理\\打卡记录", "Tfrm_sys_maintain"},  // last month's punches, made from the schedules
     {"人事管理\\考勤结果", "Tfrm_sys_maintain"},  // empty until 打卡处理
     {"人事管理\\日考勤", "Tfrm_sys_maintain"},
     {"人事管理\\考勤工资", "Tfrm_sys_maintain"},

@@ -1832,6 +1832,8 @@ TEST_P(DemoWalk, PunchFilesAreImportedOnce) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
   ASSERT_NE(window, nullptr);
   const QString sample = VelTestSourceDir() + WU("/data/Pattern/中控考勤机导出样例.txt");
+  // Last month's generated punches are there already.
+  const int before = Value(WU("SELECT COUNT(*) FROM atm_checkin")).toInt();
   for (const char* note : {"导入完成：新增 18 条打卡记录，0 条已经存在。", "导入完成：新增 0 条打卡记录，18 条已经存在。"}) {
     FDialogs.Clear();
     FDialogs.QueueModal([&](QObject* o) {
@@ -1843,28 +1845,30 @@ TEST_P(DemoWalk, PunchFilesAreImportedOnce) {
     });
     EXPECT_TRUE(window->InvokeAction(WU("中控导入")));
     EXPECT_EQ(FDialogs.Texts(), QStringList{WU(note)});
-    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin")).toInt(), 18);
+    EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin")).toInt(), before + 18);
   }
   EXPECT_EQ(Value(WU("SELECT sKind FROM atm_checkin WHERE sEmpCode = 'E002' AND tTrxTime = '21:04:19' AND dTrxDate = '2026-12-07'")).toString(),
             WU("刷卡形成"));
 }
 
-// 人事管理 → 打卡记录 → 打卡处理 as demo over one day of 张伟's 早班 with
-// punches at 08:35, 12:02, 12:58 and 17:31: "打卡处理完成：N 个排班。" (every schedule of the
-// day), 考勤结果 says 迟到 5 minutes; a punch no schedule takes is marked
+// 人事管理 → 打卡记录 → 打卡处理 as demo over the first day of last month
+// 张伟 worked 早班 (the demo's generated punches: on at 08:40, out and back
+// for the rest, off): "打卡处理完成：N 个排班。" (every schedule of the day),
+// 考勤结果 says 迟到 10 minutes; a punch no schedule takes is marked
 // 禁用/异常 by the log-on user.
 TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
   ASSERT_NE(window, nullptr);
-  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  const QDate lastMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? AND dTrxDate >= ? ORDER BY dTrxDate"),
+                                        {WU("早班"), lastMonth.toString(Qt::ISODate)});
   ASSERT_FALSE(first->IsEmpty());
   first->First();
   const QString day = first->AsString(0).left(10);
   const QDate date = QDate::fromString(day, Qt::ISODate);
   // 早班 is punched four times (两班考勤): on, out and back for the rest, off.
-  for (const auto& [d, t] : {std::pair{day, "08:35:00"}, std::pair{day, "12:02:00"}, std::pair{day, "12:58:00"}, std::pair{day, "17:31:00"},
-                             std::pair{day, "03:00:00"}})
-    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), d, WU(t)});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 4);
+  Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, '03:00:00')"), {WU("张伟"), day});
   const int schedules = Value(WU("SELECT COUNT(*) FROM atm_schedule WHERE dTrxDate = ?"), {day}).toInt();
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<TfrmAtmCheckInHandle*>(o);
@@ -1878,10 +1882,10 @@ TEST_P(DemoWalk, PunchesAreJudgedByTheirSchedules) {
   EXPECT_TRUE(window->InvokeAction(WU("打卡处理")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("打卡处理完成：%1 个排班。").arg(schedules)});
   EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
-  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
+  EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 10);
   EXPECT_EQ(Value(WU("SELECT sStatus FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("禁用"));
   EXPECT_EQ(Value(WU("SELECT sCheckPerson FROM atm_checkin WHERE tTrxTime = '03:00:00'")).toString(), WU("演示用户"));
-  EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("早班"));
+  EXPECT_EQ(Value(WU("SELECT sShiftName FROM atm_checkin WHERE sEmpCode = 'E003' AND dTrxDate = ? AND tTrxTime = '08:40:00'"), {day}).toString(), WU("早班"));
 }
 
 // Answers the next period dialog (its title Caption) with that period.
@@ -1917,21 +1921,15 @@ TLastMonth LastMonthPeriod(TVelConnection& c) {
   return p;
 }
 
-// 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"): one row
-// per employee, 张伟 with one late morning and no full attendance; 考勤工资 →
-// 工资计算 for the same period gives his 迟到扣款 at the rate 20.
+// 人事管理 → 日考勤 → 日考勤生成 as demo for last month ("考勤期间"), on the
+// demo's generated punches: one row per employee, 王芳 全勤, 张伟 with three
+// late mornings and no full attendance, 赵敏 with a missing punch, 刘洋
+// absent a day; 考勤工资 → 工资计算 for the same period gives 张伟's
+// 迟到扣款 at the rate 20 a time.
 TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   const TLastMonth last = LastMonthPeriod(Conn());
   ASSERT_FALSE(last.Year.isEmpty());
-  const QDate month = last.Month;
   const QString year = last.Year, no = last.No;
-  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND dTrxDate >= ? ORDER BY dTrxDate"),
-                                        {month.toString(Qt::ISODate)});
-  ASSERT_FALSE(first->IsEmpty());
-  first->First();
-  const QString day = first->AsString(0).left(10);
-  for (const char* t : {"08:35:00", "12:02:00", "12:58:00", "17:31:00"})
-    Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime) VALUES ('E003', ?, ?, ?)"), {WU("张伟"), day, WU(t)});
   auto choosePeriod = [&](const char* caption) { QueuePeriodChoice(FDialogs, caption, year, no); };
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
   ASSERT_NE(window, nullptr);
@@ -1939,8 +1937,15 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_TRUE(window->InvokeAction(WU("日考勤生成")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("日考勤生成完成：7 名员工。")});
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 7);
-  EXPECT_EQ(Value(WU("SELECT nLateTimes FROM atm_daily WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {year, no}).toInt(), 1);
-  EXPECT_EQ(Value(WU("SELECT sFullAttendance FROM atm_daily WHERE sEmpCode = 'E003'")).toString(), WU("否"));
+  const auto daily = [&](const char* code, const char* column) {
+    return Value(WU("SELECT %1 FROM atm_daily WHERE sEmpCode = ? AND sPeriodYear = ? AND sPeriodNo = ?").arg(WU(column)), {WU(code), year, no});
+  };
+  EXPECT_EQ(daily("E003", "nLateTimes").toInt(), 3);
+  EXPECT_EQ(daily("E003", "nLateMinute").toInt(), 30);
+  EXPECT_EQ(daily("E003", "sFullAttendance").toString(), WU("否"));
+  EXPECT_EQ(daily("E001", "sFullAttendance").toString(), WU("是"));
+  EXPECT_EQ(daily("E004", "nMissing").toInt(), 1);
+  EXPECT_EQ(daily("E006", "nAbsentDays").toInt(), 1);
   CloseMain(FMain);
   FDialogs.Clear();
 
@@ -1950,7 +1955,8 @@ TEST_P(DemoWalk, DailyAttendanceAndPayOfAPeriod) {
   EXPECT_TRUE(window->InvokeAction(WU("工资计算")));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("考勤工资计算完成：7 名员工。")});
   EXPECT_EQ(window->Grid()->Model()->rowCount(), 28);
-  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 20.0);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E003' AND sItem = ?"), {WU("迟到扣款")}).toDouble(), 60.0);
+  EXPECT_DOUBLE_EQ(Value(WU("SELECT mAmt FROM atm_salary WHERE sEmpCode = 'E001' AND sItem = ?"), {WU("全勤奖")}).toDouble(), 200.0);
 }
 
 
@@ -2371,27 +2377,46 @@ TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
 }
 
 // 人事管理 → 打卡记录 → 班次设置 and 打卡调整 as demo: three punches of 张伟 on
-// one of his 早班 days without a shift get 早班 from his schedule; 打卡调整
+// one of his 早班 days of this month (last month's are the demo's generated
+// ones) without a shift get 早班 from his schedule; 打卡调整
 // on one of them lists the three, 下班打卡 adds the 17:30:00 punch
 // (手工维护) and the day is judged again: 迟到 5 minutes. A punch of a
 // shift he has no schedule of opens the window with "确定" off.
 TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
-  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? ORDER BY dTrxDate"), {WU("早班")});
+  const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+  TVelRecordsetPtr first = Conn().Query(WU("SELECT dTrxDate FROM atm_schedule WHERE sEmpCode = 'E003' AND sShiftName = ? AND dTrxDate >= ? ORDER BY dTrxDate"),
+                                        {WU("早班"), thisMonth.toString(Qt::ISODate)});
   ASSERT_FALSE(first->IsEmpty());
   first->First();
   const QString day = first->AsString(0).left(10);
+  // The list loads its rows a page at a time: last month's generated
+  // punches are taken away so the three below are all in it.
+  Conn().Execute(WU("DELETE FROM atm_checkin"));
   for (const char* t : {"08:35:00", "12:02:00", "12:58:00"})
     Conn().Execute(WU("INSERT INTO atm_checkin (sEmpCode, sEmpName, dTrxDate, tTrxTime, sShiftName, sStatus, sResult) VALUES ('E003', ?, ?, ?, '', ?, '')"),
                    {WU("张伟"), day, WU(t), WU("启用")});
   Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\打卡记录");
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->Grid()->Model()->rowCount(), 3);
-  window->Grid()->Set_Row(0);
-  window->Grid()->SelectRows({0, 1, 2});
+  const int listed = window->Grid()->Model()->rowCount();
+  // The rows of the three punches among the listed ones.
+  const auto rowsOfDay = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < window->Grid()->Model()->rowCount(); ++r) {
+      window->Grid()->Set_Row(r);
+      if (window->Grid()->GetFieldValue(WU("atm_checkin_dTrxDate")).toString().left(10) == day &&
+          window->Grid()->GetFieldValue(WU("atm_checkin_sEmpCode")).toString() == WU("E003"))
+        rows.push_back(r);
+    }
+    return rows;
+  };
+  const std::vector<int> mine = rowsOfDay();
+  ASSERT_EQ(mine.size(), 3u);
+  window->Grid()->Set_Row(mine[0]);
+  window->Grid()->SelectRows(QList<int>(mine.begin(), mine.end()));
   EXPECT_TRUE(window->InvokeAction(WU("班次设置")));
-  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sShiftName = ?"), {WU("早班")}).toInt(), 3);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sShiftName = ? AND dTrxDate = ?"), {WU("早班"), day}).toInt(), 3);
 
-  window->Grid()->Set_Row(0);
+  window->Grid()->Set_Row(rowsOfDay().front());
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<TfrmAtmCheckInUpdate*>(o);
     EXPECT_NE(d, nullptr);
@@ -2413,7 +2438,7 @@ TEST_P(DemoWalk, PunchesGetTheirShiftsAndAreCorrected) {
   EXPECT_EQ(Value(WU("SELECT sSpecialDescr FROM atm_checkin WHERE tTrxTime = '08:35:00'")).toString(), WU("忘记打卡"));
   EXPECT_EQ(Value(WU("SELECT sResult FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toString(), WU("迟到"));
   EXPECT_EQ(Value(WU("SELECT nLateMinute FROM atm_result WHERE sEmpCode = 'E003' AND dTrxDate = ?"), {day}).toInt(), 5);
-  EXPECT_EQ(window->Grid()->Model()->rowCount(), 4);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), listed + 1);
 
   // No schedule of that shift: the window says so and cannot be confirmed.
   Conn().Execute(WU("UPDATE atm_checkin SET sShiftName = ? WHERE tTrxTime = '08:35:00'"), {WU("夜班")});
@@ -2448,8 +2473,10 @@ TEST_P(DemoWalk, SchedulesBecomePunches) {
             day = rows->FieldIndex(WU("atm_schedule_dTrxDate")), tick = rows->FieldIndex(WU("selectcol"));
   ASSERT_GE(tick, 0);
   QString early, night, nightCode;
+  // Last month's schedules have the demo's generated punches already.
+  const QString thisMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
   for (int r = 0; r < rows->RecordCount(); ++r) {
-    if (early.isEmpty() && rows->TextAt(r, code) == WU("E003") && rows->TextAt(r, shift) == WU("早班")) {
+    if (early.isEmpty() && rows->TextAt(r, code) == WU("E003") && rows->TextAt(r, shift) == WU("早班") && rows->TextAt(r, day).left(10) >= thisMonth) {
       early = rows->TextAt(r, day).left(10);
       rows->SetCellValue(r, tick, true);
     } else if (night.isEmpty() && rows->TextAt(r, shift) == WU("夜班")) {

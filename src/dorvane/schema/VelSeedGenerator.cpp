@@ -206,6 +206,44 @@ void WorkCalendars(TVelConnection& c, const QJsonObject& spec) {
   }
 }
 
+// Punches of the month "monthsBack" before the build day, from its
+// schedules: each employee punches on five minutes before the start and
+// off four minutes after the end, for "两班考勤" also out two minutes after
+// the rest begins and back three minutes before it ends; a night shift's
+// off punch lies on the next date. "late" maps employees to how many of
+// their first schedules they come ten minutes late to, "missingOff" to the
+// schedule (counted from 1) whose off punch is missing, "absent" to the
+// schedule they stay away from.
+void SchedulePunches(TVelConnection& c, const QJsonObject& spec) {
+  const QJsonObject late = spec.value(S("late")).toObject(), missingOff = spec.value(S("missingOff")).toObject(),
+                    absent = spec.value(S("absent")).toObject();
+  const int back = spec.value(S("monthsBack")).toInt(1);
+  const QString begin = MonthStart(back).toString(Qt::ISODate), end = MonthStart(back - 1).addDays(-1).toString(Qt::ISODate);
+  TVelRecordsetPtr rs = c.QueryNative(S("SELECT s.sEmpCode, s.sEmpName, s.tBegTime, s.tEndTime, s.tRestTime, s.nRestMinute, f.sCheckInKind "
+                                        "FROM atm_schedule s LEFT JOIN atm_shift f ON f.sShiftName = s.sShiftName "
+                                        "WHERE s.dTrxDate >= ? AND s.dTrxDate <= ? ORDER BY s.sEmpCode, s.tBegTime"),
+                                      {begin, end});
+  QHash<QString, int> seen;  // schedules of each employee so far
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QString code = rs->AsString(0);
+    const int ordinal = ++seen[code];
+    if (absent.value(code).toInt() == ordinal) continue;
+    // Moments as punch-clock seconds: no clock change moves them.
+    const std::optional<qint64> on = VelPunchSeconds(rs->AsString(2)), off = VelPunchSeconds(rs->AsString(3));
+    if (!on || !off) continue;
+    QList<qint64> punches{*on + (ordinal <= late.value(code).toInt() ? 600 : -300)};
+    const std::optional<qint64> rest = VelPunchSeconds(rs->AsString(4));
+    if (rest && rs->AsString(6) == S("两班考勤")) punches << *rest + 120 << *rest + rs->AsInteger(5) * 60 - 180;
+    if (missingOff.value(code).toInt() != ordinal) punches << *off + 240;
+    for (const qint64 p : punches)
+      VelSuiteBuilder::InsertRow(c, S("atm_checkin"),
+                                 {{S("sEmpCode"), code}, {S("sEmpName"), rs->AsString(1)},
+                                  {S("dTrxDate"), QDate::fromJulianDay(p / 86400).toString(Qt::ISODate)},
+                                  {S("tTrxTime"), QTime::fromMSecsSinceStartOfDay(int(p % 86400) * 1000).toString(S("hh:mm:ss"))},
+                                  {S("sShiftName"), QString()}, {S("sStatus"), S("启用")}, {S("sResult"), QString()}, {S("sKind"), S("刷卡形成")}});
+  }
+}
+
 // Schedules: every employee on each working day ("正常") of their calendar
 // from the first of the month "monthsBack" before the build day to its end,
 // with their usual shift; none after the day they left.
@@ -240,6 +278,9 @@ void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
                                     {S("nRestMinute"), shift.RestMinute}});
     }
   }
+  // The punches of those schedules, when the spec asks for them.
+  const QJsonObject punches = spec.value(S("punches")).toObject();
+  if (punches.value(S("generator")).toString() == S("考勤打卡")) SchedulePunches(c, punches);
 }
 
 // The factory calendar of this year: each day a work day by the week

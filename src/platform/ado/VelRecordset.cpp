@@ -1290,6 +1290,11 @@ bool TVelRecordset::TextViewAt(int viewRow, int field, QStringView& View) const 
 QStringView TVelRecordset::TextViewOr(int viewRow, int field, QString& Owned) const {
   QStringView view;
   if (TextViewAt(viewRow, field, view)) return view;
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  // A text kept as UTF-8 is decoded into Owned's room, reused from call to call.
+  if (c.kind == Column::Text && c.utf8 && !c.IsNull(row) && c.spans[row].Start != Column::NullString && c.spans[row].Len > 0)
+    return c.TextViewOf(c.spans[row], Owned);
   Owned = TextAt(viewRow, field);
   return Owned;
 }

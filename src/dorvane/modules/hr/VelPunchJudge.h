@@ -40,7 +40,7 @@ public:
 
 private:
   struct TSchedule;
-  int Judge(const QList<TSchedule>& Judged, const QString& Begin, const QString& End);
+  int Judge(QList<TSchedule>& All, const QString& Begin, const QString& End);
   TVelCallContext& FC;
   int FWrites = 0;
   QSet<QString> FWanted;  // the keys JudgeKeys asked for
