@@ -285,13 +285,14 @@ TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
   // The demo user holds "增加" of the business periods, whose table the
   // suite numbers itself.
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const int stored = Count(QStringLiteral("SELECT COUNT(*) FROM sys_period"));
   const std::map<QString, QVariant> periods{{QStringLiteral("功能信息.功能名称"), QStringLiteral("业务期间")},
                                             {QStringLiteral("数据信息.数据名称"), QStringLiteral("sys_period")},
                                             {QStringLiteral("数据信息.表名"), QStringLiteral("sys_period")}};
   const TVelCallResult r = DataCall(kData, QStringLiteral("insert"),
-                                    {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2027")},
-                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2027-01-01")},
-                                     {QStringLiteral("dEndDate"), QStringLiteral("2027-01-31")}},
+                                    {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2091")},
+                                     {QStringLiteral("sPeriodNo"), QStringLiteral("01")}, {QStringLiteral("dBeginDate"), QStringLiteral("2091-01-01")},
+                                     {QStringLiteral("dEndDate"), QStringLiteral("2091-01-31")}},
                                     {}, periods);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   const QString rid = ResultColumn(r.rstrs, QStringLiteral("sys_period_rid")).value(0);
@@ -299,8 +300,8 @@ TEST_P(DataObjectTest, SuiteTablesKeepTheDatabasesNumbering) {
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sys_period_hCreater")).value(0), QStringLiteral("演示用户"));
   // A row added without an id afterwards gets its own.
   VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_period"),
-                             {{"sPeriodYear", QStringLiteral("2027")}, {"sPeriodNo", QStringLiteral("02")}});
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM sys_period")), 14);
+                             {{"sPeriodYear", QStringLiteral("2091")}, {"sPeriodNo", QStringLiteral("02")}});
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT rid) FROM sys_period")), stored + 2);
   // The user's grant does not reach deleting.
   EXPECT_EQ(DataCall(kData, QStringLiteral("delete"), {{kTable, QStringLiteral("sys_period")}, {QStringLiteral("rid"), rid}}, {}, periods)
                 .rststr,

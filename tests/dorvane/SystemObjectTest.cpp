@@ -682,7 +682,9 @@ TEST_P(SystemObjectTest, CatalogueDeploymentPeriodsAndPasswords) {
     EXPECT_EQ(Column(r.rstrs, QStringLiteral("sName")).size(), c.rows) << c.parent;
   }
   r = Call(kSys, QStringLiteral("GetPeriods"));
-  EXPECT_EQ(Column(r.rstrs, QStringLiteral("sPeriodNo")).size(), 12);
+  // The twelve months of 2026, then those the suite adds up to three years
+  // past the day it was made.
+  EXPECT_GE(Column(r.rstrs, QStringLiteral("sPeriodNo")).size(), 12);
   EXPECT_EQ(Column(r.rstrs, QStringLiteral("dEndDate")).value(1), QStringLiteral("2026-02-28"));
 
   r = Call(kSys, QStringLiteral("ChgPasswd"), Params({{QStringLiteral("OldPassword"), QStringLiteral("nope")}, {QStringLiteral("NewPassword"), QStringLiteral("n3w-pass")}}));

@@ -393,7 +393,7 @@ TEST_P(RowActionsTest, PeriodsTakeTheCurrentNoteByBatchUpdateAndSmear) {
 
   // The smear, on 2026 with two periods moved to 2099 and one of 2026
   // already holding the note: only the other periods of 2026 take it.
-  Conn().Execute(RU("UPDATE sys_period SET sPeriodYear = '2099' WHERE rid IN (SELECT rid FROM sys_period WHERE sPeriodNo IN ('11', '12'))"));
+  Conn().Execute(RU("UPDATE sys_period SET sPeriodYear = '2099' WHERE rid IN (SELECT rid FROM sys_period WHERE sPeriodYear = '2026' AND sPeriodNo IN ('11', '12'))"));
   Conn().Execute(RU("UPDATE sys_period SET sPeriodDescr = '年度结转' WHERE sPeriodYear = '2026' AND sPeriodNo = '10'"));
   const qint64 already = Conn().QueryValue(RU("SELECT rid FROM sys_period WHERE sPeriodYear = '2026' AND sPeriodNo = '10'")).toLongLong();
   const QString alreadyStamp = Stored("sys_period", already, "hSeqStamp");
