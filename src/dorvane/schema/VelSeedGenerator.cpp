@@ -278,7 +278,7 @@ void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
                                     {S("nRestMinute"), shift.RestMinute}});
     }
   }
-  // The punches of those schedules, when the spec asks for them.
+  // The punches of those schedules, when the seed entry asks for them.
   const QJsonObject punches = spec.value(S("punches")).toObject();
   if (punches.value(S("generator")).toString() == S("考勤打卡")) SchedulePunches(c, punches);
 }
