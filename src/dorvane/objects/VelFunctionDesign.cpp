@@ -5,12 +5,13 @@
 #include "core/VelParameters.h"
 #include "core/utl_public.h"
 #include "dorvane/objects/VelMethodTable.h"
+#include "dorvane/objects/VelScriptTree.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -35,13 +36,34 @@ TVelRecordsetPtr Empty(const QVector<TColumn>& columns) {
 // The design recordset of the suite rows in From, column by column.
 TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& columns) {
   TVelRecordsetPtr rs = Empty(columns);
-  QVector<int> sources;
-  for (const TColumn& col : columns) sources << (col.Source ? from->FieldIndex(S(col.Source)) : -1);
-  for (from->First(); !from->Eof(); from->Next()) {
-    QVariantList row;
-    for (int i : sources) row << (i < 0 || from->IsNull(i) ? QVariant() : from->Value(i));
-    rs->AppendRecord(row);
+  // Each design column's source column, and whether a text of the source
+  // goes into a text column as it stands (else it is converted as
+  // AppendRecord converts it).
+  struct TSource {
+    int Field;
+    bool Text;
+  };
+  QVarLengthArray<TSource, 32> sources;
+  for (const TColumn& col : columns) {
+    const int i = col.Source ? from->FieldIndex(QLatin1StringView(col.Source)) : -1;
+    sources.append({i, i >= 0 && col.Type == TVelFieldType::ftWideMemo && VelFieldTypeIsText(from->FieldDef(i).DataType)});
   }
+  const int rows = from->RecordCount();
+  rs->ReserveRows(rows);
+  QString scratch;
+  for (int r = 0; r < rows; ++r) {
+    for (qsizetype k = 0; k < sources.size(); ++k) {
+      const TSource& src = sources.at(k);
+      if (src.Field < 0 || from->IsNullAt(r, src.Field))
+        rs->LoadNull();
+      else if (src.Text)
+        rs->LoadText(from->TextViewOr(r, src.Field, scratch));
+      else
+        rs->LoadValue(TVelRecordset::ConvertForField(columns.at(k).Type, from->ValueAt(r, src.Field), S(columns.at(k).Name)));
+    }
+    rs->LoadEndRow();
+  }
+  rs->EndLoad();
   rs->First();
   return rs;
 }
@@ -163,77 +185,46 @@ const QVector<TColumn>& CaptureColumns() {
   return c;
 }
 
-// A stored script read once, element by element, into a small tree: the
-// design needs only some sections of it, and reading that way is several
-// times cheaper than a document object. Text that is only white space is
-// dropped, as a document object drops it.
-struct TNode {
-  QString Tag;
-  QXmlStreamAttributes Attrs;
-  QString OwnText;
-  std::vector<TNode> Children;
-
-  bool IsNull() const { return Tag.isNull(); }
-  QVariant Attr(const char* name) const {
-    const QString n = QString::fromLatin1(name);
-    return Attrs.hasAttribute(n) ? QVariant(Attrs.value(n).toString()) : QVariant();
-  }
-  QString AttrText(const char* name) const { return Attrs.value(QString::fromLatin1(name)).toString(); }
-  // The first child of that tag; a null node when there is none.
-  const TNode& Child(const char* tag) const {
-    static const TNode none;
-    for (const TNode& c : Children)
-      if (c.Tag == QLatin1StringView(tag)) return c;
-    return none;
-  }
-  // Every child of that tag, in order.
-  template <typename F>
-  void Each(const char* tag, F&& f) const {
-    for (const TNode& c : Children)
-      if (c.Tag == QLatin1StringView(tag)) f(c);
-  }
-  // The text of the element and all its descendants, in document order.
-  QString Text() const {
-    if (Children.empty()) return OwnText;
-    QString out;
-    AppendText(out);
-    return out;
-  }
-  void AppendText(QString& out) const {
-    out += OwnText;
-    for (const TNode& c : Children) c.AppendText(out);
-  }
+// The design request's statements: the same texts on every call (their
+// column lists come from the suite's own table definitions), made once.
+struct TDesignSql {
+  QString Function, Data, Element, Logic, Parameter, Relation, Captures, CapturesInRange;
 };
-
-// The root element of the text; a null node when it is not well-formed.
-// (The text pieces of an element are kept in one run: the design reads text
-// only from elements holding text alone.)
-TNode ParseScript(const QString& xml) {
-  TNode root;
-  if (xml.isEmpty()) return root;
-  QXmlStreamReader r(xml);
-  std::vector<TNode*> open;
-  while (!r.atEnd()) {
-    switch (r.readNext()) {
-      case QXmlStreamReader::StartElement: {
-        TNode* node = &root;
-        if (!open.empty()) node = &open.back()->Children.emplace_back();
-        else if (!root.IsNull()) return {};
-        node->Tag = r.name().toString();
-        node->Attrs = r.attributes();
-        open.push_back(node);
-        break;
-      }
-      case QXmlStreamReader::EndElement: open.pop_back(); break;
-      case QXmlStreamReader::Characters:
-        if (!open.empty() && !r.isWhitespace()) open.back()->OwnText += r.text();
-        break;
-      default: break;
-    }
-  }
-  if (r.hasError()) return {};
-  return root;
+const TDesignSql& DesignSql() {
+  static const TDesignSql sql = [] {
+    TDesignSql q;
+    q.Function = S("SELECT %1 FROM sys_function WHERE lower(sFunction) = lower(?)")
+                     .arg(VelSelectList(S("sys_function"),
+                                        {S("sSystem"), S("sFunction"), S("sCaption"), S("sKind"), S("iLevel"), S("sCatalog"),
+                                         S("sGroup"), S("sClassName"), S("sHint"), S("sParameter"), S("sDataName"), S("sXml")}));
+    q.Data = S("SELECT %1 FROM sys_data WHERE lower(sDataName) = lower(?)").arg(SourceList(S("sys_data"), DataColumns()));
+    q.Element = S("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
+                    .arg(SourceList(S("sys_element"), ElementColumns()));
+    q.Logic = S("SELECT %1 FROM sys_logic WHERE lower(sFunction) = lower(?) ORDER BY sAction, sOrder, rid")
+                  .arg(SourceList(S("sys_logic"), LogicColumns()));
+    q.Parameter = S("SELECT %1 FROM sys_function_param WHERE lower(sFunction) = lower(?) ORDER BY rid, sName")
+                      .arg(SourceList(S("sys_function_param"), ParameterColumns()));
+    q.Relation = S("SELECT %1, s.sTableName AS \"sSrcTable\", d.sTableName AS \"sDestTable\" FROM sys_relation r "
+                   "LEFT JOIN sys_data s ON lower(s.sDataName) = lower(r.sSrcDataName) "
+                   "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(r.sDestDataName) "
+                   "WHERE lower(r.sSrcDataName) = lower(?) OR lower(r.sDestDataName) = lower(?) "
+                   "ORDER BY r.sRelName, r.orderno, r.rid")
+                     .arg(VelSelectList(S("sys_relation"),
+                                        {S("sRelName"), S("sSrcDataName"), S("sDestDataName"), S("sMode"), S("sType"),
+                                         S("sSrcFieldName"), S("sDestFieldName")},
+                                        S("r.")));
+    const QString captures = S("SELECT %1 FROM sys_function WHERE lower(substr(sFunction, 1, ?)) = lower(?) "
+                               "AND length(sFunction) > ? AND sClassName = ?")
+                                 .arg(VelSelectList(S("sys_function"), {S("sSystem"), S("sFunction"), S("sXml")}));
+    const QString order = S(" ORDER BY orderno, sFunction");
+    q.Captures = captures + order;
+    q.CapturesInRange = captures + S(" AND lower(sFunction) >= lower(?) AND lower(sFunction) < lower(?)") + order;
+    return q;
+  }();
+  return sql;
 }
+
+using TNode = TVelScriptNode;
 
 // The key=value lines of an action's Parameters blocks: the plain one and
 // the one for SqlServer. A block without entries gives Null.
@@ -245,7 +236,7 @@ std::pair<QVariant, QVariant> ParameterLines(const TNode& action) {
     (forServer ? hasServer : hasPlain) = true;
     QStringList& lines = forServer ? server : plain;
     for (const TNode& v : p.Children)
-      lines << v.Tag + QLatin1Char('=') + v.Text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+      lines << v.Tag.toString() + QLatin1Char('=') + v.Text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
   });
   auto join = [](bool has, const QStringList& lines) { return has ? QVariant(lines.join(S("\r\n"))) : QVariant(); };
   return {join(hasPlain, plain), join(hasServer, server)};
@@ -370,15 +361,21 @@ void Lookups(TVelCallContext& c, const TNode& root, TVelRecordset& rs) {
 // records with its own logic "查询".
 void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
   const QString prefix = function + S("-交接-");
-  TVelRecordsetPtr f = c.Query(S("SELECT %1 FROM sys_function WHERE lower(substr(sFunction, 1, ?)) = lower(?) "
-                                 "AND length(sFunction) > ? AND sClassName = ? ORDER BY orderno, sFunction")
-                                   .arg(VelSelectList(S("sys_function"), {S("sSystem"), S("sFunction"), S("sXml")})),
-                               {int(prefix.size()), prefix, int(prefix.size()), S("Tfrm_sys_capture")});
+  QVariantList args{int(prefix.size()), prefix, int(prefix.size()), S("Tfrm_sys_capture")};
+  // On SQLite the names that start with the prefix (capitals ignored) are
+  // also one range of the catalogue's unique index on lower(sFunction):
+  // text compares there by its UTF-8 bytes, so they lie from the prefix up
+  // to the prefix with its last character ("-") one higher. The range only
+  // spares the scan; the prefix condition still decides.
+  const bool inRange = !c.IsPostgreSQL();
+  if (inRange) args << prefix << prefix.left(prefix.size() - 1) + QLatin1Char('.');
+  TVelRecordsetPtr f = c.Query(inRange ? DesignSql().CapturesInRange : DesignSql().Captures, args);
   for (f->First(); !f->Eof(); f->Next()) {
     const QString name = f->AsString(S("sFunction"));
     const QString xml = f->AsString(S("sXml"));
     QVariant action, mapping;
-    const TNode doc = ParseScript(xml);
+    const TVelScriptTree tree = TVelScriptTree::Read(xml);
+    const TNode& doc = tree.Root();
     if (!doc.IsNull()) {
       const TNode& maps = doc.Child("Mappings");
       action = maps.Attr("TargetAction");
@@ -395,12 +392,8 @@ void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
 void GetFunctionSchema(TVelCallContext& c) {
   const QString name = c.SessionText(S("功能信息.功能名称")).trimmed();
   if (name.isEmpty()) throw EVelError(S("没有指定功能名称。"));
-  TVelRecordsetPtr f =
-      c.Query(S("SELECT %1 FROM sys_function WHERE lower(sFunction) = lower(?)")
-                  .arg(VelSelectList(S("sys_function"),
-                                     {S("sSystem"), S("sFunction"), S("sCaption"), S("sKind"), S("iLevel"), S("sCatalog"),
-                                      S("sGroup"), S("sClassName"), S("sHint"), S("sParameter"), S("sDataName"), S("sXml")})),
-              {name});
+  const TDesignSql& sql = DesignSql();
+  TVelRecordsetPtr f = c.Query(sql.Function, {name});
   if (f->IsEmpty()) throw EVelError(S("功能“%1”不存在。").arg(name));
   f->First();
   const QString function = f->AsString(S("sFunction"));
@@ -410,36 +403,15 @@ void GetFunctionSchema(TVelCallContext& c) {
   auto put = [&](const char* entry, const TVelRecordsetPtr& rs) { out.SetValue(S(entry), RecordsetToStream(*rs)); };
 
   put("Function", Copy(f, FunctionColumns()));
-  put("Data",
-      Copy(c.Query(S("SELECT %1 FROM sys_data WHERE lower(sDataName) = lower(?)").arg(SourceList(S("sys_data"), DataColumns())),
-                   {dataName}),
-           DataColumns()));
-  put("Element", Copy(c.Query(S("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
-                                  .arg(SourceList(S("sys_element"), ElementColumns())),
-                              {dataName}),
-                      ElementColumns()));
-  put("Logic", Copy(c.Query(S("SELECT %1 FROM sys_logic WHERE lower(sFunction) = lower(?) ORDER BY sAction, sOrder, rid")
-                                .arg(SourceList(S("sys_logic"), LogicColumns())),
-                            {function}),
-                    LogicColumns()));
-  put("Parameter", Copy(c.Query(S("SELECT %1 FROM sys_function_param WHERE lower(sFunction) = lower(?) ORDER BY rid, sName")
-                                    .arg(SourceList(S("sys_function_param"), ParameterColumns())),
-                                {function}),
-                        ParameterColumns()));
-  put("Relation", Copy(c.Query(S("SELECT %1, s.sTableName AS \"sSrcTable\", d.sTableName AS \"sDestTable\" FROM sys_relation r "
-                                 "LEFT JOIN sys_data s ON lower(s.sDataName) = lower(r.sSrcDataName) "
-                                 "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(r.sDestDataName) "
-                                 "WHERE lower(r.sSrcDataName) = lower(?) OR lower(r.sDestDataName) = lower(?) "
-                                 "ORDER BY r.sRelName, r.orderno, r.rid")
-                                   .arg(VelSelectList(S("sys_relation"),
-                                                      {S("sRelName"), S("sSrcDataName"), S("sDestDataName"), S("sMode"),
-                                                       S("sType"), S("sSrcFieldName"), S("sDestFieldName")},
-                                                      S("r."))),
-                               {dataName, dataName}),
-                       RelationColumns()));
+  put("Data", Copy(c.Query(sql.Data, {dataName}), DataColumns()));
+  put("Element", Copy(c.Query(sql.Element, {dataName}), ElementColumns()));
+  put("Logic", Copy(c.Query(sql.Logic, {function}), LogicColumns()));
+  put("Parameter", Copy(c.Query(sql.Parameter, {function}), ParameterColumns()));
+  put("Relation", Copy(c.Query(sql.Relation, {dataName, dataName}), RelationColumns()));
 
   // Actions, traces and lookups stand in the function's stored script.
-  const TNode root = ParseScript(f->AsString(S("sXml")));
+  const TVelScriptTree script = TVelScriptTree::Read(f->AsString(S("sXml")));
+  const TNode& root = script.Root();
   TVelRecordsetPtr buttons = Empty(ButtonColumns()), nodes = Empty(NodeColumns()), links = Empty(HyperlinkColumns()),
                    traces = Empty(TraceColumns()), lookups = Empty(LookupColumns()), captures = Empty(CaptureColumns());
   Buttons(root, function, *buttons);
