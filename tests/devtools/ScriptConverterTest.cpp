@@ -474,6 +474,23 @@ TEST_F(ScriptConverterTest, FailuresLeaveNoMainFile) {
   EXPECT_THROW(Convert(), EVelError);
   EXPECT_FALSE(QFile::exists(Out + U("/功能设计-0001-销售管理-订单.txt")));
   EXPECT_TRUE(QFile::exists(Out + U("/功能设计-0001-销售管理-订单-交接-从报价转入.txt")));
+
+  // A main file already there is replaced whole; a folder of that name is
+  // not, and no half-written file is left beside it.
+  Design = TDesign();
+  QFile old(Out + U("/功能设计-0001-销售管理-订单.txt"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write(QByteArray(200000, 'x'));
+  old.close();
+  const QString replaced = Convert();
+  EXPECT_TRUE(replaced.startsWith(U("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<Function Version=\"4.31.02\">")));
+  EXPECT_FALSE(replaced.contains(QLatin1Char('x') + QString(10, QLatin1Char('x'))));
+  ASSERT_TRUE(QFile::remove(old.fileName()));
+  ASSERT_TRUE(QDir(Out).mkdir(U("功能设计-0001-销售管理-订单.txt")));
+  EXPECT_THROW(Convert(), EVelError);
+  EXPECT_TRUE(QFileInfo(old.fileName()).isDir());
+  EXPECT_EQ(QDir(Out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{U("功能设计-0001-销售管理-订单-交接-从报价转入.txt"), U("功能设计-0001-销售管理-订单.txt")}));
 }
 
 TEST_F(ScriptConverterTest, ScriptOfTheFunctionGivesFourSections) {

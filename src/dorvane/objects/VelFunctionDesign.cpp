@@ -305,8 +305,10 @@ QHash<QString, QString> Wildcards(const TNode& root) {
 
 // The master table of a lookup: the table its condition starts with
 // ("bas_product.sCode LIKE …", wildcards filled in), else the table of the
-// source function's data.
-QString LookupTable(TVelCallContext& c, const QString& where, const QString& source, const QHash<QString, QString>& wildcards) {
+// source function's data (asked once per source function and request:
+// the lookups of a script often share their source).
+QString LookupTable(TVelCallContext& c, const QString& where, const QString& source, const QHash<QString, QString>& wildcards,
+                    QHash<QString, QString>& sourceTables) {
   static const QRegularExpression head(QStringLiteral("^\\s*(\\$?[\\p{L}\\p{N}_]+)\\.[\\p{L}\\p{N}_]+"));
   const QRegularExpressionMatch m = head.match(where);
   if (m.hasMatch()) {
@@ -314,11 +316,14 @@ QString LookupTable(TVelCallContext& c, const QString& where, const QString& sou
     if (table.startsWith(QLatin1Char('$'))) table = wildcards.value(table.mid(1).toLower(), table);
     return table;
   }
+  if (const auto known = sourceTables.constFind(source); known != sourceTables.cend()) return *known;
   TVelRecordsetPtr rs = c.Query(S("SELECT d.sTableName FROM sys_function f, sys_data d WHERE lower(f.sFunction) = lower(?) "
                                   "AND lower(d.sDataName) = lower(f.sDataName)"),
                                 {source});
   rs->First();
-  return rs->Eof() ? QString() : rs->AsString(0);
+  const QString table = rs->Eof() ? QString() : rs->AsString(0);
+  sourceTables.insert(source, table);
+  return table;
 }
 
 // Every Lookup element below Node, in document order, with its parent.
@@ -334,6 +339,7 @@ void CollectLookups(const TNode& node, std::vector<std::pair<const TNode*, const
 void Lookups(TVelCallContext& c, const TNode& root, TVelRecordset& rs) {
   const QHash<QString, QString> wildcards = Wildcards(root);
   QSet<QString> seen;
+  QHash<QString, QString> sourceTables;
   std::vector<std::pair<const TNode*, const TNode*>> lookups;
   CollectLookups(root.Child("Sessions"), lookups);
   for (const auto& [l, parent] : lookups) {
@@ -341,7 +347,7 @@ void Lookups(TVelCallContext& c, const TNode& root, TVelRecordset& rs) {
     if (field.isEmpty() || seen.contains(field.toLower())) continue;
     seen.insert(field.toLower());
     const QString source = l->Child("SrcFunction").Text().trimmed();
-    const QString table = LookupTable(c, l->Child("WhereStr").Text(), source, wildcards);
+    const QString table = LookupTable(c, l->Child("WhereStr").Text(), source, wildcards, sourceTables);
     QVector<std::pair<QString, QString>> maps;
     l->Child("Mappings").Each("Mapping", [&](const TNode& m) {
       const std::pair<QString, QString> map{m.AttrText("FieldName"), m.AttrText("Source")};
