@@ -285,8 +285,11 @@ QByteArray EncodeGb18030(QStringView text) {
   // (0: not met yet).
   thread_local std::vector<quint64> known(0x10000, 0);
   thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
-  QByteArray out(text.size() * 4, Qt::Uninitialized);
-  char* w = out.data();
+  // The bytes are made in room kept by the thread and copied out at their
+  // size (see VelXmlTreeToBytes).
+  thread_local QByteArray room;
+  room.resize(text.size() * 4);
+  char* w = room.data();
   const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
   const qsizetype n = text.size();
   auto put = [&](const QByteArray& bytes) {
@@ -323,8 +326,16 @@ QByteArray EncodeGb18030(QStringView text) {
     const int count = int(entry >> 32);
     for (int b = 0; b < count; ++b) *w++ = char((entry >> (8 * b)) & 0xff);
   }
-  out.truncate(w - out.data());
-  return out;
+  return QByteArray(room.constData(), w - room.constData());
+}
+
+// The whole document's text appended to Out.
+void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
+  out += QLatin1StringView("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n");
+  const qsizetype bodyStart = out.size();
+  VelXmlTreeImpl::TWriter(out).Write(Node);
+  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) out.remove(bodyStart, 1);
+  if (out.size() == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
 }
 
 }  // namespace VelXmlTreeImpl
@@ -332,12 +343,18 @@ QByteArray EncodeGb18030(QStringView text) {
 QString VelXmlTreeToText(const TVelXmlNode& Node) {
   QString out;
   out.reserve(64 * 1024);
-  out += QLatin1StringView("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n");
-  const qsizetype bodyStart = out.size();
-  VelXmlTreeImpl::TWriter(out).Write(Node);
-  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) out.remove(bodyStart, 1);
-  if (out.size() == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  VelXmlTreeImpl::WriteDocumentText(Node, out);
   return out;
 }
 
-QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) { return VelXmlTreeImpl::EncodeGb18030(VelXmlTreeToText(Node)); }
+QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) {
+  // The text goes into room kept by the thread. A script's text is often
+  // larger than what the allocator hands out without growing the heap and
+  // trimming it again when it is freed, so a buffer taken and freed per
+  // file made every file of a migration pay those system calls and the
+  // page faults after them.
+  thread_local QString text;
+  text.resize(0);
+  VelXmlTreeImpl::WriteDocumentText(Node, text);
+  return VelXmlTreeImpl::EncodeGb18030(text);
+}
