@@ -110,11 +110,58 @@ std::unique_ptr<TVelXmlNode> VelXmlTreeFromDom(const QDomNode& Node) {
 
 namespace VelXmlTreeImpl {
 
+// Text written into a QString through a count of its own: the string is
+// grown in steps and cut to the written length by Finish, so a character
+// written costs a store rather than a call that checks the string.
+class TTextOut {
+public:
+  explicit TTextOut(QString& s) : S(s), N(s.size()) { Take(); }
+  void Finish() { S.resize(N); }
+
+  void Append(const QChar* p, qsizetype n) {
+    Room(n);
+    std::memcpy(D + N, p, size_t(n) * sizeof(char16_t));
+    N += n;
+  }
+  TTextOut& operator+=(QStringView v) {
+    Append(v.data(), v.size());
+    return *this;
+  }
+  TTextOut& operator+=(QLatin1Char c) {
+    Room(1);
+    D[N++] = char16_t(uchar(c.toLatin1()));
+    return *this;
+  }
+  TTextOut& operator+=(QLatin1StringView l) {
+    Room(l.size());
+    for (qsizetype i = 0; i < l.size(); ++i) D[N + i] = char16_t(uchar(l.data()[i]));
+    N += l.size();
+    return *this;
+  }
+  void Fill(char16_t c, qsizetype n) {
+    Room(n);
+    std::fill(D + N, D + N + n, c);
+    N += n;
+  }
+
+private:
+  QString& S;
+  qsizetype N;
+  char16_t* D = nullptr;
+
+  void Take() { D = reinterpret_cast<char16_t*>(S.data()); }
+  void Room(qsizetype n) {
+    if (N + n <= S.size()) return;
+    S.resize(std::max<qsizetype>(N + n, S.size() * 2 + 1024));
+    Take();
+  }
+};
+
 // Characters of Text with the five XML specials as references; in an
 // attribute tab, line feed and carriage return too. Other control
 // characters and U+FFFE/U+FFFF cannot stand in XML and are left out — the
 // same text the stream writer gives.
-void AppendEscaped(QString& out, QStringView text, bool attribute) {
+void AppendEscaped(TTextOut& out, QStringView text, bool attribute) {
   const QChar* p = text.data();
   const qsizetype n = text.size();
   qsizetype run = 0;
@@ -133,16 +180,16 @@ void AppendEscaped(QString& out, QStringView text, bool attribute) {
       default:
         if (c >= 0x20 && c < 0xfffe) continue;
         // Left out.
-        out.append(p + run, i - run);
+        out.Append(p + run, i - run);
         run = i + 1;
         continue;
     }
     if (!ref) continue;
-    out.append(p + run, i - run);
-    out.append(QLatin1StringView(ref));
+    out.Append(p + run, i - run);
+    out += QLatin1StringView(ref);
     run = i + 1;
   }
-  out.append(p + run, n - run);
+  out.Append(p + run, n - run);
 }
 
 // The order attributes are written in: "Name" first, then by name. A key
@@ -173,7 +220,7 @@ bool WrittenBefore(const TSortedAttribute& a, const TSortedAttribute& b) {
 // end tag goes on a line of its own after child elements, not after text.
 class TWriter {
 public:
-  explicit TWriter(QString& out) : Out(out) {}
+  explicit TWriter(TTextOut& out) : Out(out) {}
 
   void Write(const TVelXmlNode& node) {
     using K = TVelXmlNode::TKind;
@@ -266,10 +313,10 @@ private:
 
   void Indent(int level) {
     Out += QLatin1Char('\n');
-    Out.resize(Out.size() + level, QLatin1Char('\t'));
+    Out.Fill(u'\t', level);
   }
 
-  QString& Out;
+  TTextOut& Out;
   int Depth = 0;
   bool InStartTag = false;
   bool LastWasStartTag = false;
@@ -333,7 +380,9 @@ QByteArray EncodeGb18030(QStringView text) {
 void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
   out += QLatin1StringView("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n");
   const qsizetype bodyStart = out.size();
-  VelXmlTreeImpl::TWriter(out).Write(Node);
+  TTextOut text(out);
+  TWriter(text).Write(Node);
+  text.Finish();
   if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) out.remove(bodyStart, 1);
   if (out.size() == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
 }
