@@ -68,6 +68,25 @@ TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& colu
   return rs;
 }
 
+// One row of design values, each converted to its column's type as
+// AppendRecord converts it (a text goes into a text column as it is), but
+// loaded cell by cell; EndRows ends the rows and puts the cursor on the
+// first.
+void AddRow(TVelRecordset& rs, std::initializer_list<QVariant> values) {
+  int i = 0;
+  for (const QVariant& v : values) {
+    const TVelFieldDef& f = rs.FieldDef(i++);
+    const bool asIs = v.metaType().id() == QMetaType::QString && f.DataType == TVelFieldType::ftWideMemo;
+    rs.LoadValue(asIs ? v : TVelRecordset::ConvertForField(f.DataType, v, f.Name));
+  }
+  for (; i < rs.FieldCount(); ++i) rs.LoadNull();
+  rs.LoadEndRow();
+}
+void EndRows(TVelRecordset& rs) {
+  rs.EndLoad();
+  rs.First();
+}
+
 // The columns a SELECT of these design columns needs from Table.
 QString SourceList(const QString& table, const QVector<TColumn>& columns, const QString& prefix = {}) {
   QStringList names;
@@ -263,28 +282,28 @@ void Buttons(const TNode& root, const QString& function, TVelRecordset& rs) {
       dropDown = S("是");
     }
     const auto [plain, server] = ParameterLines(b);
-    rs.AppendRecord({function, b.Attr("ClassName"), group, text, dropDown, b.Attr("Hint"), b.Attr("Default"), b.Attr("Visible"),
+    AddRow(rs, {function, b.Attr("ClassName"), group, text, dropDown, b.Attr("Hint"), b.Attr("Default"), b.Attr("Visible"),
                      plain, server});
   });
-  rs.First();
+  EndRows(rs);
 }
 
 void Nodes(const TNode& root, TVelRecordset& rs) {
   root.Child("Nodes").Each("Node", [&](const TNode& n) {
     const auto [group, caption] = SplitCaption(n.Attr("Caption"));
     const auto [plain, server] = ParameterLines(n);
-    rs.AppendRecord({group, caption, n.Attr("Hint"), n.Attr("ClassName"), n.Attr("CanBeRemind"), n.Attr("Default"), n.Attr("Visible"),
+    AddRow(rs, {group, caption, n.Attr("Hint"), n.Attr("ClassName"), n.Attr("CanBeRemind"), n.Attr("Default"), n.Attr("Visible"),
                      plain, server});
   });
-  rs.First();
+  EndRows(rs);
 }
 
 void Hyperlinks(const TNode& root, TVelRecordset& rs) {
   root.Child("Hyperlinks").Each("Hyperlink", [&](const TNode& h) {
     const auto [plain, server] = ParameterLines(h);
-    rs.AppendRecord({h.Attr("FieldName"), h.Attr("Hint"), h.Attr("ClassName"), h.Attr("Visible"), plain, server});
+    AddRow(rs, {h.Attr("FieldName"), h.Attr("Hint"), h.Attr("ClassName"), h.Attr("Visible"), plain, server});
   });
-  rs.First();
+  EndRows(rs);
 }
 
 // Traces name no relation of the suite: their condition stands in the
@@ -292,9 +311,9 @@ void Hyperlinks(const TNode& root, TVelRecordset& rs) {
 void Traces(const TNode& root, TVelRecordset& rs) {
   root.Child("Traces").Each("Trace", [&](const TNode& t) {
     const QVariant kind = t.AttrText("Kind") == S("记录") ? QVariant(1) : QVariant(2);
-    rs.AppendRecord({QVariant(), t.Attr("Caption"), t.Attr("Function"), kind, QVariant()});
+    AddRow(rs, {QVariant(), t.Attr("Caption"), t.Attr("Function"), kind, QVariant()});
   });
-  rs.First();
+  EndRows(rs);
 }
 
 QHash<QString, QString> Wildcards(const TNode& root) {
@@ -357,9 +376,9 @@ void Lookups(TVelCallContext& c, const TNode& root, TVelRecordset& rs) {
         maps << map;
     });
     if (maps.isEmpty() || maps.first().first.compare(field, Qt::CaseInsensitive) != 0) continue;
-    for (const auto& [slave, master] : maps) rs.AppendRecord({source, table, master, slave});
+    for (const auto& [slave, master] : maps) AddRow(rs, {source, table, master, slave});
   }
-  rs.First();
+  EndRows(rs);
 }
 
 // The stored hand-over functions "<function>-交接-<caption>" of the
@@ -389,10 +408,10 @@ void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
       maps.Each("Mapping", [&](const TNode& m) { lines << m.AttrText("FieldName") + QLatin1Char('=') + m.AttrText("Source"); });
       if (!maps.IsNull()) mapping = lines.join(S("\r\n"));
     }
-    rs.AppendRecord({f->Value(S("sSystem")), function, name.mid(prefix.size()), action, xml.isEmpty() ? QVariant() : xml, mapping,
+    AddRow(rs, {f->Value(S("sSystem")), function, name.mid(prefix.size()), action, xml.isEmpty() ? QVariant() : xml, mapping,
                      name, S("查询")});
   }
-  rs.First();
+  EndRows(rs);
 }
 
 void GetFunctionSchema(TVelCallContext& c) {
