@@ -331,12 +331,10 @@ void RequireAddRights(TVelCallContext& c) {
 
 void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action) {
   if (c.User.Level >= ulAdmin) return;
-  VelRights::RequireFunction(c, function);
+  // The function and the action from one read of the user's rights.
+  const VelRights::TVelFunctionRights rights = VelRights::RequireFunction(c, function);
   if (action.trimmed().isEmpty()) return;
-  const bool controlled = !c.Query(QStringLiteral("SELECT 1 FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"),
-                                   {function})
-                               ->IsEmpty();
-  if (controlled && !VelRights::HasActionGrant(c, function, action))
+  if (rights.Controlled && !rights.Allows(action))
     throw EVelError(QStringLiteral("您没有“%1”的“%2”权限，请与管理员联系授权。").arg(function, action));
 }
 

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "core/VelDecimal.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelVipCardDesk.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
 #include "platform/ado/VelRecordset.h"
@@ -211,6 +212,9 @@ public:
                                           {S("dtrxdate"), Today()},           {S("skind"), kind},                {S("mamt"), amt.ToDouble()},
                                           {S("ncredits"), credits.ToDouble()}, {S("mcardremain"), after.first}, {S("ncreditsremain"), after.second},
                                           {S("srefno"), refno},               {S("sperson"), FC.User.UserName}};
+    // The account was changed here already: the log's writer (which books
+    // the desk's issues, charges and cancels) need not read this row back.
+    const VelVipCardDesk::TVelLogRowsBooked booked;
     FInserter->Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
       const auto it = values.constFind(col.Name.toLower());
       if (it == values.constEnd()) return std::nullopt;
