@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 struct TVelTableMemo {
   int SchemaChanges = 0;
@@ -252,7 +253,25 @@ QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value) {
     case TVelColumnClass::ccBool:
     case TVelColumnClass::ccInteger:
     case TVelColumnClass::ccFloat: {
-      if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+      // A number arrives as a number: taken as it is, not through its text
+      // (the same value the text reads as).
+      switch (value.typeId()) {
+        case QMetaType::Bool: return value.toBool() ? 1 : 0;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt: {
+          const qint64 n = value.toLongLong();
+          return column.Class == TVelColumnClass::ccFloat ? QVariant(double(n)) : QVariant(n);
+        }
+        case QMetaType::Double: {
+          const double d = value.toDouble();
+          if (!std::isfinite(d)) break;
+          if (column.Class == TVelColumnClass::ccFloat) return d;
+          if (std::abs(d) < 9.0e15 && d == double(qint64(d))) return qint64(d);
+          break;
+        }
+        default: break;
+      }
       const QString text = value.toString().trimmed();
       if (text.isEmpty()) return 0;
       if (text == QStringLiteral("是") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return 1;

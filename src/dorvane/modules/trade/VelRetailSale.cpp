@@ -55,7 +55,14 @@ public:
       if (name.startsWith(prefix)) name = name.mid(prefix.size());
       if (!FFields.contains(name)) FFields.insert(name, i);
     }
+    Qty = Field(S("nQty"));
+    Price = Field(S("nPrice"));
+    Discount = Field(S("nDiscount"));
+    ActualPrice = Field(S("nActualPrice"));
+    DiscountAmt = Field(S("mDiscountAmt"));
   }
+  // The positions of the fields every line is worked out from (-1: none).
+  int Qty = -1, Price = -1, Discount = -1, ActualPrice = -1, DiscountAmt = -1;
   int Count() const { return FRows->RecordCount(); }
   bool Has(const QString& name) const { return FFields.contains(name.toLower()); }
   // The position of a field, -1 when none.
@@ -84,11 +91,12 @@ struct TLine {
 // the cent), whatever amounts it carries.
 TLine WorkOut(const TSentLines& rows, int i) {
   TLine l;
-  l.Qty = Number(rows.Value(i, S("nQty"))).Rounded(4);
-  l.Price = Number(rows.Value(i, S("nPrice")));
-  l.Discount = rows.Value(i, S("nDiscount")).toString().trimmed().isEmpty() ? TVelDecimal::FromInt(1) : Number(rows.Value(i, S("nDiscount")));
-  l.ActualPrice = Number(rows.Value(i, S("nActualPrice")));
-  l.DiscountAmt = Money(rows.Value(i, S("mDiscountAmt")));
+  l.Qty = Number(rows.ValueAt(i, rows.Qty)).Rounded(4);
+  l.Price = Number(rows.ValueAt(i, rows.Price));
+  const QVariant discount = rows.ValueAt(i, rows.Discount);
+  l.Discount = discount.toString().trimmed().isEmpty() ? TVelDecimal::FromInt(1) : Number(discount);
+  l.ActualPrice = Number(rows.ValueAt(i, rows.ActualPrice));
+  l.DiscountAmt = Money(rows.ValueAt(i, rows.DiscountAmt));
   l.Amt = (l.Qty * l.ActualPrice).Rounded(2);
   l.TotalAmt = l.Amt - l.DiscountAmt;
   l.ListAmt = (l.Qty * l.Price).Rounded(2);
