@@ -32,7 +32,11 @@ struct TBookingGuard {
   TBookingGuard& operator=(const TBookingGuard&) = delete;
 };
 
-TVelDecimal Number(const QVariant& v) { return TVelDecimal::FromDouble(v.toString().trimmed().toDouble()); }
+TVelDecimal Number(const QVariant& v) {
+  // A double sent as one is read as it is (its text reads back as the same double).
+  if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) return TVelDecimal::FromDouble(v.toDouble());
+  return TVelDecimal::FromDouble(v.toString().trimmed().toDouble());
+}
 TVelDecimal Money(const QVariant& v) { return Number(v).Rounded(2); }
 
 QString Today() { return VelToday().toString(QStringLiteral("yyyy-MM-dd")); }
