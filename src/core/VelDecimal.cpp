@@ -118,7 +118,11 @@ TVelDecimal TVelDecimal::FromText(const QString& Text) {
 }
 
 double TVelDecimal::ToDouble() const {
-  // The text gives the double nearest to the exact value, whatever its size.
+  // Up to 2^53 millionths both the count and the scale are exact doubles,
+  // and a division gives the double nearest to the exact quotient: the
+  // same double the text gives, without making it. Beyond, the text.
+  constexpr qint64 exact = qint64(1) << 53;
+  if (FRaw > -exact && FRaw < exact) return double(FRaw) / double(Scale);
   return ToString().toDouble();
 }
 

@@ -79,6 +79,19 @@ TEST(Decimal, StoredDoublesReadBackExactly) {
   }
   EXPECT_EQ(TVelDecimal::FromDouble(1.15).ToDouble(), 1.15);
   EXPECT_EQ(TVelDecimal::FromDouble(315.0).ToDouble(), 315.0);
+  // The double of a value is the one its text reads as, on both sides of
+  // 2^53 millionths and at the ends of the range.
+  const qint64 edge = qint64(1) << 53;
+  for (const qint64 raw : {qint64(0), qint64(1), qint64(-1), qint64(5), qint64(1150000), qint64(-2675000), qint64(123456789123456),
+                           edge - 1, edge, edge + 1, -edge + 1, -edge - 1, qint64(999999999999999999), std::numeric_limits<qint64>::max(),
+                           std::numeric_limits<qint64>::min() + 1}) {
+    const TVelDecimal d = TVelDecimal::FromRaw(raw);
+    EXPECT_EQ(d.ToDouble(), d.ToString().toDouble()) << raw;
+  }
+  for (qint64 raw = 1; raw < 2000000; raw += 7919) {
+    EXPECT_EQ(TVelDecimal::FromRaw(raw).ToDouble(), TVelDecimal::FromRaw(raw).ToString().toDouble()) << raw;
+    EXPECT_EQ(TVelDecimal::FromRaw(-raw * 4099).ToDouble(), TVelDecimal::FromRaw(-raw * 4099).ToString().toDouble()) << raw;
+  }
   EXPECT_THROW(TVelDecimal::FromDouble(1e20), EVelConvertError);
   EXPECT_THROW(TVelDecimal::FromDouble(std::numeric_limits<double>::quiet_NaN()), EVelConvertError);
 }

@@ -334,6 +334,51 @@ TEST_P(RetailSaleTest, SalesAtOnceTakeStockAndCardMoneyOnce) {
   EXPECT_EQ(Count(RU("SELECT COUNT(*) FROM csm_sale WHERE vid = ? AND sStatus = ?"), {vid, RU("完成")}), 1);
 }
 
+// The cashier's rights are read on every call: another administrator's
+// change of the till's deploy entry or of the cashier's grant holds from
+// the very next checkout, given or taken away.
+TEST_P(RetailSaleTest, AChangedRightHoldsAtTheNextCheckout) {
+  if (IsTcp()) GTEST_SKIP() << "the in-process run covers the rights";
+  const QString function = RU("零售管理-前台收银");
+  const QString user = RU("演示用户");
+  const QString entry = RU("零售管理\\前台收银");
+  const QString noFunction = RU("您没有该功能的使用权限，请与管理员联系授权。");
+  const QString noAdd = RU("您没有“零售管理-前台收银”的“增加”权限，请与管理员联系授权。");
+  Conn().Execute(RU("DELETE FROM sys_deploy WHERE sFunction = ?"), {function});
+  Conn().Execute(RU("DELETE FROM sys_grant WHERE sUserName = ? AND sFunction = ?"), {user, entry});
+  ASSERT_EQ(Pay({{"SP0005", 1, 2.0}}, {2, 0, 0, 0, 0}).result, 1) << "not grant-controlled";
+  const char* const kGrant = "UPDATE sys_grant SET sGrant = ? WHERE sUserName = ? AND sFunction = ?";
+  const struct {
+    const char* Name;
+    const char* Sql;
+    QVariantList Params;
+    QString Refusal;  // empty: booked
+  } steps[] = {
+      {"the entry becomes grant-controlled", "INSERT INTO sys_deploy (sSystem, sName, sFunction, iLevel, orderno) VALUES (?, ?, ?, 1, 1)",
+       {RU("零售管理"), entry, function}, noFunction},
+      {"a grant row without 增加", "INSERT INTO sys_grant (sUserName, sFunction, sGrant, iLevel, sHasGrant) VALUES (?, ?, ?, 1, ?)",
+       {user, entry, RU("修改\r\n删除"), RU("是")}, noAdd},
+      {"增加 granted", kGrant, {RU("修改\r\n增加"), user, entry}, {}},
+      {"增加 taken away", kGrant, {RU("修改"), user, entry}, noAdd},
+      {"an older suite's 新增", kGrant, {RU("新增"), user, entry}, {}},
+      {"the grant row removed", "DELETE FROM sys_grant WHERE sUserName = ? AND sFunction = ?", {user, entry}, noFunction},
+      {"the entry no longer grant-controlled", "UPDATE sys_deploy SET iLevel = 0 WHERE sFunction = ?", {function}, {}},
+  };
+  int booked = 1;
+  for (const auto& step : steps) {
+    Conn().Execute(RU(step.Sql), step.Params);
+    const TVelCallResult r = Pay({{"SP0005", 1, 2.0}}, {2, 0, 0, 0, 0});
+    if (step.Refusal.isEmpty()) {
+      EXPECT_EQ(r.result, 1) << step.Name << ": " << r.rststr.toStdString();
+      ++booked;
+    } else {
+      EXPECT_EQ(r.result, 0) << step.Name;
+      EXPECT_EQ(r.rststr, step.Refusal) << step.Name;
+    }
+  }
+  EXPECT_EQ(Count(RU("SELECT COUNT(DISTINCT vid) FROM csm_sale")), booked);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(RetailSaleTest);
 
 // ---- returns ---------------------------------------------------------------------

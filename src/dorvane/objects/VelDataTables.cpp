@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 struct TVelTableMemo {
   int SchemaChanges = 0;
@@ -252,7 +253,25 @@ QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value) {
     case TVelColumnClass::ccBool:
     case TVelColumnClass::ccInteger:
     case TVelColumnClass::ccFloat: {
-      if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+      // A number arrives as a number: taken as it is, not through its text
+      // (the same value the text reads as).
+      switch (value.typeId()) {
+        case QMetaType::Bool: return value.toBool() ? 1 : 0;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt: {
+          const qint64 n = value.toLongLong();
+          return column.Class == TVelColumnClass::ccFloat ? QVariant(double(n)) : QVariant(n);
+        }
+        case QMetaType::Double: {
+          const double d = value.toDouble();
+          if (!std::isfinite(d)) break;
+          if (column.Class == TVelColumnClass::ccFloat) return d;
+          if (std::abs(d) < 9.0e15 && d == double(qint64(d))) return qint64(d);
+          break;
+        }
+        default: break;
+      }
       const QString text = value.toString().trimmed();
       if (text.isEmpty()) return 0;
       if (text == QStringLiteral("是") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return 1;
@@ -331,12 +350,10 @@ void RequireAddRights(TVelCallContext& c) {
 
 void RequireRightsOn(TVelCallContext& c, const QString& function, const QString& action) {
   if (c.User.Level >= ulAdmin) return;
-  VelRights::RequireFunction(c, function);
+  // The function and the action from one read of the user's rights.
+  const VelRights::TVelFunctionRights rights = VelRights::RequireFunction(c, function);
   if (action.trimmed().isEmpty()) return;
-  const bool controlled = !c.Query(QStringLiteral("SELECT 1 FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"),
-                                   {function})
-                               ->IsEmpty();
-  if (controlled && !VelRights::HasActionGrant(c, function, action))
+  if (rights.Controlled && !rights.Allows(action))
     throw EVelError(QStringLiteral("您没有“%1”的“%2”权限，请与管理员联系授权。").arg(function, action));
 }
 

@@ -1142,9 +1142,10 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     const QString& name = cols.Columns[i].Name;
     TSlot slot;
     slot.Column = i;
-    if (name.compare(S("rid"), Qt::CaseInsensitive) == 0 || name.compare(S("orderno"), Qt::CaseInsensitive) == 0) {
+    const bool isRid = name.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0;
+    if (isRid || name.compare(QLatin1String("orderno"), Qt::CaseInsensitive) == 0) {
       if (FByDatabase) continue;
-      slot.Kind = name.compare(S("rid"), Qt::CaseInsensitive) == 0 ? TSlot::skRid : TSlot::skOrderNo;
+      slot.Kind = isRid ? TSlot::skRid : TSlot::skOrderNo;
     } else if (!owner.isEmpty() && name.compare(owner, Qt::CaseInsensitive) == 0) {
       // A row of a per-user table belongs to the caller, whatever the call says.
       slot.Kind = TSlot::skServer;
@@ -1168,9 +1169,15 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     FInsertOrdered = S("INSERT INTO %1 (%2, orderno) VALUES (%3, ?)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
   FRules = LengthRules(c, cols.Table);
   // Each rule against the values it governs, found once for every row.
-  for (int r = 0; r < FRules.size(); ++r)
-    for (int i = 0; i < FNames.size(); ++i)
-      if (FNames[i].compare(FRules[r].Field, Qt::CaseInsensitive) == 0) FRuleSlots.push_back({r, i});
+  if (!FRules.isEmpty()) {
+    QMultiHash<QString, int> positions;
+    positions.reserve(FNames.size());
+    for (int i = FNames.size() - 1; i >= 0; --i) positions.insert(FNames[i].toCaseFolded(), i);
+    for (int r = 0; r < FRules.size(); ++r) {
+      const QString field = FRules[r].Field.toCaseFolded();
+      for (auto it = positions.constFind(field); it != positions.constEnd() && it.key() == field; ++it) FRuleSlots.push_back({r, it.value()});
+    }
+  }
   FKeys = UniqueKeys(c, cols.Table);
   FWriter = VelModuleOperations::Writer(cols.Table);
 }

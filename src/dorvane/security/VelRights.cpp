@@ -36,53 +36,70 @@ QSet<QString> UsableFunctions(TVelCallContext& c) {
   return usable;
 }
 
-bool CanUseFunction(TVelCallContext& c, const QString& functionName) {
+TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionName) {
   // The same rule as UsableFunctions, asked of the one function: a call
   // checks a single name, and reading the whole catalogue for it cost more
   // than most calls' own work.
+  TVelFunctionRights rights;
   const QString name = functionName.trimmed();
   const QString key = name.toLower();
-  auto named = [&key](const TVelRecordsetPtr& rs) {
-    for (rs->First(); !rs->Eof(); rs->Next())
-      if (rs->AsString(0).toLower() == key) return true;
-    return false;
-  };
   // The catalogue is a design table: its answer for a level is kept while
   // the suite's design stands (the design stamp moves with every write to
   // it, and nothing is kept in a call that wrote the design).
   const QString fact = QStringLiteral("usable-function\n%1\n%2").arg(c.User.Level).arg(key);
   const bool catalogued = *VelDataTables::DesignFact<bool>(c, fact, [&] {
-    return named(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
-                         {name, QStringLiteral("否"), c.User.Level}));
+    TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
+                                  {name, QStringLiteral("否"), c.User.Level});
+    for (rs->First(); !rs->Eof(); rs->Next())
+      if (rs->AsString(0).toLower() == key) return true;
+    return false;
   });
-  if (!catalogued) return false;
-  if (c.User.Level >= ulAdmin) return true;
-  if (!named(c.Query(QStringLiteral("SELECT sFunction FROM sys_deploy WHERE lower(sFunction) = lower(?) AND iLevel <> 0"), {name})))
-    return true;
-  return named(c.Query(
-      QStringLiteral("SELECT d.sFunction FROM sys_deploy d JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) "
-                     "WHERE lower(d.sFunction) = lower(?) AND d.iLevel <> 0 AND lower(g.sUserName) = lower(?)"),
-      {name, c.User.UserName}));
+  if (c.User.Level >= ulAdmin) {
+    rights.Usable = catalogued;
+    rights.Admin = true;
+    return rights;
+  }
+  // Grants are read on every call, never kept: a right taken away holds
+  // from the next call on. One statement answers the function's deploy
+  // entries with the user's grant row of each.
+  TVelRecordsetPtr rs = c.Query(
+      QStringLiteral("SELECT d.sFunction, d.iLevel, g.rid, g.sGrant FROM sys_deploy d LEFT JOIN sys_grant g "
+                     "ON lower(g.sFunction) = lower(d.sName) AND lower(g.sUserName) = lower(?) WHERE lower(d.sFunction) = lower(?)"),
+      {c.User.UserName, name});
+  bool granted = false;
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    if (rs->AsString(0).toLower() != key) continue;
+    const bool controls = rs->AsInteger(1) != 0;
+    const bool held = !rs->IsNull(2);
+    rights.Controlled = rights.Controlled || controls;
+    granted = granted || (controls && held);
+    if (held) rights.GrantTexts << (rs->IsNull(3) ? QString() : rs->AsString(3));
+  }
+  rights.Usable = catalogued && (!rights.Controlled || granted);
+  return rights;
 }
 
-void RequireFunction(TVelCallContext& c, const QString& functionName) {
-  if (!CanUseFunction(c, functionName))
-    throw EVelError(QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。"));
+bool TVelFunctionRights::Allows(const QString& action) const {
+  if (Admin) return true;
+  static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+  const QString wanted = GrantName(action);
+  for (const QString& text : GrantTexts)
+    for (const QString& line : text.split(breaks, Qt::SkipEmptyParts))
+      if (GrantName(line).compare(wanted, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool CanUseFunction(TVelCallContext& c, const QString& functionName) { return FunctionRights(c, functionName).Usable; }
+
+TVelFunctionRights RequireFunction(TVelCallContext& c, const QString& functionName) {
+  TVelFunctionRights rights = FunctionRights(c, functionName);
+  if (!rights.Usable) throw EVelError(QStringLiteral("您没有该功能的使用权限，请与管理员联系授权。"));
+  return rights;
 }
 
 bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QString& action) {
   if (c.User.Level >= ulAdmin) return true;
-  TVelRecordsetPtr rs = c.Query(
-      QStringLiteral("SELECT g.sGrant FROM sys_grant g JOIN sys_deploy d ON lower(g.sFunction) = lower(d.sName) "
-                     "WHERE lower(d.sFunction) = lower(?) AND lower(g.sUserName) = lower(?)"),
-      {functionName, c.User.UserName});
-  static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    const QStringList lines = rs->AsString(0).split(breaks, Qt::SkipEmptyParts);
-    for (const QString& l : lines)
-      if (GrantName(l).compare(GrantName(action), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
+  return FunctionRights(c, functionName).Allows(action);
 }
 
 QString GrantName(const QString& line) {

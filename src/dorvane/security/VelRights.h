@@ -11,15 +11,29 @@
 #include "dorvane/VelDorvaneCall.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace VelRights {
 
 // Lower-case names of the functions the user may open, out of all
 // functions the catalogue holds; every function for ulAdmin and above.
 QSet<QString> UsableFunctions(TVelCallContext& c);
+
+// What the user may do with one function, read in one statement (the
+// catalogue's part kept under the design stamp, grants read every time).
+struct TVelFunctionRights {
+  bool Admin = false;       // ulAdmin or above: every grant check passes
+  bool Usable = false;      // the function may be opened
+  bool Controlled = false;  // a grant-controlled deploy entry shows it
+  QStringList GrantTexts;   // the user's grant rows of its deploy entries
+  // True when a grant row lists the action (one per line).
+  bool Allows(const QString& action) const;
+};
+TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionName);
 bool CanUseFunction(TVelCallContext& c, const QString& functionName);
-// Raises "您没有该功能的使用权限，请与管理员联系授权。" unless usable.
-void RequireFunction(TVelCallContext& c, const QString& functionName);
+// Raises "您没有该功能的使用权限，请与管理员联系授权。" unless usable;
+// answers the rights it read.
+TVelFunctionRights RequireFunction(TVelCallContext& c, const QString& functionName);
 bool HasActionGrant(TVelCallContext& c, const QString& functionName, const QString& action);
 
 // The one name of a right as a grant line states it: suites filed before

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "core/VelDecimal.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
+#include "dorvane/modules/trade/VelVipCardDesk.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
 #include "platform/ado/VelRecordset.h"
@@ -31,7 +32,11 @@ struct TBookingGuard {
   TBookingGuard& operator=(const TBookingGuard&) = delete;
 };
 
-TVelDecimal Number(const QVariant& v) { return TVelDecimal::FromDouble(v.toString().trimmed().toDouble()); }
+TVelDecimal Number(const QVariant& v) {
+  // A double sent as one is read as it is (its text reads back as the same double).
+  if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) return TVelDecimal::FromDouble(v.toDouble());
+  return TVelDecimal::FromDouble(v.toString().trimmed().toDouble());
+}
 TVelDecimal Money(const QVariant& v) { return Number(v).Rounded(2); }
 
 QString Today() { return VelToday().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -54,7 +59,14 @@ public:
       if (name.startsWith(prefix)) name = name.mid(prefix.size());
       if (!FFields.contains(name)) FFields.insert(name, i);
     }
+    Qty = Field(S("nQty"));
+    Price = Field(S("nPrice"));
+    Discount = Field(S("nDiscount"));
+    ActualPrice = Field(S("nActualPrice"));
+    DiscountAmt = Field(S("mDiscountAmt"));
   }
+  // The positions of the fields every line is worked out from (-1: none).
+  int Qty = -1, Price = -1, Discount = -1, ActualPrice = -1, DiscountAmt = -1;
   int Count() const { return FRows->RecordCount(); }
   bool Has(const QString& name) const { return FFields.contains(name.toLower()); }
   // The position of a field, -1 when none.
@@ -83,11 +95,12 @@ struct TLine {
 // the cent), whatever amounts it carries.
 TLine WorkOut(const TSentLines& rows, int i) {
   TLine l;
-  l.Qty = Number(rows.Value(i, S("nQty"))).Rounded(4);
-  l.Price = Number(rows.Value(i, S("nPrice")));
-  l.Discount = rows.Value(i, S("nDiscount")).toString().trimmed().isEmpty() ? TVelDecimal::FromInt(1) : Number(rows.Value(i, S("nDiscount")));
-  l.ActualPrice = Number(rows.Value(i, S("nActualPrice")));
-  l.DiscountAmt = Money(rows.Value(i, S("mDiscountAmt")));
+  l.Qty = Number(rows.ValueAt(i, rows.Qty)).Rounded(4);
+  l.Price = Number(rows.ValueAt(i, rows.Price));
+  const QVariant discount = rows.ValueAt(i, rows.Discount);
+  l.Discount = discount.toString().trimmed().isEmpty() ? TVelDecimal::FromInt(1) : Number(discount);
+  l.ActualPrice = Number(rows.ValueAt(i, rows.ActualPrice));
+  l.DiscountAmt = Money(rows.ValueAt(i, rows.DiscountAmt));
   l.Amt = (l.Qty * l.ActualPrice).Rounded(2);
   l.TotalAmt = l.Amt - l.DiscountAmt;
   l.ListAmt = (l.Qty * l.Price).Rounded(2);
@@ -211,6 +224,9 @@ public:
                                           {S("dtrxdate"), Today()},           {S("skind"), kind},                {S("mamt"), amt.ToDouble()},
                                           {S("ncredits"), credits.ToDouble()}, {S("mcardremain"), after.first}, {S("ncreditsremain"), after.second},
                                           {S("srefno"), refno},               {S("sperson"), FC.User.UserName}};
+    // The account was changed here already: the log's writer (which books
+    // the desk's issues, charges and cancels) need not read this row back.
+    const VelVipCardDesk::TVelLogRowsBooked booked;
     FInserter->Insert([&values](const TVelTableColumn& col) -> std::optional<QVariant> {
       const auto it = values.constFind(col.Name.toLower());
       if (it == values.constEnd()) return std::nullopt;

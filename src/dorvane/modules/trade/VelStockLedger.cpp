@@ -246,8 +246,10 @@ struct TVelStockIssues::TState {
   QString Closed;       // 库存管理.关帐日期
   QStringList Numbered;  // the columns a numbering rule fills
   QHash<qint64, TVelDecimal> UnitCosts;  // by first receipt
+  QHash<QString, QString> LowerNames;    // each column's name in small letters, made once
   TState(TVelCallContext& c, const TVelTableColumns& cols)
       : C(c), Cols(cols), Inserter(c, cols), Negative(VelStockLedgerImpl::NegativeAllowed(c)), Closed(VelStockLedgerImpl::ClosedUntil(c)) {
+    for (const TVelTableColumn& col : cols.Columns) LowerNames.insert(col.Name, col.Name.toLower());
     TVelRecordsetPtr rules = c.Query(QStringLiteral("SELECT sFieldName FROM sys_sequenceno WHERE lower(sTableName) = lower(?)"), {cols.Table});
     for (rules->First(); !rules->Eof(); rules->Next())
       if (const TVelTableColumn* col = cols.Find(rules->AsString(0).trimmed())) Numbered << col->Name.toLower();
@@ -332,8 +334,9 @@ QList<qint64> TVelStockIssues::Issue(QHash<QString, QVariant>& values, qint64 Or
       ++tIssuing;
       const auto done = qScopeGuard([] { --tIssuing; });
       rid = F->Inserter.Insert(
-          [&values](const TVelTableColumn& col) -> std::optional<QVariant> {
-            const auto it = values.constFind(col.Name.toLower());
+          [&values, &lower = F->LowerNames](const TVelTableColumn& col) -> std::optional<QVariant> {
+            const auto name = lower.constFind(col.Name);
+            const auto it = values.constFind(name != lower.constEnd() ? name.value() : col.Name.toLower());
             if (it == values.constEnd()) return std::nullopt;
             return it.value();
           },

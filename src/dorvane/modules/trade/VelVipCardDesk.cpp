@@ -21,16 +21,9 @@ const char* const kCancel = "销卡";
 const char* const kCredits = "积分";
 const char* const kValid = "是";
 
-// Set while ExchangeVipCard writes the log itself, so the writer stands
-// aside for those rows.
+// Set while ExchangeVipCard (or the till, TVelLogRowsBooked) writes the
+// log itself, so the writer stands aside for those rows.
 thread_local int tExchanging = 0;
-
-struct TExchangeGuard {
-  TExchangeGuard() { ++tExchanging; }
-  ~TExchangeGuard() { --tExchanging; }
-  TExchangeGuard(const TExchangeGuard&) = delete;
-  TExchangeGuard& operator=(const TExchangeGuard&) = delete;
-};
 
 TVelDecimal Money(const QVariant& v) { return TVelDecimal::FromDouble(v.toString().trimmed().toDouble()).Rounded(2); }
 
@@ -229,7 +222,7 @@ void ExchangeVipCard(TVelCallContext& c) {
   if (fresh.CardNo.isEmpty()) throw EVelError(S("会员卡号不能为空。"));
   if (ReadAccount(c, fresh.CardNo).Found) throw EVelError(S("会员卡号“%1”已经存在。").arg(fresh.CardNo));
 
-  TExchangeGuard guard;
+  const VelVipCardDesk::TVelLogRowsBooked guard;
   // The old card as the account holds it, whatever the client sent.
   const TAccount held = CloseAccount(c, old.CardNo);
   if (!held.ChipNo.isEmpty())
@@ -267,6 +260,9 @@ TVelRecordsetPtr ChipCheck(TVelCallContext& c, const TVelModuleCall&) {
 namespace VelVipCardDesk {
 
 void ExchangeVipCard(TVelCallContext& c) { VelVipCardDeskImpl::ExchangeVipCard(c); }
+
+TVelLogRowsBooked::TVelLogRowsBooked() { ++VelVipCardDeskImpl::tExchanging; }
+TVelLogRowsBooked::~TVelLogRowsBooked() { --VelVipCardDeskImpl::tExchanging; }
 
 TVelTableWriter Writer() {
   TVelTableWriter w;

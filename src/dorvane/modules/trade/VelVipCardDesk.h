@@ -27,6 +27,17 @@ namespace VelVipCardDesk {
 
 void ExchangeVipCard(TVelCallContext& c);
 TVelTableWriter Writer();
+
+// While one lives on this thread, the log rows written are the writer's
+// own booking (the till's payments and credits, whose account was already
+// changed): the table's writer stands aside and reads none of them back.
+class TVelLogRowsBooked {
+public:
+  TVelLogRowsBooked();
+  ~TVelLogRowsBooked();
+  TVelLogRowsBooked(const TVelLogRowsBooked&) = delete;
+  TVelLogRowsBooked& operator=(const TVelLogRowsBooked&) = delete;
+};
 void RegisterQueries();
 
 }  // namespace VelVipCardDesk
