@@ -4,7 +4,8 @@
 // directly through sqlite3, one transaction each, in the same run: three
 // passes of each taken in turn. Rectify reports the medians and
 // ratio_to_raw, the median of its passes over the direct one's (goal: 3 or
-// below), with the load average beside them. SQLite.
+// below), with the load average and the same ratio of the passes' processor
+// times (cpu_ratio) beside them. SQLite.
 #include "BenchSqliteSuite.h"
 #include "../BenchSmoke.h"
 #include "base/VelClock.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <vector>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace RectifyBench {
 
@@ -101,6 +103,15 @@ double LoadAverage() {
   return load;
 }
 
+// The processor time of this thread (user and system): on a loaded machine
+// a pass may wait for the processor far longer than it runs, so the ratio
+// of processor times is printed beside the ratio of wall times.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // One pass of the direct UPDATEs, a transaction per row.
 double RawPass(sqlite3* db, const char* level) {
   const auto start = Clock::now();
@@ -147,12 +158,16 @@ void Rectify(benchmark::State& state) {
   // The journal settings the business server's connections use.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  std::vector<double> raw, ours;
+  std::vector<double> raw, ours, rawCpu, oursCpu;
   for (auto _ : state) {
     for (int p = 0; p < Passes; ++p) {
+      double cpu = ThreadCpuSeconds();
       raw.push_back(RawPass(db, p % 2 ? "A" : "B"));
+      rawCpu.push_back(ThreadCpuSeconds() - cpu);
       double seconds = 0;
+      cpu = ThreadCpuSeconds();
       const QString error = OursPass(s, global, p % 2 ? U8("B") : U8("C"), seconds);
+      oursCpu.push_back(ThreadCpuSeconds() - cpu);
       if (!error.isEmpty()) {
         sqlite3_close(db);
         state.SkipWithError(error.toStdString().c_str());
@@ -168,6 +183,11 @@ void Rectify(benchmark::State& state) {
   state.counters["raw_median_ms"] = rawMedian * 1000;
   state.counters["median_ms"] = oursMedian * 1000;
   state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+  const double rawCpuMedian = Median(rawCpu);
+  const double oursCpuMedian = Median(oursCpu);
+  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
+  state.counters["cpu_ms"] = oursCpuMedian * 1000;
+  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
   state.counters["load_avg"] = LoadAverage();
 }
 

@@ -254,6 +254,18 @@ void TVelParameters::CheckIndex() const {
   FIndexStamp = rs.ChangeStamp();
 }
 
+void TVelParameters::Assign(const TVelParameters& Source) {
+  if (&Source == this) return;
+  Source.CheckIndex();
+  AdoDataSet = Source.AdoDataSet->Clone();
+  FList.clear();
+  // The copy shares the rows, so the bookmarks of the index hold for it.
+  FIndex = Source.FIndex;
+  FIndexHasDuplicates = Source.FIndexHasDuplicates;
+  FIndexed = AdoDataSet.get();
+  FIndexStamp = AdoDataSet->ChangeStamp();
+}
+
 int TVelParameters::FindKey(const QString& Key) const {
   CheckIndex();
   const TVelBookmark bm = FIndex.value(Key, 0);

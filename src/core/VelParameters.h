@@ -100,6 +100,9 @@ public:
 
   // The recordset the set works on (shared).
   const TVelRecordsetPtr& Recordset() const { return AdoDataSet; }
+  // Takes the entries of Source as they stand, with its name index: the
+  // rows are shared until one of the two sets changes.
+  void Assign(const TVelParameters& Source);
   // A new empty recordset with the eight paramstr columns.
   static TVelRecordsetPtr CreateParamRecordset();
   // True when the variant holds a recordset with the eight paramstr columns.

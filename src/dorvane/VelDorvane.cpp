@@ -284,7 +284,7 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
     VelLogon::TVelSessionRead read;
     for (int attempt = 0;; ++attempt) {
       began.emplace(db, method.Snapshot, readOnly);
-      read = readsSession ? VelLogon::ReadSession(c) : VelLogon::TVelSessionRead{VelSuiteBuilder::ChangeStamps(db), nullptr};
+      read = readsSession ? VelLogon::ReadSession(c) : VelLogon::TVelSessionRead{VelSuiteBuilder::ChangeStamps(db), {}, false, {}};
       const VelSuiteBuilder::TVelChangeStamps& stamps = read.Stamps;
       if (stamps.Schema == db.FactsStamp() || attempt == 2) {
         db.SetDesignStamp(stamps.Design);

@@ -21,13 +21,97 @@ void CopyParams(TVelParameters& target, const QVariant& paramstr, const char* wh
   target.AddParamstr(paramstr);
 }
 
+// True when two recordsets hold the same fields and the same rows, cell by
+// cell (texts compared exactly), neither filtered nor sorted.
+bool SameParamRows(const TVelRecordset& a, const TVelRecordset& b) {
+  const int n = a.RecordCount();
+  const int fields = a.FieldCount();
+  if (n != b.RecordCount() || fields != b.FieldCount()) return false;
+  if (!a.Filter().isEmpty() || !a.Sort().isEmpty() || !b.Filter().isEmpty() || !b.Sort().isEmpty() ||
+      a.State() != TVelDataSetState::dsBrowse || b.State() != TVelDataSetState::dsBrowse)
+    return false;
+  for (int f = 0; f < fields; ++f) {
+    const TVelFieldDef& x = a.FieldDef(f);
+    const TVelFieldDef& y = b.FieldDef(f);
+    if (x.Name != y.Name || x.DataType != y.DataType || x.Size != y.Size || x.Required != y.Required) return false;
+  }
+  QString ownA, ownB;
+  for (int r = 0; r < n; ++r)
+    for (int f = 0; f < fields; ++f) {
+      const bool none = a.IsNullAt(r, f);
+      if (none != b.IsNullAt(r, f)) return false;
+      if (none) continue;
+      switch (a.FieldDef(f).DataType) {
+        case TVelFieldType::ftString:
+        case TVelFieldType::ftWideString:
+        case TVelFieldType::ftMemo:
+        case TVelFieldType::ftWideMemo:
+          if (a.TextViewOr(r, f, ownA) != b.TextViewOr(r, f, ownB)) return false;
+          break;
+        case TVelFieldType::ftBlob:
+          if (a.BytesAt(r, f) != b.BytesAt(r, f)) return false;
+          break;
+        default:
+          if (a.ValueAt(r, f) != b.ValueAt(r, f)) return false;
+      }
+    }
+  return true;
+}
+
+bool SameUser(const TVelSessionUser& a, const TVelSessionUser& b) {
+  return a.UserName == b.UserName && a.Level == b.Level && a.Dept == b.Dept && a.UserCode == b.UserCode &&
+         a.Post == b.Post && a.PersonLevel == b.PersonLevel && a.OrgLevel == b.OrgLevel;
+}
+
+// A client sends the same global set call after call. The thread keeps the
+// last one as it came (sharing its rows), the call's copy of it and that
+// copy bound to the user it was bound to last: a call that brings the same
+// set again takes the copy, and, for the same user, the bound copy, instead
+// of merging and binding the rows again. What is taken is exactly what the
+// merge and the binding would make of the same rows and user.
+struct TGlobalMemo {
+  quint64 Number = 0;  // grows with every set kept
+  TVelRecordsetPtr Sent;
+  TVelParameters Copied;
+  bool HasBound = false;
+  TVelSessionUser User;
+  TVelParameters Bound;
+  QString NamedUser;
+  QString Token;
+};
+
+TGlobalMemo& GlobalMemo() {
+  thread_local TGlobalMemo memo;
+  return memo;
+}
+
 }  // namespace VelDorvaneCallImpl
 
 TVelCallContext::TVelCallContext(const IVelSuiteLocator& locator, const TVelDorvaneOptions& options,
                                  const QVariant& global, const QVariant& record, const QVariant& session)
     : Locator(locator), Options(options), RecordRaw(record), SessionRaw(session) {
-  VelDorvaneCallImpl::CopyParams(Global, global, "全局");
+  CopyGlobal(global);
   VelDorvaneCallImpl::CopyParams(Session, session, "会话");
+}
+
+void TVelCallContext::CopyGlobal(const QVariant& global) {
+  using namespace VelDorvaneCallImpl;
+  TGlobalMemo& memo = GlobalMemo();
+  const TVelRecordsetPtr sent = TVelParameters::IsParamstr(global) ? VarToRecordset(global) : nullptr;
+  if (!sent || !memo.Sent || !SameParamRows(*memo.Sent, *sent)) {
+    CopyParams(Global, global, "全局");
+    memo.Sent.reset();
+    memo.HasBound = false;
+    if (!sent) return;
+    memo.Sent = sent->Clone();
+    memo.Copied.Assign(Global);
+    ++memo.Number;
+  } else {
+    Global.Assign(memo.Copied);
+  }
+  FGlobalKept = memo.Number;
+  FGlobalKeptRows = Global.Recordset();
+  FGlobalKeptStamp = FGlobalKeptRows->ChangeStamp();
 }
 
 void TVelCallContext::Attach(const TVelSuiteInfo& suite, TVelConnection& db) {
@@ -131,6 +215,26 @@ void TVelCallContext::RequireLevel(int level, const QString& what) const {
 }
 
 void TVelCallContext::BindToUser() {
+  using namespace VelDorvaneCallImpl;
+  TGlobalMemo& memo = GlobalMemo();
+  const bool kept = FGlobalKept != 0 && FGlobalKept == memo.Number && Global.Recordset() == FGlobalKeptRows &&
+                    FGlobalKeptRows->ChangeStamp() == FGlobalKeptStamp;
+  if (kept && memo.HasBound && SameUser(memo.User, User)) {
+    Global.Assign(memo.Bound);
+    NamedUser = memo.NamedUser;
+    FToken = memo.Token;
+    return;
+  }
+  BindValues();
+  if (!kept) return;
+  memo.Bound.Assign(Global);
+  memo.User = User;
+  memo.NamedUser = NamedUser;
+  memo.Token = FToken;
+  memo.HasBound = true;
+}
+
+void TVelCallContext::BindValues() {
   const QString prefix = QStringLiteral("用户信息.");
   // The user's own values, by the name after the prefix.
   const std::pair<const char16_t*, QString> own[] = {

@@ -137,9 +137,18 @@ public:
   QString TargetUser(const QString& named, const QString& what) const;
 
 private:
+  void CopyGlobal(const QVariant& global);
+  void BindValues();
+
   TVelSuiteInfo FSuite;
   TVelConnection* FDb = nullptr;
   QString FToken;
+  // Set when Global is the thread's kept copy of a set sent before: the
+  // keeping's number and the recordset with its change stamp, so that
+  // BindToUser takes the kept outcome only while nothing changed the set.
+  quint64 FGlobalKept = 0;
+  TVelRecordsetPtr FGlobalKeptRows;
+  quint64 FGlobalKeptStamp = 0;
 };
 
 using TVelMethodHandler = std::function<void(TVelCallContext&)>;

@@ -277,6 +277,43 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
   }
 }
 
+// A client sends one global set call after call: each call is bound to the
+// user as the suite holds him at that call (a level changed between two
+// calls counts at once), and forged user values in a set sent again never
+// come through.
+TEST_P(CallBindingTest, TheSameSetSentAgainIsBoundToTheUserAsHeIsNow) {
+  Exec(QStringLiteral("UPDATE sys_user SET iLevel = 1 WHERE sUserName = ?"), {kUser});
+  const QString token = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  const QVariant global = Params({{U("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {U("用户信息.会话令牌"), token},
+                                  {U("功能信息.功能名称"), kGoodsFunction},
+                                  {U("数据信息.数据名称"), kGoods},
+                                  {U("数据信息.表名"), kGoods},
+                                  {U("用户信息.用户级别"), QStringLiteral("9")},
+                                  {U("用户信息.用户姓名"), U("系统管理员")}});
+  const QVariant whoAmI = Params({{U("会话信息.操作名称"), U("我是谁")}});
+  const struct {
+    int level;  // set in the suite before the calls
+  } steps[] = {{1}, {1}, {3}, {3}, {1}, {6}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE("level " + std::to_string(step.level));
+    Exec(QStringLiteral("UPDATE sys_user SET iLevel = ? WHERE sUserName = ?"), {step.level, kUser});
+    const TVelCallResult r = Invoke(kBindData, QStringLiteral("query"), global, {}, whoAmI);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("lvl")), QStringList{QString::number(step.level)});
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("who")), QStringList{kUser});
+    EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("token")), QStringList{QString()});
+    // A call that is refused by the level in between leaves the next alone.
+    const TVelCallResult admin = Invoke(kBindQuery, QStringLiteral("ExecSQL"), global, {},
+                                        Params({{U("sqlstr"), U("UPDATE demo_partner SET sName = 'x'")}}));
+    EXPECT_EQ(admin.result, step.level >= 3 ? 1 : 0) << admin.rststr.toStdString();
+  }
+  // Logged off: the same set is refused.
+  ASSERT_EQ(Invoke(kBindSys, QStringLiteral("Logout"), global, {}, {}).result, 1);
+  const TVelCallResult after = Invoke(kBindData, QStringLiteral("query"), global, {}, whoAmI);
+  EXPECT_EQ(after.result, 0);
+}
+
 // Dictionaries and numbering rules through the functions that use them:
 // below the administrator level only those of the user's usable functions
 // (their own fields, the sheets their definitions name), for a loader that

@@ -113,6 +113,34 @@ TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
   EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
 }
 
+// The one-row read the business server makes on every call: the first row's
+// values without a recordset, Null as an invalid value, nothing for no row.
+TEST_P(ConnectionTest, ARowIsReadAsItsValues) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE t_row (id INTEGER NOT NULL, code VARCHAR(20), memo TEXT, ratio DOUBLE PRECISION, pic " +
+                  QString(IsPg() ? "BYTEA" : "BLOB") + ")");
+  const QByteArray blob("\x00\x01\xffz", 4);
+  c.ExecuteNative("INSERT INTO t_row (id, code, memo, ratio, pic) VALUES (?, ?, ?, ?, ?)", {7, "用户", VarNull(), 0.5, blob});
+  c.ExecuteNative("INSERT INTO t_row (id, code) VALUES (?, ?)", {8, "second"});
+
+  const QVariantList row = c.QueryRowNative("SELECT id, code, memo, ratio, pic FROM t_row ORDER BY id");
+  ASSERT_EQ(row.size(), 5);
+  EXPECT_EQ(row[0].toLongLong(), 7);
+  EXPECT_EQ(row[1].toString(), "用户");
+  EXPECT_FALSE(row[2].isValid());
+  EXPECT_DOUBLE_EQ(row[3].toDouble(), 0.5);
+  EXPECT_EQ(row[4].toByteArray(), blob);
+  EXPECT_EQ(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?", {8}).value(0).toString(), "second");
+  EXPECT_TRUE(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?", {99}).isEmpty());
+  // The statement is kept and read again with other values.
+  EXPECT_EQ(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?", {7}).value(0).toString(), "用户");
+  EXPECT_THROW(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?"), EVelDatabaseError);
+  EXPECT_THROW(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?", {7, 8}), EVelDatabaseError);
+  // SQLite reads its statement itself: one statement only.
+  if (!IsPg()) EXPECT_THROW(c.QueryRowNative("SELECT 1; DELETE FROM t_row"), EVelDatabaseError);
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t_row").toInt(), 2);
+}
+
 TEST_P(ConnectionTest, ReadsNumericExactlyAndNamesRepeatedColumns) {
   TVelConnection& c = Conn();
   c.ExecuteNative("CREATE TABLE n (v DECIMAL(28, 12))");

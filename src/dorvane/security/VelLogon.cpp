@@ -236,8 +236,9 @@ TVelSessionRead ReadSession(TVelCallContext& c) {
     return read;
   }
   // The stamps, the session and its user in one statement: every call
-  // pays for this. The stamps' row is there whether the session is or not.
-  TVelRecordsetPtr rs = c.Query(
+  // pays for this. The stamps' row is there whether the session is or not;
+  // it is read as plain values, without a recordset.
+  QVariantList row = c.Db().QueryRowNative(
       QStringLiteral("SELECT (SELECT iValue FROM sys_stamp WHERE sName = ?) AS \"vel_schema\", "
                      "(SELECT iValue FROM sys_stamp WHERE sName = ?) AS \"vel_design\", l.sTokenHash AS \"vel_token\", "
                      "l.sLastSeen AS \"sLastSeen\", u.sUserCode AS \"sUserCode\", "
@@ -247,10 +248,11 @@ TVelSessionRead ReadSession(TVelCallContext& c) {
                      "FROM (SELECT 1 AS vel_one) vel_call LEFT JOIN sys_logon l ON l.sTokenHash = ? "
                      "LEFT JOIN sys_user u ON lower(u.sUserCode) = lower(l.sUserCode)"),
       {QStringLiteral("schema"), QStringLiteral("design"), read.TokenHash = TokenHash(token)});
-  rs->First();
-  if (!rs->IsNull(0)) read.Stamps.Schema = rs->AsInteger(0);
-  if (!rs->IsNull(1)) read.Stamps.Design = rs->AsInteger(1);
-  read.Session = rs;
+  if (row.size() < 12) throw EVelError(QStringLiteral("读取登录会话失败。"));
+  if (row[0].isValid()) read.Stamps.Schema = row[0].toLongLong();
+  if (row[1].isValid()) read.Stamps.Design = row[1].toLongLong();
+  read.Session = std::move(row);
+  read.Read = true;
   return read;
 }
 
@@ -258,20 +260,20 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   using namespace VelLogonImpl;
   const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
   if (token.isEmpty()) throw EVelError(kNoSession);
-  const TVelSessionRead own = read && read->Session ? TVelSessionRead() : ReadSession(c);
-  if (!read || !read->Session) read = &own;
+  const TVelSessionRead own = read && read->Read ? TVelSessionRead() : ReadSession(c);
+  if (!read || !read->Read) read = &own;
   const QString hash = read->TokenHash;
-  const TVelRecordset& s = *read->Session;
+  const QVariantList& s = read->Session;
   // The columns of ReadSession's statement, in its order.
   enum { cToken = 2, cLastSeen, cUserCode, cUserName, cDept, cPost, cPersonLevel, cOrgLevel, cLevel, cEnabled };
-  if (s.IsEmpty() || s.IsNullAt(0, cToken)) throw EVelError(kNoSession);
+  if (s.size() <= cEnabled || !s[cToken].isValid()) throw EVelError(kNoSession);
   const QDateTime now = VelNow();
   // The seconds since the last-seen stamp, which changes once a minute at
   // most: the stamp read back is kept with its text.
   thread_local QString seenText;
   thread_local qint64 seenSecs = 0;
   thread_local bool seenValid = false;
-  const QString seen = s.TextAt(0, cLastSeen);
+  const QString seen = s[cLastSeen].toString();
   if (seenText.isNull() || seen != seenText) {
     const QDateTime lastSeen = ParseStamp(seen);
     seenValid = lastSeen.isValid();
@@ -282,16 +284,16 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   // An idle session is refused here and cleared out by the next log-on.
   if (!seenValid || idle > qint64(c.Options.SessionIdleMinutes) * 60) throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
   // A user removed since the log-on has no row left to join.
-  if (s.TextAt(0, cUserCode).isEmpty() || s.TextAt(0, cEnabled) == QStringLiteral("否")) throw EVelError(kNoSession);
+  const auto text = [&s](int column) { return s[column].isValid() ? s[column].toString() : QString(); };
+  if (text(cUserCode).isEmpty() || text(cEnabled) == QStringLiteral("否")) throw EVelError(kNoSession);
   TVelSessionUser& u = c.User;
-  u.UserCode = s.TextAt(0, cUserCode);
-  u.UserName = s.TextAt(0, cUserName);
-  u.Dept = s.TextAt(0, cDept);
-  u.Post = s.TextAt(0, cPost);
-  u.PersonLevel = s.TextAt(0, cPersonLevel);
-  u.OrgLevel = s.TextAt(0, cOrgLevel);
-  read->Session->First();
-  u.Level = int(s.AsInteger(cLevel));
+  u.UserCode = text(cUserCode);
+  u.UserName = text(cUserName);
+  u.Dept = text(cDept);
+  u.Post = text(cPost);
+  u.PersonLevel = text(cPersonLevel);
+  u.OrgLevel = text(cOrgLevel);
+  u.Level = int(s[cLevel].toLongLong());
   u.TokenHash = hash;
   c.LoggedOn = true;
   // The last-seen stamp is written at most once a minute.

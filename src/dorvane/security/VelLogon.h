@@ -26,7 +26,8 @@ void Login(TVelCallContext& c);
 // in one statement (the stamps alone when the call brings no token).
 struct TVelSessionRead {
   VelSuiteBuilder::TVelChangeStamps Stamps;
-  TVelRecordsetPtr Session;  // null: not read
+  QVariantList Session;      // the session row's values, as ReadSession's statement lists them
+  bool Read = false;         // Session was read (the call brought a token)
   QString TokenHash;         // of the token it was read with
 };
 TVelSessionRead ReadSession(TVelCallContext& c);

@@ -343,6 +343,23 @@ TVelRecordsetPtr TVelConnection::QueryNative(const QString& sql, const QVariantL
   return DoQuery(sql, params);
 }
 
+QVariantList TVelConnection::QueryRowNative(const QString& sql, const QVariantList& params) {
+  CheckThread();
+  NoteWrite(sql);
+  FSourceSql = sql;
+  return DoQueryRow(sql, params);
+}
+
+QVariantList TVelConnection::DoQueryRow(const QString& sql, const QVariantList& params) {
+  const TVelRecordsetPtr rs = DoQuery(sql, params);
+  QVariantList row;
+  if (rs->IsEmpty()) return row;
+  const int n = rs->FieldCount();
+  row.reserve(n);
+  for (int i = 0; i < n; ++i) row.append(rs->IsNullAt(0, i) ? QVariant() : rs->ValueAt(0, i));
+  return row;
+}
+
 const TVelConnection::TVelColumnShape* TVelConnection::KnownColumns(const QString& table) {
   if (FKnownColumnsAt != FSchemaChanges) {
     FKnownColumns.clear();

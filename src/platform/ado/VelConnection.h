@@ -160,6 +160,10 @@ public:
   // The same without the dialect translation: SQL of the engine itself.
   int ExecuteNative(const QString& sql, const QVariantList& params = {});
   TVelRecordsetPtr QueryNative(const QString& sql, const QVariantList& params = {});
+  // The first row of a native query as values (Null as an invalid QVariant),
+  // an empty list when there is none: a one-row read without a recordset,
+  // for what every call of the business server reads.
+  QVariantList QueryRowNative(const QString& sql, const QVariantList& params = {});
 
   // Appends every row of a recordset (all its rows, whatever its filter)
   // to a table in one go: field i goes into columns[i]. Table and column
@@ -240,6 +244,8 @@ protected:
   TVelConnection(TVelDbEngine engine, QString connectionString);
   virtual int DoExecute(const QString& sql, const QVariantList& params) = 0;
   virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
+  // By DoQuery unless an engine reads the row itself.
+  virtual QVariantList DoQueryRow(const QString& sql, const QVariantList& params);
   virtual void DoSetCommandTimeout(int seconds) = 0;
   // The statement that starts a transaction with these options.
   virtual QString BeginSql(const TVelBeginOptions& Options) const;

@@ -627,16 +627,9 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
   return int(sqlite3_total_changes64(FDb) - before);
 }
 
-TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
-  if (FMapNext) {
-    // Pages are read in place through a memory mapping from now on, rather
-    // than copied into the page cache first. Mapping costs a page fault per
-    // few pages once for the connection, which pays only where it reads
-    // many rows again: so after its first large read.
-    FMapNext = false;
-    sqlite3_exec(FDb, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-  }
-  StmtGuard g;
+// A query's statement, kept or prepared (one statement only), checked and
+// with every parameter bound.
+void TVelSqliteConnection::OpenQuery(StmtGuard& g, const QString& sql, const QVariantList& params) {
   g.s = TakeCached(sql, &g.sizes);
   if (!g.s) {
     const QByteArray utf8 = sql.toUtf8();
@@ -652,6 +645,19 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
   Bind(g.s, sql, params, next);
   if (next < params.size())
     throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
+}
+
+TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  if (FMapNext) {
+    // Pages are read in place through a memory mapping from now on, rather
+    // than copied into the page cache first. Mapping costs a page fault per
+    // few pages once for the connection, which pays only where it reads
+    // many rows again: so after its first large read.
+    FMapNext = false;
+    sqlite3_exec(FDb, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+  }
+  StmtGuard g;
+  OpenQuery(g, sql, params);
 
   // The first step before the columns are read: a kept statement whose
   // tables changed since (a column added or dropped) is prepared again by
@@ -719,4 +725,29 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       if (r[i].isValid()) r[i] = TVelRecordset::ConvertForField(fields[i].DataType, r[i], fields[i].Name);
   }
   return VelMakeQueryRecordset(fields, std::move(rows));
+}
+
+QVariantList TVelSqliteConnection::DoQueryRow(const QString& sql, const QVariantList& params) {
+  StmtGuard g;
+  OpenQuery(g, sql, params);
+  StartClock();
+  const int rc = sqlite3_step(g.s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sql, rc);
+  QVariantList row;
+  if (rc != SQLITE_ROW) return row;
+  // Each cell as it is stored: no declared types to follow.
+  const int n = sqlite3_column_count(g.s);
+  row.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    switch (sqlite3_column_type(g.s, i)) {
+      case SQLITE_NULL: row.append(QVariant()); break;
+      case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(g.s, i)))); break;
+      case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(g.s, i))); break;
+      case SQLITE_BLOB:
+        row.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(g.s, i)), sqlite3_column_bytes(g.s, i))));
+        break;
+      default: row.append(QVariant(Text(g.s, i))); break;
+    }
+  }
+  return row;
 }

@@ -28,6 +28,7 @@ public:
 protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
+  QVariantList DoQueryRow(const QString& sql, const QVariantList& params) override;
   void DoSetCommandTimeout(int seconds) override;
   // Immediate: the write lock at once; otherwise a deferred BEGIN.
   QString BeginSql(const TVelBeginOptions& Options) const override {
@@ -56,6 +57,7 @@ private:
     std::vector<size_t> TextBytes;
   };
   struct StmtGuard;
+  void OpenQuery(StmtGuard& g, const QString& sql, const QVariantList& params);
   sqlite3_stmt* TakeCached(const QString& sql, ReadSizes* sizes = nullptr);
   void ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes);
   struct CachedStmt {
