@@ -17,8 +17,9 @@
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
+
+#include <memory>
 
 class TVelCallContext;
 
@@ -40,10 +41,11 @@ public:
 
 private:
   struct TSchedule;
+  struct TWanted;
   int Judge(QList<TSchedule>& All, const QString& Begin, const QString& End);
   TVelCallContext& FC;
   int FWrites = 0;
-  QSet<QString> FWanted;  // the keys JudgeKeys asked for
+  std::shared_ptr<TWanted> FWanted;  // the keys JudgeKeys asked for
   bool FByKeys = false;
 };
 
