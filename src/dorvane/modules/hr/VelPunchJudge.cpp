@@ -57,14 +57,15 @@ void PutDigits(QChar* p, qint64 value, int n) {
 // for 19); answers its length, 0 for none.
 int PutMoment(QChar* p, qint64 seconds) {
   if (seconds < 0) return 0;
-  const QDate d = QDate::fromJulianDay(seconds / 86400);
-  if (d.year() < 1 || d.year() > 9999) return 0;
+  int year = 0, month = 0, day = 0;
+  QDate::fromJulianDay(seconds / 86400).getDate(&year, &month, &day);
+  if (year < 1 || year > 9999) return 0;
   const int s = int(seconds % 86400);
-  PutDigits(p, d.year(), 4);
+  PutDigits(p, year, 4);
   p[4] = QLatin1Char('-');
   p[7] = QLatin1Char('-');
-  PutDigits(p + 5, d.month(), 2);
-  PutDigits(p + 8, d.day(), 2);
+  PutDigits(p + 5, month, 2);
+  PutDigits(p + 8, day, 2);
   p[10] = QLatin1Char(' ');
   PutDigits(p + 11, s / 3600, 2);
   p[13] = QLatin1Char(':');
@@ -100,8 +101,30 @@ struct TPunch {
   qint64 Rid = 0;
   qint64 Moment = 0;
   int Employee = -1;
+  int Shift = 0, Result = 0;  // the marks' numbers (TMarkNumbers)
   bool Enabled = true;
-  QString Shift, Result;
+};
+
+// The few marks punches carry, numbered; 0 is none (an empty text).
+class TMarkNumbers {
+public:
+  int Of(const QString& text) {
+    if (text.isEmpty()) return 0;
+    if (FLast > 0 && text == FTexts[size_t(FLast)]) return FLast;
+    auto it = FNumbers.constFind(text);
+    if (it == FNumbers.cend()) {
+      FTexts.push_back(QString(text.constData(), text.size()));
+      it = FNumbers.insert(FTexts.back(), int(FTexts.size()) - 1);
+    }
+    FLast = it.value();
+    return FLast;
+  }
+  const QString& Text(int n) const { return FTexts[size_t(n)]; }
+
+private:
+  std::vector<QString> FTexts{QString()};
+  QHash<QString, int> FNumbers;
+  int FLast = 0;
 };
 
 // Sets the marks of the punches, one statement per value pair and block of ids.
@@ -370,11 +393,14 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
   TPunchMoments moments;
   QString code, cell;
   for (int row = 0; row < rows; ++row) {
-    TSchedule s;
+    TSchedule& s = read.emplace_back();
     s.BegText = rs->TextAt(row, 5);
     s.EndText = rs->TextAt(row, 6);
     const std::optional<qint64> b = moments.Of(s.BegText), e = moments.Of(s.EndText), r = moments.Of(CellText(*rs, row, 7, cell));
-    if (!b || !e) continue;
+    if (!b || !e) {
+      read.pop_back();
+      continue;
+    }
     s.Rid = rs->IntegerAt(row, 0);
     CellText(*rs, row, 1, code);
     if (lastCode < 0 || code != codes[size_t(lastCode)]) {
@@ -397,7 +423,6 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
     s.Judged.nRestMinute = int(rs->IntegerAt(row, 8));
     s.Judged.nCheckInMinute = int(rs->IntegerAt(row, 9));
     s.Judged.TwoShifts = rs->TextViewOr(row, 10, cell).trimmed() == twoShifts;
-    read.push_back(std::move(s));
   }
   rs.reset();
   // Each employee's schedules by start (then by row), whatever order the
@@ -421,14 +446,29 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
     if (x.Rank != y.Rank) return x.Rank < y.Rank;
     return x.Begin != y.Begin ? x.Begin < y.Begin : x.Rid < y.Rid;
   });
-  QList<TSchedule> all;
-  all.reserve(qsizetype(order.size()));
-  for (const TOrder& o : order) all.push_back(std::move(read[size_t(o.Row)]));
-  read.clear();
-  return Judge(all, Begin, End);
+  // The rows moved into their places along the permutation's cycles, in
+  // the same vector.
+  {
+    std::vector<char> placed(read.size(), 0);
+    for (size_t start = 0; start < read.size(); ++start) {
+      if (placed[start]) continue;
+      TSchedule carried = std::move(read[start]);
+      for (size_t at = start;;) {
+        const size_t from = size_t(order[at].Row);
+        placed[at] = 1;
+        if (from == start) {
+          read[at] = std::move(carried);
+          break;
+        }
+        read[at] = std::move(read[from]);
+        at = from;
+      }
+    }
+  }
+  return Judge(read, Begin, End);
 }
 
-int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QString& End) {
+int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End) {
   const int scheduleCount = int(All.size());
   // Which schedules this run judges; their keys when the caller named them.
   std::vector<char> judged(size_t(scheduleCount), 0);
@@ -466,7 +506,7 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
   // Cells are read into buffers reused from row to row: a million rows
   // make no text of their own.
   QString code, date, time, mark;
-  TTextPool shiftMarks, resultMarks;
+  TMarkNumbers shiftMarks, resultMarks;
   TPunchMoments moments;
   for (int row = 0; row < punchRows; ++row) {
     const int employee = employees.Of(CellText(*rs, row, 1, code), false);
@@ -474,8 +514,8 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
     const std::optional<qint64> m = moments.Of(rs->TextViewOr(row, 2, date), rs->TextViewOr(row, 3, time));
     if (!m) continue;
     const bool enabled = rs->TextViewOr(row, 6, mark).trimmed() != disabled;
-    const QString shift = shiftMarks.Of(CellText(*rs, row, 4, mark));
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, enabled, shift, resultMarks.Of(CellText(*rs, row, 5, mark))});
+    const int shift = shiftMarks.Of(CellText(*rs, row, 4, mark));
+    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, resultMarks.Of(CellText(*rs, row, 5, mark)), enabled});
   }
   rs.reset();
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
@@ -500,7 +540,7 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
     for (auto it = lo; it != hi; ++it) candidates << All[*it].Judged;
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
-    const TVelJudgedPunch jp{moment, punches[size_t(p)].Shift, punches[size_t(p)].Enabled};
+    const TVelJudgedPunch jp{moment, shiftMarks.Text(punches[size_t(p)].Shift), punches[size_t(p)].Enabled};
     const int found = VelMatchShift(candidates, jp);
     if (found >= 0) scheduleOf[size_t(p)] = *(lo + found);
   }
@@ -616,16 +656,16 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
       shift = All[i].Shift;
       result = normalOf[size_t(i)] ? normal : abnormal;
     } else {
-      if (punch.Shift.isEmpty()) continue;
+      if (punch.Shift == 0) continue;
       // Marked by a schedule of this run whose window no longer takes it.
       bool ours = false;
       for (int k : byEmployee[size_t(punch.Employee)])
-        if (judged[size_t(k)] && All[k].Shift.compare(punch.Shift, Qt::CaseInsensitive) == 0 &&
+        if (judged[size_t(k)] && All[k].Shift.compare(shiftMarks.Text(punch.Shift), Qt::CaseInsensitive) == 0 &&
             std::llabs(punch.Moment - All[k].Judged.Begin) <= 2 * 86400)
           ours = true;
       if (!ours) continue;
     }
-    if (punch.Shift == shift && punch.Result == result) continue;
+    if (shiftMarks.Text(punch.Shift) == shift && resultMarks.Text(punch.Result) == result) continue;
     marks[{shift, result}] << punch.Rid;
   }
   FWrites += WriteMarks(FC, marks);

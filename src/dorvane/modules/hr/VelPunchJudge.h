@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TVelCallContext;
 
@@ -42,7 +43,7 @@ public:
 private:
   struct TSchedule;
   struct TWanted;
-  int Judge(QList<TSchedule>& All, const QString& Begin, const QString& End);
+  int Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End);
   TVelCallContext& FC;
   int FWrites = 0;
   std::shared_ptr<TWanted> FWanted;  // the keys JudgeKeys asked for
