@@ -331,6 +331,45 @@ TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
 }
 
 
+// Schedules are named and stored results found with capitals ignored; a
+// stored result that differs from the verdict in any value is written
+// again in place.
+TEST_P(AtmScheduleTest, ResultsAreFoundWithCapitalsIgnoredAndDriftedValuesRewritten) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});
+  for (const char* t : {"08:35:00", "17:31:00"}) Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-04"}, {"tTrxTime", t}});
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), FToken},
+                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+  auto judge = [&] {
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
+                                    Params({{"sEmpCode", "e01"}, {"dTrxDate", "2013-03-04"}, {"sShiftName", U("早班")}}));
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, 1);
+  };
+  auto stored = [&] {
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sEmpName, tOnTime, tOffTime, nLateMinute, nWorkedMinute, sResult FROM atm_result"));
+    QStringList out;
+    for (rs->First(); !rs->Eof(); rs->Next())
+      out << QStringLiteral("%1 %2 %3 %4/%5 %6").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2), rs->AsString(3), rs->AsString(4), rs->AsString(5));
+    return out;
+  };
+  judge();
+  const QStringList verdict{U("王芳 2013-03-04 08:35:00 2013-03-04 17:31:00 5/535 迟到")};
+  ASSERT_EQ(stored(), verdict);
+  const std::vector<std::pair<const char*, QVariant>> drifts{
+      {"sEmpName", U("某人")}, {"tOnTime", QStringLiteral("2013-03-04 08:36:00")}, {"tOffTime", QString()},
+      {"nLateMinute", 6}, {"nWorkedMinute", 0}, {"sResult", U("正常")}};
+  for (const auto& [column, value] : drifts) {
+    SCOPED_TRACE(column);
+    // The stored key in other capitals: still this schedule's row.
+    Exec(QStringLiteral("UPDATE atm_result SET sEmpCode = 'e01', %1 = ?").arg(QString::fromLatin1(column)), {value});
+    judge();
+    EXPECT_EQ(stored(), verdict);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM atm_result WHERE sEmpCode = 'e01'")), 1);
+  }
+}
+
+
 TEST_P(AtmScheduleTest, DailyAttendanceAndAttendancePayOfAPeriod) {
   Row("sys_period", {{"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"dBeginDate", "2013-03-01"}, {"dEndDate", "2013-03-31"}});
   for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"全勤奖", "100"}, {"迟到扣款每次", "12.345"}, {"旷工扣款每天", "50"}})

@@ -1299,6 +1299,14 @@ QStringView TVelRecordset::TextViewOr(int viewRow, int field, QString& Owned) co
   return Owned;
 }
 
+bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if ((c.kind != Column::Int32 && c.kind != Column::Int64) || c.IsNull(row)) return false;
+  Value = c.kind == Column::Int32 ? qint64(c.i32[row]) : c.i64[row];
+  return true;
+}
+
 QString TVelRecordset::AsString(int field) const {
   const QVariant v = Value(field);
   if (VarIsNull(v)) return QString();

@@ -157,6 +157,9 @@ public:
   // The characters of a cell: where they lie when TextViewAt gives them,
   // else TextAt's text kept in Owned. Valid while both stay unchanged.
   QStringView TextViewOr(int viewRow, int field, QString& Owned) const;
+  // The number of a cell kept as an integer: false (Value untouched) for
+  // Null and for a cell kept in another form.
+  bool IntegerCellAt(int viewRow, int field, qint64& Value) const;
 
   // Grows with every change of fields, rows, values, filter or sort (cursor
   // moves are no change), so an index kept over the rows can tell it is

@@ -8,16 +8,20 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QDate>
+#include <QTime>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct TVelPunchJudge::TSchedule {
   qint64 Rid = 0;
   QString EmpCode, EmpName, Day, Shift, BegText, EndText;
+  int Code = -1;      // the code's number as written (its rank orders the rows)
   int Employee = -1;  // the employee's number in this run
   TVelJudgedSchedule Judged;
 };
@@ -29,9 +33,16 @@ QString JudgeText(const char* utf8) { return QString::fromUtf8(utf8); }
 constexpr int kIdsPerStatement = 500;
 constexpr int kResultsPerInsert = 200;
 
-QString Key(const QString& emp, const QString& day, const QString& shift) {
-  return emp.toCaseFolded() + QLatin1Char('\n') + day + QLatin1Char('\n') + shift.toCaseFolded();
-}
+// A schedule's key as numbers: employee and shift by their texts with
+// capitals ignored, the day by its text (TDayNumbers).
+struct TJudgeKey {
+  int Employee = -1;
+  int Shift = -1;
+  qint64 Day = 0;
+  bool operator==(const TJudgeKey& o) const { return Employee == o.Employee && Shift == o.Shift && Day == o.Day; }
+};
+
+size_t qHash(const TJudgeKey& k, size_t seed = 0) { return qHashMulti(seed, k.Employee, k.Shift, k.Day); }
 
 QString DayOffset(const QString& day, int offset) {
   return QDate::fromString(day, Qt::ISODate).addDays(offset).toString(Qt::ISODate);
@@ -42,24 +53,33 @@ void PutDigits(QChar* p, qint64 value, int n) {
   for (int i = n - 1; i >= 0; --i, value /= 10) p[i] = QChar(char16_t(u'0' + value % 10));
 }
 
-// The moment of a punch second as "yyyy-MM-dd hh:mm:ss"; empty for none.
-QString MomentText(qint64 seconds) {
-  if (seconds < 0) return QString();
-  const QDate d = QDate::fromJulianDay(seconds / 86400);
-  if (d.year() < 1 || d.year() > 9999) return QString();
+// The moment of a punch second as "yyyy-MM-dd hh:mm:ss" written at p (room
+// for 19); answers its length, 0 for none.
+int PutMoment(QChar* p, qint64 seconds) {
+  if (seconds < 0) return 0;
+  int year = 0, month = 0, day = 0;
+  QDate::fromJulianDay(seconds / 86400).getDate(&year, &month, &day);
+  if (year < 1 || year > 9999) return 0;
   const int s = int(seconds % 86400);
-  QString text(19, QLatin1Char('-'));
-  QChar* p = text.data();
-  PutDigits(p, d.year(), 4);
-  PutDigits(p + 5, d.month(), 2);
-  PutDigits(p + 8, d.day(), 2);
+  PutDigits(p, year, 4);
+  p[4] = QLatin1Char('-');
+  p[7] = QLatin1Char('-');
+  PutDigits(p + 5, month, 2);
+  PutDigits(p + 8, day, 2);
   p[10] = QLatin1Char(' ');
   PutDigits(p + 11, s / 3600, 2);
   p[13] = QLatin1Char(':');
   PutDigits(p + 14, s / 60 % 60, 2);
   p[16] = QLatin1Char(':');
   PutDigits(p + 17, s % 60, 2);
-  return text;
+  return 19;
+}
+
+// The same as a text; empty for none.
+QString MomentText(qint64 seconds) {
+  QChar room[19];
+  const int n = PutMoment(room, seconds);
+  return n > 0 ? QString(room, n) : QString();
 }
 
 int Grace(TVelCallContext& c) {
@@ -70,19 +90,50 @@ int Grace(TVelCallContext& c) {
   return std::max(0, rs->AsString(0).trimmed().toInt());
 }
 
+// What a schedule's punches say, as its result row holds it.
+struct TVerdict {
+  qint64 Taken[4] = {-1, -1, -1, -1};  // on, off, rest out, rest in; -1 for none
+  std::array<int, 4> Minutes{};      // scheduled, worked, late, early
+  QString Result;
+};
+
 struct TPunch {
   qint64 Rid = 0;
   qint64 Moment = 0;
   int Employee = -1;
+  int Shift = 0, Result = 0;  // the marks' numbers (TMarkNumbers)
   bool Enabled = true;
-  QString Shift, Result;
+};
+
+// The few marks punches carry, numbered; 0 is none (an empty text).
+class TMarkNumbers {
+public:
+  int Of(const QString& text) {
+    if (text.isEmpty()) return 0;
+    if (FLast > 0 && text == FTexts[size_t(FLast)]) return FLast;
+    auto it = FNumbers.constFind(text);
+    if (it == FNumbers.cend()) {
+      FTexts.push_back(QString(text.constData(), text.size()));
+      it = FNumbers.insert(FTexts.back(), int(FTexts.size()) - 1);
+    }
+    FLast = it.value();
+    return FLast;
+  }
+  const QString& Text(int n) const { return FTexts[size_t(n)]; }
+
+private:
+  std::vector<QString> FTexts{QString()};
+  QHash<QString, int> FNumbers;
+  int FLast = 0;
 };
 
 // Sets the marks of the punches, one statement per value pair and block of ids.
 int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qint64>>& marks) {
   int written = 0;
   for (auto it = marks.begin(); it != marks.end(); ++it) {
-    const QList<qint64>& ids = it.value();
+    // In the order of the table's rows: neighbouring rows share pages.
+    QList<qint64> ids = it.value();
+    std::sort(ids.begin(), ids.end());
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
       const qsizetype n = std::min<qsizetype>(ids.size(), at + kIdsPerStatement) - at;
       QString places;
@@ -117,13 +168,118 @@ class TTextPool {
 public:
   QString Of(const QString& text) {
     if (text.isEmpty()) return QString();
+    if (text == FLast) return FLast;
     auto it = FTexts.constFind(text);
     if (it == FTexts.cend()) it = FTexts.insert(QString(text.constData(), text.size()));
-    return *it;
+    FLast = *it;
+    return FLast;
   }
 
 private:
   QSet<QString> FTexts;
+  QString FLast;
+};
+
+// A cell's text as TextAt reads it, one shared copy per distinct text
+// that is not empty; a Keep of 0 or more keeps only that many characters.
+QString PooledCell(const TVelRecordset& rs, int row, int field, QString& Buffer, TTextPool& Pool, qsizetype Keep = -1) {
+  CellText(rs, row, field, Buffer);
+  if (Keep >= 0 && Buffer.size() > Keep) Buffer.truncate(Keep);
+  if (Buffer.isEmpty()) return Keep >= 0 ? rs.TextAt(row, field).left(Keep) : rs.TextAt(row, field);
+  return Pool.Of(Buffer);
+}
+
+// Days numbered by their texts: "yyyy-MM-dd" with every digit in place by
+// its Julian day, any other text by a number of its own below zero, so
+// two days have the same number exactly when their texts are equal.
+class TDayNumbers {
+public:
+  qint64 Of(QStringView day) {
+    if (FHasLast && day == FLast) return FLastNumber;
+    qint64 n = 0;
+    if (const std::optional<qint64> julian = PlainJulianDay(day)) {
+      n = *julian;
+    } else {
+      const QString text = day.toString();
+      auto it = FOthers.constFind(text);
+      if (it == FOthers.cend()) it = FOthers.insert(text, -1 - qint64(FOthers.size()));
+      n = it.value();
+    }
+    FLast.resize(day.size());
+    std::copy(day.begin(), day.end(), FLast.begin());
+    FLastNumber = n;
+    FHasLast = true;
+    return n;
+  }
+
+  // The Julian day of "yyyy-MM-dd" with every digit in place; nullopt for
+  // any other text and for a day the calendar does not have.
+  static std::optional<qint64> PlainJulianDay(QStringView day) {
+    if (day.size() != 10 || day[4] != u'-' || day[7] != u'-') return std::nullopt;
+    const int y = Digits(day, 0, 4), m = Digits(day, 5, 2), d = Digits(day, 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d)) return std::nullopt;
+    return QDate(y, m, d).toJulianDay();
+  }
+
+  // The number of the n digits from at, or -1 when one is not an ASCII digit.
+  static int Digits(QStringView text, qsizetype at, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+      const char16_t c = text[at + i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      v = v * 10 + (c - u'0');
+    }
+    return v;
+  }
+
+private:
+  QHash<QString, qint64> FOthers;
+  QString FLast;
+  qint64 FLastNumber = 0;
+  bool FHasLast = false;
+};
+
+// The punch second of a punch's date ("yyyy-MM-dd", more after it is
+// ignored) and time ("hh:mm:ss"): as VelPunchSeconds reads the date's first
+// ten characters, a space and the time, with the plain shape read by hand
+// and its day kept from the row before.
+class TPunchMoments {
+public:
+  std::optional<qint64> Of(QStringView date, QStringView time) {
+    if (date.size() >= 10 && time.size() == 8 && time[2] == u':' && time[5] == u':') {
+      const QStringView day = date.first(10);
+      const int h = TDayNumbers::Digits(time, 0, 2), mi = TDayNumbers::Digits(time, 3, 2), s = TDayNumbers::Digits(time, 6, 2);
+      if (h >= 0 && mi >= 0 && s >= 0 && QTime::isValid(h, mi, s)) {
+        if (!(FDayValid && day == QStringView(FDay, 10))) {
+          const std::optional<qint64> julian = TDayNumbers::PlainJulianDay(day);
+          FDayValid = julian.has_value();
+          if (FDayValid) {
+            std::copy(day.begin(), day.end(), FDay);
+            FJulian = *julian;
+          }
+        }
+        if (FDayValid) return FJulian * 86400 + h * 3600 + mi * 60 + s;
+      }
+    }
+    const qsizetype n = std::min<qsizetype>(date.size(), 10);
+    FText.resize(n + 1 + time.size());
+    std::copy(date.begin(), date.begin() + n, FText.begin());
+    FText[n] = QLatin1Char(' ');
+    std::copy(time.begin(), time.end(), FText.begin() + n + 1);
+    return VelPunchSeconds(FText);
+  }
+
+  // The same for a "yyyy-MM-dd hh:mm:ss" text, as VelPunchSeconds reads it.
+  std::optional<qint64> Of(const QString& moment) {
+    if (moment.size() == 19 && moment[10] == u' ') return Of(QStringView(moment).first(10), QStringView(moment).sliced(11));
+    return VelPunchSeconds(moment);
+  }
+
+private:
+  QChar FDay[10] = {};
+  qint64 FJulian = 0;
+  bool FDayValid = false;
+  QString FText;
 };
 
 // New result rows, added kResultsPerInsert to a statement.
@@ -152,49 +308,64 @@ private:
   int FRows = 0;
 };
 
-// Employees numbered by their code, capitals ignored. Codes are looked up
-// as written first (most are written one way), folded only when new.
-class TEmployeeNumbers {
+// Texts numbered (employee codes, shift names), capitals ignored. Texts
+// are looked up as written first (most are written one way), folded only
+// when new.
+class TFoldedNumbers {
 public:
-  // The code's number, a new one when Add and the code is unknown, else -1.
-  int Of(const QString& code, bool Add) {
-    const auto written = FWritten.constFind(code);
+  // The text's number, a new one when Add and the text is unknown, else -1.
+  int Of(const QString& text, bool Add) {
+    const auto written = FWritten.constFind(text);
     if (written != FWritten.cend()) return written.value();
-    const QString folded = code.toCaseFolded();
+    const QString folded = text.toCaseFolded();
     auto it = FNumbers.constFind(folded);
     int n = -1;
     if (it != FNumbers.cend()) n = it.value();
     else if (Add) n = int(FNumbers.size()), FNumbers.insert(folded, n);
-    if (n >= 0) FWritten.insert(code, n);
+    if (n >= 0) FWritten.insert(QString(text.constData(), text.size()), n);
     return n;
   }
   int Count() const { return int(FNumbers.size()); }
 
 private:
-  QHash<QString, int> FNumbers;  // folded code → number
-  QHash<QString, int> FWritten;  // code as written → number
+  QHash<QString, int> FNumbers;  // folded text → number
+  QHash<QString, int> FWritten;  // text as written → number
 };
 
 }  // namespace VelPunchJudgeImpl
 
 using namespace VelPunchJudgeImpl;
 
+struct TVelPunchJudge::TWanted {
+  TFoldedNumbers Employees, Shifts;
+  TDayNumbers Days;
+  QSet<TJudgeKey> Keys;
+};
+
 int TVelPunchJudge::JudgeKeys(const QList<TVelScheduleKey>& Keys) {
   if (Keys.isEmpty()) return 0;
   QString begin, end;
-  QSet<QString> wanted;
-  wanted.reserve(Keys.size());
+  auto wanted = std::make_shared<TWanted>();
+  wanted->Keys.reserve(Keys.size());
+  QString checked;  // the last day found readable
+  bool anyChecked = false;
   for (const TVelScheduleKey& k : Keys) {
     const QString day = k.dTrxDate.left(10);
-    if (!QDate::fromString(day, Qt::ISODate).isValid()) throw EVelError(JudgeText("日期“%1”不正确。").arg(k.dTrxDate));
-    wanted.insert(Key(k.sEmpCode.trimmed(), day, k.sShiftName.trimmed()));
+    if (!anyChecked || day != checked) {
+      if (!QDate::fromString(day, Qt::ISODate).isValid()) throw EVelError(JudgeText("日期“%1”不正确。").arg(k.dTrxDate));
+      checked = day;
+      anyChecked = true;
+    }
+    wanted->Keys.insert(TJudgeKey{wanted->Employees.Of(k.sEmpCode.trimmed(), true), wanted->Shifts.Of(k.sShiftName.trimmed(), true),
+                                  wanted->Days.Of(day)});
     if (begin.isEmpty() || day < begin) begin = day;
     if (end.isEmpty() || day > end) end = day;
   }
-  FWanted = wanted;
+  FWanted = std::move(wanted);
   FByKeys = true;
   const int judged = JudgeRange(begin, end);
   FByKeys = false;
+  FWanted.reset();
   return judged;
 }
 
@@ -212,60 +383,106 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
   const int rows = rs->RecordCount();
   std::vector<TSchedule> read;
   read.reserve(size_t(rows));
-  // Rows of one employee share the code's text.
-  QString lastCode;
+  // Codes numbered as written: rows of one code share its text, and the
+  // rows are ordered by the codes' ranks rather than by comparing texts.
+  QHash<QString, int> codeNumbers;
+  std::vector<QString> codes;
+  int lastCode = -1;
+  // Names, days and shifts repeat from row to row: one copy of each.
+  TTextPool names, days, shifts;
+  TPunchMoments moments;
+  QString code, cell;
   for (int row = 0; row < rows; ++row) {
-    TSchedule s;
+    TSchedule& s = read.emplace_back();
     s.BegText = rs->TextAt(row, 5);
     s.EndText = rs->TextAt(row, 6);
-    const std::optional<qint64> b = VelPunchSeconds(s.BegText), e = VelPunchSeconds(s.EndText), r = VelPunchSeconds(rs->TextAt(row, 7));
-    if (!b || !e) continue;
+    const std::optional<qint64> b = moments.Of(s.BegText), e = moments.Of(s.EndText), r = moments.Of(CellText(*rs, row, 7, cell));
+    if (!b || !e) {
+      read.pop_back();
+      continue;
+    }
     s.Rid = rs->IntegerAt(row, 0);
-    s.EmpCode = rs->TextAt(row, 1);
-    if (s.EmpCode == lastCode) s.EmpCode = lastCode;
-    else lastCode = s.EmpCode;
-    s.EmpName = rs->TextAt(row, 2);
-    s.Day = rs->TextAt(row, 3).left(10);
-    s.Shift = rs->TextAt(row, 4);
+    CellText(*rs, row, 1, code);
+    if (lastCode < 0 || code != codes[size_t(lastCode)]) {
+      auto it = codeNumbers.constFind(code);
+      if (it == codeNumbers.cend()) {
+        it = codeNumbers.insert(rs->TextAt(row, 1), int(codes.size()));
+        codes.push_back(it.key());
+      }
+      lastCode = it.value();
+    }
+    s.Code = lastCode;
+    s.EmpCode = codes[size_t(lastCode)];
+    s.EmpName = PooledCell(*rs, row, 2, cell, names);
+    s.Day = PooledCell(*rs, row, 3, cell, days, 10);
+    s.Shift = PooledCell(*rs, row, 4, cell, shifts);
     s.Judged.sShiftName = s.Shift;
     s.Judged.Begin = *b;
     s.Judged.End = *e;
     s.Judged.Rest = r ? *r : -1;
     s.Judged.nRestMinute = int(rs->IntegerAt(row, 8));
     s.Judged.nCheckInMinute = int(rs->IntegerAt(row, 9));
-    s.Judged.TwoShifts = rs->TextAt(row, 10).trimmed() == twoShifts;
-    read.push_back(std::move(s));
+    s.Judged.TwoShifts = rs->TextViewOr(row, 10, cell).trimmed() == twoShifts;
   }
   rs.reset();
   // Each employee's schedules by start (then by row), whatever order the
-  // engine gave them in: the rows' numbers are sorted, the rows moved once.
-  std::vector<int> order(read.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const TSchedule &x = read[size_t(a)], &y = read[size_t(b)];
-    if (!x.EmpCode.isSharedWith(y.EmpCode)) {
-      const int byCode = x.EmpCode.compare(y.EmpCode);
-      if (byCode != 0) return byCode < 0;
-    }
-    return x.Judged.Begin != y.Judged.Begin ? x.Judged.Begin < y.Judged.Begin : x.Rid < y.Rid;
+  // engine gave them in: the codes ranked as their texts sort, the rows'
+  // numbers sorted, the rows moved once.
+  std::vector<int> rank(codes.size());
+  {
+    std::vector<int> byText(codes.size());
+    for (size_t i = 0; i < byText.size(); ++i) byText[i] = int(i);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return codes[size_t(a)].compare(codes[size_t(b)]) < 0; });
+    for (size_t i = 0; i < byText.size(); ++i) rank[size_t(byText[i])] = int(i);
+  }
+  struct TOrder {
+    int Rank;
+    int Row;
+    qint64 Begin, Rid;
+  };
+  std::vector<TOrder> order(read.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = TOrder{rank[size_t(read[i].Code)], int(i), read[i].Judged.Begin, read[i].Rid};
+  std::sort(order.begin(), order.end(), [](const TOrder& x, const TOrder& y) {
+    if (x.Rank != y.Rank) return x.Rank < y.Rank;
+    return x.Begin != y.Begin ? x.Begin < y.Begin : x.Rid < y.Rid;
   });
-  QList<TSchedule> all;
-  all.reserve(qsizetype(order.size()));
-  for (int i : order) all.push_back(std::move(read[size_t(i)]));
-  read.clear();
-  return Judge(all, Begin, End);
+  // The rows moved into their places along the permutation's cycles, in
+  // the same vector.
+  {
+    std::vector<char> placed(read.size(), 0);
+    for (size_t start = 0; start < read.size(); ++start) {
+      if (placed[start]) continue;
+      TSchedule carried = std::move(read[start]);
+      for (size_t at = start;;) {
+        const size_t from = size_t(order[at].Row);
+        placed[at] = 1;
+        if (from == start) {
+          read[at] = std::move(carried);
+          break;
+        }
+        read[at] = std::move(read[from]);
+        at = from;
+      }
+    }
+  }
+  return Judge(read, Begin, End);
 }
 
-int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QString& End) {
+int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End) {
   const int scheduleCount = int(All.size());
   // Which schedules this run judges; their keys when the caller named them.
   std::vector<char> judged(size_t(scheduleCount), 0);
   for (int i = 0; i < scheduleCount; ++i) {
     const TSchedule& s = All[i];
-    judged[size_t(i)] = s.Day >= Begin && s.Day <= End && (!FByKeys || FWanted.contains(Key(s.EmpCode, s.Day, s.Shift)));
+    bool wanted = s.Day >= Begin && s.Day <= End;
+    if (wanted && FByKeys) {
+      const TJudgeKey key{FWanted->Employees.Of(s.EmpCode, false), FWanted->Shifts.Of(s.Shift, false), FWanted->Days.Of(s.Day)};
+      wanted = key.Employee >= 0 && key.Shift >= 0 && FWanted->Keys.contains(key);
+    }
+    judged[size_t(i)] = wanted;
   }
   // Employees numbered; only those with a judged schedule get a number.
-  TEmployeeNumbers employees;
+  TFoldedNumbers employees;
   for (int i = 0; i < scheduleCount; ++i)
     if (judged[size_t(i)]) employees.Of(All[i].EmpCode, true);
   if (employees.Count() == 0) return 0;
@@ -287,23 +504,18 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
   std::vector<TPunch> punches;
   punches.reserve(size_t(punchRows));
   // Cells are read into buffers reused from row to row: a million rows
-  // make no text of their own but the moment's.
-  QString momentText, code, date, time, mark, status;
-  TTextPool pool;
+  // make no text of their own.
+  QString code, date, time, mark;
+  TMarkNumbers shiftMarks, resultMarks;
+  TPunchMoments moments;
   for (int row = 0; row < punchRows; ++row) {
     const int employee = employees.Of(CellText(*rs, row, 1, code), false);
     if (employee < 0) continue;
-    CellText(*rs, row, 2, date);
-    CellText(*rs, row, 3, time);
-    momentText.resize(std::min<qsizetype>(date.size(), 10) + 1 + time.size());
-    std::copy(date.cbegin(), date.cbegin() + std::min<qsizetype>(date.size(), 10), momentText.begin());
-    momentText[std::min<qsizetype>(date.size(), 10)] = QLatin1Char(' ');
-    std::copy(time.cbegin(), time.cend(), momentText.begin() + std::min<qsizetype>(date.size(), 10) + 1);
-    const std::optional<qint64> m = VelPunchSeconds(momentText);
+    const std::optional<qint64> m = moments.Of(rs->TextViewOr(row, 2, date), rs->TextViewOr(row, 3, time));
     if (!m) continue;
-    const bool enabled = CellText(*rs, row, 6, status).trimmed() != disabled;
-    const QString shift = pool.Of(CellText(*rs, row, 4, mark));
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, enabled, shift, pool.Of(CellText(*rs, row, 5, mark))});
+    const bool enabled = rs->TextViewOr(row, 6, mark).trimmed() != disabled;
+    const int shift = shiftMarks.Of(CellText(*rs, row, 4, mark));
+    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, resultMarks.Of(CellText(*rs, row, 5, mark)), enabled});
   }
   rs.reset();
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
@@ -328,7 +540,7 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
     for (auto it = lo; it != hi; ++it) candidates << All[*it].Judged;
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
-    const TVelJudgedPunch jp{moment, punches[size_t(p)].Shift, punches[size_t(p)].Enabled};
+    const TVelJudgedPunch jp{moment, shiftMarks.Text(punches[size_t(p)].Shift), punches[size_t(p)].Enabled};
     const int found = VelMatchShift(candidates, jp);
     if (found >= 0) scheduleOf[size_t(p)] = *(lo + found);
   }
@@ -344,59 +556,85 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
       if (scheduleOf[size_t(p)] >= 0) taken[size_t(fill[size_t(scheduleOf[size_t(p)])]++)] = p;
   }
   const int grace = Grace(FC);
-  // The stored results of the range, read in one pass: each goes to its
-  // judged schedule, with its rid and the compared values as texts.
-  constexpr int kCompared = 12;
-  std::vector<qint64> storedRid(size_t(scheduleCount), 0);
-  std::vector<QStringList> storedTexts(static_cast<size_t>(scheduleCount));
+  // Each judged schedule judged by its punches.
+  const QString normal = JudgeText("正常"), abnormal = JudgeText("异常");
+  std::vector<TVerdict> verdicts(static_cast<size_t>(scheduleCount));
   {
-    QHash<QString, int> scheduleByKey;
+    QList<qint64> times;
+    for (int i = 0; i < scheduleCount; ++i) {
+      if (!judged[size_t(i)]) continue;
+      times.resize(0);
+      for (int k = firstOf[size_t(i)]; k < firstOf[size_t(i) + 1]; ++k) times << punches[size_t(taken[size_t(k)])].Moment;
+      const TVelShiftJudgement j = VelJudgeShift(All[i].Judged, times, grace);
+      TVerdict& v = verdicts[size_t(i)];
+      for (int k = 0; k < 4; ++k) v.Taken[k] = j.Taken.value(k, -1);
+      v.Minutes = {j.ScheduledMinutes, j.WorkedMinutes, j.LateMinutes, j.EarlyMinutes};
+      v.Result = j.sResult;
+    }
+  }
+  // The stored results of the range, read in one pass: each goes to its
+  // judged schedule (matched by numbered keys), with its rid and whether
+  // its values are the verdict's.
+  std::vector<qint64> storedRid(size_t(scheduleCount), 0);
+  std::vector<char> storedSame(size_t(scheduleCount), 0);
+  {
+    TFoldedNumbers shiftNumbers;
+    TDayNumbers dayNumbers;
+    QHash<TJudgeKey, int> scheduleByKey;
     scheduleByKey.reserve(scheduleCount);
     for (int i = 0; i < scheduleCount; ++i)
-      if (judged[size_t(i)]) scheduleByKey.insert(Key(All[i].EmpCode, All[i].Day, All[i].Shift), i);
+      if (judged[size_t(i)]) scheduleByKey.insert(TJudgeKey{All[i].Employee, shiftNumbers.Of(All[i].Shift, true), dayNumbers.Of(All[i].Day)}, i);
     TVelRecordsetPtr rr = FC.Query(
         QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
                        "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
         {Begin, End});
     const int resultRows = rr->RecordCount();
+    QString cell;
+    QChar moment[19];
     for (int row = 0; row < resultRows; ++row) {
-      const auto at = scheduleByKey.constFind(Key(rr->TextAt(row, 1), rr->TextAt(row, 2).left(10), rr->TextAt(row, 3)));
+      const int employee = employees.Of(CellText(*rr, row, 1, cell), false);
+      if (employee < 0) continue;
+      const int shift = shiftNumbers.Of(CellText(*rr, row, 3, cell), false);
+      if (shift < 0) continue;
+      const QStringView day = rr->TextViewOr(row, 2, cell);
+      const auto at = scheduleByKey.constFind(TJudgeKey{employee, shift, dayNumbers.Of(day.first(std::min<qsizetype>(day.size(), 10)))});
       if (at == scheduleByKey.cend()) continue;
-      QStringList texts;
-      texts.reserve(kCompared);
-      for (int f = 4; f < 4 + kCompared; ++f) texts << rr->TextAt(row, f);
-      storedRid[size_t(at.value())] = rr->IntegerAt(row, 0);
-      storedTexts[size_t(at.value())] = std::move(texts);
+      const int i = at.value();
+      const TSchedule& s = All[i];
+      const TVerdict& v = verdicts[size_t(i)];
+      auto sameText = [&](int field, QStringView expected) { return rr->TextViewOr(row, field, cell) == expected; };
+      bool same = sameText(4, s.EmpName) && sameText(5, s.BegText) && sameText(6, s.EndText) && sameText(15, v.Result);
+      for (int k = 0; same && k < 4; ++k) same = sameText(7 + k, QStringView(moment, PutMoment(moment, v.Taken[k])));
+      for (int k = 0; same && k < 4; ++k) {
+        qint64 number = 0;
+        same = rr->IntegerCellAt(row, 11 + k, number) ? number == v.Minutes[size_t(k)] : sameText(11 + k, QString::number(v.Minutes[size_t(k)]));
+      }
+      storedRid[size_t(i)] = rr->IntegerAt(row, 0);
+      storedSame[size_t(i)] = same;
     }
   }
-  const QString normal = JudgeText("正常"), abnormal = JudgeText("异常");
   int count = 0;
   std::vector<char> normalOf(size_t(scheduleCount), 0);  // schedule index → judged 正常
-  QList<qint64> moments;
   TResultInserts inserts(FC);
   for (int i = 0; i < scheduleCount; ++i) {
     if (!judged[size_t(i)]) continue;
     ++count;
     const TSchedule& s = All[i];
-    moments.resize(0);
-    for (int k = firstOf[size_t(i)]; k < firstOf[size_t(i) + 1]; ++k) moments << punches[size_t(taken[size_t(k)])].Moment;
-    const TVelShiftJudgement j = VelJudgeShift(s.Judged, moments, grace);
-    normalOf[size_t(i)] = j.sResult == normal;
-    const QStringList texts{s.EmpName,
-                            s.BegText,
-                            s.EndText,
-                            MomentText(j.Taken.value(0, -1)),
-                            MomentText(j.Taken.value(1, -1)),
-                            MomentText(j.Taken.value(2, -1)),
-                            MomentText(j.Taken.value(3, -1)),
-                            QString::number(j.ScheduledMinutes),
-                            QString::number(j.WorkedMinutes),
-                            QString::number(j.LateMinutes),
-                            QString::number(j.EarlyMinutes),
-                            j.sResult};
-    if (storedRid[size_t(i)] != 0 && storedTexts[size_t(i)] == texts) continue;
-    const QVariantList values{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6],
-                              j.ScheduledMinutes, j.WorkedMinutes, j.LateMinutes, j.EarlyMinutes, j.sResult};
+    const TVerdict& v = verdicts[size_t(i)];
+    normalOf[size_t(i)] = v.Result == normal;
+    if (storedRid[size_t(i)] != 0 && storedSame[size_t(i)]) continue;
+    const QVariantList values{s.EmpName,
+                              s.BegText,
+                              s.EndText,
+                              MomentText(v.Taken[0]),
+                              MomentText(v.Taken[1]),
+                              MomentText(v.Taken[2]),
+                              MomentText(v.Taken[3]),
+                              v.Minutes[0],
+                              v.Minutes[1],
+                              v.Minutes[2],
+                              v.Minutes[3],
+                              v.Result};
     if (storedRid[size_t(i)] == 0)
       inserts.Add(values + QVariantList{s.EmpCode, s.Day, s.Shift});
     else
@@ -418,16 +656,16 @@ int TVelPunchJudge::Judge(QList<TSchedule>& All, const QString& Begin, const QSt
       shift = All[i].Shift;
       result = normalOf[size_t(i)] ? normal : abnormal;
     } else {
-      if (punch.Shift.isEmpty()) continue;
+      if (punch.Shift == 0) continue;
       // Marked by a schedule of this run whose window no longer takes it.
       bool ours = false;
       for (int k : byEmployee[size_t(punch.Employee)])
-        if (judged[size_t(k)] && All[k].Shift.compare(punch.Shift, Qt::CaseInsensitive) == 0 &&
+        if (judged[size_t(k)] && All[k].Shift.compare(shiftMarks.Text(punch.Shift), Qt::CaseInsensitive) == 0 &&
             std::llabs(punch.Moment - All[k].Judged.Begin) <= 2 * 86400)
           ours = true;
       if (!ours) continue;
     }
-    if (punch.Shift == shift && punch.Result == result) continue;
+    if (shiftMarks.Text(punch.Shift) == shift && resultMarks.Text(punch.Result) == result) continue;
     marks[{shift, result}] << punch.Rid;
   }
   FWrites += WriteMarks(FC, marks);

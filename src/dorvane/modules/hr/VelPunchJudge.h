@@ -17,8 +17,10 @@
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class TVelCallContext;
 
@@ -40,10 +42,11 @@ public:
 
 private:
   struct TSchedule;
-  int Judge(QList<TSchedule>& All, const QString& Begin, const QString& End);
+  struct TWanted;
+  int Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End);
   TVelCallContext& FC;
   int FWrites = 0;
-  QSet<QString> FWanted;  // the keys JudgeKeys asked for
+  std::shared_ptr<TWanted> FWanted;  // the keys JudgeKeys asked for
   bool FByKeys = false;
 };
 
