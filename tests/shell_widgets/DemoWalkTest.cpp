@@ -2526,7 +2526,8 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
 // employees with schedules in each business period; tick last month's rows,
 // 确定, keep "按出勤天数计算是否全勤" in 设置 → 确定: one daily attendance
 // row per ticked employee, shown in 日考勤 with its values (王芳 全勤 是,
-// 张伟 否 with three late mornings), and the ticked rows leave the window.
+// 张伟 否 with three late mornings, 陈刚 全勤 after a month of night
+// shifts), and the ticked rows leave the window.
 TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
   const TLastMonth last = LastMonthPeriod(Conn());
   ASSERT_FALSE(last.Year.isEmpty());
@@ -2590,6 +2591,21 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
   EXPECT_EQ(shownValue("E003", "atm_daily_sFullAttendance"), WU("否"));
   EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
   EXPECT_EQ(shownValue("E003", "atm_daily_sPeriodNo"), last.No);
+  // 陈刚 worked 夜班 last month: each off punch on the next date belongs to
+  // the night before, so every night of his is 正常 and he is 全勤.
+  const QString night = Value(WU("SELECT MIN(dTrxDate) FROM atm_schedule WHERE sEmpCode = 'E005' AND sShiftName = ? AND dTrxDate >= ?"),
+                              {WU("夜班"), begin})
+                            .toString()
+                            .left(10);
+  ASSERT_FALSE(night.isEmpty());
+  // From this month on his usual 早班.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_schedule WHERE sEmpCode = 'E005' AND sShiftName = ? AND dTrxDate > ?"), {WU("夜班"), end}).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sEmpCode = 'E005' AND dTrxDate = ? AND tTrxTime = '06:04:00'"),
+                  {QDate::fromString(night, Qt::ISODate).addDays(1).toString(Qt::ISODate)})
+                .toInt(),
+            1);
+  EXPECT_EQ(shownValue("E005", "atm_daily_nMissing"), WU("0"));
+  EXPECT_EQ(shownValue("E005", "atm_daily_sFullAttendance"), WU("是"));
 }
 
 // velmor-server's chat service on a free port of this machine, for the
