@@ -241,7 +241,8 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "成本管理-费用单-费用分摊-采购入库",
                                            "生产管理-主生产计划-计划结构",
                                            "零售管理-销售人员选择",
-                                           "产品管理-产品料单-料单结构"};
+                                           "产品管理-产品料单-料单结构",
+                                           "人事管理-日考勤-按员工生成"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {

@@ -117,6 +117,7 @@ const TWalk kWalks[] = {
     {"人事管理 → 打卡记录 → 班次设置 and 打卡调整", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PunchesGetTheirShiftsAndAreCorrected"},
     {"人事管理 → 打卡生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SchedulesBecomePunches"},
     {"人事管理 → 考勤工资计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AttendancePayOfTickedEmployees"},
+    {"人事管理 → 日考勤 → 按员工生成", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DailyAttendanceOfTickedEmployeesAndPeriods"},
     {"办公管理 → 内部聊天", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ChatWindowTalksThroughTheChatService"},
     {"设置 → 收银设备", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.StoreDevicesAreSetAndTriedOnTheSimulator"},
     {"办公管理 → 邮件 → 新邮件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MailTasksAreMadeAndSent"},

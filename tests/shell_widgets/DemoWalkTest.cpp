@@ -2522,6 +2522,92 @@ TEST_P(DemoWalk, AttendancePayOfTickedEmployees) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_salary WHERE sEmpCode <> 'E003'")).toInt(), 0);
 }
 
+// 人事管理 → 日考勤 → 按员工生成 as demo: the hand-over window lists the
+// employees with schedules in each business period; tick last month's rows,
+// 确定, keep "按出勤天数计算是否全勤" in 设置 → 确定: one daily attendance
+// row per ticked employee, shown in 日考勤 with its values (王芳 全勤 是,
+// 张伟 否 with three late mornings, 陈刚 全勤 after a month of night
+// shifts), and the ticked rows leave the window.
+TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
+  const TLastMonth last = LastMonthPeriod(Conn());
+  ASSERT_FALSE(last.Year.isEmpty());
+  const QString begin = last.Month.toString(Qt::ISODate), end = last.Month.addMonths(1).addDays(-1).toString(Qt::ISODate);
+  const int scheduled = Value(WU("SELECT COUNT(DISTINCT sEmpCode) FROM atm_schedule WHERE dTrxDate >= ? AND dTrxDate <= ?"), {begin, end}).toInt();
+  ASSERT_GT(scheduled, 0);
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "人事管理\\日考勤");
+  ASSERT_NE(window, nullptr);
+  const int before = window->Grid()->Model()->rowCount();
+
+  int offered = -1, ticked = 0, left = -1;
+  QString title;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* capture = dynamic_cast<TfrmAtmAttendanceGen*>(o);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    title = capture->windowTitle();
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    if (!rows) return int(mrCancel);
+    offered = rows->RecordCount();
+    const int year = rows->FieldIndex(WU("sys_period_sPeriodYear")), no = rows->FieldIndex(WU("sys_period_sPeriodNo")),
+              tick = rows->FieldIndex(WU("selectcol"));
+    for (int r = 0; r < rows->RecordCount(); ++r)
+      if (rows->TextAt(r, year) == last.Year && rows->TextAt(r, no) == last.No) {
+        rows->SetCellValue(r, tick, true);
+        ++ticked;
+      }
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    auto* d = qobject_cast<TfrmAtmAttendanceGenConfig*>(o);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(mrCancel);
+    EXPECT_TRUE(d->rdoByDay->isChecked());
+    d->btnOK->click();
+    return d->result();
+  });
+  FDialogs.QueueModal([](QObject* o) {
+    static_cast<TVelProgressIndicator*>(o)->RunAction();
+    return int(mrOk);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("按员工生成")));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(title, WU("请选择数据来源"));
+  EXPECT_EQ(ticked, scheduled);
+  EXPECT_EQ(left, offered - ticked);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_daily WHERE sPeriodYear = ? AND sPeriodNo = ?"), {last.Year, last.No}).toInt(), scheduled);
+  // The new rows in 日考勤's grid, with their values under its columns.
+  ASSERT_EQ(window->Grid()->Model()->rowCount(), before + scheduled);
+  const TVelRecordsetPtr shown = window->Grid()->DataSet();
+  const auto shownValue = [&](const char* code, const char* field) {
+    const int c = shown->FieldIndex(WU("atm_daily_sEmpCode")), f = shown->FieldIndex(WU(field));
+    for (int r = 0; c >= 0 && f >= 0 && r < shown->RecordCount(); ++r)
+      if (shown->TextAt(r, c) == WU(code)) return shown->TextAt(r, f);
+    return QString();
+  };
+  EXPECT_EQ(shownValue("E001", "atm_daily_sFullAttendance"), WU("是"));
+  EXPECT_EQ(shownValue("E003", "atm_daily_sFullAttendance"), WU("否"));
+  EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
+  EXPECT_EQ(shownValue("E003", "atm_daily_sPeriodNo"), last.No);
+  // 陈刚 worked 夜班 last month: each off punch on the next date belongs to
+  // the night before, so every night of his is 正常 and he is 全勤.
+  const QString night = Value(WU("SELECT MIN(dTrxDate) FROM atm_schedule WHERE sEmpCode = 'E005' AND sShiftName = ? AND dTrxDate >= ?"),
+                              {WU("夜班"), begin})
+                            .toString()
+                            .left(10);
+  ASSERT_FALSE(night.isEmpty());
+  // From this month on his usual 早班.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_schedule WHERE sEmpCode = 'E005' AND sShiftName = ? AND dTrxDate > ?"), {WU("夜班"), end}).toInt(), 0);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_checkin WHERE sEmpCode = 'E005' AND dTrxDate = ? AND tTrxTime = '06:04:00'"),
+                  {QDate::fromString(night, Qt::ISODate).addDays(1).toString(Qt::ISODate)})
+                .toInt(),
+            1);
+  EXPECT_EQ(shownValue("E005", "atm_daily_nMissing"), WU("0"));
+  EXPECT_EQ(shownValue("E005", "atm_daily_sFullAttendance"), WU("是"));
+}
+
 // velmor-server's chat service on a free port of this machine, for the
 // demo suite.
 bool StartDemoChatService(TVelChatService& service) {

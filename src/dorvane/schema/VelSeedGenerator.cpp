@@ -246,7 +246,11 @@ void SchedulePunches(TVelConnection& c, const QJsonObject& spec) {
 
 // Schedules: every employee on each working day ("正常") of their calendar
 // from the first of the month "monthsBack" before the build day to its end,
-// with their usual shift; none after the day they left.
+// with their usual shift; none after the day they left. "earlierShifts"
+// maps employees to the shift they worked before the build day's month (a
+// night shift last month, say), their usual one from then on; a day whose
+// shift would begin less than eight hours after the previous one ended
+// (the morning after the last night) stays free.
 void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
   struct TShift {
     TVelShiftTimes Times;
@@ -257,23 +261,30 @@ void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
   for (rs->First(); !rs->Eof(); rs->Next())
     shifts.insert(rs->AsString(0), TShift{{rs->AsString(1), rs->AsString(2), rs->AsString(3)}, int(rs->AsInteger(4))});
   const QString begin = MonthStart(spec.value(S("monthsBack")).toInt(1)).toString(Qt::ISODate);
-  const QString end = MonthEnd(0).toString(Qt::ISODate);
+  const QString end = MonthEnd(0).toString(Qt::ISODate), thisMonth = MonthStart(0).toString(Qt::ISODate);
+  const QJsonObject earlier = spec.value(S("earlierShifts")).toObject();
   TVelRecordsetPtr emps = c.QueryNative(S("SELECT sEmpCode, sEmpName, sDept, sGroup, sShiftName, sWorkCalendar, dStopDate FROM emp_employee ORDER BY sEmpCode"));
   for (emps->First(); !emps->Eof(); emps->Next()) {
-    if (!shifts.contains(emps->AsString(4))) continue;
-    const TShift& shift = shifts[emps->AsString(4)];
+    const QString usual = emps->AsString(4), before = earlier.value(emps->AsString(0)).toString(usual);
+    if (!shifts.contains(usual) || !shifts.contains(before)) continue;
     const QString stop = emps->AsString(6).left(10);
+    std::optional<qint64> lastEnd;
     TVelRecordsetPtr days = c.QueryNative(
         S("SELECT dTrxDate FROM atm_calendar WHERE sCalendarName = ? AND sWorkType = ? AND dTrxDate >= ? AND dTrxDate <= ? ORDER BY dTrxDate"),
         {emps->AsString(5), S("正常"), begin, end});
     for (days->First(); !days->Eof(); days->Next()) {
       const QString day = days->AsString(0).left(10);
       if (!stop.isEmpty() && day > stop) break;
+      const QString shiftName = day < thisMonth ? before : usual;
+      const TShift& shift = shifts[shiftName];
       const TVelScheduleTimes t = VelScheduleTimes(QDate::fromString(day, Qt::ISODate), shift.Times);
       if (!t.Error.isEmpty()) throw EVelError(t.Error);
+      const std::optional<qint64> start = VelPunchSeconds(t.tBegTime);
+      if (start && lastEnd && *start - *lastEnd < 8 * 3600) continue;
+      lastEnd = VelPunchSeconds(t.tEndTime);
       VelSuiteBuilder::InsertRow(c, S("atm_schedule"),
                                  {{S("sEmpCode"), emps->AsString(0)}, {S("sEmpName"), emps->AsString(1)}, {S("sDept"), emps->AsString(2)},
-                                    {S("sGroup"), emps->AsString(3)}, {S("dTrxDate"), day}, {S("sShiftName"), emps->AsString(4)},
+                                    {S("sGroup"), emps->AsString(3)}, {S("dTrxDate"), day}, {S("sShiftName"), shiftName},
                                     {S("tBegTime"), t.tBegTime}, {S("tEndTime"), t.tEndTime}, {S("tRestTime"), t.tRestTime},
                                     {S("nRestMinute"), shift.RestMinute}});
     }

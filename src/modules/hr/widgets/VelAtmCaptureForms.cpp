@@ -2,6 +2,7 @@
 
 #include "core/VelClassRegistry.h"
 #include "core/cio_atm_special.h"
+#include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "modules/hr/widgets/VelHrDialogParts.h"
 #include "platform/ado/VelRecordset.h"
@@ -20,14 +21,38 @@ namespace VelAtmCaptureFormsImpl {
 
 QString CaptureText(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The attendance object answers its table's own column names; the grid of
+// a maintain window names them "<table>_<column>". The rows under the
+// grid's names, so that a generated row shows its values there (a column
+// already carrying the prefix keeps its name). Rows unchanged without a
+// table.
+QVariant UnderTableNames(const QVariant& Rows, const QString& Table) {
+  const TVelRecordsetPtr rows = VarToRecordset(Rows);
+  if (Table.isEmpty() || !rows) return Rows;
+  const QString prefix = Table + QLatin1Char('_');
+  TVelRecordsetPtr named = TVelRecordset::Create();
+  for (const TVelFieldDef& field : rows->FieldDefs()) {
+    const QString name = field.Name.startsWith(prefix, Qt::CaseInsensitive) ? field.Name : prefix + field.Name;
+    named->AddField(name, field.DataType, field.Size);
+  }
+  for (int r = 0; r < rows->RecordCount(); ++r) {
+    QVariantList values;
+    for (int f = 0; f < rows->FieldCount(); ++f) values << rows->ValueAt(r, f);
+    named->AppendRecord(values);
+  }
+  named->First();
+  return VarFromRecordset(named);
+}
+
 // One call of the attendance object with the form's session; the answered
-// rows go to the target grid. False when the server refused.
+// rows go to the target grid, under its names when Table is given. False
+// when the server refused.
 template <typename Call>
-bool CallAttendance(Tfrm_sys_capture& Form, Call&& Method) {
+bool CallAttendance(Tfrm_sys_capture& Form, Call&& Method, const QString& Table = QString()) {
   Tcio_atm_special atm(VelSuiteLocation(Form.Globals()));
   QVariant rows;
   if (Method(atm, rows) != 1) return false;
-  Form.AppendGeneratedRecord(rows, true);
+  Form.AppendGeneratedRecord(UnderTableNames(rows, Table), true);
   return true;
 }
 
@@ -75,9 +100,14 @@ bool TfrmAtmAttendanceGen::GenerateRecord(bool&) {
   SessionParam().AddParamstr(CaptureParam().Str());
   SessionParam().SetValue(QStringLiteral("FullAttendanceCalcMeans"),
                           FFullAttendanceCalcMeans.isEmpty() ? CaptureText("按天") : FFullAttendanceCalcMeans);
-  return CallAttendance(*this, [&](Tcio_atm_special& atm, QVariant& rows) {
-    return atm.GenDailyAttend(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rows);
-  });
+  // The target is the daily attendance window this form was opened from.
+  const TVelDataInfo* target = TargetSchema() && TargetSchema()->Datas().Count() > 0 ? TargetSchema()->Datas().Default() : nullptr;
+  return CallAttendance(
+      *this,
+      [&](Tcio_atm_special& atm, QVariant& rows) {
+        return atm.GenDailyAttend(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rows);
+      },
+      target ? target->TableName() : QString());
 }
 
 // ---- 考勤工资计算 --------------------------------------------------------------------
