@@ -182,6 +182,9 @@ endfunction()
 # One GoogleTest executable of the .cpp files of the current folder, run by
 # CTest. With SHARDS the tests are split over n CTest entries that run in
 # parallel (GoogleTest's own sharding), for executables whose tests are slow.
+# GoogleTest deals the tests out in turn, and a test on both engines is two
+# tests one after the other: with an even n every PostgreSQL variant would
+# land in the odd parts, so n is odd.
 function(velmor_test name)
   cmake_parse_arguments(A "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -197,6 +200,10 @@ function(velmor_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     return()
+  endif()
+  math(EXPR odd "${A_SHARDS} % 2")
+  if(NOT odd)
+    message(FATAL_ERROR "velmor_test(${name}): SHARDS must be odd, so the engines' tests spread over all parts")
   endif()
   math(EXPR last "${A_SHARDS} - 1")
   foreach(i RANGE ${last})

@@ -10,6 +10,7 @@ bash scripts/install-deps.sh test
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ -f build/build.ninja ]; then cmake -S . -B build >/dev/null; fi
 bash scripts/build.sh
+echo "test.sh: installed and built in $SECONDS s"
 
 PG=$(bash scripts/pg-start.sh)
 PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)

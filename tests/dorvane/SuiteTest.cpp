@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -235,9 +238,19 @@ VEL_INSTANTIATE_DB_TEST(SuiteVersionTest);
 // rows of the functions the seed shipped later, the design stamp's
 // triggers), are brought up to the current version by the business server;
 // the function rows of 短信模板 and 特征属性 are there afterwards, and the
-// steps run once more change nothing.
-class SuiteUpgradeTest : public TVelDbTest {
+// steps run once more change nothing. One test per engine and version, so
+// the versions spread over the parallel test parts.
+using TVelUpgradeCase = std::tuple<TVelTestEngine, int>;
+
+class SuiteUpgradeTest : public ::testing::TestWithParam<TVelUpgradeCase> {
 protected:
+  void SetUp() override {
+    if (IsPg() && !VelTestPgAvailable()) GTEST_SKIP() << "VELMOR_TEST_PG not set";
+  }
+  TVelTestEngine Engine() const { return std::get<0>(GetParam()); }
+  int Version() const { return std::get<1>(GetParam()); }
+  bool IsPg() const { return Engine() == TVelTestEngine::PostgreSQL; }
+
   static QStringList Tables(TVelConnection& c) {
     QStringList names;
     for (const TVelTableDef& t : VelSuiteTables())
@@ -252,6 +265,30 @@ protected:
       n << Rows(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t)));
     return n;
   }
+  // The current suite made from the template seed, once per engine, with
+  // its tables and function rows; each version's suite starts as a copy.
+  struct TCurrent {
+    const TVelTestDb* Db = nullptr;
+    QStringList Tables;
+    QList<int> Rows;
+  };
+  const TCurrent& Current() {
+    static std::map<TVelTestEngine, TCurrent> made;
+    TCurrent& m = made[Engine()];
+    if (!m.Db) {
+      std::unique_ptr<TVelTestDb>& kept = VelTestSharedDb(QStringLiteral("template seed %1").arg(int(Engine())));
+      auto db = std::make_unique<TVelTestDb>(Engine());
+      TVelConnectionPtr c = db->Connect();
+      VelSuiteBuilder::CreateSuite(*c, {VelDemoSuiteSeeds().first()}, true);
+      m.Tables = Tables(*c);
+      m.Rows = FunctionRows(*c);
+      c.reset();
+      VelCloseThreadConnections();
+      kept = std::move(db);
+      m.Db = kept.get();
+    }
+    return m;
+  }
   void DropDesignTriggers(TVelConnection& c) {
     if (IsPg()) {
       TVelRecordsetPtr rs = c.QueryNative(QStringLiteral(
@@ -264,9 +301,10 @@ protected:
     for (rs->First(); !rs->Eof(); rs->Next()) names << rs->AsString(0);
     for (const QString& name : names) c.ExecuteNative(QStringLiteral("DROP TRIGGER %1").arg(name));
   }
-  // The suite as version `version` made it from the template seed.
+  // Turns a copy of the current suite into the suite as version `version`
+  // made it from the template seed.
   void MakeSuiteOfVersion(TVelConnection& c, int version) {
-    VelSuiteBuilder::CreateSuite(c, {VelDemoSuiteSeeds().first()}, true);
+    VelTestNewSuiteIdentity(c);
     QVector<const VelSuiteBuilder::TVelUpgradeStep*> later;
     for (const VelSuiteBuilder::TVelUpgradeStep& step : VelSuiteBuilder::UpgradeSteps())
       if (step.Version > version) later << &step;
@@ -293,69 +331,73 @@ protected:
   }
 };
 
-TEST_P(SuiteUpgradeTest, EveryEarlierVersionUpgradesToTheCurrentOne) {
-  const QStringList functions{QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("特征属性")};
-  // The steps are numbered one after the other up to the current version.
+TEST(SuiteUpgradeStepsTest, NumberedOneAfterTheOtherUpToTheCurrentVersion) {
   const QVector<VelSuiteBuilder::TVelUpgradeStep>& steps = VelSuiteBuilder::UpgradeSteps();
   for (int i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].Version, i + 2);
   EXPECT_EQ(steps.back().Version, VelSuiteSchemaVersion);
-
-  VelSuiteBuilder::CreateSuite(Conn(), {VelDemoSuiteSeeds().first()}, true);
-  const QStringList current = Tables(Conn());
-  const QList<int> currentRows = FunctionRows(Conn());
-  for (int version = 1; version < VelSuiteSchemaVersion; ++version) {
-    SCOPED_TRACE(version);
-    TVelTestDb db(GetParam());
-    {
-      TVelConnectionPtr c = db.Connect();
-      MakeSuiteOfVersion(*c, version);
-      if (version < 3) {
-        ASSERT_FALSE(c->TableExists(QStringLiteral("sys_sms_template")));
-        ASSERT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {functions[0]}), 0);
-      }
-      // Version 12 as an upgrade from before 3 left it: the tables of
-      // steps 3 and 4 without their functions' rows, which step 13 adds.
-      if (version == 12) {
-        for (const QString& f : functions)
-          for (const char* t : {"sys_function", "sys_deploy", "sys_grid"})
-            c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
-        for (const char* t : {"sys_data", "sys_element"})
-          c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sDataName IN ('sys_sms_template', 'sys_characteristic')").arg(QString::fromLatin1(t)));
-      }
-    }
-    TVelSuiteInfo suite;
-    suite.Name = QStringLiteral("甲");
-    suite.ConnectionString = db.ConnectionString();
-    suite.OpenOptions = db.OpenOptions();
-    {
-      TVelDorvane server(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
-      const TVelCallResult r = server.Invoke(QStringLiteral("sys_system"), QStringLiteral("CheckSystem"), {}, {}, {});
-      ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
-    }
-    VelCloseThreadConnections();
-    TVelConnectionPtr c = db.Connect();
-    EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(*c), VelSuiteSchemaVersion);
-    EXPECT_EQ(Tables(*c), current);
-    for (const QString& f : functions)
-      EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {f}), 1) << f.toStdString();
-    EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_deploy WHERE sFunction = ?"), {functions[2]}), 1);
-    // Every row the seed holds for them, the menu, grid, data and elements too.
-    const QList<int> rows = FunctionRows(*c);
-    EXPECT_EQ(rows, currentRows);
-    // Once more: nothing changes, neither by the upgrade nor by every step.
-    const qint64 stamp = VelSuiteBuilder::ChangeStamp(*c);
-    VelSuiteBuilder::UpgradeSchema(*c);
-    EXPECT_EQ(VelSuiteBuilder::ChangeStamp(*c), stamp);
-    for (const VelSuiteBuilder::TVelUpgradeStep& step : steps)
-      if (step.Run) step.Run(*c);
-    EXPECT_EQ(FunctionRows(*c), rows);
-    EXPECT_EQ(Tables(*c), current);
-    c.reset();
-    VelCloseThreadConnections();
-  }
 }
 
-VEL_INSTANTIATE_DB_TEST(SuiteUpgradeTest);
+TEST_P(SuiteUpgradeTest, AnEarlierVersionUpgradesToTheCurrentOne) {
+  const QStringList functions{QStringLiteral("系统管理-短信模板"), QStringLiteral("系统管理-短信模板选择"), QStringLiteral("特征属性")};
+  const QVector<VelSuiteBuilder::TVelUpgradeStep>& steps = VelSuiteBuilder::UpgradeSteps();
+  const TCurrent& current = Current();
+  const int version = Version();
+  TVelTestDb db(Engine(), current.Db);
+  {
+    TVelConnectionPtr c = db.Connect();
+    MakeSuiteOfVersion(*c, version);
+    if (version < 3) {
+      ASSERT_FALSE(c->TableExists(QStringLiteral("sys_sms_template")));
+      ASSERT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {functions[0]}), 0);
+    }
+    // Version 12 as an upgrade from before 3 left it: the tables of
+    // steps 3 and 4 without their functions' rows, which step 13 adds.
+    if (version == 12) {
+      for (const QString& f : functions)
+        for (const char* t : {"sys_function", "sys_deploy", "sys_grid"})
+          c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sFunction = ?").arg(QString::fromLatin1(t)), {f});
+      for (const char* t : {"sys_data", "sys_element"})
+        c->ExecuteNative(QStringLiteral("DELETE FROM %1 WHERE sDataName IN ('sys_sms_template', 'sys_characteristic')").arg(QString::fromLatin1(t)));
+    }
+  }
+  TVelSuiteInfo suite;
+  suite.Name = QStringLiteral("甲");
+  suite.ConnectionString = db.ConnectionString();
+  suite.OpenOptions = db.OpenOptions();
+  {
+    TVelDorvane server(std::make_shared<TVelFixedSuiteLocator>(suite, QDir::tempPath()));
+    const TVelCallResult r = server.Invoke(QStringLiteral("sys_system"), QStringLiteral("CheckSystem"), {}, {}, {});
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  }
+  VelCloseThreadConnections();
+  TVelConnectionPtr c = db.Connect();
+  EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(*c), VelSuiteSchemaVersion);
+  EXPECT_EQ(Tables(*c), current.Tables);
+  for (const QString& f : functions)
+    EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_function WHERE sFunction = ?"), {f}), 1) << f.toStdString();
+  EXPECT_EQ(Rows(*c, QStringLiteral("SELECT COUNT(*) FROM sys_deploy WHERE sFunction = ?"), {functions[2]}), 1);
+  // Every row the seed holds for them, the menu, grid, data and elements too.
+  const QList<int> rows = FunctionRows(*c);
+  EXPECT_EQ(rows, current.Rows);
+  // Once more: nothing changes, neither by the upgrade nor by every step.
+  const qint64 stamp = VelSuiteBuilder::ChangeStamp(*c);
+  VelSuiteBuilder::UpgradeSchema(*c);
+  EXPECT_EQ(VelSuiteBuilder::ChangeStamp(*c), stamp);
+  for (const VelSuiteBuilder::TVelUpgradeStep& step : steps)
+    if (step.Run) step.Run(*c);
+  EXPECT_EQ(FunctionRows(*c), rows);
+  EXPECT_EQ(Tables(*c), current.Tables);
+  c.reset();
+  VelCloseThreadConnections();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SuiteUpgradeTest,
+                         ::testing::Combine(::testing::Values(TVelTestEngine::SQLite, TVelTestEngine::PostgreSQL),
+                                            ::testing::Range(1, VelSuiteSchemaVersion)),
+                         [](const ::testing::TestParamInfo<TVelUpgradeCase>& info) {
+                           return std::string(std::get<0>(info.param) == TVelTestEngine::SQLite ? "SQLite" : "PostgreSQL") +
+                                  "_from_" + std::to_string(std::get<1>(info.param));
+                         });
 
 // Seeds with business tables: the table is made from the data design the
 // seed (or an earlier one) holds, whatever order the seed names its tables

@@ -26,10 +26,12 @@
 
 enum class TVelTestEngine { SQLite, PostgreSQL };
 
-// A fresh, empty database of one engine, removed again with the object.
+// A fresh database of one engine, removed again with the object: empty, or
+// a copy of another test database of the same engine (a suite made once
+// and then copied for each test, say).
 class TVelTestDb {
 public:
-  explicit TVelTestDb(TVelTestEngine engine);
+  explicit TVelTestDb(TVelTestEngine engine, const TVelTestDb* copyOf = nullptr);
   ~TVelTestDb();
   TVelTestDb(const TVelTestDb&) = delete;
   TVelTestDb& operator=(const TVelTestDb&) = delete;
@@ -49,14 +51,26 @@ private:
   QString FConnectionString;
 };
 
+// A test database kept for the rest of the test program under a key (a
+// suite made once and copied for many tests), empty until the caller fills
+// it. Kept ones are removed by VelTestReleaseSharedDbs, which the test main
+// calls when the tests have run: still in main, since removing a PostgreSQL
+// database needs libraries that are shut down by the time statics go.
+std::unique_ptr<TVelTestDb>& VelTestSharedDb(const QString& key);
+void VelTestReleaseSharedDbs();
+
 class TVelDbTest : public ::testing::TestWithParam<TVelTestEngine> {
 protected:
   void SetUp() override;
   void TearDown() override;
 
-  TVelTestDb& Db() { return *FDb; }
+  // The test's database, made on first use.
+  TVelTestDb& Db();
   // The test's connection, opened on first use.
   TVelConnection& Conn();
+  // Makes the test's database a fresh copy of Source (of this engine); the
+  // test's connection, when open, is closed first.
+  void UseCopyOf(const TVelTestDb& Source);
   bool IsPg() const { return GetParam() == TVelTestEngine::PostgreSQL; }
 
 private:

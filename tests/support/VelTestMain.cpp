@@ -1,5 +1,6 @@
 // main() of every test executable: an offscreen application with a fixed
 // font, then GoogleTest.
+#include "VelTestDb.h"
 #include "base/VelClock.h"
 #include <gtest/gtest.h>
 
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  VelTestReleaseSharedDbs();
+  return result;
 }

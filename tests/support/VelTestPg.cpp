@@ -39,9 +39,15 @@ bool VelTestPgAvailable() { return !qgetenv("VELMOR_TEST_PG").isEmpty(); }
 
 QString VelTestPgConninfo() { return QString::fromUtf8(qgetenv("VELMOR_TEST_PG")); }
 
-TVelTestPgDatabase::TVelTestPgDatabase() {
+TVelTestPgDatabase::TVelTestPgDatabase(const QString& templateName) {
   FName = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
-  ExecOnMaintenance(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(FName));
+  if (templateName.isEmpty()) {
+    ExecOnMaintenance(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(FName));
+    return;
+  }
+  // A file copy of the template's folder: for a suite of a few tens of
+  // megabytes quicker than copying it page by page through the WAL.
+  ExecOnMaintenance(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" STRATEGY FILE_COPY").arg(FName, templateName));
 }
 
 TVelTestPgDatabase::~TVelTestPgDatabase() {

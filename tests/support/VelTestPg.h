@@ -11,8 +11,9 @@ QString VelTestPgConninfo();
 // A database of its own for one test, dropped again at the end.
 class TVelTestPgDatabase {
 public:
-  // Creates a fresh, empty database with a unique name.
-  TVelTestPgDatabase();
+  // Creates a fresh database with a unique name: empty, or a copy of the
+  // database templateName (which nobody may be connected to meanwhile).
+  explicit TVelTestPgDatabase(const QString& templateName = QString());
   ~TVelTestPgDatabase();
   TVelTestPgDatabase(const TVelTestPgDatabase&) = delete;
   TVelTestPgDatabase& operator=(const TVelTestPgDatabase&) = delete;

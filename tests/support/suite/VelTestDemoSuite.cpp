@@ -3,12 +3,16 @@
 
 #include "core/cio_sys_system.h"
 #include "dorvane/VelDorvane.h"
+#include "base/VelClock.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/com/VelBusinessServer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUuid>
+#include <functional>
+#include <memory>
 
 QStringList VelDemoSuiteSeeds() {
   const QDir d(VelTestSourceDir() + QStringLiteral("/data/suite"));
@@ -24,24 +28,65 @@ void TVelDemoSuiteTest::SetUp() {
   VelDorvane::Install(std::make_shared<TVelFixedSuiteLocator>(Suite(), RunFolder()));
 }
 
-void TVelDemoSuiteTest::CreateDemoSuite() { VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds(), true); }
+void VelTestNewSuiteIdentity(TVelConnection& Connection) {
+  Connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
+                           {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("运行信息"),
+                            QStringLiteral("帐套标识")});
+}
+
+namespace {
+// Demo suites made once per test process and engine: a test starts on a copy
+// (a file copy, a PostgreSQL database made with the suite as its template),
+// which takes a fraction of making the suite again from its seeds. The key
+// holds the day, since the seeds place business periods, schedules and
+// punches around it.
+std::unique_ptr<TVelTestDb>& DemoTemplateSlot(const QString& kind, TVelTestEngine engine) {
+  return VelTestSharedDb(QStringLiteral("demo %1/%2/%3").arg(kind).arg(int(engine)).arg(VelToday().toJulianDay()));
+}
+}  // namespace
+
+bool TVelDemoSuiteTest::CopyDemoTemplate(const QString& kind, const std::function<void(TVelTestDb&)>& make) {
+  std::unique_ptr<TVelTestDb>& slot = DemoTemplateSlot(kind, GetParam());
+  if (!slot) {
+    auto made = std::make_unique<TVelTestDb>(GetParam());
+    make(*made);
+    if (HasFatalFailure()) return false;
+    VelCloseThreadConnections();
+    slot = std::move(made);
+  }
+  UseCopyOf(*slot);
+  VelTestNewSuiteIdentity(Conn());
+  return true;
+}
+
+void TVelDemoSuiteTest::CreateDemoSuite() {
+  CopyDemoTemplate(QStringLiteral("seeds"), [](TVelTestDb& db) {
+    VelSuiteBuilder::CreateSuite(*db.Connect(), VelDemoSuiteSeeds(), true);
+  });
+}
 
 QString TVelDemoSuiteTest::SourceDir() {
   return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + QStringLiteral("/../..");
 }
 
 void TVelDemoSuiteTest::CreateDemoCompanyRows() {
-  VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + QStringLiteral("/data/demo/company.json"), true);
+  CopyDemoTemplate(QStringLiteral("company rows"), [](TVelTestDb& db) {
+    VelSuiteBuilder::CreateSuite(*db.Connect(), VelDemoSuiteSeeds() << SourceDir() + QStringLiteral("/data/demo/company.json"), true);
+  });
 }
 
 void TVelDemoSuiteTest::CreateDemoCompanySuite() {
+  CopyDemoTemplate(QStringLiteral("company"), [](TVelTestDb& db) { RunSuiteGen(db); });
+}
+
+void TVelDemoSuiteTest::RunSuiteGen(TVelTestDb& db) {
   const QString source = VelTestSourceDir();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (IsPg()) env.insert(QStringLiteral("PGPASSWORD"), Db().OpenOptions().Password);
+  if (db.Engine() == TVelTestEngine::PostgreSQL) env.insert(QStringLiteral("PGPASSWORD"), db.OpenOptions().Password);
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(VELMOR_SUITEGEN),
-          {QStringLiteral("--create"), Db().ConnectionString(), source + QStringLiteral("/data/suite/template.json"),
+          {QStringLiteral("--create"), db.ConnectionString(), source + QStringLiteral("/data/suite/template.json"),
            source + QStringLiteral("/data/suite/demo.json"), source + QStringLiteral("/data/demo/company.json"),
            QStringLiteral("--scripts"), source + QStringLiteral("/data/Script"), QStringLiteral("--scripts"),
            source + QStringLiteral("/data/demo/Script"), QStringLiteral("--reports"), source + QStringLiteral("/data/demo/Report")});

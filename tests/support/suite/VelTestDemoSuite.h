@@ -1,8 +1,10 @@
 #pragma once
 // The shipped demo suite 试用帐套 on each engine: every test of a
 // TVelDemoSuiteTest suite starts on a fresh database of its engine (a
-// SQLite file, a PostgreSQL database) made from the suite's seed files, with
-// the in-process business server installed for it.
+// SQLite file, a PostgreSQL database) holding the suite made from its seed
+// files, with the in-process business server installed for it. Each kind of
+// demo suite is made once per test process and day; every test gets a copy
+// of it with an identity of its own.
 //
 //   class OrdersOnDemoTest : public TVelDemoSuiteTest {};
 //   TEST_P(OrdersOnDemoTest, AdminLogsOn) {
@@ -17,11 +19,15 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // The suite's name.
 inline QString VelDemoSuiteName() { return QStringLiteral("试用帐套"); }
 // The seed files the demo suite is made from (template, then demo content).
 QStringList VelDemoSuiteSeeds();
+// Gives a copy of a suite an identity (运行信息.帐套标识) of its own, as a
+// suite made anew gets one.
+void VelTestNewSuiteIdentity(TVelConnection& Connection);
 
 // Logs on as the log-on dialog does, through the system proxy of whatever
 // business server the process has installed: CheckSystem, then Login, on
@@ -47,6 +53,12 @@ protected:
   void CreateDemoCompanyRows();
   // The source folder the seed files are read from.
   static QString SourceDir();
+  // Makes the test's database a copy of the demo suite of this kind, made
+  // first by Make on an empty database of the test's engine when this
+  // process has none yet. False when Make failed (the test has failed).
+  bool CopyDemoTemplate(const QString& Kind, const std::function<void(TVelTestDb&)>& Make);
+  // velmor-suitegen --create of the whole demo suite on Db.
+  static void RunSuiteGen(TVelTestDb& Db);
 
   // The suite as the business server finds it.
   TVelSuiteInfo Suite();
