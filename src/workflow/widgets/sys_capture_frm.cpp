@@ -244,6 +244,15 @@ void Tfrm_sys_capture::showEvent(QShowEvent* e) {
   Timer1->start();
 }
 
+// A window closed (or put out of sight) before its first query ran does not
+// query any more: a closed window lives on until its deletion comes round,
+// and its query would then run on the parameters of a function already
+// closed. Shown again, it queries then.
+void Tfrm_sys_capture::hideEvent(QHideEvent* e) {
+  Timer1->stop();
+  TVelFunctionForm::hideEvent(e);
+}
+
 void Tfrm_sys_capture::Timer1Timer() {
   Timer1->stop();
   try {

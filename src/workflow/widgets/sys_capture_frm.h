@@ -146,6 +146,7 @@ protected:
   TVelProgressIndicator* RunIndicator() const { return FRunIndicator; }
 
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
 
   std::shared_ptr<TVelFunctionSchema> FTargetSchema;
