@@ -81,6 +81,17 @@ private:
   void SkipSpace() {
     while (P < E && IsSpace(*P)) ++P;
   }
+  // "= " and the opening quote of an attribute's value, spaces allowed
+  // around "="; false when they are not there.
+  bool OpenValue(QChar& quote) {
+    SkipSpace();
+    if (P == E || *P != u'=') return false;
+    ++P;
+    SkipSpace();
+    if (P == E || (*P != u'"' && *P != u'\'')) return false;
+    quote = *P++;
+    return true;
+  }
   QStringView Name() {
     const QChar* b = P;
     if (P == E || !IsNameStart(P->unicode())) return {};
@@ -101,12 +112,8 @@ private:
         return !required;
       }
       P += name.size();
-      SkipSpace();
-      if (P == E || *P != u'=') return false;
-      ++P;
-      SkipSpace();
-      if (P == E || (*P != u'"' && *P != u'\'')) return false;
-      const QChar quote = *P++;
+      QChar quote;
+      if (!OpenValue(quote)) return false;
       const QChar* b = P;
       while (P < E && *P != quote) ++P;
       if (P == E) return false;
@@ -355,12 +362,8 @@ private:
         if (P == beforeSpace) return false;
         const QStringView attr = Name();
         if (attr.isNull() || attr == u"xmlns") return false;
-        SkipSpace();
-        if (P == E || *P != u'=') return false;
-        ++P;
-        SkipSpace();
-        if (P == E || (*P != u'"' && *P != u'\'')) return false;
-        const QChar quote = *P++;
+        QChar quote;
+        if (!OpenValue(quote)) return false;
         QStringView value;
         if (!Value(quote, value)) return false;
         for (const auto& [n, v] : node->Attrs)
