@@ -119,6 +119,7 @@ public:
   void Finish() { S.resize(N); }
 
   void Append(const QChar* p, qsizetype n) {
+    if (n <= 0) return;  // an empty view may have no characters behind it at all
     Room(n);
     std::memcpy(D + N, p, size_t(n) * sizeof(char16_t));
     N += n;
