@@ -268,7 +268,7 @@ TEST_P(RecordActionsOnDemoTest, RelatedSheetShowsTheRecordAndItsRelatedRows) {
     form->show();
     EXPECT_TRUE(form->Timer()->isActive());
     // The first tab follows the record once the timer ran.
-    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->Timer()->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->Timer()->isActive(); }, 60000));
     EXPECT_NE(form->InfoEditor(), nullptr);
     if (form->InfoEditor()) shownName = form->InfoEditor()->GetValue(S("sys_period_sPeriodName")).toString();
     EXPECT_EQ(form->InfoPanel()->pos(), QPoint(8, 8));

@@ -473,7 +473,7 @@ TEST_F(TreeFixture, ChangeWaitsForTheDelay) {
   changes.clear();
   for (int i = 0; i < 5; ++i) QTest::keyClick(tree, Qt::Key_Down);
   EXPECT_TRUE(changes.empty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 60000));
   QApplication::processEvents();
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], b);

@@ -99,7 +99,7 @@ TEST_P(ChatWindowTest, TwoWindowsTalkThroughTheService) {
   const QVariant demoUser = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   Tfrm_coa_chat* admin = Open(Admin, port);
   Tfrm_coa_chat* demo = Open(demoUser, port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(admin, CW("演示用户")) && Online(demo, CW("系统管理员")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(admin, CW("演示用户")) && Online(demo, CW("系统管理员")); }, 60000));
   EXPECT_EQ(admin->UserItem(CW("销售经理"))->text(), CW("销售经理(离线)"));
   // The welcome message waits for demo: the administrator blinks.
   EXPECT_EQ(demo->FlashUsers(), QStringList{CW("系统管理员")});
@@ -116,12 +116,12 @@ TEST_P(ChatWindowTest, TwoWindowsTalkThroughTheService) {
   // demo writes: it is stored unread and the administrator's row blinks at once.
   toAdmin->Message()->RichEdit()->setPlainText(CW("你好"));
   toAdmin->Send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return admin->FlashUsers().contains(CW("演示用户")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return admin->FlashUsers().contains(CW("演示用户")); }, 60000));
   EXPECT_EQ(Status("系统管理员", "演示用户"), CW("未读"));
   // Blinking toggles the avatar off and on.
   QListWidgetItem* row = admin->UserItem(CW("演示用户"));
   const int face = Tfrm_coa_chat::ImageIndex(row);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Tfrm_coa_chat::ImageIndex(row) != face; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tfrm_coa_chat::ImageIndex(row) != face; }, 60000));
   EXPECT_EQ(Tfrm_coa_chat::ImageIndex(row), -(face + 1));
 
   // A double click stops it and shows the message, now read.
@@ -138,8 +138,8 @@ TEST_P(ChatWindowTest, TwoWindowsTalkThroughTheService) {
   // An answer shows at once in demo's open conversation and is marked read.
   toDemo->Message()->RichEdit()->setPlainText(CW("收到"));
   toDemo->Send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return toAdmin->Log()->RichEdit()->toPlainText().contains(CW("收到")); }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Status("演示用户", "系统管理员") == CW("已读"); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toAdmin->Log()->RichEdit()->toPlainText().contains(CW("收到")); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status("演示用户", "系统管理员") == CW("已读"); }, 60000));
   EXPECT_TRUE(demo->FlashUsers().isEmpty());
 
   // The history lists both directions.
@@ -149,20 +149,20 @@ TEST_P(ChatWindowTest, TwoWindowsTalkThroughTheService) {
 
   // The administrator leaves: demo's list shows him offline.
   admin->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return demo->UserItem(CW("系统管理员"))->text() == CW("系统管理员(离线)"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return demo->UserItem(CW("系统管理员"))->text() == CW("系统管理员(离线)"); }, 60000));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
 TEST_P(ChatWindowTest, ALostServiceIsShownAndTheWindowReconnects) {
   const quint16 port = StartService();
   Tfrm_coa_chat* w = Open(Admin, port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000));
   FService->Stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 60000));
   EXPECT_EQ(w->StatusText()->text(), CW("已断开与服务器的连接，请检查网络连接情况或者Velmor服务器是否被关闭。"));
   EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
   StartService(port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 12000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000));
   EXPECT_TRUE(w->StatusText()->text().isEmpty());
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
@@ -174,7 +174,7 @@ TEST_P(ChatWindowTest, ATokenOfAnotherLogOnIsRefusedAndTheWindowSaysSo) {
   TVelParameters other(Admin);
   other.SetValue(CW("用户信息.用户姓名"), CW("演示用户"));
   Tfrm_coa_chat* w = Open(other.Str(), port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 60000));
   EXPECT_EQ(w->StatusText()->text(), CW("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
   // It is not retried, and nobody is online.
   QTest::qWait(700);

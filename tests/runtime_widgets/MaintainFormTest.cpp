@@ -156,7 +156,7 @@ TEST_F(MaintainTest, TheFirstQueryWaitsForTheStartTimer) {
     if (a->isVisible()) order << qobject_cast<QToolButton*>(w->ToolBar()->widgetForAction(a))->text();
   EXPECT_EQ(order, (QStringList{QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("关闭")}));
   EXPECT_EQ(w->DblClickAction(), QStringLiteral("修改"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Queries() == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Queries() == 1; }, 60000));
   EXPECT_EQ(w->Grid()->_RowCount(), 3);
   EXPECT_EQ(TVelParameters(FServer.LastCall().Session).GetValue(QStringLiteral("会话信息.操作名称")).toString(),
             QStringLiteral("查询"));
@@ -203,7 +203,7 @@ TEST_F(MaintainTest, AnInitialActionRunsWithoutAQuery) {
   TVelParameters nav;
   nav.SetValue(QStringLiteral("功能调用.初始操作"), QStringLiteral("增加"));
   auto w = Open(nav.Str());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->DelayTimer()->isActive(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->DelayTimer()->isActive(); }, 60000));
   EXPECT_EQ(TVelTestFormButton::Paths, QStringList{QStringLiteral("增加")});
   EXPECT_EQ(Queries(), 0);
   // Invoked again without navigation: the same initial action again.

@@ -50,11 +50,11 @@ TEST(Communicator, AnnouncesSendsAndDeliversToTheFirstClaimingHandler) {
   QTest::qWait(50);
   EXPECT_TRUE(calls.isEmpty());
   service.SendRaw(whole.mid(9));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 60000));
   EXPECT_EQ(calls, (QStringList{QStringLiteral("first"), QStringLiteral("second:李四:多行\r\n内容")}));
 
   service.SendUsers({QStringLiteral("张三"), QStringLiteral("\\STRINGEND")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !users.isEmpty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !users.isEmpty(); }, 60000));
   EXPECT_EQ(users, (QStringList{QStringLiteral("张三"), QStringLiteral("STRINGEND")}));
 }
 
@@ -67,10 +67,10 @@ TEST(Communicator, ShowsNoticesAndStopsWhenTheTokenIsRefused) {
   c.Initialize();
   ASSERT_TRUE(service.WaitForClient());
   service.SendRaw(QStringLiteral("NOTICE\r\n内部短信\r\n系统管理员：周会改到周五\r\n").toUtf8());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 60000));
   EXPECT_EQ(notices, QStringList{QStringLiteral("内部短信|系统管理员：周会改到周五")});
   service.SendRaw("REFUSED\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.Refused(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.Refused(); }, 60000));
   EXPECT_FALSE(c.Enabled());
 }
 

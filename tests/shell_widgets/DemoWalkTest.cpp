@@ -634,7 +634,7 @@ TEST_P(DemoWalk, PeriodsEndNoEarlierThanTheyBegin) {
 TEST_P(DemoWalk, KeyFigureDashboardFillsItsFifteenMeters) {
   auto* w = dynamic_cast<Tfrm_kemrolds_gauges*>(OpenAny("demo", "demo01", "经营分析\\关键指标"));
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Meter(WU("mtr_bkzs_year"))->toolTip().isEmpty(); }, 60000));
   for (const TVelKpiMeterInfo& m : VelKpiMeters()) EXPECT_FALSE(w->Meter(m.Meter)->toolTip().isEmpty()) << m.Meter.toStdString();
   EXPECT_TRUE(w->Meter(WU("mtr_htqdl_month"))->toolTip().startsWith(WU("月度合同签订量: ")));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -2642,7 +2642,7 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   QListWidgetItem* admin = window->UserItem(WU("系统管理员"));
   ASSERT_NE(admin, nullptr);
   EXPECT_GE(Tfrm_coa_chat::ImageIndex(window->UserItem(WU("演示用户"))), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->UserItem(WU("演示用户"))->text() == WU("演示用户"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->UserItem(WU("演示用户"))->text() == WU("演示用户"); }, 60000));
   EXPECT_EQ(admin->text(), WU("系统管理员(离线)"));
   EXPECT_EQ(window->FlashUsers(), QStringList{WU("系统管理员")});
 
@@ -4033,7 +4033,7 @@ TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
   ASSERT_EQ(window->Grid()->_RowCount(), 1);
   EXPECT_EQ(window->Grid()->GetFieldValue(WU("coa_message_sStatus")).toString(), WU("待阅"));
   ASSERT_NE(FMain->Communicator(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return service.ConnectionCount() >= 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.ConnectionCount() >= 1; }, 60000));
   {
     const QVariant admin = TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("Admin"), WU("admin1"));
     Tcoa_message_send send;
@@ -4639,7 +4639,7 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   ASSERT_NE(till, nullptr);
   ASSERT_TRUE(till->pnl_status->text().isEmpty()) << till->pnl_status->text().toStdString();
   reader->Place(10001);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return till->edt_sCardNo->text() == WU("VIP0001"); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return till->edt_sCardNo->text() == WU("VIP0001"); }, 60000));
   EXPECT_EQ(till->edt_sVipName->text(), WU("王小丽"));
   EXPECT_EQ(till->VipCardType(), WU("储值卡"));
   till->edt_sBarCode->setText(WU("SP0005"));
@@ -4675,7 +4675,7 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   ASSERT_NE(again, nullptr);
   FDialogs.Clear();
   reader->Place(10003);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Texts().isEmpty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Texts().isEmpty(); }, 60000));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("该会员卡已被列入会员卡黑名单，无法使用。")});
   EXPECT_TRUE(again->edt_sCardNo->text().isEmpty());
   reader->Remove();

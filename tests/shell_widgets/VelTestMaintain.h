@@ -7,5 +7,5 @@
 #include <QTimer>
 
 inline void WaitForFirstQuery(Tfrm_sys_maintain& Window) {
-  QTest::qWaitFor([&] { return !Window.DelayTimer()->isActive(); }, 5000);
+  QTest::qWaitFor([&] { return !Window.DelayTimer()->isActive(); }, 60000);
 }

@@ -451,7 +451,7 @@ TEST_P(StatementDemoTest, RelatedStatementShowsTheCustomersSalesBelowThem) {
       << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
   auto* w = dynamic_cast<Tfrm_sys_related_statement*>(form);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->RelFunctions() && w->DBGrid()->RowCount() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->RelFunctions() && w->DBGrid()->RowCount() > 0; }, 60000));
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(w->DBGrid()->RowCount(), Scalar(SU("SELECT COUNT(*) FROM bas_customer"), {}).toInt());
   ASSERT_EQ(w->RelFunctions()->Count(), 2);

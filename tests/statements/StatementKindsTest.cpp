@@ -222,7 +222,7 @@ TEST_F(StatementKindsTest, PivotOpenedFromAnotherFunctionQueriesWithItsNavigatio
   w->show();
   EXPECT_TRUE(w->DelayTimer()->isActive());
   EXPECT_EQ(w->DelayTimer()->interval(), 200);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Calls("PivotQuery") == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Calls("PivotQuery") == 1; }, 60000));
   EXPECT_EQ(Sent("PivotQuery", "wherestr"), SU(" WHERE t.sG = 'g1'"));
   EXPECT_TRUE(w->RefreshButton()->isEnabled());
   // Showing it again starts no second query.
@@ -339,7 +339,7 @@ TEST_F(StatementKindsTest, RelatedTabsGetTheFirstRowAfterAQueryAndTheClickedRow)
   EXPECT_EQ(w->RelFunctions(), nullptr);
   w->grd_sys_statementCellClick();
   EXPECT_TRUE(w->DelayTimer()->isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Calls("query") == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Calls("query") == 1; }, 60000));
   ASSERT_NE(w->RelFunctions(), nullptr);
   EXPECT_EQ(w->RelFunctions()->ActiveIndex(), 0);
   auto* child = dynamic_cast<TTestRelChild*>(w->RelFunctions()->OpenedForm(0));

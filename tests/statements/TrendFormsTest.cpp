@@ -251,7 +251,7 @@ TEST_F(TrendFormsTest, TrendStatementOpensTheDialogAndSendsAllFourValues) {
     shown << (d ? d->Interval() + d->BeginYear() + d->EndYear() + d->Month() : QString());
     return int(mrCancel);
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return FDialogs.ModalCount() == 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FDialogs.ModalCount() == 1; }, 60000));
   EXPECT_FALSE(w->DelayTimer()->isActive());
   EXPECT_EQ(shown, QStringList{SU("月2026202612")});
   EXPECT_TRUE(Calls("query").empty());

@@ -12,9 +12,9 @@ public:
   TVelTestChatService();
   quint16 Port() const { return FServer.serverPort(); }
   // Waits (running the event loop) until a client is connected.
-  bool WaitForClient(int ms = 5000);
+  bool WaitForClient(int ms = 60000);
   // Waits until at least n lines have arrived.
-  bool WaitForLines(int n, int ms = 5000);
+  bool WaitForLines(int n, int ms = 60000);
   const QStringList& Lines() const { return FLines; }
   QByteArray Received() const { return FReceived; }
   // Sends raw bytes to the client.

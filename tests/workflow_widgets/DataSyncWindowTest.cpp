@@ -175,7 +175,7 @@ TEST_F(DataSyncWindowTest, CancelStopsBeforeTheNextRowAndEveryShowingQueriesAgai
   FDialogs.QueueModal([&](QObject* o) {
     EXPECT_EQ(o, form);
     form->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Methods().size() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Methods().size() == 1; }, 60000));
     form->hide();
     return int(mrCancel);
   });

@@ -355,3 +355,8 @@ QVariant TVelFunctionForm::RecordParamstr() const { return FRecordParam->Str(); 
 void TVelFunctionForm::SetRecordParamstr(const QVariant& Value) { FRecordParam->SetStr(Value); }
 QVariant TVelFunctionForm::SessionParamstr() const { return FSessionParam->Str(); }
 void TVelFunctionForm::SetSessionParamstr(const QVariant& Value) { FSessionParam->SetStr(Value); }
+
+void TVelFunctionForm::MarkFormReady(QTimer* FirstQuery) {
+  FFormReady = true;
+  if (isVisible()) FirstQuery->start();
+}

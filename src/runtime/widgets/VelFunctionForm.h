@@ -146,6 +146,15 @@ public:
   QTimer* HintTimer() const { return FHintTimer; }
 
 protected:
+  // A window's first query runs from a timer once the window is both shown
+  // and initialised: hosts show a window before its FormInit (to paint its
+  // loading text) and process events in between, and FormInit may process
+  // events too, so a timer started by the showing alone could fire on a
+  // window not set up yet. FormInit ends with MarkFormReady(timer); the
+  // window's showEvent starts the timer only when FormReady().
+  void MarkFormReady(QTimer* FirstQuery);
+  bool FormReady() const { return FFormReady; }
+
   void ShowNextHint();
   // F8 shows the parameters in the window kinds that set FParametersOnF8.
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -167,4 +176,5 @@ protected:
   QTimer* FHintTimer;
   int FHintIndex = 0;
   QString FDblClickAction;
+  bool FFormReady = false;
 };

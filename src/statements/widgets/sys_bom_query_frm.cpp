@@ -53,6 +53,7 @@ bool Tfrm_sys_bom_query::FormInit() {
   FInfoViewer = VelCreateGafViewer(this, pnl_info, *schema, GlobalParamstr(), SessionParam().Str());
   FTreeListView = std::make_unique<TVelTreeListView>(pnl_frm);
   VelBOMHeader(*FTreeListView, *schema->Grids().Default());
+  MarkFormReady(tm_delay);
   return result;
 }
 
@@ -64,7 +65,7 @@ void Tfrm_sys_bom_query::SetSessionParamstr(const QVariant& Value) {
 void Tfrm_sys_bom_query::showEvent(QShowEvent* e) {
   TVelFunctionForm::showEvent(e);
   if (FTreeListView) FTreeListView->Clear();
-  tm_delay->start();
+  if (FormReady()) tm_delay->start();
 }
 
 void Tfrm_sys_bom_query::tm_delayTimer() {

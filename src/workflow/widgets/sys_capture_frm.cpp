@@ -187,6 +187,7 @@ bool Tfrm_sys_capture::FormInit() {
     throw;
   }
   pnl_frm->show();
+  MarkFormReady(Timer1);
   return result;
 }
 
@@ -241,7 +242,7 @@ void Tfrm_sys_capture::CreateDataGrid() {
 void Tfrm_sys_capture::showEvent(QShowEvent* e) {
   TVelFunctionForm::showEvent(e);
   FHasGenRecords = false;
-  Timer1->start();
+  if (FormReady()) Timer1->start();
 }
 
 // A window closed (or put out of sight) before its first query ran does not
