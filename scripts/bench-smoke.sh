@@ -7,12 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+# The benchmarks are not part of the default build.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake --build build -j "$(nproc)" --target benchmarks
 shopt -s nullglob
 programs=()
 for p in build/bench/*/bench_*; do
   [ -f "$p" ] && [ -x "$p" ] && programs+=("$p")
 done
-[ ${#programs[@]} -gt 0 ] || { echo "no benchmark programs in build/bench (scripts/install-deps.sh test, then build)" >&2; exit 1; }
+[ ${#programs[@]} -gt 0 ] || { echo "no benchmark programs in build/bench (scripts/install-deps.sh test, then scripts/build.sh)" >&2; exit 1; }
 
 PG=$(bash scripts/pg-start.sh)
 PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)
