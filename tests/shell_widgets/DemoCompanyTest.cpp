@@ -190,7 +190,7 @@ const TDemoStatement kDemoStatements[] = {
     {"物业管理\\房间示意图", "TfrmVODHouseMap"},
     {"办公管理\\费用申请", "Tfrm_sys_maintain"},  // the applications 新建申请 of 待审批 makes
     {"产品管理\\产品数据", "TfrmPdmProductMtn"},  // the product tree and the documents of its nodes
-    {"生产管理\\工厂日历", "Tfrm_sys_maintain"},  // this year's days: the count moves with the year
+    {"生产管理\\工厂日历", "Tfrm_sys_maintain"},  // this year's and next year's days: the count moves with the year
     {"生产管理\\主排程", "Tfrm_sys_maintain"},    // empty until 交接\从生产计划中转入
     {"零售管理\\前台收银", "TfrmCsmFrontCashier"},
     {"零售管理\\客户退货", "TfrmCsmReturn"},

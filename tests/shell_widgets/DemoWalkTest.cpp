@@ -3210,7 +3210,7 @@ TEST_P(DemoWalk, ProductDocumentsGoDownAsTheTreeAndMoveByDragging) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
-// 生产管理 → 工厂日历 → 工厂日历生成 as demo: March of next year with the
+// 生产管理 → 工厂日历 → 工厂日历生成 as demo: March two years ahead with the
 // weekdays ticked gives 30 days, again still 30. 生产排程 → 交接\从生产计划中转入:
 // the cabinet plan from next Monday: 焊接 shares the two welders with the
 // rows already there, goes to the one with room earlier and runs into
@@ -3219,7 +3219,7 @@ TEST_P(DemoWalk, ProductDocumentsGoDownAsTheTreeAndMoveByDragging) {
 TEST_P(DemoWalk, PlansAreScheduledOnDevicesByTheFactoryCalendar) {
   Tfrm_sys_maintain* calendar = Open("demo", "demo01", "生产管理\\工厂日历");
   ASSERT_NE(calendar, nullptr);
-  const int year = QDate::currentDate().year() + 1;
+  const int year = QDate::currentDate().year() + 2;  // the demo's calendar ends with next year
   for (int run = 0; run < 2; ++run) {
     FDialogs.QueueModal([&](QObject* o) {
       auto* d = qobject_cast<Tfrm_aps_calendar_gen*>(o);

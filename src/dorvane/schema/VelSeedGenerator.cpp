@@ -294,14 +294,16 @@ void EmployeeSchedules(TVelConnection& c, const QJsonObject& spec) {
   if (punches.value(S("generator")).toString() == S("考勤打卡")) SchedulePunches(c, punches);
 }
 
-// The factory calendar of this year: each day a work day by the week
-// ("0111110": Sunday first) unless it is one of the holidays ("MM-dd").
+// The factory calendar of this year and the next (the schedules of the
+// coming weeks run into January at the end of December): each day a work
+// day by the week ("0111110": Sunday first) unless it is one of the
+// holidays ("MM-dd").
 void FactoryCalendar(TVelConnection& c, const TVelTableSchema& schema, const QJsonObject& spec) {
   const QString week = spec.value(S("week")).toString(S("0111110"));
   QStringList holidays;
   for (const QJsonValue& h : spec.value(S("holidays")).toArray()) holidays << h.toString();
   const int year = VelToday().year();
-  for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+  for (QDate day(year, 1, 1); day.year() <= year + 1; day = day.addDays(1)) {
     const bool work = week.mid(day.dayOfWeek() % 7, 1) == QLatin1String("1") && !holidays.contains(day.toString(QStringLiteral("MM-dd")));
     VelDesignedTables::InsertRow(c, schema, {{S("dTrxDate"), day.toString(Qt::ISODate)}, {S("sWorkDay"), work ? S("是") : S("否")}});
   }
