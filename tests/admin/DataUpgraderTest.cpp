@@ -39,6 +39,7 @@ class DataUpgraderTest : public TVelDbTest {
 protected:
   void SetUp() override {
     TVelDbTest::SetUp();
+    if (IsSkipped()) return;
     VelSuiteBuilder::CreateSchema(Conn());
     Old = std::make_unique<TVelTestDb>(GetParam());
     OldConn = Old->Connect();

@@ -37,7 +37,7 @@ protected:
 public:
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     for (const char* t : {"aps_device", "aps_routing", "aps_schedule", "aps_calendar", "mps_schedule"})
       Conn().Execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
   }
