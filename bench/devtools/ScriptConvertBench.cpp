@@ -6,6 +6,7 @@
 // is 5 or less).
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
+#include "../BenchSmoke.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_design.h"
 #include "core/cio_sys_query.h"
@@ -54,9 +55,9 @@ struct TEnvironment {
     // The business server keeps the list of local suites only once their
     // files have been still for a few seconds (a change within the file
     // system's clock tick could go unseen otherwise); a running desktop is
-    // past that, so both benchmarks start there.
+    // past that, so both benchmarks start there (a smoke run need not).
     const qint64 settle = 3500 - copied.elapsed();
-    if (settle > 0) QThread::msleep(static_cast<unsigned long>(settle));
+    if (settle > 0 && !VelBenchSmoke()) QThread::msleep(static_cast<unsigned long>(settle));
   }
 };
 
