@@ -6,6 +6,7 @@
 // is 5 or less).
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
+#include "../BenchSmoke.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_design.h"
 #include "core/cio_sys_query.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -34,6 +37,8 @@ struct TEnvironment {
   TEnvironment() {
     const QString run = Dir.path() + QLatin1Char('/');
     VelBenchCopyStagedSuites(kStage, run);
+    QElapsedTimer copied;
+    copied.start();
     VelDorvane::InstallLocal(run);
     Global = VelBenchLogOn(U("Admin"), U("admin1"));
     Tcio_sys_query proxy{QString()};
@@ -47,6 +52,12 @@ struct TEnvironment {
     const TVelRecordsetPtr rs = VarToRecordset(rstrs);
     rs->First();
     Function = rs->AsString(0);
+    // The business server keeps the list of local suites only once their
+    // files have been still for a few seconds (a change within the file
+    // system's clock tick could go unseen otherwise); a running desktop is
+    // past that, so both benchmarks start there (a smoke run need not).
+    const qint64 settle = 3500 - copied.elapsed();
+    if (settle > 0 && !VelBenchSmoke()) QThread::msleep(static_cast<unsigned long>(settle));
   }
 };
 

@@ -20,6 +20,10 @@
 #include <QTemporaryFile>
 #include <QVarLengthArray>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace VelScriptConverterImpl {
 
 using namespace Qt::StringLiterals;
@@ -181,18 +185,53 @@ void AddDescription(TVelXmlNode& root) {
   history.SetAttribute(u"ModifyDate"_s, u"修改日期"_s);
 }
 
-// The document written to a temporary file beside FileName and renamed to
-// it once complete: a failed write leaves no file of that name. (No flush
+EVelError WriteFailed(const QString& fileName, const QString& why) { return EVelError(S("无法写入文件 %1：%2").arg(fileName, why)); }
+
+// Bytes written to an unnamed file in FileName's folder, which gets that
+// name only once complete: a reader sees the old file, no file, or the
+// whole new one, and a failed write leaves nothing. Five system calls, no
+// name to make up and nothing to clean away. False when the file system
+// has no unnamed files.
+bool SaveThroughUnnamedFile(const QByteArray& bytes, const QString& fileName) {
+  const QFileInfo info(fileName);
+  const QByteArray folder = QFile::encodeName(info.absolutePath());
+  const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+  const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    throw WriteFailed(fileName, qt_error_string(errno));
+  }
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } close{fd};
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw WriteFailed(fileName, qt_error_string(n < 0 ? errno : ENOSPC));
+    p += n;
+    left -= n;
+  }
+  if (::unlink(target.constData()) != 0 && errno != ENOENT) throw WriteFailed(fileName, S("文件不能替换"));
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
+    throw WriteFailed(fileName, qt_error_string(errno));
+  return true;
+}
+
+// The document written whole before it takes the name FileName. (No flush
 // to disk per file: a migration writes hundreds.)
 void SaveDocument(const TVelXmlNode& doc, const QString& fileName) {
   const QByteArray bytes = VelXmlTreeToBytes(doc);
+  if (SaveThroughUnnamedFile(bytes, fileName)) return;
+  // A named temporary file beside it, renamed once complete.
   QTemporaryFile f(QFileInfo(fileName).absolutePath() + S("/.vel-script-XXXXXX"));
-  if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
-    throw EVelError(S("无法写入文件 %1：%2").arg(fileName, f.errorString()));
+  if (!f.open() || f.write(bytes) != bytes.size() || !f.flush()) throw WriteFailed(fileName, f.errorString());
   f.close();
-  if (QFile::exists(fileName) && !QFile::remove(fileName))
-    throw EVelError(S("无法写入文件 %1：%2").arg(fileName, S("文件不能替换")));
-  if (!f.rename(fileName)) throw EVelError(S("无法写入文件 %1：%2").arg(fileName, f.errorString()));
+  if (QFile::exists(fileName) && !QFile::remove(fileName)) throw WriteFailed(fileName, S("文件不能替换"));
+  if (!f.rename(fileName)) throw WriteFailed(fileName, f.errorString());
   f.setAutoRemove(false);
 }
 

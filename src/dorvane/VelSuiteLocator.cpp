@@ -7,6 +7,14 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
 namespace VelSuiteLocatorImpl {
 
 QString WithSlash(QString folder) {
@@ -72,25 +80,130 @@ QString StripCredentials(const QString& connectionString) {
 }  // namespace VelSuiteLocator
 
 // ---------------------------------------------------------------------------
+//
+// The local suites are read from the Account folder once and kept with the
+// stamps of what they were read from: the folder itself (a suite folder
+// added, removed or renamed changes it) and every suite folder's config.ini,
+// present or not. A call checks the stamps (one stat each) and reads the
+// folder again when any differs. A stamp taken within the last seconds
+// before the reading may not show a change made in the same tick of the
+// file system's clock; such a list serves no later call.
+
+namespace VelSuiteLocatorImpl {
+
+struct TFileStamp {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  std::int64_t Modified = 0;  // ns
+  std::int64_t Changed = 0;   // ns; the kernel's clock, never set by a program
+
+  bool operator==(const TFileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+TFileStamp StampOf(const QByteArray& path) {
+  TFileStamp s;
+  struct stat st;
+  if (::stat(path.constData(), &st) != 0) return s;
+  s.Exists = true;
+  s.Device = st.st_dev;
+  s.Inode = st.st_ino;
+  s.Size = st.st_size;
+  s.Modified = Nanoseconds(st.st_mtim);
+  s.Changed = Nanoseconds(st.st_ctim);
+  return s;
+}
+
+// How far before a reading a stamp must lie to be trusted: file systems
+// keep times in ticks of up to two seconds, and a change in the tick of an
+// earlier stamp leaves that stamp as it was.
+constexpr std::int64_t kSettleNs = std::int64_t(3) * 1000000000;
+
+}  // namespace VelSuiteLocatorImpl
+
+struct TVelLocalSuiteLocator::TSnapshot {
+  QByteArray AccountPath;
+  VelSuiteLocatorImpl::TFileStamp Account;
+  std::vector<std::pair<QByteArray, VelSuiteLocatorImpl::TFileStamp>> Configs;
+  QVector<TVelSuiteInfo> Suites;
+  bool Settled = false;  // every stamp lies well before the reading
+
+  bool Current() const {
+    if (!Settled || VelSuiteLocatorImpl::StampOf(AccountPath) != Account) return false;
+    for (const auto& [path, stamp] : Configs)
+      if (VelSuiteLocatorImpl::StampOf(path) != stamp) return false;
+    return true;
+  }
+};
+
+struct TVelLocalSuiteLocator::TCache {
+  std::mutex Lock;
+  std::shared_ptr<const TSnapshot> Last;
+  std::atomic<std::int64_t> SettleNs{VelSuiteLocatorImpl::kSettleNs};
+};
 
 TVelLocalSuiteLocator::TVelLocalSuiteLocator(QString programFolder, QString productCode)
-    : FFolder(VelSuiteLocatorImpl::WithSlash(std::move(programFolder))), FProductCode(std::move(productCode)) {}
+    : FFolder(VelSuiteLocatorImpl::WithSlash(std::move(programFolder))), FProductCode(std::move(productCode)),
+      FCache(std::make_unique<TCache>()) {}
+
+TVelLocalSuiteLocator::~TVelLocalSuiteLocator() = default;
+
+void TVelLocalSuiteLocator::SetSettleTime(int milliseconds) {
+  FCache->SettleNs = std::int64_t(std::max(milliseconds, 0)) * 1000000;
+}
+
+std::shared_ptr<const TVelLocalSuiteLocator::TSnapshot> TVelLocalSuiteLocator::Read() const {
+  using namespace VelSuiteLocatorImpl;
+  auto s = std::make_shared<TSnapshot>();
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t settledBefore = Nanoseconds(now) - FCache->SettleNs;
+  // Each stamp is taken before what it covers is read: a change while
+  // reading shows at the next call.
+  const QString account = FFolder + QStringLiteral("Account");
+  s->AccountPath = QFile::encodeName(account);
+  s->Account = StampOf(s->AccountPath);
+  bool settled = !s->Account.Exists || (s->Account.Changed < settledBefore && s->Account.Modified < settledBefore);
+  const QDir dir(account);
+  const QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  s->Configs.reserve(dirs.size());
+  for (const QString& d : dirs) {
+    const QString folder = dir.filePath(d);
+    const QByteArray ini = QFile::encodeName(QDir(folder).filePath(QStringLiteral("config.ini")));
+    const TFileStamp stamp = StampOf(ini);
+    s->Configs.emplace_back(ini, stamp);
+    if (stamp.Exists) settled = settled && stamp.Changed < settledBefore && stamp.Modified < settledBefore;
+    TVelSuiteInfo suite;
+    if (VelSuiteLocator::ReadSuiteFolder(folder, suite) && suite.ServerName.trimmed().isEmpty()) s->Suites << suite;
+  }
+  s->Settled = settled;
+  return s;
+}
 
 QVector<TVelSuiteInfo> TVelLocalSuiteLocator::List() const {
-  QVector<TVelSuiteInfo> list;
-  QDir account(FFolder + QStringLiteral("Account"));
-  const QStringList dirs = account.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& d : dirs) {
-    TVelSuiteInfo s;
-    if (VelSuiteLocator::ReadSuiteFolder(account.filePath(d), s) && s.ServerName.trimmed().isEmpty()) list << s;
+  std::shared_ptr<const TSnapshot> last;
+  {
+    std::lock_guard guard(FCache->Lock);
+    last = FCache->Last;
   }
-  return list;
+  if (last && last->Current()) return last->Suites;
+  std::shared_ptr<const TSnapshot> fresh = Read();
+  {
+    // Whichever reading is kept, the next call checks it against the disk.
+    std::lock_guard guard(FCache->Lock);
+    FCache->Last = fresh;
+  }
+  return fresh->Suites;
 }
 
 TVelSuiteInfo TVelLocalSuiteLocator::Resolve(const TVelParameters& global) const {
   const QString name = VelSuiteLocatorImpl::Text(global, "帐套信息.帐套名称");
   if (!name.isEmpty()) {
-    for (const TVelSuiteInfo& s : List())
+    const QVector<TVelSuiteInfo> list = List();  // const: the kept list is not copied
+    for (const TVelSuiteInfo& s : list)
       if (s.Name.compare(name, Qt::CaseInsensitive) == 0) return s;
   }
   throw EVelError(VelSuiteLocatorImpl::UnknownSuite(name));

@@ -50,18 +50,32 @@ public:
 
 using TVelSuiteLocatorPtr = std::shared_ptr<IVelSuiteLocator>;
 
-// Local suites below <programFolder>/Account.
+// Local suites below <programFolder>/Account. The list read from the
+// folder is kept and checked against the stamps (one stat each) of the
+// folder and of every suite folder's config.ini at each call: a suite
+// added, removed, renamed or changed on disk is seen by the next call.
+// Safe to use from several threads at once.
 class TVelLocalSuiteLocator : public IVelSuiteLocator {
 public:
   explicit TVelLocalSuiteLocator(QString programFolder, QString productCode = VelSuiteLocator::InstalledProductCode());
+  ~TVelLocalSuiteLocator() override;
   TVelSuiteInfo Resolve(const TVelParameters& global) const override;
   QVector<TVelSuiteInfo> List() const override;
   QString ServerFolder() const override { return FFolder; }
   QString DefaultProductCode() const override { return FProductCode; }
+  // How long the folder and the files must have been still before a list
+  // read from them serves later calls (3 s: file systems keep times in
+  // ticks of up to 2 s). Tests on a local disk shorten it.
+  void SetSettleTime(int milliseconds);
 
 private:
+  struct TSnapshot;
+  struct TCache;
+  std::shared_ptr<const TSnapshot> Read() const;
+
   QString FFolder;
   QString FProductCode;
+  std::unique_ptr<TCache> FCache;
 };
 
 // The one suite a velmor-server serves.

@@ -13,6 +13,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -108,6 +113,117 @@ TEST(SuiteLocatorTest, LocalSuitesComeFromTheAccountFolders) {
   EXPECT_EQ(rs->AsString(QStringLiteral("帐套名称")), QStringLiteral("甲"));
   EXPECT_EQ(rs->AsString(QStringLiteral("数据库类型")), QStringLiteral("Access"));
   EXPECT_FALSE(rs->AsString(QStringLiteral("连接字符串")).contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+}
+
+namespace {
+
+QString SuiteFolderOf(const TVelLocalSuiteLocator& locator, const char* name) {
+  TVelParameters g;
+  g.SetValue(QStringLiteral("帐套信息.帐套名称"), QString::fromUtf8(name));
+  try {
+    return QDir(locator.Resolve(g).Folder).dirName();
+  } catch (const EVelError& e) {
+    return QStringLiteral("error: ") + e.Message();
+  }
+}
+
+// Changes made to the Account folder one after the other, each seen by the
+// very next call (no wait between a change and the call after it).
+void ExpectEveryChangeSeen(const QString& root, const TVelLocalSuiteLocator& locator, bool settle) {
+  const QString account = root + QStringLiteral("/Account/");
+  const QString local = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb");
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    const char* Name;
+    QString Folder;  // the folder the name resolves to, or the error
+  };
+  const QString gone = QStringLiteral("error: 帐套“乙”不存在。");
+  const std::vector<TStep> steps = {
+      {"a suite folder added", [&] { WriteSuiteIni(account + QStringLiteral("乙"), QStringLiteral("乙"), QString(), local); }, "乙",
+       QStringLiteral("乙")},
+      {"the suite folder renamed", [&] { ASSERT_TRUE(QDir().rename(account + QStringLiteral("乙"), account + QStringLiteral("乙2"))); },
+       "乙", QStringLiteral("乙2")},
+      {"its config.ini removed", [&] { ASSERT_TRUE(QFile::remove(account + QStringLiteral("乙2/config.ini"))); }, "乙", gone},
+      {"a config.ini added to the folder", [&] { WriteSuiteIni(account + QStringLiteral("乙2"), QStringLiteral("乙"), QString(), local); },
+       "乙", QStringLiteral("乙2")},
+      {"the suite renamed in its config.ini",
+       [&] { WriteSuiteIni(account + QStringLiteral("乙2"), QStringLiteral("乙乙"), QString(), local); }, "乙", gone},
+      {"named back", [&] { WriteSuiteIni(account + QStringLiteral("乙2"), QStringLiteral("乙"), QString(), local); }, "乙",
+       QStringLiteral("乙2")},
+      {"made a remote suite", [&] { WriteSuiteIni(account + QStringLiteral("乙2"), QStringLiteral("乙"), QStringLiteral("h:1"), local); },
+       "乙", gone},
+      {"local again", [&] { WriteSuiteIni(account + QStringLiteral("乙2"), QStringLiteral("乙"), QString(), local); }, "乙",
+       QStringLiteral("乙2")},
+      {"the suite folder deleted", [&] { ASSERT_TRUE(QDir(account + QStringLiteral("乙2")).removeRecursively()); }, "乙", gone},
+      {"the other suite untouched", [] {}, "甲", QStringLiteral("甲")},
+      {"the Account folder replaced by another",
+       [&] {
+         ASSERT_TRUE(QDir().rename(root + QStringLiteral("/Account"), root + QStringLiteral("/Account.old")));
+         WriteSuiteIni(account + QStringLiteral("甲3"), QStringLiteral("甲"), QString(), local);
+       },
+       "甲", QStringLiteral("甲3")},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    if (settle) {
+      // The list is read once everything has been still for a while: the
+      // change is then seen on the stamps alone.
+      QThread::msleep(120);
+      locator.List();
+    }
+    step.Change();
+    EXPECT_EQ(SuiteFolderOf(locator, step.Name).toStdString(), step.Folder.toStdString());
+  }
+}
+
+}  // namespace
+
+// The list of local suites is kept between calls; whatever changes on disk
+// shows at the next call, whether the list was read just now or long ago.
+TEST(SuiteLocatorTest, KeptSuiteListFollowsTheAccountFolder) {
+  const QString local = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb");
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "list read long ago" : "list read just now");
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    WriteSuiteIni(root + QStringLiteral("/Account/甲"), QStringLiteral("甲"), QString(), local);
+    TVelLocalSuiteLocator locator(root);
+    // Ticks of a local disk's clock are far shorter than this.
+    if (settled) locator.SetSettleTime(60);
+    EXPECT_EQ(SuiteFolderOf(locator, "甲"), QStringLiteral("甲"));
+    EXPECT_EQ(SuiteFolderOf(locator, "甲"), QStringLiteral("甲"));
+    ExpectEveryChangeSeen(root, locator, settled);
+  }
+}
+
+// Several threads ask at once while suites come and go: the suite that
+// stays is always found, in its folder.
+TEST(SuiteLocatorTest, ThreadsShareTheKeptListSafely) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  const QString local = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb");
+  WriteSuiteIni(root + QStringLiteral("/Account/甲"), QStringLiteral("甲"), QString(), local);
+  const TVelLocalSuiteLocator locator(root);
+  std::atomic<int> wrong{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 4; ++t)
+    askers.emplace_back([&] {
+      for (int i = 0; i < 300 && !stop; ++i) {
+        if (SuiteFolderOf(locator, "甲") != QStringLiteral("甲")) ++wrong;
+        if (locator.List().isEmpty()) ++wrong;
+      }
+    });
+  for (int i = 0; i < 30; ++i) {
+    const QString other = root + QStringLiteral("/Account/乙%1").arg(i);
+    WriteSuiteIni(other, QStringLiteral("乙"), QString(), local);
+    QDir(other).removeRecursively();
+  }
+  stop = true;
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(SuiteFolderOf(locator, "乙"), QStringLiteral("error: 帐套“乙”不存在。"));
 }
 
 TEST(SuiteLocatorTest, ServingServerUsesItsOneSuite) {

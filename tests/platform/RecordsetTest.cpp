@@ -3,9 +3,11 @@
 #include "core/VelZlib.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -275,6 +277,41 @@ TEST(Recordset, PersistenceRoundTripEveryType) {
   EXPECT_EQ(back->AsString("ftBCD"), "123456789012345678.1234");
   back->Next();
   for (int i = 0; i < back->FieldCount(); ++i) EXPECT_TRUE(back->IsNull(i));
+}
+
+// A text cell goes into the stream as the bytes QString::toUtf8 gives,
+// whatever its characters, malformed UTF-16 included.
+TEST(Recordset, StreamTextsAreTheirUtf8Bytes) {
+  const char16_t high = 0xd83d, low = 0xde00;
+  const struct {
+    const char* Name;
+    QString Text;
+  } cases[] = {
+      {"ascii", QStringLiteral("sName = 'x' <&>")},
+      {"two-byte", QStringLiteral("café ÿ")},
+      {"three-byte", QStringLiteral("销售订单\u20ac\uffff\ufffe")},
+      {"pair", QString::fromUtf16(std::u16string{u'a', high, low, u'b'}.c_str())},
+      {"lone high", QString::fromUtf16(std::u16string{u'a', high, u'b'}.c_str())},
+      {"lone low", QString::fromUtf16(std::u16string{u'a', low, u'b'}.c_str())},
+      {"high at the end", QString::fromUtf16(std::u16string{u'a', high}.c_str())},
+      {"empty", QStringLiteral("")},
+      {"long", QString(70000, QChar(0x4e2d))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto rs = TVelRecordset::Create();
+    rs->AddField(QStringLiteral("文本"), TVelFieldType::ftWideMemo, 0);
+    rs->LoadText(c.Text);
+    rs->LoadEndRow();
+    rs->EndLoad();
+    const QByteArray bytes = rs->SaveToBytes();
+    const QByteArray utf8 = c.Text.toUtf8();
+    const quint32 len = qToLittleEndian(quint32(utf8.size()));
+    EXPECT_TRUE(bytes.endsWith(QByteArray(reinterpret_cast<const char*>(&len), 4) + utf8));
+    auto back = TVelRecordset::LoadFromBytes(bytes);
+    back->First();
+    EXPECT_EQ(back->AsString(0), QString::fromUtf8(utf8));
+  }
 }
 
 TEST(Recordset, MalformedStreamsFailCleanly) {

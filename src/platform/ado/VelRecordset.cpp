@@ -1670,10 +1670,19 @@ constexpr char kMagic[4] = {'V', 'L', 'R', 'S'};
 constexpr quint16 kVersion = 1;
 constexpr quint32 kMaxFields = 4096;
 
+// Bytes written through a position of the writer's own: the array grows
+// in steps and Finish cuts it to the written length, so a value costs a
+// store rather than a checked append, and a text is encoded in place
+// instead of through a QByteArray of its own.
 class Writer {
 public:
-  explicit Writer(QByteArray& out) : FOut(out) {}
-  void Raw(const void* p, qsizetype n) { FOut.append(static_cast<const char*>(p), n); }
+  explicit Writer(QByteArray& out) : FOut(out), FPos(out.size()) {}
+  void Finish() { FOut.resize(FPos); }
+  void Raw(const void* p, qsizetype n) {
+    if (n <= 0) return;
+    std::memcpy(Room(n), p, size_t(n));
+    FPos += n;
+  }
   template <typename T>
   void Num(T v) {
     T le = qToLittleEndian(v);
@@ -1688,7 +1697,40 @@ public:
     Num<quint32>(quint32(b.size()));
     Raw(b.constData(), b.size());
   }
-  void Text(QStringView s) { Bytes(s.toUtf8()); }
+  // The text's UTF-8 bytes after their count, as QString::toUtf8 gives
+  // them; a text with a lone surrogate goes through toUtf8 itself.
+  void Text(QStringView s) {
+    const qsizetype n = s.size();
+    char* const start = Room(4 + 3 * n);  // at most 3 bytes per UTF-16 unit
+    uchar* out = reinterpret_cast<uchar*>(start + 4);
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = p[i];
+      if (c < 0x80) {
+        *out++ = uchar(c);
+      } else if (c < 0x800) {
+        *out++ = uchar(0xc0 | (c >> 6));
+        *out++ = uchar(0x80 | (c & 0x3f));
+      } else if (!QChar::isSurrogate(c)) {
+        *out++ = uchar(0xe0 | (c >> 12));
+        *out++ = uchar(0x80 | ((c >> 6) & 0x3f));
+        *out++ = uchar(0x80 | (c & 0x3f));
+      } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+        const char32_t u = QChar::surrogateToUcs4(c, p[++i]);
+        *out++ = uchar(0xf0 | (u >> 18));
+        *out++ = uchar(0x80 | ((u >> 12) & 0x3f));
+        *out++ = uchar(0x80 | ((u >> 6) & 0x3f));
+        *out++ = uchar(0x80 | (u & 0x3f));
+      } else {
+        Bytes(s.toUtf8());
+        return;
+      }
+    }
+    const qsizetype len = reinterpret_cast<char*>(out) - (start + 4);
+    const quint32 le = qToLittleEndian(quint32(len));
+    std::memcpy(start, &le, sizeof le);
+    FPos += 4 + len;
+  }
   // A non-null value of a field in the stream's form.
   void Value(TVelFieldType type, const QVariant& v) {
     switch (type) {
@@ -1713,6 +1755,13 @@ public:
 
 private:
   QByteArray& FOut;
+  qsizetype FPos;
+
+  // Room for N more bytes at the position.
+  char* Room(qsizetype n) {
+    if (FPos + n > FOut.size()) FOut.resize(std::max<qsizetype>(FPos + n, FOut.size() * 2 + 256));
+    return FOut.data() + FPos;
+  }
 };
 
 class Reader {
@@ -1815,6 +1864,7 @@ QByteArray TVelRecordset::SaveToBytes() const {
       }
     }
   }
+  w.Finish();
   return out;
 }
 
