@@ -120,6 +120,10 @@ struct TPunch {
   bool Enabled = true;
 };
 
+// PostgreSQL takes the ids of a mark as one array value: one statement
+// (parsed and planned once) for many rows.
+constexpr int kIdsPerArray = 100000;
+
 // Sets the marks of the punches, one statement per value pair and block of ids.
 int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qint64>>& marks) {
   int written = 0;
@@ -127,6 +131,22 @@ int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qin
     // In the order of the table's rows: neighbouring rows share pages.
     QList<qint64> ids = it.value();
     std::sort(ids.begin(), ids.end());
+    if (c.IsPostgreSQL()) {
+      for (qsizetype at = 0; at < ids.size(); at += kIdsPerArray) {
+        const qsizetype end = std::min<qsizetype>(ids.size(), at + kIdsPerArray);
+        QByteArray array;  // "{1,2,3}": numbers only, nothing of the caller's text
+        array.reserve((end - at) * 8 + 2);
+        array += '{';
+        for (qsizetype i = at; i < end; ++i) {
+          if (i > at) array += ',';
+          array += QByteArray::number(ids[i]);
+        }
+        array += '}';
+        written += c.Exec(QStringLiteral("UPDATE atm_checkin SET sShiftName = ?, sResult = ? WHERE rid = ANY(CAST(? AS bigint[]))"),
+                          {it.key().first, it.key().second, QString::fromLatin1(array)});
+      }
+      continue;
+    }
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
       const qsizetype n = std::min<qsizetype>(ids.size(), at + kIdsPerStatement) - at;
       QString places;
