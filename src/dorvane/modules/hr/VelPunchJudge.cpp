@@ -56,19 +56,36 @@ void PutDigits(QChar* p, qint64 value, int n) {
   for (int i = n - 1; i >= 0; --i, value /= 10) p[i] = QChar(char16_t(u'0' + value % 10));
 }
 
+// A value per number (of a text), worked out by Make the first time only.
+template <class TValue, class TMake>
+TValue OncePer(std::vector<std::optional<TValue>>& Memo, int n, TMake Make) {
+  if (size_t(n) >= Memo.size()) Memo.resize(size_t(n) + 1);
+  std::optional<TValue>& v = Memo[size_t(n)];
+  if (!v) v = Make();
+  return *v;
+}
+
 // The moment of a punch second as "yyyy-MM-dd hh:mm:ss" written at p (room
-// for 19); answers its length, 0 for none.
+// for 19); answers its length, 0 for none. Moments written one after the
+// other mostly share their day: its text is kept from the call before.
 int PutMoment(QChar* p, qint64 seconds) {
   if (seconds < 0) return 0;
-  int year = 0, month = 0, day = 0;
-  QDate::fromJulianDay(seconds / 86400).getDate(&year, &month, &day);
-  if (year < 1 || year > 9999) return 0;
+  thread_local qint64 lastDay = -1;
+  thread_local QChar dayText[10];
+  const qint64 julian = seconds / 86400;
+  if (julian != lastDay) {
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julian).getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) return 0;
+    PutDigits(dayText, year, 4);
+    dayText[4] = QLatin1Char('-');
+    dayText[7] = QLatin1Char('-');
+    PutDigits(dayText + 5, month, 2);
+    PutDigits(dayText + 8, day, 2);
+    lastDay = julian;
+  }
   const int s = int(seconds % 86400);
-  PutDigits(p, year, 4);
-  p[4] = QLatin1Char('-');
-  p[7] = QLatin1Char('-');
-  PutDigits(p + 5, month, 2);
-  PutDigits(p + 8, day, 2);
+  std::copy(dayText, dayText + 10, p);
   p[10] = QLatin1Char(' ');
   PutDigits(p + 11, s / 3600, 2);
   p[13] = QLatin1Char(':');
@@ -523,25 +540,38 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   const int scheduleCount = int(All.size());
   const TScheduleTexts& T = *FTexts;
   // Which schedules this run judges; their keys when the caller named them.
+  // Codes, shifts and days are looked up once per text (a few thousand),
+  // not once per schedule.
   std::vector<char> judged(size_t(scheduleCount), 0);
-  for (int i = 0; i < scheduleCount; ++i) {
-    const TSchedule& s = All[i];
-    bool wanted = T.Days.Text(s.Day) >= Begin && T.Days.Text(s.Day) <= End;
-    if (wanted && FByKeys) {
-      const TJudgeKey key{FWanted->Employees.Of(T.Code(s), false), FWanted->Shifts.Of(T.Shifts.Text(s.Shift), false), FWanted->Days.Of(T.Days.Text(s.Day))};
-      wanted = key.Employee >= 0 && key.Shift >= 0 && FWanted->Keys.contains(key);
+  {
+    std::vector<std::optional<bool>> inRange;
+    std::vector<std::optional<int>> wantedEmployee, wantedShift;
+    std::vector<std::optional<qint64>> wantedDay;
+    for (int i = 0; i < scheduleCount; ++i) {
+      const TSchedule& s = All[i];
+      bool wanted = OncePer(inRange, s.Day, [&] { return T.Days.Text(s.Day) >= Begin && T.Days.Text(s.Day) <= End; });
+      if (wanted && FByKeys) {
+        const TJudgeKey key{OncePer(wantedEmployee, s.Code, [&] { return FWanted->Employees.Of(T.Code(s), false); }),
+                            OncePer(wantedShift, s.Shift, [&] { return FWanted->Shifts.Of(T.Shifts.Text(s.Shift), false); }),
+                            OncePer(wantedDay, s.Day, [&] { return FWanted->Days.Of(T.Days.Text(s.Day)); })};
+        wanted = key.Employee >= 0 && key.Shift >= 0 && FWanted->Keys.contains(key);
+      }
+      judged[size_t(i)] = wanted;
     }
-    judged[size_t(i)] = wanted;
   }
   // Employees numbered; only those with a judged schedule get a number.
   TFoldedNumbers employees;
-  for (int i = 0; i < scheduleCount; ++i)
-    if (judged[size_t(i)]) employees.Of(T.Code(All[i]), true);
+  {
+    std::vector<std::optional<int>> added;
+    for (int i = 0; i < scheduleCount; ++i)
+      if (judged[size_t(i)]) OncePer(added, All[i].Code, [&] { return employees.Of(T.Code(All[i]), true); });
+  }
   if (employees.Count() == 0) return 0;
   // Each numbered employee's schedules, by start.
   std::vector<std::vector<int>> byEmployee(size_t(employees.Count()));
+  std::vector<std::optional<int>> employeeOfCode;
   for (int i = 0; i < scheduleCount; ++i) {
-    All[i].Employee = employees.Of(T.Code(All[i]), false);
+    All[i].Employee = OncePer(employeeOfCode, All[i].Code, [&] { return employees.Of(T.Code(All[i]), false); });
     if (All[i].Employee >= 0) byEmployee[size_t(All[i].Employee)].push_back(i);
   }
   for (std::vector<int>& list : byEmployee)
@@ -634,19 +664,24 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     TDayNumbers dayNumbers;
     QHash<TJudgeKey, int> scheduleByKey;
     scheduleByKey.reserve(scheduleCount);
+    std::vector<std::optional<int>> shiftOf;
+    std::vector<std::optional<qint64>> dayOf;
     for (int i = 0; i < scheduleCount; ++i)
-      if (judged[size_t(i)]) scheduleByKey.insert(TJudgeKey{All[i].Employee, shiftNumbers.Of(T.Shifts.Text(All[i].Shift), true), dayNumbers.Of(T.Days.Text(All[i].Day))}, i);
+      if (judged[size_t(i)])
+        scheduleByKey.insert(TJudgeKey{All[i].Employee, OncePer(shiftOf, All[i].Shift, [&] { return shiftNumbers.Of(T.Shifts.Text(All[i].Shift), true); }),
+                                       OncePer(dayOf, All[i].Day, [&] { return dayNumbers.Of(T.Days.Text(All[i].Day)); })},
+                             i);
     TVelRecordsetPtr rr = FC.Query(
         QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
                        "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
         {Begin, End});
     const int resultRows = rr->RecordCount();
-    QString cell;
+    QString cell, shiftCell;
     QChar moment[19];
     for (int row = 0; row < resultRows; ++row) {
       const int employee = employees.OfCell(*rr, row, 1, cell);
       if (employee < 0) continue;
-      const int shift = shiftNumbers.Of(CellText(*rr, row, 3, cell), false);
+      const int shift = shiftNumbers.OfCell(*rr, row, 3, shiftCell);
       if (shift < 0) continue;
       const QStringView day = rr->TextViewOr(row, 2, cell);
       const auto at = scheduleByKey.constFind(TJudgeKey{employee, shift, dayNumbers.Of(day.first(std::min<qsizetype>(day.size(), 10)))});
