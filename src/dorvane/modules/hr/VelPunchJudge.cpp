@@ -590,14 +590,21 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   QString code, date, time, mark;
   TTextNumbers shiftMarks, resultMarks;
   TPunchMoments moments;
+  // A cell that repeats the row above (most codes, marks and states do)
+  // takes that row's number without being read.
+  int lastEmployee = -1, lastShift = 0, lastResult = 0;
+  bool lastEnabled = true;
   for (int row = 0; row < punchRows; ++row) {
-    const int employee = employees.OfCell(*rs, row, 1, code);
+    auto repeats = [&](int field) { return row > 0 && rs->SameTextAt(row, row - 1, field); };
+    const int employee = repeats(1) ? lastEmployee : employees.OfCell(*rs, row, 1, code);
+    const bool enabled = repeats(6) ? lastEnabled : rs->TextViewOr(row, 6, mark).trimmed() != disabled;
+    const int shift = repeats(4) ? lastShift : shiftMarks.Of(CellText(*rs, row, 4, mark));
+    const int result = repeats(5) ? lastResult : resultMarks.Of(CellText(*rs, row, 5, mark));
+    lastEmployee = employee, lastEnabled = enabled, lastShift = shift, lastResult = result;
     if (employee < 0) continue;
     const std::optional<qint64> m = moments.Of(rs->TextViewOr(row, 2, date), rs->TextViewOr(row, 3, time));
     if (!m) continue;
-    const bool enabled = rs->TextViewOr(row, 6, mark).trimmed() != disabled;
-    const int shift = shiftMarks.Of(CellText(*rs, row, 4, mark));
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, resultMarks.Of(CellText(*rs, row, 5, mark)), enabled});
+    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, result, enabled});
   }
   rs.reset();
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
