@@ -6,9 +6,12 @@
 // same data and writes nothing. Beside them, in the same run, the plain
 // summary SELECT sEmpCode, dTrxDate, MIN(tTrxTime), MAX(tTrxTime), COUNT(*)
 // FROM atm_checkin GROUP BY sEmpCode, dTrxDate straight through sqlite3
-// (and libpq) on the same suite. One pass each; ratio_to_raw is ours over
-// the raw median (goals: 5 or below for the first run, 2 or below for the
-// run with nothing to change).
+// (and libpq) on the same suite. Three passes each (every pass one run of
+// the judge); ratio_to_raw is the median of ours over the raw median
+// (goals: 5 or below for the first run, 2 or below for the run with
+// nothing to change). On SQLite the write-ahead log is checkpointed before
+// each timed pass (untimed), so every pass reads the same database file
+// rather than whatever the pass before left in the log.
 //
 // SQLite always; PostgreSQL when VELMOR_TEST_PG holds a server's libpq
 // conninfo (PG=$(bash scripts/pg-start.sh); VELMOR_TEST_PG=$(head -1 <<<"$PG")).
@@ -29,7 +32,7 @@ namespace {
 
 const int Employees = VelBenchSize(8000, 20);
 const int Days = 31;
-const int Passes = 1;
+const int Passes = VelBenchSmoke() ? 1 : 3;
 const QDate FirstDay(2026, 1, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -82,6 +85,14 @@ struct Suite : TVelBenchScratchSuite {
     c->ExecuteNative("UPDATE atm_checkin SET sShiftName = '', sResult = ''");
   }
 
+  // SQLite: every page of the log written back into the file.
+  void Checkpoint() {
+    if (!pgConninfo.isEmpty()) return;
+    sqlite3* db = VelBenchOpenSqlite(*this);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(RESTART)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+
   QVariant Block;  // every schedule's key
 };
 
@@ -109,11 +120,10 @@ void Judge(benchmark::State& state, bool pg, bool first) {
   const QVariant session = TVelParameters().Str();
   std::vector<double> passes;
   for (auto _ : state) {
-    if (first) {
-      state.PauseTiming();
-      s.Reset();
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (first) s.Reset();
+    s.Checkpoint();
+    state.ResumeTiming();
     const auto start = TVelBenchClock::now();
     const TVelCallResult r = s.server->Invoke("Tcio_atm_special", "HandleCheckIn", global, s.Block, session);
     passes.push_back(VelBenchSeconds(start));

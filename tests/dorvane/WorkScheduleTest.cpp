@@ -83,6 +83,16 @@ protected:
       Row("atm_schedule", {{"sEmpCode", p[0]}, {"sEmpName", p[1]}, {"dTrxDate", p[2]}, {"sShiftName", p[3]}, {"tBegTime", p[4]}, {"tEndTime", p[5]}});
     }
   }
+  // One schedule judged through HandleCheckIn; it must answer one schedule judged.
+  void JudgeOne(const QString& emp, const QString& day, const QString& shift) {
+    const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                    {QStringLiteral("用户信息.会话令牌"), FToken},
+                                    {QStringLiteral("功能信息.功能名称"), kSchedule}});
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
+                                    Params({{"sEmpCode", emp}, {"dTrxDate", day}, {"sShiftName", shift}}));
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, 1);
+  }
 };
 
 TEST_P(AtmScheduleTest, ACalendarDayInsertedAgainReplacesItsWorkType) {
@@ -337,15 +347,7 @@ TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
 TEST_P(AtmScheduleTest, ResultsAreFoundWithCapitalsIgnoredAndDriftedValuesRewritten) {
   Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});
   for (const char* t : {"08:35:00", "17:31:00"}) Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-04"}, {"tTrxTime", t}});
-  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
-                                  {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
-  auto judge = [&] {
-    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
-                                    Params({{"sEmpCode", "e01"}, {"dTrxDate", "2013-03-04"}, {"sShiftName", U("早班")}}));
-    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
-    EXPECT_EQ(r.rstno, 1);
-  };
+  auto judge = [&] { JudgeOne(QStringLiteral("e01"), QStringLiteral("2013-03-04"), U("早班")); };
   auto stored = [&] {
     TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sEmpName, tOnTime, tOffTime, nLateMinute, nWorkedMinute, sResult FROM atm_result"));
     QStringList out;
@@ -369,6 +371,30 @@ TEST_P(AtmScheduleTest, ResultsAreFoundWithCapitalsIgnoredAndDriftedValuesRewrit
   }
 }
 
+
+TEST_P(AtmScheduleTest, StoredStartAndEndTextsOfAnotherShapeAreRewritten) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});
+  for (const char* t : {"08:30:00", "17:30:00"}) Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-04"}, {"tTrxTime", t}});
+  auto judge = [&] { JudgeOne(QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班")); };
+  auto stored = [&] {
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT tBegTime, tEndTime, sResult FROM atm_result"));
+    QStringList out;
+    for (rs->First(); !rs->Eof(); rs->Next()) out << QStringLiteral("%1|%2|%3").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2));
+    return out;
+  };
+  const QStringList expected{U("2013-03-04 08:30:00|2013-03-04 17:30:00|正常")};
+  judge();
+  ASSERT_EQ(stored(), expected);
+  // The stored start or end in another shape of the same moment, or
+  // another moment: judged again, the schedule's text is written back.
+  for (const char* change : {"tBegTime = '2013-03-04T08:30:00'", "tBegTime = '2013-03-04 08:30'", "tEndTime = '2013-03-04 17:30:01'",
+                             "tEndTime = ''"}) {
+    SCOPED_TRACE(change);
+    Exec(QStringLiteral("UPDATE atm_result SET %1").arg(QString::fromLatin1(change)));
+    judge();
+    EXPECT_EQ(stored(), expected);
+  }
+}
 
 TEST_P(AtmScheduleTest, DailyAttendanceAndAttendancePayOfAPeriod) {
   Row("sys_period", {{"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"dBeginDate", "2013-03-01"}, {"dEndDate", "2013-03-31"}});

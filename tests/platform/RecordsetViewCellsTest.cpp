@@ -1,7 +1,9 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "platform/ado/VelConnection.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,4 +115,37 @@ TEST(RecordsetViewCells, NumbersKeptAsTextReadAsFloats) {
   QString owned;
   EXPECT_EQ(rs->TextViewOr(1, 1, owned), QStringLiteral("abc"));
   EXPECT_EQ(rs->TextViewOr(1, 0, owned), QString());
+}
+
+// SameTextAt: true only for cells of a text field holding the same value,
+// whether the texts are kept as the rows gave them (UTF-16) or as the
+// database's UTF-8 bytes (a SQLite read).
+TEST(RecordsetViewCells, SameTextTellsRepeatedCells) {
+  auto rs = TVelRecordset::Create();
+  rs->AddField(QStringLiteral("code"), TVelFieldType::ftWideString, 10);
+  rs->AddField(QStringLiteral("qty"), TVelFieldType::ftInteger);
+  const QVariantList codes{QStringLiteral("张伟"), QStringLiteral("张伟"), QStringLiteral("王芳"), QVariant(), QVariant(), QString(QLatin1String("")),
+                           QStringLiteral("张伟")};
+  for (const QVariant& code : codes) rs->AppendRecord({code, 1});
+  QTemporaryDir dir;
+  TVelOpenOptions create;
+  create.CreateFile = true;
+  TVelConnectionPtr db = TVelConnection::Open(
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("same.mdb") + ";Persist Security Info=False", create);
+  db->ExecuteNative("CREATE TABLE t (rid INTEGER PRIMARY KEY, code TEXT(10), qty INTEGER)");
+  for (int i = 0; i < codes.size(); ++i) db->ExecuteNative("INSERT INTO t (rid, code, qty) VALUES (?, ?, 1)", {i, codes[i]});
+  const TVelRecordsetPtr read = db->QueryNative("SELECT code, qty FROM t ORDER BY rid");
+  struct TCase {
+    int A, B;
+    bool Same;
+  };
+  const TCase cases[] = {{0, 1, true}, {1, 0, true}, {1, 2, false}, {3, 4, true}, {4, 5, false}, {5, 3, false}, {0, 6, true}, {2, 2, true}};
+  for (const TVelRecordsetPtr& r : {rs, read}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.A).arg(c.B).toStdString());
+      EXPECT_EQ(r->SameTextAt(c.A, c.B, 0), c.Same);
+      EXPECT_FALSE(r->SameTextAt(c.A, c.B, 1));  // not a text field
+    }
+    EXPECT_THROW(r->SameTextAt(0, 7, 0), EVelListError);
+  }
 }

@@ -1307,6 +1307,20 @@ bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
   return true;
 }
 
+bool TVelRecordset::SameTextAt(int viewRowA, int viewRowB, int field) const {
+  size_t a = 0, b = 0;
+  const Column& c = CellColumn(viewRowA, field, a);
+  CellColumn(viewRowB, field, b);
+  if (c.kind != Column::Text) return false;
+  const Column::Span& x = c.spans[a];
+  const Column::Span& y = c.spans[b];
+  // A text equal to the one above shares its span: the same span is the same value.
+  if (x.Start == y.Start && x.Len == y.Len) return true;
+  if (x.Len != y.Len || x.Len <= 0 || x.Start == Column::NullString || y.Start == Column::NullString) return false;
+  if (c.utf8) return std::memcmp(c.bytes.data() + x.Start, c.bytes.data() + y.Start, size_t(x.Len)) == 0;
+  return std::memcmp(c.chars.data() + x.Start, c.chars.data() + y.Start, size_t(x.Len) * sizeof(char16_t)) == 0;
+}
+
 QString TVelRecordset::AsString(int field) const {
   const QVariant v = Value(field);
   if (VarIsNull(v)) return QString();

@@ -160,6 +160,10 @@ public:
   // The number of a cell kept as an integer: false (Value untouched) for
   // Null and for a cell kept in another form.
   bool IntegerCellAt(int viewRow, int field, qint64& Value) const;
+  // Whether two cells of a text field certainly hold the same value (both
+  // Null, or equal texts as kept): a cheap test for rows that repeat the
+  // one before. False for other fields and whenever it cannot tell.
+  bool SameTextAt(int viewRowA, int viewRowB, int field) const;
 
   // Grows with every change of fields, rows, values, filter or sort (cursor
   // moves are no change), so an index kept over the rows can tell it is

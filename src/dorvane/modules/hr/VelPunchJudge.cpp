@@ -18,11 +18,14 @@
 #include <optional>
 #include <vector>
 
+// A schedule as read: its texts by their numbers in TScheduleTexts (a
+// month of schedules is a quarter of a million rows: kept small).
 struct TVelPunchJudge::TSchedule {
   qint64 Rid = 0;
-  QString EmpCode, EmpName, Day, Shift, BegText, EndText;
   int Code = -1;      // the code's number as written (its rank orders the rows)
   int Employee = -1;  // the employee's number in this run
+  int Name = 0, Day = 0, Shift = 0;
+  int Kept = -1;  // the start's and end's own texts, when either is not the plain text of its moment
   TVelJudgedSchedule Judged;
 };
 
@@ -53,19 +56,36 @@ void PutDigits(QChar* p, qint64 value, int n) {
   for (int i = n - 1; i >= 0; --i, value /= 10) p[i] = QChar(char16_t(u'0' + value % 10));
 }
 
+// A value per number (of a text), worked out by Make the first time only.
+template <class TValue, class TMake>
+TValue OncePer(std::vector<std::optional<TValue>>& Memo, int n, TMake Make) {
+  if (size_t(n) >= Memo.size()) Memo.resize(size_t(n) + 1);
+  std::optional<TValue>& v = Memo[size_t(n)];
+  if (!v) v = Make();
+  return *v;
+}
+
 // The moment of a punch second as "yyyy-MM-dd hh:mm:ss" written at p (room
-// for 19); answers its length, 0 for none.
+// for 19); answers its length, 0 for none. Moments written one after the
+// other mostly share their day: its text is kept from the call before.
 int PutMoment(QChar* p, qint64 seconds) {
   if (seconds < 0) return 0;
-  int year = 0, month = 0, day = 0;
-  QDate::fromJulianDay(seconds / 86400).getDate(&year, &month, &day);
-  if (year < 1 || year > 9999) return 0;
+  thread_local qint64 lastDay = -1;
+  thread_local QChar dayText[10];
+  const qint64 julian = seconds / 86400;
+  if (julian != lastDay) {
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julian).getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) return 0;
+    PutDigits(dayText, year, 4);
+    dayText[4] = QLatin1Char('-');
+    dayText[7] = QLatin1Char('-');
+    PutDigits(dayText + 5, month, 2);
+    PutDigits(dayText + 8, day, 2);
+    lastDay = julian;
+  }
   const int s = int(seconds % 86400);
-  PutDigits(p, year, 4);
-  p[4] = QLatin1Char('-');
-  p[7] = QLatin1Char('-');
-  PutDigits(p + 5, month, 2);
-  PutDigits(p + 8, day, 2);
+  std::copy(dayText, dayText + 10, p);
   p[10] = QLatin1Char(' ');
   PutDigits(p + 11, s / 3600, 2);
   p[13] = QLatin1Char(':');
@@ -81,6 +101,18 @@ QString MomentText(qint64 seconds) {
   const int n = PutMoment(room, seconds);
   return n > 0 ? QString(room, n) : QString();
 }
+
+// A schedule's stored moment text: null when it is exactly the plain text
+// of its moment (most are), else a copy of it.
+QString KeptMomentText(QStringView text, qint64 seconds) {
+  QChar room[19];
+  const int n = PutMoment(room, seconds);
+  if (n > 0 && text == QStringView(room, n)) return QString();
+  return text.isNull() ? QString(QLatin1String("")) : text.toString();
+}
+
+// The stored moment text kept by KeptMomentText.
+QString StoredMomentText(const QString& kept, qint64 seconds) { return kept.isNull() ? MomentText(seconds) : kept; }
 
 int Grace(TVelCallContext& c) {
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"),
@@ -101,31 +133,13 @@ struct TPunch {
   qint64 Rid = 0;
   qint64 Moment = 0;
   int Employee = -1;
-  int Shift = 0, Result = 0;  // the marks' numbers (TMarkNumbers)
+  int Shift = 0, Result = 0;  // the marks' numbers (TTextNumbers)
   bool Enabled = true;
 };
 
-// The few marks punches carry, numbered; 0 is none (an empty text).
-class TMarkNumbers {
-public:
-  int Of(const QString& text) {
-    if (text.isEmpty()) return 0;
-    if (FLast > 0 && text == FTexts[size_t(FLast)]) return FLast;
-    auto it = FNumbers.constFind(text);
-    if (it == FNumbers.cend()) {
-      FTexts.push_back(QString(text.constData(), text.size()));
-      it = FNumbers.insert(FTexts.back(), int(FTexts.size()) - 1);
-    }
-    FLast = it.value();
-    return FLast;
-  }
-  const QString& Text(int n) const { return FTexts[size_t(n)]; }
-
-private:
-  std::vector<QString> FTexts{QString()};
-  QHash<QString, int> FNumbers;
-  int FLast = 0;
-};
+// PostgreSQL takes the ids of a mark as one array value: one statement
+// (parsed and planned once) for many rows.
+constexpr int kIdsPerArray = 100000;
 
 // Sets the marks of the punches, one statement per value pair and block of ids.
 int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qint64>>& marks) {
@@ -134,6 +148,22 @@ int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qin
     // In the order of the table's rows: neighbouring rows share pages.
     QList<qint64> ids = it.value();
     std::sort(ids.begin(), ids.end());
+    if (c.IsPostgreSQL()) {
+      for (qsizetype at = 0; at < ids.size(); at += kIdsPerArray) {
+        const qsizetype end = std::min<qsizetype>(ids.size(), at + kIdsPerArray);
+        QByteArray array;  // "{1,2,3}": numbers only, nothing of the caller's text
+        array.reserve((end - at) * 8 + 2);
+        array += '{';
+        for (qsizetype i = at; i < end; ++i) {
+          if (i > at) array += ',';
+          array += QByteArray::number(ids[i]);
+        }
+        array += '}';
+        written += c.Exec(QStringLiteral("UPDATE atm_checkin SET sShiftName = ?, sResult = ? WHERE rid = ANY(CAST(? AS bigint[]))"),
+                          {it.key().first, it.key().second, QString::fromLatin1(array)});
+      }
+      continue;
+    }
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
       const qsizetype n = std::min<qsizetype>(ids.size(), at + kIdsPerStatement) - at;
       QString places;
@@ -163,31 +193,37 @@ const QString& CellText(const TVelRecordset& rs, int row, int field, QString& Bu
   return Buffer;
 }
 
-// One shared copy of each of the few texts many rows repeat.
-class TTextPool {
+// Texts numbered, one copy of each (the few marks punches carry, the
+// names, days and shifts of schedules): 0 is the null text, 1 the empty one.
+class TTextNumbers {
 public:
-  QString Of(const QString& text) {
-    if (text.isEmpty()) return QString();
-    if (text == FLast) return FLast;
-    auto it = FTexts.constFind(text);
-    if (it == FTexts.cend()) it = FTexts.insert(QString(text.constData(), text.size()));
-    FLast = *it;
+  int Of(const QString& text) {
+    if (text.isEmpty()) return text.isNull() ? 0 : 1;
+    if (FLast > 1 && text == FTexts[size_t(FLast)]) return FLast;
+    auto it = FNumbers.constFind(text);
+    if (it == FNumbers.cend()) {
+      FTexts.push_back(QString(text.constData(), text.size()));
+      it = FNumbers.insert(FTexts.back(), int(FTexts.size()) - 1);
+    }
+    FLast = it.value();
     return FLast;
   }
+  // The number of a cell's text as TextAt reads it; a Keep of 0 or more
+  // keeps only that many characters.
+  int OfCell(const TVelRecordset& rs, int row, int field, QString& Buffer, qsizetype Keep = -1) {
+    CellText(rs, row, field, Buffer);
+    if (Keep >= 0 && Buffer.size() > Keep) Buffer.truncate(Keep);
+    if (Buffer.isEmpty()) return Of(Keep >= 0 ? rs.TextAt(row, field).left(Keep) : rs.TextAt(row, field));
+    return Of(Buffer);
+  }
+  const QString& Text(int n) const { return FTexts[size_t(n)]; }
+  static bool IsEmpty(int n) { return n <= 1; }
 
 private:
-  QSet<QString> FTexts;
-  QString FLast;
+  std::vector<QString> FTexts{QString(), QString(QLatin1String(""))};
+  QHash<QString, int> FNumbers;
+  int FLast = 0;
 };
-
-// A cell's text as TextAt reads it, one shared copy per distinct text
-// that is not empty; a Keep of 0 or more keeps only that many characters.
-QString PooledCell(const TVelRecordset& rs, int row, int field, QString& Buffer, TTextPool& Pool, qsizetype Keep = -1) {
-  CellText(rs, row, field, Buffer);
-  if (Keep >= 0 && Buffer.size() > Keep) Buffer.truncate(Keep);
-  if (Buffer.isEmpty()) return Keep >= 0 ? rs.TextAt(row, field).left(Keep) : rs.TextAt(row, field);
-  return Pool.Of(Buffer);
-}
 
 // Days numbered by their texts: "yyyy-MM-dd" with every digit in place by
 // its Julian day, any other text by a number of its own below zero, so
@@ -270,9 +306,9 @@ public:
   }
 
   // The same for a "yyyy-MM-dd hh:mm:ss" text, as VelPunchSeconds reads it.
-  std::optional<qint64> Of(const QString& moment) {
-    if (moment.size() == 19 && moment[10] == u' ') return Of(QStringView(moment).first(10), QStringView(moment).sliced(11));
-    return VelPunchSeconds(moment);
+  std::optional<qint64> Of(QStringView moment) {
+    if (moment.size() == 19 && moment[10] == u' ') return Of(moment.first(10), moment.sliced(11));
+    return VelPunchSeconds(moment.toString());
   }
 
 private:
@@ -327,7 +363,22 @@ public:
   }
   int Count() const { return int(FNumbers.size()); }
 
+  // The number of a cell's text (Of without adding), read into Buffer; the
+  // cell before's text and number are kept, as rows of one text mostly
+  // follow each other.
+  int OfCell(const TVelRecordset& rs, int row, int field, QString& Buffer) {
+    CellText(rs, row, field, Buffer);
+    if (FHasLastCell && Buffer == FLastCell) return FLastCellNumber;
+    FLastCellNumber = Of(Buffer, false);
+    std::swap(Buffer, FLastCell);  // both keep their room
+    FHasLastCell = true;
+    return FLastCellNumber;
+  }
+
 private:
+  QString FLastCell;
+  int FLastCellNumber = -1;
+  bool FHasLastCell = false;
   QHash<QString, int> FNumbers;  // folded text → number
   QHash<QString, int> FWritten;  // text as written → number
 };
@@ -335,6 +386,15 @@ private:
 }  // namespace VelPunchJudgeImpl
 
 using namespace VelPunchJudgeImpl;
+
+struct TVelPunchJudge::TScheduleTexts {
+  std::vector<QString> Codes;
+  TTextNumbers Names, Days, Shifts;
+  std::vector<std::pair<QString, QString>> Kept;  // start and end texts (null: the moment's plain text)
+  const QString& Code(const TSchedule& s) const { return Codes[size_t(s.Code)]; }
+  QString BegText(const TSchedule& s) const { return s.Kept < 0 ? QString() : Kept[size_t(s.Kept)].first; }
+  QString EndText(const TSchedule& s) const { return s.Kept < 0 ? QString() : Kept[size_t(s.Kept)].second; }
+};
 
 struct TVelPunchJudge::TWanted {
   TFoldedNumbers Employees, Shifts;
@@ -386,20 +446,26 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
   // Codes numbered as written: rows of one code share its text, and the
   // rows are ordered by the codes' ranks rather than by comparing texts.
   QHash<QString, int> codeNumbers;
-  std::vector<QString> codes;
   int lastCode = -1;
   // Names, days and shifts repeat from row to row: one copy of each.
-  TTextPool names, days, shifts;
+  auto texts = std::make_shared<TScheduleTexts>();
+  std::vector<QString>& codes = texts->Codes;
   TPunchMoments moments;
-  QString code, cell;
+  QString code, cell, begCell, endCell;
   for (int row = 0; row < rows; ++row) {
     TSchedule& s = read.emplace_back();
-    s.BegText = rs->TextAt(row, 5);
-    s.EndText = rs->TextAt(row, 6);
-    const std::optional<qint64> b = moments.Of(s.BegText), e = moments.Of(s.EndText), r = moments.Of(CellText(*rs, row, 7, cell));
+    const QStringView begText = rs->TextViewOr(row, 5, begCell), endText = rs->TextViewOr(row, 6, endCell);
+    const std::optional<qint64> b = moments.Of(begText), e = moments.Of(endText), r = moments.Of(rs->TextViewOr(row, 7, cell));
     if (!b || !e) {
       read.pop_back();
       continue;
+    }
+    {
+      QString keptBeg = KeptMomentText(begText, *b), keptEnd = KeptMomentText(endText, *e);
+      if (!keptBeg.isNull() || !keptEnd.isNull()) {
+        s.Kept = int(texts->Kept.size());
+        texts->Kept.emplace_back(std::move(keptBeg), std::move(keptEnd));
+      }
     }
     s.Rid = rs->IntegerAt(row, 0);
     CellText(*rs, row, 1, code);
@@ -412,11 +478,10 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
       lastCode = it.value();
     }
     s.Code = lastCode;
-    s.EmpCode = codes[size_t(lastCode)];
-    s.EmpName = PooledCell(*rs, row, 2, cell, names);
-    s.Day = PooledCell(*rs, row, 3, cell, days, 10);
-    s.Shift = PooledCell(*rs, row, 4, cell, shifts);
-    s.Judged.sShiftName = s.Shift;
+    s.Name = texts->Names.OfCell(*rs, row, 2, cell);
+    s.Day = texts->Days.OfCell(*rs, row, 3, cell, 10);
+    s.Shift = texts->Shifts.OfCell(*rs, row, 4, cell);
+    s.Judged.sShiftName = texts->Shifts.Text(s.Shift);
     s.Judged.Begin = *b;
     s.Judged.End = *e;
     s.Judged.Rest = r ? *r : -1;
@@ -465,31 +530,48 @@ int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
       }
     }
   }
-  return Judge(read, Begin, End);
+  FTexts = std::move(texts);
+  const int judged = Judge(read, Begin, End);
+  FTexts.reset();
+  return judged;
 }
 
 int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End) {
   const int scheduleCount = int(All.size());
+  const TScheduleTexts& T = *FTexts;
   // Which schedules this run judges; their keys when the caller named them.
+  // Codes, shifts and days are looked up once per text (a few thousand),
+  // not once per schedule.
   std::vector<char> judged(size_t(scheduleCount), 0);
-  for (int i = 0; i < scheduleCount; ++i) {
-    const TSchedule& s = All[i];
-    bool wanted = s.Day >= Begin && s.Day <= End;
-    if (wanted && FByKeys) {
-      const TJudgeKey key{FWanted->Employees.Of(s.EmpCode, false), FWanted->Shifts.Of(s.Shift, false), FWanted->Days.Of(s.Day)};
-      wanted = key.Employee >= 0 && key.Shift >= 0 && FWanted->Keys.contains(key);
+  {
+    std::vector<std::optional<bool>> inRange;
+    std::vector<std::optional<int>> wantedEmployee, wantedShift;
+    std::vector<std::optional<qint64>> wantedDay;
+    for (int i = 0; i < scheduleCount; ++i) {
+      const TSchedule& s = All[i];
+      bool wanted = OncePer(inRange, s.Day, [&] { return T.Days.Text(s.Day) >= Begin && T.Days.Text(s.Day) <= End; });
+      if (wanted && FByKeys) {
+        const TJudgeKey key{OncePer(wantedEmployee, s.Code, [&] { return FWanted->Employees.Of(T.Code(s), false); }),
+                            OncePer(wantedShift, s.Shift, [&] { return FWanted->Shifts.Of(T.Shifts.Text(s.Shift), false); }),
+                            OncePer(wantedDay, s.Day, [&] { return FWanted->Days.Of(T.Days.Text(s.Day)); })};
+        wanted = key.Employee >= 0 && key.Shift >= 0 && FWanted->Keys.contains(key);
+      }
+      judged[size_t(i)] = wanted;
     }
-    judged[size_t(i)] = wanted;
   }
   // Employees numbered; only those with a judged schedule get a number.
   TFoldedNumbers employees;
-  for (int i = 0; i < scheduleCount; ++i)
-    if (judged[size_t(i)]) employees.Of(All[i].EmpCode, true);
+  {
+    std::vector<std::optional<int>> added;
+    for (int i = 0; i < scheduleCount; ++i)
+      if (judged[size_t(i)]) OncePer(added, All[i].Code, [&] { return employees.Of(T.Code(All[i]), true); });
+  }
   if (employees.Count() == 0) return 0;
   // Each numbered employee's schedules, by start.
   std::vector<std::vector<int>> byEmployee(size_t(employees.Count()));
+  std::vector<std::optional<int>> employeeOfCode;
   for (int i = 0; i < scheduleCount; ++i) {
-    All[i].Employee = employees.Of(All[i].EmpCode, false);
+    All[i].Employee = OncePer(employeeOfCode, All[i].Code, [&] { return employees.Of(T.Code(All[i]), false); });
     if (All[i].Employee >= 0) byEmployee[size_t(All[i].Employee)].push_back(i);
   }
   for (std::vector<int>& list : byEmployee)
@@ -506,16 +588,23 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   // Cells are read into buffers reused from row to row: a million rows
   // make no text of their own.
   QString code, date, time, mark;
-  TMarkNumbers shiftMarks, resultMarks;
+  TTextNumbers shiftMarks, resultMarks;
   TPunchMoments moments;
+  // A cell that repeats the row above (most codes, marks and states do)
+  // takes that row's number without being read.
+  int lastEmployee = -1, lastShift = 0, lastResult = 0;
+  bool lastEnabled = true;
   for (int row = 0; row < punchRows; ++row) {
-    const int employee = employees.Of(CellText(*rs, row, 1, code), false);
+    auto repeats = [&](int field) { return row > 0 && rs->SameTextAt(row, row - 1, field); };
+    const int employee = repeats(1) ? lastEmployee : employees.OfCell(*rs, row, 1, code);
+    const bool enabled = repeats(6) ? lastEnabled : rs->TextViewOr(row, 6, mark).trimmed() != disabled;
+    const int shift = repeats(4) ? lastShift : shiftMarks.Of(CellText(*rs, row, 4, mark));
+    const int result = repeats(5) ? lastResult : resultMarks.Of(CellText(*rs, row, 5, mark));
+    lastEmployee = employee, lastEnabled = enabled, lastShift = shift, lastResult = result;
     if (employee < 0) continue;
     const std::optional<qint64> m = moments.Of(rs->TextViewOr(row, 2, date), rs->TextViewOr(row, 3, time));
     if (!m) continue;
-    const bool enabled = rs->TextViewOr(row, 6, mark).trimmed() != disabled;
-    const int shift = shiftMarks.Of(CellText(*rs, row, 4, mark));
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, resultMarks.Of(CellText(*rs, row, 5, mark)), enabled});
+    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, result, enabled});
   }
   rs.reset();
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
@@ -582,19 +671,24 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     TDayNumbers dayNumbers;
     QHash<TJudgeKey, int> scheduleByKey;
     scheduleByKey.reserve(scheduleCount);
+    std::vector<std::optional<int>> shiftOf;
+    std::vector<std::optional<qint64>> dayOf;
     for (int i = 0; i < scheduleCount; ++i)
-      if (judged[size_t(i)]) scheduleByKey.insert(TJudgeKey{All[i].Employee, shiftNumbers.Of(All[i].Shift, true), dayNumbers.Of(All[i].Day)}, i);
+      if (judged[size_t(i)])
+        scheduleByKey.insert(TJudgeKey{All[i].Employee, OncePer(shiftOf, All[i].Shift, [&] { return shiftNumbers.Of(T.Shifts.Text(All[i].Shift), true); }),
+                                       OncePer(dayOf, All[i].Day, [&] { return dayNumbers.Of(T.Days.Text(All[i].Day)); })},
+                             i);
     TVelRecordsetPtr rr = FC.Query(
         QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
                        "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
         {Begin, End});
     const int resultRows = rr->RecordCount();
-    QString cell;
+    QString cell, shiftCell;
     QChar moment[19];
     for (int row = 0; row < resultRows; ++row) {
-      const int employee = employees.Of(CellText(*rr, row, 1, cell), false);
+      const int employee = employees.OfCell(*rr, row, 1, cell);
       if (employee < 0) continue;
-      const int shift = shiftNumbers.Of(CellText(*rr, row, 3, cell), false);
+      const int shift = shiftNumbers.OfCell(*rr, row, 3, shiftCell);
       if (shift < 0) continue;
       const QStringView day = rr->TextViewOr(row, 2, cell);
       const auto at = scheduleByKey.constFind(TJudgeKey{employee, shift, dayNumbers.Of(day.first(std::min<qsizetype>(day.size(), 10)))});
@@ -603,7 +697,11 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
       const TSchedule& s = All[i];
       const TVerdict& v = verdicts[size_t(i)];
       auto sameText = [&](int field, QStringView expected) { return rr->TextViewOr(row, field, cell) == expected; };
-      bool same = sameText(4, s.EmpName) && sameText(5, s.BegText) && sameText(6, s.EndText) && sameText(15, v.Result);
+      auto sameMoment = [&](int field, const QString& kept, qint64 seconds) {
+        return kept.isNull() ? sameText(field, QStringView(moment, PutMoment(moment, seconds))) : sameText(field, kept);
+      };
+      bool same = sameText(4, T.Names.Text(s.Name)) && sameMoment(5, T.BegText(s), s.Judged.Begin) && sameMoment(6, T.EndText(s), s.Judged.End) &&
+                  sameText(15, v.Result);
       for (int k = 0; same && k < 4; ++k) same = sameText(7 + k, QStringView(moment, PutMoment(moment, v.Taken[k])));
       for (int k = 0; same && k < 4; ++k) {
         qint64 number = 0;
@@ -623,9 +721,9 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     const TVerdict& v = verdicts[size_t(i)];
     normalOf[size_t(i)] = v.Result == normal;
     if (storedRid[size_t(i)] != 0 && storedSame[size_t(i)]) continue;
-    const QVariantList values{s.EmpName,
-                              s.BegText,
-                              s.EndText,
+    const QVariantList values{T.Names.Text(s.Name),
+                              StoredMomentText(T.BegText(s), s.Judged.Begin),
+                              StoredMomentText(T.EndText(s), s.Judged.End),
                               MomentText(v.Taken[0]),
                               MomentText(v.Taken[1]),
                               MomentText(v.Taken[2]),
@@ -636,7 +734,7 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
                               v.Minutes[3],
                               v.Result};
     if (storedRid[size_t(i)] == 0)
-      inserts.Add(values + QVariantList{s.EmpCode, s.Day, s.Shift});
+      inserts.Add(values + QVariantList{T.Code(s), T.Days.Text(s.Day), T.Shifts.Text(s.Shift)});
     else
       FC.Exec(QStringLiteral("UPDATE atm_result SET sEmpName = ?, tBegTime = ?, tEndTime = ?, tOnTime = ?, tOffTime = ?, tRestOutTime = ?, "
                              "tRestInTime = ?, nScheduledMinute = ?, nWorkedMinute = ?, nLateMinute = ?, nEarlyMinute = ?, sResult = ? WHERE rid = ?"),
@@ -653,14 +751,14 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     const int i = scheduleOf[size_t(p)];
     if (i >= 0) {
       if (!judged[size_t(i)]) continue;  // a neighbouring schedule's punch is not this run's
-      shift = All[i].Shift;
+      shift = T.Shifts.Text(All[i].Shift);
       result = normalOf[size_t(i)] ? normal : abnormal;
     } else {
-      if (punch.Shift == 0) continue;
+      if (TTextNumbers::IsEmpty(punch.Shift)) continue;
       // Marked by a schedule of this run whose window no longer takes it.
       bool ours = false;
       for (int k : byEmployee[size_t(punch.Employee)])
-        if (judged[size_t(k)] && All[k].Shift.compare(shiftMarks.Text(punch.Shift), Qt::CaseInsensitive) == 0 &&
+        if (judged[size_t(k)] && T.Shifts.Text(All[k].Shift).compare(shiftMarks.Text(punch.Shift), Qt::CaseInsensitive) == 0 &&
             std::llabs(punch.Moment - All[k].Judged.Begin) <= 2 * 86400)
           ours = true;
       if (!ours) continue;

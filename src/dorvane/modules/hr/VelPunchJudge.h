@@ -42,11 +42,13 @@ public:
 
 private:
   struct TSchedule;
+  struct TScheduleTexts;
   struct TWanted;
   int Judge(std::vector<TSchedule>& All, const QString& Begin, const QString& End);
   TVelCallContext& FC;
   int FWrites = 0;
   std::shared_ptr<TWanted> FWanted;  // the keys JudgeKeys asked for
+  std::shared_ptr<TScheduleTexts> FTexts;  // the texts of the schedules being judged
   bool FByKeys = false;
 };
 
