@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <limits>
 
 namespace VelParameters_cpp {
@@ -374,14 +375,23 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
   const qsizetype n = std::min(Names.size(), Values.size());
   QStringList names;
   names.reserve(n);
+  // A row's set holds a few names: they are compared with each other
+  // without a hash set.
+  constexpr qsizetype fewNames = 16;
+  QVarLengthArray<QString, fewNames> few;
   QSet<QString> keys;
-  keys.reserve(n);
+  if (n > fewNames) keys.reserve(n);
   bool once = true;
   for (qsizetype i = 0; i < n && once; ++i) {
     names.append(Names[i].toLower());
-    const QString key = NameKey(names.back());
-    once = !keys.contains(key);
-    keys.insert(key);
+    QString key = NameKey(names.back());
+    if (n > fewNames) {
+      once = !keys.contains(key);
+      keys.insert(key);
+      continue;
+    }
+    for (const QString& k : few) once = once && k != key;
+    few.append(std::move(key));
   }
   if (!once) {
     TVelParameters params;

@@ -543,6 +543,12 @@ TEST(Parameters, EntriesStrIsSettingEveryEntryInTurn) {
       {"a name set and then removed", {{"a", 1}, {"b", 2}, {"A", QVariant()}}},
       {"a name removed and then set", {{"a", QVariant()}, {"A", "x"}}},
       {"Null after a value", {{"a", 1}, {"A", VarNull()}}},
+      {"many names, one again at the end",
+       {{"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 4}, {"n5", 5}, {"n6", 6}, {"n7", 7}, {"n8", 8}, {"n9", 9},
+        {"n10", 10}, {"n11", 11}, {"n12", 12}, {"n13", 13}, {"n14", 14}, {"n15", 15}, {"n16", 16}, {"n17", 17}, {"N3", "x"}}},
+      {"many names once",
+       {{"m1", 1}, {"m2", 2}, {"m3", 3}, {"m4", 4}, {"m5", 5}, {"m6", 6}, {"m7", 7}, {"m8", 8}, {"m9", 9},
+        {"m10", 10}, {"m11", 11}, {"m12", 12}, {"m13", 13}, {"m14", 14}, {"m15", 15}, {"m16", 16}, {"m17", 17}}},
   };
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.name);

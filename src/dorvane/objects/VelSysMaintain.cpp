@@ -60,7 +60,10 @@ std::shared_ptr<const TCheckedStatement> CheckedStatement(const QString& Sql, bo
 // One spreadsheet row: the items of the definition in order, each changing
 // at least one row; the call's transaction undoes them all on a refusal.
 void RectifyData(TVelCallContext& c) {
-  VelRights::RequireFunction(c, M(kFunction));
+  static const QString function = M(kFunction);
+  static const QString system = M("系统管理");
+  static const QString action = M("数据更正");
+  VelRights::RequireFunction(c, function);
   const QString idText = c.SessionText(QStringLiteral("sys_rectify_iRectifyId")).trimmed();
   bool ok = false;
   const qint64 id = idText.toLongLong(&ok);
@@ -87,7 +90,7 @@ void RectifyData(TVelCallContext& c) {
     const TVelBoundSql bound = VelSqlBindTokens(checked->Tokens, sources);
     if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
   }
-  VelLogon::WriteLog(c, c.User.UserName, M("系统管理"), M(kFunction), M("数据更正"), name);
+  VelLogon::WriteLog(c, c.User.UserName, system, function, action, name);
   c.Answer();
 }
 
