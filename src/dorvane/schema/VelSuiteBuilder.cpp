@@ -586,8 +586,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // hold lower() of their columns); the upgrade adds them.
     s << TVelUpgradeStep{53, "ix_slm_salary_period, ix_atm_salary_period, ix_atm_daily_period", {}, {}, {}, {}, {}};
     // 54: on SQLite the operation log's AUTOINCREMENT counter row comes
-    // first in sqlite_sequence, where every log line's insert looks it up.
-    s << TVelUpgradeStep{54, "the operation log's id counter read first", {}, {}, {}, {}, PutLogCounterFirst};
+    // first in sqlite_sequence, where every log line's insert looks it up;
+    // the correction methods move the design stamp (their triggers come
+    // with the upgrade's design stamp statements).
+    s << TVelUpgradeStep{54, "the operation log's id counter read first; sys_rectify, sys_rectify_detail move the design stamp",
+                         {}, {}, {}, {}, PutLogCounterFirst};
     return s;
   }();
   return steps;

@@ -106,7 +106,7 @@ QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, 
 QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
 
 // The tables that make up the suite's design (data, elements, functions,
-// logic, posting functions), in small letters. Every write to them, whoever makes it, moves
+// logic, posting functions, correction methods), in small letters. Every write to them, whoever makes it, moves
 // the "design" change stamp through a trigger, so a server may keep what
 // it read of them for as long as the stamp stands.
 const QStringList& VelDesignTables();
