@@ -36,6 +36,27 @@ TEST(Parameters, NamesIgnoreCapitalsAndAreStoredLowerCased) {
   EXPECT_FALSE(p.Exists(QStringLiteral("运行信息.IP")));
 }
 
+// Letters beyond ASCII and the common ideographs fold as Qt folds them, in
+// names that mix them with ideographs and ASCII.
+TEST(Parameters, NamesBeyondAsciiIgnoreCapitalsToo) {
+  const struct {
+    const char16_t* set;
+    const char16_t* look;
+  } cases[] = {
+      {u"ÄRGER", u"ärger"}, {u"ΣΟΦΙΑ.值", u"σοφια.值"}, {u"Ａ码", u"ａ码"}, {u"㐀Kx", u"㐀kX"}, {u"用户Abc", u"用户aBC"},
+  };
+  for (const auto& k : cases) {
+    const QString set = QString::fromUtf16(k.set);
+    const QString look = QString::fromUtf16(k.look);
+    TVelParameters p;
+    p.SetValue(set, 7);
+    EXPECT_EQ(p.GetValue(look).toInt(), 7) << set.toStdString();
+    EXPECT_EQ(ParamNamesByPosition(p), QStringList{set.toLower()}) << set.toStdString();
+    const TVelParameters row(TVelParameters::EntriesStr({set}, {8}));
+    EXPECT_EQ(row.GetValue(look).toInt(), 8) << set.toStdString();
+  }
+}
+
 TEST(Parameters, EmptyRemovesNullKeeps) {
   TVelParameters p;
   p.SetValue("x", 1);
