@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <limits>
 
 namespace VelParameters_cpp {
@@ -217,6 +218,44 @@ QString VelFloatToStr(double Value) {
   return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
+namespace VelParameters_cpp {
+
+// Names are mostly ASCII and the common CJK ideographs: those have no small
+// letters or fold other than A-Z to a-z, the same for lower case and case
+// folding. Anything else is left to Qt's tables (false).
+bool FoldPlainName(const QString& name, QString& out) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+  const qsizetype n = name.size();
+  bool capitals = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 0x80) {
+      capitals = capitals || (c >= u'A' && c <= u'Z');
+      continue;
+    }
+    if (c >= 0x4E00 && c <= 0x9FFF) continue;
+    return false;
+  }
+  out = name;
+  if (!capitals) return true;
+  char16_t* q = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < n; ++i)
+    if (q[i] >= u'A' && q[i] <= u'Z') q[i] = char16_t(q[i] + (u'a' - u'A'));
+  return true;
+}
+
+}  // namespace VelParameters_cpp
+
+QString TVelParameters::NameKey(const QString& Name) {
+  QString key;
+  return FoldPlainName(Name, key) ? key : Name.toCaseFolded();
+}
+
+QString TVelParameters::LowerName(const QString& Name) {
+  QString lower;
+  return FoldPlainName(Name, lower) ? lower : Name.toLower();
+}
+
 TVelRecordsetPtr TVelParameters::CreateParamRecordset() { return EmptyParamRecordset()->Clone(); }
 
 bool TVelParameters::IsParamstr(const QVariant& Value) {
@@ -301,14 +340,14 @@ QVariant TVelParameters::RowValue(const TVelRecordset& Rs, int ViewRow) {
 
 QVariant TVelParameters::StoredValue(const QString& Name, const QVariant& Value) {
   if (VarIsEmpty(Value)) return QVariant();
-  const QVariantList row = MakeParamRow(Name.toLower(), Value);
+  const QVariantList row = MakeParamRow(LowerName(Name), Value);
   for (int col : ValueOrder)
     if (!VarIsNull(row[col])) return CellValue(col, row[col]);
   return QVariant();
 }
 
 void TVelParameters::SetValue(const QString& Name, const QVariant& Value) {
-  const QString name = Name.toLower();
+  const QString name = LowerName(Name);
   // Convert first: a value that cannot be stored leaves the old entry alone.
   QVariantList row;
   if (!VarIsEmpty(Value)) row = MakeParamRow(name, Value);
@@ -374,14 +413,23 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
   const qsizetype n = std::min(Names.size(), Values.size());
   QStringList names;
   names.reserve(n);
+  // A row's set holds a few names: they are compared with each other
+  // without a hash set.
+  constexpr qsizetype fewNames = 16;
+  QVarLengthArray<QString, fewNames> few;
   QSet<QString> keys;
-  keys.reserve(n);
+  if (n > fewNames) keys.reserve(n);
   bool once = true;
   for (qsizetype i = 0; i < n && once; ++i) {
-    names.append(Names[i].toLower());
-    const QString key = NameKey(names.back());
-    once = !keys.contains(key);
-    keys.insert(key);
+    names.append(LowerName(Names[i]));
+    QString key = NameKey(names.back());
+    if (n > fewNames) {
+      once = !keys.contains(key);
+      keys.insert(key);
+      continue;
+    }
+    for (const QString& k : few) once = once && k != key;
+    few.append(std::move(key));
   }
   if (!once) {
     TVelParameters params;
@@ -520,7 +568,7 @@ void TVelParameters::SetValues(const QList<QPair<QString, QVariant>>& Entries) {
   QHash<QString, qsizetype> last;
   last.reserve(Entries.size());
   for (qsizetype i = 0; i < Entries.size(); ++i) {
-    keys.append(NameKey(Entries[i].first.toLower()));
+    keys.append(NameKey(LowerName(Entries[i].first)));
     last.insert(keys[i], i);
   }
   // Converted before anything changes.
@@ -530,7 +578,7 @@ void TVelParameters::SetValues(const QList<QPair<QString, QVariant>>& Entries) {
   rowEntries.reserve(size_t(last.size()));
   for (qsizetype i = 0; i < Entries.size(); ++i)
     if (last.value(keys[i]) == i && !VarIsEmpty(Entries[i].second)) {
-      rows.push_back(MakeParamRow(Entries[i].first.toLower(), Entries[i].second));
+      rows.push_back(MakeParamRow(LowerName(Entries[i].first), Entries[i].second));
       rowEntries.push_back(i);
     }
   std::vector<int> gone;

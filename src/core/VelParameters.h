@@ -112,7 +112,9 @@ private:
   int FindRow(const QString& Name) const { return FindKey(NameKey(Name)); }
   int FindKey(const QString& Key) const;
   // The key of a name in the index: compared ignoring capitals.
-  static QString NameKey(const QString& Name) { return Name.toCaseFolded(); }
+  static QString NameKey(const QString& Name);
+  // The name in small letters, as QString::toLower makes it.
+  static QString LowerName(const QString& Name);
   static QVariant RowValue(const TVelRecordset& Rs, int ViewRow);
   // Brings the name index in step with the recordset (rebuilt when the
   // recordset changed other than through SetValue).

@@ -72,6 +72,11 @@ bool SameUser(const TVelSessionUser& a, const TVelSessionUser& b) {
 struct TGlobalMemo {
   quint64 Number = 0;  // grows with every set kept
   TVelRecordsetPtr Sent;
+  // The set object the last call brought and its change stamp: a client
+  // in the same process that sends that object again, unchanged since,
+  // sends the same rows (every change of a recordset moves its stamp).
+  TVelRecordsetPtr SentObject;
+  quint64 SentObjectStamp = 0;
   TVelParameters Copied;
   bool HasBound = false;
   TVelSessionUser User;
@@ -98,9 +103,12 @@ void TVelCallContext::CopyGlobal(const QVariant& global) {
   using namespace VelDorvaneCallImpl;
   TGlobalMemo& memo = GlobalMemo();
   const TVelRecordsetPtr sent = TVelParameters::IsParamstr(global) ? VarToRecordset(global) : nullptr;
-  if (!sent || !memo.Sent || !SameParamRows(*memo.Sent, *sent)) {
+  const bool unchanged = sent && memo.Sent && sent == memo.SentObject && sent->ChangeStamp() == memo.SentObjectStamp &&
+                         sent->State() == TVelDataSetState::dsBrowse;
+  if (!sent || !memo.Sent || !(unchanged || SameParamRows(*memo.Sent, *sent))) {
     CopyParams(Global, global, "全局");
     memo.Sent.reset();
+    memo.SentObject.reset();
     memo.HasBound = false;
     if (!sent) return;
     memo.Sent = sent->Clone();
@@ -109,6 +117,8 @@ void TVelCallContext::CopyGlobal(const QVariant& global) {
   } else {
     Global.Assign(memo.Copied);
   }
+  memo.SentObject = sent;
+  memo.SentObjectStamp = sent->ChangeStamp();
   FGlobalKept = memo.Number;
   FGlobalKeptRows = Global.Recordset();
   FGlobalKeptStamp = FGlobalKeptRows->ChangeStamp();
@@ -283,7 +293,9 @@ void TVelCallContext::BindValues() {
 }
 
 QString TVelCallContext::Scrubbed(QString text) const {
-  if (FToken.size() >= 8) text.replace(FToken, QStringLiteral("******"));
+  // A text shorter than the token cannot hold it (most texts logged are
+  // names of a few characters).
+  if (FToken.size() >= 8 && text.size() >= FToken.size()) text.replace(FToken, QStringLiteral("******"));
   return text;
 }
 

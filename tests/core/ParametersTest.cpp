@@ -36,6 +36,27 @@ TEST(Parameters, NamesIgnoreCapitalsAndAreStoredLowerCased) {
   EXPECT_FALSE(p.Exists(QStringLiteral("运行信息.IP")));
 }
 
+// Letters beyond ASCII and the common ideographs fold as Qt folds them, in
+// names that mix them with ideographs and ASCII.
+TEST(Parameters, NamesBeyondAsciiIgnoreCapitalsToo) {
+  const struct {
+    const char16_t* set;
+    const char16_t* look;
+  } cases[] = {
+      {u"ÄRGER", u"ärger"}, {u"ΣΟΦΙΑ.值", u"σοφια.值"}, {u"Ａ码", u"ａ码"}, {u"㐀Kx", u"㐀kX"}, {u"用户Abc", u"用户aBC"},
+  };
+  for (const auto& k : cases) {
+    const QString set = QString::fromUtf16(k.set);
+    const QString look = QString::fromUtf16(k.look);
+    TVelParameters p;
+    p.SetValue(set, 7);
+    EXPECT_EQ(p.GetValue(look).toInt(), 7) << set.toStdString();
+    EXPECT_EQ(ParamNamesByPosition(p), QStringList{set.toLower()}) << set.toStdString();
+    const TVelParameters row(TVelParameters::EntriesStr({set}, {8}));
+    EXPECT_EQ(row.GetValue(look).toInt(), 8) << set.toStdString();
+  }
+}
+
 TEST(Parameters, EmptyRemovesNullKeeps) {
   TVelParameters p;
   p.SetValue("x", 1);
@@ -543,6 +564,12 @@ TEST(Parameters, EntriesStrIsSettingEveryEntryInTurn) {
       {"a name set and then removed", {{"a", 1}, {"b", 2}, {"A", QVariant()}}},
       {"a name removed and then set", {{"a", QVariant()}, {"A", "x"}}},
       {"Null after a value", {{"a", 1}, {"A", VarNull()}}},
+      {"many names, one again at the end",
+       {{"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 4}, {"n5", 5}, {"n6", 6}, {"n7", 7}, {"n8", 8}, {"n9", 9},
+        {"n10", 10}, {"n11", 11}, {"n12", 12}, {"n13", 13}, {"n14", 14}, {"n15", 15}, {"n16", 16}, {"n17", 17}, {"N3", "x"}}},
+      {"many names once",
+       {{"m1", 1}, {"m2", 2}, {"m3", 3}, {"m4", 4}, {"m5", 5}, {"m6", 6}, {"m7", 7}, {"m8", 8}, {"m9", 9},
+        {"m10", 10}, {"m11", 11}, {"m12", 12}, {"m13", 13}, {"m14", 14}, {"m15", 15}, {"m16", 16}, {"m17", 17}}},
   };
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.name);

@@ -308,6 +308,22 @@ TEST_P(CallBindingTest, TheSameSetSentAgainIsBoundToTheUserAsHeIsNow) {
                                         Params({{U("sqlstr"), U("UPDATE demo_partner SET sName = 'x'")}}));
     EXPECT_EQ(admin.result, step.level >= 3 ? 1 : 0) << admin.rststr.toStdString();
   }
+  // The same set object changed in place between two calls (a client in
+  // the same process holds it): the call reads it as it is now.
+  const TVelRecordsetPtr rows = VarToRecordset(global);
+  auto setToken = [&](const QString& value) {
+    for (int i = 0; i < rows->RecordCount(); ++i)
+      if (rows->ValueAt(i, TVelParameters::pcName).toString() == U("用户信息.会话令牌")) {
+        rows->SetRecNo(i + 1);
+        rows->Edit();
+        rows->SetValue(TVelParameters::pcString, value);
+        rows->Post();
+      }
+  };
+  setToken(QStringLiteral("forged-token-0123456789"));
+  EXPECT_EQ(Invoke(kBindData, QStringLiteral("query"), global, {}, whoAmI).result, 0);
+  setToken(token);
+  EXPECT_EQ(Invoke(kBindData, QStringLiteral("query"), global, {}, whoAmI).result, 1);
   // Logged off: the same set is refused.
   ASSERT_EQ(Invoke(kBindSys, QStringLiteral("Logout"), global, {}, {}).result, 1);
   const TVelCallResult after = Invoke(kBindData, QStringLiteral("query"), global, {}, whoAmI);

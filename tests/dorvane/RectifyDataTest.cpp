@@ -72,6 +72,34 @@ TEST_P(RectifyDataTest, ARowIsCorrectedWithItsValuesBoundOrRefusedWhole) {
   EXPECT_FALSE(r.rststr.isEmpty());
 }
 
+// A method changed between two rows (here by another connection, as a
+// designer on another server would) counts from the next row on.
+TEST_P(RectifyDataTest, AChangedMethodCountsFromTheNextRow) {
+  LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const qint64 id = Method("改", {QStringLiteral("UPDATE bas_customer SET sLevel = 'P' WHERE sCode = $sCode")});
+  const std::map<QString, QVariant> row{{QStringLiteral("sCode"), QStringLiteral("KH0004")}};
+  ASSERT_EQ(Rectify(id, row).result, 1);
+  EXPECT_EQ(Level("KH0004"), QStringLiteral("P"));
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_rectify_detail SET sSqlString = ? WHERE iRectifyId = ?"),
+                       {QStringLiteral("UPDATE bas_customer SET sLevel = 'R' WHERE sCode = $sCode"), id});
+  ASSERT_EQ(Rectify(id, row).result, 1);
+  EXPECT_EQ(Level("KH0004"), QStringLiteral("R"));
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_rectify_detail (iRectifyId, sItemName, sSqlString, orderno) VALUES (?, ?, ?, 20)"),
+                       {id, QStringLiteral("item2"), QStringLiteral("UPDATE bas_customer SET sArea = 'x' WHERE sCode = 'nobody'")});
+  TVelCallResult r = Rectify(id, row);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, RdU("更正项目“item2”没有找到需要更正的记录。"));
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_rectify_detail WHERE iRectifyId = ?"), {id});
+  r = Rectify(id, row);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, RdU("更正方法“改”没有定义更正项目。"));
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_rectify WHERE rid = ?"), {id});
+  r = Rectify(id, row);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, RdU("未发现更正定义“%1”。").arg(id));
+  EXPECT_EQ(Level("KH0004"), QStringLiteral("R"));
+}
+
 TEST_P(RectifyDataTest, StatementsAreCheckedWhenTheyRun) {
   LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   const char* refused[] = {

@@ -347,6 +347,44 @@ TEST_P(SuiteVersionTest, OlderSuitesAreBroughtUpToDate) {
   VelCloseThreadConnections();
 }
 
+// A log line's id is never handed out twice, not even after the newest
+// lines went: recovering a deleted record names its log line by id. On
+// SQLite the log's id counter is the first one the engine looks up, in a
+// new suite as in one upgraded from before.
+TEST_P(SuiteVersionTest, LogIdsAreNeverHandedOutTwice) {
+  VelSuiteBuilder::CreateSchema(Conn());
+  auto addLine = [&] {
+    Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_log (sAction) VALUES ('x')"));
+    return Conn().QueryValue(QStringLiteral("SELECT max(rid) FROM sys_log")).toLongLong();
+  };
+  auto firstCounter = [&] {
+    return Conn().QueryNative(QStringLiteral("SELECT name FROM sqlite_sequence ORDER BY rowid LIMIT 1"))->ValueAt(0, 0).toString();
+  };
+  if (!IsPg()) EXPECT_EQ(firstCounter(), QStringLiteral("sys_log"));
+  qint64 last = 0;
+  for (int i = 0; i < 3; ++i) last = addLine();
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_log WHERE rid >= ?"), {last - 1});
+  qint64 next = addLine();
+  EXPECT_GT(next, last);
+  last = next;
+  // A suite of the version before, its log counter behind the others.
+  if (!IsPg()) {
+    Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_period (sPeriodYear) VALUES ('2026')"));
+    Conn().ExecuteNative(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'sys_log'"));
+    Conn().ExecuteNative(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('sys_log', ?)"), {last});
+    ASSERT_NE(firstCounter(), QStringLiteral("sys_log"));
+  }
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_log WHERE rid = ?"), {last});
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = '53' WHERE sName = ?"), {QStringLiteral("架构版本")});
+  VelSuiteBuilder::UpgradeSchema(Conn());
+  EXPECT_EQ(VelSuiteBuilder::StoredSchemaVersion(Conn()), VelSuiteSchemaVersion);
+  if (!IsPg()) EXPECT_EQ(firstCounter(), QStringLiteral("sys_log"));
+  next = addLine();
+  EXPECT_GT(next, last);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log")).toInt(), 2);
+  VelCloseThreadConnections();
+}
+
 VEL_INSTANTIATE_DB_TEST(SuiteVersionTest);
 
 // Suites of every earlier version, each made by the test from the template

@@ -18,6 +18,7 @@ protected:
   void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   void SetUp() override {
     DorvaneTest::SetUp();
+    if (IsSkipped()) return;
     LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   }
   QVariant FunctionGlobal() const {

@@ -290,6 +290,28 @@ TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
   EXPECT_EQ(read->AsInteger("id"), 3);
 }
 
+// Texts bound one after another to the same statement are stored and
+// measured whole: a shorter one after a longer one, one holding a zero
+// character (the engine's length() stops there), ideographs counted as
+// characters by the table's check.
+TEST(SqliteTextsTest, BoundTextsAreStoredAndMeasuredWhole) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  c->ExecuteNative("CREATE TABLE bt (id INTEGER NOT NULL, t TEXT CHECK (length(t) <= 12))");
+  const struct {
+    QString text;
+    int length;
+  } cases[] = {
+      {QString(12, QChar(0x957F)), 12}, {"ab", 2}, {QString::fromUtf16(u"a\0bc", 4), 1}, {"", 0}, {"备注x", 3},
+  };
+  for (int i = 0; i < int(std::size(cases)); ++i) c->Execute("INSERT INTO bt (id, t) VALUES (?, ?)", {i, cases[i].text});
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    EXPECT_EQ(c->QueryValue("SELECT t FROM bt WHERE id = ?", {i}).toString(), cases[i].text) << i;
+    EXPECT_EQ(c->QueryValue("SELECT length(t) FROM bt WHERE id = ?", {i}).toInt(), cases[i].length) << i;
+  }
+  EXPECT_ANY_THROW(c->Execute("INSERT INTO bt (id, t) VALUES (?, ?)", {9, QString(13, QChar(0x957F))}));
+}
+
 // A date column read whole gives what each of its rows read alone gives
 // (or fails on the same cell with the same message), whatever the dates
 // around a cell: runs within a month, month and year changes, days a month

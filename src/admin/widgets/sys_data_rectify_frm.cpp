@@ -275,6 +275,9 @@ void Tfrm_sys_data_rectify::btn_rectifyClick() {
   Tcio_sys_maintain proxy(GlobalParam->GetValue(RT("帐套信息.帐套位置")).toString());
   proxy.SetSilenceMode(true);
   int done = 0;
+  // The same global set for every row: the business server then knows it
+  // from the row before without comparing it again.
+  const QVariant global = GlobalParamstr();
   try {
     int view = 0;
     while (view < FGrid->_RowCount() && !Abort) {
@@ -290,7 +293,7 @@ void Tfrm_sys_data_rectify::btn_rectifyClick() {
       }
       SessionParam.SetStr(TVelParameters::EntriesStr(names, values));
       RecordParam.Clear();
-      if (proxy.RectifyData(GlobalParamstr(), RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) == 1) {
+      if (proxy.RectifyData(global, RecordParam.Str(), SessionParam.Str(), rstno, rststr, rstrs) == 1) {
         FGrid->_DeleteRow(view + 1);
       } else {
         FGrid->SetFieldValue(kStatus, rststr);

@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/cio_sys_maintain.h"
+#include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelModuleOperations.h"
 #include "dorvane/security/VelLogon.h"
@@ -57,37 +58,59 @@ std::shared_ptr<const TCheckedStatement> CheckedStatement(const QString& Sql, bo
   return outcome;
 }
 
+// A correction method as the suite holds it: its name and its items
+// (name, statement) in order; Found is false when there is none.
+struct TRectifyMethod {
+  bool Found = false;
+  QString Name;
+  QVector<std::pair<QString, QString>> Items;
+};
+
+// The method and its items in one read: a method without items gives one
+// row with empty item columns. The methods are part of the design, so a
+// call keeps what it read under the suite's design stamp: a changed method
+// is read again by the next call, on every server of the suite.
+TRectifyMethod ReadMethod(TVelCallContext& c, qint64 id) {
+  TRectifyMethod m;
+  const TVelRecordsetPtr rs =
+      c.Query(QStringLiteral("SELECT r.sName, d.sItemName, d.sSqlString, d.rid FROM sys_rectify r "
+                             "LEFT JOIN sys_rectify_detail d ON d.iRectifyId = r.rid WHERE r.rid = ? ORDER BY d.orderno, d.rid"),
+              {id});
+  if (rs->IsEmpty()) return m;
+  m.Found = true;
+  m.Name = rs->TextAt(0, 0);
+  if (rs->IsNullAt(0, 3)) return m;
+  for (int i = 0; i < rs->RecordCount(); ++i) m.Items.append({rs->TextAt(i, 1), rs->TextAt(i, 2).trimmed()});
+  return m;
+}
+
 // One spreadsheet row: the items of the definition in order, each changing
 // at least one row; the call's transaction undoes them all on a refusal.
 void RectifyData(TVelCallContext& c) {
-  VelRights::RequireFunction(c, M(kFunction));
+  static const QString function = M(kFunction);
+  static const QString system = M("系统管理");
+  static const QString action = M("数据更正");
+  VelRights::RequireFunction(c, function);
   const QString idText = c.SessionText(QStringLiteral("sys_rectify_iRectifyId")).trimmed();
   bool ok = false;
   const qint64 id = idText.toLongLong(&ok);
-  // The method and its items in one read: a method without items gives
-  // one row with empty item columns.
-  const TVelRecordsetPtr items =
-      ok ? c.Query(QStringLiteral("SELECT r.sName, d.sItemName, d.sSqlString, d.rid FROM sys_rectify r "
-                                  "LEFT JOIN sys_rectify_detail d ON d.iRectifyId = r.rid WHERE r.rid = ? ORDER BY d.orderno, d.rid"),
-                   {id})
-         : TVelRecordsetPtr();
-  if (!items || items->IsEmpty()) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
-  const QString name = items->TextAt(0, 0);
-  if (items->IsNullAt(0, 3)) throw EVelError(M("更正方法“%1”没有定义更正项目。").arg(name));
+  if (!ok) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
+  const std::shared_ptr<const TRectifyMethod> method =
+      VelDataTables::DesignFact<TRectifyMethod>(c, QStringLiteral("rectify\n") + QString::number(id), [&] { return ReadMethod(c, id); });
+  if (!method->Found) throw EVelError(M("未发现更正定义“%1”。").arg(idText));
+  if (method->Items.isEmpty()) throw EVelError(M("更正方法“%1”没有定义更正项目。").arg(method->Name));
   const bool access = !c.IsPostgreSQL();
   // The row's values alone fill the placeholders: never the caller's
   // global set, never spliced into the text.
   TVelBindSources sources;
   sources.Session = &c.Session;
-  for (int i = 0; i < items->RecordCount(); ++i) {
-    const QString item = items->TextAt(i, 1);
-    const QString sql = items->TextAt(i, 2).trimmed();
+  for (const auto& [item, sql] : method->Items) {
     const std::shared_ptr<const TCheckedStatement> checked = CheckedStatement(sql, access);
     if (!checked->Refusal.isEmpty()) throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, checked->Refusal));
     const TVelBoundSql bound = VelSqlBindTokens(checked->Tokens, sources);
     if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
   }
-  VelLogon::WriteLog(c, c.User.UserName, M("系统管理"), M(kFunction), M("数据更正"), name);
+  VelLogon::WriteLog(c, c.User.UserName, system, function, action, method->Name);
   c.Answer();
 }
 

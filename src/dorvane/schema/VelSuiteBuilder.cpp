@@ -29,6 +29,26 @@ TVelSuiteEngine EngineOf(const TVelConnection& connection) {
   return connection.Engine() == TVelDbEngine::dePostgreSQL ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite;
 }
 
+// SQLite keeps the AUTOINCREMENT counters in sqlite_sequence, one row per
+// table, and every insert into such a table reads that table row by row
+// until it meets its own. The operation log gets a line with nearly every
+// call that writes, so its counter row is put first; the counter itself
+// (the highest id ever handed out, deleted lines too) is kept as it is.
+void PutLogCounterFirst(TVelConnection& db) {
+  if (EngineOf(db) != TVelSuiteEngine::seSQLite) return;
+  auto value = [&db](const char* sql) {
+    const TVelRecordsetPtr rs = db.QueryNative(QString::fromLatin1(sql));
+    return rs->IsEmpty() ? QVariant() : rs->ValueAt(0, 0);
+  };
+  if (value("SELECT name FROM sqlite_sequence ORDER BY rowid LIMIT 1").toString() == QLatin1String("sys_log")) return;
+  const qint64 counter = qMax(value("SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = 'sys_log'").toLongLong(),
+                              value("SELECT coalesce(max(rid), 0) FROM sys_log").toLongLong());
+  db.ExecuteNative(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'sys_log'"));
+  db.ExecuteNative(QStringLiteral("INSERT INTO sqlite_sequence (rowid, name, seq) "
+                                  "SELECT coalesce(min(rowid), 1) - 1, 'sys_log', ? FROM sqlite_sequence"),
+                   {counter});
+}
+
 // Sets an internal value of the suite (system 运行信息), adding its row when missing.
 void SetInternalParam(TVelConnection& connection, const QString& name, const QString& value) {
   if (connection.ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = ? WHERE sSystem = ? AND sName = ?"),
@@ -45,6 +65,7 @@ void CreateSchema(TVelConnection& connection) {
     throw EVelError(QStringLiteral("数据库中已经存在帐套，不能重复创建。"));
   TVelTransaction tx(connection);
   for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
+  PutLogCounterFirst(connection);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   tx.Commit();
@@ -282,6 +303,7 @@ void WidenStamps(TVelConnection& db, TVelSuiteEngine engine) {
     for (const QString& sql : VelIndexDDL(t, true)) db.ExecuteNative(sql);
   }
 }
+
 
 }  // namespace VelSuiteBuilderImpl
 
@@ -563,6 +585,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // employee with plain comparisons (the unique indexes of those tables
     // hold lower() of their columns); the upgrade adds them.
     s << TVelUpgradeStep{53, "ix_slm_salary_period, ix_atm_salary_period, ix_atm_daily_period", {}, {}, {}, {}, {}};
+    // 54: on SQLite the operation log's AUTOINCREMENT counter row comes
+    // first in sqlite_sequence, where every log line's insert looks it up;
+    // the correction methods move the design stamp (their triggers come
+    // with the upgrade's design stamp statements).
+    s << TVelUpgradeStep{54, "the operation log's id counter read first; sys_rectify, sys_rectify_detail move the design stamp",
+                         {}, {}, {}, {}, PutLogCounterFirst};
     return s;
   }();
   return steps;

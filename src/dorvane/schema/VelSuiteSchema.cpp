@@ -898,8 +898,11 @@ QStringList VelSuiteDDL(TVelSuiteEngine engine) {
 }
 
 const QStringList& VelDesignTables() {
-  static const QStringList tables{QStringLiteral("sys_data"), QStringLiteral("sys_element"), QStringLiteral("sys_element_default"),
-                                  QStringLiteral("sys_function"), QStringLiteral("sys_logic"), QStringLiteral("sys_book")};
+  // The correction methods too: a workbook runs one method once per row,
+  // and the server keeps it read under the stamp.
+  static const QStringList tables{QStringLiteral("sys_data"),    QStringLiteral("sys_element"), QStringLiteral("sys_element_default"),
+                                  QStringLiteral("sys_function"), QStringLiteral("sys_logic"),   QStringLiteral("sys_book"),
+                                  QStringLiteral("sys_rectify"),  QStringLiteral("sys_rectify_detail")};
   return tables;
 }
 

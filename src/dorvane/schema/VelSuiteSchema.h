@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 53;
+constexpr int VelSuiteSchemaVersion = 54;
 // The version of the system tables this release writes (运行信息.系统表版本),
 // which a later release's data upgrade reads from this suite.
 inline constexpr const char* VelSystemTableVersion = "V5.00.001";
@@ -106,7 +106,7 @@ QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, 
 QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
 
 // The tables that make up the suite's design (data, elements, functions,
-// logic, posting functions), in small letters. Every write to them, whoever makes it, moves
+// logic, posting functions, correction methods), in small letters. Every write to them, whoever makes it, moves
 // the "design" change stamp through a trigger, so a server may keep what
 // it read of them for as long as the stamp stands.
 const QStringList& VelDesignTables();

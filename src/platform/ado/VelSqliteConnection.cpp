@@ -417,6 +417,11 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
   const int mode = options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // Before the engine's first use in the process: no count of the memory
+  // the engine holds (nothing here reads it), so its allocations take no
+  // lock. Refused harmlessly when the engine was started already.
+  static const bool noMemoryCount = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  Q_UNUSED(noMemoryCount);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, mode | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString msg = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
@@ -530,10 +535,17 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
         // the copy a transient binding makes.
         std::string& t = FTextBuffers[size_t(next)];
         const QString& s = *static_cast<const QString*>(v.constData());
-        if (t.size() < size_t(s.size()) * 3) t.resize(size_t(s.size()) * 3);
+        if (t.size() < size_t(s.size()) * 3 + 1) t.resize(size_t(s.size()) * 3 + 1);
         thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         const qsizetype n = utf8.appendToBuffer(t.data(), s) - t.data();
-        rc = sqlite3_bind_text64(stmt, i, t.data(), sqlite3_uint64(n), SQLITE_STATIC, SQLITE_UTF8);
+        t[size_t(n)] = '\0';
+        // A text without a zero character is bound as zero-terminated: the
+        // engine then reads it in place where it needs a terminated text
+        // (length() in the tables' checks) instead of copying it first.
+        if (n < qsizetype(std::numeric_limits<int>::max()) && !std::memchr(t.data(), 0, size_t(n)))
+          rc = sqlite3_bind_text(stmt, i, t.data(), -1, SQLITE_STATIC);
+        else
+          rc = sqlite3_bind_text64(stmt, i, t.data(), sqlite3_uint64(n), SQLITE_STATIC, SQLITE_UTF8);
         break;
       }
       default: {
