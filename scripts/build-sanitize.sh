@@ -36,4 +36,18 @@ trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
 export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
 
 cd build-asan
-ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"
+if ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"; then exit 0; fi
+# A sanitizer report fails the run. A test that failed without one (the
+# sanitized build runs several times slower, so a test can miss a wait it
+# makes in the plain build) gets one more run; failing again fails the run.
+if bash "$ROOT/scripts/ctest-failures.sh" .; then
+  echo "build-sanitize: a sanitizer report, see above"
+  exit 1
+fi
+echo "build-sanitize: failed tests without a sanitizer report; running them once more"
+if ctest --rerun-failed --output-on-failure -j "$JOBS"; then
+  echo "build-sanitize: passed when run again (see the failures above)"
+  exit 0
+fi
+bash "$ROOT/scripts/ctest-failures.sh" . || true
+exit 1

@@ -18,4 +18,7 @@ trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
 export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
 
 cd build
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+if ! ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"; then
+  bash "$ROOT/scripts/ctest-failures.sh" . || true
+  exit 1
+fi

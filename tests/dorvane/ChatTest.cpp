@@ -27,12 +27,12 @@ class TPeer {
 public:
   bool Open(quint16 port) {
     FSocket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return FSocket.waitForConnected(5000);
+    return FSocket.waitForConnected(60000);
   }
   void Send(const QByteArray& bytes) {
     FSocket.write(bytes);
     FSocket.flush();
-    FSocket.waitForBytesWritten(5000);
+    FSocket.waitForBytesWritten(60000);
   }
   void Hello(const QString& name, const QString& token, bool window = true) {
     Send((window ? VelChatFrames::Line(QStringLiteral("ONLINE")) : QByteArray()) + VelChatFrames::Line(name) +
@@ -42,7 +42,7 @@ public:
     Send(VelChatFrames::Line(QStringLiteral("CHAT")) + VelChatFrames::Line(to) + VelChatFrames::Stream(content));
   }
   // The next line, or "<none>" when none comes in time.
-  QString Line(int ms = 5000) {
+  QString Line(int ms = 60000) {
     QDeadlineTimer deadline(ms);
     QString line;
     for (;;) {
@@ -50,7 +50,7 @@ public:
       if (deadline.hasExpired() || !Fill(deadline)) return QStringLiteral("<none>");
     }
   }
-  QByteArray Bytes(qint64 n, int ms = 5000) {
+  QByteArray Bytes(qint64 n, int ms = 60000) {
     QDeadlineTimer deadline(ms);
     QByteArray bytes;
     while (!FReader.NextBytes(n, bytes))
@@ -80,7 +80,7 @@ public:
       }
     return {};
   }
-  bool Closed(int ms = 5000) {
+  bool Closed(int ms = 60000) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return true;
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {

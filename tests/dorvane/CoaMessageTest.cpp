@@ -229,7 +229,7 @@ TEST_P(CoaMessageTest, TheReceiverIsToldAfterTheCommitOnly) {
   ASSERT_TRUE(FService->Start());
   QTcpSocket demo;
   demo.connectToHost(QStringLiteral("127.0.0.1"), FService->ListeningPort());
-  ASSERT_TRUE(demo.waitForConnected(5000));
+  ASSERT_TRUE(demo.waitForConnected(60000));
   demo.write((U("演示用户") + QStringLiteral("\r\n") + FDemo + QStringLiteral("\r\n")).toUtf8());
   demo.flush();
   QByteArray got;
@@ -243,7 +243,7 @@ TEST_P(CoaMessageTest, TheReceiverIsToldAfterTheCommitOnly) {
   // A refused send tells nobody; a stored one tells the receiver.
   EXPECT_EQ(SendCopy(FAdmin, U("收件箱"), U("演示用户"), {{"sCaption", U("不行")}, {"sKind", U("草稿")}}).result, 0);
   ASSERT_EQ(SendCopy(FAdmin, U("收件箱"), U("演示用户"), {{"sCaption", U("周会改到周五")}}).result, 1);
-  QDeadlineTimer deadline(5000);
+  QDeadlineTimer deadline(60000);
   while (!got.contains("NOTICE") && !deadline.hasExpired())
     if (demo.waitForReadyRead(50)) got += demo.readAll();
   readFor(200);

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Prints, from a build folder's last ctest log, the lines that say why tests
+# failed: gtest's failed assertions and failed test names, sanitizer
+# reports, crashes. A failed run's output is long and a log viewer often
+# shows its end only; this puts the reasons there.
+#   scripts/ctest-failures.sh BUILD_DIR
+# Exit 0 when the log holds a sanitizer report, 1 when it holds none.
+LOG="$1/Testing/Temporary/LastTest.log"
+[ -f "$LOG" ] || { echo "ctest-failures: no $LOG"; exit 1; }
+echo "---- why tests failed (from $LOG) ----"
+grep -nE -A6 ': Failure$|ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|Segmentation fault|Timeout' "$LOG" | head -150
+grep -E '^\[  FAILED  \]' "$LOG" | sort -u | head -40
+echo "---- end ----"
+grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:' "$LOG"
