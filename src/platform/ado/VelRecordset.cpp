@@ -1299,6 +1299,16 @@ QStringView TVelRecordset::TextViewOr(int viewRow, int field, QString& Owned) co
   return Owned;
 }
 
+bool TVelRecordset::Utf8At(int viewRow, int field, QByteArrayView& Bytes) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.kind != Column::Text || !c.utf8) return false;
+  const Column::Span& s = c.spans[row];
+  if (s.Len < 0 || s.Start == Column::NullString) return false;
+  Bytes = s.Len == 0 ? QByteArrayView("", 0) : QByteArrayView(c.bytes.data() + s.Start, s.Len);
+  return true;
+}
+
 bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
   size_t row = 0;
   const Column& c = CellColumn(viewRow, field, row);
@@ -1475,6 +1485,11 @@ void TVelRecordset::LoadFloat(double value) { LoadColumn().PushFloat(value); }
 void TVelRecordset::LoadText(QStringView text) { LoadColumn().PushTextCell(text); }
 
 void TVelRecordset::LoadUtf8(const char* utf8, qsizetype size) { LoadColumn().PushUtf8Cell(utf8, size); }
+
+void TVelRecordset::KeepUtf8Texts() {
+  if (!R().FIds.empty()) return;
+  for (Column& c : W().FColumns) c.KeepUtf8();
+}
 
 TVelRecordset::Column& TVelRecordset::LoadTarget(int field) {
   if (field < 0 || field >= W().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
@@ -1920,38 +1935,42 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
     Reader::Fail(QStringLiteral("记录数 %1 与数据长度不符").arg(rowCount));
   if (bitmapBytes == 0 && rowCount > 0) Reader::Fail(QStringLiteral("没有字段的记录"));
   rs->ReserveRows(qsizetype(rowCount));
+  // The cells go straight into their columns (a new recordset: nothing
+  // shares them, and a stream that fails drops the recordset whole).
+  TData& data = rs->W();
   for (quint32 k = 0; k < rowCount; ++k) {
     const uchar* bitmap = reinterpret_cast<const uchar*>(r.Take(bitmapBytes));
     for (int i = 0; i < n; ++i) {
+      Column& c = data.FColumns[size_t(i)];
       if (bitmap[i / 8] & (1u << (i % 8))) {
-        rs->LoadNull();
+        c.PushNull();
         continue;
       }
-      switch (rs->W().FFields[i].DataType) {
+      switch (data.FFields[i].DataType) {
         case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: rs->LoadInteger(r.Num<qint32>()); break;
-        case TVelFieldType::ftLargeint: rs->LoadInteger(r.Num<qint64>()); break;
+        case TVelFieldType::ftInteger: c.PushInteger(r.Num<qint32>()); break;
+        case TVelFieldType::ftLargeint: c.PushInteger(r.Num<qint64>()); break;
         case TVelFieldType::ftFloat:
-        case TVelFieldType::ftCurrency: rs->LoadFloat(r.F64()); break;
-        case TVelFieldType::ftBoolean: rs->LoadValue(QVariant(r.Num<quint8>() != 0)); break;
-        case TVelFieldType::ftDate: rs->LoadValue(QVariant(QDate::fromJulianDay(r.Num<qint64>()))); break;
-        case TVelFieldType::ftTime: rs->LoadValue(QVariant(QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()))); break;
+        case TVelFieldType::ftCurrency: c.PushFloat(r.F64()); break;
+        case TVelFieldType::ftBoolean: c.Push(QVariant(r.Num<quint8>() != 0)); break;
+        case TVelFieldType::ftDate: c.Push(QVariant(QDate::fromJulianDay(r.Num<qint64>()))); break;
+        case TVelFieldType::ftTime: c.Push(QVariant(QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()))); break;
         case TVelFieldType::ftDateTime: {
           const qint64 jd = r.Num<qint64>();
           const qint32 ms = r.Num<qint32>();
-          rs->LoadValue(QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms))));
+          c.Push(QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms))));
           break;
         }
-        case TVelFieldType::ftBlob: rs->LoadValue(QVariant(r.Bytes())); break;
+        case TVelFieldType::ftBlob: c.Push(QVariant(r.Bytes())); break;
         default: {
           const quint32 size = r.Num<quint32>();
-          rs->LoadUtf8(r.Take(qsizetype(size)), qsizetype(size));
+          c.PushUtf8Cell(r.Take(qsizetype(size)), qsizetype(size));
           break;
         }
       }
     }
-    rs->LoadEndRow();
   }
+  rs->LoadEndDirectRows(rowCount);
   if (r.Remaining() != 0) Reader::Fail(QStringLiteral("数据末尾有多余内容"));
   try {
     if (!filter.trimmed().isEmpty()) rs->W().FFilter = FilterParser(filter.trimmed(), rs->W().FFields).Parse();
