@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QVarLengthArray>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,11 +50,15 @@ public:
   int Row = 0;
 
   // The column's number; raises when the recordset has no such column.
+  // Column names are constants of the code: each is looked up once and
+  // then found by its address.
   int Column(const char* name) const {
-    for (const auto& [n, c] : FColumns)
-      if (n == name) return c;
+    size_t slot = size_t((quint64(reinterpret_cast<quintptr>(name)) * 0x9E3779B97F4A7C15ULL) >> 58);
+    for (; FColumns[slot].first; slot = (slot + 1) % FColumns.size())
+      if (FColumns[slot].first == name) return FColumns[slot].second;
     const int c = Rs.FieldByName(QLatin1StringView(name));
-    FColumns.push_back({name, c});
+    // A full table (more names than a design recordset has) keeps no more.
+    if (++FKnown < FColumns.size()) FColumns[slot] = {name, c};
     return c;
   }
   bool IsNull(const char* column) const { return Rs.IsNullAt(Row, Column(column)); }
@@ -75,7 +80,8 @@ public:
   }
 
 private:
-  mutable QVarLengthArray<std::pair<const char*, int>, 32> FColumns;
+  mutable std::array<std::pair<const char*, int>, 64> FColumns{};
+  mutable size_t FKnown = 0;
 };
 
 // Parts joined: Null when any part is Null.

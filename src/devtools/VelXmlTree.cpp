@@ -429,15 +429,26 @@ QByteArray EncodeGb18030(QStringView text) {
   return QByteArray(room.constData(), w - room.constData());
 }
 
-// The whole document's text appended to Out.
-void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
+// The whole document's text appended to Out; the number of characters at
+// Out's old end that are not part of it (0 or 1). The declaration's line
+// break is followed directly by the root's start tag: the line break the
+// writer puts before the first node is left out by moving the declaration
+// onto it, which moves its few characters rather than the whole text.
+qsizetype WriteDocumentText(const TVelXmlNode& Node, QString& out) {
+  const qsizetype docStart = out.size();
   out += QLatin1StringView("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n");
   const qsizetype bodyStart = out.size();
   TTextOut text(out);
   TWriter(text).Write(Node);
   text.Finish();
-  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) out.remove(bodyStart, 1);
-  if (out.size() == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  qsizetype skipped = 0;
+  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) {
+    QChar* d = out.data();
+    std::memmove(d + docStart + 1, d + docStart, size_t(bodyStart - docStart) * sizeof(QChar));
+    skipped = 1;
+  }
+  if (out.size() - skipped == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  return skipped;
 }
 
 }  // namespace VelXmlTreeImpl
@@ -445,7 +456,8 @@ void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
 QString VelXmlTreeToText(const TVelXmlNode& Node) {
   QString out;
   out.reserve(64 * 1024);
-  VelXmlTreeImpl::WriteDocumentText(Node, out);
+  const qsizetype skipped = VelXmlTreeImpl::WriteDocumentText(Node, out);
+  if (skipped) out.remove(0, skipped);
   return out;
 }
 
@@ -457,6 +469,6 @@ QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) {
   // page faults after them.
   thread_local QString text;
   text.resize(0);
-  VelXmlTreeImpl::WriteDocumentText(Node, text);
-  return VelXmlTreeImpl::EncodeGb18030(text);
+  const qsizetype skipped = VelXmlTreeImpl::WriteDocumentText(Node, text);
+  return VelXmlTreeImpl::EncodeGb18030(QStringView(text).sliced(skipped));
 }
