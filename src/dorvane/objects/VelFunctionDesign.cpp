@@ -77,7 +77,7 @@ TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& colu
       else if (src.Text)
         rs->LoadText(from->TextViewOr(r, src.Field, scratch));
       else
-        rs->LoadValue(TVelRecordset::ConvertForField(columns.at(k).Type, from->ValueAt(r, src.Field), S(columns.at(k).Name)));
+        rs->LoadValue(TVelRecordset::ConvertForField(columns.at(k).Type, from->ValueAt(r, src.Field), rs->FieldDef(int(k)).Name));
     }
     rs->LoadEndRow();
   }
