@@ -1907,23 +1907,74 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
   const quint32 fieldCount = r.Num<quint32>();
   if (fieldCount > kMaxFields) Reader::Fail(QStringLiteral("字段数 %1 过多").arg(fieldCount));
   auto rs = std::make_shared<TVelRecordset>();
-  // Room for the fields at once (a field takes at least 10 bytes of the
-  // stream): the columns are not moved again while they are added.
-  const qsizetype fieldRoom = std::min<qsizetype>(qsizetype(fieldCount), r.Remaining() / 10);
-  rs->W().FFields.reserve(fieldRoom);
-  rs->W().FColumns.reserve(size_t(fieldRoom));
-  for (quint32 i = 0; i < fieldCount; ++i) {
-    TVelFieldDef f;
-    f.Name = r.Text();
-    const quint8 type = r.Num<quint8>();
-    if (type > quint8(TVelFieldType::ftGuid)) Reader::Fail(QStringLiteral("未知字段类型 %1").arg(type));
-    f.DataType = TVelFieldType(type);
-    f.Size = r.Num<qint32>();
-    f.Required = r.Num<quint8>() != 0;
-    rs->W().FFields.push_back(f);
-    rs->W().FColumns.emplace_back(f.DataType);
+  // The field definitions: answers of one kind repeat the same ones, so the
+  // thread keeps the last few read (their bytes, fields and name index) and
+  // takes a repeated block from there instead of decoding its names again.
+  struct TFieldBlock {
+    QByteArray Bytes;
+    QVector<TVelFieldDef> Fields;
+    std::vector<quint32> Hashes;
+    std::vector<int> Slots;
+  };
+  thread_local TFieldBlock known[32];
+  thread_local size_t nextKnown = 0;
+  const qsizetype blockStart = bytes.size() - r.Remaining();
+  // The block's length, found from the names' counts (-1 when the stream
+  // ends inside it: the reading below then says why).
+  qsizetype blockLength = 0;
+  for (quint32 i = 0; i < fieldCount && blockLength >= 0; ++i) {
+    quint32 n = 0;
+    if (r.Remaining() - blockLength < 4) {
+      blockLength = -1;
+      break;
+    }
+    std::memcpy(&n, bytes.constData() + blockStart + blockLength, 4);
+    n = qFromLittleEndian(n);
+    const qsizetype field = 4 + qsizetype(n) + 6;
+    blockLength = r.Remaining() - blockLength < field ? -1 : blockLength + field;
   }
-  rs->IndexFields();
+  const QByteArrayView block = blockLength >= 0 ? QByteArrayView(bytes.constData() + blockStart, blockLength) : QByteArrayView();
+  const TFieldBlock* same = nullptr;
+  if (blockLength >= 0 && fieldCount > 0)
+    for (const TFieldBlock& k : known)
+      if (k.Fields.size() == qsizetype(fieldCount) && k.Bytes.size() == block.size() &&
+          std::memcmp(k.Bytes.constData(), block.data(), size_t(block.size())) == 0) {
+        same = &k;
+        break;
+      }
+  if (same) {
+    r.Take(blockLength);
+    TData& d = rs->W();
+    d.FFields = same->Fields;
+    d.FFieldHashes = same->Hashes;
+    d.FFieldSlots = same->Slots;
+    d.FColumns.reserve(size_t(fieldCount));
+    for (const TVelFieldDef& f : same->Fields) d.FColumns.emplace_back(f.DataType);
+  } else {
+    // Room for the fields at once (a field takes at least 10 bytes of the
+    // stream): the columns are not moved again while they are added.
+    const qsizetype fieldRoom = std::min<qsizetype>(qsizetype(fieldCount), r.Remaining() / 10);
+    rs->W().FFields.reserve(fieldRoom);
+    rs->W().FColumns.reserve(size_t(fieldRoom));
+    for (quint32 i = 0; i < fieldCount; ++i) {
+      TVelFieldDef f;
+      f.Name = r.Text();
+      const quint8 type = r.Num<quint8>();
+      if (type > quint8(TVelFieldType::ftGuid)) Reader::Fail(QStringLiteral("未知字段类型 %1").arg(type));
+      f.DataType = TVelFieldType(type);
+      f.Size = r.Num<qint32>();
+      f.Required = r.Num<quint8>() != 0;
+      rs->W().FFields.push_back(f);
+      rs->W().FColumns.emplace_back(f.DataType);
+    }
+    rs->IndexFields();
+    TFieldBlock& keep = known[nextKnown];
+    nextKnown = (nextKnown + 1) % std::size(known);
+    keep.Bytes = block.toByteArray();
+    keep.Fields = rs->R().FFields;
+    keep.Hashes = rs->R().FFieldHashes;
+    keep.Slots = rs->R().FFieldSlots;
+  }
   const QString filter = r.Text();
   const QString sort = r.Text();
   const quint32 rowCount = r.Num<quint32>();
