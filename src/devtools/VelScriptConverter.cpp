@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QVarLengthArray>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,11 +50,15 @@ public:
   int Row = 0;
 
   // The column's number; raises when the recordset has no such column.
+  // Column names are constants of the code: each is looked up once and
+  // then found by its address.
   int Column(const char* name) const {
-    for (const auto& [n, c] : FColumns)
-      if (n == name) return c;
+    size_t slot = size_t((quint64(reinterpret_cast<quintptr>(name)) * 0x9E3779B97F4A7C15ULL) >> 58);
+    for (; FColumns[slot].first; slot = (slot + 1) % FColumns.size())
+      if (FColumns[slot].first == name) return FColumns[slot].second;
     const int c = Rs.FieldByName(QLatin1StringView(name));
-    FColumns.push_back({name, c});
+    // A full table (more names than a design recordset has) keeps no more.
+    if (++FKnown < FColumns.size()) FColumns[slot] = {name, c};
     return c;
   }
   bool IsNull(const char* column) const { return Rs.IsNullAt(Row, Column(column)); }
@@ -75,7 +80,8 @@ public:
   }
 
 private:
-  mutable QVarLengthArray<std::pair<const char*, int>, 32> FColumns;
+  mutable std::array<std::pair<const char*, int>, 64> FColumns{};
+  mutable size_t FKnown = 0;
 };
 
 // Parts joined: Null when any part is Null.
@@ -133,7 +139,7 @@ bool StartsRun(const TVelXmlNode* current, QVariant& name, const QVariant& rowNa
   return true;
 }
 QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), S("''")) + QLatin1Char('\'');
+  return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), u"''"_s) + QLatin1Char('\'');
 }
 
 // White space and control characters off both ends, or off the end only.
@@ -160,7 +166,7 @@ void AddKeyValues(TVelXmlNode& node, const QString& text) {
   for (int i = 0; i < pairs.Count(); ++i) {
     const QString key = pairs.GetKey(i).trimmed();
     names << (key.isEmpty() ? u"未命名节点"_s : key);
-    if (!VelIsXmlName(names.last())) throw EVelError(S("无效的 XML 节点名称：%1").arg(names.last()));
+    if (!VelIsXmlName(names.last())) throw EVelError(u"无效的 XML 节点名称：%1"_s.arg(names.last()));
   }
   for (int i = 0; i < pairs.Count(); ++i) node.AddText(names.at(i), pairs.GetValueAt(i));
 }
@@ -185,7 +191,7 @@ void AddDescription(TVelXmlNode& root) {
   history.SetAttribute(u"ModifyDate"_s, u"修改日期"_s);
 }
 
-EVelError WriteFailed(const QString& fileName, const QString& why) { return EVelError(S("无法写入文件 %1：%2").arg(fileName, why)); }
+EVelError WriteFailed(const QString& fileName, const QString& why) { return EVelError(u"无法写入文件 %1：%2"_s.arg(fileName, why)); }
 
 // Bytes written to an unnamed file in FileName's folder, which gets that
 // name only once complete: a reader sees the old file, no file, or the
@@ -214,7 +220,7 @@ bool SaveThroughUnnamedFile(const QByteArray& bytes, const QString& fileName) {
     p += n;
     left -= n;
   }
-  if (::unlink(target.constData()) != 0 && errno != ENOENT) throw WriteFailed(fileName, S("文件不能替换"));
+  if (::unlink(target.constData()) != 0 && errno != ENOENT) throw WriteFailed(fileName, u"文件不能替换"_s);
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
   if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
     throw WriteFailed(fileName, qt_error_string(errno));
@@ -227,10 +233,10 @@ void SaveDocument(const TVelXmlNode& doc, const QString& fileName) {
   const QByteArray bytes = VelXmlTreeToBytes(doc);
   if (SaveThroughUnnamedFile(bytes, fileName)) return;
   // A named temporary file beside it, renamed once complete.
-  QTemporaryFile f(QFileInfo(fileName).absolutePath() + S("/.vel-script-XXXXXX"));
+  QTemporaryFile f(QFileInfo(fileName).absolutePath() + u"/.vel-script-XXXXXX"_s);
   if (!f.open() || f.write(bytes) != bytes.size() || !f.flush()) throw WriteFailed(fileName, f.errorString());
   f.close();
-  if (QFile::exists(fileName) && !QFile::remove(fileName)) throw WriteFailed(fileName, S("文件不能替换"));
+  if (QFile::exists(fileName) && !QFile::remove(fileName)) throw WriteFailed(fileName, u"文件不能替换"_s);
   if (!f.rename(fileName)) throw WriteFailed(fileName, f.errorString());
   f.setAutoRemove(false);
 }
@@ -246,7 +252,7 @@ std::pair<QString, QString> SplitPair(const QString& line) {
 TVelXmlNode& DocumentElement(TVelXmlNode& doc) {
   for (const auto& c : doc.Children())
     if (c->Kind() == TVelXmlNode::TKind::Element) return *c;
-  throw EVelError(S("脚本中没有根节点。"));
+  throw EVelError(u"脚本中没有根节点。"_s);
 }
 
 }  // namespace VelScriptConverterImpl
@@ -262,7 +268,7 @@ TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
   if (!read) {
     if (!FSessionParam.Exists(Name)) {
       FDesign.remove(Name);
-      throw EVelError(S("功能设计中缺少“%1”。").arg(Name));
+      throw EVelError(u"功能设计中缺少“%1”。"_s.arg(Name));
     }
     read = RecordsetFromStream(FSessionParam.GetValue(Name).toByteArray());
   }
@@ -273,10 +279,10 @@ TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
 }
 
 bool TVelScriptConverter::QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result) {
-  Tcio_sys_query proxy(FGlobalParam.GetValue(S("帐套信息.帐套位置")).toString());
+  Tcio_sys_query proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
   // The statement travels alone: the design result stays here.
   TVelParameters session;
-  session.SetValue(S("SqlStr"), Sql);
+  session.SetValue(u"SqlStr"_s, Sql);
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
@@ -305,10 +311,10 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   } clear{FLookups};
 
   {
-    Tcio_sys_design proxy(FGlobalParam.GetValue(S("帐套信息.帐套位置")).toString());
+    Tcio_sys_design proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
     // The request carries the function's name only, not an earlier design.
     FSessionParam.Clear();
-    FSessionParam.SetValue(S("功能信息.功能名称"), FunctionName);
+    FSessionParam.SetValue(u"功能信息.功能名称"_s, FunctionName);
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
@@ -321,24 +327,24 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   root.SetAttribute(u"Version"_s, kVersion);
   AddDescription(root);
   TVelXmlNode& wildcards = root.Add(u"Wildcards"_s);
-  LoadLookups(*OpenDesignRecordset(S("Lookup")));
-  WriteAttribute(root, *OpenDesignRecordset(S("Function")));
-  WriteDatas(root, *OpenDesignRecordset(S("Data")), *OpenDesignRecordset(S("Element")));
-  WriteButtons(root, *OpenDesignRecordset(S("Button")));
-  WriteNodes(root, *OpenDesignRecordset(S("Node")));
-  WriteHandOverNodes(root, *OpenDesignRecordset(S("Button")));
-  WriteHyperlinks(root, *OpenDesignRecordset(S("Hyperlink")));
+  LoadLookups(*OpenDesignRecordset(u"Lookup"_s));
+  WriteAttribute(root, *OpenDesignRecordset(u"Function"_s));
+  WriteDatas(root, *OpenDesignRecordset(u"Data"_s), *OpenDesignRecordset(u"Element"_s));
+  WriteButtons(root, *OpenDesignRecordset(u"Button"_s));
+  WriteNodes(root, *OpenDesignRecordset(u"Node"_s));
+  WriteHandOverNodes(root, *OpenDesignRecordset(u"Button"_s));
+  WriteHyperlinks(root, *OpenDesignRecordset(u"Hyperlink"_s));
   TVelXmlNode& sessions = root.Add(u"Sessions"_s);
-  if (FFunctionGroup == S("功能")) WriteSession(sessions, *OpenDesignRecordset(S("Element")), true);
-  WriteSession(sessions, *OpenDesignRecordset(S("Element")), false);
-  WriteGrids(root, *OpenDesignRecordset(S("Element")));
-  WriteReports(root, *OpenDesignRecordset(S("Button")));
-  WriteStatistics(root, *OpenDesignRecordset(S("Element")));
-  WriteTraces(root, *OpenDesignRecordset(S("Trace")), *OpenDesignRecordset(S("Relation")));
-  WriteParameters(root, *OpenDesignRecordset(S("Parameter")));
-  WriteRelations(root, *OpenDesignRecordset(S("Relation")));
-  WriteLogics(root, *OpenDesignRecordset(S("Logic")));
-  WriteHandOverFunctions(*OpenDesignRecordset(S("Capture")));
+  if (FFunctionGroup == u"功能"_s) WriteSession(sessions, *OpenDesignRecordset(u"Element"_s), true);
+  WriteSession(sessions, *OpenDesignRecordset(u"Element"_s), false);
+  WriteGrids(root, *OpenDesignRecordset(u"Element"_s));
+  WriteReports(root, *OpenDesignRecordset(u"Button"_s));
+  WriteStatistics(root, *OpenDesignRecordset(u"Element"_s));
+  WriteTraces(root, *OpenDesignRecordset(u"Trace"_s), *OpenDesignRecordset(u"Relation"_s));
+  WriteParameters(root, *OpenDesignRecordset(u"Parameter"_s));
+  WriteRelations(root, *OpenDesignRecordset(u"Relation"_s));
+  WriteLogics(root, *OpenDesignRecordset(u"Logic"_s));
+  WriteHandOverFunctions(*OpenDesignRecordset(u"Capture"_s));
   MergeExistingScript(root);
   TVelXmlNode& master = wildcards.Add(u"Wildcard"_s);
   master.SetAttribute(u"Name"_s, u"MasterTable"_s);
@@ -354,13 +360,13 @@ void TVelScriptConverter::LoadLookups(TVelRecordset& Lookups) {
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
     const QVariant function = r.Value("sFunction");
     const QVariant slave = r.Value("sSlaveField"), master = r.Value("sMasterField");
-    const QString pair = Join({slave, S("="), master}).toString();
+    const QString pair = Join({slave, u"="_s, master}).toString();
     const bool differs = kept.isNull() || function.isNull() || function.toString() != kept.toString();
     if (r.Row == 0 || differs) {
       kept = function;
       const QVariant value =
-          Join({function, S("/"), r.Value("sMasterTable"), S("."), master, S(" LIKE "),
-                slave.isNull() ? QVariant() : QVariant(Quoted(S("%$") + slave.toString() + S("%"))), S("/"), pair});
+          Join({function, u"/"_s, r.Value("sMasterTable"), u"."_s, master, u" LIKE "_s,
+                slave.isNull() ? QVariant() : QVariant(Quoted(u"%$"_s + slave.toString() + u"%"_s)), u"/"_s, pair});
       FLookups << qMakePair(slave.toString(), value.toString());
     } else {
       FLookups.last().second += QLatin1Char(';') + pair;
@@ -378,7 +384,7 @@ void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Funct
   for (const auto& [child, column] : kChildren) a.AddText(child, f.Count == 0 ? QString() : f.Text(column));
   // The data the function is catalogued under, so that filing the script
   // keeps it also when its data design has no elements.
-  const TVelRecordsetPtr dataSet = OpenDesignRecordset(S("Data"));
+  const TVelRecordsetPtr dataSet = OpenDesignRecordset(u"Data"_s);
   const TRows data(*dataSet);
   if (data.Count > 0 && !data.IsNull("sName")) a.AddText(u"DataName"_s, data.Text("sName"));
   FFunctionGroup = f.Count == 0 ? QString() : f.Text("sGroup");
@@ -388,15 +394,15 @@ void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Funct
 // catalogue parameter (a plain file name only), gives the data, node,
 // session and grid sections.
 void TVelScriptConverter::MergeExistingScript(TVelXmlNode& Root) {
-  const TVelRecordsetPtr functionSet = OpenDesignRecordset(S("Function"));
+  const TVelRecordsetPtr functionSet = OpenDesignRecordset(u"Function"_s);
   const TRows functions(*functionSet);
   if (functions.Count == 0 || functions.IsNull("sParameter")) return;
   const QString name = functions.Text("sParameter");
-  if (name.isEmpty() || VelSafeFileName(name) != name || name == S(".") || name == S("..")) return;
-  const QString file = FProgramFolder + S("Script/") + name;
+  if (name.isEmpty() || VelSafeFileName(name) != name || name == u"."_s || name == u".."_s) return;
+  const QString file = FProgramFolder + u"Script/"_s + name;
   if (!QFileInfo(file).isFile()) return;
   QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) throw EVelError(S("无法读取文件“%1”：%2").arg(file, f.errorString()));
+  if (!f.open(QIODevice::ReadOnly)) throw EVelError(u"无法读取文件“%1”：%2"_s.arg(file, f.errorString()));
   TVelScriptManager scripts;
   scripts.SetGlobalParamstr(FGlobalParam.Str());
   const QString folder = QFileInfo(FOutputFileName).absolutePath() + QLatin1Char('/');
@@ -419,12 +425,12 @@ void TVelScriptConverter::MergeExistingScript(TVelXmlNode& Root) {
 
 QStringList TVelScriptConverter::KeyFields() {
   TVelRecordsetPtr rs;
-  const QString sql = S(" SELECT   sParameter  FROM     sys_logic    WHERE    sFunction = ") + VelSqlLiteral(FFunctionName) +
-                      S(" AND      sAction   = ") + VelSqlLiteral(S("记录定位")) + S(" ORDER BY sOrder");
+  const QString sql = u" SELECT   sParameter  FROM     sys_logic    WHERE    sFunction = "_s + VelSqlLiteral(FFunctionName) +
+                      u" AND      sAction   = "_s + VelSqlLiteral(u"记录定位"_s) + u" ORDER BY sOrder"_s;
   if (!QueryBySQL(sql, rs) || rs->RecordCount() != 1) return {};
   rs->First();
   QString text = rs->AsString(0).toLower();
-  const int where = text.indexOf(S("where"));
+  const int where = text.indexOf(u"where"_s);
   text = where >= 0 ? text.mid(where + 5) : text.mid(4);
   static const QRegularExpression andWord(QStringLiteral("\\band\\b"));
   QStringList keys;
@@ -648,7 +654,7 @@ void TVelScriptConverter::WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons
     else if (r.Is("sDropDown", u"否"))
       SetAttr(b, u"Caption"_s, r, "sGroup");
     else
-      SetAttr(b, u"Caption"_s, Join({r.Value("sGroup"), S("\\"), r.Value("sCaption")}));
+      SetAttr(b, u"Caption"_s, Join({r.Value("sGroup"), u"\\"_s, r.Value("sCaption")}));
     SetAttrs(b, r, {{u"Hint"_s, "sHint"}, {u"ClassName"_s, "sClass"}, {u"Default"_s, "sDefault"}, {u"Visible"_s, "sEnabled"}});
     AddParameterBlocks(b, r);
   }
@@ -659,7 +665,7 @@ void TVelScriptConverter::WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes) {
   TRows r(Nodes);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
     TVelXmlNode& n = nodes.Add(u"Node"_s);
-    SetAttr(n, u"Caption"_s, Join({r.Value("sGroup"), S("\\"), r.Value("sCaption")}));
+    SetAttr(n, u"Caption"_s, Join({r.Value("sGroup"), u"\\"_s, r.Value("sCaption")}));
     SetAttrs(n, r,
              {{u"Hint"_s, "sHint"},
               {u"ClassName"_s, "sClass"},
@@ -701,21 +707,21 @@ void TVelScriptConverter::WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, 
   TRows t(Traces), rel(Relations);
   for (t.Row = 0; t.Row < t.Count; ++t.Row) {
     const QString relation = t.Text("sName");
-    const bool record = t.Text("sKind").trimmed() == S("1");
+    const bool record = t.Text("sKind").trimmed() == u"1"_s;
     QString where, lastTable;
     for (rel.Row = 0; rel.Row < rel.Count; ++rel.Row) {
       if (!rel.Is("sFieldLevel", u"关键") || rel.IsNull("sName") || rel.Text("sName") != relation) continue;
       const QString master = rel.Text("sMasterTable"), masterField = rel.Text("sMasterField");
       const QString slave = rel.Text("sSlaveTable"), slaveField = rel.Text("sSlaveField");
-      where += where.isEmpty() ? S("WHERE ") : S(" AND ");
+      where += where.isEmpty() ? u"WHERE "_s : u" AND "_s;
       if (record)
-        where += slave + QLatin1Char('.') + slaveField + S(" = ") + Quoted(S("$") + master + QLatin1Char('_') + masterField);
+        where += slave + QLatin1Char('.') + slaveField + u" = "_s + Quoted(u"$"_s + master + QLatin1Char('_') + masterField);
       else
-        where += master + QLatin1Char('.') + masterField + S(" = ") + Quoted(S("$") + slave + QLatin1Char('_') + slaveField);
+        where += master + QLatin1Char('.') + masterField + u" = "_s + Quoted(u"$"_s + slave + QLatin1Char('_') + slaveField);
       lastTable = record ? slave : master;
     }
     if (where.isEmpty()) continue;
-    if (!t.Is("sSheet", u"")) where += S(" AND ") + lastTable + S(".hSheet = ") + Quoted(t.Text("sSheet"));
+    if (!t.Is("sSheet", u"")) where += u" AND "_s + lastTable + u".hSheet = "_s + Quoted(t.Text("sSheet"));
     TVelXmlNode& e = traces.Add(u"Trace"_s);
     const QString caption = t.Text("sCaption");
     e.SetAttribute(u"Caption"_s, caption.mid(caption.lastIndexOf(QLatin1Char('\\')) + 1));
@@ -730,7 +736,7 @@ void TVelScriptConverter::WriteParameters(TVelXmlNode& Root, TVelRecordset& Para
   TVelXmlNode& params = Root.Add(u"Parameters"_s);
   TRows r(Parameters);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
-    if (r.Text("sType") == S("内部")) continue;
+    if (r.Text("sType") == u"内部"_s) continue;
     TVelXmlNode& p = params.Add(u"Parameter"_s);
     SetAttrs(p, r,
              {{u"Type"_s, "sType"},
@@ -797,13 +803,13 @@ void TVelScriptConverter::WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& B
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
     if (!IsHandOver(r)) continue;
     TVelXmlNode& n = nodes.Add(u"Node"_s);
-    SetAttr(n, u"Caption"_s, Join({S("交接\\"), r.Value("sCaption")}));
+    SetAttr(n, u"Caption"_s, Join({u"交接\\"_s, r.Value("sCaption")}));
     SetAttrs(n, r, {{u"Hint"_s, "sHint"}, {u"ClassName"_s, "sClass"}});
     n.SetAttribute(u"CanBeRemind"_s, kNo);
     n.SetAttribute(u"Default"_s, kNo);
     SetAttr(n, u"Visible"_s, r, "sEnabled");
     n.Add(u"Parameters"_s)
-        .AddText(u"TargetFunction"_s, Join({r.Value("sFunction"), S("-交接-"), r.Value("sCaption")}).toString());
+        .AddText(u"TargetFunction"_s, Join({r.Value("sFunction"), u"-交接-"_s, r.Value("sCaption")}).toString());
   }
 }
 
@@ -811,10 +817,10 @@ void TVelScriptConverter::WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& B
 // one file name (the hand-over's number when it has none), ".txt".
 QString TVelScriptConverter::HandOverFileName(const QVariant& Caption, int Index) const {
   QString base = FOutputFileName;
-  if (base.endsWith(S(".txt"), Qt::CaseInsensitive)) base.chop(4);
+  if (base.endsWith(u".txt"_s, Qt::CaseInsensitive)) base.chop(4);
   QString part = Caption.isNull() ? QString() : VelSafeFileName(Caption.toString());
   if (part.isEmpty() || part.count(QLatin1Char('.')) == part.size()) part = QString::number(Index + 1);
-  return base + S("-交接-") + part + S(".txt");
+  return base + u"-交接-"_s + part + u".txt"_s;
 }
 
 void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
@@ -827,7 +833,7 @@ void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
     // The hand-over's own catalogue entry replaces whatever the stored
     // script said of itself.
     for (const QString& own : {u"Attribute"_s, u"Descr"_s, u"ModifyHistories"_s}) root.RemoveAll(own);
-    const QString name = Join({r.Value("sFunction"), S("-交接-"), r.Value("sCaption")}).toString();
+    const QString name = Join({r.Value("sFunction"), u"-交接-"_s, r.Value("sCaption")}).toString();
     TVelXmlNode& a = root.Add(u"Attribute"_s);
     const std::pair<QString, QString> kChildren[] = {{u"System"_s, r.Text("sSystem")},
                                                      {u"Function"_s, name},
@@ -845,7 +851,7 @@ void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
     SetAttrs(mappings, r, {{u"TargetFunction"_s, "sFunction"}, {u"TargetAction"_s, "sAction"}});
     // A field named again keeps the source of its first line.
     QHash<QString, QString> first;
-    for (const QString& line : r.Text("sMapping").split(QRegularExpression(S("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
+    for (const QString& line : r.Text("sMapping").split(QRegularExpression(u"\r\n|\n|\r"_s), Qt::SkipEmptyParts)) {
       const auto [field, source] = SplitPair(line);
       if (!first.contains(field)) first.insert(field, source);
       TVelXmlNode& m = mappings.Add(u"Mapping"_s);
@@ -855,8 +861,8 @@ void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
     TVelRecordsetPtr logic;
     const QString sql = S(" SELECT   '查询' as sAction, sType, sIf, sParameter, sMSSQLParameter, sMessage, sLevel, sEnabled  "
                           "FROM     sys_logic    WHERE    sFunction = ") +
-                        VelSqlLiteral(r.Text("sSrcFunction")) + S(" AND      sAction   = ") +
-                        VelSqlLiteral(r.Text("sSrcLogic")) + S(" ORDER BY sOrder");
+                        VelSqlLiteral(r.Text("sSrcFunction")) + u" AND      sAction   = "_s +
+                        VelSqlLiteral(r.Text("sSrcLogic")) + u" ORDER BY sOrder"_s;
     if (!QueryBySQL(sql, logic)) return;
     WriteLogics(root, *logic);
     VelSortHandOverSections(root);

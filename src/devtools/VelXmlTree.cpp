@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- the tree -------------------------------------------------------------------
 
 TVelXmlNode& TVelXmlNode::Add(QString Tag) { return Append(std::make_unique<TVelXmlNode>(std::move(Tag))); }
@@ -269,20 +273,12 @@ private:
     ++Depth;
     LastWasStartTag = InStartTag = true;
     const auto& attrs = node.Attributes();
-    QVarLengthArray<TSortedAttribute, 32> sorted;
-    for (const auto& a : attrs) sorted.push_back(SortedAttribute(a));
-    // Insertion sort: few attributes, mostly in order already.
-    for (qsizetype i = 1; i < sorted.size(); ++i) {
-      const TSortedAttribute x = sorted[i];
-      qsizetype j = i;
-      for (; j > 0 && WrittenBefore(x, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
-      sorted[j] = x;
-    }
-    for (const TSortedAttribute& s : sorted) {
+    for (const int i : Order(attrs)) {
+      const TVelXmlNode::TAttribute& a = attrs[size_t(i)];
       Out += QLatin1Char(' ');
-      Out += s.A->Name;
+      Out += a.Name;
       Out += QLatin1StringView("=\"");
-      AppendEscaped(Out, s.A->Value, true);
+      AppendEscaped(Out, a.Value, true);
       Out += QLatin1Char('"');
     }
     for (const auto& c : node.Children()) Write(*c);
@@ -299,6 +295,47 @@ private:
     Out += QLatin1StringView("</");
     Out += node.Name();
     Out += QLatin1Char('>');
+  }
+
+  // The order in which an element's attributes are written, as indexes.
+  // Elements written one after another mostly have the same attribute
+  // names, which a document built in code takes from the same constant
+  // strings: the orders of a few recent lists of names are kept, known by
+  // the names' characters (their place and length; every name stays alive
+  // while the document is written), and sorted only when new.
+  const QVarLengthArray<int, 32>& Order(const std::vector<TVelXmlNode::TAttribute>& attrs) {
+    const qsizetype n = qsizetype(attrs.size());
+    for (TOrderMemo& m : Memos) {
+      if (m.Names.size() != n) continue;
+      qsizetype i = 0;
+      while (i < n && m.Names[i].first == attrs[size_t(i)].Name.constData() && m.Names[i].second == attrs[size_t(i)].Name.size()) ++i;
+      if (i == n) return m.Order;
+    }
+    TOrderMemo& m = Memos[NextMemo];
+    NextMemo = (NextMemo + 1) % std::size(Memos);
+    m.Names.clear();
+    for (const auto& a : attrs) m.Names.push_back({a.Name.constData(), a.Name.size()});
+    SortInto(attrs, m);
+    return m.Order;
+  }
+
+  struct TOrderMemo {
+    QVarLengthArray<std::pair<const QChar*, qsizetype>, 32> Names;
+    QVarLengthArray<int, 32> Order;
+  };
+
+  static void SortInto(const std::vector<TVelXmlNode::TAttribute>& attrs, TOrderMemo& m) {
+    QVarLengthArray<TSortedAttribute, 32> sorted;
+    for (const auto& a : attrs) sorted.push_back(SortedAttribute(a));
+    // Insertion sort: few attributes, mostly in order already.
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+      const TSortedAttribute x = sorted[i];
+      qsizetype j = i;
+      for (; j > 0 && WrittenBefore(x, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+      sorted[j] = x;
+    }
+    m.Order.clear();
+    for (const TSortedAttribute& s : sorted) m.Order.push_back(int(s.A - attrs.data()));
   }
 
   // Closes an open start tag; true when content was written last.
@@ -318,6 +355,8 @@ private:
   }
 
   TTextOut& Out;
+  TOrderMemo Memos[8];
+  size_t NextMemo = 0;
   int Depth = 0;
   bool InStartTag = false;
   bool LastWasStartTag = false;
@@ -347,6 +386,19 @@ QByteArray EncodeGb18030(QStringView text) {
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
     if (c < 0x80) {
+#if defined(__SSE2__)
+      // Markup, names and indentation: eight ASCII characters at a time.
+      if (i + 8 <= n) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xff80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xffff) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(units, units));
+          w += 8;
+          i += 7;
+          continue;
+        }
+      }
+#endif
       *w++ = char(c);
       continue;
     }
@@ -377,15 +429,26 @@ QByteArray EncodeGb18030(QStringView text) {
   return QByteArray(room.constData(), w - room.constData());
 }
 
-// The whole document's text appended to Out.
-void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
+// The whole document's text appended to Out; the number of characters at
+// Out's old end that are not part of it (0 or 1). The declaration's line
+// break is followed directly by the root's start tag: the line break the
+// writer puts before the first node is left out by moving the declaration
+// onto it, which moves its few characters rather than the whole text.
+qsizetype WriteDocumentText(const TVelXmlNode& Node, QString& out) {
+  const qsizetype docStart = out.size();
   out += QLatin1StringView("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n");
   const qsizetype bodyStart = out.size();
   TTextOut text(out);
   TWriter(text).Write(Node);
   text.Finish();
-  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) out.remove(bodyStart, 1);
-  if (out.size() == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  qsizetype skipped = 0;
+  if (out.size() > bodyStart && out.at(bodyStart) == QLatin1Char('\n')) {
+    QChar* d = out.data();
+    std::memmove(d + docStart + 1, d + docStart, size_t(bodyStart - docStart) * sizeof(QChar));
+    skipped = 1;
+  }
+  if (out.size() - skipped == bodyStart || !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  return skipped;
 }
 
 }  // namespace VelXmlTreeImpl
@@ -393,7 +456,8 @@ void WriteDocumentText(const TVelXmlNode& Node, QString& out) {
 QString VelXmlTreeToText(const TVelXmlNode& Node) {
   QString out;
   out.reserve(64 * 1024);
-  VelXmlTreeImpl::WriteDocumentText(Node, out);
+  const qsizetype skipped = VelXmlTreeImpl::WriteDocumentText(Node, out);
+  if (skipped) out.remove(0, skipped);
   return out;
 }
 
@@ -405,6 +469,6 @@ QByteArray VelXmlTreeToBytes(const TVelXmlNode& Node) {
   // page faults after them.
   thread_local QString text;
   text.resize(0);
-  VelXmlTreeImpl::WriteDocumentText(Node, text);
-  return VelXmlTreeImpl::EncodeGb18030(text);
+  const qsizetype skipped = VelXmlTreeImpl::WriteDocumentText(Node, text);
+  return VelXmlTreeImpl::EncodeGb18030(QStringView(text).sliced(skipped));
 }

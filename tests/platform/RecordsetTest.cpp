@@ -314,6 +314,109 @@ TEST(Recordset, StreamTextsAreTheirUtf8Bytes) {
   }
 }
 
+// Cells kept as the UTF-8 a database read gives are handed on as those
+// bytes, and a recordset keeping them streams exactly what one holding
+// their decoded texts streams.
+TEST(Recordset, KeptUtf8CellsGoOnAsTheirBytes) {
+  const QByteArray cells[] = {QByteArray("sName = 'x'"), QByteArray("销售订单"), QByteArray("a\xff\xfe" "b", 4),
+                              QByteArray("\xef\xbb\xbf" "bom"), QByteArray("")};
+  auto kept = TVelRecordset::Create();
+  auto wide = TVelRecordset::Create();
+  for (const auto& rs : {kept, wide}) {
+    rs->AddField(QStringLiteral("文本"), TVelFieldType::ftWideMemo, 0);
+    rs->AddField(QStringLiteral("n"), TVelFieldType::ftInteger, 0);
+  }
+  kept->KeepUtf8Texts();
+  for (const QByteArray& c : cells) {
+    kept->LoadUtf8(c.constData(), c.size());
+    kept->LoadInteger(1);
+    kept->LoadEndRow();
+    wide->LoadText(QString::fromUtf8(c));
+    wide->LoadInteger(1);
+    wide->LoadEndRow();
+  }
+  for (const auto& rs : {kept, wide}) {
+    rs->LoadNull();
+    rs->LoadNull();
+    rs->LoadEndRow();
+    rs->EndLoad();
+  }
+  for (int row = 0; row < int(std::size(cells)); ++row) {
+    SCOPED_TRACE(row);
+    QByteArrayView bytes;
+    ASSERT_TRUE(kept->Utf8At(row, 0, bytes));
+    EXPECT_EQ(bytes.toByteArray(), cells[row]);
+    EXPECT_EQ(kept->TextAt(row, 0), QString::fromUtf8(cells[row]));
+    EXPECT_FALSE(wide->Utf8At(row, 0, bytes));
+    EXPECT_FALSE(kept->Utf8At(row, 1, bytes));
+  }
+  QByteArrayView untouched("x");
+  EXPECT_FALSE(kept->Utf8At(int(std::size(cells)), 0, untouched));
+  EXPECT_EQ(untouched, QByteArrayView("x"));
+  EXPECT_EQ(kept->SaveToBytes(), wide->SaveToBytes());
+
+  // A text given as UTF-16 turns the field back to UTF-16, cells kept.
+  auto mixed = TVelRecordset::Create();
+  mixed->AddField(QStringLiteral("文本"), TVelFieldType::ftWideMemo, 0);
+  mixed->KeepUtf8Texts();
+  mixed->LoadUtf8(cells[1].constData(), cells[1].size());
+  mixed->LoadEndRow();
+  mixed->LoadText(QStringLiteral("客户"));
+  mixed->LoadEndRow();
+  mixed->EndLoad();
+  QByteArrayView bytes;
+  EXPECT_FALSE(mixed->Utf8At(0, 0, bytes));
+  EXPECT_EQ(mixed->TextAt(0, 0), QStringLiteral("销售订单"));
+  EXPECT_EQ(mixed->TextAt(1, 0), QStringLiteral("客户"));
+}
+
+// Streams whose field definitions differ only a little, read in turns:
+// each gets its own names, types, sizes and flags.
+TEST(Recordset, RepeatedFieldDefinitionsReadBackAsWritten) {
+  struct TShape {
+    const char* First;
+    TVelFieldType Type;
+    int Size;
+    bool Required;
+  };
+  const TShape shapes[] = {{"sCode", TVelFieldType::ftWideString, 20, false},
+                           {"sName", TVelFieldType::ftWideString, 20, false},
+                           {"sName", TVelFieldType::ftInteger, 0, false},
+                           {"sName", TVelFieldType::ftWideString, 30, false},
+                           {"sName", TVelFieldType::ftWideString, 30, true}};
+  std::vector<QByteArray> streams;
+  for (const TShape& s : shapes) {
+    auto rs = TVelRecordset::Create();
+    rs->AddField(QString::fromLatin1(s.First), s.Type, s.Size, s.Required);
+    rs->AddField(QStringLiteral("备注"), TVelFieldType::ftWideMemo, 0);
+    rs->AppendRecord({s.Type == TVelFieldType::ftInteger ? QVariant(7) : QVariant(QStringLiteral("A01")), QStringLiteral("x")});
+    streams.push_back(rs->SaveToBytes());
+  }
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+      SCOPED_TRACE(testing::Message() << round << "/" << i);
+      const auto back = TVelRecordset::LoadFromBytes(streams[i]);
+      ASSERT_EQ(back->FieldCount(), 2);
+      EXPECT_EQ(back->FieldDef(0).Name, QString::fromLatin1(shapes[i].First));
+      EXPECT_EQ(back->FieldDef(0).DataType, shapes[i].Type);
+      EXPECT_EQ(back->FieldDef(0).Size, shapes[i].Size);
+      EXPECT_EQ(back->FieldDef(0).Required, shapes[i].Required);
+      EXPECT_EQ(back->FieldIndex(QString::fromLatin1(shapes[i].First).toUpper()), 0);
+      EXPECT_EQ(back->FieldIndex(QStringLiteral("备注")), 1);
+      EXPECT_EQ(back->FieldIndex(QString::fromLatin1(shapes[i].First[1] == 'C' ? "sName" : "sCode")), -1);
+      back->First();
+      EXPECT_EQ(back->AsString(1), QStringLiteral("x"));
+      // A field added afterwards is found, the others still are.
+      auto grown = TVelRecordset::Create();
+      grown->CopyFrom(*back);
+      grown->EmptyDataSet();
+      grown->AddField(QStringLiteral("extra"), TVelFieldType::ftInteger, 0);
+      EXPECT_EQ(grown->FieldIndex(QStringLiteral("extra")), 2);
+      EXPECT_EQ(grown->FieldIndex(QStringLiteral("备注")), 1);
+      EXPECT_EQ(back->FieldCount(), 2);
+    }
+}
+
 TEST(Recordset, MalformedStreamsFailCleanly) {
   auto rs = People();
   const QByteArray good = rs->SaveToBytes();

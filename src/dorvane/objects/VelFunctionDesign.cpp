@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <mutex>
 #include <vector>
 
 namespace VelFunctionDesignImpl {
@@ -27,15 +28,29 @@ struct TColumn {
   TVelFieldType Type = TVelFieldType::ftWideMemo;
 };
 
+// The empty design recordset of a column list. The lists are made once, so
+// each list's fields are laid out once and copied per request.
 TVelRecordsetPtr Empty(const QVector<TColumn>& columns) {
-  TVelRecordsetPtr rs = TVelRecordset::Create();
-  for (const TColumn& col : columns) rs->AddField(S(col.Name), col.Type);
-  return rs;
+  static std::mutex lock;
+  static QHash<const void*, TVelRecordsetPtr> shapes;
+  TVelRecordsetPtr shape;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    TVelRecordsetPtr& kept = shapes[columns.constData()];
+    if (!kept) {
+      kept = TVelRecordset::Create();
+      for (const TColumn& col : columns) kept->AddField(S(col.Name), col.Type);
+    }
+    shape = kept;
+  }
+  return shape->CloneStructure();
 }
 
 // The design recordset of the suite rows in From, column by column.
 TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& columns) {
   TVelRecordsetPtr rs = Empty(columns);
+  // Texts the database read keeps as UTF-8 go over as their bytes.
+  rs->KeepUtf8Texts();
   // Each design column's source column, and whether a text of the source
   // goes into a text column as it stands (else it is converted as
   // AppendRecord converts it).
@@ -51,15 +66,18 @@ TVelRecordsetPtr Copy(const TVelRecordsetPtr& from, const QVector<TColumn>& colu
   const int rows = from->RecordCount();
   rs->ReserveRows(rows);
   QString scratch;
+  QByteArrayView bytes;
   for (int r = 0; r < rows; ++r) {
     for (qsizetype k = 0; k < sources.size(); ++k) {
       const TSource& src = sources.at(k);
       if (src.Field < 0 || from->IsNullAt(r, src.Field))
         rs->LoadNull();
+      else if (src.Text && from->Utf8At(r, src.Field, bytes))
+        rs->LoadUtf8(bytes.data(), bytes.size());
       else if (src.Text)
         rs->LoadText(from->TextViewOr(r, src.Field, scratch));
       else
-        rs->LoadValue(TVelRecordset::ConvertForField(columns.at(k).Type, from->ValueAt(r, src.Field), S(columns.at(k).Name)));
+        rs->LoadValue(TVelRecordset::ConvertForField(columns.at(k).Type, from->ValueAt(r, src.Field), rs->FieldDef(int(k)).Name));
     }
     rs->LoadEndRow();
   }

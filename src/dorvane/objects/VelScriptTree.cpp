@@ -343,6 +343,9 @@ private:
       ++P;
       const QStringView name = Name();
       if (name.isNull()) return false;
+      // Room for a few children and attributes at once: a script's elements
+      // mostly have several, and growing one at a time moves them each time.
+      if (!Open.empty() && Open.back()->Children.empty()) Open.back()->Children.reserve(4);
       TVelScriptNode* node = Open.empty() ? &T.FRoot : &Open.back()->Children.emplace_back();
       node->Tag = name;
       for (;;) {
@@ -368,6 +371,7 @@ private:
         if (!Value(quote, value)) return false;
         for (const auto& [n, v] : node->Attrs)
           if (n == attr) return false;
+        if (node->Attrs.empty()) node->Attrs.reserve(8);
         node->Attrs.emplace_back(attr, value);
       }
     } while (!Open.empty());

@@ -1299,6 +1299,16 @@ QStringView TVelRecordset::TextViewOr(int viewRow, int field, QString& Owned) co
   return Owned;
 }
 
+bool TVelRecordset::Utf8At(int viewRow, int field, QByteArrayView& Bytes) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.kind != Column::Text || !c.utf8) return false;
+  const Column::Span& s = c.spans[row];
+  if (s.Len < 0 || s.Start == Column::NullString) return false;
+  Bytes = s.Len == 0 ? QByteArrayView("", 0) : QByteArrayView(c.bytes.data() + s.Start, s.Len);
+  return true;
+}
+
 bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
   size_t row = 0;
   const Column& c = CellColumn(viewRow, field, row);
@@ -1475,6 +1485,11 @@ void TVelRecordset::LoadFloat(double value) { LoadColumn().PushFloat(value); }
 void TVelRecordset::LoadText(QStringView text) { LoadColumn().PushTextCell(text); }
 
 void TVelRecordset::LoadUtf8(const char* utf8, qsizetype size) { LoadColumn().PushUtf8Cell(utf8, size); }
+
+void TVelRecordset::KeepUtf8Texts() {
+  if (!R().FIds.empty()) return;
+  for (Column& c : W().FColumns) c.KeepUtf8();
+}
 
 TVelRecordset::Column& TVelRecordset::LoadTarget(int field) {
   if (field < 0 || field >= W().FFields.size()) throw EVelListError(QStringLiteral("字段序号 %1 越界。").arg(field));
@@ -1892,23 +1907,74 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
   const quint32 fieldCount = r.Num<quint32>();
   if (fieldCount > kMaxFields) Reader::Fail(QStringLiteral("字段数 %1 过多").arg(fieldCount));
   auto rs = std::make_shared<TVelRecordset>();
-  // Room for the fields at once (a field takes at least 10 bytes of the
-  // stream): the columns are not moved again while they are added.
-  const qsizetype fieldRoom = std::min<qsizetype>(qsizetype(fieldCount), r.Remaining() / 10);
-  rs->W().FFields.reserve(fieldRoom);
-  rs->W().FColumns.reserve(size_t(fieldRoom));
-  for (quint32 i = 0; i < fieldCount; ++i) {
-    TVelFieldDef f;
-    f.Name = r.Text();
-    const quint8 type = r.Num<quint8>();
-    if (type > quint8(TVelFieldType::ftGuid)) Reader::Fail(QStringLiteral("未知字段类型 %1").arg(type));
-    f.DataType = TVelFieldType(type);
-    f.Size = r.Num<qint32>();
-    f.Required = r.Num<quint8>() != 0;
-    rs->W().FFields.push_back(f);
-    rs->W().FColumns.emplace_back(f.DataType);
+  // The field definitions: answers of one kind repeat the same ones, so the
+  // thread keeps the last few read (their bytes, fields and name index) and
+  // takes a repeated block from there instead of decoding its names again.
+  struct TFieldBlock {
+    QByteArray Bytes;
+    QVector<TVelFieldDef> Fields;
+    std::vector<quint32> Hashes;
+    std::vector<int> Slots;
+  };
+  thread_local TFieldBlock known[32];
+  thread_local size_t nextKnown = 0;
+  const qsizetype blockStart = bytes.size() - r.Remaining();
+  // The block's length, found from the names' counts (-1 when the stream
+  // ends inside it: the reading below then says why).
+  qsizetype blockLength = 0;
+  for (quint32 i = 0; i < fieldCount && blockLength >= 0; ++i) {
+    quint32 n = 0;
+    if (r.Remaining() - blockLength < 4) {
+      blockLength = -1;
+      break;
+    }
+    std::memcpy(&n, bytes.constData() + blockStart + blockLength, 4);
+    n = qFromLittleEndian(n);
+    const qsizetype field = 4 + qsizetype(n) + 6;
+    blockLength = r.Remaining() - blockLength < field ? -1 : blockLength + field;
   }
-  rs->IndexFields();
+  const QByteArrayView block = blockLength >= 0 ? QByteArrayView(bytes.constData() + blockStart, blockLength) : QByteArrayView();
+  const TFieldBlock* same = nullptr;
+  if (blockLength >= 0 && fieldCount > 0)
+    for (const TFieldBlock& k : known)
+      if (k.Fields.size() == qsizetype(fieldCount) && k.Bytes.size() == block.size() &&
+          std::memcmp(k.Bytes.constData(), block.data(), size_t(block.size())) == 0) {
+        same = &k;
+        break;
+      }
+  if (same) {
+    r.Take(blockLength);
+    TData& d = rs->W();
+    d.FFields = same->Fields;
+    d.FFieldHashes = same->Hashes;
+    d.FFieldSlots = same->Slots;
+    d.FColumns.reserve(size_t(fieldCount));
+    for (const TVelFieldDef& f : same->Fields) d.FColumns.emplace_back(f.DataType);
+  } else {
+    // Room for the fields at once (a field takes at least 10 bytes of the
+    // stream): the columns are not moved again while they are added.
+    const qsizetype fieldRoom = std::min<qsizetype>(qsizetype(fieldCount), r.Remaining() / 10);
+    rs->W().FFields.reserve(fieldRoom);
+    rs->W().FColumns.reserve(size_t(fieldRoom));
+    for (quint32 i = 0; i < fieldCount; ++i) {
+      TVelFieldDef f;
+      f.Name = r.Text();
+      const quint8 type = r.Num<quint8>();
+      if (type > quint8(TVelFieldType::ftGuid)) Reader::Fail(QStringLiteral("未知字段类型 %1").arg(type));
+      f.DataType = TVelFieldType(type);
+      f.Size = r.Num<qint32>();
+      f.Required = r.Num<quint8>() != 0;
+      rs->W().FFields.push_back(f);
+      rs->W().FColumns.emplace_back(f.DataType);
+    }
+    rs->IndexFields();
+    TFieldBlock& keep = known[nextKnown];
+    nextKnown = (nextKnown + 1) % std::size(known);
+    keep.Bytes = block.toByteArray();
+    keep.Fields = rs->R().FFields;
+    keep.Hashes = rs->R().FFieldHashes;
+    keep.Slots = rs->R().FFieldSlots;
+  }
   const QString filter = r.Text();
   const QString sort = r.Text();
   const quint32 rowCount = r.Num<quint32>();
@@ -1920,38 +1986,42 @@ TVelRecordsetPtr TVelRecordset::LoadFromBytes(const QByteArray& bytes) {
     Reader::Fail(QStringLiteral("记录数 %1 与数据长度不符").arg(rowCount));
   if (bitmapBytes == 0 && rowCount > 0) Reader::Fail(QStringLiteral("没有字段的记录"));
   rs->ReserveRows(qsizetype(rowCount));
+  // The cells go straight into their columns (a new recordset: nothing
+  // shares them, and a stream that fails drops the recordset whole).
+  TData& data = rs->W();
   for (quint32 k = 0; k < rowCount; ++k) {
     const uchar* bitmap = reinterpret_cast<const uchar*>(r.Take(bitmapBytes));
     for (int i = 0; i < n; ++i) {
+      Column& c = data.FColumns[size_t(i)];
       if (bitmap[i / 8] & (1u << (i % 8))) {
-        rs->LoadNull();
+        c.PushNull();
         continue;
       }
-      switch (rs->W().FFields[i].DataType) {
+      switch (data.FFields[i].DataType) {
         case TVelFieldType::ftSmallint:
-        case TVelFieldType::ftInteger: rs->LoadInteger(r.Num<qint32>()); break;
-        case TVelFieldType::ftLargeint: rs->LoadInteger(r.Num<qint64>()); break;
+        case TVelFieldType::ftInteger: c.PushInteger(r.Num<qint32>()); break;
+        case TVelFieldType::ftLargeint: c.PushInteger(r.Num<qint64>()); break;
         case TVelFieldType::ftFloat:
-        case TVelFieldType::ftCurrency: rs->LoadFloat(r.F64()); break;
-        case TVelFieldType::ftBoolean: rs->LoadValue(QVariant(r.Num<quint8>() != 0)); break;
-        case TVelFieldType::ftDate: rs->LoadValue(QVariant(QDate::fromJulianDay(r.Num<qint64>()))); break;
-        case TVelFieldType::ftTime: rs->LoadValue(QVariant(QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()))); break;
+        case TVelFieldType::ftCurrency: c.PushFloat(r.F64()); break;
+        case TVelFieldType::ftBoolean: c.Push(QVariant(r.Num<quint8>() != 0)); break;
+        case TVelFieldType::ftDate: c.Push(QVariant(QDate::fromJulianDay(r.Num<qint64>()))); break;
+        case TVelFieldType::ftTime: c.Push(QVariant(QTime::fromMSecsSinceStartOfDay(r.Num<qint32>()))); break;
         case TVelFieldType::ftDateTime: {
           const qint64 jd = r.Num<qint64>();
           const qint32 ms = r.Num<qint32>();
-          rs->LoadValue(QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms))));
+          c.Push(QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms))));
           break;
         }
-        case TVelFieldType::ftBlob: rs->LoadValue(QVariant(r.Bytes())); break;
+        case TVelFieldType::ftBlob: c.Push(QVariant(r.Bytes())); break;
         default: {
           const quint32 size = r.Num<quint32>();
-          rs->LoadUtf8(r.Take(qsizetype(size)), qsizetype(size));
+          c.PushUtf8Cell(r.Take(qsizetype(size)), qsizetype(size));
           break;
         }
       }
     }
-    rs->LoadEndRow();
   }
+  rs->LoadEndDirectRows(rowCount);
   if (r.Remaining() != 0) Reader::Fail(QStringLiteral("数据末尾有多余内容"));
   try {
     if (!filter.trimmed().isEmpty()) rs->W().FFilter = FilterParser(filter.trimmed(), rs->W().FFields).Parse();

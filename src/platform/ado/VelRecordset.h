@@ -9,6 +9,7 @@
 #include "platform/ado/VelPodArray.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
@@ -157,6 +158,11 @@ public:
   // The characters of a cell: where they lie when TextViewAt gives them,
   // else TextAt's text kept in Owned. Valid while both stay unchanged.
   QStringView TextViewOr(int viewRow, int field, QString& Owned) const;
+  // The UTF-8 bytes of a text cell kept as UTF-8 (the texts of a database
+  // read, or of a recordset that keeps them): false (Bytes untouched) for
+  // Null, a null text and a cell kept in another form. Valid until the
+  // recordset next changes.
+  bool Utf8At(int viewRow, int field, QByteArrayView& Bytes) const;
   // The number of a cell kept as an integer: false (Value untouched) for
   // Null and for a cell kept in another form.
   bool IntegerCellAt(int viewRow, int field, qint64& Value) const;
@@ -223,6 +229,11 @@ public:
   void LoadText(QStringView text);
   // UTF-8 bytes, read exactly as QString::fromUtf8 reads them.
   void LoadUtf8(const char* utf8, qsizetype size);
+  // The text fields of a recordset without rows keep the bytes LoadUtf8
+  // gives them as they are, as a database read keeps them (a copy of such
+  // cells then decodes nothing); a text given as UTF-16 turns its field
+  // back to UTF-16.
+  void KeepUtf8Texts();
   void LoadValue(const QVariant& value);
   void LoadEndRow();
   // For the readers of this library (VelRecordsetColumn.h): the column of a
