@@ -568,10 +568,12 @@ int TVelPunchJudge::JudgeKeys(const QList<TVelScheduleKey>& Keys) {
 int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
   FWrites = 0;
   // Every schedule that a punch of the range could belong to: one day more
-  // on each side. Plain columns (no expressions), so the rows are read
-  // into typed columns.
+  // on each side, each row taken as the engine hands it out.
   const QString twoShifts = JudgeText("两班考勤");
   std::vector<TSchedule> read;
+  // The named schedules and their neighbours: room taken at once, not
+  // grown row by row (a month is a quarter of a million schedules).
+  if (FByKeys) read.reserve(size_t(FWanted->Keys.size()) + size_t(FWanted->Keys.size()) / 8);
   // Codes numbered as written: rows of one code share its text, and the
   // rows are ordered by the codes' ranks rather than by comparing texts.
   QHash<QString, int> codeNumbers;
@@ -714,6 +716,7 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   // ordered by employee and moment here.
   const QString disabled = JudgeText("禁用");
   std::vector<TPunch> punches;
+  punches.reserve(size_t(scheduleCount) * 4);  // mostly on, off, rest out and in
   // Cells are read into buffers reused from row to row: a million rows
   // make no text of their own. A cell that repeats the row above (most
   // codes, marks and states do) takes that row's number without being
