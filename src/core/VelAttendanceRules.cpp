@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace VelAttendanceRulesImpl {
 
@@ -159,49 +160,74 @@ bool TVelJudgedSchedule::Holds(qint64 Punch) const {
 }
 
 int VelMatchShift(const QList<TVelJudgedSchedule>& Schedules, const TVelJudgedPunch& Punch) {
-  if (!Punch.Enabled) return -1;
-  const QString name = Punch.sShiftName.trimmed();
+  std::vector<const TVelJudgedSchedule*> pointers;
+  pointers.reserve(size_t(Schedules.size()));
+  for (const TVelJudgedSchedule& s : Schedules) pointers.push_back(&s);
+  return VelMatchShift(pointers.data(), qsizetype(pointers.size()), Punch.Moment, Punch.sShiftName, Punch.Enabled);
+}
+
+int VelMatchShift(const TVelJudgedSchedule* const* Schedules, qsizetype Count, qint64 Moment, QStringView ShiftName, bool Enabled) {
+  if (!Enabled) return -1;
+  const QStringView name = ShiftName.trimmed();
   int found = -1;
   int holding = 0;
-  for (int i = 0; i < Schedules.size(); ++i) {
-    if (!Schedules[i].Holds(Punch.Moment)) continue;
+  for (qsizetype i = 0; i < Count; ++i) {
+    if (!Schedules[i]->Holds(Moment)) continue;
     if (!name.isEmpty()) {
-      if (Schedules[i].sShiftName.compare(name, Qt::CaseInsensitive) == 0) return i;
+      if (QStringView(Schedules[i]->sShiftName).compare(name, Qt::CaseInsensitive) == 0) return int(i);
       continue;
     }
     ++holding;
-    found = i;
+    found = int(i);
   }
   return name.isEmpty() && holding == 1 ? found : -1;
 }
 
 TVelShiftJudgement VelJudgeShift(const TVelJudgedSchedule& Schedule, const QList<qint64>& Punches, int GraceMinutes) {
+  const TVelShiftVerdict v = VelJudgeShiftVerdict(Schedule, Punches.constData(), Punches.size(), GraceMinutes);
   TVelShiftJudgement j;
-  const QList<qint64> points = Schedule.Checkpoints();
-  j.Taken = QList<qint64>(points.size(), -1);
+  j.Taken = QList<qint64>(v.Taken.begin(), v.Taken.begin() + v.Points);
+  j.ScheduledMinutes = v.ScheduledMinutes;
+  j.WorkedMinutes = v.WorkedMinutes;
+  j.LateMinutes = v.LateMinutes;
+  j.EarlyMinutes = v.EarlyMinutes;
+  j.sResult = v.sResult;
+  return j;
+}
+
+TVelShiftVerdict VelJudgeShiftVerdict(const TVelJudgedSchedule& Schedule, const qint64* Punches, qsizetype Count, int GraceMinutes) {
+  TVelShiftVerdict j;
+  std::array<qint64, 4> points{Schedule.Begin, Schedule.End, 0, 0};
+  if (Schedule.TwoShifts && Schedule.Rest >= 0) {
+    points[2] = Schedule.Rest;
+    points[3] = Schedule.Rest + qint64(Schedule.nRestMinute) * 60;
+    j.Points = 4;
+  }
   j.ScheduledMinutes = Schedule.ScheduledMinutes();
-  QList<qint64> sorted = Punches;
-  std::sort(sorted.begin(), sorted.end());
-  for (qint64 punch : sorted) {
+  // On (0) and rest-in (3) keep their first punch, off (1) and rest-out (2)
+  // their last: the earliest and the latest of those nearest to them, so
+  // the punches need no order.
+  for (qsizetype k = 0; k < Count; ++k) {
+    const qint64 punch = Punches[k];
     int nearest = 0;
-    for (int i = 1; i < points.size(); ++i) {
-      const qint64 d = std::llabs(punch - points[i]), best = std::llabs(punch - points[nearest]);
-      if (d < best || (d == best && points[i] < points[nearest])) nearest = i;
+    for (int i = 1; i < j.Points; ++i) {
+      const qint64 d = std::llabs(punch - points[size_t(i)]), best = std::llabs(punch - points[size_t(nearest)]);
+      if (d < best || (d == best && points[size_t(i)] < points[size_t(nearest)])) nearest = i;
     }
-    // On (0) and rest-in (3) keep their first punch; off (1) and rest-out (2) their last.
+    qint64& taken = j.Taken[size_t(nearest)];
     const bool first = nearest == 0 || nearest == 3;
-    if (!first || j.Taken[nearest] < 0) j.Taken[nearest] = punch;
+    if (taken < 0 || (first ? punch < taken : punch > taken)) taken = punch;
   }
   const qint64 grace = qint64(std::max(0, GraceMinutes)) * 60;
   auto minutes = [&](qint64 seconds) { return seconds > grace ? int((seconds - grace) / 60) : 0; };
   if (j.Taken[0] >= 0) j.LateMinutes += minutes(j.Taken[0] - points[0]);
   if (j.Taken[1] >= 0) j.EarlyMinutes += minutes(points[1] - j.Taken[1]);
-  if (points.size() > 2) {
+  if (j.Points > 2) {
     if (j.Taken[2] >= 0) j.EarlyMinutes += minutes(points[2] - j.Taken[2]);
     if (j.Taken[3] >= 0) j.LateMinutes += minutes(j.Taken[3] - points[3]);
   }
-  const bool none = std::all_of(j.Taken.begin(), j.Taken.end(), [](qint64 t) { return t < 0; });
-  const bool complete = std::none_of(j.Taken.begin(), j.Taken.end(), [](qint64 t) { return t < 0; });
+  bool none = true, complete = true;
+  for (int i = 0; i < j.Points; ++i) (j.Taken[size_t(i)] < 0 ? complete : none) = false;
   if (none) j.sResult = QStringLiteral("旷工");
   else if (!complete) j.sResult = QStringLiteral("缺卡");
   else if (j.LateMinutes > 0 && j.EarlyMinutes > 0) j.sResult = QStringLiteral("迟到早退");

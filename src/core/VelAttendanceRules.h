@@ -104,6 +104,9 @@ struct TVelJudgedPunch {
 // or none; an unnamed punch only when exactly one schedule's window holds
 // it.
 int VelMatchShift(const QList<TVelJudgedSchedule>& Schedules, const TVelJudgedPunch& Punch);
+// The same over Count schedules given by pointers, for a punch given by its
+// parts: nothing is copied (the business server matches a million punches).
+int VelMatchShift(const TVelJudgedSchedule* const* Schedules, qsizetype Count, qint64 Moment, QStringView ShiftName, bool Enabled);
 
 // What a schedule's punches say.
 struct TVelShiftJudgement {
@@ -125,3 +128,18 @@ struct TVelShiftJudgement {
 // checkpoint without a punch makes "缺卡", no punch at all "旷工"; worked
 // minutes = scheduled − late − early with every checkpoint punched, else 0.
 TVelShiftJudgement VelJudgeShift(const TVelJudgedSchedule& Schedule, const QList<qint64>& Punches, int GraceMinutes);
+
+// The same judgement in fixed room: Taken holds the first Points entries
+// (2, or 4 with the rest punched), -1 after them. sResult is one of the
+// texts above, none of them made anew.
+struct TVelShiftVerdict {
+  std::array<qint64, 4> Taken{-1, -1, -1, -1};
+  int Points = 2;
+  int ScheduledMinutes = 0;
+  int WorkedMinutes = 0;
+  int LateMinutes = 0;
+  int EarlyMinutes = 0;
+  QString sResult;
+};
+// VelJudgeShift over Count moments at Punches (any order), allocating nothing.
+TVelShiftVerdict VelJudgeShiftVerdict(const TVelJudgedSchedule& Schedule, const qint64* Punches, qsizetype Count, int GraceMinutes);

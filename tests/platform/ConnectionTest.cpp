@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 TEST(ConnectionStringTest, ParsesBothProviders) {
   const TVelConnectionInfo jet = VelParseConnectionString(
@@ -139,6 +140,59 @@ TEST_P(ConnectionTest, ARowIsReadAsItsValues) {
   // SQLite reads its statement itself: one statement only.
   if (!IsPg()) EXPECT_THROW(c.QueryRowNative("SELECT 1; DELETE FROM t_row"), EVelDatabaseError);
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t_row").toInt(), 2);
+}
+
+TEST_P(ConnectionTest, RowsAreHandedOutAsTheEngineGivesThem) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE t_each (id INTEGER, code VARCHAR(20), memo VARCHAR(20), n INTEGER)");
+  c.ExecuteNative("INSERT INTO t_each (id, code, memo, n) VALUES (?, ?, ?, ?)", {1, "用户", VarNull(), 42});
+  c.ExecuteNative("INSERT INTO t_each (id, code, memo, n) VALUES (?, ?, ?, ?)", {2, "", "x", -7});
+  c.ExecuteNative("INSERT INTO t_each (id, code, memo, n) VALUES (?, ?, ?, ?)", {3, "last", "y", VarNull()});
+  struct TSeen {
+    qint64 Id = 0;
+    QString Code;
+    bool CodeNull = false, MemoNull = false, NInteger = false, NNull = false;
+    qint64 N = 0;
+  };
+  auto read = [&](const QVariantList& params) {
+    std::vector<TSeen> seen;
+    c.QueryEachNative("SELECT id, code, memo, n FROM t_each WHERE id >= ? ORDER BY id", params, [&](const TVelRowCells& row) {
+      TSeen s;
+      EXPECT_TRUE(row.Integer(0, s.Id));
+      s.CodeNull = row.IsNull(1);
+      s.MemoNull = row.IsNull(2);
+      s.NNull = row.IsNull(3);
+      s.NInteger = row.Integer(3, s.N);
+      s.Code = QString::fromUtf8(row.Text(1));
+      seen.push_back(s);
+    });
+    return seen;
+  };
+  const std::vector<TSeen> all = read({1});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].Id, 1);
+  EXPECT_EQ(all[0].Code, "用户");
+  EXPECT_TRUE(all[0].MemoNull);
+  EXPECT_TRUE(all[0].NInteger);
+  EXPECT_EQ(all[0].N, 42);
+  // An empty text is no Null; a Null is no integer.
+  EXPECT_FALSE(all[1].CodeNull);
+  EXPECT_TRUE(all[1].Code.isEmpty());
+  EXPECT_EQ(all[1].N, -7);
+  EXPECT_TRUE(all[2].NNull);
+  EXPECT_FALSE(all[2].NInteger);
+  // A failing handler ends the read; the connection and the kept statement
+  // serve the next read.
+  int calls = 0;
+  EXPECT_THROW(c.QueryEachNative("SELECT id, code, memo, n FROM t_each WHERE id >= ? ORDER BY id", {1},
+                                 [&](const TVelRowCells&) {
+                                   if (++calls == 2) throw EVelError("stop");
+                                 }),
+               EVelError);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(read({2}).size(), 2u);
+  EXPECT_THROW(c.QueryEachNative("SELECT id FROM t_each WHERE id >= ?", {}, [](const TVelRowCells&) {}), EVelDatabaseError);
+  EXPECT_THROW(c.QueryEachNative("SELECT nothing FROM t_each", {}, [](const TVelRowCells&) {}), EVelDatabaseError);
 }
 
 TEST_P(ConnectionTest, ReadsNumericExactlyAndNamesRepeatedColumns) {

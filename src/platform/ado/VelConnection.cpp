@@ -350,6 +350,12 @@ QVariantList TVelConnection::QueryRowNative(const QString& sql, const QVariantLi
   return DoQueryRow(sql, params);
 }
 
+void TVelConnection::QueryEachNative(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) {
+  CheckThread();
+  NoteWrite(sql);
+  DoQueryEach(sql, params, OnRow);
+}
+
 QVariantList TVelConnection::DoQueryRow(const QString& sql, const QVariantList& params) {
   const TVelRecordsetPtr rs = DoQuery(sql, params);
   QVariantList row;

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QVector>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "base/VelError.h"
@@ -133,6 +134,20 @@ public:
   virtual TVelRecordsetPtr Next(int maxRows) = 0;
 };
 
+// One row of a query handed out by TVelConnection::QueryEachNative, valid
+// during the call only: the cells as the engine gives them, texts in UTF-8.
+class TVelRowCells {
+public:
+  virtual ~TVelRowCells() = default;
+  virtual bool IsNull(int field) const = 0;
+  // The cell's text (a number as its text); empty for Null. Ask IsNull
+  // and Integer of a cell before its text.
+  virtual QByteArrayView Text(int field) const = 0;
+  // True, with Value, when the cell holds an integer.
+  virtual bool Integer(int field, qint64& Value) const = 0;
+};
+using TVelRowHandler = std::function<void(const TVelRowCells&)>;
+
 // Raises EVelError when a recordset's fields and the columns they go into
 // differ in number.
 void VelCheckBulkFields(const QString& table, const QStringList& columns, const TVelRecordset& rows);
@@ -164,6 +179,10 @@ public:
   // an empty list when there is none: a one-row read without a recordset,
   // for what every call of the business server reads.
   QVariantList QueryRowNative(const QString& sql, const QVariantList& params = {});
+  // Runs a native query and hands each row to OnRow as it is read, without
+  // a recordset: for large reads whose rows are looked at once. An
+  // exception from OnRow ends the read and passes on.
+  void QueryEachNative(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow);
 
   // Appends every row of a recordset (all its rows, whatever its filter)
   // to a table in one go: field i goes into columns[i]. Table and column
@@ -246,6 +265,7 @@ protected:
   virtual TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) = 0;
   // By DoQuery unless an engine reads the row itself.
   virtual QVariantList DoQueryRow(const QString& sql, const QVariantList& params);
+  virtual void DoQueryEach(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) = 0;
   virtual void DoSetCommandTimeout(int seconds) = 0;
   // The statement that starts a transaction with these options.
   virtual QString BeginSql(const TVelBeginOptions& Options) const;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -897,4 +898,34 @@ TVelRecordsetPtr TVelPgConnection::DoQuery(const QString& sql, const QVariantLis
   }
   rs->EndLoad();
   return rs;
+}
+
+namespace VelPgConnectionImpl {
+
+// A row of a result read as text.
+class TResultRowCells : public TVelRowCells {
+public:
+  explicit TResultRowCells(PGresult* r) : FR(r) {}
+  int Row = 0;
+  bool IsNull(int field) const override { return PQgetisnull(FR, Row, field); }
+  QByteArrayView Text(int field) const override { return QByteArrayView(PQgetvalue(FR, Row, field), PQgetlength(FR, Row, field)); }
+  bool Integer(int field, qint64& Value) const override {
+    const Oid type = PQftype(FR, field);
+    if ((type != 20 && type != 21 && type != 23) || PQgetisnull(FR, Row, field)) return false;  // int8, int2, int4
+    const char* text = PQgetvalue(FR, Row, field);
+    const auto [end, ec] = std::from_chars(text, text + PQgetlength(FR, Row, field), Value);
+    return ec == std::errc();
+  }
+
+private:
+  PGresult* FR;
+};
+
+}  // namespace VelPgConnectionImpl
+
+void TVelPgConnection::DoQueryEach(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) {
+  FSourceSql.clear();
+  const Result res = Run(sql, params, true);
+  TResultRowCells cells(res.g.r);
+  for (const int rows = PQntuples(res.g.r); cells.Row < rows; ++cells.Row) OnRow(cells);
 }

@@ -50,6 +50,7 @@ public:
 protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
+  void DoQueryEach(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) override;
   void DoSetCommandTimeout(int seconds) override;
   // BEGIN waits for the transaction's first statement and goes to the
   // server with it (one round trip for both); a transaction that ran

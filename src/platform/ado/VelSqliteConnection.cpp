@@ -659,15 +659,25 @@ void TVelSqliteConnection::OpenQuery(StmtGuard& g, const QString& sql, const QVa
     throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
 }
 
-TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
-  if (FMapNext) {
-    // Pages are read in place through a memory mapping from now on, rather
-    // than copied into the page cache first. Mapping costs a page fault per
-    // few pages once for the connection, which pays only where it reads
-    // many rows again: so after its first large read.
-    FMapNext = false;
-    sqlite3_exec(FDb, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+void TVelSqliteConnection::MapIfDue() {
+  if (!FMapNext) return;
+  // Pages are read in place through a memory mapping from now on, rather
+  // than copied into the page cache first. Mapping costs a page fault per
+  // few pages once for the connection, which pays only where it reads
+  // many rows again: so after its first large read.
+  FMapNext = false;
+  sqlite3_exec(FDb, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
+void TVelSqliteConnection::NoteRowsRead(size_t rows) {
+  if (rows >= MinSizedRows && FMayMap) {
+    FMayMap = false;
+    FMapNext = true;
   }
+}
+
+TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVariantList& params) {
+  MapIfDue();
   StmtGuard g;
   OpenQuery(g, sql, params);
 
@@ -707,10 +717,7 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
     size_t rows = 0;
     rc = LoadRows(g.s, rc, plans.data(), plans.data() + plans.size(), rows);
     if (rc != SQLITE_DONE) Fail(sql, rc);
-    if (rows >= MinSizedRows && FMayMap) {
-      FMayMap = false;
-      FMapNext = true;
-    }
+    NoteRowsRead(rows);
     if (params.isEmpty()) {
       g.sizes.Rows = rows;
       g.sizes.TextBytes.assign(size_t(n), 0);
@@ -737,6 +744,43 @@ TVelRecordsetPtr TVelSqliteConnection::DoQuery(const QString& sql, const QVarian
       if (r[i].isValid()) r[i] = TVelRecordset::ConvertForField(fields[i].DataType, r[i], fields[i].Name);
   }
   return VelMakeQueryRecordset(fields, std::move(rows));
+}
+
+namespace VelSqliteConnectionImpl {
+
+// The current row of a stepping statement.
+class TStepCells : public TVelRowCells {
+public:
+  explicit TStepCells(sqlite3_stmt* s) : FS(s) {}
+  bool IsNull(int field) const override { return sqlite3_column_type(FS, field) == SQLITE_NULL; }
+  QByteArrayView Text(int field) const override {
+    const unsigned char* text = sqlite3_column_text(FS, field);
+    if (!text) return {};
+    return QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(FS, field));
+  }
+  bool Integer(int field, qint64& Value) const override {
+    if (sqlite3_column_type(FS, field) != SQLITE_INTEGER) return false;
+    Value = sqlite3_column_int64(FS, field);
+    return true;
+  }
+
+private:
+  sqlite3_stmt* FS;
+};
+
+}  // namespace VelSqliteConnectionImpl
+
+void TVelSqliteConnection::DoQueryEach(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) {
+  MapIfDue();
+  StmtGuard g;
+  OpenQuery(g, sql, params);
+  StartClock();
+  const VelSqliteConnectionImpl::TStepCells cells(g.s);
+  size_t rows = 0;
+  int rc;
+  for (; (rc = sqlite3_step(g.s)) == SQLITE_ROW; ++rows) OnRow(cells);
+  if (rc != SQLITE_DONE) Fail(sql, rc);
+  NoteRowsRead(rows);
 }
 
 QVariantList TVelSqliteConnection::DoQueryRow(const QString& sql, const QVariantList& params) {

@@ -29,6 +29,7 @@ protected:
   int DoExecute(const QString& sql, const QVariantList& params) override;
   TVelRecordsetPtr DoQuery(const QString& sql, const QVariantList& params) override;
   QVariantList DoQueryRow(const QString& sql, const QVariantList& params) override;
+  void DoQueryEach(const QString& sql, const QVariantList& params, const TVelRowHandler& OnRow) override;
   void DoSetCommandTimeout(int seconds) override;
   // Immediate: the write lock at once; otherwise a deferred BEGIN.
   QString BeginSql(const TVelBeginOptions& Options) const override {
@@ -41,6 +42,9 @@ private:
   // no such statement.
   int AlterColumn(const QString& sql);
   static int ProgressHandler(void* self);
+  // The memory mapping of the file, once a large read asked for it.
+  void MapIfDue();
+  void NoteRowsRead(size_t rows);
   void StartClock();
   [[noreturn]] void Fail(const QString& sql, int rc) const;
   // Raises EVelWriteLockNeeded for a writing statement in a read-only

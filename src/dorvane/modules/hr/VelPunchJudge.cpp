@@ -5,6 +5,7 @@
 #include "core/VelAttendanceRules.h"
 #include "core/VelParameters.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "platform/ado/VelConnection.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QDate>
@@ -12,8 +13,10 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -104,11 +107,14 @@ QString MomentText(qint64 seconds) {
 
 // A schedule's stored moment text: null when it is exactly the plain text
 // of its moment (most are), else a copy of it.
-QString KeptMomentText(QStringView text, qint64 seconds) {
+QString KeptMomentText(QByteArrayView text, qint64 seconds) {
   QChar room[19];
   const int n = PutMoment(room, seconds);
-  if (n > 0 && text == QStringView(room, n)) return QString();
-  return text.isNull() ? QString(QLatin1String("")) : text.toString();
+  bool plain = n > 0 && text.size() == n;
+  for (int i = 0; plain && i < n; ++i) plain = char16_t(uchar(text[i])) == room[i].unicode();
+  if (plain) return QString();
+  const QString kept = QString::fromUtf8(text);
+  return kept.isNull() ? QString(QLatin1String("")) : kept;
 }
 
 // The stored moment text kept by KeptMomentText.
@@ -181,17 +187,78 @@ int WriteMarks(TVelCallContext& c, const QMap<QPair<QString, QString>, QList<qin
   return written;
 }
 
-// The text of a cell in Buffer, whose room is reused from row to row.
-const QString& CellText(const TVelRecordset& rs, int row, int field, QString& Buffer) {
-  const QStringView v = rs.TextViewOr(row, field, Buffer);
-  if (v.data() == Buffer.constData()) {
-    Buffer.truncate(v.size());
-  } else {
-    Buffer.resize(v.size());
-    std::copy(v.begin(), v.end(), Buffer.begin());
+// Rows are read as the engine hands them out (QueryEachNative): cells are
+// UTF-8 bytes, decoded only where a text is needed, into buffers whose
+// room is reused from row to row.
+
+// The text of UTF-8 bytes in Buffer.
+const QString& Utf8Into(QByteArrayView bytes, QString& Buffer) {
+  Buffer.resize(bytes.size());  // a UTF-16 unit takes one byte at least
+  QChar* p = Buffer.data();
+  qsizetype i = 0;
+  for (; i < bytes.size() && uchar(bytes[i]) < 0x80; ++i) p[i] = QLatin1Char(bytes[i]);
+  if (i < bytes.size()) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(p + i, bytes.sliced(i));
+    Buffer.truncate(end - p);
   }
   return Buffer;
 }
+
+bool SameBytes(QByteArrayView a, QByteArrayView b) {
+  return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
+void KeepBytes(QByteArray& Into, QByteArrayView bytes) {
+  Into.resize(bytes.size());
+  if (!bytes.isEmpty()) std::memcpy(Into.data(), bytes.data(), size_t(bytes.size()));
+}
+
+// Whether UTF-8 bytes hold the expected text (Scratch: room for decoding).
+bool SameUtf8(QByteArrayView bytes, QStringView expected, QString& Scratch) {
+  if (bytes.size() < expected.size()) return false;
+  if (bytes.size() == expected.size()) {
+    qsizetype i = 0;
+    for (; i < bytes.size() && uchar(bytes[i]) < 0x80; ++i)
+      if (char16_t(bytes[i]) != expected[i].unicode()) return false;
+    if (i == bytes.size()) return true;
+  }
+  return QStringView(Utf8Into(bytes, Scratch)) == expected;
+}
+
+// A cell's integer: as stored, else read from its text; 0 for Null or a
+// text that is no number.
+qint64 CellInteger(const TVelRowCells& row, int field) {
+  qint64 v = 0;
+  if (row.Integer(field, v)) return v;
+  if (row.IsNull(field)) return 0;
+  const QByteArray text = row.Text(field).toByteArray();
+  bool ok = false;
+  v = text.trimmed().toLongLong(&ok);
+  if (ok) return v;
+  const double d = text.trimmed().toDouble(&ok);
+  return ok ? qint64(d) : 0;
+}
+
+// Whether a cell's text, spaces around it ignored, is Wanted; the cell
+// before's bytes and answer kept (the same few texts repeat).
+class TTextTest {
+public:
+  explicit TTextTest(QString Wanted) : FWanted(std::move(Wanted)) {}
+  bool Of(const TVelRowCells& row, int field) {
+    const QByteArrayView bytes = row.Text(field);
+    if (FHasLast && SameBytes(bytes, FLast)) return FLastAnswer;
+    FLastAnswer = QStringView(Utf8Into(bytes, FBuffer)).trimmed() == FWanted;
+    KeepBytes(FLast, bytes);
+    FHasLast = true;
+    return FLastAnswer;
+  }
+
+private:
+  QString FWanted, FBuffer;
+  QByteArray FLast;
+  bool FHasLast = false, FLastAnswer = false;
+};
 
 // Texts numbered, one copy of each (the few marks punches carry, the
 // names, days and shifts of schedules): 0 is the null text, 1 the empty one.
@@ -208,13 +275,18 @@ public:
     FLast = it.value();
     return FLast;
   }
-  // The number of a cell's text as TextAt reads it; a Keep of 0 or more
-  // keeps only that many characters.
-  int OfCell(const TVelRecordset& rs, int row, int field, QString& Buffer, qsizetype Keep = -1) {
-    CellText(rs, row, field, Buffer);
+  // The number of a cell's text; a Keep of 0 or more keeps only that many
+  // characters. The cell before's bytes and number are kept.
+  int OfCell(const TVelRowCells& row, int field, QString& Buffer, qsizetype Keep = -1) {
+    if (row.IsNull(field)) return 0;
+    const QByteArrayView bytes = row.Text(field);
+    if (bytes.isEmpty()) return 1;
+    if (FLastCellNumber >= 0 && SameBytes(bytes, FLastCell)) return FLastCellNumber;
+    Utf8Into(bytes, Buffer);
     if (Keep >= 0 && Buffer.size() > Keep) Buffer.truncate(Keep);
-    if (Buffer.isEmpty()) return Of(Keep >= 0 ? rs.TextAt(row, field).left(Keep) : rs.TextAt(row, field));
-    return Of(Buffer);
+    FLastCellNumber = Buffer.isEmpty() ? 1 : Of(Buffer);
+    KeepBytes(FLastCell, bytes);
+    return FLastCellNumber;
   }
   const QString& Text(int n) const { return FTexts[size_t(n)]; }
   static bool IsEmpty(int n) { return n <= 1; }
@@ -223,6 +295,8 @@ private:
   std::vector<QString> FTexts{QString(), QString(QLatin1String(""))};
   QHash<QString, int> FNumbers;
   int FLast = 0;
+  QByteArray FLastCell;
+  int FLastCellNumber = -1;
 };
 
 // Days numbered by their texts: "yyyy-MM-dd" with every digit in place by
@@ -248,27 +322,47 @@ public:
     return n;
   }
 
+  // The number of a cell's day (its first ten characters); the cell
+  // before's bytes and number kept.
+  qint64 OfCell(const TVelRowCells& row, int field, QString& Buffer) {
+    const QByteArrayView bytes = row.Text(field);
+    if (FHasLastCell && SameBytes(bytes, FLastCell)) return FLastCellNumber;
+    const QStringView day = Utf8Into(bytes, Buffer);
+    FLastCellNumber = Of(day.first(std::min<qsizetype>(day.size(), 10)));
+    KeepBytes(FLastCell, bytes);
+    FHasLastCell = true;
+    return FLastCellNumber;
+  }
+
   // The Julian day of "yyyy-MM-dd" with every digit in place; nullopt for
-  // any other text and for a day the calendar does not have.
-  static std::optional<qint64> PlainJulianDay(QStringView day) {
-    if (day.size() != 10 || day[4] != u'-' || day[7] != u'-') return std::nullopt;
+  // any other text and for a day the calendar does not have. Of UTF-16
+  // (QStringView) or of bytes (QByteArrayView, ASCII).
+  template <class TView>
+  static std::optional<qint64> PlainJulianDay(TView day) {
+    if (day.size() != 10 || Unit(day[4]) != u'-' || Unit(day[7]) != u'-') return std::nullopt;
     const int y = Digits(day, 0, 4), m = Digits(day, 5, 2), d = Digits(day, 8, 2);
     if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d)) return std::nullopt;
     return QDate(y, m, d).toJulianDay();
   }
 
   // The number of the n digits from at, or -1 when one is not an ASCII digit.
-  static int Digits(QStringView text, qsizetype at, int n) {
+  template <class TView>
+  static int Digits(TView text, qsizetype at, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-      const char16_t c = text[at + i].unicode();
+      const char16_t c = Unit(text[at + i]);
       if (c < u'0' || c > u'9') return -1;
       v = v * 10 + (c - u'0');
     }
     return v;
   }
+  static char16_t Unit(QChar c) { return c.unicode(); }
+  static char16_t Unit(char c) { return char16_t(uchar(c)); }
 
 private:
+  QByteArray FLastCell;
+  qint64 FLastCellNumber = 0;
+  bool FHasLastCell = false;
   QHash<QString, qint64> FOthers;
   QString FLast;
   qint64 FLastNumber = 0;
@@ -282,21 +376,7 @@ private:
 class TPunchMoments {
 public:
   std::optional<qint64> Of(QStringView date, QStringView time) {
-    if (date.size() >= 10 && time.size() == 8 && time[2] == u':' && time[5] == u':') {
-      const QStringView day = date.first(10);
-      const int h = TDayNumbers::Digits(time, 0, 2), mi = TDayNumbers::Digits(time, 3, 2), s = TDayNumbers::Digits(time, 6, 2);
-      if (h >= 0 && mi >= 0 && s >= 0 && QTime::isValid(h, mi, s)) {
-        if (!(FDayValid && day == QStringView(FDay, 10))) {
-          const std::optional<qint64> julian = TDayNumbers::PlainJulianDay(day);
-          FDayValid = julian.has_value();
-          if (FDayValid) {
-            std::copy(day.begin(), day.end(), FDay);
-            FJulian = *julian;
-          }
-        }
-        if (FDayValid) return FJulian * 86400 + h * 3600 + mi * 60 + s;
-      }
-    }
+    if (const std::optional<qint64> plain = Plain(date, time)) return plain;
     const qsizetype n = std::min<qsizetype>(date.size(), 10);
     FText.resize(n + 1 + time.size());
     std::copy(date.begin(), date.begin() + n, FText.begin());
@@ -305,42 +385,98 @@ public:
     return VelPunchSeconds(FText);
   }
 
+  // The same for UTF-8 cells.
+  std::optional<qint64> Of(QByteArrayView date, QByteArrayView time) {
+    if (const std::optional<qint64> plain = Plain(date, time)) return plain;
+    return Of(QStringView(QString::fromUtf8(date)), QStringView(QString::fromUtf8(time)));
+  }
+
   // The same for a "yyyy-MM-dd hh:mm:ss" text, as VelPunchSeconds reads it.
-  std::optional<qint64> Of(QStringView moment) {
-    if (moment.size() == 19 && moment[10] == u' ') return Of(moment.first(10), moment.sliced(11));
-    return VelPunchSeconds(moment.toString());
+  std::optional<qint64> Of(QByteArrayView moment) {
+    if (moment.size() == 19 && moment[10] == ' ') return Of(moment.first(10), moment.sliced(11));
+    return VelPunchSeconds(QString::fromUtf8(moment));
   }
 
 private:
-  QChar FDay[10] = {};
+  // The plain shape read by hand (bytes of it ASCII), else nullopt.
+  template <class TView>
+  std::optional<qint64> Plain(TView date, TView time) {
+    if (date.size() < 10 || time.size() != 8 || TDayNumbers::Unit(time[2]) != u':' || TDayNumbers::Unit(time[5]) != u':') return std::nullopt;
+    const TView day = date.first(10);
+    const int h = TDayNumbers::Digits(time, 0, 2), mi = TDayNumbers::Digits(time, 3, 2), s = TDayNumbers::Digits(time, 6, 2);
+    if (h < 0 || mi < 0 || s < 0 || !QTime::isValid(h, mi, s)) return std::nullopt;
+    bool same = FDayValid;
+    for (int i = 0; same && i < 10; ++i) same = TDayNumbers::Unit(day[i]) == FDay[i];
+    if (!same) {
+      const std::optional<qint64> julian = TDayNumbers::PlainJulianDay(day);
+      FDayValid = julian.has_value();
+      if (!FDayValid) return std::nullopt;
+      for (int i = 0; i < 10; ++i) FDay[i] = TDayNumbers::Unit(day[i]);
+      FJulian = *julian;
+    }
+    return FJulian * 86400 + h * 3600 + mi * 60 + s;
+  }
+
+  char16_t FDay[10] = {};
   qint64 FJulian = 0;
   bool FDayValid = false;
   QString FText;
 };
 
-// New result rows, added kResultsPerInsert to a statement.
+// New result rows: on SQLite kResultsPerInsert to an INSERT, on PostgreSQL
+// kResultsPerCopy to a COPY (the server takes the rows as one stream).
 class TResultInserts {
 public:
-  explicit TResultInserts(TVelCallContext& c) : FC(c) {}
+  explicit TResultInserts(TVelCallContext& c) : FC(c), FCopy(c.IsPostgreSQL()) {}
   void Add(const QVariantList& Row) {
+    if (FCopy) {
+      if (!FRowSet) {
+        FRowSet = TVelRecordset::Create();
+        for (int i = 0; i < Row.size(); ++i)
+          FRowSet->AddField(Columns()[i], Row[i].metaType().id() == QMetaType::QString ? TVelFieldType::ftWideString : TVelFieldType::ftInteger);
+      }
+      // A text goes in as the INSERT binds it: a null text as an empty one.
+      QVariantList values = Row;
+      for (QVariant& v : values)
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull()) v = QString(QLatin1String(""));
+      FRowSet->AppendRecord(values);
+      if (++FRows == kResultsPerCopy) Flush();
+      return;
+    }
     FParams += Row;
     if (++FRows == kResultsPerInsert) Flush();
   }
   void Flush() {
     if (FRows == 0) return;
+    if (FCopy) {
+      const std::unique_ptr<TVelBulkInsert> load = FC.Db().OpenBulkInsert(QStringLiteral("atm_result"), Columns());
+      load->Add(*FRowSet);
+      load->Finish();
+      FRowSet.reset();
+      FRows = 0;
+      return;
+    }
     QString rows;
     for (int i = 0; i < FRows; ++i) rows += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    FC.Exec(QStringLiteral("INSERT INTO atm_result (sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, nScheduledMinute, "
-                           "nWorkedMinute, nLateMinute, nEarlyMinute, sResult, sEmpCode, dTrxDate, sShiftName) VALUES ") +
-                rows,
-            FParams);
+    FC.Exec(QStringLiteral("INSERT INTO atm_result (%1) VALUES ").arg(Columns().join(QStringLiteral(", "))) + rows, FParams);
     FParams.clear();
     FRows = 0;
   }
 
 private:
+  static constexpr int kResultsPerCopy = 20000;
+  static const QStringList& Columns() {
+    static const QStringList columns{QStringLiteral("sEmpName"),      QStringLiteral("tBegTime"),     QStringLiteral("tEndTime"),
+                                     QStringLiteral("tOnTime"),       QStringLiteral("tOffTime"),     QStringLiteral("tRestOutTime"),
+                                     QStringLiteral("tRestInTime"),   QStringLiteral("nScheduledMinute"), QStringLiteral("nWorkedMinute"),
+                                     QStringLiteral("nLateMinute"),   QStringLiteral("nEarlyMinute"), QStringLiteral("sResult"),
+                                     QStringLiteral("sEmpCode"),      QStringLiteral("dTrxDate"),     QStringLiteral("sShiftName")};
+    return columns;
+  }
   TVelCallContext& FC;
+  const bool FCopy;
   QVariantList FParams;
+  TVelRecordsetPtr FRowSet;
   int FRows = 0;
 };
 
@@ -366,17 +502,17 @@ public:
   // The number of a cell's text (Of without adding), read into Buffer; the
   // cell before's text and number are kept, as rows of one text mostly
   // follow each other.
-  int OfCell(const TVelRecordset& rs, int row, int field, QString& Buffer) {
-    CellText(rs, row, field, Buffer);
-    if (FHasLastCell && Buffer == FLastCell) return FLastCellNumber;
-    FLastCellNumber = Of(Buffer, false);
-    std::swap(Buffer, FLastCell);  // both keep their room
+  int OfCell(const TVelRowCells& row, int field, QString& Buffer) {
+    const QByteArrayView bytes = row.Text(field);
+    if (FHasLastCell && SameBytes(bytes, FLastCell)) return FLastCellNumber;
+    FLastCellNumber = Of(Utf8Into(bytes, Buffer), false);
+    KeepBytes(FLastCell, bytes);
     FHasLastCell = true;
     return FLastCellNumber;
   }
 
 private:
-  QString FLastCell;
+  QByteArray FLastCell;
   int FLastCellNumber = -1;
   bool FHasLastCell = false;
   QHash<QString, int> FNumbers;  // folded text → number
@@ -432,64 +568,64 @@ int TVelPunchJudge::JudgeKeys(const QList<TVelScheduleKey>& Keys) {
 int TVelPunchJudge::JudgeRange(const QString& Begin, const QString& End) {
   FWrites = 0;
   // Every schedule that a punch of the range could belong to: one day more
-  // on each side. Plain columns (no expressions), so the rows are read
-  // into typed columns.
-  TVelRecordsetPtr rs = FC.Query(
-      QStringLiteral("SELECT s.rid, s.sEmpCode, s.sEmpName, s.dTrxDate, s.sShiftName, s.tBegTime, s.tEndTime, s.tRestTime, s.nRestMinute, "
-                     "f.nCheckInMinute, f.sCheckInKind FROM atm_schedule s LEFT JOIN atm_shift f ON f.sShiftName = s.sShiftName "
-                     "WHERE s.dTrxDate >= ? AND s.dTrxDate <= ?"),
-      {DayOffset(Begin, -1), DayOffset(End, 1)});
+  // on each side, each row taken as the engine hands it out.
   const QString twoShifts = JudgeText("两班考勤");
-  const int rows = rs->RecordCount();
   std::vector<TSchedule> read;
-  read.reserve(size_t(rows));
+  // The named schedules and their neighbours: room taken at once, not
+  // grown row by row (a month is a quarter of a million schedules).
+  if (FByKeys) read.reserve(size_t(FWanted->Keys.size()) + size_t(FWanted->Keys.size()) / 8);
   // Codes numbered as written: rows of one code share its text, and the
   // rows are ordered by the codes' ranks rather than by comparing texts.
   QHash<QString, int> codeNumbers;
   int lastCode = -1;
+  QByteArray lastCodeBytes;
   // Names, days and shifts repeat from row to row: one copy of each.
   auto texts = std::make_shared<TScheduleTexts>();
   std::vector<QString>& codes = texts->Codes;
   TPunchMoments moments;
-  QString code, cell, begCell, endCell;
-  for (int row = 0; row < rows; ++row) {
-    TSchedule& s = read.emplace_back();
-    const QStringView begText = rs->TextViewOr(row, 5, begCell), endText = rs->TextViewOr(row, 6, endCell);
-    const std::optional<qint64> b = moments.Of(begText), e = moments.Of(endText), r = moments.Of(rs->TextViewOr(row, 7, cell));
-    if (!b || !e) {
-      read.pop_back();
-      continue;
-    }
-    {
-      QString keptBeg = KeptMomentText(begText, *b), keptEnd = KeptMomentText(endText, *e);
-      if (!keptBeg.isNull() || !keptEnd.isNull()) {
-        s.Kept = int(texts->Kept.size());
-        texts->Kept.emplace_back(std::move(keptBeg), std::move(keptEnd));
-      }
-    }
-    s.Rid = rs->IntegerAt(row, 0);
-    CellText(*rs, row, 1, code);
-    if (lastCode < 0 || code != codes[size_t(lastCode)]) {
-      auto it = codeNumbers.constFind(code);
-      if (it == codeNumbers.cend()) {
-        it = codeNumbers.insert(rs->TextAt(row, 1), int(codes.size()));
-        codes.push_back(it.key());
-      }
-      lastCode = it.value();
-    }
-    s.Code = lastCode;
-    s.Name = texts->Names.OfCell(*rs, row, 2, cell);
-    s.Day = texts->Days.OfCell(*rs, row, 3, cell, 10);
-    s.Shift = texts->Shifts.OfCell(*rs, row, 4, cell);
-    s.Judged.sShiftName = texts->Shifts.Text(s.Shift);
-    s.Judged.Begin = *b;
-    s.Judged.End = *e;
-    s.Judged.Rest = r ? *r : -1;
-    s.Judged.nRestMinute = int(rs->IntegerAt(row, 8));
-    s.Judged.nCheckInMinute = int(rs->IntegerAt(row, 9));
-    s.Judged.TwoShifts = rs->TextViewOr(row, 10, cell).trimmed() == twoShifts;
-  }
-  rs.reset();
+  TTextTest twoShiftKind(twoShifts);
+  QString code, cell;
+  FC.Db().QueryEachNative(
+      QStringLiteral("SELECT s.rid, s.sEmpCode, s.sEmpName, s.dTrxDate, s.sShiftName, s.tBegTime, s.tEndTime, s.tRestTime, s.nRestMinute, "
+                     "f.nCheckInMinute, f.sCheckInKind FROM atm_schedule s LEFT JOIN atm_shift f ON f.sShiftName = s.sShiftName "
+                     "WHERE s.dTrxDate >= ? AND s.dTrxDate <= ?"),
+      {DayOffset(Begin, -1), DayOffset(End, 1)}, [&](const TVelRowCells& row) {
+        const QByteArrayView begText = row.Text(5), endText = row.Text(6);
+        const std::optional<qint64> b = moments.Of(begText), e = moments.Of(endText);
+        if (!b || !e) return;
+        const std::optional<qint64> r = moments.Of(row.Text(7));
+        TSchedule& s = read.emplace_back();
+        {
+          QString keptBeg = KeptMomentText(begText, *b), keptEnd = KeptMomentText(endText, *e);
+          if (!keptBeg.isNull() || !keptEnd.isNull()) {
+            s.Kept = int(texts->Kept.size());
+            texts->Kept.emplace_back(std::move(keptBeg), std::move(keptEnd));
+          }
+        }
+        s.Rid = CellInteger(row, 0);
+        const QByteArrayView codeBytes = row.Text(1);
+        if (lastCode < 0 || !SameBytes(codeBytes, lastCodeBytes)) {
+          Utf8Into(codeBytes, code);
+          auto it = codeNumbers.constFind(code);
+          if (it == codeNumbers.cend()) {
+            it = codeNumbers.insert(QString(code.constData(), code.size()), int(codes.size()));
+            codes.push_back(it.key());
+          }
+          lastCode = it.value();
+          KeepBytes(lastCodeBytes, codeBytes);
+        }
+        s.Code = lastCode;
+        s.Name = texts->Names.OfCell(row, 2, cell);
+        s.Day = texts->Days.OfCell(row, 3, cell, 10);
+        s.Shift = texts->Shifts.OfCell(row, 4, cell);
+        s.Judged.sShiftName = texts->Shifts.Text(s.Shift);
+        s.Judged.Begin = *b;
+        s.Judged.End = *e;
+        s.Judged.Rest = r ? *r : -1;
+        s.Judged.nRestMinute = int(CellInteger(row, 8));
+        s.Judged.nCheckInMinute = int(CellInteger(row, 9));
+        s.Judged.TwoShifts = twoShiftKind.Of(row, 10);
+      });
   // Each employee's schedules by start (then by row), whatever order the
   // engine gave them in: the codes ranked as their texts sort, the rows'
   // numbers sorted, the rows moved once.
@@ -578,35 +714,29 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return All[a].Judged.Begin < All[b].Judged.Begin; });
   // The punches of those employees around the range, in one pass, then
   // ordered by employee and moment here.
-  TVelRecordsetPtr rs = FC.Query(QStringLiteral("SELECT rid, sEmpCode, dTrxDate, tTrxTime, sShiftName, sResult, sStatus FROM atm_checkin "
-                                                "WHERE dTrxDate >= ? AND dTrxDate <= ?"),
-                                 {DayOffset(Begin, -1), DayOffset(End, 2)});
   const QString disabled = JudgeText("禁用");
-  const int punchRows = rs->RecordCount();
   std::vector<TPunch> punches;
-  punches.reserve(size_t(punchRows));
+  punches.reserve(size_t(scheduleCount) * 4);  // mostly on, off, rest out and in
   // Cells are read into buffers reused from row to row: a million rows
-  // make no text of their own.
-  QString code, date, time, mark;
+  // make no text of their own. A cell that repeats the row above (most
+  // codes, marks and states do) takes that row's number without being
+  // decoded.
+  QString code, mark;
   TTextNumbers shiftMarks, resultMarks;
   TPunchMoments moments;
-  // A cell that repeats the row above (most codes, marks and states do)
-  // takes that row's number without being read.
-  int lastEmployee = -1, lastShift = 0, lastResult = 0;
-  bool lastEnabled = true;
-  for (int row = 0; row < punchRows; ++row) {
-    auto repeats = [&](int field) { return row > 0 && rs->SameTextAt(row, row - 1, field); };
-    const int employee = repeats(1) ? lastEmployee : employees.OfCell(*rs, row, 1, code);
-    const bool enabled = repeats(6) ? lastEnabled : rs->TextViewOr(row, 6, mark).trimmed() != disabled;
-    const int shift = repeats(4) ? lastShift : shiftMarks.Of(CellText(*rs, row, 4, mark));
-    const int result = repeats(5) ? lastResult : resultMarks.Of(CellText(*rs, row, 5, mark));
-    lastEmployee = employee, lastEnabled = enabled, lastShift = shift, lastResult = result;
-    if (employee < 0) continue;
-    const std::optional<qint64> m = moments.Of(rs->TextViewOr(row, 2, date), rs->TextViewOr(row, 3, time));
-    if (!m) continue;
-    punches.push_back(TPunch{rs->IntegerAt(row, 0), *m, employee, shift, result, enabled});
-  }
-  rs.reset();
+  TTextTest disabledState(disabled);
+  FC.Db().QueryEachNative(QStringLiteral("SELECT rid, sEmpCode, dTrxDate, tTrxTime, sShiftName, sResult, sStatus FROM atm_checkin "
+                                         "WHERE dTrxDate >= ? AND dTrxDate <= ?"),
+                          {DayOffset(Begin, -1), DayOffset(End, 2)}, [&](const TVelRowCells& row) {
+                            const int employee = employees.OfCell(row, 1, code);
+                            const bool enabled = !disabledState.Of(row, 6);
+                            const int shift = shiftMarks.OfCell(row, 4, mark);
+                            const int result = resultMarks.OfCell(row, 5, mark);
+                            if (employee < 0) return;
+                            const std::optional<qint64> m = moments.Of(row.Text(2), row.Text(3));
+                            if (!m) return;
+                            punches.push_back(TPunch{CellInteger(row, 0), *m, employee, shift, result, enabled});
+                          });
   std::sort(punches.begin(), punches.end(), [](const TPunch& a, const TPunch& b) {
     if (a.Employee != b.Employee) return a.Employee < b.Employee;
     return a.Moment != b.Moment ? a.Moment < b.Moment : a.Rid < b.Rid;
@@ -618,19 +748,19 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   for (const TSchedule& s : All) reach = std::max(reach, s.Judged.End - s.Judged.Begin + s.Judged.WindowSeconds());
   const int punchCount = int(punches.size());
   std::vector<int> scheduleOf(size_t(punchCount), -1);  // punch → schedule index
-  QList<TVelJudgedSchedule> candidates;
+  std::vector<const TVelJudgedSchedule*> candidates;
   for (int p = 0; p < punchCount; ++p) {
     const std::vector<int>& sorted = byEmployee[size_t(punches[size_t(p)].Employee)];
     const qint64 moment = punches[size_t(p)].Moment;
     const auto lo = std::lower_bound(sorted.begin(), sorted.end(), moment - reach, [&](int i, qint64 v) { return All[i].Judged.Begin < v; });
     const auto hi = std::upper_bound(lo, sorted.end(), moment + reach, [&](qint64 v, int i) { return v < All[i].Judged.Begin; });
     if (lo == hi) continue;
-    candidates.resize(0);
-    for (auto it = lo; it != hi; ++it) candidates << All[*it].Judged;
+    candidates.clear();
+    for (auto it = lo; it != hi; ++it) candidates.push_back(&All[*it].Judged);
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
-    const TVelJudgedPunch jp{moment, shiftMarks.Text(punches[size_t(p)].Shift), punches[size_t(p)].Enabled};
-    const int found = VelMatchShift(candidates, jp);
+    const int found = VelMatchShift(candidates.data(), qsizetype(candidates.size()), moment, shiftMarks.Text(punches[size_t(p)].Shift),
+                                    punches[size_t(p)].Enabled);
     if (found >= 0) scheduleOf[size_t(p)] = *(lo + found);
   }
   // The punches of each schedule: offsets into one list.
@@ -649,14 +779,14 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   const QString normal = JudgeText("正常"), abnormal = JudgeText("异常");
   std::vector<TVerdict> verdicts(static_cast<size_t>(scheduleCount));
   {
-    QList<qint64> times;
+    std::vector<qint64> times;
     for (int i = 0; i < scheduleCount; ++i) {
       if (!judged[size_t(i)]) continue;
-      times.resize(0);
-      for (int k = firstOf[size_t(i)]; k < firstOf[size_t(i) + 1]; ++k) times << punches[size_t(taken[size_t(k)])].Moment;
-      const TVelShiftJudgement j = VelJudgeShift(All[i].Judged, times, grace);
+      times.clear();
+      for (int k = firstOf[size_t(i)]; k < firstOf[size_t(i) + 1]; ++k) times.push_back(punches[size_t(taken[size_t(k)])].Moment);
+      const TVelShiftVerdict j = VelJudgeShiftVerdict(All[i].Judged, times.data(), qsizetype(times.size()), grace);
       TVerdict& v = verdicts[size_t(i)];
-      for (int k = 0; k < 4; ++k) v.Taken[k] = j.Taken.value(k, -1);
+      for (int k = 0; k < 4; ++k) v.Taken[k] = j.Taken[size_t(k)];
       v.Minutes = {j.ScheduledMinutes, j.WorkedMinutes, j.LateMinutes, j.EarlyMinutes};
       v.Result = j.sResult;
     }
@@ -678,38 +808,35 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
         scheduleByKey.insert(TJudgeKey{All[i].Employee, OncePer(shiftOf, All[i].Shift, [&] { return shiftNumbers.Of(T.Shifts.Text(All[i].Shift), true); }),
                                        OncePer(dayOf, All[i].Day, [&] { return dayNumbers.Of(T.Days.Text(All[i].Day)); })},
                              i);
-    TVelRecordsetPtr rr = FC.Query(
+    QString cell, shiftCell, scratch;
+    QChar moment[19];
+    FC.Db().QueryEachNative(
         QStringLiteral("SELECT rid, sEmpCode, dTrxDate, sShiftName, sEmpName, tBegTime, tEndTime, tOnTime, tOffTime, tRestOutTime, tRestInTime, "
                        "nScheduledMinute, nWorkedMinute, nLateMinute, nEarlyMinute, sResult FROM atm_result WHERE dTrxDate >= ? AND dTrxDate <= ?"),
-        {Begin, End});
-    const int resultRows = rr->RecordCount();
-    QString cell, shiftCell;
-    QChar moment[19];
-    for (int row = 0; row < resultRows; ++row) {
-      const int employee = employees.OfCell(*rr, row, 1, cell);
-      if (employee < 0) continue;
-      const int shift = shiftNumbers.OfCell(*rr, row, 3, shiftCell);
-      if (shift < 0) continue;
-      const QStringView day = rr->TextViewOr(row, 2, cell);
-      const auto at = scheduleByKey.constFind(TJudgeKey{employee, shift, dayNumbers.Of(day.first(std::min<qsizetype>(day.size(), 10)))});
-      if (at == scheduleByKey.cend()) continue;
-      const int i = at.value();
-      const TSchedule& s = All[i];
-      const TVerdict& v = verdicts[size_t(i)];
-      auto sameText = [&](int field, QStringView expected) { return rr->TextViewOr(row, field, cell) == expected; };
-      auto sameMoment = [&](int field, const QString& kept, qint64 seconds) {
-        return kept.isNull() ? sameText(field, QStringView(moment, PutMoment(moment, seconds))) : sameText(field, kept);
-      };
-      bool same = sameText(4, T.Names.Text(s.Name)) && sameMoment(5, T.BegText(s), s.Judged.Begin) && sameMoment(6, T.EndText(s), s.Judged.End) &&
-                  sameText(15, v.Result);
-      for (int k = 0; same && k < 4; ++k) same = sameText(7 + k, QStringView(moment, PutMoment(moment, v.Taken[k])));
-      for (int k = 0; same && k < 4; ++k) {
-        qint64 number = 0;
-        same = rr->IntegerCellAt(row, 11 + k, number) ? number == v.Minutes[size_t(k)] : sameText(11 + k, QString::number(v.Minutes[size_t(k)]));
-      }
-      storedRid[size_t(i)] = rr->IntegerAt(row, 0);
-      storedSame[size_t(i)] = same;
-    }
+        {Begin, End}, [&](const TVelRowCells& row) {
+          const int employee = employees.OfCell(row, 1, cell);
+          if (employee < 0) return;
+          const int shift = shiftNumbers.OfCell(row, 3, shiftCell);
+          if (shift < 0) return;
+          const auto at = scheduleByKey.constFind(TJudgeKey{employee, shift, dayNumbers.OfCell(row, 2, cell)});
+          if (at == scheduleByKey.cend()) return;
+          const int i = at.value();
+          const TSchedule& s = All[i];
+          const TVerdict& v = verdicts[size_t(i)];
+          auto sameText = [&](int field, QStringView expected) { return SameUtf8(row.Text(field), expected, scratch); };
+          auto sameMoment = [&](int field, const QString& kept, qint64 seconds) {
+            return kept.isNull() ? sameText(field, QStringView(moment, PutMoment(moment, seconds))) : sameText(field, kept);
+          };
+          bool same = sameText(4, T.Names.Text(s.Name)) && sameMoment(5, T.BegText(s), s.Judged.Begin) &&
+                      sameMoment(6, T.EndText(s), s.Judged.End) && sameText(15, v.Result);
+          for (int k = 0; same && k < 4; ++k) same = sameText(7 + k, QStringView(moment, PutMoment(moment, v.Taken[k])));
+          for (int k = 0; same && k < 4; ++k) {
+            qint64 number = 0;
+            same = row.Integer(11 + k, number) ? number == v.Minutes[size_t(k)] : sameText(11 + k, QString::number(v.Minutes[size_t(k)]));
+          }
+          storedRid[size_t(i)] = CellInteger(row, 0);
+          storedSame[size_t(i)] = same;
+        });
   }
   int count = 0;
   std::vector<char> normalOf(size_t(scheduleCount), 0);  // schedule index → judged 正常
