@@ -23,6 +23,14 @@ QDateTime VelNow() {
 
 QDate VelToday() { return VelNow().date(); }
 
+qint64 VelNowSecs() {
+  if (gFixed.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(gClockMutex);
+    if (gFixedNow.isValid()) return gFixedNow.toSecsSinceEpoch();
+  }
+  return QDateTime::currentSecsSinceEpoch();
+}
+
 void VelSetFixedNow(const QDateTime& now) {
   std::lock_guard<std::mutex> lock(gClockMutex);
   gFixedNow = now;

@@ -6,6 +6,9 @@
 
 QDateTime VelNow();
 QDate VelToday();
+// The seconds since the epoch of VelNow, read without the local-time
+// conversion a QDateTime of now costs.
+qint64 VelNowSecs();
 
 // Fixes the clock at `now` until VelClearFixedNow is called (tests only).
 void VelSetFixedNow(const QDateTime& now);

@@ -436,6 +436,33 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
     for (qsizetype i = 0; i < n; ++i) params.SetValue(Names[i], Values[i]);
     return params.Str();
   }
+  const TVelRecordsetPtr rs = CreateParamRecordset();
+  rs->ReserveRows(n);
+  // A row of a window holds texts: each goes straight into the cells
+  // MakeParamRow gives it (the name, the text in the column its length
+  // chooses, the other six Null), without a row of variants.
+  bool texts = true;
+  for (qsizetype i = 0; i < n && texts; ++i) {
+    const QVariant& v = Values[i];
+    texts = VarIsEmpty(v) || (v.metaType().id() == QMetaType::QString && !names[i].isNull() &&
+                              !static_cast<const QString*>(v.constData())->isNull());
+  }
+  if (texts) {
+    for (qsizetype i = 0; i < n; ++i) {
+      if (VarIsEmpty(Values[i])) continue;
+      const QString& text = *static_cast<const QString*>(Values[i].constData());
+      const int column = text.size() < MemoThreshold ? pcString : pcMemo;
+      rs->LoadText(names[i]);
+      for (int c = pcString; c < ParamColumnCount; ++c)
+        if (c == column)
+          rs->LoadText(text);
+        else
+          rs->LoadNull();
+      rs->LoadEndRow();
+    }
+    rs->EndLoad();
+    return VarFromRecordset(rs->Clone());
+  }
   // Every entry converted first, as SetValue does: a value that cannot be
   // stored raises before any row goes in.
   std::vector<QVariantList> rows;
@@ -443,8 +470,6 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
   // An Empty value of a name met once removes nothing.
   for (qsizetype i = 0; i < n; ++i)
     if (!VarIsEmpty(Values[i])) rows.push_back(MakeParamRow(names[i], Values[i]));
-  const TVelRecordsetPtr rs = CreateParamRecordset();
-  rs->ReserveRows(n);
   for (QVariantList& row : rows) LoadParamRow(*rs, std::move(row));
   rs->EndLoad();
   // A copy stands where Str leaves it.
@@ -524,8 +549,10 @@ void TVelParameters::AddParamstr(const QVariant& ParamStr) {
       if (kind == TMergedRow::Convert) convert.push_back(i);
     }
     if (index.isEmpty()) return false;
-    for (auto it = FIndex.cbegin(); it != FIndex.cend(); ++it)
-      if (!index.contains(it.key()) && !dropped.contains(it.key())) return false;
+    // (An empty index may still hold its table: not walked.)
+    if (!FIndex.isEmpty())
+      for (auto it = FIndex.cbegin(); it != FIndex.cend(); ++it)
+        if (!index.contains(it.key()) && !dropped.contains(it.key())) return false;
     rs.CopyFrom(Rows);
     // Only the cells that change are written: a converted row moves its
     // value to the text column, the others stay Null.

@@ -304,7 +304,9 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
         VelLogon::CheckSession(c, &read);
       }
       c.BindToUser();
-      if (method.Level > ulAll) c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
+      // The refusal's text is made only for a refusal.
+      if (method.Level > ulAll && c.User.Level < method.Level)
+        c.RequireLevel(method.Level, QStringLiteral("执行“%1”").arg(method.Name));
     }
     const int schemaChanges = db.SchemaChanges();
     method.Handler(c);

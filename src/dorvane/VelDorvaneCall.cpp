@@ -318,10 +318,11 @@ QString TVelCallContext::TargetUser(const QString& named, const QString& what) c
   return named.trimmed();
 }
 
-QString VelStampNow() {
+namespace VelDorvaneCallImpl {
+
+QString StampText(const QDateTime& now) {
   // Written by hand: the locale's date formatter costs more than the rest
-  // of an operation log line, and every logged call stamps one.
-  const QDateTime now = VelNow();
+  // of an operation log line.
   const QDate d = now.date();
   const QTime t = now.time();
   if (!d.isValid() || d.year() < 1000 || d.year() > 9999) return now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -341,6 +342,21 @@ QString VelStampNow() {
   text[16] = u':';
   put(17, t.second(), 2);
   return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+
+}  // namespace VelDorvaneCallImpl
+
+QString VelStampNow() {
+  // The text changes once a second and every logged call stamps one: the
+  // thread keeps its last text with the second it names, and a call in the
+  // same second takes it without converting the clock to local time.
+  thread_local qint64 lastSecs = 0;
+  thread_local QString lastText;
+  if (!lastText.isNull() && VelNowSecs() == lastSecs) return lastText;
+  const QDateTime now = VelNow();
+  lastText = VelDorvaneCallImpl::StampText(now);
+  lastSecs = now.toSecsSinceEpoch();
+  return lastText;
 }
 
 QVector<TVelMethodDef> VelUnprovidedMethods(const QStringList& names) {

@@ -5,9 +5,11 @@
 
 #include "base/VelClock.h"
 #include "base/VelVariant.h"
+#include "dorvane/VelDorvaneCall.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelSqlGuard.h"
+#include "platform/ado/VelSqlTranslator.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -886,4 +888,71 @@ TEST(SqlGuardTest, DesignPlaceholdersAreBound) {
   EXPECT_EQ(b.Params[1].toString(), QStringLiteral("%A'1%"));
   EXPECT_EQ(b.Params[2].toString(), QStringLiteral("查询"));
   EXPECT_TRUE(VarIsNull(b.Params[3]));
+}
+
+// The log's stamp is now to the second: taken again within a second it is
+// the same text, and it follows every move of the clock, also back.
+TEST(CallStampTest, TheStampFollowsTheClock) {
+  struct TCase {
+    QDateTime now;
+    const char* stamp;
+  };
+  const TCase cases[] = {
+      {QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 100)), "2026-03-04 05:06:07"},
+      {QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 900)), "2026-03-04 05:06:07"},
+      {QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)), "2026-03-04 05:06:08"},
+      {QDateTime(QDate(2026, 3, 5), QTime(5, 6, 8)), "2026-03-05 05:06:08"},
+      {QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), "2025-12-31 23:59:59"},
+  };
+  for (const TCase& c : cases) {
+    VelSetFixedNow(c.now);
+    EXPECT_EQ(VelStampNow(), QString::fromLatin1(c.stamp));
+    EXPECT_EQ(VelNowSecs(), c.now.toSecsSinceEpoch());
+  }
+  VelClearFixedNow();
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  const QDateTime stamped = QDateTime::fromString(VelStampNow(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  EXPECT_GE(stamped.toSecsSinceEpoch(), before);
+  EXPECT_LE(stamped.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
+}
+
+// A statement bound by its names alone is bound once: the planned text and
+// the values of its names in order are what binding the tokens gives; a
+// placeholder in a quoted text or a clause placeholder leaves no plan.
+TEST(SqlGuardTest, APlanBindsAsTheTokensDo) {
+  TVelParameters session;
+  session.SetValue(QStringLiteral("sCode"), QStringLiteral("C1"));
+  session.SetValue(QStringLiteral("sLevel"), QStringLiteral("B"));
+  session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("更正"));
+  session.SetValue(QStringLiteral("1"), 7);
+  TVelBindSources s;
+  s.Session = &session;
+  struct TCase {
+    const char* sql;
+    bool planned;
+  };
+  const TCase cases[] = {
+      {"UPDATE t SET sLevel = $sLevel WHERE sCode = $sCode", true},
+      {"UPDATE t SET a = $会话信息.操作名称, b = $1, c = $missing WHERE d = 'x' AND e = $SCODE", true},
+      {"DELETE FROM t", true},
+      {"UPDATE t SET a = '$sLevel' WHERE sCode = $sCode", false},
+      {"UPDATE t SET a = 1 $wherestr", false},
+      {"UPDATE t SET a = 1 $HavingStr", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QVector<TVelSqlToken> tokens = VelSqlTokenize(QString::fromUtf8(c.sql), true);
+    QString sql;
+    QStringList names;
+    ASSERT_EQ(VelSqlBindPlan(tokens, sql, names), c.planned);
+    if (!c.planned) continue;
+    const TVelBoundSql bound = VelSqlBindTokens(tokens, s);
+    EXPECT_EQ(sql, bound.Sql);
+    QVariantList params;
+    for (const QString& name : names) {
+      const QVariant v = VelPlaceholderValue(name, s);
+      params << (VarIsEmpty(v) ? VarNull() : v);
+    }
+    EXPECT_EQ(params, bound.Params);
+  }
 }

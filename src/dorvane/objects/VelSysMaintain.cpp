@@ -1,6 +1,7 @@
 #include "dorvane/objects/VelSysMaintain.h"
 
 #include "base/VelError.h"
+#include "base/VelVariant.h"
 #include "core/cio_sys_maintain.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelMethodTable.h"
@@ -34,6 +35,11 @@ bool IsWord(const TVelSqlToken& t, std::initializer_list<const char*> words) {
 struct TCheckedStatement {
   QString Refusal;
   QVector<TVelSqlToken> Tokens;
+  // A statement bound by its placeholder names alone keeps its bound text
+  // and those names: a row then only looks up its values.
+  bool Planned = false;
+  QString BoundSql;
+  QStringList Names;
 };
 
 std::shared_ptr<const TCheckedStatement> CheckedStatement(const QString& Sql, bool AccessDates) {
@@ -49,6 +55,7 @@ std::shared_ptr<const TCheckedStatement> CheckedStatement(const QString& Sql, bo
   try {
     VelCheckRectifyStatement(Sql, AccessDates);
     outcome->Tokens = VelSqlTokenize(Sql, AccessDates);
+    outcome->Planned = VelSqlBindPlan(outcome->Tokens, outcome->BoundSql, outcome->Names);
   } catch (const EVelError& e) {
     outcome->Refusal = e.Message().isEmpty() ? M("语句不能执行。") : e.Message();
   }
@@ -107,7 +114,17 @@ void RectifyData(TVelCallContext& c) {
   for (const auto& [item, sql] : method->Items) {
     const std::shared_ptr<const TCheckedStatement> checked = CheckedStatement(sql, access);
     if (!checked->Refusal.isEmpty()) throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(item, checked->Refusal));
-    const TVelBoundSql bound = VelSqlBindTokens(checked->Tokens, sources);
+    TVelBoundSql bound;
+    if (checked->Planned) {
+      bound.Sql = checked->BoundSql;
+      bound.Params.reserve(checked->Names.size());
+      for (const QString& name : checked->Names) {
+        const QVariant v = VelPlaceholderValue(name, sources);
+        bound.Params << (VarIsEmpty(v) ? VarNull() : v);
+      }
+    } else {
+      bound = VelSqlBindTokens(checked->Tokens, sources);
+    }
     if (c.Db().Execute(bound.Sql, bound.Params) <= 0) throw EVelError(M("更正项目“%1”没有找到需要更正的记录。").arg(item));
   }
   VelLogon::WriteLog(c, c.User.UserName, system, function, action, method->Name);

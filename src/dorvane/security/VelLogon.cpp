@@ -258,8 +258,11 @@ TVelSessionRead ReadSession(TVelCallContext& c) {
 
 void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   using namespace VelLogonImpl;
-  const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
-  if (token.isEmpty()) throw EVelError(kNoSession);
+  // A session read with the stamps was read for a token the call brought.
+  if (!read || !read->Read) {
+    const QString token = c.GlobalText(QStringLiteral("用户信息.会话令牌"));
+    if (token.isEmpty()) throw EVelError(kNoSession);
+  }
   const TVelSessionRead own = read && read->Read ? TVelSessionRead() : ReadSession(c);
   if (!read || !read->Read) read = &own;
   const QString hash = read->TokenHash;
@@ -267,7 +270,8 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   // The columns of ReadSession's statement, in its order.
   enum { cToken = 2, cLastSeen, cUserCode, cUserName, cDept, cPost, cPersonLevel, cOrgLevel, cLevel, cEnabled };
   if (s.size() <= cEnabled || !s[cToken].isValid()) throw EVelError(kNoSession);
-  const QDateTime now = VelNow();
+  // Seconds since the epoch: the idle time needs no local time of now.
+  const qint64 nowSecs = VelNowSecs();
   // The seconds since the last-seen stamp, which changes once a minute at
   // most: the stamp read back is kept with its text.
   thread_local QString seenText;
@@ -280,7 +284,7 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
     seenSecs = seenValid ? lastSeen.toSecsSinceEpoch() : 0;
     seenText = seen.isNull() ? QStringLiteral("") : seen;
   }
-  const qint64 idle = now.toSecsSinceEpoch() - seenSecs;
+  const qint64 idle = nowSecs - seenSecs;
   // An idle session is refused here and cleared out by the next log-on.
   if (!seenValid || idle > qint64(c.Options.SessionIdleMinutes) * 60) throw EVelError(QStringLiteral("登录已超时，请重新登录。"));
   // A user removed since the log-on has no row left to join.
@@ -297,7 +301,7 @@ void CheckSession(TVelCallContext& c, const TVelSessionRead* read) {
   u.TokenHash = hash;
   c.LoggedOn = true;
   // The last-seen stamp is written at most once a minute.
-  if (idle >= 60) c.Exec(QStringLiteral("UPDATE sys_logon SET sLastSeen = ? WHERE sTokenHash = ?"), {Stamp(now), hash});
+  if (idle >= 60) c.Exec(QStringLiteral("UPDATE sys_logon SET sLastSeen = ? WHERE sTokenHash = ?"), {VelStampNow(), hash});
 }
 
 void Logout(TVelCallContext& c) {

@@ -41,12 +41,28 @@ TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionNam
   // checks a single name, and reading the whole catalogue for it cost more
   // than most calls' own work.
   TVelFunctionRights rights;
-  const QString name = functionName.trimmed();
-  const QString key = name.toLower();
-  // The catalogue is a design table: its answer for a level is kept while
-  // the suite's design stands (the design stamp moves with every write to
-  // it, and nothing is kept in a call that wrote the design).
-  const QString fact = QStringLiteral("usable-function\n%1\n%2").arg(c.User.Level).arg(key);
+  // A window's calls name the same function at the same level call after
+  // call: the thread keeps the last name with its forms below.
+  struct TNamed {
+    QString Given, Name, Key, Fact;
+    int Level = 0;
+  };
+  thread_local TNamed last;
+  if (functionName.isNull() || last.Given.isNull() || last.Level != c.User.Level || last.Given != functionName) {
+    TNamed named;
+    named.Given = functionName;
+    named.Name = functionName.trimmed();
+    named.Key = named.Name.toLower();
+    named.Level = c.User.Level;
+    // The catalogue is a design table: its answer for a level is kept while
+    // the suite's design stands (the design stamp moves with every write to
+    // it, and nothing is kept in a call that wrote the design).
+    named.Fact = QStringLiteral("usable-function\n%1\n%2").arg(c.User.Level).arg(named.Key);
+    last = std::move(named);
+  }
+  const QString name = last.Name;
+  const QString key = last.Key;
+  const QString fact = last.Fact;
   const bool catalogued = *VelDataTables::DesignFact<bool>(c, fact, [&] {
     TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE lower(sFunction) = lower(?) AND sEnabled <> ? AND iLevel <= ?"),
                                   {name, QStringLiteral("否"), c.User.Level});

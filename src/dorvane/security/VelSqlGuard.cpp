@@ -328,9 +328,60 @@ TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool
   return VelSqlBindTokens(VelSqlTokenize(sql, accessDates), sources);
 }
 
+namespace VelSqlBindImpl {
+
+// The placeholder that starts at token i ("$" then a word, "$a.b.c" with
+// points between words, or "$1" … "$n", a server formula's arguments):
+// its name and the last token it takes; -1 when none starts there.
+int PlaceholderAt(const QVector<TVelSqlToken>& t, int i, QString& name) {
+  const bool placeholder = t[i].kind == TVelSqlToken::Symbol && t[i].text == QLatin1String("$") && i + 1 < t.size() &&
+                           (t[i + 1].kind == TVelSqlToken::Word ||
+                            (t[i + 1].kind == TVelSqlToken::Number && !t[i + 1].text.contains(QLatin1Char('.'))));
+  if (!placeholder) return -1;
+  name = t[i + 1].text;
+  int j = i + 1;
+  while (j + 2 < t.size() && t[j + 1].kind == TVelSqlToken::Symbol && t[j + 1].text == QLatin1String(".") &&
+         t[j + 2].kind == TVelSqlToken::Word) {
+    name += QLatin1Char('.') + t[j + 2].text;
+    j += 2;
+  }
+  return j;
+}
+
+bool IsClauseName(const QString& name) {
+  return name.compare(QLatin1String("wherestr"), Qt::CaseInsensitive) == 0 ||
+         name.compare(QLatin1String("havingstr"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace VelSqlBindImpl
+
+bool VelSqlBindPlan(const QVector<TVelSqlToken>& t, QString& sql, QStringList& names) {
+  using namespace VelSqlBindImpl;
+  sql.clear();
+  names.clear();
+  for (int i = 0; i < t.size(); ++i) {
+    if (t[i].kind == TVelSqlToken::String && t[i].text.contains(QLatin1Char('$'))) return false;
+    QString name;
+    const int last = PlaceholderAt(t, i, name);
+    if (last < 0) {
+      sql += t[i].text;
+      continue;
+    }
+    if (IsClauseName(name)) return false;
+    sql += QLatin1Char('?');
+    names << name;
+    i = last;
+  }
+  return true;
+}
+
 TVelBoundSql VelSqlBindTokens(const QVector<TVelSqlToken>& t, const TVelBindSources& sources) {
   using namespace VelSqlBindImpl;
   TVelBoundSql out;
+  // The text comes out about as long as the tokens': room made once.
+  qsizetype length = 0;
+  for (const TVelSqlToken& tok : t) length += tok.text.size();
+  out.Sql.reserve(length + 16);
   for (int i = 0; i < t.size(); ++i) {
     const TVelSqlToken& tok = t[i];
     if (tok.kind == TVelSqlToken::String && tok.text.contains(QLatin1Char('$'))) {
@@ -344,23 +395,13 @@ TVelBoundSql VelSqlBindTokens(const QVector<TVelSqlToken>& t, const TVelBindSour
         continue;
       }
     }
-    // "$1" … "$n" (a server formula's arguments) are names too.
-    const bool placeholder = tok.kind == TVelSqlToken::Symbol && tok.text == QLatin1String("$") && i + 1 < t.size() &&
-                             (t[i + 1].kind == TVelSqlToken::Word ||
-                              (t[i + 1].kind == TVelSqlToken::Number && !t[i + 1].text.contains(QLatin1Char('.'))));
-    if (!placeholder) {
+    QString name;
+    const int last = PlaceholderAt(t, i, name);
+    if (last < 0) {
       out.Sql += tok.text;
       continue;
     }
-    // $name, or $a.b.c with points between words.
-    QString name = t[i + 1].text;
-    int j = i + 1;
-    while (j + 2 < t.size() && t[j + 1].kind == TVelSqlToken::Symbol && t[j + 1].text == QLatin1String(".") &&
-           t[j + 2].kind == TVelSqlToken::Word) {
-      name += QLatin1Char('.') + t[j + 2].text;
-      j += 2;
-    }
-    i = j;
+    i = last;
     if (name.compare(QLatin1String("wherestr"), Qt::CaseInsensitive) == 0) {
       if (!sources.Where.isEmpty()) {
         out.Sql += QStringLiteral(" WHERE ") + sources.Where + QLatin1Char(' ');

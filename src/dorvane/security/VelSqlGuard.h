@@ -17,6 +17,7 @@
 #include "base/VelError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 #include <functional>
@@ -86,5 +87,10 @@ TVelBoundSql VelSqlBind(const QString& sql, const TVelBindSources& sources, bool
 // The same for a statement already split into tokens (VelSqlTokenize with
 // the same accessDates): a statement run many times is split once.
 TVelBoundSql VelSqlBindTokens(const QVector<TVelSqlToken>& tokens, const TVelBindSources& sources);
+// For a statement whose binding needs the values alone (no placeholder in a
+// quoted text, no $wherestr or $havingstr): the text VelSqlBindTokens makes
+// of it and its placeholder names in order, whose values (by
+// VelPlaceholderValue, Null for none) are the parameters. False otherwise.
+bool VelSqlBindPlan(const QVector<TVelSqlToken>& tokens, QString& sql, QStringList& names);
 // The value of a placeholder name by the rule above (Empty when no set has it).
 QVariant VelPlaceholderValue(const QString& name, const TVelBindSources& sources);
