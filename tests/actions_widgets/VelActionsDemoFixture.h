@@ -16,6 +16,7 @@
 #include "runtime/widgets/VelRuntimeClasses.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -54,6 +55,10 @@ protected:
     auto* w = FBuilder->Build<Tfrm_sys_maintain>(Function);
     EXPECT_NE(w, nullptr);
     if (w) {
+      // The test's own query stands in for the window's first one, which
+      // would otherwise run later, whenever events are next processed (on
+      // a slow machine in the middle of the test), and list the rows anew.
+      w->DelayTimer()->stop();
       EXPECT_TRUE(w->Refresh());
     }
     return w;

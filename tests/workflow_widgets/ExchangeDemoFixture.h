@@ -15,6 +15,7 @@
 #include "workflow/widgets/VelWorkflowClasses.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -57,6 +58,10 @@ protected:
     FBuilder->SetGlobalParamstr(Global);
     auto* w = FBuilder->Build<Tfrm_sys_maintain>(Function);
     if (w) {
+      // The test's own query stands in for the window's first one, which
+      // would otherwise run later, whenever events are next processed (on
+      // a slow machine in the middle of the test), and list the rows anew.
+      w->DelayTimer()->stop();
       EXPECT_TRUE(w->Refresh());
     }
     return w;
