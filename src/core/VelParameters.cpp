@@ -3,6 +3,7 @@
 #include "base/VelClock.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "platform/ado/VelRecordsetColumn.h"
 
 #include <QHash>
 #include <QSet>
@@ -110,8 +111,12 @@ enum class TMergedRow { Same, Convert, Drop, Unknown };
 TMergedRow MergedRow(const TVelRecordset& rs, int row) {
   QStringView name;
   if (!rs.TextViewAt(row, TVelParameters::pcName, name)) return TMergedRow::Unknown;
-  for (const QChar c : name)
-    if (c.isSurrogate() || c.toLower() != c) return TMergedRow::Unknown;
+  for (const QChar c : name) {
+    // ASCII and the common ideographs are told at once; the rest by Qt.
+    const char16_t u = c.unicode();
+    if (u < 0x80 ? (u >= u'A' && u <= u'Z') : !(u >= 0x4E00 && u <= 0x9FFF) && (c.isSurrogate() || c.toLower() != c))
+      return TMergedRow::Unknown;
+  }
   int valueColumn = -1;
   int values = 0;
   for (int c = TVelParameters::pcString; c < TVelParameters::ParamColumnCount; ++c) {
@@ -166,6 +171,8 @@ bool HasParamColumns(const TVelRecordset& rs) {
 }
 
 bool SameFields(const TVelRecordset& a, const TVelRecordset& b) {
+  // Copies of one recordset share its list of fields.
+  if (a.FieldDefs().constData() == b.FieldDefs().constData()) return a.FieldCount() == TVelParameters::ParamColumnCount;
   if (a.FieldCount() != TVelParameters::ParamColumnCount || b.FieldCount() != a.FieldCount()) return false;
   for (int c = 0; c < a.FieldCount(); ++c) {
     const TVelFieldDef& x = a.FieldDef(c);
@@ -448,18 +455,24 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
                               !static_cast<const QString*>(v.constData())->isNull());
   }
   if (texts) {
+    // Straight into the columns (the recordset is this call's own), the
+    // rows' bookmarks given at the end.
+    TVelRecordset::Column* cells[ParamColumnCount];
+    for (int c = 0; c < ParamColumnCount; ++c) cells[c] = &rs->LoadTarget(c);
+    size_t rows = 0;
     for (qsizetype i = 0; i < n; ++i) {
       if (VarIsEmpty(Values[i])) continue;
       const QString& text = *static_cast<const QString*>(Values[i].constData());
       const int column = text.size() < MemoThreshold ? pcString : pcMemo;
-      rs->LoadText(names[i]);
+      cells[pcName]->PushTextCell(names[i]);
       for (int c = pcString; c < ParamColumnCount; ++c)
         if (c == column)
-          rs->LoadText(text);
+          cells[c]->PushTextCell(text);
         else
-          rs->LoadNull();
-      rs->LoadEndRow();
+          cells[c]->PushNull();
+      ++rows;
     }
+    rs->LoadEndDirectRows(rows);
     rs->EndLoad();
     return VarFromRecordset(rs->Clone());
   }

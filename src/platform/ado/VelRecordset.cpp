@@ -637,8 +637,12 @@ void TVelRecordset::Detach() {
   own->FFieldSlots = from.FFieldSlots;
   // The copy keeps only live texts, with room for the change to come.
   own->FColumns.reserve(from.FColumns.size());
+  // Each column copied in its place (no copy moved in and dropped).
   for (const Column& c : from.FColumns)
-    own->FColumns.push_back(c.kind == Column::Text && c.garbage > 0 ? Column::LiveTextCopy(c) : c);
+    if (c.kind == Column::Text && c.garbage > 0)
+      own->FColumns.push_back(Column::LiveTextCopy(c));
+    else
+      own->FColumns.emplace_back(c);
   own->FIds = from.FIds;
   own->FLoadField = from.FLoadField;
   own->FView = from.FView;
@@ -1675,6 +1679,7 @@ TVelRecordsetPtr TVelRecordset::CloneStructure() const {
   data->FFields = R().FFields;
   data->FFieldHashes = R().FFieldHashes;
   data->FFieldSlots = R().FFieldSlots;
+  data->FColumns.reserve(size_t(R().FFields.size()));
   for (const TVelFieldDef& f : R().FFields) data->FColumns.emplace_back(f.DataType);
   return TVelRecordsetPtr(new TVelRecordset(std::move(data)));
 }
