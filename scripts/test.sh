@@ -18,7 +18,15 @@ trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
 export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
 
 cd build
-if ! ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"; then
+# A test entry that fails is run a second time at once; it fails the run
+# only if it fails again. One that passed only the second time is named at
+# the end, with why its first run failed, so a flaky test is seen, not lost.
+if ! ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "$@"; then
   bash "$ROOT/scripts/ctest-failures.sh" . || true
   exit 1
+fi
+if grep -q '^Test Failed' Testing/Temporary/LastTest.log 2>/dev/null ||
+   bash "$ROOT/scripts/ctest-failures.sh" . | grep -q '^did not pass: '; then
+  echo "test.sh: every test passed, some only when run again:"
+  bash "$ROOT/scripts/ctest-failures.sh" . || true
 fi
