@@ -261,6 +261,8 @@ TVelCallResult TVelDorvane::Run(const TVelMethodDef& method, bool readOnly, bool
   TNoticeQueueScope notices;
   try {
     TVelCallContext& c = call.emplace(*FLocator, FOptions, globalParamstr, recordParamstr, sessionParamstr);
+    if (method.Poll && method.Poll(c)) return c.Result;
+    c.ReadOnly = readOnly;
     if (method.NoSuite) {
       method.Handler(c);
       return c.Result;

@@ -4,6 +4,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelConnection.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 namespace VelDorvaneCallImpl {
@@ -218,6 +219,10 @@ void TVelCallContext::Answer(const QVariant& rstrs, const QString& message) {
   Result.rstno = 1;
   Result.rststr = message;
   Result.rstrs = rstrs;
+}
+
+void TVelCallContext::NeedWriteLock() const {
+  if (ReadOnly) throw EVelWriteLockNeeded(QStringLiteral("只读事务中不能修改数据。"), QString());
 }
 
 void TVelCallContext::RequireLevel(int level, const QString& what) const {

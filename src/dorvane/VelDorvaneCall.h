@@ -93,6 +93,9 @@ public:
   // connection's design writes when the call began.
   qint64 DesignStamp = -1;
   int DesignWritesAtStart = 0;
+  // The call runs without the suite's write lock (a reading method's first
+  // run).
+  bool ReadOnly = false;
 
   QString GlobalText(const QString& name) const { return Global.GetValue(name).toString(); }
   QString SessionText(const QString& name) const { return Session.GetValue(name).toString(); }
@@ -128,6 +131,9 @@ public:
   // than the configured bound.
   void RequireStoredSize(const QVariant& value) const;
 
+  // In a run without the write lock: ends it so that the call runs again
+  // with the lock. Called before anything a second run could not do again.
+  void NeedWriteLock() const;
   // Raises the user's message unless the logged-on user has this level.
   void RequireLevel(int level, const QString& what) const;
   // True when the name is the logged-on user's (capitals ignored) or empty.
@@ -167,6 +173,10 @@ struct TVelMethodDef {
   // last-seen stamp), nothing is written and the call runs once more with
   // the lock.
   bool ReadOnly = false;
+  // Answers from what the server holds in memory (a staged task's
+  // progress), before the suite is opened: another task may hold the suite
+  // for long. Answers false when the call is to run as usual.
+  std::function<bool(TVelCallContext&)> Poll;
   int Level = ulAll;          // level the user needs
 };
 

@@ -379,4 +379,43 @@ TEST_P(BackupPiecesTest, FortyMegabytesTravelInPieces) {
   EXPECT_TRUE(QDir(RunFolder() + BK("Temp")).entryList(QDir::Files).isEmpty());
 }
 
+// A restore's pieces, its start and its polls go on while another writer
+// holds the suite (here the test's own transaction; in use, the restore's
+// own task applying the rows); the call that hears the end writes the log.
+TEST_P(BackupPiecesTest, PollsGoOnWhileAnotherWriterHoldsTheSuite) {
+  MakeItems(Conn(), 10);
+  const QByteArray before = Digest(Conn());
+  const QString admin = LogOn(BK("Admin"), BK("admin1"));
+  const QString file = FDir.filePath(BK("small.velbak"));
+  Pieces(admin).BackupToFile(file);
+  Conn().ExecuteNative(BK("DELETE FROM bk_item WHERE rid > 5"));
+
+  TVelBeginOptions hold;
+  hold.Immediate = true;
+  Conn().BeginTrans(hold);
+  if (Conn().Engine() == TVelDbEngine::dePostgreSQL) Conn().ExecuteNative(BK("LOCK TABLE bk_item IN EXCLUSIVE MODE"));
+  else Conn().ExecuteNative(BK("UPDATE bk_item SET sCode = sCode WHERE rid = 1"));
+  int heldPolls = 0;
+  TVelBackupPieces pieces = Pieces(admin);
+  pieces.SetOnProgress([&](qint64, qint64, const QString& table) {
+    if (table == BK("发送备份文件") || heldPolls < 0) return true;
+    if (++heldPolls == 5) {
+      Conn().RollbackTrans();
+      heldPolls = -1;
+    }
+    return true;
+  });
+  bool relogon = true;
+  const QString message = pieces.RestoreFromFile(file, relogon);
+  if (heldPolls >= 0) Conn().RollbackTrans();
+  EXPECT_EQ(heldPolls, -1);
+  EXPECT_EQ(message, BK("数据还原完成"));
+  EXPECT_FALSE(relogon);
+  EXPECT_EQ(Digest(Conn()), before);
+  const TVelRecordsetPtr logged =
+      Conn().QueryNative(BK("SELECT COUNT(*) FROM sys_log WHERE sAction = ?"), {BK("数据还原")});
+  EXPECT_EQ(logged->IntegerAt(0, 0), 1);
+  EXPECT_EQ(Call(BK("Tcio_sys_system"), BK("GetAllUsers"), {}, {}, admin).result, 1);
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(BackupPiecesTest);

@@ -178,6 +178,16 @@ void Start(const TStagedPtr& s, const QString& connectionString, const TVelOpenO
   }).detach();
 }
 
+// The staged work's progress into the answer (its lock held).
+void FillProgress(const TStaged& s, TVelParameters& out) {
+  out.SetValue(S("DBHandle"), s.Handle);
+  out.SetValue(S("DBState"), s.State == TStageState::Done ? S("完成") : S("进行中"));
+  out.SetValue(S("DBPass"), s.Pass);
+  out.SetValue(S("DBDone"), s.Done);
+  out.SetValue(S("DBTotal"), s.Total);
+  out.SetValue(S("DBTable"), s.Table);
+}
+
 // Answers the progress; raises the task's error (and drops the file).
 TStageState AnswerProgress(TVelCallContext& c, const TStagedPtr& s, TVelParameters& out) {
   QMutexLocker lock(&s->Lock);
@@ -188,12 +198,7 @@ TStageState AnswerProgress(TVelCallContext& c, const TStagedPtr& s, TVelParamete
     Drop(s);
     throw EVelError(error);
   }
-  out.SetValue(S("DBHandle"), s->Handle);
-  out.SetValue(S("DBState"), state == TStageState::Done ? S("完成") : S("进行中"));
-  out.SetValue(S("DBPass"), s->Pass);
-  out.SetValue(S("DBDone"), s->Done);
-  out.SetValue(S("DBTotal"), s->Total);
-  out.SetValue(S("DBTable"), s->Table);
+  FillProgress(*s, out);
   return state;
 }
 
@@ -333,19 +338,51 @@ void Restore(TVelCallContext& c) {
     return;
   }
   if (AnswerProgress(c, s, out) == TStageState::Done) {
+    // The log entry or the end of the session is written with the write
+    // lock; the staged record goes only once the call has it, so a call run
+    // again for the lock still finds it.
+    c.NeedWriteLock();
     bool stays = true;
     {
       QMutexLocker lock(&s->Lock);
       stays = s->CallerStays;
     }
-    Drop(s);
     if (stays) VelLogon::WriteLog(c, c.User.UserName, S("系统管理"), QString(), S("数据还原"));
     else EndSession(c.Db(), s->TokenHash);
+    Drop(s);
     out.SetValue(S("DBRelogon"), stays ? S("否") : S("是"));
     c.Answer(out.Str(), stays ? S("数据还原完成") : S("数据还原完成，请重新登录。"));
     return;
   }
   c.Answer(out.Str());
+}
+
+bool AnswerRestorePoll(TVelCallContext& c) {
+  // Only the question how far a running restore is: pieces, the apply, a
+  // cancel and the end go the usual way.
+  const TVelParameters& in = c.Session;
+  if (!in.Exists(S("DBHandle")) || in.Exists(S("DBOffset")) || in.Exists(S("DBApply")) || in.Exists(S("DBCancel")))
+    return false;
+  const QString token = c.GlobalText(S("用户信息.会话令牌"));
+  if (token.isEmpty()) return false;
+  TStagedPtr s;
+  {
+    QMutexLocker lock(&RegistryLock());
+    auto it = Registry().find(c.SessionText(S("DBHandle")).trimmed());
+    if (it != Registry().end()) s = it->second;
+  }
+  // The handle answers only the session that started the restore, whose
+  // log-on and level were checked then; a log-out drops it.
+  if (!s || !s->IsRestore || s->TokenHash != VelLogon::TokenHash(token)) return false;
+  TVelParameters out;
+  {
+    QMutexLocker lock(&s->Lock);
+    if (s->State != TStageState::Running) return false;
+    s->LastUsed = QDateTime::currentDateTimeUtc();
+    FillProgress(*s, out);
+  }
+  c.Answer(out.Str());
+  return true;
 }
 
 void EndSession(const QString& tokenHash) {

@@ -34,6 +34,10 @@ bool InPieces(const TVelCallContext& c);
 bool OwnRestore(const TVelCallContext& c);
 void Backup(TVelCallContext& c);
 void Restore(TVelCallContext& c);
+// A running restore's progress for the session that started it, answered
+// from the staged record without opening the suite (the restore's task
+// holds it while it applies the rows); false for any other call.
+bool AnswerRestorePoll(TVelCallContext& c);
 // The session ended: its staged files go.
 void EndSession(const QString& tokenHash);
 // Staged files below the folder that no handle of this process holds and

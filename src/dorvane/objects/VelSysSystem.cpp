@@ -83,6 +83,8 @@ void Restore(TVelCallContext& c) {
     VelBackupStaging::Restore(c);
     return;
   }
+  // The whole content is applied inside the call: it needs the write lock.
+  c.NeedWriteLock();
   const QVariant content = c.Session.GetValue(S("DBContent"));
   if (content.typeId() != QMetaType::QByteArray || content.toByteArray().isEmpty())
     throw EVelError(S("没有收到备份数据，数据没有还原。"));
@@ -437,6 +439,11 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
   accounts.NoSuite = true;
   TVelMethodDef backup = M("Backup", Backup, ulAdmin);
   backup.Snapshot = true;
+  // The pieces, the start of the apply and the polls only read the suite:
+  // they are answered while another writer holds it; the restore's task
+  // applies with its own connection.
+  TVelMethodDef restore = VelReading(M("Restore", Restore, ulAll));
+  restore.Poll = VelBackupStaging::AnswerRestorePoll;
   return {login,
           M("Logout",
             [](TVelCallContext& c) {
@@ -449,7 +456,7 @@ QVector<TVelMethodDef> TVelSysSystem::Methods() {
           M("ChgPasswd", VelLogon::ChangePassword),
           accounts,
           backup,
-          M("Restore", Restore, ulAll),
+          restore,
           VelReading(M("GetAllUsers", GetAllUsers)),
           VelReading(M("GetUserParam", GetUserParam)),
           M("SetUserParam", SetUserParam),
