@@ -29,13 +29,21 @@ TVelSuiteEngine EngineOf(const TVelConnection& connection) {
   return connection.Engine() == TVelDbEngine::dePostgreSQL ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite;
 }
 
+// True when the SQLite suite's operation log still numbers its lines with
+// the engine's AUTOINCREMENT counter (suites before version 55).
+bool LogHasIdCounter(TVelConnection& db) {
+  if (EngineOf(db) != TVelSuiteEngine::seSQLite) return false;
+  const TVelRecordsetPtr rs = db.QueryNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sys_log'"));
+  return !rs->IsEmpty() && rs->ValueAt(0, 0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+}
+
 // SQLite keeps the AUTOINCREMENT counters in sqlite_sequence, one row per
 // table, and every insert into such a table reads that table row by row
 // until it meets its own. The operation log gets a line with nearly every
 // call that writes, so its counter row is put first; the counter itself
 // (the highest id ever handed out, deleted lines too) is kept as it is.
 void PutLogCounterFirst(TVelConnection& db) {
-  if (EngineOf(db) != TVelSuiteEngine::seSQLite) return;
+  if (!LogHasIdCounter(db)) return;
   auto value = [&db](const char* sql) {
     const TVelRecordsetPtr rs = db.QueryNative(QString::fromLatin1(sql));
     return rs->IsEmpty() ? QVariant() : rs->ValueAt(0, 0);
@@ -65,7 +73,6 @@ void CreateSchema(TVelConnection& connection) {
     throw EVelError(QStringLiteral("数据库中已经存在帐套，不能重复创建。"));
   TVelTransaction tx(connection);
   for (const QString& sql : VelSuiteDDL(EngineOf(connection))) connection.ExecuteNative(sql);
-  PutLogCounterFirst(connection);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   tx.Commit();
@@ -250,6 +257,35 @@ void CreateSqliteFile(const QString& fileName, const QStringList& seedFiles, boo
 
 namespace VelSuiteBuilderImpl {
 
+// Makes a SQLite suite table again by its current statement, with the rows
+// it holds (the columns both have) and its indexes; the row ids stay. The
+// operation log's AUTOINCREMENT counter, which goes with the old table,
+// becomes the mark its new ids start above (VelLogIdDDL).
+void RemakeSqliteTable(TVelConnection& db, const TVelTableDef& t) {
+  if (t.Name == QLatin1String("sys_log") && VelSuiteBuilder::LogHasIdCounter(db)) {
+    const qint64 counter =
+        db.QueryNative(QStringLiteral("SELECT max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE name = 'sys_log'), 0), "
+                                      "coalesce((SELECT max(rid) FROM sys_log), 0))"))
+            ->ValueAt(0, 0)
+            .toLongLong();
+    db.ExecuteNative(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('log', ?) "
+                                    "ON CONFLICT (sName) DO UPDATE SET iValue = max(sys_stamp.iValue, excluded.iValue)"),
+                     {counter});
+  }
+  const TVelRecordsetPtr probe = db.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.Name));
+  QStringList common;
+  for (const TVelColumnDef& c : t.Columns)
+    if (probe->HasField(c.Name)) common << c.Name;
+  const QString fresh = t.Name + QStringLiteral("__remade");
+  QString create = VelTableDDL(t, TVelSuiteEngine::seSQLite).first();
+  create.replace(QStringLiteral("CREATE TABLE %1 (").arg(t.Name), QStringLiteral("CREATE TABLE %1 (").arg(fresh));
+  db.ExecuteNative(create);
+  db.ExecuteNative(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, common.join(QStringLiteral(", ")), t.Name));
+  db.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(t.Name));
+  db.ExecuteNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, t.Name));
+  for (const QString& sql : VelIndexDDL(t, true)) db.ExecuteNative(sql);
+}
+
 // The user stamps of version 1 (owner, creator, modifier) held 18
 // characters, fewer than a user name: a longer name failed every stamped
 // write. They take the user name's width now.
@@ -289,21 +325,18 @@ void WidenStamps(TVelConnection& db, TVelSuiteEngine engine) {
     sql->First();
     const QString stored = sql->IsEmpty() ? QString() : sql->AsString(0);
     if (!stored.contains(QStringLiteral("length(hOwner) <= 18"), Qt::CaseInsensitive)) continue;
-    const TVelRecordsetPtr probe = db.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.Name));
-    QStringList common;
-    for (const TVelColumnDef& c : t.Columns)
-      if (probe->HasField(c.Name)) common << c.Name;
-    const QString fresh = t.Name + QStringLiteral("__wide");
-    QString create = VelTableDDL(t, engine).first();
-    create.replace(QStringLiteral("CREATE TABLE %1 (").arg(t.Name), QStringLiteral("CREATE TABLE %1 (").arg(fresh));
-    db.ExecuteNative(create);
-    db.ExecuteNative(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, common.join(QStringLiteral(", ")), t.Name));
-    db.ExecuteNative(QStringLiteral("DROP TABLE %1").arg(t.Name));
-    db.ExecuteNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, t.Name));
-    for (const QString& sql : VelIndexDDL(t, true)) db.ExecuteNative(sql);
+    RemakeSqliteTable(db, t);
   }
 }
 
+// The operation log of a SQLite suite before version 55 is made again
+// without its AUTOINCREMENT counter; the highest id the counter handed out
+// becomes the mark new ids start above, so no id comes back.
+void DropLogIdCounter(TVelConnection& db) {
+  if (VelSuiteBuilder::EngineOf(db) != TVelSuiteEngine::seSQLite) return;
+  if (VelSuiteBuilder::LogHasIdCounter(db)) RemakeSqliteTable(db, *VelFindSuiteTable(QStringLiteral("sys_log")));
+  for (const QString& sql : VelLogIdDDL(TVelSuiteEngine::seSQLite)) db.ExecuteNative(sql);
+}
 
 }  // namespace VelSuiteBuilderImpl
 
@@ -591,6 +624,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // with the upgrade's design stamp statements).
     s << TVelUpgradeStep{54, "the operation log's id counter read first; sys_rectify, sys_rectify_detail move the design stamp",
                          {}, {}, {}, {}, PutLogCounterFirst};
+    // 55: on SQLite the operation log numbers its lines without the
+    // engine's AUTOINCREMENT counter (one page less written per logged
+    // call); a trigger keeps the highest id of deleted newest lines, so
+    // ids stay unique and increasing.
+    s << TVelUpgradeStep{55, "the operation log's ids without the AUTOINCREMENT counter on SQLite", {}, {}, {}, {},
+                         VelSuiteBuilderImpl::DropLogIdCounter};
     return s;
   }();
   return steps;
@@ -708,7 +747,13 @@ int StoredSchemaVersion(TVelConnection& connection) {
 }
 
 void ResetIdentity(TVelConnection& connection, const QString& table) {
-  if (EngineOf(connection) != TVelSuiteEngine::sePostgreSQL) return;
+  if (EngineOf(connection) != TVelSuiteEngine::sePostgreSQL) {
+    // An operation log made again by a copy gets back the trigger that
+    // keeps its ids from coming back.
+    if (table.compare(QLatin1String("sys_log"), Qt::CaseInsensitive) == 0 && connection.TableExists(QStringLiteral("sys_stamp")))
+      for (const QString& sql : VelLogIdDDL(TVelSuiteEngine::seSQLite)) connection.ExecuteNative(sql);
+    return;
+  }
   connection.QueryNative(QStringLiteral("SELECT setval(s, COALESCE((SELECT MAX(rid) FROM %1), 0) + 1, false) "
                                         "FROM (SELECT pg_get_serial_sequence(?, 'rid') AS s) q WHERE s IS NOT NULL")
                              .arg(table),

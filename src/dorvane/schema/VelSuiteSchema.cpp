@@ -864,7 +864,11 @@ QString ColumnClause(const TVelColumnDef& c, TVelSuiteEngine e) {
 
 QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine) {
   QStringList parts;
-  for (const TVelColumnDef& c : table.Columns) parts << VelSuiteSchemaDdl::ColumnClause(c, engine);
+  // The operation log numbers its lines itself on SQLite (VelLogIdDDL).
+  const bool logIds = engine == TVelSuiteEngine::seSQLite && table.Name == QLatin1String("sys_log");
+  for (const TVelColumnDef& c : table.Columns)
+    parts << (logIds && c.Kind == TVelColumnKind::ckIdentity ? c.Name + QStringLiteral(" INTEGER PRIMARY KEY")
+                                                              : VelSuiteSchemaDdl::ColumnClause(c, engine));
   if (!table.PrimaryKey.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.PrimaryKey.join(QStringLiteral(", ")));
   QStringList ddl;
   ddl << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.Name, parts.join(QStringLiteral(",\n  ")));
@@ -894,7 +898,23 @@ QStringList VelSuiteDDL(TVelSuiteEngine engine) {
   QStringList ddl;
   for (const TVelTableDef& t : VelSuiteTables()) ddl += VelTableDDL(t, engine);
   ddl += VelDesignStampDDL(engine);
+  ddl += VelLogIdDDL(engine);
   return ddl;
+}
+
+QStringList VelLogIdDDL(TVelSuiteEngine engine) {
+  if (engine == TVelSuiteEngine::sePostgreSQL) return {};
+  // Only a deleted line above every line left moves the mark: a trigger
+  // that writes nothing for other deletions and costs nothing for inserts.
+  return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS sys_log_top AFTER DELETE ON sys_log "
+                         "WHEN old.rid > coalesce((SELECT max(rid) FROM sys_log), 0) BEGIN "
+                         "INSERT INTO sys_stamp (sName, iValue) VALUES ('log', old.rid) "
+                         "ON CONFLICT (sName) DO UPDATE SET iValue = max(sys_stamp.iValue, excluded.iValue); END")};
+}
+
+QString VelLogIdSql() {
+  return QStringLiteral("max(coalesce((SELECT max(rid) FROM sys_log), 0), "
+                        "coalesce((SELECT iValue FROM sys_stamp WHERE sName = 'log'), 0)) + 1");
 }
 
 const QStringList& VelDesignTables() {

@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 54;
+constexpr int VelSuiteSchemaVersion = 55;
 // The version of the system tables this release writes (运行信息.系统表版本),
 // which a later release's data upgrade reads from this suite.
 inline constexpr const char* VelSystemTableVersion = "V5.00.001";
@@ -104,6 +104,17 @@ QStringList VelTableDDL(const TVelTableDef& table, TVelSuiteEngine engine);
 QString VelAddColumnDDL(const TVelTableDef& table, const TVelColumnDef& column, TVelSuiteEngine engine);
 // The CREATE INDEX statements of a table, each "IF NOT EXISTS".
 QStringList VelIndexDDL(const TVelTableDef& table, bool ifNotExists);
+
+// The operation log's ids on SQLite: rid is the row id itself, without
+// the engine's AUTOINCREMENT counter (that counter is one more page written
+// with every log line). An id is still never handed out twice: a trigger
+// keeps the highest id of lines deleted while they were the newest in
+// sys_stamp ("log"), and a line written by the server takes the next id
+// above both that and the newest line (VelLogIdSql). On PostgreSQL the
+// identity's sequence does it; there are no statements.
+QStringList VelLogIdDDL(TVelSuiteEngine engine);
+// The value of rid for a new log line on SQLite (an expression).
+QString VelLogIdSql();
 
 // The tables that make up the suite's design (data, elements, functions,
 // logic, posting functions, correction methods), in small letters. Every write to them, whoever makes it, moves

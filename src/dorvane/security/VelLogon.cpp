@@ -138,8 +138,14 @@ void WriteLog(TVelCallContext& c, const QString& userName, const QString& system
     const int size = sizes[size_t(column)];
     return size > 0 ? text.left(size) : text;
   };
-  c.Exec(QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
-                        "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+  // On SQLite the line's id is given here: above the newest line and every
+  // deleted one (VelLogIdSql); PostgreSQL's identity numbers it.
+  static const QString sqliteInsert = QStringLiteral("INSERT INTO sys_log (rid, sUserName, sSystem, sFunction, sAction, sParameter, "
+                                                     "sHost, sTime, hSysTime, hCreater, hCDate) VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                          .arg(VelLogIdSql());
+  static const QString pgInsert = QStringLiteral("INSERT INTO sys_log (sUserName, sSystem, sFunction, sAction, sParameter, sHost, sTime, "
+                                                 "hSysTime, hCreater, hCDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  c.Exec(c.IsPostgreSQL() ? pgInsert : sqliteInsert,
          {fit(kUser, userName), fit(kSystem, c.Scrubbed(system)), fit(kFunction, c.Scrubbed(function)),
           fit(kAction, c.Scrubbed(action)), c.Scrubbed(parameter), fit(kHost, c.GlobalText(QStringLiteral("运行信息.运行机器"))),
           now, now, fit(kCreater, userName), now.left(10)});
