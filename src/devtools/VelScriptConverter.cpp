@@ -289,12 +289,11 @@ const TVelRecordset& TVelScriptConverter::OpenDesignRecordset(const QString& Nam
 bool TVelScriptConverter::QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result) {
   Tcio_sys_query proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
   // The statement travels alone: the design result stays here.
-  TVelParameters session;
-  session.SetValue(u"SqlStr"_s, Sql);
+  FQueryParam.SetValue(u"SqlStr"_s, Sql);
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
-  if (proxy.QueryBySQL(FGlobalParam.Str(), FRecordParam.Str(), session.Str(), rstno, rststr, rstrs) != 1) return false;
+  if (proxy.QueryBySQL(FGlobalParam.Str(), FRecordParam.Str(), FQueryParam.Str(), rstno, rststr, rstrs) != 1) return false;
   Result = VarToRecordset(rstrs);
   if (!Result) Result = TVelRecordset::Create();
   Result->First();
@@ -321,12 +320,12 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   {
     Tcio_sys_design proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
     // The request carries the function's name only, not an earlier design.
+    FRequestParam.SetValue(u"功能信息.功能名称"_s, FunctionName);
     FSessionParam.Clear();
-    FSessionParam.SetValue(u"功能信息.功能名称"_s, FunctionName);
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
-    if (proxy.GetFunctionSchema(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0) return;
+    if (proxy.GetFunctionSchema(FGlobalParam.Str(), FRecordParam.Str(), FRequestParam.Str(), rstno, rststr, rstrs) == 0) return;
     FSessionParam.SetStr(rstrs);
   }
   // The recordsets stay open until the file is written: the document

@@ -77,6 +77,10 @@ private:
   TVelParameters FGlobalParam;
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
+  // The design request and the statement sent by QueryBySQL, kept from one
+  // call to the next: only the function's name or the statement changes.
+  TVelParameters FRequestParam;
+  TVelParameters FQueryParam;
   QString FTableName;
   QString FFunctionName;
   QString FFunctionGroup;
