@@ -20,7 +20,6 @@
 #include <QVarLengthArray>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -208,13 +207,18 @@ void SaveBytes(const QByteArray& bytes, const QString& fileName) {
   const QFileInfo info(fileName);
   const QByteArray target = QFile::encodeName(info.absoluteFilePath());
   const QByteArray stem = QFile::encodeName(info.absolutePath()) + "/.vel-script-" + QByteArray::number(::getpid()) + '-';
-  static std::atomic<quint64> serial{0};
+  // The name is free again once a file is in place, so a thread keeps
+  // using its last one and moves on only when it is taken (by another
+  // thread, or left by a process that ended in between).
+  thread_local quint64 serial = 0;
   QByteArray temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = stem + QByteArray::number(serial.fetch_add(1, std::memory_order_relaxed));
+    temp = stem + QByteArray::number(serial);
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) throw WriteFailed(fileName, qt_error_string(errno));
+    if (fd >= 0) break;
+    if (errno != EEXIST || attempt == 100) throw WriteFailed(fileName, qt_error_string(errno));
+    ++serial;
   }
   // Until the new file has its name, a failure removes it.
   auto fail = [&](const QString& why) {
