@@ -17,11 +17,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QVarLengthArray>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -193,53 +193,68 @@ void AddDescription(TVelXmlNode& root) {
 
 EVelError WriteFailed(const QString& fileName, const QString& why) { return EVelError(u"无法写入文件 %1：%2"_s.arg(fileName, why)); }
 
-// Bytes written to an unnamed file in FileName's folder, which gets that
-// name only once complete: a reader sees the old file, no file, or the
-// whole new one, and a failed write leaves nothing. Five system calls, no
-// name to make up and nothing to clean away. False when the file system
-// has no unnamed files.
-bool SaveThroughUnnamedFile(const QByteArray& bytes, const QString& fileName) {
+// The bytes written to a new file beside FileName (".vel-script-…", made
+// only by this call) that then takes FileName's place in one step: a
+// reader sees the old file or the whole new one, never a part or none, and
+// a failed write leaves the old file as it was and nothing beside it. The
+// two names are swapped (RENAME_EXCHANGE) and the old file removed after:
+// renaming over an existing file makes ext4 start writing the new file's
+// data out at once (its guard for files replaced without a flush), which
+// made every file of a migration wait for the disk. Where the file system
+// cannot swap, a plain rename replaces the old file. No flush to disk per
+// file: a migration writes hundreds.
+void SaveBytes(const QByteArray& bytes, const QString& fileName) {
   const QFileInfo info(fileName);
-  const QByteArray folder = QFile::encodeName(info.absolutePath());
   const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-  const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
-    throw WriteFailed(fileName, qt_error_string(errno));
+  const QByteArray stem = QFile::encodeName(info.absolutePath()) + "/.vel-script-" + QByteArray::number(::getpid()) + '-';
+  // The name is free again once a file is in place, so a thread keeps
+  // using its last one and moves on only when it is taken (by another
+  // thread, or left by a process that ended in between).
+  thread_local quint64 serial = 0;
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = stem + QByteArray::number(serial);
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
+    if (errno != EEXIST || attempt == 100) throw WriteFailed(fileName, qt_error_string(errno));
+    ++serial;
   }
-  struct TClose {
-    int Fd;
-    ~TClose() { ::close(Fd); }
-  } close{fd};
+  // Until the new file has its name, a failure removes it.
+  auto fail = [&](const QString& why) {
+    ::unlink(temp.constData());
+    return WriteFailed(fileName, why);
+  };
   const char* p = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, p, size_t(left));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw WriteFailed(fileName, qt_error_string(n < 0 ? errno : ENOSPC));
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      throw fail(qt_error_string(error));
+    }
     p += n;
     left -= n;
   }
-  if (::unlink(target.constData()) != 0 && errno != ENOENT) throw WriteFailed(fileName, u"文件不能替换"_s);
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
-    throw WriteFailed(fileName, qt_error_string(errno));
-  return true;
+  if (::close(fd) != 0 && errno != EINTR) throw fail(qt_error_string(errno));
+  if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    // The old entry now has the new file's temporary name.
+    if (::unlink(temp.constData()) == 0) return;
+    const int error = errno;
+    // Not a file (a folder of that name): both go back, nothing is replaced.
+    ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+    throw fail(error == EISDIR || error == EPERM ? u"文件不能替换"_s : qt_error_string(error));
+  }
+  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw fail(qt_error_string(errno));
+  // No old file, or a file system that cannot swap names.
+  if (::rename(temp.constData(), target.constData()) != 0)
+    throw fail(errno == EISDIR ? u"文件不能替换"_s : qt_error_string(errno));
 }
 
-// The document written whole before it takes the name FileName. (No flush
-// to disk per file: a migration writes hundreds.)
-void SaveDocument(const TVelXmlNode& doc, const QString& fileName) {
-  const QByteArray bytes = VelXmlTreeToBytes(doc);
-  if (SaveThroughUnnamedFile(bytes, fileName)) return;
-  // A named temporary file beside it, renamed once complete.
-  QTemporaryFile f(QFileInfo(fileName).absolutePath() + u"/.vel-script-XXXXXX"_s);
-  if (!f.open() || f.write(bytes) != bytes.size() || !f.flush()) throw WriteFailed(fileName, f.errorString());
-  f.close();
-  if (QFile::exists(fileName) && !QFile::remove(fileName)) throw WriteFailed(fileName, u"文件不能替换"_s);
-  if (!f.rename(fileName)) throw WriteFailed(fileName, f.errorString());
-  f.setAutoRemove(false);
-}
+// The document written whole before it takes the name FileName.
+void SaveDocument(const TVelXmlNode& doc, const QString& fileName) { SaveBytes(VelXmlTreeToBytes(doc), fileName); }
 
 // The part of a "name=value" line before its first "=", and after it.
 std::pair<QString, QString> SplitPair(const QString& line) {
@@ -263,7 +278,7 @@ TVelScriptConverter::TVelScriptConverter() : FProgramFolder(QCoreApplication::ap
 
 TVelScriptConverter::~TVelScriptConverter() = default;
 
-TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
+const TVelRecordset& TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
   TVelRecordsetPtr& read = FDesign[Name];
   if (!read) {
     if (!FSessionParam.Exists(Name)) {
@@ -272,21 +287,17 @@ TVelRecordsetPtr TVelScriptConverter::OpenDesignRecordset(const QString& Name) {
     }
     read = RecordsetFromStream(FSessionParam.GetValue(Name).toByteArray());
   }
-  // A copy shares the rows until one of the two changes; neither does.
-  TVelRecordsetPtr rs = read->Clone();
-  rs->First();
-  return rs;
+  return *read;
 }
 
 bool TVelScriptConverter::QueryBySQL(const QString& Sql, TVelRecordsetPtr& Result) {
   Tcio_sys_query proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
   // The statement travels alone: the design result stays here.
-  TVelParameters session;
-  session.SetValue(u"SqlStr"_s, Sql);
+  FQueryParam.SetValue(u"SqlStr"_s, Sql);
   int rstno = 0;
   QString rststr;
   QVariant rstrs;
-  if (proxy.QueryBySQL(FGlobalParam.Str(), FRecordParam.Str(), session.Str(), rstno, rststr, rstrs) != 1) return false;
+  if (proxy.QueryBySQL(FGlobalParam.Str(), FRecordParam.Str(), FQueryParam.Str(), rstno, rststr, rstrs) != 1) return false;
   Result = VarToRecordset(rstrs);
   if (!Result) Result = TVelRecordset::Create();
   Result->First();
@@ -313,12 +324,12 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   {
     Tcio_sys_design proxy(FGlobalParam.GetValue(u"帐套信息.帐套位置"_s).toString());
     // The request carries the function's name only, not an earlier design.
+    FRequestParam.SetValue(u"功能信息.功能名称"_s, FunctionName);
     FSessionParam.Clear();
-    FSessionParam.SetValue(u"功能信息.功能名称"_s, FunctionName);
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
-    if (proxy.GetFunctionSchema(FGlobalParam.Str(), FRecordParam.Str(), FSessionParam.Str(), rstno, rststr, rstrs) == 0) return;
+    if (proxy.GetFunctionSchema(FGlobalParam.Str(), FRecordParam.Str(), FRequestParam.Str(), rstno, rststr, rstrs) == 0) return;
     FSessionParam.SetStr(rstrs);
   }
   // The recordsets stay open until the file is written: the document
@@ -327,24 +338,24 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
   root.SetAttribute(u"Version"_s, kVersion);
   AddDescription(root);
   TVelXmlNode& wildcards = root.Add(u"Wildcards"_s);
-  LoadLookups(*OpenDesignRecordset(u"Lookup"_s));
-  WriteAttribute(root, *OpenDesignRecordset(u"Function"_s));
-  WriteDatas(root, *OpenDesignRecordset(u"Data"_s), *OpenDesignRecordset(u"Element"_s));
-  WriteButtons(root, *OpenDesignRecordset(u"Button"_s));
-  WriteNodes(root, *OpenDesignRecordset(u"Node"_s));
-  WriteHandOverNodes(root, *OpenDesignRecordset(u"Button"_s));
-  WriteHyperlinks(root, *OpenDesignRecordset(u"Hyperlink"_s));
+  LoadLookups(OpenDesignRecordset(u"Lookup"_s));
+  WriteAttribute(root, OpenDesignRecordset(u"Function"_s));
+  WriteDatas(root, OpenDesignRecordset(u"Data"_s), OpenDesignRecordset(u"Element"_s));
+  WriteButtons(root, OpenDesignRecordset(u"Button"_s));
+  WriteNodes(root, OpenDesignRecordset(u"Node"_s));
+  WriteHandOverNodes(root, OpenDesignRecordset(u"Button"_s));
+  WriteHyperlinks(root, OpenDesignRecordset(u"Hyperlink"_s));
   TVelXmlNode& sessions = root.Add(u"Sessions"_s);
-  if (FFunctionGroup == u"功能"_s) WriteSession(sessions, *OpenDesignRecordset(u"Element"_s), true);
-  WriteSession(sessions, *OpenDesignRecordset(u"Element"_s), false);
-  WriteGrids(root, *OpenDesignRecordset(u"Element"_s));
-  WriteReports(root, *OpenDesignRecordset(u"Button"_s));
-  WriteStatistics(root, *OpenDesignRecordset(u"Element"_s));
-  WriteTraces(root, *OpenDesignRecordset(u"Trace"_s), *OpenDesignRecordset(u"Relation"_s));
-  WriteParameters(root, *OpenDesignRecordset(u"Parameter"_s));
-  WriteRelations(root, *OpenDesignRecordset(u"Relation"_s));
-  WriteLogics(root, *OpenDesignRecordset(u"Logic"_s));
-  WriteHandOverFunctions(*OpenDesignRecordset(u"Capture"_s));
+  if (FFunctionGroup == u"功能"_s) WriteSession(sessions, OpenDesignRecordset(u"Element"_s), true);
+  WriteSession(sessions, OpenDesignRecordset(u"Element"_s), false);
+  WriteGrids(root, OpenDesignRecordset(u"Element"_s));
+  WriteReports(root, OpenDesignRecordset(u"Button"_s));
+  WriteStatistics(root, OpenDesignRecordset(u"Element"_s));
+  WriteTraces(root, OpenDesignRecordset(u"Trace"_s), OpenDesignRecordset(u"Relation"_s));
+  WriteParameters(root, OpenDesignRecordset(u"Parameter"_s));
+  WriteRelations(root, OpenDesignRecordset(u"Relation"_s));
+  WriteLogics(root, OpenDesignRecordset(u"Logic"_s));
+  WriteHandOverFunctions(OpenDesignRecordset(u"Capture"_s));
   MergeExistingScript(root);
   TVelXmlNode& master = wildcards.Add(u"Wildcard"_s);
   master.SetAttribute(u"Name"_s, u"MasterTable"_s);
@@ -354,7 +365,7 @@ void TVelScriptConverter::Convert(const QString& FunctionName, const QString& Ou
 
 // ---- lookup table, attribute, merge -------------------------------------------
 
-void TVelScriptConverter::LoadLookups(TVelRecordset& Lookups) {
+void TVelScriptConverter::LoadLookups(const TVelRecordset& Lookups) {
   TRows r(Lookups);
   QVariant kept;
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -374,7 +385,7 @@ void TVelScriptConverter::LoadLookups(TVelRecordset& Lookups) {
   }
 }
 
-void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Functions) {
+void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, const TVelRecordset& Functions) {
   TVelXmlNode& a = Root.Add(u"Attribute"_s);
   static const std::pair<QString, const char*> kChildren[] = {
       {u"System"_s, "sSystem"},   {u"Function"_s, "sFunction"}, {u"Caption"_s, "sCaption"},
@@ -384,8 +395,7 @@ void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Funct
   for (const auto& [child, column] : kChildren) a.AddText(child, f.Count == 0 ? QString() : f.Text(column));
   // The data the function is catalogued under, so that filing the script
   // keeps it also when its data design has no elements.
-  const TVelRecordsetPtr dataSet = OpenDesignRecordset(u"Data"_s);
-  const TRows data(*dataSet);
+  const TRows data(OpenDesignRecordset(u"Data"_s));
   if (data.Count > 0 && !data.IsNull("sName")) a.AddText(u"DataName"_s, data.Text("sName"));
   FFunctionGroup = f.Count == 0 ? QString() : f.Text("sGroup");
 }
@@ -394,8 +404,7 @@ void TVelScriptConverter::WriteAttribute(TVelXmlNode& Root, TVelRecordset& Funct
 // catalogue parameter (a plain file name only), gives the data, node,
 // session and grid sections.
 void TVelScriptConverter::MergeExistingScript(TVelXmlNode& Root) {
-  const TVelRecordsetPtr functionSet = OpenDesignRecordset(u"Function"_s);
-  const TRows functions(*functionSet);
+  const TRows functions(OpenDesignRecordset(u"Function"_s));
   if (functions.Count == 0 || functions.IsNull("sParameter")) return;
   const QString name = functions.Text("sParameter");
   if (name.isEmpty() || VelSafeFileName(name) != name || name == u"."_s || name == u".."_s) return;
@@ -441,7 +450,7 @@ QStringList TVelScriptConverter::KeyFields() {
   return keys;
 }
 
-void TVelScriptConverter::WriteDatas(TVelXmlNode& Root, TVelRecordset& Data, TVelRecordset& Elements) {
+void TVelScriptConverter::WriteDatas(TVelXmlNode& Root, const TVelRecordset& Data, const TVelRecordset& Elements) {
   TVelXmlNode& data = Root.Add(u"Datas"_s).Add(u"Data"_s);
   if (Data.IsEmpty() || Elements.IsEmpty()) return;
   const QStringList keys = KeyFields();
@@ -490,7 +499,7 @@ void TVelScriptConverter::WriteDatas(TVelXmlNode& Root, TVelRecordset& Data, TVe
   data.AddText(u"SqlString"_s, d.Text("sSql"));
 }
 
-void TVelScriptConverter::WriteSession(TVelXmlNode& Sessions, TVelRecordset& Elements, bool RecordForm) {
+void TVelScriptConverter::WriteSession(TVelXmlNode& Sessions, const TVelRecordset& Elements, bool RecordForm) {
   TVelXmlNode& session = Sessions.Add(u"Session"_s);
   session.SetAttribute(u"Name"_s, RecordForm ? u"GAF"_s : u"GBF"_s);
   if (Elements.IsEmpty()) return;
@@ -578,7 +587,7 @@ void TVelScriptConverter::WriteLookup(TVelXmlNode& Item, QStringView FieldName) 
   }
 }
 
-void TVelScriptConverter::WriteGrids(TVelXmlNode& Root, TVelRecordset& Elements) {
+void TVelScriptConverter::WriteGrids(TVelXmlNode& Root, const TVelRecordset& Elements) {
   TVelXmlNode& grid = Root.Add(u"Grids"_s).Add(u"Grid"_s);
   grid.SetAttribute(u"Name"_s, u"Default"_s);
   if (Elements.IsEmpty()) return;
@@ -607,7 +616,7 @@ void TVelScriptConverter::WriteGrids(TVelXmlNode& Root, TVelRecordset& Elements)
   }
 }
 
-void TVelScriptConverter::WriteStatistics(TVelXmlNode& Root, TVelRecordset& Elements) {
+void TVelScriptConverter::WriteStatistics(TVelXmlNode& Root, const TVelRecordset& Elements) {
   TVelXmlNode& statistics = Root.Add(u"Statistics"_s);
   TVelXmlNode& groupBys = statistics.Add(u"GroupBys"_s);
   TVelXmlNode& results = statistics.Add(u"Results"_s);
@@ -639,7 +648,7 @@ bool IsHandOver(const TRows& r) {
 }
 }  // namespace VelScriptConverterImpl
 
-void TVelScriptConverter::WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons) {
+void TVelScriptConverter::WriteButtons(TVelXmlNode& Root, const TVelRecordset& Buttons) {
   TVelXmlNode& buttons = Root.Add(u"Buttons"_s);
   bool printWritten = false;
   TRows r(Buttons);
@@ -660,7 +669,7 @@ void TVelScriptConverter::WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons
   }
 }
 
-void TVelScriptConverter::WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes) {
+void TVelScriptConverter::WriteNodes(TVelXmlNode& Root, const TVelRecordset& Nodes) {
   TVelXmlNode& nodes = Section(Root, u"Nodes"_s);
   TRows r(Nodes);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -676,7 +685,7 @@ void TVelScriptConverter::WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes) {
   }
 }
 
-void TVelScriptConverter::WriteHyperlinks(TVelXmlNode& Root, TVelRecordset& Hyperlinks) {
+void TVelScriptConverter::WriteHyperlinks(TVelXmlNode& Root, const TVelRecordset& Hyperlinks) {
   TVelXmlNode& links = Root.Add(u"Hyperlinks"_s);
   TRows r(Hyperlinks);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -686,7 +695,7 @@ void TVelScriptConverter::WriteHyperlinks(TVelXmlNode& Root, TVelRecordset& Hype
   }
 }
 
-void TVelScriptConverter::WriteReports(TVelXmlNode& Root, TVelRecordset& Buttons) {
+void TVelScriptConverter::WriteReports(TVelXmlNode& Root, const TVelRecordset& Buttons) {
   TVelXmlNode& reports = Root.Add(u"Reports"_s);
   TRows r(Buttons);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -702,7 +711,7 @@ void TVelScriptConverter::WriteReports(TVelXmlNode& Root, TVelRecordset& Buttons
 
 // ---- traces, parameters, relations, logics ----------------------------------------
 
-void TVelScriptConverter::WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, TVelRecordset& Relations) {
+void TVelScriptConverter::WriteTraces(TVelXmlNode& Root, const TVelRecordset& Traces, const TVelRecordset& Relations) {
   TVelXmlNode& traces = Root.Add(u"Traces"_s);
   TRows t(Traces), rel(Relations);
   for (t.Row = 0; t.Row < t.Count; ++t.Row) {
@@ -732,7 +741,7 @@ void TVelScriptConverter::WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, 
   }
 }
 
-void TVelScriptConverter::WriteParameters(TVelXmlNode& Root, TVelRecordset& Parameters) {
+void TVelScriptConverter::WriteParameters(TVelXmlNode& Root, const TVelRecordset& Parameters) {
   TVelXmlNode& params = Root.Add(u"Parameters"_s);
   TRows r(Parameters);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -747,7 +756,7 @@ void TVelScriptConverter::WriteParameters(TVelXmlNode& Root, TVelRecordset& Para
   }
 }
 
-void TVelScriptConverter::WriteRelations(TVelXmlNode& Root, TVelRecordset& Relations) {
+void TVelScriptConverter::WriteRelations(TVelXmlNode& Root, const TVelRecordset& Relations) {
   TVelXmlNode& relations = Root.Add(u"Relations"_s);
   TVelXmlNode* current = nullptr;
   QVariant name;
@@ -774,7 +783,7 @@ void TVelScriptConverter::WriteRelations(TVelXmlNode& Root, TVelRecordset& Relat
   }
 }
 
-void TVelScriptConverter::WriteLogics(TVelXmlNode& Root, TVelRecordset& Logics) {
+void TVelScriptConverter::WriteLogics(TVelXmlNode& Root, const TVelRecordset& Logics) {
   TVelXmlNode& logics = Section(Root, u"Logics"_s);
   TVelXmlNode* current = nullptr;
   QVariant name;
@@ -797,7 +806,7 @@ void TVelScriptConverter::WriteLogics(TVelXmlNode& Root, TVelRecordset& Logics) 
 
 // ---- hand-overs -------------------------------------------------------------------
 
-void TVelScriptConverter::WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& Buttons) {
+void TVelScriptConverter::WriteHandOverNodes(TVelXmlNode& Root, const TVelRecordset& Buttons) {
   TVelXmlNode& nodes = Section(Root, u"Nodes"_s);
   TRows r(Buttons);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
@@ -823,7 +832,7 @@ QString TVelScriptConverter::HandOverFileName(const QVariant& Caption, int Index
   return base + u"-交接-"_s + part + u".txt"_s;
 }
 
-void TVelScriptConverter::WriteHandOverFunctions(TVelRecordset& Captures) {
+void TVelScriptConverter::WriteHandOverFunctions(const TVelRecordset& Captures) {
   TRows r(Captures);
   for (r.Row = 0; r.Row < r.Count; ++r.Row) {
     TVelScriptManager scripts;

@@ -42,33 +42,33 @@ public:
   virtual void Convert(const QString& FunctionName, const QString& OutputFileName);
 
 private:
-  // A fresh recordset (its own cursor) of the design entry Name; the entry
-  // is read from the design result once per conversion, and its rows stay
-  // unchanged until the conversion ends (the document borrows their text).
-  TVelRecordsetPtr OpenDesignRecordset(const QString& Name);
-  void LoadLookups(TVelRecordset& Lookups);
-  void WriteAttribute(TVelXmlNode& Root, TVelRecordset& Functions);
+  // The recordset of the design entry Name, read from the design result
+  // once per conversion; its rows stay unchanged until the conversion ends
+  // (the document borrows their text). Writers read it by row number.
+  const TVelRecordset& OpenDesignRecordset(const QString& Name);
+  void LoadLookups(const TVelRecordset& Lookups);
+  void WriteAttribute(TVelXmlNode& Root, const TVelRecordset& Functions);
   void MergeExistingScript(TVelXmlNode& Root);
 
   QStringList KeyFields();
-  void WriteDatas(TVelXmlNode& Root, TVelRecordset& Data, TVelRecordset& Elements);
-  void WriteSession(TVelXmlNode& Sessions, TVelRecordset& Elements, bool RecordForm);
+  void WriteDatas(TVelXmlNode& Root, const TVelRecordset& Data, const TVelRecordset& Elements);
+  void WriteSession(TVelXmlNode& Sessions, const TVelRecordset& Elements, bool RecordForm);
   void WriteLookup(TVelXmlNode& Item, QStringView FieldName) const;
-  void WriteGrids(TVelXmlNode& Root, TVelRecordset& Elements);
-  void WriteStatistics(TVelXmlNode& Root, TVelRecordset& Elements);
+  void WriteGrids(TVelXmlNode& Root, const TVelRecordset& Elements);
+  void WriteStatistics(TVelXmlNode& Root, const TVelRecordset& Elements);
 
-  void WriteButtons(TVelXmlNode& Root, TVelRecordset& Buttons);
-  void WriteNodes(TVelXmlNode& Root, TVelRecordset& Nodes);
-  void WriteHyperlinks(TVelXmlNode& Root, TVelRecordset& Hyperlinks);
-  void WriteReports(TVelXmlNode& Root, TVelRecordset& Buttons);
+  void WriteButtons(TVelXmlNode& Root, const TVelRecordset& Buttons);
+  void WriteNodes(TVelXmlNode& Root, const TVelRecordset& Nodes);
+  void WriteHyperlinks(TVelXmlNode& Root, const TVelRecordset& Hyperlinks);
+  void WriteReports(TVelXmlNode& Root, const TVelRecordset& Buttons);
 
-  void WriteTraces(TVelXmlNode& Root, TVelRecordset& Traces, TVelRecordset& Relations);
-  void WriteParameters(TVelXmlNode& Root, TVelRecordset& Parameters);
-  void WriteRelations(TVelXmlNode& Root, TVelRecordset& Relations);
-  static void WriteLogics(TVelXmlNode& Root, TVelRecordset& Logics);
+  void WriteTraces(TVelXmlNode& Root, const TVelRecordset& Traces, const TVelRecordset& Relations);
+  void WriteParameters(TVelXmlNode& Root, const TVelRecordset& Parameters);
+  void WriteRelations(TVelXmlNode& Root, const TVelRecordset& Relations);
+  static void WriteLogics(TVelXmlNode& Root, const TVelRecordset& Logics);
 
-  void WriteHandOverNodes(TVelXmlNode& Root, TVelRecordset& Buttons);
-  void WriteHandOverFunctions(TVelRecordset& Captures);
+  void WriteHandOverNodes(TVelXmlNode& Root, const TVelRecordset& Buttons);
+  void WriteHandOverFunctions(const TVelRecordset& Captures);
   QString HandOverFileName(const QVariant& Caption, int Index) const;
 
   // A query through the query object; false when it failed.
@@ -77,6 +77,10 @@ private:
   TVelParameters FGlobalParam;
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
+  // The design request and the statement sent by QueryBySQL, kept from one
+  // call to the next: only the function's name or the statement changes.
+  TVelParameters FRequestParam;
+  TVelParameters FQueryParam;
   QString FTableName;
   QString FFunctionName;
   QString FFunctionGroup;

@@ -108,6 +108,21 @@ TEST_P(FunctionSchemaSuiteTest, SalesOrderDesignAndRefusals) {
   EXPECT_EQ(lookups.at(1), F8("基础资料-客户资料|bas_customer|sName|sCustomerName"));
   EXPECT_TRUE(lookups.contains(F8("销售管理-商品选择|bas_product|sCode|sProductCode")));
 
+  // A cell the engine does not give as the design column holds it (here a
+  // length beyond the integer range, which SQLite keeps) is read as the
+  // suite's rows are read elsewhere: the suite column's range is refused.
+  if (GetParam() == TVelTestEngine::SQLite) {
+    const TVelRecordsetPtr elements = sets.value(F8("Element"));
+    Conn().Execute(F8("UPDATE sys_element SET iMaxLength = 3000000000 WHERE lower(sDataName) = 'sal_order' AND "
+                      "rid = (SELECT max(rid) FROM sys_element WHERE lower(sDataName) = 'sal_order')"));
+    QString refused;
+    Design(admin, F8("销售管理-销售订单"), &result, &refused);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(refused.contains(F8("超出字段 iMaxLength 的范围"))) << refused.toStdString();
+    Conn().Execute(F8("UPDATE sys_element SET iMaxLength = 3 WHERE iMaxLength = 3000000000"));
+    EXPECT_EQ(Lines(Design(admin, F8("销售管理-销售订单")).value(F8("Element"))).size(), Lines(elements).size());
+  }
+
   // Refused: an unknown function, a user below the design level.
   QString message;
   Design(admin, F8("没有这个功能"), &result, &message);

@@ -56,6 +56,15 @@ TEST(XmlTree, CharactersXmlCannotHoldAreLeftOutAlike) {
   child.setAttribute(T("Name"), T("x"));
   root.appendChild(child);
   ExpectSameAsDocument(doc);
+
+  // A pair of surrogates split over two text nodes written one after the
+  // other is one character of the written text.
+  QDomDocument split = CreateXmlDocument();
+  QDomElement e = split.createElement(T("F"));
+  split.appendChild(e);
+  e.appendChild(split.createTextNode(T("a") + QChar(0xD83D)));
+  e.appendChild(split.createTextNode(QString(QChar(0xDE00)) + T("b")));
+  ExpectSameAsDocument(split);
 }
 
 TEST(XmlTree, EmptyDocumentGivesTheDeclarationAlone) {

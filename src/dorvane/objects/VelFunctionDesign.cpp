@@ -7,12 +7,14 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelScriptTree.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "platform/ado/VelConnection.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -103,14 +105,6 @@ void AddRow(TVelRecordset& rs, std::initializer_list<QVariant> values) {
 void EndRows(TVelRecordset& rs) {
   rs.EndLoad();
   rs.First();
-}
-
-// The columns a SELECT of these design columns needs from Table.
-QString SourceList(const QString& table, const QVector<TColumn>& columns, const QString& prefix = {}) {
-  QStringList names;
-  for (const TColumn& col : columns)
-    if (col.Source) names << S(col.Source);
-  return VelSelectList(table, names, prefix);
 }
 
 constexpr TVelFieldType ftInt = TVelFieldType::ftInteger;
@@ -225,7 +219,13 @@ const QVector<TColumn>& CaptureColumns() {
 // The design request's statements: the same texts on every call (their
 // column lists come from the suite's own table definitions), made once.
 struct TDesignSql {
-  QString Function, Data, Element, Logic, Parameter, Relation, Captures, CapturesInRange;
+  QString Function, Captures, CapturesInRange;
+  // A statement of design rows with the names of its result columns.
+  struct TRows {
+    QString Sql;
+    QStringList Names;
+  };
+  TRows Data, Element, Logic, Parameter, Relation;
 };
 const TDesignSql& DesignSql() {
   static const TDesignSql sql = [] {
@@ -234,22 +234,28 @@ const TDesignSql& DesignSql() {
                      .arg(VelSelectList(S("sys_function"),
                                         {S("sSystem"), S("sFunction"), S("sCaption"), S("sKind"), S("iLevel"), S("sCatalog"),
                                          S("sGroup"), S("sClassName"), S("sHint"), S("sParameter"), S("sDataName"), S("sXml")}));
-    q.Data = S("SELECT %1 FROM sys_data WHERE lower(sDataName) = lower(?)").arg(SourceList(S("sys_data"), DataColumns()));
-    q.Element = S("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid")
-                    .arg(SourceList(S("sys_element"), ElementColumns()));
-    q.Logic = S("SELECT %1 FROM sys_logic WHERE lower(sFunction) = lower(?) ORDER BY sAction, sOrder, rid")
-                  .arg(SourceList(S("sys_logic"), LogicColumns()));
-    q.Parameter = S("SELECT %1 FROM sys_function_param WHERE lower(sFunction) = lower(?) ORDER BY rid, sName")
-                      .arg(SourceList(S("sys_function_param"), ParameterColumns()));
-    q.Relation = S("SELECT %1, s.sTableName AS \"sSrcTable\", d.sTableName AS \"sDestTable\" FROM sys_relation r "
-                   "LEFT JOIN sys_data s ON lower(s.sDataName) = lower(r.sSrcDataName) "
-                   "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(r.sDestDataName) "
-                   "WHERE lower(r.sSrcDataName) = lower(?) OR lower(r.sDestDataName) = lower(?) "
-                   "ORDER BY r.sRelName, r.orderno, r.rid")
-                     .arg(VelSelectList(S("sys_relation"),
-                                        {S("sRelName"), S("sSrcDataName"), S("sDestDataName"), S("sMode"), S("sType"),
-                                         S("sSrcFieldName"), S("sDestFieldName")},
-                                        S("r.")));
+    auto rows = [](const char* sql, const QString& table, const QVector<TColumn>& columns) {
+      QStringList names;
+      for (const TColumn& col : columns)
+        if (col.Source) names << S(col.Source);
+      return TDesignSql::TRows{S(sql).arg(VelSelectList(table, names)), names};
+    };
+    q.Data = rows("SELECT %1 FROM sys_data WHERE lower(sDataName) = lower(?)", S("sys_data"), DataColumns());
+    q.Element = rows("SELECT %1 FROM sys_element WHERE lower(sDataName) = lower(?) ORDER BY orderno, rid", S("sys_element"),
+                     ElementColumns());
+    q.Logic = rows("SELECT %1 FROM sys_logic WHERE lower(sFunction) = lower(?) ORDER BY sAction, sOrder, rid", S("sys_logic"),
+                   LogicColumns());
+    q.Parameter = rows("SELECT %1 FROM sys_function_param WHERE lower(sFunction) = lower(?) ORDER BY rid, sName",
+                       S("sys_function_param"), ParameterColumns());
+    const QStringList relation{S("sRelName"), S("sSrcDataName"), S("sDestDataName"), S("sMode"),
+                               S("sType"),    S("sSrcFieldName"), S("sDestFieldName")};
+    q.Relation.Sql = S("SELECT %1, s.sTableName AS \"sSrcTable\", d.sTableName AS \"sDestTable\" FROM sys_relation r "
+                       "LEFT JOIN sys_data s ON lower(s.sDataName) = lower(r.sSrcDataName) "
+                       "LEFT JOIN sys_data d ON lower(d.sDataName) = lower(r.sDestDataName) "
+                       "WHERE lower(r.sSrcDataName) = lower(?) OR lower(r.sDestDataName) = lower(?) "
+                       "ORDER BY r.sRelName, r.orderno, r.rid")
+                         .arg(VelSelectList(S("sys_relation"), relation, S("r.")));
+    q.Relation.Names = relation + QStringList{S("sSrcTable"), S("sDestTable")};
     const QString captures = S("SELECT %1 FROM sys_function WHERE lower(substr(sFunction, 1, ?)) = lower(?) "
                                "AND length(sFunction) > ? AND sClassName = ?")
                                  .arg(VelSelectList(S("sys_function"), {S("sSystem"), S("sFunction"), S("sXml")}));
@@ -259,6 +265,55 @@ const TDesignSql& DesignSql() {
     return q;
   }();
   return sql;
+}
+
+// A row handler's way out when a cell is not of a kind Read loads as it
+// comes.
+struct TNotPlain {};
+
+// The design recordset of a statement's rows. On SQLite the rows go from
+// the engine straight into the design columns, without a recordset of the
+// suite's rows in between: a text as its UTF-8 bytes, an integer of an
+// integer column as a number, as Copy takes them. A cell of another kind
+// (a number in a text column, anything else in an integer column) has the
+// statement read again through Copy, as it is on PostgreSQL.
+TVelRecordsetPtr Read(TVelCallContext& c, const TDesignSql::TRows& statement, const QVariantList& params,
+                      const QVector<TColumn>& columns) {
+  const QString& sql = statement.Sql;
+  const QStringList& names = statement.Names;
+  if (!c.IsPostgreSQL()) {
+    TVelRecordsetPtr rs = Empty(columns);
+    rs->KeepUtf8Texts();
+    QVarLengthArray<int, 32> sources;
+    for (const TColumn& col : columns) sources.append(col.Source ? int(names.indexOf(QLatin1StringView(col.Source))) : -1);
+    try {
+      c.Db().QueryEachNative(sql, params, [&](const TVelRowCells& row) {
+        for (qsizetype k = 0; k < sources.size(); ++k) {
+          const int i = sources[k];
+          if (i < 0 || row.IsNull(i)) {
+            rs->LoadNull();
+            continue;
+          }
+          qint64 number = 0;
+          const bool integer = row.Integer(i, number);
+          if (columns[k].Type == TVelFieldType::ftWideMemo) {
+            if (integer) throw TNotPlain();
+            const QByteArrayView text = row.Text(i);
+            rs->LoadUtf8(text.data(), text.size());
+          } else {
+            if (!integer || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) throw TNotPlain();
+            rs->LoadValue(TVelRecordset::ConvertForField(columns[k].Type, QVariant(int(number)), rs->FieldDef(int(k)).Name));
+          }
+        }
+        rs->LoadEndRow();
+      });
+      rs->EndLoad();
+      rs->First();
+      return rs;
+    } catch (const TNotPlain&) {
+    }
+  }
+  return Copy(c.Query(sql, params), columns);
 }
 
 using TNode = TVelScriptNode;
@@ -446,11 +501,11 @@ void GetFunctionSchema(TVelCallContext& c) {
   auto put = [&](const char* entry, const TVelRecordsetPtr& rs) { out.SetValue(S(entry), RecordsetToStream(*rs)); };
 
   put("Function", Copy(f, FunctionColumns()));
-  put("Data", Copy(c.Query(sql.Data, {dataName}), DataColumns()));
-  put("Element", Copy(c.Query(sql.Element, {dataName}), ElementColumns()));
-  put("Logic", Copy(c.Query(sql.Logic, {function}), LogicColumns()));
-  put("Parameter", Copy(c.Query(sql.Parameter, {function}), ParameterColumns()));
-  put("Relation", Copy(c.Query(sql.Relation, {dataName, dataName}), RelationColumns()));
+  put("Data", Read(c, sql.Data, {dataName}, DataColumns()));
+  put("Element", Read(c, sql.Element, {dataName}, ElementColumns()));
+  put("Logic", Read(c, sql.Logic, {function}, LogicColumns()));
+  put("Parameter", Read(c, sql.Parameter, {function}, ParameterColumns()));
+  put("Relation", Read(c, sql.Relation, {dataName, dataName}, RelationColumns()));
 
   // Actions, traces and lookups stand in the function's stored script.
   const TVelScriptTree script = TVelScriptTree::Read(f->AsString(S("sXml")));
