@@ -412,6 +412,9 @@ TEST_P(AtmScheduleTest, AJudgementIsTakenAgainOnlyWhileNothingItWasMadeOfChanged
        {U("DELETE FROM sys_param WHERE sName = '迟到早退宽限分钟'")}, U("正常 0 2013-03-04 08:35:00")},
       {"the result changed", {U("UPDATE atm_result SET sResult = '正常', nLateMinute = 0")}, {}, late},
       {"the result deleted", {"DELETE FROM atm_result"}, {}, late},
+      {"the stamp's row gone, then a punch corrected",
+       {"DELETE FROM sys_stamp WHERE sName = 'punch'", "UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"},
+       {"UPDATE atm_checkin SET tTrxTime = '08:35:00' WHERE tTrxTime = '08:29:00'"}, U("正常 0 2013-03-04 08:29:00")},
       {"a trigger gone, then a punch corrected",
        {dropTrigger, "UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"},
        {"UPDATE atm_checkin SET tTrxTime = '08:35:00' WHERE tTrxTime = '08:29:00'"}, U("正常 0 2013-03-04 08:29:00")}};
@@ -429,6 +432,32 @@ TEST_P(AtmScheduleTest, AJudgementIsTakenAgainOnlyWhileNothingItWasMadeOfChanged
   EXPECT_EQ(judged(), late);
   Exec(QStringLiteral("UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"));
   EXPECT_EQ(judged(), U("正常 0 2013-03-04 08:29:00"));
+}
+
+// A run whose new marks would send a punch elsewhere next time does not
+// stand: a punch marked by hand for a shift whose window no longer holds
+// it loses the mark, and the next run over the same schedules gives it to
+// the one schedule that now holds it.
+TEST_P(AtmScheduleTest, ARunWhoseMarksMoveAPunchIsJudgedAgain) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00", "E01|王芳|2013-03-05|晨班|2013-03-05 05:00:00|2013-03-05 09:00:00"});
+  Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-05"}, {"tTrxTime", "06:00:00"}, {"sShiftName", U("早班")}});
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), FToken},
+                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+  TVelRecordsetPtr block = TVelRecordset::Create();
+  for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
+  block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班")});
+  block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-05"), U("晨班")});
+  auto run = [&] {
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, VarFromRecordset(block), Params({}));
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, 2);
+    return Conn().QueryValue(QStringLiteral("SELECT sResult FROM atm_result WHERE dTrxDate = '2013-03-05'")).toString() + QLatin1Char(' ') +
+           Conn().QueryValue(QStringLiteral("SELECT sShiftName FROM atm_checkin")).toString();
+  };
+  EXPECT_EQ(run(), U("旷工 "));
+  EXPECT_EQ(run(), U("缺卡 晨班"));
+  EXPECT_EQ(run(), U("缺卡 晨班"));
 }
 
 TEST_P(AtmScheduleTest, StoredStartAndEndTextsOfAnotherShapeAreRewritten) {

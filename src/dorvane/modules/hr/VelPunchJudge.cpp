@@ -531,7 +531,9 @@ private:
 class TPunchStamp {
 public:
   explicit TPunchStamp(TVelCallContext& c) : FC(c), FPg(c.IsPostgreSQL()) {
-    FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('punch', 0) ON CONFLICT (sName) DO NOTHING"));
+    // A stamp row made again starts anew: no record of before may match it.
+    if (FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('punch', 0) ON CONFLICT (sName) DO NOTHING")) > 0)
+      FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName LIKE 'punch:%'"));
     // On PostgreSQL the row is held until the call ends: every writer of
     // those tables takes it first (its trigger moves it), so nothing read
     // from here on changes before the record is written.
@@ -607,6 +609,8 @@ private:
 
   static QString Name(const QByteArray& Keys, qint64 Value, int Grace) {
     QCryptographicHash h(QCryptographicHash::Sha256);
+    // The rules' edition: a program that judges otherwise judges anew.
+    h.addData(QByteArrayView("punch judge 1"));
     h.addData(Keys);
     const qint64 parts[2] = {Value, Grace};
     h.addData(QByteArrayView(reinterpret_cast<const char*>(parts), sizeof parts));
