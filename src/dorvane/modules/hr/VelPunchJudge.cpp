@@ -523,9 +523,10 @@ private:
 
 // The punch stamp (sys_stamp "punch"; the attendance tables' triggers move
 // it on every write to a punch, schedule, shift or result) and the record
-// of the last judgement known to stand: a row "punch:<digest>" holding how
-// many schedules it judged, its digest made of the keys asked for, the
-// stamp's value and the grace. While the stamp stands at that value,
+// of each judgement known to stand: a row "punch:<value>:<digest>" holding
+// how many schedules it judged, its digest made of the keys asked for, the
+// stamp's value and the grace (bump the rules' edition in Name when the
+// judging rules change). While the stamp stands at that value,
 // nothing the judgement was made of has changed, and judging the same keys
 // again would write nothing and answer the same count.
 class TPunchStamp {
@@ -558,8 +559,12 @@ public:
     // is odd, and the next write makes it even.
     if (!FPg && value % 2 == 0)
       FC.Exec(QStringLiteral("UPDATE sys_stamp SET iValue = ? WHERE sName = 'punch'"), {++value});
-    FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName LIKE 'punch:%'"));
-    FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES (?, ?)"), {Name(Keys, value, Grace), Count});
+    // Records of another value can never match again; those of this one
+    // stay (a run in blocks records each block).
+    FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName LIKE 'punch:%' AND sName NOT LIKE ?"), {Prefix(value) + QLatin1Char('%')});
+    const QString name = Name(Keys, value, Grace);
+    FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName = ?"), {name});
+    FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES (?, ?)"), {name, Count});
   }
 
   // The digest of the keys as the judge reads them, in their order.
@@ -614,8 +619,9 @@ private:
     h.addData(Keys);
     const qint64 parts[2] = {Value, Grace};
     h.addData(QByteArrayView(reinterpret_cast<const char*>(parts), sizeof parts));
-    return QStringLiteral("punch:") + QString::fromLatin1(h.result().first(24).toHex());
+    return Prefix(Value) + QString::fromLatin1(h.result().first(18).toHex());
   }
+  static QString Prefix(qint64 Value) { return QStringLiteral("punch:%1:").arg(Value); }
 
   TVelCallContext& FC;
   const bool FPg;
@@ -1054,10 +1060,15 @@ TVelModuleOperation VelPunchJudge::MarkUnassigned() {
     const QDate b = QDate::fromString(c.SessionText(QStringLiteral("begdate")).trimmed().left(10), Qt::ISODate);
     const QDate e = QDate::fromString(c.SessionText(QStringLiteral("enddate")).trimmed().left(10), Qt::ISODate);
     if (!b.isValid() || !e.isValid()) throw EVelError(JudgeText("请指定正确的开始日期和截止日期。"));
-    const int marked = c.Exec(QStringLiteral("UPDATE atm_checkin SET sStatus = ?, sCheckPerson = ?, dCheckDate = ?, sResult = ? "
-                                             "WHERE dTrxDate >= ? AND dTrxDate <= ? AND sShiftName = '' AND sResult = ''"),
-                              {JudgeText("禁用"), c.User.UserName, VelToday().toString(Qt::ISODate), JudgeText("异常"), b.toString(Qt::ISODate),
-                               e.toString(Qt::ISODate)});
+    // Nothing to mark, no statement: on PostgreSQL any statement on the
+    // punches moves the punch stamp, and a run over the same month again
+    // would judge every schedule anew.
+    const QString filter = QStringLiteral("WHERE dTrxDate >= ? AND dTrxDate <= ? AND sShiftName = '' AND sResult = ''");
+    const QVariantList range{b.toString(Qt::ISODate), e.toString(Qt::ISODate)};
+    int marked = 0;
+    if (!c.Query(QStringLiteral("SELECT 1 FROM atm_checkin %1 LIMIT 1").arg(filter), range)->IsEmpty())
+      marked = c.Exec(QStringLiteral("UPDATE atm_checkin SET sStatus = ?, sCheckPerson = ?, dCheckDate = ?, sResult = ? %1").arg(filter),
+                      QVariantList{JudgeText("禁用"), c.User.UserName, VelToday().toString(Qt::ISODate), JudgeText("异常")} + range);
     return c.Query(QStringLiteral("SELECT %1 AS nMarked").arg(marked));
   };
   return op;
