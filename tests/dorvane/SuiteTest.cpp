@@ -40,13 +40,14 @@ void WriteSuiteIni(const QString& folder, const QString& name, const QString& se
 TEST(SuiteSchemaTest, OneDescriptionGivesTheDdlOfBothEngines) {
   const QStringList lite = VelSuiteDDL(TVelSuiteEngine::seSQLite);
   const QStringList pg = VelSuiteDDL(TVelSuiteEngine::sePostgreSQL);
-  // The same tables and indexes; the design stamp's triggers are one per
-  // table and change on PostgreSQL, one per table and kind of change on
-  // SQLite, where the operation log's ids have one more.
+  // The same tables and indexes; the design and punch stamps' triggers are
+  // one per table and change on PostgreSQL, one per table and kind of change
+  // on SQLite, where the operation log's ids have one more.
   const QRegularExpression tablesAndIndexes(QStringLiteral("^CREATE (UNIQUE )?(TABLE|INDEX) "));
   ASSERT_EQ(lite.filter(tablesAndIndexes).size(), pg.filter(tablesAndIndexes).size());
-  EXPECT_EQ(lite.filter(QStringLiteral("CREATE TRIGGER")).size(), 3 * VelDesignTables().size() + 1);
-  EXPECT_EQ(pg.filter(QStringLiteral("CREATE TRIGGER")).size(), VelDesignTables().size());
+  const qsizetype stamped = VelDesignTables().size() + VelPunchStampTables().size();
+  EXPECT_EQ(lite.filter(QStringLiteral("CREATE TRIGGER")).size(), 3 * stamped + 1);
+  EXPECT_EQ(pg.filter(QStringLiteral("CREATE TRIGGER")).size(), stamped);
   const QString liteUser = lite.filter(QStringLiteral("CREATE TABLE sys_user ")).value(0);
   const QString pgUser = pg.filter(QStringLiteral("CREATE TABLE sys_user ")).value(0);
   EXPECT_TRUE(liteUser.contains(QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT")));

@@ -6,6 +6,7 @@
 #include "DataFixture.h"
 
 #include "dorvane/schema/VelSuiteBuilder.h"
+#include "dorvane/schema/VelSuiteSchema.h"
 
 namespace AtmScheduleTests {
 
@@ -371,6 +372,93 @@ TEST_P(AtmScheduleTest, ResultsAreFoundWithCapitalsIgnoredAndDriftedValuesRewrit
   }
 }
 
+
+// A judgement that stands is answered again without judging, but any
+// change to what it was made of, whatever wrote it (plain statements here,
+// as a data service or a hand in the database would), is judged anew; and
+// so is everything once a trigger that notes such changes is gone.
+TEST_P(AtmScheduleTest, AJudgementIsTakenAgainOnlyWhileNothingItWasMadeOfChanged) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});
+  for (const char* t : {"08:35:00", "17:31:00"}) Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-04"}, {"tTrxTime", t}});
+  auto judged = [&] {
+    JudgeOne(QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班"));
+    TVelRecordsetPtr rs = Conn().Query(QStringLiteral("SELECT sResult, nLateMinute, tOnTime FROM atm_result"));
+    QStringList out;
+    for (rs->First(); !rs->Eof(); rs->Next()) out << QStringLiteral("%1 %2 %3").arg(rs->AsString(0), rs->AsString(1), rs->AsString(2));
+    return out.join(QLatin1Char(';'));
+  };
+  const QString late = U("迟到 5 2013-03-04 08:35:00");
+  ASSERT_EQ(judged(), late);
+  ASSERT_EQ(judged(), late);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sys_stamp WHERE sName LIKE 'punch:%'")), 1);
+  const QString dropTrigger = IsPg() ? QStringLiteral("DROP TRIGGER atm_checkin_punch ON atm_checkin") : QStringLiteral("DROP TRIGGER atm_checkin_punch_update");
+  struct TCase {
+    const char* name;
+    QStringList change, undo;
+    QString verdict;
+  };
+  const std::vector<TCase> cases{
+      {"a punch corrected", {"UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"},
+       {"UPDATE atm_checkin SET tTrxTime = '08:35:00' WHERE tTrxTime = '08:29:00'"}, U("正常 0 2013-03-04 08:29:00")},
+      {"a punch disabled", {U("UPDATE atm_checkin SET sStatus = '禁用' WHERE tTrxTime = '08:35:00'")},
+       {"UPDATE atm_checkin SET sStatus = '' WHERE tTrxTime = '08:35:00'"}, U("缺卡 0 ")},
+      {"a punch deleted", {"DELETE FROM atm_checkin WHERE tTrxTime = '08:35:00'"},
+       {"INSERT INTO atm_checkin (sEmpCode, dTrxDate, tTrxTime) VALUES ('E01', '2013-03-04', '08:35:00')"}, U("缺卡 0 ")},
+      {"the shift's window narrowed", {U("UPDATE atm_shift SET nCheckInMinute = 1 WHERE sShiftName = '早班'")},
+       {U("UPDATE atm_shift SET nCheckInMinute = 0 WHERE sShiftName = '早班'")}, U("缺卡 0 ")},
+      {"the schedule's start moved", {"UPDATE atm_schedule SET tBegTime = '2013-03-04 08:40:00'"},
+       {"UPDATE atm_schedule SET tBegTime = '2013-03-04 08:30:00'"}, U("正常 0 2013-03-04 08:35:00")},
+      {"the grace given", {U("INSERT INTO sys_param (sSystem, sName, sValue) VALUES ('人事管理', '迟到早退宽限分钟', '10')")},
+       {U("DELETE FROM sys_param WHERE sName = '迟到早退宽限分钟'")}, U("正常 0 2013-03-04 08:35:00")},
+      {"the result changed", {U("UPDATE atm_result SET sResult = '正常', nLateMinute = 0")}, {}, late},
+      {"the result deleted", {"DELETE FROM atm_result"}, {}, late},
+      {"the stamp's row gone, then a punch corrected",
+       {"DELETE FROM sys_stamp WHERE sName = 'punch'", "UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"},
+       {"UPDATE atm_checkin SET tTrxTime = '08:35:00' WHERE tTrxTime = '08:29:00'"}, U("正常 0 2013-03-04 08:29:00")},
+      {"a trigger gone, then a punch corrected",
+       {dropTrigger, "UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"},
+       {"UPDATE atm_checkin SET tTrxTime = '08:35:00' WHERE tTrxTime = '08:29:00'"}, U("正常 0 2013-03-04 08:29:00")}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& sql : c.change) Exec(sql);
+    EXPECT_EQ(judged(), c.verdict);
+    EXPECT_EQ(judged(), c.verdict);
+    for (const QString& sql : c.undo) Exec(sql);
+    EXPECT_EQ(judged(), late);
+    EXPECT_EQ(judged(), late);
+  }
+  // The triggers made again: judgements stand again from the next run on.
+  for (const QString& sql : VelPunchStampDDL(IsPg() ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite)) Exec(sql);
+  EXPECT_EQ(judged(), late);
+  Exec(QStringLiteral("UPDATE atm_checkin SET tTrxTime = '08:29:00' WHERE tTrxTime = '08:35:00'"));
+  EXPECT_EQ(judged(), U("正常 0 2013-03-04 08:29:00"));
+}
+
+// A run whose new marks would send a punch elsewhere next time does not
+// stand: a punch marked by hand for a shift whose window no longer holds
+// it loses the mark, and the next run over the same schedules gives it to
+// the one schedule that now holds it.
+TEST_P(AtmScheduleTest, ARunWhoseMarksMoveAPunchIsJudgedAgain) {
+  Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00", "E01|王芳|2013-03-05|晨班|2013-03-05 05:00:00|2013-03-05 09:00:00"});
+  Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-05"}, {"tTrxTime", "06:00:00"}, {"sShiftName", U("早班")}});
+  const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                  {QStringLiteral("用户信息.会话令牌"), FToken},
+                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+  TVelRecordsetPtr block = TVelRecordset::Create();
+  for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
+  block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班")});
+  block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-05"), U("晨班")});
+  auto run = [&] {
+    const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, VarFromRecordset(block), Params({}));
+    EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(r.rstno, 2);
+    return Conn().QueryValue(QStringLiteral("SELECT sResult FROM atm_result WHERE dTrxDate = '2013-03-05'")).toString() + QLatin1Char(' ') +
+           Conn().QueryValue(QStringLiteral("SELECT sShiftName FROM atm_checkin")).toString();
+  };
+  EXPECT_EQ(run(), U("旷工 "));
+  EXPECT_EQ(run(), U("缺卡 晨班"));
+  EXPECT_EQ(run(), U("缺卡 晨班"));
+}
 
 TEST_P(AtmScheduleTest, StoredStartAndEndTextsOfAnotherShapeAreRewritten) {
   Seed({"E01|王芳|2013-03-04|早班|2013-03-04 08:30:00|2013-03-04 17:30:00"});

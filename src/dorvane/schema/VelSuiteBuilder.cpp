@@ -630,6 +630,11 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // ids stay unique and increasing.
     s << TVelUpgradeStep{55, "the operation log's ids without the AUTOINCREMENT counter on SQLite", {}, {}, {}, {},
                          VelSuiteBuilderImpl::DropLogIdCounter};
+    // 56: the punch stamp: atm_checkin, atm_schedule, atm_shift and
+    // atm_result move it through triggers (they come with the upgrade's
+    // punch stamp statements), so the punch judge knows when nothing it
+    // judged from has changed.
+    s << TVelUpgradeStep{56, "the punch stamp's triggers on atm_checkin, atm_schedule, atm_shift, atm_result", {}, {}, {}, {}, {}};
     return s;
   }();
   return steps;
@@ -652,6 +657,7 @@ void UpgradeSchema(TVelConnection& connection) {
   for (const TVelUpgradeStep& step : UpgradeSteps())
     if (step.Version > from && step.Run) step.Run(connection);
   for (const QString& sql : VelDesignStampDDL(engine)) connection.ExecuteNative(sql);
+  for (const QString& sql : VelPunchStampDDL(engine)) connection.ExecuteNative(sql);
   SetInternalParam(connection, QStringLiteral("架构版本"), QString::number(VelSuiteSchemaVersion));
   SetInternalParam(connection, QStringLiteral("系统表版本"), QString::fromLatin1(VelSystemTableVersion));
   MoveChangeStamp(connection);

@@ -899,6 +899,7 @@ QStringList VelSuiteDDL(TVelSuiteEngine engine) {
   for (const TVelTableDef& t : VelSuiteTables()) ddl += VelTableDDL(t, engine);
   ddl += VelDesignStampDDL(engine);
   ddl += VelLogIdDDL(engine);
+  ddl += VelPunchStampDDL(engine);
   return ddl;
 }
 
@@ -948,6 +949,57 @@ QStringList VelDesignStampDDL(TVelSuiteEngine engine) {
     for (const char* event : {"INSERT", "UPDATE", "DELETE"})
       ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_design_%2 AFTER %3 ON %1 BEGIN %4; END")
                  .arg(t, QString::fromLatin1(event).toLower(), QString::fromLatin1(event), move);
+  return ddl;
+}
+
+const QStringList& VelPunchStampTables() {
+  static const QStringList tables{QStringLiteral("atm_checkin"), QStringLiteral("atm_schedule"), QStringLiteral("atm_shift"),
+                                  QStringLiteral("atm_result")};
+  return tables;
+}
+
+QStringList VelPunchStampTriggers(TVelSuiteEngine engine) {
+  QStringList names;
+  for (const QString& t : VelPunchStampTables()) {
+    if (engine == TVelSuiteEngine::sePostgreSQL) {
+      names << t + QStringLiteral("_punch");
+      continue;
+    }
+    for (const char* event : {"insert", "update", "delete"}) names << QStringLiteral("%1_punch_%2").arg(t, QLatin1String(event));
+  }
+  return names;
+}
+
+QStringList VelPunchStampDDL(TVelSuiteEngine engine) {
+  QStringList ddl;
+  ddl << QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('punch', 0) ON CONFLICT (sName) DO NOTHING");
+  if (engine == TVelSuiteEngine::sePostgreSQL) {
+    // Every statement moves it, whatever its value, before it touches a
+    // row: writers of these tables take the stamp's row first (so they
+    // never wait for each other's rows while holding it), a writer waits
+    // for a judgement that holds the row, and the judgement's record is
+    // then moved past.
+    ddl << QStringLiteral("CREATE OR REPLACE FUNCTION vel_move_punch_stamp() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$body$ BEGIN UPDATE sys_stamp SET iValue = iValue + 1 WHERE sName = 'punch'; RETURN NULL; END $body$");
+    for (const QString& t : VelPunchStampTables()) {
+      ddl << QStringLiteral("DROP TRIGGER IF EXISTS %1_punch ON %1").arg(t);
+      ddl << QStringLiteral("CREATE TRIGGER %1_punch BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION vel_move_punch_stamp()")
+                 .arg(t);
+    }
+  } else {
+    for (const QString& t : VelPunchStampTables())
+      for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_punch_%2 AFTER %3 ON %1 "
+                              "WHEN (SELECT iValue FROM sys_stamp WHERE sName = 'punch') % 2 = 1 "
+                              "BEGIN UPDATE sys_stamp SET iValue = iValue + 1 WHERE sName = 'punch'; END")
+                   .arg(t, QString::fromLatin1(event).toLower(), QString::fromLatin1(event));
+  }
+  // Whatever was recorded before the triggers stood is not taken as
+  // standing (on SQLite an even value has moved already: one more would
+  // make it look recorded).
+  ddl << QStringLiteral("UPDATE sys_stamp SET iValue = iValue + 1 WHERE sName = 'punch'%1")
+             .arg(engine == TVelSuiteEngine::sePostgreSQL ? QString() : QStringLiteral(" AND iValue % 2 = 1"));
   return ddl;
 }
 

@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 55;
+constexpr int VelSuiteSchemaVersion = 56;
 // The version of the system tables this release writes (运行信息.系统表版本),
 // which a later release's data upgrade reads from this suite.
 inline constexpr const char* VelSystemTableVersion = "V5.00.001";
@@ -124,6 +124,21 @@ const QStringList& VelDesignTables();
 // The triggers (and on PostgreSQL their function) that move the stamp,
 // and the stamp's row; each statement can run again over what it made.
 QStringList VelDesignStampDDL(TVelSuiteEngine engine);
+
+// The attendance tables whose rows a punch judgement is made of (punches,
+// schedules, shifts, results). Every write to them moves the "punch"
+// change stamp through a trigger: on PostgreSQL by one before each statement
+// (the stamp's row locked until the writer commits), on SQLite (one writer at a
+// time) from an odd value to the next even one only, so a million row
+// writes test the stamp rather than write it. The punch judge records the
+// odd value its judgement holds for and judges again only when the stamp
+// has moved.
+const QStringList& VelPunchStampTables();
+// The punch stamp's triggers (and on PostgreSQL their function), their
+// names, and the stamp's row; creating them moves the stamp, so nothing
+// judged while a trigger was missing is taken as standing.
+QStringList VelPunchStampDDL(TVelSuiteEngine engine);
+QStringList VelPunchStampTriggers(TVelSuiteEngine engine);
 
 // "col AS "col", ..." for a SELECT of these columns (all when empty), so
 // both engines answer with the columns spelled as described. With a

@@ -5,9 +5,11 @@
 #include "core/VelAttendanceRules.h"
 #include "core/VelParameters.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/schema/VelSuiteSchema.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QTime>
 #include <QHash>
@@ -519,6 +521,114 @@ private:
   QHash<QString, int> FWritten;  // text as written → number
 };
 
+// The punch stamp (sys_stamp "punch"; the attendance tables' triggers move
+// it on every write to a punch, schedule, shift or result) and the record
+// of each judgement known to stand: a row "punch:<value>:<digest>" holding
+// how many schedules it judged, its digest made of the keys asked for, the
+// stamp's value and the grace (bump the rules' edition in Name when the
+// judging rules change). While the stamp stands at that value,
+// nothing the judgement was made of has changed, and judging the same keys
+// again would write nothing and answer the same count.
+class TPunchStamp {
+public:
+  explicit TPunchStamp(TVelCallContext& c) : FC(c), FPg(c.IsPostgreSQL()) {
+    // A stamp row made again starts anew: no record of before may match it.
+    if (FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES ('punch', 0) ON CONFLICT (sName) DO NOTHING")) > 0)
+      FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName LIKE 'punch:%'"));
+    // On PostgreSQL the row is held until the call ends: every writer of
+    // those tables takes it first (its trigger moves it), so nothing read
+    // from here on changes before the record is written.
+    FValue = Value(FPg);
+    FTriggers = TriggersStand();
+  }
+
+  // The count recorded for these keys and grace at the stamp as it stands.
+  std::optional<int> Recorded(const QByteArray& Keys, int Grace) {
+    if (!FTriggers) return std::nullopt;
+    TVelRecordsetPtr rs = FC.Query(QStringLiteral("SELECT iValue FROM sys_stamp WHERE sName = ?"), {Name(Keys, FValue, Grace)});
+    if (rs->IsEmpty()) return std::nullopt;
+    rs->First();
+    return int(rs->AsInteger(0));
+  }
+
+  // Records a judgement that stands as the tables now are (in place of the one before).
+  void Record(const QByteArray& Keys, int Grace, int Count) {
+    if (!FTriggers) return;
+    qint64 value = Value(false);
+    // On SQLite the triggers move an odd value only: the record's value
+    // is odd, and the next write makes it even.
+    if (!FPg && value % 2 == 0)
+      FC.Exec(QStringLiteral("UPDATE sys_stamp SET iValue = ? WHERE sName = 'punch'"), {++value});
+    // Records of another value can never match again; those of this one
+    // stay (a run in blocks records each block).
+    FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName LIKE 'punch:%' AND sName NOT LIKE ?"), {Prefix(value) + QLatin1Char('%')});
+    const QString name = Name(Keys, value, Grace);
+    FC.Exec(QStringLiteral("DELETE FROM sys_stamp WHERE sName = ?"), {name});
+    FC.Exec(QStringLiteral("INSERT INTO sys_stamp (sName, iValue) VALUES (?, ?)"), {name, Count});
+  }
+
+  // The digest of the keys as the judge reads them, in their order.
+  class TKeys {
+  public:
+    TKeys() : FHash(QCryptographicHash::Sha256) {}
+    void Add(QStringView Code, QStringView Day, QStringView Shift) {
+      for (QStringView part : {Code, Day, Shift}) {
+        const qint64 n = part.size();
+        FHash.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+        FHash.addData(QByteArrayView(reinterpret_cast<const char*>(part.data()), part.size() * qsizetype(sizeof(QChar))));
+      }
+    }
+    QByteArray Result() const { return FHash.result(); }
+
+  private:
+    QCryptographicHash FHash;
+  };
+
+private:
+  qint64 Value(bool Hold) {
+    TVelRecordsetPtr rs = FC.Query(QStringLiteral("SELECT iValue FROM sys_stamp WHERE sName = 'punch'") +
+                                   (Hold ? QStringLiteral(" FOR UPDATE") : QString()));
+    if (rs->IsEmpty()) return -1;
+    rs->First();
+    return rs->AsInteger(0);
+  }
+
+  // Whether every trigger that moves the stamp is there (and on
+  // PostgreSQL enabled) on its table.
+  bool TriggersStand() {
+    const TVelSuiteEngine engine = FPg ? TVelSuiteEngine::sePostgreSQL : TVelSuiteEngine::seSQLite;
+    TVelRecordsetPtr rs = FC.Query(
+        FPg ? QStringLiteral("SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND NOT t.tgisinternal "
+                             "AND t.tgenabled IN ('O', 'A') AND t.tgname LIKE '%_punch'")
+            : QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%_punch_%'"));
+    QSet<QString> found;
+    for (rs->First(); !rs->Eof(); rs->Next()) {
+      const QString name = rs->AsString(0).toLower(), table = rs->AsString(1).toLower();
+      if (name.startsWith(table + QStringLiteral("_punch"))) found.insert(name);
+    }
+    for (const QString& name : VelPunchStampTriggers(engine))
+      if (!found.contains(name)) return false;
+    return true;
+  }
+
+  static QString Name(const QByteArray& Keys, qint64 Value, int Grace) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    // The rules' edition: a program that judges otherwise judges anew.
+    h.addData(QByteArrayView("punch judge 1"));
+    h.addData(Keys);
+    const qint64 parts[2] = {Value, Grace};
+    h.addData(QByteArrayView(reinterpret_cast<const char*>(parts), sizeof parts));
+    return Prefix(Value) + QString::fromLatin1(h.result().first(18).toHex());
+  }
+  static QString Prefix(qint64 Value) { return QStringLiteral("punch:%1:").arg(Value); }
+
+  TVelCallContext& FC;
+  const bool FPg;
+  qint64 FValue = -1;
+  bool FTriggers = false;
+};
+
 }  // namespace VelPunchJudgeImpl
 
 using namespace VelPunchJudgeImpl;
@@ -539,29 +649,45 @@ struct TVelPunchJudge::TWanted {
 };
 
 int TVelPunchJudge::JudgeKeys(const QList<TVelScheduleKey>& Keys) {
+  FWrites = 0;
   if (Keys.isEmpty()) return 0;
   QString begin, end;
-  auto wanted = std::make_shared<TWanted>();
-  wanted->Keys.reserve(Keys.size());
   QString checked;  // the last day found readable
   bool anyChecked = false;
+  TPunchStamp::TKeys digest;
   for (const TVelScheduleKey& k : Keys) {
-    const QString day = k.dTrxDate.left(10);
+    const QStringView day = QStringView(k.dTrxDate).left(10);
     if (!anyChecked || day != checked) {
       if (!QDate::fromString(day, Qt::ISODate).isValid()) throw EVelError(JudgeText("日期“%1”不正确。").arg(k.dTrxDate));
-      checked = day;
+      checked = day.toString();
       anyChecked = true;
     }
-    wanted->Keys.insert(TJudgeKey{wanted->Employees.Of(k.sEmpCode.trimmed(), true), wanted->Shifts.Of(k.sShiftName.trimmed(), true),
-                                  wanted->Days.Of(day)});
-    if (begin.isEmpty() || day < begin) begin = day;
-    if (end.isEmpty() || day > end) end = day;
+    digest.Add(QStringView(k.sEmpCode).trimmed(), day, QStringView(k.sShiftName).trimmed());
+    if (begin.isEmpty() || day < begin) begin = day.toString();
+    if (end.isEmpty() || day > end) end = day.toString();
   }
+  // Nothing judged from has changed since these keys were judged last:
+  // the same answer, nothing to write.
+  TPunchStamp stamp(FC);
+  const QByteArray keys = digest.Result();
+  const int grace = Grace(FC);
+  if (const std::optional<int> recorded = stamp.Recorded(keys, grace)) return *recorded;
+  auto wanted = std::make_shared<TWanted>();
+  wanted->Keys.reserve(Keys.size());
+  for (const TVelScheduleKey& k : Keys)
+    wanted->Keys.insert(TJudgeKey{wanted->Employees.Of(k.sEmpCode.trimmed(), true), wanted->Shifts.Of(k.sShiftName.trimmed(), true),
+                                  wanted->Days.Of(QStringView(k.dTrxDate).left(10))});
   FWanted = std::move(wanted);
   FByKeys = true;
+  FGrace = grace;
+  FStands = false;
   const int judged = JudgeRange(begin, end);
   FByKeys = false;
   FWanted.reset();
+  FGrace.reset();
+  // Judged again as the tables now are, the same keys would write
+  // nothing: recorded.
+  if (FStands) stamp.Record(keys, grace, judged);
   return judged;
 }
 
@@ -749,20 +875,20 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   const int punchCount = int(punches.size());
   std::vector<int> scheduleOf(size_t(punchCount), -1);  // punch → schedule index
   std::vector<const TVelJudgedSchedule*> candidates;
-  for (int p = 0; p < punchCount; ++p) {
-    const std::vector<int>& sorted = byEmployee[size_t(punches[size_t(p)].Employee)];
-    const qint64 moment = punches[size_t(p)].Moment;
-    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), moment - reach, [&](int i, qint64 v) { return All[i].Judged.Begin < v; });
-    const auto hi = std::upper_bound(lo, sorted.end(), moment + reach, [&](qint64 v, int i) { return v < All[i].Judged.Begin; });
-    if (lo == hi) continue;
+  // The schedule (index) a punch goes to when it carries the shift mark; -1 for none.
+  auto scheduleFor = [&](const TPunch& punch, QStringView shiftMark) {
+    const std::vector<int>& sorted = byEmployee[size_t(punch.Employee)];
+    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), punch.Moment - reach, [&](int i, qint64 v) { return All[i].Judged.Begin < v; });
+    const auto hi = std::upper_bound(lo, sorted.end(), punch.Moment + reach, [&](qint64 v, int i) { return v < All[i].Judged.Begin; });
+    if (lo == hi) return -1;
     candidates.clear();
     for (auto it = lo; it != hi; ++it) candidates.push_back(&All[*it].Judged);
     // A punch carrying a shift (given before, or by hand) goes only to a
     // schedule of that shift.
-    const int found = VelMatchShift(candidates.data(), qsizetype(candidates.size()), moment, shiftMarks.Text(punches[size_t(p)].Shift),
-                                    punches[size_t(p)].Enabled);
-    if (found >= 0) scheduleOf[size_t(p)] = *(lo + found);
-  }
+    const int found = VelMatchShift(candidates.data(), qsizetype(candidates.size()), punch.Moment, shiftMark, punch.Enabled);
+    return found >= 0 ? *(lo + found) : -1;
+  };
+  for (int p = 0; p < punchCount; ++p) scheduleOf[size_t(p)] = scheduleFor(punches[size_t(p)], shiftMarks.Text(punches[size_t(p)].Shift));
   // The punches of each schedule: offsets into one list.
   std::vector<int> firstOf(static_cast<size_t>(scheduleCount) + 1, 0);
   std::vector<int> taken(static_cast<size_t>(punchCount), -1);
@@ -774,7 +900,7 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     for (int p = 0; p < punchCount; ++p)
       if (scheduleOf[size_t(p)] >= 0) taken[size_t(fill[size_t(scheduleOf[size_t(p)])]++)] = p;
   }
-  const int grace = Grace(FC);
+  const int grace = FGrace ? *FGrace : Grace(FC);
   // Each judged schedule judged by its punches.
   const QString normal = JudgeText("正常"), abnormal = JudgeText("异常");
   std::vector<TVerdict> verdicts(static_cast<size_t>(scheduleCount));
@@ -872,6 +998,7 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
   // The punches' marks where they change: taken by a judged schedule, or
   // no longer taken though marked with the shift of one.
   QMap<QPair<QString, QString>, QList<qint64>> marks;
+  bool stands = true;
   for (int p = 0; p < punchCount; ++p) {
     const TPunch& punch = punches[size_t(p)];
     QString shift, result;
@@ -892,7 +1019,11 @@ int TVelPunchJudge::Judge(std::vector<TSchedule>& All, const QString& Begin, con
     }
     if (shiftMarks.Text(punch.Shift) == shift && resultMarks.Text(punch.Result) == result) continue;
     marks[{shift, result}] << punch.Rid;
+    // With its new shift mark the punch must go where it went, else the
+    // next run would judge otherwise.
+    if (shiftMarks.Text(punch.Shift) != shift && scheduleFor(punch, shift) != i) stands = false;
   }
+  FStands = stands;
   FWrites += WriteMarks(FC, marks);
   return count;
 }
@@ -929,10 +1060,15 @@ TVelModuleOperation VelPunchJudge::MarkUnassigned() {
     const QDate b = QDate::fromString(c.SessionText(QStringLiteral("begdate")).trimmed().left(10), Qt::ISODate);
     const QDate e = QDate::fromString(c.SessionText(QStringLiteral("enddate")).trimmed().left(10), Qt::ISODate);
     if (!b.isValid() || !e.isValid()) throw EVelError(JudgeText("请指定正确的开始日期和截止日期。"));
-    const int marked = c.Exec(QStringLiteral("UPDATE atm_checkin SET sStatus = ?, sCheckPerson = ?, dCheckDate = ?, sResult = ? "
-                                             "WHERE dTrxDate >= ? AND dTrxDate <= ? AND sShiftName = '' AND sResult = ''"),
-                              {JudgeText("禁用"), c.User.UserName, VelToday().toString(Qt::ISODate), JudgeText("异常"), b.toString(Qt::ISODate),
-                               e.toString(Qt::ISODate)});
+    // Nothing to mark, no statement: on PostgreSQL any statement on the
+    // punches moves the punch stamp, and a run over the same month again
+    // would judge every schedule anew.
+    const QString filter = QStringLiteral("WHERE dTrxDate >= ? AND dTrxDate <= ? AND sShiftName = '' AND sResult = ''");
+    const QVariantList range{b.toString(Qt::ISODate), e.toString(Qt::ISODate)};
+    int marked = 0;
+    if (!c.Query(QStringLiteral("SELECT 1 FROM atm_checkin %1 LIMIT 1").arg(filter), range)->IsEmpty())
+      marked = c.Exec(QStringLiteral("UPDATE atm_checkin SET sStatus = ?, sCheckPerson = ?, dCheckDate = ?, sResult = ? %1").arg(filter),
+                      QVariantList{JudgeText("禁用"), c.User.UserName, VelToday().toString(Qt::ISODate), JudgeText("异常")} + range);
     return c.Query(QStringLiteral("SELECT %1 AS nMarked").arg(marked));
   };
   return op;

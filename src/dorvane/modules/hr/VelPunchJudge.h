@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TVelCallContext;
@@ -50,6 +51,11 @@ private:
   std::shared_ptr<TWanted> FWanted;  // the keys JudgeKeys asked for
   std::shared_ptr<TScheduleTexts> FTexts;  // the texts of the schedules being judged
   bool FByKeys = false;
+  std::optional<int> FGrace;  // read once for a run by keys
+  // Set by a run: its writes leave the tables as a run over the same
+  // schedules would leave them (every punch whose shift mark it changed
+  // goes to the same schedule with its new mark).
+  bool FStands = false;
 };
 
 namespace VelPunchJudge {
