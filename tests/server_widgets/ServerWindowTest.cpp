@@ -225,7 +225,9 @@ TEST_F(ServerWindow, TheLogView) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringDecoder gb("GB18030");
-  EXPECT_EQ(QString(gb.decode(f.readAll())), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  // The file holds the view as it was saved: the save dialog runs the event
+  // loop, where a late line of the log-on above can still arrive.
+  EXPECT_EQ(QString(gb.decode(f.readAll())), ViewLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 TEST_F(ServerWindow, TheSettingsDialog) {
