@@ -2540,7 +2540,10 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
 
   int offered = -1, ticked = 0, left = -1;
   QString title;
-  FDialogs.QueueModal([&](QObject* o) {
+  // One run of 按员工生成 over last month's rows (of one employee when code is given).
+  const auto generate = [&](const QString& code) {
+  offered = -1, ticked = 0, left = -1;
+  FDialogs.QueueModal([&, code](QObject* o) {
     auto* capture = dynamic_cast<TfrmAtmAttendanceGen*>(o);
     EXPECT_NE(capture, nullptr);
     if (!capture) return int(mrCancel);
@@ -2550,9 +2553,9 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
     if (!rows) return int(mrCancel);
     offered = rows->RecordCount();
     const int year = rows->FieldIndex(WU("sys_period_sPeriodYear")), no = rows->FieldIndex(WU("sys_period_sPeriodNo")),
-              tick = rows->FieldIndex(WU("selectcol"));
+              tick = rows->FieldIndex(WU("selectcol")), emp = rows->FieldIndex(WU("emp_employee_sEmpCode"));
     for (int r = 0; r < rows->RecordCount(); ++r)
-      if (rows->TextAt(r, year) == last.Year && rows->TextAt(r, no) == last.No) {
+      if (rows->TextAt(r, year) == last.Year && rows->TextAt(r, no) == last.No && (code.isEmpty() || rows->TextAt(r, emp) == code)) {
         rows->SetCellValue(r, tick, true);
         ++ticked;
       }
@@ -2573,6 +2576,8 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
     return int(mrOk);
   });
   EXPECT_TRUE(window->InvokeAction(WU("按员工生成")));
+  };
+  generate(QString());
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(title, WU("请选择数据来源"));
   EXPECT_EQ(ticked, scheduled);
@@ -2606,6 +2611,16 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
             1);
   EXPECT_EQ(shownValue("E005", "atm_daily_nMissing"), WU("0"));
   EXPECT_EQ(shownValue("E005", "atm_daily_sFullAttendance"), WU("是"));
+
+  // 张伟's month made again after a late morning was corrected: his one
+  // record is stored again and its row in 日考勤 shows the new values, once.
+  Conn().Execute(WU("UPDATE atm_daily SET nLateTimes = 9 WHERE sEmpCode = 'E003' AND sPeriodYear = ? AND sPeriodNo = ?"), {last.Year, last.No});
+  generate(WU("E003"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(ticked, 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM atm_daily WHERE sPeriodYear = ? AND sPeriodNo = ?"), {last.Year, last.No}).toInt(), scheduled);
+  EXPECT_EQ(window->Grid()->Model()->rowCount(), before + scheduled);
+  EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
 }
 
 // velmor-server's chat service on a free port of this machine, for the

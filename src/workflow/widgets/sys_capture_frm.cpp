@@ -464,6 +464,43 @@ void Tfrm_sys_capture::AppendGeneratedRecord(const QVariant& Recordset, bool App
   FGroupByDataSet->AppendRecord(values);
 }
 
+void Tfrm_sys_capture::PutGeneratedRecord(const QVariant& Recordset, const QString& KeyField) {
+  const TVelRecordsetPtr rows = VarToRecordset(Recordset);
+  const TVelRecordsetPtr shown = FTargetGrid ? FTargetGrid->GridDataSet() : nullptr;
+  const int key = rows ? rows->FieldIndex(KeyField) : -1;
+  const int shownKey = shown ? shown->FieldIndex(KeyField) : -1;
+  if (key < 0 || shownKey < 0 || shown->IsEmpty()) {
+    AppendGeneratedRecord(Recordset, true);
+    return;
+  }
+  if (rows->IsEmpty()) return;
+  QHash<QString, int> shownAt;
+  for (int r = 0; r < shown->RecordCount(); ++r) {
+    const QString k = shown->TextAt(r, shownKey);
+    if (!k.isEmpty()) shownAt.insert(k, r);
+  }
+  const TVelRecordsetPtr fresh = rows->CloneStructure();
+  for (int r = 0; r < rows->RecordCount(); ++r) {
+    QVariantList values;
+    for (int f = 0; f < rows->FieldCount(); ++f) values << rows->ValueAt(r, f);
+    const auto at = shownAt.constFind(rows->TextAt(r, key));
+    if (at == shownAt.constEnd() || rows->TextAt(r, key).isEmpty()) {
+      fresh->AppendRecord(values);
+      continue;
+    }
+    const TVelRecordsetPtr one = rows->CloneStructure();
+    one->AppendRecord(values);
+    one->First();
+    shown->SetRecNo(at.value() + 1);
+    FTargetGrid->GridUpdateRecord(VarFromRecordset(one));
+  }
+  if (!fresh->IsEmpty()) {
+    fresh->First();
+    FTargetGrid->GridAppendRecord(VarFromRecordset(fresh));
+  }
+  AppendGeneratedRecord(Recordset, false);
+}
+
 bool Tfrm_sys_capture::LocateGroup() const {
   if (!FGroupByDataSet || FGroupByFields.isEmpty()) return false;
   for (int r = 0; r < FGroupByDataSet->RecordCount(); ++r) {

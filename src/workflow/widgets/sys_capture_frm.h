@@ -77,6 +77,10 @@ public:
   // The rows of Recordset to the target grid (Append and a grid) and the
   // group of the current row recorded; nothing for an empty recordset.
   void AppendGeneratedRecord(const QVariant& Recordset, bool Append);
+  // As AppendGeneratedRecord with Append, but a row whose KeyField value the
+  // target grid shows already (a record generated again is stored again
+  // under its id) replaces that row instead of being shown twice.
+  void PutGeneratedRecord(const QVariant& Recordset, const QString& KeyField);
   // The values of the first record of the current row's group under the
   // target's field names; an empty set when the group has none yet.
   QVariant GetGroupByParamstr() const;

@@ -52,7 +52,10 @@ bool CallAttendance(Tfrm_sys_capture& Form, Call&& Method, const QString& Table 
   Tcio_atm_special atm(VelSuiteLocation(Form.Globals()));
   QVariant rows;
   if (Method(atm, rows) != 1) return false;
-  Form.AppendGeneratedRecord(UnderTableNames(rows, Table), true);
+  // A record made again (the same employee and period) comes back under its
+  // id and replaces its row.
+  if (Table.isEmpty()) Form.AppendGeneratedRecord(rows, true);
+  else Form.PutGeneratedRecord(UnderTableNames(rows, Table), Table + QStringLiteral("_rid"));
   return true;
 }
 
