@@ -283,7 +283,9 @@ TVelTableWriter VelAtmSchedule::ScheduleWriter() {
     const QString shift = SentValue(c, kSchedule, QStringLiteral("sShiftName"));
     if (!StoredRows(c, S("sEmpCode = ? AND dTrxDate = ? AND sShiftName = ?"), {code, day, shift}).isEmpty()) {
       const std::optional<TEmployee> e = FindEmployee(c, code);
-      RefuseDuplicate(e ? *e : TEmployee{code}, day, shift);
+      TEmployee byCode;
+      byCode.Code = code;
+      RefuseDuplicate(e ? *e : byCode, day, shift);
     }
   };
   w.After = [](TVelCallContext& c, const TVelTableWrite& write) {
