@@ -3,7 +3,7 @@
 // Both go through the in-process business server on a copy of the staged
 // SQLite demo suite; each benchmark runs 100 calls per iteration. The
 // repetitions take turns (download, design request, conversion, and again,
-// five rounds), so that a slow phase of a shared machine falls on all of
+// nine rounds of about a quarter of a second each), so that a slow phase of a shared machine falls on all of
 // them alike rather than on whichever ran then. The summary prints
 // conversion/download from the medians of the rounds' times per iteration
 // (the goal is 5 or less).
@@ -35,9 +35,9 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 constexpr int kCalls = 100;
-// Rounds of repetitions, and iterations of each benchmark in one round
-// (about half a second each).
-const int kRounds = VelBenchSize(5, 1);
+// Rounds of repetitions; each benchmark's iterations in one round take
+// about a quarter of a second.
+const int kRounds = VelBenchSize(9, 1);
 
 struct TEnvironment {
   QTemporaryDir Dir;
@@ -141,13 +141,13 @@ int main(int argc, char** argv) {
   // Registered round by round: the benchmarks run in that order.
   for (int round = 0; round < kRounds; ++round) {
     benchmark::RegisterBenchmark("BM_DownloadScript", BM_DownloadScript)
-        ->Iterations(VelBenchSize(40, 1))
+        ->Iterations(VelBenchSize(20, 1))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DesignRequest", BM_DesignRequest)
-        ->Iterations(VelBenchSize(25, 1))
+        ->Iterations(VelBenchSize(12, 1))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ConvertFunction", BM_ConvertFunction)
-        ->Iterations(VelBenchSize(8, 1))
+        ->Iterations(VelBenchSize(4, 1))
         ->Unit(benchmark::kMillisecond);
   }
   TRoundsReporter reporter;
