@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   const double download = reporter.Median("BM_DownloadScript");
   const double convert = reporter.Median("BM_ConvertFunction");
   if (download > 0)
-    std::printf("medians of %zu rounds taking turns, %s: conversion/download %.2f (goal 5 or less)\n",
+    std::printf("medians of the rounds taking turns (%zu), %s: conversion/download %.2f (goal 5 or less)\n",
                 std::min(reporter.Count("BM_DownloadScript"), reporter.Count("BM_ConvertFunction")),
                 qPrintable(Env().Function), convert / download);
   benchmark::Shutdown();
