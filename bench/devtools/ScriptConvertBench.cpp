@@ -1,9 +1,12 @@
 // Writing the demo's largest function out as a definition script, beside
 // the baseline of the same run: downloading that function's stored script.
 // Both go through the in-process business server on a copy of the staged
-// SQLite demo suite; each benchmark runs 100 calls per iteration, three
-// times. The summary prints conversion/download from the medians (the goal
-// is 5 or less).
+// SQLite demo suite; each benchmark runs 100 calls per iteration. The
+// repetitions take turns (download, design request, conversion, and again,
+// nine rounds of about a quarter of a second each), so that a slow phase of a shared machine falls on all of
+// them alike rather than on whichever ran then. The summary prints
+// conversion/download from the medians of the rounds' times per iteration
+// (the goal is 5 or less).
 #include "../BenchDemoSuite.h"
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
@@ -20,7 +23,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +35,9 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kStage = QStringLiteral(VELMOR_BENCH_STAGE_DIR);
 constexpr int kCalls = 100;
+// Rounds of repetitions; each benchmark's iterations in one round take
+// about a quarter of a second.
+const int kRounds = VelBenchSize(9, 1);
 
 struct TEnvironment {
   QTemporaryDir Dir;
@@ -73,7 +83,6 @@ void BM_DownloadScript(benchmark::State& state) {
   for (auto _ : state)
     for (int i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(scripts.Download(Env().Function));
 }
-BENCHMARK(BM_DownloadScript)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The design request alone, the part of a conversion the server does.
 void BM_DesignRequest(benchmark::State& state) {
@@ -88,7 +97,6 @@ void BM_DesignRequest(benchmark::State& state) {
       benchmark::DoNotOptimize(proxy.GetFunctionSchema(Env().Global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs));
     }
 }
-BENCHMARK(BM_DesignRequest)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The whole conversion: design request, sections, merge check, file.
 void BM_ConvertFunction(benchmark::State& state) {
@@ -98,20 +106,58 @@ void BM_ConvertFunction(benchmark::State& state) {
   for (auto _ : state)
     for (int i = 0; i < kCalls; ++i) converter.Convert(Env().Function, file);
 }
-BENCHMARK(BM_ConvertFunction)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// Every run's real time per iteration, by benchmark name.
+class TRoundsReporter : public TVelMedianReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    TVelMedianReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        FSeconds[r.run_name.function_name].push_back(r.GetAdjustedRealTime() /
+                                                     benchmark::GetTimeUnitMultiplier(r.time_unit));
+  }
+  double Median(const std::string& name) const {
+    const auto it = FSeconds.find(name);
+    if (it == FSeconds.end() || it->second.empty()) return 0;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  size_t Count(const std::string& name) const {
+    const auto it = FSeconds.find(name);
+    return it == FSeconds.end() ? 0 : it->second.size();
+  }
+
+private:
+  std::map<std::string, std::vector<double>> FSeconds;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Env();  // made before any timing
-  TVelMedianReporter reporter;
+  // Registered round by round: the benchmarks run in that order.
+  for (int round = 0; round < kRounds; ++round) {
+    benchmark::RegisterBenchmark("BM_DownloadScript", BM_DownloadScript)
+        ->Iterations(VelBenchSize(20, 1))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DesignRequest", BM_DesignRequest)
+        ->Iterations(VelBenchSize(12, 1))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ConvertFunction", BM_ConvertFunction)
+        ->Iterations(VelBenchSize(4, 1))
+        ->Unit(benchmark::kMillisecond);
+  }
+  TRoundsReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double download = reporter.Of("BM_DownloadScript").Seconds;
-  const double convert = reporter.Of("BM_ConvertFunction").Seconds;
+  const double download = reporter.Median("BM_DownloadScript");
+  const double convert = reporter.Median("BM_ConvertFunction");
   if (download > 0)
-    std::printf("medians of 3 runs, %s: conversion/download %.2f (goal 5 or less)\n", qPrintable(Env().Function),
-                convert / download);
+    std::printf("medians of the rounds taking turns (%zu), %s: conversion/download %.2f (goal 5 or less)\n",
+                std::min(reporter.Count("BM_DownloadScript"), reporter.Count("BM_ConvertFunction")),
+                qPrintable(Env().Function), convert / download);
   benchmark::Shutdown();
   return 0;
 }

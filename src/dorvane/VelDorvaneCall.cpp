@@ -143,13 +143,22 @@ TVelRecordsetPtr TVelCallContext::AnswerQuery(const QString& sql, const QVariant
   QString statement = sql.trimmed();
   while (statement.endsWith(QLatin1Char(';'))) statement = statement.chopped(1).trimmed();
   // A LIMIT one past the bound ends the statement; one that has its own
-  // LIMIT or OFFSET is wrapped instead.
+  // LIMIT or OFFSET is wrapped instead. The judgement of the last text is
+  // kept: callers send the same statement call after call.
+  thread_local QString lastStatement;
+  thread_local bool lastOwn = false;
   bool own = false;
-  int depth = 0;
-  for (const TVelSqlToken& t : VelSqlTokenize(statement, false)) {
-    if (t.IsSymbol("(")) ++depth;
-    if (t.IsSymbol(")")) --depth;
-    if (depth == 0 && (t.Is("limit") || t.Is("offset") || t.Is("fetch"))) own = true;
+  if (!lastStatement.isNull() && statement == lastStatement) {
+    own = lastOwn;
+  } else {
+    int depth = 0;
+    for (const TVelSqlToken& t : VelSqlTokenize(statement, false)) {
+      if (t.IsSymbol("(")) ++depth;
+      if (t.IsSymbol(")")) --depth;
+      if (depth == 0 && (t.Is("limit") || t.Is("offset") || t.Is("fetch"))) own = true;
+    }
+    lastStatement = statement;
+    lastOwn = own;
   }
   const qint64 limit = Options.MaxAnswerRows;
   const QString bounded = own ? QStringLiteral("SELECT * FROM (%1\n) vel_answer LIMIT %2").arg(statement).arg(limit + 1)

@@ -277,6 +277,40 @@ TEST_P(CallBindingTest, EveryCallIsBoundToTheUserTheFunctionAndItsData) {
   }
 }
 
+// The same statement sent by callers of different levels, one after the
+// other and again: each call is checked for its own caller. A table an
+// administrator may read stays refused to a user below that level, and a
+// per-user table gives a user his own rows only, whoever sent the text
+// before.
+TEST_P(CallBindingTest, TheSameStatementIsCheckedForEachCallerAfterAnother) {
+  const QString partners = U("SELECT sName FROM demo_partner");
+  const QString formats = U("SELECT g.sName FROM sys_grid_format g ORDER BY g.sName");
+  for (const int level : {6, 1, 6, 1}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Exec(QStringLiteral("UPDATE sys_user SET iLevel = ? WHERE sUserName = ?"), {level, kUser});
+    const QString token = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+    const QVariant global = Params({{U("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                    {U("用户信息.会话令牌"), token},
+                                    {U("功能信息.功能名称"), kGoodsFunction},
+                                    {U("数据信息.数据名称"), kGoods},
+                                    {U("数据信息.表名"), kGoods}});
+    const TVelCallResult other = Invoke(kBindQuery, QStringLiteral("QueryBySQL"), global, {}, Params({{U("sqlstr"), partners}}));
+    if (level >= 3) {
+      EXPECT_EQ(other.result, 1) << other.rststr.toStdString();
+    } else {
+      EXPECT_EQ(other.result, 0);
+      EXPECT_TRUE(other.rststr.contains(U("没有权限访问 demo_partner。"))) << other.rststr.toStdString();
+    }
+    const TVelCallResult own = Invoke(kBindQuery, QStringLiteral("QueryBySQL"), global, {}, Params({{U("sqlstr"), formats}}));
+    ASSERT_EQ(own.result, 1) << own.rststr.toStdString();
+    const QStringList names = ResultColumn(own.rstrs, QStringLiteral("sName"));
+    if (level >= 3)
+      EXPECT_EQ(names.size(), 2);
+    else
+      EXPECT_EQ(names, QStringList{U("演示用户-表格")});
+  }
+}
+
 // A client sends one global set call after call: each call is bound to the
 // user as the suite holds him at that call (a level changed between two
 // calls counts at once), and forged user values in a set sent again never

@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace VelSysQueryImpl {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -101,8 +103,65 @@ QString MarksAsLiterals(const QString& text, bool accessDates) {
   return out;
 }
 
+// What the checks made of a statement text sent without values, kept for
+// the next call with the same text on the same kind of suite: the tables
+// the table check was asked about (in its order), the tables offered for
+// the caller's own rows with whether each had an alias, and the statement
+// as translated for the engine. Only a text that passed and had no table
+// replaced by its own rows is kept. The checks are pure functions of the
+// text apart from those two answers, so a later call with the same text
+// asks the same tables again for this caller and gets the same statement
+// when the answers are the same (every table readable, none of the
+// caller's own rows); any other answer has the text checked whole again.
+struct TCheckedSql {
+  bool PostgreSQL = false;
+  QString Text;
+  QStringList Tables;
+  QVector<QPair<QString, bool>> OwnRows;
+  QString Sql;
+};
+// A few per thread (a call runs on one thread): the same statements come
+// again and again, e.g. a conversion's key fields per function.
+std::array<TCheckedSql, 8>& CheckedSqls() {
+  thread_local std::array<TCheckedSql, 8> kept;
+  return kept;
+}
+thread_local size_t tNextChecked = 0;
+
+const TCheckedSql* FindCheckedSql(bool postgreSQL, const QString& text) {
+  for (const TCheckedSql& k : CheckedSqls())
+    if (k.PostgreSQL == postgreSQL && !k.Text.isNull() && k.Text == text) return &k;
+  return nullptr;
+}
+
 void QueryBySQL(TVelCallContext& c) {
   const bool marks = c.Session.Exists(S("sqlvalues"));
+  // The caller's own rows of a per-user table stand in its place.
+  auto ownRows = [&c](const QString& table, bool aliased, const QString& mark) {
+    const QString owner = VelDataTables::OwnerColumn(c, table);
+    if (owner.isEmpty()) return QString();
+    return S("(SELECT * FROM %1 WHERE %2 = %3)%4").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner, mark,
+                                                      aliased ? QString() : S(" ") + table);
+  };
+  if (!marks) {
+    const QString text = c.SessionText(S("sqlstr"));
+    if (const TCheckedSql* kept = FindCheckedSql(c.IsPostgreSQL(), text)) {
+      RefuseRestricted(c, text);
+      const TVelTableCheck readable = ReadableTables(c);
+      bool same = true;
+      try {
+        for (const QString& table : kept->Tables) same = same && !VelSqlGuard::IsProtectedName(table) && readable(table);
+        for (const auto& [table, aliased] : kept->OwnRows) same = same && ownRows(table, aliased, S("?")).isEmpty();
+      } catch (...) {
+        same = false;  // refused: the whole check below says why
+      }
+      if (same) {
+        c.Answer(c.AnswerReadOnly(kept->Sql, {}));
+        return;
+      }
+    }
+  }
+
   TVelParameters values;
   const int count = marks ? c.SessionText(S("sqlvalues")).toInt() : 0;
   if (count < 0 || count > 1000) throw EVelError(S("SQL 语句的参数个数 %1 无效。").arg(count));
@@ -112,23 +171,30 @@ void QueryBySQL(TVelCallContext& c) {
   }
   const QString text = marks ? MarksAsLiterals(c.SessionText(S("sqlstr")), !c.IsPostgreSQL()) : c.SessionText(S("sqlstr"));
   RefuseRestricted(c, text);
-  QString sql = VelSqlGuard::CheckSelect(text, ReadableTables(c), !c.IsPostgreSQL());
+  TCheckedSql checked;
+  const TVelTableCheck readable = ReadableTables(c);
+  QString sql = VelSqlGuard::CheckSelect(
+      text,
+      [&](const QString& table) {
+        checked.Tables << table;
+        return readable(table);
+      },
+      !c.IsPostgreSQL());
   // The per-user tables give the caller's own rows only (every user's to an
   // administrator, but for the private ones: messages, memos, shortcuts).
   QVariantList params;
+  bool replaced = false;
   sql = VelSqlGuard::ReplaceTables(sql, !c.IsPostgreSQL(), [&](const QString& table, bool aliased) {
-    const QString owner = VelDataTables::OwnerColumn(c, table);
-    if (owner.isEmpty()) return QString();
-    QString mark = S("?");
-    if (marks) {
-      // Bound in text order with the marks.
+    checked.OwnRows.append({table, aliased});
+    // Bound in text order with the marks.
+    const QString own = ownRows(table, aliased, marks ? S("'$__owner'") : S("?"));
+    if (own.isEmpty()) return own;
+    replaced = true;
+    if (marks)
       values.SetValue(S("__owner"), c.User.UserName);
-      mark = S("'$__owner'");
-    } else {
+    else
       params << c.User.UserName;
-    }
-    return S("(SELECT * FROM %1 WHERE %2 = %3)%4").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner, mark,
-                                                      aliased ? QString() : S(" ") + table);
+    return own;
   });
   if (marks) {
     TVelBindSources sources;
@@ -137,7 +203,14 @@ void QueryBySQL(TVelCallContext& c) {
     sql = bound.Sql;
     params = bound.Params;
   }
-  c.Answer(c.AnswerReadOnly(c.Db().Translate(sql), params));
+  sql = c.Db().Translate(sql);
+  if (!marks && !replaced) {
+    checked.PostgreSQL = c.IsPostgreSQL();
+    checked.Text = text;
+    checked.Sql = sql;
+    CheckedSqls()[tNextChecked++ % CheckedSqls().size()] = std::move(checked);
+  }
+  c.Answer(c.AnswerReadOnly(sql, params));
 }
 
 // ---- trees ---------------------------------------------------------------------------
