@@ -47,6 +47,13 @@ private:
   std::set<std::string> FMedians;
 };
 
+// The median of some times (0 for none).
+inline double VelMedianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // Manual times of repetitions kept by name, for benchmarks that time part
 // of an iteration themselves (UseManualTime) and print ratios of medians.
 class TVelManualTimes {
@@ -57,10 +64,7 @@ public:
   }
   double Median(const std::string& name) const {
     const auto it = FSeconds.find(name);
-    if (it == FSeconds.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return it == FSeconds.end() ? 0 : VelMedianOf(it->second);
   }
 
 private:

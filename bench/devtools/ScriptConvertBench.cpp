@@ -119,10 +119,7 @@ public:
   }
   double Median(const std::string& name) const {
     const auto it = FSeconds.find(name);
-    if (it == FSeconds.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return it == FSeconds.end() ? 0 : VelMedianOf(it->second);
   }
   size_t Count(const std::string& name) const {
     const auto it = FSeconds.find(name);
