@@ -1,5 +1,5 @@
 #pragma once
-// The fixture of the walk through README's 试一试 (test suite DemoWalk): a
+// The fixture of the walk through the demo tour's 试一试 (docs/tour.md) (test suite DemoWalk): a
 // fresh copy of the shipped demo suite on each engine, the main window of
 // the user a paragraph names and the message boxes it raised.
 #include "ShippedDemoSuite.h"

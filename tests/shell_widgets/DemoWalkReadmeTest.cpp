@@ -1,4 +1,4 @@
-// Every paragraph of README's 试一试 is walked by a test that does what it
+// Every paragraph of the demo tour (docs/tour.md, 试一试) is walked by a test that does what it
 // says on the demo suite: this table names it, and the check below fails
 // when a paragraph is added without its walk, or a walk is named that does
 // not exist (a paragraph renamed or a test removed).
@@ -209,15 +209,11 @@ QString Source(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
-// The paragraphs of 试一试: its bullets, up to the closing remark.
+// The paragraphs of the tour: its bullets, under whatever headings group them.
 QStringList TryItParagraphs() {
-  const QString readme = Source(QStringLiteral("README.md"));
-  const qsizetype from = readme.indexOf(QStringLiteral("### 试一试"));
-  if (from < 0) return {};
-  qsizetype to = readme.indexOf(QStringLiteral("\n#"), from + 1);
-  if (to < 0) to = readme.size();
+  const QString tour = Source(QStringLiteral("docs/tour.md"));
   QStringList paragraphs;
-  for (const QString& line : readme.mid(from, to - from).split(u'\n'))
+  for (const QString& line : tour.split(u'\n'))
     if (line.startsWith(QStringLiteral("- "))) paragraphs << line.mid(2);
   return paragraphs;
 }
@@ -230,11 +226,11 @@ TEST(DemoWalkReadme, EveryTryItParagraphNamesTheTestThatWalksIt) {
     int matches = 0;
     for (int i = 0; i < int(std::size(kWalks)); ++i)
       if (p.startsWith(QString::fromUtf8(kWalks[i].paragraph))) ++matches, ++used[i];
-    EXPECT_EQ(matches, 1) << "README 试一试 paragraph without exactly one walk in this table: " << p.left(60).toStdString();
+    EXPECT_EQ(matches, 1) << "tour paragraph without exactly one walk in this table: " << p.left(60).toStdString();
   }
   for (int i = 0; i < int(std::size(kWalks)); ++i) {
     const TWalk& w = kWalks[i];
-    EXPECT_EQ(used[i], 1) << "no README paragraph begins with: " << w.paragraph;
+    EXPECT_EQ(used[i], 1) << "no tour paragraph begins with: " << w.paragraph;
     const QString test = QString::fromUtf8(w.test);
     const QString suite = test.section(u'.', 0, 0), name = test.section(u'.', 1);
     const QRegularExpression declared(QStringLiteral("\\bTEST(_F|_P)?\\(%1, %2\\)").arg(suite, name));
