@@ -1,4 +1,4 @@
-// The walk through README's 试一试, the paragraphs about lists: the check
+// The walk through the demo tour (docs/tour.md), the paragraphs about lists: the check
 // boxes above a list, a double-click on a row, the footer's sums and the
 // report preview of what a list shows.
 #include "DemoWalk.h"

@@ -1,4 +1,4 @@
-// The walk through README's 试一试, the paragraph about taking records out
+// The walk through the demo tour (docs/tour.md), the paragraph about taking records out
 // of the system: SMS tasks for the ticked contacts, a mail to the current
 // contact, a stored document opened in its program.
 #include "DemoWalk.h"

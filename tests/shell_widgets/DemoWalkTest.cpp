@@ -1,4 +1,4 @@
-// The walk through README's 试一试: each test does what one paragraph says
+// The walk through the demo tour (docs/tour.md): each test does what one paragraph says
 // on a fresh copy of the shipped demo suite (log on as the user it names,
 // open the function from the tree, click and type) and checks what the
 // paragraph says appears. When the paragraph changes, its test changes
