@@ -1,8 +1,11 @@
-// velmor-screenshots STAGE OUT: the pictures of the README. Copies the
-// staged program folder's suites and data to a temporary folder, logs on
-// to the demo suite there as the administrator and saves the log-on dialog,
-// the main window with 业务期间 open and the suite manager as PNG files in
-// OUT. Run by scripts/screenshots.sh on a virtual display.
+// velmor-screenshots STAGE OUT [MANUAL]: the pictures of the README and of
+// the manual. Copies the staged program folder's suites and data to a
+// temporary folder, logs on to the demo suite there as the administrator
+// and saves the log-on dialog, the main window with 业务期间 open and the
+// suite manager as PNG files in OUT; with MANUAL, also the main window with
+// one function of each top-level folder of the tree open, one picture per
+// folder, named as the manual's sections name them. Run by
+// scripts/screenshots.sh on a virtual display.
 #include "core/VelConfiguration.h"
 #include "base/VelError.h"
 #include "core/VelParameters.h"
@@ -25,6 +28,7 @@
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdio>
@@ -59,12 +63,44 @@ QTreeWidgetItem* Find(QTreeWidgetItem* node, const QString& text) {
   return nullptr;
 }
 
+// The node of a function below a top-level folder of the tree.
+QTreeWidgetItem* FindBelow(QTreeWidget* tree, const QString& folder, const QString& function) {
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = tree->topLevelItem(i);
+    QList<QTreeWidgetItem*> folders{top};
+    for (int j = 0; j < top->childCount(); ++j) folders << top->child(j);
+    for (QTreeWidgetItem* f : folders)
+      if (f->text(0) == folder)
+        if (QTreeWidgetItem* found = Find(f, function)) return found;
+  }
+  return nullptr;
+}
+
+// One function per top-level folder, and the picture's name in the manual.
+struct TModuleShot {
+  const char* folder;
+  const char* function;
+  const char* file;
+};
+const TModuleShot kModuleShots[] = {
+    {"基础资料", "客户资料", "basic"},        {"销售管理", "销售订单", "sales"},
+    {"采购管理", "采购订单", "purchase"},     {"销售流程", "销售发货", "salesflow"},
+    {"库存管理", "库存明细", "stock"},        {"经营分析", "销售流水", "analysis"},
+    {"演示功能", "编辑示例", "demo"},         {"综合管理", "技能矩阵", "general"},
+    {"生产管理", "物料资料", "production"},   {"人事管理", "员工档案", "hr"},
+    {"产品管理", "产品料单", "product"},      {"商务管理", "商务名片", "business"},
+    {"办公管理", "费用申请", "office"},       {"物业管理", "房间资料", "property"},
+    {"零售管理", "批发销售", "retail"},       {"标签管理", "标签档案", "label"},
+    {"成本管理", "费用单", "cost"},           {"测评管理", "试题", "exam"},
+    {"系统设计", "功能目录", "design"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velmor-screenshots STAGE OUT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: velmor-screenshots STAGE OUT [MANUAL]\n");
     return 2;
   }
   VelInstallChineseLocale(&app);
@@ -73,6 +109,15 @@ int main(int argc, char** argv) {
   const QString stage = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
   const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
   QDir().mkpath(out);
+  const QString manual = argc == 4 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() + QLatin1Char('/') : QString();
+  if (!manual.isEmpty()) QDir().mkpath(manual);
+  // A function that asks something when it opens would wait for an answer
+  // nobody gives on the virtual display: such a question is closed unanswered.
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  dismiss.start(300);
 
   QTemporaryDir dir;
   if (!dir.isValid() || !QFile::exists(stage + QStringLiteral("Account/试用帐套/config.ini"))) {
@@ -123,6 +168,20 @@ int main(int argc, char** argv) {
       main.FunctionManager()->Invoke(main.FunctionManager()->NodeFunction(periods));
     }
     ok = Save(&main, out + QStringLiteral("main-window.png")) && ok;
+    if (!manual.isEmpty()) {
+      main.resize(1280, 800);
+      for (const TModuleShot& shot : kModuleShots) {
+        QTreeWidgetItem* node = FindBelow(main.tvFunctions, QString::fromUtf8(shot.folder), QString::fromUtf8(shot.function));
+        if (!node) {
+          std::fprintf(stderr, "no function %s → %s in the tree\n", shot.folder, shot.function);
+          ok = false;
+          continue;
+        }
+        main.tvFunctions->setCurrentItem(node);
+        main.FunctionManager()->Invoke(main.FunctionManager()->NodeFunction(node));
+        ok = Save(&main, manual + QString::fromLatin1(shot.file) + QStringLiteral(".png")) && ok;
+      }
+    }
 
     Tfrm_Acc_mtn suites;
     suites.SetGlobalParamstr(global.Str());

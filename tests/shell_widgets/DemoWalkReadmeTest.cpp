@@ -4,6 +4,10 @@
 // not exist (a paragraph renamed or a test removed).
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -236,6 +240,63 @@ TEST(DemoWalkReadme, EveryTryItParagraphNamesTheTestThatWalksIt) {
     const QRegularExpression declared(QStringLiteral("\\bTEST(_F|_P)?\\(%1, %2\\)").arg(suite, name));
     EXPECT_TRUE(declared.match(Source(QString::fromUtf8(w.file))).hasMatch()) << w.file << " has no test " << w.test;
   }
+}
+
+// The function tree's nodes ("基础资料\\客户资料") of the demo suite: the
+// template's system functions and the demo company's own.
+QStringList DemoTreeNodes() {
+  QStringList nodes;
+  for (const char* file : {"data/suite/template.json", "data/demo/company.json"}) {
+    const QJsonObject root = QJsonDocument::fromJson(Source(QString::fromUtf8(file)).toUtf8()).object();
+    const QJsonValue tables = root.value(QStringLiteral("tables"));
+    const QJsonArray deploy = (tables.isObject() ? tables.toObject() : root).value(QStringLiteral("sys_deploy")).toArray();
+    for (const QJsonValue& row : deploy) nodes << row.toObject().value(QStringLiteral("sName")).toString();
+  }
+  return nodes;
+}
+
+QStringList TopLevelFolders(const QStringList& nodes) {
+  QStringList folders;
+  for (const QString& n : nodes)
+    if (const QString top = n.section(u'\\', 0, 0); !top.isEmpty() && !folders.contains(top)) folders << top;
+  return folders;
+}
+
+// "系统 → 功能" in the README and the tour names a node of the demo's tree
+// (or a folder above some): a renamed or removed function fails here, not
+// in front of a newcomer.
+TEST(DemoWalkReadme, TheReadmeAndTheTourNameOnlyFunctionsOfTheDemoTree) {
+  const QStringList nodes = DemoTreeNodes();
+  const QStringList folders = TopLevelFolders(nodes);
+  ASSERT_GT(folders.size(), 15);
+  const QRegularExpression path(QStringLiteral("(%1) → ([^\\s,，:：()（）、;；'\"“”`.]+)").arg(folders.join(u'|')));
+  int checked = 0;
+  for (const char* file : {"README.md", "docs/tour.md"}) {
+    const QString text = Source(QString::fromUtf8(file));
+    ASSERT_FALSE(text.isEmpty()) << file;
+    for (auto it = path.globalMatch(text); it.hasNext();) {
+      const auto m = it.next();
+      const QString node = m.captured(1) + u'\\' + m.captured(2);
+      const bool known = std::any_of(nodes.begin(), nodes.end(), [&](const QString& n) {
+        return n == node || n.startsWith(node + u'\\');
+      });
+      EXPECT_TRUE(known) << file << " names " << m.captured(0).toStdString() << ", which the demo's function tree does not hold";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// 帮助 → 操作手册 has a section for every top-level folder of the demo's tree.
+TEST(DemoWalkReadme, TheManualHasASectionForEveryModule) {
+  const QString manual = Source(QStringLiteral("data/Help/操作手册.html"));
+  ASSERT_FALSE(manual.isEmpty());
+  QStringList headings;
+  const QRegularExpression heading(QStringLiteral("<h[23][^>]*>(.*?)</h[23]>"));
+  for (auto it = heading.globalMatch(manual); it.hasNext();) headings << it.next().captured(1);
+  for (const QString& folder : TopLevelFolders(DemoTreeNodes()))
+    EXPECT_TRUE(std::any_of(headings.begin(), headings.end(), [&](const QString& h) { return h.contains(folder); }))
+        << "操作手册 has no section for " << folder.toStdString();
 }
 
 }  // namespace
