@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -45,12 +46,15 @@ void CopyTree(const QString& from, const QString& to) {
   }
 }
 
-// Lets the window paint for a moment, then saves what it shows.
-bool Save(QWidget* w, const QString& file) {
+// Lets the window paint for a moment, then saves what it shows (scaled to
+// a width, when one is given).
+bool Save(QWidget* w, const QString& file, int width = 0) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  const bool ok = w->grab().save(file, "PNG");
+  QPixmap shot = w->grab();
+  if (width > 0) shot = shot.scaledToWidth(width, Qt::SmoothTransformation);
+  const bool ok = shot.save(file, "PNG");
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
   return ok;
 }
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
         }
         main.tvFunctions->setCurrentItem(node);
         main.FunctionManager()->Invoke(main.FunctionManager()->NodeFunction(node));
-        ok = Save(&main, manual + QString::fromLatin1(shot.file) + QStringLiteral(".png")) && ok;
+        ok = Save(&main, manual + QString::fromLatin1(shot.file) + QStringLiteral(".png"), 960) && ok;
       }
     }
 
