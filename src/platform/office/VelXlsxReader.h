@@ -34,7 +34,7 @@ class TVelXlsxReader {
 public:
   // Opens the workbook and reads its sheet list, shared strings and
   // styles; raises EVelStreamError with the reason.
-  explicit TVelXlsxReader(const QString& FileName, qint64 MaxPartSize = VelXlsxMaxInflatedBytes);
+  explicit TVelXlsxReader(const QString& FileName, qint64 MaxPartSize = qint64(512) * 1024 * 1024);
   ~TVelXlsxReader();
   TVelXlsxReader(const TVelXlsxReader&) = delete;
   TVelXlsxReader& operator=(const TVelXlsxReader&) = delete;

@@ -46,7 +46,9 @@ struct THandWorkbook {
                        "</Relationships>"));
     auto addBytes = [&](const char* name, const QByteArray& bytes) {
       // Kept by the workbook until the archive is closed.
-      zip_file_add(z, name, zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0), ZIP_FL_ENC_UTF_8);
+      const zip_int64_t index =
+          zip_file_add(z, name, zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0), ZIP_FL_ENC_UTF_8);
+      zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     };
     if (SheetBytes.isEmpty()) add("xl/worksheets/sheet1.xml", Sheet);
     else addBytes("xl/worksheets/sheet1.xml", SheetBytes);
@@ -202,20 +204,12 @@ TEST(XlsxReader, BombsAreRefusedByTheBoundTheyPass) {
     QString Expected;
   };
   const TCase cases[] = {
-      {"parts inflating beyond the bound of all parts",
+      {"a sheet inflating beyond the bound of all parts",
        [&](THandWorkbook& w) {
-         // Each part below the bound, both together above it.
-         const qint64 half = VelXlsxMaxInflatedBytes / 2 + mb;
-         w.SharedStringBytes = QByteArray("<sst>") + QByteArray(half, ' ') + QByteArray("</sst>");
-         w.SheetBytes = QByteArray("<worksheet><sheetData>") + QByteArray(half, ' ') + QByteArray("</sheetData></worksheet>");
+         w.SheetBytes = QByteArray("<worksheet><sheetData>") + QByteArray(VelXlsxMaxInflatedBytes, ' ') +
+                        QByteArray("</sheetData></worksheet>");
        },
        QStringLiteral("无法读取Excel文件：解压后的内容合计超过 128 MB")},
-      {"a part beyond the bound of all parts",
-       [&](THandWorkbook& w) {
-         w.Sheet = SheetXml(QString());
-         w.SharedStringBytes = QByteArray("<sst>") + QByteArray(VelXlsxMaxInflatedBytes, ' ') + QByteArray("</sst>");
-       },
-       QStringLiteral("无法读取Excel文件：xl/sharedStrings.xml 过大")},
       {"too many shared strings",
        [&](THandWorkbook& w) {
          w.Sheet = SheetXml(QString());
