@@ -3,6 +3,7 @@
 #include "core/VelCrypto.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "base/VelXmlBounds.h"
 #include "core/cio_sys_system.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -130,16 +131,20 @@ QString VelDecodeXmlBytes(const QByteArray& Bytes) {
   return VelCfg::Decode(Bytes, declared.toLatin1().constData());
 }
 
-QDomDocument VelParseXml(const QString& Text) {
+QDomDocument VelParseXml(const QString& Text, const QString& What) {
+  VelRequireXmlBounds(Text, What);
   QDomDocument doc;
   QString message;
   int line = 0, column = 0;
   if (!doc.setContent(Text, &message, &line, &column))
-    throw EVelError(QStringLiteral("XML 格式错误（第 %1 行第 %2 列）：%3").arg(line).arg(column).arg(message));
+  {
+    const QString error = QStringLiteral("XML 格式错误（第 %1 行第 %2 列）：%3").arg(line).arg(column).arg(message);
+    throw EVelError(What.isEmpty() ? error : What + QStringLiteral("：") + error);
+  }
   return doc;
 }
 
-QDomDocument VelParseXmlBytes(const QByteArray& Bytes) { return VelParseXml(VelDecodeXmlBytes(Bytes)); }
+QDomDocument VelParseXmlBytes(const QByteArray& Bytes, const QString& What) { return VelParseXml(VelDecodeXmlBytes(Bytes), What); }
 
 QDomDocument VelLoadXmlFile(const QString& FileName) {
   QFile f(FileName);

@@ -45,11 +45,14 @@ QByteArray VelXmlToBytes(const QDomDocument& Doc);
 // EVelError for an encoding that cannot be read.
 QString VelDecodeXmlBytes(const QByteArray& Bytes);
 // Parses XML text (any declared encoding is ignored: the text is already
-// decoded); raises EVelError with the parser's message and position.
-QDomDocument VelParseXml(const QString& Text);
+// decoded); raises EVelError with the parser's message and position, or
+// when the text passes the bounds of every XML reader (VelXmlBounds.h).
+// A message names What (a function, a file) unless it is empty.
+QDomDocument VelParseXml(const QString& Text, const QString& What = {});
 // VelDecodeXmlBytes, then VelParseXml.
-QDomDocument VelParseXmlBytes(const QByteArray& Bytes);
-// Reads and parses a file; raises EVelError when it cannot be read.
+QDomDocument VelParseXmlBytes(const QByteArray& Bytes, const QString& What = {});
+// Reads and parses a file; raises EVelError naming the file when it cannot
+// be read or parsed.
 QDomDocument VelLoadXmlFile(const QString& FileName);
 // Writes the document as GB18030, replacing the file only once the whole
 // text is written; raises EVelError with the file system's message.

@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "base/VelXmlBounds.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,6 +69,7 @@ QString VelDeletedRecordXml(const QString& Table, const TVelLoggedFields& Fields
 
 TVelLoggedRecord VelReadDeletedRecord(const QString& Xml) {
   if (Xml.size() > VelOperationLogMaxChars) throw EVelError(OpLogText("日志内容超过 %1 个字符，不予读取。").arg(VelOperationLogMaxChars));
+  VelRequireXmlBounds(Xml, OpLogText("日志内容"));
   QXmlStreamReader reader(Xml);
   bool root = false, hasRecord = false, hasSession = false, hasTable = false;
   TVelLoggedRecord r;

@@ -1,6 +1,7 @@
 #include "core/VelReportConfig.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -55,6 +56,7 @@ void TVelReportConfig::SetXml(const QString& Text) {
   // not matter once the block is a string.
   QString message;
   int line = 0;
+  VelRequireXmlBounds(Text, S("报表设置"));
   if (!doc.setContent(Text, &message, &line))
     throw EVelError(S("报表设置不是有效的 XML（第 %1 行）：%2").arg(line).arg(message));
   const QDomElement sets = doc.documentElement().firstChildElement(S("DataSets"));

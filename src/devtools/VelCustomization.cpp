@@ -1,6 +1,7 @@
 #include "devtools/VelCustomization.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelProgressSink.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_design.h"
@@ -138,7 +139,9 @@ void TVelCustomization::LoadXmlRows(const QString& AFileName, const QString& Tab
   QDomDocument doc;
   QString error;
   int line = 0, column = 0;
-  if (!doc.setContent(VelDecodeXmlFile(ReadFile(AFileName)), &error, &line, &column))
+  const QString text = VelDecodeXmlFile(ReadFile(AFileName));
+  VelRequireXmlBounds(text, QFileInfo(AFileName).fileName());
+  if (!doc.setContent(text, &error, &line, &column))
     throw EVelError(S("文件 %1 不是有效的 XML 文件：第 %2 行 %3").arg(QFileInfo(AFileName).fileName()).arg(line).arg(error));
   const QDomElement root = doc.documentElement();
   int n = 0;

@@ -1,6 +1,7 @@
 #include "devtools/VelDeployTools.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelCreateTableSqlGenerator.h"
 #include "core/VelDataTypes.h"
 #include "core/VelProgressSink.h"
@@ -36,7 +37,9 @@ QByteArray ReadDeployFile(const QString& FileName) {
 QDomElement ReadXmlRoot(const QString& FileName, QDomDocument& doc) {
   QString error;
   int line = 0, column = 0;
-  if (!doc.setContent(VelDecodeXmlFile(ReadDeployFile(FileName)), &error, &line, &column))
+  const QString text = VelDecodeXmlFile(ReadDeployFile(FileName));
+  VelRequireXmlBounds(text, QFileInfo(FileName).fileName());
+  if (!doc.setContent(text, &error, &line, &column))
     throw EVelError(DS("文件 %1 不是有效的 XML 文件：第 %2 行 %3").arg(QFileInfo(FileName).fileName()).arg(line).arg(error));
   return doc.documentElement();
 }
@@ -158,6 +161,7 @@ void TVelScriptLoader::LoadSequenceNos(const QString& FileName) {
 
 void TVelScriptLoader::LoadWhole(const QString& FileName, TVelScriptKind Kind) {
   const QString text = VelDecodeXmlFile(ReadDeployFile(FileName));
+  VelRequireXmlBounds(text, QFileInfo(FileName).fileName());
   if (Kind == skRelation) FSessionParam.Clear();
   FSessionParam.SetValue(DS("Xml"), text);
   int result = 0;

@@ -2,6 +2,7 @@
 
 #include "base/VelClock.h"
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "devtools/VelCustomization.h"
 #include "core/Acc_Books.h"
 #include "core/VelDatabase.h"
@@ -292,7 +293,9 @@ bool TVelInstallBuilder::ReadConfig() {
   QDomDocument doc;
   QString error;
   int line = 0, column = 0;
-  if (!doc.setContent(VelDecodeXmlFile(file.readAll()), &error, &line, &column))
+  const QString text = VelDecodeXmlFile(file.readAll());
+  VelRequireXmlBounds(text, QFileInfo(FConfigFile).fileName());
+  if (!doc.setContent(text, &error, &line, &column))
     throw EVelError(IB("文件 %1 不是有效的 XML 文件：第 %2 行 %3").arg(QFileInfo(FConfigFile).fileName()).arg(line).arg(error));
   const QDomElement root = doc.documentElement();
   for (const char* node : {"parameters", "functions", "systems"})

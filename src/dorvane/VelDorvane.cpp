@@ -104,7 +104,7 @@ TVelDorvane::TVelDorvane(TVelSuiteLocatorPtr locator, TVelDorvaneOptions options
   // keeps under the design stamp unusable for the rest of that call.
   TVelConnection::SetWatchedTables(VelDesignTables());
   // Backups staged by an earlier run of the program go.
-  if (!FLocator->ServerFolder().isEmpty()) VelBackupStaging::RemoveLeftovers(FLocator->ServerFolder());
+  if (!FLocator->ServerFolder().isEmpty()) FStaging = std::make_unique<VelBackupStaging::TVelStagingFolder>(FLocator->ServerFolder());
   // The business modules register their operations and table writers once
   // per program.
   static std::once_flag modules;

@@ -16,7 +16,12 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <memory>
 #include <optional>
+
+namespace VelBackupStaging {
+class TVelStagingFolder;
+}
 
 class TVelDorvane : public IVelBusinessServer {
 public:
@@ -66,6 +71,8 @@ private:
   QMutex FCheckedMutex;
   QSet<QString> FCheckedSuites;
   std::optional<TVelSessionUser> FActingUser;
+  // Held while the server lives; its start removed the folder's leftovers.
+  std::unique_ptr<VelBackupStaging::TVelStagingFolder> FStaging;
 };
 
 namespace VelDorvane {

@@ -12,8 +12,10 @@ QString TVelServeLock::LockFile(const QString& SuiteFolder) {
   return folder + QStringLiteral("/velmor-server.lock");
 }
 
-TVelServeLock::TVelServeLock(const QString& SuiteFolder, TMode Mode) {
-  const QByteArray path = QFile::encodeName(LockFile(SuiteFolder));
+TVelServeLock::TVelServeLock(const QString& SuiteFolder, TMode Mode) : TVelServeLock(Mode, LockFile(SuiteFolder)) {}
+
+TVelServeLock::TVelServeLock(TMode Mode, const QString& LockFileName) {
+  const QByteArray path = QFile::encodeName(LockFileName);
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (::flock(fd, (Mode == lmServe ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {

@@ -4,12 +4,16 @@
 // suite (the system releases it when the process ends, however it ends);
 // clearing the suite takes the same lock exclusively, so it is refused
 // while any server serves the suite, and no server starts on it meanwhile.
+// The same lock on another file guards the staged backups of a server
+// folder (VelBackupStaging::TVelStagingFolder).
 #include <QString>
 
 class TVelServeLock {
 public:
   enum TMode { lmServe, lmClear };
   TVelServeLock(const QString& SuiteFolder, TMode Mode);
+  // The lock on the named lock file itself.
+  TVelServeLock(TMode Mode, const QString& LockFileName);
   ~TVelServeLock();
   TVelServeLock(const TVelServeLock&) = delete;
   TVelServeLock& operator=(const TVelServeLock&) = delete;

@@ -1,6 +1,7 @@
 #include "editors/VelDBGridFormat.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "editors/VelDBGridColumns.h"
 
 #include <QDomDocument>
@@ -70,6 +71,7 @@ void VelMergeGridFormat(const QString& text, TVelGridInfo& grid, TVelRowColorTra
   QDomDocument doc;
   QString error;
   int line = 0, column = 0;
+  VelRequireXmlBounds(text, FT("表格格式"));
   if (!doc.setContent(text, &error, &line, &column))
     throw EVelError(FT("表格格式无法解析（第%1行第%2列）：%3").arg(line).arg(column).arg(error));
   const QDomElement root = doc.documentElement();

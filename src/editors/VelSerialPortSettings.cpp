@@ -1,6 +1,7 @@
 #include "editors/VelSerialPortSettings.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelConfiguration.h"
 
 #include <QDomDocument>
@@ -45,7 +46,7 @@ QString TVelSerialPortSettings::Settings() const {
 
 bool TVelSerialPortSettings::SetSettings(const QString& Text) {
   QDomDocument doc;
-  if (!doc.setContent(Text)) return false;
+  if (!VelXmlBoundsError(Text).isNull() || !doc.setContent(Text)) return false;
   const QDomElement root = doc.documentElement();
   const std::pair<const char*, QString*> items[] = {
       {"rate", &Rate}, {"parity", &Parity}, {"databit", &DataBit}, {"stopbit", &StopBit}};

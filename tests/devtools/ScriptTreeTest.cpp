@@ -3,6 +3,7 @@
 // QXmlStreamReader. Either way the tree must be the one the stream reader
 // gives: the same tags, attributes, joined non-blank text (Null where
 // there is none), and the null tree for text that is not well-formed.
+#include "base/VelError.h"
 #include "core/VelConfiguration.h"
 #include "dorvane/objects/VelScriptTree.h"
 
@@ -156,6 +157,45 @@ TEST(ScriptTree, EveryShippedScriptIsScannedAsTheStreamReaderReadsIt) {
     }
   }
   EXPECT_GT(files, 100);
+}
+
+// A script nested beyond the XML bounds would be freed element by element
+// down its nesting; one with an element of too many attributes would hold
+// the stream reader for minutes. Both are refused before either reader
+// builds anything, naming the function; at the bounds they are read.
+TEST(ScriptTree, ScriptsBeyondTheXmlBoundsAreRefusedNamingTheFunction) {
+  auto nested = [](int depth, const char* open) {
+    return QString::fromUtf8(open).repeated(depth) + QStringLiteral("</a>").repeated(depth);
+  };
+  QString wide = QStringLiteral("<F");
+  for (int i = 0; i < 50000; ++i) wide += QStringLiteral(" a%1=\"\"").arg(i);
+  wide += QStringLiteral("/>");
+  struct TCase {
+    const char* Name;
+    QString Xml;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"a million levels", nested(1000000, "<a>"), "XML 的嵌套超过 256 层，不能读取。"},
+      // Left to the stream reader by the scanner (a reference it does not take).
+      {"deep with what the scanner leaves", nested(300, "<a>&#1;"), "XML 的嵌套超过 256 层，不能读取。"},
+      {"wide", wide, "XML 元素“F”的属性超过 256 个，不能读取。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const auto& read : {&TVelScriptTree::Read, &TVelScriptTree::ReadByStreamReader}) {
+      try {
+        read(c.Xml, U8("功能“销售订单”的脚本"));
+        ADD_FAILURE() << "read";
+      } catch (const EVelError& e) {
+        EXPECT_EQ(e.Message(), U8("功能“销售订单”的脚本：") + U8(c.Message));
+      }
+    }
+  }
+  const TVelScriptTree atBound = TVelScriptTree::Read(nested(256, "<a>"));
+  int depth = 1;
+  for (const TVelScriptNode* n = &atBound.Root(); !n->Children.empty(); n = &n->Children.front()) ++depth;
+  EXPECT_EQ(depth, 256);
 }
 
 }  // namespace

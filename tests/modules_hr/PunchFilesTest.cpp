@@ -63,4 +63,19 @@ TEST(PunchFiles, BytesAreDecodedAndBounded) {
   EXPECT_EQ(VelDecodePunchFile(QByteArray(VelPunchLineMaxChars, 'x')).size(), 1);
 }
 
+// Each line held costs far more than its bytes: 16 MiB of bare line ends
+// would take gigabytes. Lines are counted before any is made.
+TEST(PunchFiles, LinesAreBounded) {
+  for (const QByteArray& bomb : {QByteArray(16 * 1024 * 1024, '\n'), QByteArray(16 * 1024 * 1024, '\r'),
+                                 QByteArray("x\r\n").repeated(VelPunchFileMaxLines + 1)}) {
+    try {
+      VelDecodePunchFile(bomb);
+      ADD_FAILURE() << "a file over the line bound was read";
+    } catch (const EVelError& e) {
+      EXPECT_EQ(e.Message(), PU("考勤文件超过 500000 行，不能导入。"));
+    }
+  }
+  EXPECT_EQ(VelDecodePunchFile(QByteArray("x\r\n").repeated(VelPunchFileMaxLines)).size(), VelPunchFileMaxLines);
+}
+
 }  // namespace

@@ -389,19 +389,24 @@ TEST_F(QueryTreeTest, LevelsAreReadOnceWithTheirAncestorsValues) {
 }
 
 TEST(QueryTreeDefinition, BadDefinitionsAreRefused) {
+  QString wide = SU("<树><Node Action=\"a\"");
+  // Within the length bound, and quadratic for the stream reader.
+  for (int i = 0; i < 20000; ++i) wide += QStringLiteral(" a%1=\"\"").arg(i);
+  wide += SU("/></树>");
   struct TCase {
     const char* name;
-    const char* xml;
+    QString xml;
   } cases[] = {
-      {"empty", ""},
-      {"no node", "<树/>"},
-      {"malformed", "<树><Node Action=\"a\"></树>"},
-      {"document type", "<!DOCTYPE 树 [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><树><Node Caption=\"&x;\"/></树>"},
+      {"empty", SU("")},
+      {"no node", SU("<树/>")},
+      {"malformed", SU("<树><Node Action=\"a\"></树>")},
+      {"document type", SU("<!DOCTYPE 树 [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><树><Node Caption=\"&x;\"/></树>")},
+      {"twenty thousand attributes", wide},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     QTreeWidget tree;
-    TVelQueryTreeView view(&tree, SU(c.xml));
+    TVelQueryTreeView view(&tree, c.xml);
     EXPECT_FALSE(view.DefinitionError().isEmpty());
     EXPECT_EQ(view.RootInfo(), nullptr);
     view.Refresh();

@@ -1,5 +1,6 @@
 #include "admin/widgets/sys_user_config_frm.h"
 
+#include "base/VelXmlBounds.h"
 #include "core/VelConfiguration.h"
 #include "core/cio_sys_system.h"
 #include "platform/ado/VelRecordset.h"
@@ -89,7 +90,10 @@ bool Tfrm_sys_user_config::FormInit() {
   if (!TVelForm::FormInit()) return false;
   // The mail servers known by domain, when the program folder has the list.
   QFile list(GlobalParam->GetValue(QStringLiteral("运行信息.运行目录")).toString() + QStringLiteral("SMTPServer.txt"));
-  FSmtpLoaded = list.exists() && list.open(QIODevice::ReadOnly) && static_cast<bool>(FSmtpList.setContent(&list));
+  if (list.exists() && list.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = list.readAll();
+    FSmtpLoaded = VelXmlBoundsError(bytes).isNull() && static_cast<bool>(FSmtpList.setContent(bytes));
+  }
 
   FRecordParam = std::make_unique<TVelParameters>();
   FSessionParam = std::make_unique<TVelParameters>();

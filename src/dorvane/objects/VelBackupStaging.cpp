@@ -4,6 +4,7 @@
 #include "core/VelCrypto.h"
 #include "core/VelTransporter.h"
 #include "dorvane/VelDorvaneCall.h"
+#include "dorvane/VelServeLock.h"
 #include "dorvane/schema/VelSuiteBackup.h"
 #include "dorvane/security/VelLogon.h"
 #include "platform/ado/VelConnection.h"
@@ -395,7 +396,7 @@ void EndSession(const QString& tokenHash) {
   for (const TStagedPtr& s : own) Drop(s);
 }
 
-void RemoveLeftovers(const QString& serverFolder) {
+void RemoveLeftovers(const QString& serverFolder, bool Alone) {
   const QDir temp(QDir(serverFolder).filePath(QStringLiteral("Temp")));
   if (!temp.exists()) return;
   QMutexLocker lock(&RegistryLock());
@@ -406,8 +407,26 @@ void RemoveLeftovers(const QString& serverFolder) {
   // leftover of a server that stopped.
   const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-1);
   for (const QFileInfo& file : temp.entryInfoList({kPrefix + QStringLiteral("*")}, QDir::Files))
-    if (!held.contains(file.fileName()) && file.lastModified().toUTC() < stale) QFile::remove(file.filePath());
+    if (!held.contains(file.fileName()) && (Alone || file.lastModified().toUTC() < stale)) QFile::remove(file.filePath());
 }
+
+TVelStagingFolder::TVelStagingFolder(const QString& serverFolder) {
+  const QString temp = QDir(serverFolder).filePath(QStringLiteral("Temp"));
+  if (!QDir().mkpath(temp)) return;
+  const QString lockFile = QDir(temp).filePath(QStringLiteral(".velmor-staging.lock"));
+  bool alone = false;
+  {
+    // Held alone while the files go, so no other server starts staging
+    // meanwhile.
+    const TVelServeLock sole(TVelServeLock::lmClear, lockFile);
+    alone = sole.Acquired();
+    if (alone) RemoveLeftovers(serverFolder, true);
+  }
+  FHold = std::make_unique<TVelServeLock>(TVelServeLock::lmServe, lockFile);
+  if (!alone) RemoveLeftovers(serverFolder, false);
+}
+
+TVelStagingFolder::~TVelStagingFolder() = default;
 
 bool KeepCallerAfterRestore(TVelConnection& db, const QString& tokenHash, const QString& userCode, bool EndOwnSession) {
   db.ExecuteNative(S("DELETE FROM sys_logon WHERE sTokenHash <> ?"), {tokenHash});

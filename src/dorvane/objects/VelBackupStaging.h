@@ -17,13 +17,15 @@
 //
 // A handle belongs to the session that made it. Staged files go after the
 // last piece, at the session's Logout, after 30 idle minutes and when a
-// business server starts on the folder.
+// business server starts on the folder (TVelStagingFolder).
 #include "core/VelBackupPieces.h"
 
 #include <QString>
+#include <memory>
 
 class TVelCallContext;
 class TVelConnection;
+class TVelServeLock;
 
 namespace VelBackupStaging {
 
@@ -40,9 +42,28 @@ void Restore(TVelCallContext& c);
 bool AnswerRestorePoll(TVelCallContext& c);
 // The session ended: its staged files go.
 void EndSession(const QString& tokenHash);
-// Staged files below the folder that no handle of this process holds and
-// that nobody wrote to for a day (another server may be staging one).
-void RemoveLeftovers(const QString& serverFolder);
+// Staged files below the folder that no handle of this process holds: all
+// of them when Alone, else those nobody wrote to for a day (another server
+// may be staging one).
+void RemoveLeftovers(const QString& serverFolder, bool Alone = false);
+
+// A business server's hold on its server folder's staged files, for as
+// long as the server lives (a shared lock on "Temp/.velmor-staging.lock",
+// which the system releases when the process ends, however it ends). At
+// its start the staged files no handle of this process holds go: every one
+// when no other business server holds the folder (a server killed while
+// staging left them, backups and restores with whole suites in them),
+// else those nobody wrote to for a day.
+class TVelStagingFolder {
+public:
+  explicit TVelStagingFolder(const QString& serverFolder);
+  ~TVelStagingFolder();
+  TVelStagingFolder(const TVelStagingFolder&) = delete;
+  TVelStagingFolder& operator=(const TVelStagingFolder&) = delete;
+
+private:
+  std::unique_ptr<TVelServeLock> FHold;
+};
 // After a restore, in its transaction: every other session ends; the
 // caller's stays while its user is still there at level 3 or above.
 // Answers whether it stays. EndOwnSession false: a caller that does not

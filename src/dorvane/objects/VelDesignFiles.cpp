@@ -34,9 +34,17 @@ TValues Attributes(const QDomElement& e) {
   return values;
 }
 
-QDomElement ParseRoot(TVelCallContext& c, const char* root, const char* message) {
-  const QDomDocument doc = VelParseXml(c.SessionText(QStringLiteral("Xml")));
-  const QDomElement e = doc.documentElement();
+// The file as the load's FileParser parsed it.
+struct TParsedFile {
+  QDomDocument Doc;
+  QString Error;  // null when parsed
+};
+
+QDomElement ParseRoot(TVelCallContext& c, const char* what, const char* root, const char* message) {
+  if (!c.Prepared.has_value()) VelDesignFiles::FileParser(F(what))(c);
+  const TParsedFile& parsed = std::any_cast<const TParsedFile&>(c.Prepared);
+  if (!parsed.Error.isNull()) throw EVelError(parsed.Error);
+  const QDomElement e = parsed.Doc.documentElement();
   if (e.tagName() != F(root)) throw EVelError(F(message));
   return e;
 }
@@ -100,6 +108,18 @@ using namespace VelDesignFilesImpl;
 
 namespace VelDesignFiles {
 
+TVelMethodHandler FileParser(const QString& What) {
+  return [What](TVelCallContext& c) {
+    TParsedFile parsed;
+    try {
+      parsed.Doc = VelParseXml(c.SessionText(QStringLiteral("Xml")), What);
+    } catch (const EVelError& e) {
+      parsed.Error = e.Message();
+    }
+    c.Prepared = std::move(parsed);
+  };
+}
+
 void SaveDataAsXml(TVelCallContext& c) {
   const QString version = c.SessionText(QStringLiteral("Script_Version")).trimmed();
   if (version != QStringLiteral("4.31.02")) throw EVelError(F("不支持的脚本版本“%1”。").arg(version));
@@ -135,7 +155,7 @@ void SaveDataAsXml(TVelCallContext& c) {
 }
 
 void LoadDataDesign(TVelCallContext& c) {
-  const QDomElement root = ParseRoot(c, "DataDesign", "当前文件不是正确的数据设计文件。");
+  const QDomElement root = ParseRoot(c, "数据设计文件", "DataDesign", "当前文件不是正确的数据设计文件。");
   const TValues data = Attributes(root);
   const QString name = Required(data, "sDataName", "数据设计文件缺少数据名称（sDataName）。");
   const TVelTableColumns dataCols = TableOf(c, QStringLiteral("sys_data"));
@@ -156,7 +176,7 @@ void LoadDataDesign(TVelCallContext& c) {
 }
 
 void LoadDataDic(TVelCallContext& c) {
-  const QDomElement root = ParseRoot(c, "数据字典", "当前文件不是正确的数据字典文件。");
+  const QDomElement root = ParseRoot(c, "数据字典文件", "数据字典", "当前文件不是正确的数据字典文件。");
   const QDomElement dic = root.firstChildElement(QStringLiteral("datadic"));
   if (dic.isNull()) throw EVelError(F("数据字典文件缺少 datadic 元素。"));
   const TValues values = Attributes(dic);
@@ -187,7 +207,7 @@ void LoadDataDic(TVelCallContext& c) {
 }
 
 void LoadRelation(TVelCallContext& c) {
-  const QDomElement root = ParseRoot(c, "Relations", "当前文件不是正确的数据关联文件。");
+  const QDomElement root = ParseRoot(c, "数据关联文件", "Relations", "当前文件不是正确的数据关联文件。");
   const TVelTableColumns cols = TableOf(c, QStringLiteral("sys_relation"));
   QStringList names;
   for (QDomElement rel = root.firstChildElement(QStringLiteral("Relation")); !rel.isNull();

@@ -472,7 +472,7 @@ void Captures(TVelCallContext& c, const QString& function, TVelRecordset& rs) {
     const QString name = f->AsString(S("sFunction"));
     const QString xml = f->AsString(S("sXml"));
     QVariant action, mapping;
-    const TVelScriptTree tree = TVelScriptTree::Read(xml);
+    const TVelScriptTree tree = TVelScriptTree::Read(xml, S("功能“%1”的脚本").arg(name));
     const TNode& doc = tree.Root();
     if (!doc.IsNull()) {
       const TNode& maps = doc.Child("Mappings");
@@ -508,7 +508,7 @@ void GetFunctionSchema(TVelCallContext& c) {
   put("Relation", Read(c, sql.Relation, {dataName, dataName}, RelationColumns()));
 
   // Actions, traces and lookups stand in the function's stored script.
-  const TVelScriptTree script = TVelScriptTree::Read(f->AsString(S("sXml")));
+  const TVelScriptTree script = TVelScriptTree::Read(f->AsString(S("sXml")), S("功能“%1”的脚本").arg(function));
   const TNode& root = script.Root();
   TVelRecordsetPtr buttons = Empty(ButtonColumns()), nodes = Empty(NodeColumns()), links = Empty(HyperlinkColumns()),
                    traces = Empty(TraceColumns()), lookups = Empty(LookupColumns()), captures = Empty(CaptureColumns());

@@ -1,5 +1,7 @@
 #include "dorvane/objects/VelScriptTree.h"
 
+#include "base/VelXmlBounds.h"
+
 #include <QXmlStreamReader>
 
 bool TVelScriptNode::HasAttr(QLatin1StringView name) const {
@@ -379,11 +381,12 @@ private:
   }
 };
 
-TVelScriptTree TVelScriptTree::Read(const QString& Xml) {
+TVelScriptTree TVelScriptTree::Read(const QString& Xml, const QString& What) {
+  VelRequireXmlBounds(Xml, What);
   TVelScriptTree tree;
   tree.FSource = Xml;
   if (TVelScriptScanner(tree).Run()) return tree;
-  return ReadByStreamReader(Xml);
+  return ReadByStreamReader(Xml, What);
 }
 
 bool TVelScriptTree::ScannerReads(const QString& Xml) {
@@ -392,9 +395,10 @@ bool TVelScriptTree::ScannerReads(const QString& Xml) {
   return TVelScriptScanner(tree).Run();
 }
 
-TVelScriptTree TVelScriptTree::ReadByStreamReader(const QString& Xml) {
+TVelScriptTree TVelScriptTree::ReadByStreamReader(const QString& Xml, const QString& What) {
   TVelScriptTree tree;
   if (Xml.isEmpty()) return tree;
+  VelRequireXmlBounds(Xml, What);
   QXmlStreamReader r(Xml);
   std::vector<TVelScriptNode*> open;
   while (!r.atEnd()) {

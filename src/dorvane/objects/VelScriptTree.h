@@ -12,7 +12,9 @@
 // the tree is always the one the stream reader gives: text that is only
 // white space is dropped (as a document object drops it), the other text
 // pieces of an element are joined, and a text that is not well-formed
-// gives the null tree.
+// gives the null tree. A text beyond the bounds of every XML reader
+// (VelXmlBounds.h) is refused before either reads it: the tree is freed
+// element by element down its nesting.
 #include <QString>
 #include <QVariant>
 #include <QStringView>
@@ -70,11 +72,12 @@ public:
   const TVelScriptNode& Root() const { return FRoot; }
 
   // Reads Xml (kept by the tree): the own scanner, or the stream reader
-  // for what the scanner leaves to it.
-  static TVelScriptTree Read(const QString& Xml);
+  // for what the scanner leaves to it. Raises EVelError naming What (the
+  // function) for a text beyond the XML bounds.
+  static TVelScriptTree Read(const QString& Xml, const QString& What = {});
   // Reads Xml through the stream reader only (the reference the scanner
   // keeps to; tests compare the two).
-  static TVelScriptTree ReadByStreamReader(const QString& Xml);
+  static TVelScriptTree ReadByStreamReader(const QString& Xml, const QString& What = {});
   // True when the own scanner reads Xml by itself (for tests).
   static bool ScannerReads(const QString& Xml);
 

@@ -90,9 +90,19 @@ QVector<TVelMethodDef> TVelSysDesign::Methods() {
     TVelMethodDef m = VelMethod(name.toUtf8().constData(), {}, ulDesign);
     if (name == S("LoadData")) m.Handler = LoadData;
     if (name == S("SaveDataAsXml")) m.Handler = VelDesignFiles::SaveDataAsXml;
-    if (name == S("LoadDataDesign")) m.Handler = VelDesignFiles::LoadDataDesign;
-    if (name == S("LoadDataDic")) m.Handler = VelDesignFiles::LoadDataDic;
-    if (name == S("LoadRelation")) m.Handler = VelDesignFiles::LoadRelation;
+    // A load's file is parsed before the call takes the suite's write lock.
+    if (name == S("LoadDataDesign")) {
+      m.Handler = VelDesignFiles::LoadDataDesign;
+      m.Prepare = VelDesignFiles::FileParser(S("数据设计文件"));
+    }
+    if (name == S("LoadDataDic")) {
+      m.Handler = VelDesignFiles::LoadDataDic;
+      m.Prepare = VelDesignFiles::FileParser(S("数据字典文件"));
+    }
+    if (name == S("LoadRelation")) {
+      m.Handler = VelDesignFiles::LoadRelation;
+      m.Prepare = VelDesignFiles::FileParser(S("数据关联文件"));
+    }
     methods << m;
   }
   return methods;

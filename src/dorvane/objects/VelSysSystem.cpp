@@ -3,6 +3,7 @@
 
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelTransporter.h"
 #include "dorvane/objects/VelBackupStaging.h"
 #include "dorvane/schema/VelSuiteBackup.h"
@@ -364,6 +365,8 @@ void UploadFunction(TVelCallContext& c) {
   }
   c.RequireStoredSize(values.value(S("oContent")));
   c.RequireStoredSize(values.value(S("sXml")));
+  // A script no reader of the suite would read is never stored.
+  if (values.contains(S("sXml"))) VelRequireXmlBounds(values.value(S("sXml")).toString(), S("功能“%1”的脚本").arg(name));
   c.Upsert(S("sys_function"), {{S("sFunction"), name}}, values);
   if (values.contains(S("sXml"))) {
     const QString xml = values.value(S("sXml")).toString();

@@ -1,5 +1,6 @@
 #include "dorvane/schema/VelFunctionLinks.h"
 
+#include "base/VelXmlBounds.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ namespace VelFunctionLinks {
 TVelFunctionLinks FromScript(const QString& function, const QString& xml) {
   using namespace VelFunctionLinksImpl;
   TVelFunctionLinks links;
+  // A script beyond the XML bounds links to nothing (uploads refuse it).
+  if (!VelXmlBoundsError(xml).isNull()) return links;
   QHash<QString, QString> wildcards;
   {
     QXmlStreamReader r(xml);

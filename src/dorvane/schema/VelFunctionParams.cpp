@@ -1,5 +1,6 @@
 #include "dorvane/schema/VelFunctionParams.h"
 
+#include "base/VelXmlBounds.h"
 #include "platform/ado/VelConnection.h"
 
 #include <QXmlStreamReader>
@@ -8,6 +9,7 @@ namespace VelFunctionParams {
 
 QVector<TVelScriptParameter> FromScript(const QString& xml) {
   QVector<TVelScriptParameter> params;
+  if (!VelXmlBoundsError(xml).isNull()) return params;
   QXmlStreamReader r(xml);
   // Only the function's own Parameters (a child of the root): buttons and
   // nodes have parameter lists of their own.

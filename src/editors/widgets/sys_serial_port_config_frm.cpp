@@ -1,5 +1,6 @@
 #include "editors/widgets/sys_serial_port_config_frm.h"
 
+#include "base/VelXmlBounds.h"
 #include "editors/VelSerialPortSettings.h"
 #include "platform/dialogs/VelDialogs.h"
 
@@ -76,7 +77,7 @@ QString Tfrm_sys_serial_port_config::Settings() const {
 
 void Tfrm_sys_serial_port_config::SetSettings(const QString& Value) {
   QDomDocument doc;
-  if (!doc.setContent(Value)) return;
+  if (!VelXmlBoundsError(Value).isNull() || !doc.setContent(Value)) return;
   const QDomElement root = doc.documentElement();
   for (const TBox& b : kBoxes) {
     const QDomElement e = root.firstChildElement(QLatin1String(b.Element));

@@ -40,6 +40,9 @@ QStringList VelDecodePunchFile(const QByteArray& Bytes) {
   }
   if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Counted before any line is made.
+  const qsizetype count = text.count(QLatin1Char('\n')) + (text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? 0 : 1);
+  if (count > VelPunchFileMaxLines) throw EVelError(FileText("考勤文件超过 %1 行，不能导入。").arg(VelPunchFileMaxLines));
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   for (qsizetype i = 0; i < lines.size(); ++i)

@@ -1,8 +1,10 @@
 #pragma once
 // The export files of attendance terminals, read without widgets:
 // - VelDecodePunchFile: a byte-order mark decides the encoding, else UTF-8
-//   when the bytes are valid UTF-8, else GB18030; a file over 64 MiB or a
-//   line over 4,096 characters is refused with a message naming it;
+//   when the bytes are valid UTF-8, else GB18030; a file over 64 MiB, over
+//   500,000 lines or with a line over 4,096 characters is refused with a
+//   message naming the bound (each line held costs far more than its
+//   bytes: a file of bare line ends would take gigabytes);
 // - VelReadHanvonLines: the first and the last line are skipped; each other
 //   line gives its first three double-quoted fields (date-time, employee
 //   number, name); text outside quotes is ignored, a missing quote leaves
@@ -26,9 +28,10 @@ struct TVelPunchLine {
 
 constexpr qint64 VelPunchFileMaxBytes = 64LL * 1024 * 1024;
 constexpr int VelPunchLineMaxChars = 4096;
+constexpr int VelPunchFileMaxLines = 500000;
 
-// The lines of a file's bytes; raises EVelError for a file too large or a
-// line too long.
+// The lines of a file's bytes; raises EVelError for a file too large, with
+// too many lines or a line too long.
 QStringList VelDecodePunchFile(const QByteArray& Bytes);
 QList<TVelPunchLine> VelReadHanvonLines(const QStringList& Lines);
 QList<TVelPunchLine> VelReadZKLines(const QStringList& Lines);

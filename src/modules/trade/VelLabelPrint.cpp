@@ -1,5 +1,6 @@
 #include "modules/trade/VelLabelPrint.h"
 
+#include "base/VelXmlBounds.h"
 #include "platform/ado/VelRecordset.h"
 
 #include <QXmlStreamReader>
@@ -26,6 +27,7 @@ QString VelLabelGroupFilter(const QString& Table, const QString& LabelName, cons
 
 QStringList VelLayoutMasterFields(const QByteArray& Definition) {
   QStringList names;
+  if (!VelXmlBoundsError(Definition).isNull()) return names;
   QXmlStreamReader xml(Definition);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;

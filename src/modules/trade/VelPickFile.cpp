@@ -1,6 +1,7 @@
 #include "modules/trade/VelPickFile.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelParameters.h"
 
 #include <QFile>
@@ -21,12 +22,14 @@ QVector<TVelPickEntry> VelReadPickFile(const QString& FileName) {
   if (!file.open(QIODevice::ReadOnly)) throw EVelError(PF("无法打开文件 %1：%2").arg(FileName, file.errorString()));
   if (file.size() > VelPickFileImpl::kMaxBytes)
     throw EVelError(PF("文件 %1 超过 10 MB，不能装入。").arg(QFileInfo(FileName).fileName()));
-  QXmlStreamReader xml(file.read(VelPickFileImpl::kMaxBytes + 1));
-  QVector<TVelPickEntry> entries;
-  int depth = 0;
+  const QByteArray bytes = file.read(VelPickFileImpl::kMaxBytes + 1);
   const auto refuse = [&](const QString& why) {
     return EVelError(PF("文件 %1 不是有效的拣货文件：%2").arg(QFileInfo(FileName).fileName(), why));
   };
+  if (const QString beyond = VelXmlBoundsError(bytes); !beyond.isNull()) throw refuse(beyond);
+  QXmlStreamReader xml(bytes);
+  QVector<TVelPickEntry> entries;
+  int depth = 0;
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
       case QXmlStreamReader::DTD:

@@ -1,9 +1,11 @@
 #include "platform/office/VelXlsxReader.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "platform/office/VelZipReader.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace VelXlsxReaderImpl {
@@ -76,13 +78,32 @@ TVelXlsxReader::TVelXlsxReader(const QString& FileName, qint64 MaxPartSize) : FM
 
 TVelXlsxReader::~TVelXlsxReader() = default;
 
+QByteArray TVelXlsxReader::Part(const QString& Name) {
+  const qint64 size = FZip->EntrySize(Name);
+  if (size > FMaxPartSize) XlsxFail(Name + QStringLiteral(" 过大"));
+  // A part read again (a sheet opened once more) is held only once.
+  const qint64 counted = FInflated - FPartSizes.value(Name);
+  if (size > VelXlsxMaxInflatedBytes - counted)
+    XlsxFail(QStringLiteral("解压后的内容合计超过 %1 MB").arg(VelXlsxMaxInflatedBytes / (1024 * 1024)));
+  QByteArray bytes;
+  try {
+    bytes = FZip->Read(Name, std::min(FMaxPartSize, VelXlsxMaxInflatedBytes - counted));
+  } catch (const EVelError& e) {
+    XlsxFail(e.Message());
+  }
+  FInflated = counted + bytes.size();
+  FPartSizes.insert(Name, bytes.size());
+  if (const QString beyond = VelXmlBoundsError(bytes, Name); !beyond.isNull()) XlsxFail(beyond);
+  return bytes;
+}
+
 void TVelXlsxReader::ReadWorkbook() {
   // The workbook part: named by the package's relationships, else the
   // usual place.
   QString workbook = QStringLiteral("xl/workbook.xml");
   const QString rootRels = QStringLiteral("_rels/.rels");
   if (FZip->Contains(rootRels)) {
-    QXmlStreamReader x(FZip->Read(rootRels, FMaxPartSize));
+    QXmlStreamReader x(Part(rootRels));
     while (Next(x, rootRels) != QXmlStreamReader::EndDocument)
       if (x.isStartElement() && x.name() == QLatin1String("Relationship") &&
           x.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
@@ -94,13 +115,13 @@ void TVelXlsxReader::ReadWorkbook() {
                            workbook.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
   QHash<QString, QString> targets;
   if (FZip->Contains(relsName)) {
-    QXmlStreamReader x(FZip->Read(relsName, FMaxPartSize));
+    QXmlStreamReader x(Part(relsName));
     while (Next(x, relsName) != QXmlStreamReader::EndDocument)
       if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
         targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
                        ResolveTarget(folder, x.attributes().value(QLatin1String("Target")).toString()));
   }
-  QXmlStreamReader x(FZip->Read(workbook, FMaxPartSize));
+  QXmlStreamReader x(Part(workbook));
   while (Next(x, workbook) != QXmlStreamReader::EndDocument) {
     if (!x.isStartElement()) continue;
     if (x.name() == QLatin1String("workbookPr")) {
@@ -119,7 +140,7 @@ void TVelXlsxReader::ReadWorkbook() {
 void TVelXlsxReader::ReadSharedStrings() {
   QString part = QStringLiteral("xl/sharedStrings.xml");
   if (!FZip->Contains(part)) return;
-  QXmlStreamReader x(FZip->Read(part, FMaxPartSize));
+  QXmlStreamReader x(Part(part));
   QString text;
   int phonetic = 0;
   bool inText = false;
@@ -129,7 +150,10 @@ void TVelXlsxReader::ReadSharedStrings() {
       else if (x.name() == QLatin1String("rPh")) ++phonetic;
       else if (x.name() == QLatin1String("t")) inText = phonetic == 0;
     } else if (x.isEndElement()) {
-      if (x.name() == QLatin1String("si")) FSharedStrings << text;
+      if (x.name() == QLatin1String("si")) {
+        if (FSharedStrings.size() >= VelXlsxMaxSharedStrings) XlsxFail(QStringLiteral("共享字符串超过 %1 个").arg(VelXlsxMaxSharedStrings));
+        FSharedStrings << text;
+      }
       else if (x.name() == QLatin1String("rPh")) --phonetic;
       else if (x.name() == QLatin1String("t")) inText = false;
     } else if (x.isCharacters() && inText) {
@@ -141,7 +165,7 @@ void TVelXlsxReader::ReadSharedStrings() {
 void TVelXlsxReader::ReadStyles() {
   const QString part = QStringLiteral("xl/styles.xml");
   if (!FZip->Contains(part)) return;
-  QXmlStreamReader x(FZip->Read(part, FMaxPartSize));
+  QXmlStreamReader x(Part(part));
   QHash<int, QString> codes;
   bool inCellXfs = false;
   while (Next(x, part) != QXmlStreamReader::EndDocument) {
@@ -167,9 +191,12 @@ void TVelXlsxReader::OpenSheet(const QString& Name) {
   if (index < 0) XlsxFail(QStringLiteral("无法连接指定的工作表：") + Name);
   const QString part = FSheetParts[index];
   if (part.isEmpty() || !FZip->Contains(part)) XlsxFail(QStringLiteral("缺少工作表 ") + Name);
-  FSheetData = FZip->Read(part, FMaxPartSize);
+  FSheet.reset();
+  FSheetData.clear();
+  FSheetData = Part(part);
   FSheet = std::make_unique<QXmlStreamReader>(FSheetData);
   FLastRow = 0;
+  FCells = 0;
 }
 
 int TVelXlsxReader::ColumnOfReference(const QString& Reference) {
@@ -282,7 +309,11 @@ bool TVelXlsxReader::NextRow(int& RowNumber, QVector<QVariant>& Cells) {
         }
       } else if (name == QLatin1String("row")) {
         inRow = false;
-        if (!Cells.isEmpty()) return true;
+        if (!Cells.isEmpty()) {
+          FCells += Cells.size();
+          if (FCells > VelXlsxMaxCells) XlsxFail(QStringLiteral("单元格超过 %1 个").arg(VelXlsxMaxCells));
+          return true;
+        }
       }
     } else if (t == QXmlStreamReader::Characters) {
       if (where == InValue) value += x.text();

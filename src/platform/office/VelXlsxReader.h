@@ -8,7 +8,13 @@
 // under a date format as QDate or QDateTime (1900 and 1904 systems), cached
 // values of formulas as their type. An empty cell is an invalid QVariant.
 // Parts with a document type declaration are refused; every part is read
-// only up to a bounded size.
+// only up to a bounded size, all parts together up to
+// VelXlsxMaxInflatedBytes (a part read again counts once), and each part
+// keeps to the bounds of every XML reader (VelXmlBounds.h). What the
+// reader holds is bounded as well: at most VelXlsxMaxSharedStrings shared
+// strings, and at most VelXlsxMaxCells cell places (empty ones between
+// filled cells of a row counted) over the rows of one reading of a sheet.
+// Beyond a bound the reader raises EVelStreamError naming it.
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -19,6 +25,10 @@
 
 class TVelZipReader;
 class QXmlStreamReader;
+
+inline constexpr qint64 VelXlsxMaxInflatedBytes = qint64(128) * 1024 * 1024;
+inline constexpr int VelXlsxMaxSharedStrings = 1000000;
+inline constexpr qint64 VelXlsxMaxCells = 4000000;
 
 class TVelXlsxReader {
 public:
@@ -54,6 +64,9 @@ private:
   void ReadSharedStrings();
   void ReadStyles();
   QVariant CellValue(const QString& Type, int Style, const QString& Value, const QString& Inline) const;
+  // A part's content, counted against the bound of all parts together and
+  // checked against the XML bounds.
+  QByteArray Part(const QString& Name);
 
   std::unique_ptr<TVelZipReader> FZip;
   qint64 FMaxPartSize;
@@ -65,4 +78,7 @@ private:
   QByteArray FSheetData;
   std::unique_ptr<QXmlStreamReader> FSheet;
   int FLastRow = 0;
+  qint64 FInflated = 0;  // bytes of all parts read so far
+  QHash<QString, qint64> FPartSizes;  // the parts counted in FInflated
+  qint64 FCells = 0;     // cell places given so far
 };

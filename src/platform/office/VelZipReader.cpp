@@ -51,6 +51,15 @@ TVelZipReader::TVelZipReader(const QString& fileName) : FArchive(std::make_uniqu
 
 TVelZipReader::~TVelZipReader() = default;
 
+qint64 TVelZipReader::EntrySize(const QString& name) const {
+  const qsizetype index = FNames.indexOf(name);
+  if (index < 0) return -1;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(FArchive->Zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return -1;
+  return qint64(st.size);
+}
+
 QByteArray TVelZipReader::Read(const QString& name, qint64 maxSize) const {
   const qsizetype index = FNames.indexOf(name);
   if (index < 0) Fail(QStringLiteral("缺少 ") + name);

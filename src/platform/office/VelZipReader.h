@@ -22,6 +22,10 @@ public:
 
   QStringList EntryNames() const { return FNames; }
   bool Contains(const QString& name) const { return FNames.contains(name); }
+  // The uncompressed size the archive's directory gives for an entry (the
+  // content read never passes it); -1 when the entry is missing or has no
+  // size.
+  qint64 EntrySize(const QString& name) const;
   // The uncompressed content of an entry; raises EVelStreamError when the
   // entry is missing, encrypted, damaged or larger than maxSize.
   QByteArray Read(const QString& name, qint64 maxSize = qint64(256) * 1024 * 1024) const;

@@ -1,6 +1,7 @@
 #include "platform/report/VelRptModel.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -363,6 +364,8 @@ QByteArray TVelRptReport::SaveToBytes() const {
 }
 
 void TVelRptReport::LoadFromBytes(const QByteArray& bytes) {
+  // The objects are read down the nesting, one call level per level.
+  VelRequireXmlBounds(bytes, QStringLiteral("报表定义"));
   QXmlStreamReader r(bytes);
   if (!r.readNextStartElement() || r.name() != QLatin1String("Report")) throw EVelError(NotADefinition());
   bool ok = false;

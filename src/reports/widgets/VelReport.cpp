@@ -1,6 +1,7 @@
 #include "reports/widgets/VelReport.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_function.h"
 #include "core/cio_sys_query.h"
@@ -168,7 +169,7 @@ void TVelReport::ApplyScriptBlock() {
   script->Visible = false;
   if (script->Text.trimmed().isEmpty()) return;
   QDomDocument doc;
-  if (!doc.setContent(script->Text)) return;
+  if (!VelXmlBoundsError(script->Text).isNull() || !doc.setContent(script->Text)) return;
   const QDomElement config = doc.documentElement().firstChildElement(RT("config"));
   if (config.isNull()) return;
   const QDomElement sort = config.firstChildElement(RT("sort"));

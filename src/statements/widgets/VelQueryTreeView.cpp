@@ -1,6 +1,7 @@
 #include "statements/widgets/VelQueryTreeView.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/cio_sys_data.h"
 #include "core/cio_sys_query.h"
 #include "core/utl_public.h"
@@ -57,6 +58,7 @@ TVelQueryTreeNodeInfo* TVelQueryTreeNodeInfo::AddChild(std::unique_ptr<TVelQuery
 std::unique_ptr<TVelQueryTreeNodeInfo> VelParseQueryTree(const QString& Xml) {
   if (Xml.trimmed().isEmpty()) throw EVelError(QStringLiteral("没有查询树定义。"));
   if (Xml.size() > MaxDefinitionSize) throw EVelError(Definition(QStringLiteral("定义过长。")));
+  if (const QString beyond = VelXmlBoundsError(Xml); !beyond.isNull()) throw EVelError(Definition(beyond));
   QXmlStreamReader xml(Xml);
   std::unique_ptr<TVelQueryTreeNodeInfo> root;
   while (!xml.atEnd() && !xml.isStartElement()) {

@@ -3,6 +3,7 @@
 #include "actions/VelDataAccessor.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelConfiguration.h"
 #include "core/VelDataTypes.h"
 #include "core/cio_sys_data.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -393,6 +395,7 @@ void TVelLoadFromXml::ReadXmlFile(const QString& FileName, TVELDBGrids* Grid) {
   QString element;
   QString value;
   auto fail = [&](const QString& why) { throw EVelError(LdText("XML文件读取失败：") + why); };
+  if (const QString beyond = VelXmlBoundsError(text, QFileInfo(FileName).fileName()); !beyond.isNull()) fail(beyond);
   while (!x.atEnd()) {
     const QXmlStreamReader::TokenType t = x.readNext();
     if (t == QXmlStreamReader::DTD) fail(LdText("文件中含有文档类型声明"));

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -22,6 +24,9 @@ struct THandWorkbook {
   QString Sheet;
   QString SharedStrings;
   QString Styles;
+  // Parts given as bytes, in the place of the texts above (large ones).
+  QByteArray SheetBytes;
+  QByteArray SharedStringBytes;
 
   void Write(const QString& file) const {
     int error = 0;
@@ -39,8 +44,16 @@ struct THandWorkbook {
     add("xl/_rels/workbook.xml.rels",
         QStringLiteral("<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
                        "</Relationships>"));
-    add("xl/worksheets/sheet1.xml", Sheet);
-    add("xl/sharedStrings.xml", SharedStrings);
+    auto addBytes = [&](const char* name, const QByteArray& bytes) {
+      // Kept by the workbook until the archive is closed.
+      const zip_int64_t index =
+          zip_file_add(z, name, zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0), ZIP_FL_ENC_UTF_8);
+      zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    };
+    if (SheetBytes.isEmpty()) add("xl/worksheets/sheet1.xml", Sheet);
+    else addBytes("xl/worksheets/sheet1.xml", SheetBytes);
+    if (SharedStringBytes.isEmpty()) add("xl/sharedStrings.xml", SharedStrings);
+    else addBytes("xl/sharedStrings.xml", SharedStringBytes);
     add("xl/styles.xml", Styles);
     ASSERT_EQ(zip_close(z), 0);
   }
@@ -177,6 +190,62 @@ TEST(XlsxReader, RefusesBrokenFilesWithAMessage) {
     c.Make(file);
     const QString error = ErrorOf([&] { TVelXlsxReader r(file, c.MaxPart); });
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.Expected))) << error.toStdString();
+  }
+}
+
+// Workbooks small on disk whose content would take gigabytes: refused by
+// the bound they pass, named in the message.
+TEST(XlsxReader, BombsAreRefusedByTheBoundTheyPass) {
+  QTemporaryDir dir;
+  const qint64 mb = 1024 * 1024;
+  struct TCase {
+    const char* Name;
+    std::function<void(THandWorkbook&)> Make;
+    QString Expected;
+  };
+  const TCase cases[] = {
+      {"a sheet inflating beyond the bound of all parts",
+       [&](THandWorkbook& w) {
+         w.SheetBytes = QByteArray("<worksheet><sheetData>") + QByteArray(VelXlsxMaxInflatedBytes, ' ') +
+                        QByteArray("</sheetData></worksheet>");
+       },
+       QStringLiteral("无法读取Excel文件：解压后的内容合计超过 128 MB")},
+      {"too many shared strings",
+       [&](THandWorkbook& w) {
+         w.Sheet = SheetXml(QString());
+         w.SharedStrings = QStringLiteral("<sst>") + QStringLiteral("<si/>").repeated(VelXlsxMaxSharedStrings + 1) + QStringLiteral("</sst>");
+       },
+       QStringLiteral("无法读取Excel文件：共享字符串超过 1000000 个")},
+      {"too many cell places",
+       [&](THandWorkbook& w) {
+         // One value in the last column of each row holds a row of 16384 places.
+         QString rows;
+         for (int r = 1; r <= int(VelXlsxMaxCells / 16384) + 1; ++r) rows += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").arg(r);
+         w.Sheet = SheetXml(rows);
+       },
+       QStringLiteral("无法读取Excel文件：单元格超过 4000000 个")},
+      {"an element of a hundred thousand attributes",
+       [&](THandWorkbook& w) {
+         QString row = QStringLiteral("<row");
+         for (int i = 0; i < 100000; ++i) row += QStringLiteral(" a%1=\"1\"").arg(i);
+         w.Sheet = SheetXml(row + QStringLiteral("/>"));
+       },
+       QStringLiteral("无法读取Excel文件：xl/worksheets/sheet1.xml：XML 元素“row”的属性超过 256 个，不能读取。")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString file = dir.filePath(QString::fromUtf8(c.Name) + QStringLiteral(".xlsx"));
+    {
+      THandWorkbook w;
+      c.Make(w);
+      w.Write(file);
+    }
+    EXPECT_LT(QFileInfo(file).size(), 2 * mb);
+    const QString error = ErrorOf([&] {
+      TVelXlsxReader reader(file);
+      AllRows(reader, QStringLiteral("Sheet1"));
+    });
+    EXPECT_EQ(error, c.Expected);
   }
 }
 

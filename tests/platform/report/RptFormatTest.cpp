@@ -162,6 +162,11 @@ TEST(RptFormat, OtherFilesAreRefusedAndTheReportKept) {
       {"bad choice", "<Report Version=\"1\"><Memo Name=\"M\" HAlign=\"Middle\"/></Report>", refused},
       {"truncated", "<Report Version=\"1\"><Page Name=\"P\">", refused},
       {"newer", "<Report Version=\"7\"/>", QStringLiteral("报表定义的格式版本 7 比本程序能读的版本 1 新，请升级程序。")},
+      // The objects are read one call level per nesting level.
+      {"nested a million levels",
+       QByteArray("<Report Version=\"1\">") + QByteArray("<Page Name=\"P\">").repeated(1000000) + QByteArray("</Page>").repeated(1000000) +
+           QByteArray("</Report>"),
+       QStringLiteral("报表定义：XML 的嵌套超过 256 层，不能读取。")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "dorvane/modules/trade/VelVipCardKey.h"
 
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelCrypto.h"
 #include "platform/ado/VelRecordset.h"
 
@@ -37,7 +38,9 @@ TVelRecordsetPtr CardKey(TVelCallContext& c, const TVelModuleCall& call) {
   // The buttons of the function's stored script.
   const TVelRecordsetPtr script = c.Query(QStringLiteral("SELECT sXml FROM sys_function WHERE lower(sFunction) = lower(?)"), {call.Function});
   for (script->First(); !script->Eof() && !allowed; script->Next()) {
-    QXmlStreamReader xml(script->AsString(0));
+    const QString text = script->AsString(0);
+    if (!VelXmlBoundsError(text).isNull()) continue;
+    QXmlStreamReader xml(text);
     while (!allowed && !xml.atEnd())
       if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Button"))
         allowed = IsCardClass(xml.attributes().value(QLatin1String("ClassName")).toString());
