@@ -10,11 +10,15 @@
 #     -f FILTER   --gtest_filter for the runs (default: every test)
 #     -n COUNT    at most COUNT faults per file, spread over the file
 #     -l A-B      only lines A to B of each file
-#     -T SECONDS  time allowed for one test run (default 900; a run over
-#                 the time counts as a caught fault)
-#     -j JOBS     build jobs (default 3)
+#     -i LIST     only the faults of these numbers in the -L listing
+#                 (with the same FILEs and -l), e.g. 7 or 3,9-12
+#     -o TEXT     only the faults whose kind contains TEXT, e.g.
+#                 "statement dropped", "'<' -> '<='", "SQL", "negated"
+#     -T SECONDS  time allowed for one test run (default 900); a run over
+#                 the time is stopped and its fault counted "unknown"
+#     -j JOBS     build jobs, and test parts run at once (default 3)
 #     -B DIR      build folder of the runs (default build-mutants)
-#     -L          only list the faults, build and run nothing
+#     -L          only list the faults, numbered, build and run nothing
 #
 # The kinds of faults: a condition negated (if/while), a "!" dropped, a
 # comparison changed (== and !=, < and <=, > and >=), && and || swapped,
@@ -27,20 +31,25 @@
 # there without unity at -O0 in DIR/build, so each fault recompiles one file
 # and links one test executable, and the normal build folder is left alone.
 # The mirrored file is put back after every fault and on any exit (trap).
-# The tests run with the environment ctest gives them; the staged program
-# folder is $VELMOR_STAGE_DIR, or build/stage of the working tree. Start a
-# PostgreSQL server first (VELMOR_TEST_PG) for the cases on that engine.
+# The test executable runs as CTest runs it: each of its CTest entries (the
+# parts of an executable split with SHARDS) in that entry's working folder
+# with that entry's environment, the parts side by side; the first part that
+# fails stops the others. The staged program folder is $VELMOR_STAGE_DIR, or
+# build/stage of the working tree. Start a PostgreSQL server first
+# (VELMOR_TEST_PG) for the cases on that engine.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
-TARGET="" FILTER="" COUNT=0 LINES="" TIMEOUT=900 JOBS=3 DIR=build-mutants LIST=0
-while getopts "t:f:n:l:T:j:B:Lh" opt; do
+TARGET="" FILTER="" COUNT=0 LINES="" PICK="" KIND="" TIMEOUT=900 JOBS=3 DIR=build-mutants LIST=0
+while getopts "t:f:n:l:i:o:T:j:B:Lh" opt; do
   case $opt in
     t) TARGET=$OPTARG ;;
     f) FILTER=$OPTARG ;;
     n) COUNT=$OPTARG ;;
     l) LINES=$OPTARG ;;
+    i) PICK=$OPTARG ;;
+    o) KIND=$OPTARG ;;
     T) TIMEOUT=$OPTARG ;;
     j) JOBS=$OPTARG ;;
     B) DIR=$OPTARG ;;
@@ -53,6 +62,7 @@ shift $((OPTIND - 1))
 for f in "$@"; do
   [ -f "$f" ] || { echo "mutants.sh: no such file: $f" >&2; exit 2; }
 done
+[[ $PICK =~ ^([0-9]+(-[0-9]+)?)?(,[0-9]+(-[0-9]+)?)*$ ]] || { echo "mutants.sh: -i takes numbers and ranges, e.g. 3,9-12" >&2; exit 2; }
 case $DIR in /*) ;; *) DIR=$ROOT/$DIR ;; esac
 MIRROR=$DIR/src BUILD=$DIR/build
 WORK=$(mktemp -d)
@@ -157,16 +167,37 @@ def faults(path, first, last):
             add(no, line[:len(line) - len(line.lstrip())] + ";", "statement dropped")
     return found
 
+def picked(text):
+    """The numbers of a list such as "3,9-12"; None for an empty one."""
+    if not text:
+        return None
+    numbers = set()
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        numbers.update(range(int(a), int(b or a) + 1))
+    return numbers
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "list":
-        path, first, last, count = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-        all_faults = faults(path, first, last)
-        if count and len(all_faults) > count:
-            step = len(all_faults) / count
-            all_faults = [all_faults[int(i * step)] for i in range(count)]
-        for f in all_faults:
-            print(json.dumps(f, ensure_ascii=False))
+        # Every file's faults in the lines asked for, numbered through all the
+        # files in order (the numbers -i takes); then -i, -o and -n choose.
+        # One file of JSON lines per FILE: OUT.0, OUT.1, ...
+        out, first, last, count, pick, kind = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6], sys.argv[7]
+        numbers, number = picked(pick), 0
+        for k, path in enumerate(sys.argv[8:]):
+            chosen = []
+            for f in faults(path, first, last):
+                number += 1
+                f["index"] = number
+                if (numbers is None or number in numbers) and kind in f["what"]:
+                    chosen.append(f)
+            if count and len(chosen) > count:
+                step = len(chosen) / count
+                chosen = [chosen[int(i * step)] for i in range(count)]
+            with open("%s.%d" % (out, k), "w", encoding="utf-8") as o:
+                for f in chosen:
+                    o.write(json.dumps(f, ensure_ascii=False) + "\n")
     elif mode == "apply":
         path, fault = sys.argv[2], json.loads(sys.argv[3])
         with open(path, encoding="utf-8") as f:
@@ -176,7 +207,7 @@ if __name__ == "__main__":
             f.write("\n".join(lines))
     elif mode == "show":
         fault = json.loads(sys.argv[2])
-        print("%d\t%s\t%s" % (fault["line"], fault["what"], fault["new"].strip()))
+        print("%d\t%d\t%s\t%s" % (fault["index"], fault["line"], fault["what"], fault["new"].strip()))
 PY
 
 # ---- the test executable of a file ---------------------------------------------
@@ -194,15 +225,108 @@ target_of() {
   done
 }
 
+# ---- the test runs as CTest makes them (python) ----------------------------------
+cat >"$WORK/runtests.py" <<'PY'
+"""Runs a test executable as CTest runs it: every CTest entry of it (one,
+or one per part of an executable split with SHARDS), each in its working
+folder with its environment, at most JOBS at once. Exit 0: every part
+passed; 1: a part failed (the others are stopped); 3: a part ran over the
+time and none failed; 2: CTest knows no entry of the executable."""
+import json, os, signal, subprocess, sys, time
+
+build, target, exe, filt, timeout, jobs, log = sys.argv[1:8]
+exe, timeout, jobs = os.path.abspath(exe), float(timeout), max(1, int(jobs))
+# Exit 1 is a part that failed: a fault of this runner itself must not
+# count as one.
+sys.excepthook = lambda kind, value, trace: (print("runtests: %s: %s" % (kind.__name__, value), file=sys.stderr), os._exit(2))
+listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True,
+                                    capture_output=True, text=True).stdout)
+entries = []
+for t in listing.get("tests", []):
+    name = t.get("name", "")
+    if name != target and not (name.startswith(target + "_") and name[len(target) + 1:].isdigit()):
+        continue
+    props = {p["name"]: p["value"] for p in t.get("properties", [])}
+    command = t.get("command") or [exe, "--gtest_color=no"]
+    env = dict(os.environ)
+    for pair in props.get("ENVIRONMENT", []):
+        key, _, value = pair.partition("=")
+        env[key] = value
+    # The stage and sources of this run, whatever the build folder's are.
+    for key in ("VELMOR_STAGE_DIR", "VELMOR_SOURCE_DIR"):
+        if key in os.environ:
+            env[key] = os.environ[key]
+    args = [exe] + command[1:] + ["--gtest_fail_fast", "--gtest_brief=1"]
+    if filt:
+        args.append("--gtest_filter=" + filt)
+    entries.append((name, args, props.get("WORKING_DIRECTORY", build), env))
+if not entries:
+    print("CTest has no entry of %s in %s" % (target, build), file=sys.stderr)
+    sys.exit(2)
+
+waiting, running, outcome = list(entries), [], 0
+# The parts run in sessions of their own (so that a stop takes their
+# children too): an interrupt of this script stops them here.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(130))
+
+
+def stop(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+with open(log, "w") as out:
+    try:
+        while (waiting or running) and outcome != 1:
+            while waiting and len(running) < jobs:
+                name, args, cwd, env = waiting.pop(0)
+                o = open(os.path.join(os.path.dirname(log), "part-" + name + ".log"), "w+")
+                proc = subprocess.Popen(args, cwd=cwd, env=env, stdout=o, stderr=subprocess.STDOUT, start_new_session=True)
+                running.append((name, proc, o, time.monotonic()))
+            time.sleep(0.2)
+            for entry in list(running):
+                name, proc, o, started = entry
+                code = proc.poll()
+                if code is None and time.monotonic() - started > timeout:
+                    stop(proc)
+                    code = "late"
+                if code is None:
+                    continue
+                running.remove(entry)
+                o.seek(0)
+                if code == "late":
+                    out.write("== %s: over %g s, stopped\n" % (name, timeout))
+                    outcome = 3
+                elif code != 0:
+                    out.write("== %s: exit %s\n%s" % (name, code, o.read()))
+                    outcome = 1
+                o.close()
+    finally:
+        for name, proc, o, _ in running:
+            stop(proc)
+            o.close()
+sys.exit(outcome)
+PY
+
 FIRST=1 LAST=1000000
 if [ -n "$LINES" ]; then FIRST=${LINES%-*}; LAST=${LINES#*-}; fi
 
+# The faults of every file, numbered in one listing: $WORK/faults.K for the
+# K-th file.
+list_faults() { python3 "$WORK/mutate.py" list "$WORK/faults" "$FIRST" "$LAST" "$COUNT" "$PICK" "$KIND" "$@"; }
+
 if [ "$LIST" = 1 ]; then
+  list_faults "$@"
+  k=0
   for f in "$@"; do
-    python3 "$WORK/mutate.py" list "$f" "$FIRST" "$LAST" "$COUNT" | while IFS= read -r fault; do
-      IFS=$'\t' read -r line what new < <(python3 "$WORK/mutate.py" show "$fault")
-      printf '%s:%s: %s: %s\n' "$f" "$line" "$what" "$new"
-    done
+    while IFS= read -r fault; do
+      IFS=$'\t' read -r index line what new < <(python3 "$WORK/mutate.py" show "$fault")
+      printf '%4s  %s:%s: %s: %s\n' "$index" "$f" "$line" "$what" "$new"
+    done <"$WORK/faults.$k"
+    k=$((k + 1))
   done
   rm -rf "$WORK"
   exit 0
@@ -243,48 +367,64 @@ export VELMOR_STAGE_DIR=${VELMOR_STAGE_DIR:-$ROOT/build/stage}
 
 build() { nice cmake --build "$BUILD" -j "$JOBS" --target "$1" >"$WORK/build.log" 2>&1; }
 executable() { find "$BUILD/tests" -type f -name "$1" -perm -u+x | head -n 1; }
+# 0 passed, 1 failed, 3 over the time (see runtests.py).
 run_tests() {
-  local args=(--gtest_fail_fast --gtest_brief=1 --gtest_color=no)
-  [ -n "$FILTER" ] && args+=("--gtest_filter=$FILTER")
-  # (the shell's own report of a run that crashed stays out of the list)
-  { (cd "$BUILD" && timeout "$TIMEOUT" "$1" "${args[@]}") >"$WORK/run.log" 2>&1; } 2>/dev/null
+  local code=0
+  python3 "$WORK/runtests.py" "$BUILD" "$1" "$2" "$FILTER" "$TIMEOUT" "$JOBS" "$WORK/run.log" 2>"$WORK/run.err" || code=$?
+  if [ "$code" = 2 ]; then cat "$WORK/run.err" >&2; exit 1; fi
+  return "$code"
 }
 
-TOTAL_SURVIVED=0
-for f in "$@"; do
-  rel=$(realpath --relative-to="$ROOT" "$f")
+RELS=()
+for f in "$@"; do RELS+=("$(realpath --relative-to="$ROOT" "$f")"); done
+MIRRORED=()
+for rel in "${RELS[@]}"; do MIRRORED+=("$MIRROR/$rel"); done
+list_faults "${MIRRORED[@]}"
+
+TOTAL_SURVIVED=0 TOTAL_UNKNOWN=0 k=-1
+for rel in "${RELS[@]}"; do
+  k=$((k + 1))
   target=${TARGET:-$(target_of "$rel")}
   [ -n "$target" ] || { echo "mutants.sh: no test executable for $rel; name one with -t" >&2; exit 2; }
   echo "== $rel: $target${FILTER:+ ($FILTER)}"
+  if [ ! -s "$WORK/faults.$k" ]; then echo "== $rel: no fault chosen"; continue; fi
   # The tests must pass on the file as it is.
   if ! build "$target"; then tail -n 30 "$WORK/build.log" >&2; echo "mutants.sh: $target does not build" >&2; exit 1; fi
   exe=$(executable "$target")
-  if ! run_tests "$exe"; then
+  code=0
+  run_tests "$target" "$exe" || code=$?
+  if [ "$code" != 0 ]; then
     tail -n 30 "$WORK/run.log" >&2
-    echo "mutants.sh: $target fails without a fault; mend that first" >&2
+    if [ "$code" = 3 ]; then echo "mutants.sh: $target takes longer than $TIMEOUT s without a fault; narrow -f or raise -T" >&2
+    else echo "mutants.sh: $target fails without a fault; mend that first" >&2; fi
     exit 1
   fi
-  python3 "$WORK/mutate.py" list "$MIRROR/$rel" "$FIRST" "$LAST" "$COUNT" >"$WORK/faults"
   cp "$MIRROR/$rel" "$WORK/original"
-  planted=0 caught=0 broken=0 survived=0
+  planted=0 caught=0 broken=0 survived=0 unknown=0
   while IFS= read -r fault <&3; do
     planted=$((planted + 1))
-    IFS=$'\t' read -r line what new < <(python3 "$WORK/mutate.py" show "$fault")
+    IFS=$'\t' read -r index line what new < <(python3 "$WORK/mutate.py" show "$fault")
     CURRENT=$rel
     python3 "$WORK/mutate.py" apply "$MIRROR/$rel" "$fault"
     if ! build "$target"; then
       broken=$((broken + 1))
-    elif run_tests "$exe"; then
-      survived=$((survived + 1))
-      printf '%s:%s: %s: %s\n' "$rel" "$line" "$what" "$new"
     else
-      caught=$((caught + 1))
+      code=0
+      run_tests "$target" "$exe" || code=$?
+      case $code in
+        0) survived=$((survived + 1))
+           printf '%s:%s: %s: %s  [%s]\n' "$rel" "$line" "$what" "$new" "$index" ;;
+        3) unknown=$((unknown + 1))
+           printf '%s:%s: %s: %s  [%s] unknown: over %s s\n' "$rel" "$line" "$what" "$new" "$index" "$TIMEOUT" ;;
+        *) caught=$((caught + 1)) ;;
+      esac
     fi
     restore
-  done 3<"$WORK/faults"
-  echo "== $rel: $planted faults, $caught caught, $survived survived, $broken did not compile"
+  done 3<"$WORK/faults.$k"
+  echo "== $rel: $planted faults, $caught caught, $survived survived, $unknown unknown (over the time), $broken did not compile"
   TOTAL_SURVIVED=$((TOTAL_SURVIVED + survived))
+  TOTAL_UNKNOWN=$((TOTAL_UNKNOWN + unknown))
   # Leave the build of the file as it is, for the next run.
   build "$target" || true
 done
-echo "== $TOTAL_SURVIVED survived in all"
+echo "== $TOTAL_SURVIVED survived, $TOTAL_UNKNOWN unknown in all"

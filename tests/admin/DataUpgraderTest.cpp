@@ -1,9 +1,11 @@
 // Data of an older database moved into a suite item by item: checks,
-// windows, merges by key, renames, failed rows in the log database, and
-// items that fail or stop leaving their table as it was.
+// windows, merges by key, renames, failed rows in the log database, items
+// that fail or stop leaving their table as it was, and 系统升级's items
+// undoing a refused row alone.
 #include "VelTestDb.h"
 #include "VelTestJetWriter.h"
 #include "admin/VelDataUpgrader.h"
+#include "admin/VelSystemMigration.h"
 #include "base/VelError.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelConnection.h"
@@ -218,24 +220,85 @@ TEST_P(DataUpgraderTest, ClearingEmptiesATableOncePerRun) {
   EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode ORDER BY rid")), (QStringList{U("B1"), U("B2"), U("B3")}));
 }
 
+// An item that stops or fails ends its transaction and leaves its table as
+// it was, its clearing included, as a connection of its own reads it; the
+// next item of the table still runs, clears and is stored.
 TEST_P(DataUpgraderTest, FailedOrStoppedItemsLeaveTheTableAsItWas) {
-  MakeOldBarcodes(1, 50);
-  Conn().ExecuteNative(U("INSERT INTO sys_barcode (rid, sBarCodeName) VALUES (1000, ?)"), {U("现有")});
-  const int stopped = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode"));
-  const int broken = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sNoSuchColumn FROM old_barcode"));
+  MakeOldBarcodes(1, 1200);
+  Conn().ExecuteNative(U("INSERT INTO sys_barcode (rid, sBarCodeName) VALUES (5000, ?)"), {U("现有")});
+  const struct Case {
+    const char* What;
+    const char* Sql;
+    int CancelAt;  // the progress position that cancels; 0: none
+    const char* Logged;
+    TVelLogLevel Level;
+  } cases[] = {
+      // The first batch of 500 rows is through its savepoint by then.
+      {"cancelled in its second batch", "SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode", 700,
+       "保持升级前的数据", llWarning},
+      {"a query the old database refuses", "SELECT rid, sName AS sBarCodeName, sNoSuchColumn FROM old_barcode", 0, "sNoSuchColumn", llError},
+  };
   auto u = Upgrader();
   u->Prepare();
   u->SetClearTable(true);
-  u->SetOnProgress([&](int position, int, const QString&) {
-    if (position == 20) u->SetCancel(true);
-  });
-  EXPECT_FALSE(u->Upgrade(U("停止"), stopped));
-  EXPECT_TRUE(Logged(U("保持升级前的数据"), llWarning));
-  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode")), QStringList{U("现有")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Log.clear();
+    u->SetCancel(false);
+    u->SetOnProgress([&](int position, int, const QString&) {
+      if (c.CancelAt && position == c.CancelAt) u->SetCancel(true);
+    });
+    EXPECT_FALSE(u->Upgrade(U(c.What), AddItem(U("sys_barcode"), U(c.Sql))));
+    EXPECT_TRUE(Logged(U(c.Logged), c.Level));
+    EXPECT_FALSE(u->NewConnection().InTransaction());
+    EXPECT_EQ(u->InsertCount(), 0);
+    EXPECT_EQ(Column(*Db().Connect(), U("SELECT sBarCodeName FROM sys_barcode")), QStringList{U("现有")});
+  }
   u->SetCancel(false);
   u->SetOnProgress({});
-  EXPECT_FALSE(u->Upgrade(U("出错"), broken));
-  EXPECT_EQ(Column(Conn(), U("SELECT sBarCodeName FROM sys_barcode")), QStringList{U("现有")});
+  const int good = AddItem(U("sys_barcode"), U("SELECT rid, sName AS sBarCodeName, sRule AS sBarCodeRule, sName AS sSystem FROM old_barcode WHERE rid <= 3"));
+  EXPECT_TRUE(u->Upgrade(U("其后"), good)) << Logged(U("?"), llError).message();
+  EXPECT_FALSE(u->NewConnection().InTransaction());
+  u->Disconnect();
+  u.reset();
+  EXPECT_EQ(Column(*Db().Connect(), U("SELECT sBarCodeName FROM sys_barcode ORDER BY rid")), (QStringList{U("B1"), U("B2"), U("B3")}))
+      << "the failed items' clearing was undone, so the next item clears";
+}
+
+// 系统升级's items: a row the suite refuses is undone alone, wherever it
+// lies, and the rows after it are migrated; the item says it met a failure.
+TEST_P(DataUpgraderTest, AMigratedRowThatFailsIsUndoneAlone) {
+  Conn().ExecuteNative(U("CREATE TABLE t_code (rid INTEGER, sCode VARCHAR(30))"));
+  Conn().ExecuteNative(U("CREATE UNIQUE INDEX ux_t_code ON t_code (sCode)"));
+  const struct Case {
+    const char* What;
+    QStringList Old;
+    int Failing;  // the row the log names, from 1
+  } cases[] = {
+      {"the first row", {U("w"), U("x"), U("y")}, 1},
+      {"a middle row", {U("x"), U("x"), U("y")}, 2},
+      {"the last row", {U("x"), U("y"), U("y")}, 3},
+  };
+  auto u = Upgrader();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString table = U("codes%1").arg(++n);
+    OldConn->ExecuteNative(U("CREATE TABLE %1 (sCode VARCHAR(30))").arg(table));
+    for (const QString& code : c.Old) OldConn->ExecuteNative(U("INSERT INTO %1 (sCode) VALUES (?)").arg(table), {code});
+    Conn().ExecuteNative(U("DELETE FROM t_code"));
+    Conn().ExecuteNative(U("INSERT INTO t_code (rid, sCode) VALUES (1, ?)"), {U("w")});
+    std::vector<LogLine> log;
+    TVelSystemMigration migration(*u);
+    migration.SetOnLog([&](const QString& text, TVelLogLevel level) { log.push_back({text, level}); });
+    EXPECT_FALSE(migration.MigrateItem(U("t_code"), U("SELECT sCode FROM %1").arg(table)));
+    EXPECT_FALSE(u->NewConnection().InTransaction());
+    QStringList errors;
+    for (const LogLine& l : log)
+      if (l.Level == llError) errors << l.Text.section(U("："), 0, 0);
+    EXPECT_EQ(errors, QStringList{U("在迁移第 %1 条数据时发生错误").arg(c.Failing)});
+    EXPECT_EQ(Column(*Db().Connect(), U("SELECT sCode FROM t_code ORDER BY sCode")), (QStringList{U("w"), U("x"), U("y")}));
+  }
 }
 
 TEST_P(DataUpgraderTest, FailedRowsGoToTheLogDatabase) {

@@ -6,6 +6,8 @@
 
 #include "dorvane/schema/VelSuiteBuilder.h"
 
+#include <QDate>
+
 namespace SlmSalaryTests {
 
 namespace {
@@ -384,6 +386,36 @@ TEST_P(SlmSalaryTest, CalendarDaysPiecesAndTheirAmountInFormulas) {
   ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
   EXPECT_DOUBLE_EQ(Amount("E001", "计件工资"), 100.12);
   EXPECT_DOUBLE_EQ(Amount("E002", "计件工资"), 0.0);
+}
+
+// Pieces count in the pay of the period their date falls in, its first
+// and last day included: each amount a power of two, so the sum names the
+// days taken.
+TEST_P(SlmSalaryTest, PiecesOnThePeriodsFirstAndLastDayAreInItsPay) {
+  ASSERT_EQ(Item("计件工资", "07", "自动计算", "[计件.金额]").result, 1);
+  const auto periodDay = [&](const char* column) {
+    return QDate::fromString(
+        Conn().QueryValue(QStringLiteral("SELECT %1 FROM sys_period WHERE sPeriodYear = '2026' AND sPeriodNo = '02'").arg(QLatin1String(column)))
+            .toString()
+            .left(10),
+        Qt::ISODate);
+  };
+  const QDate first = periodDay("dBeginDate"), last = periodDay("dEndDate");
+  ASSERT_TRUE(first.isValid() && last.isValid() && first < last);
+  const struct {
+    QDate Day;
+    double Amount;
+  } pieces[] = {{first.addDays(-1), 1}, {first, 2}, {last, 4}, {last.addDays(1), 8}};
+  for (const auto& p : pieces) {
+    const TVelCallResult r = Write("人事管理-计件记录", "slm_piece", "insert", "增加",
+                                   {{QStringLiteral("sEmpCode"), QStringLiteral("E001")}, {QStringLiteral("dTrxDate"), p.Day.toString(Qt::ISODate)},
+                                    {QStringLiteral("sItemName"), U("书架")}, {QStringLiteral("sProcName"), U("组装")},
+                                    {QStringLiteral("nQty"), 1}, {QStringLiteral("nPrice"), p.Amount}, {QStringLiteral("nCoefficient"), 1},
+                                    {QStringLiteral("mAmt"), p.Amount}});
+    ASSERT_EQ(r.result, 1) << p.Day.toString(Qt::ISODate).toStdString() << ": " << r.rststr.toStdString();
+  }
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  EXPECT_DOUBLE_EQ(Amount("E001", "计件工资"), 2 + 4) << "the first day (2) and the last (4), not the days around them (1, 8)";
 }
 
 // 离职红冲: only an employee who left, values of the two dictionaries; the

@@ -299,6 +299,46 @@ TEST_P(ProductImportTest, RowsTheServerRefusesInAStepLeaveNothingAndTheOthersSta
   EXPECT_EQ(joined, (QStringList{DL("DA0001"), DL("DA0002"), DL("DA0004")}));
 }
 
+// One row of a step the server refuses (the demo's own code SP0001), first,
+// in the middle or last: the others are stored and join the function's
+// list, the refused one does not, and the counters the import closes with
+// count the stored rows alone.
+TEST_P(ProductImportTest, ARowTheServerRefusesInAStepIsNotListedAsStored) {
+  const struct Case {
+    const char* What;
+    int Refused;  // its row in the sheet, from 0
+  } cases[] = {{"first", 0}, {"in the middle", 1}, {"last", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    QVector<QVariantList> rows;
+    QStringList stored;
+    for (int i = 0; i < 3; ++i) {
+      const QString code = i == c.Refused ? DL("SP0001") : DL("DR%1%2").arg(c.Refused).arg(i);
+      if (i != c.Refused) stored << code;
+      rows << QVariantList{code, DL("新品%1").arg(i), DL("个"), i + 1};
+    }
+    const QString file = File("一步.xlsx");
+    WriteSheet(file, {DL("商品编号"), DL("商品名称"), DL("单位"), DL("标准售价")}, rows);
+    const int before = Products();
+    const int listed = FWindow->Grid()->_RowCount();
+    Dialogs.Clear();
+    Press("装入", [&](Tfrm_sys_data_loader& loader) {
+      loader.OpenFile(file);
+      ASSERT_EQ(loader.Grid()->_RowCount(), 3);
+      loader.Load();
+      EXPECT_EQ(loader.LoadedCount(), 2);
+      EXPECT_EQ(loader.FailedCount(), 1);
+      EXPECT_EQ(Column(loader.Grid(), "bas_product_sCode"), QStringList{DL("SP0001")});
+      EXPECT_EQ(Column(loader.Grid(), "LoadStatus"), QStringList{DL("已经存在“商品编号”相同的记录。")});
+      EXPECT_EQ(Dialogs.Texts().value(Dialogs.Texts().size() - 1), DL("数据导入完毕"));
+    });
+    EXPECT_EQ(Products(), before + 2);
+    const QStringList codes = Column(FWindow->Grid(), "bas_product_sCode");
+    EXPECT_EQ(codes.mid(listed), stored) << "only the stored rows join the list";
+    EXPECT_EQ(Products("sCode = 'SP0001'"), 1);
+  }
+}
+
 TEST_P(ProductImportTest, SmearTakesOnlyTheChosenFieldsOfLocatedRecords) {
   Press("装入", [&](Tfrm_sys_data_loader& loader) {
     loader.OpenFile(File("商品-新品.xlsx"));
