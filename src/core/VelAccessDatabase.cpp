@@ -75,5 +75,6 @@ QString TVelAccessDatabaseContext::GetCreateFieldSql(const TVelFieldInfo& FieldI
     static const TTypeClauses clauses = {" MEMO ", " INTEGER NOT NULL ", " DECIMAL(28, 12) NOT NULL ", " MONEY NOT NULL ", " TEXT(10) NOT NULL ", " TEXT(8) NOT NULL ", " TEXT(19) NOT NULL ", " IMAGE ", " BIT NOT NULL "};
     clause = TypeClause(type, clauses);
   }
+  if (FieldInfo.Nullable()) clause.replace(QStringLiteral(" NOT NULL"), QString());
   return QuotedName(FieldInfo.FieldName()) + clause;
 }

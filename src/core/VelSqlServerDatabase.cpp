@@ -88,5 +88,6 @@ QString TVelSqlServerDatabaseContext::GetCreateFieldSql(const TVelFieldInfo& Fie
     static const TTypeClauses clauses = {" TEXT ", " INTEGER NOT NULL ", " DECIMAL(28, 12) NOT NULL ", " MONEY NOT NULL ", " VARCHAR(10) NOT NULL ", " VARCHAR(8) NOT NULL ", " VARCHAR(19) NOT NULL ", " IMAGE ", " BIT NOT NULL "};
     clause = TypeClause(type, clauses);
   }
+  if (FieldInfo.Nullable()) clause.replace(QStringLiteral(" NOT NULL"), QString());
   return QuotedName(FieldInfo.FieldName()) + clause;
 }

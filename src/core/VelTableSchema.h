@@ -22,8 +22,13 @@ public:
   // Kept, but column definitions do not use it.
   int Precision() const { return FPrecision; }
   void SetPrecision(int v) { FPrecision = v; }
+  // The column takes Null (a table made from another database's columns
+  // keeps their nullability); business columns never do.
+  bool Nullable() const { return FNullable; }
+  void SetNullable(bool v) { FNullable = v; }
 
 private:
+  bool FNullable = false;
   int FSize = 0;
   int FPrecision = 0;
   QString FFieldName;

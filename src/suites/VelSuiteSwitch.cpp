@@ -34,8 +34,21 @@ void TVelSuiteCopier::Cancel() {
 TVelSuiteCopyResult TVelSuiteCopier::Run() {
   TVelSuiteCopyResult result;
   FCancel = false;
+  if (OnTotal) OnTotal(QStringLiteral("正在准备进行数据迁移"), 0, 0);
   const QStringList tables = TableNames(FFrom);
   result.Tables = int(tables.size());
+  // The target's tables that the copy would replace.
+  const QStringList present = TableNames(FTo);
+  QStringList overwritten;
+  if (OnTotal) OnTotal(QStringLiteral("正在进行检测数据表"), 0, 0);
+  for (int i = 0; i < present.size(); ++i) {
+    if (OnCurrent) OnCurrent(QStringLiteral("正在进行检测数据表"), i + 1, int(present.size()));
+    if (tables.contains(present[i], Qt::CaseInsensitive)) overwritten << present[i];
+  }
+  if (!overwritten.isEmpty() && !(ConfirmOverwrite && ConfirmOverwrite(overwritten))) {
+    result.Declined = true;
+    return result;
+  }
   // One consistent state of the source.
   TVelBeginOptions snapshot;
   snapshot.Immediate = false;

@@ -5,6 +5,11 @@
 // it was. The suite is pointed at the target only when the copy was kept:
 // see Tfrm_acc_switch.
 //
+// Before anything is written the target's tables are checked: when it
+// already holds tables of the source's names, the copy goes on only when
+// ConfirmOverwrite says so (their rows would be replaced); otherwise the
+// target is not touched at all.
+//
 // The source is read in one snapshot. A target without a suite gets the
 // suite's tables first; each table's rows then replace the target's
 // through TVelDataTransfer (the target keeps its own definitions; a table
@@ -24,6 +29,7 @@ struct TVelSuiteCopyResult {
   qint64 Rows = 0;
   qint64 FailedRows = 0;
   bool Cancelled = false;
+  bool Declined = false;   // the target holds the source's tables and was left alone
   bool Committed = false;  // the target holds the copy
   bool Complete() const { return Committed && FailedTables == 0 && FailedRows == 0; }
 };
@@ -38,6 +44,9 @@ public:
   // Asked when every table arrived but some rows did not: true keeps the
   // copy. Without it such a copy is rolled back.
   std::function<bool(const TVelSuiteCopyResult& Result)> AcceptFailedRows;
+  // Asked when the target already holds tables of the source's names:
+  // true replaces their rows. Without it such a target is left alone.
+  std::function<bool(const QStringList& Tables)> ConfirmOverwrite;
 
   TVelSuiteCopyResult Run();
   // Stops a running copy (from a handler): the target is left as it was.

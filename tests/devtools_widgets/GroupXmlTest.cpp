@@ -17,6 +17,8 @@
 #include "core/VelProgressSink.h"
 #include "platform/ado/VelRecordset.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
@@ -267,6 +269,98 @@ TEST(GroupXml, EveryRowBecomesANewRecordAndARefusedRowDoesNotStopTheFile) {
   });
   loader.LoadFiles(&cancelled, {good});
   EXPECT_EQ(inserted.size(), 1);
+}
+
+// The distribute, flow and function-link files make the round trip: the
+// rows one exporter writes (grouped by its key columns) come back through
+// the matching importer as the same values, one new record each, into the
+// table the importer is given.
+TEST(GroupXml, DistributeFlowAndLinkFilesMakeTheRoundTrip) {
+  struct Case {
+    const char* saver;
+    const char* loader;
+    const char* table;
+    QStringList fields;  // the interactive columns, the key ones among them
+    int files;           // the groups the rows fall into
+  };
+  const Case cases[] = {
+      {"Tccp_function_distribute_save_xml", "Tccp_function_distribute_load_xml", "sys_function_distribute",
+       {GT("sFunction"), GT("sRuleName"), GT("sTarget")}, 2},
+      {"Tccp_function_flow_save_xml", "Tccp_function_flow_load_xml", "sys_function_flow",
+       {GT("sFunction"), GT("sFlowName"), GT("sCondition")}, 2},
+      {"Tccp_function_link_save_xml", "Tccp_function_link_load_xml", "sys_function_link",
+       {GT("sSystem"), GT("sFunction"), GT("sLinkFunction")}, 1},
+  };
+  VelRegisterGroupXmlClasses();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saver);
+    const QString table = GT(c.table);
+    auto schema = std::make_unique<TVelFunctionSchema>();
+    TVelRecordsetPtr rows = TVelRecordset::Create();
+    for (const QString& f : c.fields) {
+      auto info = std::make_unique<TVelElementInfo>();
+      info->SetFieldName(f);
+      info->SetFullName(table + QLatin1Char('_') + f);
+      info->SetInteractiveMeans(imInteractive);
+      schema->DefaultDataObject()->AddElement(std::move(info));
+      rows->AddField(table + QLatin1Char('_') + f, TVelFieldType::ftWideString, 80);
+    }
+    // The first two rows share their key; the third differs in the second
+    // key column only (one group where the key is the first column alone).
+    const QList<QStringList> values{{GT("销售管理-销售订单"), GT("规则一"), GT("a < 1 & \"b\"")},
+                                    {GT("销售管理-销售订单"), GT("规则一"), QString()},
+                                    {GT("销售管理-销售订单"), GT("规则二"), GT("多行\n文本")}};
+    for (const QStringList& v : values) rows->AppendRecord({v[0], v[1], v[2]});
+    rows->First();
+
+    std::unique_ptr<TVelBaseAction> savedBy = VelClassRegistry().Create<TVelBaseAction>(GT(c.saver));
+    auto* saver = dynamic_cast<TVelGroupSaveToXml*>(savedBy.get());
+    ASSERT_NE(saver, nullptr);
+    TVelTestActionGrid grid;
+    grid.Data = rows;
+    TVelParameters g;
+    g.SetValue(GT("帐套信息.帐套位置"), QString());
+    saver->SetGlobalParamstr(g.Str());
+    saver->SetDBGrid(&grid);
+    saver->SetFunctionSchema(schema.get());
+    QTemporaryDir dir;
+    saver->PrepareGroupFields();
+    saver->SetDataSet(rows);
+    saver->SetSavePath(dir.path());
+    TSink exporting;
+    saver->ExportGroups(&exporting);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), c.files) << files.join(u',').toStdString();
+
+    TVelTestFakeServer server;
+    TVelDialogRecorder dialogs;
+    QList<QStringList> arrived;
+    server.Answer(GT("sys_data"), GT("insert"), [&](const TVelFakeCall& call) {
+      QStringList row;
+      for (const QString& f : c.fields) row << SessionValue(call.Session, f.toUtf8().constData());
+      arrived << row;
+      EXPECT_EQ(SessionValue(call.Session, "会话信息.操作表名"), table);
+      TVelCallResult r;
+      r.result = 1;
+      return r;
+    });
+    std::unique_ptr<TVelBaseAction> loadedBy = VelClassRegistry().Create<TVelBaseAction>(GT(c.loader));
+    auto* loader = dynamic_cast<Tccp_load_xml*>(loadedBy.get());
+    ASSERT_NE(loader, nullptr);
+    TVelTestActionGrid target;
+    loader->SetGlobalParamstr(g.Str());
+    loader->SetDBGrid(&target);
+    loader->SetTableName(table);
+    QStringList paths;
+    for (const QString& f : files) paths << dir.filePath(f);
+    TSink importing;
+    loader->LoadFiles(&importing, paths);
+    QList<QStringList> sent = values, got = arrived;
+    std::sort(sent.begin(), sent.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, sent);
+    EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(u'|').toStdString();
+  }
 }
 
 }  // namespace GroupXmlTestImpl

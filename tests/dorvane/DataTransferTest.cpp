@@ -176,4 +176,38 @@ TEST_P(DataTransferTest, KeptDefinitionsTakeTheValuesByColumnName) {
   }
 }
 
+// A table outside the suite's schema whose columns take Null arrives as it
+// stands: rows with a Null or a shared rid, Null values in every column.
+// The rid is the key only where each row has one of its own.
+TEST_P(DataTransferTest, NullsAndLooseRecordIdsArriveAsTheyAre) {
+  Conn().ExecuteNative(DT("CREATE TABLE t_loose (rid INTEGER, sCode VARCHAR(20), fQty FLOAT, iNum INTEGER)"));
+  Conn().ExecuteNative(DT("CREATE TABLE t_keyed (rid INTEGER, sCode VARCHAR(20))"));
+  const QVariant null;
+  for (const QVariantList& row : {QVariantList{1, DT("a"), null, null}, QVariantList{null, null, 2.5, null},
+                                  QVariantList{1, DT("again"), null, 4}, QVariantList{null, null, null, null}})
+    Conn().ExecuteNative(DT("INSERT INTO t_loose (rid, sCode, fQty, iNum) VALUES (?, ?, ?, ?)"), row);
+  Conn().ExecuteNative(DT("INSERT INTO t_keyed (rid, sCode) VALUES (1, NULL), (2, 'b')"));
+  for (auto& dest : Destinations()) {
+    TVelConnectionPtr d = dest->Connect();
+    for (const char* table : {"t_loose", "t_keyed"}) {
+      SCOPED_TRACE(table);
+      TVelDataTransfer transfer(Conn(), KindOfConn(Conn()), *d, KindOfConn(*d));
+      QStringList log;
+      transfer.SetOnLog([&](const QString& text, TVelLogLevel) { log << text; });
+      int total = -1;
+      ASSERT_TRUE(transfer.Transfer(DT(table), total)) << log.join(u'|').toStdString();
+      // The engines sort Null apart: the rows are compared as sets.
+      QStringList got = TableRows(*d, DT(table)), want = TableRows(Conn(), DT(table));
+      got.sort();
+      want.sort();
+      EXPECT_EQ(got, want);
+    }
+    // The loose table takes further rows like its source; the keyed one
+    // refuses a taken rid and keeps taking Null in its other columns.
+    d->ExecuteNative(DT("INSERT INTO t_loose (rid) VALUES (NULL), (1)"));
+    EXPECT_THROW(d->ExecuteNative(DT("INSERT INTO t_keyed (rid) VALUES (2)")), EVelDatabaseError);
+    d->ExecuteNative(DT("INSERT INTO t_keyed (rid, sCode) VALUES (3, NULL)"));
+  }
+}
+
 VEL_INSTANTIATE_DB_TEST(DataTransferTest);

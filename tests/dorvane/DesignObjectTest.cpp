@@ -123,6 +123,42 @@ TEST_P(DesignObjectTest, ParametersBindingsReportsAndConfiguration) {
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(VarToRecordset(r.rstrs)->RecordCount(), 0);
 
+  // A customer's report (level 4) and the standard one (level 5) of one
+  // name: listed once, the customer's answered and saved into; a disabled
+  // customer's report gives way to the standard one.
+  const QString function = Conn().QueryValue(QStringLiteral("SELECT sFunction FROM sys_report WHERE sName = ?"), {QStringLiteral("清单")}).toString();
+  for (const auto& [level, content] : {std::pair{5, "standard"}, std::pair{4, "customer"}, std::pair{5, "standard again"}})
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_report"),
+                               {{QStringLiteral("sFunction"), function}, {QStringLiteral("sName"), QStringLiteral("对账单")},
+                                {QStringLiteral("iLevel"), level}, {QStringLiteral("sEnabled"), QStringLiteral("是")},
+                                {QStringLiteral("oContent"), QByteArray(content)}});
+  const auto loaded = [&] {
+    const TVelRecordsetPtr one = VarToRecordset(DataCall(kFunction, QStringLiteral("LoadReport"), {{QStringLiteral("ReportName"), QStringLiteral("对账单")}}).rstrs);
+    if (!one || one->RecordCount() != 1) return QByteArray("<not one row>");
+    one->First();
+    return one->Value(QStringLiteral("oContent")).toByteArray();
+  };
+  EXPECT_EQ(ResultColumn(DataCall(kFunction, QStringLiteral("GetReports"), {}).rstrs, QStringLiteral("sName")),
+            (QStringList{QStringLiteral("清单"), QStringLiteral("对账单")}));
+  EXPECT_EQ(loaded(), QByteArray("customer"));
+  EXPECT_EQ(DesignSet(DataCall(kFunction, QStringLiteral("LoadSchema"), {{QStringLiteral("功能信息.脚本版本"), QStringLiteral("4.31.02")}}).rstrs,
+                      QStringLiteral("Report"))
+                ->RecordCount(),
+            2);
+  ASSERT_EQ(DataCall(kFunction, QStringLiteral("SaveReport"), {{QStringLiteral("ReportName"), QStringLiteral("对账单")}, {QStringLiteral("Content"), QByteArray("changed")}})
+                .result,
+            1);
+  EXPECT_EQ(loaded(), QByteArray("changed"));
+  const TVelRecordsetPtr standard =
+      Conn().QueryNative(QStringLiteral("SELECT oContent FROM sys_report WHERE sName = ? AND iLevel = 5 ORDER BY rid"), {QStringLiteral("对账单")});
+  ASSERT_EQ(standard->RecordCount(), 2);
+  EXPECT_EQ(standard->BytesAt(0, 0), QByteArray("standard"));
+  EXPECT_EQ(standard->BytesAt(1, 0), QByteArray("standard again"));
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_report SET sEnabled = ? WHERE sName = ? AND iLevel = 4"), {QStringLiteral("否"), QStringLiteral("对账单")});
+  EXPECT_EQ(ResultColumn(DataCall(kFunction, QStringLiteral("GetReports"), {}).rstrs, QStringLiteral("sName")),
+            (QStringList{QStringLiteral("清单"), QStringLiteral("对账单")}));
+  EXPECT_EQ(loaded(), QByteArray("standard"));
+
   // Configuration: the record slot carries the recordset.
   TVelRecordsetPtr config = TVelRecordset::Create();
   config->AddField(QStringLiteral("ConfigName"), TVelFieldType::ftWideString, 60);

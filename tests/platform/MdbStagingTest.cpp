@@ -166,6 +166,42 @@ TEST_F(MdbStagingTest, EveryKindArrivesExactAndSystemTablesStayOut) {
   EXPECT_FALSE(QFileInfo::exists(copy)) << "the copy goes with its staging";
 }
 
+// A Jet 3 file keeps its texts in a code page of its own, recorded in its
+// header: a Western file (1252) reads as such, a Chinese one (936) too, and
+// a file that records none is taken as Chinese (GB18030). Table names,
+// column names and values alike; mdb-export reads the same fixtures.
+TEST_F(MdbStagingTest, Jet3TextsArriveInTheCodePageTheFileRecords) {
+  const struct Case {
+    const char* name;
+    int textCodePage, recorded;
+    const char *table, *column, *value;
+  } cases[] = {{"western", 1252, 1252, "Países", "Capital", "Bolívar"},
+               {"chinese", 936, 936, "商品", "名称", "红茶礼盒"},
+               {"none recorded", 936, 0, "旧商品", "规格", "四层灰色"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVelJetTable t;
+    t.Name = U(c.table);
+    t.Columns = {{U("Id"), TVelJetType::Long}, {U(c.column), TVelJetType::Text, 40}};
+    t.Rows = {{1, U(c.value)}, {2, QVariant()}};
+    TVelTestJetWriter w;
+    w.SetJet3(c.textCodePage, c.recorded);
+    w.AddTable(t);
+    const QString file = Path(c.name) + QStringLiteral(".mdb");
+    QString error;
+    ASSERT_TRUE(w.Write(file, &error)) << error.toStdString();
+    if (!QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty() && c.recorded != 0)
+      EXPECT_TRUE(QString::fromUtf8(MdbTool(QStringLiteral("mdb-export"), {file, U(c.table)})).contains(U(c.value)));
+    TVelMdbStaging staging;
+    staging.Stage(file);
+    auto db = staging.Open();
+    const TVelRecordsetPtr rows = db->QueryNative(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY Id").arg(U(c.column), U(c.table)));
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->TextAt(0, 0), U(c.value));
+    EXPECT_TRUE(rows->IsNullAt(1, 0));
+  }
+}
+
 TEST_F(MdbStagingTest, WhatCannotBeReadWholeIsRefusedAndLeavesNoCopy) {
   const QString kinds = WriteKinds();
   QFile in(kinds);

@@ -288,6 +288,35 @@ TEST(FileUploadDialogs, AnEmptyListOrAMissingFolderIsRefused) {
   EXPECT_EQ(dialogs.Texts(), QStringList{U("请选择一个存在的目录。")});
   EXPECT_TRUE(byFolder) << "by folder structure unless unticked";
   EXPECT_EQ(files, QStringList{QDir::cleanPath(tree.filePath(U("x/y/b.txt")))});
+
+  // "上传子目录中的内容" unticked: the folder's own files alone.
+  QFile top(tree.filePath(U("x/top.txt")));
+  ASSERT_TRUE(top.open(QIODevice::WriteOnly));
+  top.close();
+  DriveDialog<Tfrm_sys_file_upload_dir>(dialogs, [&](Tfrm_sys_file_upload_dir& d) {
+    EXPECT_TRUE(d.chk_subfolders->isChecked());
+    d.chk_subfolders->setChecked(false);
+    d.accept();
+  });
+  ASSERT_TRUE(SelectUploadDirectory(folder, files, byFolder, byName));
+  EXPECT_EQ(files, QStringList{QDir::cleanPath(tree.filePath(U("x/top.txt")))});
+}
+
+// "删除" in the upload list asks first; 否 keeps the selected files.
+TEST(FileUploadDialogs, RemovingListedFilesAsksFirst) {
+  TVelDialogRecorder dialogs;
+  Tfrm_sys_file_upload f{QVariant()};
+  f.AddFiles({U("/tmp/a.txt"), U("/tmp/b.txt")});
+  f.RemoveSelected();  // nothing selected: no question
+  EXPECT_TRUE(dialogs.Texts().isEmpty());
+  f.lst_files->item(0)->setSelected(true);
+  dialogs.QueueAnswer(mrNo);
+  f.RemoveSelected();
+  EXPECT_EQ(f.Files().size(), 2);
+  dialogs.QueueAnswer(mrYes);
+  f.RemoveSelected();
+  EXPECT_EQ(f.Files(), QStringList{U("/tmp/b.txt")});
+  EXPECT_EQ(dialogs.Texts(), (QStringList{U("是否确定需要删除所选文件？"), U("是否确定需要删除所选文件？")}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -338,7 +339,9 @@ protected:
                                        .arg(FPg->Host())
                                        .arg(FPg->Port())
                                        .arg(FPg->Name(), FPg->User(), FPg->Password()));
+        c->chk_SavePassword->setChecked(FSavePassword);
       } else {
+        EXPECT_FALSE(c->chk_SavePassword->isEnabled());
         c->rb_Access->setChecked(true);
         c->edt_Location->setText(FTarget.filePath(QStringLiteral("moved.mdb")));
       }
@@ -362,14 +365,32 @@ protected:
   }
   std::unique_ptr<TVelTestPgDatabase> FPg;
   QTemporaryDir FTarget;
+  bool FSavePassword = false;
 };
 
+// A PostgreSQL target's password, when "保存密码" is ticked, goes into
+// libpq's password file (PGPASSFILE here), never into the suite list.
 TEST_P(AccMtnSwitchTest, ACompleteCopyMovesTheSuite) {
   auto f = OpenWithSuites();
   Select(*f, 0);
+  const QString passFile = FTarget.filePath(QStringLiteral("pgpass"));
+  const QByteArray oldPassFile = qgetenv("PGPASSFILE");
+  qputenv("PGPASSFILE", passFile.toLocal8Bit());
+  FSavePassword = true;
   FDialogs.QueueModal(ChooseTarget());
   FDialogs.QueueModal(&RunCopy);
   f->btn_switch->trigger();
+  if (oldPassFile.isEmpty()) qunsetenv("PGPASSFILE");
+  else qputenv("PGPASSFILE", oldPassFile);
+  if (FPg) {
+    QFile pass(passFile);
+    ASSERT_TRUE(pass.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(pass.readAll()).trimmed(),
+              QStringLiteral("%1:%2:%3:%4:%5").arg(FPg->Host()).arg(FPg->Port()).arg(FPg->Name(), FPg->User(), FPg->Password()));
+    EXPECT_EQ(pass.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+  } else {
+    EXPECT_FALSE(QFile::exists(passFile));
+  }
   EXPECT_EQ(FDialogs.Texts(), QStringList{QStringLiteral("数据库迁移完成。")});
   EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT sUserName FROM sys_log")).toString(), QStringLiteral("旧数据"));
   QSettings ini(f->Manager()->Item(0).Path + QStringLiteral("/config.ini"), QSettings::IniFormat);
@@ -417,13 +438,14 @@ TEST_P(AccMtnSwitchTest, AFailedCopyLeavesTheTargetAndTheSuiteUnlessTheUserAccep
     QSettings ini(suite.Path + QStringLiteral("/config.ini"), QSettings::IniFormat);
     EXPECT_EQ(ini.value(QStringLiteral("Info/ConnectionString")).toString(), before);
   };
-  run({});
+  // The target holds t_y: the first answer says to go on.
+  run({mrYes});
   ASSERT_FALSE(FDialogs.Texts().isEmpty());
   EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据库迁移失败，帐套没有切换。"));
   unchanged();
 
   source->ExecuteNative(QStringLiteral("DROP TABLE \"t-x\""));
-  run({});  // the question answers its default: No
+  run({mrYes});  // the question on refused rows answers its default: No
   const QString question = QStringLiteral("有 1 条记录没有迁移成功，是否仍然切换到新的数据库？");
   bool asked = false;
   for (const auto& m : FDialogs.Messages())
@@ -431,10 +453,67 @@ TEST_P(AccMtnSwitchTest, AFailedCopyLeavesTheTargetAndTheSuiteUnlessTheUserAccep
   EXPECT_TRUE(asked) << FDialogs.Texts().join(u'|').toStdString();
   unchanged();
 
-  run({mrYes});
+  run({mrYes, mrYes});
   EXPECT_NE(suite.ConnectionString, before);
   EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_y")).toInt(), 1);
   EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT sUserName FROM sys_log")).toString(), QStringLiteral("旧数据"));
+}
+
+// A target that already holds a suite: the question comes before anything
+// is written; 否 (its default) leaves every row and the suite as they were,
+// with the window's labels cleared and its buttons enabled; 是 moves it.
+TEST_P(AccMtnSwitchTest, ATargetHoldingASuiteIsWrittenOnlyAfterYes) {
+  auto f = OpenWithSuites();
+  TVelAccountSuite& suite = f->Manager()->Item(0);
+  const QString before = suite.ConnectionString;
+  if (!FPg) {
+    TVelOpenOptions o;
+    o.CreateFile = true;
+    TVelConnection::Open(BuildAccessConnectionString(FTarget.filePath(QStringLiteral("moved.mdb")), false), o);
+  }
+  {
+    TVelConnectionPtr t = Target();
+    VelSuiteBuilder::CreateSchema(*t);
+    t->ExecuteNative(QStringLiteral("INSERT INTO sys_log (rid, sUserName) VALUES (77, '目的')"));
+  }
+  const auto targetLogs = [this] {
+    QStringList out;
+    const TVelRecordsetPtr rs = Target()->QueryNative(QStringLiteral("SELECT rid, sUserName FROM sys_log ORDER BY rid"));
+    for (int r = 0; r < rs->RecordCount(); ++r) out << rs->TextAt(r, 0) + QLatin1Char('|') + rs->TextAt(r, 1);
+    return out;
+  };
+  const QStringList rows = targetLogs();
+  const int tables = int(TVelSuiteCopier::TableNames(*Target()).size());
+  Select(*f, 0);
+  FDialogs.QueueModal(ChooseTarget());
+  FDialogs.QueueModal([](QObject* o) {
+    auto* w = qobject_cast<Tfrm_acc_switch*>(o);
+    w->Execute();
+    EXPECT_TRUE(w->Progress->lbl_Total->text().isEmpty());
+    EXPECT_TRUE(w->Progress->lbl_Current->text().isEmpty());
+    EXPECT_TRUE(w->btn_Exit->isEnabled());
+    EXPECT_TRUE(w->Progress->btn_SaveLog->isEnabled());
+    QTest::mouseClick(w->btn_Exit, Qt::LeftButton);
+    return w->result();
+  });
+  f->btn_switch->trigger();
+  const QString question = QStringLiteral("检测到新的数据库中已经存在需要进行数据迁移的表，此操作将导致新数据库中的数据丢失，是否继续？");
+  ASSERT_EQ(FDialogs.Messages().size(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Messages()[0].Text, question);
+  EXPECT_EQ(FDialogs.Messages()[0].DefaultButton, int(mbNo));
+  EXPECT_EQ(targetLogs(), rows);
+  EXPECT_EQ(TVelSuiteCopier::TableNames(*Target()).size(), tables);
+  EXPECT_EQ(suite.ConnectionString, before);
+
+  FDialogs.Clear();
+  Select(*f, 0);
+  FDialogs.QueueModal(ChooseTarget());
+  FDialogs.QueueModal(&RunCopy);
+  FDialogs.QueueAnswer(mrYes);
+  f->btn_switch->trigger();
+  EXPECT_EQ(FDialogs.Texts().last(), QStringLiteral("数据库迁移完成。"));
+  EXPECT_EQ(Target()->QueryValue(QStringLiteral("SELECT sUserName FROM sys_log")).toString(), QStringLiteral("旧数据"));
+  EXPECT_NE(suite.ConnectionString, before);
 }
 
 TEST_P(AccMtnSwitchTest, BackupAndRestoreOfALocalSuite) {

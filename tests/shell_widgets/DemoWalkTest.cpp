@@ -1466,11 +1466,47 @@ QString PreviewFirstReport(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Windo
   return text;
 }
 
+// The demo's 客户清单 has a customer's definition (level 4) beside the
+// standard one: 打印 offers the name once and prints the customer's, in
+// the preview and in the PDF it exports.
 TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "销售流程\\客户资料");
   ASSERT_NE(window, nullptr);
-  const QString text = PreviewFirstReport(FDialogs, *window, true);
-  EXPECT_TRUE(text.contains(WU("客户清单"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_report WHERE sFunction = ? AND sName = ?"), {WU("基础资料-客户资料"), WU("客户清单")}).toInt(), 2);
+  QStringList offered;
+  FDialogs.QueueModal([&offered](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lvItems->topLevelItemCount(); ++i) offered << d->lvItems->topLevelItem(i)->text(0);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->rdoAll->setChecked(true);
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  QString text;
+  QTemporaryDir dir;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(dir.filePath(WU("客户清单")));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(QStringLiteral("打印")));
+  EXPECT_EQ(offered, QStringList{WU("客户清单")});
+  EXPECT_TRUE(text.contains(WU("客户清单（演示客户定制）"))) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {dir.filePath(WU("客户清单.pdf")), QStringLiteral("-")});
+  if (pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0)
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(WU("客户清单（演示客户定制）")));
+  else
+    ADD_FAILURE() << "pdftotext could not read the exported PDF";
   const TVelRecordsetPtr customers = Conn().Query(WU("SELECT sName FROM bas_customer"));
   for (customers->First(); !customers->Eof(); customers->Next())
     EXPECT_TRUE(text.contains(customers->AsString(0))) << customers->AsString(0).toStdString();

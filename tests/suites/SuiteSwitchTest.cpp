@@ -40,6 +40,13 @@ protected:
       if (hint.startsWith(QStringLiteral("正在迁移表 sys_log "))) FPositions << position;
     };
     copier.AcceptFailedRows = [this](const TVelSuiteCopyResult&) { return FAccept; };
+    copier.ConfirmOverwrite = [this](const QStringList& tables) {
+      FAsked << tables;
+      return FOverwrite;
+    };
+    copier.OnTotal = [this](const QString& hint, int, int) {
+      if (FTotals.isEmpty() || FTotals.last() != hint) FTotals << hint;
+    };
     return copier.Run();
   }
   QTemporaryDir FDir;
@@ -47,10 +54,28 @@ protected:
   QStringList FLog;
   QList<int> FPositions;
   bool FAccept = false;
+  bool FOverwrite = true;
+  QStringList FAsked;   // the tables the overwrite question named
+  QStringList FTotals;  // the phases, each once
 };
+
+// Every row of every table of a database, as text.
+QStringList AllRows(TVelConnection& c) {
+  QStringList out;
+  for (const QString& table : TVelSuiteCopier::TableNames(c)) {
+    const TVelRecordsetPtr rs = c.QueryNative(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      QStringList row{table};
+      for (int f = 0; f < rs->FieldCount(); ++f) row << (rs->IsNullAt(r, f) ? QStringLiteral("<null>") : rs->TextAt(r, f));
+      out << row.join(QLatin1Char('|'));
+    }
+  }
+  return out;
+}
 
 }  // namespace suite_switch_test
 
+using suite_switch_test::AllRows;
 using suite_switch_test::SuiteSwitchTest;
 
 TEST_P(SuiteSwitchTest, EveryRowArrivesInWindowsOfRecordIds) {
@@ -153,6 +178,50 @@ TEST_P(SuiteSwitchTest, TablesOfDataDesignsAreMadeLikeTheSource) {
   // The rid is the table's key.
   EXPECT_ANY_THROW(Conn().ExecuteNative(QStringLiteral("INSERT INTO t_order (rid, sCode, fAmount, iCount, mNote, dDate) "
                                                        "VALUES (7, 'x', 0, 0, '', '2026-01-03')")));
+}
+
+// A target that already holds the suite: the tables are checked before
+// anything is written, 否 leaves every row of the target as it was, 是
+// replaces them with the source's.
+TEST_P(SuiteSwitchTest, ATargetHoldingTheSuiteIsReplacedOnlyWhenTheUserSaysSo) {
+  AddLogs({1, 2, 3});
+  ASSERT_TRUE(Copy().Complete());
+  EXPECT_TRUE(FAsked.isEmpty());  // an empty target is not asked about
+  Conn().ExecuteNative(QStringLiteral("UPDATE sys_param SET sValue = '目的公司' WHERE sName = ?"), {QStringLiteral("中文名称")});
+  Conn().ExecuteNative(QStringLiteral("DELETE FROM sys_log WHERE rid = 2"));
+  Conn().ExecuteNative(QStringLiteral("INSERT INTO sys_log (rid, sUserName) VALUES (40, 'target')"));
+  const QStringList before = AllRows(Conn());
+
+  FOverwrite = false;
+  FTotals.clear();
+  TVelSuiteCopyResult r = Copy();
+  EXPECT_TRUE(r.Declined);
+  EXPECT_FALSE(r.Committed);
+  EXPECT_TRUE(FAsked.contains(QStringLiteral("sys_param"), Qt::CaseInsensitive));
+  EXPECT_TRUE(FTotals.contains(QStringLiteral("正在进行检测数据表")));
+  EXPECT_FALSE(FTotals.contains(QStringLiteral("正在进行数据迁移")));
+  EXPECT_EQ(AllRows(Conn()), before);
+
+  FOverwrite = true;
+  r = Copy();
+  EXPECT_TRUE(r.Complete());
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sValue FROM sys_param WHERE sName = ?"), {QStringLiteral("中文名称")}).toString(),
+            QStringLiteral("维摩公司"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log")).toInt(), 3);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM sys_log WHERE rid = 40")).toInt(), 0);
+}
+
+// A table outside the suite's schema with Null values and Null record ids
+// arrives whole: no row is counted as failed.
+TEST_P(SuiteSwitchTest, TablesOutsideTheSuiteArriveWithTheirNulls) {
+  FSource->ExecuteNative(QStringLiteral("CREATE TABLE t_ext (rid INTEGER, sName VARCHAR(20), fQty FLOAT)"));
+  FSource->ExecuteNative(QStringLiteral("INSERT INTO t_ext (rid, sName, fQty) VALUES (1, 'a', NULL), (NULL, NULL, 2.5), (NULL, 'c', NULL)"));
+  const TVelSuiteCopyResult r = Copy();
+  EXPECT_TRUE(r.Complete()) << FLog.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(FLog.contains(QStringLiteral("迁移表 t_ext 完成，成功 3 条，失败 0 条")));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_ext WHERE rid IS NULL")).toInt(), 2);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_ext WHERE sName IS NULL")).toInt(), 1);
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT COUNT(*) FROM t_ext WHERE fQty IS NULL")).toInt(), 2);
 }
 
 VEL_INSTANTIATE_DB_TEST(SuiteSwitchTest);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QUuid>
 #include <cmath>
 #include <cstring>
@@ -100,13 +101,73 @@ double OleDate(const QDateTime& when) {
   return days < 0 ? days - frac : days + frac;
 }
 
+// The bytes of a fixed-size column's value (none for Bool, whose value
+// is its bit in the null mask); false with the reason for a value the
+// format cannot hold.
+bool FixedValue(const TVelJetColumn& c, const QVariant& v, QByteArray& f, QString& error) {
+  const bool isNull = v.isNull();
+  switch (c.Type) {
+    case TVelJetType::Byte: f.append(char(v.toInt())); break;
+    case TVelJetType::Int: Append16(f, quint32(v.toInt())); break;
+    case TVelJetType::Long: Append32(f, quint32(v.toInt())); break;
+    case TVelJetType::Single: {
+      const float x = v.toFloat();
+      quint32 bits;
+      std::memcpy(&bits, &x, 4);
+      Append32(f, bits);
+      break;
+    }
+    case TVelJetType::Double:
+    case TVelJetType::DateTime: {
+      const double x = c.Type == TVelJetType::Double ? v.toDouble() : OleDate(v.toDateTime());
+      quint64 bits;
+      std::memcpy(&bits, &x, 8);
+      Append64(f, bits);
+      break;
+    }
+    case TVelJetType::Money: {
+      qint64 units = 0;
+      if (!isNull && !MoneyUnits(v.toString(), units)) {
+        error = QStringLiteral("not a currency value: ") + v.toString();
+        return false;
+      }
+      Append64(f, quint64(units));
+      break;
+    }
+    case TVelJetType::RepId: f = QUuid::fromString(v.toString()).toRfc4122(); break;
+    default: break;
+  }
+  if (isNull) f.fill('\0', FixedSize(c.Type));
+  return true;
+}
+
 class Builder {
 public:
   QVector<QByteArray> Pages;
   QString Error;
+  // A Jet 3 file: pages of 2 KB, counts of one byte, texts in Codec's
+  // code page (Jet 4: UCS-2).
+  bool Jet3 = false;
+  QStringEncoder Codec;
+  int Page = kPage;
+  int RowCountAt = 12;  // a data page's row count; its row offsets follow
+
+  void UseJet3(int codePage) {
+    Jet3 = true;
+    Page = 2048;
+    RowCountAt = 8;
+    Codec = QStringEncoder(codePage == 1252 ? "windows-1252" : "GB18030");
+  }
+  int RowTable() const { return RowCountAt + 2; }
+  QByteArray Text(const QString& s) {
+    if (!Jet3) return Ucs2(s);
+    const QByteArray out = Codec.encode(s);
+    if (Codec.hasError()) Error = QStringLiteral("not in the code page: ") + s;
+    return out;
+  }
 
   int NewPage() {
-    Pages.append(QByteArray(kPage, '\0'));
+    Pages.append(QByteArray(Page, '\0'));
     return int(Pages.size()) - 1;
   }
   // A fresh data page (owner = the table definition page) or LVAL page.
@@ -119,26 +180,26 @@ public:
       std::memcpy(b.data() + 4, "LVAL", 4);
     else
       Put32(b, 4, owner);
-    Put16(b, 2, kPage - kRowTable);
+    Put16(b, 2, quint32(Page - RowTable()));
     return p;
   }
-  static int RowCount(const QByteArray& b) { return int(quint8(b[12]) | quint8(b[13]) << 8); }
-  static int LowestRow(const QByteArray& b) {
+  int RowCount(const QByteArray& b) const { return int(quint8(b[RowCountAt]) | quint8(b[RowCountAt + 1]) << 8); }
+  int LowestRow(const QByteArray& b) const {
     const int n = RowCount(b);
-    return n == 0 ? kPage : int((quint8(b[kRowTable + 2 * (n - 1)]) | quint8(b[kRowTable + 2 * (n - 1) + 1]) << 8) & 0x1fff);
+    return n == 0 ? Page : int((quint8(b[RowTable() + 2 * (n - 1)]) | quint8(b[RowTable() + 2 * (n - 1) + 1]) << 8) & 0x1fff);
   }
-  static bool Fits(const QByteArray& b, int size) {
+  bool Fits(const QByteArray& b, int size) const {
     const int n = RowCount(b);
-    return LowestRow(b) - size >= kRowTable + 2 * (n + 1);
+    return LowestRow(b) - size >= RowTable() + 2 * (n + 1);
   }
   // Puts the row below the page's lowest one; answers its number.
-  static int PlaceRow(QByteArray& b, const QByteArray& row) {
+  int PlaceRow(QByteArray& b, const QByteArray& row) const {
     const int n = RowCount(b);
     const int at = LowestRow(b) - int(row.size());
     std::memcpy(b.data() + at, row.constData(), size_t(row.size()));
-    Put16(b, kRowTable + 2 * n, quint32(at));
-    Put16(b, 12, quint32(n + 1));
-    Put16(b, 2, quint32(at - (kRowTable + 2 * (n + 1))));
+    Put16(b, RowTable() + 2 * n, quint32(at));
+    Put16(b, RowCountAt, quint32(n + 1));
+    Put16(b, 2, quint32(at - (RowTable() + 2 * (n + 1))));
     return n;
   }
 
@@ -146,6 +207,7 @@ public:
   int LvalPage = -1;
   QByteArray LongValue(const QByteArray& data) {
     QByteArray header;
+    if (Jet3) Error = QStringLiteral("long values are not written into a Jet 3 file");
     if (data.size() <= 64) {
       Append32(header, quint32(data.size()) | 0x80000000u);
       Append32(header, 0);
@@ -192,74 +254,49 @@ public:
       if (!isNull) nullMask[i / 8] = char(nullMask[i / 8] | (1 << (i % 8)));
       if (IsFixed(c.Type)) {
         QByteArray f;
-        switch (c.Type) {
-          case TVelJetType::Bool:
-            if (!isNull && !v.toBool()) nullMask[i / 8] = char(nullMask[i / 8] & ~(1 << (i % 8)));
-            break;
-          case TVelJetType::Byte: f.append(char(v.toInt())); break;
-          case TVelJetType::Int: Append16(f, quint32(v.toInt())); break;
-          case TVelJetType::Long: Append32(f, quint32(v.toInt())); break;
-          case TVelJetType::Single: {
-            const float x = v.toFloat();
-            quint32 bits;
-            std::memcpy(&bits, &x, 4);
-            Append32(f, bits);
-            break;
-          }
-          case TVelJetType::Double:
-          case TVelJetType::DateTime: {
-            const double x = c.Type == TVelJetType::Double ? v.toDouble() : OleDate(v.toDateTime());
-            quint64 bits;
-            std::memcpy(&bits, &x, 8);
-            Append64(f, bits);
-            break;
-          }
-          case TVelJetType::Money: {
-            qint64 units = 0;
-            if (!isNull && !MoneyUnits(v.toString(), units)) {
-              Error = QStringLiteral("not a currency value: ") + v.toString();
-              return false;
-            }
-            Append64(f, quint64(units));
-            break;
-          }
-          case TVelJetType::RepId: f = QUuid::fromString(v.toString()).toRfc4122(); break;
-          default: break;
-        }
-        if (isNull) f.fill('\0', FixedSize(c.Type));
+        if (c.Type == TVelJetType::Bool && !isNull && !v.toBool()) nullMask[i / 8] = char(nullMask[i / 8] & ~(1 << (i % 8)));
+        if (!FixedValue(c, v, f, Error)) return false;
         fixed += f;
         continue;
       }
       varOffsets.append(int(2 + var.size()));  // relative to the row start, fixed part added below
       if (isNull) continue;
       switch (c.Type) {
-        case TVelJetType::Text: var += Ucs2(v.toString()); break;
+        case TVelJetType::Text: var += Text(v.toString()); break;
         case TVelJetType::Binary: var += v.toByteArray(); break;
-        case TVelJetType::Memo: var += LongValue(Ucs2(v.toString())); break;
+        case TVelJetType::Memo: var += LongValue(Text(v.toString())); break;
         case TVelJetType::Ole: var += LongValue(v.toByteArray()); break;
         default: break;
       }
     }
+    if (!Error.isEmpty()) return false;
+    // Jet 3 keeps the counts and offsets in one byte each (a row short
+    // enough to need no jump table).
+    const int count = Jet3 ? 1 : 2;
+    const auto append = [&](quint32 v) {
+      if (Jet3) row.append(char(v));
+      else Append16(row, v);
+    };
     row.clear();
-    Append16(row, quint32(n));
+    append(quint32(n));
     row += fixed;
     row += var;
     if (!varOffsets.isEmpty()) {
-      Append16(row, quint32(2 + fixed.size() + var.size()));  // end of the data
-      for (int i = int(varOffsets.size()) - 1; i >= 0; --i) Append16(row, quint32(varOffsets[i] + fixed.size()));
-      Append16(row, quint32(varOffsets.size()));
+      append(quint32(count + fixed.size() + var.size()));  // end of the data
+      for (int i = int(varOffsets.size()) - 1; i >= 0; --i) append(quint32(varOffsets[i] - 2 + count + fixed.size()));
+      append(quint32(varOffsets.size()));
     }
     row += nullMask;
-    if (row.size() > kPage - kRowTable - 2) {
+    if (row.size() > (Jet3 ? 255 : Page - RowTable() - 2)) {
       Error = QStringLiteral("a row of %1 is longer than a page").arg(t.Name);
       return false;
     }
     return true;
   }
 
-  // The table definition page, with its usage maps as rows of mapPage.
-  void WriteDefinition(int tdef, const TVelJetTable& t, bool system, int mapPage, const QVector<int>& dataPages) {
-    // The used-page map: a type 0 map from page 0, as long as it must be.
+  // The table's usage maps as rows of mapPage: the used pages (a type 0
+  // map from page 0, as long as it must be) and the free ones (none).
+  void WriteUsageMaps(int mapPage, const QVector<int>& dataPages, int& usedRow, int& freeRow) {
     QByteArray used(1, '\0');
     Append32(used, 0);
     const int last = dataPages.isEmpty() ? 0 : dataPages.last();
@@ -268,8 +305,63 @@ public:
     QByteArray free(1, '\0');
     Append32(free, 0);
     free.append(1, '\0');
-    const int usedRow = PlaceRow(Pages[mapPage], used);
-    const int freeRow = PlaceRow(Pages[mapPage], free);
+    usedRow = PlaceRow(Pages[mapPage], used);
+    freeRow = PlaceRow(Pages[mapPage], free);
+  }
+
+  // A Jet 3 table definition page: no indexes; column entries of 18 bytes
+  // and names with a length byte, in the file's code page.
+  void WriteDefinition3(int tdef, const TVelJetTable& t, int mapPage, const QVector<int>& dataPages) {
+    int usedRow = 0, freeRow = 0;
+    WriteUsageMaps(mapPage, dataPages, usedRow, freeRow);
+    const int n = int(t.Columns.size());
+    int varCount = 0;
+    for (const TVelJetColumn& c : t.Columns) varCount += IsFixed(c.Type) ? 0 : 1;
+    QByteArray d(43, '\0');
+    Put8(d, 0, 0x02);
+    Put8(d, 1, 0x01);
+    Put32(d, 12, quint32(t.Rows.size()));
+    Put16(d, 23, quint32(varCount));
+    Put16(d, 25, quint32(n));
+    Put32(d, 35, PageRow(mapPage, usedRow));
+    Put32(d, 39, PageRow(mapPage, freeRow));
+    int fixedAt = 0, varAt = 0;
+    for (int i = 0; i < n; ++i) {
+      const TVelJetColumn& c = t.Columns[i];
+      QByteArray e(18, '\0');
+      Put8(e, 0, quint8(c.Type));
+      Put8(e, 1, quint32(i));
+      Put16(e, 5, quint32(i));
+      if (IsFixed(c.Type)) {
+        Put8(e, 13, 0x01 | 0x02);
+        Put16(e, 14, quint32(fixedAt));
+        Put16(e, 16, quint32(FixedSize(c.Type)));
+        fixedAt += FixedSize(c.Type);
+      } else {
+        Put8(e, 13, 0x02);
+        Put16(e, 3, quint32(varAt++));
+        Put16(e, 16, quint32(c.Type == TVelJetType::Text || c.Type == TVelJetType::Binary ? c.Size : 0));
+      }
+      d += e;
+    }
+    for (const TVelJetColumn& c : t.Columns) {
+      const QByteArray name = Text(c.Name);
+      d.append(char(name.size()));
+      d += name;
+    }
+    Put32(d, 8, quint32(d.size() - 8));
+    Put16(d, 2, quint32(Page - d.size() - 8));
+    std::memcpy(Pages[tdef].data(), d.constData(), size_t(d.size()));
+  }
+
+  // The table definition page, with its usage maps as rows of mapPage.
+  void WriteDefinition(int tdef, const TVelJetTable& t, bool system, int mapPage, const QVector<int>& dataPages) {
+    if (Jet3) {
+      WriteDefinition3(tdef, t, mapPage, dataPages);
+      return;
+    }
+    int usedRow = 0, freeRow = 0;
+    WriteUsageMaps(mapPage, dataPages, usedRow, freeRow);
 
     const int n = int(t.Columns.size());
     int varCount = 0;
@@ -374,16 +466,19 @@ public:
 
 QByteArray TVelTestJetWriter::Build(QString* error) const {
   Builder b;
-  // Page 0: the database page of a Jet 4 file.
+  if (FJet3) b.UseJet3(FJet3TextCodePage);
+  // Page 0: the database page of a Jet 4 file (Jet 3: version 0, a masked
+  // part of 126 bytes and the code page the texts are in).
   b.NewPage();
   QByteArray& head = b.Pages[0];
   Put8(head, 1, 0x01);
   std::memcpy(head.data() + 4, "Standard Jet DB", 15);
-  Put32(head, 0x14, 1);
-  QByteArray plain(128, '\0');
-  Put16(plain, 0x3c - 0x18, 1252);
-  Put16(plain, 0x6e - 0x18, 0x0409);
-  for (int i = 0; i < 128; ++i) head[0x18 + i] = char(quint8(plain[i]) ^ kHeaderMask[i]);
+  Put32(head, 0x14, FJet3 ? 0 : 1);
+  const int masked = FJet3 ? 126 : 128;
+  QByteArray plain(masked, '\0');
+  Put16(plain, 0x3c - 0x18, FJet3 ? quint32(FJet3CodePage) : 1252);
+  Put16(plain, (FJet3 ? 0x3a : 0x6e) - 0x18, 0x0409);
+  for (int i = 0; i < masked; ++i) head[0x18 + i] = char(quint8(plain[i]) ^ kHeaderMask[i]);
   b.NewPage();  // page 1: the file's own usage map, not needed to read
   const int catalogue = b.NewPage();  // page 2: MSysObjects
   QVector<int> tdefs;
@@ -411,7 +506,7 @@ QByteArray TVelTestJetWriter::Build(QString* error) const {
     return {};
   }
   QByteArray file;
-  file.reserve(qsizetype(b.Pages.size()) * kPage);
+  file.reserve(qsizetype(b.Pages.size()) * b.Page);
   for (const QByteArray& p : std::as_const(b.Pages)) file += p;
   return file;
 }

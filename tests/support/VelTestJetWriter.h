@@ -1,5 +1,5 @@
 #pragma once
-// Writes small Access 2000 (Jet 4) database files for tests of what reads
+// Writes small Access 2000 (Jet 4) or Access 97 (Jet 3) database files for tests of what reads
 // them: a database page, the MSysObjects catalogue, and user tables with
 // their rows over as many data pages as they need, long values on LVAL
 // pages and unique indexes declared in the table definition. Only what a
@@ -46,6 +46,14 @@ struct TVelJetTable {
 class TVelTestJetWriter {
 public:
   void AddTable(TVelJetTable table) { FTables.append(std::move(table)); }
+  // Writes a Jet 3 (Access 97) file instead, its texts in the code page
+  // (1252 or 936) and the header recording CodePage (0: none). Jet 3 files
+  // are written without indexes or long values, rows under 256 bytes.
+  void SetJet3(int TextCodePage, int CodePage) {
+    FJet3 = true;
+    FJet3TextCodePage = TextCodePage;
+    FJet3CodePage = CodePage;
+  }
   // The whole file; empty (with the reason in *error) for a value the
   // format cannot hold.
   QByteArray Build(QString* error = nullptr) const;
@@ -53,6 +61,9 @@ public:
 
 private:
   QVector<TVelJetTable> FTables;
+  bool FJet3 = false;
+  int FJet3TextCodePage = 0;
+  int FJet3CodePage = 0;
 };
 
 // The demo suite's legacy Access file (Demo/导入/旧商品.mdb): one table

@@ -27,6 +27,21 @@ QByteArray Rows(TVelCallContext& c, const QString& table, const QString& where, 
       ->SaveToBytes();
 }
 
+// A function's report name may have several rows: the standard one of the
+// function's definition (level 5) and a customer's from a customisation
+// file (level 4). The row that counts is an enabled one before a disabled
+// one, the customer's before any other, then the first stored.
+QString ReportRank(const QString& alias) {
+  return S("(CASE WHEN %1.sEnabled <> '否' THEN 0 ELSE 2 END + CASE WHEN %1.iLevel = 4 THEN 0 ELSE 1 END)").arg(alias);
+}
+
+// True for the row of table alias `alias` that counts for its name.
+QString CountingReport(const QString& alias) {
+  return S("NOT EXISTS (SELECT 1 FROM sys_report p WHERE lower(p.sFunction) = lower(%1.sFunction) AND lower(p.sName) = lower(%1.sName) "
+           "AND (%2 < %3 OR (%2 = %3 AND p.rid < %1.rid)))")
+      .arg(alias, ReportRank(S("p")), ReportRank(alias));
+}
+
 // The design rows of a function for the schema builders, each a persisted
 // recordset under its name.
 void LoadSchema(TVelCallContext& c) {
@@ -60,9 +75,10 @@ void LoadSchema(TVelCallContext& c) {
   out.SetValue(S("Session"), Rows(c, S("sys_session"), byFunction, {function}));
   out.SetValue(S("Grid"), Rows(c, S("sys_grid"), byFunction, {function}));
   out.SetValue(S("Report"),
-               c.Query(S("SELECT %1 FROM sys_report WHERE lower(sFunction) = lower(?) ORDER BY orderno, rid")
+               c.Query(S("SELECT %1 FROM sys_report WHERE lower(sFunction) = lower(?) AND %2 ORDER BY orderno, rid")
                            .arg(VelSelectList(S("sys_report"), {S("rid"), S("sFunction"), S("sName"), S("sHint"), S("sEnabled"),
-                                                                S("orderno")})),
+                                                                S("orderno")}),
+                                CountingReport(S("sys_report"))),
                        {function})
                    ->SaveToBytes());
   out.SetValue(S("Interfere"), Rows(c, S("sys_data_interfere"), byFunction, {function}));
@@ -149,14 +165,16 @@ void GetGrantUsers(TVelCallContext& c) {
 // ---- reports ------------------------------------------------------------------------------
 
 void GetReports(TVelCallContext& c) {
-  c.Answer(c.Query(S("SELECT sName AS \"sName\", sHint AS \"sHint\" FROM sys_report WHERE lower(sFunction) = lower(?) "
-                     "AND sEnabled <> ? ORDER BY orderno, rid"),
+  c.Answer(c.Query(S("SELECT r.sName AS \"sName\", r.sHint AS \"sHint\" FROM sys_report r WHERE lower(r.sFunction) = lower(?) "
+                     "AND r.sEnabled <> ? AND %1 ORDER BY r.orderno, r.rid")
+                       .arg(CountingReport(S("r"))),
                    {Function(c), S("否")}));
 }
 
 void LoadReport(TVelCallContext& c) {
-  c.Answer(c.Query(S("SELECT oContent AS \"oContent\", sName AS \"sName\" FROM sys_report "
-                     "WHERE lower(sFunction) = lower(?) AND lower(sName) = lower(?)"),
+  c.Answer(c.Query(S("SELECT r.oContent AS \"oContent\", r.sName AS \"sName\" FROM sys_report r "
+                     "WHERE lower(r.sFunction) = lower(?) AND lower(r.sName) = lower(?) AND %1")
+                       .arg(CountingReport(S("r"))),
                    {Function(c), c.SessionText(S("ReportName")).trimmed()}));
 }
 
@@ -172,7 +190,11 @@ void SaveReport(TVelCallContext& c) {
   const QVariant v = c.Session.GetValue(S("Content"));
   const QByteArray content = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
   c.RequireStoredSize(content);
-  if (c.Exec(S("UPDATE sys_report SET oContent = ? WHERE lower(sFunction) = lower(?) AND lower(sName) = lower(?)"),
+  // The row LoadReport answers takes the design; the other rows of the
+  // name stay as they are.
+  if (c.Exec(S("UPDATE sys_report SET oContent = ? WHERE rid IN (SELECT r.rid FROM sys_report r WHERE lower(r.sFunction) = lower(?) "
+               "AND lower(r.sName) = lower(?) AND %1)")
+                 .arg(CountingReport(S("r"))),
              {content, function, name}) == 0)
     c.Exec(S("INSERT INTO sys_report (sFunction, sName, oContent, sEnabled) VALUES (?, ?, ?, ?)"),
            {function, name, content, S("是")});

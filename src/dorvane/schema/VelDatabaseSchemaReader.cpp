@@ -9,6 +9,7 @@
 #include "platform/ado/VelConnection.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <memory>
 
 namespace VelDatabaseSchemaReaderImpl {
@@ -116,6 +117,28 @@ void TVelDatabaseSchemaReader::GetIndexFieldNames(const QString& TableName, cons
   }
 }
 
+void TVelDatabaseSchemaReader::GetColumnRules(const QString& TableName, QSet<QString>& Nullable, bool& RidKey) {
+  RidKey = false;
+  TVelRecordsetPtr rs =
+      IsPg() ? FConnection.QueryNative(QStringLiteral("SELECT a.attname, CASE WHEN a.attnotnull THEN 1 ELSE 0 END, "
+                                                      "CASE WHEN EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                                                      "AND i.indnatts = 1 AND i.indkey[0] = a.attnum) THEN 1 ELSE 0 END "
+                                                      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                      "WHERE n.nspname = current_schema() AND c.relname = lower(?) AND a.attnum > 0 "
+                                                      "AND NOT a.attisdropped"),
+                                       {TableName})
+             : FConnection.QueryNative(QStringLiteral("SELECT name, \"notnull\", CASE WHEN pk = 1 AND (SELECT COUNT(*) FROM pragma_table_info(?) "
+                                                      "WHERE pk > 0) = 1 THEN 1 ELSE 0 END FROM pragma_table_info(?)"),
+                                       {TableName, TableName});
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    const QString column = rs->TextAt(r, 0).toLower();
+    const bool notNull = rs->IntegerAt(r, 1) != 0, key = rs->IntegerAt(r, 2) != 0;
+    if (!notNull && !key) Nullable << column;
+    if (column == QLatin1String("rid")) RidKey = key;
+  }
+}
+
 void TVelDatabaseSchemaReader::GetCreateTableSqlStrings(const QString& TableName, TVelDatabaseKind DatabaseKind, QStringList& SqlStrings) {
   SqlStrings.clear();
   if (const TVelTableDef* def = VelFindSuiteTable(TableName)) {
@@ -124,13 +147,25 @@ void TVelDatabaseSchemaReader::GetCreateTableSqlStrings(const QString& TableName
   }
   // A design, where the database is a suite (a dump file is not).
   std::unique_ptr<TVelTableSchema> schema;
+  bool createKey = true;
   if (FConnection.TableExists(QStringLiteral("sys_element")) && FConnection.TableExists(QStringLiteral("sys_data")))
     schema = VelDesignedTables::DesignedSchema(FConnection, TableName);
   if (!schema) {
     schema = std::make_unique<TVelTableSchema>(TableName);
     TVelRecordsetPtr rs = FConnection.QueryNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(TableName));
+    // Such a table is made as it stands: a column that takes Null keeps
+    // taking it. The rid is the key where it is the source's key, or where
+    // every row has one of its own; rows with a Null or a shared rid are
+    // copied into a table without key.
+    QSet<QString> nullable;
+    bool ridKey = false;
+    GetColumnRules(TableName, nullable, ridKey);
+    if (!ridKey && rs->FieldIndex(QStringLiteral("rid")) >= 0)
+      ridKey = FConnection.QueryNative(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT rid) FROM %1").arg(TableName))->IntegerAt(0, 0) == 0;
+    if (ridKey) nullable.remove(QStringLiteral("rid"));
     for (const TVelFieldDef& f : rs->FieldDefs())
-      schema->AddField(f.Name, VelDatabaseSchemaReaderImpl::DataTypeOf(f), f.Size, 0);
+      schema->AddField(f.Name, VelDatabaseSchemaReaderImpl::DataTypeOf(f), f.Size, 0)->SetNullable(nullable.contains(f.Name.toLower()));
+    createKey = ridKey;
     for (const bool unique : {false, true}) {
       QStringList names;
       GetIndexNames(TableName, unique, names);
@@ -145,7 +180,7 @@ void TVelDatabaseSchemaReader::GetCreateTableSqlStrings(const QString& TableName
   }
   TVelCreateTableSqlGenerator gen(DatabaseKind, schema.get());
   // The primary key is the rid; a table without one gets none.
-  gen.SetCreatePrimaryKey(schema->FindField(QStringLiteral("rid")) != nullptr);
+  gen.SetCreatePrimaryKey(createKey && schema->FindField(QStringLiteral("rid")) != nullptr);
   gen.Gen();
   for (int i = 0; i < gen.Count(); ++i) SqlStrings << gen.Item(i);
 }

@@ -5,6 +5,7 @@
 // the statements that make one table again in a chosen dialect.
 #include "core/VelDatabase.h"
 
+#include <QSet>
 #include <QStringList>
 
 class TVelConnection;
@@ -34,5 +35,8 @@ public:
 
 private:
   bool IsPg() const;
+  // The columns (in small letters) that take Null, and whether the rid is
+  // the table's primary key.
+  void GetColumnRules(const QString& TableName, QSet<QString>& Nullable, bool& RidKey);
   TVelConnection& FConnection;
 };

@@ -1,5 +1,6 @@
 // velmor-suitegen <stage folder> <seed folder> <product code> <demo suite name> [<script folder> [<demo folder>]]
 // velmor-suitegen --create <connection string> <seed file>... [--scripts <script folder>]... [--reports <report folder>]...
+// (a report folder's sub-folder 客户定制 holds customer reports, stored at level 4)
 //
 // The second form creates a suite on an empty database named by a
 // connection string of the system's form (a PostgreSQL database for a
@@ -26,10 +27,14 @@
 // new suite without anyone uploading them first. The demo suite also gets
 // the report definitions of the demo folder's Report (files named
 // "报表设计-<系统>-<功能>-<报表>.fr3"), stored through SaveReport after the
-// scripts, so the functions they belong to exist.
+// scripts, so the functions they belong to exist; those of Report/客户定制
+// are stored as a customer's reports (level 4), as a customisation file's
+// are, and win over the standard report of the same name.
 #include "base/VelError.h"
 #include "definitions/VelScript.h"
+#include "devtools/VelCustomization.h"
 #include "definitions/VelScriptUtils.h"
+#include "core/cio_sys_design.h"
 #include "core/cio_sys_function.h"
 #include "dorvane/VelDorvane.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -77,6 +82,13 @@ QStringList ReportFiles(const QString& folder) {
   return out;
 }
 
+// The report definitions of a folder and, in its sub-folder 客户定制,
+// the customer's ones.
+void AddReportFolder(const QString& folder, QStringList& reports, QStringList& customerReports) {
+  reports += ReportFiles(folder);
+  customerReports += ReportFiles(QDir(folder).filePath(QStringLiteral("客户定制")));
+}
+
 // Stores one definition: the function is the name's parts between the
 // kind and the report name.
 void SaveReportFile(const TVelParameters& global, const QString& file) {
@@ -99,11 +111,25 @@ void SaveReportFile(const TVelParameters& global, const QString& file) {
     throw EVelError(QStringLiteral("%1：%2").arg(file, rststr));
 }
 
+// Stores one definition as a customer's (level 4, beside the standard one
+// of the same name), as a customisation file's report is loaded.
+void SaveCustomerReportFile(const TVelParameters& global, const QString& file) {
+  TVelParameters session;
+  VelReportFileSession(file, 4, session);
+  Tcio_sys_design proxy{QString()};
+  proxy.SetSilenceMode(true);
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  if (proxy.LoadData(global.Str(), TVelParameters().Str(), session.Str(), rstno, rststr, rstrs) != 1)
+    throw EVelError(QStringLiteral("%1：%2").arg(file, rststr));
+}
+
 // Uploads the scripts (then the report definitions) into the suite through
 // the in-process business server, acting as the system's own user.
 void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, const QStringList& scripts,
-                   const QStringList& reports = {}) {
-  if (scripts.isEmpty() && reports.isEmpty()) return;
+                   const QStringList& reports = {}, const QStringList& customerReports = {}) {
+  if (scripts.isEmpty() && reports.isEmpty() && customerReports.isEmpty()) return;
   TVelSessionUser user;
   user.UserCode = QStringLiteral("velmor-suitegen");
   user.UserName = QStringLiteral("系统");
@@ -125,6 +151,7 @@ void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, con
       }
     }
     for (const QString& file : reports) SaveReportFile(global, file);
+    for (const QString& file : customerReports) SaveCustomerReportFile(global, file);
   } catch (...) {
     VelBusinessServer::SetLocalFactory({});
     throw;
@@ -134,13 +161,14 @@ void UploadScripts(const TVelSuiteInfo& suite, const QString& programFolder, con
 
 // A SQLite suite file with its seeds and scripts.
 void WriteSqliteSuite(const QString& fileName, const QString& suiteName, const QStringList& seeds, bool newIdentity,
-                      const QString& programFolder, const QStringList& scripts, const QStringList& reports = {}) {
+                      const QString& programFolder, const QStringList& scripts, const QStringList& reports = {},
+                      const QStringList& customerReports = {}) {
   VelSuiteBuilder::CreateSqliteFile(fileName, seeds, newIdentity, [&](const QString& connectionString) {
     TVelSuiteInfo suite;
     suite.Name = suiteName;
     suite.DatabaseKind = QStringLiteral("Access");
     suite.ConnectionString = connectionString;
-    UploadScripts(suite, programFolder, scripts, reports);
+    UploadScripts(suite, programFolder, scripts, reports, customerReports);
   });
 }
 
@@ -152,10 +180,10 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[1] == QLatin1String("--create")) {
     try {
       QStringList seeds = args.mid(3);
-      QStringList scripts, reports;
+      QStringList scripts, reports, customerReports;
       for (int at = seeds.indexOf(QStringLiteral("--reports")); at >= 0; at = seeds.indexOf(QStringLiteral("--reports"))) {
         if (at + 1 >= seeds.size()) throw EVelError(QStringLiteral("--reports 后面缺少报表目录。"));
-        reports += ReportFiles(seeds[at + 1]);
+        AddReportFolder(seeds[at + 1], reports, customerReports);
         seeds.remove(at, 2);
       }
       for (int at = seeds.indexOf(QStringLiteral("--scripts")); at >= 0; at = seeds.indexOf(QStringLiteral("--scripts"))) {
@@ -171,7 +199,7 @@ int main(int argc, char** argv) {
       suite.Name = QStringLiteral("新帐套");
       suite.DatabaseKind = c->Engine() == TVelDbEngine::dePostgreSQL ? QStringLiteral("SqlServer") : QStringLiteral("Access");
       suite.ConnectionString = args[2];
-      UploadScripts(suite, QDir::currentPath(), scripts, reports);
+      UploadScripts(suite, QDir::currentPath(), scripts, reports, customerReports);
       VelCloseThreadConnections();
     } catch (const EVelError& e) {
       std::fprintf(stderr, "velmor-suitegen: %s\n", e.what());
@@ -194,12 +222,12 @@ int main(int argc, char** argv) {
     const QStringList scripts = FunctionScripts(args.value(5));
     const QString demoFolder = args.value(6);
     QStringList demoSeeds{seeds.filePath(QStringLiteral("template.json")), seeds.filePath(QStringLiteral("demo.json"))};
-    QStringList demoScripts = scripts, demoReports;
+    QStringList demoScripts = scripts, demoReports, customerReports;
     if (!demoFolder.isEmpty()) {
       const QDir company(demoFolder);
       demoSeeds << company.filePath(QStringLiteral("company.json"));
       demoScripts += FunctionScripts(company.filePath(QStringLiteral("Script")));
-      demoReports = ReportFiles(company.filePath(QStringLiteral("Report")));
+      AddReportFolder(company.filePath(QStringLiteral("Report")), demoReports, customerReports);
     }
     const QString templateSeed = seeds.filePath(QStringLiteral("template.json"));
     stage.mkpath(QStringLiteral("."));
@@ -208,7 +236,7 @@ int main(int argc, char** argv) {
     const QString folder = QStringLiteral("Account/") + demo;
     stage.mkpath(folder);
     WriteSqliteSuite(stage.filePath(folder + QLatin1Char('/') + product + QLatin1Char('_') + demo + QStringLiteral(".mdb")), demo,
-                     demoSeeds, true, stage.absolutePath(), demoScripts, demoReports);
+                     demoSeeds, true, stage.absolutePath(), demoScripts, demoReports, customerReports);
 
     const QString ini = stage.filePath(folder + QStringLiteral("/config.ini"));
     QFile::remove(ini);

@@ -82,9 +82,8 @@ QString TVelMdbStaging::Stage(const QString& fileName, const TProgress& progress
   const QString target = FDir->filePath(QStringLiteral("staged.db"));
 
   QProcess reader;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("MDB_JET3_CHARSET"), QStringLiteral("CP936"));
-  reader.setProcessEnvironment(env);
+  // The reader takes a Jet 3 file's code page from the file itself
+  // (GB18030 when it records none).
   reader.setProgram(program);
   reader.setArguments({fileName, target});
   reader.start(QIODevice::ReadOnly);

@@ -147,6 +147,8 @@ TVelActionResult TVelReportImport::Execute(QVariant& rec) {
       if (NamesOfFile(files[i], function, name)) {
         SessionParam.SetValue(RA("sFunction"), function);
         SessionParam.SetValue(RA("sName"), name);
+        // The system is the function name's first part, as the file names it.
+        SessionParam.SetValue(RA("sSystem"), function.section(QLatin1Char('-'), 0, 0));
       }
       SessionParam.SetValue(RA("会话信息.操作表名"), table);
       SessionParam.SetValue(RA("会话信息.操作名称"), RA("增加"));

@@ -254,13 +254,21 @@ Tfrm_sys_file_upload::Tfrm_sys_file_upload(const QVariant& GlobalParamstr, QWidg
   connect(add, &QPushButton::clicked, this, [this] {
     AddFiles(VelFileDialogs::OpenFileNames(this, FdText("上传文件"), FdText("所有文件(*.*)|*.*")));
   });
-  connect(remove, &QPushButton::clicked, this, [this] { qDeleteAll(lst_files->selectedItems()); });
+  connect(remove, &QPushButton::clicked, this, &Tfrm_sys_file_upload::RemoveSelected);
   connect(choose, &QPushButton::clicked, this, &Tfrm_sys_file_upload::ChooseApprover);
 }
 
 void Tfrm_sys_file_upload::AddFiles(const QStringList& Files) {
   for (const QString& f : Files)
     if (lst_files->findItems(f, Qt::MatchExactly).isEmpty()) lst_files->addItem(f);
+}
+
+void Tfrm_sys_file_upload::RemoveSelected() {
+  const QList<QListWidgetItem*> chosen = lst_files->selectedItems();
+  if (chosen.isEmpty() ||
+      VelDialogs::MessageBox(FdText("是否确定需要删除所选文件？"), FdText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
+    return;
+  qDeleteAll(chosen);
 }
 
 QStringList Tfrm_sys_file_upload::Files() const {
@@ -311,8 +319,11 @@ Tfrm_sys_file_upload_dir::Tfrm_sys_file_upload_dir(QWidget* Parent) : QDialog(Pa
   layout->addLayout(row);
   chk_by_folder = new QCheckBox(FdText("按照目录结构创建索引"), this);
   chk_by_folder->setChecked(true);
+  chk_subfolders = new QCheckBox(FdText("上传子目录中的内容"), this);
+  chk_subfolders->setChecked(true);
   chk_by_name = new QCheckBox(FdText("按照文件名创建索引"), this);
   layout->addWidget(chk_by_folder);
+  layout->addWidget(chk_subfolders);
   layout->addWidget(chk_by_name);
   layout->addWidget(FdOkCancel(this));
   connect(browse, &QPushButton::clicked, this, [this] {
@@ -337,7 +348,7 @@ bool SelectUploadDirectory(QString& Folder, QStringList& Files, bool& ByFolder, 
   ByFolder = form.chk_by_folder->isChecked();
   ByFileName = form.chk_by_name->isChecked();
   Files.clear();
-  QDirIterator it(Folder, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator it(Folder, QDir::Files, form.chk_subfolders->isChecked() ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   while (it.hasNext()) Files << it.next();
   Files.sort();
   return true;

@@ -88,6 +88,8 @@ public:
   QStringList Files() const;
   void AddFiles(const QStringList& Files);
   void ChooseApprover();
+  // "删除": the selected files leave the list after "是否确定需要删除所选文件？".
+  void RemoveSelected();
   class QListWidget* lst_files;
   class QLineEdit* edt_approver;
   QCheckBox* chk_by_name;
@@ -98,7 +100,8 @@ private:
 bool SelectUploadFiles(const QVariant& GlobalParamstr, QStringList& Files, QString& Approver, bool& ByFileName);
 
 // The folder to upload ("上传目录"): its path (OK only on an existing
-// folder) and the flags "按照目录结构创建索引" and "按照文件名创建索引".
+// folder) and the flags "按照目录结构创建索引", "上传子目录中的内容"
+// (ticked at first) and "按照文件名创建索引".
 class Tfrm_sys_file_upload_dir : public QDialog {
   Q_OBJECT
 
@@ -107,9 +110,11 @@ public:
   void accept() override;
   class QLineEdit* edt_folder;
   QCheckBox* chk_by_folder;
+  QCheckBox* chk_subfolders;
   QCheckBox* chk_by_name;
 };
-// Files are every file below the folder, in name order.
+// Files are the folder's files, with those of its sub-folders when
+// "上传子目录中的内容" is ticked, in name order.
 bool SelectUploadDirectory(QString& Folder, QStringList& Files, bool& ByFolder, bool& ByFileName);
 
 // The versions of a document, newest first.

@@ -8,6 +8,7 @@
 #include "shell/widgets/Acc_Connect_frm.h"
 #include "shell/widgets/Acc_Server_frm.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,10 @@ Tfrm_acc_switch_config::Tfrm_acc_switch_config(QWidget* parent) : QDialog(parent
   grid->addWidget(new QLabel(QStringLiteral("连接字符串"), this), 3, 0);
   grid->addWidget(edt_Connection, 3, 1);
   grid->addWidget(btn_Connection, 3, 2);
+  chk_SavePassword = new QCheckBox(QStringLiteral("保存密码"), this);
+  chk_SavePassword->setEnabled(false);
+  grid->addWidget(chk_SavePassword, 4, 1, 1, 2);
+  connect(rb_SqlServer, &QRadioButton::toggled, chk_SavePassword, &QWidget::setEnabled);
   layout->addLayout(grid);
   layout->addLayout(VelAccOkCancelRow(this, btn_Ok, btn_Cancel));
   resize(460, height());
@@ -87,6 +92,8 @@ QString Tfrm_acc_switch_config::Password() const {
     return QString();
   }
 }
+
+bool Tfrm_acc_switch_config::SavePassword() const { return rb_SqlServer->isChecked() && chk_SavePassword->isChecked(); }
 
 void Tfrm_acc_switch_config::btn_OkClick() {
   if (rb_Access->isChecked()) {

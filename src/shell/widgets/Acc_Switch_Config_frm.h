@@ -3,6 +3,7 @@
 // database. The choice of the suite's present kind is disabled.
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -23,6 +24,9 @@ public:
   // The server database's password for this switch only (from the
   // connection dialog, or a "Password=" item typed into the string).
   QString Password() const;
+  // "保存密码": the PostgreSQL target's password goes into libpq's password
+  // file once the suite has moved.
+  bool SavePassword() const;
 
   QRadioButton* rb_Access;
   QLineEdit* edt_Location;
@@ -30,6 +34,7 @@ public:
   QRadioButton* rb_SqlServer;
   QLineEdit* edt_Connection;
   QPushButton* btn_Connection;
+  QCheckBox* chk_SavePassword;
   QPushButton* btn_Ok;
   QPushButton* btn_Cancel;
 

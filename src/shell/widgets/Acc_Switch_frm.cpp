@@ -6,6 +6,7 @@
 #include "dorvane/VelServeLock.h"
 #include "shell/widgets/Acc_Switch_Config_frm.h"
 #include "suites/VelAccountSuiteManager.h"
+#include "platform/ado/VelPgPassFile.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 
@@ -119,9 +120,15 @@ void Tfrm_acc_switch::Execute() {
     return VelDialogs::MessageBox(QStringLiteral("有 %1 条记录没有迁移成功，是否仍然切换到新的数据库？").arg(r.FailedRows), QStringLiteral("信息"),
                                   TVelMsgIcon::Warning, mbYes | mbNo, mbNo) == mrYes;
   };
+  // A target that already holds the suite's tables is written only when
+  // the user says so; 否 leaves it untouched.
+  copier.ConfirmOverwrite = [](const QStringList&) {
+    return VelDialogs::MessageBox(QStringLiteral("检测到新的数据库中已经存在需要进行数据迁移的表，此操作将导致新数据库中的数据丢失，是否继续？"),
+                                  QStringLiteral("警告"), TVelMsgIcon::Warning, mbYes | mbNo, mbNo) == mrYes;
+  };
   try {
     FResult = copier.Run();
-    FFinished = true;
+    FFinished = !FResult.Declined;
   } catch (const EVelError& e) {
     Log(e.Message());
   }
@@ -130,6 +137,7 @@ void Tfrm_acc_switch::Execute() {
   btn_Exit->setEnabled(true);
   Progress->lbl_Total->clear();
   Progress->lbl_Current->clear();
+  if (FResult.Declined) return;  // the target was left alone at the user's word
   if (!FFinished || !FResult.Committed) {
     VelDialogs::ShowError(QStringLiteral("数据库迁移失败，帐套没有切换。"));
     return;
@@ -188,6 +196,14 @@ bool VelSwitchSuiteDatabase(QWidget* Parent, TVelAccountSuiteManager& Manager, T
   Suite.DatabaseKind = kind;
   Suite.ConnectionString = target;
   Manager.Update(Suite);
+  // The password is kept where libpq looks for it, never in the suite list.
+  if (config.SavePassword() && !copy.ToOpenOptions.Password.isEmpty()) {
+    try {
+      VelSavePgPassword(VelParseConnectionString(copy.ToConnectionString), copy.ToOpenOptions.Password);
+    } catch (const EVelError& e) {
+      VelDialogs::ShowWarning(e.Message());
+    }
+  }
   return true;
 }
 

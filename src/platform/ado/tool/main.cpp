@@ -158,6 +158,39 @@ struct Output {
   }
 };
 
+// A Jet 3 file keeps its texts in the code page its header records (a
+// Jet 4 file keeps them in UCS-2). The reader's MDB_JET3_CHARSET, when
+// set, is taken as it is; otherwise the recorded code page, and GB18030
+// (which holds GBK) for a file that records none the reader knows.
+const char* Jet3Charset(unsigned codePage) {
+  switch (codePage) {
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "GB18030";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    default: return "GB18030";
+  }
+}
+
+void UseJet3CodePage(MdbHandle* mdb) {
+  if (mdb->f->jet_version != MDB_VER_JET3) return;
+  const char* set = std::getenv("MDB_JET3_CHARSET");
+  if (set && *set) return;  // libmdb opened the file with it
+  setenv("MDB_JET3_CHARSET", Jet3Charset(mdb->f->code_page), 1);
+  mdb_iconv_close(mdb);
+  mdb_iconv_init(mdb);
+}
+
 struct Column {
   MdbColumn* col;
   unsigned index;  // in the table's columns, and so in a cracked row's fields
@@ -171,14 +204,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmor-mdbstage <source> <target>\n");
     return 64;
   }
-  // Jet 3 files carry no encoding; those we meet are Chinese (GBK).
-  setenv("MDB_JET3_CHARSET", "CP936", 0);
   const std::string target = argv[2];
   const std::string part = target + ".part";
   std::remove(part.c_str());
 
   MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
   if (!mdb) Fail("不是 Access 数据库文件");
+  UseJet3CodePage(mdb);
   mdb_set_bind_size(mdb, kBindSize);
   mdb_set_boolean_fmt_numbers(mdb);
   if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail("读不出数据库的目录");
