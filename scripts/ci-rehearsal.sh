@@ -9,7 +9,10 @@
 #   VELMOR_REHEARSAL_KEEP=1 ...             keep the scratch folder
 #   VELMOR_REHEARSAL_NICE=-10 ...           its priority (as root), so that on
 #                                           a busy machine the two processors
-#                                           are mostly its own
+#                                           are mostly its own (the nice value
+#                                           and, where the kernel groups
+#                                           processes by session, the groups'
+#                                           of every session the run starts)
 # The log goes to the scratch folder and is kept (its path is printed at the
 # end); so is the summary of the steps. Exit status: that of `.ci/run`.
 set -euo pipefail
@@ -33,6 +36,7 @@ export CCACHE_DIR=$SCRATCH/ccache CCACHE_MAXSIZE=20G
 export CI=true
 unset VELMOR_TEST_PG VELMOR_JOBS
 
+export VELMOR_REHEARSAL=$SCRATCH
 start=$SECONDS
 rc=0
 # The processor time of the whole run, beside its wall time: on a machine
@@ -41,6 +45,19 @@ rc=0
    exec nice -n "${VELMOR_REHEARSAL_NICE:-0}" taskset -c "$CPUS" setsid \
      /usr/bin/time -f 'rehearsal: processor time %U s user, %S s system; %e s wall' bash .ci/run </dev/null) >"$LOG" 2>&1 &
 pid=$!
+if [ -n "${VELMOR_REHEARSAL_NICE:-}" ] && [ -w /proc/self/autogroup ]; then
+  # The scheduler shares the processors between sessions first and by nice
+  # value only within one; .ci/run starts sessions of its own (setsid), so
+  # each of them is given the priority as it comes.
+  (while kill -0 $pid 2>/dev/null; do
+     for d in /proc/[0-9]*; do
+       if grep -qzx "VELMOR_REHEARSAL=$SCRATCH" "$d/environ" 2>/dev/null; then
+         echo "$VELMOR_REHEARSAL_NICE" >"$d/autogroup" 2>/dev/null || true
+       fi
+     done
+     sleep 10
+   done) &
+fi
 # The log grows in the background; its step lines are shown as they come.
 tail -n +1 -F --pid=$pid "$LOG" 2>/dev/null | grep --line-buffered -E '^(ci: |test\.sh: |build-sanitize: |build-nounity: |benchmark smoke run: |rehearsal: |[0-9]+% tests passed)' || true
 wait $pid || rc=$?
