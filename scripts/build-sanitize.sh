@@ -7,8 +7,9 @@
 #   scripts/build-sanitize.sh -E '_widgets_tests'
 # The first argument may choose a part:
 #   scripts/build-sanitize.sh --landing   what every landing runs: the business
-#       server, core and platform libraries with their tests; only these
-#       targets are built
+#       server, core and platform libraries with their tests, and the end of a
+#       test program as the shell widget tests end it (teardown_tests); only
+#       these targets are built
 #   scripts/build-sanitize.sh --rest      everything else (after --landing)
 # VELMOR_JOBS limits the parallel compile and test jobs (default: all cores).
 # See docs/testing.md for reading a report.
@@ -18,7 +19,7 @@ ROOT=$PWD
 JOBS=${VELMOR_JOBS:-$(nproc)}
 
 LANDING_TARGETS=(dorvane_tests core_tests platform_tests platform_archive_tests platform_office_tests
-                 platform_web_tests)
+                 platform_web_tests teardown_tests)
 # The CTest entries of those targets (sharded ones are NAME_0, NAME_1, ...).
 LANDING_ENTRIES="^($(IFS='|'; echo "${LANDING_TARGETS[*]}"))(_[0-9]+)?\$"
 TARGETS=()
