@@ -180,6 +180,9 @@ endfunction()
 
 # The folder a CTest run of the test programs shares (tests/support).
 set(VELMOR_TEST_RUN_DIR ${PROJECT_BINARY_DIR}/test-run)
+# The seconds a test entry may run; the sanitized build, several times
+# slower, gives more (scripts/build-sanitize.sh).
+set(VELMOR_TEST_TIMEOUT 900 CACHE STRING "Seconds a test entry may run")
 
 # velmor_test(<target> [DEPS <libs...>] [SHARDS <n>])
 # One GoogleTest executable of the .cpp files of the current folder, run by
@@ -204,7 +207,7 @@ function(velmor_test name)
   set(run FIXTURES_REQUIRED velmor_test_run)
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900 ${run})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${VELMOR_TEST_TIMEOUT} ${run})
     velmor_test_cost(${name})
     return()
   endif()
@@ -216,7 +219,7 @@ function(velmor_test name)
   foreach(i RANGE ${last})
     add_test(NAME ${name}_${i} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name}_${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT 900 ${run})
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT ${VELMOR_TEST_TIMEOUT} ${run})
     velmor_test_cost(${name}_${i})
   endforeach()
 endfunction()

@@ -39,7 +39,7 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize-leaks.supp:print_suppre
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ ! -f build-asan/build.ninja ]; then
   FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-  cmake -S . -B build-asan -G Ninja -DVELMOR_BENCH=OFF \
+  cmake -S . -B build-asan -G Ninja -DVELMOR_BENCH=OFF -DVELMOR_TEST_TIMEOUT=2700 \
     -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
     -DCMAKE_CXX_FLAGS="$FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
