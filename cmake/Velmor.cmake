@@ -178,6 +178,12 @@ function(velmor_check_layers)
   endif()
 endfunction()
 
+# The folder a CTest run of the test programs shares (tests/support).
+set(VELMOR_TEST_RUN_DIR ${PROJECT_BINARY_DIR}/test-run)
+# The seconds a test entry may run; the sanitized build, several times
+# slower, gives more (scripts/build-sanitize.sh).
+set(VELMOR_TEST_TIMEOUT 900 CACHE STRING "Seconds a test entry may run")
+
 # velmor_test(<target> [DEPS <libs...>] [SHARDS <n>])
 # One GoogleTest executable of the .cpp files of the current folder, run by
 # CTest. With SHARDS the tests are split over n CTest entries that run in
@@ -196,9 +202,13 @@ function(velmor_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # The run's shared folder (tests/support: the fixture velmor_test_run).
+  list(APPEND env "VELMOR_TEST_RUN_DIR=${VELMOR_TEST_RUN_DIR}")
+  set(run FIXTURES_REQUIRED velmor_test_run)
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${VELMOR_TEST_TIMEOUT} ${run})
+    velmor_test_cost(${name})
     return()
   endif()
   math(EXPR odd "${A_SHARDS} % 2")
@@ -209,6 +219,23 @@ function(velmor_test name)
   foreach(i RANGE ${last})
     add_test(NAME ${name}_${i} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name}_${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT 900)
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT ${VELMOR_TEST_TIMEOUT} ${run})
+    velmor_test_cost(${name}_${i})
   endforeach()
+endfunction()
+
+# The order CTest starts the entries in: the longest first, so that on a
+# small machine no long entry starts last and runs alone at the end. CTest
+# keeps the times of its own runs in the build folder and goes by those;
+# until a folder has them (a fresh build, as in CI) it goes by COST, the
+# seconds an entry took in a measured run (VELMOR_TEST_COSTS in
+# cmake/VelmorTestCosts.cmake). An entry not in the table costs nothing.
+include(${CMAKE_CURRENT_LIST_DIR}/VelmorTestCosts.cmake OPTIONAL)
+function(velmor_test_cost entry)
+  list(FIND VELMOR_TEST_COSTS ${entry} i)
+  if(i GREATER_EQUAL 0)
+    math(EXPR i "${i} + 1")
+    list(GET VELMOR_TEST_COSTS ${i} cost)
+    set_tests_properties(${entry} PROPERTIES COST ${cost})
+  endif()
 endfunction()

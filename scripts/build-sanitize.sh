@@ -5,12 +5,29 @@
 # fails the run. Arguments go to ctest, e.g.
 #   scripts/build-sanitize.sh -R shell_widgets
 #   scripts/build-sanitize.sh -E '_widgets_tests'
+# The first argument may choose a part:
+#   scripts/build-sanitize.sh --landing   what every landing runs: the business
+#       server, core and platform libraries with their tests, and the end of a
+#       test program as the shell widget tests end it (teardown_tests); only
+#       these targets are built
+#   scripts/build-sanitize.sh --rest      everything else (after --landing)
 # VELMOR_JOBS limits the parallel compile and test jobs (default: all cores).
 # See docs/testing.md for reading a report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${VELMOR_JOBS:-$(nproc)}
+
+LANDING_TARGETS=(dorvane_tests core_tests platform_tests platform_archive_tests platform_office_tests
+                 platform_web_tests teardown_tests)
+# The CTest entries of those targets (sharded ones are NAME_0, NAME_1, ...).
+LANDING_ENTRIES="^($(IFS='|'; echo "${LANDING_TARGETS[*]}"))(_[0-9]+)?\$"
+TARGETS=()
+SELECT=()
+case "${1:-}" in
+  --landing) shift; TARGETS=("${LANDING_TARGETS[@]}"); SELECT=(-R "$LANDING_ENTRIES") ;;
+  --rest) shift; SELECT=(-E "$LANDING_ENTRIES") ;;
+esac
 bash scripts/install-deps.sh test
 
 # The options hold at build time too: the suite generator runs during the
@@ -22,13 +39,13 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize-leaks.supp:print_suppre
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ ! -f build-asan/build.ninja ]; then
   FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-  cmake -S . -B build-asan -G Ninja -DVELMOR_BENCH=OFF \
+  cmake -S . -B build-asan -G Ninja -DVELMOR_BENCH=OFF -DVELMOR_TEST_TIMEOUT=2700 \
     -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
     -DCMAKE_CXX_FLAGS="$FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
-cmake --build build-asan -j "$JOBS"
+cmake --build build-asan -j "$JOBS" ${TARGETS[@]:+--target "${TARGETS[@]}"}
 
 PG=$(bash scripts/pg-start.sh)
 PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)
@@ -36,7 +53,7 @@ trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
 export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
 
 cd build-asan
-if ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"; then exit 0; fi
+if ctest --output-on-failure --no-tests=error -j "$JOBS" "${SELECT[@]}" "$@"; then exit 0; fi
 # A sanitizer report fails the run. A test that failed without one (the
 # sanitized build runs several times slower, so a test can miss a wait it
 # makes in the plain build) gets one more run; failing again fails the run.

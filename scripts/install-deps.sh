@@ -18,6 +18,7 @@ PACKAGES=(
   libzint-dev libqrencode-dev
   mdbtools-dev
   fonts-wqy-zenhei makeself
+  mold  # the fast linker CMake picks when present (cmake/VelmorLinker.cmake)
 )
 if [ "${1:-}" = "test" ]; then
   # Tests and benchmarks, the throwaway PostgreSQL server, and the virtual

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 enum class TVelTestEngine { SQLite, PostgreSQL };
@@ -32,6 +33,11 @@ enum class TVelTestEngine { SQLite, PostgreSQL };
 class TVelTestDb {
 public:
   explicit TVelTestDb(TVelTestEngine engine, const TVelTestDb* copyOf = nullptr);
+  // A database kept beyond the object, at Location (SQLite: a file path;
+  // PostgreSQL: a database name): made empty when Create, else taken as it
+  // is. See VelTestRunSharedDb.
+  struct TKept {};
+  TVelTestDb(TVelTestEngine engine, TKept, const QString& Location, bool Create);
   ~TVelTestDb();
   TVelTestDb(const TVelTestDb&) = delete;
   TVelTestDb& operator=(const TVelTestDb&) = delete;
@@ -47,6 +53,7 @@ public:
 private:
   TVelTestEngine FEngine;
   std::unique_ptr<QTemporaryDir> FDir;
+  QString FFile;
   std::unique_ptr<TVelTestPgDatabase> FPg;
   QString FConnectionString;
 };
@@ -58,6 +65,17 @@ private:
 // database needs libraries that are shut down by the time statics go.
 std::unique_ptr<TVelTestDb>& VelTestSharedDb(const QString& key);
 void VelTestReleaseSharedDbs();
+
+// A database made once for the whole test run and shared by all its test
+// programs (a demo suite each of them copies): the first program to ask
+// for Key makes it with Make, the others wait for it and take it as it is,
+// and nobody may change it. The run is CTest's: it gives the programs a
+// folder of their own (VELMOR_TEST_RUN_DIR, emptied when the run starts)
+// and removes the kept databases when the run ends. A program started
+// without it makes a database of its own that goes with the object. Null
+// when Make failed (the test has a fatal failure).
+std::unique_ptr<TVelTestDb> VelTestRunSharedDb(const QString& Key, TVelTestEngine Engine,
+                                               const std::function<void(TVelTestDb&)>& Make);
 
 class TVelDbTest : public ::testing::TestWithParam<TVelTestEngine> {
 protected:

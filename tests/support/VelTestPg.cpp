@@ -50,7 +50,18 @@ TVelTestPgDatabase::TVelTestPgDatabase(const QString& templateName) {
   ExecOnMaintenance(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" STRATEGY FILE_COPY").arg(FName, templateName));
 }
 
+std::unique_ptr<TVelTestPgDatabase> TVelTestPgDatabase::Kept(const QString& Name, bool Create) {
+  std::unique_ptr<TVelTestPgDatabase> db(new TVelTestPgDatabase(TKeptTag{}));
+  db->FName = Name;
+  if (Create) {
+    ExecOnMaintenance(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(Name));
+    ExecOnMaintenance(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(Name));
+  }
+  return db;
+}
+
 TVelTestPgDatabase::~TVelTestPgDatabase() {
+  if (FKept) return;
   try {
     ExecOnMaintenance(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(FName));
   } catch (...) {

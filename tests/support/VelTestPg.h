@@ -2,6 +2,7 @@
 // The throwaway PostgreSQL server the test command starts. Its connection
 // comes in VELMOR_TEST_PG (a libpq conninfo text: host, port, user, password).
 #include <QString>
+#include <memory>
 
 // True when the test command started a server for this run.
 bool VelTestPgAvailable();
@@ -14,6 +15,10 @@ public:
   // Creates a fresh database with a unique name: empty, or a copy of the
   // database templateName (which nobody may be connected to meanwhile).
   explicit TVelTestPgDatabase(const QString& templateName = QString());
+  // The database Name kept beyond this object (for a whole test run): made
+  // empty when Create (one left by an earlier try is dropped first), else
+  // taken as it is. It is not dropped with the object.
+  static std::unique_ptr<TVelTestPgDatabase> Kept(const QString& Name, bool Create);
   ~TVelTestPgDatabase();
   TVelTestPgDatabase(const TVelTestPgDatabase&) = delete;
   TVelTestPgDatabase& operator=(const TVelTestPgDatabase&) = delete;
@@ -27,7 +32,10 @@ public:
   QString Password() const;
 
 private:
+  struct TKeptTag {};
+  explicit TVelTestPgDatabase(TKeptTag) : FKept(true) {}
   QString FName;
+  bool FKept = false;
 };
 
 // Skips the current test when no server is running (only outside the test

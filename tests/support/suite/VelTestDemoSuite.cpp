@@ -35,11 +35,11 @@ void VelTestNewSuiteIdentity(TVelConnection& Connection) {
 }
 
 namespace {
-// Demo suites made once per test process and engine: a test starts on a copy
-// (a file copy, a PostgreSQL database made with the suite as its template),
-// which takes a fraction of making the suite again from its seeds. The key
-// holds the day, since the seeds place business periods, schedules and
-// punches around it.
+// Demo suites made once per test run (or per test process, outside CTest)
+// and engine: a test starts on a copy (a file copy, a PostgreSQL database
+// made with the suite as its template), which takes a fraction of making
+// the suite again from its seeds. The key holds the day, since the seeds
+// place business periods, schedules and punches around it.
 std::unique_ptr<TVelTestDb>& DemoTemplateSlot(const QString& kind, TVelTestEngine engine) {
   return VelTestSharedDb(QStringLiteral("demo %1/%2/%3").arg(kind).arg(int(engine)).arg(VelToday().toJulianDay()));
 }
@@ -48,11 +48,8 @@ std::unique_ptr<TVelTestDb>& DemoTemplateSlot(const QString& kind, TVelTestEngin
 bool TVelDemoSuiteTest::CopyDemoTemplate(const QString& kind, const std::function<void(TVelTestDb&)>& make) {
   std::unique_ptr<TVelTestDb>& slot = DemoTemplateSlot(kind, GetParam());
   if (!slot) {
-    auto made = std::make_unique<TVelTestDb>(GetParam());
-    make(*made);
-    if (HasFatalFailure()) return false;
-    VelCloseThreadConnections();
-    slot = std::move(made);
+    slot = VelTestRunSharedDb(QStringLiteral("demo %1/%2").arg(kind).arg(VelToday().toJulianDay()), GetParam(), make);
+    if (!slot) return false;
   }
   UseCopyOf(*slot);
   VelTestNewSuiteIdentity(Conn());
