@@ -4067,10 +4067,15 @@ TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
     EXPECT_FALSE(d.edt_receivers->isEnabled());
   });
   ASSERT_TRUE(window->InvokeAction(WU("回复")));
-  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ?"),
-                  {WU("演示用户"), WU("系统管理员"), WU("收到")})
+  // The receiver's copy, and the sender's naming him.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("系统管理员"), WU("收到"), WU("收件箱")})
                 .toInt(),
             1);
+  EXPECT_EQ(Value(WU("SELECT sReceiver FROM coa_message WHERE sSender = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("收到"), WU("发件箱")})
+                .toString(),
+            WU("系统管理员"));
 
   // 座右铭 → 顶.
   window = Open("demo", "demo01", "办公管理\\座右铭");
