@@ -8,8 +8,13 @@
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
+#include "VelTestFolders.h"
+#include "platform/devices/VelDevicePort.h"
+#include "platform/devices/VelStoreDevices.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -60,4 +65,16 @@ void DemoWalk::QueueFileChoice(const QString& file) {
     d->selectFile(file);
     return int(mrOk);
   });
+}
+
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir) {
+  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
+                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
+  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
+  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
+  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
+  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
+  return true;
 }

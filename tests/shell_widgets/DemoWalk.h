@@ -13,6 +13,11 @@ class Tfrm_sys_maintain;
 
 inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
 
+class QTemporaryDir;
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir);
+
 class DemoWalk : public TVelShippedDemoSuiteTest {
 protected:
   DemoWalk();

@@ -1692,7 +1692,7 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
     EXPECT_EQ(loader.Grid()->GetFieldValue(WU("bas_product_sCode")).toString(), WU("CW0002"));
     EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("第 3 行 F 列“标准售价”：不是数字"));
   });
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕：导入 3 条，失败 1 条。")}));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
   EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
   press([&](Tfrm_sys_data_loader& loader) {
@@ -2402,7 +2402,7 @@ TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
   // The loader names the list's columns the workbook lacks, then asks.
   const QStringList texts = FDialogs.Texts();
   ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
-  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")})) << texts.join(u'|').toStdString();
+  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕：导入 2 条，失败 1 条。")})) << texts.join(u'|').toStdString();
   EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
   const auto balance = [&](const char* lot) {
     return Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = ?"), {WU(lot)}).toDouble();
@@ -2732,17 +2732,6 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   service.Stop();
 }
 
-// A till set up as staged (every device simulated) in dir, with nothing
-// sent to the simulated devices yet.
-bool UseStagedDevices(const QTemporaryDir& dir) {
-  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
-                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
-  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
-  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
-  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
-  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
-  return true;
-}
 
 // The till's 收款 dialog as a modal answer: Before runs first (the
 // salesman, checks), then Cash is paid in cash and 确定 pressed.
@@ -4114,10 +4103,15 @@ TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
     EXPECT_FALSE(d.edt_receivers->isEnabled());
   });
   ASSERT_TRUE(window->InvokeAction(WU("回复")));
-  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ?"),
-                  {WU("演示用户"), WU("系统管理员"), WU("收到")})
+  // The receiver's copy, and the sender's naming him.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("系统管理员"), WU("收到"), WU("收件箱")})
                 .toInt(),
             1);
+  EXPECT_EQ(Value(WU("SELECT sReceiver FROM coa_message WHERE sSender = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("收到"), WU("发件箱")})
+                .toString(),
+            WU("系统管理员"));
 
   // 座右铭 → 顶.
   window = Open("demo", "demo01", "办公管理\\座右铭");

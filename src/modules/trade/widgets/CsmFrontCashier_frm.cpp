@@ -579,8 +579,7 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   const auto field = [&](const char* name) { return Sale->AsString(FTableName + QLatin1Char('_') + QString::fromLatin1(name)); };
   const auto number = [&](const char* name) { return Sale->AsFloat(FTableName + QLatin1Char('_') + QString::fromLatin1(name)); };
   QStringList lines;
-  const QString shop = GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString();
-  lines << shop << QString(columns, QLatin1Char('-'));
+  lines << ReceiptHeading() << QString(columns, QLatin1Char('-'));
   Sale->First();
   lines << CsmT("单号：") + field("sVocno") << CsmT("日期：") + field("dTrxDate") << CsmT("收银员：") + field("sPerson");
   if (!field("sCardNo").isEmpty()) lines << CsmT("会员卡：") + field("sCardNo");
@@ -625,6 +624,11 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   ShowOnDisplay(TVelCustomerDisplay::dlChange, Change);
 }
 
+QString TfrmCsmFrontCashier::ReceiptHeading() const {
+  const QString company = GlobalParam->GetValue(CsmT("用户单位.中文名称")).toString().trimmed();
+  return company.isEmpty() ? GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString() : company;
+}
+
 bool TfrmCsmFrontCashier::SetUpReceiptReport(TVelReport& Report, const TVelRecordsetPtr& Sale, double Paid, double Change) {
   Report.SetGlobalParamstr(GlobalParamstr());
   Report.SetReportName(CsmT("票据打印"));
@@ -634,7 +638,7 @@ bool TfrmCsmFrontCashier::SetUpReceiptReport(TVelReport& Report, const TVelRecor
   for (int row = 0; amount >= 0 && row < Sale->RecordCount(); ++row) total += Sale->ValueAt(row, amount).toDouble();
   const auto money = [](double v) { return QString::number(VelRoundMoney(v), 'f', 2); };
   const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
-  Report.AddVariable(CsmT("票据"), CsmT("店名"), GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString());
+  Report.AddVariable(CsmT("票据"), CsmT("店名"), ReceiptHeading());
   Report.AddVariable(CsmT("票据"), CsmT("合计"), money(total));
   Report.AddVariable(CsmT("票据"), CsmT("实收"), money(Paid));
   Report.AddVariable(CsmT("票据"), CsmT("找零"), money(Change));

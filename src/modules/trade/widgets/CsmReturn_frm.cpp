@@ -4,6 +4,7 @@
 #include "base/VelRound.h"
 #include "core/cio_csm_special.h"
 #include "core/cio_sys_data.h"
+#include "core/widgets/VelDialogEnter.h"
 #include "definitions/VelFunctionSchema.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
@@ -81,6 +82,8 @@ TfrmCsmReturnPay::TfrmCsmReturnPay(QWidget* Parent) : QDialog(Parent) {
     if (btn_ok->isEnabled()) accept();
   });
   connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  // Enter in the cash box confirms the refund when it adds up.
+  VelConfirmOnEnterInLastInput(this, btn_ok);
 }
 
 TfrmCsmReturnPay::~TfrmCsmReturnPay() = default;
@@ -126,7 +129,6 @@ bool TfrmCsmReturnPay::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == edt_mPayByCash && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     const QString text = key->text();
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
     if (!text.isEmpty() && text.at(0).isPrint()) {
       const QChar ch = text.at(0);
       const bool digit = ch.isDigit();
@@ -212,6 +214,9 @@ void TfrmCsmReturn::ResetReturn() {
   edt_sVocno->clear();
   dat_dTrxDate->clear();
   edt_sSalesman->clear();
+  // The goods go back to the store of the sale they were sold from: no
+  // store before a sale is chosen.
+  edt_sStore->clear();
   FLines = std::make_unique<TVelSaleLines>(FEmpty->CloneStructure(), FTableName, QStringList{});
   ShowReturnLines();
   CalcTotals();
@@ -256,6 +261,7 @@ void TfrmCsmReturn::SaleLookup() {
   edt_sVipName->setText(head("sVipName"));
   dat_dTrxDate->setText(head("dTrxDate"));
   edt_sSalesman->setText(head("sSalesman"));
+  edt_sStore->setText(head("sStore"));
   // Each line offers what may still come back.
   const int qty = lines->FieldIndex(FTableName + RT("_nQty"));
   const int remain = lines->FieldIndex(FTableName + RT("_nRemainQty"));
