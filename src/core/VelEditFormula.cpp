@@ -1,4 +1,4 @@
-#include "definitions/VelEditFormula.h"
+#include "core/VelEditFormula.h"
 
 #include <QDomElement>
 #include <QDomNodeList>
@@ -22,15 +22,21 @@ bool VelSplitFormula(const QString& Text, TVelFormulaParts& Parts) {
 
 QStringList VelUnreadableFormulas(const QDomElement& Root) {
   QStringList out;
-  const QDomNodeList edits = Root.elementsByTagName(QStringLiteral("Edit"));
-  for (int i = 0; i < edits.size(); ++i) {
-    const QDomElement e = edits.at(i).toElement();
-    const QString formula = e.attribute(QStringLiteral("Formula"));
-    TVelFormulaParts parts;
-    if (formula.trimmed().isEmpty() || VelSplitFormula(formula, parts)) continue;
-    QString name = e.attribute(QStringLiteral("Caption"));
-    if (name.isEmpty()) name = e.attribute(QStringLiteral("FieldName"));
-    out << QStringLiteral("%1：%2").arg(name, formula);
-  }
+  // The edits of a function script (Formula, Caption) and the elements of a
+  // data design (sFormula, sCaption).
+  const auto check = [&out, &Root](const char* tag, const char* formulaAttr, const char* captionAttr, const char* fieldAttr) {
+    const QDomNodeList nodes = Root.elementsByTagName(QString::fromLatin1(tag));
+    for (int i = 0; i < nodes.size(); ++i) {
+      const QDomElement e = nodes.at(i).toElement();
+      const QString formula = e.attribute(QString::fromLatin1(formulaAttr));
+      TVelFormulaParts parts;
+      if (formula.trimmed().isEmpty() || VelSplitFormula(formula, parts)) continue;
+      QString name = e.attribute(QString::fromLatin1(captionAttr));
+      if (name.isEmpty()) name = e.attribute(QString::fromLatin1(fieldAttr));
+      out << QStringLiteral("%1：%2").arg(name, formula);
+    }
+  };
+  check("Edit", "Formula", "Caption", "FieldName");
+  check("Element", "sFormula", "sCaption", "sFieldName");
   return out;
 }

@@ -16,7 +16,7 @@
 
 void RegisterHrOperations() {
   // The business objects of attendance, salary, exams, office mail and
-  // property charges: every method is known by name; none is provided yet.
+  // property charges: each method, known by name, gets its handler here.
   for (const TVelProxyTable& proxy : HrProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods)
@@ -47,8 +47,8 @@ void RegisterHrOperations() {
       }
     VelModuleOperations::RegisterObject(proxy.ClassName, methods);
   }
-  // The module's operations and table writers are registered here as they
-  // are built.
+  // The module's operations and table writers: attendance calendars,
+  // schedules and punches first.
   VelModuleOperations::RegisterWriter(VelAtmSchedule::CalendarWriter());
   VelModuleOperations::RegisterWriter(VelAtmSchedule::ScheduleWriter());
   for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);
