@@ -111,7 +111,7 @@ TEST_P(DesignFilesTest, MalformedOrForeignFilesChangeNothing) {
       {"LoadDataDesign",
        DfU("<DataDesign sDataName=\"订单明细\" sTableName=\"sal_order_detail\"><Element sFieldName=\"nAmount\" sCaption=\"金额\" "
            "sFormula=\"$nQty * $nPrice\"/></DataDesign>"),
-       "数据“订单明细”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：\n金额：$nQty * $nPrice"},
+       "数据“订单明细”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：金额：$nQty * $nPrice"},
   };
   for (const Case& c : cases) {
     const TVelCallResult r = Send(c.method, c.xml);

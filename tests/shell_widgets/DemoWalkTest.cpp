@@ -3693,7 +3693,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   enter(till->edt_sBarCode, WU("6901234560053"));
   enter(till->edt_sBarCode, WU("6901234560053"));
   ASSERT_EQ(TillRows(till), 1);
-  EXPECT_EQ(TillCell(till, 0, "nQty"), WU("2"));
+  EXPECT_EQ(TillCell(till, 0, "nQty"), WU("2.00")) << "as the grid definition shows a 数量";
   EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥4.00"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F11);
   enter(till->edt_sCardNo, WU("VIP0001"));
@@ -3809,7 +3809,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
   ASSERT_EQ(TillRows(desk), 1);
   EXPECT_EQ(TillCell(desk, 0, "sItemName"), WU("中性笔"));
-  EXPECT_EQ(TillCell(desk, 0, "nQty"), WU("2"));
+  EXPECT_EQ(TillCell(desk, 0, "nQty"), WU("2.00"));
   EXPECT_EQ(desk->edt_sCardNo->text(), WU("VIP0001"));
   // 数量 3 is more than was sold; 1 is kept.
   int edits = 0;

@@ -142,7 +142,7 @@ void LoadDataDesign(TVelCallContext& c) {
   // A formula no editor can read is named now, and nothing is replaced.
   const QStringList formulas = VelUnreadableFormulas(root);
   if (!formulas.isEmpty())
-    throw EVelError(F("数据“%1”的公式无法识别（%2）：\n%3").arg(name, VelFormulaFormatMessage(), formulas.join(u'\n')));
+    throw EVelError(F("数据“%1”的公式无法识别（%2）：%3").arg(name, VelFormulaFormatMessage(), formulas.join(F("；"))));
   const TVelTableColumns dataCols = TableOf(c, QStringLiteral("sys_data"));
   const TVelTableColumns elementCols = TableOf(c, QStringLiteral("sys_element"));
   c.Exec(QStringLiteral("DELETE FROM sys_data WHERE lower(sDataName) = lower(?)"), {name});

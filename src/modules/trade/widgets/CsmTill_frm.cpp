@@ -2,7 +2,6 @@
 
 #include "base/VelError.h"
 #include "core/cio_sys_data.h"
-#include "platform/ado/VelDataSource.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -146,7 +145,10 @@ void TfrmCsmTill::ShowLines(const QVector<int>& Red) {
   if (FDBGrid->DataSet() != lines) {
     FDBGrid->SetRecordset(VarFromRecordset(lines));
   } else {
-    FDBGrid->DataSource()->NotifyDataChanged();
+    // The lines changed the record set behind the grid: the grid shows its
+    // rows again.
+    grd_sys_data->BeginUpdate();
+    grd_sys_data->EndUpdate();
   }
   grd_sys_data->RecalcFooters();
   const int rows = lines->RecordCount();
