@@ -3,6 +3,8 @@
 #include "MainWindowDriver.h"
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "modules/trade/widgets/CsmTill_frm.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelFunctionManager.h"
@@ -77,4 +79,24 @@ bool UseStagedDevices(const QTemporaryDir& dir) {
   qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
   for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
   return true;
+}
+
+int TillRows(const TfrmCsmTill* Till) { return Till->grd_sys_data->Model()->rowCount(); }
+
+QString TillCell(const TfrmCsmTill* Till, int Row, const char* Field) {
+  TVELDBGrids* grid = Till->grd_sys_data;
+  const int column = grid->ColumnByField(QStringLiteral("csm_sale_") + QString::fromLatin1(Field));
+  if (column < 0) return QStringLiteral("<no column>");
+  return grid->Model()->data(grid->Model()->index(Row, column), Qt::DisplayRole).toString();
+}
+
+QStringList TillTitles(const TfrmCsmTill* Till) {
+  TVELDBGrids* grid = Till->grd_sys_data;
+  QStringList titles;
+  for (int column : grid->VisualColumns()) {
+    const TVelGridColumn& c = grid->Columns()[column];
+    if (c.FieldName.isEmpty() || grid->IsCheckColumn(column) || !c.Visible) continue;
+    titles << c.Title;
+  }
+  return titles;
 }

@@ -5,11 +5,13 @@
 #include "ShippedDemoSuite.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
 class Tfrm_App_Main;
 class Tfrm_sys_maintain;
+class TfrmCsmTill;
 
 inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -37,3 +39,10 @@ protected:
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };
+
+// The rows the line grid of a till or return window shows.
+int TillRows(const TfrmCsmTill* Till);
+// The text the line grid shows for a line field ("nQty") of a row.
+QString TillCell(const TfrmCsmTill* Till, int Row, const char* Field);
+// The titles of the line grid's shown columns of fields, in order.
+QStringList TillTitles(const TfrmCsmTill* Till);

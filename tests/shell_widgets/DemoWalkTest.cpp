@@ -1775,9 +1775,14 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
     EXPECT_NE(picker, nullptr);
     if (!picker) return int(mrCancel);
-    for (int r = 0; r < picker->grd_sys_lookup->rowCount(); ++r)
-      if (picker->grd_sys_lookup->item(r, 1)->text() == WU("刘洋")) picker->SetTicked(r, true);
-    picker->btn_ok->click();
+    EXPECT_EQ(picker->windowTitle(), WU("员工排班"));
+    picker->setResult(0);
+    picker->tm_delayTimer();
+    for (int r = 0; r < picker->Grid()->_RowCount(); ++r) {
+      picker->Grid()->Set_Row(r + 1);
+      if (picker->Grid()->GetFieldValue(picker->TableName() + WU("_sEmpName")).toString() == WU("刘洋")) picker->SetTicked(r, true);
+    }
+    picker->tbOKClick();
     return picker->result();
   });
   FDialogs.QueueModal([&](QObject* o) {
@@ -2829,9 +2834,9 @@ TEST_P(DemoWalk, MailTasksAreMadeAndSent) {
     EXPECT_NE(d, nullptr);
     if (!d) return int(mrCancel);
     EXPECT_EQ(d->windowTitle(), WU("数据选择"));
-    d->Query();
+    d->tm_delayTimer();
     d->SetTicked(0, true);
-    d->btn_ok->click();
+    d->tbOKClick();
     return d->result();
   });
   EXPECT_TRUE(window->InvokeAction(WU("新邮件")));
@@ -3712,8 +3717,8 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   };
   enter(till->edt_sBarCode, WU("6901234560053"));
   enter(till->edt_sBarCode, WU("6901234560053"));
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(till->grd_sys_data->item(0, 5)->text(), WU("2"));
+  ASSERT_EQ(TillRows(till), 1);
+  EXPECT_EQ(TillCell(till, 0, "nQty"), WU("2.00")) << "as the grid definition shows a 数量";
   EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥4.00"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F11);
   enter(till->edt_sCardNo, WU("VIP0001"));
@@ -3724,7 +3729,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F3);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要进行挂单处理？")});
   FDialogs.Clear();
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(till), 0);
   EXPECT_TRUE(till->edt_sCardNo->text().isEmpty());
   const qint64 vid = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("挂单")}).toLongLong();
   ASSERT_GT(vid, 0);
@@ -3734,7 +3739,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
     return int(mrOk);
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F4);
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  ASSERT_EQ(TillRows(till), 1);
   EXPECT_EQ(till->VoucherId(), vid);
   EXPECT_EQ(till->pnl_TotalQty->text(), WU("  数量：2"));
   // The member is named again for the fetched sale.
@@ -3747,7 +3752,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(till), 0);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE vid = ? AND sStatus = ?"), {vid, WU("完成")}).toInt(), 1);
   EXPECT_EQ(Value(WU("SELECT sCardNo FROM csm_sale WHERE vid = ?"), {vid}).toString(), WU("VIP0001"));
   EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 298);
@@ -3771,7 +3776,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
     return int(mrOk);
   });
   enter(till->edt_sBarCode, WU("SP0017"));
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  ASSERT_EQ(TillRows(till), 1);
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
     if (!d) return int(mrCancel);
@@ -3782,7 +3787,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("商品“SP0017”在“门市部”的库存不足（现有 0，需要 1）。")});
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(TillRows(till), 1);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE sItemCode = 'SP0017'")).toInt(), 0);
   till->close();
 }
@@ -3827,9 +3832,9 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
-  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(desk->grd_sys_data->item(0, 1)->text(), WU("中性笔"));
-  EXPECT_EQ(desk->grd_sys_data->item(0, 5)->text(), WU("2"));
+  ASSERT_EQ(TillRows(desk), 1);
+  EXPECT_EQ(TillCell(desk, 0, "sItemName"), WU("中性笔"));
+  EXPECT_EQ(TillCell(desk, 0, "nQty"), WU("2.00"));
   EXPECT_EQ(desk->edt_sCardNo->text(), WU("VIP0001"));
   // 数量 3 is more than was sold; 1 is kept.
   int edits = 0;
@@ -3841,7 +3846,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
       d->flt_nQty->setValue(qty);
       return int(mrOk);
     });
-  desk->grd_sys_data->selectRow(0);
+  desk->grd_sys_data->Set_Row(1);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F2);
   EXPECT_EQ(edits, 2);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("退货数量不能大于销售数量")});
@@ -3859,7 +3864,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   });
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F10);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(desk->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(desk), 0);
   EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 299);
   EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ?"), {WU("销售退货")}).toInt(), 1);
@@ -4689,8 +4694,8 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   EXPECT_EQ(till->VipCardType(), WU("储值卡"));
   till->edt_sBarCode->setText(WU("SP0005"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(till->grd_sys_data->item(0, 4)->text(), WU("1.8")) << "the member price";
+  ASSERT_EQ(TillRows(till), 1);
+  EXPECT_EQ(TillCell(till, 0, "nPrice"), WU("1.8")) << "the member price";
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
     if (!d) return int(mrCancel);
@@ -4743,8 +4748,8 @@ TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
     till->edt_sBarCode->setText(WU("SP0016"));
     QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
   }
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 2);
-  EXPECT_EQ(till->grd_sys_data->item(1, 5)->text(), WU("1.25"));
+  ASSERT_EQ(TillRows(till), 2);
+  EXPECT_EQ(TillCell(till, 1, "nQty"), WU("1.25"));
   EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥7.00"));  // 2 × 1.25 × 2.80
   int lamp = 0;
   QString figure;
@@ -4755,7 +4760,7 @@ TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
   till->edt_sBarCode->setText(WU("SP0016"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("电子秤没有返回稳定的读数。")});
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 2);
+  EXPECT_EQ(TillRows(till), 2);
   VelSimulatedDevice(VelScaleName).SetLineSource({});
   till->close();
 }

@@ -50,7 +50,7 @@ public:
   // The operations of the window's keys and buttons.
   void ProductEntry();
   void CardNumberLookup();
-  void EditLine();
+  void EditLine() override;
   void DeleteLine();
   void CancelSale();
   void Suspend();
@@ -70,7 +70,7 @@ protected:
 
 private:
   void AddItem(const QVariantMap& Product);
-  void UpdateActions();
+  void UpdateActions() override;
   void FillSaleHeader();
   void AttachCard();
   void DetachCard();

@@ -6,6 +6,7 @@
 #include "core/cio_sys_data.h"
 #include "core/widgets/VelDialogEnter.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include "platform/devices/VelDevicePort.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace CsmReturnImpl {
@@ -189,9 +189,6 @@ TfrmCsmReturn::TfrmCsmReturn(QWidget* AOwner, bool IsMdiChild) : TfrmCsmTill(AOw
   btn_OK = MakeButton(buttons, "btn_OK", "退货[F10]", [this] { ReturnGoods(); });
   outer->addLayout(buttons);
   edt_sVocno->installEventFilter(this);
-  grd_sys_data->installEventFilter(this);
-  connect(grd_sys_data, &QTableWidget::cellDoubleClicked, this, [this] { EditLine(); });
-  connect(grd_sys_data, &QTableWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
 }
 
 TfrmCsmReturn::~TfrmCsmReturn() = default;
@@ -337,13 +334,16 @@ void TfrmCsmReturn::CancelReturn() {
 
 TVelRecordsetPtr TfrmCsmReturn::ReturnLines() const {
   const TVelRecordsetPtr& rs = FLines->Recordset();
-  const QStringList visible = VelTillColumnFields();
+  // The fields of the grid's visible columns.
+  QSet<QString> visible;
+  for (const TVelGridColumn& c : grd_sys_data->Columns())
+    if (c.Visible && !c.FieldName.isEmpty()) visible.insert(c.FieldName.toLower());
   const QString prefix = FTableName + QLatin1Char('_');
   TVelRecordsetPtr out = TVelRecordset::Create();
   QVector<bool> shown;
   for (const TVelFieldDef& f : rs->FieldDefs()) {
     const QString own = f.Name.startsWith(prefix, Qt::CaseInsensitive) ? f.Name.mid(prefix.size()) : f.Name;
-    const bool isShown = visible.contains(own, Qt::CaseInsensitive);
+    const bool isShown = visible.contains(f.Name.toLower());
     out->AddField(isShown ? own : f.Name, f.DataType, f.Size);
     shown << isShown;
   }
