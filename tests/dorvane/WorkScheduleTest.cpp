@@ -28,7 +28,9 @@ protected:
     for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
              {kSchedule, {"sEmpCode", "sEmpName", "sDept", "sGroup", "dTrxDate", "sShiftName", "tBegTime", "tEndTime", "tRestTime"}},
              {kCalendar, {"sCalendarName", "dTrxDate", "sWorkType"}},
-             {kPunch, {"sEmpCode", "sEmpName", "dTrxDate", "tTrxTime", "sKind", "sCheckPerson", "dCheckDate"}}}) {
+             {kPunch, {"sEmpCode", "sEmpName", "dTrxDate", "tTrxTime", "sKind", "sCheckPerson", "dCheckDate"}},
+             {QStringLiteral("atm_daily"), {"sEmpCode", "sPeriodYear", "sPeriodNo"}},
+             {QStringLiteral("atm_salary"), {"sEmpCode", "sPeriodYear", "sPeriodNo"}}}) {
       Row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
       for (const QString& f : fields)
         Row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
@@ -498,9 +500,14 @@ TEST_P(AtmScheduleTest, DailyAttendanceAndAttendancePayOfAPeriod) {
     Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), QStringLiteral("atm_daily")}});
+  // Each method under a function whose data holds what it writes.
   auto attend = [&](const char* method, const char* emp, const char* means) {
-    return Invoke(QStringLiteral("Tcio_atm_special"), QString::fromLatin1(method), global, {},
+    const QVariant ofMethod = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                    {QStringLiteral("用户信息.会话令牌"), FToken},
+                                    {QStringLiteral("功能信息.功能名称"),
+                                     QString::fromLatin1(method) == QLatin1String("GenDailyAttend") ? QStringLiteral("atm_daily") : QStringLiteral("atm_salary")}});
+    return Invoke(QStringLiteral("Tcio_atm_special"), QString::fromLatin1(method), ofMethod, {},
                   Params({{"sEmpCode", QString::fromLatin1(emp)}, {"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"FullAttendanceCalcMeans", U(means)}}));
   };
   struct TCase {
