@@ -90,7 +90,7 @@ protected:
   void JudgeOne(const QString& emp, const QString& day, const QString& shift) {
     const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                     {QStringLiteral("用户信息.会话令牌"), FToken},
-                                    {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                    {QStringLiteral("功能信息.功能名称"), kPunch}});
     const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
                                     Params({{"sEmpCode", emp}, {"dTrxDate", day}, {"sShiftName", shift}}));
     EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
@@ -445,7 +445,7 @@ TEST_P(AtmScheduleTest, ARunWhoseMarksMoveAPunchIsJudgedAgain) {
   Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-05"}, {"tTrxTime", "06:00:00"}, {"sShiftName", U("早班")}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), kPunch}});
   TVelRecordsetPtr block = TVelRecordset::Create();
   for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
   block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班")});
