@@ -289,7 +289,7 @@ TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
     Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), kPunch}});
   // A block of three schedule rows as the record argument; sent times are not read.
   TVelRecordsetPtr block = TVelRecordset::Create();
   for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName", "tBegTime"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
