@@ -54,6 +54,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
