@@ -73,6 +73,15 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     Demo = WithIcons(LogOn(SU("demo"), SU("demo01")));
     Admin = WithIcons(Admin);
+    // The test system's function stands in the tree, as a function a user
+    // subscribes to does: a function no tree node deploys is no user's.
+    VelSuiteBuilder::InsertRow(Conn(), SU("sys_deploy"),
+                               {{SU("sSystem"), SU("测试系统")}, {SU("sName"), SU("测试系统\\订阅测试")},
+                                {SU("sFunction"), SU("测试系统-订阅测试")}, {SU("sVisible"), SU("是")},
+                                {SU("iLevel"), 1}, {SU("orderno"), 9000}});
+    VelSuiteBuilder::InsertRow(Conn(), SU("sys_grant"),
+                               {{SU("sUserName"), SU("演示用户")}, {SU("sFunction"), SU("测试系统\\订阅测试")},
+                                {SU("sGrant"), SU("")}, {SU("iLevel"), 1}, {SU("sHasGrant"), SU("是")}});
     // A second item of the order function's system; its group holds a quote.
     VelSuiteBuilder::InsertRow(Conn(), SU("sys_notify"),
                                {{SU("sSystem"), SU("销售管理")}, {SU("sFunction"), SU("销售管理-销售订单")},

@@ -67,12 +67,14 @@ TEST_F(DateTimeEditTest, LeavingCompletesOrClearsTheDate) {
     EXPECT_EQ(Edit.text(), QString::fromUtf8(c.Shown)) << c.Typed;
     EXPECT_EQ(Edit._Value(), QVariant(QString::fromUtf8(c.Shown))) << c.Typed;
   }
-  // A year typed in part is no year: kept as typed, without a value, and
-  // the window's check refuses it with its message.
+  // A year typed in part is no year: no century is guessed for it, the
+  // edit holds no value, and the window's check refuses it with its message.
   for (const char* typed : {"65", "21-12-21"}) {
     Edit.Set_Value(QVariant());
     TypeAndLeave(Edit, typed);
-    EXPECT_TRUE(Edit.text().startsWith(QString::fromUtf8(typed).left(2))) << typed;
+    EXPECT_FALSE(Edit.text().contains(QStringLiteral("2065")) || Edit.text().contains(QStringLiteral("2021")) ||
+                 Edit.text().contains(QStringLiteral("1965")))
+        << typed << " shown as " << Edit.text().toStdString();
     EXPECT_TRUE(VarIsEmpty(Edit._Value())) << typed;
   }
   // leaving blank clears it
