@@ -1,6 +1,5 @@
 #include "reports/widgets/sys_attachment_frm.h"
 
-#include "reports/widgets/VelFileReader.h"
 #include "actions/widgets/VelTemplateManager.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -198,11 +197,7 @@ void Tfrm_sys_attachment::actReadExecute() {
   // A copy being edited holds the user's changes: it is opened as it is.
   const bool keep = IsEditing(item) && QFileInfo::exists(path);
   if (!keep && !FAttachments->SaveAttachment(item, QString(), &path)) return;
-  // A copy being edited stays with the program it is edited in.
-  if (keep)
-    VelDialogs::OpenLocalFile(path);
-  else
-    VelReadLocalFile(path, this);
+  VelDialogs::OpenLocalFile(path);
 }
 
 void Tfrm_sys_attachment::actEditExecute() {

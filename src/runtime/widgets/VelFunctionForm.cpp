@@ -169,18 +169,13 @@ TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid
   record.SetStr(GetGridRowParamStr(&Grid, TableName));
   AddGridColumnValues(Grid, record);
   TVelParameters& session = SessionParam();
-  // The list's own query (its node's condition) outlives the button: a
-  // refresh afterwards lists the same rows.
-  const QVariant listed = session.Str();
   session.Clear();
   session.SetValue(QStringLiteral("rid"), Grid.GridFieldValue(TableName + QStringLiteral("_rid")));
   session.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
   AddButtonSessionValues(session);
   FButtonManager->SetRecordParamstr(record.Str());
   FButtonManager->SetSessionParamstr(session.Str());
-  const TVelActionResult result = FButtonManager->Execute(ActionPath, Rec);
-  if (result != arParameter) session.SetStr(listed);
-  return result;
+  return FButtonManager->Execute(ActionPath, Rec);
 }
 
 void TVelFunctionForm::ShowParameters() { ShowParamView(*GlobalParam, SessionParam()); }
