@@ -139,7 +139,7 @@ TEST_P(ReportDesignOnDemoTest, DesignPreviewAndSaveAStoredReport) {
     return int(mrOk);
   });
   report.Design();
-  EXPECT_EQ(menus, QStringList({U("文件(&F)"), U("编辑(&F)"), U("报表(&R)"), U("视图(&V)"), U("帮助(&H)"), U("工具(&T)")}));
+  EXPECT_EQ(menus, QStringList({U("文件(&F)"), U("编辑(&E)"), U("报表(&R)"), U("视图(&V)"), U("帮助(&H)"), U("工具(&T)")}));
   EXPECT_TRUE(hasField);
   EXPECT_GT(previewPages, 0) << FDialogs.Texts().join(U("\n")).toStdString();
 
