@@ -186,6 +186,8 @@ const TWalk kWalks[] = {
     {"成本管理 → 费用单 → 费用分摊", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AFeeIsSpreadOverItsReceiptsToTheCent"},
     {"生产管理 → 主生产计划 → 计划结构", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.APlansStructureTabShowsItsPlansAsATreeAndHidesCommonParts"},
     {"生产管理 → 计划跟踪", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PlanProgressTracesADemandThroughItsComponentsPlans"},
+    {"生产管理 → 施工项目跟踪", "tests/shell_widgets/DemoWalkProjectsTest.cpp", "DemoWalk.TheConstructionProjectTraceListsAPhasesTasks"},
+    {"生产管理 → 设计项目跟踪", "tests/shell_widgets/DemoWalkProjectsTest.cpp", "DemoWalk.TheDesignProjectTraceListsAPhasesTasks"},
     {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
     {"人事管理 → 工资日历 → 工作日历生成 and 离职员工", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalaryCalendarDaysAndAnEmployeeTakenBack"},
     {"人事管理 → 计件记录 → 计件系数, 计件定额", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PieceRatesFollowTheSalaryCalendarAndTheQuotas"},
