@@ -1,9 +1,16 @@
-// The walk through the demo tour (docs/tour.md), the project traces under
-// 生产管理: a construction and a design project, each listed with its
-// schedule and the tasks of one phase, from the demo rows.
+// The walk through the demo tour (docs/tour.md), the windows of 生产管理 for
+// projects and outsourcing: a construction and a design project, each
+// listed with its schedule and the tasks of one phase, and the outsourced
+// make progress by contract, from the demo rows.
 #include "DemoWalk.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "modules/production/widgets/OomMakeProgress.h"
 #include "modules/production/widgets/ProjectTrace.h"
+#include "editors/widgets/VelTreeListView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -64,5 +71,36 @@ TEST_P(DemoWalk, TheDesignProjectTraceListsAPhasesTasks) {
   EXPECT_EQ(trace->LastCondition(), WU("where dsn_task.sProject = '新款文件柜'  and dsn_task.sPhase   = '结构设计'"));
   PickPhase(*trace, "升降办公桌", "dsn_schedule_sPhase", "方案设计");
   EXPECT_EQ(Column(*trace->TaskGrid(), "dsn_task_sTask"), QStringList{WU("升降机构调研")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 外协加工进度 as demo: the open plans of contract WX-0001, one
+// cell per procedure with the good / made quantities; ticking 3-关闭 adds
+// the closed contract WX-0002.
+TEST_P(DemoWalk, OutsourcedPlansShowTheirProceduresByContract) {
+  auto* table = dynamic_cast<Tfrm_oom_make_progress*>(OpenAny("demo", "demo01", "生产管理\\外协加工进度"));
+  ASSERT_NE(table, nullptr);
+  const auto outline = [&]() {
+    QStringList out;
+    QTreeWidget* tree = table->TreeListView()->TreeView();
+    for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+      QTreeWidgetItem* contract = tree->topLevelItem(c);
+      out << table->TreeListView()->RowOf(static_cast<TVelTreeNode*>(contract))->GetSubItem(0)->Text();
+      for (int p = 0; p < contract->childCount(); ++p) {
+        const TVelTreeListItem* plan = table->TreeListView()->RowOf(static_cast<TVelTreeNode*>(contract->child(p)));
+        QStringList cells{plan->GetSubItem(1)->Text()};
+        for (int i = 5; i < 8; ++i) cells << plan->GetSubItem(i)->Text().section(QLatin1Char(' '), 0, 0) + plan->GetSubItem(i)->Text().section(QLatin1Char(' '), -1);
+        out << QStringLiteral(" ") + cells.join(QLatin1Char('|'));
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(outline(), (QStringList{QStringLiteral("WX-0001"), WU(" 柜门|冲压(40/40)|喷涂(40/40)|"), WU(" 侧板|冲压(0/30)||")}));
+  EXPECT_EQ(table->StatusBar()->text(), WU("共 3 条工序"));
+  table->CloseBox()->setChecked(true);
+  table->RefreshButton()->trigger();
+  EXPECT_EQ(outline().size(), 5);
+  EXPECT_EQ(outline().mid(3), (QStringList{QStringLiteral("WX-0002"), WU(" 抽屉面板|喷塑(60/60)||")}));
+  EXPECT_EQ(table->StatusBar()->text(), WU("共 4 条工序"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
