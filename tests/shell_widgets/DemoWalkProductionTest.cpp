@@ -4,11 +4,20 @@
 // make progress by contract, from the demo rows.
 #include "DemoWalk.h"
 #include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "platform/report/widgets/VelRptPreview.h"
+#include "reports/widgets/sys_report_print_frm.h"
+#include "runtime/widgets/sys_maintain_frm.h"
 #include "modules/production/widgets/OomMakeProgress.h"
 #include "modules/production/widgets/ProjectTrace.h"
 #include "editors/widgets/VelTreeListView.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -102,5 +111,57 @@ TEST_P(DemoWalk, OutsourcedPlansShowTheirProceduresByContract) {
   EXPECT_EQ(outline().size(), 5);
   EXPECT_EQ(outline().mid(3), (QStringList{QStringLiteral("WX-0002"), WU(" 抽屉面板|喷塑(60/60)||")}));
   EXPECT_EQ(table->StatusBar()->text(), WU("共 4 条工序"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 外协订单 → 打印 → 用料清单 as demo on WXD-0001: one query of
+// the chosen orders lists the materials to send with 单位用量 × 加工数量,
+// in the preview and in the PDF it exports; the other order stays out.
+TEST_P(DemoWalk, AnOutsourcingOrdersMaterialListPrintsToPdf) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\外协订单");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  int row = 1;
+  while (row <= grid->_RowCount() && (grid->Set_Row(row), grid->GetFieldValue(QStringLiteral("oem_order_sVocno")).toString() != QStringLiteral("WXD-0001"))) ++row;
+  ASSERT_LE(row, grid->_RowCount());
+  QStringList offered;
+  FDialogs.QueueModal([&offered](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lvItems->topLevelItemCount(); ++i) offered << d->lvItems->topLevelItem(i)->text(0);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  QString preview;
+  QTemporaryDir dir;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) preview += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(dir.filePath(WU("用料清单")));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_EQ(offered, QStringList{WU("用料清单")});
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(WU("用料清单.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0) << "pdftotext could not read the exported PDF";
+  const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const QString& text : {preview, pdf}) {
+    for (const char* part : {"外协用料清单", "订单编号：WXD-0001", "外协厂：宏达钣金厂", "GT-01 柜体组件", "数量：20", "共 2 种物料"})
+      EXPECT_TRUE(text.contains(WU(part))) << part << "\n" << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+    // Each material with its unit quantity and the quantity to send.
+    static const QRegularExpression steel(WU("GB-01\\s+冷轧钢板\\s+张\\s+2\\s+40")), screws(WU("LS-01\\s+螺丝包\\s+包\\s+1\\s+20"));
+    EXPECT_TRUE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(steel)) << text.toStdString();
+    EXPECT_TRUE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(screws)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("WXD-0002"))) << text.toStdString();
+  }
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
