@@ -79,7 +79,6 @@ const QMap<QString, QString>& KeptOut() {
       {QStringLiteral("TfrmMesTaskCapture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("TMesProcessGenNextProc"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("TMesProcessWeightInput"), QStringLiteral("not yet in the demo")},
-      {QStringLiteral("TMtmBorrowReturn"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_bom_capture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_plan_capture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_pdm_bom_capture"), QStringLiteral("not yet in the demo")},

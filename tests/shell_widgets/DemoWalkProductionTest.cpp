@@ -47,6 +47,15 @@ void PickPhase(TVelProjectTraceForm& trace, const char* project, const char* pha
   trace.ScheduleCellClick();
 }
 
+// Makes the row whose field holds the text the grid's current row.
+bool SelectRow(TVELDBGrids& grid, const char* field, const char* text) {
+  for (int r = 1; r <= grid._RowCount(); ++r) {
+    grid.Set_Row(r);
+    if (grid.GetFieldValue(WU(field)).toString() == WU(text)) return true;
+  }
+  return false;
+}
+
 QStringList Projects(const TVelProjectTraceForm& trace) {
   QStringList out;
   for (int i = 0; i < trace.Projects()->count(); ++i) out << trace.Projects()->item(i)->text();
@@ -120,10 +129,7 @@ TEST_P(DemoWalk, OutsourcedPlansShowTheirProceduresByContract) {
 TEST_P(DemoWalk, AnOutsourcingOrdersMaterialListPrintsToPdf) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\外协订单");
   ASSERT_NE(window, nullptr);
-  TVELDBGrids* grid = window->Grid();
-  int row = 1;
-  while (row <= grid->_RowCount() && (grid->Set_Row(row), grid->GetFieldValue(QStringLiteral("oem_order_sVocno")).toString() != QStringLiteral("WXD-0001"))) ++row;
-  ASSERT_LE(row, grid->_RowCount());
+  ASSERT_TRUE(SelectRow(*window->Grid(), "oem_order_sVocno", "WXD-0001"));
   QStringList offered;
   FDialogs.QueueModal([&offered](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
@@ -164,4 +170,29 @@ TEST_P(DemoWalk, AnOutsourcingOrdersMaterialListPrintsToPdf) {
     EXPECT_FALSE(text.contains(QStringLiteral("WXD-0002"))) << text.toStdString();
   }
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 量具借用 → 归还 as demo: JY-0002 (李娜's micrometer) goes into
+// 量具归还 once; a second 归还 and one of JY-0001, returned already, add
+// nothing; 否 to the question leaves it alone.
+TEST_P(DemoWalk, ABorrowedGaugeIsReturnedOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\量具借用");
+  ASSERT_NE(window, nullptr);
+  const auto returns = [&] { return Value(WU("SELECT COUNT(*) FROM mtm_return")).toInt(); };
+  ASSERT_EQ(returns(), 1);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mtm_borrow_sVocno", "JY-0002"));
+  FDialogs.QueueAnswer(mrNo);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(returns(), 1);
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(Value(WU("SELECT sBorrower FROM mtm_return WHERE sVocno = 'JY-0002' AND sCode = 'LJ-02'")).toString(), WU("李娜"));
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mtm_borrow_sVocno", "JY-0001"));
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(returns(), 2);
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("是否确定需要归还当前量具？"), WU("是否确定需要归还当前量具？"), WU("量具归还成功。"), WU("是否确定需要归还当前量具？"),
+                                           WU("当前量具已经归还。"), WU("是否确定需要归还当前量具？"), WU("当前量具已经归还。")}));
 }
