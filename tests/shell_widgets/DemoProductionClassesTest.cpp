@@ -77,7 +77,6 @@ const QMap<QString, QString>& KeptOut() {
       {QStringLiteral("TfrmMesPlanCalc"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("TfrmMesNotifyDrawCapture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("TfrmMesTaskCapture"), QStringLiteral("not yet in the demo")},
-      {QStringLiteral("TMesProcessGenNextProc"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("TMesProcessWeightInput"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_bom_capture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_plan_capture"), QStringLiteral("not yet in the demo")},

@@ -196,3 +196,25 @@ TEST_P(DemoWalk, ABorrowedGaugeIsReturnedOnce) {
   EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("是否确定需要归还当前量具？"), WU("是否确定需要归还当前量具？"), WU("量具归还成功。"), WU("是否确定需要归还当前量具？"),
                                            WU("当前量具已经归还。"), WU("是否确定需要归还当前量具？"), WU("当前量具已经归还。")}));
 }
+
+// 生产管理 → 工票 → 下道工票 as demo: GP-0001 (焊接, next 喷涂) gets a
+// ticket of 喷涂 after 焊接 without worker or quantity; GP-0002, the last
+// process, gets none.
+TEST_P(DemoWalk, TheNextProcessTicketFollowsTheCurrentOne) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\工票");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mes_ticket_sVocno", "GP-0001"));
+  window->InvokeAction(WU("下道工票"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("已成功生成下道工序的工票。")});
+  const TVelRecordsetPtr made = Conn().Query(WU("SELECT sMakeNo, sItemCode, sWorker, nHGQty FROM mes_ticket WHERE sPrevProc = '焊接' AND sProcName = '喷涂'"));
+  ASSERT_EQ(made->RecordCount(), 1);
+  EXPECT_EQ(made->AsString(0), QStringLiteral("RW-001"));
+  EXPECT_EQ(made->AsString(1), QStringLiteral("GT-01"));
+  EXPECT_TRUE(made->AsString(2).isEmpty());
+  EXPECT_EQ(window->Grid()->_RowCount(), 3);
+  FDialogs.Clear();
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mes_ticket_sVocno", "GP-0002"));
+  window->InvokeAction(WU("下道工票"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前工序没有定义下一道工序，不能生成下一道工序的工票。")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_ticket")).toInt(), 3);
+}

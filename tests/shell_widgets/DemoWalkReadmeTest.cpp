@@ -191,6 +191,7 @@ const TWalk kWalks[] = {
     {"生产管理 → 外协加工进度", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.OutsourcedPlansShowTheirProceduresByContract"},
     {"生产管理 → 外协订单 → 打印 → 用料清单", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.AnOutsourcingOrdersMaterialListPrintsToPdf"},
     {"生产管理 → 量具借用 → 归还", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ABorrowedGaugeIsReturnedOnce"},
+    {"生产管理 → 工票 → 下道工票", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.TheNextProcessTicketFollowsTheCurrentOne"},
     {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
     {"人事管理 → 工资日历 → 工作日历生成 and 离职员工", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalaryCalendarDaysAndAnEmployeeTakenBack"},
     {"人事管理 → 计件记录 → 计件系数, 计件定额", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PieceRatesFollowTheSalaryCalendarAndTheQuotas"},
