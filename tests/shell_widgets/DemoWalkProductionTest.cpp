@@ -9,6 +9,8 @@
 #include "reports/widgets/sys_report_print_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "modules/production/widgets/OomMakeProgress.h"
+#include "platform/ado/VelConnection.h"
+#include "platform/ado/VelRecordset.h"
 #include "modules/production/widgets/ProjectTrace.h"
 #include "editors/widgets/VelTreeListView.h"
 
@@ -208,6 +210,7 @@ TEST_P(DemoWalk, TheNextProcessTicketFollowsTheCurrentOne) {
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("已成功生成下道工序的工票。")});
   const TVelRecordsetPtr made = Conn().Query(WU("SELECT sMakeNo, sItemCode, sWorker, nHGQty FROM mes_ticket WHERE sPrevProc = '焊接' AND sProcName = '喷涂'"));
   ASSERT_EQ(made->RecordCount(), 1);
+  made->First();
   EXPECT_EQ(made->AsString(0), QStringLiteral("RW-001"));
   EXPECT_EQ(made->AsString(1), QStringLiteral("GT-01"));
   EXPECT_TRUE(made->AsString(2).isEmpty());
