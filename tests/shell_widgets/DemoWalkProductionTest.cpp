@@ -1,29 +1,29 @@
 // The walk through the demo tour (docs/tour.md), the windows of 生产管理 for
-// projects and outsourcing: a construction and a design project, each
-// listed with its schedule and the tasks of one phase, and the outsourced
-// make progress by contract, from the demo rows.
+// projects, outsourcing and the shop floor: the construction and design
+// project traces, the outsourced make progress by contract, an outsourcing
+// order's material list printed to PDF, a gauge returned once and the next
+// process's work ticket, each on the demo rows.
 #include "DemoWalk.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelTreeListView.h"
+#include "modules/production/widgets/OomMakeProgress.h"
+#include "modules/production/widgets/ProjectTrace.h"
+#include "platform/ado/VelConnection.h"
+#include "platform/ado/VelRecordset.h"
 #include "platform/report/widgets/VelRptPreview.h"
 #include "reports/widgets/sys_report_print_frm.h"
 #include "runtime/widgets/sys_maintain_frm.h"
-#include "modules/production/widgets/OomMakeProgress.h"
-#include "platform/ado/VelConnection.h"
-#include "platform/ado/VelRecordset.h"
-#include "modules/production/widgets/ProjectTrace.h"
-#include "editors/widgets/VelTreeListView.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
-#include <QLabel>
 #include <QTreeWidget>
-
-#include <QListWidget>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 namespace {
