@@ -115,13 +115,19 @@ TEST_P(DemoWalk, OutsourcedPlansShowTheirProceduresByContract) {
     }
     return out;
   };
+  // The status bar's count of procedure rows.
+  const auto counted = [&]() {
+    for (const QLabel* label : table->findChildren<QLabel*>())
+      if (label->text().startsWith(WU("共 "))) return label->text();
+    return QString();
+  };
   EXPECT_EQ(outline(), (QStringList{QStringLiteral("WX-0001"), WU(" 柜门|冲压(40/40)|喷涂(40/40)|"), WU(" 侧板|冲压(0/30)||")}));
-  EXPECT_EQ(table->StatusBar()->text(), WU("共 3 条工序"));
+  EXPECT_EQ(counted(), WU("共 3 条工序"));
   table->CloseBox()->setChecked(true);
   table->RefreshButton()->trigger();
   EXPECT_EQ(outline().size(), 5);
   EXPECT_EQ(outline().mid(3), (QStringList{QStringLiteral("WX-0002"), WU(" 抽屉面板|喷塑(60/60)||")}));
-  EXPECT_EQ(table->StatusBar()->text(), WU("共 4 条工序"));
+  EXPECT_EQ(counted(), WU("共 4 条工序"));
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
 }
 
