@@ -47,15 +47,16 @@ rc=0
 pid=$!
 if [ -n "${VELMOR_REHEARSAL_NICE:-}" ] && [ -w /proc/self/autogroup ]; then
   # The scheduler shares the processors between sessions first and by nice
-  # value only within one; .ci/run starts sessions of its own (setsid), so
-  # each of them is given the priority as it comes.
+  # value only within one; .ci/run starts sessions of its own (setsid), and
+  # the PostgreSQL server runs in one of its own, so each of them is given
+  # the priority as it comes (found by this variable in its environment).
   (while kill -0 $pid 2>/dev/null; do
      for d in /proc/[0-9]*; do
        if grep -qzx "VELMOR_REHEARSAL=$SCRATCH" "$d/environ" 2>/dev/null; then
          echo "$VELMOR_REHEARSAL_NICE" >"$d/autogroup" 2>/dev/null || true
        fi
      done
-     sleep 10
+     sleep 5
    done) &
 fi
 # The log grows in the background; its step lines are shown as they come.

@@ -100,6 +100,15 @@ public:
     } else {
       QStyledItemDelegate::paint(painter, opt, index);
     }
+    // The overlay picture over the node's own.
+    if (node->OverlayIndex() >= 0 && FTree->FImages) {
+      QStyleOptionViewItem o(opt);
+      initStyleOption(&o, index);
+      if (o.features & QStyleOptionViewItem::HasDecoration) {
+        const QRect icon = FTree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &o, FTree);
+        if (icon.isValid()) FTree->FImages(node->OverlayIndex()).paint(painter, icon);
+      }
+    }
     painter->restore();
   }
 
@@ -692,6 +701,49 @@ bool TVelCustomTreeView::viewportEvent(QEvent* e) {
   return QTreeWidget::viewportEvent(e);
 }
 
+namespace {
+
+// The dotted lines that join each shown node to its parent and to its next
+// sibling, in the indentation under the expand buttons (drawn first, the
+// rows over them).
+void PaintTreeLines(QTreeWidget* Tree, const QRect& Area) {
+  QPainter painter(Tree->viewport());
+  QPen pen(Tree->palette().color(QPalette::Mid));
+  pen.setStyle(Qt::DotLine);
+  painter.setPen(pen);
+  const int ind = Tree->indentation();
+  const int left = Tree->columnViewportPosition(0);
+  // The x of the line of a node at a depth (the top level at 0).
+  const int shift = Tree->rootIsDecorated() ? 0 : -1;
+  const auto lineX = [&](int depth) { return left + (depth + shift) * ind + ind / 2; };
+  for (QTreeWidgetItem* item = Tree->itemAt(QPoint(1, Area.top())); item; item = Tree->itemBelow(item)) {
+    const QRect row = Tree->visualItemRect(item);
+    if (row.top() > Area.bottom()) break;
+    int depth = 0;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    if (depth + shift < 0) continue;
+    const auto hasNext = [Tree](QTreeWidgetItem* i) {
+      QTreeWidgetItem* parent = i->parent();
+      const int at = parent ? parent->indexOfChild(i) : Tree->indexOfTopLevelItem(i);
+      const int count = parent ? parent->childCount() : Tree->topLevelItemCount();
+      for (int n = at + 1; n < count; ++n)
+        if (!(parent ? parent->child(n) : Tree->topLevelItem(n))->isHidden()) return true;
+      return false;
+    };
+    const int mid = row.center().y();
+    const int x = lineX(depth);
+    const bool first = !item->parent() && Tree->indexOfTopLevelItem(item) == 0;
+    painter.drawLine(x, first ? mid : row.top(), x, hasNext(item) ? row.bottom() : mid);
+    painter.drawLine(x, mid, x + ind / 2, mid);
+    // The lines of the ancestors that go on below this row.
+    int d = depth - 1;
+    for (QTreeWidgetItem* p = item->parent(); p && d + shift >= 0; p = p->parent(), --d)
+      if (hasNext(p)) painter.drawLine(lineX(d), row.top(), lineX(d), row.bottom());
+  }
+}
+
+}  // namespace
+
 void TVelCustomTreeView::paintEvent(QPaintEvent* e) {
   if (OnCustomDraw) {
     QPainter painter(viewport());
@@ -701,8 +753,10 @@ void TVelCustomTreeView::paintEvent(QPaintEvent* e) {
     FCanvas.Painter = nullptr;
     if (!defaultDraw) return;
   }
+  if (FShowLines) PaintTreeLines(this, e->rect());
   QTreeWidget::paintEvent(e);
 }
+
 
 void TVelCustomTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const {
   QStyleOptionViewItem opt(options);
@@ -714,6 +768,10 @@ void TVelCustomTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& 
 bool TVelCustomTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   if (trigger != QAbstractItemView::AllEditTriggers && !(editTriggers() & trigger)) return false;
   if (FReadOnly || FDragNode) return false;
+  // A click or a key edits a caption only in a tree whose captions are for
+  // editing: one that takes the edited text (OnEdited). Elsewhere a second
+  // click on a name just selects it.
+  if (trigger != QAbstractItemView::AllEditTriggers && !OnEdited) return false;
   TVelTreeNode* node = NodeOf(itemFromIndex(index));
   if (!node || index.column() != 0) return false;
   bool allow = true;

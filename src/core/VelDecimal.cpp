@@ -151,6 +151,20 @@ TVelDecimal TVelDecimal::operator-(TVelDecimal Other) const { return Checked(Wid
 TVelDecimal TVelDecimal::operator*(TVelDecimal Other) const {
   return Checked(DivideHalfEven(Wide(FRaw) * Other.FRaw, Scale));
 }
+TVelDecimal TVelDecimal::MulDiv(TVelDecimal Mul, TVelDecimal Div, int Digits) const {
+  if (Digits < 0 || Digits > Places) throw EVelConvertError(QStringLiteral("小数位数 %1 无效。").arg(Digits));
+  if (Div.FRaw == 0) throw EVelError(QStringLiteral("除数不能为零。"));
+  // (a/S)(b/S)/(d/S) in units of 10^-Digits is a·b / (d · 10^(Places-Digits)).
+  const Wide unit = Power10(Places - Digits);
+  const Wide product = Wide(FRaw) * Mul.FRaw;
+  Wide num = product, den = Wide(Div.FRaw) * unit;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  // The product of two values in range stays below 2^126, so it fits.
+  return Checked(DivideHalfEven(num, den) * unit);
+}
 TVelDecimal TVelDecimal::operator/(TVelDecimal Other) const {
   if (Other.FRaw == 0) throw EVelError(QStringLiteral("除数不能为零。"));
   Wide num = Wide(FRaw) * Scale;

@@ -47,6 +47,10 @@ public:
   TVelDecimal operator-(TVelDecimal Other) const;
   TVelDecimal operator*(TVelDecimal Other) const;
   TVelDecimal operator/(TVelDecimal Other) const;
+  // This × Mul / Div computed exactly and rounded once to Places decimals,
+  // halves to even (a part of an amount: 300 × 800.00 / 600 gives 400.00
+  // where the unit price cut first would give 399.99).
+  TVelDecimal MulDiv(TVelDecimal Mul, TVelDecimal Div, int Places) const;
   TVelDecimal& operator+=(TVelDecimal Other) { return *this = *this + Other; }
   TVelDecimal& operator-=(TVelDecimal Other) { return *this = *this - Other; }
 

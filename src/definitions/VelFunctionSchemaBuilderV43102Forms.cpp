@@ -259,6 +259,9 @@ std::unique_ptr<TVelGridColumnInfo> TVelFunctionSchemaBuilderV43102::ColumnFromE
   col->SetSumType(StrToSumType(e->SumType()));
   col->SetSumFormula(e->SumType() == QStringLiteral("公式") ? e->SumFormula() : QString());
   col->SetAlignment(IsNumericDataType(type) ? taRightJustify : taLeftJustify);
+  // A column made from its element shows negative figures in red, as the
+  // grids built from a data object's elements do.
+  col->SetRedWhenNegative(true);
   if (col->Width() <= 0) col->SetWidth(80 * (e->ColSpan() > 0 ? e->ColSpan() : 1));
   return col;
 }

@@ -1,12 +1,12 @@
 #include "definitions/VelScript.h"
 
-#include "definitions/VelEditFormula.h"
+#include "core/VelEditFormula.h"
 
 #include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
 #include "definitions/VelBaseAction.h"
-#include "definitions/VelEditFormula.h"
+#include "core/VelEditFormula.h"
 #include "definitions/VelScriptUpdater.h"
 #include "definitions/VelScriptUtils.h"
 #include "definitions/VelScriptXml.h"

@@ -4,7 +4,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
-#include "definitions/VelEditFormula.h"
+#include "core/VelEditFormula.h"
 
 #include <QDateTime>
 #include <QLocale>

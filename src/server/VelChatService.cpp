@@ -43,7 +43,8 @@ class TVelChatHub : public QObject {
 public:
   using TLog = std::function<void(const QString&, bool)>;
 
-  TVelChatHub(QVariant Global, TLog Log) : FGlobal(std::move(Global)), FLog(std::move(Log)) {}
+  TVelChatHub(QVariant Global, TLog Log, int HelloMs, int MaxConnections)
+      : FGlobal(std::move(Global)), FLog(std::move(Log)), FHelloMs(HelloMs), FMaxConnections(MaxConnections) {}
 
   // In the hub's thread.
   bool Listen(quint16 Port, QString& Error) {
@@ -90,8 +91,8 @@ public:
 private:
   void Accept() {
     while (QTcpSocket* s = FServer->nextPendingConnection()) {
-      if (std::count_if(FPeers.begin(), FPeers.end(), [](const TChatPeer& q) { return !q.Closing; }) >= TVelChatService::kMaxConnections) {
-        Log(CS("连接数已达上限 %1，拒绝新的连接").arg(TVelChatService::kMaxConnections), true);
+      if (std::count_if(FPeers.begin(), FPeers.end(), [](const TChatPeer& q) { return !q.Closing; }) >= FMaxConnections) {
+        Log(CS("连接数已达上限 %1，拒绝新的连接").arg(FMaxConnections), true);
         s->abort();
         s->deleteLater();
         continue;
@@ -105,7 +106,7 @@ private:
       connect(p->HelloTimer, &QTimer::timeout, this, [this, s] {
         if (TChatPeer* q = Find(s); q && !q->Accepted) Drop(*q, CS("未在规定时间内登记用户"));
       });
-      p->HelloTimer->start(TVelChatService::kHelloMs);
+      p->HelloTimer->start(FHelloMs);
       connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s); });
       connect(s, &QTcpSocket::disconnected, this, [this, s] {
         if (TChatPeer* q = Find(s)) Drop(*q, QString());
@@ -317,6 +318,8 @@ private:
 
   QVariant FGlobal;
   TLog FLog;
+  int FHelloMs;
+  int FMaxConnections;
   QTcpServer* FServer = nullptr;
   std::list<TChatPeer> FPeers;
   std::atomic<int> FCount{0};
@@ -341,7 +344,8 @@ void TVelChatService::DoStart() {
   if (port < 0 || port > 65535) throw EVelError(CS("聊天服务的端口号 %1 无效。").arg(port));
   FThread = new QThread;
   FThread->setObjectName(QStringLiteral("chat"));
-  FHub = new TVelChatHub(GlobalParamstr(), [this](const QString& text, bool important) { DoLog(text, important); });
+  FHub = new TVelChatHub(
+      GlobalParamstr(), [this](const QString& text, bool important) { DoLog(text, important); }, FHelloMs, FMaxConnections);
   FHub->moveToThread(FThread);
   FThread->start();
   bool ok = false;

@@ -50,6 +50,12 @@ public:
   quint16 ListeningPort() const { return FListeningPort; }
   // The number of live connections (tests).
   int ConnectionCount() const;
+  // Other limits than kHelloMs and kMaxConnections for the next start
+  // (tests).
+  void SetLimits(int HelloMs, int MaxConnections) {
+    FHelloMs = HelloMs;
+    FMaxConnections = MaxConnections;
+  }
 
 protected:
   void DoStart() override;
@@ -62,4 +68,6 @@ private:
   TVelChatHub* FHub = nullptr;
   quint16 FPort = 9001;
   quint16 FListeningPort = 0;
+  int FHelloMs = kHelloMs;
+  int FMaxConnections = kMaxConnections;
 };

@@ -109,7 +109,9 @@ TEST_P(CharacteristicTest, AddChangeViewAndDeleteACharacteristic) {
   EXPECT_EQ(w->Grid()->_RowCount(), 2);
   EXPECT_EQ(Value(added, "颜色"), SU("绿"));
   EXPECT_EQ(Value(added, "尺码"), SU("L"));
-  EXPECT_EQ(Value(added, "含税"), SU("否"));
+  // The unticked 含税 holds no value and stores no row.
+  EXPECT_EQ(Value(added, "含税"), QString());
+  EXPECT_EQ(Rows(added), 2);
   // The definition goes with each value.
   EXPECT_EQ(Value(added, "尺码", "sPropertyDescr"), SU("成衣尺码"));
   EXPECT_EQ(Value(added, "尺码", "sPropertyType"), SU("选择"));
@@ -178,7 +180,7 @@ TEST_P(CharacteristicTest, AddChangeViewAndDeleteACharacteristic) {
 }
 
 TEST_P(CharacteristicTest, TheDialogWithoutAGridAndACharacteristicWithoutValues) {
-  // 鞋码: properties that start empty (no yes/no box, which always holds 否).
+  // 鞋码: properties that start empty.
   Conn().Execute(SU("INSERT INTO sys_characteristic (rid, sName, sPropertyName, sPropertyDescr, sPropertyType, sPropertyRule, orderno) "
                     "VALUES (9001, '鞋码', '码数', '鞋的码数', '选择', '38\r\n39\r\n40', 10)"));
   Conn().Execute(SU("INSERT INTO sys_characteristic (rid, sName, sPropertyName, sPropertyDescr, sPropertyType, orderno) "

@@ -3,6 +3,9 @@
 #include "core/utl_public.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -648,3 +651,72 @@ TEST_F(TreeFixture, CustomDrawingAndNodeClass) {
   EXPECT_EQ(made->Kind, 7);
   EXPECT_EQ(tree->Items()->GetNode(made), made);
 }
+
+namespace {
+
+// A square picture of one colour.
+QIcon Square(const QColor& Colour) {
+  QPixmap p(16, 16);
+  p.fill(Colour);
+  return QIcon(p);
+}
+
+// A picture of a tree A(A1(A11, A12), A2), B(B1): with ShowLines the
+// indentation holds the dotted lines that join the nodes (none without),
+// and A11's overlay (red) covers its own picture (blue).
+TEST(TreeViewScreenshot, LinesJoinTheNodesAndOverlaysCoverTheirPictures) {
+  TControlsTestForm form;
+  form.resize(320, 260);
+  TVelCheckBoxTreeView tree(&form);
+  tree.setGeometry(0, 0, 320, 260);
+  tree.SetImages([](int Index) { return Square(Index == 1 ? QColor(Qt::red) : QColor(Qt::blue)); });
+  TVelTreeNodes* items = tree.Items();
+  TVelTreeNode* a = items->AddChild(nullptr, QStringLiteral("A"));
+  TVelTreeNode* a1 = items->AddChild(a, QStringLiteral("A1"));
+  TVelTreeNode* a11 = items->AddChild(a1, QStringLiteral("A11"));
+  TVelTreeNode* a12 = items->AddChild(a1, QStringLiteral("A12"));
+  items->AddChild(a, QStringLiteral("A2"));
+  TVelTreeNode* b = items->AddChild(nullptr, QStringLiteral("B"));
+  items->AddChild(b, QStringLiteral("B1"));
+  a11->SetOverlayIndex(1);
+  tree.FullExpand();
+  ASSERT_TRUE(form.ShowActive());
+
+  const QColor base = tree.palette().color(QPalette::Base);
+  // The pixels other than the background about the column of the top
+  // level's line, along A1's row (A's line runs on down to B there).
+  const auto linePixels = [&](const QImage& picture) {
+    const QRect row = tree.visualItemRect(a1).translated(tree.viewport()->mapTo(&tree, QPoint(0, 0)));
+    const int x = tree.viewport()->mapTo(&tree, QPoint(tree.columnViewportPosition(0) + tree.indentation() / 2, 0)).x();
+    int n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int dx = -1; dx <= 1; ++dx) n += picture.pixelColor(x + dx, y).rgb() != base.rgb() ? 1 : 0;
+    return n;
+  };
+  const auto iconCentre = [&](TVelTreeNode* n, const QImage& picture) {
+    const QRect row = tree.visualItemRect(n).translated(tree.viewport()->mapTo(&tree, QPoint(0, 0)));
+    // The picture sits at the start of the caption's cell.
+    const int x = tree.viewport()->mapTo(&tree, QPoint(tree.columnViewportPosition(0) + tree.indentation() * (n->Level() + 1), 0)).x();
+    for (int dx = 0; dx < 40; ++dx) {
+      const QColor c = picture.pixelColor(x + dx, row.center().y());
+      if (c == QColor(Qt::red) || c == QColor(Qt::blue)) return c;
+    }
+    return QColor();
+  };
+
+  const QImage lines = tree.grab().toImage();
+  EXPECT_GT(linePixels(lines), 2);
+  EXPECT_EQ(iconCentre(a11, lines), QColor(Qt::red));
+  EXPECT_EQ(iconCentre(a12, lines), QColor(Qt::blue));
+  QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+  QTemporaryDir temp;
+  if (folder.isEmpty()) folder = temp.path();
+  QDir().mkpath(folder);
+  EXPECT_TRUE(lines.save(QDir(folder).filePath(QStringLiteral("tree-lines.png"))));
+
+  tree.SetShowLines(false);
+  const QImage plain = tree.grab().toImage();
+  EXPECT_EQ(linePixels(plain), 0);
+}
+
+}  // namespace

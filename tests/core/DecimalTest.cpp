@@ -62,6 +62,33 @@ TEST(Decimal, ProductsAndQuotientsKeepSixPlacesUpToTheLimits) {
   EXPECT_THROW(D("1") / D("0"), EVelError);
 }
 
+TEST(Decimal, APartOfAnAmountIsRoundedOnce) {
+  const TVelDecimal max = TVelDecimal::FromRaw(std::numeric_limits<qint64>::max());
+  struct Case {
+    const char* Qty;
+    const char* Amount;
+    const char* Of;
+    int Places;
+    const char* Expected;
+  } cases[] = {
+      {"300", "800", "600", 2, "400"},           // 1.3333 a unit would give 399.99
+      {"1", "10", "3", 2, "3.33"},
+      {"2", "10", "3", 2, "6.67"},
+      {"1", "0.25", "2", 2, "0.12"},             // 0.125: the half goes to the even cent
+      {"3", "0.25", "2", 2, "0.38"},
+      {"1", "0.010001", "2", 2, "0.01"},         // 0.0050005: cut to 6 places first it would give 0
+      {"-300", "800", "600", 2, "-400"},
+      {"300", "800", "-600", 2, "-400"},
+      {"0.0001", "9000000000000", "0.0003", 0, "3000000000000"},  // the product needs double width
+      {"1", "1", "3", 6, "0.333333"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(D(c.Qty).MulDiv(D(c.Amount), D(c.Of), c.Places), D(c.Expected)) << c.Qty << " × " << c.Amount << " / " << c.Of;
+  EXPECT_THROW(D("1").MulDiv(D("1"), D("0"), 2), EVelError);
+  EXPECT_THROW(D("1").MulDiv(D("1"), D("1"), 7), EVelConvertError);
+  EXPECT_THROW(max.MulDiv(D("2"), D("1"), 2), EVelConvertError);
+}
+
 TEST(Decimal, StoredDoublesReadBackExactly) {
   struct Case {
     double Stored;

@@ -140,10 +140,11 @@ protected:
     return Invoke(QStringLiteral("sys_data"), method, global, {}, Params(values));
   }
   // The chat service on a free port, calling this suite's business server.
-  quint16 StartService() {
+  quint16 StartService(int HelloMs = TVelChatService::kHelloMs, int MaxConnections = TVelChatService::kMaxConnections) {
     auto server = ServerFor(Suite());
     VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
     FService = std::make_unique<TVelChatService>();
+    FService->SetLimits(HelloMs, MaxConnections);
     FService->SetGlobalParamstr(Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()}, {QStringLiteral("帐套信息.帐套位置"), QString()}}));
     FService->SetPort(0);
     EXPECT_TRUE(FService->Start());
@@ -280,6 +281,28 @@ TEST_P(ChatTest, ForgedNamesAndOversizedMessagesAreRefused) {
   const QStringList got = admin.NextChat();
   ASSERT_EQ(got.size(), 3);
   EXPECT_EQ(got[2], QStringLiteral("<p>still here</p>"));
+}
+
+// A peer that does not name itself in time is dropped; beyond the cap a
+// new connection is closed at once, and taken again once a place is free.
+TEST_P(ChatTest, SilentPeersAreDroppedAndConnectionsCapped) {
+  if (IsTcp()) GTEST_SKIP() << "the service is the transport here";
+  const quint16 port = StartService(1500, 2);
+  TPeer admin, silent, third;
+  ASSERT_TRUE(admin.Open(port));
+  admin.Hello(U("系统管理员"), FAdmin);
+  EXPECT_EQ(admin.List(QStringLiteral("USERLIST")), QStringList{U("系统管理员")});
+  ASSERT_TRUE(silent.Open(port));
+  ASSERT_TRUE(third.Open(port));
+  EXPECT_TRUE(third.Closed(5000)) << "the third connection is over the cap";
+  EXPECT_TRUE(silent.Closed()) << "no name within the hello time";
+  EXPECT_FALSE(admin.Closed(300)) << "a named peer stays";
+  // A place is free again: a new peer is taken and may name itself.
+  TPeer demo;
+  ASSERT_TRUE(demo.Open(port));
+  demo.Hello(U("演示用户"), FDemo);
+  EXPECT_EQ(demo.List(QStringLiteral("USERLIST")).size(), 2);
+  EXPECT_EQ(FService->ConnectionCount(), 2);
 }
 
 TEST_P(ChatTest, APeerThatNeverReadsIsDroppedWhileOthersGoOn) {

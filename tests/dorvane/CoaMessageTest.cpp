@@ -83,12 +83,13 @@ protected:
 TEST_P(CoaMessageTest, CopiesAreWrittenAsTheServerSays) {
   // demo claims to be the administrator and to own the outbox copy of
   // someone else; the server makes him the sender and the owner.
-  TVelCallResult r = SendCopy(FDemo, U("发件箱"), U("销售经理"), {{"hOwner", U("销售经理")}, {"sStatus", U("待阅")}});
+  // The outbox copy names its receivers that are users, each once.
+  TVelCallResult r = SendCopy(FDemo, U("发件箱"), U("销售经理;无此人；销售经理;系统管理员"), {{"hOwner", U("销售经理")}, {"sStatus", U("待阅")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(AnswerColumn(r.rstrs, QStringLiteral("coa_message_sSender")), QStringList{U("演示用户")});
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM coa_message WHERE sKind = ? AND sSender = ? AND sReceiver = '' AND sStatus = ? "
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM coa_message WHERE sKind = ? AND sSender = ? AND sReceiver = ? AND sStatus = ? "
                                  "AND hOwner = ?"),
-                  {U("发件箱"), U("演示用户"), U("已阅"), U("演示用户")}),
+                  {U("发件箱"), U("演示用户"), U("销售经理;系统管理员"), U("已阅"), U("演示用户")}),
             1);
   // "a;;b": the client skips the empty item, two inbox copies, each the
   // receiver's own and 待阅 whatever was sent.

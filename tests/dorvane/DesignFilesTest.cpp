@@ -107,6 +107,11 @@ TEST_P(DesignFilesTest, MalformedOrForeignFilesChangeNothing) {
       {"LoadDataDic", QStringLiteral("<Relations/>"), "当前文件不是正确的数据字典文件。"},
       {"LoadDataDesign", QStringLiteral("<DataDesign sCaption=\"x\"/>"), "数据设计文件缺少数据名称（sDataName）。"},
       {"LoadDataDesign", QStringLiteral("<Other/>"), "当前文件不是正确的数据设计文件。"},
+      // A formula no editor can read (the scripts' form is "*:nQty;nPrice").
+      {"LoadDataDesign",
+       DfU("<DataDesign sDataName=\"订单明细\" sTableName=\"sal_order_detail\"><Element sFieldName=\"nAmount\" sCaption=\"金额\" "
+           "sFormula=\"$nQty * $nPrice\"/></DataDesign>"),
+       "数据“订单明细”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：金额：$nQty * $nPrice"},
   };
   for (const Case& c : cases) {
     const TVelCallResult r = Send(c.method, c.xml);

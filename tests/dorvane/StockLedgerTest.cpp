@@ -268,6 +268,35 @@ TEST_P(StockFifoTest, IssuesTakeTheOldestLotsFirstAtTheirReceiptCost) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stk_trx_detail WHERE nIssQty > 0 AND mIssAmt = ROUND(nIssQty * 2.5, 2)")), 5);
 }
 
+// Lots that do not divide evenly: each part is the lot's cost × part / lot
+// quantity rounded once to the cent (halves to even), and the issue that
+// empties a lot takes what is left, so a lot's issues add up to its cost.
+TEST_P(StockFifoTest, PartsOfALotAddUpToItsCost) {
+  Receive(QStringLiteral("L1"), 600, QStringLiteral("2026-03-01"), 800);
+  Receive(QStringLiteral("L2"), 3, QStringLiteral("2026-03-02"), 10);
+  Receive(QStringLiteral("L3"), 8, QStringLiteral("2026-03-03"), 1);
+  struct Case {
+    double Qty;
+    QStringList Rows;  // "lot qty unit cost"
+  } const cases[] = {
+      {300, {QStringLiteral("L1 300 1.3333 400")}},  // not 300 × 1.3333 = 399.99
+      {300, {QStringLiteral("L1 300 1.3333 400")}},
+      {1, {QStringLiteral("L2 1 3.3333 3.33")}},
+      {1, {QStringLiteral("L2 1 3.3333 3.33")}},
+      {2, {QStringLiteral("L2 1 3.3333 3.34"), QStringLiteral("L3 1 0.125 0.12")}},  // the rest of L2; 0.125 to the even cent
+      {3, {QStringLiteral("L3 3 0.125 0.38")}},
+      {4, {QStringLiteral("L3 4 0.125 0.5")}},
+  };
+  for (const Case& k : cases) {
+    const TVelCallResult r = Issue(k.Qty);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+    EXPECT_EQ(Rows(r), k.Rows) << k.Qty;
+  }
+  for (const char* lot : {"L1", "L2", "L3"}) EXPECT_EQ(Balance(QString::fromLatin1(lot)), 0) << lot;
+  const double total = Conn().QueryValue(QStringLiteral("SELECT SUM(mIssCost) FROM stk_trx_detail WHERE nIssQty > 0")).toDouble();
+  EXPECT_EQ(TVelDecimal::FromDouble(total), TVelDecimal::FromInt(811));
+}
+
 TEST_P(StockFifoTest, TooLittleStockOrNoGrantWritesNothing) {
   Receive(QStringLiteral("L1"), 30, QStringLiteral("2026-03-01"), 31.5);
   Receive(QStringLiteral("L2"), 50, QStringLiteral("2026-03-02"), 57.5);

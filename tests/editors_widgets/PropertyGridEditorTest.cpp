@@ -79,7 +79,8 @@ TEST(PropertyEditsTest, EveryKindGivesItsValueAndMarksChangedOnEveryChange) {
   int reports = 0;
   for (TVelPropertyEdit* e : {static_cast<TVelPropertyEdit*>(&text), static_cast<TVelPropertyEdit*>(&yesNo)})
     e->SetOnChanged([&reports](TVelPropertyEdit*) { ++reports; });
-  EXPECT_EQ(yesNo.PropertyValue().toString(), SU("否"));
+  // An unticked box holds no value.
+  EXPECT_FALSE(yesNo.PropertyValue().isValid());
   yesNo.CheckBox()->click();
   EXPECT_TRUE(yesNo.Changed());
   EXPECT_EQ(yesNo.PropertyValue().toString(), SU("是"));
@@ -255,15 +256,13 @@ TEST_P(PropertyGridOnDemoTest, PropertiesAreWrittenReadBackAndReset) {
   editor->Reset();
   EXPECT_FALSE(editor->Changed());
   for (int r = 0; r < 3; ++r) EXPECT_TRUE(VelValueText(editor->PropertyEdit(r)->PropertyValue()).isEmpty()) << r;
-  EXPECT_EQ(editor->PropertyEdit(3)->PropertyValue().toString(), SU("否"));
+  EXPECT_FALSE(editor->PropertyEdit(3)->PropertyValue().isValid());
   EXPECT_TRUE(editor->Grid()->item(2, 4)->text().isEmpty());
-  rs = VarToRecordset(editor->Properties());
-  ASSERT_EQ(rs->RecordCount(), 1);  // only the check box says something: 否
-  rs->First();
-  EXPECT_EQ(rs->AsString(SU("sPropertyValue")), SU("否"));
+  // An unticked box says nothing either: no row at all.
+  EXPECT_EQ(VarToRecordset(editor->Properties())->RecordCount(), 0);
   // Nothing to write resets as well.
   editor->SetProperties(QVariant());
-  EXPECT_EQ(VarToRecordset(editor->Properties())->RecordCount(), 1);
+  EXPECT_EQ(VarToRecordset(editor->Properties())->RecordCount(), 0);
 }
 
 TEST_P(PropertyGridOnDemoTest, ANameWithAQuoteLoadsItsOwnRowsAndAnUnknownTypeStops) {

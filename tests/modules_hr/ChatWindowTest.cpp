@@ -3,6 +3,7 @@
 // port; a lost service is shown and the window reconnects; the form
 // container's rules, the send keys and the avatar names.
 #include "VelTestDemoSession.h"
+#include "VelTestFolders.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "modules/hr/widgets/VelFormContainer.h"
 #include "modules/hr/widgets/VelHrClasses.h"
@@ -288,6 +289,51 @@ TEST_P(ChatWindowTest, FaceNamesStayInsideTheFaceFolder) {
   big.close();
   copy(CW("默认/红衣-s.bmp"), CW("组/胖-s.bmp"));
   EXPECT_EQ(faces.EffectiveFace(CW("组\\胖")), CW("H"));
+}
+
+// "用户头像" lists the picture folder's groups in name order, the first
+// one's faces at once and another's when it is chosen; 确定 waits for a
+// face, and the face chosen is "group\name". A folder without groups
+// lists nothing.
+TEST(UserFacePicker, GroupsAndTheirFacesAreListed) {
+  QTemporaryDir dir;
+  const QString root = dir.path() + QStringLiteral("/Face/");
+  const QString source = VelTestSourceDir() + CW("/data/Face/");
+  for (const char* group : {"人物", "动物"}) ASSERT_TRUE(QDir().mkpath(root + CW(group)));
+  auto copy = [&](const char* from, const char* to) { ASSERT_TRUE(QFile::copy(source + CW(from), root + CW(to))); };
+  copy("默认/红衣-l.bmp", "人物/红衣-l.bmp");
+  copy("默认/红衣-s.bmp", "人物/红衣-s.bmp");
+  copy("默认/蓝衣-l.bmp", "人物/蓝衣-l.bmp");
+  copy("默认/蓝衣-l.bmp", "动物/猫-l.bmp");
+  copy("H-l.bmp", "H-l.bmp");  // the default face is no group
+  TVelUserFace faces(root);
+  Tfrm_sys_user_face_sel picker(faces);
+  EXPECT_EQ(picker.windowTitle(), CW("用户头像"));
+  ASSERT_TRUE(picker.FormInit());
+  QStringList groups;
+  for (int i = 0; i < picker.Groups()->count(); ++i) groups << picker.Groups()->item(i)->text();
+  EXPECT_EQ(groups, QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
+  const auto listed = [&] {
+    QStringList names;
+    for (int i = 0; i < picker.Faces()->count(); ++i) names << picker.Faces()->item(i)->text();
+    return names;
+  };
+  picker.Groups()->setCurrentRow(int(groups.indexOf(CW("人物"))));
+  EXPECT_EQ(listed(), (QStringList{CW("红衣"), CW("蓝衣")}));
+  EXPECT_FALSE(picker.OkButton()->isEnabled());
+  EXPECT_TRUE(picker.Face().isEmpty());
+  picker.Faces()->item(1)->setSelected(true);
+  EXPECT_TRUE(picker.OkButton()->isEnabled());
+  EXPECT_EQ(picker.Face(), CW("人物\\蓝衣"));
+  picker.Groups()->setCurrentRow(int(groups.indexOf(CW("动物"))));
+  EXPECT_EQ(listed(), QStringList{CW("猫")});
+  EXPECT_FALSE(picker.OkButton()->isEnabled()) << "a new group's list has no face chosen";
+
+  TVelUserFace empty(dir.path() + QStringLiteral("/none/"));
+  Tfrm_sys_user_face_sel nothing(empty);
+  nothing.FormInit();
+  EXPECT_EQ(nothing.Groups()->count(), 0);
+  EXPECT_EQ(nothing.Faces()->count(), 0);
 }
 
 }  // namespace

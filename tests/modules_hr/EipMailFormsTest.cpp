@@ -14,8 +14,13 @@
 #include "modules/hr/widgets/VelSmsInsertForms.h"
 #include "platform/ado/VelConnection.h"
 #include "runtime/widgets/VelRuntimeClasses.h"
+#include "runtime/widgets/VelQuickFilter.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +29,9 @@
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include "runtime/widgets/VelQuickFilter.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,15 +103,32 @@ TEST_P(EipMailFormsTest, ThePickerShowsTheFunctionsRowsAndHandsOnTheTicked) {
   picker.SetGlobalParamstr(g.Str());
   picker.FormInit();
   EXPECT_EQ(picker.windowTitle(), MU("数据选择"));
-  ASSERT_TRUE(picker.Query());
-  ASSERT_EQ(picker.grd_sys_data->rowCount(), 3);
-  picker.btn_ok->click();
+  EXPECT_TRUE(picker.DBGrid()->ShowCheckColumn());
+  // The first tick of the timer makes the first query (the function has no
+  // tree nodes).
+  picker.tm_delayTimer();
+  ASSERT_EQ(picker.Grid()->_RowCount(), 3);
+  picker.tbOKClick();
   EXPECT_EQ(Dialogs.Texts(), QStringList{MU("请至少勾选一条记录。")});
   EXPECT_NE(picker.result(), int(mrOk));
   picker.SetTicked(0, true);
   picker.SetTicked(2, true);
   const TVelRecordsetPtr ticked = picker.TickedRecords();
   ASSERT_EQ(ticked->RecordCount(), 2);
+  // The quick filter narrows the rows shown; the ticks stay.
+  TVelQuickFilter* quick = picker.QuickFilter();
+  ASSERT_NE(quick, nullptr);
+  QString nameField;
+  for (int f = 0; f < ticked->FieldCount() && nameField.isEmpty(); ++f)
+    for (int r = 0; r < ticked->RecordCount(); ++r)
+      if (ticked->TextAt(r, f) == MU("周晓岚")) nameField = ticked->FieldDef(f).Name;
+  ASSERT_FALSE(nameField.isEmpty());
+  quick->FilterBy(nameField + MU(" = '周晓岚'"));
+  EXPECT_EQ(picker.Grid()->_RowCount(), 1);
+  quick->Clear();
+  EXPECT_EQ(picker.TickedRecords()->RecordCount(), 2);
+  picker.tbOKClick();
+  EXPECT_EQ(picker.result(), int(mrOk));
   // The mail window appends them as "name<address>;".
   Tfrm_eip_email_new form;
   form.edt_receiver->setText(MU("x@y;"));
@@ -117,7 +142,7 @@ TEST_P(EipMailFormsTest, ThePickerShowsTheFunctionsRowsAndHandsOnTheTicked) {
   for (int f = 0; f < ticked->FieldCount(); ++f) values << ticked->Value(f);
   one->AppendRecord(values);
   picker.ShowRows(one);
-  EXPECT_EQ(picker.grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(picker.Grid()->_RowCount(), 1);
 }
 
 TEST_P(EipMailFormsTest, TheMailWindowMakesOneTaskPerReceiverWithTheFilesStillThere) {
@@ -245,9 +270,9 @@ TEST_P(EipMailFormsTest, NewSmsMakesOneRowAndTaskPerReceiver) {
     auto* d = qobject_cast<Tfrm_sys_multi_select*>(o);
     EXPECT_NE(d, nullptr);
     if (!d) return int(mrCancel);
-    d->Query();
+    d->tm_delayTimer();
     d->SetTicked(1, true);
-    d->btn_ok->click();
+    d->tbOKClick();
     return d->result();
   });
   form.btn_receiver->click();

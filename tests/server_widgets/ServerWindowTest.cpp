@@ -238,9 +238,10 @@ TEST_F(ServerWindow, TheSettingsDialog) {
   // The remote switch enables the port.
   Configure([](TfrmConfig& d) {
     EXPECT_TRUE(d.edt_remote_port->isEnabled());
-    EXPECT_FALSE(d.edt_comm_port->isVisibleTo(&d));
-    EXPECT_FALSE(d.PageControl1->isTabVisible(1));
-    EXPECT_FALSE(d.PageControl1->isTabVisible(2));
+    // The chat, mail and SMS services run in this server: their settings show.
+    EXPECT_TRUE(d.edt_comm_port->isVisibleTo(&d));
+    EXPECT_TRUE(d.PageControl1->isTabVisible(1));
+    EXPECT_TRUE(d.PageControl1->isTabVisible(2));
     d.chk_remote->setChecked(false);
     EXPECT_FALSE(d.lbl_remote_port->isEnabled());
     EXPECT_FALSE(d.edt_remote_port->isEnabled());

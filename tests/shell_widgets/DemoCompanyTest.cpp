@@ -16,6 +16,7 @@
 #include "MainWindowDriver.h"
 #include "VelTestDemoSuite.h"
 #include "VelTestDialogs.h"
+#include "core/VelEditFormula.h"
 #include "core/VelClassRegistry.h"
 #include "base/VelClock.h"
 #include "base/VelVariant.h"
@@ -247,7 +248,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "库存管理-采购入库-采购订单-按订单入库", "库存管理-采购入库-采购订单-按外币订单入库",
                                            "成本管理-费用单-费用分摊-采购入库",
                                            "生产管理-主生产计划-计划结构",
-                                           "零售管理-销售人员选择",
+                                           "零售管理-销售人员选择", "零售管理-商品选择",
                                            "产品管理-产品料单-料单结构",
                                            "人事管理-日考勤-按员工生成",
                                            "施工管理-施工项目", "施工管理-进度安排", "施工管理-任务安排",
@@ -400,6 +401,12 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
                 .toInt(),
             0);
   EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_datadic_desc WHERE sDataDicName = '客户地区'")).toInt(), 10);
+  // Every element's formula reads as the record editors read it.
+  TVelRecordsetPtr formulas = c->QueryNative(SU("SELECT sFullName, sFormula FROM sys_element WHERE sFormula <> ''"));
+  for (formulas->First(); !formulas->Eof(); formulas->Next()) {
+    TVelFormulaParts parts;
+    EXPECT_TRUE(VelSplitFormula(formulas->AsString(1), parts)) << formulas->AsString(0).toStdString();
+  }
   FDialogs.QueueAnswer(mrYes);
   f->CloseSession(true);
 }

@@ -1,17 +1,52 @@
 #include "DemoWalk.h"
 
 #include "MainWindowDriver.h"
+#include "VelTestFolders.h"
+#include "platform/devices/VelDevicePort.h"
+#include "platform/devices/VelStoreDevices.h"
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "modules/trade/widgets/CsmTill_frm.h"
 #include "platform/ado/VelConnection.h"
+#include "core/VelParameters.h"
+#include "server/VelChatService.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
+#include "VelTestFolders.h"
+#include "platform/devices/VelDevicePort.h"
+#include "platform/devices/VelStoreDevices.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir) {
+  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
+                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
+  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
+  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
+  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
+  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
+  return true;
+}
+
+// velmor-server's chat service on a free port of this machine, for the
+// demo suite.
+bool StartDemoChatService(TVelChatService& service) {
+  TVelParameters global;
+  global.SetValue(QString::fromUtf8("帐套信息.帐套名称"), QString::fromUtf8("试用帐套"));
+  global.SetValue(QString::fromUtf8("帐套信息.帐套位置"), QString());
+  service.SetGlobalParamstr(global.Str());
+  service.SetPort(0);
+  return service.Start();
+}
 
 DemoWalk::DemoWalk() = default;
 DemoWalk::~DemoWalk() = default;
@@ -60,4 +95,24 @@ void DemoWalk::QueueFileChoice(const QString& file) {
     d->selectFile(file);
     return int(mrOk);
   });
+}
+
+int TillRows(const TfrmCsmTill* Till) { return Till->grd_sys_data->Model()->rowCount(); }
+
+QString TillCell(const TfrmCsmTill* Till, int Row, const char* Field) {
+  TVELDBGrids* grid = Till->grd_sys_data;
+  const int column = grid->ColumnByField(QStringLiteral("csm_sale_") + QString::fromLatin1(Field));
+  if (column < 0) return QStringLiteral("<no column>");
+  return grid->Model()->data(grid->Model()->index(Row, column), Qt::DisplayRole).toString();
+}
+
+QStringList TillTitles(const TfrmCsmTill* Till) {
+  TVELDBGrids* grid = Till->grd_sys_data;
+  QStringList titles;
+  for (int column : grid->VisualColumns()) {
+    const TVelGridColumn& c = grid->Columns()[column];
+    if (c.FieldName.isEmpty() || grid->IsCheckColumn(column) || !c.Visible) continue;
+    titles << c.Title;
+  }
+  return titles;
 }

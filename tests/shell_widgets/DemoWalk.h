@@ -5,13 +5,25 @@
 #include "ShippedDemoSuite.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
+class QTemporaryDir;
+class TVelChatService;
 class Tfrm_App_Main;
 class Tfrm_sys_maintain;
+class TfrmCsmTill;
 
 inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir);
+
+// velmor-server's chat service on a free port of this machine, for the
+// demo suite.
+bool StartDemoChatService(TVelChatService& service);
 
 class DemoWalk : public TVelShippedDemoSuiteTest {
 protected:
@@ -32,3 +44,10 @@ protected:
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };
+
+// The rows the line grid of a till or return window shows.
+int TillRows(const TfrmCsmTill* Till);
+// The text the line grid shows for a line field ("nQty") of a row.
+QString TillCell(const TfrmCsmTill* Till, int Row, const char* Field);
+// The titles of the line grid's shown columns of fields, in order.
+QStringList TillTitles(const TfrmCsmTill* Till);

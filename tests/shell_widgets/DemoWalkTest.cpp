@@ -271,6 +271,9 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
   ASSERT_NE(window, nullptr);
   const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  const QString month = WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-';
+  const int highest = Value(WU("SELECT MAX(sBillNo) FROM sal_order WHERE sBillNo LIKE ?"), {month + u'%'}).toString().mid(month.size()).toInt();
+  ASSERT_GT(highest, 1);
   qint64 added = -1;
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
@@ -322,6 +325,8 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders + 1);
   const QString number = Value(WU("SELECT sBillNo FROM sal_order WHERE vid = ?"), {added}).toString();
   EXPECT_TRUE(number.startsWith(WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-')) << number.toStdString();
+  // After the seeded orders of this month: one more than the highest.
+  EXPECT_EQ(number, month + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0')));
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM sal_order WHERE vid = ?"), {added}).toString(), WU("演示用户"));
   EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 13595);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {added}).toInt(), 2);
@@ -1024,7 +1029,7 @@ TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
     return int(mrOk);
   });
   EXPECT_TRUE(steps->InvokeAction(WU("同意")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
 }
@@ -1692,7 +1697,7 @@ TEST_P(DemoWalk, ProductsImportFromAWorkbookRowByRow) {
     EXPECT_EQ(loader.Grid()->GetFieldValue(WU("bas_product_sCode")).toString(), WU("CW0002"));
     EXPECT_EQ(loader.Grid()->GetFieldValue(WU("LoadStatus")).toString(), WU("第 3 行 F 列“标准售价”：不是数字"));
   });
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕：导入 3 条，失败 1 条。")}));
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM bas_product")).toInt(), products + 3);
   EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
   press([&](Tfrm_sys_data_loader& loader) {
@@ -1775,9 +1780,14 @@ TEST_P(DemoWalk, WorkCalendarsAndShiftSchedulesAreGeneratedAndChanged) {
     auto* picker = qobject_cast<TfrmAtmScheduleGenSelect*>(o);
     EXPECT_NE(picker, nullptr);
     if (!picker) return int(mrCancel);
-    for (int r = 0; r < picker->grd_sys_lookup->rowCount(); ++r)
-      if (picker->grd_sys_lookup->item(r, 1)->text() == WU("刘洋")) picker->SetTicked(r, true);
-    picker->btn_ok->click();
+    EXPECT_EQ(picker->windowTitle(), WU("员工排班"));
+    picker->setResult(0);
+    picker->tm_delayTimer();
+    for (int r = 0; r < picker->Grid()->_RowCount(); ++r) {
+      picker->Grid()->Set_Row(r + 1);
+      if (picker->Grid()->GetFieldValue(picker->TableName() + WU("_sEmpName")).toString() == WU("刘洋")) picker->SetTicked(r, true);
+    }
+    picker->tbOKClick();
     return picker->result();
   });
   FDialogs.QueueModal([&](QObject* o) {
@@ -2402,7 +2412,7 @@ TEST_P(DemoWalk, StoreIssuesImportWithoutALotFirstInFirstOut) {
   // The loader names the list's columns the workbook lacks, then asks.
   const QStringList texts = FDialogs.Texts();
   ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
-  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕")})) << texts.join(u'|').toStdString();
+  EXPECT_EQ(texts.mid(1), (QStringList{WU("将列表中的数据导入到数据库中吗?"), WU("数据导入完毕：导入 2 条，失败 1 条。")})) << texts.join(u'|').toStdString();
   EXPECT_EQ(window->Grid()->_RowCount(), listed + 3);
   const auto balance = [&](const char* lot) {
     return Value(WU("SELECT nQty FROM stk_balance WHERE sItemCode = 'SP0005' AND sRotno = ?"), {WU(lot)}).toDouble();
@@ -2659,17 +2669,6 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
   EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
 }
 
-// velmor-server's chat service on a free port of this machine, for the
-// demo suite.
-bool StartDemoChatService(TVelChatService& service) {
-  TVelParameters global;
-  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
-  global.SetValue(WU("帐套信息.帐套位置"), QString());
-  service.SetGlobalParamstr(global.Str());
-  service.SetPort(0);
-  return service.Start();
-}
-
 TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   // The chat service; the demo's parameters point at it.
   TVelChatService service;
@@ -2730,18 +2729,6 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   QTest::mouseClick(FMain->StatusPanels[0], Qt::LeftButton);
   EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
-}
-
-// A till set up as staged (every device simulated) in dir, with nothing
-// sent to the simulated devices yet.
-bool UseStagedDevices(const QTemporaryDir& dir) {
-  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
-                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
-  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
-  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
-  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
-  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
-  return true;
 }
 
 // The till's 收款 dialog as a modal answer: Before runs first (the
@@ -2840,9 +2827,9 @@ TEST_P(DemoWalk, MailTasksAreMadeAndSent) {
     EXPECT_NE(d, nullptr);
     if (!d) return int(mrCancel);
     EXPECT_EQ(d->windowTitle(), WU("数据选择"));
-    d->Query();
+    d->tm_delayTimer();
     d->SetTicked(0, true);
-    d->btn_ok->click();
+    d->tbOKClick();
     return d->result();
   });
   EXPECT_TRUE(window->InvokeAction(WU("新邮件")));
@@ -3723,8 +3710,8 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   };
   enter(till->edt_sBarCode, WU("6901234560053"));
   enter(till->edt_sBarCode, WU("6901234560053"));
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(till->grd_sys_data->item(0, 5)->text(), WU("2"));
+  ASSERT_EQ(TillRows(till), 1);
+  EXPECT_EQ(TillCell(till, 0, "nQty"), WU("2.00")) << "as the grid definition shows a 数量";
   EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥4.00"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F11);
   enter(till->edt_sCardNo, WU("VIP0001"));
@@ -3735,7 +3722,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F3);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("是否确定需要进行挂单处理？")});
   FDialogs.Clear();
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(till), 0);
   EXPECT_TRUE(till->edt_sCardNo->text().isEmpty());
   const qint64 vid = Value(WU("SELECT MAX(vid) FROM csm_sale WHERE sStatus = ?"), {WU("挂单")}).toLongLong();
   ASSERT_GT(vid, 0);
@@ -3745,7 +3732,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
     return int(mrOk);
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F4);
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  ASSERT_EQ(TillRows(till), 1);
   EXPECT_EQ(till->VoucherId(), vid);
   EXPECT_EQ(till->pnl_TotalQty->text(), WU("  数量：2"));
   // The member is named again for the fetched sale.
@@ -3758,7 +3745,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(till), 0);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE vid = ? AND sStatus = ?"), {vid, WU("完成")}).toInt(), 1);
   EXPECT_EQ(Value(WU("SELECT sCardNo FROM csm_sale WHERE vid = ?"), {vid}).toString(), WU("VIP0001"));
   EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 298);
@@ -3782,7 +3769,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
     return int(mrOk);
   });
   enter(till->edt_sBarCode, WU("SP0017"));
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  ASSERT_EQ(TillRows(till), 1);
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
     if (!d) return int(mrCancel);
@@ -3793,7 +3780,7 @@ TEST_P(DemoWalk, TheTillSellsSuspendsFetchesAndChecksOut) {
   });
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("商品“SP0017”在“门市部”的库存不足（现有 0，需要 1）。")});
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 1);
+  EXPECT_EQ(TillRows(till), 1);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE sItemCode = 'SP0017'")).toInt(), 0);
   till->close();
 }
@@ -3838,9 +3825,9 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
-  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(desk->grd_sys_data->item(0, 1)->text(), WU("中性笔"));
-  EXPECT_EQ(desk->grd_sys_data->item(0, 5)->text(), WU("2"));
+  ASSERT_EQ(TillRows(desk), 1);
+  EXPECT_EQ(TillCell(desk, 0, "sItemName"), WU("中性笔"));
+  EXPECT_EQ(TillCell(desk, 0, "nQty"), WU("2.00"));
   EXPECT_EQ(desk->edt_sCardNo->text(), WU("VIP0001"));
   // 数量 3 is more than was sold; 1 is kept.
   int edits = 0;
@@ -3852,7 +3839,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
       d->flt_nQty->setValue(qty);
       return int(mrOk);
     });
-  desk->grd_sys_data->selectRow(0);
+  desk->grd_sys_data->Set_Row(1);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F2);
   EXPECT_EQ(edits, 2);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("退货数量不能大于销售数量")});
@@ -3870,7 +3857,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   });
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F10);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(desk->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(TillRows(desk), 0);
   EXPECT_EQ(Value(WU("SELECT nQty FROM stk_balance WHERE sStore = ? AND sItemCode = 'SP0005' AND sRotno = 'L2401'"), {WU("门市部")}).toDouble(), 299);
   EXPECT_EQ(Value(WU("SELECT nCredits FROM vip_card WHERE sCardNo = 'VIP0001'")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ?"), {WU("销售退货")}).toInt(), 1);
@@ -4114,10 +4101,15 @@ TEST_P(DemoWalk, InternalMessagesMottosAndTheForum) {
     EXPECT_FALSE(d.edt_receivers->isEnabled());
   });
   ASSERT_TRUE(window->InvokeAction(WU("回复")));
-  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ?"),
-                  {WU("演示用户"), WU("系统管理员"), WU("收到")})
+  // The receiver's copy, and the sender's naming him.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM coa_message WHERE sSender = ? AND sReceiver = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("系统管理员"), WU("收到"), WU("收件箱")})
                 .toInt(),
             1);
+  EXPECT_EQ(Value(WU("SELECT sReceiver FROM coa_message WHERE sSender = ? AND sCaption = ? AND sKind = ?"),
+                  {WU("演示用户"), WU("收到"), WU("发件箱")})
+                .toString(),
+            WU("系统管理员"));
 
   // 座右铭 → 顶.
   window = Open("demo", "demo01", "办公管理\\座右铭");
@@ -4695,8 +4687,8 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   EXPECT_EQ(till->VipCardType(), WU("储值卡"));
   till->edt_sBarCode->setText(WU("SP0005"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
-  EXPECT_EQ(till->grd_sys_data->item(0, 4)->text(), WU("1.8")) << "the member price";
+  ASSERT_EQ(TillRows(till), 1);
+  EXPECT_EQ(TillCell(till, 0, "nPrice"), WU("1.8")) << "the member price";
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
     if (!d) return int(mrCancel);
@@ -4749,8 +4741,8 @@ TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
     till->edt_sBarCode->setText(WU("SP0016"));
     QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
   }
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 2);
-  EXPECT_EQ(till->grd_sys_data->item(1, 5)->text(), WU("1.25"));
+  ASSERT_EQ(TillRows(till), 2);
+  EXPECT_EQ(TillCell(till, 1, "nQty"), WU("1.25"));
   EXPECT_EQ(till->pnl_TotalDisAmt->text(), WU("折扣价：￥7.00"));  // 2 × 1.25 × 2.80
   int lamp = 0;
   QString figure;
@@ -4761,7 +4753,7 @@ TEST_P(DemoWalk, AWeighedProductTakesTheScalesReading) {
   till->edt_sBarCode->setText(WU("SP0016"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("电子秤没有返回稳定的读数。")});
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 2);
+  EXPECT_EQ(TillRows(till), 2);
   VelSimulatedDevice(VelScaleName).SetLineSource({});
   till->close();
 }

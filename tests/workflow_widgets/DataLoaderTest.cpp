@@ -110,7 +110,7 @@ TEST_F(DataLoaderTest, RefusedRowsStayWithTheirReasons) {
   EXPECT_EQ(FLoader.FailedCount(), 2);
   EXPECT_EQ(Column(FLoader.Grid(), "t_sCode"), (QStringList{DL("C3"), DL("C7")}));
   EXPECT_EQ(Column(FLoader.Grid(), "LoadStatus"), (QStringList{DL("C3 不合格"), DL("C7 不合格")}));
-  EXPECT_EQ(FDialogs.Texts(), (QStringList{DL("将列表中的数据导入到数据库中吗?"), DL("数据导入完毕")}));
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{DL("将列表中的数据导入到数据库中吗?"), DL("数据导入完毕：导入 8 条，失败 2 条。")}));
   EXPECT_FALSE(FLoader.CancelButton()->isVisible());
 
   // A second press sends only what stayed.

@@ -36,8 +36,10 @@ Tfrm_sys_sel_date::Tfrm_sys_sel_date(QWidget* AOwner) : TVelForm(AOwner) {
 
 void Tfrm_sys_sel_date::SetTitle(const QString& Value) {
   FTitle = Value;
-  setWindowTitle(QStringLiteral("请选择") + Value);
-  GroupBox1->setTitle(QStringLiteral("请选择") + Value);
+  // A title that already asks ("请输入…", "请选择…") is taken as it is.
+  const QString asked = Value.startsWith(QStringLiteral("请")) ? Value : QStringLiteral("请选择") + Value;
+  setWindowTitle(asked);
+  GroupBox1->setTitle(asked);
 }
 
 void Tfrm_sys_sel_date::SetEmpty(bool Value) {

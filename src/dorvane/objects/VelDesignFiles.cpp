@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "core/VelConfiguration.h"
+#include "core/VelEditFormula.h"
 #include "core/utl_public.h"
 #include "dorvane/objects/VelDataTables.h"
 #include "dorvane/objects/VelSysData.h"
@@ -158,6 +159,10 @@ void LoadDataDesign(TVelCallContext& c) {
   const QDomElement root = ParseRoot(c, "数据设计文件", "DataDesign", "当前文件不是正确的数据设计文件。");
   const TValues data = Attributes(root);
   const QString name = Required(data, "sDataName", "数据设计文件缺少数据名称（sDataName）。");
+  // A formula no editor can read is named now, and nothing is replaced.
+  const QStringList formulas = VelUnreadableFormulas(root);
+  if (!formulas.isEmpty())
+    throw EVelError(F("数据“%1”的公式无法识别（%2）：%3").arg(name, VelFormulaFormatMessage(), formulas.join(F("；"))));
   const TVelTableColumns dataCols = TableOf(c, QStringLiteral("sys_data"));
   const TVelTableColumns elementCols = TableOf(c, QStringLiteral("sys_element"));
   c.Exec(QStringLiteral("DELETE FROM sys_data WHERE lower(sDataName) = lower(?)"), {name});

@@ -29,6 +29,11 @@ QString GT(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kGridSelectCol = QStringLiteral("selectcol");
 const QString kGridRowBackColor = QStringLiteral("hBackColor");
+// "hBackColor" or "<table>_hBackColor".
+bool IsRowColourField(const QString& Field) {
+  return Field.compare(kGridRowBackColor, Qt::CaseInsensitive) == 0 ||
+         Field.endsWith(QLatin1Char('_') + kGridRowBackColor, Qt::CaseInsensitive);
+}
 // The colour names of "hBackColor".
 const QString kGridRedName = QString::fromUtf8("红色");
 const QString kGridBlueName = QString::fromUtf8("蓝色");
@@ -261,6 +266,8 @@ void TVelDBGrid::SetGridColumns(const QVector<TVelGridExpandedColumn>& Plan) {
     if (cancel) continue;
     TVelGridColumn column = VelGridColumnFromInfo(*FGridInfo, *entry.Info);
     column.FieldName = entry.FieldName;
+    // The row's colour is shown as the colour, never as a column of text.
+    if (IsRowColourField(entry.FieldName)) column.Visible = false;
     column.Footer.FieldName = entry.FieldName;
     column.Title = entry.Title;
     columns << column;

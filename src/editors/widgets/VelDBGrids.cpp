@@ -1,4 +1,5 @@
 #include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelGridRowCount.h"
 
 #include <QMimeData>
 
@@ -11,6 +12,7 @@
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QApplication>
@@ -1777,6 +1779,20 @@ void TVelDBGridEh::Set_Row(int row) {
 }
 
 int TVelDBGridEh::_RowCount() const { return FDataSet ? FDataSet->RecordCount() : 0; }
+
+void VelShowRowCountIn(TVelDBGridEh* Grid, QLabel* Label) {
+  const QPointer<QLabel> label(Label);
+  const QPointer<TVelDBGridEh> grid(Grid);
+  const auto count = [grid, label] {
+    if (grid && label) label->setText(QStringLiteral("共 %1 条记录").arg(grid->_RowCount()));
+  };
+  TVelGridModel* model = Grid->Model();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, Label, count);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, Label, count);
+  QObject::connect(model, &QAbstractItemModel::modelReset, Label, count);
+  QObject::connect(model, &QAbstractItemModel::layoutChanged, Label, count);
+  count();
+}
 
 bool TVelDBGridEh::_RowIsEmpty() const {
   return !(FDataSet && FLinked && !FDataSet->IsEmpty() && FView->currentIndex().column() != -1);

@@ -156,6 +156,9 @@ void TVelProgressIndicator::Relayout() {
 QString TVelProgressIndicator::TimeText() const { return lbl_time->text(); }
 
 void TVelProgressIndicator::TickElapsed() {
+  // While a dialog over the window waits for the user (the raise dialog of
+  // a flow, a question), the work waits too: the clock stands still.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) return;
   ++FUsedSeconds;
   QString text = QStringLiteral("已用时间 ") + VelIndicatorDurationText(FUsedSeconds);
   if (Position() > 0)

@@ -187,8 +187,10 @@ TVelBooleanPropertyEdit::TVelBooleanPropertyEdit(QWidget* AOwner)
   UpdateEditBounds();
 }
 
+// An unticked box holds no value: a characteristic of unticked boxes only
+// has none to store.
 void TVelBooleanPropertyEdit::GetPropertyValue(QVariant& Value) const {
-  Value = FCheckBox->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
+  Value = FCheckBox->isChecked() ? QVariant(QStringLiteral("是")) : QVariant();
 }
 
 void TVelBooleanPropertyEdit::DoSetPropertyValue(const QVariant& Value) {

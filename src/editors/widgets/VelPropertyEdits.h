@@ -5,7 +5,7 @@
 // as the program:
 //   "输入" -> TVelTextPropertyEdit     borderless text edit, the text
 //   "选择" -> TVelComboBoxPropertyEdit  drop-down list of the rule's lines
-//   "是否" -> TVelBooleanPropertyEdit   check box, "是" / "否"
+//   "是否" -> TVelBooleanPropertyEdit   check box, "是" ticked, no value unticked
 // Each edit owns a borderless panel in the window colour (its EditHost),
 // made on the owner it is given; the edit's control fills the panel.
 #include <QColor>

@@ -3,6 +3,7 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/widgets/VelInputEditor.h"
+#include "core/widgets/VelDialogEnter.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -90,6 +91,8 @@ void Tfrm_sys_session::FormInit() {
   FInputEditor->Initialize();
   FInputEditor->Reset();
   CreateConfirmButtons(FControlsPanel, [this] { Confirm(); }, FConfirmButton, FCancelButton);
+  // Enter moves from input to input and confirms in the last one.
+  VelConfirmOnEnterInLastInput(FControlsPanel, FConfirmButton);
   AfterCreateControls();
   FitToPanel(FControlsPanel);
 }
@@ -120,7 +123,7 @@ void Tfrm_sys_session::showEvent(QShowEvent* e) {
 }
 
 void Tfrm_sys_session::keyPressEvent(QKeyEvent* e) {
-  // Enter does nothing by itself; Escape cancels (the dialog's own rule).
+  // Enter outside the inputs does nothing; Escape cancels (the dialog's own rule).
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     e->accept();
     return;

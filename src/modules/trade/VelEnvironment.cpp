@@ -20,10 +20,10 @@ bool IsNetworkFileSystem(const QString& fs) {
 }
 
 // The block device's "removable" flag; a partition reads its disk's.
-bool IsRemovable(const QString& device) {
+bool IsRemovable(const QString& device, const QString& sysRoot) {
   if (!device.startsWith(QStringLiteral("/dev/"))) return false;
   const QString name = QFileInfo(device).fileName();
-  const QString link = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+  const QString link = QFileInfo(sysRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
   if (link.isEmpty()) return false;
   for (const QString& dir : {link, QFileInfo(link).absolutePath()}) {
     QFile flag(dir + QStringLiteral("/removable"));
@@ -34,13 +34,13 @@ bool IsRemovable(const QString& device) {
 
 }  // namespace VelEnvironmentImpl
 
-TVelDriveType VelDriveTypeOf(const QString& FileSystem, const QString& Device) {
+TVelDriveType VelDriveTypeOf(const QString& FileSystem, const QString& Device, const QString& SysRoot) {
   const QString fs = FileSystem.toLower();
   if (VelEnvironmentImpl::IsNetworkFileSystem(fs)) return TVelDriveType::dtRemoteDisk;
   if (fs == QStringLiteral("iso9660") || fs == QStringLiteral("udf") || Device.startsWith(QStringLiteral("/dev/sr")))
     return TVelDriveType::dtCDROM;
   if (fs == QStringLiteral("tmpfs") || fs == QStringLiteral("ramfs")) return TVelDriveType::dtRamDisk;
-  return VelEnvironmentImpl::IsRemovable(Device) ? TVelDriveType::dtRemovableDisk : TVelDriveType::dtHardDisk;
+  return VelEnvironmentImpl::IsRemovable(Device, SysRoot) ? TVelDriveType::dtRemovableDisk : TVelDriveType::dtHardDisk;
 }
 
 TVelDriveInfos TVelEnvironment::Drives() const {

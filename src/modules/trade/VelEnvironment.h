@@ -51,5 +51,6 @@ public:
 TVelEnvironment& VelEnvironment();
 
 // The kind of a volume from its file system and device ("/dev/sdb1": the
-// block device's "removable" flag under /sys).
-TVelDriveType VelDriveTypeOf(const QString& FileSystem, const QString& Device);
+// block device's "removable" flag, a partition's read from its disk, under
+// SysRoot's class/block).
+TVelDriveType VelDriveTypeOf(const QString& FileSystem, const QString& Device, const QString& SysRoot = QStringLiteral("/sys"));

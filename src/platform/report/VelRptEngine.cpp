@@ -132,6 +132,13 @@ public:
     const int f = rs->FieldIndex(field);
     if (f < 0) throw EVelError(QStringLiteral("数据集“%1”没有字段“%2”").arg(dataSet, field));
     if (rs->IsEmpty()) return VarNull();
+    // An exact decimal is held as its text; the report counts and formats
+    // it as the number it is, as any other numeric field.
+    if (rs->FieldDef(f).DataType == TVelFieldType::ftBCD && !rs->IsNull(f)) {
+      bool ok = false;
+      const double v = rs->Value(f).toString().toDouble(&ok);
+      if (ok) return v;
+    }
     return rs->Value(f);
   }
   bool HasDataSet(const QString& dataSet) override { return R.FindDataSet(dataSet) != nullptr; }

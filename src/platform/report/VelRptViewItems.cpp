@@ -39,13 +39,13 @@ QString SampleData(TVelRptBarType type) {
 using namespace VelRptViewItemsImpl;
 
 double VelRptMemoItems(const TVelRptMemo& m, const QString& text, const QFont& font, int fontIndex, double x0,
-                       double y0, std::vector<TVelRptItem>& out) {
+                       double y0, std::vector<TVelRptItem>& out, bool clipped) {
   const double innerWidth = std::max(1.0, m.Width - 2 * Padding);
   const std::vector<TVelRptTextLine> lines = VelRptLayoutText(text, font, innerWidth, m.WordWrap);
   double textHeight = 2 * Padding;
   for (const auto& l : lines) textHeight += l.Height;
   double h = m.Height;
-  if (m.Stretch && textHeight > h) h = textHeight;
+  if (m.Stretch && !clipped && textHeight > h) h = textHeight;
   const QRectF box(x0 + m.Left, y0 + m.Top, m.Width, h);
   if (!m.FillColor.isEmpty()) {
     TVelRptItem it;
@@ -57,11 +57,15 @@ double VelRptMemoItems(const TVelRptMemo& m, const QString& text, const QFont& f
   double y = box.top() + Padding;
   if (m.VAlign == TVelRptVAlign::Center) y = box.top() + (h - textHeight) / 2 + Padding;
   if (m.VAlign == TVelRptVAlign::Bottom) y = box.bottom() - textHeight + Padding;
+  // Text taller than a clipped box starts at its top.
+  if (clipped && textHeight > h) y = box.top() + Padding;
   const int align = m.HAlign == TVelRptHAlign::Center  ? int(Qt::AlignHCenter)
                     : m.HAlign == TVelRptHAlign::Right ? int(Qt::AlignRight)
                                                        : int(Qt::AlignLeft);
   const QColor color(m.FontColor);
   for (const auto& l : lines) {
+    // A clipped memo shows its first line at least, and no line below its box.
+    if (clipped && y > box.top() + Padding && y + l.Height > box.bottom() + 0.5) break;
     if (!l.Text.isEmpty()) {
       TVelRptItem it;
       it.Kind = TVelRptItemKind::Text;
@@ -85,7 +89,7 @@ void VelRptDesignItems(const TVelRptView& v, double x0, double y0, TVelRptPrepar
     case TVelRptKind::Memo: {
       const auto& m = static_cast<const TVelRptMemo&>(v);
       const QFont font = VelRptFont(m.FontName, m.FontSize, m.FontBold, m.FontItalic, m.FontUnderline);
-      VelRptMemoItems(m, m.Text, font, pages.FontIndex(font), x0, y0, out);
+      VelRptMemoItems(m, m.Text, font, pages.FontIndex(font), x0, y0, out, true);
       break;
     }
     case TVelRptKind::Line: {

@@ -108,7 +108,7 @@ void Tfrm_sys_report_designer::FormInit() {
                         {"Save as...", "SaveAsCmd"},
                         {"Preview", "PreviewCmd"},
                         {"Page settings...", "PageSettingsCmd"}});
-  menu(RD("编辑(&F)"), {{"Undo", "UndoCmd"},
+  menu(RD("编辑(&E)"), {{"Undo", "UndoCmd"},
                         {"Redo", "RedoCmd"},
                         {"Cut", "CutCmd"},
                         {"Copy", "CopyCmd"},

@@ -81,8 +81,9 @@ QStringList TVelQuickFilter::SearchableFields() const {
     if (!column.Visible || column.FieldName.isEmpty()) continue;
     const int index = data->FieldIndex(column.FieldName);
     if (index < 0) continue;
-    const TVelFieldType type = data->FieldDefs().at(index).DataType;
-    if (type != TVelFieldType::ftString && type != TVelFieldType::ftWideString) continue;
+    // Every text column, however its table declares it (a sized string or a
+    // text without a size, as the business server's own tables do).
+    if (!VelFieldTypeIsText(data->FieldDefs().at(index).DataType)) continue;
     result << column.FieldName + QLatin1Char('=') + column.Caption();
   }
   return result;

@@ -312,7 +312,7 @@ TVelRecordsetPtr TVelSelectionForm::SelectedRows() {
 void TVelSelectionForm::tbOKClick() {
   if (FMultiSelect) {
     if (!FDBGrid->HasCheckedRecord()) {
-      ShowInfoBox(QStringLiteral("请勾选所需的记录。"));
+      ShowInfoBox(FNoTickText);
       return;
     }
   } else if (FGrid->_RowIsEmpty()) {

@@ -66,7 +66,8 @@ public:
 
   // What the window's controls do (public so that tests drive them).
   void tm_delayTimer();
-  void tbOKClick();
+  // Closes with OK when a row is chosen (ticked in multi-select).
+  virtual void tbOKClick();
   void tbRefreshClick() { DoNodeClick(nullptr); }
   void tbCloseClick();
   void GridDblClick();
@@ -122,6 +123,8 @@ protected:
   QLabel* FStatusPanels[3];
   QTimer* tm_delay;
   QString FTableName;
+  // What "确定" says in multi-select without a ticked row.
+  QString FNoTickText = QStringLiteral("请勾选所需的记录。");
 
 private:
   void TickCurrentRow();

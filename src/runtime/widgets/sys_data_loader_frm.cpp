@@ -330,7 +330,8 @@ void Tfrm_sys_data_loader::RunRows(const TVelDataLoadEvent& Handler, const TVelD
   }
   Restore();
   if (FOnLoadComplete) FOnLoadComplete(this);
-  VelDialogs::ShowInfo(LoaderText("数据导入完毕"));
+  // How many rows were stored, so an import that stored nothing says so.
+  VelDialogs::ShowInfo(LoaderText("数据导入完毕：导入 %1 条，失败 %2 条。").arg(FLoadedCount).arg(FFailedCount));
 }
 
 void Tfrm_sys_data_loader::Export() { VelExportGridRows(grd_sys_data, VelExportFileName(*GlobalParam)); }

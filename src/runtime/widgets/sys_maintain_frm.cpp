@@ -1,4 +1,5 @@
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "editors/widgets/VelGridRowCount.h"
 
 #include "base/VelError.h"
 #include "runtime/widgets/VelSuiteLocation.h"
@@ -106,11 +107,7 @@ Tfrm_sys_maintain::Tfrm_sys_maintain(QWidget* AOwner, bool IsMdiChild)
   listLayout->addWidget(FGrid, 1);
   FStatus = new QLabel(list);
   listLayout->addWidget(FStatus);
-  // The count follows every add, delete and refresh of the rows.
-  const auto count = [this] { FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount())); };
-  connect(FGrid->Model(), &QAbstractItemModel::rowsInserted, this, count);
-  connect(FGrid->Model(), &QAbstractItemModel::rowsRemoved, this, count);
-  connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, count);
+  VelShowRowCountIn(FGrid, FStatus);
   Splitter1->addWidget(list);
   pnl_childs = new QWidget(Splitter1);
   pnl_childs->setObjectName(QStringLiteral("pnl_childs"));

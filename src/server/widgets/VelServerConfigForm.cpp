@@ -52,10 +52,6 @@ TfrmConfig::TfrmConfig(VelServer::TVelConfigurationManager& Configuration, QWidg
               QStringLiteral("远程服务端口号:"), edt_remote_port);
   SwitchedRow(network, networkForm, chk_comm, QStringLiteral("开启聊天服务"), lbl_comm_port,
               QStringLiteral("聊天服务端口号:"), edt_comm_port);
-  // The chat service is not part of this server.
-  chk_comm->setVisible(false);
-  lbl_comm_port->setVisible(false);
-  edt_comm_port->setVisible(false);
   PageControl1->addTab(network, QStringLiteral("网络"));
 
   auto* mail = new QWidget(PageControl1);
@@ -73,8 +69,6 @@ TfrmConfig::TfrmConfig(VelServer::TVelConfigurationManager& Configuration, QWidg
   smsForm->addRow(chkEnabledSms);
   smsForm->addRow(Label1, edtSmsSendInterval);
   PageControl1->addTab(sms, QStringLiteral("短信"));
-  PageControl1->setTabVisible(1, false);
-  PageControl1->setTabVisible(2, false);
 
   btn_ok = new QPushButton(QStringLiteral("确定"), this);
   btn_ok->setDefault(true);
@@ -109,18 +103,18 @@ void TfrmConfig::FormCreate() {
 }
 
 void TfrmConfig::btn_okClick() {
-  // Every field first; nothing changes unless all are right. A hidden
-  // field nobody could edit keeps its value as it came from the file.
-  auto hidden = [](const QLineEdit* edit, qint64 low, qint64 high, qint64 current) -> std::optional<qint64> {
+  // Every field first; nothing changes unless all are right. A field left
+  // as it came from the file keeps that value, even one out of range.
+  auto kept = [](const QLineEdit* edit, qint64 low, qint64 high, qint64 current) -> std::optional<qint64> {
     if (const auto v = ReadNumber(edit, low, high)) return v;
     if (edit->text() == QString::number(current)) return current;
     return std::nullopt;
   };
-  const auto chatPort = hidden(edt_comm_port, 1, 65535, FConfiguration.ChatServiceSettings().Port());
+  const auto chatPort = kept(edt_comm_port, 1, 65535, FConfiguration.ChatServiceSettings().Port());
   const auto mailInterval =
-      hidden(edt_email_send_interval, 0, INT32_MAX, FConfiguration.EmailServiceSettings().SendInterval());
+      kept(edt_email_send_interval, 0, INT32_MAX, FConfiguration.EmailServiceSettings().SendInterval());
   const auto remotePort = ReadNumber(edt_remote_port, 1, 65535);
-  const auto smsInterval = hidden(edtSmsSendInterval, 0, INT32_MAX, FConfiguration.SmsServiceSettings().Interval());
+  const auto smsInterval = kept(edtSmsSendInterval, 0, INT32_MAX, FConfiguration.SmsServiceSettings().Interval());
   struct Check {
     bool ok;
     QString message;

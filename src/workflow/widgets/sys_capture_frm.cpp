@@ -1,4 +1,5 @@
 #include "workflow/widgets/sys_capture_frm.h"
+#include "editors/widgets/VelGridRowCount.h"
 
 #include "actions/VelDataAccessor.h"
 #include "base/VelClock.h"
@@ -123,6 +124,8 @@ Tfrm_sys_capture::Tfrm_sys_capture(QWidget* AOwner, bool IsMdiChild)
   work->addWidget(grd_sys_data, 1);
   FStatus = new QLabel(pnl_grid);
   work->addWidget(FStatus);
+  // The count follows the rows a run hands over and removes too.
+  VelShowRowCountIn(grd_sys_data, FStatus);
   FActionGrid = TVelGridActionAdapter(grd_sys_data);
   FDataGrid = std::make_unique<TVelDBGrid>(grd_sys_data);
   connect(grd_sys_data, &TVelDBGridEh::CurrentRowChanged, this, [this](int) { UpdateButtonState(); });
@@ -312,7 +315,6 @@ void Tfrm_sys_capture::QuerySourceData() {
 
 void Tfrm_sys_capture::ShowRows(const QVariant& Rows) {
   FDataGrid->SetRecordset(Rows);
-  FStatus->setText(QStringLiteral("共 %1 条记录").arg(grd_sys_data->_RowCount()));
   UpdateButtonState();
 }
 

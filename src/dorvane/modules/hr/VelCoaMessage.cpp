@@ -28,6 +28,27 @@ QStringList MessageRow(TVelCallContext& c, qint64 rid) {
   return row;
 }
 
+// The sender's copy names its receivers: the users of the text as stored
+// ("张三;李四"), each once, unknown names left out, as many as the column
+// holds (then "等" for the rest).
+QString OutboxReceivers(TVelCallContext& c, const QString& text) {
+  constexpr int kWidth = 30;
+  QStringList names;
+  for (const QString& part : QString(text).replace(QChar(0xFF1B), QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString user = VelCoaChat::EnabledUser(c, part);
+    if (!user.isEmpty() && !names.contains(user, Qt::CaseInsensitive)) names << user;
+  }
+  QString joined = names.join(QLatin1Char(';'));
+  if (joined.size() <= kWidth) return joined;
+  QString fitted;
+  for (const QString& name : names) {
+    const QString next = fitted.isEmpty() ? name : fitted + QLatin1Char(';') + name;
+    if (next.size() + 1 > kWidth) break;
+    fitted = next;
+  }
+  return fitted + CM("等");
+}
+
 void MessageInserted(TVelCallContext& c, qint64 rid) {
   const QStringList row = MessageRow(c, rid);
   if (row.isEmpty()) return;
@@ -36,9 +57,9 @@ void MessageInserted(TVelCallContext& c, qint64 rid) {
   const QString urgency = row[6].trimmed().isEmpty() ? CM("一般") : row[6];
   const QString sender = c.User.UserName;
   if (kind == CM("发件箱")) {
-    c.Exec(CM("UPDATE coa_message SET sSender = ?, sReceiver = '', sStatus = ?, sImportant = ?, sUrgency = ?, hOwner = ?, hCreater = ? "
+    c.Exec(CM("UPDATE coa_message SET sSender = ?, sReceiver = ?, sStatus = ?, sImportant = ?, sUrgency = ?, hOwner = ?, hCreater = ? "
               "WHERE rid = ?"),
-           {sender, CM("已阅"), important, urgency, sender, sender, rid});
+           {sender, OutboxReceivers(c, row[2]), CM("已阅"), important, urgency, sender, sender, rid});
     return;
   }
   if (kind != CM("收件箱")) throw EVelError(CM("短信类别只能是“发件箱”或“收件箱”。"));

@@ -3,7 +3,8 @@
 //
 // - coa_message: every copy is written through the data object; the
 //   sender is the log-on user whatever the call says. An outbox copy
-//   (发件箱) has no receiver, is 已阅 and belongs to the sender; an inbox
+//   (发件箱) names the receivers that are users ("张三;李四", "…等" past
+//   the column's 30 characters), is 已阅 and belongs to the sender; an inbox
 //   copy (收件箱) names an enabled user as receiver ("收件人“%s”不存在。"),
 //   is 待阅 and belongs to that receiver (hOwner, hCreater), so the
 //   own-row rules show it only to them. The receiver is told "内部短信"

@@ -41,7 +41,7 @@ TVelMethodTables Tables(const QString& object, const QString& method) {
 
 void RegisterHrOperations() {
   // The business objects of attendance, salary, exams, office mail and
-  // property charges: every method is known by name; none is provided yet.
+  // property charges: each method, known by name, gets its handler here.
   for (const TVelProxyTable& proxy : HrProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
     for (TVelMethodDef& m : methods)
@@ -75,8 +75,8 @@ void RegisterHrOperations() {
       if (m.Handler) tables.insert(m.Name, Tables(proxy.ClassName, m.Name));
     VelModuleOperations::RegisterObject(proxy.ClassName, methods, tables);
   }
-  // The module's operations and table writers are registered here as they
-  // are built.
+  // The module's operations and table writers: attendance calendars,
+  // schedules and punches first.
   VelModuleOperations::RegisterWriter(VelAtmSchedule::CalendarWriter());
   VelModuleOperations::RegisterWriter(VelAtmSchedule::ScheduleWriter());
   for (const TVelModuleOperation& op : VelAtmSchedule::Operations()) VelModuleOperations::Register(op);

@@ -191,16 +191,32 @@ QVector<TLot> LotsOldestFirst(TVelCallContext& c, const QString& store, const QS
   return lots;
 }
 
-// The unit cost of a lot's first receipt: its cost over its quantity, else
-// its price; 4 places.
-TVelDecimal ReceiptUnitCost(TVelCallContext& c, qint64 rid) {
+// What a lot's first receipt cost for how much: its cost and quantity, else
+// its price for one. A part of the lot is priced as part × Amount / Qty.
+struct TLotCost {
+  TVelDecimal Amount, Qty;
+  TVelDecimal Unit() const { return Qty.IsZero() ? TVelDecimal() : Amount.MulDiv(TVelDecimal::FromInt(1), Qty, kQtyPlaces); }
+  TVelDecimal Of(TVelDecimal part) const { return Qty.IsZero() ? TVelDecimal() : part.MulDiv(Amount, Qty, kMoneyPlaces); }
+};
+
+TLotCost ReceiptCost(TVelCallContext& c, qint64 rid) {
   TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT nRecQty, nRecPrice, mRecCost FROM stk_trx_detail WHERE rid = ?"), {rid});
   rs->First();
-  if (rs->Eof()) return TVelDecimal();
+  if (rs->Eof()) return {};
   const TVelDecimal qty = Qty(rs->Value(0));
-  const TVelDecimal cost = TVelDecimal::FromDouble(rs->Value(2).toDouble());
-  if (!qty.IsZero() && !cost.IsZero()) return (cost / qty).Rounded(kQtyPlaces);
-  return TVelDecimal::FromDouble(rs->Value(1).toDouble()).Rounded(kQtyPlaces);
+  const TVelDecimal cost = TVelDecimal::FromDouble(rs->Value(2).toDouble()).Rounded(kMoneyPlaces);
+  if (!qty.IsZero() && !cost.IsZero()) return {cost, qty};
+  return {TVelDecimal::FromDouble(rs->Value(1).toDouble()), TVelDecimal::FromInt(1)};
+}
+
+// What is left of a lot's amount: all it received at its first receipt's
+// cost less the cost of its issues so far.
+TVelDecimal AmountLeft(TVelCallContext& c, const TLotCost& cost, const QString& store, const QString& item, const QString& lot) {
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT SUM(nRecQty), SUM(mIssCost) FROM stk_trx_detail") + QString::fromLatin1(kKeyWhere),
+                                {store, item, lot});
+  rs->First();
+  if (rs->Eof()) return {};
+  return cost.Of(Qty(rs->Value(0))) - TVelDecimal::FromDouble(rs->Value(1).toDouble()).Rounded(kMoneyPlaces);
 }
 
 // A row of the values the table has columns for; its rid.
@@ -245,7 +261,7 @@ struct TVelStockIssues::TState {
   bool Negative;        // 库存管理.允许负库存
   QString Closed;       // 库存管理.关帐日期
   QStringList Numbered;  // the columns a numbering rule fills
-  QHash<qint64, TVelDecimal> UnitCosts;  // by first receipt
+  QHash<qint64, VelStockLedgerImpl::TLotCost> LotCosts;  // by first receipt
   QHash<QString, QString> LowerNames;    // each column's name in small letters, made once
   TState(TVelCallContext& c, const TVelTableColumns& cols)
       : C(c), Cols(cols), Inserter(c, cols), Negative(VelStockLedgerImpl::NegativeAllowed(c)), Closed(VelStockLedgerImpl::ClosedUntil(c)) {
@@ -318,16 +334,22 @@ QList<qint64> TVelStockIssues::Issue(QHash<QString, QVariant>& values, qint64 Or
   F->Inserter.Reserve(int(takes.size()));
   QList<qint64> rids;
   for (const TTake& t : takes) {
-    TVelDecimal unit;
+    // A part of a lot at its share of the lot's cost, rounded once to the
+    // cent; the issue that empties the lot takes what is left of its amount,
+    // so the parts add up to what the lot cost.
+    TLotCost cost;
     if (t.Lot.FirstRid > 0) {
-      auto known = F->UnitCosts.constFind(t.Lot.FirstRid);
-      if (known == F->UnitCosts.constEnd()) known = F->UnitCosts.insert(t.Lot.FirstRid, ReceiptUnitCost(c, t.Lot.FirstRid));
-      unit = known.value();
+      auto known = F->LotCosts.constFind(t.Lot.FirstRid);
+      if (known == F->LotCosts.constEnd()) known = F->LotCosts.insert(t.Lot.FirstRid, ReceiptCost(c, t.Lot.FirstRid));
+      cost = known.value();
     }
+    TVelDecimal issCost = cost.Of(t.Qty);
+    if (t.Lot.FirstRid > 0 && t.Qty >= t.Lot.Qty)
+      issCost = AmountLeft(c, cost, store, item, t.Lot.Rotno) + cost.Of(t.Qty - t.Lot.Qty);
     values.insert(QStringLiteral("srotno"), t.Lot.Rotno);
     values.insert(QStringLiteral("nissqty"), t.Qty.ToDouble());
-    values.insert(QStringLiteral("nisscostprice"), unit.ToDouble());
-    values.insert(QStringLiteral("misscost"), (t.Qty * unit).Rounded(kMoneyPlaces).ToDouble());
+    values.insert(QStringLiteral("nisscostprice"), cost.Unit().ToDouble());
+    values.insert(QStringLiteral("misscost"), issCost.ToDouble());
     values.insert(QStringLiteral("missamt"), (t.Qty * salePrice).Rounded(kMoneyPlaces).ToDouble());
     qint64 rid = 0;
     {

@@ -39,12 +39,18 @@ TVelActionResult TAtmCheckInLoadFromDevice::Execute(QVariant& rec) {
 
 void TAtmCheckInLoadFromDevice::LoadFile(const QString& FileName) {
   FAdded = FPresent = 0;
-  QFile f(FileName);
-  if (f.size() > VelPunchFileMaxBytes) throw EVelError(ImportText("考勤文件超过 64 MB，不能导入。"));
-  if (!f.open(QIODevice::ReadOnly)) throw EVelError(ImportText("无法读取考勤文件 %1。").arg(FileName));
-  const QList<TVelPunchLine> punches = ReadLines(VelDecodePunchFile(f.readAll()));
-  Import(punches);
-  VelDialogs::ShowInfo(ImportText("导入完成：新增 %1 条打卡记录，%2 条已经存在。").arg(FAdded).arg(FPresent));
+  bool read = false;
+  ExecuteWithProgress(ImportText("导入..."), 0, [&](TVelProgressIndicator* indicator, QObject*) {
+    indicator->SetText(ImportText("正在读取考勤文件，请稍候"));
+    QFile f(FileName);
+    if (f.size() > VelPunchFileMaxBytes) throw EVelError(ImportText("考勤文件超过 64 MB，不能导入。"));
+    if (!f.open(QIODevice::ReadOnly)) throw EVelError(ImportText("无法读取考勤文件 %1。").arg(FileName));
+    const QList<TVelPunchLine> punches = ReadLines(VelDecodePunchFile(f.readAll()));
+    read = true;
+    indicator->SetMax(int(punches.size()));
+    ImportInto(indicator, punches);
+  });
+  if (read) VelDialogs::ShowInfo(ImportText("导入完成：新增 %1 条打卡记录，%2 条已经存在。").arg(FAdded).arg(FPresent));
 }
 
 bool TAtmCheckInLoadFromDevice::InsertCheckIn(const TVelPunchLine& Punch) {
@@ -66,22 +72,25 @@ bool TAtmCheckInLoadFromDevice::InsertCheckIn(const TVelPunchLine& Punch) {
 }
 
 QPair<int, int> TAtmCheckInLoadFromDevice::Import(const QList<TVelPunchLine>& Punches) {
-  ExecuteWithProgress(ImportText("导入..."), int(Punches.size()), [&](TVelProgressIndicator* indicator, QObject*) {
-    for (qsizetype i = 0; i < Punches.size(); ++i) {
-      if (indicator->Abort()) return;
-      indicator->SetText(ImportText("正在导入数据 (%1 / %2)").arg(i + 1).arg(Punches.size()));
-      try {
-        if (InsertCheckIn(Punches[i])) ++FAdded;
-        else ++FPresent;
-      } catch (const EVelError& e) {
-        if (VelDialogs::MessageBox(e.Message() + ImportText(" 是否继续导入？"), ImportText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
-          return;
-        continue;
-      }
-      indicator->StepIt();
-    }
-  });
+  ExecuteWithProgress(ImportText("导入..."), int(Punches.size()),
+                      [&](TVelProgressIndicator* indicator, QObject*) { ImportInto(indicator, Punches); });
   return {FAdded, FPresent};
+}
+
+void TAtmCheckInLoadFromDevice::ImportInto(TVelProgressIndicator* Indicator, const QList<TVelPunchLine>& Punches) {
+  for (qsizetype i = 0; i < Punches.size(); ++i) {
+    if (Indicator->Abort()) return;
+    Indicator->SetText(ImportText("正在导入数据 (%1 / %2)").arg(i + 1).arg(Punches.size()));
+    try {
+      if (InsertCheckIn(Punches[i])) ++FAdded;
+      else ++FPresent;
+    } catch (const EVelError& e) {
+      if (VelDialogs::MessageBox(e.Message() + ImportText(" 是否继续导入？"), ImportText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
+        return;
+      continue;
+    }
+    Indicator->StepIt();
+  }
 }
 
 TVelActionResult TAtmCheckInHandle::Execute(QVariant& rec) {

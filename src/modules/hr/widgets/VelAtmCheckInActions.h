@@ -6,6 +6,8 @@
 #include "modules/hr/VelPunchFiles.h"
 #include "runtime/widgets/VelActionButton.h"
 
+class TVelProgressIndicator;
+
 class TAtmCheckInLoadFromDevice : public TVelActionButton {
   VEL_CLASS(TAtmCheckInLoadFromDevice, TVelActionButton)
 
@@ -16,7 +18,8 @@ public:
   bool InsertCheckIn(const TVelPunchLine& Punch);
   // Imports the punches of a file's lines; answers {added, already stored}.
   QPair<int, int> Import(const QList<TVelPunchLine>& Punches);
-  // Reads and imports a file; the closing note when something was read.
+  // Reads ("正在读取考勤文件，请稍候") and imports a file in one progress
+  // window; the closing note when it was read.
   void LoadFile(const QString& FileName);
   int Added() const { return FAdded; }
   int Present() const { return FPresent; }
@@ -25,6 +28,8 @@ protected:
   bool GetEnabled() const override { return true; }
   virtual QString FileFilter() const = 0;
   virtual QList<TVelPunchLine> ReadLines(const QStringList& Lines) const = 0;
+  // The import of Import, inside a progress window already shown.
+  void ImportInto(TVelProgressIndicator* Indicator, const QList<TVelPunchLine>& Punches);
 
   QString FTableName;
   QString FFileName;

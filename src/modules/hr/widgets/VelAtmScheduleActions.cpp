@@ -158,33 +158,10 @@ void TAtmScheduleGen::CreateSelectForm() {
   TVelParameters global;
   global.SetStr(GlobalParamstr());
   global.SetValue(AtmActText("功能信息.功能名称"), global.GetValue(AtmActText("功能信息.所属系统")).toString() + AtmActText("-员工档案选择"));
-  TVelFunctionSchema schema;
-  schema.SetGlobalParamstr(global.Str());
-  schema.Initialize();
-  FEmployeeGlobal = schema.GlobalParamstr();
-  TVelParameters employeeGlobal;
-  employeeGlobal.SetStr(FEmployeeGlobal);
-  FEmployeeTable = employeeGlobal.GetValue(AtmActText("数据信息.表名")).toString();
   frmSelect = std::make_unique<TfrmAtmScheduleGenSelect>();
-  frmSelect->OnConfirm = [this](const QVector<QVariantMap>& rows) { return Confirm(rows); };
-}
-
-bool TAtmScheduleGen::LoadEmployees() {
-  Tcio_sys_data proxy(VelSuiteLocation(GlobalParam));
-  TVelParameters session;
-  session.SetValue(kOpName, AtmActText("查询"));
-  if (proxy.query(FEmployeeGlobal, QVariant(), session.Str(), rstno, rststr, rstrs) == 0) return false;
-  QVector<QVariantMap> employees;
-  for (const QVariantMap& row : Rows(rstrs)) {
-    QVariantMap e;
-    for (const char* name : {"sEmpCode", "sEmpName", "sDept", "sGroup", "sRole", "sDuty", "sWorkCalendar"})
-      e.insert(QString::fromLatin1(name), RowValue(row, FEmployeeTable, QString::fromLatin1(name)));
-    employees << e;
-  }
-  frmSelect->SetRows({QStringLiteral("sEmpCode"), QStringLiteral("sEmpName"), QStringLiteral("sDept"), QStringLiteral("sGroup"),
-                      QStringLiteral("sWorkCalendar")},
-                     {AtmActText("工号"), AtmActText("姓名"), AtmActText("部门"), AtmActText("班组"), AtmActText("工作日历")}, employees);
-  return true;
+  frmSelect->SetGlobalParamstr(global.Str());
+  frmSelect->OnConfirm = [this](const TVelRecordsetPtr& ticked) { return Confirm(ticked); };
+  frmSelect->FormInit();
 }
 
 TVelActionResult TAtmScheduleGen::Execute(QVariant& rec) {
@@ -192,12 +169,22 @@ TVelActionResult TAtmScheduleGen::Execute(QVariant& rec) {
   FTableName = OperationTable(*this);
   FMessageBox = std::make_unique<TVelMessageBox>();
   if (!frmSelect) CreateSelectForm();
-  if (LoadEmployees()) VelDialogs::ExecModal(frmSelect.get());
+  // Each showing clears the quick filter and queries the employees again.
+  frmSelect->ShowModal();
   FMessageBox.reset();
   return result;
 }
 
-bool TAtmScheduleGen::Confirm(const QVector<QVariantMap>& Employees) {
+bool TAtmScheduleGen::Confirm(const TVelRecordsetPtr& Ticked) {
+  // The employees' values, read from the picker's fields of its table.
+  const QString table = frmSelect->TableName();
+  QVector<QVariantMap> employees;
+  for (const QVariantMap& row : Rows(VarFromRecordset(Ticked))) {
+    QVariantMap e;
+    for (const char* name : {"sEmpCode", "sEmpName", "sDept", "sGroup", "sRole", "sDuty"})
+      e.insert(QString::fromLatin1(name), RowValue(row, table, QString::fromLatin1(name)));
+    employees << e;
+  }
   QVector<QVariantMap> shifts;
   if (!VelAtmQuery(*this, AtmActText("班次信息查询"), shifts)) shifts.clear();
   TfrmAtmScheduleGenConfig config;
@@ -208,7 +195,7 @@ bool TAtmScheduleGen::Confirm(const QVector<QVariantMap>& Employees) {
     VelDialogs::ShowInfo(AtmActText("未找到班次“%1”的定义信息").arg(config.NameText()));
     return false;
   }
-  Generate(Employees, shifts[index], config.BeginDate(), config.EndDate(), config.Week(), config.HolidaysIncluded());
+  Generate(employees, shifts[index], config.BeginDate(), config.EndDate(), config.Week(), config.HolidaysIncluded());
   return true;
 }
 
@@ -232,15 +219,21 @@ int TAtmScheduleGen::Generate(const QVector<QVariantMap>& Employees, const QVari
     for (const QDate& d : days) {
       if (!IncludeHolidays && !VelHolidayName(d, holidays).isEmpty()) continue;
       if (!Week[d.dayOfWeek() - 1]) continue;
-      const TVelScheduleDay day = ScheduleDay(d, Shift);
-      for (const QVariantMap& e : Employees) {
-        if (indicator->Abort()) return;
-        indicator->SetText(AtmActText("正在进行排班记录的生成"));
-        QVariantMap values = day.Values;
-        for (auto it = e.begin(); it != e.end(); ++it)
-          if (it.key() != QLatin1String("sWorkCalendar")) values.insert(it.key(), it.value());
-        if (InsertSchedule(values)) ++stored;
-        indicator->StepIt();
+      // An error inside a day asks whether to go on with the next day.
+      try {
+        const TVelScheduleDay day = ScheduleDay(d, Shift);
+        if (!day.Error.isEmpty()) throw EVelError(day.Error);
+        for (const QVariantMap& e : Employees) {
+          if (indicator->Abort()) return;
+          indicator->SetText(AtmActText("正在进行排班记录的生成"));
+          QVariantMap values = day.Values;
+          for (auto it = e.begin(); it != e.end(); ++it) values.insert(it.key(), it.value());
+          if (InsertSchedule(values)) ++stored;
+          indicator->StepIt();
+        }
+      } catch (const EVelError& e) {
+        if (VelDialogs::MessageBox(e.Message() + AtmActText("\n是否继续处理？"), AtmActText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes)
+          return;
       }
     }
   });

@@ -74,13 +74,12 @@ protected:
   bool GetEnabled() const override { return true; }
 
 private:
-  bool Confirm(const QVector<QVariantMap>& Employees);
+  // The ticked employees (the picker's rows) to the shift dialog and the
+  // generation; true closes the picker.
+  bool Confirm(const TVelRecordsetPtr& Ticked);
   void CreateSelectForm();
-  bool LoadEmployees();
 
   QString FTableName;
-  QString FEmployeeTable;
-  QVariant FEmployeeGlobal;
   std::unique_ptr<TVelMessageBox> FMessageBox;
   std::unique_ptr<TfrmAtmScheduleGenSelect> frmSelect;
 };

@@ -153,80 +153,11 @@ TfrmAtmScheduleTimeAdjustConfig::TfrmAtmScheduleTimeAdjustConfig(QWidget* parent
   prp_name->setEditable(true);
 }
 
-TfrmAtmScheduleGenSelect::TfrmAtmScheduleGenSelect(QWidget* parent) : TVelDialogForm(parent) {
+TfrmAtmScheduleGenSelect::TfrmAtmScheduleGenSelect(QWidget* AOwner, bool IsMdiChild) : Tfrm_sys_multi_select(AOwner, IsMdiChild) {
   setObjectName(QStringLiteral("frmAtmScheduleGenSelect"));
   setWindowTitle(AtmFormText("员工排班"));
-  resize(620, 420);
-  auto* outer = new QVBoxLayout(this);
-  auto* bar = new QHBoxLayout;
-  btn_ok = new QPushButton(AtmFormText("确定"), this);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  btn_exit = new QPushButton(AtmFormText("关闭"), this);
-  btn_exit->setObjectName(QStringLiteral("btn_exit"));
-  btn_exit->setToolTip(AtmFormText("关闭本操作画面"));
-  pnl_filter = new QLineEdit(this);
-  pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
-  pnl_filter->setPlaceholderText(AtmFormText("快速过滤"));
-  bar->addWidget(btn_ok);
-  bar->addWidget(btn_exit);
-  bar->addWidget(pnl_filter, 1);
-  outer->addLayout(bar);
-  grd_sys_lookup = new QTableWidget(this);
-  grd_sys_lookup->setObjectName(QStringLiteral("grd_sys_lookup"));
-  grd_sys_lookup->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grd_sys_lookup->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grd_sys_lookup->verticalHeader()->hide();
-  outer->addWidget(grd_sys_lookup, 1);
-  connect(btn_exit, &QPushButton::clicked, this, [this] { done(mrCancel); });
-  connect(pnl_filter, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
-  connect(btn_ok, &QPushButton::clicked, this, [this] {
-    const QVector<QVariantMap> rows = TickedRows();
-    if (rows.isEmpty()) {
-      VelDialogs::ShowInfo(AtmFormText("请勾选所需的记录。"));
-      return;
-    }
-    if (OnConfirm && OnConfirm(rows)) done(mrOk);
-  });
-}
-
-void TfrmAtmScheduleGenSelect::SetRows(const QStringList& Fields, const QStringList& Captions, const QVector<QVariantMap>& Rows) {
-  FRows = Rows;
-  pnl_filter->clear();
-  grd_sys_lookup->clear();
-  grd_sys_lookup->setColumnCount(int(Fields.size()));
-  grd_sys_lookup->setHorizontalHeaderLabels(Captions);
-  grd_sys_lookup->setRowCount(int(Rows.size()));
-  for (int r = 0; r < Rows.size(); ++r)
-    for (int c = 0; c < Fields.size(); ++c) {
-      auto* item = new QTableWidgetItem(Rows[r].value(Fields[c]).toString());
-      if (c == 0) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-      }
-      grd_sys_lookup->setItem(r, c, item);
-    }
-  grd_sys_lookup->resizeColumnsToContents();
-}
-
-QVector<QVariantMap> TfrmAtmScheduleGenSelect::TickedRows() const {
-  QVector<QVariantMap> out;
-  for (int r = 0; r < grd_sys_lookup->rowCount(); ++r)
-    if (QTableWidgetItem* item = grd_sys_lookup->item(r, 0); item && item->checkState() == Qt::Checked) out << FRows[r];
-  return out;
-}
-
-void TfrmAtmScheduleGenSelect::SetTicked(int Row, bool Ticked) {
-  if (QTableWidgetItem* item = grd_sys_lookup->item(Row, 0)) item->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void TfrmAtmScheduleGenSelect::ApplyFilter() {
-  const QString text = pnl_filter->text().trimmed();
-  for (int r = 0; r < grd_sys_lookup->rowCount(); ++r) {
-    bool match = text.isEmpty();
-    for (int c = 0; !match && c < grd_sys_lookup->columnCount(); ++c)
-      if (QTableWidgetItem* item = grd_sys_lookup->item(r, c)) match = item->text().contains(text, Qt::CaseInsensitive);
-    grd_sys_lookup->setRowHidden(r, !match);
-  }
+  FGrid->setObjectName(QStringLiteral("grd_sys_lookup"));
+  FNoTickText = AtmFormText("请勾选所需的记录。");
 }
 
 TfrmAtmCheckInHandle::TfrmAtmCheckInHandle(QWidget* parent) : TfrmAtmRangeForm(AtmFormText("员工打卡处理"), QString(), false, false, parent) {

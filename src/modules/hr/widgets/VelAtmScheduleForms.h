@@ -4,6 +4,7 @@
 // or shift name, each checked on "确定" with its own message.
 #include "core/VelAttendanceRules.h"
 #include "core/widgets/VelDialogForm.h"
+#include "modules/hr/widgets/sys_multi_select_frm.h"
 
 #include <QDate>
 #include <QVariantMap>
@@ -95,28 +96,14 @@ public:
   explicit TfrmAtmCheckInHandle(QWidget* parent = nullptr);
 };
 
-// "员工排班": the employees of the employee-file choice function with a
-// tick each and a quick filter; "确定" hands the ticked rows on.
-class TfrmAtmScheduleGenSelect : public TVelDialogForm {
+// "员工排班": the picker "数据选择" over the employee-file choice function
+// ("<系统>-员工档案选择"): its tree nodes, quick filter and grid with a tick
+// per row; "确定" needs a ticked row ("请勾选所需的记录。") and hands the
+// ticked rows to OnConfirm.
+class TfrmAtmScheduleGenSelect : public Tfrm_sys_multi_select {
   Q_OBJECT
+  VEL_CLASS(TfrmAtmScheduleGenSelect, Tfrm_sys_multi_select)
 
 public:
-  explicit TfrmAtmScheduleGenSelect(QWidget* parent = nullptr);
-
-  QLineEdit* pnl_filter = nullptr;
-  QTableWidget* grd_sys_lookup = nullptr;
-  QPushButton* btn_ok = nullptr;
-  QPushButton* btn_exit = nullptr;
-
-  // Shows the rows (each a map of field to value) under the captions of
-  // the columns; the ticks are cleared.
-  void SetRows(const QStringList& Fields, const QStringList& Captions, const QVector<QVariantMap>& Rows);
-  QVector<QVariantMap> TickedRows() const;
-  void SetTicked(int Row, bool Ticked);
-  // Called on "确定" with the ticked rows; true closes the window.
-  std::function<bool(const QVector<QVariantMap>& Rows)> OnConfirm;
-
-private:
-  void ApplyFilter();
-  QVector<QVariantMap> FRows;
+  TfrmAtmScheduleGenSelect(QWidget* AOwner = nullptr, bool IsMdiChild = false);
 };

@@ -186,7 +186,7 @@ int TCoaMessageCompose::SendAll(const QString& Subject, const QString& Receivers
   SessionParam.SetValue(CMT("会话信息.操作名称"), CMT("增加"));
   SessionParam.SetValue(QStringLiteral("sKind"), CMT("发件箱"));
   SessionParam.SetValue(QStringLiteral("sSender"), own);
-  SessionParam.SetValue(QStringLiteral("sReceiver"), QString());
+  SessionParam.SetValue(QStringLiteral("sReceiver"), VelMessageReceivers(Receivers).join(QLatin1Char(';')));
   SessionParam.SetValue(QStringLiteral("sStatus"), CMT("已阅"));
   if (proxy.insert(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 1) {
     ++stored;

@@ -1,12 +1,12 @@
 #pragma once
-// The office's mail on the desktop: the record picker "数据选择" (the
-// ticked rows of any function), the mail window "邮件" and its toolbar
-// action 新邮件, which makes one mail task per receiver through the
-// office object's SendEmail.
+// The office's mail on the desktop: the mail window "邮件" (receivers
+// picked in "数据选择") and its toolbar action 新邮件, which makes one mail
+// task per receiver through the office object's SendEmail.
 #include "core/VelParameters.h"
 #include "core/widgets/VelDialogForm.h"
 #include "platform/ado/VelRecordset.h"
 #include "runtime/widgets/VelActionButton.h"
+#include "modules/hr/widgets/sys_multi_select_frm.h"
 
 #include <functional>
 #include <memory>
@@ -23,56 +23,10 @@ class QTimer;
 class TVelFunctionSchema;
 class TVelProgressIndicator;
 
-// "数据选择": the rows of one function's query in its grid "Default", a
-// tick per row and a quick filter; "确定" needs a ticked row.
-class Tfrm_sys_multi_select : public TVelDialogForm {
-  Q_OBJECT
-
-public:
-  explicit Tfrm_sys_multi_select(QWidget* parent = nullptr);
-  ~Tfrm_sys_multi_select() override;
-
-  QPushButton* btn_ok = nullptr;
-  QPushButton* btn_exit = nullptr;
-  QLineEdit* pnl_filter = nullptr;
-  QTableWidget* grd_sys_data = nullptr;
-  QLabel* lbl_status = nullptr;
-  QTimer* tm_delay = nullptr;
-
-  QVariant GlobalParamstr() const { return FGlobalParam.Str(); }
-  void SetGlobalParamstr(const QVariant& Value) { FGlobalParam.SetStr(Value); }
-  // The schema of the function named in the global values ("功能信息.功能名称")
-  // and the grid's columns from its grid "Default"; raises when the
-  // function cannot be shown.
-  void FormInit();
-  // The function's query (operation "查询"); false after the proxy's warning.
-  bool Query();
-  // Shows these rows instead (a node's recordset, a test).
-  void ShowRows(const TVelRecordsetPtr& Rows);
-  void SetTicked(int Row, bool Ticked);
-  // The ticked rows as a new recordset of the same fields.
-  TVelRecordsetPtr TickedRecords() const;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-
-private:
-  void ApplyFilter();
-
-  TVelParameters FGlobalParam;
-  std::unique_ptr<TVelFunctionSchema> FFunctionSchema;
-  QStringList FFields;
-  TVelRecordsetPtr FRows;
-  bool FStarted = false;
-};
-
 // The receivers' row of a message window: the edit "edt_receiver" and the
 // picker's button "btn_receiver" beside it.
 void VelAddReceiverRow(QFormLayout& Form, QWidget* Parent, const QString& Caption, QLineEdit*& Edit, QPushButton*& Button);
 
-// Shows the picker over the function; on "确定" Records holds the ticked
-// rows and the answer is true.
-bool SelectFunctionRecords(const QVariant& GlobalParamstr, const QString& FunctionName, TVelRecordsetPtr& Records);
 
 // "邮件": sender account, receivers (picked from the receiver provider),
 // subject, attachments and text.

@@ -426,9 +426,15 @@ TVelActionResult Tsel_test_test::Execute(QVariant& rec) {
   dialog.OnCheck = [&](const QString& typed) -> QString {
     TVelParameters ask(session.Str());
     ask.SetValue(QStringLiteral("sPassword"), typed);
+    // The questions are fetched with the password, under "出题".
+    TVelProgressInfo progress;
+    progress.Show(QString::fromUtf8("出题"), 0, TVelProgressStyle::psMessage, false, false);
+    progress.SetText(QString::fromUtf8("正在出题，请稍候"));
     Tcio_tes_special proxy(VelSuiteLocation(GlobalParam));
     proxy.SetSilenceMode(true);
-    if (proxy.GetQuestions(GlobalParamstr(), RecordParamstr(), ask.Str(), rstno, rststr, rstrs) != 1)
+    const int fetched = proxy.GetQuestions(GlobalParamstr(), RecordParamstr(), ask.Str(), rstno, rststr, rstrs);
+    progress.Hide();
+    if (fetched != 1)
       return rststr.isEmpty() ? QString::fromUtf8("密码错误，请重新输入！") : rststr;
     questions = VarToRecordset(rstrs);
     return QString();

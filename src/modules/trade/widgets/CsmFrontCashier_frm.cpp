@@ -15,12 +15,14 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/report/VelRptPrepared.h"
 #include "reports/widgets/VelReport.h"
+#include "runtime/widgets/VelLookupProvider.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QDate>
 #include <QtNumeric>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -33,38 +35,21 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringEncoder>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace CsmFrontCashierImpl {
 
 QString CsmT(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Several products for one entry: the cashier ticks those to add.
-class TfrmProductChoice : public QDialog {
-public:
-  TfrmProductChoice(const TVelRecordsetPtr& Rows, QWidget* Parent) : QDialog(Parent) {
-    setWindowTitle(CsmT("商品选择"));
-    setObjectName(CsmT("frmProductChoice"));
-    auto* layout = new QVBoxLayout(this);
-    lst_Products = new QListWidget(this);
-    lst_Products->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (Rows->First(); !Rows->Eof(); Rows->Next())
-      lst_Products->addItem(CsmT("%1  %2  %3").arg(Rows->AsString(CsmT("sItemCode")), Rows->AsString(CsmT("sItemName")), Rows->AsString(CsmT("sItemSpec"))));
-    if (lst_Products->count() > 0) lst_Products->item(0)->setSelected(true);
-    layout->addWidget(lst_Products);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-  }
-  QListWidget* lst_Products;
-};
+// The look-up that offers the products of one entry when it matches several.
+const char* const kProductChoice = "零售管理-商品选择";
+
+// A literal of SQL text: quoted, inner quotes doubled.
+QString Quoted(const QString& Text) { return QLatin1Char('\'') + QString(Text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 }  // namespace CsmFrontCashierImpl
 
@@ -98,9 +83,6 @@ TfrmCsmFrontCashier::TfrmCsmFrontCashier(QWidget* AOwner, bool IsMdiChild) : Tfr
 
   edt_sBarCode->installEventFilter(this);
   edt_sCardNo->installEventFilter(this);
-  grd_sys_data->installEventFilter(this);
-  connect(grd_sys_data, &QTableWidget::cellDoubleClicked, this, [this] { EditLine(); });
-  connect(grd_sys_data, &QTableWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
 }
 
 TfrmCsmFrontCashier::~TfrmCsmFrontCashier() {
@@ -183,10 +165,23 @@ void TfrmCsmFrontCashier::ProductEntry() {
   if (rows->RecordCount() == 1) {
     chosen << 0;
   } else {
-    TfrmProductChoice dialog(rows, this);
-    if (VelDialogs::ExecModal(&dialog) != mrOk) return;
-    for (int i = 0; i < dialog.lst_Products->count(); ++i)
-      if (dialog.lst_Products->item(i)->isSelected()) chosen << i;
+    // Several match: the look-up window of the product choice offers them
+    // (its grid, with the tick column); the ticked ones are added.
+    QStringList codes;
+    for (int row = 0; row < rows->RecordCount(); ++row) codes << Quoted(rows->TextAt(row, rows->FieldIndex(CsmT("sItemCode"))));
+    TVelLookupProvider lookup;
+    lookup.SetGlobalParamstr(GlobalParamstr());
+    lookup.SetAlwaysShowDialog(true);
+    TVelRecordsetPtr picked;
+    if (!lookup.Lookup(CsmT("商品选择"), CsmT(kProductChoice), QString(), CsmT("bas_product.sCode IN (%1)").arg(codes.join(CsmT(", "))), true,
+                       picked) ||
+        !picked)
+      return;
+    QSet<QString> pickedCodes;
+    const int code = picked->FieldIndex(CsmT("sCode"));
+    for (int row = 0; code >= 0 && row < picked->RecordCount(); ++row) pickedCodes.insert(picked->TextAt(row, code));
+    for (int row = 0; row < rows->RecordCount(); ++row)
+      if (pickedCodes.contains(rows->TextAt(row, rows->FieldIndex(CsmT("sItemCode"))))) chosen << row;
   }
   const QStringList fields = rows->FieldNames();
   QVariantMap product;
@@ -579,8 +574,7 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   const auto field = [&](const char* name) { return Sale->AsString(FTableName + QLatin1Char('_') + QString::fromLatin1(name)); };
   const auto number = [&](const char* name) { return Sale->AsFloat(FTableName + QLatin1Char('_') + QString::fromLatin1(name)); };
   QStringList lines;
-  const QString shop = GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString();
-  lines << shop << QString(columns, QLatin1Char('-'));
+  lines << ReceiptHeading() << QString(columns, QLatin1Char('-'));
   Sale->First();
   lines << CsmT("单号：") + field("sVocno") << CsmT("日期：") + field("dTrxDate") << CsmT("收银员：") + field("sPerson");
   if (!field("sCardNo").isEmpty()) lines << CsmT("会员卡：") + field("sCardNo");
@@ -625,6 +619,11 @@ void TfrmCsmFrontCashier::PrintReceipt(const TVelRecordsetPtr& Sale, double Paid
   ShowOnDisplay(TVelCustomerDisplay::dlChange, Change);
 }
 
+QString TfrmCsmFrontCashier::ReceiptHeading() const {
+  const QString company = GlobalParam->GetValue(CsmT("用户单位.中文名称")).toString().trimmed();
+  return company.isEmpty() ? GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString() : company;
+}
+
 bool TfrmCsmFrontCashier::SetUpReceiptReport(TVelReport& Report, const TVelRecordsetPtr& Sale, double Paid, double Change) {
   Report.SetGlobalParamstr(GlobalParamstr());
   Report.SetReportName(CsmT("票据打印"));
@@ -634,7 +633,7 @@ bool TfrmCsmFrontCashier::SetUpReceiptReport(TVelReport& Report, const TVelRecor
   for (int row = 0; amount >= 0 && row < Sale->RecordCount(); ++row) total += Sale->ValueAt(row, amount).toDouble();
   const auto money = [](double v) { return QString::number(VelRoundMoney(v), 'f', 2); };
   const QString after = FSessionParam.GetValue(CsmT("mCardRemain_After")).toString();
-  Report.AddVariable(CsmT("票据"), CsmT("店名"), GlobalParam->GetValue(CsmT("帐套信息.帐套名称")).toString());
+  Report.AddVariable(CsmT("票据"), CsmT("店名"), ReceiptHeading());
   Report.AddVariable(CsmT("票据"), CsmT("合计"), money(total));
   Report.AddVariable(CsmT("票据"), CsmT("实收"), money(Paid));
   Report.AddVariable(CsmT("票据"), CsmT("找零"), money(Change));

@@ -50,7 +50,7 @@ public:
   // The operations of the window's keys and buttons.
   void ProductEntry();
   void CardNumberLookup();
-  void EditLine();
+  void EditLine() override;
   void DeleteLine();
   void CancelSale();
   void Suspend();
@@ -70,7 +70,7 @@ protected:
 
 private:
   void AddItem(const QVariantMap& Product);
-  void UpdateActions();
+  void UpdateActions() override;
   void FillSaleHeader();
   void AttachCard();
   void DetachCard();
@@ -90,6 +90,9 @@ private:
   // The stored report "票据打印" with the receipt's variables; false when
   // the function stores none.
   bool SetUpReceiptReport(TVelReport& Report, const TVelRecordsetPtr& Sale, double Paid, double Change);
+  // The receipt's heading: the company's name ("用户单位.中文名称"), the
+  // suite's name only when the suite names no company.
+  QString ReceiptHeading() const;
   // The receipt on a printer that is no port (Setting: "printer",
   // "printer:<name>" or "pdf:<file>"): the stored report, else Lines.
   void PrintReceiptPages(const TVelRecordsetPtr& Sale, double Paid, double Change, const QString& Setting, int PaperWidth,

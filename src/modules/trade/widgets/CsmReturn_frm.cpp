@@ -4,7 +4,9 @@
 #include "base/VelRound.h"
 #include "core/cio_csm_special.h"
 #include "core/cio_sys_data.h"
+#include "core/widgets/VelDialogEnter.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include "platform/devices/VelDevicePort.h"
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace CsmReturnImpl {
@@ -81,6 +82,8 @@ TfrmCsmReturnPay::TfrmCsmReturnPay(QWidget* Parent) : QDialog(Parent) {
     if (btn_ok->isEnabled()) accept();
   });
   connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  // Enter in the cash box confirms the refund when it adds up.
+  VelConfirmOnEnterInLastInput(this, btn_ok);
 }
 
 TfrmCsmReturnPay::~TfrmCsmReturnPay() = default;
@@ -126,7 +129,6 @@ bool TfrmCsmReturnPay::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == edt_mPayByCash && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     const QString text = key->text();
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
     if (!text.isEmpty() && text.at(0).isPrint()) {
       const QChar ch = text.at(0);
       const bool digit = ch.isDigit();
@@ -187,9 +189,6 @@ TfrmCsmReturn::TfrmCsmReturn(QWidget* AOwner, bool IsMdiChild) : TfrmCsmTill(AOw
   btn_OK = MakeButton(buttons, "btn_OK", "退货[F10]", [this] { ReturnGoods(); });
   outer->addLayout(buttons);
   edt_sVocno->installEventFilter(this);
-  grd_sys_data->installEventFilter(this);
-  connect(grd_sys_data, &QTableWidget::cellDoubleClicked, this, [this] { EditLine(); });
-  connect(grd_sys_data, &QTableWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
 }
 
 TfrmCsmReturn::~TfrmCsmReturn() = default;
@@ -212,6 +211,9 @@ void TfrmCsmReturn::ResetReturn() {
   edt_sVocno->clear();
   dat_dTrxDate->clear();
   edt_sSalesman->clear();
+  // The goods go back to the store of the sale they were sold from: no
+  // store before a sale is chosen.
+  edt_sStore->clear();
   FLines = std::make_unique<TVelSaleLines>(FEmpty->CloneStructure(), FTableName, QStringList{});
   ShowReturnLines();
   CalcTotals();
@@ -256,6 +258,7 @@ void TfrmCsmReturn::SaleLookup() {
   edt_sVipName->setText(head("sVipName"));
   dat_dTrxDate->setText(head("dTrxDate"));
   edt_sSalesman->setText(head("sSalesman"));
+  edt_sStore->setText(head("sStore"));
   // Each line offers what may still come back.
   const int qty = lines->FieldIndex(FTableName + RT("_nQty"));
   const int remain = lines->FieldIndex(FTableName + RT("_nRemainQty"));
@@ -331,13 +334,16 @@ void TfrmCsmReturn::CancelReturn() {
 
 TVelRecordsetPtr TfrmCsmReturn::ReturnLines() const {
   const TVelRecordsetPtr& rs = FLines->Recordset();
-  const QStringList visible = VelTillColumnFields();
+  // The fields of the grid's visible columns.
+  QSet<QString> visible;
+  for (const TVelGridColumn& c : grd_sys_data->Columns())
+    if (c.Visible && !c.FieldName.isEmpty()) visible.insert(c.FieldName.toLower());
   const QString prefix = FTableName + QLatin1Char('_');
   TVelRecordsetPtr out = TVelRecordset::Create();
   QVector<bool> shown;
   for (const TVelFieldDef& f : rs->FieldDefs()) {
     const QString own = f.Name.startsWith(prefix, Qt::CaseInsensitive) ? f.Name.mid(prefix.size()) : f.Name;
-    const bool isShown = visible.contains(own, Qt::CaseInsensitive);
+    const bool isShown = visible.contains(f.Name.toLower());
     out->AddField(isShown ? own : f.Name, f.DataType, f.Size);
     shown << isShown;
   }

@@ -69,7 +69,7 @@ public:
   QPushButton* btn_Qty = nullptr;     // 数量[F2]
 
   void SaleLookup();
-  void EditLine();
+  void EditLine() override;
   void DeleteLine();
   void CancelReturn();
   void ReturnGoods();
@@ -85,7 +85,7 @@ protected:
 
 private:
   void ShowReturnLines();
-  void UpdateActions();
+  void UpdateActions() override;
 
   TVelRecordsetPtr FEmpty;
   QString FSaleVocno, FVipCode;

@@ -6,38 +6,20 @@
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
-#include <QColor>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace CsmTillDialogsImpl {
 
 QString TT(const char* utf8) { return QString::fromUtf8(utf8); }
 
-const std::pair<const char*, const char*> kTillColumns[] = {{"sItemCode", "商品编号"}, {"sItemName", "商品名称"}, {"sItemSpec", "规格"},
-                                                             {"sRotno", "批号"},       {"nPrice", "单价"},       {"nQty", "数量"},
-                                                             {"nActualPrice", "折扣价"}, {"mDiscountAmt", "折让金额"}, {"mTotalAmt", "实收金额"}};
-
 }  // namespace CsmTillDialogsImpl
 
 using CsmTillDialogsImpl::TT;
-
-QStringList VelTillColumnFields() {
-  QStringList out;
-  for (const auto& [field, caption] : CsmTillDialogsImpl::kTillColumns) out << QString::fromLatin1(field);
-  return out;
-}
-
-QStringList VelTillColumnCaptions() {
-  QStringList out;
-  for (const auto& [field, caption] : CsmTillDialogsImpl::kTillColumns) out << QString::fromUtf8(caption);
-  return out;
-}
 
 QString VelPlainNumber(double Value) { return QString::number(Value, 'f', 4).remove(QRegularExpression(TT("\\.?0+$"))); }
 
@@ -45,30 +27,6 @@ QVariant VelLineValue(const TVelRecordsetPtr& Lines, const QString& Table, int R
   int at = Lines->FieldIndex(Table + QLatin1Char('_') + Field);
   if (at < 0) at = Lines->FieldIndex(Field);
   return at < 0 ? QVariant() : Lines->ValueAt(Row, at);
-}
-
-void VelShowTillLines(QTableWidget* Grid, const TVelRecordsetPtr& Lines, const QString& Table, const QVector<int>& Red) {
-  const QList<QTableWidgetItem*> selected = Grid->selectedItems();
-  const int keep = selected.isEmpty() ? -1 : selected.front()->row();
-  const QStringList fields = VelTillColumnFields();
-  if (Grid->columnCount() != fields.size()) {
-    Grid->setColumnCount(int(fields.size()));
-    Grid->setHorizontalHeaderLabels(VelTillColumnCaptions());
-  }
-  Grid->setRowCount(Lines->RecordCount());
-  for (int row = 0; row < Lines->RecordCount(); ++row) {
-    for (int col = 0; col < fields.size(); ++col) {
-      const QString& field = fields[col];
-      const QVariant v = VelLineValue(Lines, Table, row, field);
-      const QString text = field.startsWith(QLatin1Char('s')) ? v.toString()
-                           : field.startsWith(QLatin1Char('m')) ? QString::number(v.toDouble(), 'f', 2)
-                                                                : VelPlainNumber(v.toDouble());
-      auto* item = new QTableWidgetItem(text);
-      if (Red.contains(row)) item->setForeground(QColor(Qt::red));
-      Grid->setItem(row, col, item);
-    }
-  }
-  if (Lines->RecordCount() > 0) Grid->selectRow(keep >= 0 && keep < Lines->RecordCount() ? keep : Lines->RecordCount() - 1);
 }
 
 TVelRecordsetPtr VelCompanionRows(const QVariant& Global, const QString& Function) {

@@ -1,8 +1,7 @@
 #pragma once
 // What the till (前台收银) and the front-desk return (客户退货) share: the
-// line grid's columns and its drawing, the line-edit dialog ("输入"), the
-// sale chooser ("销售单选择") over a companion function's list, and plain
-// number texts.
+// line-edit dialog ("输入"), the sale chooser ("销售单选择") over a
+// companion function's list, and plain number texts.
 #include "platform/ado/VelRecordset.h"
 
 #include <QDialog>
@@ -11,14 +10,6 @@
 
 class QDoubleSpinBox;
 class QListWidget;
-class QTableWidget;
-
-// The line fields the grid shows, in order, and their captions.
-QStringList VelTillColumnFields();
-QStringList VelTillColumnCaptions();
-// Fills the grid from the lines (fields with or without the table's prefix),
-// keeping the selected row where it can; rows in Red are drawn red.
-void VelShowTillLines(QTableWidget* Grid, const TVelRecordsetPtr& Lines, const QString& Table, const QVector<int>& Red = {});
 // A number without trailing zeros ("2", "0.125").
 QString VelPlainNumber(double Value);
 

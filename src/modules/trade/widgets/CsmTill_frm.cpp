@@ -1,18 +1,21 @@
 #include "modules/trade/widgets/CsmTill_frm.h"
 
+#include "base/VelError.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelFunctionSchema.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "modules/trade/VelSaleLines.h"
 #include "modules/trade/widgets/CsmTillDialogs.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
+#include <QAbstractItemView>
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace CsmTillImpl {
@@ -43,13 +46,14 @@ QGridLayout* TfrmCsmTill::MakeHead(const QList<QPair<const char*, QLineEdit*>>& 
 }
 
 void TfrmCsmTill::MakeBody(QVBoxLayout* Outer, QLineEdit* Entry, const char* EntryCaption) {
-  grd_sys_data = new QTableWidget(this);
+  grd_sys_data = new TVELDBGrids(this);
   grd_sys_data->setObjectName(LT("grd_sys_data"));
-  grd_sys_data->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grd_sys_data->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grd_sys_data->setColumnCount(int(VelTillColumnFields().size()));
-  grd_sys_data->setHorizontalHeaderLabels(VelTillColumnCaptions());
-  grd_sys_data->horizontalHeader()->setStretchLastSection(true);
+  grd_sys_data->SetReadOnly(true);
+  grd_sys_data->SetFooterVisible(true);
+  grd_sys_data->installEventFilter(this);
+  grd_sys_data->View()->installEventFilter(this);
+  connect(grd_sys_data->View(), &QAbstractItemView::doubleClicked, this, [this] { EditLine(); });
+  connect(grd_sys_data, &TVelDBGridEh::CurrentRowChanged, this, [this] { UpdateActions(); });
   Outer->addWidget(grd_sys_data, 1);
   auto* totals = new QHBoxLayout;
   pnl_TotalQty = new QLabel(this);
@@ -91,6 +95,23 @@ TVelRecordsetPtr TfrmCsmTill::InitTill() {
   FFunctionSchema = std::make_unique<TVelFunctionSchema>();
   FFunctionSchema->SetGlobalParamstr(GlobalParamstr());
   FFunctionSchema->Initialize();
+  FDBGrid = std::make_unique<TVelDBGrid>(grd_sys_data);
+  FDBGrid->SetGlobalParamstr(GlobalParamstr());
+  try {
+    FDBGrid->Initialize(FFunctionSchema->Grids().Find(LT("前台GRID")));
+  } catch (const EVelError&) {
+    // No till without its line grid: the window goes and the runtime shows
+    // why.
+    close();
+    throw;
+  }
+  // The red rows over whatever the grid paints itself.
+  TVELDBGrids::TVelCellStyleHook own = grd_sys_data->CellStyleHook();
+  grd_sys_data->SetCellStyleHook([this, own](int row, int column, TVelCellStyle& style) {
+    if (own) own(row, column, style);
+    if (FRed.contains(row)) style.Foreground = QColor(Qt::red);
+  });
+  const TVelRecordsetPtr gridEmpty = FDBGrid->DataSet() ? FDBGrid->DataSet()->CloneStructure() : TVelRecordset::Create();
   SetGlobalParamstr(FFunctionSchema->GlobalParamstr());
   FTableName = GlobalParam->GetValue(LT("数据信息.表名")).toString().trimmed();
   FFunction = GlobalParam->GetValue(LT("功能信息.功能名称")).toString().trimmed();
@@ -101,7 +122,7 @@ TVelRecordsetPtr TfrmCsmTill::InitTill() {
   TVelParameters session;
   session.SetValue(LT("wherestr"), LT("WHERE 1 = 0"));
   TVelRecordsetPtr empty;
-  if (!Query(LT("明细查询"), session, empty) || !empty) empty = TVelRecordset::Create();
+  if (!Query(LT("明细查询"), session, empty) || !empty) return gridEmpty;
   return empty->CloneStructure();
 }
 
@@ -117,7 +138,22 @@ bool TfrmCsmTill::Query(const QString& Operation, TVelParameters& Session, TVelR
   return true;
 }
 
-void TfrmCsmTill::ShowLines(const QVector<int>& Red) { VelShowTillLines(grd_sys_data, FLines->Recordset(), FTableName, Red); }
+void TfrmCsmTill::ShowLines(const QVector<int>& Red) {
+  const int keep = CurrentRow();
+  FRed = Red;
+  const TVelRecordsetPtr& lines = FLines->Recordset();
+  if (FDBGrid->DataSet() != lines) {
+    FDBGrid->SetRecordset(VarFromRecordset(lines));
+  } else {
+    // The lines changed the record set behind the grid: the grid shows its
+    // rows again.
+    grd_sys_data->BeginUpdate();
+    grd_sys_data->EndUpdate();
+  }
+  grd_sys_data->RecalcFooters();
+  const int rows = lines->RecordCount();
+  if (rows > 0) grd_sys_data->Set_Row(keep >= 0 && keep < rows ? keep + 1 : rows);
+}
 
 void TfrmCsmTill::CalcTotals() {
   pnl_TotalQty->setText(LT("  数量：") + VelPlainNumber(FLines->TotalQty()));
@@ -126,19 +162,19 @@ void TfrmCsmTill::CalcTotals() {
 }
 
 int TfrmCsmTill::CurrentRow() const {
-  const QList<QTableWidgetItem*> items = grd_sys_data->selectedItems();
-  return items.isEmpty() ? -1 : items.front()->row();
+  if (!FDBGrid || !FDBGrid->DataSet() || FDBGrid->DataSet()->RecordCount() == 0) return -1;
+  return grd_sys_data->_Row() - 1;
 }
 
 bool TfrmCsmTill::MoveRow(int Key) {
-  const int rows = grd_sys_data->rowCount();
+  const int rows = FDBGrid && FDBGrid->DataSet() ? FDBGrid->DataSet()->RecordCount() : 0;
   const int row = CurrentRow();
   if (Key == Qt::Key_Up) {
-    if (rows > 0) grd_sys_data->selectRow(row <= 0 ? rows - 1 : row - 1);
+    if (rows > 0) grd_sys_data->Set_Row(row <= 0 ? rows : row);
     return true;
   }
   if (Key == Qt::Key_Down) {
-    if (rows > 0) grd_sys_data->selectRow(row < 0 || row >= rows - 1 ? 0 : row + 1);
+    if (rows > 0) grd_sys_data->Set_Row(row < 0 || row >= rows - 1 ? 1 : row + 2);
     return true;
   }
   return false;

@@ -1,8 +1,9 @@
 #pragma once
 // TfrmCsmTill: what the till (前台收银) and the front-desk return (客户退货)
-// share as windows: the line grid with its totals, the foot with the entry
-// box and the cashier, shop and outlet, the function's schema and sales
-// table, the lines, the window's queries and the sale head's keys.
+// share as windows: the line grid (built from the function's grid
+// definition "前台GRID") with its totals, the foot with the entry box and
+// the cashier, shop and outlet, the function's schema and sales table, the
+// lines, the window's queries and the sale head's keys.
 #include "core/VelParameters.h"
 #include "core/widgets/VelForm.h"
 #include "platform/ado/VelRecordset.h"
@@ -17,7 +18,8 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class TVELDBGrids;
+class TVelDBGrid;
 class QVBoxLayout;
 class TVelFunctionSchema;
 class TVelSaleLines;
@@ -30,7 +32,7 @@ public:
   explicit TfrmCsmTill(QWidget* AOwner = nullptr, bool IsMdiChild = false);
   ~TfrmCsmTill() override;
 
-  QTableWidget* grd_sys_data = nullptr;
+  TVELDBGrids* grd_sys_data = nullptr;
   QLabel* pnl_TotalQty = nullptr;
   QLabel* pnl_TotalAmt = nullptr;
   QLabel* pnl_TotalDisAmt = nullptr;
@@ -39,6 +41,8 @@ public:
   QLineEdit* edt_sStore = nullptr;   // 网点
 
   TVelSaleLines& Lines() const { return *FLines; }
+  // The schema-driven wrapper of the line grid (null before FormInit).
+  TVelDBGrid* DBGrid() const { return FDBGrid.get(); }
   // The session values of the last call that booked or saved.
   const TVelParameters& SessionParam() const { return FSessionParam; }
 
@@ -47,15 +51,23 @@ protected:
   // Head boxes in one row, each after its caption.
   QGridLayout* MakeHead(const QList<QPair<const char*, QLineEdit*>>& Boxes);
   // The grid, the totals and the foot: Entry after its caption, then the
-  // cashier, shop and outlet.
+  // cashier, shop and outlet. A double click on a line edits it; the
+  // window sees the grid's keys first.
   void MakeBody(QVBoxLayout* Outer, QLineEdit* Entry, const char* EntryCaption);
+  virtual void EditLine() = 0;
+  virtual void UpdateActions() = 0;
   QPushButton* MakeButton(QHBoxLayout* Row, const char* Name, const char* Caption, const std::function<void()>& Run);
-  // The schema, the sales table and function, the cashier and the outlet
-  // ("参数绑定.sStore", else the user's department); answers the lines'
-  // empty record set (the sale's detail query with "WHERE 1 = 0").
+  // The schema, the grid's columns from its grid definition "前台GRID" (the
+  // schema's error when it has none), the sales table and function, the
+  // cashier and the outlet ("参数绑定.sStore", else the user's department);
+  // answers the lines' empty record set (the sale's detail query with
+  // "WHERE 1 = 0", else the grid's own empty one).
   TVelRecordsetPtr InitTill();
   // Tcio_sys_data.query of the window's function; false when refused.
   bool Query(const QString& Operation, TVelParameters& Session, TVelRecordsetPtr& Rows);
+  // Shows the lines in the grid (attached again when they are another
+  // record set), keeping the current row where it can; rows in Red are
+  // drawn red.
   void ShowLines(const QVector<int>& Red = {});
   void CalcTotals();
   int CurrentRow() const;
@@ -68,6 +80,8 @@ protected:
   TVelParameters FRecordParam;
   TVelParameters FSessionParam;
   std::unique_ptr<TVelFunctionSchema> FFunctionSchema;
+  std::unique_ptr<TVelDBGrid> FDBGrid;
+  QVector<int> FRed;
   std::unique_ptr<TVelSaleLines> FLines;
   QString FTableName;
   QString FFunction;

@@ -2,8 +2,9 @@
 // The text of an edit's formula: the calculation kind, a colon, then the
 // parameter names separated by semicolons ("*:nQty;nPrice"). The record
 // editors read it this way when they work a formula out; a function's
-// script is checked against it when it is uploaded, so a formula no editor
-// can read is named once, when the suite is built or upgraded.
+// script and a data design are checked against it when they are uploaded,
+// so a formula no editor can read is named once, when the suite is built
+// or upgraded.
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,6 @@ QString VelFormulaFormatMessage();
 // Splits the text into kind and trimmed parameter names (a final ";" is
 // optional); false when there is no colon, no kind or nothing after it.
 bool VelSplitFormula(const QString& Text, TVelFormulaParts& Parts);
-// The formulas of a function script's edits that cannot be read, each as
-// "<caption or field>：<formula>" (none: empty).
+// The formulas that cannot be read of a function script's edits or a data
+// design's elements, each as "<caption or field>：<formula>" (none: empty).
 QStringList VelUnreadableFormulas(const QDomElement& Root);
