@@ -33,3 +33,28 @@ inline void VelBenchGenerate(sqlite3* db, const char* table, int lo, int hi, con
                                   "SELECT %5 FROM n, seed_%1 s")
                        .arg(QString::fromLatin1(table), columns.join(','), QString::number(lo), QString::number(hi), values.join(',')));
 }
+
+// The plain sqlite3 pass over a query, the least any reader of its rows
+// does: every row stepped and every cell read in its stored type (texts as
+// their UTF-8 bytes, numbers as doubles), no string or value made. Returns
+// a sum of what it read so the reads stay. A statement that does not
+// prepare ends the program.
+inline double VelBenchPlainScan(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("%s: %s", sql, sqlite3_errmsg(db));
+  const int columns = sqlite3_column_count(st);
+  double sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < columns; ++c) {
+      const int type = sqlite3_column_type(st, c);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        sum += sqlite3_column_double(st, c);
+      else if (type != SQLITE_NULL) {
+        const unsigned char* text = sqlite3_column_text(st, c);
+        const int bytes = sqlite3_column_bytes(st, c);
+        sum += bytes + (bytes > 0 ? text[bytes - 1] : 0);
+      }
+    }
+  sqlite3_finalize(st);
+  return sum;
+}

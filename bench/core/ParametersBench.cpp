@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QHash>
+#include <optional>
 #include <QStringList>
 
 namespace {
@@ -71,17 +72,21 @@ void BM_ParamAddParamstr(benchmark::State& state) {
   TVelParameters other;
   Fill(other, theirs);
   const QVariant merged = other.Str();
+  // The set merged into is made, and the one before it freed, untimed: the
+  // timed part is the merge alone.
+  std::optional<TVelParameters> p;
   for (auto _ : state) {
     state.PauseTiming();
-    TVelParameters p;
-    Fill(p, mine);
+    p.emplace();
+    Fill(*p, mine);
     state.ResumeTiming();
-    p.AddParamstr(merged);
-    benchmark::DoNotOptimize(p.Count());
+    p->AddParamstr(merged);
+    benchmark::DoNotOptimize(p->Count());
   }
+  p.reset();  // after the loop: no longer timed
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ParamAddParamstr)->Arg(100)->Arg(1000)->Arg(4000);
+BENCHMARK(BM_ParamAddParamstr)->Arg(100)->Arg(1000)->Arg(4000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The whole set as a paramstr, as every call that sends the global
 // parameters reads it.

@@ -1,6 +1,7 @@
 // Building the schema of the demo function (the business periods) from its
 // stored script, and the cached lookup, beside the physical baseline of the
-// same run: parsing the same XML text with QDomDocument alone.
+// same run: parsing the text the build parses (the stored script decoded,
+// once, before timing) with QDomDocument alone, with its default options.
 //
 // The business server's answers the build needs (design rows, parameter
 // bindings, function parameters, the catalogue of the dependency check) are
@@ -83,6 +84,7 @@ struct TEnvironment {
   QTemporaryDir Dir;
   QString Xml;
   QByteArray Stored;
+  QString Decoded;  // the text the build hands to the parser
   QVariant Global;
   TVelFunctionSchemaProvider Provider;
 
@@ -92,6 +94,7 @@ struct TEnvironment {
     if (!f.open(QIODevice::ReadOnly)) qFatal("no staged demo script in %s", qPrintable(kStage));
     Xml = QString::fromUtf8(f.readAll());
     Stored = VelEncodeStoredScript(Xml);
+    Decoded = VelDecodeStoredScript(Stored);
 
     const QString run = Dir.path() + QLatin1Char('/');
     CopyTree(kStage + U("/Account"), run + U("Account"));
@@ -115,9 +118,10 @@ TEnvironment& Env() {
   return env;
 }
 
-// The baseline: the same text through QDomDocument and nothing else.
+// The baseline: the text the build parses through QDomDocument and nothing
+// else (no error position asked, no namespace processing).
 void BM_ParseXmlWithQDomDocument(benchmark::State& state) {
-  const QString& xml = Env().Xml;
+  const QString& xml = Env().Decoded;
   for (auto _ : state) {
     QDomDocument doc;
     benchmark::DoNotOptimize(doc.setContent(xml));
@@ -182,8 +186,9 @@ int main(int argc, char** argv) {
   const double one = reporter.Of("BM_CachedSchemaLookup/1").Seconds;
   const double thousand = reporter.Of("BM_CachedSchemaLookup/1000").Seconds;
   if (parse > 0)
-    std::printf("medians of 3 runs: build (decode included)/parse %.2f, decode/parse %.2f\n", build / parse,
-                decode / parse);
+    std::printf("medians of 3 runs: build (decode included)/parse %.2f, decode/parse %.2f "
+                "(parse %.0f us of %lld characters, build %.0f us)\n",
+                build / parse, decode / parse, parse * 1e6, static_cast<long long>(Env().Decoded.size()), build * 1e6);
   if (one > 0) std::printf("cached look-up, 1,000 functions/1 function: %.2f\n", thousand / one);
   benchmark::Shutdown();
   return 0;

@@ -1,11 +1,14 @@
 // The maintain window's query: 200,000 customer rows (the demo company's
 // 客户资料 shape) queried through the in-process business server into the
 // window's grid (QueryData: the data call, the recordset, the columns and
-// the rows shown), beside a raw sqlite3 scan of the same columns into
-// QStrings, in the same run. Reports maintain/raw from the medians of the
-// repetitions (goal: within 4). The data viewer "明细" fills with the same
-// rows through QueryByData (the data object bas_customer): viewer/raw,
-// goal within 3.
+// the rows shown), beside a plain sqlite3 pass over the same columns (every
+// cell read in its stored type, nothing made of it) in the same run.
+// Reports maintain/plain from the medians of the repetitions (goal: within
+// 4). The data viewer "明细" fills with the same rows through QueryByData
+// (the data object bas_customer): viewer/plain, goal within 3. A scan that
+// makes a QString of every cell is reported beside them: what the strings
+// alone cost (1.5 to 2.2 times the plain pass); the goals are the ones
+// once set against that scan, now against the pass without strings.
 #include "../BenchDemoSuite.h"
 #include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
@@ -131,16 +134,30 @@ void Record(benchmark::State& state, const char* name, double seconds) {
   state.SetIterationTime(seconds);
 }
 
+const char* const kSelect =
+    "SELECT rid, sCode, sName, sArea, sLevel, sContact, sPhone, sAddress, nCreditLimit, hCreater, hCDate, "
+    "hModifier, hMDate FROM bas_customer";
+
+// The baseline the goals read: the plain sqlite3 pass.
+void BM_PlainScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(VelBenchPlainScan(db, kSelect));
+    Record(state, "plain_scan", Seconds(start));
+  }
+  sqlite3_close(db);
+}
+
+// The same scan making a QString of every cell (reported only).
 void BM_RawScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   for (auto _ : state) {
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT rid, sCode, sName, sArea, sLevel, sContact, sPhone, sAddress, nCreditLimit, hCreater, hCDate, "
-                       "hModifier, hMDate FROM bas_customer",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     std::vector<QString> texts;
     texts.reserve(size_t(Rows) * 13);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -203,21 +220,26 @@ void BM_DataViewerQuery(benchmark::State& state) {
 void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
   }
+  const double plain = Median(gSeconds["plain_scan"]);
   const double raw = Median(gSeconds["raw_scan"]);
   const double ours = Median(gSeconds["maintain_query"]);
-  const double ratio = raw > 0 ? ours / raw : 0;
-  std::printf("\nmaintain query (median) = %.1f ms, raw sqlite3 scan (median) = %.1f ms\n", ours * 1000, raw * 1000);
-  std::printf("maintain / raw          = %.2f (goal <= 4)\n\n", ratio);
-  state.counters["maintain_over_raw"] = ratio;
+  const double ratio = plain > 0 ? ours / plain : 0;
+  std::printf("\nmaintain query (median) = %.1f ms, plain sqlite3 pass (median) = %.1f ms, "
+              "scan into QStrings (median) = %.1f ms\n",
+              ours * 1000, plain * 1000, raw * 1000);
+  std::printf("maintain / plain        = %.2f (goal <= 4)\n", ratio);
+  std::printf("QString scan / plain    = %.2f (reported)\n\n", plain > 0 ? raw / plain : 0);
+  state.counters["maintain_over_plain"] = ratio;
   const double viewer = Median(gSeconds["viewer_query"]);
-  const double viewerRatio = raw > 0 ? viewer / raw : 0;
+  const double viewerRatio = plain > 0 ? viewer / plain : 0;
   std::printf("data viewer (median)    = %.1f ms\n", viewer * 1000);
-  std::printf("viewer / raw            = %.2f (goal <= 3)\n\n", viewerRatio);
-  state.counters["viewer_over_raw"] = viewerRatio;
+  std::printf("viewer / plain          = %.2f (goal <= 3)\n\n", viewerRatio);
+  state.counters["viewer_over_plain"] = viewerRatio;
 }
 
 }  // namespace
 
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MaintainQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DataViewerQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);

@@ -211,7 +211,7 @@ TEST_P(DemoWalk, TheReceiptNamesTheCompanyAndTheReturnItsStoreAndTakesEnter) {
   ASSERT_NE(desk, nullptr);
   EXPECT_TRUE(desk->edt_sStore->text().isEmpty()) << desk->edt_sStore->text().toStdString();
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
-  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
+  ASSERT_EQ(desk->grd_sys_data->Model()->rowCount(), 1) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(desk->edt_sStore->text(), WU("门市部"));
   bool entered = false;
   FDialogs.QueueModal([&](QObject* o) {
@@ -229,7 +229,7 @@ TEST_P(DemoWalk, TheReceiptNamesTheCompanyAndTheReturnItsStoreAndTakesEnter) {
   });
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F10);
   EXPECT_TRUE(entered);
-  EXPECT_EQ(desk->grd_sys_data->rowCount(), 0);
+  EXPECT_EQ(desk->grd_sys_data->Model()->rowCount(), 0);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM csm_sale WHERE hSheet = ? AND sStore = ?"), {WU("销售退货"), WU("门市部")}).toInt(), 1);
   desk->close();
 }

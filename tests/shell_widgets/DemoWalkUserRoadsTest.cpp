@@ -84,7 +84,7 @@ void ClickAndType(QWidget* box, const QString& keys) {
   QTest::keyClicks(target, keys);
 }
 
-void Enter(QLineEdit* box, const QString& text) {
+void TypeAndEnter(QLineEdit* box, const QString& text) {
   box->setText(text);
   QTest::keyClick(box, Qt::Key_Return);
 }
@@ -99,9 +99,9 @@ TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
   ASSERT_TRUE(UseStagedDevices(dir));
   auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
   ASSERT_NE(till, nullptr);
-  Enter(till->edt_sBarCode, WU("6901234560053"));
-  Enter(till->edt_sBarCode, WU("6901234560053"));
-  ASSERT_EQ(till->grd_sys_data->rowCount(), 1);
+  TypeAndEnter(till->edt_sBarCode, WU("6901234560053"));
+  TypeAndEnter(till->edt_sBarCode, WU("6901234560053"));
+  ASSERT_EQ(till->grd_sys_data->Model()->rowCount(), 1);
   QString typed, change;
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
@@ -118,7 +118,7 @@ TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
   QTest::keyClick(till->edt_sBarCode, Qt::Key_F10);
   EXPECT_EQ(typed, WU("100"));
   EXPECT_EQ(change, WU("96.00"));
-  EXPECT_EQ(till->grd_sys_data->rowCount(), 0) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(till->grd_sys_data->Model()->rowCount(), 0) << FDialogs.Texts().join(u'|').toStdString();
   till->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -132,7 +132,7 @@ TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
   ASSERT_NE(desk, nullptr);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
-  ASSERT_EQ(desk->grd_sys_data->rowCount(), 1);
+  ASSERT_EQ(desk->grd_sys_data->Model()->rowCount(), 1);
   double quantity = -1;
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = dynamic_cast<TfrmLineEdit*>(o);
@@ -144,7 +144,7 @@ TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
     d->hide();
     return int(mrCancel);
   });
-  desk->grd_sys_data->selectRow(0);
+  desk->grd_sys_data->Set_Row(0);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F2);
   EXPECT_EQ(quantity, 1.0);
   desk->close();
