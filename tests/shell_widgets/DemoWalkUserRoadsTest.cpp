@@ -10,6 +10,7 @@
 #include "controls/VelCheckBoxTreeView.h"
 #include "controls/VelEdit.h"
 #include "core/widgets/sys_sel_date_frm.h"
+#include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "editors/widgets/VelInputEditor.h"
