@@ -716,7 +716,8 @@ TEST_F(MainFormTest, TheManualOpensFromTheHelpMenuOrIsSaidMissing) {
   EXPECT_EQ(f->Manual()->windowTitle(), QStringLiteral("操作手册"));
   EXPECT_TRUE(f->Manual()->isVisible());
   const QString text = f->Manual()->Browser()->toPlainText();
-  for (const char* part : {"登录", "帐套", "功能树", "系统管理", "数据备份", "velmor-server"})
+  for (const char* part : {"登录", "帐套", "功能树", "系统管理", "数据备份", "velmor-server", "业务模块", "基础资料", "生产管理",
+                           "人事管理", "零售管理", "系统设计"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
   // Asked again, the same window comes to the front.
   Tfrm_App_Manual* first = f->Manual();
