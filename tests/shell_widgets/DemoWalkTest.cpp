@@ -4695,7 +4695,7 @@ TEST_P(DemoWalk, TheCardOnTheReaderIsReadAndGetsTheCreditsOfTheSale) {
   till->edt_sBarCode->setText(WU("SP0005"));
   QTest::keyClick(till->edt_sBarCode, Qt::Key_Return);
   ASSERT_EQ(TillRows(till), 1);
-  EXPECT_EQ(TillCell(till, 0, "nPrice"), WU("1.8")) << "the member price";
+  EXPECT_EQ(TillCell(till, 0, "nPrice"), WU("1.80")) << "the member price";
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<TfrmCsmFrontCashierPay*>(o);
     if (!d) return int(mrCancel);

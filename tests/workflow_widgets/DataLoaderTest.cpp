@@ -330,7 +330,7 @@ TEST_P(ProductImportTest, ARowTheServerRefusesInAStepIsNotListedAsStored) {
       EXPECT_EQ(loader.FailedCount(), 1);
       EXPECT_EQ(Column(loader.Grid(), "bas_product_sCode"), QStringList{DL("SP0001")});
       EXPECT_EQ(Column(loader.Grid(), "LoadStatus"), QStringList{DL("已经存在“商品编号”相同的记录。")});
-      EXPECT_EQ(Dialogs.Texts().value(Dialogs.Texts().size() - 1), DL("数据导入完毕"));
+      EXPECT_EQ(Dialogs.Texts().value(Dialogs.Texts().size() - 1), DL("数据导入完毕：导入 2 条，失败 1 条。"));
     });
     EXPECT_EQ(Products(), before + 2);
     const QStringList codes = Column(FWindow->Grid(), "bas_product_sCode");
