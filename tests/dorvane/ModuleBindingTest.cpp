@@ -93,53 +93,65 @@ TEST_P(ModuleBindingTest, EveryModuleMethodUnderAnUnrelatedFunctionIsRefused) {
   EXPECT_EQ(Stored(), before);
 }
 
-// The methods as the demo's windows call them: the binding lets each
-// through under its own function (what the method then answers is its own
-// business and tested with it).
+// The methods as the demo's windows and buttons call them, each under the
+// function the client names for it: the binding lets each through, for
+// the administrator and for the demo user (what the method then answers is
+// its own business and tested with it).
 TEST_P(ModuleBindingTest, TheDemoFunctionsHoldTheTablesOfTheirMethods) {
   const QString token = LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
+  const QString demo = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   const struct {
     const char* object;
     const char* method;
     const char* function;
+    const char* table;  // the table the call names, when it names one
   } calls[] = {
-      {"Tcio_atm_special", "HandleCheckIn", "人事管理-打卡记录"},
-      {"Tcio_atm_special", "HandleCheckIn", "人事管理-打卡生成"},
-      {"Tcio_atm_special", "GenDailyAttend", "人事管理-日考勤"},
-      {"Tcio_atm_special", "GenDailyAttend", "人事管理-日考勤-按员工生成"},
-      {"Tcio_atm_special", "CalcSalary", "人事管理-考勤工资"},
-      {"Tcio_atm_special", "CalcSalary", "人事管理-考勤工资计算"},
-      {"Tcio_slm_special", "CalcSalary", "人事管理-工资计算"},
-      {"Tcio_slm_special", "CalcSalary", "人事管理-工资清单"},
-      {"Tcio_slm_special", "UpdateSalary", "人事管理-工资清单"},
-      {"Tcio_slm_special", "CalcAttendSalary", "人事管理-考勤工资转入"},
-      {"Tcio_tes_special", "GetQuestions", "测评管理-考试安排"},
-      {"Tcio_tes_special", "HandPaper", "测评管理-测评结果"},
-      {"Tcio_eip_special", "SendEmail", "办公管理-邮件"},
-      {"Tcio_vod_act_special", "ChargeByContract", "物业管理-应收费用"},
-      {"Tcio_vod_act_special", "ChargeByMetering", "物业管理-应收费用"},
-      {"Tcio_vod_act_special", "CalcCharge", "物业管理-应收费用"},
-      {"Tcio_mcs_special", "GetBom", "生产管理-工艺料单"},
-      {"Tcio_mrp_special", "GetBom", "生产管理-计划料单"},
-      {"Tcio_pdm_special", "GetBom", "产品管理-产品料单"},
-      {"Tcio_pdm_special", "GetBomByVocno", "产品管理-产品料单"},
-      {"Tcio_pdm_special", "UpdateProductNode", "产品管理-产品节点"},
-      {"Tcio_mps_special", "BomLevelCheck", "生产管理-产品料单"},
-      {"Tcio_aps_special", "ScheduleCalc", "生产管理-生产排程"},
-      {"Tcio_mps_special", "ScheduleCalc", "生产管理-主排程"},
-      {"Tcio_mea_special", "Confirm", "生产管理-计量"},
-      {"Tcio_mek_stk_special", "FIFOIssue", "库存管理-库存明细"},
-      {"Tcio_acc_special", "InvCalc", "库存管理-存货核价"},
-      {"Tcio_inv_special", "InvCalc", "库存管理-存货核价"},
-      {"Tcio_csm_special", "Pay", "零售管理-前台收银"},
-      {"Tcio_csm_special", "Return", "零售管理-客户退货"},
-      {"Tcio_vip_special", "ExchangeVipCard", "会员管理-会员卡"},
+      {"Tcio_atm_special", "HandleCheckIn", "人事管理-打卡记录", "atm_checkin"},
+      {"Tcio_atm_special", "GenDailyAttend", "人事管理-日考勤", "atm_daily"},
+      {"Tcio_atm_special", "GenDailyAttend", "人事管理-日考勤-按员工生成", ""},
+      {"Tcio_atm_special", "CalcSalary", "人事管理-考勤工资", "atm_salary"},
+      {"Tcio_atm_special", "CalcSalary", "人事管理-考勤工资计算", ""},
+      {"Tcio_slm_special", "CalcSalary", "人事管理-工资计算", ""},
+      {"Tcio_slm_special", "CalcSalary", "人事管理-工资清单", "slm_salary"},
+      {"Tcio_slm_special", "UpdateSalary", "人事管理-工资清单", "slm_salary"},
+      {"Tcio_slm_special", "CalcAttendSalary", "人事管理-考勤工资转入", ""},
+      {"Tcio_tes_special", "GetQuestions", "测评管理-考试安排", "tes_arrange"},
+      {"Tcio_tes_special", "HandPaper", "测评管理-测评结果", ""},
+      {"Tcio_eip_special", "SendEmail", "办公管理-邮件", "eip_email"},
+      {"Tcio_vod_act_special", "ChargeByContract", "物业管理-应收费用", "vod_charge"},
+      {"Tcio_vod_act_special", "ChargeByMetering", "物业管理-应收费用", "vod_charge"},
+      {"Tcio_vod_act_special", "CalcCharge", "物业管理-应收费用", "vod_charge"},
+      {"Tcio_mcs_special", "GetBom", "生产管理-车间料单", "mcs_bom"},
+      {"Tcio_mcs_special", "GetBom", "生产管理-计划跟踪", ""},
+      {"Tcio_mrp_special", "GetBom", "生产管理-计划料单", "mrp_bom"},
+      {"Tcio_pdm_special", "GetBom", "产品管理-产品料单", "pdm_bom"},
+      {"Tcio_pdm_special", "GetBomByVocno", "产品管理-产品料单", "pdm_bom"},
+      {"Tcio_pdm_special", "UpdateProductNode", "产品管理-产品节点", ""},
+      {"Tcio_mps_special", "BomLevelCheck", "生产管理-产品料单", "mps_bom"},
+      {"Tcio_aps_special", "ScheduleCalc", "生产管理-生产排程", "aps_schedule"},
+      {"Tcio_aps_special", "ChooseDevice", "生产管理-生产排程", "aps_schedule"},
+      {"Tcio_aps_special", "Delay", "生产管理-生产排程", "aps_schedule"},
+      {"Tcio_mps_special", "ScheduleCalc", "生产管理-主排程", "mps_schedule"},
+      {"Tcio_mea_special", "Confirm", "生产管理-计量", "mea_manufacture"},
+      {"Tcio_mek_stk_special", "FIFOIssue", "库存管理-门店出库", "stk_trx_detail"},
+      {"Tcio_led_special", "CalcIssCost", "库存管理-存货核价", ""},
+      {"Tcio_led_special", "CalcIssCost", "库存管理-存货核价-成本核算", ""},
+      {"Tcio_inv_special", "InvCalc", "库存管理-存货核价", ""},
+      {"Tcio_inv_special", "InvCalc", "库存管理-存货核价-存货核价", ""},
+      {"Tcio_inv_special", "MekInvCalc", "库存管理-门店核价", ""},
+      {"Tcio_inv_special", "MekInvCalc", "库存管理-门店核价-门店核价", ""},
+      {"Tcio_csm_special", "Pay", "零售管理-前台收银", ""},
+      {"Tcio_csm_special", "Return", "零售管理-客户退货", ""},
+      {"Tcio_cat_special", "Pay", "零售管理-批发销售", "cat_sale"},
+      {"Tcio_vip_special", "ExchangeVipCard", "会员管理-开卡记录", "vip_card_log"},
   };
-  for (const auto& call : calls) {
-    const TVelCallResult r = Invoke(MbU(call.object), MbU(call.method), FunctionGlobal(token, MbU(call.function)), {},
-                                    Params({{QStringLiteral("sPeriodYear"), QStringLiteral("2099")}}));
-    EXPECT_FALSE(r.rststr.contains(MbU(kBindingRefusal))) << call.object << "." << call.method << " " << r.rststr.toStdString();
-  }
+  for (const auto& call : calls)
+    for (const QString& who : {token, demo}) {
+      const TVelCallResult r = Invoke(MbU(call.object), MbU(call.method), FunctionGlobal(who, MbU(call.function), MbU(call.table)), {},
+                                      Params({{QStringLiteral("sPeriodYear"), QStringLiteral("2099")}}));
+      EXPECT_FALSE(r.rststr.contains(MbU(kBindingRefusal)) || r.rststr.contains(MbU("使用权限")))
+          << (who == token ? "Admin " : "demo ") << call.object << "." << call.method << " " << call.function << ": " << r.rststr.toStdString();
+    }
   // A sale voucher's payment binds to the table the call names: one of the
   // function's own data.
   TVelCallResult r = Invoke(MbU("Tcio_cat_special"), MbU("Pay"), FunctionGlobal(token, MbU("销售管理-销售发货"), QStringLiteral("sal_delivery")), {},

@@ -42,7 +42,7 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_csm_special.Pay"), {QStringLiteral("csm_sale")}},
       {QStringLiteral("Tcio_csm_special.Return"), {QStringLiteral("csm_sale")}},
       {QStringLiteral("Tcio_cat_special.Pay"), {QStringLiteral("*")}},
-      {QStringLiteral("Tcio_vip_special.ExchangeVipCard"), {QStringLiteral("vip_card")}},
+      {QStringLiteral("Tcio_vip_special.ExchangeVipCard"), {QStringLiteral("vip_card_log")}},
   };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
