@@ -118,6 +118,14 @@ struct TVelBenchScratchSuite {
     }
   }
 
+  // A function over one table (its data named as the table), for the
+  // business server's calls that must name a function holding the table.
+  static void AddFunction(TVelConnection& c, const QString& System, const QString& Function, const QString& Table) {
+    VelSuiteBuilder::InsertRow(c, QStringLiteral("sys_data"), {{"sDataName", Table}, {"sKind", QString::fromUtf8("实体")}, {"sTableName", Table}});
+    VelSuiteBuilder::InsertRow(c, QStringLiteral("sys_function"),
+                               {{"sSystem", System}, {"sFunction", Function}, {"sDataName", Table}, {"sEnabled", QString::fromUtf8("是")}});
+  }
+
   // The global values of a call of the function on its data (and table).
   QVariant FunctionGlobal(const QString& Function, const QString& Data) const {
     TVelParameters g;

@@ -46,6 +46,8 @@ QString EmployeeRows() { return QStringLiteral("WITH RECURSIVE e(n) AS (SELECT 1
 struct Suite : TVelBenchScratchSuite {
   explicit Suite(bool pg)
       : TVelBenchScratchSuite(pg, QStringLiteral(VELMOR_BENCH_SOURCE_DIR), QStringLiteral("bench_hr"), [](TVelConnection& c) {
+          // The punch function the judgement is called under.
+          AddFunction(c, S("人事管理"), S("人事管理-打卡记录"), QStringLiteral("atm_checkin"));
           c.BeginTrans();
           c.Execute(S("INSERT INTO atm_shift (rid, sShiftName, tBegTime, tEndTime, tRestTime, nRestMinute, nCheckInMinute, sCheckInKind) "
                       "VALUES (1, ?, '08:30:00', '17:30:00', '12:00:00', 60, 0, ?)"),

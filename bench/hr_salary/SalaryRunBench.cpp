@@ -75,6 +75,8 @@ QString EmployeeRows() { return QStringLiteral("WITH RECURSIVE e(n) AS (SELECT 1
 struct Suite : TVelBenchScratchSuite {
   explicit Suite(bool pg)
       : TVelBenchScratchSuite(pg, QStringLiteral(VELMOR_BENCH_SOURCE_DIR), QStringLiteral("bench_hr_salary"), [](TVelConnection& c) {
+          // The salary list the run is called under.
+          AddFunction(c, S("人事管理"), S("人事管理-工资清单"), QStringLiteral("slm_salary"));
           c.BeginTrans();
           c.Execute(S("INSERT INTO sys_period (sPeriodYear, sPeriodNo, sPeriodName, dBeginDate, dEndDate) VALUES ('2099', '01', ?, '2099-01-01', '2099-01-31')"),
                     {S("2099年1月")});

@@ -269,6 +269,11 @@ bool TVelDataUpgrader::LoadItem(int UpgradeId) {
     ok = false;
   }
   if (!ok) return false;
+  // The log-on tables are never filled from another database.
+  if (VelSqlGuard::IsProtectedName(item->TableName)) {
+    LogError(S("不允许升级表 %1。").arg(item->TableName));
+    return false;
+  }
   if (!VelIsPlainName(item->TableName) || !FNewConnection->TableExists(item->TableName)) {
     LogError(S("新数据库中没有升级的目标表 %1。").arg(item->TableName));
     return false;

@@ -11,6 +11,7 @@
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/VelSuiteLocator.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelSqlGuard.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/archive/VelWinRAR.h"
 #include "platform/com/VelBusinessServer.h"
@@ -352,8 +353,15 @@ int TVelInstallBuilder::CopyTableData(TVelConnection& Source, const QString& Que
   if (!plain.match(Table).hasMatch()) throw EVelError(IB("表名“%1”不合法。").arg(Table));
   // One SELECT: no comment, no second statement, no bound value, nothing
   // that writes (SELECT … INTO makes a table).
+  // Never the log-on, user or grant tables, neither as the source nor
+  // as the table filled, however the names are written.
+  if (VelSqlGuard::IsProtectedName(Table) || VelSqlGuard::IsAccountTable(Table))
+    throw EVelError(IB("不允许复制表“%1”。").arg(Table));
+  const QVector<TVelSqlToken> tokens = VelSqlTokenize(Query, true);
+  const QString named = VelSqlGuard::FindProtectedName(tokens, true);
+  if (!named.isEmpty()) throw EVelError(IB("初始数据的查询含有不允许访问的名称 %1：%2").arg(named, Query));
   bool first = true;
-  for (const TVelSqlToken& t : VelSqlTokenize(Query, true)) {
+  for (const TVelSqlToken& t : tokens) {
     if (t.kind == TVelSqlToken::Space) continue;
     const bool refused = t.kind == TVelSqlToken::Comment || t.kind == TVelSqlToken::Param || t.IsSymbol(";") || t.Is("INTO") ||
                          (first && !t.Is("SELECT"));

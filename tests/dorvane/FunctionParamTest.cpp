@@ -105,6 +105,9 @@ TEST_P(FunctionParamTest, OnlyAnAdministratorSavesAndOnlyParametersTheFunctionDe
   EXPECT_EQ(Stored(), (QStringList{U("允许=否|||"), U("天数=3|||")}));
   ASSERT_EQ(Save(ParamRows({{"天数", "10"}})).result, 1);
 
+  // A tree node shows the function to every user (no grant control).
+  Conn().Execute(QStringLiteral("INSERT INTO sys_deploy (sSystem, sName, sFunction, iLevel) VALUES (?, ?, ?, 0)"),
+                 {U("演示"), U("演示\\") + kFunction, kFunction});
   LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   EXPECT_EQ(Stored(), (QStringList{U("允许=否|||"), U("天数=10|||")}));
   EXPECT_EQ(Save(ParamRows({{"天数", "99"}})).result, 0);

@@ -290,6 +290,62 @@ TEST_P(SlmSalaryTest, LoadedAmountsAreHandAdjustmentsTheRowFollows) {
   EXPECT_DOUBLE_EQ(Amount("E002", "奖金"), 500.0);
 }
 
+// Amounts beyond what a salary item may hold are refused whichever way they
+// come (a cell edit, the dialog's pairs, a loaded row, a formula), and
+// nothing of the call is stored; the bound is a parameter of 人事管理.
+TEST_P(SlmSalaryTest, AmountsOutOfRangeAreRefusedAndNothingIsStored) {
+  ASSERT_EQ(Calc(QStringLiteral("E001"), QStringLiteral("02")).result, 1);
+  const auto rows = [&] {
+    return Conn().QueryValue(U("SELECT COUNT(*) || ':' || SUM(mAmt) FROM slm_salary")).toString();
+  };
+  const QString before = rows();
+  const auto cell = [&](const QString& amount) {
+    return Invoke(QStringLiteral("Tcio_slm_special"), QStringLiteral("UpdateSalary"), GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+                  Params({{QStringLiteral("sEmpCode"), QStringLiteral("E001")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+                          {QStringLiteral("sPeriodNo"), QStringLiteral("02")}, {QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), amount}}));
+  };
+  const struct {
+    const char* amount;
+    const char* message;
+  } cases[] = {{"99999999999999999999", "工资项“奖金”的金额 100000000000000000000 超出范围（绝对值不能超过 10000000.00）。"},
+               {"-999999999999.99", "工资项“奖金”的金额 -999999999999.99 超出范围（绝对值不能超过 10000000.00）。"},
+               {"10000000.01", "工资项“奖金”的金额 10000000.01 超出范围（绝对值不能超过 10000000.00）。"},
+               {"1e20", "工资项“奖金”的金额“1e20”不正确。"},
+               {"NaN", "工资项“奖金”的金额“NaN”不正确。"}};
+  for (const auto& c : cases) {
+    const TVelCallResult r = cell(U(c.amount));
+    EXPECT_EQ(r.result, 0) << c.amount;
+    EXPECT_EQ(r.rststr, U(c.message)) << c.amount;
+  }
+  // The dialog's item = amount pairs and a loaded row take the same check.
+  TVelCallResult r = Invoke(QStringLiteral("Tcio_slm_special"), QStringLiteral("UpdateSalary"),
+                            GlobalOf(U("人事管理-工资清单"), QStringLiteral("slm_salary")), {},
+                            Params({{QStringLiteral("sEmpCode"), QStringLiteral("E001")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+                                    {QStringLiteral("sPeriodNo"), QStringLiteral("02")}, {U("奖金"), QStringLiteral("-999999999999.99")}}));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(U("超出范围"))) << r.rststr.toStdString();
+  r = Write("人事管理-工资清单", "slm_salary", "insert", "增加",
+            {{QStringLiteral("sEmpCode"), QStringLiteral("E002")}, {QStringLiteral("sPeriodYear"), QStringLiteral("2026")},
+             {QStringLiteral("sPeriodNo"), QStringLiteral("02")}, {QStringLiteral("sItem"), U("奖金")}, {QStringLiteral("mAmt"), 1e20}});
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(U("超出范围"))) << r.rststr.toStdString();
+  EXPECT_EQ(rows(), before);
+  // A smaller bound set by the parameter; an amount within it is stored.
+  Row("sys_param", {{"sSystem", U("人事管理")}, {"sName", U("工资金额上限")}, {"sValue", QStringLiteral("6000")}, {"sType", U("参数")}});
+  r = cell(QStringLiteral("6000.01"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("工资项“奖金”的金额 6000.01 超出范围（绝对值不能超过 6000.00）。"));
+  r = cell(QStringLiteral("-1000"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_DOUBLE_EQ(Amount("E001", "奖金"), -1000.0);
+  // A formula's result beyond the bound refuses the run as well.
+  Conn().ExecuteNative(U("UPDATE sys_param SET sValue = '1000' WHERE sName = '工资金额上限'"));
+  r = Calc(QStringLiteral("E001"), QStringLiteral("02"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.rststr, U("工资项“基本工资”的金额 5000.00 超出范围（绝对值不能超过 1000.00）。"));
+  EXPECT_DOUBLE_EQ(Amount("E001", "基本工资"), 5000.0);
+}
+
 // The salary calendar, piece records and their amount in the formulas.
 TEST_P(SlmSalaryTest, CalendarDaysPiecesAndTheirAmountInFormulas) {
   const auto day = [&](const char* date, const char* type) {

@@ -251,13 +251,14 @@ TEST_P(SystemObjectTest, ValidFunctionsAndGrantsFollowTheGrantRows) {
 
   const QString user = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
   r = Call(kSys, QStringLiteral("GetValidFunction"), {}, {}, user);
-  // 系统参数 is granted now but needs level 3.
+  // 系统参数 is granted now but needs level 3; the sheets of 产品管理-产品数据
+  // show in no tree and the user may use no function of 产品管理.
   const QStringList after = Column(r.rstrs, QStringLiteral("sFunction"));
   EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
             (QSet<QString>{QStringLiteral("系统管理-个人设置"), QStringLiteral("系统管理-修改密码"), QStringLiteral("系统管理-关于系统"),
                            QStringLiteral("系统管理-短信模板选择"), QStringLiteral("系统管理-系统消息"), QStringLiteral("系统管理-快捷方式"),
                            QStringLiteral("系统管理-业务模板选择"), QStringLiteral("系统管理-系统提醒"), QStringLiteral("办公管理-个人备忘"), QStringLiteral("系统管理-文件管理"), QStringLiteral("系统管理-附件管理"), QStringLiteral("系统管理-用户档案选择"), QStringLiteral("系统管理-待审批"), QStringLiteral("系统管理-服务商网站"),
-                           QStringLiteral("系统管理-业务条款"), QStringLiteral("产品管理-产品数据-文件"), QStringLiteral("产品管理-产品数据-借用信息")}));
+                           QStringLiteral("系统管理-业务条款")}));
 }
 
 // SaveGrant takes only deploy entries and their functions' operations, and

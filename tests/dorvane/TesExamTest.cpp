@@ -80,6 +80,9 @@ protected:
     VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_function"),
                                {{"sSystem", U("测评管理")}, {"sFunction", name}, {"sCaption", name}, {"sDataName", table}, {"sEnabled", U("是")},
                                 {"iLevel", 0}, {"sGrant", QString()}});
+    // On the tree, open to every user, as the demo deploys its functions.
+    VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_deploy"),
+                               {{"sSystem", U("测评管理")}, {"sName", U("测评管理\\") + name.section(QLatin1Char('-'), 1)}, {"sFunction", name}, {"iLevel", 0}});
   }
   QVariant GlobalOf(const QString& token, const QString& function, const QString& data) {
     return Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},

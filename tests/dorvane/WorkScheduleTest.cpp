@@ -28,7 +28,9 @@ protected:
     for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
              {kSchedule, {"sEmpCode", "sEmpName", "sDept", "sGroup", "dTrxDate", "sShiftName", "tBegTime", "tEndTime", "tRestTime"}},
              {kCalendar, {"sCalendarName", "dTrxDate", "sWorkType"}},
-             {kPunch, {"sEmpCode", "sEmpName", "dTrxDate", "tTrxTime", "sKind", "sCheckPerson", "dCheckDate"}}}) {
+             {kPunch, {"sEmpCode", "sEmpName", "dTrxDate", "tTrxTime", "sKind", "sCheckPerson", "dCheckDate"}},
+             {QStringLiteral("atm_daily"), {"sEmpCode", "sPeriodYear", "sPeriodNo"}},
+             {QStringLiteral("atm_salary"), {"sEmpCode", "sPeriodYear", "sPeriodNo"}}}) {
       Row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
       for (const QString& f : fields)
         Row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
@@ -88,7 +90,7 @@ protected:
   void JudgeOne(const QString& emp, const QString& day, const QString& shift) {
     const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                     {QStringLiteral("用户信息.会话令牌"), FToken},
-                                    {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                    {QStringLiteral("功能信息.功能名称"), kPunch}});
     const TVelCallResult r = Invoke(QStringLiteral("Tcio_atm_special"), QStringLiteral("HandleCheckIn"), global, {},
                                     Params({{"sEmpCode", emp}, {"dTrxDate", day}, {"sShiftName", shift}}));
     EXPECT_EQ(r.result, 1) << r.rststr.toStdString();
@@ -287,7 +289,7 @@ TEST_P(AtmScheduleTest, PunchesAreJudgedAgainstTheirSchedules) {
     Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), kPunch}});
   // A block of three schedule rows as the record argument; sent times are not read.
   TVelRecordsetPtr block = TVelRecordset::Create();
   for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName", "tBegTime"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
@@ -443,7 +445,7 @@ TEST_P(AtmScheduleTest, ARunWhoseMarksMoveAPunchIsJudgedAgain) {
   Row("atm_checkin", {{"sEmpCode", "E01"}, {"dTrxDate", "2013-03-05"}, {"tTrxTime", "06:00:00"}, {"sShiftName", U("早班")}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), kPunch}});
   TVelRecordsetPtr block = TVelRecordset::Create();
   for (const char* f : {"sEmpCode", "dTrxDate", "sShiftName"}) block->AddField(QString::fromLatin1(f), TVelFieldType::ftString, 30);
   block->AppendRecord({QStringLiteral("E01"), QStringLiteral("2013-03-04"), U("早班")});
@@ -498,9 +500,14 @@ TEST_P(AtmScheduleTest, DailyAttendanceAndAttendancePayOfAPeriod) {
     Row("atm_checkin", {{"sEmpCode", p[0]}, {"dTrxDate", p[1]}, {"tTrxTime", p[2]}});
   const QVariant global = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
                                   {QStringLiteral("用户信息.会话令牌"), FToken},
-                                  {QStringLiteral("功能信息.功能名称"), kSchedule}});
+                                  {QStringLiteral("功能信息.功能名称"), QStringLiteral("atm_daily")}});
+  // Each method under a function whose data holds what it writes.
   auto attend = [&](const char* method, const char* emp, const char* means) {
-    return Invoke(QStringLiteral("Tcio_atm_special"), QString::fromLatin1(method), global, {},
+    const QVariant ofMethod = Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()},
+                                    {QStringLiteral("用户信息.会话令牌"), FToken},
+                                    {QStringLiteral("功能信息.功能名称"),
+                                     QString::fromLatin1(method) == QLatin1String("GenDailyAttend") ? QStringLiteral("atm_daily") : QStringLiteral("atm_salary")}});
+    return Invoke(QStringLiteral("Tcio_atm_special"), QString::fromLatin1(method), ofMethod, {},
                   Params({{"sEmpCode", QString::fromLatin1(emp)}, {"sPeriodYear", "2013"}, {"sPeriodNo", "03"}, {"FullAttendanceCalcMeans", U(means)}}));
   };
   struct TCase {

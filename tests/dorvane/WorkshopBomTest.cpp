@@ -107,9 +107,9 @@ TEST_P(WorkshopBomTest, TheCabinetExplodesDepthFirstFromItsVouchers) {
       {"the planners' own BOM", "Tcio_mrp_special", "GetBom", {{"mrp_item_sCode", "MB-01"}}, U("生产管理-计划料单"), {},
        {"1 GB-01 0.5", "1 KQ-01 0.1"}},
       {"another module's BOM is not the function's", "Tcio_mcs_special", "GetBom", {{"mcs_item_sCode", "WJG-01"}}, kPdmFunction,
-       U("功能“产品管理-产品料单”的数据中没有表 mcs_bom，不允许访问。"), {}},
+       U("您没有在功能“产品管理-产品料单”中使用“Tcio_mcs_special.GetBom”的权限：功能的数据中没有表 mcs_bom。"), {}},
       {"a function that does not hold the BOM", "Tcio_pdm_special", "GetBom", {{"pdm_item_sCode", "WJG-01"}}, U("基础资料-商品资料"),
-       U("功能“基础资料-商品资料”的数据中没有表 pdm_bom，不允许访问。"), {}},
+       U("您没有在功能“基础资料-商品资料”中使用“Tcio_pdm_special.GetBom”的权限：功能的数据中没有表 pdm_bom。"), {}},
   };
   for (const Case& c : cases) {
     const TVelCallResult got = Special(c.Object, c.Method, c.Session, c.Function);

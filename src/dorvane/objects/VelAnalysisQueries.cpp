@@ -230,10 +230,9 @@ void VelAnalysisQueries::CheckFormula(const QString& what, const QString& formul
       for (int j = i + 1; j < t.size(); ++j)
         if (t[j].kind != TVelSqlToken::Space && t[j].kind != TVelSqlToken::Comment)
           throw EVelError(S("%1只能是一条查询语句。").arg(what));
-    if ((t[i].kind == TVelSqlToken::Word || t[i].kind == TVelSqlToken::QuotedName) &&
-        VelSqlGuard::IsProtectedName(t[i].kind == TVelSqlToken::QuotedName ? t[i].text.mid(1, t[i].text.size() - 2) : t[i].text))
-      throw EVelError(S("%1含有不允许访问的名称 %2。").arg(what, t[i].text));
   }
+  const QString named = VelSqlGuard::FindProtectedName(t);
+  if (!named.isEmpty()) throw EVelError(S("%1含有不允许访问的名称 %2。").arg(what, named));
   if (first < 0 || !(t[first].Is("select") || t[first].Is("with"))) throw EVelError(S("%1只能是一条查询语句。").arg(what));
 }
 

@@ -457,6 +457,10 @@ void RequireReadableData(TVelCallContext& c, const QString& dataName, const QStr
                         .arg(function, table.trimmed().isEmpty() ? dataName.trimmed() : table.trimmed()));
 }
 
+bool IsReadableTable(TVelCallContext& c, const QString& table) {
+  return Unbound(c) || ReadableTables(c).contains(table.trimmed().toLower());
+}
+
 void RequireReadableTable(TVelCallContext& c, const QString& table) {
   if (Unbound(c)) return;
   if (!ReadableTables(c).contains(table.trimmed().toLower()))
@@ -493,6 +497,49 @@ QString OwnerColumn(const TVelCallContext& c, const QString& table) {
   const TVelOwnRowsTable* own = VelFindOwnRowsTable(table);
   if (!own || (!own->Private && c.User.Level >= ulAdmin)) return QString();
   return QString::fromLatin1(own->OwnerColumn);
+}
+
+bool SeesPay(TVelCallContext& c) {
+  if (c.User.Level >= ulAdmin) return true;
+  return !c.Query(QStringLiteral("SELECT 1 FROM sys_grant g JOIN sys_deploy d ON lower(d.sName) = lower(g.sFunction) "
+                                 "JOIN sys_function f ON lower(f.sFunction) = lower(d.sFunction) "
+                                 "WHERE lower(g.sUserName) = lower(?) AND d.iLevel <> 0 AND f.sSystem = ?"),
+                  {c.User.UserName, QString::fromUtf8("人事管理")})
+              ->IsEmpty();
+}
+
+QStringList WithheldColumns(TVelCallContext& c, const QString& table) {
+  QStringList out;
+  if (!VelHasWithheldColumns(table)) return out;
+  bool pay = false, paySeen = false;
+  for (const TVelTableColumn& col : Columns(c, table).Columns) {
+    bool withheld = VelIsWithheldColumn(table, col.Name);
+    if (!withheld && VelIsPayColumn(table, col.Name)) {
+      if (!paySeen) pay = SeesPay(c), paySeen = true;
+      withheld = !pay;
+    }
+    if (withheld) out << col.Name;
+  }
+  return out;
+}
+
+QString RawSqlStandIn(TVelCallContext& c, const QString& table, bool aliased, const QString& mark) {
+  const QString owner = OwnerColumn(c, table);
+  const QStringList withheld = WithheldColumns(c, table);
+  if (owner.isEmpty() && withheld.isEmpty()) return QString();
+  const TVelTableColumns cols = Columns(c, table);
+  QString select = QStringLiteral("*");
+  if (!withheld.isEmpty()) {
+    // "CASE WHEN 1 = 0 THEN x END" is always Null and keeps x's type, so
+    // expressions over the column still run on PostgreSQL.
+    QStringList list;
+    for (const TVelTableColumn& col : cols.Columns)
+      list << (withheld.contains(col.Name) ? QStringLiteral("CASE WHEN 1 = 0 THEN %1 END AS %1").arg(col.Name) : col.Name);
+    select = list.join(QStringLiteral(", "));
+  }
+  return QStringLiteral("(SELECT %1 FROM %2%3)%4")
+      .arg(select, cols.Table.isEmpty() ? table : cols.Table, owner.isEmpty() ? QString() : QStringLiteral(" WHERE %1 = %2").arg(owner, mark),
+           aliased ? QString() : QStringLiteral(" ") + table);
 }
 
 TVelBoundCondition OwnRowsCondition(TVelCallContext& c, const TVelTableColumns& cols) {

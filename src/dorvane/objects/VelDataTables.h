@@ -126,6 +126,8 @@ void RequireFunctionTable(TVelCallContext& c, const QString& table);
 // The refusal names the data's table.
 void RequireReadableData(TVelCallContext& c, const QString& dataName, const QString& table);
 void RequireReadableTable(TVelCallContext& c, const QString& table);
+// True when the call's function may read the table (the rule above).
+bool IsReadableTable(TVelCallContext& c, const QString& table);
 // The tables conditions and sub-queries of a data call may read: those of
 // the readable data of the call's function (every designed table for an
 // administrator's call that names no function).
@@ -154,6 +156,20 @@ struct TVelBoundCondition {
 // shortcuts: VelFindOwnRowsTable) it is the owner rule instead: the
 // caller's own rows only.
 TVelBoundCondition LevelCondition(TVelCallContext& c, const TVelTableColumns& cols);
+// The columns of a table the caller never reads through client SQL: the
+// withheld ones (VelIsWithheldColumn) and, for a caller below level 3
+// without a grant in 人事管理, the employee file's pay columns. Empty for
+// most tables.
+QStringList WithheldColumns(TVelCallContext& c, const QString& table);
+// True when the caller sees the employee file's pay: level 3 and above, or
+// a grant row on a grant-controlled function of the system 人事管理.
+bool SeesPay(TVelCallContext& c);
+// What stands in a table's place in the caller's raw SQL, as one
+// sub-query: only the caller's own rows of a per-user table (the owner
+// bound by mark), and each withheld column always empty (Null, of its own
+// type). Empty when the table is read as it is. aliased: an alias follows
+// the name, else the sub-query takes the table's name.
+QString RawSqlStandIn(TVelCallContext& c, const QString& table, bool aliased, const QString& mark);
 // The column naming the owner of a per-user table's rows when the owner
 // rule binds this caller ("" otherwise).
 QString OwnerColumn(const TVelCallContext& c, const QString& table);

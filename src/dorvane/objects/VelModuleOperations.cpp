@@ -1,6 +1,7 @@
 #include "dorvane/objects/VelModuleOperations.h"
 
 #include "base/VelError.h"
+#include "dorvane/objects/VelDataTables.h"
 
 #include <QHash>
 #include <QReadWriteLock>
@@ -62,13 +63,52 @@ void Register(const TVelModuleOperation& operation) {
   r.Operations.insert(key, operation);
 }
 
-void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods) {
+void RequireMethodTables(TVelCallContext& c, const QString& object, const QString& method, const TVelMethodTables& tables) {
+  if (tables.OwnRowsOnly) return;
+  const QString function = VelDataTables::CallFunction(c);
+  // An administrator's call that names no function is bound to none, as
+  // data calls are.
+  if (function.isEmpty() && c.User.Level >= ulAdmin) return;
+  if (function.isEmpty()) throw EVelError(QStringLiteral("没有指定功能，不能进行数据操作。"));
+  VelDataTables::RequireRights(c, QString());
+  const auto refuse = [&](const QString& table) {
+    throw EVelError(QStringLiteral("您没有在功能“%1”中使用“%2.%3”的权限：功能的数据中没有表 %4。")
+                        .arg(function, object, method, table.isEmpty() ? QStringLiteral("（未指定）") : table));
+  };
+  for (const QString& table : tables.Tables) {
+    if (table == QLatin1String("*")) {
+      const QString named = VelDataTables::CallTable(c);
+      if (named.isEmpty()) refuse(named);
+      try {
+        VelDataTables::RequireFunctionTable(c, named);
+      } catch (const EVelError&) {
+        refuse(named);
+      }
+      continue;
+    }
+    if (!VelDataTables::IsReadableTable(c, table)) refuse(table);
+  }
+}
+
+void RegisterObject(const QString& name, const QVector<TVelMethodDef>& given, const QHash<QString, TVelMethodTables>& tables) {
+  QVector<TVelMethodDef> methods = given;
+  const QString object = name.trimmed();
+  for (TVelMethodDef& m : methods) {
+    if (!m.Handler) continue;
+    const TVelMethodTables declared = tables.value(m.Name);
+    if (declared.Tables.isEmpty() && !declared.OwnRowsOnly)
+      throw EVelError(QStringLiteral("模块方法“%1.%2”没有声明它读写的表。").arg(object, m.Name));
+    m.Handler = [declared, object, method = m.Name, inner = m.Handler](TVelCallContext& c) {
+      RequireMethodTables(c, object, method, declared);
+      inner(c);
+    };
+  }
   TRegistry& r = Registry();
   QWriteLocker lock(&r.Lock);
   for (const TVelModuleObject& o : std::as_const(r.Objects))
     if (o.Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
       throw EVelError(QStringLiteral("业务对象“%1”已经登记过。").arg(name));
-  r.Objects.append({name.trimmed(), methods});
+  r.Objects.append({object, methods, tables});
 }
 
 QVector<TVelModuleObject> Objects() {

@@ -31,6 +31,7 @@
 #include "dorvane/VelDorvaneCall.h"
 #include "dorvane/objects/VelLogicEngine.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -78,6 +79,18 @@ struct TVelTableWriter {
   QString LogicRefusal;
 };
 
+// What a module method reads or writes. The business server runs it only
+// under a function the user may use whose readable data (its own, its
+// sheets', the functions' it names) holds each of Tables; "*" stands for
+// the table the call names ("会话信息.操作表名", else "数据信息.表名"),
+// which must be of the function's own data. OwnRowsOnly: a method of the
+// caller's own rows alone that the server's own services call without a
+// function (the chat service's): bound to none.
+struct TVelMethodTables {
+  QStringList Tables;
+  bool OwnRowsOnly = false;
+};
+
 namespace VelModuleOperations {
 
 // Registers an operation or a query (one per kind, name and function or
@@ -103,17 +116,26 @@ TVelLogicRun RunNamed(TVelCallContext& c, const QString& function, const QString
 // (a built-in operation of that name then stands aside).
 bool NamedExists(TVelCallContext& c, const QString& function, const QString& table, const QString& name);
 
+
 // A module's business object, answered by name like the server's own: a
 // method without a handler answers that the server does not provide it.
+// Every method with a handler is bound, here in one place, to the tables
+// it declares (by method name in tables; a handled method without them is
+// refused at registration): the call's function must be usable and hold
+// them (RequireMethodTables), else "您没有在功能“…”中使用“…”的权限：…"
+// and nothing runs.
 // Registered before the business server is made (each server takes the
 // objects registered by then); a second one of the same name raises
 // EVelError.
-void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods);
+void RegisterObject(const QString& name, const QVector<TVelMethodDef>& methods, const QHash<QString, TVelMethodTables>& tables);
 struct TVelModuleObject {
   QString Name;
   QVector<TVelMethodDef> Methods;
+  QHash<QString, TVelMethodTables> Tables;  // by method name
 };
 QVector<TVelModuleObject> Objects();
+// The binding above, for a call of object.method.
+void RequireMethodTables(TVelCallContext& c, const QString& object, const QString& method, const TVelMethodTables& tables);
 
 // The writer of a table, empty handlers when it has none.
 TVelTableWriter Writer(const QString& table);

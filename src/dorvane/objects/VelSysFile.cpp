@@ -7,6 +7,7 @@
 #include "dorvane/objects/VelMethodTable.h"
 #include "dorvane/objects/VelSysData.h"
 #include "dorvane/schema/VelSuiteSchema.h"
+#include "dorvane/security/VelSqlGuard.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
@@ -561,7 +562,7 @@ void RefuseWithheldConditions(TVelCallContext& c, const QString& table) {
   for (const char* entry : {"wherestr", "appendwherestr", "havingstr"}) {
     for (const TVelSqlToken& t : VelSqlTokenize(c.SessionText(S(entry)), !c.IsPostgreSQL())) {
       if (t.kind != TVelSqlToken::Word && t.kind != TVelSqlToken::QuotedName) continue;
-      const QString name = t.kind == TVelSqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
+      const QString name = VelSqlGuard::TokenName(t);
       const QString column = name.section(QLatin1Char('.'), -1);
       if (VelIsWithheldColumn(table, column) || VelIsWithheldColumn(table, name.section(QLatin1Char('_'), -1)))
         throw EVelError(S("查询条件中不允许使用字段 %1。").arg(name));

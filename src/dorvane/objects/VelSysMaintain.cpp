@@ -156,9 +156,10 @@ void VelCheckRectifyStatement(const QString& Sql, bool AccessDates) {
                    "EXEC", "EXECUTE", "CALL", "DO", "REINDEX", "ANALYZE", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE",
                    "BEGIN", "LISTEN", "NOTIFY", "LOCK", "SECURITY", "OWNER", "LOAD_EXTENSION"}))
       throw EVelError(M("语句中不能有“%1”。").arg(t.text));
-    if ((t.kind == TVelSqlToken::Word || t.kind == TVelSqlToken::QuotedName) && VelSqlGuard::IsProtectedName(t.text))
-      throw EVelError(M("不能访问“%1”。").arg(t.text));
   }
+  // Never the log-on, user or grant tables, however their names are written.
+  const QString named = VelSqlGuard::FindProtectedName(tokens, true);
+  if (!named.isEmpty()) throw EVelError(M("不能访问“%1”。").arg(named));
 }
 
 QVector<TVelMethodDef> TVelSysMaintain::Methods() {
@@ -172,6 +173,23 @@ QVector<TVelMethodDef> TVelSysMaintain::Methods() {
         c.Exec(QStringLiteral("DELETE FROM sys_rectify_detail WHERE iRectifyId = ?"), {write.Rid});
     };
     VelModuleOperations::RegisterWriter(w);
+    // An item is checked when it is stored (insert, update, a loaded
+    // method file) as well as when it runs: a refused statement is never
+    // kept.
+    TVelTableWriter items;
+    items.Table = QStringLiteral("sys_rectify_detail");
+    items.After = [](TVelCallContext& c, const TVelTableWrite& write) {
+      if (write.Kind == TVelWriteKind::wkDelete) return;
+      const TVelRecordsetPtr rs =
+          c.Query(QStringLiteral("SELECT sItemName, sSqlString FROM sys_rectify_detail WHERE rid = ?"), {write.Rid});
+      if (rs->IsEmpty()) return;
+      const QString sql = rs->TextAt(0, 1).trimmed();
+      if (sql.isEmpty()) return;
+      const std::shared_ptr<const TCheckedStatement> checked = CheckedStatement(sql, !c.IsPostgreSQL());
+      if (!checked->Refusal.isEmpty())
+        throw EVelError(M("更正项目“%1”的语句不能执行：%2").arg(rs->TextAt(0, 0), checked->Refusal));
+    };
+    VelModuleOperations::RegisterWriter(items);
     return true;
   }();
   (void)writer;

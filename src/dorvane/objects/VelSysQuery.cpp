@@ -49,7 +49,7 @@ void RefuseRestricted(TVelCallContext& c, const QString& sql) {
   if (c.User.Level >= ulAdmin) return;
   for (const TVelSqlToken& t : VelSqlTokenize(sql, !c.IsPostgreSQL())) {
     if (t.kind != TVelSqlToken::Word && t.kind != TVelSqlToken::QuotedName) continue;
-    const QString name = t.kind == TVelSqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
+    const QString name = VelSqlGuard::TokenName(t);
     if (VelIsRestrictedSuiteTable(name)) NoRight(name);
   }
 }
@@ -60,6 +60,8 @@ void ExecSQL(TVelCallContext& c) {
   const QString sql = c.SessionText(S("sqlstr")).trimmed();
   if (sql.isEmpty()) throw EVelError(S("没有需要执行的 SQL 语句。"));
   const QVector<TVelSqlToken> tokens = VelSqlTokenize(sql, !c.IsPostgreSQL());
+  const QString named = VelSqlGuard::FindProtectedName(tokens);
+  if (!named.isEmpty()) throw EVelError(S("SQL 语句中含有不允许访问的名称 %1。").arg(named));
   for (int i = 0; i < tokens.size(); ++i) {
     const TVelSqlToken& t = tokens[i];
     if (t.kind == TVelSqlToken::Comment) throw EVelError(S("SQL 语句中不允许有注释。"));
@@ -67,9 +69,6 @@ void ExecSQL(TVelCallContext& c) {
       for (int j = i + 1; j < tokens.size(); ++j)
         if (tokens[j].kind != TVelSqlToken::Space) throw EVelError(S("一次只能执行一条 SQL 语句。"));
     }
-    if ((t.kind == TVelSqlToken::Word || t.kind == TVelSqlToken::QuotedName) &&
-        VelSqlGuard::IsProtectedName(t.kind == TVelSqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text))
-      throw EVelError(S("SQL 语句中含有不允许访问的名称 %1。").arg(t.text));
     if (t.Is("select")) {
       // A SELECT here would return rows nobody reads; INSERT ... SELECT is fine.
       bool changes = false;
@@ -136,12 +135,11 @@ const TCheckedSql* FindCheckedSql(bool postgreSQL, const QString& text) {
 
 void QueryBySQL(TVelCallContext& c) {
   const bool marks = c.Session.Exists(S("sqlvalues"));
-  // The caller's own rows of a per-user table stand in its place.
+  // The caller's own rows of a per-user table stand in its place, and a
+  // withheld column is always empty, whatever reads it (*, t.*, the
+  // column, an expression, a sub-query, a condition).
   auto ownRows = [&c](const QString& table, bool aliased, const QString& mark) {
-    const QString owner = VelDataTables::OwnerColumn(c, table);
-    if (owner.isEmpty()) return QString();
-    return S("(SELECT * FROM %1 WHERE %2 = %3)%4").arg(QString::fromLatin1(VelFindOwnRowsTable(table)->Table), owner, mark,
-                                                      aliased ? QString() : S(" ") + table);
+    return VelDataTables::RawSqlStandIn(c, table, aliased, mark);
   };
   if (!marks) {
     const QString text = c.SessionText(S("sqlstr"));
@@ -190,6 +188,7 @@ void QueryBySQL(TVelCallContext& c) {
     const QString own = ownRows(table, aliased, marks ? S("'$__owner'") : S("?"));
     if (own.isEmpty()) return own;
     replaced = true;
+    if (VelDataTables::OwnerColumn(c, table).isEmpty()) return own;
     if (marks)
       values.SetValue(S("__owner"), c.User.UserName);
     else

@@ -825,9 +825,19 @@ bool VelIsWithheldColumn(const QString& table, const QString& column) {
     return c.compare(QLatin1String("sSmtpPassword"), Qt::CaseInsensitive) == 0;
   if (t.compare(QLatin1String("tes_arrange"), Qt::CaseInsensitive) == 0)
     return c.compare(QLatin1String("sPassword"), Qt::CaseInsensitive) == 0;
-  const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file"});
+  const bool store = VelSuiteSchemaReadRules::In(t, {"sys_file", "sys_attach_file", "sys_file_version"});
   return store && (c.compare(QLatin1String("oContent"), Qt::CaseInsensitive) == 0 ||
                    c.compare(QLatin1String("sPasswordHash"), Qt::CaseInsensitive) == 0);
+}
+
+bool VelIsPayColumn(const QString& table, const QString& column) {
+  return table.trimmed().compare(QLatin1String("emp_employee"), Qt::CaseInsensitive) == 0 &&
+         VelSuiteSchemaReadRules::In(column.trimmed(), {"mBasePay", "mPostPay"});
+}
+
+bool VelHasWithheldColumns(const QString& table) {
+  return VelSuiteSchemaReadRules::In(table.trimmed(), {"eip_email_account", "tes_arrange", "sys_file", "sys_attach_file",
+                                                       "sys_file_version", "emp_employee"});
 }
 
 bool VelIsWorkflowTable(const QString& name) { return VelSuiteSchemaReadRules::In(name.trimmed(), {"sys_flow_to", "sys_flow_log"}); }

@@ -92,6 +92,11 @@ bool VelIsRestrictedSuiteTable(const QString& name);
 // operations, which check the document's rights and password) and the
 // hash of a document's password.
 bool VelIsWithheldColumn(const QString& table, const QString& column);
+// The pay columns of the employee file (emp_employee): withheld from
+// callers without rights in 人事管理.
+bool VelIsPayColumn(const QString& table, const QString& column);
+// True for a table with a column either rule above may withhold.
+bool VelHasWithheldColumns(const QString& table);
 
 // The steps of records under way and their log (sys_flow_to,
 // sys_flow_log): only the workflow object writes them.

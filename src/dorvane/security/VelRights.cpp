@@ -2,6 +2,9 @@
 
 #include "base/VelError.h"
 #include "dorvane/objects/VelDataTables.h"
+#include "dorvane/schema/VelFunctionLinks.h"
+
+#include <QMultiHash>
 
 #include <QRegularExpression>
 
@@ -22,21 +25,98 @@ QSet<QString> UsableFunctions(TVelCallContext& c) {
   QSet<QString> usable = Column(c.Query(QStringLiteral("SELECT sFunction FROM sys_function WHERE sEnabled <> ? AND iLevel <= ?"),
                                         {QStringLiteral("否"), c.User.Level}));
   if (c.User.Level >= ulAdmin) return usable;
+  const QSet<QString> deployed = Column(c.Query(QStringLiteral("SELECT DISTINCT sFunction FROM sys_deploy")));
   const QSet<QString> controlled = Column(c.Query(QStringLiteral("SELECT DISTINCT sFunction FROM sys_deploy WHERE iLevel <> 0")));
   const QSet<QString> granted = Column(c.Query(
       QStringLiteral("SELECT DISTINCT d.sFunction FROM sys_deploy d JOIN sys_grant g ON lower(g.sFunction) = lower(d.sName) "
                      "WHERE d.iLevel <> 0 AND lower(g.sUserName) = lower(?)"),
       {c.User.UserName}));
+  // A function no tree node shows (a look-up, a sheet, a sub-function, a
+  // hand-over source) is usable through the usable functions that name it
+  // or that belong to its system, and through no other way.
+  QSet<QString> undeployed;
   for (auto it = usable.begin(); it != usable.end();) {
-    if (controlled.contains(*it) && !granted.contains(*it))
+    if (!deployed.contains(*it)) {
+      undeployed.insert(*it);
       it = usable.erase(it);
-    else
+    } else if (controlled.contains(*it) && !granted.contains(*it)) {
+      it = usable.erase(it);
+    } else {
       ++it;
+    }
+  }
+  if (undeployed.isEmpty()) return usable;
+  QSet<QString> systems;  // the systems of usable deployed functions
+  QHash<QString, QString> systemOf;
+  TVelRecordsetPtr all = c.Query(QStringLiteral("SELECT sFunction, sSystem FROM sys_function"));
+  for (all->First(); !all->Eof(); all->Next()) {
+    const QString f = all->AsString(0).toLower(), s = all->AsString(1).trimmed().toLower();
+    systemOf.insert(f, s);
+    if (usable.contains(f) && !s.isEmpty()) systems.insert(s);
+  }
+  for (auto it = undeployed.begin(); it != undeployed.end();) {
+    if (systems.contains(systemOf.value(*it))) {
+      usable.insert(*it);
+      it = undeployed.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  QMultiHash<QString, QString> namedBy;  // function -> the functions naming it
+  TVelRecordsetPtr links = c.Query(QStringLiteral("SELECT sFunction, sName FROM sys_function_link WHERE sKind = ?"),
+                                   {QString::fromUtf8(VelFunctionLinks::KindFunction)});
+  for (links->First(); !links->Eof(); links->Next()) namedBy.insert(links->AsString(1).toLower(), links->AsString(0).toLower());
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = undeployed.begin(); it != undeployed.end();) {
+      bool reached = false;
+      for (auto by = namedBy.constFind(*it); by != namedBy.constEnd() && by.key() == *it && !reached; ++by)
+        reached = usable.contains(by.value());
+      if (reached) {
+        usable.insert(*it);
+        it = undeployed.erase(it);
+        grew = true;
+      } else {
+        ++it;
+      }
+    }
   }
   return usable;
 }
 
-TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionName) {
+namespace {
+
+// A function no deploy entry shows is usable by a user below level 3 when
+// a deployed function of its system is usable, or a function naming it in
+// its definition (a look-up, a sheet, a function it opens) is usable,
+// followed a few steps up.
+bool NamedByUsable(TVelCallContext& c, const QString& key, int depth) {
+  if (depth > 4) return false;
+  const bool ofSystem = !c.Query(QStringLiteral(
+      "SELECT 1 FROM sys_function f JOIN sys_function g ON g.sSystem = f.sSystem AND g.sSystem <> '' AND g.sEnabled <> ? AND g.iLevel <= ? "
+      "WHERE lower(f.sFunction) = lower(?) AND EXISTS (SELECT 1 FROM sys_deploy d WHERE lower(d.sFunction) = lower(g.sFunction)) "
+      "AND (NOT EXISTS (SELECT 1 FROM sys_deploy d WHERE lower(d.sFunction) = lower(g.sFunction) AND d.iLevel <> 0) "
+      "OR EXISTS (SELECT 1 FROM sys_deploy d JOIN sys_grant r ON lower(r.sFunction) = lower(d.sName) "
+      "WHERE lower(d.sFunction) = lower(g.sFunction) AND d.iLevel <> 0 AND lower(r.sUserName) = lower(?)))"),
+      {QStringLiteral("否"), c.User.Level, key, c.User.UserName})->IsEmpty();
+  if (ofSystem) return true;
+  TVelRecordsetPtr rs = c.Query(QStringLiteral("SELECT DISTINCT sFunction FROM sys_function_link WHERE lower(sName) = lower(?) AND sKind = ?"),
+                                {key, QString::fromUtf8(VelFunctionLinks::KindFunction)});
+  QStringList by;
+  for (rs->First(); !rs->Eof(); rs->Next())
+    if (rs->AsString(0).toLower() != key) by << rs->AsString(0);
+  for (const QString& f : by) {
+    const TVelFunctionRights r = FunctionRightsAt(c, f, depth + 1);
+    if (r.Usable) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionName) { return FunctionRightsAt(c, functionName, 0); }
+
+TVelFunctionRights FunctionRightsAt(TVelCallContext& c, const QString& functionName, int depth) {
   // The same rule as UsableFunctions, asked of the one function: a call
   // checks a single name, and reading the whole catalogue for it cost more
   // than most calls' own work.
@@ -83,15 +163,17 @@ TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionNam
                      "ON lower(g.sFunction) = lower(d.sName) AND lower(g.sUserName) = lower(?) WHERE lower(d.sFunction) = lower(?)"),
       {c.User.UserName, name});
   bool granted = false;
+  bool deployed = false;
   for (rs->First(); !rs->Eof(); rs->Next()) {
     if (rs->AsString(0).toLower() != key) continue;
+    deployed = true;
     const bool controls = rs->AsInteger(1) != 0;
     const bool held = !rs->IsNull(2);
     rights.Controlled = rights.Controlled || controls;
     granted = granted || (controls && held);
     if (held) rights.GrantTexts << (rs->IsNull(3) ? QString() : rs->AsString(3));
   }
-  rights.Usable = catalogued && (!rights.Controlled || granted);
+  rights.Usable = catalogued && (deployed ? !rights.Controlled || granted : NamedByUsable(c, key, depth));
   return rights;
 }
 

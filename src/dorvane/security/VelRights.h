@@ -5,7 +5,10 @@
 // user's, and either the user's level is ulAdmin or above (every grant
 // check passes), or no grant-controlled deploy entry (sys_deploy.iLevel
 // not 0) shows it, or the user holds a grant row (sys_grant, keyed by the
-// deploy entry's path) for one of those entries. An action of a function
+// deploy entry's path) for one of those entries. A function that no
+// deploy entry shows at all (a look-up, a sheet, a sub-function) is usable
+// below ulAdmin only when a usable function names it in its definition
+// (sys_function_link). An action of a function
 // is granted when the user is ulAdmin or above, or one of the function's
 // grant rows lists the action (one per line).
 #include "dorvane/VelDorvaneCall.h"
@@ -30,6 +33,8 @@ struct TVelFunctionRights {
   bool Allows(const QString& action) const;
 };
 TVelFunctionRights FunctionRights(TVelCallContext& c, const QString& functionName);
+// The same, asked depth steps up from a function no deploy entry shows.
+TVelFunctionRights FunctionRightsAt(TVelCallContext& c, const QString& functionName, int depth);
 bool CanUseFunction(TVelCallContext& c, const QString& functionName);
 // Raises "您没有该功能的使用权限，请与管理员联系授权。" unless usable;
 // answers the rights it read.

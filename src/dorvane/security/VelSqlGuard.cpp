@@ -29,7 +29,9 @@ const QSet<QString>& Forbidden() {
        "release",  "shutdown", "kill",       "backup",    "restore",     "load",     "use",      "openrowset",
        "openquery", "opendatasource", "bulk", "waitfor",  "returning",   "refresh",  "cluster",  "comment",  "rename",
        "replace",  "upsert",   "security",   "owner",     "with",        "for",      "checkpoint", "discard", "reset",
-       "show",     "explain",  "import",     "export",    "handler",     "dbcc",     "xp_cmdshell", "sp_executesql"});
+       "show",     "explain",  "import",     "export",    "handler",     "dbcc",     "xp_cmdshell", "sp_executesql",
+       // PostgreSQL's "TABLE name" reads a whole table where no FROM names it
+       "table"});
   return s;
 }
 
@@ -83,10 +85,7 @@ bool ClosedQuote(const QString& text, QChar open, QChar close) {
   return true;
 }
 
-QString Unquote(const TVelSqlToken& t) {
-  if (t.kind != TVelSqlToken::QuotedName || t.text.size() < 2) return t.text;
-  return t.text.mid(1, t.text.size() - 2);
-}
+QString Unquote(const TVelSqlToken& t) { return VelSqlGuard::TokenName(t); }
 
 [[noreturn]] void Refuse(const QString& what, const QString& detail) {
   throw EVelSqlGuardError(QStringLiteral("%1中含有不允许的内容：%2").arg(what, detail));
@@ -146,7 +145,13 @@ void ForEachTable(const Tokens& t, const QString& what, const std::function<void
   for (int i = 0; i < t.size(); ++i) {
     const TVelSqlToken& tok = t[i];
     if (tok.kind == TVelSqlToken::Symbol && tok.text == QLatin1String("(")) {
-      inFrom.push_back(false);
+      // "FROM (a JOIN b ON …)": a bracket where a table stands opens a
+      // FROM list of its own; a sub-query in it starts with SELECT.
+      inFrom.push_back(expectTable);
+      continue;
+    }
+    if (expectTable && tok.Is("select")) {
+      inFrom.back() = false;
       expectTable = false;
       continue;
     }
@@ -173,6 +178,8 @@ void ForEachTable(const Tokens& t, const QString& what, const std::function<void
     }
     if (!expectTable) continue;
     expectTable = false;
+    // SQLite reads a text where a table stands as the table's name.
+    if (tok.kind == TVelSqlToken::String) Refuse(what, QStringLiteral("写成文字的表名 %1").arg(tok.text));
     if (tok.kind != TVelSqlToken::Word && tok.kind != TVelSqlToken::QuotedName) continue;
     const QString name = Unquote(tok);
     // schema.table: the last part names the table.
@@ -211,7 +218,6 @@ QString Check(const QString& text, const QString& what, const TVelTableCheck& ta
     if (tok.kind != TVelSqlToken::Word && tok.kind != TVelSqlToken::QuotedName) continue;
     const QString name = Unquote(tok);
     const QString lower = name.toLower();
-    if (VelSqlGuard::IsProtectedName(name)) Refuse(what, QStringLiteral("不允许访问的名称 %1").arg(name));
     if (tok.kind != TVelSqlToken::Word) continue;
     const bool call = i + 1 < t.size() && t[i + 1].kind == TVelSqlToken::Symbol && t[i + 1].text == QLatin1String("(");
     // A qualified name (a.b) is a column, never a function.
@@ -223,6 +229,8 @@ QString Check(const QString& text, const QString& what, const TVelTableCheck& ta
     if (mode == TMode::Condition && lower == QLatin1String("select") && depth == 0) Refuse(what, name);
   }
   if (depth != 0) Refuse(what, QStringLiteral("括号不匹配"));
+  const QString protectedName = VelSqlGuard::FindProtectedName(t);
+  if (!protectedName.isEmpty()) Refuse(what, QStringLiteral("不允许访问的名称 %1").arg(protectedName));
   CheckTables(t, what, tables);
   // The text as written (its spacing and literals unchanged), without the
   // leading keyword or the closing ";" dropped above.
@@ -242,6 +250,48 @@ bool IsProtectedName(const QString& name) {
          n.startsWith(QLatin1String("pg_")) ||
          n.startsWith(QLatin1String("sqlite_")) || n == QLatin1String("information_schema") ||
          n == QLatin1String("sys") || n.startsWith(QLatin1String("lo_")) || n.startsWith(QLatin1String("dblink"));
+}
+
+bool IsAccountTable(const QString& name) {
+  static const QSet<QString> tables = VelSqlGuardImpl::Words(
+      {"sys_user", "sys_credential", "sys_logon", "sys_logon_failure", "sys_grant", "sys_grant_stamp", "sys_record_grant",
+       "sys_file_grant", "sys_deploy"});
+  return tables.contains(name.trimmed().toLower());
+}
+
+QString TokenName(const TVelSqlToken& t) {
+  if (t.kind != TVelSqlToken::QuotedName || t.text.size() < 2) return t.text;
+  const QChar open = t.text.front();
+  const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+  QString body = t.text.mid(1, t.text.size() - 2);
+  body.replace(QString(2, close), QString(close));
+  return body;
+}
+
+QString FindProtectedName(const QVector<TVelSqlToken>& t, bool accountTables) {
+  const auto named = [accountTables](const QString& name) {
+    return IsProtectedName(name) || (accountTables && IsAccountTable(name));
+  };
+  const TVelSqlToken* before = nullptr;  // the last token that is not blank
+  for (int i = 0; i < t.size(); ++i) {
+    const TVelSqlToken& tok = t[i];
+    if (tok.kind == TVelSqlToken::Space || tok.kind == TVelSqlToken::Comment) continue;
+    const bool quoted = tok.kind == TVelSqlToken::QuotedName || tok.kind == TVelSqlToken::String;
+    if (quoted && i >= 2 && t[i - 1].IsSymbol("&") && t[i - 2].Is("u")) return t[i - 2].text + t[i - 1].text + tok.text;
+    if ((tok.kind == TVelSqlToken::Word || tok.kind == TVelSqlToken::QuotedName) && named(TokenName(tok))) return tok.text;
+    if (tok.kind == TVelSqlToken::String && tok.text.size() >= 2) {
+      QString body = tok.text.mid(1, tok.text.size() - 2);
+      body.replace(QLatin1String("''"), QLatin1String("'"));
+      // Where a table's name stands SQLite takes the text for one; a text
+      // elsewhere is a value, and only the log-on and account tables'
+      // names are refused in it (a value 'pg_x' is no catalogue).
+      const bool tablePlace = before && (before->Is("from") || before->Is("join") || before->Is("into") ||
+                                         before->Is("update") || before->Is("table"));
+      if (tablePlace ? named(body) : (IsAccountTable(body) && (accountTables || IsProtectedName(body)))) return tok.text;
+    }
+    before = &tok;
+  }
+  return QString();
 }
 
 QString CheckCondition(const QString& text, const QString& what, const TVelTableCheck& tables, bool accessDates) {

@@ -23,6 +23,7 @@
 #include <functional>
 
 class TVelParameters;
+struct TVelSqlToken;
 
 // A refused text; the message names what was refused.
 class EVelSqlGuardError : public EVelError {
@@ -52,6 +53,22 @@ QString ReplaceTables(const QString& sql, bool accessDates, const std::function<
 // The log-on tables, the column of document password hashes and the
 // engines' catalogues: never readable by client SQL.
 bool IsProtectedName(const QString& name);
+// The user, log-on and grant tables: a statement that changes data (a
+// correction item, an upgrade item) never names them.
+bool IsAccountTable(const QString& name);
+// The name a token stands for as the engines read it: a quoted name
+// ("x", [x], `x`) without its quotes (a doubled closing quote read as
+// one); any other token's text as written.
+QString TokenName(const TVelSqlToken& token);
+// Every check of a statement's names against the protected names goes
+// through here, whatever the caller (raw queries, correction and upgrade
+// items, formulas, table copies): the first token that names a protected
+// name (IsProtectedName; with accountTables also IsAccountTable) however
+// it is written — bare, in any of the three quotes, as one part of a
+// schema-qualified name, as a text where SQLite reads a text as a table
+// name — or that spells a name with escapes (PostgreSQL's U&"…", whose
+// plain form is not read here). Answers it as written; empty when none.
+QString FindProtectedName(const QVector<TVelSqlToken>& tokens, bool accountTables = false);
 
 }  // namespace VelSqlGuard
 

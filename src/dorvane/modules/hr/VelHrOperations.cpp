@@ -14,6 +14,31 @@
 #include "dorvane/modules/hr/VelTesExam.h"
 #include "dorvane/objects/VelModuleOperations.h"
 
+namespace {
+
+// The tables of a built method: the function a call names must hold them.
+TVelMethodTables Tables(const QString& object, const QString& method) {
+  static const QHash<QString, QString> tables{
+      {QStringLiteral("tcio_atm_special.handlecheckin"), QStringLiteral("atm_checkin")},
+      {QStringLiteral("tcio_atm_special.gendailyattend"), QStringLiteral("atm_daily")},
+      {QStringLiteral("tcio_atm_special.calcsalary"), QStringLiteral("atm_salary")},
+      {QStringLiteral("tcio_slm_special.calcsalary"), QStringLiteral("slm_salary")},
+      {QStringLiteral("tcio_slm_special.updatesalary"), QStringLiteral("slm_salary")},
+      {QStringLiteral("tcio_slm_special.calcattendsalary"), QStringLiteral("slm_salary")},
+      {QStringLiteral("tcio_tes_special.getquestions"), QStringLiteral("tes_arrange")},
+      {QStringLiteral("tcio_tes_special.handpaper"), QStringLiteral("tes_result")},
+      {QStringLiteral("tcio_eip_special.sendemail"), QStringLiteral("eip_email")},
+      {QStringLiteral("tcio_vod_act_special.chargebycontract"), QStringLiteral("vod_charge")},
+      {QStringLiteral("tcio_vod_act_special.chargebymetering"), QStringLiteral("vod_charge")},
+      {QStringLiteral("tcio_vod_act_special.calccharge"), QStringLiteral("vod_charge")}};
+  TVelMethodTables t;
+  const QString table = tables.value((object + QLatin1Char('.') + method).toLower());
+  if (!table.isEmpty()) t.Tables << table;
+  return t;
+}
+
+}  // namespace
+
 void RegisterHrOperations() {
   // The business objects of attendance, salary, exams, office mail and
   // property charges: each method, known by name, gets its handler here.
@@ -45,7 +70,10 @@ void RegisterHrOperations() {
         if (m.Name == QStringLiteral("ChargeByMetering")) m.Handler = VelVodCharge::ChargeByMetering;
         if (m.Name == QStringLiteral("CalcCharge")) m.Handler = VelVodCharge::CalcCharge;
       }
-    VelModuleOperations::RegisterObject(proxy.ClassName, methods);
+    QHash<QString, TVelMethodTables> tables;
+    for (const TVelMethodDef& m : methods)
+      if (m.Handler) tables.insert(m.Name, Tables(proxy.ClassName, m.Name));
+    VelModuleOperations::RegisterObject(proxy.ClassName, methods, tables);
   }
   // The module's operations and table writers: attendance calendars,
   // schedules and punches first.
@@ -57,7 +85,10 @@ void RegisterHrOperations() {
   // Chat: the stored messages and the conversations' queries.
   for (const TVelProxyTable& proxy : ServerOnlyProxyTables())
     if (proxy.ClassName.compare(QStringLiteral("Tcio_sys_chat_history"), Qt::CaseInsensitive) == 0)
-      VelModuleOperations::RegisterObject(proxy.ClassName, VelCoaChat::HistoryMethods(proxy.MethodNames));
+      // The chat service sends and asks as the logged-on user, naming no
+      // function: a message is the sender's own row.
+      VelModuleOperations::RegisterObject(proxy.ClassName, VelCoaChat::HistoryMethods(proxy.MethodNames),
+                                          {{QStringLiteral("Insert"), {{}, true}}, {QStringLiteral("Query"), {{}, true}}});
   for (const TVelModuleOperation& op : VelCoaChat::Operations()) VelModuleOperations::Register(op);
   VelModuleOperations::RegisterWriter(VelCoaChat::Writer());
   for (const TVelTableWriter& w : VelEipMail::Writers()) VelModuleOperations::RegisterWriter(w);

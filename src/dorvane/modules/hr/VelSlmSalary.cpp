@@ -8,6 +8,8 @@
 #include "dorvane/objects/VelDataTables.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 #include <QRegularExpression>
 #include <functional>
 
@@ -133,6 +135,26 @@ TModel Model(TVelCallContext& c) {
   return m;
 }
 
+// The largest amount of one salary item, either sign: the parameter
+// 人事管理.工资金额上限 (10,000,000 unless set), never above what the
+// amount column keeps to the cent (10^13).
+double AmountLimit(TVelCallContext& c) {
+  constexpr double kColumn = 1e13;
+  TVelRecordsetPtr rs = c.Query(ST("SELECT sValue FROM sys_param WHERE sSystem = ? AND sName = ?"), {ST("人事管理"), ST("工资金额上限")});
+  bool ok = false;
+  const double set = rs->IsEmpty() ? 0 : (rs->First(), rs->AsString(0).trimmed().toDouble(&ok));
+  return ok && set > 0 ? std::min(set, kColumn) : 1e7;
+}
+
+// Raises unless the amount is a number within the limit: nothing of the
+// call is stored then.
+void RequireAmountInRange(const QString& item, double amount, double limit) {
+  if (!std::isfinite(amount) || std::fabs(amount) > limit)
+    throw EVelError(ST("工资项“%1”的金额 %2 超出范围（绝对值不能超过 %3）。")
+                        .arg(item, QString::number(amount, 'f', std::isfinite(amount) && std::fabs(amount) < 1e18 ? 2 : 0).left(40),
+                             QString::number(limit, 'f', 2)));
+}
+
 }  // namespace VelSlmSalaryImpl
 
 namespace VelSlmSalary {
@@ -163,6 +185,8 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
         const QHash<QString, double>& Manual) {
   using namespace VelSlmSalaryImpl;
   RequireOpenPeriod(c, PeriodYear, PeriodNo);
+  const double limit = AmountLimit(c);
+  for (auto it = Manual.cbegin(); it != Manual.cend(); ++it) RequireAmountInRange(it.key(), it.value(), limit);
   TModel m = Model(c);
   QStringList chosen;
   for (const QString& i : Items)
@@ -322,6 +346,7 @@ int Run(TVelCallContext& c, const QString& PeriodYear, const QString& PeriodNo, 
       const int slot = itemSlot[at];
       const TStored& was = mine[at];
       const double amt = item.Auto ? VelRoundHalfEven(item.Code.Evaluate(slotValues, name), 2) : Manual.value(item.Name, was.Amt);
+      if (item.Auto || Manual.contains(item.Name)) RequireAmountInRange(item.Name, amt, limit);
       slotValues[slot] = amt;
       if (was.Rid == 0) {
         c.Exec(ST("INSERT INTO slm_salary (sEmpCode, sEmployee, sDept, sPeriod, sPeriodYear, sPeriodNo, sItem, sOrderNo, sCalcMode, mAmt, "

@@ -43,6 +43,17 @@ TVelMethodHandler Handler(const QString& object, const QString& method) {
   return {};
 }
 
+// The tables a built method reads or writes (the call's function must hold them).
+QStringList Tables(const QString& object, const QString& method) {
+  const QString module = object.mid(QStringLiteral("Tcio_").size()).section(QLatin1Char('_'), 0, 0).toLower();
+  const auto is = [&](const char* name) { return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+  if (is("GetBom") || is("GetBomByVocno") || is("BomLevelCheck")) return {module + QStringLiteral("_bom")};
+  if (is("UpdateProductNode")) return {QStringLiteral("pdm_node")};
+  if (is("ScheduleCalc") || is("ChooseDevice") || is("Delay")) return {module + QStringLiteral("_schedule")};
+  if (IsWriting(object, method)) return {QString::fromLatin1(VelShopFloor::kMeasureTable)};
+  return {};
+}
+
 // The methods that store what they compute.
 bool Writes(const QString& object, const QString& method) {
   return IsWriting(object, method) || method.compare(QLatin1String("ScheduleCalc"), Qt::CaseInsensitive) == 0 ||
@@ -64,7 +75,10 @@ void RegisterProductionOperations() {
       m.Handler = VelProductionOperationsImpl::Handler(proxy.ClassName, m.Name);
       m.ReadOnly = bool(m.Handler) && !VelProductionOperationsImpl::Writes(proxy.ClassName, m.Name);
     }
-    VelModuleOperations::RegisterObject(proxy.ClassName, methods);
+    QHash<QString, TVelMethodTables> tables;
+    for (const TVelMethodDef& m : methods)
+      if (m.Handler) tables.insert(m.Name, {VelProductionOperationsImpl::Tables(proxy.ClassName, m.Name)});
+    VelModuleOperations::RegisterObject(proxy.ClassName, methods, tables);
   }
   // The BOM tables' writers and the one-level query of their components.
   for (const QString& module : VelBomTables::Modules()) {

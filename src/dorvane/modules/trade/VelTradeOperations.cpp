@@ -31,10 +31,27 @@ void RegisterTradeOperations() {
       {QStringLiteral("Tcio_cat_special.Pay"), VelSalePayment::Pay},
       {QStringLiteral("Tcio_vip_special.ExchangeVipCard"), VelVipCardDesk::ExchangeVipCard},
   };
+  // The tables each reads or writes: the stock ledger, the cashier's sales,
+  // the membership cards; a sale voucher's payment works on the call's own
+  // voucher table.
+  const QStringList ledger{QStringLiteral("stk_trx_detail")};
+  const QHash<QString, QStringList> tables{
+      {QStringLiteral("Tcio_mek_stk_special.FIFOIssue"), ledger},       {QStringLiteral("Tcio_acc_special.InvCalc"), ledger},
+      {QStringLiteral("Tcio_ifm_special.InvCalc"), ledger},             {QStringLiteral("Tcio_led_special.CalcIssCost"), ledger},
+      {QStringLiteral("Tcio_inv_special.InvCalc"), ledger},             {QStringLiteral("Tcio_inv_special.MekInvCalc"), ledger},
+      {QStringLiteral("Tcio_csm_special.Pay"), {QStringLiteral("csm_sale")}},
+      {QStringLiteral("Tcio_csm_special.Return"), {QStringLiteral("csm_sale")}},
+      {QStringLiteral("Tcio_cat_special.Pay"), {QStringLiteral("*")}},
+      {QStringLiteral("Tcio_vip_special.ExchangeVipCard"), {QStringLiteral("vip_card_log")}},
+  };
   for (const TVelProxyTable& proxy : TradeProxyTables()) {
     QVector<TVelMethodDef> methods = VelUnprovidedMethods(proxy.MethodNames);
-    for (TVelMethodDef& m : methods) m.Handler = built.value(proxy.ClassName + QLatin1Char('.') + m.Name, m.Handler);
-    VelModuleOperations::RegisterObject(proxy.ClassName, methods);
+    QHash<QString, TVelMethodTables> declared;
+    for (TVelMethodDef& m : methods) {
+      m.Handler = built.value(proxy.ClassName + QLatin1Char('.') + m.Name, m.Handler);
+      if (m.Handler) declared.insert(m.Name, {tables.value(proxy.ClassName + QLatin1Char('.') + m.Name)});
+    }
+    VelModuleOperations::RegisterObject(proxy.ClassName, methods, declared);
   }
   // The module's operations and table writers are registered here as they
   // are built.
