@@ -1,19 +1,26 @@
 // The walk through the demo tour (docs/tour.md), the windows of 生产管理 for
 // projects, outsourcing and the shop floor: the construction and design
 // project traces, the outsourced make progress by contract, an outsourcing
-// order's material list printed to PDF, a gauge returned once and the next
-// process's work ticket, each on the demo rows.
+// order's material list printed to PDF and taken over as related demands, a
+// gauge returned once and the next process's work ticket, each on the demo
+// rows.
 #include "DemoWalk.h"
+#include "VelTestDialogDriver.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelTreeListView.h"
+#include "modules/production/widgets/MesTaskCapture_frm.h"
 #include "modules/production/widgets/OomMakeProgress.h"
 #include "modules/production/widgets/ProjectTrace.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/ado/VelRecordset.h"
 #include "platform/report/widgets/VelRptPreview.h"
 #include "reports/widgets/sys_report_print_frm.h"
+#include "editors/widgets/VelProgress.h"
+#include "runtime/widgets/VelActionNodeManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_recordset_sel_frm.h"
+#include "workflow/widgets/sys_capture_frm.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -24,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +70,55 @@ QStringList Projects(const TVelProjectTraceForm& trace) {
   QStringList out;
   for (int i = 0; i < trace.Projects()->count(); ++i) out << trace.Projects()->item(i)->text();
   return out;
+}
+
+// The text of each source row of a hand-over window in these columns,
+// joined by blanks (numbers as numbers).
+QStringList RowTexts(const TVelRecordset& rows, std::initializer_list<const char*> columns) {
+  QStringList out;
+  for (int r = 0; r < rows.RecordCount(); ++r) {
+    QStringList cells;
+    for (const char* column : columns) {
+      const int f = rows.FieldIndex(QString::fromLatin1(column));
+      const QVariant v = rows.ValueAt(r, f);
+      cells << (column[0] == 'n' ? QString::number(v.toDouble()) : rows.TextAt(r, f));
+    }
+    out << cells.join(u' ');
+  }
+  return out;
+}
+
+// Runs the hand-over node of Window: its source rows are read and handed
+// to Tick, which ticks some; 确定 with 否 to the question about the input
+// form, and the run's progress window runs it.
+void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const char* Node, std::function<void(TVelRecordset&)> Tick) {
+  TVelTreeNode* node = Window.NodeManager()->FindNode(WU(Node));
+  ASSERT_NE(node, nullptr) << Node;
+  Dialogs.QueueModal([&Dialogs, Tick](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    if (!rows) return int(mrCancel);
+    Tick(*rows);
+    Dialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    return int(mrCancel);
+  });
+  Dialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  QVariant rec;
+  Window.NodeManager()->Execute(node, rec);
+}
+
+// Ticks the source rows whose column holds one of the texts.
+void TickWhere(TVelRecordset& rows, const char* column, const QStringList& texts) {
+  const int f = rows.FieldIndex(QString::fromLatin1(column));
+  for (int r = 0; r < rows.RecordCount(); ++r)
+    if (texts.contains(rows.TextAt(r, f))) rows.SetCellValue(r, rows.FieldIndex(QStringLiteral("selectcol")), true);
 }
 
 }  // namespace
@@ -226,4 +283,93 @@ TEST_P(DemoWalk, TheNextProcessTicketFollowsTheCurrentOne) {
   window->InvokeAction(WU("下道工票"));
   EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前工序没有定义下一道工序，不能生成下一道工序的工票。")});
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_ticket")).toInt(), 3);
+}
+
+// 生产管理 → 主生产计划 → 交接\相关需求 as demo: the materials of the
+// confirmed outsourcing order WXD-0001 are offered with 发料数量 = 单位用量 ×
+// 加工数量 (the order still being drawn up, WXD-0002, is not); the ticked
+// steel becomes one 相关需求 of 40 with the order as its 来源单号.
+TEST_P(DemoWalk, AnOutsourcingOrdersMaterialsBecomeRelatedDemands) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  QStringList offered;
+  RunHandOver(FDialogs, *plans, "交接\\相关需求", [&](TVelRecordset& rows) {
+    offered = RowTexts(rows, {"oem_order_sVocno", "oem_order_bom_sItemCode", "oem_order_bom_nDrawQty"});
+    TickWhere(rows, "oem_order_bom_sItemCode", {QStringLiteral("GB-01")});
+  });
+  EXPECT_EQ(offered, (QStringList{WU("WXD-0001 GB-01 40"), WU("WXD-0001 LS-01 20")})) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sKind = '相关需求' AND sRefno = 'WXD-0001'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mps_plan WHERE sKind = '相关需求' AND sRefno = 'WXD-0001' AND sItemCode = 'GB-01'")).toDouble(), 40)
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM mps_plan WHERE sRefno = 'WXD-0001'")).toString(), WU("2-确认"));
+}
+
+// 生产管理 → 车间领料 → 交接\车间通知 as demo: TZ-0001 (20 柜体组件, no
+// previous process) draws the children of the cabinet body's workshop BOM,
+// 生产数量 × 投入配比; TZ-0002 (previous process 冲压) draws the stamped
+// body itself; TZ-0004's 升降办公桌 has no BOM and draws nothing.
+TEST_P(DemoWalk, ANoticeDrawsItsBomChildrenOrThePreviousProcesssItem) {
+  Tfrm_sys_maintain* draws = Open("demo", "demo01", "生产管理\\车间领料");
+  ASSERT_NE(draws, nullptr);
+  QStringList offered;
+  RunHandOver(FDialogs, *draws, "交接\\车间通知", [&](TVelRecordset& rows) {
+    offered = RowTexts(rows, {"mes_notify_sVocno", "mes_notify_sItemName", "mes_notify_nMakeQty", "mes_notify_sPrevProc"});
+    TickWhere(rows, "mes_notify_sVocno", {QStringLiteral("TZ-0001"), QStringLiteral("TZ-0002"), QStringLiteral("TZ-0004")});
+  });
+  EXPECT_EQ(offered, (QStringList{WU("TZ-0001 柜体组件 20 "), WU("TZ-0002 柜体组件 20 冲压"), WU("TZ-0003 文件柜 10 "), WU("TZ-0004 升降办公桌 5 ")}));
+  QStringList drawn;
+  for (int r = 0; r < Value(WU("SELECT COUNT(*) FROM mes_draw")).toInt(); ++r)
+    drawn << Value(WU("SELECT sRefno || ' ' || sItemCode || ' ' || COALESCE(sItemPhase, '') FROM mes_draw ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toString() +
+                 u' ' + QString::number(Value(WU("SELECT nDrawQty FROM mes_draw ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toDouble());
+  EXPECT_EQ(drawn, (QStringList{WU("TZ-0001 GB-01  40"), WU("TZ-0001 KQ-01  10"), WU("TZ-0001 LS-01  20"), WU("TZ-0002 GT-01 冲压 20")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("尚未为产品“升降办公桌”定义产品料单，无法进行领料。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(draws->Grid()->_RowCount(), 4);  // the draws join the list at once
+}
+
+// 生产管理 → 工序任务 → 交接\车间通知 as demo: TZ-0001's 柜体组件 has one
+// routing, so its processes are offered at once — 冲压 and 焊接 ticked make
+// two tasks under one 任务单号; 文件柜 (TZ-0003) has two, "工序选择" asks
+// which — GY-WJG-02 gives its 装配; 升降办公桌 (TZ-0004) has none.
+TEST_P(DemoWalk, ANoticesTasksFollowTheChosenRoutingUnderOneNumber) {
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\工序任务");
+  ASSERT_NE(tasks, nullptr);
+  QStringList offered, routings;
+  // The processes offered for a notice (ticking those named).
+  const auto pick = [&](const QStringList& processes) {
+    FDialogs.QueueModal([&, processes](QObject* dialog) {
+      auto* select = qobject_cast<Tfrm_sys_recordset_sel*>(dialog);
+      EXPECT_NE(select, nullptr);
+      if (!select) return int(mrCancel);
+      TVelRecordset& rows = *select->Grid()->DataSet();
+      offered << RowTexts(rows, {"sProcNo", "sOrderNo", "sProcName", "nMakeQty"}).join(u',');
+      TickWhere(rows, "sProcName", processes);
+      return int(mrOk);
+    });
+  };
+  RunHandOver(FDialogs, *tasks, "交接\\车间通知", [&](TVelRecordset& rows) {
+    TickWhere(rows, "mes_notify_sVocno", {QStringLiteral("TZ-0001"), QStringLiteral("TZ-0003"), QStringLiteral("TZ-0004")});
+    pick({WU("冲压"), WU("焊接")});
+    DriveDialog<Tfrm_mes_task_proc_sel>(FDialogs, [&](Tfrm_mes_task_proc_sel& d) {
+      for (int i = 0; i < d.lvItems->topLevelItemCount(); ++i) routings << d.lvItems->topLevelItem(i)->text(0) + u' ' + d.lvItems->topLevelItem(i)->text(1);
+      d.lvItems->setCurrentItem(d.lvItems->topLevelItem(1));
+      d.btn_ok->click();
+    });
+    pick({WU("装配")});
+  });
+  EXPECT_EQ(routings, (QStringList{WU("GY-WJG-01 标准"), WU("GY-WJG-02 外协喷涂")})) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(offered, (QStringList{WU("GY-GT-01 10 下料 20,GY-GT-01 20 冲压 20,GY-GT-01 30 焊接 20"),
+                                  WU("GY-WJG-02 10 下料 10,GY-WJG-02 20 冲压 10,GY-WJG-02 30 焊接 10,GY-WJG-02 40 装配 10")}));
+  QStringList made;
+  for (int r = 0; r < Value(WU("SELECT COUNT(*) FROM mes_task")).toInt(); ++r)
+    made << Value(WU("SELECT sRefno || ' ' || sMakeno || ' ' || sProcNo || ' ' || sProcName || ' ' || sPhase FROM mes_task ORDER BY rid LIMIT 1 OFFSET %1").arg(r))
+                .toString();
+  EXPECT_EQ(made, (QStringList{WU("TZ-0001 ZZ-0001 GY-GT-01 冲压 冲压车间"), WU("TZ-0001 ZZ-0001 GY-GT-01 焊接 焊接车间"),
+                               WU("TZ-0003 ZZ-0002 GY-WJG-02 装配 总装车间")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  // The two tasks of TZ-0001 share one number; TZ-0003's has its own.
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM mes_task WHERE sRefno = 'TZ-0001' AND sVocno LIKE 'GX%'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM mes_task WHERE sVocno LIKE 'GX%'")).toInt(), 2);
+  EXPECT_EQ(Value(WU("SELECT SUM(nMakeQty) FROM mes_task")).toDouble(), 50);
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("未发现产品 升降办公桌 的工序定义信息。"))) << FDialogs.Texts().join(u'|').toStdString();
 }
