@@ -6,6 +6,7 @@
 // shrinks as the demo grows.
 #include "core/VelClassRegistry.h"
 #include "modules/production/widgets/VelProductionClasses.h"
+#include "workflow/widgets/VelWorkflowClasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,16 @@ TEST(DemoProductionClasses, EveryRegisteredClassIsNamedByTheDemoOrKeptOutWithARe
   EXPECT_TRUE(unreached.isEmpty()) << "no demo function reaches " << unreached.join(QStringLiteral(", ")).toStdString();
   // The lists name registered classes only.
   for (const QString& name : KeptOut().keys() + OpenedBy().keys()) EXPECT_TRUE(registered.contains(name)) << name.toStdString();
+}
+
+// The production hand-over forms register the capture form as their parent;
+// the workflow classes registered after them are all there still (the tree
+// nodes' hand-over action among them), as when a walk opens the main window
+// after this test.
+TEST(DemoProductionClasses, TheWorkflowClassesFollowTheProductionOnes) {
+  RegisterProductionClasses();
+  RegisterWorkflowClasses();
+  for (const char* name : {"Tfrm_sys_capture", "TVelCapture", "TVelSlaveSync"}) EXPECT_TRUE(VelClassRegistry().IsRegistered(QString::fromLatin1(name))) << name;
 }
 
 }  // namespace

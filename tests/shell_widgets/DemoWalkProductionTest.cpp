@@ -329,7 +329,7 @@ TEST_P(DemoWalk, ANoticeDrawsItsBomChildrenOrThePreviousProcesssItem) {
 
 // 生产管理 → 工序任务 → 交接\车间通知 as demo: TZ-0001's 柜体组件 has one
 // routing, so its processes are offered at once — 冲压 and 焊接 ticked make
-// two tasks under one 任务单号; 文件柜 (TZ-0003) has two, "工序选择" asks
+// two tasks under one 任务单号 (GX and the first one's id + 1000); 文件柜 (TZ-0003) has two, "工序选择" asks
 // which — GY-WJG-02 gives its 装配; 升降办公桌 (TZ-0004) has none.
 TEST_P(DemoWalk, ANoticesTasksFollowTheChosenRoutingUnderOneNumber) {
   Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\工序任务");
@@ -367,9 +367,13 @@ TEST_P(DemoWalk, ANoticesTasksFollowTheChosenRoutingUnderOneNumber) {
   EXPECT_EQ(made, (QStringList{WU("TZ-0001 ZZ-0001 GY-GT-01 冲压 冲压车间"), WU("TZ-0001 ZZ-0001 GY-GT-01 焊接 焊接车间"),
                                WU("TZ-0003 ZZ-0002 GY-WJG-02 装配 总装车间")}))
       << FDialogs.Texts().join(u'|').toStdString();
-  // The two tasks of TZ-0001 share one number; TZ-0003's has its own.
-  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM mes_task WHERE sRefno = 'TZ-0001' AND sVocno LIKE 'GX%'")).toInt(), 1);
-  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM mes_task WHERE sVocno LIKE 'GX%'")).toInt(), 2);
+  // The first task of a notice is numbered after its id (the function's
+  // logic 增加); the next one of TZ-0001 carries that number, TZ-0003's task
+  // has its own.
+  QStringList numbers;
+  for (int r = 0; r < made.size(); ++r) numbers << Value(WU("SELECT sVocno FROM mes_task ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toString();
+  const QString first = WU("GX%1").arg(1000 + Value(WU("SELECT MIN(rid) FROM mes_task")).toInt());
+  EXPECT_EQ(numbers, (QStringList{first, first, WU("GX%1").arg(1000 + Value(WU("SELECT MAX(rid) FROM mes_task")).toInt())}));
   EXPECT_EQ(Value(WU("SELECT SUM(nMakeQty) FROM mes_task")).toDouble(), 50);
   EXPECT_TRUE(FDialogs.Texts().contains(WU("未发现产品 升降办公桌 的工序定义信息。"))) << FDialogs.Texts().join(u'|').toStdString();
 }
