@@ -6,8 +6,6 @@
 // is refused.
 #include "DorvaneFixture.h"
 
-#include "dorvane/schema/VelDesignedTables.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "platform/ado/VelRecordset.h"
 
 namespace MesQueriesTests {
@@ -17,6 +15,8 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString kDraw = QStringLiteral("mes_draw");
 const QString kTask = QStringLiteral("mes_task");
+const QString kDrawFunction = QString::fromUtf8("车间管理-车间领料");
+const QString kTaskFunction = QString::fromUtf8("车间管理-工序任务");
 
 }  // namespace
 
@@ -26,23 +26,7 @@ protected:
   void SetUp() override {
     DorvaneTest::SetUp();
     if (IsSkipped()) return;
-    // The MES tables and functions of a fixture suite.
-    const auto row = [&](const char* table, const QVariantMap& values) { VelSuiteBuilder::InsertRow(Conn(), QString::fromLatin1(table), values); };
-    for (const QString& table : {kDraw, kTask}) {
-      row("sys_data", {{"sDataName", table}, {"sKind", U("实体")}, {"sCaption", table}, {"sTableName", table}});
-      int order = 0;
-      for (const char* field : {"sVocno", "sMakeno", "sItemCode", "sItemName", "sProcNo", "sProcName", "nMakeQty", "nDrawQty"}) {
-        const QString f = QString::fromLatin1(field);
-        row("sys_element", {{"sDataName", table}, {"sTableName", table}, {"sFieldName", f}, {"sFullName", table + QLatin1Char('_') + f},
-                            {"sCaption", f}, {"sDataType", f.startsWith(QLatin1Char('n')) ? U("数量") : U("字符串")}, {"iMaxLength", 30},
-                            {"sGroup", U("基本")}, {"orderno", ++order}});
-      }
-      VelDesignedTables::EnsureTable(Conn(), table);
-    }
-    row("sys_function", {{"sSystem", U("生产管理")}, {"sFunction", U("MES-生产领料")}, {"sCaption", U("生产领料")}, {"sDataName", kDraw},
-                         {"sKind", U("实体")}, {"sEnabled", U("是")}, {"iLevel", 1}});
-    row("sys_function", {{"sSystem", U("生产管理")}, {"sFunction", U("MES-工序任务")}, {"sCaption", U("工序任务")}, {"sDataName", kTask},
-                         {"sKind", U("实体")}, {"sEnabled", U("是")}, {"iLevel", 1}});
+    // The demo company's workshop tables (车间领料, 工序任务) and functions.
     LogOn(QStringLiteral("Admin"), QStringLiteral("admin1"));
   }
   TVelCallResult Query(const QString& function, const QString& table, const char* name, std::map<QString, QVariant> session) {
@@ -69,28 +53,28 @@ protected:
 };
 
 TEST_P(MesQueriesTest, ANoticeDrawsItsComponentsTimesItsQuantity) {
-  TVelCallResult r = Query(U("MES-生产领料"), kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01")}, {QStringLiteral("nMakeQty"), 20}});
+  TVelCallResult r = Query(kDrawFunction, kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01")}, {QStringLiteral("nMakeQty"), 20}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Rows(r, {QStringLiteral("sItemCode"), QStringLiteral("nDrawQty")}),
             (QStringList{QStringLiteral("GB-01 40"), QStringLiteral("KQ-01 10"), QStringLiteral("LS-01 20")}));
   // 3 cabinets draw 3 × 1/3 of a unit: 4 places.
-  r = Query(U("MES-生产领料"), kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("MB-01")}, {QStringLiteral("nMakeQty"), 0.33333}});
+  r = Query(kDrawFunction, kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("MB-01")}, {QStringLiteral("nMakeQty"), 0.33333}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Rows(r, {QStringLiteral("sItemCode"), QStringLiteral("nDrawQty")}), (QStringList{QStringLiteral("GB-01 0.1667"), QStringLiteral("KQ-01 0.0333")}));
   // No BOM: no rows; a quantity that is not a number is refused.
-  r = Query(U("MES-生产领料"), kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GB-01")}, {QStringLiteral("nMakeQty"), 5}});
+  r = Query(kDrawFunction, kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GB-01")}, {QStringLiteral("nMakeQty"), 5}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_TRUE(Rows(r, {QStringLiteral("sItemCode")}).isEmpty());
-  r = Query(U("MES-生产领料"), kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01")}, {QStringLiteral("nMakeQty"), U("二十")}});
+  r = Query(kDrawFunction, kDraw, "子件查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01")}, {QStringLiteral("nMakeQty"), U("二十")}});
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.rststr, U("数量“二十”不是数字。"));
 }
 
 TEST_P(MesQueriesTest, TheTasksOfAChosenRoutingCarryTheNoticesItemQuantityAndMakeNumber) {
-  TVelCallResult r = Query(U("MES-工序任务"), kTask, "工序编号查询", {{QStringLiteral("sItemCode"), QStringLiteral("WJG-01")}});
+  TVelCallResult r = Query(kTaskFunction, kTask, "工序编号查询", {{QStringLiteral("sItemCode"), QStringLiteral("WJG-01")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Rows(r, {QStringLiteral("sProcNo")}), (QStringList{QStringLiteral("GY-WJG-01"), QStringLiteral("GY-WJG-02")}));
-  r = Query(U("MES-工序任务"), kTask, "工序编号查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01'")}});
+  r = Query(kTaskFunction, kTask, "工序编号查询", {{QStringLiteral("sItemCode"), QStringLiteral("GT-01'")}});
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_TRUE(Rows(r, {QStringLiteral("sProcNo")}).isEmpty()) << "a quote is part of the code";
 
@@ -99,7 +83,7 @@ TEST_P(MesQueriesTest, TheTasksOfAChosenRoutingCarryTheNoticesItemQuantityAndMak
                                            {QStringLiteral("sMakeno"), QStringLiteral("ZZ-2401")},
                                            {QStringLiteral("nMakeQty"), 20},
                                            {QStringLiteral("sProcNo"), QStringLiteral("GY-GT-01")}};
-  r = Query(U("MES-工序任务"), kTask, "需生成任务查询", notice);
+  r = Query(kTaskFunction, kTask, "需生成任务查询", notice);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(Rows(r, {QStringLiteral("sOrderNo"), QStringLiteral("sProcName"), QStringLiteral("sItemCode"), QStringLiteral("sMakeno"),
                      QStringLiteral("nMakeQty")}),
@@ -107,7 +91,7 @@ TEST_P(MesQueriesTest, TheTasksOfAChosenRoutingCarryTheNoticesItemQuantityAndMak
   // Another item's routing gives no tasks.
   std::map<QString, QVariant> other = notice;
   other[QStringLiteral("sProcNo")] = QStringLiteral("GY-WJG-01");
-  r = Query(U("MES-工序任务"), kTask, "需生成任务查询", other);
+  r = Query(kTaskFunction, kTask, "需生成任务查询", other);
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_TRUE(Rows(r, {QStringLiteral("sProcName")}).isEmpty());
 }

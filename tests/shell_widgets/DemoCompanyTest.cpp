@@ -143,6 +143,13 @@ const TDemoFunction kDemoFunctions[] = {
     {"人事管理\\计件记录", 3, "张伟"},
     {"人事管理\\计件定额", 0, ""},
     {"生产管理\\工序安排", 12, "焊接"},  // each part's procedures
+    {"生产管理\\外协订单", 2, "宏达钣金厂"},  // 打印 → 用料清单
+    {"生产管理\\量具借用", 3, "外径千分尺 0-25mm"},  // 归还
+    {"生产管理\\量具归还", 1, "游标卡尺 0-150mm"},
+    {"生产管理\\工票", 2, "焊接"},  // 下道工票
+    {"生产管理\\车间通知", 4, "柜体组件"},
+    {"生产管理\\车间领料", 0, ""},  // 交接\车间通知
+    {"生产管理\\工序任务", 0, ""},  // 交接\车间通知
 };
 
 // The demo statements: they open in their statement window and wait for
@@ -215,6 +222,9 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\工资计算", "Tfrm_slm_salary_calc"},           // employees to tick, items of a chosen period
     {"人事管理\\考勤工资转入", "TfrmSlmCalcAttendSalary"},  // employees to tick, one attendance item
     {"人事管理\\离职员工", "TfrmEmpEmployeeUndo"},           // employees who left, to take back
+    {"生产管理\\施工项目跟踪", "Tfrm_con_project_trace"},  // projects, their schedules and tasks
+    {"生产管理\\设计项目跟踪", "Tfrm_dsn_project_trace"},
+    {"生产管理\\外协加工进度", "Tfrm_oom_make_progress"},  // outsourced plans by contract
 };
 
 // Functions that only a button or a tab of another opens: not in the tree.
@@ -226,6 +236,9 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "销售管理-商品选择", "库存管理-存货核价-存货核价",
                                            "库存管理-门店核价-门店核价", "人事管理-员工档案选择", "库存管理-存货核价-成本核算",
                                            "生产管理-主生产计划-交接-MRP运算", "生产管理-主生产计划-交接-手工排程",
+                                           "生产管理-主生产计划-交接-相关需求",
+                                           "车间管理-车间领料-交接-车间通知", "车间管理-工序任务-交接-车间通知",
+                                           "车间管理-工序任务-生产工艺选择",
                                            "产品管理-产品数据-文件", "产品管理-产品数据-借用信息",
                                            "生产管理-生产排程-交接-从生产计划中转入", "生产管理-主排程-交接-从生产计划中转入",
                                            "生产管理-完工入库-交接-按加工任务入库", "生产管理-加工任务-全部信息",
@@ -243,7 +256,9 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-主生产计划-计划结构",
                                            "零售管理-销售人员选择", "零售管理-商品选择",
                                            "产品管理-产品料单-料单结构",
-                                           "人事管理-日考勤-按员工生成"};
+                                           "人事管理-日考勤-按员工生成",
+                                           "施工管理-施工项目", "施工管理-进度安排", "施工管理-任务安排",
+                                           "设计管理-设计项目", "设计管理-进度安排", "设计管理-任务安排"};
 
 // The texts of the shown cells of a maintain window.
 QStringList ShownCells(Tfrm_sys_maintain& window) {
@@ -364,7 +379,8 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
   TVelRecordsetPtr rs = c->QueryNative(SU("SELECT f.sFunction, f.sClassName, f.sDataName, (SELECT COUNT(*) FROM sys_data d "
                                           "WHERE d.sDataName = f.sDataName), (SELECT COUNT(*) FROM sys_deploy p WHERE p.sFunction = f.sFunction AND p.sName NOT LIKE '销售流程\\%') "
                                           "FROM sys_function f WHERE f.sSystem IN ('基础资料', '销售管理', '库存管理', '经营分析', '演示功能', '综合管理', '生产管理', '产品管理', '人事管理', "
-                                          "'商务管理', '办公管理', '物业管理', '零售管理', '采购管理', '测评管理', '标签管理', '成本管理') "
+                                          "'商务管理', '办公管理', '物业管理', '零售管理', '采购管理', '测评管理', '标签管理', '成本管理', "
+                                          "'施工管理', '设计管理', '外协管理', '量具管理', '车间管理') "
                                           "AND f.sFunction NOT IN ('销售管理-销售发货-订单-按订单发货', '办公管理-个人备忘', "
                                           "'办公管理-内部聊天')"));  // the chat window wants velmor-server's chat service: DemoWalk
   QStringList subFunctions;

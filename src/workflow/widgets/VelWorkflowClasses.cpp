@@ -33,7 +33,10 @@
 
 void RegisterWorkflowClasses() {
   TVelClassRegistry& r = VelClassRegistry();
-  if (r.IsRegistered(Tfrm_sys_capture::StaticClassName())) return;
+  // Registered once: the last class of the list stands for all of them (the
+  // capture form itself may already be there as the parent of another
+  // module's hand-over forms).
+  if (r.IsRegistered(TVelSlaveSync::StaticClassName())) return;
   r.RegisterClass<Tfrm_sys_capture>();
   r.RegisterClass<Tfrm_sys_capture_session>();
   r.RegisterClass<Tfrm_sys_capture_gaf>();

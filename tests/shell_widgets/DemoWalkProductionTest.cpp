@@ -1,0 +1,379 @@
+// The walk through the demo tour (docs/tour.md), the windows of 生产管理 for
+// projects, outsourcing and the shop floor: the construction and design
+// project traces, the outsourced make progress by contract, an outsourcing
+// order's material list printed to PDF and taken over as related demands, a
+// gauge returned once and the next process's work ticket, each on the demo
+// rows.
+#include "DemoWalk.h"
+#include "VelTestDialogDriver.h"
+#include "editors/widgets/VelDBGrid.h"
+#include "editors/widgets/VelDBGrids.h"
+#include "editors/widgets/VelTreeListView.h"
+#include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/OomMakeProgress.h"
+#include "modules/production/widgets/ProjectTrace.h"
+#include "platform/ado/VelConnection.h"
+#include "platform/ado/VelRecordset.h"
+#include "platform/report/widgets/VelRptPreview.h"
+#include "reports/widgets/sys_report_print_frm.h"
+#include "editors/widgets/VelProgress.h"
+#include "runtime/widgets/VelActionNodeManager.h"
+#include "runtime/widgets/sys_maintain_frm.h"
+#include "runtime/widgets/sys_recordset_sel_frm.h"
+#include "workflow/widgets/sys_capture_frm.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Column(TVelDBGrid& grid, const char* field) {
+  QStringList out;
+  for (int r = 1; r <= grid.RowCount(); ++r) {
+    grid.DBGrid()->Set_Row(r);
+    out << grid.GetFieldValue(WU(field)).toString();
+  }
+  return out;
+}
+
+// Picks the project of that name, then the schedule row of that phase.
+void PickPhase(TVelProjectTraceForm& trace, const char* project, const char* phaseField, const char* phase) {
+  const QList<QListWidgetItem*> found = trace.Projects()->findItems(WU(project), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << project;
+  trace.Projects()->setCurrentItem(found.front());
+  trace.lst_projectsClick();
+  const int row = Column(*trace.ScheduleGrid(), phaseField).indexOf(WU(phase)) + 1;
+  ASSERT_GT(row, 0) << phase;
+  trace.ScheduleGrid()->DBGrid()->Set_Row(row);
+  trace.ScheduleCellClick();
+}
+
+// Makes the row whose field holds the text the grid's current row.
+bool SelectRow(TVELDBGrids& grid, const char* field, const char* text) {
+  for (int r = 1; r <= grid._RowCount(); ++r) {
+    grid.Set_Row(r);
+    if (grid.GetFieldValue(WU(field)).toString() == WU(text)) return true;
+  }
+  return false;
+}
+
+QStringList Projects(const TVelProjectTraceForm& trace) {
+  QStringList out;
+  for (int i = 0; i < trace.Projects()->count(); ++i) out << trace.Projects()->item(i)->text();
+  return out;
+}
+
+// The text of each source row of a hand-over window in these columns,
+// joined by blanks (numbers as numbers).
+QStringList RowTexts(const TVelRecordset& rows, std::initializer_list<const char*> columns) {
+  QStringList out;
+  for (int r = 0; r < rows.RecordCount(); ++r) {
+    QStringList cells;
+    for (const char* column : columns) {
+      const int f = rows.FieldIndex(QString::fromLatin1(column));
+      const QVariant v = rows.ValueAt(r, f);
+      cells << (column[0] == 'n' ? QString::number(v.toDouble()) : rows.TextAt(r, f));
+    }
+    out << cells.join(u' ');
+  }
+  return out;
+}
+
+// Runs the hand-over node of Window: its source rows are read and handed
+// to Tick, which ticks some; 确定 with 否 to the question about the input
+// form, and the run's progress window runs it.
+void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const char* Node, std::function<void(TVelRecordset&)> Tick) {
+  TVelTreeNode* node = Window.NodeManager()->FindNode(WU(Node));
+  ASSERT_NE(node, nullptr) << Node;
+  Dialogs.QueueModal([&Dialogs, Tick](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    const TVelRecordsetPtr rows = capture->Grid()->DataSet();
+    if (!rows) return int(mrCancel);
+    Tick(*rows);
+    Dialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    return int(mrCancel);
+  });
+  Dialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  QVariant rec;
+  Window.NodeManager()->Execute(node, rec);
+}
+
+// Ticks the source rows whose column holds one of the texts.
+void TickWhere(TVelRecordset& rows, const char* column, const QStringList& texts) {
+  const int f = rows.FieldIndex(QString::fromLatin1(column));
+  for (int r = 0; r < rows.RecordCount(); ++r)
+    if (texts.contains(rows.TextAt(r, f))) rows.SetCellValue(r, rows.FieldIndex(QStringLiteral("selectcol")), true);
+}
+
+}  // namespace
+
+// 生产管理 → 施工项目跟踪 as demo: the two construction projects; 二号厂房
+// has three phases, and its phase 主体 three tasks.
+TEST_P(DemoWalk, TheConstructionProjectTraceListsAPhasesTasks) {
+  auto* trace = dynamic_cast<Tfrm_con_project_trace*>(OpenAny("demo", "demo01", "生产管理\\施工项目跟踪"));
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(Projects(*trace), (QStringList{WU("二号厂房"), WU("成品仓库扩建")})) << trace->rststr.toStdString();
+  PickPhase(*trace, "二号厂房", "con_schedule_sPhase", "主体");
+  EXPECT_EQ(Column(*trace->ScheduleGrid(), "con_schedule_sPhase"), (QStringList{WU("基础"), WU("主体"), WU("设备安装")}));
+  EXPECT_EQ(Column(*trace->TaskGrid(), "con_task_sTask"), (QStringList{WU("钢结构吊装"), WU("屋面铺设"), WU("墙板安装")}));
+  EXPECT_EQ(Column(*trace->TaskGrid(), "con_task_sPerson"), (QStringList{WU("王强"), WU("王强"), WU("李娜")}));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 设计项目跟踪 as demo: the two design projects; 新款文件柜 has
+// two phases, and its phase 结构设计 two tasks; 升降办公桌 one phase.
+TEST_P(DemoWalk, TheDesignProjectTraceListsAPhasesTasks) {
+  auto* trace = dynamic_cast<Tfrm_dsn_project_trace*>(OpenAny("demo", "demo01", "生产管理\\设计项目跟踪"));
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(Projects(*trace), (QStringList{WU("新款文件柜"), WU("升降办公桌")})) << trace->rststr.toStdString();
+  PickPhase(*trace, "新款文件柜", "dsn_schedule_sPhase", "结构设计");
+  EXPECT_EQ(Column(*trace->ScheduleGrid(), "dsn_schedule_sPhase"), (QStringList{WU("方案设计"), WU("结构设计")}));
+  EXPECT_EQ(Column(*trace->TaskGrid(), "dsn_task_sTask"), (QStringList{WU("抽屉滑轨选型"), WU("柜体钣金展开图")}));
+  EXPECT_EQ(trace->LastCondition(), WU("where dsn_task.sProject = '新款文件柜'  and dsn_task.sPhase   = '结构设计'"));
+  PickPhase(*trace, "升降办公桌", "dsn_schedule_sPhase", "方案设计");
+  EXPECT_EQ(Column(*trace->TaskGrid(), "dsn_task_sTask"), QStringList{WU("升降机构调研")});
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 外协加工进度 as demo: the open plans of contract WX-0001, one
+// cell per procedure with the good / made quantities; ticking 3-关闭 adds
+// the closed contract WX-0002.
+TEST_P(DemoWalk, OutsourcedPlansShowTheirProceduresByContract) {
+  auto* table = dynamic_cast<Tfrm_oom_make_progress*>(OpenAny("demo", "demo01", "生产管理\\外协加工进度"));
+  ASSERT_NE(table, nullptr);
+  const auto outline = [&]() {
+    QStringList out;
+    QTreeWidget* tree = table->TreeListView()->TreeView();
+    for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+      QTreeWidgetItem* contract = tree->topLevelItem(c);
+      out << table->TreeListView()->RowOf(static_cast<TVelTreeNode*>(contract))->GetSubItem(0)->Text();
+      for (int p = 0; p < contract->childCount(); ++p) {
+        const TVelTreeListItem* plan = table->TreeListView()->RowOf(static_cast<TVelTreeNode*>(contract->child(p)));
+        QStringList cells{plan->GetSubItem(1)->Text()};
+        for (int i = 5; i < 8; ++i) cells << plan->GetSubItem(i)->Text().section(QLatin1Char(' '), 0, 0) + plan->GetSubItem(i)->Text().section(QLatin1Char(' '), -1);
+        out << QStringLiteral(" ") + cells.join(QLatin1Char('|'));
+      }
+    }
+    return out;
+  };
+  // The status bar's count of procedure rows.
+  const auto counted = [&]() {
+    for (const QLabel* label : table->findChildren<QLabel*>())
+      if (label->text().startsWith(WU("共 "))) return label->text();
+    return QString();
+  };
+  EXPECT_EQ(outline(), (QStringList{QStringLiteral("WX-0001"), WU(" 柜门|冲压(40/40)|喷涂(40/40)|"), WU(" 侧板|冲压(0/30)||")}));
+  EXPECT_EQ(counted(), WU("共 3 条工序"));
+  table->CloseBox()->setChecked(true);
+  table->RefreshButton()->trigger();
+  EXPECT_EQ(outline().size(), 5);
+  EXPECT_EQ(outline().mid(3), (QStringList{QStringLiteral("WX-0002"), WU(" 抽屉面板|喷塑(60/60)||")}));
+  EXPECT_EQ(counted(), WU("共 4 条工序"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 外协订单 → 打印 → 用料清单 as demo on WXD-0001: one query of
+// the chosen orders lists the materials to send with 单位用量 × 加工数量,
+// in the preview and in the PDF it exports; the other order stays out.
+TEST_P(DemoWalk, AnOutsourcingOrdersMaterialListPrintsToPdf) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\外协订单");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "oem_order_sVocno", "WXD-0001"));
+  QStringList offered;
+  FDialogs.QueueModal([&offered](QObject* o) {
+    auto* d = qobject_cast<Tfrm_sys_report_print*>(o);
+    if (!d) return int(mrCancel);
+    for (int i = 0; i < d->lvItems->topLevelItemCount(); ++i) offered << d->lvItems->topLevelItem(i)->text(0);
+    d->lvItems->topLevelItem(0)->setSelected(true);
+    d->btnOK->click();
+    return d->ModalResult();
+  });
+  QString preview;
+  QTemporaryDir dir;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) preview += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([&](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(dir.filePath(WU("用料清单")));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("打印")));
+  EXPECT_EQ(offered, QStringList{WU("用料清单")});
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(WU("用料清单.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0) << "pdftotext could not read the exported PDF";
+  const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const QString& text : {preview, pdf}) {
+    for (const char* part : {"外协用料清单", "订单编号：WXD-0001", "外协厂：宏达钣金厂", "GT-01 柜体组件", "数量：20", "共 2 种物料"})
+      EXPECT_TRUE(text.contains(WU(part))) << part << "\n" << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
+    // Each material with its unit quantity and the quantity to send.
+    static const QRegularExpression steel(WU("GB-01\\s+冷轧钢板\\s+张\\s+2\\s+40")), screws(WU("LS-01\\s+螺丝包\\s+包\\s+1\\s+20"));
+    EXPECT_TRUE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(steel)) << text.toStdString();
+    EXPECT_TRUE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(screws)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("WXD-0002"))) << text.toStdString();
+  }
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
+// 生产管理 → 量具借用 → 归还 as demo: JY-0002 (李娜's micrometer) goes into
+// 量具归还 once; a second 归还 and one of JY-0001, returned already, add
+// nothing; 否 to the question leaves it alone.
+TEST_P(DemoWalk, ABorrowedGaugeIsReturnedOnce) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\量具借用");
+  ASSERT_NE(window, nullptr);
+  const auto returns = [&] { return Value(WU("SELECT COUNT(*) FROM mtm_return")).toInt(); };
+  ASSERT_EQ(returns(), 1);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mtm_borrow_sVocno", "JY-0002"));
+  FDialogs.QueueAnswer(mrNo);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(returns(), 1);
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(Value(WU("SELECT sBorrower FROM mtm_return WHERE sVocno = 'JY-0002' AND sCode = 'LJ-02'")).toString(), WU("李娜"));
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mtm_borrow_sVocno", "JY-0001"));
+  FDialogs.QueueAnswer(mrYes);
+  window->InvokeAction(WU("归还"));
+  EXPECT_EQ(returns(), 2);
+  EXPECT_EQ(FDialogs.Texts(), (QStringList{WU("是否确定需要归还当前量具？"), WU("是否确定需要归还当前量具？"), WU("量具归还成功。"), WU("是否确定需要归还当前量具？"),
+                                           WU("当前量具已经归还。"), WU("是否确定需要归还当前量具？"), WU("当前量具已经归还。")}));
+}
+
+// 生产管理 → 工票 → 下道工票 as demo: GP-0001 (焊接, next 喷涂) gets a
+// ticket of 喷涂 after 焊接 without worker or quantity; GP-0002, the last
+// process, gets none.
+TEST_P(DemoWalk, TheNextProcessTicketFollowsTheCurrentOne) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\工票");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mes_ticket_sVocno", "GP-0001"));
+  window->InvokeAction(WU("下道工票"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("已成功生成下道工序的工票。")});
+  const TVelRecordsetPtr made = Conn().Query(WU("SELECT sMakeNo, sItemCode, sWorker, nHGQty FROM mes_ticket WHERE sPrevProc = '焊接' AND sProcName = '喷涂'"));
+  ASSERT_EQ(made->RecordCount(), 1);
+  made->First();
+  EXPECT_EQ(made->AsString(0), QStringLiteral("RW-001"));
+  EXPECT_EQ(made->AsString(1), QStringLiteral("GT-01"));
+  EXPECT_TRUE(made->AsString(2).isEmpty());
+  EXPECT_EQ(window->Grid()->_RowCount(), 3);
+  FDialogs.Clear();
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mes_ticket_sVocno", "GP-0002"));
+  window->InvokeAction(WU("下道工票"));
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("当前工序没有定义下一道工序，不能生成下一道工序的工票。")});
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_ticket")).toInt(), 3);
+}
+
+// 生产管理 → 主生产计划 → 交接\相关需求 as demo: the materials of the
+// confirmed outsourcing order WXD-0001 are offered with 发料数量 = 单位用量 ×
+// 加工数量 (the order still being drawn up, WXD-0002, is not); the ticked
+// steel becomes one 相关需求 of 40 with the order as its 来源单号.
+TEST_P(DemoWalk, AnOutsourcingOrdersMaterialsBecomeRelatedDemands) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\主生产计划");
+  ASSERT_NE(plans, nullptr);
+  QStringList offered;
+  RunHandOver(FDialogs, *plans, "交接\\相关需求", [&](TVelRecordset& rows) {
+    offered = RowTexts(rows, {"oem_order_sVocno", "oem_order_bom_sItemCode", "oem_order_bom_nDrawQty"});
+    TickWhere(rows, "oem_order_bom_sItemCode", {QStringLiteral("GB-01")});
+  });
+  EXPECT_EQ(offered, (QStringList{WU("WXD-0001 GB-01 40"), WU("WXD-0001 LS-01 20")})) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mps_plan WHERE sKind = '相关需求' AND sRefno = 'WXD-0001'")).toInt(), 1);
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mps_plan WHERE sKind = '相关需求' AND sRefno = 'WXD-0001' AND sItemCode = 'GB-01'")).toDouble(), 40)
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM mps_plan WHERE sRefno = 'WXD-0001'")).toString(), WU("2-确认"));
+}
+
+// 生产管理 → 车间领料 → 交接\车间通知 as demo: TZ-0001 (20 柜体组件, no
+// previous process) draws the children of the cabinet body's workshop BOM,
+// 生产数量 × 投入配比; TZ-0002 (previous process 冲压) draws the stamped
+// body itself; TZ-0004's 升降办公桌 has no BOM and draws nothing.
+TEST_P(DemoWalk, ANoticeDrawsItsBomChildrenOrThePreviousProcesssItem) {
+  Tfrm_sys_maintain* draws = Open("demo", "demo01", "生产管理\\车间领料");
+  ASSERT_NE(draws, nullptr);
+  QStringList offered;
+  RunHandOver(FDialogs, *draws, "交接\\车间通知", [&](TVelRecordset& rows) {
+    offered = RowTexts(rows, {"mes_notify_sVocno", "mes_notify_sItemName", "mes_notify_nMakeQty", "mes_notify_sPrevProc"});
+    TickWhere(rows, "mes_notify_sVocno", {QStringLiteral("TZ-0001"), QStringLiteral("TZ-0002"), QStringLiteral("TZ-0004")});
+  });
+  EXPECT_EQ(offered, (QStringList{WU("TZ-0001 柜体组件 20 "), WU("TZ-0002 柜体组件 20 冲压"), WU("TZ-0003 文件柜 10 "), WU("TZ-0004 升降办公桌 5 ")}));
+  QStringList drawn;
+  for (int r = 0; r < Value(WU("SELECT COUNT(*) FROM mes_draw")).toInt(); ++r)
+    drawn << Value(WU("SELECT sRefno || ' ' || sItemCode || ' ' || COALESCE(sItemPhase, '') FROM mes_draw ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toString() +
+                 u' ' + QString::number(Value(WU("SELECT nDrawQty FROM mes_draw ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toDouble());
+  EXPECT_EQ(drawn, (QStringList{WU("TZ-0001 GB-01  40"), WU("TZ-0001 KQ-01  10"), WU("TZ-0001 LS-01  20"), WU("TZ-0002 GT-01 冲压 20")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("尚未为产品“升降办公桌”定义产品料单，无法进行领料。"))) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(draws->Grid()->_RowCount(), 4);  // the draws join the list at once
+}
+
+// 生产管理 → 工序任务 → 交接\车间通知 as demo: TZ-0001's 柜体组件 has one
+// routing, so its processes are offered at once — 冲压 and 焊接 ticked make
+// two tasks under one 任务单号 (GX and the first one's id + 1000); 文件柜 (TZ-0003) has two, "工序选择" asks
+// which — GY-WJG-02 gives its 装配; 升降办公桌 (TZ-0004) has none.
+TEST_P(DemoWalk, ANoticesTasksFollowTheChosenRoutingUnderOneNumber) {
+  Tfrm_sys_maintain* tasks = Open("demo", "demo01", "生产管理\\工序任务");
+  ASSERT_NE(tasks, nullptr);
+  QStringList offered, routings;
+  // The processes offered for a notice (ticking those named).
+  const auto pick = [&](const QStringList& processes) {
+    FDialogs.QueueModal([&, processes](QObject* dialog) {
+      auto* select = qobject_cast<Tfrm_sys_recordset_sel*>(dialog);
+      EXPECT_NE(select, nullptr);
+      if (!select) return int(mrCancel);
+      TVelRecordset& rows = *select->Grid()->DataSet();
+      offered << RowTexts(rows, {"sProcNo", "sOrderNo", "sProcName", "nMakeQty"}).join(u',');
+      TickWhere(rows, "sProcName", processes);
+      return int(mrOk);
+    });
+  };
+  RunHandOver(FDialogs, *tasks, "交接\\车间通知", [&](TVelRecordset& rows) {
+    TickWhere(rows, "mes_notify_sVocno", {QStringLiteral("TZ-0001"), QStringLiteral("TZ-0003"), QStringLiteral("TZ-0004")});
+    pick({WU("冲压"), WU("焊接")});
+    DriveDialog<Tfrm_mes_task_proc_sel>(FDialogs, [&](Tfrm_mes_task_proc_sel& d) {
+      for (int i = 0; i < d.lvItems->topLevelItemCount(); ++i) routings << d.lvItems->topLevelItem(i)->text(0) + u' ' + d.lvItems->topLevelItem(i)->text(1);
+      d.lvItems->setCurrentItem(d.lvItems->topLevelItem(1));
+      d.btn_ok->click();
+    });
+    pick({WU("装配")});
+  });
+  EXPECT_EQ(routings, (QStringList{WU("GY-WJG-01 标准"), WU("GY-WJG-02 外协喷涂")})) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(offered, (QStringList{WU("GY-GT-01 10 下料 20,GY-GT-01 20 冲压 20,GY-GT-01 30 焊接 20"),
+                                  WU("GY-WJG-02 10 下料 10,GY-WJG-02 20 冲压 10,GY-WJG-02 30 焊接 10,GY-WJG-02 40 装配 10")}));
+  QStringList made;
+  for (int r = 0; r < Value(WU("SELECT COUNT(*) FROM mes_task")).toInt(); ++r)
+    made << Value(WU("SELECT sRefno || ' ' || sMakeno || ' ' || sProcNo || ' ' || sProcName || ' ' || sPhase FROM mes_task ORDER BY rid LIMIT 1 OFFSET %1").arg(r))
+                .toString();
+  EXPECT_EQ(made, (QStringList{WU("TZ-0001 ZZ-0001 GY-GT-01 冲压 冲压车间"), WU("TZ-0001 ZZ-0001 GY-GT-01 焊接 焊接车间"),
+                               WU("TZ-0003 ZZ-0002 GY-WJG-02 装配 总装车间")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  // The first task of a notice is numbered after its id (the function's
+  // logic 增加); the next one of TZ-0001 carries that number, TZ-0003's task
+  // has its own.
+  QStringList numbers;
+  for (int r = 0; r < made.size(); ++r) numbers << Value(WU("SELECT sVocno FROM mes_task ORDER BY rid LIMIT 1 OFFSET %1").arg(r)).toString();
+  const QString first = WU("GX%1").arg(1000 + Value(WU("SELECT MIN(rid) FROM mes_task")).toInt());
+  EXPECT_EQ(numbers, (QStringList{first, first, WU("GX%1").arg(1000 + Value(WU("SELECT MAX(rid) FROM mes_task")).toInt())}));
+  EXPECT_EQ(Value(WU("SELECT SUM(nMakeQty) FROM mes_task")).toDouble(), 50);
+  EXPECT_TRUE(FDialogs.Texts().contains(WU("未发现产品 升降办公桌 的工序定义信息。"))) << FDialogs.Texts().join(u'|').toStdString();
+}
