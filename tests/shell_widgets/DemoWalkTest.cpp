@@ -271,6 +271,9 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
   ASSERT_NE(window, nullptr);
   const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  const QString month = WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-';
+  const int highest = Value(WU("SELECT MAX(sBillNo) FROM sal_order WHERE sBillNo LIKE ?"), {month + u'%'}).toString().mid(month.size()).toInt();
+  ASSERT_GT(highest, 1);
   qint64 added = -1;
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
@@ -322,6 +325,8 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders + 1);
   const QString number = Value(WU("SELECT sBillNo FROM sal_order WHERE vid = ?"), {added}).toString();
   EXPECT_TRUE(number.startsWith(WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-')) << number.toStdString();
+  // After the seeded orders of this month: one more than the highest.
+  EXPECT_EQ(number, month + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0')));
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM sal_order WHERE vid = ?"), {added}).toString(), WU("演示用户"));
   EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 13595);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {added}).toInt(), 2);
@@ -1024,7 +1029,7 @@ TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
     return int(mrOk);
   });
   EXPECT_TRUE(steps->InvokeAction(WU("同意")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
 }
@@ -2664,17 +2669,6 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
   EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
 }
 
-// velmor-server's chat service on a free port of this machine, for the
-// demo suite.
-bool StartDemoChatService(TVelChatService& service) {
-  TVelParameters global;
-  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
-  global.SetValue(WU("帐套信息.帐套位置"), QString());
-  service.SetGlobalParamstr(global.Str());
-  service.SetPort(0);
-  return service.Start();
-}
-
 TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   // The chat service; the demo's parameters point at it.
   TVelChatService service;
@@ -2736,7 +2730,6 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
 }
-
 
 // The till's 收款 dialog as a modal answer: Before runs first (the
 // salesman, checks), then Cash is paid in cash and 确定 pressed.

@@ -1,5 +1,6 @@
 #include "reports/widgets/sys_attachment_frm.h"
 
+#include "reports/widgets/VelFileReader.h"
 #include "actions/widgets/VelTemplateManager.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -197,7 +198,11 @@ void Tfrm_sys_attachment::actReadExecute() {
   // A copy being edited holds the user's changes: it is opened as it is.
   const bool keep = IsEditing(item) && QFileInfo::exists(path);
   if (!keep && !FAttachments->SaveAttachment(item, QString(), &path)) return;
-  VelDialogs::OpenLocalFile(path);
+  // A copy being edited stays with the program it is edited in.
+  if (keep)
+    VelDialogs::OpenLocalFile(path);
+  else
+    VelReadLocalFile(path, this);
 }
 
 void Tfrm_sys_attachment::actEditExecute() {
