@@ -79,7 +79,9 @@ void ClickAndType(QWidget* box, const QString& keys) {
   QWidget* target = box;
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(box)) target = spin->findChild<QLineEdit*>();
   QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(target->width() / 2, target->height() / 2));
-  QCoreApplication::processEvents();
+  // A person's first key comes after the window has handled the click and
+  // what it queued (activation, the text filled in and selected).
+  QTest::qWait(50);
   EXPECT_TRUE(box->hasFocus() || target->hasFocus());
   QTest::keyClicks(target, keys);
 }
@@ -94,7 +96,7 @@ void TypeAndEnter(QLineEdit* box, const QString& text) {
 // 96.00. 批发销售 → 收款 starts in 现金金额 with the 150.00 due selected:
 // 150 typed reads 150. 客户退货's 数量[F2]: a click into 数量 and 1 typed
 // gives 1.
-TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
+TEST_P(DemoWalk, TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
   QTemporaryDir dir;
   ASSERT_TRUE(UseStagedDevices(dir));
   auto* till = dynamic_cast<TfrmCsmFrontCashier*>(OpenAny("demo", "demo01", "零售管理\\前台收银"));
@@ -168,10 +170,11 @@ TEST_P(DemoWalk, DISABLED_TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
     d->hide();
     return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
   });
+  const qsizetype before = FDialogs.Texts().size();
   EXPECT_TRUE(window->InvokeAction(WU("收款")));
   EXPECT_EQ(first, WU("flt_mPayByCash"));
   EXPECT_EQ(paid, WU("150"));
-  EXPECT_EQ(FDialogs.Texts().value(0), WU("收款成功。"));
+  EXPECT_EQ(FDialogs.Texts().value(before), WU("收款成功。"));
   EXPECT_EQ(Value(WU("SELECT mAmt FROM cat_payment WHERE sVocno = 'PF-0001'")).toDouble(), 150);
 }
 
