@@ -182,7 +182,7 @@ TEST_P(DemoWalk, TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
 // a year typed in part ("26-12-21") is refused with "输入的日期不正确" and
 // the dialog stays; the date without separators and with dashes each give
 // that day, and the operations are stored on it.
-TEST_P(DemoWalk, DISABLED_TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused) {
+TEST_P(DemoWalk, TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused) {
   const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
   ASSERT_TRUE(plans);
   VelDesignedTables::InsertRow(Conn(), *plans,
@@ -213,10 +213,10 @@ TEST_P(DemoWalk, DISABLED_TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused) {
         edit->selectAll();
         QTest::keyClicks(edit, keys);
       };
-      FDialogs.Clear();
+      const qsizetype before = FDialogs.Texts().size();
       type(monday.toString(WU("yy-MM-dd")));
       d->btn_Ok->click();
-      said = FDialogs.Texts();
+      said = FDialogs.Texts().mid(before);
       EXPECT_NE(d->ModalResult(), int(mrOk));
       type(monday.toString(WU("yyyyMMdd")));
       plain = d->BeginDate();
