@@ -209,6 +209,7 @@ const TWalk kWalks[] = {
     {"Typing a date", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused"},
     {"Receivers' check boxes", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.ReceiverBoxesTickWhereTheyAreDrawn"},
     {"Windows on the screen", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TheSimulatorOpensWhollyOnTheMainWindowsScreen"},
+    {"系统管理 → 待审批 as the approver", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.HandledStepsLeaveTheWaitingListAndShowTheirOpinion"},
     {"阅读 of an attachment", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.AttachmentsAreReadInsideOrTheMissingProgramIsSaid"},
 };
 

@@ -354,7 +354,7 @@ TEST_P(DemoWalk, TheSimulatorOpensWhollyOnTheMainWindowsScreen) {
 // the opinion "数量不对": "当前流程已被驳回。" and the row leaves; after F5
 // the list still holds waiting steps only. The order's 业务流程 history
 // shows the opinion, not the record's approval mark.
-TEST_P(DemoWalk, DISABLED_HandledStepsLeaveTheWaitingListAndShowTheirOpinion) {
+TEST_P(DemoWalk, HandledStepsLeaveTheWaitingListAndShowTheirOpinion) {
   Tfrm_sys_maintain* steps = Open("manager", "manager1", "系统管理\\待审批");
   ASSERT_NE(steps, nullptr);
   TVELDBGrids* list = steps->Grid();
@@ -386,9 +386,12 @@ TEST_P(DemoWalk, DISABLED_HandledStepsLeaveTheWaitingListAndShowTheirOpinion) {
     EXPECT_EQ(list->GetFieldValue(WU("sys_flow_to_sState")).toString(), WU("待审批"));
   }
   EXPECT_EQ(Value(WU("SELECT sDescr FROM sys_flow_log WHERE iRefId = 7 AND sAction = '驳回'")).toString(), WU("数量不对"));
+  // The history as the order window shows it (its function names the table).
+  Tfrm_sys_maintain* orders = Open("manager", "manager1", "销售管理\\销售订单");
+  ASSERT_NE(orders, nullptr);
   QTreeWidget history;
   history.setColumnCount(2);
-  VelShowFlowProgress(FMain->GlobalParamstr(), 7, &history, {"sAction", "sDescr"});
+  VelShowFlowProgress(orders->GlobalParamstr(), 7, &history, {"sAction", "sDescr"});
   QStringList shown;
   for (int i = 0; i < history.topLevelItemCount(); ++i) shown << history.topLevelItem(i)->text(0) + u':' + history.topLevelItem(i)->text(1);
   EXPECT_TRUE(shown.contains(WU("驳回:数量不对"))) << shown.join(u'|').toStdString();
