@@ -207,6 +207,7 @@ const TWalk kWalks[] = {
     {"生成定义 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetTheirDefinitionsFromTheTemplatesOfTheirKind"},
     {"Typing into an amount", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn"},
     {"Typing a date", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused"},
+    {"基础资料 → 商品资料 as the salesman", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TheSalesmanAddsChangesAndDeletesProducts"},
     {"Receivers' check boxes", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.ReceiverBoxesTickWhereTheyAreDrawn"},
     {"Windows on the screen", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TheSimulatorOpensWhollyOnTheMainWindowsScreen"},
     {"系统管理 → 待审批 as the approver", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.HandledStepsLeaveTheWaitingListAndShowTheirOpinion"},

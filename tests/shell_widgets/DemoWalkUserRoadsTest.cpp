@@ -253,7 +253,7 @@ TEST_P(DemoWalk, TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused) {
 
 // 基础资料 → 商品资料 as demo: 增加, 复制, 修改 and 删除 are on the toolbar
 // (the seeded rights grant them); 增加 stores a new product.
-TEST_P(DemoWalk, DISABLED_TheSalesmanAddsChangesAndDeletesProducts) {
+TEST_P(DemoWalk, TheSalesmanAddsChangesAndDeletesProducts) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "基础资料\\商品资料");
   ASSERT_NE(window, nullptr);
   QStringList captions;
