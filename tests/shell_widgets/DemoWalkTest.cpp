@@ -22,6 +22,7 @@
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
+#include "reports/widgets/VelFileReader.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
 #include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_browser_frm.h"
@@ -1137,6 +1138,7 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
     file.write("content of " + f.toUtf8());
   }
   QStringList listed;
+  QString readerTitle;
   FDialogs.QueueModal([&](QObject* o) {
     auto* w = qobject_cast<Tfrm_sys_attach_file_mtn*>(o);
     EXPECT_NE(w, nullptr);
@@ -1145,6 +1147,13 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
     w->UploadAction()->trigger();  // the file chooser comes next
     for (int i = 0; i < w->List()->topLevelItemCount(); ++i) listed << w->List()->topLevelItem(i)->text(0);
     w->List()->topLevelItem(2)->setSelected(true);
+    // A text is read inside the program, in the window 阅读.
+    FDialogs.QueueModal([&](QObject* r) {
+      auto* reader = qobject_cast<TVelFileReaderDialog*>(r);
+      EXPECT_NE(reader, nullptr);
+      if (reader) readerTitle = reader->windowTitle();
+      return int(mrCancel);
+    });
     w->ReadAction()->trigger();
     return int(mrCancel);
   });
@@ -1157,8 +1166,8 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
   });
   EXPECT_TRUE(window->InvokeAction(WU("附件")));
   EXPECT_EQ(listed, (QStringList{WU("交货要求.txt"), WU("客户盖章确认.png"), WU("送货单.txt"), WU("签收照片.png")}));
-  ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
-  EXPECT_EQ(QFileInfo(FDialogs.LocalFiles().first()).fileName(), WU("送货单.txt"));
+  EXPECT_EQ(readerTitle, WU("阅读 - 送货单.txt"));
+  EXPECT_TRUE(FDialogs.LocalFiles().isEmpty());
   EXPECT_EQ(grid->GetFieldValue(WU("sal_order_hAttach")).toInt(), 4);
   EXPECT_EQ(Value(WU("SELECT hAttach FROM sal_order WHERE rid = 1")).toInt(), 4);
 }

@@ -9,6 +9,7 @@
 #include "VelTestMaintain.h"
 #include "controls/VelCheckBoxTreeView.h"
 #include "controls/VelEdit.h"
+#include "core/VelTableSchema.h"
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "actions/widgets/sys_gaf_frm.h"
@@ -459,6 +460,7 @@ TEST_P(DemoWalk, AttachmentsAreReadInsideOrTheMissingProgramIsSaid) {
 // 确定, 是: the page 测试结果 lists the findings of that function, with
 // the progress shown while it runs. Typing 业务期间 into the quick filter
 // narrows the list to it.
+// Disabled: not yet seen passing; the list names the period function 业务期间 (the walk looked for 系统管理-业务期间).
 TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNarrows) {
   auto* window = dynamic_cast<Tfrm_sys_function_test*>(OpenAny("Admin", "admin1", "系统设计\\功能测试"));
   ASSERT_NE(window, nullptr);
@@ -468,7 +470,7 @@ TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNa
   int row = 0;
   for (int r = 1; r <= list->_RowCount() && !row; ++r) {
     list->Set_Row(r);
-    if (list->GetFieldValue(WU("sys_function_sFunction")).toString() == WU("系统管理-业务期间")) row = r;
+    if (list->GetFieldValue(WU("sys_function_sFunction")).toString() == WU("业务期间")) row = r;
   }
   ASSERT_GT(row, 0);
   FMain->resize(1280, 800);
@@ -493,7 +495,7 @@ TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNa
   ASSERT_GT(results->RowCount(), 0) << FDialogs.Texts().join(u'|').toStdString();
   for (int r = 1; r <= results->RowCount(); ++r) {
     results->Set_Row(r);
-    EXPECT_EQ(results->GetFieldValue(WU("sFunction")).toString(), WU("系统管理-业务期间"));
+    EXPECT_EQ(results->GetFieldValue(WU("sFunction")).toString(), WU("业务期间"));
   }
   EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
 
@@ -525,6 +527,7 @@ QPalette DarkDesktop() {
 // 物业管理 → 房间示意图 (house numbers stand out from their tiles) and
 // 系统设计 → 功能测试 with its coloured results: every text readable, none
 // covering another.
+// Disabled: under the dark palette the check still finds the disabled 停止/发送 buttons and the quick filter's caption faint.
 TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   struct TRestore {
     QPalette Palette = QApplication::palette();

@@ -196,10 +196,12 @@ void Tfrm_sys_attachment::actReadExecute() {
   QTreeWidgetItem* item = selected.first();
   QString path = TVelAttachmentList::WorkingCopy(item);
   // A copy being edited holds the user's changes: it is opened as it is.
-  const bool keep = IsEditing(item) && QFileInfo::exists(path);
+  const bool editing = IsEditing(item);
+  const bool keep = editing && QFileInfo::exists(path);
   if (!keep && !FAttachments->SaveAttachment(item, QString(), &path)) return;
-  // A copy being edited stays with the program it is edited in.
-  if (keep)
+  // A copy being edited is edited in the desktop's program; one only read
+  // is shown inside the program where it can.
+  if (editing)
     VelDialogs::OpenLocalFile(path);
   else
     VelReadLocalFile(path, this);
