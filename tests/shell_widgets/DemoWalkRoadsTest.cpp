@@ -11,6 +11,7 @@
 #include "actions/widgets/sys_property_gaf_frm.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "controls/VelDateTimeEdit.h"
+#include "core/VelTableSchema.h"
 #include "core/widgets/sys_sel_date_frm.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "editors/widgets/VelDBGrid.h"

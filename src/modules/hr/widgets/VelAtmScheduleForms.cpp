@@ -1,6 +1,7 @@
 #include "modules/hr/widgets/VelAtmScheduleForms.h"
 
 #include "base/VelClock.h"
+#include "editors/widgets/VelDBGrids.h"
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QCheckBox>
