@@ -460,7 +460,7 @@ TEST_P(DemoWalk, AttachmentsAreReadInsideOrTheMissingProgramIsSaid) {
 // 确定, 是: the page 测试结果 lists the findings of that function, with
 // the progress shown while it runs. Typing 业务期间 into the quick filter
 // narrows the list to it.
-// Disabled: not yet seen passing; the list names the period function 业务期间 (the walk looked for 系统管理-业务期间).
+// Disabled: the tester now reports, but the click lands on 系统管理-业务条款 and the quick filter leaves all 239 rows.
 TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNarrows) {
   auto* window = dynamic_cast<Tfrm_sys_function_test*>(OpenAny("Admin", "admin1", "系统设计\\功能测试"));
   ASSERT_NE(window, nullptr);
