@@ -1,5 +1,6 @@
 // VELMOR_DESKTOP: the desktop client.
 #include "base/VelClock.h"
+#include "controls/VelWindowBehaviour.h"
 #include "platform/dialogs/widgets/VelDialogsQt.h"
 #include "shell/widgets/VelDesktop.h"
 #include "shell/widgets/VelDesktopLocale.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   VelInstallChineseLocale(&app);
   QApplication::setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 9));
   TVelQtDialogHandler::Install();
+  VelInstallWindowBehaviour();
   return VelRunDesktop();
 }

@@ -768,6 +768,10 @@ void TVelCustomTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& 
 bool TVelCustomTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   if (trigger != QAbstractItemView::AllEditTriggers && !(editTriggers() & trigger)) return false;
   if (FReadOnly || FDragNode) return false;
+  // A click or a key edits a caption only in a tree whose captions are for
+  // editing: one that takes the edited text (OnEdited). Elsewhere a second
+  // click on a name just selects it.
+  if (trigger != QAbstractItemView::AllEditTriggers && !OnEdited) return false;
   TVelTreeNode* node = NodeOf(itemFromIndex(index));
   if (!node || index.column() != 0) return false;
   bool allow = true;

@@ -181,6 +181,13 @@ void TVelCustomDBDateTimeEdit::ValidateEdit() {
   }
   QString text = GetText();
   const QVariant v = ParseText(text, true, false);
+  if (!v.isValid() && HasTypedParts()) {
+    // A typed date that gives none stays as typed, to be mended: the
+    // window's check refuses it with its message (_Validity).
+    FParsed = QVariant();
+    FValidating = false;
+    return;
+  }
   if (!v.isValid())
     SetTextInternally(QString());
   else if (FKind == TDateTimeKind::dtkDate)
@@ -196,7 +203,21 @@ bool TVelCustomDBDateTimeEdit::_ValidityUD() {
   return ParseText(text, true, false).isValid() || _Empty();
 }
 
+bool TVelCustomDBDateTimeEdit::HasTypedParts() const {
+  const QString text = EditText();
+  for (QChar c : text)
+    if (c != u' ' && c != VelDateTimeText::DateSeparator && c != VelDateTimeText::TimeSeparator) return true;
+  return false;
+}
+
 bool TVelCustomDBDateTimeEdit::_Validity() {
+  QString typed = GetText();
+  if (HasTypedParts() && !ParseText(typed, true, false).isValid()) {
+    VelDialogs::MessageBox(FKind == TDateTimeKind::dtkDate ? InvalidDate() : InvalidDateTime(), VelEditText::HintTitle(),
+                           TVelMsgIcon::Warning, mbOK);
+    if (isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
+    return false;
+  }
   if (_ValidityUD()) return true;
   VelReportEmpty(_EditLabel());
   if (isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
@@ -268,12 +289,21 @@ void TVelCustomDBDateTimeEdit::KeyPress(QChar& ch) {
     ch = QChar();
     return;
   }
-  if (ch == VelDateTimeText::DateSeparator || ch == VelDateTimeText::TimeSeparator) {
-    // The next part is selected.
+  if (ch == VelDateTimeText::DateSeparator || ch == VelDateTimeText::TimeSeparator || ch == u'/' || ch == u'.') {
+    // The next part is selected. A caret just behind a separator stands in
+    // the part that follows the one just typed in full (the mask moved it
+    // on): the separator typed after those digits keeps it there.
     const QString text = EditText();
     const int caret = GetSelStart();
+    auto isSeparator = [](QChar c) { return c == VelDateTimeText::DateSeparator || c == VelDateTimeText::TimeSeparator; };
+    if (caret > 0 && caret < text.size() && isSeparator(text[caret - 1]) && GetSelLength() <= 1) {
+      int pos = caret, len = 0;
+      if (SelectDatePart(DateTimeFormat(), pos, len)) setSelection(pos, len);
+      ch = QChar();
+      return;
+    }
     int pos = 0;
-    for (int i = caret + 1; i < text.size(); ++i) {
+    for (int i = caret; i < text.size(); ++i) {
       if (text[i] == VelDateTimeText::DateSeparator || text[i] == VelDateTimeText::TimeSeparator) {
         pos = i + 1;
         break;

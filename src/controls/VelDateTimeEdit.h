@@ -55,6 +55,8 @@ protected:
   void EditButtonMouseUp(TEditButtonControl* sender, QMouseEvent* e) override;
 
 private:
+  // Whether anything but blanks and separators is typed.
+  bool HasTypedParts() const;
   // Parses a copy of the text; `complete` fills in and clamps.
   QVariant ParseText(QString& text, bool complete, bool raiseOnError) const;
   void SetTextInternally(const QString& text);

@@ -98,13 +98,29 @@ int ExpandTwoDigitYear(int year) {
   return year;
 }
 
+namespace {
+// The characters typed into the year part of the text.
+int TypedYearDigits(const QString& format, const QString& text) {
+  int typed = 0;
+  for (int i = 0; i < format.size() && i < text.size(); ++i)
+    if (format[i].toUpper() == u'Y' && text[i] != u' ') ++typed;
+  return typed;
+}
+}  // namespace
+
 QVariant ParseDateText(const QString& format, QString& text, TDateStyle style, bool raiseOnError, bool complete) {
   if (text.isEmpty()) return {};
   int month = ScanDatePart(format, text, u'M', -1, -1);
   int day = ScanDatePart(format, text, u'D', -1, -1);
   int year = ScanDatePart(format, text, u'Y', -1, -1);
-  if (year >= 0 && year <= 99) year = ExpandTwoDigitYear(year);
   if (month < 0 && day < 0 && year < 0) return {};
+  // A year typed in part into a four-digit year ("21" of "2021") is no
+  // year: it is never guessed.
+  if (year >= 0 && TypedYearDigits(format, text) < format.count(u'Y', Qt::CaseInsensitive)) {
+    if (raiseOnError) throw EVelConvertError(QStringLiteral("Invalid argument to date encode"));
+    return {};
+  }
+  if (year >= 0 && year <= 99) year = ExpandTwoDigitYear(year);
   if (complete) {
     const QDate today = VelToday();
     if (day < 1) day = today.day();

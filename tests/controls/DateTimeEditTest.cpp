@@ -57,14 +57,25 @@ TEST_F(DateTimeEditTest, LeavingCompletesOrClearsTheDate) {
       {"2013", "2013-03-13"},       // month and day from today
       {"20131305", "2013-12-05"},   // month 13 becomes 12
       {"20130231", "2013-02-28"},   // the month's last day
-      {"65", "2065-03-13"},         // two digits: within the window
-      {"66", "1966-03-13"},
+      {"2013-3-5", "2013-03-05"},   // with separators, a part typed short
+      {"2013-12-05", "2013-12-05"},
+      {"2013/12/05", "2013-12-05"},
   };
   for (const auto& c : cases) {
     Edit.Set_Value(QVariant());
     TypeAndLeave(Edit, c.Typed);
     EXPECT_EQ(Edit.text(), QString::fromUtf8(c.Shown)) << c.Typed;
     EXPECT_EQ(Edit._Value(), QVariant(QString::fromUtf8(c.Shown))) << c.Typed;
+  }
+  // A year typed in part is no year: no century is guessed for it, the
+  // edit holds no value, and the window's check refuses it with its message.
+  for (const char* typed : {"65", "21-12-21"}) {
+    Edit.Set_Value(QVariant());
+    TypeAndLeave(Edit, typed);
+    EXPECT_FALSE(Edit.text().contains(QStringLiteral("2065")) || Edit.text().contains(QStringLiteral("2021")) ||
+                 Edit.text().contains(QStringLiteral("1965")))
+        << typed << " shown as " << Edit.text().toStdString();
+    EXPECT_TRUE(VarIsEmpty(Edit._Value())) << typed;
   }
   // leaving blank clears it
   Edit.Set_Value(QStringLiteral("2013-03-05"));
@@ -124,6 +135,11 @@ TEST_F(DateTimeEditTest, StepsSeparatorsAndFullWidthDigits) {
   EXPECT_TRUE(VarIsEmpty(Edit._Value()));
   // the separator key in the year selects the month
   Edit.setSelection(1, 0);
+  QTest::keyClicks(&Edit, "-");
+  EXPECT_EQ(Edit.GetSelStart(), 5);
+  EXPECT_EQ(Edit.GetSelLength(), 2);
+  // typed after a full year (the caret already moved on), it stays in the month
+  Edit.setSelection(5, 0);
   QTest::keyClicks(&Edit, "-");
   EXPECT_EQ(Edit.GetSelStart(), 5);
   EXPECT_EQ(Edit.GetSelLength(), 2);

@@ -51,7 +51,8 @@ TEST(DateTimeTextTest, ParseDateWithAndWithoutCompletion) {
       {"2013-13-05", true, Date(2013, 12, 5), "2013-12-05"},
       {"2013-  -  ", true, Date(2013, 3, 13), "2013-03-13"},  // month and day from today
       {"    -  -  ", true, QVariant(), "    -  -  "},         // nothing typed
-      {"  65-01-01", false, Date(2065, 1, 1), "  65-01-01"},
+      {"  65-01-01", false, QVariant(), "  65-01-01"},       // a year typed in part is never guessed
+      {"21  -12-21", true, QVariant(), "21  -12-21"},
       {"0013-01-01", false, Date(2013, 1, 1), "0013-01-01"},
       {"2026-  -13", true, Date(2026, 3, 13), "2026-  -13"},   // completed to today: the text stays
       {"", true, QVariant(), ""},

@@ -303,8 +303,10 @@ TEST_P(DesignObjectTest, SequenceNumbersFollowTheRulesFormat) {
                              {{"sName", QStringLiteral("商品编号")}, {"sTableName", kGoods}, {"sFieldName", QStringLiteral("sCode")},
                               {"sFormat", QStringLiteral("G{YYYYMM}-###")}});
   const QString month = VelToday().toString(QStringLiteral("yyyyMM"));
-  // A number already typed into the table is passed over.
+  // Numbering goes on after the highest number stored for this month (one
+  // typed by hand, imported or seeded); another month's numbers do not count.
   AddGoods(QStringLiteral("G%1-002").arg(month), QStringLiteral("手工"), 1);
+  AddGoods(QStringLiteral("G%1-009").arg(VelToday().addMonths(-1).toString(QStringLiteral("yyyyMM"))), QStringLiteral("上月"), 1);
   QStringList numbers;
   for (int i = 0; i < 3; ++i) {
     const TVelCallResult r = DataCall(QStringLiteral("sys_sequenceno"), QStringLiteral("GetVocno"),
@@ -315,8 +317,8 @@ TEST_P(DesignObjectTest, SequenceNumbersFollowTheRulesFormat) {
     ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
     numbers << ParamText(r.rstrs, QStringLiteral("Seqno"));
   }
-  EXPECT_EQ(numbers, (QStringList{QStringLiteral("G%1-001").arg(month), QStringLiteral("G%1-003").arg(month),
-                                  QStringLiteral("G%1-004").arg(month)}));
+  EXPECT_EQ(numbers, (QStringList{QStringLiteral("G%1-003").arg(month), QStringLiteral("G%1-004").arg(month),
+                                  QStringLiteral("G%1-005").arg(month)}));
   const TVelCallResult r = DataCall(QStringLiteral("sys_sequenceno"), QStringLiteral("GetVocno"),
                                     {{QStringLiteral("SequenceName"), QStringLiteral("没有的规则")}});
   EXPECT_EQ(r.result, 0);

@@ -34,7 +34,8 @@ TEST(KpiMeterLayout, RealtimePanelsAndAreas) {
     EXPECT_EQ(L.Month.width() + L.Year.width(), size.width());
     EXPECT_EQ(L.Month.top(), L.Separator.bottom() + 1);
     const double factors[5] = {0.7, 0.8, 1.0, 0.8, 0.7};
-    const int base = std::min<int>(std::lround(size.width() / 4.0), L.Realtime.height() - TVelKpiLayout::SeparatorHeight - 10);
+    const int base = std::min<int>(std::lround((size.width() - 4 * TVelKpiLayout::PanelGap) / 4.0),
+                                   L.Realtime.height() - TVelKpiLayout::SeparatorHeight - 10 - TVelKpiLayout::TitleHeight);
     const QRect* p = L.RealtimePanels;
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(p[i].width(), p[i].height()) << i;
@@ -45,18 +46,25 @@ TEST(KpiMeterLayout, RealtimePanelsAndAreas) {
     // The middle panel is centred and rests on the separator.
     EXPECT_LE(std::abs(p[2].center().x() - size.width() / 2), 1);
     EXPECT_EQ(p[2].bottom() + 1, L.Separator.top());
-    // Each neighbour overlaps its inner neighbour by 17 % of its own width.
-    EXPECT_EQ(p[1].right() + 1 - p[2].left(), std::lround(p[1].width() * 0.17));
-    EXPECT_EQ(p[0].right() + 1 - p[1].left(), std::lround(p[0].width() * 0.17));
-    EXPECT_EQ(p[2].right() + 1 - p[3].left(), std::lround(p[3].width() * 0.17));
-    EXPECT_EQ(p[3].right() + 1 - p[4].left(), std::lround(p[4].width() * 0.17));
-    // The lower areas: the large meter on the inner side, as wide as its
-    // height less 50; the small columns' upper meter 60 % of the height.
+    // Each neighbour stands a gap beside its inner neighbour, all within the area.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p[i + 1].left() - p[i].right() - 1, TVelKpiLayout::PanelGap) << i;
+    EXPECT_GE(p[0].left(), 0);
+    EXPECT_LE(p[4].right(), size.width() - 1);
+    EXPECT_GE(p[2].top(), TVelKpiLayout::TitleHeight);
+    // The lower areas below their title: the large meter on the inner side,
+    // as wide as its height less 50; the small columns' upper meter 60 % of
+    // the height.
     const QRect month = L.MeterRect(SU("mtr_htqdl_month")), year = L.MeterRect(SU("mtr_htqdl_year"));
     EXPECT_EQ(month.right(), L.Month.right());
     EXPECT_EQ(year.left(), L.Year.left());
-    EXPECT_EQ(month.width(), L.Month.height() - 50);
-    EXPECT_EQ(L.MeterRect(SU("mtr_xdrwl_year")).height(), std::lround(L.Year.height() * 0.6));
+    const int below = L.Month.height() - TVelKpiLayout::TitleHeight;
+    EXPECT_EQ(month.width(), below - 50);
+    EXPECT_EQ(month.top(), L.Month.top() + TVelKpiLayout::TitleHeight);
+    EXPECT_EQ(L.MeterRect(SU("mtr_xdrwl_year")).height(), std::lround(below * 0.6));
+    // No meter covers another.
+    for (const TVelKpiMeterInfo& a : VelKpiMeters())
+      for (const TVelKpiMeterInfo& b : VelKpiMeters())
+        if (a.Meter != b.Meter) EXPECT_FALSE(L.MeterRect(a.Meter).intersects(L.MeterRect(b.Meter))) << a.Meter.toStdString() << b.Meter.toStdString();
     for (const TVelKpiMeterInfo& m : VelKpiMeters()) {
       const QRect r = L.MeterRect(m.Meter);
       ASSERT_TRUE(r.isValid()) << m.Meter.toStdString();

@@ -2,6 +2,7 @@
 #include "DocumentStoreFixture.h"
 #include "core/cio_sys_query.h"
 #include "core/utl_public.h"
+#include "reports/widgets/VelFileReader.h"
 #include "reports/widgets/VelInvokeFormula.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
 #include "reports/widgets/sys_file_password_frm.h"
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -195,10 +197,18 @@ TEST_P(AttachmentWindowTest, AStoreDocumentWithAPasswordIsAskedFor) {
   };
   entry(U("PW-123456"));
   entry(U("pw-123456"));
+  // A text is read inside the program, in the window 阅读.
+  QString shown;
+  Dialogs.QueueModal([&shown](QObject* o) {
+    auto* reader = qobject_cast<TVelFileReaderDialog*>(o);
+    if (!reader) return int(mrCancel);
+    if (auto* text = reader->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+    return int(mrCancel);
+  });
   form->actReadExecute();
   EXPECT_TRUE(Dialogs.Texts().contains(U("密码错误，请重新输入！"))) << "capitals count";
-  ASSERT_EQ(Dialogs.LocalFiles().size(), 1);
-  EXPECT_EQ(Read(Dialogs.LocalFiles().first()), QByteArray("contract"));
+  EXPECT_EQ(shown, U("contract"));
+  EXPECT_TRUE(Dialogs.LocalFiles().isEmpty()) << "a text is not handed to the desktop";
 }
 
 }  // namespace

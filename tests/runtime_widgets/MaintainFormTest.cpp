@@ -27,9 +27,13 @@ public:
   static inline QStringList Paths;
   static inline TVelActionResult Result = arTrue;
   static inline QVariant Answer;
+  // The record and session the last run was given.
+  static inline QVariant SeenRecord, SeenSession;
   TVelActionResult Execute(QVariant& rec) override {
     TVelActionButton::Execute(rec);
     ++Runs;
+    SeenRecord = RecordParamstr();
+    SeenSession = SessionParamstr();
     Paths << ActionInfo().Caption();
     rec = Answer;
     return Result;
@@ -114,6 +118,7 @@ protected:
     TVelTestFormButton::Paths.clear();
     TVelTestFormButton::Result = arTrue;
     TVelTestFormButton::Answer = QVariant();
+    TVelTestFormButton::SeenRecord = TVelTestFormButton::SeenSession = QVariant();
     TVelTestFormNode::Result = arTrue;
     TVelTestFormNode::Answer = QVariant();
     FServer.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), Answer(Rows(3)));
@@ -251,13 +256,22 @@ TEST_F(MaintainTest, AButtonGetsTheCurrentRow) {
   auto w = Open();
   w->DelayTimer()->stop();
   ASSERT_TRUE(w->QueryData());
+  // The list stands under a node's condition.
+  TVelParameters listed;
+  listed.SetValue(QStringLiteral("wherestr"), QStringLiteral("t.sName <> '行0'"));
+  w->SetSessionParamstr(listed.Str());
   w->Grid()->Set_Row(2);
   w->DoButtonClick(nullptr, QStringLiteral("修改"));
-  TVelParameters record(w->RecordParamstr()), session(w->SessionParamstr());
+  TVelParameters record(TVelTestFormButton::SeenRecord), session(TVelTestFormButton::SeenSession);
   EXPECT_EQ(record.GetValue(QStringLiteral("sName")).toString(), QStringLiteral("行2"));
   EXPECT_EQ(record.GetValue(QStringLiteral("t_sName")).toString(), QStringLiteral("行2"));
   EXPECT_EQ(session.GetValue(QStringLiteral("rid")).toInt(), 2);
   EXPECT_EQ(session.GetValue(QStringLiteral("会话信息.操作表名")).toString(), QStringLiteral("t"));
+  EXPECT_TRUE(VarIsEmpty(session.GetValue(QStringLiteral("wherestr"))));
+  // The list's condition is back after the button: a refresh lists the
+  // same rows.
+  ASSERT_TRUE(w->QueryData());
+  EXPECT_EQ(SentWhere(), QStringLiteral("t.sName <> '行0'"));
 }
 
 TEST_F(MaintainTest, DoubleClickAndDeleteRunTheirButtons) {

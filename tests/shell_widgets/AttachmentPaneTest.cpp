@@ -136,15 +136,16 @@ TEST_P(AttachmentPane, AnEditedCopyIsKeptUntilItIsSubmitted) {
   qint64 rid = 0;
   Tfrm_sys_attachment* pane = OpenPane(1, &rid);
   ASSERT_NE(pane, nullptr);
-  Upload(pane, {MakeFile(WU("报价说明.txt"), "v1"), MakeFile(WU("其他.txt"), "other")});
+  Upload(pane, {MakeFile(WU("报价说明.doc"), "v1"), MakeFile(WU("其他.txt"), "other")});
   ASSERT_EQ(pane->FileCount(), 2);
 
-  // Reading one not being edited always fetches a fresh copy.
-  SelectOnly(pane, WU("报价说明.txt"));
+  // Reading one not being edited always fetches a fresh copy (a document
+  // the program does not show itself goes to the desktop's program).
+  SelectOnly(pane, WU("报价说明.doc"));
   pane->MenuAction(WU("阅读"))->trigger();
   ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
   const QString copy = FDialogs.LocalFiles().first();
-  EXPECT_EQ(QFileInfo(copy).fileName(), WU("报价说明.txt"));
+  EXPECT_EQ(QFileInfo(copy).fileName(), WU("报价说明.doc"));
   {
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,13 +163,13 @@ TEST_P(AttachmentPane, AnEditedCopyIsKeptUntilItIsSubmitted) {
   QTreeWidgetItem* item = pane->List()->selectedItems().first();
   EXPECT_TRUE(Tfrm_sys_attachment::IsEditing(item));
   EXPECT_EQ(item->foreground(0).color(), QColor(Qt::red));
-  EXPECT_EQ(Value(WU("SELECT sStatus FROM sys_attach_file WHERE sName = '报价说明.txt'")).toString(), WU("编辑"));
+  EXPECT_EQ(Value(WU("SELECT sStatus FROM sys_attach_file WHERE sName = '报价说明.doc'")).toString(), WU("编辑"));
   {
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("version two");
   }
-  Conn().Execute(WU("UPDATE sys_attach_file SET oContent = NULL WHERE sName = '报价说明.txt'"));
+  Conn().Execute(WU("UPDATE sys_attach_file SET oContent = NULL WHERE sName = '报价说明.doc'"));
   pane->MenuAction(WU("阅读"))->trigger();
   QFile kept(copy);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -181,8 +182,8 @@ TEST_P(AttachmentPane, AnEditedCopyIsKeptUntilItIsSubmitted) {
   EXPECT_FALSE(Tfrm_sys_attachment::IsEditing(item));
   EXPECT_EQ(item->text(1), WU("11"));
   EXPECT_FALSE(QFile::exists(copy));
-  EXPECT_EQ(Value(WU("SELECT iSize FROM sys_attach_file WHERE sName = '报价说明.txt'")).toInt(), 11);
-  EXPECT_EQ(Value(WU("SELECT COALESCE(sStatus, '') FROM sys_attach_file WHERE sName = '报价说明.txt'")).toString(), QString());
+  EXPECT_EQ(Value(WU("SELECT iSize FROM sys_attach_file WHERE sName = '报价说明.doc'")).toInt(), 11);
+  EXPECT_EQ(Value(WU("SELECT COALESCE(sStatus, '') FROM sys_attach_file WHERE sName = '报价说明.doc'")).toString(), QString());
 }
 
 TEST_P(AttachmentPane, ADocumentOfTheStoreIsAttachedWithItsOwnNameAndSize) {

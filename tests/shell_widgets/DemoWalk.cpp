@@ -1,11 +1,16 @@
 #include "DemoWalk.h"
 
 #include "MainWindowDriver.h"
+#include "VelTestFolders.h"
+#include "platform/devices/VelDevicePort.h"
+#include "platform/devices/VelStoreDevices.h"
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "modules/trade/widgets/CsmTill_frm.h"
 #include "platform/ado/VelConnection.h"
+#include "core/VelParameters.h"
+#include "server/VelChatService.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
@@ -19,6 +24,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// A till set up as staged (every device simulated) in dir, with nothing
+// sent to the simulated devices yet.
+bool UseStagedDevices(const QTemporaryDir& dir) {
+  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
+                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
+  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
+  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
+  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
+  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
+  return true;
+}
+
+// velmor-server's chat service on a free port of this machine, for the
+// demo suite.
+bool StartDemoChatService(TVelChatService& service) {
+  TVelParameters global;
+  global.SetValue(QString::fromUtf8("帐套信息.帐套名称"), QString::fromUtf8("试用帐套"));
+  global.SetValue(QString::fromUtf8("帐套信息.帐套位置"), QString());
+  service.SetGlobalParamstr(global.Str());
+  service.SetPort(0);
+  return service.Start();
+}
 
 DemoWalk::DemoWalk() = default;
 DemoWalk::~DemoWalk() = default;
@@ -67,18 +95,6 @@ void DemoWalk::QueueFileChoice(const QString& file) {
     d->selectFile(file);
     return int(mrOk);
   });
-}
-
-// A till set up as staged (every device simulated) in dir, with nothing
-// sent to the simulated devices yet.
-bool UseStagedDevices(const QTemporaryDir& dir) {
-  const QString staged = QFile::exists(VelTestStageDir() + WU("/devices.ini")) ? VelTestStageDir() + WU("/devices.ini")
-                                                                              : VelTestSourceDir() + WU("/data/devices.ini");
-  if (!QFile::copy(staged, dir.filePath(WU("devices.ini")))) return false;
-  qputenv("VELMOR_DEVICES_FILE", dir.filePath(WU("devices.ini")).toLocal8Bit());
-  qputenv("VELMOR_SIMULATED_CARDS_FILE", dir.filePath(WU("cards.json")).toLocal8Bit());
-  for (const QString& name : {VelReceiptPrinterName, VelCashDrawerName, VelCustomerDisplayName}) VelSimulatedDevice(name).ClearSent();
-  return true;
 }
 
 int TillRows(const TfrmCsmTill* Till) { return Till->grd_sys_data->Model()->rowCount(); }

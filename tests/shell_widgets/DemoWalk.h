@@ -9,16 +9,21 @@
 #include <QVariant>
 #include <memory>
 
+class QTemporaryDir;
+class TVelChatService;
 class Tfrm_App_Main;
 class Tfrm_sys_maintain;
 class TfrmCsmTill;
 
 inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class QTemporaryDir;
 // A till set up as staged (every device simulated) in dir, with nothing
 // sent to the simulated devices yet.
 bool UseStagedDevices(const QTemporaryDir& dir);
+
+// velmor-server's chat service on a free port of this machine, for the
+// demo suite.
+bool StartDemoChatService(TVelChatService& service);
 
 class DemoWalk : public TVelShippedDemoSuiteTest {
 protected:

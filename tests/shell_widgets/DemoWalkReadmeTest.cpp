@@ -214,6 +214,13 @@ const TWalk kWalks[] = {
     {"生成脚本 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetAFunctionScriptFromATemplate"},
     {"系统设计 → 产品打包 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnInstallPackageIsBuiltFromThePackageProject"},
     {"生成定义 in 系统设计 → 数据对象", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataObjectsGetTheirDefinitionsFromTheTemplatesOfTheirKind"},
+    {"Typing into an amount", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn"},
+    {"Typing a date", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused"},
+    {"基础资料 → 商品资料 as the salesman", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TheSalesmanAddsChangesAndDeletesProducts"},
+    {"Receivers' check boxes", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.ReceiverBoxesTickWhereTheyAreDrawn"},
+    {"Windows on the screen", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.TheSimulatorOpensWhollyOnTheMainWindowsScreen"},
+    {"系统管理 → 待审批 as the approver", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.HandledStepsLeaveTheWaitingListAndShowTheirOpinion"},
+    {"阅读 of an attachment", "tests/shell_widgets/DemoWalkUserRoadsTest.cpp", "DemoWalk.AttachmentsAreReadInsideOrTheMissingProgramIsSaid"},
 };
 
 QString Source(const QString& path) {

@@ -22,6 +22,7 @@
 #include "core/widgets/dlg_directory_sel_frm.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
 #include "platform/viewer/widgets/VelDocumentView.h"
+#include "reports/widgets/VelFileReader.h"
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
 #include "reports/widgets/sys_attachment_frm.h"
 #include "reports/widgets/sys_file_browser_frm.h"
@@ -271,6 +272,9 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   Tfrm_sys_maintain* window = Open("demo", "demo01", "销售管理\\销售订单");
   ASSERT_NE(window, nullptr);
   const int orders = Value(WU("SELECT COUNT(*) FROM sal_order")).toInt();
+  const QString month = WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-';
+  const int highest = Value(WU("SELECT MAX(sBillNo) FROM sal_order WHERE sBillNo LIKE ?"), {month + u'%'}).toString().mid(month.size()).toInt();
+  ASSERT_GT(highest, 1);
   qint64 added = -1;
   FDialogs.QueueModal([&](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_voucher_gaf*>(o);
@@ -322,6 +326,8 @@ TEST_P(DemoWalk, SalesOrderEntryLooksUpWorksOutAndStores) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order")).toInt(), orders + 1);
   const QString number = Value(WU("SELECT sBillNo FROM sal_order WHERE vid = ?"), {added}).toString();
   EXPECT_TRUE(number.startsWith(WU("SO") + QDate::currentDate().toString(WU("yyyyMM")) + u'-')) << number.toStdString();
+  // After the seeded orders of this month: one more than the highest.
+  EXPECT_EQ(number, month + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0')));
   EXPECT_EQ(Value(WU("SELECT sSalesman FROM sal_order WHERE vid = ?"), {added}).toString(), WU("演示用户"));
   EXPECT_EQ(Value(WU("SELECT CAST(ROUND(nAmount * 100, 0) AS INTEGER) FROM sal_order WHERE vid = ?"), {added}).toLongLong(), 13595);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sal_order_detail WHERE vid = ?"), {added}).toInt(), 2);
@@ -1024,7 +1030,7 @@ TEST_P(DemoWalk, OrdersAreRaisedAndApprovedFromTheirLists) {
     return int(mrOk);
   });
   EXPECT_TRUE(steps->InvokeAction(WU("同意")));
-  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{WU("审批完成")});
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM sys_flow_to WHERE sUserName = '系统管理员' AND sState = '待审批' AND iRefId IN (11, 12)")).toInt(), 2);
   EXPECT_EQ(Value(WU("SELECT sHandleDescr FROM sys_flow_to WHERE iRefId = 12 AND sState = '同意'")).toString(), WU("可以"));
 }
@@ -1132,6 +1138,7 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
     file.write("content of " + f.toUtf8());
   }
   QStringList listed;
+  QString readerTitle;
   FDialogs.QueueModal([&](QObject* o) {
     auto* w = qobject_cast<Tfrm_sys_attach_file_mtn*>(o);
     EXPECT_NE(w, nullptr);
@@ -1140,6 +1147,13 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
     w->UploadAction()->trigger();  // the file chooser comes next
     for (int i = 0; i < w->List()->topLevelItemCount(); ++i) listed << w->List()->topLevelItem(i)->text(0);
     w->List()->topLevelItem(2)->setSelected(true);
+    // A text is read inside the program, in the window 阅读.
+    FDialogs.QueueModal([&](QObject* r) {
+      auto* reader = qobject_cast<TVelFileReaderDialog*>(r);
+      EXPECT_NE(reader, nullptr);
+      if (reader) readerTitle = reader->windowTitle();
+      return int(mrCancel);
+    });
     w->ReadAction()->trigger();
     return int(mrCancel);
   });
@@ -1152,8 +1166,8 @@ TEST_P(DemoWalk, OrderAttachmentsAreUploadedReadAndCounted) {
   });
   EXPECT_TRUE(window->InvokeAction(WU("附件")));
   EXPECT_EQ(listed, (QStringList{WU("交货要求.txt"), WU("客户盖章确认.png"), WU("送货单.txt"), WU("签收照片.png")}));
-  ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
-  EXPECT_EQ(QFileInfo(FDialogs.LocalFiles().first()).fileName(), WU("送货单.txt"));
+  EXPECT_EQ(readerTitle, WU("阅读 - 送货单.txt"));
+  EXPECT_TRUE(FDialogs.LocalFiles().isEmpty());
   EXPECT_EQ(grid->GetFieldValue(WU("sal_order_hAttach")).toInt(), 4);
   EXPECT_EQ(Value(WU("SELECT hAttach FROM sal_order WHERE rid = 1")).toInt(), 4);
 }
@@ -2664,17 +2678,6 @@ TEST_P(DemoWalk, DailyAttendanceOfTickedEmployeesAndPeriods) {
   EXPECT_EQ(shownValue("E003", "atm_daily_nLateTimes"), WU("3"));
 }
 
-// velmor-server's chat service on a free port of this machine, for the
-// demo suite.
-bool StartDemoChatService(TVelChatService& service) {
-  TVelParameters global;
-  global.SetValue(WU("帐套信息.帐套名称"), WU("试用帐套"));
-  global.SetValue(WU("帐套信息.帐套位置"), QString());
-  service.SetGlobalParamstr(global.Str());
-  service.SetPort(0);
-  return service.Start();
-}
-
 TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   // The chat service; the demo's parameters point at it.
   TVelChatService service;
@@ -2736,7 +2739,6 @@ TEST_P(DemoWalk, ChatWindowTalksThroughTheChatService) {
   EXPECT_TRUE(FMain->StatusPanels[0]->text().isEmpty());
   service.Stop();
 }
-
 
 // The till's 收款 dialog as a modal answer: Before runs first (the
 // salesman, checks), then Cash is paid in cash and 确定 pressed.

@@ -39,7 +39,7 @@ bool TVelDialogRecorder::OpenUrl(const QUrl& url) {
 
 bool TVelDialogRecorder::OpenLocalFile(const QString& fileName) {
   FLocalFiles << fileName;
-  return true;
+  return FOpensFiles;
 }
 
 QStringList TVelDialogRecorder::Texts() const {

@@ -32,6 +32,8 @@ public:
   int ModalCount() const { return FModalCount; }
   // The addresses the system opened, in order.
   const QStringList& Urls() const { return FUrls; }
+  // Whether a desktop program takes the files (as without any: false).
+  void SetOpensFiles(bool Value) { FOpensFiles = Value; }
   // The local files the system opened, in order.
   const QStringList& LocalFiles() const { return FLocalFiles; }
   void Clear();
@@ -44,4 +46,5 @@ private:
   int FModalCount = 0;
   QStringList FUrls;
   QStringList FLocalFiles;
+  bool FOpensFiles = true;
 };

@@ -368,7 +368,8 @@ TEST_P(ProductImportTest, SmearTakesOnlyTheChosenFieldsOfLocatedRecords) {
     loader.UpdateButton()->click();
     EXPECT_TRUE(offered.contains(DL("商品名称")));
     EXPECT_FALSE(offered.contains(DL("装入状态")));
-    EXPECT_EQ(loader.OverrideFields(), QStringList{QStringLiteral("bas_product_nPrice")});
+    // The function's record form names the chosen field.
+    EXPECT_EQ(loader.OverrideFields(), QStringList{QStringLiteral("nPrice")});
     ASSERT_EQ(loader.Grid()->_RowCount(), 1) << "the located row is done";
     EXPECT_EQ(loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString(),
               DL("未在数据库中发现与当前记录相对应的信息，无法进行此操作。"));

@@ -189,24 +189,26 @@ TEST_F(FlowActions, AUserWithoutTheGrantIsRefused) {
 }
 
 TEST_F(FlowActions, AStepIsHandledFromTheListWithItsOpinion) {
-  TVelRecordsetPtr rs = TVelRecordset::Create();
-  for (const char* f : {"sys_flow_to_rid", "sys_flow_to_iRefId", "sys_flow_to_sFunction", "sys_flow_to_sFlowName", "sys_flow_to_sNodeName",
-                        "sys_flow_to_sRaiseDescr", "sys_flow_to_sUserName"})
-    rs->AddField(S(f), TVelFieldType::ftWideString, 60);
-  rs->AppendRecord({S("4"), S("9"), S("销售管理-销售订单"), S("订单审批"), S("部门审核"), S("请审核"), S("销售经理")});
-  FGrid.Set_RecordSet(QVariant::fromValue(rs));
   struct Case {
     std::function<std::unique_ptr<TVelFlowHandle>()> make;
     const char* opinion;
     bool answer;
+    const char* said;  // once handled; the row leaves the list
   } cases[] = {
-      {[] { return std::make_unique<TVelFlowApprove>(); }, "同意", true},
-      {[] { return std::make_unique<TVelFlowReject>(); }, "驳回", true},
-      {[] { return std::make_unique<TVelFlowAbort>(); }, "终止", true},
-      {[] { return std::make_unique<TVelFlowReject>(); }, "驳回", false},
+      {[] { return std::make_unique<TVelFlowApprove>(); }, "同意", true, "审批完成"},
+      {[] { return std::make_unique<TVelFlowReject>(); }, "驳回", true, "当前流程已被驳回。"},
+      {[] { return std::make_unique<TVelFlowAbort>(); }, "终止", true, "当前流程已被终止。"},
+      {[] { return std::make_unique<TVelFlowReject>(); }, "驳回", false, nullptr},
   };
   for (const Case& c : cases) {
+    TVelRecordsetPtr rs = TVelRecordset::Create();
+    for (const char* f : {"sys_flow_to_rid", "sys_flow_to_iRefId", "sys_flow_to_sFunction", "sys_flow_to_sFlowName", "sys_flow_to_sNodeName",
+                          "sys_flow_to_sRaiseDescr", "sys_flow_to_sUserName"})
+      rs->AddField(S(f), TVelFieldType::ftWideString, 60);
+    rs->AppendRecord({S("4"), S("9"), S("销售管理-销售订单"), S("订单审批"), S("部门审核"), S("请审核"), S("销售经理")});
+    FGrid.Set_RecordSet(QVariant::fromValue(rs));
     FServer.ClearCalls();
+    FDialogs.Clear();
     std::unique_ptr<TVelFlowHandle> action = c.make();
     Prepare(*action, c.opinion, "sys_flow_to");
     QString shown;
@@ -222,8 +224,12 @@ TEST_F(FlowActions, AStepIsHandledFromTheListWithItsOpinion) {
     EXPECT_EQ(shown, S(c.opinion) + S("|部门审核|请审核"));
     if (!c.answer) {
       EXPECT_TRUE(CallsOf("Approve").empty());
+      EXPECT_TRUE(FDialogs.Texts().isEmpty());
+      EXPECT_EQ(FGrid._RowCount(), 1);
       continue;
     }
+    EXPECT_EQ(FDialogs.Texts(), QStringList{S(c.said)});
+    EXPECT_EQ(FGrid._RowCount(), 0) << c.opinion;
     ASSERT_EQ(CallsOf("Approve").size(), 1u) << c.opinion;
     const TVelFakeCall sent = CallsOf("Approve").front();
     EXPECT_EQ(Flow(sent, "sHandleOpinion"), S(c.opinion));

@@ -68,10 +68,44 @@ qint64 NextCounter(TVelCallContext& c, const QString& rule, const QString& prefi
   return rs->AsInteger(0);
 }
 
-// The rule's next number; with a table and column, numbers already present
-// there are passed over.
+// The highest running number stored in the column under the format's
+// text (0 when none): numbers typed, imported or seeded count as given.
+qint64 HighestStored(TVelCallContext& c, const TNumberFormat& f, const QString& table, const QString& column) {
+  auto escaped = [](const QString& text) {
+    QString out;
+    for (const QChar ch : text) {
+      if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) out += QLatin1Char('\\');
+      out += ch;
+    }
+    return out;
+  };
+  const QString pattern = escaped(f.Before) + QLatin1Char('%') + escaped(f.After);
+  TVelRecordsetPtr rs = c.Query(S("SELECT %2 FROM %1 WHERE %2 LIKE ? ESCAPE '\\'").arg(table, column), {pattern});
+  qint64 highest = 0;
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    const QString stored = rs->AsString(0);
+    if (!stored.startsWith(f.Before) || !stored.endsWith(f.After) || stored.size() < f.Before.size() + f.After.size() + 1) continue;
+    const QString digits = stored.mid(f.Before.size(), stored.size() - f.Before.size() - f.After.size());
+    bool ok = digits.size() <= 18;
+    for (const QChar ch : digits) ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    if (ok) highest = std::max(highest, digits.toLongLong());
+  }
+  return highest;
+}
+
+// The rule's next number; with a table and column it continues after the
+// highest number stored there for the same text (the period a dated format
+// names), and numbers already present are passed over.
 QString NextNumber(TVelCallContext& c, const QString& ruleName, const TNumberFormat& f, const QString& table, const QString& column) {
   const QString key = f.Before + QString(f.Width, QLatin1Char('#')) + f.After;
+  if (!column.isEmpty()) {
+    if (const qint64 highest = HighestStored(c, f, table, column); highest > 0) {
+      c.Exec(S("INSERT INTO sys_sequenceno_value (sName, sPrefix, iValue) VALUES (?, ?, 0) ON CONFLICT (sName, sPrefix) DO NOTHING"),
+             {ruleName, key});
+      c.Exec(S("UPDATE sys_sequenceno_value SET iValue = ? WHERE sName = ? AND sPrefix = ? AND iValue < ?"),
+             {highest, ruleName, key, highest});
+    }
+  }
   QString number;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const qint64 n = NextCounter(c, ruleName, key);

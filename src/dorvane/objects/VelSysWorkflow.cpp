@@ -355,7 +355,7 @@ void Approve(TVelCallContext& c) {
   if (opinion == S(kAgree)) {
     WriteCtrl(c, t, s.RefId, ReadableCtrl(c, t, s.RefId) + mark, node->AgreeStatus.trimmed());
     RunNodeLogic(c, t, s, node->AgreeLogic, opinion, descr);
-    Log(c, s, node->Name, s.Rid, opinion, QString(), mark + descr);
+    Log(c, s, node->Name, s.Rid, opinion, QString(), descr);
     if (node->Next.isEmpty()) {
       Tell(c, t, s.Raiser, S("系统消息"), S("“%1”已经审批通过。").arg(title), s.RefId);
     } else {
@@ -372,7 +372,7 @@ void Approve(TVelCallContext& c) {
     // A rejected or aborted record is free again: editable, and it may be raised anew.
     WriteCtrl(c, t, s.RefId, QString(), opinion == S(kReject) ? node->RejectStatus.trimmed() : QString());
     if (opinion == S(kReject)) RunNodeLogic(c, t, s, node->RejectLogic, opinion, descr);
-    Log(c, s, node->Name, s.Rid, opinion, QString(), mark + descr);
+    Log(c, s, node->Name, s.Rid, opinion, QString(), descr);
     Tell(c, t, s.Raiser, S("系统消息"), S("“%1”在节点“%2”被%3%4。").arg(title, node->Name, c.User.UserName, opinion), s.RefId);
   }
   c.Answer();

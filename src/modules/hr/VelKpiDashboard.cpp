@@ -73,7 +73,9 @@ void LayOutLowerArea(TVelKpiLayout& L, const QRect& area, TVelKpiArea which) {
       month ? TVelKpiColumn{"mtr_xdrwl_month", "mtr_kpfs_month"} : TVelKpiColumn{"mtr_xdrwl_year", "mtr_kpfs_year"},
       month ? TVelKpiColumn{"mtr_rwzxl_month", "mtr_bkzs_month"} : TVelKpiColumn{"mtr_rwzxl_year", "mtr_bkzs_year"},
   };
-  const int height = area.height();
+  // The meters stand below the area's title.
+  const int areaTop = area.top() + TVelKpiLayout::TitleHeight;
+  const int height = std::max(0, area.height() - TVelKpiLayout::TitleHeight);
   const int largeWidth = std::max(0, std::min(area.width(), height - 50));
   const int freeWidth = area.width() - largeWidth;
   const int columnWidth = std::max(0, std::min(Round(height * 0.6), freeWidth / 2 - 20));
@@ -82,13 +84,13 @@ void LayOutLowerArea(TVelKpiLayout& L, const QRect& area, TVelKpiArea which) {
   const int gap = std::max(0, (freeWidth - 2 * columnWidth) / 3);
   const int largeLeft = month ? area.right() + 1 - largeWidth : area.left();
   const int freeLeft = month ? area.left() : area.left() + largeWidth;
-  L.Meters.append({S(large), QRect(largeLeft, area.top(), largeWidth, height)});
+  L.Meters.append({S(large), QRect(largeLeft, areaTop, largeWidth, height)});
   for (int c = 0; c < 2; ++c) {
     // The month's columns read from the outer edge inwards, like the year's.
     const int index = month ? c : 1 - c;
     const int left = freeLeft + gap + index * (columnWidth + gap);
-    L.Meters.append({S(columns[c].Upper), QRect(left, area.top(), columnWidth, upperHeight)});
-    L.Meters.append({S(columns[c].Lower), QRect(left, area.top() + upperHeight, columnWidth, height - upperHeight)});
+    L.Meters.append({S(columns[c].Upper), QRect(left, areaTop, columnWidth, upperHeight)});
+    L.Meters.append({S(columns[c].Lower), QRect(left, areaTop + upperHeight, columnWidth, height - upperHeight)});
   }
 }
 }  // namespace
@@ -106,11 +108,13 @@ TVelKpiLayout VelKpiMeterLayout(const QSize& Size) {
   L.Month = QRect(0, lowerTop, monthWidth, lowerHeight);
   L.Year = QRect(monthWidth, lowerTop, width - monthWidth, lowerHeight);
 
-  // The real-time row: base = width / (0.7 + 0.8 + 1.0 + 0.8 + 0.7), capped
-  // so the middle panel fits above the separator with 10 pixels to spare.
+  // The real-time row: base = (width less the gaps) / (0.7 + 0.8 + 1.0 +
+  // 0.8 + 0.7), capped so the middle panel fits between the area's title
+  // and the separator with 10 pixels to spare. The panels stand side by
+  // side, a gap apart, so no meter or caption covers another.
   static constexpr double kFactors[5] = {0.7, 0.8, 1.0, 0.8, 0.7};
-  const int room = std::max(0, realtimeHeight - TVelKpiLayout::SeparatorHeight - 10);
-  const int base = std::min(Round(width / 4.0), room);
+  const int room = std::max(0, realtimeHeight - TVelKpiLayout::SeparatorHeight - 10 - TVelKpiLayout::TitleHeight);
+  const int base = std::max(0, std::min(Round((width - 4 * TVelKpiLayout::PanelGap) / 4.0), room));
   int side[5];
   for (int i = 0; i < 5; ++i) side[i] = Round(base * kFactors[i]);
   QRect* p = L.RealtimePanels;
@@ -119,12 +123,11 @@ TVelKpiLayout VelKpiMeterLayout(const QSize& Size) {
   const int middleTop = realtimeHeight - side[2];
   p[2] = QRect((width - side[2]) / 2, middleTop, side[2], side[2]);
   auto top = [&](int i) { return middleTop + (side[2] - side[i]) / 2; };
-  const int overlap1 = Round(side[1] * 0.17), overlap0 = Round(side[0] * 0.17);
-  p[1] = QRect(p[2].left() + overlap1 - side[1], top(1), side[1], side[1]);
-  p[0] = QRect(p[1].left() + overlap0 - side[0], top(0), side[0], side[0]);
-  const int overlap3 = Round(side[3] * 0.17), overlap4 = Round(side[4] * 0.17);
-  p[3] = QRect(p[2].right() + 1 - overlap3, top(3), side[3], side[3]);
-  p[4] = QRect(p[3].right() + 1 - overlap4, top(4), side[4], side[4]);
+  const int gap = TVelKpiLayout::PanelGap;
+  p[1] = QRect(p[2].left() - gap - side[1], top(1), side[1], side[1]);
+  p[0] = QRect(p[1].left() - gap - side[0], top(0), side[0], side[0]);
+  p[3] = QRect(p[2].right() + 1 + gap, top(3), side[3], side[3]);
+  p[4] = QRect(p[3].right() + 1 + gap, top(4), side[4], side[4]);
   const char* realtime[5] = {"mtr_kpfs", "mtr_xdrwl", "mtr_htqdl", "mtr_rwzxl", "mtr_bkzs"};
   for (int i = 0; i < 5; ++i) L.Meters.append({S(realtime[i]), p[i]});
 

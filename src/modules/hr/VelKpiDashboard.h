@@ -33,11 +33,14 @@ QString VelKpiPaddedName(const TVelKpiMeterInfo& Meter, const QString& Text);
 
 struct TVelKpiLayout {
   static constexpr int SeparatorHeight = 2;
+  // The room kept for an area's title above its meters, and the gap
+  // between two real-time panels.
+  static constexpr int TitleHeight = 30;
+  static constexpr int PanelGap = 6;
   QRect Realtime, Separator, Month, Year;
   // The five real-time panels, left to right (pnl_kpfs, pnl_xdrwl,
   // pnl_htqdl, pnl_rwzxl, pnl_bkzs): square, the middle one centred and
-  // resting on the separator; each neighbour overlaps its inner neighbour
-  // and lies behind it.
+  // resting on the separator; each neighbour a gap beside its inner one.
   QRect RealtimePanels[5];
   // Every meter's box in the coordinates of the main panel, by meter name
   // (a real-time meter's box is its panel).

@@ -99,9 +99,18 @@ bool OpenLocalFile(const QString& fileName) {
   if (IsRunnableFile(fileName) &&
       !Confirm(QStringLiteral("该文件可能是可执行程序，是否确定打开？"), false))
     return false;
-  if (auto* h = gHandler.load()) return h->OpenLocalFile(info.absoluteFilePath());
+  if (auto* h = gHandler.load()) {
+    if (h->OpenLocalFile(info.absoluteFilePath())) return true;
+    // No program of the desktop took it: said, never silently dropped.
+    ShowInfo(NoOpenerMessage(fileName));
+    return false;
+  }
   qWarning().noquote() << "file without a handler:" << fileName;
   return false;
+}
+
+QString NoOpenerMessage(const QString& fileName) {
+  return QStringLiteral("系统中没有可以打开文件“%1”的程序。").arg(QFileInfo(fileName).fileName());
 }
 
 }  // namespace VelDialogs

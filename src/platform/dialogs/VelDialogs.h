@@ -91,6 +91,9 @@ bool OpenUrl(const QUrl& url);
 bool IsRunnableFile(const QString& fileName);
 // Opens an existing local file through the handler. A runnable file is
 // opened only after the user said yes to
-// "该文件可能是可执行程序，是否确定打开？". False when nothing was opened.
+// "该文件可能是可执行程序，是否确定打开？". False when nothing was opened; when
+// no program of the desktop took the file the user is told so.
 bool OpenLocalFile(const QString& fileName);
+// The message when no program of the desktop opens a file.
+QString NoOpenerMessage(const QString& fileName);
 }  // namespace VelDialogs

@@ -1,5 +1,6 @@
 #include "reports/widgets/sys_attach_file_mtn_frm.h"
 
+#include "reports/widgets/VelFileReader.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "core/cio_sys_data.h"
@@ -186,7 +187,7 @@ void Tfrm_sys_attach_file_mtn::actReadExecute() {
   const QList<QTreeWidgetItem*> selected = FAttachments->SelectedItems();
   if (selected.isEmpty()) return;
   QString path;
-  if (FAttachments->SaveAttachment(selected.first(), QString(), &path)) VelDialogs::OpenLocalFile(path);
+  if (FAttachments->SaveAttachment(selected.first(), QString(), &path)) VelReadLocalFile(path, this);
 }
 
 void Tfrm_sys_attach_file_mtn::actDownloadExecute() { FAttachments->DownloadSelected(this); }

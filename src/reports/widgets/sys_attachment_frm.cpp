@@ -1,5 +1,6 @@
 #include "reports/widgets/sys_attachment_frm.h"
 
+#include "reports/widgets/VelFileReader.h"
 #include "actions/widgets/VelTemplateManager.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
@@ -195,9 +196,15 @@ void Tfrm_sys_attachment::actReadExecute() {
   QTreeWidgetItem* item = selected.first();
   QString path = TVelAttachmentList::WorkingCopy(item);
   // A copy being edited holds the user's changes: it is opened as it is.
-  const bool keep = IsEditing(item) && QFileInfo::exists(path);
+  const bool editing = IsEditing(item);
+  const bool keep = editing && QFileInfo::exists(path);
   if (!keep && !FAttachments->SaveAttachment(item, QString(), &path)) return;
-  VelDialogs::OpenLocalFile(path);
+  // A copy being edited is edited in the desktop's program; one only read
+  // is shown inside the program where it can.
+  if (editing)
+    VelDialogs::OpenLocalFile(path);
+  else
+    VelReadLocalFile(path, this);
 }
 
 void Tfrm_sys_attachment::actEditExecute() {

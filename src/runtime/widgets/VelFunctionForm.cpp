@@ -169,13 +169,18 @@ TVelActionResult TVelFunctionForm::ExecuteButtonOnRow(const IVelActionGrid& Grid
   record.SetStr(GetGridRowParamStr(&Grid, TableName));
   AddGridColumnValues(Grid, record);
   TVelParameters& session = SessionParam();
+  // The list's own query (its node's condition) outlives the button: a
+  // refresh afterwards lists the same rows.
+  const QVariant listed = session.Str();
   session.Clear();
   session.SetValue(QStringLiteral("rid"), Grid.GridFieldValue(TableName + QStringLiteral("_rid")));
   session.SetValue(QStringLiteral("会话信息.操作表名"), TableName);
   AddButtonSessionValues(session);
   FButtonManager->SetRecordParamstr(record.Str());
   FButtonManager->SetSessionParamstr(session.Str());
-  return FButtonManager->Execute(ActionPath, Rec);
+  const TVelActionResult result = FButtonManager->Execute(ActionPath, Rec);
+  if (result != arParameter) session.SetStr(listed);
+  return result;
 }
 
 void TVelFunctionForm::ShowParameters() { ShowParamView(*GlobalParam, SessionParam()); }

@@ -1,4 +1,5 @@
 #include "shell/widgets/App_Main_frm.h"
+#include "controls/VelWindowBehaviour.h"
 #include "shell/widgets/Acc_Switch_frm.h"
 #include "shell/widgets/App_Manual_frm.h"
 
@@ -46,6 +47,8 @@ Tfrm_App_Main::Tfrm_App_Main(std::unique_ptr<TVelConfigurationManager> Config, Q
     : QMainWindow(parent), FConfig(std::move(Config)) {
   setWindowTitle(QStringLiteral("Velmor"));
   resize(1024, 700);
+  // Number edits select their text on focus, windows open on their parent's screen.
+  VelInstallWindowBehaviour();
 
   if (FConfig) SetVelConfiguration(FConfig.get());
   RegisterRuntimeClasses();

@@ -132,12 +132,16 @@ TVelActionResult TVelTransfer::Execute(QVariant& rec) {
 QString TVelFlowApprove::GetOpinion() const { return FA("同意"); }
 QString TVelFlowReject::GetOpinion() const { return FA("驳回"); }
 QString TVelFlowAbort::GetOpinion() const { return FA("终止"); }
+QString TVelFlowApprove::DoneMessage() const { return FA("审批完成"); }
+QString TVelFlowReject::DoneMessage() const { return FA("当前流程已被驳回。"); }
+QString TVelFlowAbort::DoneMessage() const { return FA("当前流程已被终止。"); }
 
 TVelActionResult TVelFlowHandle::Execute(QVariant& rec) {
   TVelActionButton::Execute(rec);
   // The list windows do not fill the flow parameters: the current step row
   // gives them (its columns without the table's prefix, rid as iFlowId).
-  if (SessionParam.GetValue(VelFlowParams::Name(QString::fromLatin1(VelFlowParams::FlowId))).toLongLong() <= 0) {
+  const bool stepRow = SessionParam.GetValue(VelFlowParams::Name(QString::fromLatin1(VelFlowParams::FlowId))).toLongLong() <= 0;
+  if (stepRow) {
     const QString table = VelRecordActionTable(FunctionSchema(), GlobalParam, SessionParam);
     const TVelParameters row(GetCurrentRecordParamStr(table));
     for (const char* key : {"sFlowName", "sFlowCaption", "sNodeName", "sFlowTo", "sRaisePerson", "sRaiseTime", "sRaiseDescr"})
@@ -155,6 +159,9 @@ TVelActionResult TVelFlowHandle::Execute(QVariant& rec) {
   Tcio_sys_workflow proxy(GlobalParam.GetValue(FA("帐套信息.帐套位置")).toString());
   if (proxy.Approve(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) != 1) return arFalse;
   rec = SessionParamstr();
+  VelDialogs::ShowInfo(DoneMessage());
+  // The handled step waits no more: its row leaves the list of steps.
+  if (stepRow && DBGrid()) DBGrid()->GridDeleteCurrentRow();
   return arTrue;
 }
 

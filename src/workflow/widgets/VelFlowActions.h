@@ -82,6 +82,8 @@ class TVelFlowHandle : public TVelActionButton {
 public:
   TVelActionResult Execute(QVariant& rec) override;
   virtual QString GetOpinion() const { return QString(); }
+  // What the user is told once the step is handled.
+  virtual QString DoneMessage() const { return QString(); }
 
 protected:
   // No grant: the server allows a step only to the user it waits for.
@@ -92,18 +94,21 @@ class TVelFlowApprove : public TVelFlowHandle {
   VEL_CLASS(TVelFlowApprove, TVelFlowHandle)
 public:
   QString GetOpinion() const override;
+  QString DoneMessage() const override;
 };
 
 class TVelFlowReject : public TVelFlowHandle {
   VEL_CLASS(TVelFlowReject, TVelFlowHandle)
 public:
   QString GetOpinion() const override;
+  QString DoneMessage() const override;
 };
 
 class TVelFlowAbort : public TVelFlowHandle {
   VEL_CLASS(TVelFlowAbort, TVelFlowHandle)
 public:
   QString GetOpinion() const override;
+  QString DoneMessage() const override;
 };
 
 class TVelWorkflowApproveFlow : public TVelActionButton {

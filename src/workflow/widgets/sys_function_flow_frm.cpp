@@ -5,6 +5,7 @@
 #include "workflow/VelWorkflowUtils.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -48,7 +49,13 @@ void VelShowFlowProgress(const QVariant& GlobalParamstr, qint64 RefId, QTreeWidg
   if (!rows) return;
   for (rows->First(); !rows->Eof(); rows->Next()) {
     QStringList cells;
-    for (const char* column : Columns) cells << rows->AsString(QString::fromLatin1(column));
+    for (const char* column : Columns) {
+      QString cell = rows->AsString(QString::fromLatin1(column));
+      // Steps logged by older versions carry the record's approval mark
+      // before the approver's own words: only the words are shown.
+      if (qstrcmp(column, "sDescr") == 0) cell.remove(QRegularExpression(QStringLiteral("^(\\[审批:[^\\]]*\\])+")));
+      cells << cell;
+    }
     new QTreeWidgetItem(List, cells);
   }
 }

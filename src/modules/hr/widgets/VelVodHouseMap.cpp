@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -189,7 +190,12 @@ void TfrmVODHouseMap::BuildSections(const QString& Section) {
         tile->setAlignment(Qt::AlignCenter);
         tile->setFixedSize(64, 40);
         const QColor colour = state == HT("禁用") ? DisabledColor() : EnabledColor();
-        tile->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(colour.name()));
+        // The number in white on the tile's colour, whatever the palette.
+        tile->setAutoFillBackground(true);
+        QPalette face = tile->palette();
+        face.setColor(QPalette::Window, colour);
+        face.setColor(QPalette::WindowText, Qt::white);
+        tile->setPalette(face);
         tile->setProperty("tileColor", colour);
         tile->setToolTip(who.isEmpty() ? codes[col] : codes[col] + QLatin1Char('\n') + who);
         grid->addWidget(tile, row, col + 1);

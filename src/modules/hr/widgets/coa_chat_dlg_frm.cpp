@@ -146,7 +146,10 @@ bool Tfrm_coa_chat_dlg::FormInit() {
   const bool result = TVelForm::FormInit();
   FTableName = GlobalParam->GetValue(QStringLiteral("数据信息.表名")).toString();
   pnl_hint->setText(CD("与 %1 进行聊天").arg(FUserName));
-  pnl_hint->setStyleSheet(QStringLiteral("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #c4d9f2, stop:1 white); }"));
+  // The hint draws its own light background, so its text is dark whatever
+  // the desktop's colours.
+  pnl_hint->setStyleSheet(
+      QStringLiteral("QLabel { color: black; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #c4d9f2, stop:1 white); }"));
   VelLoadButtonGlyphs(this, GlobalParam->GetValue(QStringLiteral("运行信息.Icon目录")).toString());
   if (TVelChatSettings* s = ChatSettings()) {
     re_message->RichEdit()->setFont(FontOf(s->Font()));

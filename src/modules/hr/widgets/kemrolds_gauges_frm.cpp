@@ -91,6 +91,13 @@ Tfrm_kemrolds_gauges::Tfrm_kemrolds_gauges(QWidget* AOwner, bool IsMdiChild) : T
       RealtimeMeterPanels[realtime++] = panel;
       host = panel;
     }
+    if (info.Area != TVelKpiArea::Realtime) {
+      // A month or year meter has its statistic's name underneath too.
+      auto* caption = new QLabel(info.Key, host);
+      caption->setObjectName(info.Meter + S("_caption"));
+      caption->setAlignment(Qt::AlignCenter);
+      MeterCaptions.insert(info.Meter, caption);
+    }
     auto* meter = new TVelGauge(host);
     meter->setObjectName(info.Meter);
     meter->SetSweep(info.Sweep);
@@ -164,7 +171,10 @@ void Tfrm_kemrolds_gauges::LayoutMeters() {
   for (const TVelKpiMeterInfo& info : VelKpiMeters()) {
     if (info.Area == TVelKpiArea::Realtime) continue;
     const QWidget* area = info.Area == TVelKpiArea::Month ? pnlMonth : pnlYear;
-    MeterMappings.value(info.Meter)->setGeometry(L.MeterRect(info.Meter).translated(-area->pos()));
+    const QRect box = L.MeterRect(info.Meter).translated(-area->pos());
+    const int meterHeight = std::max(0, box.height() - kKpiCaptionHeight);
+    MeterMappings.value(info.Meter)->setGeometry(box.left(), box.top(), box.width(), meterHeight);
+    MeterCaptions.value(info.Meter)->setGeometry(box.left(), box.top() + meterHeight, box.width(), kKpiCaptionHeight);
   }
   // The small white title shapes: under "实时" in the middle, at the right
   // of the month area and at its left in the year area.

@@ -34,6 +34,7 @@ public:
   TVelGauge* MeterOfKey(const QString& Key) const;
   QWidget* MainPanel() const { return pnl_frm; }
   QWidget* RealtimePanel(int Index) const { return RealtimeMeterPanels[Index]; }
+  QLabel* MeterCaption(const QString& Name) const { return MeterCaptions.value(Name); }
   QPushButton* RefreshButton() const { return btn_refresh; }
   QPushButton* ExitButton() const { return btn_exit; }
   QTimer* DelayTimer() const { return tm_delay; }
@@ -47,6 +48,8 @@ private:
 
   // Meters by object name; the window's widgets own them.
   QHash<QString, TVelGauge*> MeterMappings;
+  // The caption under each month and year meter, by meter name.
+  QHash<QString, QLabel*> MeterCaptions;
   QWidget* RealtimeMeterPanels[5] = {};
   QWidget* pnl_top;
   QWidget* pnl_frm;

@@ -84,6 +84,18 @@ void TVelGanttView::Redraw() {
   if (FCursorDay.isValid()) SetCursorDay(FCursorDay);
 }
 
+QString TVelGanttView::AxisText(const QDate& Day) const {
+  const QString text = FAxisFormat == QLatin1String("dddd") ? QLocale(QLocale::Chinese).dayName(Day.dayOfWeek(), QLocale::ShortFormat)
+                                                           : Day.toString(FAxisFormat);
+  // A range that crosses a year names the year on its first day and on
+  // every new year's day, so that no day is read in the wrong year.
+  const bool crosses = FFirst.isValid() && FLast.isValid() && FFirst.year() != FLast.year();
+  if (!crosses || FAxisFormat.contains(QLatin1String("yy"), Qt::CaseInsensitive)) return text;
+  if (Day != FFirst && !(Day.month() == 1 && Day.day() == 1)) return text;
+  return FAxisFormat == QLatin1String("dddd") ? QString::number(Day.year()) + u' ' + text
+                                              : QString::number(Day.year()) + u'-' + text;
+}
+
 void TVelGanttView::drawBackground(QPainter* painter, const QRectF& rect) {
   QGraphicsView::drawBackground(painter, rect);
   if (!FFirst.isValid() || !FLast.isValid() || FLast < FFirst) return;
@@ -103,8 +115,7 @@ void TVelGanttView::drawBackground(QPainter* painter, const QRectF& rect) {
   for (int d = firstDay; d <= lastDay; ++d) {
     const QDate day = FFirst.addDays(d);
     const qreal x = kLabelWidth + qreal(d) * kDayWidth;
-    const QString label = FAxisFormat == QLatin1String("dddd") ? QLocale(QLocale::Chinese).dayName(day.dayOfWeek(), QLocale::ShortFormat)
-                                                              : day.toString(FAxisFormat);
+    const QString label = AxisText(day);
     painter->setPen(text);
     painter->drawText(QPointF(x + 4, kAxisHeight - 18 + ascent), label);
     painter->setPen(grid);

@@ -34,6 +34,8 @@ public:
   void SetCursorDay(const QDate& Day);
   // What a drag of bar Index ending at x does (the mouse's path).
   void DropBarAt(int Index, qreal x);
+  // The axis text of a day; with the year where the range crosses one.
+  QString AxisText(const QDate& Day) const;
   // The tip of a bar: its label and times.
   QString TipOf(int Index) const;
 

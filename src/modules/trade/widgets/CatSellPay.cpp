@@ -20,6 +20,11 @@ TfrmCatSellPay::TfrmCatSellPay(QWidget* Parent) : TfrmCsmFrontCashierPay(Parent)
   SetCardPayment(false);
 }
 
+void TfrmCatSellPay::showEvent(QShowEvent* Event) {
+  TfrmCsmFrontCashierPay::showEvent(Event);
+  flt_mPayByCash->setFocus(Qt::OtherFocusReason);
+}
+
 TVelActionResult TCatSellPay::Execute(QVariant& rec) {
   TVelActionButton::Execute(rec);
   const QString table = VelRecordActionTable(FFunctionSchema, GlobalParam, SessionParam);

@@ -7,12 +7,16 @@
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
 #include "runtime/widgets/VelActionButton.h"
 
-// "收款": the till's payment dialog without the membership-card box.
+// "收款": the till's payment dialog without the membership-card box. The
+// salesman is not sent with a voucher's payment: it starts in 现金金额.
 class TfrmCatSellPay : public TfrmCsmFrontCashierPay {
   Q_OBJECT
 
 public:
   explicit TfrmCatSellPay(QWidget* Parent = nullptr);
+
+protected:
+  void showEvent(QShowEvent* Event) override;
 };
 
 class TCatSellPay : public TVelActionButton {
