@@ -7,11 +7,14 @@
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "dorvane/schema/VelDesignedTables.h"
+#include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmTill_frm.h"
 #include "platform/ado/VelConnection.h"
 #include "core/VelParameters.h"
 #include "server/VelChatService.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "platform/report/widgets/VelRptPreview.h"
 #include "runtime/widgets/VelFunctionManager.h"
 #include "runtime/widgets/sys_maintain_frm.h"
 #include "shell/widgets/App_Main_frm.h"
@@ -104,6 +107,42 @@ QString TillCell(const TfrmCsmTill* Till, int Row, const char* Field) {
   const int column = grid->ColumnByField(QStringLiteral("csm_sale_") + QString::fromLatin1(Field));
   if (column < 0) return QStringLiteral("<no column>");
   return grid->Model()->data(grid->Model()->index(Row, column), Qt::DisplayRole).toString();
+}
+
+TfrmCsmReturn* DemoWalk::OpenReturnDesk() {
+  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
+  if (!node) return nullptr;
+  DoubleClickNode(*FMain, node);
+  TfrmCsmReturn* desk = nullptr;
+  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
+    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  return desk;
+}
+
+bool DemoWalk::AddCabinetPlan() {
+  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
+  if (!plans) return false;
+  VelDesignedTables::InsertRow(Conn(), *plans,
+                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
+                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
+                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  return true;
+}
+
+void DemoWalk::QueuePreviewSavedAsPdf(QString& Text, const QString& File) {
+  FDialogs.QueueModal([this, &Text, File](QObject* o) {
+    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
+    if (!d) return int(mrCancel);
+    for (int p = 0; p < d->Preview()->PageCount(); ++p) Text += d->Preview()->Pages()->PageText(p);
+    FDialogs.QueueModal([File](QObject* f) {
+      auto* fd = qobject_cast<QFileDialog*>(f);
+      if (!fd) return int(mrCancel);
+      fd->selectFile(File);
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
+    return int(QDialog::Accepted);
+  });
 }
 
 QStringList TillTitles(const TfrmCsmTill* Till) {

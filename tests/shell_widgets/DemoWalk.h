@@ -13,6 +13,7 @@ class QTemporaryDir;
 class TVelChatService;
 class Tfrm_App_Main;
 class Tfrm_sys_maintain;
+class TfrmCsmReturn;
 class TfrmCsmTill;
 
 inline QString WU(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -41,6 +42,16 @@ protected:
   QVariant Value(const QString& sql, const QVariantList& params = {});
   // Answers the next file dialog by choosing the file.
   void QueueFileChoice(const QString& file);
+  // Opens 零售管理\\客户退货 from the main window's tree with a double click,
+  // as a user does; null when no return window opened.
+  TfrmCsmReturn* OpenReturnDesk();
+  // Stores the plan MRP运算 makes for the demo's order XQ-001: JH-WJG-01, 20
+  // 文件柜, still 1-编制, ready for 生产排程's hand-over.
+  bool AddCabinetPlan();
+  // Answers the next report preview: its pages' text goes to Text, and the
+  // preview saves itself as a PDF named File (the file dialog's choice,
+  // ".pdf" added by the preview).
+  void QueuePreviewSavedAsPdf(QString& Text, const QString& File);
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };

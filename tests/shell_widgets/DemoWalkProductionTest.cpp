@@ -206,19 +206,7 @@ TEST_P(DemoWalk, AnOutsourcingOrdersMaterialListPrintsToPdf) {
   });
   QString preview;
   QTemporaryDir dir;
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
-    if (!d) return int(mrCancel);
-    for (int p = 0; p < d->Preview()->PageCount(); ++p) preview += d->Preview()->Pages()->PageText(p);
-    FDialogs.QueueModal([&](QObject* f) {
-      auto* fd = qobject_cast<QFileDialog*>(f);
-      if (!fd) return int(mrCancel);
-      fd->selectFile(dir.filePath(WU("用料清单")));
-      return int(QDialog::Accepted);
-    });
-    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
-    return int(QDialog::Accepted);
-  });
+  QueuePreviewSavedAsPdf(preview, dir.filePath(WU("用料清单")));
   EXPECT_TRUE(window->InvokeAction(WU("打印")));
   EXPECT_EQ(offered, QStringList{WU("用料清单")});
   QProcess pdftotext;

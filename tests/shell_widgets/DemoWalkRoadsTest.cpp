@@ -139,19 +139,7 @@ TEST_P(DemoWalk, EnterConfirmsTheReportPromptAndTheOrderReportPrintsMoneyAsMoney
   });
   QString text;
   QTemporaryDir dir;
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
-    if (!d) return int(mrCancel);
-    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
-    FDialogs.QueueModal([&](QObject* f) {
-      auto* fd = qobject_cast<QFileDialog*>(f);
-      if (!fd) return int(mrCancel);
-      fd->selectFile(dir.filePath(WU("销售订单")));
-      return int(QDialog::Accepted);
-    });
-    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
-    return int(QDialog::Accepted);
-  });
+  QueuePreviewSavedAsPdf(text, dir.filePath(WU("销售订单")));
   EXPECT_TRUE(window->InvokeAction(WU("打印")));
   EXPECT_TRUE(asked);
   ASSERT_FALSE(text.isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
@@ -203,12 +191,7 @@ TEST_P(DemoWalk, TheReceiptNamesTheCompanyAndTheReturnItsStoreAndTakesEnter) {
   till->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  TfrmCsmReturn* desk = nullptr;
-  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
-    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  TfrmCsmReturn* desk = OpenReturnDesk();
   ASSERT_NE(desk, nullptr);
   EXPECT_TRUE(desk->edt_sStore->text().isEmpty()) << desk->edt_sStore->text().toStdString();
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
@@ -441,12 +424,7 @@ TEST_P(DemoWalk, TheProgressClockStandsWhileTheRaiseDialogWaits) {
 // 生产管理 → 生产排程 → 交接\从生产计划中转入 as demo: the date dialog is
 // titled as it asks, "请输入生产排程计算的开始日期", not "请选择请输入…".
 TEST_P(DemoWalk, TheScheduleDateDialogIsTitledAsItAsks) {
-  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
-  ASSERT_TRUE(plans);
-  VelDesignedTables::InsertRow(Conn(), *plans,
-                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
-                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
-                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  ASSERT_TRUE(AddCabinetPlan());
   Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
   ASSERT_NE(schedule, nullptr);
   TVelTreeNode* node = schedule->NodeManager()->FindNode(WU("交接\\从生产计划中转入"));

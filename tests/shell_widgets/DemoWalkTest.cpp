@@ -1431,19 +1431,7 @@ TEST_P(DemoWalk, SalesOrderPrintsItsStoredReport) {
   });
   QString text;
   QTemporaryDir dir;
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
-    if (!d) return int(mrCancel);
-    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
-    FDialogs.QueueModal([&](QObject* f) {
-      auto* fd = qobject_cast<QFileDialog*>(f);
-      if (!fd) return int(mrCancel);
-      fd->selectFile(dir.filePath(WU("销售订单")));
-      return int(QDialog::Accepted);
-    });
-    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
-    return int(QDialog::Accepted);
-  });
+  QueuePreviewSavedAsPdf(text, dir.filePath(WU("销售订单")));
   EXPECT_TRUE(window->InvokeAction(WU("打印")));
   EXPECT_EQ(offered, QStringList{WU("销售订单")});
   EXPECT_TRUE(text.contains(WU("订单号：") + bill)) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
@@ -1499,19 +1487,7 @@ TEST_P(DemoWalk, CustomerListPrintsEveryCustomerByArea) {
   });
   QString text;
   QTemporaryDir dir;
-  FDialogs.QueueModal([&](QObject* o) {
-    auto* d = qobject_cast<TVelRptPreviewDialog*>(o);
-    if (!d) return int(mrCancel);
-    for (int p = 0; p < d->Preview()->PageCount(); ++p) text += d->Preview()->Pages()->PageText(p);
-    FDialogs.QueueModal([&](QObject* f) {
-      auto* fd = qobject_cast<QFileDialog*>(f);
-      if (!fd) return int(mrCancel);
-      fd->selectFile(dir.filePath(WU("客户清单")));
-      return int(QDialog::Accepted);
-    });
-    EXPECT_TRUE(d->ExportPages(TVelRptExportKind::Pdf));
-    return int(QDialog::Accepted);
-  });
+  QueuePreviewSavedAsPdf(text, dir.filePath(WU("客户清单")));
   EXPECT_TRUE(window->InvokeAction(QStringLiteral("打印")));
   EXPECT_EQ(offered, QStringList{WU("客户清单")});
   EXPECT_TRUE(text.contains(WU("客户清单（演示客户定制）"))) << text.toStdString() << FDialogs.Texts().join(u'|').toStdString();
@@ -3288,12 +3264,7 @@ TEST_P(DemoWalk, PlansAreScheduledOnDevicesByTheFactoryCalendar) {
   FDialogs.Clear();
 
   // The plan MRP运算 would make for XQ-001: 20 cabinets.
-  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
-  ASSERT_TRUE(plans);
-  VelDesignedTables::InsertRow(Conn(), *plans,
-                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
-                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
-                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  ASSERT_TRUE(AddCabinetPlan());
   Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
   ASSERT_NE(schedule, nullptr);
   TVelTreeNode* node = schedule->NodeManager()->FindNode(WU("交接\\从生产计划中转入"));
@@ -3824,12 +3795,7 @@ TEST_P(DemoWalk, TheFrontDeskTakesGoodsBackFromABookedSale) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(VelReaderOwner().isEmpty()) << VelReaderOwner().toStdString();
 
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  TfrmCsmReturn* desk = nullptr;
-  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
-    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  TfrmCsmReturn* desk = OpenReturnDesk();
   ASSERT_NE(desk, nullptr);
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);

@@ -69,12 +69,7 @@ TEST_P(DemoWalk, TheTillsLinesFollowTheirGridDefinition) {
   till->close();
 
   ASSERT_TRUE(LogOn("demo", "demo01"));
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  TfrmCsmReturn* desk = nullptr;
-  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
-    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  TfrmCsmReturn* desk = OpenReturnDesk();
   ASSERT_NE(desk, nullptr);
   EXPECT_EQ(TillTitles(desk), titles);
 }

@@ -126,12 +126,7 @@ TEST_P(DemoWalk, TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // 客户退货 of that sale: 数量 clicked and typed.
-  QTreeWidgetItem* node = FunctionNode(*FMain, WU("零售管理\\客户退货"));
-  ASSERT_NE(node, nullptr);
-  DoubleClickNode(*FMain, node);
-  TfrmCsmReturn* desk = nullptr;
-  for (QWidget* w : FMain->FunctionManager()->OpenedForms())
-    if (auto* r = dynamic_cast<TfrmCsmReturn*>(w)) desk = r;
+  TfrmCsmReturn* desk = OpenReturnDesk();
   ASSERT_NE(desk, nullptr);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_F12);
   QTest::keyClick(desk->edt_sVocno, Qt::Key_Return);
@@ -184,12 +179,7 @@ TEST_P(DemoWalk, TypedCashAndQuantitiesReplaceWhatTheWindowFilledIn) {
 // the dialog stays; the date without separators and with dashes each give
 // that day, and the operations are stored on it.
 TEST_P(DemoWalk, TypedDatesAreTakenWithOrWithoutSeparatorsOrRefused) {
-  const auto plans = VelDesignedTables::DesignedSchema(Conn(), QStringLiteral("mps_plan"));
-  ASSERT_TRUE(plans);
-  VelDesignedTables::InsertRow(Conn(), *plans,
-                               {{QStringLiteral("sVocno"), WU("JH-WJG-01")}, {QStringLiteral("sKind"), WU("生产计划")},
-                                {QStringLiteral("sStatus"), WU("1-编制")}, {QStringLiteral("sItemCode"), WU("WJG-01")},
-                                {QStringLiteral("sItemName"), WU("文件柜")}, {QStringLiteral("nProvQty"), 20}});
+  ASSERT_TRUE(AddCabinetPlan());
   Tfrm_sys_maintain* schedule = Open("demo", "demo01", "生产管理\\生产排程");
   ASSERT_NE(schedule, nullptr);
   TVelTreeNode* node = schedule->NodeManager()->FindNode(WU("交接\\从生产计划中转入"));
