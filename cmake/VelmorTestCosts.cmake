@@ -1,3 +1,72 @@
 # The seconds each CTest entry took in a measured run, as pairs of entry
-# and seconds (see velmor_test_cost in Velmor.cmake); empty until measured.
-set(VELMOR_TEST_COSTS)
+# and seconds (velmor_test_cost in Velmor.cmake); written by
+# scripts/test-costs.sh from a build folder's CTestCostData.txt.
+set(VELMOR_TEST_COSTS
+    shell_widgets_tests_1 160
+    shell_widgets_tests_0 159
+    shell_widgets_tests_3 152
+    dorvane_tests_10 140
+    shell_widgets_tests_2 138
+    dorvane_tests_0 136
+    dorvane_tests_1 116
+    dorvane_tests_7 110
+    runtime_widgets_tests 110
+    dorvane_tests_8 108
+    dorvane_tests_9 95
+    dorvane_tests_6 88
+    dorvane_tests_5 87
+    editors_widgets_tests_1 87
+    dorvane_tests_4 86
+    editors_widgets_tests_0 86
+    dorvane_tests_3 85
+    editors_widgets_tests_2 84
+    shell_widgets_tests_4 83
+    shell_widgets_tests_5 82
+    dorvane_tests_2 80
+    shell_widgets_tests_6 74
+    modules_production_tests 59
+    statements_tests 42
+    reports_widgets_tests 41
+    modules_hr_tests 38
+    devtools_tests 37
+    actions_widgets_tests 32
+    server_startup_tests_0 31
+    admin_widgets_tests 28
+    workflow_widgets_tests 24
+    server_startup_tests_2 22
+    suites_tests 22
+    devtools_widgets_tests 21
+    admin_tests 20
+    server_tests_2 12
+    server_startup_tests_1 10
+    server_tests_0 10
+    platform_devices_tests 9
+    platform_tests_2 9
+    server_tests_1 9
+    definitions_tests 8
+    actions_admin_tests 7
+    platform_tests_0 7
+    core_tests 6
+    platform_report_tests 6
+    platform_tests_1 6
+    server_widgets_tests 6
+    trade_widgets_tests 4
+    platform_office_tests 3
+    controls_tests 2
+    layers_downward_link_accepted 1
+    layers_server_startup_linking_shell_refused 1
+    layers_server_startup_on_suites_accepted 1
+    layers_upward_link_refused 1
+    platform_archive_tests 1
+    teardown_tests 1
+    actions_posting_tests 0
+    core_widgets_tests 0
+    editors_tests 0
+    layers_reports_linking_workflow_refused 0
+    modules_trade_tests 0
+    platform_web_tests 0
+    reports_tests 0
+    runtime_tests 0
+    shell_tests 0
+    workflow_tests 0
+)
