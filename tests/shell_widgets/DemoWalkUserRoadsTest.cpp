@@ -531,8 +531,7 @@ QPalette DarkDesktop() {
 // 物业管理 → 房间示意图 (house numbers stand out from their tiles) and
 // 系统设计 → 功能测试 with its coloured results: every text readable, none
 // covering another.
-// Disabled: under the dark palette the check still finds the disabled 停止/发送 buttons and the quick filter's caption faint.
-TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
+TEST_P(DemoWalk, ScreensAreReadableAt1280x800) {
   struct TRestore {
     QPalette Palette = QApplication::palette();
     ~TRestore() { QApplication::setPalette(Palette); }
@@ -567,7 +566,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   ASSERT_NE(tester, nullptr);
   FMain->resize(1280, 800);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(tester), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(tester).join(u'|').toStdString(), "");
   // Findings of one function, in their result colours.
   tester->grd_sys_data->SelectRows({0});
   FDialogs.QueueModal([](QObject* o) {
@@ -581,7 +580,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   tester->btn_start->click();
   ASSERT_GT(tester->grdResult()->RowCount(), 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(tester), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(tester).join(u'|').toStdString(), "");
   CloseMain(FMain);
 
   // 办公管理 → 内部聊天 and a conversation with 系统管理员.
@@ -597,7 +596,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   chat->ChatWithSelected();
   ASSERT_NE(chat->Conversation(WU("系统管理员")), nullptr);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(chat), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(chat).join(u'|').toStdString(), "");
   chat->close();
 }
 
