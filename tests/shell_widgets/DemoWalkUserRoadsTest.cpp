@@ -18,6 +18,7 @@
 #include "editors/widgets/VelProgress.h"
 #include "devtools/widgets/sys_function_test_config_frm.h"
 #include "devtools/widgets/sys_function_test_frm.h"
+#include "runtime/widgets/VelQuickFilter.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "modules/hr/VelKpiDashboard.h"
 #include "modules/hr/widgets/VelVodHouseMap.h"
@@ -450,8 +451,7 @@ TEST_P(DemoWalk, AttachmentsAreReadInsideOrTheMissingProgramIsSaid) {
 // 确定, 是: the page 测试结果 lists the findings of that function, with
 // the progress shown while it runs. Typing 业务期间 into the quick filter
 // narrows the list to it.
-// Disabled: the tester now reports, but the click lands on 系统管理-业务条款 and the quick filter leaves all 239 rows.
-TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNarrows) {
+TEST_P(DemoWalk, TheFunctionTesterTestsTheClickedFunctionAndItsFilterNarrows) {
   auto* window = dynamic_cast<Tfrm_sys_function_test*>(OpenAny("Admin", "admin1", "系统设计\\功能测试"));
   ASSERT_NE(window, nullptr);
   TVELDBGrids* list = window->grd_sys_data;
@@ -466,8 +466,12 @@ TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNa
   FMain->resize(1280, 800);
   QCoreApplication::processEvents();
   QTableView* view = list->View();
-  view->scrollTo(list->Model()->index(row - 1, 0));
-  const QRect cell = view->visualRect(list->Model()->index(row - 1, 0));
+  // The first shown column: the list's leading columns are hidden keys.
+  int column = 0;
+  while (column < list->Model()->columnCount() && view->isColumnHidden(column)) ++column;
+  const QModelIndex at = list->Model()->index(row - 1, column);
+  view->scrollTo(at);
+  const QRect cell = view->visualRect(at);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_function_test_config*>(o);
@@ -490,11 +494,11 @@ TEST_P(DemoWalk, DISABLED_TheFunctionTesterTestsTheClickedFunctionAndItsFilterNa
   EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
 
   window->RzPageControl1->setCurrentIndex(0);
-  QLineEdit* filter = window->findChild<QLineEdit*>(QStringLiteral("edt_filter"));
-  if (!filter)
-    for (QLineEdit* e : window->pnl_filter->findChildren<QLineEdit*>()) filter = e;
-  ASSERT_NE(filter, nullptr);
-  filter->setText(WU("业务期间"));
+  ASSERT_NE(window->QuickFilter(), nullptr);
+  QLineEdit* filter = window->QuickFilter()->SearchEdit();
+  ShowActive(window);
+  QTest::mouseClick(filter, Qt::LeftButton);
+  filter->insert(WU("业务期间"));  // as an input method commits it
   QTest::keyClick(filter, Qt::Key_Return);
   EXPECT_GE(list->_RowCount(), 1);
   EXPECT_LT(list->_RowCount(), all);
@@ -517,8 +521,7 @@ QPalette DarkDesktop() {
 // 物业管理 → 房间示意图 (house numbers stand out from their tiles) and
 // 系统设计 → 功能测试 with its coloured results: every text readable, none
 // covering another.
-// Disabled: under the dark palette the check still finds the disabled 停止/发送 buttons and the quick filter's caption faint.
-TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
+TEST_P(DemoWalk, ScreensAreReadableAt1280x800) {
   struct TRestore {
     QPalette Palette = QApplication::palette();
     ~TRestore() { QApplication::setPalette(Palette); }
@@ -553,7 +556,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   ASSERT_NE(tester, nullptr);
   FMain->resize(1280, 800);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(tester), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(tester).join(u'|').toStdString(), "");
   // Findings of one function, in their result colours.
   tester->grd_sys_data->SelectRows({0});
   FDialogs.QueueModal([](QObject* o) {
@@ -567,7 +570,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   tester->btn_start->click();
   ASSERT_GT(tester->grdResult()->RowCount(), 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(tester), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(tester).join(u'|').toStdString(), "");
   CloseMain(FMain);
 
   // 办公管理 → 内部聊天 and a conversation with 系统管理员.
@@ -583,7 +586,7 @@ TEST_P(DemoWalk, DISABLED_ScreensAreReadableAt1280x800) {
   chat->ChatWithSelected();
   ASSERT_NE(chat->Conversation(WU("系统管理员")), nullptr);
   QCoreApplication::processEvents();
-  EXPECT_EQ(VelReadabilityFaults(chat), QStringList{});
+  EXPECT_EQ(VelReadabilityFaults(chat).join(u'|').toStdString(), "");
   chat->close();
 }
 

@@ -101,6 +101,9 @@ QStringList VelReadabilityFaults(QWidget* Window, const QList<QWidget*>& Dials) 
         faults << QStringLiteral("“%1” overlaps the dial %2").arg(t.Text, dial->objectName());
     }
     // Readable: some pixel of the text stands out from the most common one.
+    // Disabled widgets are drawn faint on purpose (a greyed 停止 while
+    // nothing runs), so only enabled ones are held to it.
+    if (!t.Owner->isEnabled()) continue;
     const QRect r = QRect(std::lround(t.Rect.left() * scale), std::lround(t.Rect.top() * scale), std::lround(t.Rect.width() * scale),
                           std::lround(t.Rect.height() * scale))
                         .intersected(shot.rect());

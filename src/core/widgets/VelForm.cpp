@@ -43,6 +43,11 @@ void TVelForm::EmbedInto(QWidget* host) {
   // Embedded, the window paints its own background over the host's.
   setAutoFillBackground(host != nullptr);
   if (host) {
+    // A host may paint a dark role (the main window's empty workspace); a
+    // widget without a role of its own takes its parent's, and its texts then
+    // the matching light one. The window keeps the ordinary window roles, so
+    // its captions are dark on its own background.
+    setBackgroundRole(QPalette::Window);
     setGeometry(host->rect());
     host->installEventFilter(this);
   }
