@@ -7,6 +7,7 @@
 #include "VelTestMaintain.h"
 #include "core/widgets/VelForm.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "core/VelTableSchema.h"
 #include "dorvane/schema/VelDesignedTables.h"
 #include "modules/trade/widgets/CsmReturn_frm.h"
 #include "modules/trade/widgets/CsmTill_frm.h"
