@@ -365,6 +365,30 @@ TEST_P(WorkshopMrpTest, PlansAreNumberedDatedBackAndNeverNegative) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM mps_plan")), stored + 2);
 }
 
+// The workshop's material plans keep their kind in hSheet, a column the
+// server fills from the data design's sheet: with no sheet designed, an
+// insert keeps the plan kind the call names (and a supply is dated back by
+// its lead time); any other text is not stored.
+TEST_P(WorkshopMrpTest, AWorkshopPlanKeepsTheKindItIsGivenInTheSheetColumn) {
+  const auto add = [&](const char* vocno, const char* kind) {
+    return Write(U("车间管理-车间物料计划"), QStringLiteral("mes_plan"), QStringLiteral("insert"),
+                 {{QStringLiteral("sVocno"), U(vocno)}, {QStringLiteral("hSheet"), U(kind)}, {QStringLiteral("sStatus"), U("2-确认")},
+                  {QStringLiteral("sItemCode"), QStringLiteral("ZMB-01")}, {QStringLiteral("nProvQty"), 5}, {QStringLiteral("dEndDate"), Day(20)}});
+  };
+  const auto stored = [&](const char* vocno, const char* column) {
+    return Conn().QueryValue(QStringLiteral("SELECT COALESCE(%1, '') FROM mes_plan WHERE sVocno = ?").arg(QString::fromLatin1(column)), {U(vocno)}).toString();
+  };
+  for (const char* kind : {"生产计划", "相关需求", "系统"}) {
+    SCOPED_TRACE(kind);
+    const TVelCallResult r = add(kind, kind);
+    ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  }
+  EXPECT_EQ(stored("生产计划", "hSheet"), U("生产计划"));
+  EXPECT_EQ(stored("生产计划", "dBegDate").left(10), Day(18));  // 桌面板 takes two days
+  EXPECT_EQ(stored("相关需求", "hSheet"), U("相关需求"));
+  EXPECT_EQ(stored("系统", "hSheet"), QString());
+}
+
 VEL_INSTANTIATE_DORVANE_TEST(WorkshopMrpTest);
 
 }  // namespace WorkshopBomTests

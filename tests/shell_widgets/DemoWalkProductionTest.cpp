@@ -10,6 +10,7 @@
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelTreeListView.h"
 #include "modules/production/widgets/MesTaskCapture_frm.h"
+#include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/OomMakeProgress.h"
 #include "modules/production/widgets/ProjectTrace.h"
 #include "platform/ado/VelConnection.h"
@@ -34,6 +35,7 @@
 #include <QTreeWidgetItem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -89,13 +91,11 @@ QStringList RowTexts(const TVelRecordset& rows, std::initializer_list<const char
   return out;
 }
 
-// Runs the hand-over node of Window: its source rows are read and handed
-// to Tick, which ticks some; 确定 with 否 to the question about the input
-// form, and the run's progress window runs it.
-void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const char* Node, std::function<void(TVelRecordset&)> Tick) {
-  TVelTreeNode* node = Window.NodeManager()->FindNode(WU(Node));
-  ASSERT_NE(node, nullptr) << Node;
-  Dialogs.QueueModal([&Dialogs, Tick](QObject* dialog) {
+// Answers a hand-over window: its source rows are read and handed to Tick,
+// which ticks some; 确定 (with 否 to the question about the input form when
+// AnswerNo), and the run's progress window runs it.
+void QueueHandOverRun(TVelDialogRecorder& Dialogs, std::function<void(TVelRecordset&)> Tick, bool AnswerNo = true) {
+  Dialogs.QueueModal([&Dialogs, Tick, AnswerNo](QObject* dialog) {
     auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
     EXPECT_NE(capture, nullptr);
     if (!capture) return int(mrCancel);
@@ -103,7 +103,7 @@ void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const c
     const TVelRecordsetPtr rows = capture->Grid()->DataSet();
     if (!rows) return int(mrCancel);
     Tick(*rows);
-    Dialogs.QueueAnswer(mrNo);
+    if (AnswerNo) Dialogs.QueueAnswer(mrNo);
     capture->tbOKClick();
     return int(mrCancel);
   });
@@ -111,6 +111,13 @@ void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const c
     static_cast<TVelProgressIndicator*>(dialog)->RunAction();
     return int(mrOk);
   });
+}
+
+// Runs the hand-over node of Window as QueueHandOverRun answers it.
+void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const char* Node, std::function<void(TVelRecordset&)> Tick) {
+  TVelTreeNode* node = Window.NodeManager()->FindNode(WU(Node));
+  ASSERT_NE(node, nullptr) << Node;
+  QueueHandOverRun(Dialogs, std::move(Tick));
   QVariant rec;
   Window.NodeManager()->Execute(node, rec);
 }
@@ -366,3 +373,49 @@ TEST_P(DemoWalk, ANoticesTasksFollowTheChosenRoutingUnderOneNumber) {
   EXPECT_EQ(Value(WU("SELECT SUM(nMakeQty) FROM mes_task")).toDouble(), 50);
   EXPECT_TRUE(FDialogs.Texts().contains(WU("未发现产品 升降办公桌 的工序定义信息。"))) << FDialogs.Texts().join(u'|').toStdString();
 }
+
+// 生产管理 → 车间物料计划 → 交接\物料计划运算 as demo: the confirmed demand
+// XQ-C01 for 5 升降办公桌 (XQ-C02, still 1-编制, is not offered) is planned
+// level by level, each level confirmed in its preview — the desk, then its
+// top, legs and control box, then their parts. The 10 legs are netted
+// against the 2 in stock (8 made), their 12 m of tube bought in tens (20),
+// their 8 motors less the 3 in stock (5); nothing joins the list and the
+// demand stays offered.
+TEST_P(DemoWalk, TheWorkshopPlanRunPreviewsEachLevelOfTheDesk) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\车间物料计划");
+  ASSERT_NE(plans, nullptr);
+  const int before = plans->Grid()->_RowCount();
+  EXPECT_EQ(before, 2);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\物料计划运算"));
+  ASSERT_NE(node, nullptr);
+  QStringList offered, previews;
+  QueueHandOverRun(
+      FDialogs,
+      [&](TVelRecordset& rows) {
+        offered = RowTexts(rows, {"mes_plan_sVocno", "mes_plan_sItemName", "mes_plan_nReqQty"});
+        TickWhere(rows, "mes_plan_sVocno", {QStringLiteral("XQ-C01")});
+      },
+      false);
+  for (int level = 0; level < 3; ++level)
+    FDialogs.QueueModal([&](QObject* dialog) {
+      auto* preview = dynamic_cast<Tfrm_mrp_calc_preview*>(dialog);
+      EXPECT_NE(preview, nullptr);
+      if (!preview || !preview->DBGrid->DataSet()) return int(mrCancel);
+      previews << RowTexts(*preview->DBGrid->DataSet(), {"mes_plan_sItemCode", "mes_plan_hSheet", "mes_plan_nProvQty"}).join(u',');
+      preview->btn_OkClick();
+      return int(mrOk);
+    });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, QStringList{WU("XQ-C01 升降办公桌 5")});
+  EXPECT_EQ(previews, (QStringList{WU("SJZ-01 生产计划 5"), WU("ZMB-01 生产计划 5,TJ-01 生产计划 8,KZH-01 采购计划 5"),
+                                   WU("BH-01 采购计划 5,DJ-01 采购计划 5,GG-01 采购计划 20")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mes_plan WHERE hSheet = '生产计划' AND sItemCode = 'TJ-01'")).toDouble(), 8);
+  EXPECT_EQ(Value(WU("SELECT nProvQty FROM mes_plan WHERE hSheet = '采购计划' AND sItemCode = 'GG-01'")).toDouble(), 20);
+  EXPECT_EQ(Value(WU("SELECT nReqQty FROM mes_plan WHERE hSheet = '相关需求' AND sItemCode = 'GG-01'")).toDouble(), 12);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_plan WHERE hSheet = '相关需求'")).toInt(), 6);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_plan WHERE hSheet LIKE '%计划' AND sRefno <> ''")).toInt(), 7);
+  EXPECT_EQ(plans->Grid()->_RowCount(), before);
+}
+

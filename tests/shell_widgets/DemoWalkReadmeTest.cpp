@@ -195,6 +195,7 @@ const TWalk kWalks[] = {
     {"生产管理 → 工票 → 下道工票", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.TheNextProcessTicketFollowsTheCurrentOne"},
     {"生产管理 → 车间领料 → 交接\\车间通知", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ANoticeDrawsItsBomChildrenOrThePreviousProcesssItem"},
     {"生产管理 → 工序任务 → 交接\\车间通知", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ANoticesTasksFollowTheChosenRoutingUnderOneNumber"},
+    {"生产管理 → 车间物料计划 → 交接\\物料计划运算", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.TheWorkshopPlanRunPreviewsEachLevelOfTheDesk"},
     {"人事管理 → 工资计算 and 考勤工资转入", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalariesOfTickedEmployeesAreComputedByTheServer"},
     {"人事管理 → 工资日历 → 工作日历生成 and 离职员工", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.SalaryCalendarDaysAndAnEmployeeTakenBack"},
     {"人事管理 → 计件记录 → 计件系数, 计件定额", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PieceRatesFollowTheSalaryCalendarAndTheQuotas"},

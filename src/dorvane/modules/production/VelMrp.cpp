@@ -460,6 +460,18 @@ void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
   if (rs->Eof()) return;
   if (rs->AsFloat(QStringLiteral("nReqQty")) < 0 || rs->AsFloat(QStringLiteral("nProvQty")) < 0)
     throw EVelError(S("计划的需求数量和计划数量不能为负数。"));
+  // A plan table that keeps its kind in hSheet: an insert fills that column
+  // from the data design's sheet only, so a design without a sheet would
+  // store the plan without its kind, and it would neither net nor explode.
+  // The plan kind the call names is kept then; any other text is not.
+  QString kind = rs->AsString(p.Kind);
+  if (write.Kind == TVelWriteKind::wkInsert && p.Kind == QStringLiteral("hSheet") && kind.trimmed().isEmpty()) {
+    const QString asked = c.SessionText(QStringLiteral("hSheet")).trimmed();
+    if (IsDemand(asked) || IsSupply(asked)) {
+      c.Exec(QStringLiteral("UPDATE %1 SET hSheet = ? WHERE rid = ?").arg(p.Table), {asked, write.Rid});
+      kind = asked;
+    }
+  }
   if (p.Columns.Has(QStringLiteral("sVocno")) && rs->AsString(QStringLiteral("sVocno")).trimmed().isEmpty()) {
     TVelParameters numbered;
     numbered.SetValue(QStringLiteral("sVocno"), QString());
@@ -468,7 +480,7 @@ void AfterPlanWrite(TVelCallContext& c, const TVelTableWrite& write) {
     if (vocno.trimmed().isEmpty()) throw EVelError(S("计划单号为空：请先在编号规则中为 %1.sVocno 定义规则。").arg(p.Table));
     c.Exec(QStringLiteral("UPDATE %1 SET sVocno = ? WHERE rid = ?").arg(p.Table), {vocno, write.Rid});
   }
-  if (!IsSupply(rs->AsString(p.Kind)) || !p.Columns.Has(QStringLiteral("dBegDate")) || !p.Columns.Has(QStringLiteral("dEndDate"))) return;
+  if (!IsSupply(kind) || !p.Columns.Has(QStringLiteral("dBegDate")) || !p.Columns.Has(QStringLiteral("dEndDate"))) return;
   if (!rs->AsString(QStringLiteral("dBegDate")).trimmed().isEmpty()) return;
   const QDate end = Day(rs->AsString(QStringLiteral("dEndDate")));
   if (!end.isValid()) return;
