@@ -1,6 +1,7 @@
 // Every production class the runtime registers is reachable from the demo
-// company: a function (data/demo/company.json, sys_function.sClassName), a
-// node or button of a demo function script (data/demo/Script) names it, or
+// company: a function or an edit button (data/demo/company.json,
+// sys_function.sClassName, sys_data_interfere.sClassName), a node or button
+// of a demo function script (data/demo/Script) names it, or
 // it is the window a named class opens. A class left out on purpose is named
 // below with why; a class kept out must not be named meanwhile, so the list
 // shrinks as the demo grows.
@@ -41,8 +42,10 @@ QSet<QString> DemoClassNames() {
   QSet<QString> names;
   const QJsonObject tables =
       QJsonDocument::fromJson(SourceText(QStringLiteral("data/demo/company.json")).toUtf8()).object().value(QStringLiteral("tables")).toObject();
-  for (const QJsonValue& row : tables.value(QStringLiteral("sys_function")).toArray())
-    names << row.toObject().value(QStringLiteral("sClassName")).toString().toLower();
+  // The functions' windows and the actions of their edit buttons.
+  for (const char* table : {"sys_function", "sys_data_interfere"})
+    for (const QJsonValue& row : tables.value(QLatin1String(table)).toArray())
+      names << row.toObject().value(QStringLiteral("sClassName")).toString().toLower();
   static const QRegularExpression re(QStringLiteral(R"(ClassName(?:="|>)\s*(\w+))"));
   const QDir scripts(QDir(QStringLiteral(VELMOR_TEST_SOURCE_DIR)).filePath(QStringLiteral("data/demo/Script")));
   for (const QString& file : scripts.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
@@ -75,7 +78,6 @@ const QMap<QString, QString>& OpenedBy() {
 const QMap<QString, QString>& KeptOut() {
   static const QMap<QString, QString> map{
       {QStringLiteral("TVelIdListPrintExecutor"), QStringLiteral("the base of the two list prints; it names no report of its own")},
-      {QStringLiteral("TMesProcessWeightInput"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_bom_capture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_mrp_plan_capture"), QStringLiteral("not yet in the demo")},
       {QStringLiteral("Tfrm_pdm_bom_capture"), QStringLiteral("not yet in the demo")},

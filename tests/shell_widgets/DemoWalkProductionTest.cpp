@@ -2,10 +2,16 @@
 // projects, outsourcing and the shop floor: the construction and design
 // project traces, the outsourced make progress by contract, an outsourcing
 // order's material list printed to PDF and taken over as related demands, a
-// gauge returned once and the next process's work ticket, each on the demo
-// rows.
+// gauge returned once, the next process's work ticket and a ticket's good
+// quantity weighed, notices' draws and tasks, and the workshop's material
+// plan run, each on the demo rows.
 #include "DemoWalk.h"
 #include "VelTestDialogDriver.h"
+#include "actions/widgets/sys_gaf_frm.h"
+#include "controls/VelCustomDBEdit.h"
+#include "controls/VelEditButtons.h"
+#include "core/widgets/dlg_float_input_box_frm.h"
+#include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelTreeListView.h"
@@ -31,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -417,5 +424,46 @@ TEST_P(DemoWalk, TheWorkshopPlanRunPreviewsEachLevelOfTheDesk) {
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_plan WHERE hSheet = '相关需求'")).toInt(), 6);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mes_plan WHERE hSheet LIKE '%计划' AND sRefno <> ''")).toInt(), 7);
   EXPECT_EQ(plans->Grid()->_RowCount(), before);
+}
+
+// 生产管理 → 工票 → 修改 → 称重 as demo on GP-0001 (20 柜体组件 of 18.5 kg
+// each): the button beside 合格数量 offers the weight of the quantity
+// entered, 370; a weighed 351.5 kg makes it 19, which 确定 stores.
+TEST_P(DemoWalk, AWeighedTicketTakesItsGoodQuantityFromTheUnitWeight) {
+  Tfrm_sys_maintain* window = Open("demo", "demo01", "生产管理\\工票");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(SelectRow(*window->Grid(), "mes_ticket_sVocno", "GP-0001"));
+  QString title, prompt, offered;
+  QVariant weighed;
+  FDialogs.QueueModal([&](QObject* o) {
+    auto* form = qobject_cast<Tfrm_sys_gaf*>(o);
+    EXPECT_NE(form, nullptr);
+    if (!form) return int(mrCancel);
+    TVelInputEditor* e = form->InputEditor();
+    auto* edit = qobject_cast<TVelCustomDBEdit*>(e->Control(WU("nHGQty")));
+    EXPECT_NE(edit, nullptr);
+    if (!edit || edit->_EditButtons()->Count() != 1) return int(mrCancel);
+    DriveDialog<Tfrm_dlg_float_input_box>(FDialogs, [&](Tfrm_dlg_float_input_box& f) {
+      title = f.windowTitle();
+      prompt = f.findChildren<QLabel*>().isEmpty() ? QString() : f.findChildren<QLabel*>().first()->text();
+      offered = f.Value1().toString();
+      f.FControl1->setFocus();
+      f.FControl1->selectAll();
+      QTest::keyClicks(f.FControl1, QStringLiteral("351.5"));
+      f.btn_ok->click();
+    });
+    TEditButton* weigh = edit->_EditButtons()->GetButton(0);
+    bool handled = false;
+    weigh->_OnClick()(weigh->EditControl(), handled);
+    weighed = e->GetValue(WU("nHGQty"));
+    form->ConfirmButton()->click();
+    return int(mrCancel);
+  });
+  EXPECT_TRUE(window->InvokeAction(WU("修改")));
+  EXPECT_EQ(title, WU("重量"));
+  EXPECT_EQ(prompt, WU("请输入重量(当前比重:18.5):"));
+  EXPECT_EQ(offered.toDouble(), 370);
+  EXPECT_EQ(weighed.toDouble(), 19) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Value(WU("SELECT nHGQty FROM mes_ticket WHERE sVocno = 'GP-0001'")).toDouble(), 19);
 }
 

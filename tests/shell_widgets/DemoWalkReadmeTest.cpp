@@ -193,6 +193,7 @@ const TWalk kWalks[] = {
     {"生产管理 → 主生产计划 → 交接\\相关需求", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.AnOutsourcingOrdersMaterialsBecomeRelatedDemands"},
     {"生产管理 → 量具借用 → 归还", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ABorrowedGaugeIsReturnedOnce"},
     {"生产管理 → 工票 → 下道工票", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.TheNextProcessTicketFollowsTheCurrentOne"},
+    {"生产管理 → 工票 → 修改 → 称重", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.AWeighedTicketTakesItsGoodQuantityFromTheUnitWeight"},
     {"生产管理 → 车间领料 → 交接\\车间通知", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ANoticeDrawsItsBomChildrenOrThePreviousProcesssItem"},
     {"生产管理 → 工序任务 → 交接\\车间通知", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.ANoticesTasksFollowTheChosenRoutingUnderOneNumber"},
     {"生产管理 → 车间物料计划 → 交接\\物料计划运算", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.TheWorkshopPlanRunPreviewsEachLevelOfTheDesk"},
