@@ -149,6 +149,7 @@ const TWalk kWalks[] = {
     {"办公管理 → 内部短信, 座右铭 and 论坛", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.InternalMessagesMottosAndTheForum"},
     {"测评管理 → 考试安排 → 考试", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.AnExamIsSatAndScoredByTheServer"},
     {"生产管理 → 工艺料单 → 交接\\生成工艺料单", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ProcessBomThenPlanExplosionWithRoutingChoice"},
+    {"生产管理 → 计划料单 → 交接\\生成工艺料单", "tests/shell_widgets/DemoWalkProductionTest.cpp", "DemoWalk.PlanningProcessBomsFollowTheBodysRouting"},
     {"生产管理 → MRP计划 → 交接\\MRP计算", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.MrpCalculationPreviewsEachLevel"},
     {"生产管理 → 主生产计划 → 加急", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.UrgencyPassesDownTheBomAndTheDepthCheckNamesDeepProducts"},
     {"采购管理 → 采购订单 → 下载", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.PurchaseOrdersGoToTheTerminalAndComeBackAsReceipts"},
