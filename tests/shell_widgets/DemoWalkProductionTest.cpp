@@ -42,6 +42,7 @@
 #include <QTreeWidgetItem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 
 namespace {
@@ -467,32 +468,39 @@ TEST_P(DemoWalk, AWeighedTicketTakesItsGoodQuantityFromTheUnitWeight) {
   EXPECT_EQ(Value(WU("SELECT nHGQty FROM mes_ticket WHERE sVocno = 'GP-0001'")).toDouble(), 19);
 }
 
-// 生产管理 → 计划料单 → 交接\生成工艺料单 as demo: the made items of the
-// planners' items are offered; 柜体组件 (one routing, 下料 → 冲压 → 焊接) gets
-// three process vouchers in 计划料单 — the first its product BOM PB-GT at
-// 下料, each later one the body at its process with the body of the process
-// before — and they join the list at once.
+// 生产管理 → 计划料单 and 产品管理 → 产品料单 → 交接\生成工艺料单 as demo:
+// the made items of the module's items are offered; 柜体组件 (one routing,
+// 下料 → 冲压 → 焊接) gets three process vouchers in the module's BOM — the
+// first its product BOM PB-GT at 下料, each later one the body at its process
+// with the body of the process before — and they join the list at once.
 TEST_P(DemoWalk, PlanningProcessBomsFollowTheBodysRouting) {
-  Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\计划料单");
-  ASSERT_NE(boms, nullptr);
-  const int before = boms->Grid()->_RowCount();
-  QStringList offered;
-  RunHandOver(FDialogs, *boms, "交接\\生成工艺料单", [&](TVelRecordset& rows) {
-    offered = RowTexts(rows, {"mrp_item_sCode"});
-    TickWhere(rows, "mrp_item_sCode", {QStringLiteral("GT-01")});
-  });
-  EXPECT_EQ(offered, (QStringList{QStringLiteral("WJG-01"), QStringLiteral("GT-01"), QStringLiteral("CT-01"), QStringLiteral("MB-01")}));
-  QStringList made;
-  const int rows = Value(WU("SELECT COUNT(*) FROM mrp_bom WHERE sKind = '工艺料单'")).toInt();
-  for (int r = 0; r < rows; ++r)
-    made << Value(WU("SELECT sDirection || ' ' || sItemCode || ' ' || COALESCE(sProcName, '') FROM mrp_bom WHERE sKind = '工艺料单' "
-                     "ORDER BY rid LIMIT 1 OFFSET %1")
-                      .arg(r))
-                .toString()
-                .trimmed();
-  EXPECT_EQ(made, (QStringList{WU("产出 GT-01 下料"), WU("投入 GB-01"), WU("投入 KQ-01"), WU("投入 LS-01"), WU("产出 GT-01 冲压"), WU("投入 GT-01 下料"),
-                               WU("产出 GT-01 焊接"), WU("投入 GT-01 冲压")}))
-      << FDialogs.Texts().join(u'|').toStdString();
-  EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM mrp_bom WHERE sKind = '工艺料单'")).toInt(), 3);
-  EXPECT_EQ(boms->Grid()->_RowCount(), before + 8);
+  for (const auto& [path, module] : {std::pair{"生产管理\\计划料单", "mrp"}, std::pair{"产品管理\\产品料单", "pdm"}}) {
+    SCOPED_TRACE(path);
+    const QString bom = QString::fromLatin1(module) + QStringLiteral("_bom");
+    const std::string item = module + std::string("_item_sCode");
+    Tfrm_sys_maintain* boms = Open("demo", "demo01", path);
+    ASSERT_NE(boms, nullptr);
+    const int before = boms->Grid()->_RowCount();
+    QStringList offered;
+    FDialogs.Clear();
+    RunHandOver(FDialogs, *boms, "交接\\生成工艺料单", [&](TVelRecordset& rows) {
+      offered = RowTexts(rows, {item.c_str()});
+      TickWhere(rows, item.c_str(), {QStringLiteral("GT-01")});
+    });
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("WJG-01"), QStringLiteral("GT-01"), QStringLiteral("CT-01"), QStringLiteral("MB-01")}));
+    QStringList made;
+    const int rows = Value(WU("SELECT COUNT(*) FROM %1 WHERE sKind = '工艺料单'").arg(bom)).toInt();
+    for (int r = 0; r < rows; ++r)
+      made << Value(WU("SELECT sDirection || ' ' || sItemCode || ' ' || COALESCE(sProcName, '') FROM %1 WHERE sKind = '工艺料单' "
+                       "ORDER BY rid LIMIT 1 OFFSET %2")
+                        .arg(bom)
+                        .arg(r))
+                  .toString()
+                  .trimmed();
+    EXPECT_EQ(made, (QStringList{WU("产出 GT-01 下料"), WU("投入 GB-01"), WU("投入 KQ-01"), WU("投入 LS-01"), WU("产出 GT-01 冲压"),
+                                 WU("投入 GT-01 下料"), WU("产出 GT-01 焊接"), WU("投入 GT-01 冲压")}))
+        << FDialogs.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM %1 WHERE sKind = '工艺料单'").arg(bom)).toInt(), 3);
+    EXPECT_EQ(boms->Grid()->_RowCount(), before + 8);
+  }
 }
