@@ -127,7 +127,8 @@ def run_once(program, timeout):
     try:
         p = subprocess.run([program, f"--benchmark_out={json_path}", "--benchmark_out_format=json"],
                            capture_output=True, text=True, timeout=timeout)
-        output, rc = p.stdout + p.stderr, p.returncode
+        # Without the console reporter's colours.
+        output, rc = re.sub(r"\x1b\[[0-9;]*m", "", p.stdout + p.stderr), p.returncode
     except subprocess.TimeoutExpired:
         output, rc = "", "timeout"
     after = load1()
