@@ -114,6 +114,11 @@ def printed_ratios(output):
             continue
         what = re.sub(r"[0-9]+(\.[0-9]+)?", "#", m.group(1))
         what = re.sub(r"\s+", " ", what).strip(" =:")
+        # Words after the goal ("(goal <= 2 on the tree)") tell lines of
+        # the same ratio apart.
+        words = re.match(r"(?:<=|<|>=|>)\s*~?\s*" + NUM + r"\s*x?\s*(.*)$", m.group(3).strip())
+        if words and words.group(2).strip():
+            what += f" ({words.group(2).strip()})"
         if len(what) > 60:
             what = "…" + what[-59:]
         found[what] = (float(m.group(2)), parse_goal(m.group(3)))
