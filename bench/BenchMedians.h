@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -62,6 +64,8 @@ public:
     FSeconds[name].push_back(seconds);
     state.SetIterationTime(seconds);
   }
+  // Keeps a time without setting the iteration's.
+  void Keep(const std::string& name, double seconds) { FSeconds[name].push_back(seconds); }
   double Median(const std::string& name) const {
     const auto it = FSeconds.find(name);
     return it == FSeconds.end() ? 0 : VelMedianOf(it->second);
@@ -70,3 +74,25 @@ public:
 private:
   std::map<std::string, std::vector<double>> FSeconds;
 };
+
+// Runs a pass of two sides each iteration, taking turns at going first (A
+// in even iterations, B in odd ones), so a load that changes over the run
+// falls on both. A pass answers its seconds; Times keeps them under the
+// sides' names, and the iteration's time is their sum (UseManualTime).
+inline void VelBenchTakeTurns(benchmark::State& state, TVelManualTimes& Times, const std::string& NameA,
+                              const std::function<double()>& A, const std::string& NameB, const std::function<double()>& B) {
+  int round = 0;
+  for (auto _ : state) {
+    const bool aFirst = round++ % 2 == 0;
+    const double first = aFirst ? A() : B();
+    const double second = aFirst ? B() : A();
+    Times.Keep(aFirst ? NameA : NameB, first);
+    Times.Keep(aFirst ? NameB : NameA, second);
+    state.SetIterationTime(first + second);
+  }
+}
+
+// Seconds since a moment of the steady clock.
+inline double VelSecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

@@ -114,6 +114,11 @@ def printed_ratios(output):
             continue
         what = re.sub(r"[0-9]+(\.[0-9]+)?", "#", m.group(1))
         what = re.sub(r"\s+", " ", what).strip(" =:")
+        # Words after the goal ("(goal <= 2 on the tree)") tell lines of
+        # the same ratio apart.
+        words = re.match(r"(?:<=|<|>=|>)\s*~?\s*" + NUM + r"\s*x?\s*(.*)$", m.group(3).strip())
+        if words and words.group(2).strip():
+            what += f" ({words.group(2).strip()})"
         if len(what) > 60:
             what = "…" + what[-59:]
         found[what] = (float(m.group(2)), parse_goal(m.group(3)))
@@ -127,7 +132,8 @@ def run_once(program, timeout):
     try:
         p = subprocess.run([program, f"--benchmark_out={json_path}", "--benchmark_out_format=json"],
                            capture_output=True, text=True, timeout=timeout)
-        output, rc = p.stdout + p.stderr, p.returncode
+        # Without the console reporter's colours.
+        output, rc = re.sub(r"\x1b\[[0-9;]*m", "", p.stdout + p.stderr), p.returncode
     except subprocess.TimeoutExpired:
         output, rc = "", "timeout"
     after = load1()

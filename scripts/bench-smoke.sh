@@ -2,7 +2,8 @@
 # Runs every benchmark program of build/ once at its smallest size
 # (VELMOR_BENCH_SMOKE, a short minimum time) on both engines, to see that
 # each still runs: one that throws, crashes or cannot find a class fails
-# the run. The numbers of such a run mean nothing. Prints each program's
+# the run, and so does a benchmark that stops with an error (Google
+# Benchmark prints "ERROR OCCURRED" and still exits 0). The numbers of such a run mean nothing. Prints each program's
 # time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,12 +29,18 @@ start=$SECONDS
 for p in "${programs[@]}"; do
   t=$SECONDS
   log=$(mktemp)
-  if timeout 300 "$p" --benchmark_min_time=0.01 >"$log" 2>&1; then
+  rc=0
+  timeout 300 "$p" --benchmark_min_time=0.01 >"$log" 2>&1 || rc=$?
+  if [ $rc -eq 0 ] && ! grep -q 'ERROR OCCURRED' "$log"; then
     printf '%-48s ok     %3ds\n' "$p" $((SECONDS - t))
   else
-    rc=$?
-    printf '%-48s FAILED %3ds (exit %d)\n' "$p" $((SECONDS - t)) "$rc"
-    tail -n 20 "$log" | sed 's/^/    /'
+    if [ $rc -eq 0 ]; then
+      printf '%-48s FAILED %3ds (a benchmark stopped with an error)\n' "$p" $((SECONDS - t))
+      grep 'ERROR OCCURRED' "$log" | sed 's/^/    /'
+    else
+      printf '%-48s FAILED %3ds (exit %d)\n' "$p" $((SECONDS - t)) "$rc"
+      tail -n 20 "$log" | sed 's/^/    /'
+    fi
     failed+=("$p")
   fi
   rm -f "$log"

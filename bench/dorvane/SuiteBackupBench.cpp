@@ -7,8 +7,11 @@
 //   PostgreSQL (when VELMOR_TEST_PG names a server): pg_dump -Fc and
 //   pg_restore --single-transaction into an empty database (goals: backup
 //   at most 1.5 times, restore at most 2 times).
-// Each reports median_ms, ratio_to_raw and peak_rss_mb (the process's peak
-// resident size after it: flat in the suite's size when the work streams).
+// Each reports median_ms, ratio_to_raw, peak_rss_mb (the process's peak
+// resident size while it ran: flat in the suite's size when the work
+// streams), and of what is resident at its end file_rss_mb (pages of
+// mapped files: SQLite maps up to 256 MB of a large database it reads) and
+// anon_rss_mb (the program's own memory).
 #include "../BenchScratchSuite.h"
 #include "../BenchSmoke.h"
 #include "core/VelTableSchema.h"
@@ -19,7 +22,6 @@
 #include <QFile>
 #include <QProcess>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace BackupBench {
 
@@ -37,10 +39,20 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-double PeakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
+// A size of /proc/self/status ("VmHWM", "RssAnon", "RssFile") in MB.
+double StatusMb(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray name = QByteArray(key) + ':';
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+// Starts the peak resident size (VmHWM) anew at what is resident now, so
+// each benchmark's peak is its own rather than that of the whole program.
+void ResetPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 // The designed table bench_bk and its rows, in batches.
@@ -91,13 +103,20 @@ void Report(benchmark::State& state, const std::vector<double>& passes, double b
   const double ours = Median(passes);
   state.counters["median_ms"] = ours * 1000;
   state.counters["ratio_to_raw"] = baseline > 0 ? ours / baseline : 0;
-  state.counters["peak_rss_mb"] = PeakMb();
+  // The peak since the benchmark began; of what is resident at its end,
+  // the pages of mapped files (SQLite reads a large database through a
+  // mapping of up to 256 MB: clean pages of the file, shared with the
+  // system's cache and dropped under pressure) and the program's own.
+  state.counters["peak_rss_mb"] = StatusMb("VmHWM");
+  state.counters["file_rss_mb"] = StatusMb("RssFile");
+  state.counters["anon_rss_mb"] = StatusMb("RssAnon");
   state.counters["rows"] = Rows();
 }
 
 void RawScanDeflateSqlite(benchmark::State& state) {
   TSuite& s = VelBenchSuite<TSuite>(false);
   sqlite3* db = VelBenchOpenSqlite(s.base);
+  ResetPeak();
   std::vector<double> passes;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -127,6 +146,7 @@ void RawScanDeflateSqlite(benchmark::State& state) {
 void Passes(benchmark::State& state, bool pg, double baseline, const std::function<void(TSuite&, TVelConnection&)>& work) {
   TSuite& s = VelBenchSuite<TSuite>(pg);
   TVelConnectionPtr c = TVelConnection::Open(s.base.info.ConnectionString, s.base.info.OpenOptions);
+  ResetPeak();
   std::vector<double> passes;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -172,6 +192,7 @@ void PgDump(benchmark::State& state) {
   if (VelBenchSkipWithoutPg(state)) return;
   TSuite& s = VelBenchSuite<TSuite>(true);
   const QString dump = s.base.dir.filePath("bench.dump");
+  ResetPeak();
   std::vector<double> passes;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -187,6 +208,7 @@ void PgRestore(benchmark::State& state) {
   TSuite& s = VelBenchSuite<TSuite>(true);
   const QString dump = s.base.dir.filePath("bench.dump");
   const QByteArray target = s.base.pgDatabase.toUtf8() + "_restore";
+  ResetPeak();
   std::vector<double> passes;
   for (auto _ : state) {
     PGconn* admin = PQconnectdb(s.base.pgAdmin.constData());

@@ -1,8 +1,8 @@
 // 5,000 day bars over 365 days put into TVelGanttView and arranged (the
 // layout built from the schedule rows, slots shared within each day, the
 // scene drawn), offscreen, beside adding the same 5,000 rectangles to a
-// bare QGraphicsScene, in the same run. Reports ours/bare from the medians
-// (goal: 2 or less).
+// bare QGraphicsScene, in the same run, the two taking turns over nine
+// rounds. Reports ours/bare from the medians (goal: 2 or less).
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
 #include "modules/production/VelGanttLayout.h"
@@ -19,7 +19,7 @@
 namespace GanttViewBench {
 
 const int Bars = VelBenchSize(5000, 500);
-const int Repetitions = VelBenchSize(5, 1);
+const int Rounds = VelBenchSize(9, 1);
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
@@ -50,46 +50,43 @@ TVelRecordsetPtr Rows() {
 
 TVelManualTimes gTimes;
 
+// One pass of each side; the seconds it took (the view or scene is
+// destroyed after the timing on both sides).
+double GanttPass(benchmark::State& state, const TVelRecordsetPtr& rows) {
+  const auto start = Clock::now();
+  TVelGanttLayout layout;
+  TVelGanttView view;
+  view.SetLayout(&layout);
+  layout.Build(*rows, QStringLiteral("aps_schedule_"), TVelGanttMode::gmByMakeno, QDateTime(QDate(2030, 1, 1), QTime(8, 0)));
+  layout.Arrange(QDate(2030, 1, 1), QDate(2030, 12, 31));
+  view.SetRange(QDate(2030, 1, 1), QDate(2030, 12, 31));
+  view.Redraw();
+  const double seconds = Seconds(start);
+  if (view.scene()->items().size() < size_t(Bars)) state.SkipWithError("bars missing");
+  return seconds;
+}
+
+double BarePass() {
+  const auto start = Clock::now();
+  QGraphicsScene scene;
+  for (int i = 0; i < Bars; ++i) scene.addRect(((i * 7919) % 365) * 60.0, (i % 50) * 22.0 + 5, 60, 12, QPen(Qt::blue), QColor(90, 140, 220));
+  const double seconds = Seconds(start);
+  benchmark::DoNotOptimize(scene.items().size());
+  return seconds;
+}
+
 void BM_GanttView(benchmark::State& state) {
   App();
   const TVelRecordsetPtr rows = Rows();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    TVelGanttLayout layout;
-    TVelGanttView view;
-    view.SetLayout(&layout);
-    layout.Build(*rows, QStringLiteral("aps_schedule_"), TVelGanttMode::gmByMakeno, QDateTime(QDate(2030, 1, 1), QTime(8, 0)));
-    layout.Arrange(QDate(2030, 1, 1), QDate(2030, 12, 31));
-    view.SetRange(QDate(2030, 1, 1), QDate(2030, 12, 31));
-    view.Redraw();
-    gTimes.Record(state, "ours", Seconds(start));
-    if (view.scene()->items().size() < size_t(Bars)) state.SkipWithError("bars missing");
-  }
-}
-
-void BM_BareScene(benchmark::State& state) {
-  App();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    QGraphicsScene scene;
-    for (int i = 0; i < Bars; ++i) scene.addRect(((i * 7919) % 365) * 60.0, (i % 50) * 22.0 + 5, 60, 12, QPen(Qt::blue), QColor(90, 140, 220));
-    gTimes.Record(state, "bare", Seconds(start));
-    benchmark::DoNotOptimize(scene.items().size());
-  }
-}
-
-void BM_GanttReport(benchmark::State& state) {
-  for (auto _ : state) {
-  }
+  VelBenchTakeTurns(state, gTimes, "bare", BarePass, "ours", [&] { return GanttPass(state, rows); });
   const double bare = gTimes.Median("bare"), ours = gTimes.Median("ours");
   const double ratio = bare > 0 ? ours / bare : 0;
-  std::printf("\n%d bars: TVelGanttView (median) = %.1f ms, bare QGraphicsScene (median) = %.1f ms\n", Bars, ours * 1000, bare * 1000);
+  std::printf("\n%d bars, medians of %d rounds: TVelGanttView = %.1f ms, bare QGraphicsScene = %.1f ms\n", Bars, Rounds, ours * 1000,
+              bare * 1000);
   std::printf("ours / bare = %.2f (goal <= 2)\n\n", ratio);
   state.counters["ours_over_bare"] = ratio;
 }
 
-BENCHMARK(BM_GanttView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareScene)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_GanttReport)->Iterations(1);
+BENCHMARK(BM_GanttView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 
 }  // namespace GanttViewBench

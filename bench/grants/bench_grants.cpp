@@ -2,8 +2,10 @@
 // paths have 4 parts (10 systems × 10 modules × 30 functions, every
 // function with operations and every other one granted), beside the
 // physical baseline of the same run: the same nodes added to a bare
-// QTreeWidget (children found through a hash, the same check states). Goal:
-// ours within 3x of the baseline, from the medians of the repetitions.
+// QTreeWidget (children found through a hash, the same check states). The
+// two take turns, fifteen rounds; the form and the tree widget are made and
+// destroyed outside the timing. Goal: ours within 3x of the baseline, from
+// the medians of the rounds.
 #include "actions/widgets/sys_grant_mtn_frm.h"
 #include "platform/ado/VelRecordset.h"
 #include "../BenchMedians.h"
@@ -15,11 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 constexpr int Rows = 3000;
-const int Repetitions = VelBenchSize(5, 1);
+const int Rounds = VelBenchSize(15, 1);
 
 QApplication& App() {
   static int argc = 1;
@@ -50,66 +53,69 @@ TVelRecordsetPtr GrantRows() {
   return rs;
 }
 
+// One pass of each side: the tree built from a copy of the rows; the
+// seconds it took. The form or tree widget is made before and destroyed
+// after the timing, on both sides alike.
+double GrantTreePass(benchmark::State& state, const TVelRecordsetPtr& rows) {
+  auto form = std::make_unique<Tfrm_sys_grant_mtn>();
+  const TVelRecordsetPtr copy = rows->Clone();
+  const auto start = std::chrono::steady_clock::now();
+  form->BuildTree(copy, nullptr);
+  const double seconds = VelSecondsSince(start);
+  if (!form->FindNode(PathOf(Rows - 1).join(QLatin1Char('\\')))) state.SkipWithError("node missing");
+  return seconds;
+}
+
+double BareTreePass(const TVelRecordsetPtr& rows) {
+  auto tree = std::make_unique<QTreeWidget>();
+  const TVelRecordsetPtr copy = rows->Clone();
+  const auto start = std::chrono::steady_clock::now();
+  QHash<QTreeWidgetItem*, QHash<QString, QTreeWidgetItem*>> children;
+  QList<QTreeWidgetItem*> roots;
+  copy->SetFilter(QStringLiteral("iLevel = 1"));
+  copy->SetSort(QStringLiteral("orderno"));
+  for (copy->First(); !copy->Eof(); copy->Next()) {
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& part : copy->AsString(0).split(QLatin1Char('\\'))) {
+      QTreeWidgetItem*& child = children[node][part];
+      if (!child) {
+        child = new QTreeWidgetItem(QStringList{part});
+        child->setFlags(child->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        child->setCheckState(0, Qt::Unchecked);
+        if (node)
+          node->addChild(child);
+        else
+          roots << child;
+      }
+      node = child;
+    }
+    node->setCheckState(0, copy->AsString(1) == QStringLiteral("是") ? Qt::Checked : Qt::Unchecked);
+  }
+  tree->addTopLevelItems(roots);
+  return VelSecondsSince(start);
+}
+
+TVelManualTimes gTimes;
+
 void BM_GrantTree(benchmark::State& state) {
   App();
   const TVelRecordsetPtr rows = GrantRows();
-  for (auto _ : state) {
-    Tfrm_sys_grant_mtn form;
-    const TVelRecordsetPtr copy = rows->Clone();
-    form.BuildTree(copy, nullptr);
-    if (!form.FindNode(PathOf(Rows - 1).join(QLatin1Char('\\')))) state.SkipWithError("node missing");
-  }
-  state.SetItemsProcessed(state.iterations() * Rows);
+  VelBenchTakeTurns(state, gTimes, "bare", [&] { return BareTreePass(rows); }, "ours", [&] { return GrantTreePass(state, rows); });
+  state.SetItemsProcessed(state.iterations() * Rows * 2);
 }
 
-void BM_BareTreeWidget(benchmark::State& state) {
-  App();
-  const TVelRecordsetPtr rows = GrantRows();
-  for (auto _ : state) {
-    QTreeWidget tree;
-    QHash<QTreeWidgetItem*, QHash<QString, QTreeWidgetItem*>> children;
-    QList<QTreeWidgetItem*> roots;
-    const TVelRecordsetPtr copy = rows->Clone();
-    copy->SetFilter(QStringLiteral("iLevel = 1"));
-    copy->SetSort(QStringLiteral("orderno"));
-    for (copy->First(); !copy->Eof(); copy->Next()) {
-      QTreeWidgetItem* node = nullptr;
-      for (const QString& part : copy->AsString(0).split(QLatin1Char('\\'))) {
-        QTreeWidgetItem*& child = children[node][part];
-        if (!child) {
-          child = new QTreeWidgetItem(QStringList{part});
-          child->setFlags(child->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-          child->setCheckState(0, Qt::Unchecked);
-          if (node)
-            node->addChild(child);
-          else
-            roots << child;
-        }
-        node = child;
-      }
-      node->setCheckState(0, copy->AsString(1) == QStringLiteral("是") ? Qt::Checked : Qt::Unchecked);
-    }
-    tree.addTopLevelItems(roots);
-  }
-  state.SetItemsProcessed(state.iterations() * Rows);
-}
-
-#define VEL_GRANT_BENCH(fn) \
-  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
-VEL_GRANT_BENCH(BM_BareTreeWidget);
-VEL_GRANT_BENCH(BM_GrantTree);
+BENCHMARK(BM_GrantTree)->Unit(benchmark::kMillisecond)->Iterations(Rounds)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TVelMedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.Of("BM_GrantTree").Seconds;
-  const double base = reporter.Of("BM_BareTreeWidget").Seconds;
+  benchmark::RunSpecifiedBenchmarks();
+  const double ours = gTimes.Median("ours");
+  const double base = gTimes.Median("bare");
   if (ours > 0 && base > 0)
-    std::printf("rights tree, 3000 deploy paths of 4 parts: ours/baseline = %.2f (goal within 3x; medians %.1f ms / %.1f ms)\n",
-                ours / base, ours * 1000, base * 1000);
+    std::printf("rights tree, 3000 deploy paths of 4 parts: ours/baseline = %.2f (goal within 3x; medians of %d rounds %.1f ms / %.1f ms)\n",
+                ours / base, Rounds, ours * 1000, base * 1000);
   benchmark::Shutdown();
   return 0;
 }

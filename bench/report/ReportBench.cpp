@@ -1,10 +1,12 @@
 // A 100-page report of 5,000 rows (6 memos a row, a page header, a page
 // footer with TotalPages#) from its definition bytes and a recordset into a
 // PDF, beside QPdfWriter drawing the same text boxes straight from the
-// engine's display lists (prepared once, outside the timing). One run each;
-// the summary prints both times and ours/baseline, and the time from the
-// definition bytes to the preview's first page.
+// engine's display lists (prepared once, outside the timing). After an
+// untimed pass of each, the two take turns over five rounds; the summary
+// prints both medians and ours/baseline, and the time from the definition
+// bytes to the preview's first page.
 #include "../BenchMedians.h"
+#include "../BenchSmoke.h"
 #include "platform/report/VelRptEngine.h"
 #include "platform/report/VelRptPainter.h"
 #include "platform/report/VelRptText.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int Rows = 5000;
+const int Rounds = VelBenchSize(5, 1);
 
 QByteArray Definition() {
   TVelRptReport r;
@@ -94,18 +97,18 @@ TInputs& Inputs() {
   return inputs;
 }
 
-void ReportToPdf(benchmark::State& state) {
-  TInputs& in = Inputs();
-  for (auto _ : state) {
-    VelRptExportPdf(*PrepareFromBytes(in.Bytes, in.Rows), in.Dir.filePath(QStringLiteral("ours.pdf")));
-  }
+// Ours: from the definition bytes to the PDF file; its seconds.
+double OursPass(TInputs& in) {
+  const auto start = std::chrono::steady_clock::now();
+  VelRptExportPdf(*PrepareFromBytes(in.Bytes, in.Rows), in.Dir.filePath(QStringLiteral("ours.pdf")));
+  return VelSecondsSince(start);
 }
 
-// The same text boxes and lines, straight onto QPdfWriter.
-void DirectPdf(benchmark::State& state) {
-  TInputs& in = Inputs();
+// The same text boxes and lines, straight onto QPdfWriter; its seconds.
+double DirectPass(TInputs& in) {
   const TVelRptPreparedPages& pages = *in.Prepared;
-  for (auto _ : state) {
+  const auto start = std::chrono::steady_clock::now();
+  {
     QPdfWriter writer(in.Dir.filePath(QStringLiteral("direct.pdf")));
     writer.setResolution(600);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -125,7 +128,19 @@ void DirectPdf(benchmark::State& state) {
         }
       }
     }
-  }
+  }  // the file finished
+  return VelSecondsSince(start);
+}
+
+TVelManualTimes gTimes;
+
+// Both sides in turns; one untimed pass of each first, so neither pays
+// for loading the fonts and the PDF writer's first use.
+void ReportToPdf(benchmark::State& state) {
+  TInputs& in = Inputs();
+  OursPass(in);
+  DirectPass(in);
+  VelBenchTakeTurns(state, gTimes, "direct", [&] { return DirectPass(in); }, "ours", [&] { return OursPass(in); });
 }
 
 // From the definition bytes to the preview showing its first page.
@@ -139,8 +154,7 @@ void PreviewFirstPage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(DirectPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(Rounds)->UseManualTime();
 BENCHMARK(PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
@@ -152,7 +166,7 @@ int main(int argc, char** argv) {
   Inputs();
   TVelMedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.Of("ReportToPdf").Seconds, direct = reporter.Of("DirectPdf").Seconds;
+  const double ours = gTimes.Median("ours"), direct = gTimes.Median("direct");
   std::printf("report to PDF %.0f ms, QPdfWriter direct %.0f ms, ours/baseline %.2f (goal <= 2); "
               "definition to the preview's first page %.0f ms\n",
               ours * 1000, direct * 1000, direct > 0 ? ours / direct : 0.0,
