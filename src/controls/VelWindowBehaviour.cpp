@@ -58,6 +58,12 @@ private:
 
 using namespace VelWindowBehaviourImpl;
 
+bool VelIsEnterEvent(const QEvent* Event) {
+  if (!Event || Event->type() != QEvent::FocusIn) return false;
+  const Qt::FocusReason reason = static_cast<const QFocusEvent*>(Event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 bool VelIsNumberEdit(const QWidget* Widget) {
   if (!Widget || !Widget->isEnabled()) return false;
   if (qobject_cast<const QDateTimeEdit*>(Widget)) return false;

@@ -10,6 +10,7 @@
 //   area when it fits there;
 // - the program's light palette, whatever the desktop's theme: its windows
 //   paint light backgrounds of their own and need dark text on them.
+class QEvent;
 class QWidget;
 
 // Installs the watcher on the application (once) and the palette.
@@ -21,3 +22,8 @@ void VelUseProgramPalette();
 void VelKeepWindowOnScreen(QWidget* Window, const QWidget* Reference = nullptr);
 // Whether the widget is a number edit whose text is selected on focus.
 bool VelIsNumberEdit(const QWidget* Widget);
+// Whether the event is a control being entered: the focus moving to it
+// inside its window (click, Tab, a window's own setFocus). The focus coming
+// back with its window being activated again is not an entry, so a handler
+// that fills a box in on entry leaves what the user typed there alone.
+bool VelIsEnterEvent(const QEvent* Event);

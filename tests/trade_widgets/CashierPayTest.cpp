@@ -46,6 +46,27 @@ TEST(CashierPay, EnteringBoxesOffersTheRestAndTheChangeFollows) {
   EXPECT_TRUE(pay.btn_ok->isEnabled());
 }
 
+// The focus coming back with the window (another program was in front, a
+// message box closed) is no entry: the cash typed stays; a click or Tab
+// into the box still offers the rest.
+TEST(CashierPay, TheWindowComingBackLeavesTheTypedCashAlone) {
+  TfrmCsmFrontCashierPay pay;
+  pay.SetAmount(4);
+  pay.show();
+  Enter(pay.flt_mPayByCash);
+  ASSERT_EQ(pay.flt_mPayByCash->text(), QStringLiteral("4.00"));
+  pay.flt_mPayByCash->setText(QStringLiteral("100"));
+  for (Qt::FocusReason back : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    QFocusEvent in(QEvent::FocusIn, back);
+    QApplication::sendEvent(pay.flt_mPayByCash, &in);
+    EXPECT_EQ(pay.flt_mPayByCash->text(), QStringLiteral("100")) << back;
+    EXPECT_EQ(pay.flt_change->text(), QStringLiteral("96.00")) << back;
+  }
+  QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(pay.flt_mPayByCash, &tab);
+  EXPECT_EQ(pay.flt_mPayByCash->text(), QStringLiteral("4.00"));
+}
+
 TEST(CashierPay, YAndNPressTheButtonsOnlyOutsideTextBoxes) {
   TfrmCsmFrontCashierPay pay;
   pay.SetAmount(10);

@@ -3,6 +3,7 @@
 #include "base/VelError.h"
 #include "base/VelVariant.h"
 #include "controls/VelEdit.h"
+#include "controls/VelWindowBehaviour.h"
 #include "core/cio_mea_special.h"
 #include "core/cio_sys_data.h"
 #include "definitions/VelDataRepository.h"
@@ -85,7 +86,7 @@ void Tfrm_mea_manufacture_measure::btn_okClick() {
 }
 
 bool Tfrm_mea_manufacture_measure::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == edt_nMakeQty && Event->type() == QEvent::FocusIn) {
+  if (Watched == edt_nMakeQty && VelIsEnterEvent(Event)) {
     try {
       TakeReading();
     } catch (const EVelError& e) {

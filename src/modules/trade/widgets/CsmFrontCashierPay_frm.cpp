@@ -1,6 +1,7 @@
 #include "modules/trade/widgets/CsmFrontCashierPay_frm.h"
 
 #include "base/VelError.h"
+#include "controls/VelWindowBehaviour.h"
 #include "definitions/VelFunctionSchema.h"
 #include "platform/devices/VelRFM1Card.h"
 #include "platform/dialogs/VelDialogs.h"
@@ -177,7 +178,7 @@ bool TfrmCsmFrontCashierPay::eventFilter(QObject* Watched, QEvent* Event) {
       return true;
     }
   }
-  if (Event->type() == QEvent::FocusIn)
+  if (VelIsEnterEvent(Event))
     for (int i = 0; i < TVelPaymentSplit::MeansCount; ++i)
       if (Watched == PayMeans[size_t(i)]) FillRemaining(TVelPaymentSplit::TMeans(i));
   return QDialog::eventFilter(Watched, Event);

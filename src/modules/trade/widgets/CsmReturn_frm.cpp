@@ -2,6 +2,7 @@
 
 #include "base/VelError.h"
 #include "base/VelRound.h"
+#include "controls/VelWindowBehaviour.h"
 #include "core/cio_csm_special.h"
 #include "core/cio_sys_data.h"
 #include "core/widgets/VelDialogEnter.h"
@@ -120,7 +121,7 @@ void TfrmCsmReturnPay::showEvent(QShowEvent* Event) {
 }
 
 bool TfrmCsmReturnPay::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == edt_mPayByCash && Event->type() == QEvent::FocusIn) {
+  if (Watched == edt_mPayByCash && VelIsEnterEvent(Event)) {
     const double cash = VelRoundMoney(Amount(edt_mAmt) - Amount(edt_mPayByCard));
     edt_mPayByCash->setText(QString::asprintf("%0.2f", cash < 0 ? 0.0 : cash));
     edt_mPayByCash->selectAll();
