@@ -4,6 +4,7 @@
 #include "ExchangeDemoFixture.h"
 #include "actions/widgets/VelMessageBox.h"
 #include "core/VelConfiguration.h"
+#include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
