@@ -117,20 +117,25 @@ TVelDataUpgrader::~TVelDataUpgrader() = default;
 void TVelDataUpgrader::Initialize() {
   FCleanedTables.clear();
   FOldConnection.reset();
-  FStaging.reset();
   const TVelConnectionInfo info = VelParseConnectionString(FConnectionString);
   if (info.Engine == TVelDbEngine::deSQLite && TVelMdbStaging::IsJetFile(info.FileName)) {
-    // A legacy Access file: read through its own reader into a private copy.
-    FStaging = std::make_unique<TVelMdbStaging>();
-    FStaging->Stage(info.FileName);
+    // A legacy Access file: read through its own reader into a private
+    // copy, once; connecting again (on another thread) opens that copy.
+    if (!FStaging) {
+      auto staging = std::make_unique<TVelMdbStaging>();
+      staging->Stage(info.FileName);
+      FStaging = std::move(staging);
+    }
     FOldConnection = FStaging->Open();
   } else if (info.Engine == TVelDbEngine::deSQLite) {
+    FStaging.reset();
     if (!QFile::exists(info.FileName)) throw EVelError(S("数据库文件 %1 不存在。").arg(info.FileName));
     TVelOpenOptions options = FOldOptions;
     options.ReadOnly = true;
     options.CreateFile = false;
     FOldConnection = TVelConnection::Open(FConnectionString, options);
   } else {
+    FStaging.reset();
     FOldConnection = TVelConnection::Open(FConnectionString, FOldOptions);
     // Nothing this connection runs may change the old database.
     FOldConnection->ExecuteNative(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));

@@ -62,7 +62,8 @@ public:
   void SetNewOpenOptions(const TVelOpenOptions& Options) { FNewOptions = Options; }
 
   // Connects both databases; raises EVelError with the reason. The
-  // connections belong to the calling thread.
+  // connections belong to the calling thread. An Access file is staged at
+  // the first call only.
   void Initialize();
   // Closes the three connections (on the thread that opened them).
   void Disconnect();

@@ -131,6 +131,11 @@ QString TVelDataInfo::UniqueString() const {
   return result.isEmpty() ? QStringLiteral(" WHERE 1 = 0 ") : result;
 }
 
+bool TVelDataInfo::NamesUniqueKey(const QString& Unique) {
+  const QString text = Unique.simplified();
+  return !text.isEmpty() && text.compare(QStringLiteral("WHERE 1 = 0"), Qt::CaseInsensitive) != 0;
+}
+
 // ---- actions, forms, grids ---------------------------------------------------
 
 void TVelActionInfo::Assign(const TVelActionInfo& Source) {

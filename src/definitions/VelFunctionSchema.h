@@ -123,6 +123,9 @@ public:
   // The where clause that finds one record by its key elements, with "$"
   // placeholders for the values; " WHERE 1 = 0 " without key elements.
   QString UniqueString() const;
+  // False for the empty text and for UniqueString()'s text of a data
+  // object without alternate keys (which matches no row).
+  static bool NamesUniqueKey(const QString& Unique);
 
 private:
   TVelObjectList<TVelElementInfo> FElements;

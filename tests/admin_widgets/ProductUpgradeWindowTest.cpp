@@ -35,6 +35,15 @@ int Count(TVelConnection& c, const char* sql, const QVariantList& params) { retu
 
 using ProductUpgradeWindowTest = TVelUpgradeWindowTest<Tfrm_sys_product_upgrade>;
 
+// 连接 reaches the old database off the window's thread: the window
+// stays responsive, 取消 gives a slow attempt up.
+TEST_P(ProductUpgradeWindowTest, ConnectingKeepsTheWindowResponsiveAndCancelGivesUp) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "取消" : "failure");
+    ConnectToASilentServer(cancel);
+  }
+}
+
 TEST_P(ProductUpgradeWindowTest, TheVersionsProductIsTickedAndTickingOpensAProduct) {
   auto w = Connected();
   ASSERT_EQ(w->SystemRootNode->childCount(), 1);

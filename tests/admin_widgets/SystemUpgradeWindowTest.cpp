@@ -45,6 +45,15 @@ protected:
   }
 };
 
+// 连接 reaches the old database off the window's thread: the window
+// stays responsive, 取消 gives a slow attempt up.
+TEST_P(SystemUpgradeWindowTest, ConnectingKeepsTheWindowResponsiveAndCancelGivesUp) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "取消" : "failure");
+    ConnectToASilentServer(cancel);
+  }
+}
+
 TEST_P(SystemUpgradeWindowTest, AnOldDatabaseWithoutVersionTakesTheDefaultScheme) {
   {
     TVelConnectionPtr old = TVelConnection::Open(OldConnection());

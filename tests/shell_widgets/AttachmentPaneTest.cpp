@@ -198,32 +198,36 @@ TEST_P(AttachmentPane, ADocumentOfTheStoreIsAttachedWithItsOwnNameAndSize) {
   EXPECT_GT(item->data(0, TVelAttachmentList::kFileIdRole).toLongLong(), 0);
 }
 
-// 按业务模板创建...: a template of 基础资料 under the typed name with the
-// template's extension, then 是 opens it for editing.
+// 按业务模板创建...: the demo's template 客户拜访记录.txt of 基础资料 under
+// the typed name with the template's extension, then 是 opens it for
+// editing with the template's text.
 TEST_P(AttachmentPane, AFileMadeFromABusinessTemplateOpensForEditing) {
-  ASSERT_EQ(Conn().Execute(WU("INSERT INTO sys_template (sTemplateName, sSystem, oContent) VALUES (?, ?, ?)"),
-                           {WU("拜访模板.txt"), WU("基础资料"), QByteArray("访问日期：\n内容：\n")}),
-            1);
   Tfrm_sys_attachment* pane = OpenPane(1);
   ASSERT_NE(pane, nullptr);
-  ChooseInLookup([](TVELDBGrids*) { return true; });
+  QStringList offered;
+  ChooseInLookup([&offered](TVELDBGrids* grid) {
+    offered << grid->GetFieldValue(WU("sys_template_sTemplateName")).toString();
+    return offered.last() == WU("客户拜访记录.txt");
+  });
   QString preset;
   DriveDialog<Tfrm_dlg_input_box>(FDialogs, [&](Tfrm_dlg_input_box& f) {
     EXPECT_EQ(f.windowTitle(), WU("新建附件"));
     preset = f.FControl1->text();
-    f.FControl1->setText(WU("三月拜访"));
+    f.FControl1->setText(WU("客户拜访-三月"));
     f.btn_ok->click();
   });
   FDialogs.QueueAnswer(mrYes);
   pane->MenuAction(WU("按业务模板创建..."))->trigger();
-  EXPECT_EQ(preset, WU("拜访模板"));
-  ASSERT_EQ(Names(pane), QStringList{WU("三月拜访.txt")}) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(offered.contains(WU("客户拜访记录.txt"))) << offered.join(u'|').toStdString();
+  EXPECT_EQ(preset, WU("客户拜访记录"));
+  ASSERT_EQ(Names(pane), QStringList{WU("客户拜访-三月.txt")}) << FDialogs.Texts().join(u'|').toStdString();
   EXPECT_TRUE(FDialogs.Texts().contains(WU("文件创建完成，是否需要立即编辑该文件？")));
   EXPECT_TRUE(Tfrm_sys_attachment::IsEditing(pane->List()->topLevelItem(0)));
   ASSERT_EQ(FDialogs.LocalFiles().size(), 1);
   QFile opened(FDialogs.LocalFiles().first());
   ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-  EXPECT_EQ(opened.readAll(), QByteArray("访问日期：\n内容：\n"));
+  const QString text = QString::fromUtf8(opened.readAll());
+  EXPECT_TRUE(text.startsWith(WU("客户拜访记录\r\n拜访日期："))) << text.left(40).toStdString();
 }
 
 VEL_INSTANTIATE_DB_TEST(AttachmentPane);

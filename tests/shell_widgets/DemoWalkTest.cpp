@@ -5895,6 +5895,83 @@ TEST_P(DemoWalk, ElementToolsAddSystemColumnsAndCheckTheirDataObject) {
   EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
 }
 
+// 系统设计 → 数据元素 (as Admin): on an element of bas_customer, 复制 offers
+// every element in "选择"; the ticked 备注 of sal_quote becomes a new row
+// of bas_customer, as it was in sal_quote. 参照 on 商品名称 of sal_quote
+// adds it to bas_customer's own table as a reference: AK 否, 参照
+// sal_quote.sProductName, full name bas_customer_sProductName.
+TEST_P(DemoWalk, ElementsOfAnotherDataObjectAreCopiedAndReferenced) {
+  Tfrm_sys_maintain* window = Open("Admin", "admin1", "系统设计\\数据元素");
+  ASSERT_NE(window, nullptr);
+  TVELDBGrids* grid = window->Grid();
+  const auto onCustomer = [grid] {
+    for (int r = 1; r <= grid->_RowCount(); ++r) {
+      grid->Set_Row(r);
+      if (grid->GetFieldValue(WU("sys_element_sDataName")).toString() == WU("bas_customer") &&
+          grid->GetFieldValue(WU("sys_element_sTableName")).toString() == WU("bas_customer"))
+        return true;
+    }
+    return false;
+  };
+  // "选择": the element Field of sal_quote ticked and confirmed; the
+  // progress window's work run at once.
+  QString title;
+  const auto choose = [&](const char* Field) {
+    FDialogs.QueueModal([&, Field](QObject* o) {
+      auto* lookup = qobject_cast<Tfrm_sys_lookup*>(o);
+      EXPECT_NE(lookup, nullptr);
+      if (!lookup) return int(mrCancel);
+      title = lookup->windowTitle();
+      lookup->setResult(0);
+      lookup->show();
+      lookup->tm_delayTimer();
+      TVELDBGrids* offered = lookup->Grid();
+      bool ticked = false;
+      for (int r = 1; r <= offered->_RowCount() && !ticked; ++r) {
+        offered->Set_Row(r);
+        if (offered->GetFieldValue(WU("sys_element_sDataName")).toString() != WU("sal_quote") ||
+            offered->GetFieldValue(WU("sys_element_sFieldName")).toString() != QLatin1String(Field))
+          continue;
+        lookup->GridKeyPress(Qt::Key_Space);
+        ticked = true;
+      }
+      EXPECT_TRUE(ticked) << Field;
+      lookup->tbOKClick();
+      const int result = lookup->result();
+      lookup->hide();
+      return result;
+    });
+    FDialogs.QueueModal(DemoWalkExchangeFiles::RunProgress);
+  };
+  const auto element = [this](const char* Field, const char* Column) {
+    return Value(WU("SELECT %1 FROM sys_element WHERE sDataName = ? AND sFieldName = ?").arg(QLatin1String(Column)),
+                 {WU("bas_customer"), QLatin1String(Field)})
+        .toString();
+  };
+
+  ASSERT_TRUE(onCustomer());
+  const int rows = grid->_RowCount();
+  choose("sRemark");
+  EXPECT_TRUE(window->InvokeAction(WU("复制")));
+  EXPECT_EQ(title, WU("选择"));
+  EXPECT_EQ(grid->_RowCount(), rows + 1);
+  EXPECT_EQ(grid->GetFieldValue(WU("sys_element_sDataName")).toString(), WU("bas_customer")) << "the new row is shown";
+  EXPECT_EQ(grid->GetFieldValue(WU("sys_element_sFieldName")).toString(), WU("sRemark"));
+  EXPECT_EQ(element("sRemark", "sTableName"), WU("sal_quote")) << "a copy keeps its table";
+  EXPECT_EQ(element("sRemark", "sCaption"), Value(WU("SELECT sCaption FROM sys_element WHERE sDataName = 'sal_quote' AND sFieldName = 'sRemark'")).toString());
+
+  ASSERT_TRUE(onCustomer());
+  choose("sProductName");
+  EXPECT_TRUE(window->InvokeAction(WU("参照")));
+  EXPECT_EQ(grid->_RowCount(), rows + 2);
+  EXPECT_EQ(grid->GetFieldValue(WU("sys_element_sFieldName")).toString(), WU("sProductName"));
+  EXPECT_EQ(element("sProductName", "sReference"), WU("sal_quote.sProductName"));
+  EXPECT_EQ(element("sProductName", "sIsAK"), WU("否")) << "the source is a key of sal_quote";
+  EXPECT_EQ(element("sProductName", "sTableName"), WU("bas_customer"));
+  EXPECT_EQ(element("sProductName", "sFullName"), WU("bas_customer_sProductName"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(WU(" | ")).toStdString();
+}
+
 // 系统设计 → 查询语句 (as Admin): the 查询 statement of sal_flow_scene,
 // 生成SQL, 是: its text is made again from the elements of sal_flow_scene.
 TEST_P(DemoWalk, NamedStatementsAreGeneratedFromTheElements) {

@@ -15,7 +15,9 @@
 #include "shell/widgets/App_Main_frm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -295,6 +297,90 @@ TEST_P(FileStoreWindowTest, TheOwnerSharesADocumentWithTickedUsersAndRights) {
   EXPECT_EQ(Value(FU("SELECT COUNT(*) FROM sys_message WHERE sUserName = ? AND sContent LIKE ?"), {FU("演示用户"), FU("%向您分发了文件“考勤制度.pdf”")})
                 .toInt(),
             1);
+}
+
+// The titles of the windows shown while it lives.
+class TShownTitles : public QObject {
+public:
+  TShownTitles() { qApp->installEventFilter(this); }
+  ~TShownTitles() override { qApp->removeEventFilter(this); }
+  QStringList Titles;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) Titles << w->windowTitle();
+    return false;
+  }
+};
+
+// 授权, 申请 and 审核 on two documents of another owner each run in their
+// progress window; 授权 asks once per document, 申请 sends one application
+// per document with the rights chosen once.
+TEST_P(FileStoreWindowTest, RightsCommandsOverTheSelectionShowTheirProgress) {
+  Tfrm_sys_file_mtn* w = Open("demo", "demo01");
+  ASSERT_NE(w, nullptr);
+  TVELDBGrids* grid = w->Grid();
+  QList<int> rows;
+  QList<qint64> rids;
+  for (int r = 1; r <= grid->Model()->rowCount(); ++r) {
+    grid->Set_Row(r);
+    const QString name = grid->GetFieldValue(FU("sys_file_sName")).toString();
+    if (name == FU("考勤制度.pdf") || name == FU("总装图.png")) {
+      rows << r - 1;
+      rids << w->RowValue(FU("rid")).toLongLong();
+    }
+  }
+  ASSERT_EQ(rows.size(), 2);
+  grid->SelectRows(rows);
+  w->UpdateButtonState();
+
+  TShownTitles shown;
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) { return qobject_cast<Tfrm_sys_file_grant*>(o) ? int(mrOk) : int(mrCancel); });
+  FDialogs.QueueAnswer(mrYes);
+  FDialogs.QueueAnswer(mrYes);
+  w->Action(FU("授权"))->trigger();
+  EXPECT_TRUE(shown.Titles.contains(FU("授权..."))) << shown.Titles.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(FDialogs.Texts().count(FU("只允许对自己创建的文件进行权限分配，是否继续？")), 2);
+
+  shown.Titles.clear();
+  FDialogs.Clear();
+  FDialogs.QueueModal([](QObject* o) {
+    auto* list = o->findChild<QListWidget*>();
+    if (!list) return int(mrCancel);
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() == FU("下载")) list->item(i)->setCheckState(Qt::Checked);
+    return int(mrOk);
+  });
+  w->Action(FU("申请"))->trigger();
+  EXPECT_TRUE(shown.Titles.contains(FU("申请..."))) << shown.Titles.join(QLatin1Char('|')).toStdString();
+  for (const qint64 rid : rids)
+    EXPECT_EQ(Value(FU("SELECT COUNT(*) FROM sys_file_apply WHERE iFileId = ? AND sApplicant = ? AND sGrant LIKE ?"),
+                    {rid, FU("演示用户"), FU("%下载%")})
+                  .toInt(),
+              1)
+        << rid;
+
+  shown.Titles.clear();
+  FDialogs.Clear();
+  w->Action(FU("审核"))->trigger();
+  EXPECT_TRUE(shown.Titles.contains(FU("审核..."))) << shown.Titles.join(QLatin1Char('|')).toStdString();
+}
+
+// A document another user deleted meanwhile: the manager says so when its
+// content is fetched, and writes nothing.
+TEST_P(FileStoreWindowTest, ADocumentDeletedMeanwhileIsSaidToBeGone) {
+  Tfrm_sys_file_mtn* w = Open("Admin", "admin1");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Select(w, FU("总装图.png")));
+  const qint64 rid = w->RowValue(FU("rid")).toLongLong();
+  ASSERT_EQ(Conn().Execute(FU("DELETE FROM sys_file WHERE rid = ?"), {rid}), 1);
+  FDialogs.Clear();
+  ChooseFolder(Folder.path());
+  w->Action(FU("下载"))->trigger();
+  EXPECT_EQ(FDialogs.Texts(), QStringList{FU("当前文件不存在，可能已经被其他用户删除。")});
+  EXPECT_FALSE(QDirIterator(Folder.path(), QDir::Files, QDirIterator::Subdirectories).hasNext());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ExchangeDemoFixture.h"
 #include "actions/widgets/VelMessageBox.h"
 #include "core/VelConfiguration.h"
+#include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelProgress.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,40 @@ TEST_P(QuoteImportTest, LinesOfOneQuotationLandInOneVoucherAndAreOverwrittenAfte
     EXPECT_EQ(loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString(), EX("当前记录已经存在。"));
   });
   EXPECT_EQ(FQuestions, 1);
+}
+
+// A function without a unique constraint skips the existence check: no
+// question, every line goes to the voucher service as a new one. Lines the
+// table's own key already holds are refused there, with the service's
+// message in 装入状态, and the stored lines stay as they were.
+TEST_P(QuoteImportTest, WithoutAUniqueConstraintEveryLineIsAdded) {
+  TVelParameters global;
+  global.SetStr(FWindow->ButtonManager()->GlobalParamstr());
+  ASSERT_TRUE(TVelDataInfo::NamesUniqueKey(global.GetValue(EX("数据信息.唯一字符串")).toString()));
+  for (const QString& none : {QString(), QStringLiteral(" WHERE 1 = 0 ")}) {
+    SCOPED_TRACE(none.toStdString());
+    Conn().Execute(EX("DELETE FROM sal_quote WHERE sBillNo = 'BJ-009'"));
+    global.SetValue(EX("数据信息.唯一字符串"), none);
+    FWindow->ButtonManager()->SetGlobalParamstr(global.Str());
+    Press("装入", [&](Tfrm_sys_data_loader& loader) {
+      loader.OpenFile(File("报价单-三行.xlsx"));
+      loader.Load();
+      EXPECT_EQ(loader.Grid()->_RowCount(), 0) << loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().toStdString();
+    });
+    EXPECT_EQ(Count("sal_quote", "sBillNo = 'BJ-009'"), 3);
+    Conn().Execute(EX("UPDATE sal_quote SET nQty = 7 WHERE sBillNo = 'BJ-009'"));
+    Press("装入", [&](Tfrm_sys_data_loader& loader) {
+      loader.OpenFile(File("报价单-三行.xlsx"));
+      loader.Load();
+      ASSERT_EQ(loader.Grid()->_RowCount(), 3);
+      for (int r = 1; r <= 3; ++r) {
+        loader.Grid()->Set_Row(r);
+        EXPECT_FALSE(loader.Grid()->GetFieldValue(QStringLiteral("LoadStatus")).toString().isEmpty()) << r;
+      }
+    });
+    EXPECT_EQ(FQuestions, 0);
+    EXPECT_EQ(Count("sal_quote", "sBillNo = 'BJ-009' AND nQty = 7"), 3) << "nothing overwritten";
+  }
 }
 
 TEST_P(QuoteImportTest, AFunctionWithoutAHeadKeyGetsTheMessageAndNoLoader) {
@@ -264,6 +300,39 @@ TEST_P(ListExportTest, ProductsToAWorkbookAndToXmlAndBack) {
   });
   EXPECT_EQ(Products(), before);
   EXPECT_EQ(Products("sCode = 'SP0001' AND sName = '复印纸'"), 1);
+}
+
+// 取消 in the progress window of XML导出 after three rows: the file holds a
+// whole document of those three rows in place of what was there before.
+TEST_P(ListExportTest, XmlExportCancelledAfterThreeRowsIsAWholeDocument) {
+  ASSERT_GT(FWindow->Grid()->_RowCount(), 3);
+  const QString xml = File("取消.xml");
+  {
+    QFile old(xml);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));  // longer than the export: no tail may remain
+  }
+  SaveAs(xml);
+  Dialogs.QueueModal([](QObject* o) {
+    auto* p = qobject_cast<TVelProgressIndicator*>(o);
+    if (!p) return int(mrCancel);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : p->findChildren<QPushButton*>())
+      if (b->text() == EX("取消")) cancel = b;
+    EXPECT_NE(cancel, nullptr);
+    QProgressBar* bar = p->findChild<QProgressBar*>();
+    QObject::connect(bar, &QProgressBar::valueChanged, p, [cancel](int v) {
+      if (v == 3 && cancel) cancel->click();
+    });
+    p->RunAction();
+    return int(mrCancel);
+  });
+  Click("XML导出");
+  QFile f(xml);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QDomDocument doc = VelParseXmlBytes(f.readAll());
+  EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("items"));
+  EXPECT_EQ(doc.documentElement().elementsByTagName(QStringLiteral("item")).count(), 3);
 }
 
 TEST_P(ListExportTest, XmlOfTheFirstRowsIsAWholeDocument) {

@@ -112,6 +112,13 @@ void TVelUpgradeWorker::RunConnected(TVelDataUpgrader& Upgrader, const std::func
   });
 }
 
+bool ConnectInBackground(TVelUpgradeWorker& Worker, TVelDataUpgrader& Upgrader, const std::function<bool()>& Cancelled) {
+  Worker.RunConnected(Upgrader, [] {});
+  if (Cancelled()) return false;
+  Upgrader.Initialize();
+  return true;
+}
+
 void TVelUpgradeWorker::Send(std::function<void()> Call) {
   QMetaObject::invokeMethod(FWindow, std::move(Call), Qt::QueuedConnection);
 }

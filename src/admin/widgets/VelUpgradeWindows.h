@@ -79,4 +79,12 @@ private:
   QElapsedTimer FProgressClock;  // the work's thread only
 };
 
+// Connects Upgrader on Worker's thread, where what may take long happens
+// (staging an Access file, reaching a server that does not answer), while
+// the window goes on handling its events (取消 among them), then connects
+// it again on the window's thread (quick now: staged, answered). False,
+// and Upgrader left unconnected, when Cancelled() holds once the attempt
+// has ended; raises the reason the attempt failed otherwise.
+bool ConnectInBackground(TVelUpgradeWorker& Worker, TVelDataUpgrader& Upgrader, const std::function<bool()>& Cancelled);
+
 }  // namespace VelUpgradeWindows

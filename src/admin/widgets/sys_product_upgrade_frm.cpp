@@ -161,18 +161,27 @@ void Tfrm_sys_product_upgrade::btn_connectClick() {
 }
 
 bool Tfrm_sys_product_upgrade::ConnectTo(const QString& AConnectionString, const TVelOpenOptions& Options) {
+  if (Running()) return false;
   lvLog->clear();
   DataUpgrader.reset();
   ConnectionString = AConnectionString;
   auto upgrader = VelUpgradeWindows::MakeUpgrader(AConnectionString, Options, GlobalParamstr(), FSuite);
   upgrader->SetOnLog([this](const QString& item, const QString& text, TVelLogLevel level) { AddLogRow(item, text, level); });
   upgrader->SetOnProgress([this](int position, int max, const QString& text) { UpgraderProgress(position, max, text); });
+  // The old database is reached off the window's thread: the window stays
+  // responsive and 取消 gives the attempt up.
+  CancelUpgrade = false;
+  SetConnecting(true);
+  bool connected = false;
   try {
-    upgrader->Initialize();
+    connected = VelUpgradeWindows::ConnectInBackground(*FWorker, *upgrader, [this] { return CancelUpgrade.load(); });
   } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(U("无法连接旧版本数据库：%1").arg(e.Message()));
+    SetConnecting(false);
+    if (!CancelUpgrade) VelDialogs::ShowInfo(U("无法连接旧版本数据库：%1").arg(e.Message()));
     return false;
   }
+  SetConnecting(false);
+  if (!connected) return false;
   DataUpgrader = std::move(upgrader);
   pnlHint->setVisible(false);
   pnlWorkArea->setVisible(true);
@@ -321,6 +330,13 @@ void Tfrm_sys_product_upgrade::UpgraderProgress(int Position, int Max, const QSt
 
 QString Tfrm_sys_product_upgrade::CopyText(const QTreeWidgetItem* Row) {
   return U("日志时间: %1\r\n升级项目: %2\r\n日志内容: %3").arg(Row->text(colTime), Row->text(colItem), Row->text(colText));
+}
+
+void Tfrm_sys_product_upgrade::SetConnecting(bool Connecting) {
+  btn_connect->setEnabled(!Connecting);
+  btn_exit->setEnabled(!Connecting);
+  btn_cancel->setEnabled(Connecting);
+  lblStatus->setText(Connecting ? U("正在连接旧版本数据库") : QString());
 }
 
 void Tfrm_sys_product_upgrade::SetRunning(bool Running) {

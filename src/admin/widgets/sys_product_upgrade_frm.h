@@ -103,6 +103,8 @@ private:
   void AddLogRow(const QString& Item, const QString& Text, TVelLogLevel Level);
   void UpgraderProgress(int Position, int Max, const QString& Text);
   void SetRunning(bool Running);
+  // 连接 under way: only 取消 and the window's events go on.
+  void SetConnecting(bool Connecting);
 
   std::atomic<bool> CancelUpgrade{false};
   QString OldSysVersion, NewSysVersion, OldProductVersion, NewProductVersion;

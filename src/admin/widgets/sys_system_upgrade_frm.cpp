@@ -221,11 +221,18 @@ bool Tfrm_sys_system_upgrade::ConnectTo(const QString& AConnectionString, const 
   ConnectionString = AConnectionString;
   FDatabases.reset();
   auto databases = VelUpgradeWindows::MakeUpgrader(AConnectionString, Options, GlobalParamstr(), FSuite);
+  // The old database is reached off the window's thread: the window stays
+  // responsive and 取消 gives the attempt up.
+  FCancelUpgrade = false;
+  SetConnecting(true);
   try {
-    databases->Initialize();
+    const bool connected = VelUpgradeWindows::ConnectInBackground(*FWorker, *databases, [this] { return bool(FCancelUpgrade); });
+    SetConnecting(false);
+    if (!connected) return false;
     FOldVersion = databases->GetSystemTableVersion().trimmed();
   } catch (const EVelError& e) {
-    VelDialogs::ShowInfo(SU("无法连接旧版本数据库：%1").arg(e.Message()));
+    SetConnecting(false);
+    if (!FCancelUpgrade) VelDialogs::ShowInfo(SU("无法连接旧版本数据库：%1").arg(e.Message()));
     return false;
   }
   if (FOldVersion.isEmpty()) FOldVersion = QString::fromLatin1(SysSystemUpgradeFrm::kDefaultOldVersion);
@@ -284,6 +291,13 @@ void Tfrm_sys_system_upgrade::ShowProgress(const QString& Text, int Position, in
   prbMain->setMaximum(qMax(Max, 0));
   prbMain->setValue(qBound(0, Position, qMax(Max, 0)));
   grdItems->SetFieldValue(QStringLiteral("sProgress"), Text);
+}
+
+void Tfrm_sys_system_upgrade::SetConnecting(bool Connecting) {
+  btn_connect->setEnabled(!Connecting);
+  btn_exit->setEnabled(!Connecting);
+  btn_cancel->setEnabled(Connecting);
+  lblStatus->setText(Connecting ? SU("正在连接旧版本数据库") : QString());
 }
 
 void Tfrm_sys_system_upgrade::SetRunning(bool Running) {

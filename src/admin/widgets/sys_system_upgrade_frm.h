@@ -84,6 +84,8 @@ private:
   void AddLog(const QString& Text, TVelLogLevel Level = llCommon);
   void ShowProgress(const QString& Text, int Position, int Max);
   void SetRunning(bool Running);
+  // 连接 under way: only 取消 and the window's events go on.
+  void SetConnecting(bool Connecting);
 
   std::unique_ptr<TVelFunctionSchema> FunctionSchema;
   std::unique_ptr<TVelGridInfo> FItemGridInfo, FLogGridInfo;

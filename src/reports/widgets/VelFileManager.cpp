@@ -141,7 +141,7 @@ QString GrantRefusal(const QString& GrantName, const QString& Owner) {
 }
 
 bool FetchCurrentContent(const TVelStoreCallState& State, qint64 FileId, const QString& GrantName, QString& FileName,
-                         QByteArray& Content) {
+                         QByteArray& Content, const QString& MissingText) {
   const QString location = TVelParameters(State.Global).GetValue(FmText("帐套信息.帐套位置")).toString();
   State.Session.Clear();
   State.Session.SetValue(FmText("rid"), FileId);
@@ -156,11 +156,11 @@ bool FetchCurrentContent(const TVelStoreCallState& State, qint64 FileId, const Q
         proxy.SetSilenceMode(true);
         return proxy.query(State.Global, TVelParameters().Str(), State.Session.Str(), State.rstno, State.rststr, rec);
       },
-      State.rstno, State.rststr);
+      State.rstno, State.rststr, MissingText);
   if (result != 1) return false;
   const TVelRecordsetPtr rs = VarToRecordset(rec);
   if (!rs || rs->IsEmpty()) {
-    VelDialogs::ShowInfo(FmText("指定的文件不存在，可能已经被删除。"));
+    VelDialogs::ShowInfo(MissingText.isEmpty() ? FmText("指定的文件不存在，可能已经被删除。") : MissingText);
     return false;
   }
   rs->First();
@@ -212,12 +212,16 @@ bool ValidateFilePassword(const std::function<int(const QString& Password, QStri
   }
 }
 
-int VelCallWithFilePassword(TVelParameters& Session, const std::function<int()>& Call, int& rstno, QString& rststr) {
+int VelCallWithFilePassword(TVelParameters& Session, const std::function<int()>& Call, int& rstno, QString& rststr,
+                            const QString& MissingText) {
   Session.SetValue(FmText("FilePassword"), QVariant());
   int result = Call();
   if (result == 1) return result;
   if (rstno != kPasswordNeeded) {
-    if (!rststr.isEmpty()) VelDialogs::ShowWarning(rststr);
+    if (!MissingText.isEmpty() && rststr == FmText("指定的文件不存在，可能已经被删除。"))
+      VelDialogs::ShowInfo(MissingText);
+    else if (!rststr.isEmpty())
+      VelDialogs::ShowWarning(rststr);
     return result;
   }
   const bool passed = ValidateFilePassword([&](const QString& password, QString& message) {
@@ -299,31 +303,39 @@ bool TVelFileManager::CheckGrant(qint64 FileId, const QString& GrantName, bool P
 bool TVelFileManager::HasGrant(qint64 FileId, const QString& GrantName) { return CheckGrant(FileId, GrantName, true); }
 
 bool TVelFileManager::ApplyGrant(const QVariant& FileParamStr) {
-  const TVelParameters file(FileParamStr);
-  const qint64 rid = file.GetValue(FmText("rid")).toLongLong();
+  QStringList rights;
+  return ChooseAppliedRights(TVelParameters(FileParamStr).GetValue(FmText("rid")).toLongLong(), rights) && ApplyFrom(FileParamStr, rights);
+}
+
+bool TVelFileManager::ChooseAppliedRights(qint64 FileId, QStringList& Rights) {
   const QString user = FGlobalParam.GetValue(FmText("用户信息.用户姓名")).toString();
-  FSessionParam.SetValue(FmText("rid"), rid);
-  FSessionParam.SetValue(FmText("FileId"), rid);
+  FSessionParam.SetValue(FmText("rid"), FileId);
+  FSessionParam.SetValue(FmText("FileId"), FileId);
   FSessionParam.SetValue(FmText("会话信息.操作表名"), FmText("sys_file"));
   FSessionParam.SetValue(FmText("会话信息.操作名称"), FmText("申请信息"));
   Tcio_sys_data data(Location());
   QVariant rec;
   if (Call(data, "query", rec) != 1) return false;
-  QStringList selected;
+  Rights.clear();
   if (const TVelRecordsetPtr rs = VarToRecordset(rec)) {
     for (rs->First(); !rs->Eof(); rs->Next()) {
       if (rs->AsString(FmText("sApplicant")).compare(user, Qt::CaseInsensitive) == 0 && rs->AsString(FmText("sStatus")) == FmText("未处理")) {
-        selected = VelFileStoreClient::RightsOf(rs->AsString(FmText("sGrant")));
+        Rights = VelFileStoreClient::RightsOf(rs->AsString(FmText("sGrant")));
         break;
       }
     }
   }
-  if (!SelectMultipleItems(FmText("权限申请"), FmText("请选择需要申请的权限"), VelFileStoreClient::RightNames(), selected)) return false;
+  return SelectMultipleItems(FmText("权限申请"), FmText("请选择需要申请的权限"), VelFileStoreClient::RightNames(), Rights);
+}
+
+bool TVelFileManager::ApplyFrom(const QVariant& FileParamStr, const QStringList& Rights) {
+  const TVelParameters file(FileParamStr);
+  const qint64 rid = file.GetValue(FmText("rid")).toLongLong();
   FSessionParam.Clear();
   FSessionParam.AddParamstr(file.Str());
   FSessionParam.SetValue(FmText("rid"), rid);
   FSessionParam.SetValue(FmText("FileId"), rid);
-  FSessionParam.SetValue(FmText("sGrant"), VelFileStoreClient::JoinRights(selected));
+  FSessionParam.SetValue(FmText("sGrant"), VelFileStoreClient::JoinRights(Rights));
   FSessionParam.SetValue(FmText("sApprover"), file.GetValue(FmText("hOwner")));
   FSessionParam.SetValue(FmText("会话信息.操作表名"), FmText("sys_file"));
   Tcio_sys_file proxy(Location());

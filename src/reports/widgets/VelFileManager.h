@@ -77,6 +77,13 @@ public:
   // Asks which rights to apply for (the waiting application pre-ticked)
   // and sends the application to the document's owner.
   bool ApplyGrant(const QVariant& FileParamStr);
+  // The rights to apply for on the document FileId, asked once ("权限申请"
+  // with the user's waiting application pre-ticked); false when cancelled
+  // or the applications cannot be read.
+  bool ChooseAppliedRights(qint64 FileId, QStringList& Rights);
+  // Sends the application for Rights on the document FileParamStr names to
+  // its owner.
+  bool ApplyFrom(const QVariant& FileParamStr, const QStringList& Rights);
 
   int rstno = 0;
   QString rststr;
@@ -137,9 +144,10 @@ struct TVelStoreCallState {
 };
 // The current content ("获取文件内容" under GrantName) without its header,
 // the password asked when the server wants it; the session set is cleared
-// first. "指定的文件不存在，可能已经被删除。" when no row comes back.
+// first. MissingText (by default "指定的文件不存在，可能已经被删除。") when no
+// row comes back.
 bool FetchCurrentContent(const TVelStoreCallState& State, qint64 FileId, const QString& GrantName, QString& FileName,
-                         QByteArray& Content);
+                         QByteArray& Content, const QString& MissingText = QString());
 // One version's content as stored (ViewHistory), the password asked when
 // the server wants it; the session set is cleared first.
 bool FetchVersionContent(const TVelStoreCallState& State, qint64 FileId, int Version, const QString& TableName,
@@ -157,4 +165,7 @@ bool ValidateFilePassword(const std::function<int(const QString& Password, QStri
 // made again with each entry as "FilePassword" of Session. Answers the
 // last call's result (1 success); a failure other than the password has
 // been shown.
-int VelCallWithFilePassword(TVelParameters& Session, const std::function<int()>& Call, int& rstno, QString& rststr);
+// A document the server no longer has is reported with MissingText, when
+// given, instead of the server's own message.
+int VelCallWithFilePassword(TVelParameters& Session, const std::function<int()>& Call, int& rstno, QString& rststr,
+                            const QString& MissingText = QString());

@@ -290,7 +290,8 @@ bool Tfrm_sys_file_mtn::SaveDocumentTo(qint64 Rid, const QString& FileName) {
   TVelParameters session;
   QString name;
   QByteArray content;
-  if (!VelFileStoreClient::FetchCurrentContent({GlobalParamstr(), session, rstno, rststr}, Rid, FmwText("阅读"), name, content))
+  if (!VelFileStoreClient::FetchCurrentContent({GlobalParamstr(), session, rstno, rststr}, Rid, FmwText("阅读"), name, content,
+                                                FmwText("当前文件不存在，可能已经被其他用户删除。")))
     return false;
   QFile::remove(FileName);
   VelFileStoreClient::WriteLocalFile(FileName, content);
@@ -643,7 +644,12 @@ void Tfrm_sys_file_mtn::actSetGrantExecute() {
   QString text = FileManager().GetGrant(CurrentRid(), true);
   if (!EditFileGrant(users, text)) return;
   const TVelParameters global(GlobalParamstr());
-  ForEachSelected([&](int, int) {
+  TVelProgressInfo progress;
+  ForEachSelected([&](int i, int n) {
+    if (i == 0) progress.Show(FmwText("授权..."), n, TVelProgressStyle::psNormal, true, true);
+    progress.SetText(FmwText("正在进行授权"));
+    if (progress.Abort()) return false;
+    progress.StepIt();
     if (RowValue(FmwText("hOwner")).toString().compare(CurrentUser(), Qt::CaseInsensitive) != 0)
       return VelDialogs::MessageBox(FmwText("只允许对自己创建的文件进行权限分配，是否继续？"), FmwText("信息"), TVelMsgIcon::Warning,
                                     mbYes | mbNo) == mrYes;
@@ -660,14 +666,29 @@ void Tfrm_sys_file_mtn::actSetGrantExecute() {
     }
     return true;
   });
+  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actApplyExecute() {
   if (ActionGrid()->GridRowIsEmpty()) return;
   TVelFileManager& files = FileManager();
-  const QVariant file = files.GetFileParamstr(CurrentRid());
-  if (!files.ApplyGrant(file)) return;
-  Notify({RowValue(FmwText("hOwner")).toString()}, FmwText("%1于%2向您申请文件“%3”的权限"), RowValue(FmwText("sName")).toString());
+  // The rights are chosen once, on the current document; every selected
+  // document of another owner gets the same application.
+  QStringList rights;
+  if (!files.ChooseAppliedRights(CurrentRid(), rights)) return;
+  TVelProgressInfo progress;
+  ForEachSelected([&](int i, int n) {
+    if (i == 0) progress.Show(FmwText("申请..."), n, TVelProgressStyle::psNormal, true, true);
+    progress.SetText(FmwText("正在进行申请"));
+    if (progress.Abort()) return false;
+    progress.StepIt();
+    const QString owner = RowValue(FmwText("hOwner")).toString();
+    if (owner.compare(CurrentUser(), Qt::CaseInsensitive) == 0) return true;  // the user's own document
+    if (files.ApplyFrom(files.GetFileParamstr(CurrentRid()), rights))
+      Notify({owner}, FmwText("%1于%2向您申请文件“%3”的权限"), RowValue(FmwText("sName")).toString());
+    return true;
+  });
+  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actApproveExecute() {
@@ -737,7 +758,12 @@ void Tfrm_sys_file_mtn::actViewGrantExecute() { ShowFileGrant(FileManager().GetG
 
 void Tfrm_sys_file_mtn::actAuditExecute() {
   const TVelParameters global(GlobalParamstr());
-  ForEachSelected([&](int, int) {
+  TVelProgressInfo progress;
+  ForEachSelected([&](int i, int n) {
+    if (i == 0) progress.Show(FmwText("审核..."), n, TVelProgressStyle::psNormal, true, true);
+    progress.SetText(FmwText("正在进行审核 (%1 / %2)").arg(i).arg(n));
+    if (progress.Abort()) return false;
+    progress.StepIt();
     if (RowValue(FmwText("sApproveStatus")).toString() == FmwText("已审核")) return true;
     const QString approver = RowValue(FmwText("sApprover")).toString();
     if (approver.compare(CurrentUser(), Qt::CaseInsensitive) != 0) {
@@ -754,6 +780,7 @@ void Tfrm_sys_file_mtn::actAuditExecute() {
     SetRowValue(FmwText("hOwner"), CurrentUser());
     return true;
   });
+  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actPrintExecute() {

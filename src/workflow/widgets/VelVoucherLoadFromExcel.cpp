@@ -97,10 +97,11 @@ void TVelVoucherLoadFromExcel::LoadRow(TVelParameters& LoadParam, bool& Success,
     SessionParam.SetValue(VelStripTablePrefix(LoadParam.GetName(i), TableName), LoadParam.GetValueAt(i));
 
   // Does the line exist already (by the function's unique constraint)?
+  // Without one every line is added.
   QString unique = GlobalParam.GetValue(VlText("数据信息.唯一字符串")).toString();
-  if (unique.isEmpty() && FunctionSchema() && FunctionSchema()->Datas().Count() > 0)
+  if (!GlobalParam.Exists(VlText("数据信息.唯一字符串")) && FunctionSchema() && FunctionSchema()->Datas().Count() > 0)
     unique = FunctionSchema()->Datas().Default()->UniqueString();
-  if (!unique.trimmed().isEmpty()) {
+  if (TVelDataInfo::NamesUniqueKey(unique)) {
     TVelParameters locate;
     locate.AddParamstr(SessionParamstr());
     locate.SetValue(VlText("会话信息.操作表名"), TableName);
