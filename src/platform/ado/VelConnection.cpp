@@ -551,7 +551,11 @@ void CloseWhenTheThreadFinishes(TThreadConnections& connections) {
   if (connections.CloseOnFinish) return;
   connections.CloseOnFinish = true;
   QThread* thread = QThread::currentThread();
-  if (!thread) return;
+  // Only a thread a QThread object started, which lives in another thread:
+  // the main thread and threads Qt merely adopted (a std::thread's, joined
+  // with its own objects gone) never finish that way, and a connection to
+  // an adopted thread's own object would keep that object for good.
+  if (!thread || thread->thread() == thread) return;
   // Direct: the thread that finishes closes its own connections.
   QObject::connect(thread, &QThread::finished, [] { VelCloseThreadConnections(); });
 }
