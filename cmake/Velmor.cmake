@@ -184,6 +184,22 @@ set(VELMOR_TEST_RUN_DIR ${PROJECT_BINARY_DIR}/test-run)
 # slower, gives more (scripts/build-sanitize.sh).
 set(VELMOR_TEST_TIMEOUT 900 CACHE STRING "Seconds a test entry may run")
 
+# The environment a test entry runs in: offscreen, the staged program
+# folder, the source tree and the run's shared folder (tests/support: the
+# fixture velmor_test_run, which every entry requires).
+function(velmor_test_environment out)
+  set(${out} "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMOR_TEST_RUN_DIR=${VELMOR_TEST_RUN_DIR}" PARENT_SCOPE)
+endfunction()
+
+# velmor_test_part(<entry> <target> <gtest filter>)
+# A further CTest entry running some tests of a test executable, in the
+# environment of its own entries.
+function(velmor_test_part entry target filter)
+  velmor_test_environment(env)
+  add_test(NAME ${entry} COMMAND ${target} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${VELMOR_TEST_TIMEOUT} FIXTURES_REQUIRED velmor_test_run)
+endfunction()
+
 # velmor_test(<target> [DEPS <libs...>] [SHARDS <n>])
 # One GoogleTest executable of the .cpp files of the current folder, run by
 # CTest. With SHARDS the tests are split over n CTest entries that run in
@@ -201,9 +217,7 @@ function(velmor_test name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;VELMOR_STAGE_DIR=${PROJECT_BINARY_DIR}/stage;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  # The run's shared folder (tests/support: the fixture velmor_test_run).
-  list(APPEND env "VELMOR_TEST_RUN_DIR=${VELMOR_TEST_RUN_DIR}")
+  velmor_test_environment(env)
   set(run FIXTURES_REQUIRED velmor_test_run)
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)

@@ -7,9 +7,11 @@
 #   scripts/build-sanitize.sh -E '_widgets_tests'
 # The first argument may choose a part:
 #   scripts/build-sanitize.sh --landing   what every landing runs: the business
-#       server, core and platform libraries with their tests, and the end of a
-#       test program as the shell widget tests end it (teardown_tests); only
-#       these targets are built
+#       server, core and platform libraries with their tests, the end of a
+#       test program as the shell widget tests end it (teardown_tests), and
+#       the shell widget tests' own end (shell_widgets_tests built, only its
+#       entry shell_widgets_teardown run: a few tests that leave what a shard
+#       leaves when main returns); only these targets are built
 #   scripts/build-sanitize.sh --rest      everything else (after --landing)
 # VELMOR_JOBS limits the parallel compile and test jobs (default: all cores).
 # See docs/testing.md for reading a report.
@@ -18,10 +20,13 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${VELMOR_JOBS:-$(nproc)}
 
-LANDING_TARGETS=(dorvane_tests core_tests platform_tests platform_archive_tests platform_office_tests
-                 platform_web_tests teardown_tests)
-# The CTest entries of those targets (sharded ones are NAME_0, NAME_1, ...).
-LANDING_ENTRIES="^($(IFS='|'; echo "${LANDING_TARGETS[*]}"))(_[0-9]+)?\$"
+LANDING_PROGRAMS=(dorvane_tests core_tests platform_tests platform_archive_tests platform_office_tests
+                  platform_web_tests teardown_tests)
+LANDING_TARGETS=("${LANDING_PROGRAMS[@]}" shell_widgets_tests)
+# The CTest entries: every entry of those programs (sharded ones are NAME_0,
+# NAME_1, ...) and of the shell widget tests the one that ends as a shard
+# ends (its shards belong to --rest).
+LANDING_ENTRIES="^(($(IFS='|'; echo "${LANDING_PROGRAMS[*]}"))(_[0-9]+)?|shell_widgets_teardown)\$"
 TARGETS=()
 SELECT=()
 case "${1:-}" in

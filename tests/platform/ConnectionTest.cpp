@@ -6,10 +6,13 @@
 #include "platform/ado/VelSqliteConnection.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -733,6 +736,53 @@ TEST_P(ConnectionTest, BelongsToItsThread) {
   });
   t2.join();
   EXPECT_EQ(value, 5);
+}
+
+// Holds the thread that made it at its end, among the thread's own objects,
+// until the test lets it go: what runs there last (closing connections a
+// program left open, say) may still be running when the program goes on.
+namespace {
+struct THeldAtThreadEnd {
+  std::shared_ptr<QSemaphore> Release;
+  ~THeldAtThreadEnd() {
+    if (Release) Release->acquire();
+  }
+};
+}  // namespace
+
+// A Qt thread (one of the global pool's, say) closes its connections when it
+// finishes, not with its own objects after that: waiting for the thread
+// (the pool does so when the application ends) returns before those go, and
+// a connection closed then would be closing while the program ends.
+TEST_P(ConnectionTest, AQtThreadsConnectionsAreClosedWhenWaitingForItReturns) {
+  const QString wal = Db().Location() + QStringLiteral("-wal");
+  auto release = std::make_shared<QSemaphore>();
+  int value = 0;
+  std::unique_ptr<QThread> t(QThread::create([&] {
+    TVelConnection& c = VelThreadConnection(Db().ConnectionString(), Db().OpenOptions());
+    c.Execute("CREATE TABLE held (a INTEGER)");
+    value = c.QueryValue("SELECT 5").toInt();
+    // Made after the connection, so it goes before it.
+    thread_local THeldAtThreadEnd held;
+    held.Release = release;
+  }));
+  t->start();
+  ASSERT_TRUE(t->wait(60000));
+  t.reset();
+  EXPECT_EQ(value, 5);
+  if (IsPg()) {
+    // The server drops a closed session a moment later.
+    int others = -1;
+    for (int i = 0; i < 100 && others != 0; ++i) {
+      if (i) QThread::msleep(50);
+      others = Conn().QueryValue("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()").toInt();
+    }
+    EXPECT_EQ(others, 0);
+  } else {
+    // The last connection to close removes the write-ahead log.
+    EXPECT_FALSE(QFileInfo::exists(wal));
+  }
+  release->release();
 }
 
 TEST_P(ConnectionTest, PreparedStatementsFollowTablesChangedElsewhere) {

@@ -527,15 +527,37 @@ thread_local bool tConnectionsGone = false;
 
 struct TThreadConnections {
   std::map<QString, std::unique_ptr<TVelConnection>> Map;
+  bool CloseOnFinish = false;
   ~TThreadConnections() {
     Map.clear();
     tConnectionsGone = true;
   }
 };
 
-std::map<QString, std::unique_ptr<TVelConnection>>& ThreadConnections() {
+TThreadConnections& ThisThreadConnections() {
   thread_local TThreadConnections connections;
-  return connections.Map;
+  return connections;
+}
+
+std::map<QString, std::unique_ptr<TVelConnection>>& ThreadConnections() { return ThisThreadConnections().Map; }
+
+// A Qt thread (one of the global pool's, say) closes its connections when
+// it finishes. Waiting for a Qt thread returns once it has finished, before
+// the thread's own objects go: connections left to those would still be
+// closing (and the engines' libraries working) while whoever waited goes
+// on, as the application does when it ends the global pool on its way out
+// and the program's static objects and libraries go.
+void CloseWhenTheThreadFinishes(TThreadConnections& connections) {
+  if (connections.CloseOnFinish) return;
+  connections.CloseOnFinish = true;
+  QThread* thread = QThread::currentThread();
+  // Only a thread a QThread object started, which lives in another thread:
+  // the main thread and threads Qt merely adopted (a std::thread's, joined
+  // with its own objects gone) never finish that way, and a connection to
+  // an adopted thread's own object would keep that object for good.
+  if (!thread || thread->thread() == thread) return;
+  // Direct: the thread that finishes closes its own connections.
+  QObject::connect(thread, &QThread::finished, [] { VelCloseThreadConnections(); });
 }
 }  // namespace VelConnectionImpl
 
@@ -546,7 +568,10 @@ TVelConnection& VelThreadConnection(const QString& connectionString, const TVelO
     map.erase(it);
     it = map.end();
   }
-  if (it == map.end()) it = map.emplace(connectionString, TVelConnection::Open(connectionString, options)).first;
+  if (it == map.end()) {
+    it = map.emplace(connectionString, TVelConnection::Open(connectionString, options)).first;
+    VelConnectionImpl::CloseWhenTheThreadFinishes(VelConnectionImpl::ThisThreadConnections());
+  }
   return *it->second;
 }
 
