@@ -178,6 +178,50 @@ function(velmor_check_layers)
   endif()
 endfunction()
 
+# The test code (the test programs and tests/support) is built for less
+# than the shipped code: the libraries it drives keep the build type's -O2,
+# so the tests run what is shipped, while the tests' own code, mostly
+# GoogleTest's macros and widget driving, is compiled at VELMOR_TEST_OPTIMIZE
+# in the optimised builds, which costs far less compile time and no test
+# time to speak of (docs/testing.md, "Keeping the build cheap").
+set(VELMOR_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of the test code in the RelWithAsserts build")
+# The headers nearly every test file includes, compiled once for all test
+# code: the target velmor_test_pch (tests/support) makes the precompiled
+# header and every test target reuses it. GCC takes a precompiled header
+# only where the macros defined on the command line when it was made are
+# defined alike, so velmor_test_pch has just the definitions all test
+# targets share (a target's own come on top), and QtTest, which reads the
+# per-target QT_TESTCASE_* macros, is not among the headers.
+set(VELMOR_TEST_PCH
+    <gtest/gtest.h>
+    <algorithm> <functional> <memory> <string> <vector>
+    <QApplication> <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QMap>
+    <QRegularExpression> <QSet> <QString> <QStringList> <QTemporaryDir> <QTimer> <QVariant>
+    <QAction> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel>
+    <QLineEdit> <QListWidget> <QMenu> <QPushButton> <QTableWidget> <QToolBar> <QToolButton>
+    <QTreeWidget> <QVBoxLayout> <QWidget>
+    [["base/VelError.h"]] [["base/VelVariant.h"]] [["platform/ado/VelConnection.h"]]
+    [["core/VelParameters.h"]] [["VelTestDialogs.h"]])
+
+# velmor_test_code(<target>): builds TARGET as test code (see above).
+function(velmor_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithAsserts>:${VELMOR_TEST_OPTIMIZE}>)
+  # Test fixtures live in unnamed namespaces; in a unity unit GCC warns about
+  # every test class deriving from one, which says nothing here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(target STREQUAL "velmor_test_pch")
+    target_precompile_headers(${target} PRIVATE ${VELMOR_TEST_PCH})
+  else()
+    # Once the whole project is read: the folders below tests/ are added in
+    # the order of their names, so velmor_test_pch may not exist yet.
+    # (EVAL: a deferred call reads its arguments when it runs.)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
+                   target_precompile_headers ${target} REUSE_FROM velmor_test_pch)")
+  endif()
+endfunction()
+
 # The folder a CTest run of the test programs shares (tests/support).
 set(VELMOR_TEST_RUN_DIR ${PROJECT_BINARY_DIR}/test-run)
 # The seconds a test entry may run; the sanitized build, several times
@@ -212,11 +256,7 @@ function(velmor_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} velmor_test_support GTest::gtest GTest::gmock)
-  # Test fixtures live in unnamed namespaces; in a unity unit GCC warns about
-  # every test class deriving from one, which says nothing here.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  velmor_test_code(${name})
   velmor_test_environment(env)
   set(run FIXTURES_REQUIRED velmor_test_run)
   if(NOT A_SHARDS OR A_SHARDS LESS 2)

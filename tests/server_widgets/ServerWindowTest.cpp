@@ -193,8 +193,11 @@ TEST_F(ServerWindow, TheLogView) {
 
   // A log-on through the server with the log on.
   ASSERT_TRUE(LogOnThrough(FPort));
-  QTest::qWait(100);
-  view = ViewLines().join(QLatin1Char('\n'));
+  // The last line comes once the answer has gone out.
+  QTest::qWaitFor([&] {
+    view = ViewLines().join(QLatin1Char('\n'));
+    return view.contains(QStringLiteral("End send result"));
+  }, 10000);
   for (const char* l : {"Begin Invoke: Tcio_sys_system.CheckSystem", "Begin Invoke: Tcio_sys_system.Login", "End Invoke",
                         "End send result"})
     EXPECT_TRUE(view.contains(QString::fromUtf8(l))) << l;

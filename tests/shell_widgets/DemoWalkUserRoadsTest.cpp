@@ -83,8 +83,9 @@ void ClickAndType(QWidget* box, const QString& keys) {
   QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(target->width() / 2, target->height() / 2));
   // A person's first key comes after the window has handled the click and
   // what it queued (activation, the text filled in and selected).
-  QTest::qWait(50);
-  EXPECT_TRUE(box->hasFocus() || target->hasFocus());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() || target->hasFocus(); }, 5000));
+  QCoreApplication::processEvents();
   QTest::keyClicks(target, keys);
 }
 
