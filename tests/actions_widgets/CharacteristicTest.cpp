@@ -11,6 +11,7 @@
 #include "editors/widgets/VelPropertyEdits.h"
 #include "editors/widgets/VelPropertyGridEditor.h"
 #include "platform/ado/VelConnection.h"
+#include "reports/widgets/VelReportClasses.h"
 #include "runtime/widgets/VelFunctionHost.h"
 #include "runtime/widgets/sys_voucher_maintain_frm.h"
 
@@ -28,6 +29,11 @@ class CharacteristicTest : public TVelActionsDemoTest {
 protected:
   void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   QStringList Scripts() const override { return {SU("data/demo/Script/功能设计-基础资料-业务特征.txt")}; }
+  // The function's 打印 prints through the report engine's class.
+  void SetUp() override {
+    RegisterReportClasses();
+    TVelActionsDemoTest::SetUp();
+  }
   void TearDown() override {
     Host.reset();
     TVelActionsDemoTest::TearDown();
