@@ -13,6 +13,7 @@
 #include "workflow/widgets/sys_capture_frm.h"
 #include "workflow/widgets/sys_capture_gaf_frm.h"
 #include "workflow/widgets/sys_capture_session_frm.h"
+#include "runtime/widgets/VelFilterManager.h"
 
 #include <QCheckBox>
 #include <functional>
@@ -390,6 +391,81 @@ TEST_F(CaptureWindowTest, OkNeedsATickedRowAndACaptureNeedsATarget) {
   } catch (const EVelError& e) {
     EXPECT_EQ(e.Message(), WU("未定义数据需要交接到的目标功能的功能名称"));
   }
+}
+
+// The interactive choice shows the capture function's filters above its
+// grid: the logic runs with the given where text and the ticked filters'
+// where texts joined (the given text itself stays); unticking a where
+// filter runs the logic again, a client filter only filters the rows
+// listed. Without filters the panel stays hidden.
+TEST_F(CaptureWindowTest, TheInteractiveChoiceFiltersItsRows) {
+  auto schema = CaptureSchema({});
+  TVelParameters capture;
+  capture.SetValue(WU("数据信息.表名"), WU("src"));
+  schema->SetGlobalParamstr(capture.Str());
+  const auto filter = [&](const char* caption, bool checked, const char* where, const char* client) {
+    auto f = std::make_unique<TVelFilterInfo>();
+    f->SetCaption(WU(caption));
+    f->SetChecked(checked);
+    f->SetEnabled(true);
+    f->SetVisible(true);
+    f->SetOnWhereString(WU(where));
+    f->SetOnFilterString(WU(client));
+    schema->Filters().Add(std::move(f));
+  };
+  filter("有库存", true, "$Table.qty > 0", "");
+  filter("代码A", false, "", "src_code = 'A'");
+  QStringList wheres;
+  FServer.Answer(WU("sys_data"), WU("query"), [&wheres](const TVelFakeCall& c) {
+    const TVelParameters s(c.Session);
+    EXPECT_EQ(s.GetValue(WU("会话信息.操作名称")).toString(), WU("选择批次"));
+    const QString where = s.GetValue(WU("wherestr")).toString();
+    wheres << where;
+    TVelCallResult r;
+    r.result = 1;
+    r.rstrs = where.contains(WU("qty > 0")) ? SourceRows({{1, WU("A"), 2}, {2, WU("B"), 3}})
+                                               : SourceRows({{1, WU("A"), 2}, {2, WU("B"), 3}, {3, WU("A"), 0}});
+    return r;
+  });
+  TVelParameters session;
+  session.SetValue(WU("wherestr"), WU("WHERE src.sCode <> 'Z'"));
+  Tfrm_sys_capture_session form;
+  form.SetSessionParamstr(session.Str());
+  form.SetCaptureSchema(schema.get());
+  form.SetLogicName(WU("选择批次"));
+  form.FormInit();
+  ASSERT_NE(form.Filters(), nullptr);
+  EXPECT_FALSE(form.FilterPanel()->isHidden());
+  ASSERT_EQ(form.Filters()->FilterControlCount(), 2);
+  EXPECT_EQ(form.Filters()->FilterControl(0)->text(), WU("有库存"));
+  EXPECT_EQ(wheres, QStringList{WU(" WHERE src.sCode <> 'Z' AND src.qty > 0")});
+  EXPECT_EQ(form.Grid()->_RowCount(), 2);
+  EXPECT_EQ(form.SessionParam().GetValue(WU("wherestr")).toString(), WU("WHERE src.sCode <> 'Z'"));
+
+  form.Filters()->FilterControl(0)->click();  // 有库存 off: queried again
+  EXPECT_EQ(wheres.value(1), WU(" WHERE src.sCode <> 'Z'"));
+  EXPECT_EQ(form.Grid()->_RowCount(), 3);
+  form.Filters()->FilterControl(1)->click();  // 代码A: the listed rows only
+  EXPECT_EQ(wheres.size(), 2);
+  EXPECT_EQ(form.Grid()->_RowCount(), 2);
+  // What is ticked among the filtered rows comes back.
+  const TVelRecordsetPtr rows = form.Grid()->DataSet();
+  for (int r = 0; r < rows->RecordCount(); ++r) rows->SetCellValue(r, rows->FieldIndex(WU("selectcol")), true);
+  form.tbOKClick();
+  EXPECT_EQ(form.result(), int(mrOk));
+  const TVelRecordsetPtr chosen = form.CheckedRows();
+  ASSERT_TRUE(chosen);
+  QStringList codes;
+  for (int r = 0; r < chosen->RecordCount(); ++r) codes << chosen->TextAt(r, chosen->FieldIndex(WU("src_code")));
+  EXPECT_EQ(codes, (QStringList{WU("A"), WU("A")}));
+
+  Tfrm_sys_capture_session plain;
+  auto none = CaptureSchema({});
+  plain.SetCaptureSchema(none.get());
+  plain.SetLogicName(WU("选择批次"));
+  plain.FormInit();
+  EXPECT_TRUE(plain.FilterPanel()->isHidden());
+  EXPECT_EQ(wheres.value(2), QString());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
+#include "core/utl_public.h"
 #include "platform/dialogs/VelDialogs.h"
+#include "runtime/widgets/VelFilterManager.h"
 #include "runtime/widgets/VelSuiteLocation.h"
 
 #include <QLabel>
@@ -31,6 +33,11 @@ Tfrm_sys_capture_session::Tfrm_sys_capture_session(QWidget* AOwner, bool IsMdiCh
   tbCancel->setToolTip(QStringLiteral("关闭本操作画面"));
   connect(tbCancel, &QAction::triggered, this, [this] { tbCancelClick(); });
   layout->addWidget(tbButtons);
+  pnl_filter = new QWidget(this);
+  pnl_filter->setObjectName(QStringLiteral("pnl_filter"));
+  pnl_filter->setFixedHeight(28);
+  pnl_filter->hide();
+  layout->addWidget(pnl_filter);
   FGrid = new TVELDBGrids(this);
   FDBGrid = std::make_unique<TVelDBGrid>(FGrid);
   layout->addWidget(FGrid, 1);
@@ -45,13 +52,13 @@ Tfrm_sys_capture_session::~Tfrm_sys_capture_session() = default;
 
 bool Tfrm_sys_capture_session::FormInit() {
   const bool result = TVelFunctionForm::FormInit();
-  TVelParameters& session = SessionParam();
-  session.SetValue(QStringLiteral("会话信息.操作名称"), FLogicName);
-  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
-  int rstno = 0;
-  QString rststr;
-  FRecordset = QVariant();
-  if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, FRecordset) == 0) FRecordset = QVariant();
+  SessionParam().SetValue(QStringLiteral("会话信息.操作名称"), FLogicName);
+  QList<const TVelFilterInfo*> filters;
+  for (int i = 0; FCaptureSchema && i < FCaptureSchema->Filters().Count(); ++i) filters << FCaptureSchema->Filters().GetItem(i);
+  FFilters = std::make_unique<TVelFilterManager>(pnl_filter, filters);
+  FFilters->Initialize();
+  FFilters->SetOnChanged([this](TVelFilterManager*, TVelFilterChangedKinds Kinds) { FilterChanged(Kinds); });
+  FRecordset = QueryLogic();
   const TVelRecordsetPtr rows = VarToRecordset(FRecordset);
   FDBGrid->SetGlobalParamstr(GlobalParamstr());
   FDBGrid->SetShowCheckColumn(true);
@@ -59,9 +66,51 @@ bool Tfrm_sys_capture_session::FormInit() {
     Cancel = !rows || !rows->HasField(Info->FullName());
   });
   if (FCaptureSchema && FCaptureSchema->Grids().Exists(QStringLiteral("Default"))) FDBGrid->Initialize(FCaptureSchema->Grids().Default());
-  if (rows) FDBGrid->SetRecordset(VarFromRecordset(rows->Clone()));
-  FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
+  FilterChanged(fckFilter);
+  ShowRecordset();
   return result;
+}
+
+QVariant Tfrm_sys_capture_session::QueryLogic() {
+  // The where and having texts the window was given stay as they are: the
+  // filters are joined to a copy for each query.
+  TVelParameters session(SessionParamstr());
+  const QString table = FCaptureSchema ? TVelParameters(FCaptureSchema->GlobalParamstr()).GetValue(QStringLiteral("数据信息.表名")).toString()
+                                       : QString();
+  const auto withTable = [&table](QString Text) { return Text.replace(QStringLiteral("$Table"), table, Qt::CaseInsensitive); };
+  const auto kept = [&session](const char* Name) {
+    const QVariant value = session.GetValue(QString::fromLatin1(Name));
+    return VarIsEmptyOrNull(value) ? QString() : value.toString();
+  };
+  session.SetValue(QStringLiteral("wherestr"), MergeWhereClause({kept("wherestr"), withTable(FFilters->WhereString())}));
+  session.SetValue(QStringLiteral("havingstr"), MergeHavingClause({kept("havingstr"), withTable(FFilters->HavingString())}));
+  Tcio_sys_data proxy(VelSuiteLocation(*GlobalParam));
+  int rstno = 0;
+  QString rststr;
+  QVariant rows;
+  if (proxy.query(GlobalParamstr(), RecordParamstr(), session.Str(), rstno, rststr, rows) == 0) return QVariant();
+  return rows;
+}
+
+void Tfrm_sys_capture_session::ShowRecordset() {
+  const TVelRecordsetPtr rows = VarToRecordset(FRecordset);
+  // A refused query (the proxy has said why) leaves no row to tick.
+  const TVelRecordsetPtr shown = FGrid->DataSet();
+  if (rows) FDBGrid->SetRecordset(VarFromRecordset(rows->Clone()));
+  else if (shown) FDBGrid->SetRecordset(VarFromRecordset(shown->CloneStructure()));
+  FStatus->setText(QStringLiteral("共 %1 条记录").arg(FGrid->_RowCount()));
+}
+
+void Tfrm_sys_capture_session::FilterChanged(int Kinds) {
+  if (Kinds & fckFilter) {
+    const QString filter = FFilters->FilterString();
+    FDBGrid->SetFilter(filter);
+    FDBGrid->SetFiltered(!filter.isEmpty());
+  }
+  if (Kinds & (fckWhere | fckHaving)) {
+    FRecordset = QueryLogic();
+    ShowRecordset();
+  }
 }
 
 void Tfrm_sys_capture_session::tbOKClick() {
