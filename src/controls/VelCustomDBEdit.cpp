@@ -661,6 +661,13 @@ void TVelCustomDBEdit::DoExit() {
 
 QRect TVelCustomDBEdit::ClientRect() const { return hasFrame() ? rect().adjusted(2, 2, -2, -2) : rect(); }
 
+void TVelCustomDBEdit::SetTextInsets(int Top, int Right) {
+  FTextInsets = true;
+  FTextTop = Top;
+  FTextRight = Right;
+  LayoutPieces();
+}
+
 QRect TVelCustomDBEdit::GetEditRect() const {
   const QRect c = ClientRect();
   int left = 0;
@@ -836,7 +843,8 @@ void TVelCustomDBEdit::LayoutPieces() {
   }
   // 8. the text rectangle
   const QRect er = GetEditRect();
-  setTextMargins(er.left(), 0, c.width() - er.right() - 1, 0);
+  const int right = FTextInsets && FTextRight >= 0 ? FTextRight : c.width() - er.right() - 1;
+  setTextMargins(er.left(), FTextInsets ? FTextTop : 0, right, 0);
   FLayingOut = false;
 }
 

@@ -237,6 +237,12 @@ public:
   int ButtonHeight() const { return FButtonHeight; }
   // The text rectangle in client coordinates.
   QRect GetEditRect() const;
+  // A text rectangle the owner fixes (a flat editor's margins): its top Top
+  // pixels below the client area's and its right edge Right pixels short of
+  // the client area's (the pieces on the left still push its left edge);
+  // a negative Right keeps the right edge the pieces leave. Kept through
+  // every later layout of the pieces.
+  void SetTextInsets(int Top, int Right);
   // The client rectangle (inside the border).
   QRect ClientRect() const;
   // The main button's control (first) and the extra buttons' controls.
@@ -369,6 +375,9 @@ private:
   int FEditCheckBoxWidth = 0;
   int FImageWidth = 0;
   int FButtonHeight = 0;
+  int FTextTop = 0;
+  int FTextRight = -1;
+  bool FTextInsets = false;
   int FFieldMaxLength = 0;  // the limit taken from the bound field
   bool FMouseAboveControl = false;
   bool FLayingOut = false;

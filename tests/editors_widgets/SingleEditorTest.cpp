@@ -434,6 +434,48 @@ TEST(FlatEditor, ShowsTheBasicGroupOnlyWithLines) {
   EXPECT_EQ(grid.Lines().size(), 6u);  // three frames per control
 }
 
+// The flat editor's text room: 5 pixels below the top of every edit and
+// 18 pixels at the right per in-edit button (a number edit's calculator, a
+// date edit's calendar), a postfix's width + 5 more; kept when the edit is
+// laid out again, and only on the flat editor.
+TEST(FlatEditor, TextMarginsLeaveRoomForButtonsAndPostfix) {
+  TForm form;
+  struct Case {
+    const char* Name;
+    const char* Type;
+    const char* Postfix;
+    int Buttons;
+  } const cases[] = {
+      {"a", "字符串", "", 0}, {"n", "整数", "", 1}, {"f", "金额", "", 1}, {"d", "日期", "", 1}, {"u", "字符串", "元", 0}, {"q", "数量", "件", 1},
+  };
+  for (const Case& c : cases) form.Add(QString::fromLatin1(c.Name), QString::fromUtf8(c.Type)).SetPostfix(QString::fromUtf8(c.Postfix));
+  QWidget host;
+  host.setFont(TestFont());
+  TVelFlatEditor flat(&host, &form.Info);
+  flat.Initialize();
+  host.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* edit = qobject_cast<TVelCustomDBEdit*>(flat.Control(QString::fromLatin1(c.Name)));
+    ASSERT_NE(edit, nullptr);
+    const QString postfix = QString::fromUtf8(c.Postfix);
+    const int right = c.Buttons * TVelFlatEditor::TextButtonMargin + (postfix.isEmpty() ? 0 : QFontMetrics(edit->font()).horizontalAdvance(postfix) + 5);
+    EXPECT_EQ(edit->textMargins(), QMargins(edit->GetEditRect().left(), TVelFlatEditor::TextTopMargin, right, 0));
+    // The text never runs under the in-edit buttons or the postfix.
+    EXPECT_GE(right, edit->ButtonWidth() + edit->AftLabelWidth());
+    edit->resize(edit->width() + 40, edit->height());
+    EXPECT_EQ(edit->textMargins().top(), TVelFlatEditor::TextTopMargin);
+    EXPECT_EQ(edit->textMargins().right(), right);
+  }
+  // The input editor keeps the room its edits' pieces leave.
+  QWidget other;
+  TVelInputEditor input(&other, &form.Info);
+  input.Initialize();
+  auto* number = qobject_cast<TVelCustomDBEdit*>(input.Control(QStringLiteral("n")));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->textMargins().top(), 0);
+}
+
 TEST(InfoViewer, IsReadOnly) {
   TForm form;
   form.Add(QStringLiteral("a"));

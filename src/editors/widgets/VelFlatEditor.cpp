@@ -6,6 +6,7 @@
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 
 QFrame* VelLayoutInPanel(TVelSingleEditor& Editor, int Columns) {
@@ -31,6 +32,22 @@ void TVelFlatEditor::Initialize() {
   LayoutControls();
   LoadDataDics();
   DrawLines();
+  SetTextMargins();
+}
+
+void TVelFlatEditor::SetTextMargins() {
+  for (int i = 0; i < ControlCount(); ++i) {
+    auto* edit = qobject_cast<TVelCustomDBEdit*>(ControlAt(i));
+    if (!edit) continue;
+    int buttons = -1;  // another edit (a phrase list) keeps the room its own buttons take
+    if (qobject_cast<TVelIntegerEdit*>(edit) || qobject_cast<TVelFloatEdit*>(edit)) buttons = edit->_EditButtons()->Count() + 1;
+    else if (qobject_cast<TVelEdit*>(edit)) buttons = edit->_EditButtons()->Count();
+    else if (qobject_cast<TVelDateTimeEdit*>(edit)) buttons = 1;
+    int right = buttons < 0 ? -1 : buttons * TextButtonMargin;
+    const TVelEditInfo* info = EditInfoOf(edit);
+    if (right >= 0 && info && !info->Postfix().isEmpty()) right += QFontMetrics(edit->font()).horizontalAdvance(info->Postfix()) + 5;
+    edit->SetTextInsets(TextTopMargin, right);
+  }
 }
 
 void TVelFlatEditor::LayoutControls() { FPanel = VelLayoutInPanel(*this, FControlCountPerLine); }

@@ -34,8 +34,16 @@ public:
   TVelMemo* CreateMemo(QWidget* AOwner, TVelEditInfo& EditInfo) override;
   void LayoutControls() override;
 
+  // The text room of a flat control: 5 pixels below the top (the text sits
+  // on its underline) and 18 pixels kept at the right per in-edit button
+  // (a text edit's extra buttons, a number edit's and the calculator, a
+  // date edit's one), and the postfix's width + 5 more.
+  static constexpr int TextTopMargin = 5;
+  static constexpr int TextButtonMargin = 18;
+
 private:
   void DrawLines();
+  void SetTextMargins();
   QFrame* FPanel = nullptr;
   int FControlCountPerLine = 4;
   bool FFullGridLine = false;
