@@ -461,8 +461,10 @@ TEST(FlatEditor, TextMarginsLeaveRoomForButtonsAndPostfix) {
     const QString postfix = QString::fromUtf8(c.Postfix);
     const int right = c.Buttons * TVelFlatEditor::TextButtonMargin + (postfix.isEmpty() ? 0 : QFontMetrics(edit->font()).horizontalAdvance(postfix) + 5);
     EXPECT_EQ(edit->textMargins(), QMargins(edit->GetEditRect().left(), TVelFlatEditor::TextTopMargin, right, 0));
-    // The text never runs under the in-edit buttons or the postfix.
+    // The text never runs under the in-edit buttons or the postfix, and
+    // the line still fits below the top margin.
     EXPECT_GE(right, edit->ButtonWidth() + edit->AftLabelWidth());
+    EXPECT_GE(edit->height() - TVelFlatEditor::TextTopMargin, edit->fontMetrics().height()) << edit->height();
     edit->resize(edit->width() + 40, edit->height());
     EXPECT_EQ(edit->textMargins().top(), TVelFlatEditor::TextTopMargin);
     EXPECT_EQ(edit->textMargins().right(), right);
