@@ -207,6 +207,7 @@ const TWalk kWalks[] = {
     {"销售人员 in 零售管理 → 前台收银's 收款", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheSalesmanIsLookedUpInThePaymentDialog"},
     {"小票打印机 without a port", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ATillWithoutAPortPrinterPrintsPagesAndKeepsItsSalesmen"},
     {"系统设计 → 数据关联, 字段映射 and 功能部署 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.RelationsMappingsAndLayoutEntriesMoveBetweenSuitesAsFiles"},
+    {"系统设计 → 服务器公式, 升级项目 and 功能链接 (as `Admin`)", "tests/shell_widgets/DemoWalkDefinitionFilesTest.cpp", "DemoWalk.FormulasUpgradeItemsAndFunctionLinksMoveToAnotherSuite"},
     {"Data designs, elements and dictionaries from files", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DataDesignsElementsAndDictionariesComeBackFromFiles"},
     {"系统管理 → 更正定义 → 增加 (as `Admin`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.ACorrectionMethodAndItsItemsAreWrittenInTheDefinitionWindow"},
     {"人事管理 → 工资期间 (as `demo`)", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.TheDemoSalaryMonthBeforeLastIsClosed"},
