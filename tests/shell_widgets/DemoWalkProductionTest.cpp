@@ -3,8 +3,9 @@
 // project traces, the outsourced make progress by contract, an outsourcing
 // order's material list printed to PDF and taken over as related demands, a
 // gauge returned once, the next process's work ticket and a ticket's good
-// quantity weighed, notices' draws and tasks, and the workshop's material
-// plan run, each on the demo rows.
+// quantity weighed, notices' draws and tasks, the workshop's material
+// plan run, the plan explosions by product BOM (车间计划) and by process
+// BOM and routing (MRP计划) and the MRP plans' trace, each on the demo rows.
 #include "DemoWalk.h"
 #include "VelTestDialogDriver.h"
 #include "actions/widgets/sys_gaf_frm.h"
