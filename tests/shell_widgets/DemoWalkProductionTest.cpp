@@ -628,6 +628,8 @@ TEST_P(DemoWalk, MrpPlansTakeTheirProcessBomAndRoutingWithTheirHours) {
   EXPECT_EQ(made("CT-01", "sMakeType").toString(), WU("自制"));
   EXPECT_EQ(Value(WU("SELECT SUM(nProvQty) FROM mrp_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toDouble(), 35);
   EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mrp_plan WHERE sKind LIKE '%计划' AND COALESCE(sMakeno, '') <> 'ZL-0001'")).toInt(), 0);
+  // Every stored plan and demand joins the list at once.
+  EXPECT_EQ(plans->Grid()->_RowCount(), Value(WU("SELECT COUNT(*) FROM mrp_plan")).toInt());
 }
 
 // 生产管理 → MRP计划跟踪 as demo after 交接\需求展开 of MRP-001: both
