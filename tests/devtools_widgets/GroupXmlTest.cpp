@@ -271,11 +271,12 @@ TEST(GroupXml, EveryRowBecomesANewRecordAndARefusedRowDoesNotStopTheFile) {
   EXPECT_EQ(inserted.size(), 1);
 }
 
-// The distribute, flow and function-link files make the round trip: the
+// The distribute, flow, function-link, formula and upgrade-item files make
+// the round trip: the
 // rows one exporter writes (grouped by its key columns) come back through
 // the matching importer as the same values, one new record each, into the
 // table the importer is given.
-TEST(GroupXml, DistributeFlowAndLinkFilesMakeTheRoundTrip) {
+TEST(GroupXml, EveryWrittenKindMakesTheRoundTrip) {
   struct Case {
     const char* saver;
     const char* loader;
@@ -289,7 +290,10 @@ TEST(GroupXml, DistributeFlowAndLinkFilesMakeTheRoundTrip) {
       {"Tccp_function_flow_save_xml", "Tccp_function_flow_load_xml", "sys_function_flow",
        {GT("sFunction"), GT("sFlowName"), GT("sCondition")}, 2},
       {"Tccp_function_link_save_xml", "Tccp_function_link_load_xml", "sys_function_link",
-       {GT("sSystem"), GT("sFunction"), GT("sLinkFunction")}, 1},
+       {GT("sFunction"), GT("sKind"), GT("sName")}, 1},
+      {"Tccp_formula_save_xml", "Tccp_formula_load_xml", "sys_formula", {GT("sName"), GT("sSql"), GT("sHint")}, 1},
+      {"Tccp_migration_save_xml", "Tccp_migration_load_xml", "sys_migration",
+       {GT("sProductName"), GT("sSql"), GT("sTable")}, 1},
   };
   VelRegisterGroupXmlClasses();
   for (const Case& c : cases) {
@@ -361,6 +365,85 @@ TEST(GroupXml, DistributeFlowAndLinkFilesMakeTheRoundTrip) {
     EXPECT_EQ(got, sent);
     EXPECT_TRUE(dialogs.Texts().isEmpty()) << dialogs.Texts().join(u'|').toStdString();
   }
+}
+
+
+// A file that is cut short, of another kind, not XML at all, nested or
+// attributed beyond the reader's bounds, or larger than any definition
+// list is refused with a clear message before any of its rows is stored,
+// and the next file still loads.
+TEST(GroupXml, BadFilesAreRefusedWholeAndTheNextFileStillLoads) {
+  TVelTestFakeServer server;
+  TVelDialogRecorder dialogs;
+  int inserted = 0;
+  server.Answer(GT("sys_data"), GT("insert"), [&](const TVelFakeCall&) {
+    ++inserted;
+    TVelCallResult r;
+    r.result = 1;
+    return r;
+  });
+  QTemporaryDir dir;
+  const QString rows = GT("\t<formula><sName>客户欠款</sName><sSql>SELECT 1</sSql></formula>\n").repeated(3);
+  const QString whole = GT("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<formulas>\n") + rows + GT("</formulas>\n");
+  const QString good = dir.filePath(GT("运算公式-good.txt"));
+  WriteFile(good, whole);
+  struct Bad {
+    const char* name;
+    QByteArray bytes;
+    const char* says;  // part of the message
+  };
+  QByteArray nested = QByteArray("<formulas>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) +
+                      QByteArray("</formulas>");
+  QByteArray attributes = "<formulas><formula";
+  for (int i = 0; i < 1000; ++i) attributes += " a" + QByteArray::number(i) + "=\"1\"";
+  attributes += "/></formulas>";
+  const Bad bad[] = {
+      {"cut", whole.toUtf8().left(whole.toUtf8().size() - 30), "XML"},
+      {"foreign", QByteArray("<Function Version=\"4.31.02\"><formula/></Function>"), "当前文件不是正确的运算公式定义文件。"},
+      {"garbage", QByteArray("\x00\x01PK\x03\x04 not xml", 16), "XML"},
+      {"nested", nested, "256"},
+      {"attributes", attributes, "256"},
+  };
+  Tccp_formula_load_xml loader;
+  TVelParameters g;
+  g.SetValue(GT("帐套信息.帐套位置"), QString());
+  loader.SetGlobalParamstr(g.Str());
+  loader.SetTableName(GT("sys_formula"));
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.name);
+    const QString path = dir.filePath(GT("运算公式-") + GT(b.name) + GT(".txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b.bytes);
+    f.close();
+    dialogs.Clear();
+    dialogs.QueueAnswer(mrYes);
+    inserted = 0;
+    TSink indicator;
+    loader.LoadFiles(&indicator, {path, good});
+    ASSERT_EQ(dialogs.Texts().size(), 1);
+    EXPECT_TRUE(dialogs.Texts()[0].contains(GT(b.says))) << dialogs.Texts()[0].toStdString();
+    EXPECT_TRUE(dialogs.Texts()[0].endsWith(GT("\r是否继续？")));
+    EXPECT_EQ(inserted, 3);  // the good file's rows alone
+  }
+
+  // Over the size bound (a sparse file: nothing is written to disk): refused
+  // unparsed; answering No ends the run before the next file.
+  const QString huge = dir.filePath(GT("运算公式-huge.txt"));
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<formulas>");
+    ASSERT_TRUE(f.resize(VelExchangeFileMaxBytes + 1));
+  }
+  dialogs.Clear();
+  dialogs.QueueAnswer(mrNo);
+  inserted = 0;
+  TSink indicator;
+  loader.LoadFiles(&indicator, {huge, good});
+  ASSERT_EQ(dialogs.Texts().size(), 1);
+  EXPECT_TRUE(dialogs.Texts()[0].contains(GT("64 MB"))) << dialogs.Texts()[0].toStdString();
+  EXPECT_EQ(inserted, 0);
 }
 
 }  // namespace GroupXmlTestImpl

@@ -283,6 +283,25 @@ TEST_P(ChatTest, ForgedNamesAndOversizedMessagesAreRefused) {
   EXPECT_EQ(got[2], QStringLiteral("<p>still here</p>"));
 }
 
+// A window opened minutes into the session, after a pause with no call,
+// is admitted with the log-on's token: its admission is the session's first
+// call in a while and writes the last-seen stamp.
+TEST_P(ChatTest, AWindowOpenedMinutesIntoTheSessionIsAdmitted) {
+  if (IsTcp()) GTEST_SKIP() << "the service is the transport here";
+  const quint16 port = StartService();
+  for (int minutes : {2, 7, 30}) {
+    TVelFixedClock clock(QDateTime::currentDateTime().addSecs(minutes * 60));
+    TPeer demo;
+    ASSERT_TRUE(demo.Open(port));
+    demo.Hello(U("演示用户"), FDemo);
+    EXPECT_EQ(demo.List(QStringLiteral("USERLIST")), QStringList{U("演示用户")}) << minutes << " minutes in";
+    TPeer main;
+    ASSERT_TRUE(main.Open(port));
+    main.Hello(U("演示用户"), FDemo, false);
+    EXPECT_FALSE(main.Closed(300)) << minutes << " minutes in";
+  }
+}
+
 // A peer that does not name itself in time is dropped; beyond the cap a
 // new connection is closed at once, and taken again once a place is free.
 TEST_P(ChatTest, SilentPeersAreDroppedAndConnectionsCapped) {

@@ -220,6 +220,7 @@ const TDemoStatement kDemoStatements[] = {
     {"人事管理\\工资清单", "Tfrm_slm_salary_mtn"},  // empty until 工资计算; one row per employee, one column per item
     {"库存管理\\库存明细", "Tfrm_sys_maintain"},  // the ledger's records; 生成盘点表, 装入盘点表, 盘点调整
     {"生产管理\\计划跟踪", "Tfrm_mcs_plan_progress"},  // the demands of 车间计划; expanding one lists its planned parts
+    {"生产管理\\MRP计划跟踪", "Tfrm_mrp_plan_progress"},  // the demands of MRP计划 by make number
     {"人事管理\\工资计算", "Tfrm_slm_salary_calc"},           // employees to tick, items of a chosen period
     {"人事管理\\考勤工资转入", "TfrmSlmCalcAttendSalary"},  // employees to tick, one attendance item
     {"人事管理\\离职员工", "TfrmEmpEmployeeUndo"},           // employees who left, to take back
@@ -251,7 +252,7 @@ const char* const kDemoSubFunctions[] = {"基础资料-商品资料-套装结构
                                            "生产管理-工艺料单-交接-生成工艺料单", "生产管理-车间计划-交接-计划展开",
                                            "生产管理-MRP计划-交接-MRP计算", "生产管理-MRP计划-交接-相关需求",
                                            "采购管理-采购订单-下载", "库存管理-扫描入库-采购订单选择",
-                                           "生产管理-MRP计划-交接-需求展开", "生产管理-主生产计划-生产计划",
+                                           "生产管理-MRP计划-交接-需求展开", "生产管理-MRP计划-交接-计划展开", "生产管理-车间计划-交接-需求展开", "生产管理-主生产计划-生产计划",
                                            "会员管理-会员积分", "会员管理-会员档案选择", "会员管理-开卡记录选择",
                                            "库存管理-库存明细-事务-商品盘点表", "库存管理-采购入库-交接-按订单单件入库",
                                            "库存管理-采购入库-单件入库",

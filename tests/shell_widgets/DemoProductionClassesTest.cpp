@@ -78,9 +78,6 @@ const QMap<QString, QString>& OpenedBy() {
 const QMap<QString, QString>& KeptOut() {
   static const QMap<QString, QString> map{
       {QStringLiteral("TVelIdListPrintExecutor"), QStringLiteral("the base of the two list prints; it names no report of its own")},
-      {QStringLiteral("Tfrm_mrp_plan_capture"), QStringLiteral("not yet in the demo")},
-      {QStringLiteral("Tfrm_mcs_plan_require_calc"), QStringLiteral("not yet in the demo")},
-      {QStringLiteral("Tfrm_mrp_plan_progress"), QStringLiteral("not yet in the demo")},
   };
   return map;
 }

@@ -13,6 +13,8 @@
 #include "modules/trade/widgets/CsmTill_frm.h"
 #include "platform/ado/VelConnection.h"
 #include "core/VelParameters.h"
+#include "core/widgets/dlg_directory_sel_frm.h"
+#include "editors/widgets/VelProgress.h"
 #include "server/VelChatService.h"
 #include "platform/dialogs/VelDialogs.h"
 #include "platform/report/widgets/VelRptPreview.h"
@@ -156,3 +158,22 @@ QStringList TillTitles(const TfrmCsmTill* Till) {
   }
   return titles;
 }
+
+namespace DemoWalkExchangeFiles {
+// The progress window's work run at once.
+int RunProgress(QObject* o) {
+  auto* p = qobject_cast<TVelProgressIndicator*>(o);
+  if (!p) return int(mrCancel);
+  p->RunAction();
+  return int(mrOk);
+}
+// The folder dialog answered with Folder.
+std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
+  return [Folder](QObject* o) {
+    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
+    if (!form) return int(mrCancel);
+    form->SetSelectedPath(Folder);
+    return int(mrOk);
+  };
+}
+}  // namespace DemoWalkExchangeFiles

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -55,6 +56,14 @@ protected:
 
   std::unique_ptr<Tfrm_App_Main> FMain;
 };
+
+// The helpers of the walks that move definitions as files.
+namespace DemoWalkExchangeFiles {
+// The progress window's work run at once.
+int RunProgress(QObject* o);
+// The folder dialog answered with Folder.
+std::function<int(QObject*)> ChooseFolder(const QString& Folder);
+}  // namespace DemoWalkExchangeFiles
 
 // The rows the line grid of a till or return window shows.
 int TillRows(const TfrmCsmTill* Till);

@@ -3,14 +3,16 @@
 // project traces, the outsourced make progress by contract, an outsourcing
 // order's material list printed to PDF and taken over as related demands, a
 // gauge returned once, the next process's work ticket and a ticket's good
-// quantity weighed, notices' draws and tasks, and the workshop's material
-// plan run, each on the demo rows.
+// quantity weighed, notices' draws and tasks, the workshop's material
+// plan run, the plan explosions by product BOM (车间计划) and by process
+// BOM and routing (MRP计划) and the MRP plans' trace, each on the demo rows.
 #include "DemoWalk.h"
 #include "VelTestDialogDriver.h"
 #include "actions/widgets/sys_gaf_frm.h"
 #include "controls/VelCustomDBEdit.h"
 #include "controls/VelEditButtons.h"
 #include "core/widgets/dlg_float_input_box_frm.h"
+#include "core/widgets/dlg_single_sel_frm.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
@@ -18,6 +20,7 @@
 #include "modules/production/widgets/MesTaskCapture_frm.h"
 #include "modules/production/widgets/MrpPlanCalcForms.h"
 #include "modules/production/widgets/OomMakeProgress.h"
+#include "modules/production/widgets/PlanProgress.h"
 #include "modules/production/widgets/ProjectTrace.h"
 #include "platform/ado/VelConnection.h"
 #include "platform/ado/VelRecordset.h"
@@ -128,6 +131,21 @@ void RunHandOver(TVelDialogRecorder& Dialogs, Tfrm_sys_maintain& Window, const c
   QueueHandOverRun(Dialogs, std::move(Tick));
   QVariant rec;
   Window.NodeManager()->Execute(node, rec);
+}
+
+// Answers the next single-choice dialog with Choice; its title and items go
+// to Asked as "title:item,item".
+void QueueChoice(TVelDialogRecorder& Dialogs, const QString& Choice, QStringList& Asked) {
+  Dialogs.QueueModal([&Asked, Choice](QObject* dialog) {
+    auto* select = dynamic_cast<Tfrm_dlg_single_sel*>(dialog);
+    EXPECT_NE(select, nullptr);
+    if (!select) return int(mrCancel);
+    QStringList items;
+    for (int i = 0; i < select->lst_item->count(); ++i) items << select->lst_item->item(i)->text();
+    Asked << select->windowTitle() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    select->lst_item->setCurrentRow(int(items.indexOf(Choice)));
+    return int(mrOk);
+  });
 }
 
 // Ticks the source rows whose column holds one of the texts.
@@ -503,4 +521,180 @@ TEST_P(DemoWalk, PlanningProcessBomsFollowTheBodysRouting) {
     EXPECT_EQ(Value(WU("SELECT COUNT(DISTINCT sVocno) FROM %1 WHERE sKind = '工艺料单'").arg(bom)).toInt(), 3);
     EXPECT_EQ(boms->Grid()->_RowCount(), before + 8);
   }
+}
+
+// 生产管理 → 车间计划 → 交接\需求展开 as demo on ZZ-0002 (15 cabinets): the
+// cabinet has two product BOMs in 车间料单, so "产品料单" asks; with
+// PB-WJG-4 (four drawers) the drawers are 15 × 4 = 60, their panels 60.
+// Each supply is dated back by its item's lead time from its parent's
+// date: the cabinet 3 days before the demand, the drawers 2 days before
+// the cabinet. A demand exploded to its end leaves the hand-over list.
+TEST_P(DemoWalk, WorkshopDemandsExplodeByTheChosenProductBom) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\车间计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\需求展开"));
+  ASSERT_NE(node, nullptr);
+  QStringList offered, asked;
+  int left = -1;
+  FDialogs.QueueModal([&](QObject* dialog) {
+    auto* capture = dynamic_cast<Tfrm_sys_capture*>(dialog);
+    EXPECT_NE(capture, nullptr);
+    if (!capture) return int(mrCancel);
+    capture->RefreshData();
+    if (!capture->Grid()->DataSet()) return int(mrCancel);
+    TVelRecordset& rows = *capture->Grid()->DataSet();
+    offered = RowTexts(rows, {"mcs_plan_sVocno", "mcs_plan_nReqQty"});
+    TickWhere(rows, "mcs_plan_sVocno", {QStringLiteral("ZZ-0002")});
+    FDialogs.QueueAnswer(mrNo);
+    capture->tbOKClick();
+    left = capture->Grid()->DataSet()->RecordCount();
+    return int(mrCancel);
+  });
+  FDialogs.QueueModal([](QObject* dialog) {
+    static_cast<TVelProgressIndicator*>(dialog)->RunAction();
+    return int(mrOk);
+  });
+  QueueChoice(FDialogs, QStringLiteral("PB-WJG-4"), asked);
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("ZZ-0001 20"), QStringLiteral("ZZ-0002 15")}));
+  EXPECT_EQ(asked, QStringList{WU("产品料单:PB-WJG-3,PB-WJG-4")}) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(left, 1);
+  const auto made = [&](const char* item, const char* column) {
+    return Value(WU("SELECT %1 FROM mcs_plan WHERE sKind = '生产计划' AND sCode = ?").arg(QString::fromLatin1(column)), {WU(item)});
+  };
+  EXPECT_EQ(made("WJG-01", "sBOMCode").toString(), QStringLiteral("PB-WJG-4"));
+  EXPECT_EQ(made("WJG-01", "nProvQty").toDouble(), 15);
+  EXPECT_EQ(made("CT-01", "nProvQty").toDouble(), 60) << FDialogs.Texts().join(u'|').toStdString();
+  EXPECT_EQ(made("MB-01", "nProvQty").toDouble(), 60);
+  EXPECT_EQ(made("CT-01", "sTraceNo").toString(), QStringLiteral("ZZ-0002"));
+  const QDate due = QDate::fromString(Value(WU("SELECT dTrxDate FROM mcs_plan WHERE sVocno = 'ZZ-0002'")).toString().left(10), Qt::ISODate);
+  ASSERT_TRUE(due.isValid());
+  EXPECT_EQ(made("WJG-01", "dTrxDate").toString().left(10), due.addDays(-3).toString(Qt::ISODate));
+  EXPECT_EQ(made("CT-01", "dTrxDate").toString().left(10), due.addDays(-5).toString(Qt::ISODate));
+  // No routing is asked and no process set: only the product BOM.
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mcs_plan WHERE COALESCE(sProcCode, '') <> ''")).toInt(), 0);
+}
+
+// 生产管理 → 计划料单 → 交接\生成工艺料单 for the four made items (the
+// cabinet by its routing 标准), then 生产管理 → MRP计划 → 交接\计划展开 on
+// MRP-001 (10 cabinets) as demo: each production plan takes its process
+// BOM of 计划料单 without asking (one each); "工艺编号" asks between the
+// cabinet's two routings. With 标准 the cabinets' plan ends at 装配 with
+// 3.5 h preparing and 1.9 h × 10 = 19 h working, 22.5 h in all; the
+// drawers (30) take 0.6 + 0.2 × 30 = 6.6 h. Every plan carries the
+// demand's make number ZL-0001.
+TEST_P(DemoWalk, MrpPlansTakeTheirProcessBomAndRoutingWithTheirHours) {
+  QStringList asked;
+  Tfrm_sys_maintain* boms = Open("demo", "demo01", "生产管理\\计划料单");
+  ASSERT_NE(boms, nullptr);
+  TVelTreeNode* node = boms->NodeManager()->FindNode(WU("交接\\生成工艺料单"));
+  ASSERT_NE(node, nullptr);
+  QueueHandOverRun(FDialogs, [&](TVelRecordset& rows) {
+    TickWhere(rows, "mrp_item_sCode", {QStringLiteral("WJG-01"), QStringLiteral("GT-01"), QStringLiteral("CT-01"), QStringLiteral("MB-01")});
+  });
+  QueueChoice(FDialogs, QStringLiteral("GY-WJG-01"), asked);
+  QVariant rec;
+  boms->NodeManager()->Execute(node, rec);
+  ASSERT_EQ(Value(WU("SELECT COUNT(DISTINCT sItemCode) FROM mrp_bom WHERE sKind = '工艺料单' AND sDirection = '产出'")).toInt(), 4)
+      << FDialogs.Texts().join(u'|').toStdString();
+
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\MRP计划");
+  ASSERT_NE(plans, nullptr);
+  node = plans->NodeManager()->FindNode(WU("交接\\计划展开"));
+  ASSERT_NE(node, nullptr);
+  QStringList offered;
+  QueueHandOverRun(FDialogs, [&](TVelRecordset& rows) {
+    offered = RowTexts(rows, {"mrp_plan_sVocno"});
+    TickWhere(rows, "mrp_plan_sVocno", {QStringLiteral("MRP-001")});
+  });
+  QueueChoice(FDialogs, QStringLiteral("GY-WJG-01"), asked);
+  plans->NodeManager()->Execute(node, rec);
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("MRP-001"), QStringLiteral("MRP-002")}));
+  EXPECT_EQ(asked, (QStringList{WU("工艺编号选择:GY-WJG-01,GY-WJG-02"), WU("工艺编号:GY-WJG-01,GY-WJG-02")}))
+      << FDialogs.Texts().join(u'|').toStdString();
+  const auto made = [&](const char* item, const char* column) {
+    return Value(WU("SELECT %1 FROM mrp_plan WHERE sKind = '生产计划' AND sItemCode = ?").arg(QString::fromLatin1(column)), {WU(item)});
+  };
+  EXPECT_EQ(made("WJG-01", "nProvQty").toDouble(), 10);
+  EXPECT_EQ(made("WJG-01", "sProcCode").toString(), QStringLiteral("GY-WJG-01"));
+  EXPECT_TRUE(made("WJG-01", "sBOMCode").toString().startsWith(QStringLiteral("JGY"))) << made("WJG-01", "sBOMCode").toString().toStdString();
+  EXPECT_EQ(made("WJG-01", "sProcName").toString(), WU("装配"));
+  EXPECT_DOUBLE_EQ(made("WJG-01", "nPrepareTime").toDouble(), 3.5);
+  EXPECT_DOUBLE_EQ(made("WJG-01", "nPlanTime").toDouble(), 19);
+  EXPECT_DOUBLE_EQ(made("WJG-01", "nFinishTime").toDouble(), 22.5);
+  EXPECT_EQ(made("CT-01", "nProvQty").toDouble(), 30);
+  EXPECT_DOUBLE_EQ(made("CT-01", "nFinishTime").toDouble(), 6.6);
+  EXPECT_EQ(made("CT-01", "sMakeType").toString(), WU("自制"));
+  EXPECT_EQ(Value(WU("SELECT SUM(nProvQty) FROM mrp_plan WHERE sKind = '采购计划' AND sItemCode = 'GB-01'")).toDouble(), 35);
+  EXPECT_EQ(Value(WU("SELECT COUNT(*) FROM mrp_plan WHERE sKind LIKE '%计划' AND COALESCE(sMakeno, '') <> 'ZL-0001'")).toInt(), 0);
+  // Every stored plan and demand joins the list at once.
+  EXPECT_EQ(plans->Grid()->_RowCount(), Value(WU("SELECT COUNT(*) FROM mrp_plan")).toInt());
+}
+
+// 生产管理 → MRP计划跟踪 as demo after 交接\需求展开 of MRP-001: both
+// demands are listed by their make numbers. Expanding ZL-0001 places the
+// cabinet's planned parts level by level, each with its plans: 抽屉组件 30
+// and below it 抽屉面板 30 (3 drawers × 10 cabinets); 冷轧钢板, met under
+// the body and under the panels, lists both its purchase plans (20 and 15)
+// under each. A demand without a make number lists nothing.
+TEST_P(DemoWalk, MrpPlanProgressTracesADemandByItsMakeNumber) {
+  Tfrm_sys_maintain* plans = Open("demo", "demo01", "生产管理\\MRP计划");
+  ASSERT_NE(plans, nullptr);
+  TVelTreeNode* node = plans->NodeManager()->FindNode(WU("交接\\需求展开"));
+  ASSERT_NE(node, nullptr);
+  QueueHandOverRun(FDialogs, [&](TVelRecordset& rows) { TickWhere(rows, "mrp_plan_sVocno", {QStringLiteral("MRP-001")}); });
+  QVariant rec;
+  plans->NodeManager()->Execute(node, rec);
+  ASSERT_GT(Value(WU("SELECT COUNT(*) FROM mrp_plan WHERE sMakeno = 'ZL-0001' AND sKind = '生产计划'")).toInt(), 0)
+      << FDialogs.Texts().join(u'|').toStdString();
+
+  auto* progress = dynamic_cast<Tfrm_mrp_plan_progress*>(OpenAny("demo", "demo01", "生产管理\\MRP计划跟踪"));
+  ASSERT_NE(progress, nullptr);
+  FDialogs.Clear();
+  EXPECT_EQ(progress->TraceColumn(), QStringLiteral("sMakeno"));
+  QTreeWidget* tree = progress->TreeListView()->TreeView();
+  ASSERT_EQ(tree->topLevelItemCount(), 2) << FDialogs.Texts().join(u'|').toStdString();
+  const auto cell = [&](QTreeWidgetItem* item, int column) {
+    const TVelTreeListItem* row = progress->TreeListView()->RowOf(static_cast<TVelTreeNode*>(item));
+    return row && row->GetSubItem(column) ? row->GetSubItem(column)->Text() : QString();
+  };
+  QTreeWidgetItem* demand = tree->topLevelItem(0);
+  EXPECT_EQ(cell(demand, 0), QStringLiteral("ZL-0001"));
+  EXPECT_EQ(cell(demand, 2), QStringLiteral("WJG-01"));
+  EXPECT_EQ(cell(demand, 3), WU("文件柜"));
+  EXPECT_EQ(cell(demand, 12).toDouble(), 10);
+
+  demand->setExpanded(true);
+  QStringList rows;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    rows << QString(depth, QLatin1Char(' ')) + cell(item, 2) + QLatin1Char(' ') + cell(item, 12);
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < demand->childCount(); ++i) walk(demand->child(i), 1);
+  EXPECT_EQ(progress->PendingCount(), 1);
+  EXPECT_TRUE(rows.contains(QStringLiteral(" CT-01 "))) << rows.join(u'|').toStdString();
+  EXPECT_TRUE(rows.contains(QStringLiteral("  CT-01 30"))) << rows.join(u'|').toStdString();
+  EXPECT_TRUE(rows.contains(QStringLiteral("   MB-01 30"))) << rows.join(u'|').toStdString();
+  EXPECT_EQ(rows.count(QStringLiteral("   GB-01 20")) + rows.count(QStringLiteral("    GB-01 20")), 2) << rows.join(u'|').toStdString();
+  EXPECT_EQ(rows.count(QStringLiteral("   GB-01 15")) + rows.count(QStringLiteral("    GB-01 15")), 2) << rows.join(u'|').toStdString();
+  // The plan rows show the planners' supply type.
+  QTreeWidgetItem* drawers = nullptr;
+  for (int i = 0; i < demand->childCount(); ++i)
+    if (cell(demand->child(i), 2) == QStringLiteral("CT-01")) drawers = demand->child(i);
+  ASSERT_NE(drawers, nullptr);
+  ASSERT_GT(drawers->childCount(), 0);
+  EXPECT_EQ(cell(drawers->child(0), 8), WU("自制"));
+  EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+
+  // Without a make number the demand would own every plan that has none.
+  Conn().Execute(WU("UPDATE mrp_plan SET sMakeno = '' WHERE sVocno = 'MRP-002'"));
+  Conn().Execute(WU("UPDATE mrp_plan SET sMakeno = '' WHERE sMakeno = 'ZL-0001' AND sKind = '采购计划'"));
+  progress->RefreshButton()->trigger();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* other = tree->topLevelItem(1);
+  EXPECT_EQ(cell(other, 0), QString());
+  other->setExpanded(true);
+  EXPECT_EQ(other->childCount(), 0);
+  EXPECT_EQ(progress->PendingCount(), 2);
 }

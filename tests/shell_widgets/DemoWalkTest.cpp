@@ -208,25 +208,6 @@
 
 namespace {
 
-namespace DemoWalkExchangeFiles {
-// The progress window's work run at once.
-int RunProgress(QObject* o) {
-  auto* p = qobject_cast<TVelProgressIndicator*>(o);
-  if (!p) return int(mrCancel);
-  p->RunAction();
-  return int(mrOk);
-}
-// The folder dialog answered with Folder.
-std::function<int(QObject*)> ChooseFolder(const QString& Folder) {
-  return [Folder](QObject* o) {
-    auto* form = qobject_cast<Tfrm_dlg_directory_sel*>(o);
-    if (!form) return int(mrCancel);
-    form->SetSelectedPath(Folder);
-    return int(mrOk);
-  };
-}
-}  // namespace DemoWalkExchangeFiles
-
 // Answers the 数据还原 window: the backup file, then 还原.
 std::function<int(QObject*)> RestoreFrom(const QString& file) {
   return [file](QObject* o) {

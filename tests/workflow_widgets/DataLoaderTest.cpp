@@ -3,6 +3,8 @@
 // reason), 取消, and the spreadsheet and XML imports of 商品资料 on the demo
 // suite, on both engines.
 #include "ExchangeDemoFixture.h"
+#include "VelTestActionGrid.h"
+#include "VelTestFakeServer.h"
 #include "VelTestJetWriter.h"
 #include "base/VelError.h"
 #include "core/widgets/dlg_multi_sel_frm.h"
@@ -188,6 +190,47 @@ TEST_F(DataLoaderTest, StepsOfRowsKeepEachRowsOutcomeAndStopOnCancel) {
   EXPECT_EQ(FLoader.Grid()->_RowCount(), 151);
   EXPECT_EQ(Column(FLoader.Grid(), "t_sCode").mid(0, 2), (QStringList{DL("C4"), DL("C101")}));
   EXPECT_EQ(FDialogs.Texts(), QStringList{DL("将列表中的数据导入到数据库中吗?")}) << "no final message";
+}
+
+// 涂抹 in a function whose data object has no unique elements (its
+// constraint is the one that matches nothing): the import says there is no
+// unique constraint and asks the server nothing.
+TEST(LoaderUpdateTest, WithoutUniqueElementsItSaysSoAndLocatesNothing) {
+  TVelTestFakeServer server;
+  int asked = 0;
+  server.Answer(QStringLiteral("sys_data"), QStringLiteral("query"), [&](const TVelFakeCall&) {
+    ++asked;
+    TVelCallResult r;
+    r.result = 1;
+    return r;
+  });
+  const std::unique_ptr<TVelFunctionSchema> schema = LoaderSchema();
+  TVelTestActionGrid grid;
+  TVelLoadFromExcel action;
+  TVelParameters global;
+  global.SetValue(DL("帐套信息.帐套位置"), QString());
+  global.SetValue(DL("数据信息.唯一字符串"), TVelFunctionSchema().DefaultDataObject()->UniqueString());
+  action.SetGlobalParamstr(global.Str());
+  TVelParameters session;
+  session.SetValue(DL("会话信息.操作表名"), QStringLiteral("t"));
+  action.SetSessionParamstr(session.Str());
+  action.SetDBGrid(&grid);
+  action.SetFunctionSchema(schema.get());
+  TVelDialogRecorder dialogs;
+  bool success = true;
+  QString message;
+  dialogs.QueueModal([&](QObject* o) {
+    if (!qobject_cast<Tfrm_sys_data_loader*>(o)) return int(mrCancel);
+    TVelParameters row;
+    row.SetValue(QStringLiteral("t_sCode"), DL("C1"));
+    action.UpdateRow(row, success, message);
+    return int(mrCancel);
+  });
+  QVariant rec;
+  action.Execute(rec);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, DL("未发现唯一性约束的定义，无法进行此操作。"));
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(DataLoaderTest, AnEmptyListAndNoHandlerDoNothing) {

@@ -14,6 +14,7 @@
 #include "platform/dialogs/widgets/VelFileDialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 #include <memory>
@@ -174,9 +175,14 @@ VEL_GROUP_SAVE_KIND(Tccp_deploy_save_xml, skDeploy, "sys_deploy_sSystem")
 VEL_GROUP_SAVE_KIND(Tccp_function_distribute_save_xml, skDistribute, "sys_function_distribute_sFunction",
                     "sys_function_distribute_sRuleName")
 VEL_GROUP_SAVE_KIND(Tccp_function_flow_save_xml, skFlow, "sys_function_flow_sFunction", "sys_function_flow_sFlowName")
-VEL_GROUP_SAVE_KIND(Tccp_function_link_save_xml, skFunctionLink, "sys_function_link_sSystem")
+// The suite's links belong to the function whose definition names them
+// (the table has no system column): one file per function.
+VEL_GROUP_SAVE_KIND(Tccp_function_link_save_xml, skFunctionLink, "sys_function_link_sFunction")
 // The suite's numbering rules belong to a table (they carry no data name).
 VEL_GROUP_SAVE_KIND(Tccp_sequenceno_save_xml, skSequenceNo, "sys_sequenceno_sTableName")
+// One file per server formula; the upgrade items one file per product.
+VEL_GROUP_SAVE_KIND(Tccp_formula_save_xml, skFormula, "sys_formula_sName")
+VEL_GROUP_SAVE_KIND(Tccp_migration_save_xml, skMigration, "sys_migration_sProductName")
 #undef VEL_GROUP_SAVE_KIND
 
 // ---- importers -------------------------------------------------------------
@@ -220,7 +226,15 @@ void Tccp_load_xml::LoadFiles(IVelProgressSink* Progress, const QStringList& Fil
 }
 
 void Tccp_load_xml::LoadFile(IVelProgressSink* Progress, const QString& FileName) {
-  const QDomDocument doc = VelLoadXmlFile(FileName);
+  // A file far larger than any definition list is refused after reading
+  // one byte past the bound (a device or pipe gives no size beforehand); the
+  // reader refuses nesting and attribute lists beyond its bounds.
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) throw EVelError(GT("无法读取文件 %1：%2").arg(FileName, file.errorString()));
+  const QByteArray bytes = file.read(VelExchangeFileMaxBytes + 1);
+  if (bytes.size() > VelExchangeFileMaxBytes)
+    throw EVelError(GT("文件 %1 超过定义交换文件的上限 %2 MB，不能装入。").arg(FileName).arg(VelExchangeFileMaxBytes / (1024 * 1024)));
+  const QDomDocument doc = VelParseXmlBytes(bytes, FileName);
   CheckDocument(doc);
   std::unique_ptr<Tcio_sys_data> own;
   Tcio_sys_data* proxy = cio_sys_data;
@@ -273,6 +287,8 @@ void VelRegisterGroupXmlClasses() {
   r.RegisterClass<Tccp_function_flow_save_xml>();
   r.RegisterClass<Tccp_function_link_save_xml>();
   r.RegisterClass<Tccp_sequenceno_save_xml>();
+  r.RegisterClass<Tccp_formula_save_xml>();
+  r.RegisterClass<Tccp_migration_save_xml>();
   r.RegisterClass<Tccp_deploy_load_xml>();
   r.RegisterClass<Tccp_element_load_xml>();
   r.RegisterClass<Tccp_formula_load_xml>();

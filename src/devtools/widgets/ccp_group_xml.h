@@ -81,6 +81,10 @@ private:
 
 class Tcio_sys_data;
 
+// The largest exchange file an importer reads: far beyond any suite's
+// definitions, and a file past it is refused before it is read.
+inline constexpr qint64 VelExchangeFileMaxBytes = qint64(64) * 1024 * 1024;
+
 class Tccp_load_xml : public TVelRowAction {
   VEL_CLASS(Tccp_load_xml, TVelRowAction)
 public:
@@ -119,6 +123,8 @@ VEL_GROUP_SAVE_XML(Tccp_function_distribute_save_xml, "Distributes", "Distribute
 VEL_GROUP_SAVE_XML(Tccp_function_flow_save_xml, "Flows", "Flow")
 VEL_GROUP_SAVE_XML(Tccp_function_link_save_xml, "FunctionLinks", "FunctionLink")
 VEL_GROUP_SAVE_XML(Tccp_sequenceno_save_xml, "sequencenos", "sequenceno")
+VEL_GROUP_SAVE_XML(Tccp_formula_save_xml, "formulas", "formula")
+VEL_GROUP_SAVE_XML(Tccp_migration_save_xml, "migrations", "migration")
 #undef VEL_GROUP_SAVE_XML
 
 #define VEL_LOAD_XML(Name)                                      \

@@ -635,6 +635,12 @@ const QVector<TVelUpgradeStep>& UpgradeSteps() {
     // punch stamp statements), so the punch judge knows when nothing it
     // judged from has changed.
     s << TVelUpgradeStep{56, "the punch stamp's triggers on atm_checkin, atm_schedule, atm_shift, atm_result", {}, {}, {}, {}, {}};
+    // 57: the design functions that move server formulas, upgrade items and
+    // function links between suites as files.
+    s << TVelUpgradeStep{57, "系统设计-服务器公式, 系统设计-升级项目, 系统设计-功能链接", {}, {},
+                         {QStringLiteral("系统设计-服务器公式"), QStringLiteral("系统设计-升级项目"), QStringLiteral("系统设计-功能链接")},
+                         {QStringLiteral("sys_formula"), QStringLiteral("sys_migration"), QStringLiteral("sys_function_link")}, {}};
+    s.back().Run = seedFunctionsOf(57);
     return s;
   }();
   return steps;

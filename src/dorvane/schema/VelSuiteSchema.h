@@ -61,7 +61,7 @@ struct TVelTableDef {
   QStringList ColumnNames() const;
 };
 
-constexpr int VelSuiteSchemaVersion = 56;
+constexpr int VelSuiteSchemaVersion = 57;
 // The version of the system tables this release writes (运行信息.系统表版本),
 // which a later release's data upgrade reads from this suite.
 inline constexpr const char* VelSystemTableVersion = "V5.00.001";

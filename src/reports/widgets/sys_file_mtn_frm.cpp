@@ -221,6 +221,20 @@ void Tfrm_sys_file_mtn::ForEachSelected(const std::function<bool(int Index, int 
   }
 }
 
+void Tfrm_sys_file_mtn::ForEachSelectedInProgress(const QString& Caption, const std::function<QString(int Index, int Count)>& Text,
+                                                  const std::function<bool(TVelProgressInfo& Progress)>& Step) {
+  TVelProgressInfo progress;
+  ForEachSelected([&](int i, int n) {
+    if (i == 0) progress.Show(Caption, n, TVelProgressStyle::psNormal, true, true);
+    if (Text) {
+      progress.SetText(Text(i, n));
+      if (progress.Abort()) return false;
+    }
+    return Step(progress);
+  });
+  progress.Hide();
+}
+
 // ---- rights ----------------------------------------------------------------------------
 
 QString Tfrm_sys_file_mtn::GetGrantRefusal(const QString& Right) {
@@ -454,11 +468,8 @@ void Tfrm_sys_file_mtn::actDeleteExecute() {
   if (ActionGrid()->GridRowIsEmpty()) return;
   if (VelDialogs::MessageBox(FmwText("是否确定需要删除所选记录？"), FmwText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes) return;
   QList<qint64> gone;
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("正在删除..."), n, TVelProgressStyle::psNormal, true, true);
-    progress.SetText(FmwText("正在删除记录，第 %1 条，共 %2 条").arg(i + 1).arg(n));
-    if (progress.Abort()) return false;
+  const auto shown = [](int i, int n) { return FmwText("正在删除记录，第 %1 条，共 %2 条").arg(i + 1).arg(n); };
+  ForEachSelectedInProgress(FmwText("正在删除..."), shown, [&](TVelProgressInfo& progress) {
     if (const QString refusal = GetGrantRefusal(FmwText("删除")); !refusal.isEmpty())
       return ShowBatchRefusal(refusal, FmwText("删除")) != mrCancel;
     const qint64 rid = CurrentRid();
@@ -466,7 +477,6 @@ void Tfrm_sys_file_mtn::actDeleteExecute() {
     progress.StepIt();
     return true;
   });
-  progress.Hide();
   // The deleted rows leave the grid once the walk over the selection ends.
   auto* view = qobject_cast<TVelDBGridEh*>(ActionGrid()->GridObject());
   for (const qint64 rid : gone) {
@@ -484,9 +494,7 @@ void Tfrm_sys_file_mtn::actDeleteExecute() {
 void Tfrm_sys_file_mtn::actDownloadExecute() {
   QString folder;
   if (!SelectDirectoryDialog(FmwText("浏览文件夹"), FmwText("请选择一个保存目录"), folder) || folder.isEmpty()) return;
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("下载..."), n, TVelProgressStyle::psNormal, true, true);
+  ForEachSelectedInProgress(FmwText("下载..."), nullptr, [&](TVelProgressInfo& progress) {
     if (const QString refusal = GetGrantRefusal(FmwText("下载")); !refusal.isEmpty())
       return ShowBatchRefusal(refusal, FmwText("下载")) != mrCancel;
     const QString local = LocalCopyPath(folder);
@@ -499,7 +507,6 @@ void Tfrm_sys_file_mtn::actDownloadExecute() {
     progress.StepIt();
     return !progress.Abort();
   });
-  progress.Hide();
 }
 
 // ---- check-out and check-in ---------------------------------------------------------------
@@ -525,9 +532,7 @@ void Tfrm_sys_file_mtn::actCheckoutExecute() {
   QString folder;
   if (!SelectDirectoryDialog(FmwText("浏览文件夹"), FmwText("请选择一个保存目录"), folder) || folder.isEmpty()) return;
   folder = QDir::cleanPath(folder);
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("签出..."), n, TVelProgressStyle::psNormal, true, true);
+  ForEachSelectedInProgress(FmwText("签出..."), nullptr, [&](TVelProgressInfo& progress) {
     const QString holder = RowValue(FmwText("sUser")).toString();
     if (!holder.trimmed().isEmpty()) {
       if (holder.compare(CurrentUser(), Qt::CaseInsensitive) != 0)
@@ -550,16 +555,13 @@ void Tfrm_sys_file_mtn::actCheckoutExecute() {
     progress.StepIt();
     return !progress.Abort();
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actCheckinExecute() {
   bool ask = true;
   QString description;
-  TVelProgressInfo progress;
   const TVelParameters global(GlobalParamstr());
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("签入..."), n, TVelProgressStyle::psNormal, true, true);
+  ForEachSelectedInProgress(FmwText("签入..."), nullptr, [&](TVelProgressInfo& progress) {
     const QString holder = RowValue(FmwText("sUser")).toString();
     const QString machine = RowValue(FmwText("sMachine")).toString();
     if (holder.trimmed().isEmpty()) {
@@ -607,24 +609,19 @@ void Tfrm_sys_file_mtn::actCheckinExecute() {
     progress.StepIt();
     return !progress.Abort();
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actUndoCheckoutExecute() {
   if (ActionGrid()->GridRowIsEmpty()) return;
   if (VelDialogs::MessageBox(FmwText("是否需要撤销签出所选文件？"), FmwText("信息"), TVelMsgIcon::Warning, mbYes | mbNo) != mrYes) return;
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("撤销签出..."), n, TVelProgressStyle::psNormal, true, true);
-    progress.SetText(FmwText("正在撤销签出"));
-    if (progress.Abort()) return false;
+  const auto shown = [](int, int) { return FmwText("正在撤销签出"); };
+  ForEachSelectedInProgress(FmwText("撤销签出..."), shown, [&](TVelProgressInfo& progress) {
     if (RowValue(FmwText("sUser")).toString().compare(CurrentUser(), Qt::CaseInsensitive) == 0 &&
         RowValue(FmwText("sMachine")).toString().compare(CurrentMachine(), Qt::CaseInsensitive) == 0)
       SetCheckout(CurrentRid(), QString(), QString(), QString());
     progress.StepIt();
     return true;
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actViewHistoryExecute() {
@@ -644,11 +641,8 @@ void Tfrm_sys_file_mtn::actSetGrantExecute() {
   QString text = FileManager().GetGrant(CurrentRid(), true);
   if (!EditFileGrant(users, text)) return;
   const TVelParameters global(GlobalParamstr());
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("授权..."), n, TVelProgressStyle::psNormal, true, true);
-    progress.SetText(FmwText("正在进行授权"));
-    if (progress.Abort()) return false;
+  const auto shown = [](int, int) { return FmwText("正在进行授权"); };
+  ForEachSelectedInProgress(FmwText("授权..."), shown, [&](TVelProgressInfo& progress) {
     progress.StepIt();
     if (RowValue(FmwText("hOwner")).toString().compare(CurrentUser(), Qt::CaseInsensitive) != 0)
       return VelDialogs::MessageBox(FmwText("只允许对自己创建的文件进行权限分配，是否继续？"), FmwText("信息"), TVelMsgIcon::Warning,
@@ -666,7 +660,6 @@ void Tfrm_sys_file_mtn::actSetGrantExecute() {
     }
     return true;
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actApplyExecute() {
@@ -676,11 +669,8 @@ void Tfrm_sys_file_mtn::actApplyExecute() {
   // document of another owner gets the same application.
   QStringList rights;
   if (!files.ChooseAppliedRights(CurrentRid(), rights)) return;
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("申请..."), n, TVelProgressStyle::psNormal, true, true);
-    progress.SetText(FmwText("正在进行申请"));
-    if (progress.Abort()) return false;
+  const auto shown = [](int, int) { return FmwText("正在进行申请"); };
+  ForEachSelectedInProgress(FmwText("申请..."), shown, [&](TVelProgressInfo& progress) {
     progress.StepIt();
     const QString owner = RowValue(FmwText("hOwner")).toString();
     if (owner.compare(CurrentUser(), Qt::CaseInsensitive) == 0) return true;  // the user's own document
@@ -688,7 +678,6 @@ void Tfrm_sys_file_mtn::actApplyExecute() {
       Notify({owner}, FmwText("%1于%2向您申请文件“%3”的权限"), RowValue(FmwText("sName")).toString());
     return true;
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actApproveExecute() {
@@ -758,11 +747,8 @@ void Tfrm_sys_file_mtn::actViewGrantExecute() { ShowFileGrant(FileManager().GetG
 
 void Tfrm_sys_file_mtn::actAuditExecute() {
   const TVelParameters global(GlobalParamstr());
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("审核..."), n, TVelProgressStyle::psNormal, true, true);
-    progress.SetText(FmwText("正在进行审核 (%1 / %2)").arg(i).arg(n));
-    if (progress.Abort()) return false;
+  const auto shown = [](int i, int n) { return FmwText("正在进行审核 (%1 / %2)").arg(i).arg(n); };
+  ForEachSelectedInProgress(FmwText("审核..."), shown, [&](TVelProgressInfo& progress) {
     progress.StepIt();
     if (RowValue(FmwText("sApproveStatus")).toString() == FmwText("已审核")) return true;
     const QString approver = RowValue(FmwText("sApprover")).toString();
@@ -780,18 +766,13 @@ void Tfrm_sys_file_mtn::actAuditExecute() {
     SetRowValue(FmwText("hOwner"), CurrentUser());
     return true;
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actPrintExecute() {
   FPrintedCount = 0;
   if (ActionGrid()->GridRowIsEmpty()) return;
-  TVelProgressInfo progress;
-  ForEachSelected([&](int i, int n) {
-    if (i == 0) progress.Show(FmwText("打印..."), n, TVelProgressStyle::psNormal, true, true);
-    const QString name = RowValue(FmwText("sName")).toString();
-    progress.SetText(FmwText("正在打印文件：") + name);
-    if (progress.Abort()) return false;
+  const auto shown = [this](int, int) { return FmwText("正在打印文件：") + RowValue(FmwText("sName")).toString(); };
+  ForEachSelectedInProgress(FmwText("打印..."), shown, [&](TVelProgressInfo& progress) {
     if (const QString refusal = GetGrantRefusal(FmwText("打印")); !refusal.isEmpty()) {
       ShowRefusal(refusal);
       progress.StepIt();
@@ -810,7 +791,6 @@ void Tfrm_sys_file_mtn::actPrintExecute() {
     progress.StepIt();
     return true;
   });
-  progress.Hide();
 }
 
 void Tfrm_sys_file_mtn::actPropertyExecute() {

@@ -14,6 +14,7 @@
 class QAction;
 class QPrinter;
 class TVelFileManager;
+class TVelProgressInfo;
 class TVelStatusBar;
 class TVelTreeNode;
 
@@ -90,6 +91,13 @@ private:
   // Visits the selected rows (the current one when none), each made
   // current; Step answers false to stop.
   void ForEachSelected(const std::function<bool(int Index, int Count)>& Step);
+  // ForEachSelected inside the progress window captioned Caption, shown on
+  // the first row with the number of rows as its maximum and hidden after
+  // the walk. With Text, each row first shows Text(Index, Count) and a
+  // cancel ends the walk before the row's work; Step does the work and
+  // steps the bar where its row is done.
+  void ForEachSelectedInProgress(const QString& Caption, const std::function<QString(int Index, int Count)>& Text,
+                                 const std::function<bool(TVelProgressInfo& Progress)>& Step);
   void SetRowValue(const QString& Field, const QVariant& Value);
   // The single refusal form: Yes runs 申请.
   void ShowRefusal(const QString& Text);

@@ -214,7 +214,9 @@ void TVelLoadFromExcel::UpdateRow(TVelParameters& LoadParam, bool& Success, QStr
   QString unique = GlobalParam.GetValue(LdText("数据信息.唯一字符串")).toString();
   if (unique.isEmpty() && FunctionSchema() && FunctionSchema()->Datas().Count() > 0)
     unique = FunctionSchema()->Datas().Default()->UniqueString();
-  if (unique.trimmed().isEmpty()) {
+  // A data object without unique elements has the constraint that matches
+  // nothing (" WHERE 1 = 0 "): no record could be located by it.
+  if (!TVelDataInfo::NamesUniqueKey(unique)) {
     Success = false;
     ErrorMsg = LdText("未发现唯一性约束的定义，无法进行此操作。");
     return;

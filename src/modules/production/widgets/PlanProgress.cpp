@@ -140,6 +140,7 @@ bool TVelPlanProgressForm::FormInit() {
   FImages = std::make_unique<TVelImageList>(GlobalParam->GetValue(PT("运行信息.Icon目录")).toString());
   AddColumns();
   SetFunctionSchema(CreateOwnFunctionSchema());
+  ReadPlanColumns();
   FNodeManager = std::make_unique<TVelActionNodeManager>(pnl_client);
   FNodeManager->SetGlobalParamstr(GlobalParamstr());
   FNodeManager->SetDataDicManager(FDataDicManager.get());
@@ -156,6 +157,29 @@ bool TVelPlanProgressForm::FormInit() {
   Panel1->show();
   RefreshByNode();
   return result;
+}
+
+void TVelPlanProgressForm::ReadPlanColumns() {
+  QStringList names;
+  if (FFunctionSchema && FFunctionSchema->Datas().Count() > 0)
+    for (int i = 0; i < FFunctionSchema->Datas().Default()->ElementCount(); ++i) {
+      const TVelElementInfo* e = FFunctionSchema->Datas().Default()->Element(i);
+      if (e->TableName().compare(PlanTable(), Qt::CaseInsensitive) == 0) names << e->FieldName();
+    }
+  FPlanNames = names;
+  FFields = TVelPlanFields::FromFieldNames(names);
+  // A design with a make number and no trace number traces by the make
+  // number; any other reads sTraceNo.
+  FTrace = QStringLiteral("sTraceNo");
+  if (!names.contains(FTrace, Qt::CaseInsensitive) && names.contains(QStringLiteral("sMakeno"), Qt::CaseInsensitive)) FTrace = QStringLiteral("sMakeno");
+}
+
+QString TVelPlanProgressForm::PlanField(const QString& WorkshopName) const {
+  if (WorkshopName == QLatin1String("sTraceNo")) return FTrace;
+  // The planners keep the supply type of a plan in sMakeType.
+  if (WorkshopName == QLatin1String("sProvType") && !FFields.MakeType.isEmpty() && !FPlanNames.contains(WorkshopName, Qt::CaseInsensitive))
+    return FFields.MakeType;
+  return FFields.Field(WorkshopName);
 }
 
 void TVelPlanProgressForm::AddColumns() {
@@ -190,6 +214,16 @@ QString TVelPlanProgressForm::StatusCondition() const {
   return condition;
 }
 
+QString TVelPlanProgressForm::PlanText(const TVelRecordset& Rows, int Row, const QString& WorkshopName) const {
+  const QString name = PlanField(WorkshopName);
+  return name.isEmpty() ? QString() : Field(Rows, Row, name, PlanTable());
+}
+
+bool TVelPlanProgressForm::HasPlanColumn(const TVelRecordset& Rows, const QString& WorkshopName) const {
+  const QString name = PlanField(WorkshopName);
+  return !name.isEmpty() && (Rows.FieldIndex(name) >= 0 || Rows.FieldIndex(PlanTable() + QLatin1Char('_') + name) >= 0);
+}
+
 QTreeWidgetItem* TVelPlanProgressForm::AddRow(QTreeWidgetItem* Parent, const QStringList& Cells, const QString& Icon) {
   TVelTreeListItem* row = FTreeListView->AddChild(static_cast<TVelTreeNode*>(Parent), Cells);
   QTreeWidgetItem* node = row->Node();
@@ -212,12 +246,11 @@ bool TVelPlanProgressForm::QueryDemands() {
   if (proxy.query(GlobalParamstr(), RecordParamstr(), SessionParamstr(), rstno, rststr, rstrs) == 0) return false;
   FOrderInfos = VarToRecordset(rstrs);
   if (!FOrderInfos) return false;
-  const QString table = PlanTable();
   for (int r = 0; r < FOrderInfos->RecordCount(); ++r) {
     QStringList cells;
     for (const char* name : {"sTraceNo", "sStatus", "sCode", "sName", "sSpec", "sType", "sUom", "sStore", "sProvType", "sProvDept"})
-      cells << Field(*FOrderInfos, r, PT(name), table);
-    cells << QString() << QString() << Field(*FOrderInfos, r, PT("nReqQty"), table);
+      cells << PlanText(*FOrderInfos, r, PT(name));
+    cells << QString() << QString() << PlanText(*FOrderInfos, r, PT("nReqQty"));
     QTreeWidgetItem* node = AddRow(nullptr, cells, PT("订单"));
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     FPending.insert(node, r);
@@ -232,11 +265,17 @@ void TVelPlanProgressForm::ExpandDemand(QTreeWidgetItem* Node) {
   const QString table = PlanTable();
   TVelProgressInfo progress;
   progress.Show(PT("查询"), 0, TVelProgressStyle::psQuery, false, false);
-  const QString traceNo = Field(*FOrderInfos, order, PT("sTraceNo"), table);
+  const QString traceNo = PlanText(*FOrderInfos, order, PT("sTraceNo"));
+  // Without a trace number every plan that has none would pass for this
+  // demand's: nothing is fetched, and the demand stays to be expanded.
+  if (traceNo.trimmed().isEmpty()) {
+    stb_Bottom->setText(PT("需求 %1 没有跟踪编号，没有可以跟踪的计划。").arg(PlanText(*FOrderInfos, order, PT("sName"))));
+    return;
+  }
 
   // The plans of the trace number, in one call.
   TVelParameters session;
-  session.SetValue(PT("wherestr"), QStringLiteral(" where ") + table + QStringLiteral(".sTraceNo = ") + VelSqlQuoted(traceNo) +
+  session.SetValue(PT("wherestr"), QStringLiteral(" where ") + table + QLatin1Char('.') + FTrace + QStringLiteral(" = ") + VelSqlQuoted(traceNo) +
                                       QStringLiteral("   and ") + table + PT(".sKind IN ('生产计划', '采购计划', '外协计划') "));
   session.SetValue(PT("会话信息.操作名称"), PT("生产排程信息"));
   Tcio_sys_data data(VelSuiteLocation(*GlobalParam));
@@ -248,7 +287,7 @@ void TVelPlanProgressForm::ExpandDemand(QTreeWidgetItem* Node) {
 
   // The product's BOM, in one call.
   const QString prefix = Module() + QStringLiteral("_item_");
-  for (const char* key : kItemKeys) session.SetValue(prefix + PT(key), Field(*FOrderInfos, order, PT(key), table));
+  for (const char* key : kItemKeys) session.SetValue(prefix + PT(key), PlanText(*FOrderInfos, order, PT(key)));
   QVariant bom;
   const QString location = VelSuiteLocation(*GlobalParam);
   const int got = Module() == QLatin1String("mrp")
@@ -259,11 +298,15 @@ void TVelPlanProgressForm::ExpandDemand(QTreeWidgetItem* Node) {
   if (!components) return;
 
   // The plans by their item, once (a component met twice lists its plans
-  // twice, without filtering them again).
+  // twice, without filtering them again). An item column the plan table
+  // has not (the planners keep no item type) is not compared.
+  QStringList keys;
+  for (const char* k : kItemKeys)
+    if (HasPlanColumn(*plans, PT(k))) keys << PT(k);
   QHash<QString, QVector<int>> plansOfItem;
   for (int p = 0; p < plans->RecordCount(); ++p) {
     QStringList key;
-    for (const char* k : kItemKeys) key << Field(*plans, p, PT(k), table);
+    for (const QString& k : keys) key << PlanText(*plans, p, k);
     plansOfItem[ItemKey(key)] << p;
   }
   const QString taskQty = Module() + QStringLiteral("_task_nMakeQty");
@@ -276,7 +319,7 @@ void TVelPlanProgressForm::ExpandDemand(QTreeWidgetItem* Node) {
   int placed = 0, unplaced = 0;
   for (int b = 0; b < components->RecordCount(); ++b) {
     QStringList key;
-    for (const char* k : kItemKeys) key << Field(*components, b, PT(k), QString());
+    for (const QString& k : keys) key << Field(*components, b, k, QString());
     const auto found = plansOfItem.constFind(ItemKey(key));
     if (found == plansOfItem.constEnd()) continue;
     bool ok = false;
@@ -295,9 +338,9 @@ void TVelPlanProgressForm::ExpandDemand(QTreeWidgetItem* Node) {
     for (int l = level + 1; l < int(levelRows.size()); ++l) levelRows[size_t(l)] = nullptr;
     ++placed;
     for (const int p : *found) {
-      QStringList planCells{traceNo, Field(*plans, p, PT("sStatus"), table)};
+      QStringList planCells{traceNo, PlanText(*plans, p, PT("sStatus"))};
       for (const char* k : {"sCode", "sName", "sSpec", "sType", "sUom", "sStore"}) planCells << Field(*components, b, PT(k), QString());
-      for (const char* k : {"sProvType", "sProvDept", "sProcName", "sPhase", "nProvQty"}) planCells << Field(*plans, p, PT(k), table);
+      for (const char* k : {"sProvType", "sProvDept", "sProcName", "sPhase", "nProvQty"}) planCells << PlanText(*plans, p, PT(k));
       planCells << Field(*plans, p, taskQty, QString()) << Field(*plans, p, recQty, QString()) << Field(*plans, p, issQty, QString());
       AddRow(component, planCells, PT("工序"));
     }

@@ -6,6 +6,13 @@
 // component that has plans is placed level by level with its plans below
 // it. Tfrm_mcs_plan_progress works on the workshop's tables (mcs_),
 // Tfrm_mrp_plan_progress on the planners' (mrp_).
+//
+// The plan columns are read in the vocabulary of the plan table as the
+// function's data design names them: the workshop's sCode … sUom, or the
+// planners' sItemCode … sItemUom. The trace number is sTraceNo; a plan
+// table designed without one is traced by its make number sMakeno, which
+// every plan exploded from a demand carries down unchanged.
+#include "modules/production/VelProcessPlanExplosion.h"
 #include "runtime/widgets/VelFunctionForm.h"
 
 #include <QHash>
@@ -16,6 +23,7 @@ class QCheckBox;
 class QLabel;
 class QToolBar;
 class QTreeWidgetItem;
+class TVelRecordset;
 class TVelImageList;
 class TVelTreeListView;
 
@@ -44,6 +52,10 @@ public:
   QString StatusCondition() const;
   QString Module() const { return FModule; }
   QString PlanTable() const { return FModule + QStringLiteral("_plan"); }
+  // The plan table's column of the trace number: sTraceNo, or sMakeno.
+  const QString& TraceColumn() const { return FTrace; }
+  // A plan column by its workshop name, in the plan table's vocabulary.
+  QString PlanField(const QString& WorkshopName) const;
   TVelTreeListView* TreeListView() const { return FTreeListView.get(); }
   QCheckBox* EditBox() const { return chk_edit; }
   QCheckBox* ConfirmBox() const { return chk_confirm; }
@@ -61,11 +73,21 @@ protected:
   // The tree's columns, added once by FormInit.
   virtual void AddColumns();
   QTreeWidgetItem* AddRow(QTreeWidgetItem* Parent, const QStringList& Cells, const QString& Icon);
+  // The text of a plan column of a row, by its workshop name; whether the
+  // rows carry that column.
+  QString PlanText(const TVelRecordset& Rows, int Row, const QString& WorkshopName) const;
+  bool HasPlanColumn(const TVelRecordset& Rows, const QString& WorkshopName) const;
   QLabel* StatusBar() const { return stb_Bottom; }
 
 private:
 
+  // Reads the vocabulary of the plan table from the function's design.
+  void ReadPlanColumns();
+
   QString FModule = QStringLiteral("mcs");
+  TVelPlanFields FFields;
+  QStringList FPlanNames;
+  QString FTrace = QStringLiteral("sTraceNo");
   QToolBar* tb_button;
   QAction* btn_refresh;
   QAction* btn_exit;
