@@ -21,10 +21,48 @@ function(velmor_library name)
   add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  velmor_library_pch_use(${name})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   velmor_layer_of(${folder} layer)
   set_target_properties(${name} PROPERTIES VELMOR_FOLDER ${folder} VELMOR_LAYER ${layer})
   set_property(GLOBAL APPEND PROPERTY VELMOR_LIBRARIES ${name})
+endfunction()
+
+# The headers most files of the libraries include, compiled once for all
+# of them: the target velmor_library_pch makes the precompiled header and
+# every library reuses it (velmor_library_pch_use). As with the test code's
+# (VELMOR_TEST_PCH below), GCC takes it only where the command-line macros
+# match: velmor_library_pch has just the definitions of Qt Core, which every
+# library links, and the Widgets include folders without Widgets' own
+# definitions. A library that stands on Qt Core alone gets those folders
+# for the header's sake, only while precompiled headers are on (the build
+# without them, scripts/build-nounity.sh, keeps such a library honest).
+set(VELMOR_LIBRARY_PCH
+    <algorithm> <functional> <memory>
+    <QString> <QStringList> <QVariant> <QHash> <QMap> <QSet> <QVector> <QList> <QByteArray>
+    <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QRegularExpression> <QTimer> <QPointer>
+    <QApplication> <QWidget> <QDialog> <QVBoxLayout> <QHBoxLayout> <QFormLayout> <QPushButton>
+    <QLabel> <QLineEdit> <QCheckBox> <QComboBox> <QToolBar> <QToolButton> <QHeaderView>
+    <QTreeWidget> <QListWidget> <QMenu> <QAction> <QKeyEvent>
+    [["base/VelError.h"]] [["base/VelVariant.h"]])
+function(velmor_library_pch_target)
+  if(NOT VELMOR_PCH)
+    return()
+  endif()
+  add_library(velmor_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/VelLibraryPch.cpp)
+  target_link_libraries(velmor_library_pch PRIVATE Qt6::Core)
+  velmor_library_pch_use(velmor_library_pch)
+  target_precompile_headers(velmor_library_pch PRIVATE ${VELMOR_LIBRARY_PCH})
+endfunction()
+function(velmor_library_pch_use target)
+  if(NOT VELMOR_PCH)
+    return()
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+  if(NOT target STREQUAL "velmor_library_pch")
+    target_precompile_headers(${target} REUSE_FROM velmor_library_pch)
+  endif()
 endfunction()
 
 # The layer order, lowest first: each folder of src/ with its rank. A

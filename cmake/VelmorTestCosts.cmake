@@ -2,17 +2,16 @@
 # and seconds (velmor_test_cost in Velmor.cmake); written by
 # scripts/test-costs.sh from a build folder's CTestCostData.txt.
 set(VELMOR_TEST_COSTS
-    shell_widgets_tests_1 160
-    shell_widgets_tests_0 159
-    shell_widgets_tests_3 152
     dorvane_tests_10 140
-    shell_widgets_tests_2 138
     dorvane_tests_0 136
     dorvane_tests_1 116
     dorvane_tests_7 110
     runtime_widgets_tests 110
     dorvane_tests_8 108
+    shell_widgets_tests_10 100
     dorvane_tests_9 95
+    shell_widgets_tests_0 94
+    shell_widgets_tests_9 90
     dorvane_tests_6 88
     dorvane_tests_5 87
     editors_widgets_tests_1 87
@@ -20,14 +19,21 @@ set(VELMOR_TEST_COSTS
     editors_widgets_tests_0 86
     dorvane_tests_3 85
     editors_widgets_tests_2 84
-    shell_widgets_tests_4 83
-    shell_widgets_tests_5 82
     dorvane_tests_2 80
-    shell_widgets_tests_6 74
+    shell_widgets_tests_3 67
+    shell_widgets_tests_4 66
+    shell_widgets_tests_2 62
+    shell_widgets_tests_7 60
     modules_production_tests 59
+    shell_widgets_tests_1 57
+    shell_widgets_tests_6 57
+    shell_widgets_tests_11 55
+    shell_widgets_tests_8 52
+    shell_widgets_tests_5 47
     statements_tests 42
     reports_widgets_tests 41
     modules_hr_tests 38
+    shell_widgets_tests_12 38
     devtools_tests 37
     actions_widgets_tests 32
     server_startup_tests_0 31
