@@ -39,9 +39,7 @@ QString SourceDir() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolu
 
 class ArticleEditorOnDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + SU("/data/demo/company.json"), true);
-  }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

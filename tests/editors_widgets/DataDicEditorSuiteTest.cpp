@@ -12,7 +12,6 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "definitions/VelScript.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/widgets/VelInputEditor.h"
 #include "editors/widgets/VelProgress.h"
@@ -39,9 +38,7 @@ QString SourceDir() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolu
 
 class DataDicEditorOnDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + SU("/data/demo/company.json"), true);
-  }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

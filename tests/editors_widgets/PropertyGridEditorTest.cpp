@@ -6,7 +6,6 @@
 #include "base/VelVariant.h"
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "editors/VelEditValues.h"
 #include "editors/widgets/VelPropertyEdits.h"
 #include "editors/widgets/VelPropertyGridEditor.h"
@@ -151,9 +150,7 @@ class PropertyGridOnDemoTest : public TVelDemoSuiteTest {
 protected:
   static QString SourceDir() { return QFileInfo(VelDemoSuiteSeeds().first()).dir().absolutePath() + SU("/../.."); }
 
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + SU("/data/demo/company.json"), true);
-  }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
 
   // The global values of the demo user inside a characteristic function of
   // the system 演示 whose characteristic is Name.

@@ -12,7 +12,6 @@
 #include "definitions/VelFunctionSchema.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "definitions/VelScript.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "editors/VelDataDicManager.h"
 #include "editors/VelEditValues.h"
 #include "editors/widgets/VelInputEditor.h"
@@ -40,9 +39,7 @@ class EditFormOnDemoTest : public TVelDemoSuiteTest {
 protected:
   // The demo suite with the demo company's content, as velmor-suitegen
   // builds 试用帐套.
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + SU("/data/demo/company.json"), true);
-  }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();

@@ -11,7 +11,6 @@
 #include "definitions/VelBaseAction.h"
 #include "definitions/VelFunctionSchemaProvider.h"
 #include "definitions/VelScript.h"
-#include "dorvane/schema/VelSuiteBuilder.h"
 #include "editors/widgets/VelDBGrid.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelInputEditor.h"
@@ -75,9 +74,7 @@ QString OrderScript(bool WithLines) {
 
 class LookupOnDemoTest : public TVelDemoSuiteTest {
 protected:
-  void CreateDemoSuite() override {
-    VelSuiteBuilder::CreateSuite(Conn(), VelDemoSuiteSeeds() << SourceDir() + SU("/data/demo/company.json"), true);
-  }
+  void CreateDemoSuite() override { CreateDemoCompanyRows(); }
 
   void SetUp() override {
     TVelDemoSuiteTest::SetUp();
