@@ -603,12 +603,15 @@ void TVelParameters::SetValues(const QList<QPair<QString, QVariant>>& Entries) {
     for (const auto& e : Entries) SetValue(e.first, e.second);
     return;
   }
-  QList<QString> keys;
+  // Each name lowered once: the rows below take it as it is.
+  QList<QString> names, keys;
+  names.reserve(Entries.size());
   keys.reserve(Entries.size());
   QHash<QString, qsizetype> last;
   last.reserve(Entries.size());
   for (qsizetype i = 0; i < Entries.size(); ++i) {
-    keys.append(NameKey(LowerName(Entries[i].first)));
+    names.append(LowerName(Entries[i].first));
+    keys.append(NameKey(names[i]));
     last.insert(keys[i], i);
   }
   // Converted before anything changes.
@@ -618,7 +621,7 @@ void TVelParameters::SetValues(const QList<QPair<QString, QVariant>>& Entries) {
   rowEntries.reserve(size_t(last.size()));
   for (qsizetype i = 0; i < Entries.size(); ++i)
     if (last.value(keys[i]) == i && !VarIsEmpty(Entries[i].second)) {
-      rows.push_back(MakeParamRow(LowerName(Entries[i].first), Entries[i].second));
+      rows.push_back(MakeParamRow(names[i], Entries[i].second));
       rowEntries.push_back(i);
     }
   std::vector<int> gone;

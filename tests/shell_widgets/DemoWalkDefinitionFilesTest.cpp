@@ -84,7 +84,9 @@ TEST_P(DemoWalk, FormulasUpgradeItemsAndFunctionLinksMoveToAnotherSuite) {
     QStringList written;
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) written << QDir(folder).filePath(f);
     EXPECT_EQ(written.size(), groups);
-    if (c.sample) EXPECT_TRUE(QFile::exists(QDir(folder).filePath(WU(c.sample))));
+    if (c.sample) {
+      EXPECT_TRUE(QFile::exists(QDir(folder).filePath(WU(c.sample))));
+    }
     files << written;
     window->close();
   }

@@ -261,7 +261,9 @@ TEST_F(MainFormTest, TrayMenuAndTheHiddenToolPanel) {
                                   QStringLiteral("退出")}));
   // The offscreen desktop has no tray: no icon, and no complaint.
   EXPECT_EQ(f->RzTrayIcon1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
-  if (f->RzTrayIcon1) EXPECT_FALSE(f->RzTrayIcon1->isVisible());
+  if (f->RzTrayIcon1) {
+    EXPECT_FALSE(f->RzTrayIcon1->isVisible());
+  }
   EXPECT_TRUE(FDialogs.Messages().empty());
 
   // "显示主窗口" brings a minimised window back; "退出" asks as closing does.

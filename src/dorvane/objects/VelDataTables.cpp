@@ -292,19 +292,21 @@ QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value) {
   return value;
 }
 
-bool IsServerColumn(const QString& column) {
+bool IsServerColumn(const QString& column) { return IsFoldedServerColumn(column.toCaseFolded()); }
+
+bool IsFoldedServerColumn(const QString& folded) {
   static const QStringList server{QStringLiteral("rid"),          QStringLiteral("orderno"),      QStringLiteral("hSysTime"),
                                   QStringLiteral("hOwner"),       QStringLiteral("hChecked"),     QStringLiteral("hCreater"),
                                   QStringLiteral("hCDate"),       QStringLiteral("hModifier"),    QStringLiteral("hMDate"),
                                   QStringLiteral("hSheet"),       QStringLiteral("hAttach"),      QStringLiteral("hPersonLevel"),
                                   QStringLiteral("hPersonDepth"), QStringLiteral("hOrgLevel"),    QStringLiteral("hOrgDepth"),
                                   QStringLiteral("hSeqStamp"),    QStringLiteral("hStatus"),      QStringLiteral("HCtrlID")};
-  static const QSet<QString> folded = [] {
+  static const QSet<QString> names = [] {
     QSet<QString> set;
     for (const QString& name : server) set.insert(name.toCaseFolded());
     return set;
   }();
-  return folded.contains(column.toCaseFolded());
+  return names.contains(folded);
 }
 
 }  // namespace VelDataTables

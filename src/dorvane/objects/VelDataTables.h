@@ -87,6 +87,8 @@ QVariant ColumnValue(const TVelTableColumn& column, const QVariant& value);
 // workflow and status (hStatus, HCtrlID), which change only through the
 // operations that own them (their logic rows).
 bool IsServerColumn(const QString& column);
+// The same for a name already case-folded (QString::toCaseFolded).
+bool IsFoldedServerColumn(const QString& folded);
 
 }  // namespace VelDataTables
 

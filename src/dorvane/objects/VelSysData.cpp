@@ -776,10 +776,16 @@ void LoadRows(TVelCallContext& c) {
 // A change of one stored record: the operation, its rights, the table,
 // the record set of the call and the record id.
 struct TRecordChange {
-  TRecordChange(TVelCallContext& c, const char* generic, const char* what)
+  // Checked: the call's table as ChangeTableColumns gave it after this
+  // call's rights for Op were required (both already done in this call).
+  TRecordChange(TVelCallContext& c, const char* generic, const char* what, const TVelTableColumns* Checked = nullptr)
       : Op(Operation(c, generic)), Function(VelDataTables::CallFunction(c)) {
-    VelDataTables::RequireRights(c, Op);
-    Cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
+    if (Checked) {
+      Cols = *Checked;
+    } else {
+      VelDataTables::RequireRights(c, Op);
+      Cols = ChangeTableColumns(c, VelDataTables::CallTable(c));
+    }
     RecordOf(c, Record);
     Rid = VelDataTables::RecordId(c.Session, Cols.Table);
     RequireRecord(c, Cols, Rid, what);
@@ -881,14 +887,16 @@ void Update(TVelCallContext& c) {
         TVelSysVoucher::ChangeStatus(c, op))
       return;
   }
+  // The rights and the table of a plain "修改", required once for the call.
+  std::optional<TVelTableColumns> checked;
   {
     const QString op = Operation(c, "修改");
     const QString table = VelDataTables::CallTable(c);
     if (op == S("修改") && !table.trimmed().isEmpty()) {
       VelDataTables::RequireRights(c, op);
-      const TVelTableColumns cols = ChangeTableColumns(c, table);
-      if (!cols.Has(S("rid"))) {
-        UpdateParam(c, cols);
+      checked = ChangeTableColumns(c, table);
+      if (!checked->Has(S("rid"))) {
+        UpdateParam(c, *checked);
         return;
       }
     }
@@ -907,7 +915,7 @@ void Update(TVelCallContext& c) {
       return;
     }
   }
-  const TRecordChange ch(c, "修改", "修改");
+  const TRecordChange ch(c, "修改", "修改", checked ? &*checked : nullptr);
   const TUserKey before = IsUserTable(ch.Cols) ? UserKey(c, ch.Rid) : TUserKey{};
   if (IsUserTable(ch.Cols)) RequireUserLevel(c);
   TVelRecordsetPtr stored;
@@ -1150,8 +1158,8 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
       // A row of a per-user table belongs to the caller, whatever the call says.
       slot.Kind = TSlot::skServer;
       slot.Value = c.User.UserName;
-    } else if (VelDataTables::IsServerColumn(name)) {
-      const auto kind = serverValues.constFind(name.toCaseFolded());
+    } else if (const QString folded = name.toCaseFolded(); VelDataTables::IsFoldedServerColumn(folded)) {
+      const auto kind = serverValues.constFind(folded);
       if (const auto decided = ServerValues.constFind(name.toLower()); decided != ServerValues.constEnd())
         slot.Value = decided.value();
       else if (kind != serverValues.constEnd())
@@ -1169,15 +1177,10 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     FInsertOrdered = S("INSERT INTO %1 (%2, orderno) VALUES (%3, ?)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
   FRules = LengthRules(c, cols.Table);
   // Each rule against the values it governs, found once for every row.
-  if (!FRules.isEmpty()) {
-    QMultiHash<QString, int> positions;
-    positions.reserve(FNames.size());
-    for (int i = FNames.size() - 1; i >= 0; --i) positions.insert(FNames[i].toCaseFolded(), i);
-    for (int r = 0; r < FRules.size(); ++r) {
-      const QString field = FRules[r].Field.toCaseFolded();
-      for (auto it = positions.constFind(field); it != positions.constEnd() && it.key() == field; ++it) FRuleSlots.push_back({r, it.value()});
-    }
-  }
+  // (A table has a few rules and some tens of columns: compared in place.)
+  for (int r = 0; r < FRules.size(); ++r)
+    for (int i = 0; i < FNames.size(); ++i)
+      if (FNames[i].compare(FRules[r].Field, Qt::CaseInsensitive) == 0) FRuleSlots.push_back({r, i});
   FKeys = UniqueKeys(c, cols.Table);
   FWriter = VelModuleOperations::Writer(cols.Table);
 }

@@ -308,6 +308,7 @@ QDialog* TVelProgressInfo::Window() const { return Current(); }
 void TVelProgressInfo::Show() {
   FBeginCalcTime = false;
   FTextShown.invalidate();
+  FBarShown.invalidate();
   FPendingText.reset();
   std::unique_ptr<TVelProgressWindow>* slot = nullptr;
   switch (FStyle) {
@@ -380,7 +381,14 @@ void TVelProgressInfo::SetPosition(int Value) {
     FNormalStyleForm->SetText(*FPendingText);
     FPendingText.reset();
   }
-  if (FNormalStyleForm && FNormalStyleForm->Bar) FNormalStyleForm->Bar->setValue(FPosition);
+  // The bar paints itself at once whenever it grows by a pixel: in a long
+  // run of short steps that is hundreds of paints. It takes the position
+  // a few tens of times a second, at the end and whenever it goes back.
+  QProgressBar* bar = FNormalStyleForm ? FNormalStyleForm->Bar : nullptr;
+  if (bar && (FPosition >= FMax || FPosition < bar->value() || !FBarShown.isValid() || FBarShown.elapsed() >= 40)) {
+    FBarShown.start();
+    bar->setValue(FPosition);
+  }
   if (!FEstimateTime || !FNormalStyleForm) return;
   if (!FBeginCalcTime) {
     FBegin.start();

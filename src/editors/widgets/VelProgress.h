@@ -136,6 +136,7 @@ private:
   QElapsedTimer FBegin;
   qint64 FTimeTextAt = -1;  // elapsed ms when the time text was last written
   QElapsedTimer FTextShown;  // since the step text was last shown
+  QElapsedTimer FBarShown;   // since the bar last took the position
   std::optional<QString> FPendingText;
   bool FEstimateTime = true;
   TVelProgressStyle FStyle = TVelProgressStyle::psNormal;
