@@ -6,12 +6,15 @@
 //   the same bytes in 4 MiB pieces (goal: backup at most 1.5 times that);
 //   PostgreSQL (when VELMOR_TEST_PG names a server): pg_dump -Fc and
 //   pg_restore --single-transaction into an empty database (goals: backup
-//   at most 1.5 times, restore at most 2 times).
+//   at most 1.5 times, restore at most 2 times), the restore and
+//   pg_restore taking turns within one benchmark (raw_ms: pg_restore's
+//   median).
 // Each reports median_ms, ratio_to_raw, peak_rss_mb (the process's peak
 // resident size while it ran: flat in the suite's size when the work
 // streams), and of what is resident at its end file_rss_mb (pages of
 // mapped files: SQLite maps up to 256 MB of a large database it reads) and
 // anon_rss_mb (the program's own memory).
+#include "../BenchMedians.h"
 #include "../BenchScratchSuite.h"
 #include "../BenchSmoke.h"
 #include "core/VelTableSchema.h"
@@ -97,7 +100,7 @@ struct TSuite {
   QString File() const { return base.dir.filePath("bench.velbak"); }
 };
 
-double BaselineSqlite = 0, BaselinePgDump = 0, BaselinePgRestore = 0;
+double BaselineSqlite = 0, BaselinePgDump = 0;
 
 void Report(benchmark::State& state, const std::vector<double>& passes, double baseline) {
   const double ours = Median(passes);
@@ -203,35 +206,66 @@ void PgDump(benchmark::State& state) {
   Report(state, passes, 0);
 }
 
-void PgRestore(benchmark::State& state) {
-  if (VelBenchSkipWithoutPg(state)) return;
-  TSuite& s = VelBenchSuite<TSuite>(true);
-  const QString dump = s.base.dir.filePath("bench.dump");
-  const QByteArray target = s.base.pgDatabase.toUtf8() + "_restore";
-  ResetPeak();
-  std::vector<double> passes;
-  for (auto _ : state) {
-    PGconn* admin = PQconnectdb(s.base.pgAdmin.constData());
-    PQclear(PQexec(admin, "DROP DATABASE IF EXISTS " + target + " WITH (FORCE)"));
-    PQclear(PQexec(admin, "CREATE DATABASE " + target));
-    const auto start = Clock::now();
-    const QString conninfo = QString::fromUtf8(s.base.pgConninfo).replace(s.base.pgDatabase, QString::fromUtf8(target));
-    if (!RunTool("pg_restore", {"--single-transaction", "--no-owner", "-d", conninfo, dump})) state.SkipWithError("pg_restore failed");
-    passes.push_back(Seconds(start));
-    PQclear(PQexec(admin, "DROP DATABASE IF EXISTS " + target + " WITH (FORCE)"));
-    PQfinish(admin);
-  }
-  BaselinePgRestore = Median(passes);
-  Report(state, passes, 0);
-}
-
 void BackupPostgreSQL(benchmark::State& state) {
   if (VelBenchSkipWithoutPg(state)) return;
   Backup(state, true, BaselinePgDump);
 }
+
+// pg_restore --single-transaction of the suite's pg_dump into an empty
+// database, and our restore of our backup into the suite, taking turns
+// pass by pass so a load that changes over the run falls on both. Each
+// side's set-up stays outside its timing: for pg_restore making (and
+// afterwards dropping) the empty database, for ours opening the file; the
+// connections are open before. Before each timed pass a checkpoint writes
+// out what the other side's last pass left dirty, so neither pays for the
+// other's writes. The dump and the backup come from PgDump and
+// BackupPostgreSQL, or are made here when those did not run.
 void RestorePostgreSQL(benchmark::State& state) {
   if (VelBenchSkipWithoutPg(state)) return;
-  Restore(state, true, BaselinePgRestore);
+  TSuite& s = VelBenchSuite<TSuite>(true);
+  const QString dump = s.base.dir.filePath("bench.dump");
+  const QByteArray target = s.base.pgDatabase.toUtf8() + "_restore";
+  const QString conninfo = QString::fromUtf8(s.base.pgConninfo).replace(s.base.pgDatabase, QString::fromUtf8(target));
+  TVelConnectionPtr c = TVelConnection::Open(s.base.info.ConnectionString, s.base.info.OpenOptions);
+  if (!QFile::exists(dump) && !RunTool("pg_dump", {"-Fc", "-f", dump, "-d", QString::fromUtf8(s.base.pgConninfo)}))
+    state.SkipWithError("pg_dump failed");
+  if (!QFile::exists(s.File())) {
+    TVelTransaction tx(*c);
+    TVelSuiteBackupWriter(*c).WriteFile(s.File());
+    tx.Commit();
+  }
+  PGconn* admin = PQconnectdb(s.base.pgAdmin.constData());
+  auto run = [&](const QByteArray& sql) { PQclear(PQexec(admin, sql.constData())); };
+  const QByteArray drop = "DROP DATABASE IF EXISTS " + target + " WITH (FORCE)";
+  run(drop);
+  ResetPeak();
+  TVelManualTimes times;
+  VelBenchTakeTurns(
+      state, times, "ours",
+      [&] {
+        QFile in(s.File());
+        in.open(QIODevice::ReadOnly);
+        run("CHECKPOINT");
+        const auto start = Clock::now();
+        TVelTransaction tx(*c);
+        TVelSuiteBackupReader(in).Restore(*c);
+        tx.Commit();
+        return Seconds(start);
+      },
+      "pg_restore",
+      [&] {
+        run("CREATE DATABASE " + target);
+        run("CHECKPOINT");
+        const auto start = Clock::now();
+        if (!RunTool("pg_restore", {"--single-transaction", "--no-owner", "-d", conninfo, dump})) state.SkipWithError("pg_restore failed");
+        const double seconds = Seconds(start);
+        run(drop);
+        return seconds;
+      });
+  PQfinish(admin);
+  state.counters["file_mb"] = double(QFile(s.File()).size()) / (1024 * 1024);
+  state.counters["raw_ms"] = times.Median("pg_restore") * 1000;
+  Report(state, {times.Median("ours")}, times.Median("pg_restore"));
 }
 
 }  // namespace BackupBench
@@ -242,5 +276,4 @@ BENCHMARK(BackupBench::BackupSqlite)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BackupBench::RestoreSqlite)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
 BENCHMARK(BackupBench::PgDump)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
 BENCHMARK(BackupBench::BackupPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
-BENCHMARK(BackupBench::PgRestore)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);
 BENCHMARK(BackupBench::RestorePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(BackupBench::PassCount);

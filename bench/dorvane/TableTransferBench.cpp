@@ -6,8 +6,10 @@
 //   (goal: the copier at most 3 times that);
 //   SQLite → PostgreSQL (when VELMOR_TEST_PG names a server): a raw sqlite3
 //   scan of the rows plus COPY of the same rows through libpq (goal: at
-//   most 1.5 times).
+//   most 1.5 times), the two taking turns within one benchmark (raw_ms:
+//   the yardstick's median).
 // Each reports median_ms and ratio_to_raw.
+#include "../BenchMedians.h"
 #include "../BenchScratchSuite.h"
 #include "../BenchSmoke.h"
 #include "dorvane/schema/VelDataTransfer.h"
@@ -60,7 +62,7 @@ struct TPgTarget {
   TVelBenchScratchSuite base;
 };
 
-double RawSqlite = 0, RawPg = 0;
+double RawSqlite = 0;
 
 void Report(benchmark::State& state, const std::vector<double>& passes, double raw) {
   VelBenchReport(state, passes, raw);
@@ -95,72 +97,96 @@ void AttachInsertSelectSqlite(benchmark::State& state) {
   Report(state, passes, 0);
 }
 
-void Transfer(benchmark::State& state, TVelConnection& to, double raw, const std::function<void()>& before) {
+// A copy by the table copier; the source connection is opened outside the
+// timing.
+double TransferPass(benchmark::State& state, TVelConnection& to) {
   TVelConnectionPtr from = TVelConnection::Open(SqliteConnection(Source().file));
-  std::vector<double> passes;
-  for (auto _ : state) {
-    if (before) before();
-    const auto start = TVelBenchClock::now();
-    TVelDataTransfer transfer(*from, dbkAccess, to, to.Engine() == TVelDbEngine::dePostgreSQL ? dbkSqlServer : dbkAccess);
-    int total = 0;
-    if (!transfer.Transfer("bench_tt", total) || total != Rows()) state.SkipWithError("the copy failed");
-    passes.push_back(VelBenchSeconds(start));
-  }
-  Report(state, passes, raw);
+  const auto start = TVelBenchClock::now();
+  TVelDataTransfer transfer(*from, dbkAccess, to, to.Engine() == TVelDbEngine::dePostgreSQL ? dbkSqlServer : dbkAccess);
+  int total = 0;
+  if (!transfer.Transfer("bench_tt", total) || total != Rows()) state.SkipWithError("the copy failed");
+  return VelBenchSeconds(start);
 }
 
 void TransferSqliteToSqlite(benchmark::State& state) {
   const QString target = FreshFile("ours.db");
   TVelConnectionPtr to = TVelConnection::Open(SqliteConnection(target));
-  Transfer(state, *to, RawSqlite, [&] { to->ExecuteNative("DROP TABLE IF EXISTS bench_tt"); });
-}
-
-void ScanCopyPostgreSQL(benchmark::State& state) {
-  if (VelBenchSkipWithoutPg(state)) return;
-  TPgTarget& t = VelBenchSuite<TPgTarget>(true);
-  PGconn* pg = PQconnectdb(t.base.pgConninfo.constData());
   std::vector<double> passes;
   for (auto _ : state) {
-    PQclear(PQexec(pg, "DROP TABLE IF EXISTS bench_tt"));
-    sqlite3* db = nullptr;
-    sqlite3_open(Source().file.toUtf8().constData(), &db);
-    const auto start = TVelBenchClock::now();
-    PQclear(PQexec(pg, "BEGIN"));
-    PQclear(PQexec(pg, QByteArray(KCreate).replace("FLOAT", "DOUBLE PRECISION").constData()));
-    PQclear(PQexec(pg, "COPY bench_tt FROM STDIN"));
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM bench_tt", -1, &st, nullptr);
-    QByteArray chunk;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int f = 0; f < 5; ++f) {
-        if (f) chunk += '\t';
-        chunk.append(reinterpret_cast<const char*>(sqlite3_column_text(st, f)), sqlite3_column_bytes(st, f));
-      }
-      chunk += '\n';
-      if (chunk.size() > 1 << 20) {
-        PQputCopyData(pg, chunk.constData(), int(chunk.size()));
-        chunk.clear();
-      }
-    }
-    PQputCopyData(pg, chunk.constData(), int(chunk.size()));
-    PQputCopyEnd(pg, nullptr);
-    PQclear(PQgetResult(pg));
-    PQclear(PQexec(pg, "COMMIT"));
-    passes.push_back(VelBenchSeconds(start));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    to->ExecuteNative("DROP TABLE IF EXISTS bench_tt");
+    passes.push_back(TransferPass(state, *to));
   }
-  PQclear(PQexec(pg, "DROP TABLE IF EXISTS bench_tt"));
-  PQfinish(pg);
-  RawPg = VelBenchMedian(passes);
-  Report(state, passes, 0);
+  Report(state, passes, RawSqlite);
 }
 
+// A raw scan of the source (sqlite3) and COPY of its rows (libpq) into a
+// new table with the same key, in one transaction, as the yardstick.
+double ScanCopyPass(benchmark::State& state, PGconn* pg) {
+  sqlite3* db = nullptr;
+  sqlite3_open(Source().file.toUtf8().constData(), &db);
+  const auto start = TVelBenchClock::now();
+  PQclear(PQexec(pg, "BEGIN"));
+  PQclear(PQexec(pg, QByteArray(KCreate).replace("FLOAT", "DOUBLE PRECISION").constData()));
+  PQclear(PQexec(pg, "COPY bench_tt FROM STDIN"));
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM bench_tt", -1, &st, nullptr);
+  QByteArray chunk;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int f = 0; f < 5; ++f) {
+      if (f) chunk += '\t';
+      chunk.append(reinterpret_cast<const char*>(sqlite3_column_text(st, f)), sqlite3_column_bytes(st, f));
+    }
+    chunk += '\n';
+    if (chunk.size() > 1 << 20) {
+      PQputCopyData(pg, chunk.constData(), int(chunk.size()));
+      chunk.clear();
+    }
+  }
+  PQputCopyData(pg, chunk.constData(), int(chunk.size()));
+  PQputCopyEnd(pg, nullptr);
+  PGresult* copied = PQgetResult(pg);
+  const bool ok = PQresultStatus(copied) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(copied)).toInt() == Rows();
+  PQclear(copied);
+  PQclear(PQexec(pg, "COMMIT"));
+  const double seconds = VelBenchSeconds(start);
+  if (!ok) state.SkipWithError("the COPY failed");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return seconds;
+}
+
+// The copier and the raw scan and COPY taking turns pass by pass, so a
+// load that changes over the run falls on both. Before each timed pass,
+// outside its timing, the table is dropped, a checkpoint writes out what
+// the last pass left dirty and the source is opened; the destination
+// connections are open before. raw_ms: the yardstick's median.
 void TransferSqliteToPostgreSQL(benchmark::State& state) {
   if (VelBenchSkipWithoutPg(state)) return;
   TPgTarget& t = VelBenchSuite<TPgTarget>(true);
   TVelConnectionPtr to = TVelConnection::Open(t.base.info.ConnectionString, t.base.info.OpenOptions);
-  Transfer(state, *to, RawPg, [&] { to->ExecuteNative("DROP TABLE IF EXISTS bench_tt"); });
+  PGconn* pg = PQconnectdb(t.base.pgConninfo.constData());
+  PGconn* admin = PQconnectdb(t.base.pgAdmin.constData());
+  auto fresh = [&] {
+    PQclear(PQexec(pg, "DROP TABLE IF EXISTS bench_tt"));
+    PQclear(PQexec(admin, "CHECKPOINT"));
+  };
+  TVelManualTimes times;
+  VelBenchTakeTurns(
+      state, times, "ours",
+      [&] {
+        fresh();
+        return TransferPass(state, *to);
+      },
+      "raw",
+      [&] {
+        fresh();
+        return ScanCopyPass(state, pg);
+      });
+  PQclear(PQexec(pg, "DROP TABLE IF EXISTS bench_tt"));
+  PQfinish(admin);
+  PQfinish(pg);
+  state.counters["raw_ms"] = times.Median("raw") * 1000;
+  Report(state, {times.Median("ours")}, times.Median("raw"));
 }
 
 }  // namespace TransferBench
@@ -168,5 +194,4 @@ void TransferSqliteToPostgreSQL(benchmark::State& state) {
 // Yardsticks first: each ratio needs its yardstick's median of this run.
 BENCHMARK(TransferBench::AttachInsertSelectSqlite)->Unit(benchmark::kMillisecond)->Iterations(TransferBench::PassCount);
 BENCHMARK(TransferBench::TransferSqliteToSqlite)->Unit(benchmark::kMillisecond)->Iterations(TransferBench::PassCount);
-BENCHMARK(TransferBench::ScanCopyPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(TransferBench::PassCount);
 BENCHMARK(TransferBench::TransferSqliteToPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(TransferBench::PassCount);
