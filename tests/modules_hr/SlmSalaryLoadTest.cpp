@@ -258,8 +258,9 @@ TEST_P(SlmSalaryLoadTest, AnExistingRecordIsOverwrittenOnlyAfterTheQuestion) {
   // The list row shows the stored amount.
   const TVelRecordsetPtr shown = list->Grid()->DataSet();
   for (int r = 0; r < shown->RecordCount(); ++r)
-    if (shown->TextAt(r, shown->FieldIndex(QStringLiteral("slm_salary_sEmpCode"))) == QStringLiteral("E004"))
+    if (shown->TextAt(r, shown->FieldIndex(QStringLiteral("slm_salary_sEmpCode"))) == QStringLiteral("E004")) {
       EXPECT_DOUBLE_EQ(shown->ValueAt(r, shown->FieldIndex(LU("slm_salary_mAmt_奖金"))).toDouble(), 250.0);
+    }
 
   // The remembered answer lasts one load: the next press asks again.
   Questions = 0;
