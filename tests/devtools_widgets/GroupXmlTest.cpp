@@ -397,10 +397,12 @@ TEST(GroupXml, BadFilesAreRefusedWholeAndTheNextFileStillLoads) {
   QByteArray attributes = "<formulas><formula";
   for (int i = 0; i < 1000; ++i) attributes += " a" + QByteArray::number(i) + "=\"1\"";
   attributes += "/></formulas>";
+  // Starts like a zip archive: a NUL byte first, so the length is given.
+  static const char kGarbage[] = "\x00\x01PK\x03\x04 not xml";
   const Bad bad[] = {
       {"cut", whole.toUtf8().left(whole.toUtf8().size() - 30), "XML"},
       {"foreign", QByteArray("<Function Version=\"4.31.02\"><formula/></Function>"), "当前文件不是正确的运算公式定义文件。"},
-      {"garbage", QByteArray("\x00\x01PK\x03\x04 not xml", 16), "XML"},
+      {"garbage", QByteArray(kGarbage, sizeof kGarbage - 1), "XML"},
       {"nested", nested, "256"},
       {"attributes", attributes, "256"},
   };
