@@ -1,20 +1,20 @@
 // 更正 of 10,000 workbook rows through the in-process business server
 // (RectifyData, one call and one transaction per row, the method's
 // statement checked and its values bound) beside the same bound UPDATEs run
-// directly through sqlite3, one transaction each, in the same run: three
-// passes of each taken in turn. Rectify reports the medians and
-// ratio_to_raw, the median of its passes over the direct one's (goal: 3 or
-// below), with the load average and the same ratio of the passes' processor
-// times (cpu_ratio) beside them. SQLite.
+// directly through sqlite3, one transaction each, in the same run: five
+// rounds of a pass of each, the side going first changing every round
+// (VelBenchTakeTurns), after an untimed pass of each. Rectify reports the
+// medians and ratio_to_raw, the median of its passes over the direct one's
+// (goal: 3 or below), with the load average and the same ratio of the
+// passes' processor times (cpu_ratio) beside them. SQLite.
 #include "BenchSqliteSuite.h"
+#include "../BenchMedians.h"
 #include "../BenchSmoke.h"
 #include "base/VelClock.h"
 
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <vector>
 #include <sqlite3.h>
 #include <time.h>
 
@@ -87,12 +87,7 @@ RectifySuite& TheSuite() {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-const int Passes = 3;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+const int Rounds = VelBenchSize(5, 1);
 
 // The one-minute load average, printed beside the figures: the machine is
 // shared, and a ratio taken under load says so.
@@ -145,7 +140,19 @@ QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, 
   return QString();
 }
 
-// Passes of both, taken in turn in the same run; medians and their ratio.
+// The level a pass writes: never the one the pass before it wrote (the
+// rows start at "A"), so every pass of either side changes every row.
+const char* NextLevel() {
+  static int pass = 0;
+  static const char* const levels[] = {"B", "C", "A"};
+  return levels[pass++ % 3];
+}
+
+TVelManualTimes gTimes;
+
+// Rounds of a pass of each side, taking turns at going first; medians and
+// their ratio. A pass of each first, untimed: the direct connection reads
+// the suite's schema on its first statement.
 void Rectify(benchmark::State& state) {
   RectifySuite& s = TheSuite();
   const QVariant global = s.Global();
@@ -158,33 +165,37 @@ void Rectify(benchmark::State& state) {
   // The journal settings the business server's connections use.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  std::vector<double> raw, ours, rawCpu, oursCpu;
-  for (auto _ : state) {
-    for (int p = 0; p < Passes; ++p) {
-      double cpu = ThreadCpuSeconds();
-      raw.push_back(RawPass(db, p % 2 ? "A" : "B"));
-      rawCpu.push_back(ThreadCpuSeconds() - cpu);
-      double seconds = 0;
-      cpu = ThreadCpuSeconds();
-      const QString error = OursPass(s, global, p % 2 ? U8("B") : U8("C"), seconds);
-      oursCpu.push_back(ThreadCpuSeconds() - cpu);
-      if (!error.isEmpty()) {
-        sqlite3_close(db);
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-      }
-      ours.push_back(seconds);
-    }
-  }
+  QString error;
+  auto raw = [&] {
+    const double cpu = ThreadCpuSeconds();
+    const double seconds = RawPass(db, NextLevel());
+    gTimes.Keep("raw_cpu", ThreadCpuSeconds() - cpu);
+    return seconds;
+  };
+  auto ours = [&] {
+    double seconds = 0;
+    const double cpu = ThreadCpuSeconds();
+    if (error.isEmpty()) error = OursPass(s, global, U8(NextLevel()), seconds);
+    gTimes.Keep("ours_cpu", ThreadCpuSeconds() - cpu);
+    return seconds;
+  };
+  raw();
+  ours();
+  gTimes = TVelManualTimes();
+  VelBenchTakeTurns(state, gTimes, "raw", raw, "ours", ours);
   sqlite3_close(db);
-  const double rawMedian = Median(raw);
-  const double oursMedian = Median(ours);
+  if (!error.isEmpty()) {
+    state.SkipWithError(error.toStdString().c_str());
+    return;
+  }
+  const double rawMedian = gTimes.Median("raw");
+  const double oursMedian = gTimes.Median("ours");
   state.counters["rows"] = Rows;
   state.counters["raw_median_ms"] = rawMedian * 1000;
   state.counters["median_ms"] = oursMedian * 1000;
   state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-  const double rawCpuMedian = Median(rawCpu);
-  const double oursCpuMedian = Median(oursCpu);
+  const double rawCpuMedian = gTimes.Median("raw_cpu");
+  const double oursCpuMedian = gTimes.Median("ours_cpu");
   state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
   state.counters["cpu_ms"] = oursCpuMedian * 1000;
   state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
@@ -193,6 +204,6 @@ void Rectify(benchmark::State& state) {
 
 }  // namespace RectifyBench
 
-BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(1)->Setup([](const benchmark::State&) {
+BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(RectifyBench::Rounds)->UseManualTime()->Setup([](const benchmark::State&) {
   RectifyBench::TheSuite();
 });
