@@ -24,7 +24,7 @@
 namespace EditorFormBench {
 
 constexpr int Edits = 150;
-const int Rounds = VelBenchSize(11, 1);
+const int Rounds = VelBenchSize(21, 1);
 using Clock = std::chrono::steady_clock;
 
 QApplication& App() {

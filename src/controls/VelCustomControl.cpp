@@ -128,7 +128,10 @@ TVelCustomControl::~TVelCustomControl() { setStyle(nullptr); }
 
 void TVelCustomControl::SetMaxLength(int value) {
   FMaxLength = value < 0 ? 0 : value;
-  setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+  // Qt sets the text again for any limit, the same one too (the undo steps
+  // and the selection go, the change is announced): only a new one is given.
+  const int limit = FMaxLength > 0 ? FMaxLength : 32767;
+  if (maxLength() != limit) setMaxLength(limit);
 }
 
 void TVelCustomControl::SetPasswordChar(QChar value) {
