@@ -75,21 +75,41 @@ private:
   std::map<std::string, std::vector<double>> FSeconds;
 };
 
+// Runs a pass of two sides each iteration, each pass made of Parts parts (a
+// part answers its seconds), taking turns at going first part by part: the
+// side going first changes every part and every round, so a load that comes
+// and goes within a pass falls on both alike. Times keeps each side's pass
+// (the sum of its parts) under its name, and the iteration's time is their
+// sum (UseManualTime).
+inline void VelBenchTakeTurnsInParts(benchmark::State& state, TVelManualTimes& Times, int Parts, const std::string& NameA,
+                                     const std::function<double(int)>& A, const std::string& NameB,
+                                     const std::function<double(int)>& B) {
+  int round = 0;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    for (int part = 0; part < Parts; ++part) {
+      if ((round + part) % 2 == 0) {
+        a += A(part);
+        b += B(part);
+      } else {
+        b += B(part);
+        a += A(part);
+      }
+    }
+    ++round;
+    Times.Keep(NameA, a);
+    Times.Keep(NameB, b);
+    state.SetIterationTime(a + b);
+  }
+}
+
 // Runs a pass of two sides each iteration, taking turns at going first (A
 // in even iterations, B in odd ones), so a load that changes over the run
 // falls on both. A pass answers its seconds; Times keeps them under the
 // sides' names, and the iteration's time is their sum (UseManualTime).
 inline void VelBenchTakeTurns(benchmark::State& state, TVelManualTimes& Times, const std::string& NameA,
                               const std::function<double()>& A, const std::string& NameB, const std::function<double()>& B) {
-  int round = 0;
-  for (auto _ : state) {
-    const bool aFirst = round++ % 2 == 0;
-    const double first = aFirst ? A() : B();
-    const double second = aFirst ? B() : A();
-    Times.Keep(aFirst ? NameA : NameB, first);
-    Times.Keep(aFirst ? NameB : NameA, second);
-    state.SetIterationTime(first + second);
-  }
+  VelBenchTakeTurnsInParts(state, Times, 1, NameA, [&A](int) { return A(); }, NameB, [&B](int) { return B(); });
 }
 
 // Seconds since a moment of the steady clock.

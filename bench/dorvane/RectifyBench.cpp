@@ -1,19 +1,23 @@
 // 更正 of 10,000 workbook rows through the in-process business server
 // (RectifyData, one call and one transaction per row, the method's
 // statement checked and its values bound) beside the same bound UPDATEs run
-// directly through sqlite3, one transaction each, in the same run: three
-// passes of each taken in turn. Rectify reports the medians and
-// ratio_to_raw, the median of its passes over the direct one's (goal: 3 or
-// below), with the load average and the same ratio of the passes' processor
-// times (cpu_ratio) beside them. SQLite.
+// directly through sqlite3, one transaction each, in the same run: five
+// rounds of a pass of each, the two taking turns every 250 rows, the side
+// going first changing every time (VelBenchTakeTurnsInParts), after an
+// untimed pass of each. Rectify reports the
+// medians and ratio_to_raw, the median of its passes over the direct one's
+// (goal: 3 or below), with the load average and the same ratio of the
+// passes' processor times (cpu_ratio) beside them. SQLite.
 #include "BenchSqliteSuite.h"
+#include "../BenchMedians.h"
 #include "../BenchSmoke.h"
 #include "base/VelClock.h"
 
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 #include <time.h>
@@ -87,12 +91,7 @@ RectifySuite& TheSuite() {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-const int Passes = 3;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+const int Rounds = VelBenchSize(5, 1);
 
 // The one-minute load average, printed beside the figures: the machine is
 // shared, and a ratio taken under load says so.
@@ -112,12 +111,12 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// One pass of the direct UPDATEs, a transaction per row.
-double RawPass(sqlite3* db, const char* level) {
+// Rows First to Last of a pass of the direct UPDATEs, a transaction per row.
+double RawPart(sqlite3* db, const char* level, int First, int Last) {
   const auto start = Clock::now();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "UPDATE bench_cust SET sLevel = ? WHERE sCode = ?", -1, &st, nullptr);
-  for (int i = 1; i <= Rows; ++i) {
+  for (int i = First; i <= Last; ++i) {
     const QByteArray code = "C" + QByteArray::number(i);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_bind_text(st, 1, level, -1, SQLITE_STATIC);
@@ -130,13 +129,13 @@ double RawPass(sqlite3* db, const char* level) {
   return Seconds(start);
 }
 
-// One pass of RectifyData calls, a call per row, each row's set made as
-// the window makes it; an empty text on success.
-QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, double& seconds) {
+// Rows First to Last of a pass of RectifyData calls, a call per row, each
+// row's set made as the window makes it; an empty text on success.
+QString OursPart(RectifySuite& s, const QVariant& global, const QString& level, int First, int Last, double& seconds) {
   const auto start = Clock::now();
   const QStringList names{"sys_rectify_iRectifyId", "sCode", "sLevel"};
   const QString method = QString::number(s.method);
-  for (int i = 1; i <= Rows; ++i) {
+  for (int i = First; i <= Last; ++i) {
     const QVariant row = TVelParameters::EntriesStr(names, {method, "C" + QString::number(i), level});
     const TVelCallResult r = s.base.Server->Invoke("sys_maintain", "RectifyData", global, {}, row);
     if (r.result != 1) return r.rststr.isEmpty() ? QStringLiteral("RectifyData failed") : r.rststr;
@@ -145,7 +144,29 @@ QString OursPass(RectifySuite& s, const QVariant& global, const QString& level, 
   return QString();
 }
 
-// Passes of both, taken in turn in the same run; medians and their ratio.
+// A pass is made of parts of PartRows rows; the sides take turns part by
+// part, so both meet the same load (a pass of ours takes several times as
+// long as the direct one's: run whole, a burst of load falls mostly on it).
+const int PartRows = 250;
+const int Parts = (Rows + PartRows - 1) / PartRows;
+int FirstRow(int part) { return part * PartRows + 1; }
+int LastRow(int part) { return std::min(Rows, (part + 1) * PartRows); }
+
+// The level a part writes: never the one its rows hold (they start at
+// "A"), so every part of either side changes every one of its rows.
+const char* NextLevel(int part) {
+  static std::vector<int> held(size_t(Parts), 0);
+  static const char* const levels[] = {"A", "B", "C"};
+  int& h = held[size_t(part)];
+  h = (h + 1) % 3;
+  return levels[h];
+}
+
+TVelManualTimes gTimes;
+
+// Rounds of a pass of each side, taking turns part by part; medians and
+// their ratio. A pass of each first, untimed: the direct connection reads
+// the suite's schema on its first statement.
 void Rectify(benchmark::State& state) {
   RectifySuite& s = TheSuite();
   const QVariant global = s.Global();
@@ -158,33 +179,43 @@ void Rectify(benchmark::State& state) {
   // The journal settings the business server's connections use.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  std::vector<double> raw, ours, rawCpu, oursCpu;
-  for (auto _ : state) {
-    for (int p = 0; p < Passes; ++p) {
-      double cpu = ThreadCpuSeconds();
-      raw.push_back(RawPass(db, p % 2 ? "A" : "B"));
-      rawCpu.push_back(ThreadCpuSeconds() - cpu);
-      double seconds = 0;
-      cpu = ThreadCpuSeconds();
-      const QString error = OursPass(s, global, p % 2 ? U8("B") : U8("C"), seconds);
-      oursCpu.push_back(ThreadCpuSeconds() - cpu);
-      if (!error.isEmpty()) {
-        sqlite3_close(db);
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-      }
-      ours.push_back(seconds);
-    }
+  QString error;
+  // Processor time of each side's pass, summed over its parts.
+  double rawCpu = 0, oursCpu = 0;
+  auto raw = [&](int part) {
+    const double cpu = ThreadCpuSeconds();
+    const double seconds = RawPart(db, NextLevel(part), FirstRow(part), LastRow(part));
+    rawCpu += ThreadCpuSeconds() - cpu;
+    if (part == Parts - 1) gTimes.Keep("raw_cpu", std::exchange(rawCpu, 0));
+    return seconds;
+  };
+  auto ours = [&](int part) {
+    double seconds = 0;
+    const double cpu = ThreadCpuSeconds();
+    if (error.isEmpty()) error = OursPart(s, global, U8(NextLevel(part)), FirstRow(part), LastRow(part), seconds);
+    oursCpu += ThreadCpuSeconds() - cpu;
+    if (part == Parts - 1) gTimes.Keep("ours_cpu", std::exchange(oursCpu, 0));
+    return seconds;
+  };
+  for (int part = 0; part < Parts; ++part) {
+    raw(part);
+    ours(part);
   }
+  gTimes = TVelManualTimes();
+  VelBenchTakeTurnsInParts(state, gTimes, Parts, "raw", raw, "ours", ours);
   sqlite3_close(db);
-  const double rawMedian = Median(raw);
-  const double oursMedian = Median(ours);
+  if (!error.isEmpty()) {
+    state.SkipWithError(error.toStdString().c_str());
+    return;
+  }
+  const double rawMedian = gTimes.Median("raw");
+  const double oursMedian = gTimes.Median("ours");
   state.counters["rows"] = Rows;
   state.counters["raw_median_ms"] = rawMedian * 1000;
   state.counters["median_ms"] = oursMedian * 1000;
   state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-  const double rawCpuMedian = Median(rawCpu);
-  const double oursCpuMedian = Median(oursCpu);
+  const double rawCpuMedian = gTimes.Median("raw_cpu");
+  const double oursCpuMedian = gTimes.Median("ours_cpu");
   state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
   state.counters["cpu_ms"] = oursCpuMedian * 1000;
   state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
@@ -193,6 +224,6 @@ void Rectify(benchmark::State& state) {
 
 }  // namespace RectifyBench
 
-BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(1)->Setup([](const benchmark::State&) {
+BENCHMARK(RectifyBench::Rectify)->Unit(benchmark::kMillisecond)->Iterations(RectifyBench::Rounds)->UseManualTime()->Setup([](const benchmark::State&) {
   RectifyBench::TheSuite();
 });

@@ -1,17 +1,19 @@
 // A record form of 150 edits: Initialize (controls made and placed), Reset
 // and one SessionParamstr read, beside making and placing 150 plain line
-// edits with their labels in the same place. Goal: within 4 times the
-// plain widgets. Run: bench_editors --benchmark_filter=EditorForm
+// edits with their labels in the same place. After an untimed run of each,
+// the two take turns at going first (VelBenchTakeTurns), and the ratio is
+// of the medians. Goal: within 4 times the plain widgets.
+// Run: bench_editors --benchmark_filter=EditorForm
 #include "definitions/VelEditUtils.h"
 #include "definitions/VelFunctionSchema.h"
 #include "editors/widgets/VelInputEditor.h"
+#include "../BenchMedians.h"
 #include "../BenchSmoke.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +24,7 @@
 namespace EditorFormBench {
 
 constexpr int Edits = 150;
-const int Repetitions = VelBenchSize(5, 1);
+const int Rounds = VelBenchSize(21, 1);
 using Clock = std::chrono::steady_clock;
 
 QApplication& App() {
@@ -34,11 +36,6 @@ QApplication& App() {
     return QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : new QApplication(argc, argv);
   }();
   return *app;
-}
-
-double MedianOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double Seconds(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
@@ -97,24 +94,24 @@ double PlainRun() {
   return Seconds(start);
 }
 
+TVelManualTimes gTimes;
+
 void BM_EditorForm(benchmark::State& state) {
   App();
   const std::unique_ptr<TVelFormInfo> form = Form();
-  PlainRun();  // Qt's first widgets load the style and fonts
-  for (auto _ : state) {
-    std::vector<double> editor, plain;
-    for (int r = 0; r < Repetitions; ++r) {
-      plain.push_back(PlainRun());
-      editor.push_back(EditorRun(*form));
-    }
-    const double ratio = MedianOf(editor) / MedianOf(plain);
-    std::printf("\nmedians of %d runs (ms): 150-edit form (Initialize + Reset + SessionParamstr) %.2f, "
-                "150 plain edits with labels %.2f\neditor form / plain widgets = %.2f (goal <= 4)\n\n",
-                Repetitions, MedianOf(editor) * 1e3, MedianOf(plain) * 1e3, ratio);
-    state.counters["editor_over_plain"] = ratio;
-  }
+  // Qt's first widgets of each kind load the style, fonts and their
+  // classes' statics: a run of each first, untimed.
+  PlainRun();
+  EditorRun(*form);
+  VelBenchTakeTurns(state, gTimes, "plain", PlainRun, "editor", [&] { return EditorRun(*form); });
+  const double editor = gTimes.Median("editor"), plain = gTimes.Median("plain");
+  const double ratio = plain > 0 ? editor / plain : 0;
+  std::printf("\nmedians of %d runs (ms): 150-edit form (Initialize + Reset + SessionParamstr) %.2f, "
+              "150 plain edits with labels %.2f\neditor form / plain widgets = %.2f (goal <= 4)\n\n",
+              Rounds, editor * 1e3, plain * 1e3, ratio);
+  state.counters["editor_over_plain"] = ratio;
 }
 
 }  // namespace EditorFormBench
 
-BENCHMARK(EditorFormBench::BM_EditorForm)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EditorFormBench::BM_EditorForm)->Unit(benchmark::kMillisecond)->Iterations(EditorFormBench::Rounds)->UseManualTime();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProxyStyle>
+#include <array>
 
 namespace {
 // What a paste inserts: a line edit takes the clipboard's first line.
@@ -127,7 +128,10 @@ TVelCustomControl::~TVelCustomControl() { setStyle(nullptr); }
 
 void TVelCustomControl::SetMaxLength(int value) {
   FMaxLength = value < 0 ? 0 : value;
-  setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+  // Qt sets the text again for any limit, the same one too (the undo steps
+  // and the selection go, the change is announced): only a new one is given.
+  const int limit = FMaxLength > 0 ? FMaxLength : 32767;
+  if (maxLength() != limit) setMaxLength(limit);
 }
 
 void TVelCustomControl::SetPasswordChar(QChar value) {
@@ -348,8 +352,27 @@ void VelSetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor&
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     held = held && current.isBrushSet(group, role) && current.brush(group, role) == brush;
   if (held) return;
+  // The edits and captions of a form start from the same palette and take
+  // the same few colours: the palette made from a start and a colour is
+  // kept and handed out again (palettes are shared copies), instead of a
+  // copy changed for every widget. The start is held, so "a copy of it"
+  // can only mean that palette.
+  struct TMade {
+    QPalette From;
+    QPalette::ColorRole Role = QPalette::NoRole;
+    QColor Colour;
+    QPalette Made;
+  };
+  thread_local std::array<TMade, 8> made;
+  thread_local size_t next = 0;
+  for (const TMade& m : made)
+    if (m.Role == role && m.Colour == colour && m.From.isCopyOf(current)) {
+      widget->setPalette(m.Made);
+      return;
+    }
   QPalette p = current;
   p.setColor(role, colour);
+  made[next++ % made.size()] = {current, role, colour, p};
   widget->setPalette(p);
 }
 
