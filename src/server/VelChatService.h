@@ -9,8 +9,9 @@
 //                  receivers joined by "," + STREAM block, "USERONLINE",
 //                  "USEROFFLINE"
 // The token is checked through the business server: its user must be the
-// named one (capitals ignored), else the peer gets "REFUSED" and is
-// closed. Every message is stored through Tcio_sys_chat_history.Insert as
+// named one (capitals ignored), else the peer gets "REFUSED" and a line
+// with the reason (the business server's answer, or that the token is
+// another user's), the log names the same reason, and the peer is closed. Every message is stored through Tcio_sys_chat_history.Insert as
 // the peer's user, then pushed to each connection of the receiver:
 //   window:        "CHAT", sender, "yyyy-MM-dd hh:mm:ss", STREAM block
 //   communicator:  "CHAT", sender, STREAM block
