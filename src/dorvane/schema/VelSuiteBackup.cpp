@@ -745,7 +745,15 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
 
   const TVelTableDef* def = nullptr;
   std::vector<TVelColumnKind> kinds;
+  // One load per table across its chunks: on PostgreSQL one COPY, so the
+  // server stores a chunk's rows while the next one is unpacked here.
+  std::unique_ptr<TVelBulkInsert> load;
+  auto endLoad = [&] {
+    if (load) load->Finish();
+    load.reset();
+  };
   auto beginTable = [&](TTableInFile& t) {
+    endLoad();
     def = t.Business ? nullptr : VelFindSuiteTable(t.Name);
     if (t.Business && t.Columns.isEmpty() && !t.Fields.isEmpty()) {
       // Missing here (a fresh suite): made from its design, restored by
@@ -790,12 +798,15 @@ void TVelSuiteBackupReader::Apply(TVelConnection& connection) {
           if (rs.IsNullAt(r, f)) rs.SetCellValue(r, f, empty);
       }
     }
-    connection.BulkInsert(t.Name, t.Columns, rs);
+    if (rs.RecordCount() == 0) return;
+    if (!load) load = connection.OpenBulkInsert(t.Name, t.Columns);
+    load->Add(rs);
   };
   std::vector<TTableInFile> tables = FState->Tables;
   int version = 0;
   qint64 total = 0;
   ReadFrames(FIn, connection, 2, FOnProgress, tables, version, total, beginTable, apply);
+  endLoad();
   if (version < VelSuiteSchemaVersion) VelSuiteBuilder::UpgradeSchema(connection);
   VelSuiteBuilder::ResetIdentities(connection);
   // Every server of the suite forgets what it knew of the tables.
