@@ -2,6 +2,7 @@
 // (Admin and demo) talk through velmor-server's chat service on a loopback
 // port; a lost service is shown and the window reconnects; the form
 // container's rules, the send keys and the avatar names.
+#include "VelTestClock.h"
 #include "VelTestDemoSession.h"
 #include "VelTestFolders.h"
 #include "core/cio_sys_system.h"
@@ -163,8 +164,11 @@ TEST_P(ChatWindowTest, ALostServiceIsShownAndTheWindowReconnects) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 60000));
   EXPECT_EQ(w->StatusText()->text(), CW("已断开与服务器的连接，请检查网络连接情况或者Velmor服务器是否被关闭。"));
   EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
+  // The service is back twenty minutes into the session: the window's
+  // token, its log-on's, is still admitted.
+  TVelFixedClock later(QDateTime::currentDateTime().addSecs(20 * 60));
   StartService(port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000)) << w->StatusText()->text().toStdString();
   EXPECT_TRUE(w->StatusText()->text().isEmpty());
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
