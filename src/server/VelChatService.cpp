@@ -180,20 +180,32 @@ private:
   }
 
   void Admit(TChatPeer& p) {
-    QString user;
-    try {
-      Tcio_sys_chat_history proxy{QString()};
-      proxy.SetSilenceMode(true);
-      int rstno = 0;
-      QString rststr;
-      QVariant rstrs;
-      if (!p.Token.isEmpty() && proxy.Query(CallerGlobal(p), QVariant(), QVariant(), rstno, rststr, rstrs) == 1) user = rststr;
-    } catch (const std::exception&) {
-      user.clear();
+    // The business server names the token's user; any answer but that
+    // user's name gives the reason of the refusal, which the log and the
+    // peer are told (never the token).
+    QString user, reason;
+    if (p.Token.isEmpty()) {
+      reason = CS("未提供登录令牌。");
+    } else {
+      try {
+        Tcio_sys_chat_history proxy{QString()};
+        proxy.SetSilenceMode(true);
+        int rstno = 0;
+        QString rststr;
+        QVariant rstrs;
+        if (proxy.Query(CallerGlobal(p), QVariant(), QVariant(), rstno, rststr, rstrs) == 1)
+          user = rststr;
+        else
+          reason = rststr.simplified();
+      } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what()).simplified();
+      }
+      if (!user.isEmpty() && p.Name.compare(user, Qt::CaseInsensitive) != 0) reason = CS("登录令牌属于另一用户。");
+      if (user.isEmpty() && reason.isEmpty()) reason = CS("登录令牌无效。");
     }
-    if (user.isEmpty() || p.Name.compare(user, Qt::CaseInsensitive) != 0) {
-      Log(CS("拒绝用户“%1”的连接：登录令牌无效或不属于该用户").arg(p.Name.left(30)), true);
-      p.Socket->write(VelChatFrames::Line(QStringLiteral("REFUSED")));
+    if (!reason.isEmpty()) {
+      Log(CS("拒绝用户“%1”的连接：%2").arg(p.Name.left(30), reason), true);
+      p.Socket->write(VelChatFrames::Line(QStringLiteral("REFUSED")) + VelChatFrames::Line(reason));
       p.Socket->flush();
       Drop(p, QString(), false);
       return;

@@ -9,9 +9,12 @@
 //                  receivers joined by "," + STREAM block, "USERONLINE",
 //                  "USEROFFLINE"
 // The token is checked through the business server: its user must be the
-// named one (capitals ignored), else the peer gets "REFUSED" and is
-// closed. Every message is stored through Tcio_sys_chat_history.Insert as
-// the peer's user, then pushed to each connection of the receiver:
+// named one (capitals ignored), else the peer gets "REFUSED" and a line
+// with the reason (the business server's answer, as any caller with that
+// token gets it, or that the token is another user's), the log names the
+// same reason, and the peer is closed. Every message is stored through
+// Tcio_sys_chat_history.Insert as the peer's user, then pushed to each
+// connection of the receiver:
 //   window:        "CHAT", sender, "yyyy-MM-dd hh:mm:ss", STREAM block
 //   communicator:  "CHAT", sender, STREAM block
 // A refused store answers the sender "CHATERROR" and the reason. Whenever

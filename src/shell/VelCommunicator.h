@@ -7,8 +7,9 @@
 //                      recipients + STREAM block, "USERONLINE", "USEROFFLINE"
 //   service → client: "CHAT" + sender + STREAM block,
 //                      "ONLINEUSERS" + STRINGBEGIN … STRINGEND block,
-//                      "NOTICE" + kind + text, "REFUSED" (the token is not
-//                      the user's: the service closes the connection)
+//                      "NOTICE" + kind + text, "REFUSED" + reason (the
+//                      token is no live session of the user: the service
+//                      closes the connection)
 //
 // The socket is read as data arrives and parsed piece by piece, so a message
 // that comes in slowly never blocks the window. Contents nobody claims are

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTcpSocket>
+#include <mutex>
 
 namespace ChatTests {
 
@@ -144,6 +145,10 @@ protected:
     auto server = ServerFor(Suite());
     VelBusinessServer::SetLocalFactory([server]() -> TVelBusinessServerPtr { return server; });
     FService = std::make_unique<TVelChatService>();
+    FService->SetOnLog([this](TVelService*, const QString& line, bool) {
+      std::lock_guard<std::mutex> lock(FLogMutex);
+      FLog << line;
+    });
     FService->SetLimits(HelloMs, MaxConnections);
     FService->SetGlobalParamstr(Params({{QStringLiteral("帐套信息.帐套名称"), VelDemoSuiteName()}, {QStringLiteral("帐套信息.帐套位置"), QString()}}));
     FService->SetPort(0);
@@ -151,8 +156,16 @@ protected:
     return FService->ListeningPort();
   }
 
+  // The service's log lines so far.
+  QStringList LogLines() {
+    std::lock_guard<std::mutex> lock(FLogMutex);
+    return FLog;
+  }
+
   QString FAdmin, FDemo;
   std::unique_ptr<TVelChatService> FService;
+  std::mutex FLogMutex;
+  QStringList FLog;
 };
 
 TEST_P(ChatTest, MessagesAreStoredAsTheLogOnUserAndReadOnlyByThePair) {
@@ -255,15 +268,24 @@ TEST_P(ChatTest, WindowsChatThroughTheServiceAndSeeWhoIsOnline) {
 TEST_P(ChatTest, ForgedNamesAndOversizedMessagesAreRefused) {
   if (IsTcp()) GTEST_SKIP() << "the service is the transport here";
   const quint16 port = StartService();
-  // demo's token under Admin's name, and no token at all.
-  for (const QString& token : {FDemo, QString(QStringLiteral("nonsense"))}) {
+  // demo's token under Admin's name, a made-up token and none at all: each
+  // is refused with its reason, which the log names too, never the token.
+  struct Case {
+    QString Token;
+    QString Reason;
+  };
+  for (const Case& c : {Case{FDemo, U("登录令牌属于另一用户。")}, Case{QStringLiteral("nonsense"), U("您尚未登录或登录已失效，请重新登录。")},
+                        Case{QString(), U("未提供登录令牌。")}}) {
     TPeer forged;
     ASSERT_TRUE(forged.Open(port));
-    forged.Hello(U("系统管理员"), token);
+    forged.Hello(U("系统管理员"), c.Token);
     forged.Chat(U("演示用户"), "forged");
     EXPECT_EQ(forged.Line(), QStringLiteral("REFUSED"));
+    EXPECT_EQ(forged.Line(), c.Reason);
     EXPECT_TRUE(forged.Closed());
+    EXPECT_TRUE(LogLines().contains(U("拒绝用户“系统管理员”的连接：") + c.Reason)) << LogLines().join(u'|').toStdString();
   }
+  EXPECT_FALSE(LogLines().join(u'|').contains(FDemo));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM coa_chat")), 0);
 
   // A block over 1 MiB closes that connection only.
@@ -300,6 +322,40 @@ TEST_P(ChatTest, AWindowOpenedMinutesIntoTheSessionIsAdmitted) {
     main.Hello(U("演示用户"), FDemo, false);
     EXPECT_FALSE(main.Closed(300)) << minutes << " minutes in";
   }
+}
+
+// A desktop's token is admitted for as long as its log-on lives, whatever
+// else logs on meanwhile: a log-on made after the service's first check, a
+// second log-on of the same user from another program, checks minutes
+// apart; windows and main windows alike, the log-ons made through either
+// transport. A log-off ends its own token only, and a peer announcing it
+// is told so.
+TEST_P(ChatTest, ATokenIsAdmittedWhileItsLogOnLives) {
+  const quint16 port = StartService();
+  std::vector<std::unique_ptr<TPeer>> peers;
+  // The first line the service answers a hello with.
+  const auto hello = [&](const QString& name, const QString& token, bool window) {
+    peers.push_back(std::make_unique<TPeer>());
+    if (!peers.back()->Open(port)) return QStringLiteral("<no connection>");
+    peers.back()->Hello(name, token, window);
+    return peers.back()->Line();
+  };
+  const QString admin = U("系统管理员"), demo = U("演示用户");
+  ASSERT_EQ(hello(admin, FAdmin, true), QStringLiteral("USERLIST"));
+  const QString late = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  for (int minutes : {0, 3, 9}) {
+    TVelFixedClock clock(QDateTime::currentDateTime().addSecs(minutes * 60));
+    const QString other = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+    for (const QString& token : {FDemo, late, other})
+      for (bool window : {true, false})
+        EXPECT_EQ(hello(demo, token, window), window ? QStringLiteral("USERLIST") : QStringLiteral("ONLINEUSERS"))
+            << minutes << " minutes in, " << (token == FDemo ? "first" : token == late ? "late" : "other") << " log-on";
+  }
+  const TVelCallResult off = Call(QStringLiteral("sys_system"), QStringLiteral("Logout"), {}, {}, late);
+  ASSERT_EQ(off.result, 1) << off.rststr.toStdString();
+  EXPECT_EQ(hello(demo, late, true), QStringLiteral("REFUSED"));
+  EXPECT_EQ(peers.back()->Line(), U("您尚未登录或登录已失效，请重新登录。"));
+  EXPECT_EQ(hello(demo, FDemo, true), QStringLiteral("USERLIST"));
 }
 
 // A peer that does not name itself in time is dropped; beyond the cap a

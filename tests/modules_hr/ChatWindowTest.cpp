@@ -2,8 +2,10 @@
 // (Admin and demo) talk through velmor-server's chat service on a loopback
 // port; a lost service is shown and the window reconnects; the form
 // container's rules, the send keys and the avatar names.
+#include "VelTestClock.h"
 #include "VelTestDemoSession.h"
 #include "VelTestFolders.h"
+#include "core/cio_sys_system.h"
 #include "editors/widgets/VelRichEditor.h"
 #include "modules/hr/widgets/VelFormContainer.h"
 #include "modules/hr/widgets/VelHrClasses.h"
@@ -162,25 +164,48 @@ TEST_P(ChatWindowTest, ALostServiceIsShownAndTheWindowReconnects) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 60000));
   EXPECT_EQ(w->StatusText()->text(), CW("已断开与服务器的连接，请检查网络连接情况或者Velmor服务器是否被关闭。"));
   EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
+  // The service is back twenty minutes into the session: the window's
+  // token, its log-on's, is still admitted.
+  TVelFixedClock later(QDateTime::currentDateTime().addSecs(20 * 60));
   StartService(port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("系统管理员")); }, 60000)) << w->StatusText()->text().toStdString();
   EXPECT_TRUE(w->StatusText()->text().isEmpty());
   EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(u'|').toStdString();
 }
 
-TEST_P(ChatWindowTest, ATokenOfAnotherLogOnIsRefusedAndTheWindowSaysSo) {
+TEST_P(ChatWindowTest, ATokenOfAnotherLogOnIsRefusedAndTheWindowSaysWhy) {
   const quint16 port = StartService();
-  // The name of one user with the token of another, as a desktop logged on
-  // to another suite would announce itself.
+  // The name of one user with the token of another.
   TVelParameters other(Admin);
   other.SetValue(CW("用户信息.用户姓名"), CW("演示用户"));
   Tfrm_coa_chat* w = Open(other.Str(), port);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->StatusText()->text().isEmpty(); }, 60000));
-  EXPECT_EQ(w->StatusText()->text(), CW("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
+  EXPECT_EQ(w->StatusText()->text(), CW("聊天服务拒绝了本次连接：登录令牌属于另一用户。"));
   // It is not retried, and nobody is online.
   QTest::qWait(700);
   EXPECT_FALSE(w->Connected());
   EXPECT_EQ(w->UserItem(CW("系统管理员"))->text(), CW("系统管理员(离线)"));
+}
+
+// A window open while its log-on ends (logged off here; a restore by
+// someone else ends it as well) is refused when it reconnects, and says why.
+TEST_P(ChatWindowTest, AWindowWhoseLogOnEndedIsToldSoWhenItReconnects) {
+  const quint16 port = StartService();
+  const QVariant demoUser = LogOn(QStringLiteral("demo"), QStringLiteral("demo01"));
+  Tfrm_coa_chat* w = Open(demoUser, port);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Online(w, CW("演示用户")); }, 60000));
+  Tcio_sys_system proxy{QString()};
+  int rstno = 0;
+  QString rststr;
+  QVariant rstrs;
+  ASSERT_EQ(proxy.Logout(demoUser, QVariant(), QVariant(), rstno, rststr, rstrs), 1) << rststr.toStdString();
+  FService->Stop();
+  StartService(port);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->StatusText()->text().startsWith(CW("聊天服务拒绝")); }, 60000))
+      << w->StatusText()->text().toStdString();
+  EXPECT_EQ(w->StatusText()->text(), CW("聊天服务拒绝了本次连接：您尚未登录或登录已失效，请重新登录。"));
+  QTest::qWait(700);
+  EXPECT_FALSE(w->Connected());
 }
 
 TEST_P(ChatWindowTest, WithoutTheServiceEveryoneIsOffline) {

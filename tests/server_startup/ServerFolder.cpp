@@ -75,16 +75,17 @@ bool TServerFolder::AddDatabaseSuite(const QString& Name, const QString& Kind, c
 }
 
 void TServerFolder::WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled,
-                                const QString& RemoteExtra) const {
+                                const QString& RemoteExtra, qint64 ChatPort) const {
   QStringEncoder e("GB18030");
   QFile f(ConfigFile());
   if (!f.open(QIODevice::WriteOnly)) return;
+  const QString chat = ChatPort > 0 ? QStringLiteral("\t<ChatService Enabled=\"是\" Port=\"%1\"/>\n").arg(ChatPort) : QString();
   f.write(e.encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Configuration>\n"
                                   "\t<Application ShowLog=\"否\" AccountName=\"%1\"/>\n"
-                                  "\t<RemoteService Enabled=\"%2\" Port=\"%3\"%4/>\n</Configuration>\n")
+                                  "\t<RemoteService Enabled=\"%2\" Port=\"%3\"%4/>\n%5</Configuration>\n")
                        .arg(AccountName, RemoteEnabled ? QStringLiteral("是") : QStringLiteral("否"))
                        .arg(Port)
-                       .arg(RemoteExtra.isEmpty() ? QString() : QLatin1Char(' ') + RemoteExtra)));
+                       .arg(RemoteExtra.isEmpty() ? QString() : QLatin1Char(' ') + RemoteExtra, chat)));
 }
 
 QString TServerFolder::ReadConfig() const {

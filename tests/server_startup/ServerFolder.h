@@ -25,9 +25,10 @@ public:
   // A local suite on another database (PostgreSQL).
   bool AddDatabaseSuite(const QString& Name, const QString& Kind, const QString& ConnectionString);
   // Writes VelmorServer.txt with these values (RemoteExtra: more
-  // attributes of the RemoteService element, as written).
+  // attributes of the RemoteService element, as written; ChatPort above 0:
+  // the chat service on that port).
   void WriteConfig(const QString& AccountName, qint64 Port, bool RemoteEnabled = true,
-                   const QString& RemoteExtra = QString()) const;
+                   const QString& RemoteExtra = QString(), qint64 ChatPort = 0) const;
   QString ReadConfig() const;
 
   static QString StageDir();

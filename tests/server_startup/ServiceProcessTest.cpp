@@ -6,6 +6,7 @@
 #include "VelTestFolders.h"
 #include "ServerFolder.h"
 #include "VelTestDb.h"
+#include "core/VelChatFrames.h"
 #include "core/VelParameters.h"
 #include "core/VelZlib.h"
 #include "dorvane/schema/VelSuiteBuilder.h"
@@ -464,6 +465,60 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
   server.Signal(SIGTERM);
   ASSERT_TRUE(server.WaitEnd(15000));
   EXPECT_FALSE(server.Crashed());
+  EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();
+}
+
+// The program's chat service: desktops logged on through the program are
+// admitted with their log-on tokens, also after another log-on of the same
+// user; another user's token is refused, and the program's log says why
+// without the token.
+TEST_P(ServiceProcess, TheChatServiceAdmitsLiveLogOnsAndSaysWhyItRefuses) {
+  TServerFolder folder;
+  ASSERT_TRUE(folder.IsValid()) << "the staged program folder is missing";
+  ASSERT_TRUE(AddSuite(folder));
+  const quint16 port = VelTestUnusedPort();
+  quint16 chat = VelTestUnusedPort();
+  while (chat == port) chat = VelTestUnusedPort();
+  folder.WriteConfig(QString(), port, true, QString(), chat);
+  TServerProcess server(folder, Env());
+  server.Start({QStringLiteral("--headless")});
+  ASSERT_TRUE(server.WaitReady()) << server.Stderr().toStdString();
+  // The lines the service answers a hello with (up to two).
+  const auto hello = [chat](const QVariant& global, const QString& name, bool window) {
+    const TVelParameters g(global);
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), chat);
+    if (!s.waitForConnected(10000)) return QStringList{QStringLiteral("<no connection>")};
+    s.write((window ? VelChatFrames::Line(QStringLiteral("ONLINE")) : QByteArray()) + VelChatFrames::Line(name) +
+            VelChatFrames::Line(g.GetValue(QStringLiteral("用户信息.会话令牌")).toString()));
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && got.count('\n') < 2 && s.state() == QAbstractSocket::ConnectedState)
+      if (s.waitForReadyRead(100)) got += s.readAll();
+    got += s.readAll();
+    QStringList lines = QString::fromUtf8(got).split(QStringLiteral("\r\n"));
+    return lines.mid(0, 2);
+  };
+  QString message;
+  const QVariant demo = LogOn(port, &message, QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(demo.isValid()) << message.toStdString();
+  const QString demoName = QStringLiteral("演示用户");
+  EXPECT_EQ(hello(demo, demoName, true).value(0), QStringLiteral("USERLIST"));
+  EXPECT_EQ(hello(demo, demoName, false).value(0), QStringLiteral("ONLINEUSERS"));
+  const QVariant again = LogOn(port, &message, QStringLiteral("demo"), QStringLiteral("demo01"));
+  ASSERT_TRUE(again.isValid()) << message.toStdString();
+  EXPECT_EQ(hello(demo, demoName, true).value(0), QStringLiteral("USERLIST")) << "the first log-on after a second one";
+  EXPECT_EQ(hello(again, demoName, true).value(0), QStringLiteral("USERLIST"));
+
+  const QVariant admin = LogOn(port, &message);
+  ASSERT_TRUE(admin.isValid()) << message.toStdString();
+  EXPECT_EQ(hello(admin, demoName, true), (QStringList{QStringLiteral("REFUSED"), QStringLiteral("登录令牌属于另一用户。")}));
+  EXPECT_TRUE(WaitUntil([&] { return server.Stderr().contains(QStringLiteral("拒绝用户“演示用户”的连接：登录令牌属于另一用户。")); }, 10000))
+      << server.Stderr().toStdString();
+  EXPECT_FALSE(server.Stderr().contains(TVelParameters(admin).GetValue(QStringLiteral("用户信息.会话令牌")).toString()));
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(server.WaitEnd(15000));
   EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();
 }
 

@@ -328,12 +328,16 @@ void Tfrm_coa_chat::Parse() {
       FStatusText->setText(text);
       if (Tfrm_coa_chat_dlg* dlg = Conversation(FChatForms->ActivateName()))
         dlg->AddContent(CF("系统"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), text.toHtmlEscaped().toUtf8());
+    } else if (command == QLatin1String("REFUSED")) {
+      // The reason follows in the same write; a service that gives none
+      // leaves the likeliest one.
+      QString reason;
+      if (!FReader->NextLine(reason) || reason.trimmed().isEmpty()) reason = CF("当前登录不属于该服务器的帐套。");
+      FReader->Commit();
+      FRefused = true;
+      FStatusText->setText(CF("聊天服务拒绝了本次连接：%1").arg(reason.trimmed()));
     } else {
       FReader->Commit();
-      if (command == QLatin1String("REFUSED")) {
-        FRefused = true;
-        FStatusText->setText(CF("聊天服务拒绝了本次连接：当前登录不属于该服务器的帐套。"));
-      }
     }
   }
 }
