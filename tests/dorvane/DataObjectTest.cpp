@@ -198,6 +198,56 @@ TEST_P(DataObjectTest, TheDesignKeptBetweenCallsFollowsEveryWriteToIt) {
   }
 }
 
+// The server keeps what an insert works out of a table and its design (the
+// statement, the length rules and keys it checks) from call to call: a
+// design changed between two inserts, or a table that gained a column
+// without the design changing, is planned again for the second.
+TEST_P(DataObjectTest, TheInsertPlanKeptBetweenCallsFollowsTheDesignAndTheTable) {
+  auto add = [&](const QString& code, const QString& name, const QString& colour = QString()) {
+    std::map<QString, QVariant> session{{kTable, kGoods}, {kOp, QStringLiteral("增加")}, {QStringLiteral("sCode"), code},
+                                        {QStringLiteral("sName"), name}};
+    if (!colour.isNull()) session[QStringLiteral("sColour")] = colour;
+    return DataCall(kData, QStringLiteral("insert"), session);
+  };
+  ASSERT_EQ(add(QStringLiteral("P1"), QStringLiteral("六角垫片")).result, 1);
+  ASSERT_EQ(add(QStringLiteral("P2"), QStringLiteral("六角垫片")).result, 1);
+
+  // A designed length.
+  Exec(QStringLiteral("UPDATE sys_element SET iMaxLength = 2 WHERE sFieldName = ?"), {QStringLiteral("sName")});
+  TVelCallResult r = add(QStringLiteral("P3"), QStringLiteral("方垫片"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(QStringLiteral("超过字段 sName"))) << r.rststr.toStdString();
+  Exec(QStringLiteral("UPDATE sys_element SET iMaxLength = 0 WHERE sFieldName = ?"), {QStringLiteral("sName")});
+  ASSERT_EQ(add(QStringLiteral("P3"), QStringLiteral("方垫片")).result, 1);
+
+  // A unique key.
+  Exec(QStringLiteral("UPDATE sys_element SET sIsAK = ? WHERE sFieldName = ?"), {QStringLiteral("是"), QStringLiteral("sCode")});
+  EXPECT_EQ(add(QStringLiteral("P3"), QStringLiteral("垫圈")).rststr, QStringLiteral("已经存在“sCode”相同的记录。"));
+  Exec(QStringLiteral("UPDATE sys_element SET sIsAK = ? WHERE sFieldName = ?"), {QStringLiteral("否"), QStringLiteral("sCode")});
+  ASSERT_EQ(add(QStringLiteral("P4"), QStringLiteral("垫圈")).result, 1);
+
+  // A column another server added (moving the suite's change stamp, not
+  // the design's): the next insert writes it and answers it.
+  Exec(QStringLiteral("ALTER TABLE demo_goods ADD sColour VARCHAR(10)"));
+  VelSuiteBuilder::MoveChangeStamp(Conn());
+  r = add(QStringLiteral("P5"), QStringLiteral("圆垫片"), QStringLiteral("红"));
+  ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
+  EXPECT_EQ(First(r.rstrs, "sColour"), QStringLiteral("红"));
+  EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sColour FROM demo_goods WHERE sCode = ?"), {QStringLiteral("P5")}).toString(),
+            QStringLiteral("红"));
+
+  // The new column's element, designed with a length after that insert.
+  VelSuiteBuilder::InsertRow(Conn(), QStringLiteral("sys_element"),
+                             {{"sDataName", kGoods}, {"sTableName", kGoods}, {"sFieldName", QStringLiteral("sColour")},
+                              {"sFullName", Prefixed("sColour")}, {"sCaption", QStringLiteral("颜色")},
+                              {"sDataType", QStringLiteral("字符串")}, {"iMaxLength", 2}, {"orderno", 7}});
+  r = add(QStringLiteral("P6"), QStringLiteral("圆垫片"), QStringLiteral("深红色"));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.rststr.contains(QStringLiteral("超过字段 颜色(sColour)"))) << r.rststr.toStdString();
+  EXPECT_EQ(add(QStringLiteral("P6"), QStringLiteral("圆垫片"), QStringLiteral("深红")).result, 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), 6);
+}
+
 TEST_P(DataObjectTest, ClientConditionsGoThroughTheGuard) {
   AddGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), 3);
   const char* refused[] = {"WHERE 1=1; DROP TABLE demo_goods",

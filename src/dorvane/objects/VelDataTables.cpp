@@ -5,6 +5,7 @@
 #include "dorvane/schema/VelFunctionLinks.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelRights.h"
+#include "platform/ado/VelConnection.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -68,6 +69,13 @@ std::shared_ptr<const QHash<QString, QString>> Spellings(TVelCallContext& c, con
   return VelDataTables::DesignFact<QHash<QString, QString>>(c, QStringLiteral("spellings\n") + table.toLower(),
                                                             [&] { return ReadSpellings(c, table); });
 }
+
+// A table's columns as Columns made them, with the catalogue's shape they
+// were made of.
+struct TKeptColumns {
+  TVelConnection::TVelColumnShape Shape;
+  TVelTableColumns Columns;
+};
 
 // The call's memo, started afresh once a statement of the call changed tables.
 TVelTableMemo& Memo(TVelCallContext& c) {
@@ -171,8 +179,24 @@ TVelTableColumns Columns(TVelCallContext& c, const QString& table) {
     shape = db.KnownColumns(out.Table);
   }
   if (!shape->isEmpty()) {
+    // The columns made of this shape and the design's spellings are kept
+    // with the design facts (gone once the design changes) beside the
+    // shape they were made of: a table whose columns changed since is
+    // made again, whatever the design says.
+    TVelDesignFacts* facts = DesignFacts(c);
+    const QString factKey = facts ? QStringLiteral("columns\n") + key : QString();
+    if (facts) {
+      if (auto it = facts->Items.constFind(factKey); it != facts->Items.constEnd()) {
+        const auto* kept = static_cast<const TKeptColumns*>(it.value().get());
+        if (kept->Shape == *shape && kept->Columns.Table == out.Table) {
+          memo.Columns.insert(key, kept->Columns);
+          return kept->Columns;
+        }
+      }
+    }
     const auto spellings = Spellings(c, out.Table);
     for (const auto& [name, type] : *shape) out.Columns.push_back({spellings->value(name.toLower(), name), ClassOfType(type)});
+    if (facts) facts->Items.insert(factKey, std::make_shared<const TKeptColumns>(TKeptColumns{*shape, out}));
   }
   memo.Columns.insert(key, out);
   return out;
@@ -188,7 +212,20 @@ TVelTableColumns RequireTable(TVelCallContext& c, const QString& table) {
 }
 
 QString PrefixedSelectList(const TVelTableColumns& t) {
-  // Written into one string: every call that answers a record builds it.
+  // The list depends on the names alone, and calls answer rows of the same
+  // table one after another: the thread keeps the last list with the
+  // names it was written for.
+  thread_local TVelTableColumns lastColumns;
+  thread_local QString lastList;
+  const auto sameNames = [&t] {
+    if (lastList.isNull() || t.Table != lastColumns.Table || t.Columns.size() != lastColumns.Columns.size()) return false;
+    if (t.Columns.constData() == lastColumns.Columns.constData()) return true;
+    for (qsizetype i = 0; i < t.Columns.size(); ++i)
+      if (t.Columns[i].Name != lastColumns.Columns[i].Name) return false;
+    return true;
+  };
+  if (sameNames()) return lastList;
+  // Written into one string.
   QString list;
   list.reserve(t.Columns.size() * (3 * t.Table.size() + 16) + 32);
   const auto quoted = [&list](QStringView text) {
@@ -209,6 +246,8 @@ QString PrefixedSelectList(const TVelTableColumns& t) {
     quoted(col.Name);
     list += QLatin1Char('"');
   }
+  lastColumns = t;
+  lastList = list.isNull() ? QStringLiteral("") : list;
   return list;
 }
 

@@ -1104,17 +1104,45 @@ TVelColumnValues VelSessionValues(TVelCallContext& c) {
   };
 }
 
-TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols, const QHash<QString, QVariant>& ServerValues)
-    : FC(c), FCols(cols) {
-  using namespace VelSysDataImpl;
-  // The suite's own tables number their rows themselves (other code adds
-  // rows to them without an id); designed business tables get the next id
-  // of the server's counter.
-  FByDatabase = NumberedByDatabase(cols.Table);
-  const QString owner = VelDataTables::OwnerColumn(c, cols.Table);
-  // The value the server writes into each of its columns, worked out only
-  // for the columns the table has.
-  enum TServerValue { svSysTime, svUser, svDate, svSheet, svEmpty, svAttach, svPersonLevel, svPersonDepth, svOrgLevel, svOrgDepth, svStamp };
+namespace VelSysDataImpl {
+
+// The value the server writes into one of its columns, by the column.
+enum TServerValue { svNone, svSysTime, svUser, svDate, svSheet, svEmpty, svAttach, svPersonLevel, svPersonDepth, svOrgLevel, svOrgDepth, svStamp };
+
+// What an inserter works out of a table's columns and its design alone:
+// the statement, which value goes where, the length rules against the
+// values they govern and the unique keys. The values of the server's
+// columns (the user, the day, the time) are the call's own.
+struct TInsertPlan {
+  TVelTableColumns Cols;  // the columns it was made for
+  QString Owner;          // the owner column it was made with
+  bool ByDatabase = false;
+  struct TPlanSlot {
+    int Column = 0;
+    int Kind = 0;  // TVelRecordInserter's slot kind
+    TServerValue Server = svNone;
+  };
+  QVector<TPlanSlot> Slots;
+  QStringList Names;
+  QString Insert, InsertOrdered;
+  QVector<TVelLengthRule> Rules;
+  QVector<std::pair<int, int>> RuleSlots;
+  QVector<QStringList> Keys;
+};
+
+// True when two column lists are the same names of the same classes.
+bool SameColumns(const TVelTableColumns& a, const TVelTableColumns& b) {
+  if (a.Table != b.Table || a.Columns.size() != b.Columns.size()) return false;
+  if (a.Columns.constData() == b.Columns.constData()) return true;
+  for (qsizetype i = 0; i < a.Columns.size(); ++i)
+    if (a.Columns[i].Class != b.Columns[i].Class || a.Columns[i].Name != b.Columns[i].Name) return false;
+  return true;
+}
+
+// Decided: the server columns whose value the caller of the inserter
+// decides (by lower-case name); they take no value kind of their own.
+std::shared_ptr<const TInsertPlan> MakeInsertPlan(TVelCallContext& c, const TVelTableColumns& cols, const QString& owner,
+                                                  const QHash<QString, QVariant>& decided, int rid, int orderNo, int server) {
   static const QHash<QString, TServerValue> serverValues{
       {S("hSysTime").toCaseFolded(), svSysTime},   {S("hOwner").toCaseFolded(), svUser},
       {S("hCreater").toCaseFolded(), svUser},      {S("hCDate").toCaseFolded(), svDate},
@@ -1124,9 +1152,91 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
       {S("hPersonDepth").toCaseFolded(), svPersonDepth}, {S("hOrgLevel").toCaseFolded(), svOrgLevel},
       {S("hOrgDepth").toCaseFolded(), svOrgDepth}, {S("hSeqStamp").toCaseFolded(), svStamp},
       {S("hStatus").toCaseFolded(), svEmpty},      {S("HCtrlID").toCaseFolded(), svEmpty}};
+  auto plan = std::make_shared<TInsertPlan>();
+  plan->Cols = cols;
+  plan->Owner = owner;
+  // The suite's own tables number their rows themselves (other code adds
+  // rows to them without an id); designed business tables get the next id
+  // of the server's counter.
+  plan->ByDatabase = NumberedByDatabase(cols.Table);
+  QStringList marks;
+  for (int i = 0; i < cols.Columns.size(); ++i) {
+    const QString& name = cols.Columns[i].Name;
+    TInsertPlan::TPlanSlot slot;
+    slot.Column = i;
+    const bool isRid = name.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0;
+    if (isRid || name.compare(QLatin1String("orderno"), Qt::CaseInsensitive) == 0) {
+      if (plan->ByDatabase) continue;
+      slot.Kind = isRid ? rid : orderNo;
+    } else if (!owner.isEmpty() && name.compare(owner, Qt::CaseInsensitive) == 0) {
+      // A row of a per-user table belongs to the caller, whatever the call says.
+      slot.Kind = server;
+      slot.Server = svUser;
+    } else if (const QString folded = name.toCaseFolded(); VelDataTables::IsFoldedServerColumn(folded)) {
+      if (const auto kind = serverValues.constFind(folded); kind != serverValues.constEnd()) slot.Server = kind.value();
+      if (const auto it = decided.constFind(name.toLower()); it != decided.constEnd()) {
+        if (VarIsEmpty(it.value())) continue;
+        slot.Server = svNone;
+      } else if (slot.Server == svNone) {
+        continue;
+      }
+      slot.Kind = server;
+    }
+    plan->Slots << slot;
+    plan->Names << name;
+    marks << S("?");
+  }
+  plan->Insert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, plan->Names.join(S(", ")), marks.join(S(", ")));
+  // A row the database numbers takes an order number given in its insert.
+  if (plan->ByDatabase && cols.Has(S("orderno")))
+    plan->InsertOrdered = S("INSERT INTO %1 (%2, orderno) VALUES (%3, ?)").arg(cols.Table, plan->Names.join(S(", ")), marks.join(S(", ")));
+  plan->Rules = LengthRules(c, cols.Table);
+  // Each rule against the values it governs, found once for every row.
+  // (A table has a few rules and some tens of columns: compared in place.)
+  for (int r = 0; r < plan->Rules.size(); ++r)
+    for (int i = 0; i < plan->Names.size(); ++i)
+      if (plan->Names[i].compare(plan->Rules[r].Field, Qt::CaseInsensitive) == 0) plan->RuleSlots.push_back({r, i});
+  plan->Keys = UniqueKeys(c, cols.Table);
+  return plan;
+}
+
+}  // namespace VelSysDataImpl
+
+TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumns& cols, const QHash<QString, QVariant>& ServerValues)
+    : FC(c), FCols(cols) {
+  using namespace VelSysDataImpl;
+  const QString owner = VelDataTables::OwnerColumn(c, cols.Table);
+  // The plan is kept with the design facts of the connection (dropped once
+  // the design changes or the call writes it), under the table and the
+  // owner column, and used only for the very columns it was made for: a
+  // table changed since (by this connection or another) is planned again.
+  // An inserter whose caller decides server values plans for itself.
+  std::shared_ptr<const TInsertPlan> plan;
+  TVelDesignFacts* facts = ServerValues.isEmpty() ? VelDataTables::DesignFacts(c) : nullptr;
+  const QString key = facts ? S("insert plan\n") + cols.Table.toLower() + QLatin1Char('\n') + owner.toLower() : QString();
+  if (facts) {
+    if (auto it = facts->Items.constFind(key); it != facts->Items.constEnd()) {
+      auto kept = std::static_pointer_cast<const TInsertPlan>(it.value());
+      if (SameColumns(kept->Cols, cols) && kept->Owner == owner) plan = std::move(kept);
+    }
+  }
+  if (!plan) {
+    plan = MakeInsertPlan(c, cols, owner, ServerValues, TSlot::skRid, TSlot::skOrderNo, TSlot::skServer);
+    if (facts) facts->Items.insert(key, plan);
+  }
+  FByDatabase = plan->ByDatabase;
+  FNames = plan->Names;
+  FInsert = plan->Insert;
+  FInsertOrdered = plan->InsertOrdered;
+  FRules = plan->Rules;
+  FRuleSlots = plan->RuleSlots;
+  FKeys = plan->Keys;
+  // The server's values of this call, worked out only for the columns the
+  // table has.
   QString today, now;
   const auto serverValue = [&](TServerValue kind) -> QVariant {
     switch (kind) {
+      case svNone: return QVariant();
       case svSysTime:
         if (now.isEmpty()) now = VelStampNow();
         return now;
@@ -1145,43 +1255,15 @@ TVelRecordInserter::TVelRecordInserter(TVelCallContext& c, const TVelTableColumn
     }
     return QVariant();
   };
-  QStringList marks;
-  for (int i = 0; i < cols.Columns.size(); ++i) {
-    const QString& name = cols.Columns[i].Name;
+  FSlots.reserve(plan->Slots.size());
+  for (const TInsertPlan::TPlanSlot& p : plan->Slots) {
     TSlot slot;
-    slot.Column = i;
-    const bool isRid = name.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0;
-    if (isRid || name.compare(QLatin1String("orderno"), Qt::CaseInsensitive) == 0) {
-      if (FByDatabase) continue;
-      slot.Kind = isRid ? TSlot::skRid : TSlot::skOrderNo;
-    } else if (!owner.isEmpty() && name.compare(owner, Qt::CaseInsensitive) == 0) {
-      // A row of a per-user table belongs to the caller, whatever the call says.
-      slot.Kind = TSlot::skServer;
-      slot.Value = c.User.UserName;
-    } else if (const QString folded = name.toCaseFolded(); VelDataTables::IsFoldedServerColumn(folded)) {
-      const auto kind = serverValues.constFind(folded);
-      if (const auto decided = ServerValues.constFind(name.toLower()); decided != ServerValues.constEnd())
-        slot.Value = decided.value();
-      else if (kind != serverValues.constEnd())
-        slot.Value = serverValue(kind.value());
-      if (VarIsEmpty(slot.Value)) continue;
-      slot.Kind = TSlot::skServer;
-    }
+    slot.Column = p.Column;
+    slot.Kind = decltype(slot.Kind)(p.Kind);
+    if (p.Kind == TSlot::skServer)
+      slot.Value = p.Server == svNone ? ServerValues.value(cols.Columns[p.Column].Name.toLower()) : serverValue(p.Server);
     FSlots << slot;
-    FNames << name;
-    marks << S("?");
   }
-  FInsert = S("INSERT INTO %1 (%2) VALUES (%3)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
-  // A row the database numbers takes an order number given in its insert.
-  if (FByDatabase && cols.Has(S("orderno")))
-    FInsertOrdered = S("INSERT INTO %1 (%2, orderno) VALUES (%3, ?)").arg(cols.Table, FNames.join(S(", ")), marks.join(S(", ")));
-  FRules = LengthRules(c, cols.Table);
-  // Each rule against the values it governs, found once for every row.
-  // (A table has a few rules and some tens of columns: compared in place.)
-  for (int r = 0; r < FRules.size(); ++r)
-    for (int i = 0; i < FNames.size(); ++i)
-      if (FNames[i].compare(FRules[r].Field, Qt::CaseInsensitive) == 0) FRuleSlots.push_back({r, i});
-  FKeys = UniqueKeys(c, cols.Table);
   FWriter = VelModuleOperations::Writer(cols.Table);
 }
 
