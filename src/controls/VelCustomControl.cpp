@@ -124,7 +124,12 @@ TVelCustomControl::TVelCustomControl(QWidget* parent) : QLineEdit(parent) {
   AdjustHeight();
 }
 
-TVelCustomControl::~TVelCustomControl() { setStyle(nullptr); }
+TVelCustomControl::~TVelCustomControl() {
+  // The password style goes with this object: the widget drops it first.
+  // Without one the widget has the application's style and nothing is to
+  // be done (setting a style sends a style change through the widget).
+  if (FPasswordStyle) setStyle(nullptr);
+}
 
 void TVelCustomControl::SetMaxLength(int value) {
   FMaxLength = value < 0 ? 0 : value;

@@ -578,13 +578,13 @@ void TVelCustomDBEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     key = 0;
   };
   if (!FEditButton->_ShortCut().isEmpty() && pressed == FEditButton->_ShortCut() && !FEditButtonControlList.empty()) {
-    if (ButtonEnabled()) press(FEditButtonControlList[0].Control);
+    if (ButtonEnabled()) press(MakeButtonControl(0));
     return;
   }
   for (int i = 0; i < FEditButtons->Count(); ++i) {
     const TEditButton* b = FEditButtons->GetButton(i);
     if (!b->_ShortCut().isEmpty() && pressed == b->_ShortCut() && size_t(i + 1) < FEditButtonControlList.size()) {
-      press(FEditButtonControlList[size_t(i + 1)].Control);
+      press(MakeButtonControl(size_t(i + 1)));
       return;
     }
   }
@@ -680,8 +680,8 @@ QRect TVelCustomDBEdit::GetEditRect() const {
 }
 
 TEditButtonControl* TVelCustomDBEdit::ButtonControl(int index) const {
-  return index >= 0 && size_t(index) < FEditButtonControlList.size() ? FEditButtonControlList[size_t(index)].Control
-                                                                      : nullptr;
+  // Making a hidden button's control changes nothing the edit shows.
+  return index >= 0 ? const_cast<TVelCustomDBEdit*>(this)->MakeButtonControl(size_t(index)) : nullptr;
 }
 
 QFrame* TVelCustomDBEdit::ButtonLine(int index) const {
@@ -742,7 +742,9 @@ void TVelCustomDBEdit::LayoutPieces() {
   }
   FLayingOut = true;
   const QRect c = ClientRect();
-  // 1. one control and separator per button: main first, then the extras
+  // 1. one slot (control and separator) per button: main first, then the
+  // extras. A hidden button's control is made only when the button shows or
+  // the control is asked for: most edits never show their main button.
   std::vector<TEditButton*> buttons{FEditButton.get()};
   for (int i = 0; i < FEditButtons->Count(); ++i) buttons.push_back(FEditButtons->GetButton(i));
   while (FEditButtonControlList.size() > buttons.size()) {
@@ -750,39 +752,15 @@ void TVelCustomDBEdit::LayoutPieces() {
     delete FEditButtonControlList.back().Line;
     FEditButtonControlList.pop_back();
   }
-  while (FEditButtonControlList.size() < buttons.size()) {
-    TButtonPair pair;
-    pair.Control = CreateEditButtonControl();
-    TEditButtonControl* ctl = pair.Control;
-    ctl->_OnDown = [this, ctl](QObject*, bool top, bool& autoRepeat, bool& handled) {
-      try {
-        EditButtonDown(ctl, top, autoRepeat, handled);
-      } catch (const EVelError& e) {
-        VelShowEditError(e);
-      }
-    };
-    connect(ctl, &QAbstractButton::clicked, this, [this, ctl] {
-      try {
-        EditButtonClick(ctl);
-      } catch (const EVelError& e) {
-        VelShowEditError(e);
-      }
-    });
-    ctl->OnMouseUp = [this, ctl](QMouseEvent* e) { EditButtonMouseUp(ctl, e); };
-    ctl->OnMouseMove = [this, ctl](QMouseEvent* e) { EditButtonMouseMove(ctl, e); };
-    FEditButtonControlList.push_back(pair);
-  }
+  FEditButtonControlList.resize(buttons.size());
   std::vector<int> widths(buttons.size(), 0);
   FButtonHeight = c.height();
   for (size_t i = 0; i < buttons.size(); ++i) {
     TEditButton* b = buttons[i];
-    TEditButtonControl* ctl = FEditButtonControlList[i].Control;
-    ctl->setVisible(b->_Visible());
-    ctl->SetStyle(b->_Style());
-    ctl->SetGlyph(b->_Glyph());
-    ctl->setCursor(b->_Cursor());
-    ctl->setToolTip(b->_Hint());
-    ctl->SetFlat(FFlat);
+    if (TEditButtonControl* ctl = FEditButtonControlList[i].Control)
+      ApplyButtonSettings(ctl, b);
+    else if (b->_Visible())
+      MakeButtonControl(i);
     if (!b->_Visible()) continue;
     widths[i] = b->_Width() > 0 ? b->_Width() : (FFlat ? DefaultFlatButtonWidth() : DefaultButtonWidth());
     const int candidate = std::lround(widths[i] * 1.5) >= c.height() ? c.height() : widths[i];
@@ -848,12 +826,55 @@ void TVelCustomDBEdit::LayoutPieces() {
   FLayingOut = false;
 }
 
+TEditButton* TVelCustomDBEdit::ButtonAt(size_t index) const {
+  return index == 0 ? FEditButton.get() : FEditButtons->GetButton(int(index - 1));
+}
+
+void TVelCustomDBEdit::ApplyButtonSettings(TEditButtonControl* ctl, const TEditButton* b) {
+  ctl->setVisible(b->_Visible());
+  ctl->SetStyle(b->_Style());
+  ctl->SetGlyph(b->_Glyph());
+  ctl->setCursor(b->_Cursor());
+  ctl->setToolTip(b->_Hint());
+  ctl->SetFlat(FFlat);
+}
+
+TEditButtonControl* TVelCustomDBEdit::MakeButtonControl(size_t index) {
+  if (index >= FEditButtonControlList.size()) return nullptr;
+  if (TEditButtonControl* made = FEditButtonControlList[index].Control) return made;
+  TEditButtonControl* ctl = CreateEditButtonControl();
+  ctl->_OnDown = [this, ctl](QObject*, bool top, bool& autoRepeat, bool& handled) {
+    try {
+      EditButtonDown(ctl, top, autoRepeat, handled);
+    } catch (const EVelError& e) {
+      VelShowEditError(e);
+    }
+  };
+  connect(ctl, &QAbstractButton::clicked, this, [this, ctl] {
+    try {
+      EditButtonClick(ctl);
+    } catch (const EVelError& e) {
+      VelShowEditError(e);
+    }
+  });
+  ctl->OnMouseUp = [this, ctl](QMouseEvent* e) { EditButtonMouseUp(ctl, e); };
+  ctl->OnMouseMove = [this, ctl](QMouseEvent* e) { EditButtonMouseMove(ctl, e); };
+  FEditButtonControlList[index].Control = ctl;
+  const TEditButton* b = ButtonAt(index);
+  ApplyButtonSettings(ctl, b);
+  ctl->setEnabled(isEnabled() && FDataLink->Active() && b->_Enable());
+  ctl->SetActive(FBorderActive);
+  return ctl;
+}
+
 void TVelCustomDBEdit::UpdateButtonStates() {
   if (!FEditButton) return;
   std::vector<TEditButton*> buttons{FEditButton.get()};
   for (int i = 0; i < FEditButtons->Count(); ++i) buttons.push_back(FEditButtons->GetButton(i));
   for (size_t i = 0; i < FEditButtonControlList.size() && i < buttons.size(); ++i) {
     auto& pair = FEditButtonControlList[i];
+    // A control not made yet takes the states when it is made.
+    if (!pair.Control) continue;
     pair.Control->setEnabled(isEnabled() && FDataLink->Active() && buttons[i]->_Enable());
     pair.Control->SetActive(FBorderActive);
     // A hidden separator gets its colour when it is shown (flat edits).
@@ -947,11 +968,13 @@ bool TVelCustomDBEdit::event(QEvent* e) {
 // ----------------------------------------------------------------- buttons
 
 void TVelCustomDBEdit::DropDown() {
-  if (!FEditButtonControlList.empty()) FEditButtonControlList[0].Control->SetAlwaysDown(true);
+  if (TEditButtonControl* main = MakeButtonControl(0)) main->SetAlwaysDown(true);
 }
 
 void TVelCustomDBEdit::CloseUp(bool) {
-  if (!FEditButtonControlList.empty()) FEditButtonControlList[0].Control->SetAlwaysDown(false);
+  // A control not made yet is up already.
+  if (!FEditButtonControlList.empty() && FEditButtonControlList[0].Control)
+    FEditButtonControlList[0].Control->SetAlwaysDown(false);
 }
 
 void TVelCustomDBEdit::ButtonDown(bool) {

@@ -245,7 +245,9 @@ public:
   void SetTextInsets(int Top, int Right);
   // The client rectangle (inside the border).
   QRect ClientRect() const;
-  // The main button's control (first) and the extra buttons' controls.
+  // The main button's control (first) and the extra buttons' controls. A
+  // button that has stayed hidden has no control yet: it is made here, with
+  // the button's settings, when first asked for (or when the button shows).
   TEditButtonControl* ButtonControl(int index) const;
   // The separator beside a button (made when a flat edit first shows it; null before).
   QFrame* ButtonLine(int index) const;
@@ -348,6 +350,13 @@ protected:
 private:
   void CreatePieces();
   void LayoutLabel(TEditLabel* label, int& width, bool after);
+  // The button of control slot `index`: the main button first, then the extras.
+  TEditButton* ButtonAt(size_t index) const;
+  // The control of slot `index`, made (wired, with the button's settings and
+  // the edit's states) when it has none yet.
+  TEditButtonControl* MakeButtonControl(size_t index);
+  // Gives a button's control the button's settings.
+  void ApplyButtonSettings(TEditButtonControl* control, const TEditButton* button);
   struct TButtonPair {
     QFrame* Line = nullptr;
     TEditButtonControl* Control = nullptr;

@@ -3,6 +3,7 @@
 #include "ControlsTestForm.h"
 #include "VelTestDialogs.h"
 #include "controls/VelEdit.h"
+#include "controls/VelEditButtons.h"
 
 #include <QFontMetrics>
 
@@ -143,27 +144,80 @@ TEST(EditButtonsTest, AfterLabelAndButtonsLayout) {
   EXPECT_EQ(e.GetEditRect().left(), 20);
 }
 
+// The main button's shortcut presses it shown or hidden. A hidden button's
+// control is made only when the button shows or the control is needed;
+// made late, it has what it would have had all along.
 TEST(EditButtonsTest, MainButtonShortcutAndClick) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "shown" : "hidden");
+    TControlsTestForm form;
+    TVelEdit e(&form);
+    e.setGeometry(10, 10, 204, 25);
+    EXPECT_TRUE(e.findChildren<TEditButtonControl*>().isEmpty());  // the main button of a text edit is hidden
+    e._EditButton()->Set_Visible(visible);
+    e._EditButton()->Set_ShortCut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    e._EditButton()->Set_Hint(QStringLiteral("选择"));
+    int clicks = 0;
+    e.SetOnButtonClick([&](QObject*, bool& handled) {
+      ++clicks;
+      handled = true;
+    });
+    ASSERT_TRUE(form.ShowActive());
+    ASSERT_TRUE(TControlsTestForm::FocusOn(&e));
+    QTest::keyClick(&e, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    TEditButtonControl* main = e.ButtonControl(0);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->isHidden(), !visible);
+    EXPECT_EQ(main->toolTip(), QStringLiteral("选择"));
+    EXPECT_EQ(e.ButtonWidth() > 0, visible);
+    if (!visible) continue;
+    QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(clicks, 2);
+    // a disabled button is not pressed by its shortcut
+    e._EditButton()->Set_Enable(false);
+    e.setEnabled(false);
+    e.setEnabled(true);
+    EXPECT_FALSE(e.ButtonControl(0)->isEnabled());
+  }
+}
+
+// An extra button first shown on a flat, disabled edit: its control is made
+// then, with the edit's states.
+TEST(EditButtonsTest, HiddenExtraButtonShownLate) {
   TControlsTestForm form;
-  TVelEdit e(&form);
-  e._EditButton()->Set_Visible(true);
-  e._EditButton()->Set_ShortCut(QKeySequence(Qt::ALT | Qt::Key_Down));
-  int clicks = 0;
-  e.SetOnButtonClick([&](QObject*, bool& handled) {
-    ++clicks;
+  TVelEdit late(&form);
+  late.setGeometry(10, 40, 204, 25);
+  ASSERT_TRUE(form.ShowActive());
+  // (a new button is visible: hidden before the edit lays it out)
+  late.BeginPiecesUpdate();
+  TEditButton* extra = late._EditButtons()->Add();
+  extra->Set_Visible(false);
+  extra->Set_Width(18);
+  extra->Set_Style(ebsEllipsis);
+  late.EndPiecesUpdate();
+  EXPECT_TRUE(late.findChildren<TEditButtonControl*>().isEmpty());
+  late.Set_Flat(true);
+  late.setEnabled(false);
+  extra->Set_Visible(true);
+  TEditButtonControl* made = late.ButtonControl(1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isVisible());
+  EXPECT_TRUE(made->Flat());
+  EXPECT_EQ(made->Style(), ebsEllipsis);
+  EXPECT_FALSE(made->isEnabled());
+  EXPECT_EQ(made->geometry().right(), late.ClientRect().right());
+  EXPECT_EQ(late.ButtonWidth(), 18 + 1);
+  EXPECT_EQ(late.findChildren<TEditButtonControl*>().size(), 1);  // the hidden main one is still not made
+  late.setEnabled(true);
+  EXPECT_TRUE(made->isEnabled());
+  int extraClicks = 0;
+  extra->Set_OnClick([&](QObject*, bool& handled) {
+    ++extraClicks;
     handled = true;
   });
-  ASSERT_TRUE(form.ShowActive());
-  ASSERT_TRUE(TControlsTestForm::FocusOn(&e));
-  QTest::keyClick(&e, Qt::Key_Down, Qt::AltModifier);
-  EXPECT_EQ(clicks, 1);
-  QTest::mouseClick(e.ButtonControl(0), Qt::LeftButton, {}, QPoint(3, 3));
-  EXPECT_EQ(clicks, 2);
-  // a disabled button is not pressed by its shortcut
-  e._EditButton()->Set_Enable(false);
-  e.setEnabled(false);
-  e.setEnabled(true);
-  EXPECT_FALSE(e.ButtonControl(0)->isEnabled());
+  QTest::mouseClick(made, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(extraClicks, 1);
 }
 
 TEST(EditButtonsTest, UpDownButtonRepeatsAndSplitsHalves) {
