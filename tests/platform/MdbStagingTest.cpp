@@ -93,6 +93,10 @@ TEST_F(MdbStagingTest, TheWriterFixtureReadsWithTheMdbtoolsPrograms) {
 TEST_F(MdbStagingTest, EveryKindArrivesExactAndSystemTablesStayOut) {
   const QString file = WriteKinds();
   auto staging = std::make_unique<TVelMdbStaging>();
+  // This test is about what arrives, not how fast: the sanitizer build reads
+  // the megabyte picture some fifty times slower than the plain one, close
+  // to the reader's own minute at a loaded machine.
+  staging->SetTimeLimit(10 * 60 * 1000);
   qint64 lastDone = -1, lastTotal = -1;
   const QString copy = staging->Stage(file, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; });
   EXPECT_TRUE(copy.startsWith(QDir::tempPath()));
