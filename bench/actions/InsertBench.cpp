@@ -91,10 +91,6 @@ struct Suite : TVelBenchScratchSuite {
     global.SetValue(S("帐套信息.帐套位置"), QString());
   }
 
-  TVelConnectionPtr Open() const { return TVelConnection::Open(info.ConnectionString, info.OpenOptions); }
-  int Count() const { return Open()->QueryValue(QStringLiteral("SELECT COUNT(*) FROM bench_entry")).toInt(); }
-  qint64 MaxRid() const { return Open()->QueryValue(QStringLiteral("SELECT COALESCE(MAX(rid), 0) FROM bench_entry")).toLongLong(); }
-
   TVelFunctionSchema schema;
   TVelParameters global;
 };
@@ -106,6 +102,25 @@ int LastRecord(int part) { return std::min(Records, (part + 1) * PartRecords); }
 
 // The code of record i of a round's part.
 QByteArray Code(int round, int i) { return QByteArray("P") + QByteArray::number(round) + "-" + QByteArray::number(i); }
+
+// A number the raw connection reads (between the times: a connection of
+// the suite's own would start a server process each time).
+qint64 RawNumber(sqlite3* lite, PGconn* pg, const char* Sql) {
+  qint64 n = 0;
+  if (pg) {
+    PGresult* r = PQexec(pg, Sql);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) n = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    PQclear(r);
+    return n;
+  }
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(lite, Sql, -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+const char* const kCount = "SELECT COUNT(*) FROM bench_entry";
+const char* const kMaxRid = "SELECT COALESCE(MAX(rid), 0) FROM bench_entry";
 
 // Records First..Last straight through sqlite3 or libpq, their rids on from
 // Rid (the table's largest, read before); the seconds they took.
@@ -153,22 +168,22 @@ void AccessorInserts(benchmark::State& state, bool pg) {
   double rawCpu = 0, oursCpu = 0;
   auto raw = [&](int part) {
     if (part == 0) ++rawRound;
-    const qint64 rid = s.MaxRid();
+    const qint64 rid = RawNumber(lite, conn, kMaxRid);
     const double cpu = VelBenchThreadCpuSeconds();
     const double seconds = RawPart(state, lite, conn, rid, rawRound, FirstRecord(part), LastRecord(part));
     rawCpu += VelBenchThreadCpuSeconds() - cpu;
     if (part == Parts - 1) times.Keep("raw_cpu", std::exchange(rawCpu, 0));
     return seconds;
   };
-  int stored = 0;
+  qint64 stored = 0;
   auto ours = [&](int part) {
     if (part == 0) ++oursRound;
-    const int before = s.Count();
+    const qint64 before = RawNumber(lite, conn, kCount);
     const double cpu = VelBenchThreadCpuSeconds();
     const double seconds = AccessorPart(s, oursRound, FirstRecord(part), LastRecord(part), error);
     oursCpu += VelBenchThreadCpuSeconds() - cpu;
     if (part == Parts - 1) times.Keep("ours_cpu", std::exchange(oursCpu, 0));
-    stored += s.Count() - before;
+    stored += RawNumber(lite, conn, kCount) - before;
     return seconds;
   };
   // A part of each untimed: the first call of either side prepares its
@@ -182,7 +197,7 @@ void AccessorInserts(benchmark::State& state, bool pg) {
   if (lite) sqlite3_close(lite);
   if (conn) PQfinish(conn);
   if (!error.empty()) state.SkipWithError(error.c_str());
-  else if (stored != Records * int(state.iterations())) state.SkipWithError("not every record was stored");
+  else if (stored != qint64(Records) * qint64(state.iterations())) state.SkipWithError("not every record was stored");
   const double rawMedian = times.Median("raw"), oursMedian = times.Median("ours");
   const double rawCpuMedian = times.Median("raw_cpu"), oursCpuMedian = times.Median("ours_cpu");
   state.counters["raw_median_ms"] = rawMedian * 1000;
