@@ -19,6 +19,7 @@
 #include "../BenchMedians.h"
 #include "../BenchScratchSuite.h"
 #include "actions/VelDataAccessor.h"
+#include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "../BenchSmoke.h"
 
