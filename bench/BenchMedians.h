@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -80,12 +82,14 @@ private:
 // side going first changes every part and every round, so a load that comes
 // and goes within a pass falls on both alike. Times keeps each side's pass
 // (the sum of its parts) under its name, and the iteration's time is their
-// sum (UseManualTime).
+// sum (UseManualTime). BeforeRound, when given, runs at the start of every
+// round, outside both sides' times (housekeeping both sides then meet alike).
 inline void VelBenchTakeTurnsInParts(benchmark::State& state, TVelManualTimes& Times, int Parts, const std::string& NameA,
                                      const std::function<double(int)>& A, const std::string& NameB,
-                                     const std::function<double(int)>& B) {
+                                     const std::function<double(int)>& B, const std::function<void()>& BeforeRound = {}) {
   int round = 0;
   for (auto _ : state) {
+    if (BeforeRound) BeforeRound();
     double a = 0, b = 0;
     for (int part = 0; part < Parts; ++part) {
       if ((round + part) % 2 == 0) {
@@ -110,6 +114,24 @@ inline void VelBenchTakeTurnsInParts(benchmark::State& state, TVelManualTimes& T
 inline void VelBenchTakeTurns(benchmark::State& state, TVelManualTimes& Times, const std::string& NameA,
                               const std::function<double()>& A, const std::string& NameB, const std::function<double()>& B) {
   VelBenchTakeTurnsInParts(state, Times, 1, NameA, [&A](int) { return A(); }, NameB, [&B](int) { return B(); });
+}
+
+// The one-minute load average, printed beside the figures: the machine is
+// shared, and a ratio taken under load says so.
+inline double VelBenchLoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  double load = 0;
+  f >> load;
+  return load;
+}
+
+// The processor time of this thread (user and system): on a loaded machine
+// a pass may wait for the processor far longer than it runs, so the ratio
+// of processor times is worth printing beside the ratio of wall times.
+inline double VelBenchThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Seconds since a moment of the steady clock.

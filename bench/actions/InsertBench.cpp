@@ -4,26 +4,39 @@
 // transaction, grant, length and key checks, the server's columns, the
 // stored record answered). Beside it, in the same run, 2,000 single-row
 // INSERT transactions straight through sqlite3 (and libpq) on the same
-// database. Each benchmark runs 3 passes; the accessor's report
-// ratio_to_raw, the median of its passes over the raw median (goal: 5 or
-// below on each engine).
+// database. The two sides take turns every 250 records, the side going
+// first changing every part and every round (VelBenchTakeTurnsInParts), so
+// a load that comes and goes falls on both alike (a raw pass is a few
+// hundred milliseconds of round trips whose time swings several-fold on a
+// shared machine); a part of each runs untimed first. Five rounds; the
+// accessor's benchmarks report the medians of the passes (a pass: the sum
+// of its parts), ratio_to_raw, their ratio (goal: 5 or below on each
+// engine), the same ratio of the thread's processor times (cpu_ratio) and
+// the load average.
 //
 // SQLite always; PostgreSQL when VELMOR_TEST_PG holds a server's libpq
 // conninfo (PG=$(bash scripts/pg-start.sh); VELMOR_TEST_PG=$(head -1 <<<"$PG")).
+#include "../BenchMedians.h"
 #include "../BenchScratchSuite.h"
 #include "actions/VelDataAccessor.h"
+#include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
 #include "../BenchSmoke.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
-#include <vector>
+#include <string>
+#include <utility>
 
 namespace VelInsertBench {
 
 const int Records = VelBenchSize(2000, 100);
-const int Passes = VelBenchSize(3, 1);
+const int PartRecords = VelBenchSize(250, 50);
+const int Parts = (Records + PartRecords - 1) / PartRecords;
+const int Rounds = VelBenchSize(5, 1);
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -79,85 +92,122 @@ struct Suite : TVelBenchScratchSuite {
     global.SetValue(S("帐套信息.帐套位置"), QString());
   }
 
-  TVelConnectionPtr Open() const { return TVelConnection::Open(info.ConnectionString, info.OpenOptions); }
-  int Count() const { return Open()->QueryValue(QStringLiteral("SELECT COUNT(*) FROM bench_entry")).toInt(); }
-  qint64 MaxRid() const { return Open()->QueryValue(QStringLiteral("SELECT COALESCE(MAX(rid), 0) FROM bench_entry")).toLongLong(); }
-
   TVelFunctionSchema schema;
   TVelParameters global;
 };
 
 Suite& TheSuite(bool pg) { return VelBenchSuite<Suite>(pg); }
 
-double RawMedian[2] = {0, 0};
+int FirstRecord(int part) { return part * PartRecords + 1; }
+int LastRecord(int part) { return std::min(Records, (part + 1) * PartRecords); }
 
-QByteArray Code(int pass, int i) { return QByteArray("P") + QByteArray::number(pass) + "-" + QByteArray::number(i); }
+// The code of record i of a round's part.
+QByteArray Code(int round, int i) { return QByteArray("P") + QByteArray::number(round) + "-" + QByteArray::number(i); }
 
-void RawSqlite(benchmark::State& state) {
-  Suite& s = TheSuite(false);
-  sqlite3* db = VelBenchOpenSqlite(s);
-  std::vector<double> passes;
-  int pass = 0;
-  qint64 rid = s.MaxRid();
-  for (auto _ : state) {
-    ++pass;
-    passes.push_back(VelBenchRawSqlitePass(state, db, kRawInsert, Records, rid, [&](int i) { return "raw " + Code(pass, i); }, "基准说明"));
+// A number the raw connection reads (between the times: a connection of
+// the suite's own would start a server process each time).
+qint64 RawNumber(sqlite3* lite, PGconn* pg, const char* Sql) {
+  qint64 n = 0;
+  if (pg) {
+    PGresult* r = PQexec(pg, Sql);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) n = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    PQclear(r);
+    return n;
   }
-  sqlite3_close(db);
-  RawMedian[0] = VelBenchMedian(passes);
-  VelBenchReport(state, passes, 0);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(lite, Sql, -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+const char* const kCount = "SELECT COUNT(*) FROM bench_entry";
+const char* const kMaxRid = "SELECT COALESCE(MAX(rid), 0) FROM bench_entry";
+
+// Records First..Last straight through sqlite3 or libpq, their rids on from
+// Rid (the table's largest, read before); the seconds they took.
+double RawPart(benchmark::State& state, sqlite3* lite, PGconn* pg, qint64 rid, int round, int First, int Last) {
+  const auto code = [&](int i) { return "raw " + Code(round, First - 1 + i); };
+  const int n = Last - First + 1;
+  return pg ? VelBenchRawLibpqPass(state, pg, kRawInsert, n, rid, code, "基准说明")
+            : VelBenchRawSqlitePass(state, lite, kRawInsert, n, rid, code, "基准说明");
 }
 
-void RawLibpq(benchmark::State& state) {
-  if (VelBenchSkipWithoutPg(state)) return;
-  Suite& s = TheSuite(true);
-  PGconn* db = PQconnectdb(s.pgConninfo.constData());
-  std::vector<double> passes;
-  int pass = 0;
-  qint64 rid = s.MaxRid();
-  for (auto _ : state) {
-    ++pass;
-    passes.push_back(VelBenchRawLibpqPass(state, db, kRawInsert, Records, rid, [&](int i) { return "raw " + Code(pass, i); }, "基准说明"));
+// Records First..Last through the accessor, each as the add action stores
+// one: a new accessor on the function's schema with the action's three
+// sets; the seconds they took, an error text in Error.
+double AccessorPart(Suite& s, int round, int First, int Last, std::string& Error) {
+  const auto start = TVelBenchClock::now();
+  for (int i = First; i <= Last && Error.empty(); ++i) {
+    TVelParameters record, session;
+    session.SetValue(QStringLiteral("sCode"), QString::fromLatin1(Code(round, i)));
+    session.SetValue(QStringLiteral("sNote"), S("基准说明"));
+    session.SetValue(QStringLiteral("iQty"), QString::number(i));
+    session.SetValue(S("会话信息.操作表名"), QStringLiteral("bench_entry"));
+    TVelDataAccessor accessor(&s.schema);
+    accessor.SetSilenceMode(true);
+    accessor.GlobalParam = &s.global;
+    accessor.RecordParam = &record;
+    accessor.SessionParam = &session;
+    int rstno = 0;
+    QString rststr;
+    QVariant rows;
+    if (!accessor.Insert(rstno, rststr, rows)) Error = rststr.isEmpty() ? "insert refused" : rststr.toStdString();
   }
-  PQfinish(db);
-  RawMedian[1] = VelBenchMedian(passes);
-  VelBenchReport(state, passes, 0);
+  return VelBenchSeconds(start);
 }
 
 void AccessorInserts(benchmark::State& state, bool pg) {
   if (pg && VelBenchSkipWithoutPg(state)) return;
   Suite& s = TheSuite(pg);
-  std::vector<double> passes;
-  int pass = 0;
-  for (auto _ : state) {
-    ++pass;
-    const int before = s.Count();
-    const auto start = TVelBenchClock::now();
-    for (int i = 1; i <= Records; ++i) {
-      // As the add action stores one record: a new accessor on the
-      // function's schema with the action's three sets.
-      TVelParameters record, session;
-      session.SetValue(QStringLiteral("sCode"), QString::fromLatin1(Code(pass, i)));
-      session.SetValue(QStringLiteral("sNote"), S("基准说明"));
-      session.SetValue(QStringLiteral("iQty"), QString::number(i));
-      session.SetValue(S("会话信息.操作表名"), QStringLiteral("bench_entry"));
-      TVelDataAccessor accessor(&s.schema);
-      accessor.SetSilenceMode(true);
-      accessor.GlobalParam = &s.global;
-      accessor.RecordParam = &record;
-      accessor.SessionParam = &session;
-      int rstno = 0;
-      QString rststr;
-      QVariant rows;
-      if (!accessor.Insert(rstno, rststr, rows)) {
-        state.SkipWithError(rststr.toUtf8().constData());
-        break;
-      }
-    }
-    passes.push_back(VelBenchSeconds(start));
-    if (s.Count() != before + Records) state.SkipWithError("not every record was stored");
-  }
-  VelBenchReport(state, passes, RawMedian[pg ? 1 : 0]);
+  sqlite3* lite = pg ? nullptr : VelBenchOpenSqlite(s);
+  PGconn* conn = pg ? PQconnectdb(s.pgConninfo.constData()) : nullptr;
+  std::string error;
+  TVelManualTimes times;
+  // The round each side's next part belongs to (the codes name it), and
+  // the processor time of each side's pass, summed over its parts.
+  int rawRound = 0, oursRound = 0;
+  double rawCpu = 0, oursCpu = 0;
+  auto raw = [&](int part) {
+    if (part == 0) ++rawRound;
+    const qint64 rid = RawNumber(lite, conn, kMaxRid);
+    const double cpu = VelBenchThreadCpuSeconds();
+    const double seconds = RawPart(state, lite, conn, rid, rawRound, FirstRecord(part), LastRecord(part));
+    rawCpu += VelBenchThreadCpuSeconds() - cpu;
+    if (part == Parts - 1) times.Keep("raw_cpu", std::exchange(rawCpu, 0));
+    return seconds;
+  };
+  qint64 stored = 0;
+  auto ours = [&](int part) {
+    if (part == 0) ++oursRound;
+    const qint64 before = RawNumber(lite, conn, kCount);
+    const double cpu = VelBenchThreadCpuSeconds();
+    const double seconds = AccessorPart(s, oursRound, FirstRecord(part), LastRecord(part), error);
+    oursCpu += VelBenchThreadCpuSeconds() - cpu;
+    if (part == Parts - 1) times.Keep("ours_cpu", std::exchange(oursCpu, 0));
+    stored += RawNumber(lite, conn, kCount) - before;
+    return seconds;
+  };
+  // A part of each untimed: the first call of either side prepares its
+  // statements and reads the suite's design.
+  raw(0);
+  ours(0);
+  times = TVelManualTimes();
+  rawCpu = oursCpu = 0;
+  stored = 0;
+  VelBenchTakeTurnsInParts(state, times, Parts, "raw", raw, "ours", ours);
+  if (lite) sqlite3_close(lite);
+  if (conn) PQfinish(conn);
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  else if (stored != qint64(Records) * qint64(state.iterations())) state.SkipWithError("not every record was stored");
+  const double rawMedian = times.Median("raw"), oursMedian = times.Median("ours");
+  const double rawCpuMedian = times.Median("raw_cpu"), oursCpuMedian = times.Median("ours_cpu");
+  state.counters["raw_median_ms"] = rawMedian * 1000;
+  state.counters["median_ms"] = oursMedian * 1000;
+  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
+  state.counters["cpu_ms"] = oursCpuMedian * 1000;
+  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
+  state.counters["load_avg"] = VelBenchLoadAverage();
 }
 
 void AccessorSqlite(benchmark::State& state) { AccessorInserts(state, false); }
@@ -166,6 +216,20 @@ void AccessorPostgreSQL(benchmark::State& state) { AccessorInserts(state, true);
 }  // namespace VelInsertBench
 
 namespace VelInsertBench {
-const bool Registered = VelBenchRegisterRawFirst<Suite>(Passes, {"InsertBench/RawSqlite", RawSqlite, "InsertBench/AccessorSqlite", AccessorSqlite},
-                                                        {"InsertBench/RawLibpq", RawLibpq, "InsertBench/AccessorPostgreSQL", AccessorPostgreSQL});
+// Each engine's suite is made before its benchmark times anything.
+const bool Registered = [] {
+  benchmark::RegisterBenchmark("InsertBench/AccessorSqlite", AccessorSqlite)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Rounds)
+      ->UseManualTime()
+      ->Setup([](const benchmark::State&) { TheSuite(false); });
+  benchmark::RegisterBenchmark("InsertBench/AccessorPostgreSQL", AccessorPostgreSQL)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Rounds)
+      ->UseManualTime()
+      ->Setup([](const benchmark::State&) {
+        if (VelBenchHasPg()) TheSuite(true);
+      });
+  return true;
+}();
 }  // namespace VelInsertBench

@@ -16,11 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <algorithm>
-#include <fstream>
 #include <utility>
 #include <vector>
 #include <sqlite3.h>
-#include <time.h>
 
 namespace RectifyBench {
 
@@ -92,24 +90,6 @@ RectifySuite& TheSuite() {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
 const int Rounds = VelBenchSize(5, 1);
-
-// The one-minute load average, printed beside the figures: the machine is
-// shared, and a ratio taken under load says so.
-double LoadAverage() {
-  std::ifstream f("/proc/loadavg");
-  double load = 0;
-  f >> load;
-  return load;
-}
-
-// The processor time of this thread (user and system): on a loaded machine
-// a pass may wait for the processor far longer than it runs, so the ratio
-// of processor times is printed beside the ratio of wall times.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Rows First to Last of a pass of the direct UPDATEs, a transaction per row.
 double RawPart(sqlite3* db, const char* level, int First, int Last) {
@@ -183,17 +163,17 @@ void Rectify(benchmark::State& state) {
   // Processor time of each side's pass, summed over its parts.
   double rawCpu = 0, oursCpu = 0;
   auto raw = [&](int part) {
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = VelBenchThreadCpuSeconds();
     const double seconds = RawPart(db, NextLevel(part), FirstRow(part), LastRow(part));
-    rawCpu += ThreadCpuSeconds() - cpu;
+    rawCpu += VelBenchThreadCpuSeconds() - cpu;
     if (part == Parts - 1) gTimes.Keep("raw_cpu", std::exchange(rawCpu, 0));
     return seconds;
   };
   auto ours = [&](int part) {
     double seconds = 0;
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = VelBenchThreadCpuSeconds();
     if (error.isEmpty()) error = OursPart(s, global, U8(NextLevel(part)), FirstRow(part), LastRow(part), seconds);
-    oursCpu += ThreadCpuSeconds() - cpu;
+    oursCpu += VelBenchThreadCpuSeconds() - cpu;
     if (part == Parts - 1) gTimes.Keep("ours_cpu", std::exchange(oursCpu, 0));
     return seconds;
   };
@@ -219,7 +199,7 @@ void Rectify(benchmark::State& state) {
   state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
   state.counters["cpu_ms"] = oursCpuMedian * 1000;
   state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
-  state.counters["load_avg"] = LoadAverage();
+  state.counters["load_avg"] = VelBenchLoadAverage();
 }
 
 }  // namespace RectifyBench
