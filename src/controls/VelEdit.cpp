@@ -3,6 +3,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QFocusEvent>
+#include <QTextDocument>
 #include <QKeyEvent>
 
 namespace VelEditImpl {
@@ -86,13 +87,10 @@ TVelMemo::TVelMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setTabChangesFocus(true);
   SetColor(clVelWindow);
-  FEditLabel = new TVelLabel(this);
+  FEditLabel = new TVelLabel(this, parentWidget());
   FEditLabel->setBuddy(this);
   FEditLabel->OnResized = [this] { PlaceLabel(); };
-  if (parentWidget()) {
-    FEditLabel->setParent(parentWidget());
-    FEditLabel->show();
-  }
+  if (parentWidget()) FEditLabel->show();
   VelColourCaption(FEditLabel, false);
   PlaceLabel();
 }
@@ -108,7 +106,16 @@ void TVelMemo::ChangeTest(const QVariant& value) {
 }
 
 void TVelMemo::Set_Value(const QVariant& value) {
-  setPlainText(VarIsEmptyOrNull(value) ? QString() : value.toString());
+  const QString text = VarIsEmptyOrNull(value) ? QString() : value.toString();
+  // Emptying a memo that is empty and has nothing to undo leaves it as it
+  // is; Qt would clear and lay out the document anew all the same (a form
+  // empties each of its memos when made and again when reset). The change
+  // is announced as setting the text does.
+  const QTextDocument* doc = document();
+  if (text.isEmpty() && doc->isEmpty() && !doc->isUndoAvailable() && !doc->isRedoAvailable() && !doc->isModified())
+    emit textChanged();
+  else
+    setPlainText(text);
   ChangeTest(value);
 }
 

@@ -39,6 +39,7 @@ class TVelDateTimeEdit : public TVelCustomDBDateTimeEdit {
   Q_OBJECT
 public:
   explicit TVelDateTimeEdit(QWidget* parent = nullptr) : TVelCustomDBDateTimeEdit(parent) {}
+  TVelDateTimeEdit(QWidget* parent, TDateTimeKind kind) : TVelCustomDBDateTimeEdit(parent, kind) {}
 };
 
 // A decimal number (etFloat; etCurrency with _Currency and 2 places).

@@ -549,9 +549,8 @@ TVelMemoryEdit* TVelSingleEditor::CreateMemoryEdit(QWidget* AOwner, TVelEditInfo
 }
 
 TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelDateTimeEdit(AOwner);
+  auto* e = new TVelDateTimeEdit(AOwner, EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate);
   const TPiecesBatch batch(e);
-  e->Set_Kind(EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
   if (!EditInfo.Default().isEmpty()) {
