@@ -298,7 +298,7 @@ void TVelCustomControl::changeEvent(QEvent* e) {
 
 // ----------------------------------------------------------- TVelCustomEdit
 
-TVelCustomEdit::TVelCustomEdit(QWidget* parent) : TVelCustomControl(parent) {
+TVelCustomEdit::TVelCustomEdit(QWidget* parent, bool emptyAllowed) : TVelCustomControl(parent), FEmpty(emptyAllowed) {
   SetColor(clVelWindow);
   SetupInternalLabel();
 }

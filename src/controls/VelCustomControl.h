@@ -156,7 +156,9 @@ private:
 class TVelCustomEdit : public TVelCustomControl {
   Q_OBJECT
 public:
-  explicit TVelCustomEdit(QWidget* parent = nullptr);
+  // emptyAllowed: the edit may stay empty (Set_Empty) from the start, so its
+  // caption is coloured once.
+  explicit TVelCustomEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   ~TVelCustomEdit() override;
 
   bool _BackCtl() const { return FBackCtl; }

@@ -52,7 +52,8 @@ using namespace VelDateTimeEditImpl;
 TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent)
     : TVelCustomDBDateTimeEdit(parent, TDateTimeKind::dtkTime) {}
 
-TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent, TDateTimeKind kind) : TVelCustomDBEdit(parent) {
+TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent, TDateTimeKind kind, bool emptyAllowed)
+    : TVelCustomDBEdit(parent, emptyAllowed) {
   BeginPiecesUpdate();
   SetMainButton(std::make_unique<TVisibleEditButton>(this));
   FKind = kind;

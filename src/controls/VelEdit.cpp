@@ -53,7 +53,9 @@ bool VelFmtAccepts(TFmtType kind, QChar ch) {
 
 // ------------------------------------------------------------------ TVelEdit
 
-TVelEdit::TVelEdit(QWidget* parent) : TVelCustomDBEdit(parent) { setFocusPolicy(Qt::StrongFocus); }
+TVelEdit::TVelEdit(QWidget* parent, bool emptyAllowed) : TVelCustomDBEdit(parent, emptyAllowed) {
+  setFocusPolicy(Qt::StrongFocus);
+}
 
 void TVelEdit::Set_FmtStr(TFmtType value) {
   if (value == FFmtStr) return;
@@ -83,7 +85,7 @@ void TVelEdit::DoExit() {
 
 // ------------------------------------------------------------------ TVelMemo
 
-TVelMemo::TVelMemo(QWidget* parent) : QPlainTextEdit(parent) {
+TVelMemo::TVelMemo(QWidget* parent, bool emptyAllowed) : QPlainTextEdit(parent), FEmpty(emptyAllowed) {
   setFocusPolicy(Qt::StrongFocus);
   setTabChangesFocus(true);
   SetColor(clVelWindow);
@@ -91,7 +93,7 @@ TVelMemo::TVelMemo(QWidget* parent) : QPlainTextEdit(parent) {
   FEditLabel->setBuddy(this);
   FEditLabel->OnResized = [this] { PlaceLabel(); };
   if (parentWidget()) FEditLabel->show();
-  VelColourCaption(FEditLabel, false);
+  VelColourCaption(FEditLabel, FEmpty);
   PlaceLabel();
 }
 
