@@ -450,13 +450,10 @@ TVelCustomEComboBox::TVelCustomEComboBox(QWidget* parent) : TVelCustomComboBox(p
   FDisabledFont = font();
   SetItemHeight(DefaultItemHeight());
   SetColor(clVelWindow);
-  FEditLabel = new TVelLabel(this);
+  FEditLabel = new TVelLabel(this, parentWidget());
   FEditLabel->setBuddy(this);
   FEditLabel->OnResized = [this] { PlaceLabel(); };
-  if (parentWidget()) {
-    FEditLabel->setParent(parentWidget());
-    FEditLabel->setVisible(!isHidden());
-  }
+  if (parentWidget()) FEditLabel->setVisible(!isHidden());
   Set_Empty(false);
   PlaceLabel();
 }

@@ -38,9 +38,13 @@ private:
 
 // ---------------------------------------------------------------- TVelLabel
 
-TVelLabel::TVelLabel(QWidget* owner) : QLabel(nullptr) {
+TVelLabel::TVelLabel(QWidget* owner) : TVelLabel(owner, nullptr) {}
+
+TVelLabel::TVelLabel(QWidget* owner, QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("SubLabel"));
-  QFont f = font();
+  // Only the size is the label's own; the rest follows its parent's font
+  // (or the application's), whenever the label comes there.
+  QFont f;
   f.setPixelSize(12);
   setFont(f);
   if (owner) QLabel::setText(owner->objectName());
@@ -294,7 +298,7 @@ void TVelCustomControl::changeEvent(QEvent* e) {
 
 // ----------------------------------------------------------- TVelCustomEdit
 
-TVelCustomEdit::TVelCustomEdit(QWidget* parent) : TVelCustomControl(parent) {
+TVelCustomEdit::TVelCustomEdit(QWidget* parent, bool emptyAllowed) : TVelCustomControl(parent), FEmpty(emptyAllowed) {
   SetColor(clVelWindow);
   SetupInternalLabel();
 }
@@ -305,13 +309,10 @@ TVelCustomEdit::~TVelCustomEdit() {
 
 void TVelCustomEdit::SetupInternalLabel() {
   if (FEditLabel) return;
-  FEditLabel = new TVelLabel(this);
+  FEditLabel = new TVelLabel(this, parentWidget());
   FEditLabel->setBuddy(this);
   FEditLabel->OnResized = [this] { PlaceLabel(); };
-  if (parentWidget()) {
-    FEditLabel->setParent(parentWidget());
-    FEditLabel->setVisible(!isHidden());
-  }
+  if (parentWidget()) FEditLabel->setVisible(!isHidden());
   Set_Empty(FEmpty);
   PlaceLabel();
 }

@@ -40,6 +40,9 @@ class TVelLabel : public QLabel {
   Q_OBJECT
 public:
   explicit TVelLabel(QWidget* owner);
+  // The caption of owner made in parent at once (one parent change less
+  // than making it on its own and moving it there).
+  TVelLabel(QWidget* owner, QWidget* parent);
   // Sets the caption and sizes the label to it (the label is auto-sized).
   void SetCaption(const QString& caption);
   QString Caption() const { return text(); }
@@ -153,7 +156,9 @@ private:
 class TVelCustomEdit : public TVelCustomControl {
   Q_OBJECT
 public:
-  explicit TVelCustomEdit(QWidget* parent = nullptr);
+  // emptyAllowed: the edit may stay empty (Set_Empty) from the start, so its
+  // caption is coloured once.
+  explicit TVelCustomEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   ~TVelCustomEdit() override;
 
   bool _BackCtl() const { return FBackCtl; }

@@ -293,7 +293,7 @@ protected:
 };
 }  // namespace VelCustomDBEditImpl
 
-TVelCustomDBEdit::TVelCustomDBEdit(QWidget* parent) : TVelCustomMaskEdit(parent) {
+TVelCustomDBEdit::TVelCustomDBEdit(QWidget* parent, bool emptyAllowed) : TVelCustomMaskEdit(parent, emptyAllowed) {
   FDataLink = std::make_unique<TFieldDataLink>(this);
   FDataLink->OnDataChange = [this] {
     DataChanged();

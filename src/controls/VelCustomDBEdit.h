@@ -178,7 +178,7 @@ enum TDBEditValue { evAlignment = 1, evEditMask = 2 };
 class TVelCustomDBEdit : public TVelCustomMaskEdit, public IComboEdit {
   Q_OBJECT
 public:
-  explicit TVelCustomDBEdit(QWidget* parent = nullptr);
+  explicit TVelCustomDBEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   ~TVelCustomDBEdit() override;
 
   // The value: reading gives the typed value (Unassigned when empty);

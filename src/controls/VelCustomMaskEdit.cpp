@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-TVelCustomMaskEdit::TVelCustomMaskEdit(QWidget* parent) : TVelCustomEdit(parent) {}
+TVelCustomMaskEdit::TVelCustomMaskEdit(QWidget* parent, bool emptyAllowed) : TVelCustomEdit(parent, emptyAllowed) {}
 
 void TVelCustomMaskEdit::SetEditMask(const QString& value) {
   if (value == FEditMask) return;

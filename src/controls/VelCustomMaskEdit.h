@@ -9,7 +9,7 @@
 class TVelCustomMaskEdit : public TVelCustomEdit {
   Q_OBJECT
 public:
-  explicit TVelCustomMaskEdit(QWidget* parent = nullptr);
+  explicit TVelCustomMaskEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
 
   bool IsMasked() const { return FMaskEngine.IsMasked(); }
   const QString& EditMask() const { return FEditMask; }

@@ -49,12 +49,19 @@ bool ToDateTime(const QVariant& v, QDateTime& out) {
 
 using namespace VelDateTimeEditImpl;
 
-TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent) : TVelCustomDBEdit(parent) {
+TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent)
+    : TVelCustomDBDateTimeEdit(parent, TDateTimeKind::dtkTime) {}
+
+TVelCustomDBDateTimeEdit::TVelCustomDBDateTimeEdit(QWidget* parent, TDateTimeKind kind, bool emptyAllowed)
+    : TVelCustomDBEdit(parent, emptyAllowed) {
   BeginPiecesUpdate();
   SetMainButton(std::make_unique<TVisibleEditButton>(this));
+  FKind = kind;
   ApplyDateStyle(dsYYYYMMDD);
   UpdateMask();
-  FEditButton->Set_Visible(false);
+  // A date shows the calendar button, a time none (as Set_Kind leaves them).
+  FEditButton->Set_Visible(kind == TDateTimeKind::dtkDate);
+  if (kind != TDateTimeKind::dtkTime) Redisplay();
   EndPiecesUpdate();
 }
 

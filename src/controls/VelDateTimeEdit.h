@@ -15,6 +15,9 @@ class TVelCustomDBDateTimeEdit : public TVelCustomDBEdit {
   Q_OBJECT
 public:
   explicit TVelCustomDBDateTimeEdit(QWidget* parent = nullptr);
+  // An edit of the given kind from the start: its mask and text are set
+  // once, not first for a time and then again.
+  TVelCustomDBDateTimeEdit(QWidget* parent, TDateTimeKind kind, bool emptyAllowed = false);
   ~TVelCustomDBDateTimeEdit() override;
 
   TDateTimeKind _Kind() const { return FKind; }

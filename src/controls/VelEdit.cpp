@@ -3,6 +3,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QFocusEvent>
+#include <QTextDocument>
 #include <QKeyEvent>
 
 namespace VelEditImpl {
@@ -52,7 +53,9 @@ bool VelFmtAccepts(TFmtType kind, QChar ch) {
 
 // ------------------------------------------------------------------ TVelEdit
 
-TVelEdit::TVelEdit(QWidget* parent) : TVelCustomDBEdit(parent) { setFocusPolicy(Qt::StrongFocus); }
+TVelEdit::TVelEdit(QWidget* parent, bool emptyAllowed) : TVelCustomDBEdit(parent, emptyAllowed) {
+  setFocusPolicy(Qt::StrongFocus);
+}
 
 void TVelEdit::Set_FmtStr(TFmtType value) {
   if (value == FFmtStr) return;
@@ -82,18 +85,15 @@ void TVelEdit::DoExit() {
 
 // ------------------------------------------------------------------ TVelMemo
 
-TVelMemo::TVelMemo(QWidget* parent) : QPlainTextEdit(parent) {
+TVelMemo::TVelMemo(QWidget* parent, bool emptyAllowed) : QPlainTextEdit(parent), FEmpty(emptyAllowed) {
   setFocusPolicy(Qt::StrongFocus);
   setTabChangesFocus(true);
   SetColor(clVelWindow);
-  FEditLabel = new TVelLabel(this);
+  FEditLabel = new TVelLabel(this, parentWidget());
   FEditLabel->setBuddy(this);
   FEditLabel->OnResized = [this] { PlaceLabel(); };
-  if (parentWidget()) {
-    FEditLabel->setParent(parentWidget());
-    FEditLabel->show();
-  }
-  VelColourCaption(FEditLabel, false);
+  if (parentWidget()) FEditLabel->show();
+  VelColourCaption(FEditLabel, FEmpty);
   PlaceLabel();
 }
 
@@ -108,7 +108,16 @@ void TVelMemo::ChangeTest(const QVariant& value) {
 }
 
 void TVelMemo::Set_Value(const QVariant& value) {
-  setPlainText(VarIsEmptyOrNull(value) ? QString() : value.toString());
+  const QString text = VarIsEmptyOrNull(value) ? QString() : value.toString();
+  // Emptying a memo that is empty and has nothing to undo leaves it as it
+  // is; Qt would clear and lay out the document anew all the same (a form
+  // empties each of its memos when made and again when reset). The change
+  // is announced as setting the text does.
+  const QTextDocument* doc = document();
+  if (text.isEmpty() && doc->isEmpty() && !doc->isUndoAvailable() && !doc->isRedoAvailable() && !doc->isModified())
+    emit textChanged();
+  else
+    setPlainText(text);
   ChangeTest(value);
 }
 

@@ -19,7 +19,7 @@ bool VelFmtAccepts(TFmtType kind, QChar ch);
 class TVelEdit : public TVelCustomDBEdit {
   Q_OBJECT
 public:
-  explicit TVelEdit(QWidget* parent = nullptr);
+  explicit TVelEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   TFmtType _FmtStr() const { return FFmtStr; }
   // Stores the kind and makes the text left-aligned.
   void Set_FmtStr(TFmtType value);
@@ -39,20 +39,22 @@ class TVelDateTimeEdit : public TVelCustomDBDateTimeEdit {
   Q_OBJECT
 public:
   explicit TVelDateTimeEdit(QWidget* parent = nullptr) : TVelCustomDBDateTimeEdit(parent) {}
+  TVelDateTimeEdit(QWidget* parent, TDateTimeKind kind, bool emptyAllowed = false)
+      : TVelCustomDBDateTimeEdit(parent, kind, emptyAllowed) {}
 };
 
 // A decimal number (etFloat; etCurrency with _Currency and 2 places).
 class TVelFloatEdit : public TVelCustomDBFloatEdit {
   Q_OBJECT
 public:
-  explicit TVelFloatEdit(QWidget* parent = nullptr) : TVelCustomDBFloatEdit(parent) {}
+  explicit TVelFloatEdit(QWidget* parent = nullptr, bool emptyAllowed = false) : TVelCustomDBFloatEdit(parent, emptyAllowed) {}
 };
 
 // A whole number; its value is a 32-bit integer.
 class TVelIntegerEdit : public TVelCustomDBIntegerEdit {
   Q_OBJECT
 public:
-  explicit TVelIntegerEdit(QWidget* parent = nullptr) : TVelCustomDBIntegerEdit(parent) {}
+  explicit TVelIntegerEdit(QWidget* parent = nullptr, bool emptyAllowed = false) : TVelCustomDBIntegerEdit(parent, emptyAllowed) {}
 };
 
 // Several lines with a caption label, focus colour and the value model of
@@ -60,7 +62,8 @@ public:
 class TVelMemo : public QPlainTextEdit {
   Q_OBJECT
 public:
-  explicit TVelMemo(QWidget* parent = nullptr);
+  // emptyAllowed as Set_Empty, from the start: the caption is coloured once.
+  explicit TVelMemo(QWidget* parent = nullptr, bool emptyAllowed = false);
   ~TVelMemo() override;
 
   // The value of the last assignment or of the last loss of focus (not the

@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-TVelCustomDBFloatEdit::TVelCustomDBFloatEdit(QWidget* parent) : TVelCustomDBEdit(parent) {
+TVelCustomDBFloatEdit::TVelCustomDBFloatEdit(QWidget* parent, bool emptyAllowed) : TVelCustomDBEdit(parent, emptyAllowed) {
   BeginPiecesUpdate();
   FEditButton->Set_Style(ebsGlyph);
   FEditButton->Set_GlyphKind(gkCalc);
@@ -341,7 +341,8 @@ void TVelCustomDBFloatEdit::CloseUp(bool Accept) {
 
 // ------------------------------------------------------------ integer edit
 
-TVelCustomDBIntegerEdit::TVelCustomDBIntegerEdit(QWidget* parent) : TVelCustomDBFloatEdit(parent) {
+TVelCustomDBIntegerEdit::TVelCustomDBIntegerEdit(QWidget* parent, bool emptyAllowed)
+    : TVelCustomDBFloatEdit(parent, emptyAllowed) {
   BeginPiecesUpdate();
   _AftLabel()->SetVisible(true);
   Set_DecimalPlaces(0);

@@ -18,7 +18,7 @@ enum TDBFloatValue { nvDisplayFormat = 1, nvCurrency = 2, nvMaxValue = 4, nvMinV
 class TVelCustomDBFloatEdit : public TVelCustomDBEdit {
   Q_OBJECT
 public:
-  explicit TVelCustomDBFloatEdit(QWidget* parent = nullptr);
+  explicit TVelCustomDBFloatEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   ~TVelCustomDBFloatEdit() override;
 
   bool _Currency() const { return FCurrency; }
@@ -92,7 +92,7 @@ private:
 class TVelCustomDBIntegerEdit : public TVelCustomDBFloatEdit {
   Q_OBJECT
 public:
-  explicit TVelCustomDBIntegerEdit(QWidget* parent = nullptr);
+  explicit TVelCustomDBIntegerEdit(QWidget* parent = nullptr, bool emptyAllowed = false);
   QString GetDisplayText() const override;
 
 protected:

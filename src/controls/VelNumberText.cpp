@@ -60,6 +60,10 @@ double CheckNumberRange(double x, double min, double max) {
 }
 
 double VelRoundTo(double x, int decimals) {
+  // A whole number below 2^53 is written and read back as itself, whatever
+  // the decimals (the edits' zeros go through here again and again); a
+  // negative zero reads back as zero.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) return x == 0 ? 0.0 : x;
   bool ok = false;
   const double r = QString::number(x, 'f', qBound(0, decimals, 15)).toDouble(&ok);
   return ok ? r : x;

@@ -49,6 +49,40 @@ TEST_F(DateTimeEditTest, KindAndStyleChooseMaskAndButton) {
   EXPECT_EQ(e.DateTimeFormat(), QStringLiteral("YYYY-MM-DD"));
 }
 
+// An edit made of a kind is the edit made plain and then changed to that
+// kind: the same mask, text, button and state, the text set for that mask.
+TEST_F(DateTimeEditTest, MadeOfAKindEqualsChangedToIt) {
+  struct {
+    TDateTimeKind Kind;
+    const char* Mask;
+    const char* Text;
+    bool Button;
+  } const cases[] = {
+      {TDateTimeKind::dtkDate, "!9999/99/99;1; ", "    -  -  ", true},
+      {TDateTimeKind::dtkTime, "!99:99:99;1; ", "  :  :  ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mask);
+    TVelDateTimeEdit made(&Form, c.Kind);
+    TVelDateTimeEdit changed(&Form);
+    changed.Set_Kind(c.Kind);
+    for (TVelDateTimeEdit* e : {&made, &changed}) {
+      EXPECT_EQ(e->_Kind(), c.Kind);
+      EXPECT_EQ(e->_EditMask(), QString::fromLatin1(c.Mask));
+      EXPECT_EQ(e->text(), QString::fromLatin1(c.Text));
+      EXPECT_EQ(e->_EditButton()->_Visible(), c.Button);
+      EXPECT_FALSE(e->Modified());
+      EXPECT_TRUE(VarIsEmpty(e->ParsedValue()));
+      EXPECT_EQ(e->maxLength(), int(QString::fromLatin1(c.Text).size()));
+    }
+    // Both take a value alike.
+    made.Set_Value(c.Kind == TDateTimeKind::dtkDate ? QVariant(QDate(2026, 3, 13)) : QVariant(QTime(9, 5, 0)));
+    changed.Set_Value(made._Value());
+    EXPECT_EQ(made.text(), changed.text());
+    EXPECT_EQ(made.ParsedValue(), changed.ParsedValue());
+  }
+}
+
 TEST_F(DateTimeEditTest, LeavingCompletesOrClearsTheDate) {
   struct {
     const char* Typed;

@@ -6,6 +6,8 @@
 #include "controls/VelEditButtons.h"
 
 #include <QFontMetrics>
+#include <QTextDocument>
+#include <functional>
 
 namespace {
 
@@ -346,6 +348,43 @@ TEST(MemoTest, ValueFollowsAssignmentsAndFocusLoss) {
   ASSERT_TRUE(TControlsTestForm::FocusOn(&m));
   QTest::keyClick(&m, Qt::Key_Down, Qt::ControlModifier);
   EXPECT_TRUE(other.hasFocus());
+}
+
+
+// Emptying a memo: whatever it held (nothing, text, typing that can be
+// undone) it is empty, with nothing to undo, unmodified, and the change is
+// announced once, as setting its text does.
+TEST(MemoTest, EmptyingLeavesNothingToUndo) {
+  struct {
+    const char* Name;
+    std::function<void(TVelMemo&)> Before;
+  } const cases[] = {
+      {"fresh", [](TVelMemo&) {}},
+      {"emptied before", [](TVelMemo& m) { m.Set_Value(QVariant()); }},
+      {"with text", [](TVelMemo& m) { m.Set_Value(QStringLiteral("abc")); }},
+      {"typed and deleted", [](TVelMemo& m) {
+         QTest::keyClicks(&m, "ab");
+         QTest::keyClick(&m, Qt::Key_Backspace);
+         QTest::keyClick(&m, Qt::Key_Backspace);
+         EXPECT_TRUE(m.document()->isUndoAvailable());
+       }},
+      {"marked modified", [](TVelMemo& m) { m.document()->setModified(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TControlsTestForm form;
+    TVelMemo m(&form);
+    c.Before(m);
+    int announced = 0;
+    QObject::connect(&m, &QPlainTextEdit::textChanged, [&] { ++announced; });
+    m.Set_Value(QVariant());
+    EXPECT_TRUE(m.toPlainText().isEmpty());
+    EXPECT_FALSE(m.document()->isUndoAvailable());
+    EXPECT_FALSE(m.document()->isRedoAvailable());
+    EXPECT_FALSE(m.document()->isModified());
+    EXPECT_EQ(m.textCursor().position(), 0);
+    EXPECT_EQ(announced, 1);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QClipboard>
 #include <QPushButton>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -114,6 +116,52 @@ TEST(EditTest, EmptyFlagColoursTheCaption) {
   EXPECT_EQ(Caption(e._EditLabel()), QColor(0, 0, 0));
   e.Set_Empty(true);
   EXPECT_EQ(Caption(e._EditLabel()), QColor(0, 0x80, 0x80));
+}
+
+// An edit told at birth that it may stay empty (or not) has the caption of
+// one told so later, in every colour group, and the flag to match; made in
+// a form, its caption is the form's child and shown.
+TEST(EditTest, EmptyFlagAtBirthColoursTheCaptionAlike) {
+  struct {
+    const char* Name;
+    std::function<QWidget*(QWidget*, bool)> Make;
+  } const kinds[] = {
+      {"text", [](QWidget* p, bool e) { return new TVelEdit(p, e); }},
+      {"float", [](QWidget* p, bool e) { return new TVelFloatEdit(p, e); }},
+      {"integer", [](QWidget* p, bool e) { return new TVelIntegerEdit(p, e); }},
+      {"date", [](QWidget* p, bool e) { return new TVelDateTimeEdit(p, TDateTimeKind::dtkDate, e); }},
+      {"memo", [](QWidget* p, bool e) { return new TVelMemo(p, e); }},
+  };
+  const auto label = [](QWidget* w) {
+    if (auto* e = qobject_cast<TVelCustomEdit*>(w)) return e->_EditLabel();
+    return qobject_cast<TVelMemo*>(w)->_EditLabel();
+  };
+  const auto empty = [](QWidget* w) {
+    if (auto* e = qobject_cast<TVelCustomEdit*>(w)) return e->_Empty();
+    return qobject_cast<TVelMemo*>(w)->_Empty();
+  };
+  const auto setEmpty = [](QWidget* w, bool v) {
+    if (auto* e = qobject_cast<TVelCustomEdit*>(w))
+      e->Set_Empty(v);
+    else
+      qobject_cast<TVelMemo*>(w)->Set_Empty(v);
+  };
+  for (const auto& k : kinds) {
+    for (const bool allowed : {true, false}) {
+      SCOPED_TRACE(std::string(k.Name) + (allowed ? " may be empty" : " required"));
+      TControlsTestForm form;
+      QWidget* born = k.Make(&form, allowed);
+      QWidget* told = k.Make(&form, false);
+      setEmpty(told, allowed);
+      EXPECT_EQ(empty(born), allowed);
+      EXPECT_EQ(Caption(label(born)), allowed ? QColor(0, 0x80, 0x80) : QColor(0, 0, 0));
+      for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(label(born)->palette().brush(g, QPalette::WindowText), label(told)->palette().brush(g, QPalette::WindowText));
+      EXPECT_EQ(label(born)->parentWidget(), &form);
+      EXPECT_EQ(label(born)->font(), label(told)->font());
+      EXPECT_EQ(label(born)->isHidden(), label(told)->isHidden());
+    }
+  }
 }
 
 TEST(EditTest, FocusColourAndItsRestore) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QVariant Date(int y, int m, int d) { return QDate(y, m, d); }
@@ -196,6 +199,22 @@ TEST(NumberTextTest, DisplayFormatsAndCurrency) {
   EXPECT_FALSE(VelEditFormat(QStringLiteral("0.0#"), 9).Thousands);
   EXPECT_EQ(VelRoundTo(2.675, 2), 2.67);  // the binary value lies below 2.675
   EXPECT_EQ(VelRoundTo(1.005001, 2), 1.01);
+  // Rounding is writing the number with the decimals and reading it back:
+  // whole numbers (the sign of a zero too), halves, the edges of exact
+  // whole numbers and beyond, infinities.
+  const double values[] = {0.0, -0.0, 3, -7, 1234567, 0.5, -2.5, 1e-9, 123.456789, 4503599627370495.5,
+                           9007199254740991.0, 9007199254740992.0, 1e20, -1e300,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const double x : values)
+    for (const int decimals : {0, 2, 9, 15}) {
+      bool read = false;
+      double written = QString::number(x, 'f', decimals).toDouble(&read);
+      if (!read) written = x;  // a text that reads as no number leaves it
+      const double rounded = VelRoundTo(x, decimals);
+      EXPECT_EQ(rounded, written) << x << " " << decimals;
+      EXPECT_EQ(std::signbit(rounded), std::signbit(written)) << x << " " << decimals;
+    }
+  EXPECT_TRUE(std::isnan(VelRoundTo(std::nan(""), 2)));
 }
 
 // Feeds a line of keys; "\r" is Enter.

@@ -418,6 +418,9 @@ void TVelSingleEditor::DataDicLoaded(TVelDataDicItem& Item) {
 
 // ---- control creation ------------------------------------------------------------------------
 
+// The edits made here are told at birth whether they may stay empty, so
+// their captions are coloured once; Set_Empty below then changes nothing
+// for them and covers the edits made otherwise.
 void TVelSingleEditor::ApplyCommon(QWidget* Control, TVelEditInfo& EditInfo) {
   Control->setObjectName(EditInfo.Name());
   Control->setProperty(kEditNameProperty, EditInfo.Name());
@@ -465,7 +468,7 @@ void SetPostfix(TVelCustomDBEdit* Edit, const TVelEditInfo& EditInfo) {
 }  // namespace VelSingleEditor_cpp
 
 TVelEdit* TVelSingleEditor::CreateEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelEdit(AOwner);
+  auto* e = new TVelEdit(AOwner, EditInfo.AllowEmpty());
   const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   // The default may name values of the global set.
@@ -549,9 +552,9 @@ TVelMemoryEdit* TVelSingleEditor::CreateMemoryEdit(QWidget* AOwner, TVelEditInfo
 }
 
 TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelDateTimeEdit(AOwner);
+  auto* e = new TVelDateTimeEdit(AOwner, EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate,
+                                 EditInfo.AllowEmpty());
   const TPiecesBatch batch(e);
-  e->Set_Kind(EditInfo.EditType() == etTime ? TDateTimeKind::dtkTime : TDateTimeKind::dtkDate);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
   if (!EditInfo.Default().isEmpty()) {
@@ -566,7 +569,7 @@ TVelDateTimeEdit* TVelSingleEditor::CreateDateTimeEdit(QWidget* AOwner, TVelEdit
 }
 
 TVelFloatEdit* TVelSingleEditor::CreateFloatEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelFloatEdit(AOwner);
+  auto* e = new TVelFloatEdit(AOwner, EditInfo.AllowEmpty());
   const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
@@ -586,7 +589,7 @@ TVelFloatEdit* TVelSingleEditor::CreateFloatEdit(QWidget* AOwner, TVelEditInfo& 
 }
 
 TVelIntegerEdit* TVelSingleEditor::CreateIntegerEdit(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelIntegerEdit(AOwner);
+  auto* e = new TVelIntegerEdit(AOwner, EditInfo.AllowEmpty());
   const TPiecesBatch batch(e);
   ApplyCommon(e, EditInfo);
   e->Set_BackCtl(true);
@@ -600,7 +603,7 @@ TVelIntegerEdit* TVelSingleEditor::CreateIntegerEdit(QWidget* AOwner, TVelEditIn
 }
 
 TVelMemo* TVelSingleEditor::CreateMemo(QWidget* AOwner, TVelEditInfo& EditInfo) {
-  auto* e = new TVelMemo(AOwner);
+  auto* e = new TVelMemo(AOwner, EditInfo.AllowEmpty());
   ApplyCommon(e, EditInfo);
   e->Set_Value(EditInfo.Default().isEmpty() ? QVariant() : QVariant(EditInfo.Default()));
   e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
