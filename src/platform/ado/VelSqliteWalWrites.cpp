@@ -1,7 +1,6 @@
 #include "platform/ado/VelSqliteWalWrites.h"
 
 #include <cstddef>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
