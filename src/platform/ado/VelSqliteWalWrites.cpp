@@ -23,9 +23,15 @@ struct TGathered {
   std::vector<char> Bytes;
   sqlite3_int64 At = 0;
   bool CommitNext = false;  // the last write was the head of a commit's last frame
-  // A gathered write that failed where no error could be answered (the
-  // shared index's barrier): answered by the log's next operation.
+  // A gathered write that failed. The engine took those bytes as written,
+  // so the transaction they belong to must not commit: every operation of
+  // the log answers the error until the connection leaves its write
+  // transaction (the engine then drops the frames it wrote past the last
+  // commit). A failure when it leaves is answered once, by the log's next
+  // operation, as is one nothing answered before it left.
   int Error = SQLITE_OK;
+  bool ErrorUntilWriteEnds = false;
+  bool ErrorAnswered = false;
 };
 
 // A file of this layer: the engine's view of it, the underlying file right
@@ -62,32 +68,34 @@ std::vector<TFile*>& OpenDatabases() {
   return open;
 }
 
-// Writes what the log gathered (nothing when nothing is waiting).
-int WriteGathered(TFile* log) {
+// Writes what the log gathered (nothing when nothing is waiting). A
+// failure stays with the log (see TGathered::Error); Answered: the caller
+// answers it to the engine.
+int WriteGathered(TFile* log, bool answered = true) {
   TGathered* g = log ? log->Gathered : nullptr;
   if (!g) return SQLITE_OK;
   g->CommitNext = false;
   if (g->Bytes.empty()) return SQLITE_OK;
   const int rc = RealMethods(log)->xWrite(log->Real, g->Bytes.data(), int(g->Bytes.size()), g->At);
   g->Bytes.clear();
+  if (rc != SQLITE_OK && g->Error == SQLITE_OK) {
+    g->Error = rc;
+    g->ErrorUntilWriteEnds = true;
+    g->ErrorAnswered = answered;
+  }
   return rc;
 }
 
-// Writes what the log gathered from a place that cannot answer an error: the
-// log's next operation answers it.
-void WriteGatheredKeepingError(TFile* log) {
-  const int rc = WriteGathered(log);
-  if (rc != SQLITE_OK && log->Gathered->Error == SQLITE_OK) log->Gathered->Error = rc;
-}
-
-// Before an operation of the log: what was gathered is written, and an
-// earlier failure is answered.
+// Before an operation of the log: an earlier failure is answered, else
+// what was gathered is written.
 int BeforeLogOperation(TFile* f) {
-  if (!f->Gathered) return SQLITE_OK;
-  if (const int kept = f->Gathered->Error; kept != SQLITE_OK) {
-    f->Gathered->Error = SQLITE_OK;
-    f->Gathered->Bytes.clear();
-    f->Gathered->CommitNext = false;
+  TGathered* g = f->Gathered;
+  if (!g) return SQLITE_OK;
+  if (const int kept = g->Error; kept != SQLITE_OK) {
+    g->Bytes.clear();
+    g->CommitNext = false;
+    if (!g->ErrorUntilWriteEnds) g->Error = SQLITE_OK;
+    g->ErrorAnswered = true;
     return kept;
   }
   return WriteGathered(f);
@@ -134,12 +142,7 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
   TFile* f = Of(file);
   TGathered* g = f->Gathered;
   if (!g) return RealMethods(f)->xWrite(f->Real, data, amount, offset);
-  if (const int kept = g->Error; kept != SQLITE_OK) {
-    g->Error = SQLITE_OK;
-    g->Bytes.clear();
-    g->CommitNext = false;
-    return kept;
-  }
+  if (g->Error != SQLITE_OK) return BeforeLogOperation(f);
   // Only a write that goes on where the last one ended joins it.
   if (!g->Bytes.empty() && offset != g->At + sqlite3_int64(g->Bytes.size()))
     if (const int rc = WriteGathered(f); rc != SQLITE_OK) return rc;
@@ -164,8 +167,15 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     g->CommitNext = rc == SQLITE_OK;
     return rc;
   }
-  if (g->Bytes.empty()) g->At = offset;
-  g->Bytes.insert(g->Bytes.end(), bytes, bytes + amount);
+  const bool first = g->Bytes.empty();
+  try {
+    g->Bytes.insert(g->Bytes.end(), bytes, bytes + amount);
+  } catch (const std::bad_alloc&) {
+    // No memory to gather: what was gathered and this write go out now.
+    if (const int rc = WriteGathered(f); rc != SQLITE_OK) return rc;
+    return RealMethods(f)->xWrite(f->Real, data, amount, offset);
+  }
+  if (first) g->At = offset;
   g->CommitNext = commitHead;
   if (endsCommit) return WriteGathered(f);
   return SQLITE_OK;
@@ -192,16 +202,41 @@ int DeviceCharacteristics(sqlite3_file* file) {
 // writes what the database's log gathered. The engine passes the barrier
 // before it publishes a commit, and takes or leaves the write lock through
 // ShmLock, so no reader or other writer meets the log without those writes.
+// These methods cannot answer a failed write (the engine ignores what the
+// barrier and an unlock return): the log's later operations answer it.
+// Nothing is gathered at the barrier in the engine's own course: a commit's
+// frames are written with its last frame, before the barrier that
+// publishes it.
 template <auto Method, typename... TArgs>
 auto ShmAfterGathered(sqlite3_file* file, TArgs... args) {
   TFile* f = Of(file);
-  if (f->Log) WriteGatheredKeepingError(f->Log);
+  if (f->Log) WriteGathered(f->Log, false);
   return (RealMethods(f)->*Method)(f->Real, args...);
 }
 constexpr auto ShmMap = ShmAfterGathered<&sqlite3_io_methods::xShmMap, int, int, int, void volatile**>;
-constexpr auto ShmLock = ShmAfterGathered<&sqlite3_io_methods::xShmLock, int, int, int>;
 constexpr auto ShmBarrier = ShmAfterGathered<&sqlite3_io_methods::xShmBarrier>;
 constexpr auto ShmUnmap = ShmAfterGathered<&sqlite3_io_methods::xShmUnmap, int>;
+
+// The engine's write lock of the log is the first lock of the shared index.
+constexpr int kWriteLock = 0;
+
+int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
+  TFile* f = Of(file);
+  TGathered* g = f->Log ? f->Log->Gathered : nullptr;
+  // A write failing here is kept for the log.
+  const int written = g ? WriteGathered(f->Log, false) : SQLITE_OK;
+  const int rc = RealMethods(f)->xShmLock(f->Real, offset, n, flags);
+  // Leaving the write transaction: it committed (its frames were written
+  // with its last frame) or its frames are dropped. A failure already
+  // answered is done with; one that was not (this write's, say) is answered
+  // once, by the log's next operation.
+  if (g && g->ErrorUntilWriteEnds && (flags & SQLITE_SHM_UNLOCK) && (flags & SQLITE_SHM_EXCLUSIVE) &&
+      offset <= kWriteLock && kWriteLock < offset + n) {
+    g->ErrorUntilWriteEnds = false;
+    if (g->ErrorAnswered && written == SQLITE_OK) g->Error = SQLITE_OK;
+  }
+  return rc;
+}
 
 int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* p) {
   TFile* f = Of(file);
