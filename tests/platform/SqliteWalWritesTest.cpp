@@ -451,7 +451,7 @@ TEST(SqliteWalWritesTest, AProcessKilledAtAnyMomentLeavesEveryCommitWhole) {
   }  // no connection of this process crosses the fork
   std::mt19937 random(20261217);
   qint64 last = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 16; ++round) {
     SCOPED_TRACE(round);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -462,7 +462,7 @@ TEST(SqliteWalWritesTest, AProcessKilledAtAnyMomentLeavesEveryCommitWhole) {
       CommitUntilKilled(db, pipeFds[1]);
     }
     close(pipeFds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 600)(random)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
