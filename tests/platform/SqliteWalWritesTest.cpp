@@ -80,6 +80,18 @@ std::string InsertRows(int rows) {
          ") INSERT INTO a (t) SELECT hex(randomblob(1000)) FROM n";
 }
 
+// Table a of 20 rows in a new database, made through the layer.
+void TwentyRows(TLayerSqlite& layer) {
+  layer.Exec("CREATE TABLE a (id INTEGER PRIMARY KEY, t TEXT)");
+  layer.Exec(InsertRows(20).c_str());
+}
+struct TTwentyRowsDb {
+  TVelTestDb Db{TVelTestEngine::SQLite};
+  QString File = Db.Location();
+  TLayerSqlite Layer{File};
+  TTwentyRowsDb() { TwentyRows(Layer); }
+};
+
 // Lowers the process's largest file size while it lives: a write past it
 // fails (EFBIG) as on a full disk, rather than ending the process.
 struct TFileSizeLimit {
@@ -258,11 +270,9 @@ TEST(SqliteWalWritesTest, FramesHeldInATransactionMeetEveryLaterStep) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    TVelTestDb db(TVelTestEngine::SQLite);
-    const QString file = db.Location();
-    TLayerSqlite layer(file);
-    layer.Exec("CREATE TABLE a (id INTEGER PRIMARY KEY, t TEXT)");
-    layer.Exec(InsertRows(20).c_str());
+    TTwentyRowsDb made;
+    const QString& file = made.File;
+    TLayerSqlite& layer = made.Layer;
     TPlainSqlite plain(file);
     if (k.before) layer.Exec(k.before);
     layer.Exec("BEGIN");
@@ -281,72 +291,52 @@ TEST(SqliteWalWritesTest, FramesHeldInATransactionMeetEveryLaterStep) {
 }
 
 // A write of the log that fails (here: past the process's largest file
-// size, as on a full disk) is answered to the engine by the step that
-// wrote, or when held, by the transaction's later steps up to its commit,
-// which fails: the transaction is gone whole, every earlier commit is in
-// the file, and the connection commits again once the file can grow.
+// size) is answered to the engine by the step that wrote, or for held
+// frames by the step that needed them (the engine then rolls back): the
+// transaction is gone whole, every earlier commit is in the file, and the
+// connection commits again once the file can grow.
 TEST(SqliteWalWritesTest, AFailedWriteFailsItsTransactionAndLosesNoCommit) {
   const struct {
     const char* name;
-    // Runs the case with the log's writes failing while Limit lives; the
-    // rows it added to table a.
-    std::function<qint64(TLayerSqlite& layer, const std::function<std::unique_ptr<TFileSizeLimit>()>& limit)> run;
+    int heldRows;         // rows of an open transaction before the log stops growing (its frames held)
+    std::string limited;  // the statement run while the log cannot grow
+    bool fails;           // with a write error (else it succeeds)
+    // The failure may be answered once more, to the next statement: when
+    // nothing answered it before the transaction ended.
+    bool mayAnswerAgain;
   } cases[] = {
-      {"the commit of a few pages",
-       [](TLayerSqlite& layer, const auto& limit) {
-         const auto limited = limit();
-         EXPECT_TRUE(IsWriteError(layer.Try(InsertRows(3).c_str())));
-         return qint64(0);
-       }},
-      {"a transaction larger than one write",
-       [](TLayerSqlite& layer, const auto& limit) {
-         const auto limited = limit();
-         EXPECT_TRUE(IsWriteError(layer.Try(InsertRows(150).c_str())));
-         return qint64(0);
-       }},
-      {"frames held at a read of the same transaction",
-       [](TLayerSqlite& layer, const auto& limit) {
-         layer.Exec("BEGIN");
-         layer.Exec(InsertRows(40).c_str());
-         {
-           const auto limited = limit();
-           EXPECT_TRUE(IsWriteError(layer.Try("SELECT count(*) FROM a")));
-         }
-         // The engine rolled the transaction back: nothing to commit.
-         EXPECT_NE(layer.Try("COMMIT"), SQLITE_OK);
-         return qint64(0);
-       }},
-      {"frames held when the transaction is rolled back",
-       [](TLayerSqlite& layer, const auto& limit) {
-         layer.Exec("BEGIN");
-         layer.Exec(InsertRows(40).c_str());
-         {
-           const auto limited = limit();
-           EXPECT_EQ(layer.Try("ROLLBACK"), SQLITE_OK);
-         }
-         // The failure is of frames the engine dropped; answered to the
-         // rollback's own reads, or else to the next statement.
-         const int next = layer.Try("INSERT INTO a (t) VALUES ('after')");
-         EXPECT_TRUE(next == SQLITE_OK || IsWriteError(next)) << next;
-         return qint64(next == SQLITE_OK ? 1 : 0);
-       }},
+      {"the commit of a few pages", 0, InsertRows(3), true, false},
+      {"a transaction larger than one write", 0, InsertRows(150), true, false},
+      // The engine rolls the transaction back on the read's error.
+      {"frames held at a read of the same transaction", 40, "SELECT count(*) FROM a", true, false},
+      {"frames held when the transaction is rolled back", 40, "ROLLBACK", false, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    TVelTestDb db(TVelTestEngine::SQLite);
-    const QString file = db.Location();
-    TLayerSqlite layer(file);
-    layer.Exec("CREATE TABLE a (id INTEGER PRIMARY KEY, t TEXT)");
-    layer.Exec(InsertRows(20).c_str());
+    TTwentyRowsDb made;
+    const QString& file = made.File;
+    TLayerSqlite& layer = made.Layer;
     layer.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     layer.Exec(InsertRows(5).c_str());
-    // The log may not grow beyond what it holds now.
-    const auto limit = [&] { return std::make_unique<TFileSizeLimit>(LogSize(file)); };
-    const qint64 added = k.run(layer, limit);
-    EXPECT_EQ(layer.Try("INSERT INTO a (t) VALUES ('next')"), SQLITE_OK);
+    if (k.heldRows > 0) {
+      layer.Exec("BEGIN");
+      layer.Exec(InsertRows(k.heldRows).c_str());
+    }
+    {
+      // The log may not grow beyond what it holds now.
+      const TFileSizeLimit limit(LogSize(file));
+      const int answer = layer.Try(k.limited.c_str());
+      EXPECT_EQ(answer != SQLITE_OK, k.fails) << answer;
+      EXPECT_TRUE(answer == SQLITE_OK || IsWriteError(answer)) << answer;
+    }
+    // The transaction is gone.
+    EXPECT_EQ(sqlite3_get_autocommit(layer.Db), 1);
+    int next = layer.Try("INSERT INTO a (t) VALUES ('next')");
+    if (k.mayAnswerAgain && IsWriteError(next)) next = layer.Try("INSERT INTO a (t) VALUES ('next')");
+    EXPECT_EQ(next, SQLITE_OK);
     TPlainSqlite plain(file);
     EXPECT_EQ(plain.Text("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(plain.Value("SELECT count(*) FROM a"), 25 + added + 1);
+    EXPECT_EQ(plain.Value("SELECT count(*) FROM a"), 25 + 1);
     EXPECT_EQ(plain.Value("SELECT count(*) FROM a WHERE t = 'next'"), 1);
   }
 }
@@ -370,8 +360,7 @@ TEST(SqliteWalWritesTest, FramesLostOnAFullDiskNeverCommit) {
     {
       const QString file = dir.filePath(QStringLiteral("full.sqlite"));
       TLayerSqlite layer(file);
-      layer.Exec("CREATE TABLE a (id INTEGER PRIMARY KEY, t TEXT)");
-      layer.Exec(InsertRows(20).c_str());
+      TwentyRows(layer);
       layer.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
       // Room for 48 KiB more.
       struct statvfs fs {};

@@ -11,8 +11,11 @@
 // a size, a truncation, a lock, a barrier of the shared index (which the
 // engine passes before it publishes a commit to other readers). Readers thus
 // never see a commit before its frames are in the file, and the writes reach
-// the file in the order the engine made them. Everything else is passed
-// through unchanged.
+// the file in the order the engine made them. A gathered write that fails
+// is answered by the step that wrote it, and by every later step of the
+// log until the connection leaves its write transaction, so a transaction
+// whose frames were lost never commits. Everything else is passed through
+// unchanged.
 //
 // The name of the layer for sqlite3_open_v2; nullptr when it could not be
 // registered (the default layer is used then).
