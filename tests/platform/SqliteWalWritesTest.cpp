@@ -264,6 +264,10 @@ TEST(SqliteWalWritesTest, FramesHeldInATransactionMeetEveryLaterStep) {
          layer.Exec(InsertRows(10).c_str());
        },
        TLog::Any, 230, true},
+      // The shared index maps a further page of it for the frames beyond
+      // its first 4062.
+      {"more frames than the shared index's first page indexes",
+       [](TLayerSqlite& layer, TPlainSqlite&) { layer.Exec(InsertRows(9000).c_str()); }, TLog::Any, 9220, true},
       {"full syncs", [](TLayerSqlite&, TPlainSqlite&) {}, TLog::Any, 220, true, "PRAGMA synchronous=FULL"},
       {"the log emptied before, full syncs", [](TLayerSqlite&, TPlainSqlite&) {}, TLog::Any, 220, true,
        "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA synchronous=FULL"},
