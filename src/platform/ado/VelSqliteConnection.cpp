@@ -4,6 +4,7 @@
 #include "platform/ado/VelAccessFunctions.h"
 #include "platform/ado/VelRecordsetColumn.h"
 #include "platform/ado/VelSqlTranslator.h"
+#include "platform/ado/VelSqliteWalWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -422,7 +423,8 @@ TVelSqliteConnection::TVelSqliteConnection(const QString& connectionString, cons
   // lock. Refused harmlessly when the engine was started already.
   static const bool noMemoryCount = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
   Q_UNUSED(noMemoryCount);
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, mode | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Through the layer that writes a commit's frames of the log at once.
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &FDb, mode | SQLITE_OPEN_NOMUTEX, VelSqliteGatheringVfs());
   if (rc != SQLITE_OK) {
     const QString msg = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
     sqlite3_close(FDb);
