@@ -222,7 +222,7 @@ endfunction()
 # GoogleTest's macros and widget driving, is compiled at VELMOR_TEST_OPTIMIZE
 # in the optimised builds, which costs far less compile time and no test
 # time to speak of (docs/testing.md, "Keeping the build cheap").
-set(VELMOR_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of the test code in the RelWithAsserts build")
+set(VELMOR_TEST_OPTIMIZE "-Og" CACHE STRING "Optimisation of the test code in the RelWithAsserts build")
 # The headers nearly every test file includes, compiled once for all test
 # code: the target velmor_test_pch (tests/support) makes the precompiled
 # header and every test target reuses it. GCC takes a precompiled header

@@ -21,7 +21,12 @@ cd build
 # A test entry that fails is run a second time at once; it fails the run
 # only if it fails again. One that passed only the second time is named at
 # the end, with why its first run failed, so a flaky test is seen, not lost.
-if ! ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "$@"; then
+# The tests wait as much as they compute (the PostgreSQL server, widgets'
+# events, child processes): on two processors four at a time took some 20 %
+# less time than two; a larger machine runs one a processor.
+JOBS=$(nproc)
+if ((JOBS < 4)); then JOBS=$((JOBS * 2)); fi
+if ! ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$JOBS" "$@"; then
   bash "$ROOT/scripts/ctest-failures.sh" . || true
   exit 1
 fi

@@ -29,7 +29,7 @@ namespace VelScriptConverterImpl {
 
 using namespace Qt::StringLiterals;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString SC(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kVersion = u"4.31.02"_s;
 const QString kYes = u"是"_s;
@@ -868,7 +868,7 @@ void TVelScriptConverter::WriteHandOverFunctions(const TVelRecordset& Captures) 
       m.SetAttribute(u"Source"_s, first.value(field));
     }
     TVelRecordsetPtr logic;
-    const QString sql = S(" SELECT   '查询' as sAction, sType, sIf, sParameter, sMSSQLParameter, sMessage, sLevel, sEnabled  "
+    const QString sql = SC(" SELECT   '查询' as sAction, sType, sIf, sParameter, sMSSQLParameter, sMessage, sLevel, sEnabled  "
                           "FROM     sys_logic    WHERE    sFunction = ") +
                         VelSqlLiteral(r.Text("sSrcFunction")) + u" AND      sAction   = "_s +
                         VelSqlLiteral(r.Text("sSrcLogic")) + u" ORDER BY sOrder"_s;

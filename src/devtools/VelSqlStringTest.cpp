@@ -5,7 +5,7 @@
 
 namespace {
 
-bool Same(const QString& a, const char* b) { return a.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const char* b) { return a.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -19,20 +19,20 @@ void TVelSqlStringTest::Test(const QString& TestObject) {
 QStringList TVelSqlStringTest::ExpectedFields(const QString& SqlName) const {
   QStringList expected;
   const bool query = SqlName == QStringLiteral("查询");
-  const bool head = SqlName == QStringLiteral("单头查询") && Same(FDataKind, "单据");
+  const bool head = SqlName == QStringLiteral("单头查询") && SameName(FDataKind, "单据");
   if (!query && !head) return expected;
   const int full = FElements->FieldIndex(QStringLiteral("sFullName")), interactive = FElements->FieldIndex(QStringLiteral("sInteractive")),
             section = FElements->FieldIndex(QStringLiteral("sSection"));
   for (int i = 0; i < FElements->RecordCount(); ++i) {
     const QString shown = interactive < 0 ? QString() : FElements->TextAt(i, interactive);
-    if (!Same(shown, "交互") && !Same(shown, "输出")) continue;
+    if (!SameName(shown, "交互") && !SameName(shown, "输出")) continue;
     if (head) {
       const QString s = section < 0 ? QString() : FElements->TextAt(i, section);
-      if (!Same(s, "表头") && !Same(s, "单头扩展")) continue;
+      if (!SameName(s, "表头") && !SameName(s, "单头扩展")) continue;
     }
     expected << FElements->TextAt(i, full);
   }
-  if (query && Same(FDataKind, "交接") && !expected.contains(QStringLiteral("selectcol"), Qt::CaseInsensitive))
+  if (query && SameName(FDataKind, "交接") && !expected.contains(QStringLiteral("selectcol"), Qt::CaseInsensitive))
     expected << QStringLiteral("selectcol");
   return expected;
 }

@@ -12,7 +12,7 @@ namespace {
 
 QString MS(const char* utf8) { return QString::fromUtf8(utf8); }
 
-VelServer::TVelEmailServiceSettings* Settings(VelServer::TVelConfigurationManager* c) { return c ? &c->EmailServiceSettings() : nullptr; }
+VelServer::TVelEmailServiceSettings* MailSettings(VelServer::TVelConfigurationManager* c) { return c ? &c->EmailServiceSettings() : nullptr; }
 
 TVelSmtpAccount AccountOf(const TVelRecordset& rs) {
   TVelSmtpAccount a;
@@ -32,27 +32,27 @@ TVelSmtpAccount AccountOf(const TVelRecordset& rs) {
 TVelMailService::~TVelMailService() { DoStop(); }
 
 bool TVelMailService::SwitchedOn() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = MailSettings(Configuration());
   return s && s->Enabled();
 }
 
 QString TVelMailService::GetDescription() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = MailSettings(Configuration());
   return MS("邮件发送:%1").arg(Enabled() ? MS("[开启]") : MS("[关闭]")) + (s ? MS(" 间隔 %1 秒").arg(s->SendInterval()) : QString());
 }
 
 void TVelMailService::DoStart() {
-  if (!Settings(Configuration())) throw EVelError(MS("没有邮件服务的设置。"));
+  if (!MailSettings(Configuration())) throw EVelError(MS("没有邮件服务的设置。"));
   TVelOutboxService::DoStart();
 }
 
 qint64 TVelMailService::Interval() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = MailSettings(Configuration());
   return s ? s->SendInterval() : 5;
 }
 
 int TVelMailService::SendOnce(const QDateTime& Now) {
-  const auto* s = Settings(Configuration());
+  const auto* s = MailSettings(Configuration());
   if (!s) return 0;
   TVelConnectionPtr db = OpenSuite(MS("没有要发送邮件的帐套。"));
   // A suite made before the mail tables has nothing to send.

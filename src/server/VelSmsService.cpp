@@ -10,24 +10,24 @@ namespace {
 
 QString SS(const char* utf8) { return QString::fromUtf8(utf8); }
 
-VelServer::TVelSmsServiceSettings* Settings(VelServer::TVelConfigurationManager* c) { return c ? &c->SmsServiceSettings() : nullptr; }
+VelServer::TVelSmsServiceSettings* SmsSettings(VelServer::TVelConfigurationManager* c) { return c ? &c->SmsServiceSettings() : nullptr; }
 
 }  // namespace
 
 TVelSmsService::~TVelSmsService() { DoStop(); }
 
 bool TVelSmsService::SwitchedOn() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = SmsSettings(Configuration());
   return s && s->Enabled();
 }
 
 QString TVelSmsService::GetDescription() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = SmsSettings(Configuration());
   return SS("短信发送:%1").arg(Enabled() ? SS("[开启]") : SS("[关闭]")) + (s ? SS(" 间隔 %1 秒").arg(s->Interval()) : QString());
 }
 
 void TVelSmsService::DoStart() {
-  const auto* s = Settings(Configuration());
+  const auto* s = SmsSettings(Configuration());
   if (!s) throw EVelError(SS("没有短信服务的设置。"));
   const QUrl url(s->GatewayUrl.trimmed());
   if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty())
@@ -36,12 +36,12 @@ void TVelSmsService::DoStart() {
 }
 
 qint64 TVelSmsService::Interval() const {
-  const auto* s = Settings(Configuration());
+  const auto* s = SmsSettings(Configuration());
   return s ? s->Interval() : 10;
 }
 
 int TVelSmsService::SendOnce(const QDateTime& Now) {
-  const auto* s = Settings(Configuration());
+  const auto* s = SmsSettings(Configuration());
   if (!s) return 0;
   TVelConnectionPtr db = OpenSuite(SS("没有要发送短信的帐套。"));
   TVelOutboxSender sender(SS("sys_sms_task"));

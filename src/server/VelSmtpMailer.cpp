@@ -10,7 +10,7 @@
 
 namespace VelSmtpMailerImpl {
 
-QString MS(const char* utf8) { return QString::fromUtf8(utf8); }
+QString SmtpText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 bool IsAscii(const QString& text) {
   for (const QChar ch : text)
@@ -94,13 +94,13 @@ TVelSendOutcome Send(const TVelSmtpAccount& account, const TVelMailMessage& mess
   const bool ssl = security.compare(QLatin1String("SSL"), Qt::CaseInsensitive) == 0;
   const bool starttls = security.compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0;
   if (account.Host.trimmed().isEmpty() || account.Port <= 0 || account.Port > 65535)
-    return {false, MS("邮件帐户“%1”的服务器或端口不正确").arg(account.Name), true};
+    return {false, SmtpText("邮件帐户“%1”的服务器或端口不正确").arg(account.Name), true};
   const bool login = !account.User.isEmpty();
   if (login && !ssl && !starttls && !IsLoopback(account.Host.trimmed()))
-    return {false, MS("邮件帐户“%1”未加密，不能发送登录密码").arg(account.Name), true};
+    return {false, SmtpText("邮件帐户“%1”未加密，不能发送登录密码").arg(account.Name), true};
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return {false, MS("无法建立连接")};
+  if (!curl) return {false, SmtpText("无法建立连接")};
   CURL* c = curl.get();
   TVelOutboxSender::SetUpTransfer(c, timeoutSeconds, "smtp,smtps");
   QString host = account.Host.trimmed();

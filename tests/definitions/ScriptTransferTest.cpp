@@ -15,34 +15,34 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString StU(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The session set a call carried.
 QString SessionText(const TVelFakeCall& call, const char* name) {
   TVelParameters p;
   p.AddParamstr(call.Session);
-  return p.GetValue(U(name)).toString();
+  return p.GetValue(StU(name)).toString();
 }
 bool SessionHas(const TVelFakeCall& call, const char* name) {
   TVelParameters p;
   p.AddParamstr(call.Session);
-  return p.Exists(U(name));
+  return p.Exists(StU(name));
 }
 
 // A script of the current version with an Attribute holding Extra and the
 // given sections.
 QString Script(const QString& attribute, const QString& sections = QString(),
                const QString& rootAttributes = QStringLiteral(" Version=\"4.31.02\"")) {
-  return U("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Function%1>\r\n<Attribute>%2</Attribute>\r\n%3</Function>\r\n")
+  return StU("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Function%1>\r\n<Attribute>%2</Attribute>\r\n%3</Function>\r\n")
       .arg(rootAttributes, attribute, sections);
 }
 
 // A DownloadFunction answer carrying Content as field 0 of the only record.
 TVelCallResult DownloadAnswer(const QVariant& content) {
   TVelRecordsetPtr rs = TVelRecordset::Create();
-  rs->AddField(U("oContent"), TVelFieldType::ftBlob);
-  rs->AddField(U("sFunction"), TVelFieldType::ftWideString, 100);
-  rs->AppendRecord({content, U("业务期间")});
+  rs->AddField(StU("oContent"), TVelFieldType::ftBlob);
+  rs->AddField(StU("sFunction"), TVelFieldType::ftWideString, 100);
+  rs->AppendRecord({content, StU("业务期间")});
   rs->First();
   TVelCallResult r;
   r.result = 1;
@@ -56,8 +56,8 @@ class ScriptTransferTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TVelParameters g;
-    g.SetValue(U("帐套信息.帐套位置"), QString());
-    g.SetValue(U("用户信息.用户姓名"), U("测试"));
+    g.SetValue(StU("帐套信息.帐套位置"), QString());
+    g.SetValue(StU("用户信息.用户姓名"), StU("测试"));
     Manager.SetGlobalParamstr(g.Str());
     Manager.SetClassRegistry(&ScriptTestActions::Registry());
   }
@@ -68,7 +68,7 @@ protected:
     } catch (const EVelError& e) {
       return e.Message();
     }
-    return U("<no error>");
+    return StU("<no error>");
   }
 
   TVelTestFakeServer Server;
@@ -80,9 +80,9 @@ protected:
 
 TEST(ScriptKindsTest, NamesAndSuffixes) {
   EXPECT_EQ(VelScriptKindCount, 23);
-  EXPECT_EQ(ScriptKindToName(skConstraint), U("业务约束"));
-  EXPECT_EQ(ScriptKindToName(skDataDesign), U("数据设计"));
-  EXPECT_EQ(ScriptKindToName(skFunctionLink), U("功能链接"));
+  EXPECT_EQ(ScriptKindToName(skConstraint), StU("业务约束"));
+  EXPECT_EQ(ScriptKindToName(skDataDesign), StU("数据设计"));
+  EXPECT_EQ(ScriptKindToName(skFunctionLink), StU("功能链接"));
   QSet<QString> names;
   for (int k = 0; k < VelScriptKindCount; ++k) names << ScriptKindToName(TVelScriptKind(k));
   EXPECT_EQ(names.size(), 23);
@@ -98,13 +98,13 @@ TEST(ScriptKindsTest, NamesAndSuffixes) {
       {"设计", false},           // shorter than every name
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HasScriptKindSuffix(U(c.text)), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(HasScriptKindSuffix(StU(c.text)), c.expected) << c.text;
 }
 
 // ---- the stored form -------------------------------------------------------------
 
 TEST(StoredScriptTest, ZlibOfScrambledGb18030LinesEachEndingCrLf) {
-  const QString xml = U("<Function Version=\"4.31.02\">\r\n\t<Attribute>\n\t\t<Caption>业务期间€</Caption>\r\r\t</Attribute>\n</Function>");
+  const QString xml = StU("<Function Version=\"4.31.02\">\r\n\t<Attribute>\n\t\t<Caption>业务期间€</Caption>\r\r\t</Attribute>\n</Function>");
   const QByteArray content = VelEncodeStoredScript(xml);
   ASSERT_GE(content.size(), 2);
   EXPECT_EQ(quint8(content[0]), 0x78);  // a zlib stream, default level
@@ -112,8 +112,8 @@ TEST(StoredScriptTest, ZlibOfScrambledGb18030LinesEachEndingCrLf) {
 
   QByteArray plain = content;
   DecompressStream(plain);
-  const QStringList lines = {U("<Function Version=\"4.31.02\">"), U("\t<Attribute>"), U("\t\t<Caption>业务期间€</Caption>"),
-                             QString(), U("\t</Attribute>"), U("</Function>")};
+  const QStringList lines = {StU("<Function Version=\"4.31.02\">"), StU("\t<Attribute>"), StU("\t\t<Caption>业务期间€</Caption>"),
+                             QString(), StU("\t</Attribute>"), StU("</Function>")};
   QByteArray expected;
   for (const QString& line : lines) {
     const QString scrambled = ScrambleText(line, ScrambleKeyScript);
@@ -126,14 +126,14 @@ TEST(StoredScriptTest, ZlibOfScrambledGb18030LinesEachEndingCrLf) {
   EXPECT_EQ(UnscrambleText(ScrambleText(lines[2], ScrambleKeyScript), ScrambleKeyScript), lines[2]);
   EXPECT_EQ(ScrambleText(lines[2], ScrambleKeyScript).size(), 2 * AnsiEncode(lines[2]).size());
 
-  EXPECT_EQ(VelDecodeStoredScript(content), lines.join(U("\r\n")) + U("\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(content), lines.join(StU("\r\n")) + StU("\r\n"));
 }
 
 TEST(StoredScriptTest, DecodingEdgeCases) {
   EXPECT_EQ(VelDecodeStoredScript(QByteArray()), QString());
   EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(QString())), QString());
-  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(U("a\r\n"))), U("a\r\n"));
-  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(U("\n"))), U("\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(StU("a\r\n"))), StU("a\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(StU("\n"))), StU("\r\n"));
   EXPECT_THROW(VelDecodeStoredScript(QByteArray("not a zlib stream")), EVelStreamError);
 
   QByteArray notScrambled("<Function/>\r\n");
@@ -141,86 +141,86 @@ TEST(StoredScriptTest, DecodingEdgeCases) {
   EXPECT_THROW(VelDecodeStoredScript(notScrambled), EVelConvertError);
 
   // Stored lines with a byte-order mark: UTF-8 and UTF-16 are read by it.
-  const QString line = ScrambleText(U("<名称>"), ScrambleKeyScript);
+  const QString line = ScrambleText(StU("<名称>"), ScrambleKeyScript);
   QByteArray utf8 = "\xEF\xBB\xBF" + line.toUtf8() + "\r\n";
   CompressStream(utf8);
-  EXPECT_EQ(VelDecodeStoredScript(utf8), U("<名称>\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(utf8), StU("<名称>\r\n"));
   QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-  QByteArray wide = utf16.encode(line + U("\r\n"));
+  QByteArray wide = utf16.encode(line + StU("\r\n"));
   CompressStream(wide);
-  EXPECT_EQ(VelDecodeStoredScript(wide), U("<名称>\r\n"));
+  EXPECT_EQ(VelDecodeStoredScript(wide), StU("<名称>\r\n"));
 }
 
 // ---- download ----------------------------------------------------------------------
 
 TEST_F(ScriptTransferTest, DownloadInflatesAndUnscramblesEveryLine) {
-  const QString xml = Script(U("<Function>业务期间</Function>"));
-  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(VelEncodeStoredScript(xml)));
-  const QString text = Manager.Download(U("业务期间"));
+  const QString xml = Script(StU("<Function>业务期间</Function>"));
+  Server.Answer(StU("sys_system"), StU("DownloadFunction"), DownloadAnswer(VelEncodeStoredScript(xml)));
+  const QString text = Manager.Download(StU("业务期间"));
   EXPECT_EQ(text, xml);  // already CR LF throughout
   ASSERT_EQ(Server.CallCount(), 1);
   const TVelFakeCall call = Server.LastCall();
-  EXPECT_EQ(call.Method, U("DownloadFunction"));
-  EXPECT_EQ(SessionText(call, "功能信息.功能名称"), U("业务期间"));
+  EXPECT_EQ(call.Method, StU("DownloadFunction"));
+  EXPECT_EQ(SessionText(call, "功能信息.功能名称"), StU("业务期间"));
   TVelParameters g;
   g.AddParamstr(call.Global);
-  EXPECT_EQ(g.GetValue(U("用户信息.用户姓名")).toString(), U("测试"));
+  EXPECT_EQ(g.GetValue(StU("用户信息.用户姓名")).toString(), StU("测试"));
   EXPECT_TRUE(Dialogs.Messages().empty());
 
   // Without an argument the name comes from the global set; without one
   // there, the server is asked for the empty name.
   TVelParameters withName(Manager.GlobalParamstr());
-  withName.SetValue(U("功能信息.功能名称"), U("系统参数"));
+  withName.SetValue(StU("功能信息.功能名称"), StU("系统参数"));
   Manager.SetGlobalParamstr(withName.Str());
   Manager.Download();
-  EXPECT_EQ(SessionText(Server.LastCall(), "功能信息.功能名称"), U("系统参数"));
-  withName.SetValue(U("功能信息.功能名称"), QVariant());
+  EXPECT_EQ(SessionText(Server.LastCall(), "功能信息.功能名称"), StU("系统参数"));
+  withName.SetValue(StU("功能信息.功能名称"), QVariant());
   Manager.SetGlobalParamstr(withName.Str());
   Manager.Download();
   EXPECT_TRUE(SessionHas(Server.LastCall(), "功能信息.功能名称"));
   EXPECT_EQ(SessionText(Server.LastCall(), "功能信息.功能名称"), QString());
 
   // A Null blob is an empty script.
-  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(VarNull()));
-  EXPECT_EQ(Manager.Download(U("x")), QString());
+  Server.Answer(StU("sys_system"), StU("DownloadFunction"), DownloadAnswer(VarNull()));
+  EXPECT_EQ(Manager.Download(StU("x")), QString());
 }
 
 TEST_F(ScriptTransferTest, FailedCallsRaiseTheServersMessageWithoutABox) {
   TVelCallResult failed;
   failed.result = 0;
-  failed.rststr = U("功能“无此功能”不存在。");
-  Server.Answer(U("sys_system"), U("DownloadFunction"), failed);
-  Server.Answer(U("sys_system"), U("UploadFunction"), failed);
-  EXPECT_EQ(ErrorOf([&] { Manager.Download(U("无此功能")); }), failed.rststr);
-  EXPECT_EQ(ErrorOf([&] { Manager.Upload(Script(U("<Function>f</Function>"))); }), failed.rststr);
+  failed.rststr = StU("功能“无此功能”不存在。");
+  Server.Answer(StU("sys_system"), StU("DownloadFunction"), failed);
+  Server.Answer(StU("sys_system"), StU("UploadFunction"), failed);
+  EXPECT_EQ(ErrorOf([&] { Manager.Download(StU("无此功能")); }), failed.rststr);
+  EXPECT_EQ(ErrorOf([&] { Manager.Upload(Script(StU("<Function>f</Function>"))); }), failed.rststr);
   EXPECT_TRUE(Dialogs.Messages().empty());
 
-  Server.Answer(U("sys_system"), U("DownloadFunction"), DownloadAnswer(QByteArray("garbage")));
-  EXPECT_THROW(Manager.Download(U("f")), EVelStreamError);
+  Server.Answer(StU("sys_system"), StU("DownloadFunction"), DownloadAnswer(QByteArray("garbage")));
+  EXPECT_THROW(Manager.Download(StU("f")), EVelStreamError);
 }
 
 // ---- upload ------------------------------------------------------------------------
 
 TEST_F(ScriptTransferTest, UploadSendsTheCatalogueFieldsInOrder) {
-  const QString xml = Script(U("<System>系统管理</System><Function>业务期间</Function><Caption>期间</Caption>"
+  const QString xml = Script(StU("<System>系统管理</System><Function>业务期间</Function><Caption>期间</Caption>"
                                "<Model>M</Model><Dir>D</Dir><DataName>$AB_$Table</DataName>"
                                "<SystemDepend>SD</SystemDepend><ParamDepend>PD</ParamDepend><Parameter>p=1</Parameter>"
                                "<Kind>实体</Kind><Level>2</Level><Catalog>系统管理</Catalog><Group>功能</Group>"
                                "<Hint>提示</Hint>"),
-                             U("<Wildcards><Wildcard Name=\"A\" Value=\"x\"/><Wildcard Name=\"ab\" Value=\"never\"/>"
+                             StU("<Wildcards><Wildcard Name=\"A\" Value=\"x\"/><Wildcard Name=\"ab\" Value=\"never\"/>"
                                "<Wildcard Name=\"TABLE\" Value=\"sys_period\"/><Wildcard Value=\"no name\"/></Wildcards>"));
   Manager.Upload(xml);
   ASSERT_EQ(Server.CallCount(), 1);
   const TVelFakeCall call = Server.LastCall();
-  EXPECT_EQ(call.Method, U("UploadFunction"));
+  EXPECT_EQ(call.Method, StU("UploadFunction"));
   TVelParameters s;
   s.AddParamstr(call.Session);
   QStringList names;
   for (int i = 0; i < s.Count(); ++i) names << s.GetName(i);
-  EXPECT_EQ(names, QStringList({U("ssystem"), U("sfunction"), U("scaption"), U("smodel"), U("sdir"), U("sdataname"),
-                                U("ssystemdepend"), U("sparamdepend"), U("sparameter"), U("sscriptversion"), U("skind"),
-                                U("ilevel"), U("scatalog"), U("sgroup"), U("shint"), U("senabled"), U("sgrant"),
-                                U("ocontent"), U("sxml")}));
+  EXPECT_EQ(names, QStringList({StU("ssystem"), StU("sfunction"), StU("scaption"), StU("smodel"), StU("sdir"), StU("sdataname"),
+                                StU("ssystemdepend"), StU("sparamdepend"), StU("sparameter"), StU("sscriptversion"), StU("skind"),
+                                StU("ilevel"), StU("scatalog"), StU("sgroup"), StU("shint"), StU("senabled"), StU("sgrant"),
+                                StU("ocontent"), StU("sxml")}));
   const struct {
     const char* name;
     const char* value;
@@ -230,11 +230,11 @@ TEST_F(ScriptTransferTest, UploadSendsTheCatalogueFieldsInOrder) {
                   {"sGroup", "功能"},   {"sHint", "提示"},         {"sEnabled", "是"},     {"sGrant", ""},
                   // $AB takes the earlier wildcard A first.
                   {"sDataName", "xB_sys_period"}};
-  for (const auto& e : expected) EXPECT_EQ(SessionText(call, e.name), U(e.value)) << e.name;
+  for (const auto& e : expected) EXPECT_EQ(SessionText(call, e.name), StU(e.value)) << e.name;
 
   // sXml is the text as passed; oContent its stored form.
   EXPECT_EQ(SessionText(call, "sXml"), xml);
-  const QVariant content = s.GetValue(U("oContent"));
+  const QVariant content = s.GetValue(StU("oContent"));
   ASSERT_EQ(content.typeId(), QMetaType::QByteArray);
   EXPECT_EQ(content.toByteArray(), VelEncodeStoredScript(xml));
   EXPECT_EQ(VelDecodeStoredScript(content.toByteArray()), xml);
@@ -244,17 +244,17 @@ TEST_F(ScriptTransferTest, UploadSendsTheCatalogueFieldsInOrder) {
 // suite is built or upgraded through this upload), and nothing is sent.
 TEST_F(ScriptTransferTest, UploadRefusesFormulasTheEditorsCannotRead) {
   const auto withFormula = [](const char* formula) {
-    return Script(U("<Function>销售管理-销售订单</Function>"),
-                  U("<Sessions><Session Name=\"GAF\"><Group Caption=\"明细信息\">"
+    return Script(StU("<Function>销售管理-销售订单</Function>"),
+                  StU("<Sessions><Session Name=\"GAF\"><Group Caption=\"明细信息\">"
                     "<Edit FieldName=\"nQty\" Caption=\"数量\"/>"
                     "<Edit FieldName=\"nAmount\" Caption=\"金额\" Formula=\"%1\"/>"
                     "</Group></Session></Sessions>")
-                      .arg(U(formula)));
+                      .arg(StU(formula)));
   };
   for (const char* bad : {"$nQty * $nPrice", "*:", ":nQty;nPrice"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ErrorOf([&] { Manager.Upload(withFormula(bad)); }),
-              U("功能“销售管理-销售订单”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：\n金额：") + U(bad));
+              StU("功能“销售管理-销售订单”的公式无法识别（公式格式错误，请以这样的格式定义公式：计算类型:参数1;参数2）：\n金额：") + StU(bad));
   }
   EXPECT_EQ(Server.CallCount(), 0);
   Manager.Upload(withFormula("*:nQty;nPrice"));
@@ -262,10 +262,10 @@ TEST_F(ScriptTransferTest, UploadRefusesFormulasTheEditorsCannotRead) {
 }
 
 TEST_F(ScriptTransferTest, ScriptVersionIsRemovedWhenTheRootHasNone) {
-  Manager.Upload(Script(U("<Function>f</Function>")));
-  EXPECT_EQ(SessionText(Server.LastCall(), "sScriptVersion"), U("4.31.02"));
+  Manager.Upload(Script(StU("<Function>f</Function>")));
+  EXPECT_EQ(SessionText(Server.LastCall(), "sScriptVersion"), StU("4.31.02"));
   // The session set lives on, but a script without Version sends none.
-  Manager.Upload(Script(U("<Function>f</Function>"), QString(), QString()));
+  Manager.Upload(Script(StU("<Function>f</Function>"), QString(), QString()));
   EXPECT_FALSE(SessionHas(Server.LastCall(), "sScriptVersion"));
   EXPECT_EQ(SessionText(Server.LastCall(), "iLevel"), QString());
 }
@@ -294,9 +294,9 @@ TEST_F(ScriptTransferTest, GrantListFromAttributeAndActions) {
   };
   for (const auto& c : cases) {
     const QString attribute =
-        U("<Function>f</Function>") + (c.grant ? U("<Grant>%1</Grant>").arg(U(c.grant)) : QString());
-    Manager.Upload(Script(attribute, U(c.sections)));
-    EXPECT_EQ(SessionText(Server.LastCall(), "sGrant"), U(c.expected)) << c.sections;
+        StU("<Function>f</Function>") + (c.grant ? StU("<Grant>%1</Grant>").arg(StU(c.grant)) : QString());
+    Manager.Upload(Script(attribute, StU(c.sections)));
+    EXPECT_EQ(SessionText(Server.LastCall(), "sGrant"), StU(c.expected)) << c.sections;
   }
 }
 
@@ -312,52 +312,52 @@ TEST_F(ScriptTransferTest, BadScriptsFailBeforeAnythingIsSent) {
       {"<Function><Attribute>", nullptr},
   };
   for (const auto& c : cases) {
-    const QString error = ErrorOf([&] { Manager.Upload(U(c.xml)); });
-    EXPECT_NE(error, U("<no error>")) << c.xml;
+    const QString error = ErrorOf([&] { Manager.Upload(StU(c.xml)); });
+    EXPECT_NE(error, StU("<no error>")) << c.xml;
     if (c.message) {
-      EXPECT_EQ(error, U(c.message));
+      EXPECT_EQ(error, StU(c.message));
     }
   }
-  EXPECT_THROW(Manager.Upload(U("<Function><Attribute/><Buttons><Button ClassName=\"TVelNoSuchAction\"/></Buttons></Function>")),
+  EXPECT_THROW(Manager.Upload(StU("<Function><Attribute/><Buttons><Button ClassName=\"TVelNoSuchAction\"/></Buttons></Function>")),
                EVelClassNotFound);
   EXPECT_EQ(Server.CallCount(), 0);
   // The session set keeps what was written before the failure: the
   // catalogue fields before the grant list, nothing of a script without
   // Attribute.
-  EXPECT_TRUE(Manager.SessionParam().Exists(U("sEnabled")));
-  EXPECT_FALSE(Manager.SessionParam().Exists(U("sGrant")));
+  EXPECT_TRUE(Manager.SessionParam().Exists(StU("sEnabled")));
+  EXPECT_FALSE(Manager.SessionParam().Exists(StU("sGrant")));
   TVelScriptManager fresh;
-  EXPECT_THROW(fresh.Upload(U(cases[0].xml)), EVelError);
+  EXPECT_THROW(fresh.Upload(StU(cases[0].xml)), EVelError);
   EXPECT_EQ(fresh.SessionParam().Count(), 0);
 }
 
 TEST_F(ScriptTransferTest, UploadFileReadsTheFilesEncoding) {
   QTemporaryDir dir;
-  const QString xml = Script(U("<Function>业务期间</Function><Caption>期间</Caption>"));
+  const QString xml = Script(StU("<Function>业务期间</Function><Caption>期间</Caption>"));
   const struct {
     const char* name;
     QByteArray bytes;
   } files[] = {
       {"utf8.xml", xml.toUtf8()},
       {"bom.xml", QByteArray("\xEF\xBB\xBF") + xml.toUtf8()},
-      {"gb.xml", AnsiEncode(QString(xml).replace(U("UTF-8"), U("GB2312")))},
+      {"gb.xml", AnsiEncode(QString(xml).replace(StU("UTF-8"), StU("GB2312")))},
   };
   for (const auto& f : files) {
-    QFile out(dir.filePath(U(f.name)));
+    QFile out(dir.filePath(StU(f.name)));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(f.bytes);
     out.close();
     Manager.UploadFile(out.fileName());
-    EXPECT_EQ(SessionText(Server.LastCall(), "sCaption"), U("期间")) << f.name;
-    EXPECT_EQ(SessionText(Server.LastCall(), "sFunction"), U("业务期间")) << f.name;
+    EXPECT_EQ(SessionText(Server.LastCall(), "sCaption"), StU("期间")) << f.name;
+    EXPECT_EQ(SessionText(Server.LastCall(), "sFunction"), StU("业务期间")) << f.name;
   }
-  EXPECT_THROW(Manager.UploadFile(dir.filePath(U("missing.xml"))), EVelError);
+  EXPECT_THROW(Manager.UploadFile(dir.filePath(StU("missing.xml"))), EVelError);
 }
 
 TEST_F(ScriptTransferTest, UpdateKeepsCurrentScriptsAndNamesUnknownVersions) {
-  const QString current = Script(U("<Function>f</Function>"));
-  EXPECT_EQ(Manager.Update(current, U("/tmp/")), current);
-  EXPECT_EQ(ErrorOf([&] { Manager.Update(Script(QString(), QString(), U(" Version=\"9.9\"")), U("/tmp/")); }),
-            U("不可识别的版本号：9.9"));
+  const QString current = Script(StU("<Function>f</Function>"));
+  EXPECT_EQ(Manager.Update(current, StU("/tmp/")), current);
+  EXPECT_EQ(ErrorOf([&] { Manager.Update(Script(QString(), QString(), StU(" Version=\"9.9\"")), StU("/tmp/")); }),
+            StU("不可识别的版本号：9.9"));
   EXPECT_EQ(Server.CallCount(), 0);
 }

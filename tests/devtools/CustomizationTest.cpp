@@ -101,7 +101,7 @@ TEST_F(CustomizationTest, KindsAndReportNamesComeFromTheFileName) {
     loader.LoadScript(path);
     const auto calls = CallsOf("LoadData");
     ASSERT_EQ(calls.size(), c.table ? 1u : 0u) << c.file;
-    if (c.table) EXPECT_EQ(Value(calls[0], U("会话信息.操作表名")), QString::fromLatin1(c.table)) << c.file;
+    if (c.table) { EXPECT_EQ(Value(calls[0], U("会话信息.操作表名")), QString::fromLatin1(c.table)) << c.file; }
   }
   // A report: level 4, the system, the function of the middle parts, the
   // last part as its name and the file's bytes as its content.

@@ -230,7 +230,7 @@ TEST_P(AnalysisQueryTest, DataMiningFormulasCannotWrite) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM demo_goods")), 8);
     EXPECT_EQ(Count(QStringLiteral("SELECT SUM(iQty) FROM demo_goods")), before);
   }
-  if (IsPg()) EXPECT_EQ(Count(QStringLiteral("SELECT last_value FROM demo_goods_seq")), 1);
+  if (IsPg()) { EXPECT_EQ(Count(QStringLiteral("SELECT last_value FROM demo_goods_seq")), 1); }
   // The next call of the same connection writes again.
   EXPECT_NE(AddGoods(QStringLiteral("C1"), AqText("垫片"), 1), 0);
 }

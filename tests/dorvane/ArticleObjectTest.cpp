@@ -108,7 +108,7 @@ TEST_P(ArticleObjectTest, NewCodesChangesAndStaleChanges) {
     const QString content = QStringLiteral("v%1").arg(++version);
     const TVelCallResult r = SaveCode(ArtU(k.op), ArtU(k.code), ArticleContents({{ArtU("付款方式"), content}}), stamp);
     EXPECT_EQ(r.result, k.result) << k.op << " " << k.code << " " << r.rststr.toStdString();
-    if (k.result == 0) EXPECT_EQ(r.rststr, ArtU(k.message)) << k.op << " " << k.code;
+    if (k.result == 0) { EXPECT_EQ(r.rststr, ArtU(k.message)) << k.op << " " << k.code; }
   }
   // The last accepted change is the one stored; refused ones left no trace.
   const TVelCallResult r = Article(QStringLiteral("GetDetail"), {{QStringLiteral("sArticleCode"), QStringLiteral("A01")}});

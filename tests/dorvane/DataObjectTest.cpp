@@ -604,7 +604,7 @@ TEST_P(DataObjectTest, SystemFunctionsReadTheirOwnTables) {
     const TVelRecordsetPtr rs = VarToRecordset(r.rstrs);
     ASSERT_TRUE(rs);
     EXPECT_GT(rs->RecordCount(), 0);
-    if (!t.values.isEmpty()) EXPECT_EQ(ResultColumn(r.rstrs, table + QLatin1Char('_') + QString::fromUtf8(t.column)), t.values);
+    if (!t.values.isEmpty()) { EXPECT_EQ(ResultColumn(r.rstrs, table + QLatin1Char('_') + QString::fromUtf8(t.column)), t.values); }
     // Every column is one of the table's own, under its prefix.
     const TVelTableDef* def = VelFindSuiteTable(table);
     ASSERT_NE(def, nullptr);
@@ -913,7 +913,7 @@ TEST(SqlGuardTest, EachRuleLetsItsLegalTextThroughAndRefusesItsOwnCase) {
   for (const auto& r : rules) {
     SCOPED_TRACE(r.rule);
     EXPECT_NO_THROW(check(r.mode, r.legal)) << r.legal;
-    if (r.refused) EXPECT_THROW(check(r.mode, r.refused), EVelSqlGuardError) << r.refused;
+    if (r.refused) { EXPECT_THROW(check(r.mode, r.refused), EVelSqlGuardError) << r.refused; }
   }
   // A leading WHERE, HAVING or AND is dropped; the rest comes back as written.
   EXPECT_EQ(check(Condition, " where a.x = 1 "), QStringLiteral("a.x = 1"));

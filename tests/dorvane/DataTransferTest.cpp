@@ -91,7 +91,7 @@ TEST_P(DataTransferTest, TablesOfEveryShapeArriveWhole) {
       ASSERT_TRUE(transfer.Transfer(DT("t_item"), total)) << log.join(u'|').toStdString();
       EXPECT_EQ(total, c.rids.size());
       EXPECT_EQ(reads, c.reads);
-      if (QString::fromUtf8(c.name) == DT("1-250")) EXPECT_EQ(positions, (QStringList{DT("101"), DT("202"), DT("250")}));
+      if (QString::fromUtf8(c.name) == DT("1-250")) { EXPECT_EQ(positions, (QStringList{DT("101"), DT("202"), DT("250")})); }
       EXPECT_EQ(TableRows(*d, DT("t_item")), TableRows(Conn(), DT("t_item")));
       // The index under its own name, once; no primary key among them.
       TVelDatabaseSchemaReader reader(*d);
@@ -106,8 +106,9 @@ TEST_P(DataTransferTest, TablesOfEveryShapeArriveWhole) {
       reader.GetIndexFieldNames(DT("t_item"), DT("ix_t_item_code"), fields);
       EXPECT_EQ(fields.join(QLatin1Char(',')).toLower(), DT("scode"));
       // The rid is the key: a second row with a taken rid is refused.
-      if (c.withRid && !c.rids.isEmpty())
+      if (c.withRid && !c.rids.isEmpty()) {
         EXPECT_THROW(d->ExecuteNative(DT("INSERT INTO t_item (rid, sCode) VALUES (?, 'twice')"), {c.rids.first()}), EVelDatabaseError);
+      }
     }
   }
 }

@@ -166,7 +166,7 @@ TEST_P(EipMailTest, AnAccountPasswordIsSealedAndNeverAnswered) {
   EXPECT_TRUE(VelIsSealedSecret(sealed)) << sealed.toStdString();
   EXPECT_EQ(VelDecryptSecret(sealed), MU("s3cret!"));
   EXPECT_FALSE(r.rstrs.toByteArray().contains("s3cret")) << "the insert's answer";
-  if (TVelRecordsetPtr answered = VarToRecordset(r.rstrs)) EXPECT_FALSE(answered->HasField(MU("eip_email_account_sSmtpPassword")));
+  if (TVelRecordsetPtr answered = VarToRecordset(r.rstrs)) { EXPECT_FALSE(answered->HasField(MU("eip_email_account_sSmtpPassword"))); }
 
   // The list answers no password at all.
   r = Data(function, table, MU("query"), {{MU("wherestr"), MU("1 = 1")}});

@@ -89,7 +89,7 @@ TEST_P(ProcessPlanServerTest, APlansChoicesAreCheckedAndItsTimesWorkedOut) {
   for (const auto& c : cases) {
     r = Data("update", PlanGlobal(), "mcs_plan", c.operation, {{QStringLiteral("rid"), rid}, {QString::fromLatin1(c.field), PS8(c.value)}});
     EXPECT_EQ(r.result, *c.refusal ? 0 : 1) << c.value;
-    if (*c.refusal) EXPECT_EQ(r.rststr, PS8(c.refusal));
+    if (*c.refusal) { EXPECT_EQ(r.rststr, PS8(c.refusal)); }
   }
   EXPECT_EQ(Conn().QueryValue(QStringLiteral("SELECT sBOMCode FROM mcs_plan WHERE rid = ?"), {rid}).toString(), QStringLiteral("PB-WJG-4"));
   // GY-WJG-01 for 10 cabinets: the last process 装配, prepare 3.5 h, 10 × 1.9 h.

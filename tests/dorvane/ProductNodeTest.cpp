@@ -75,8 +75,8 @@ TEST_P(ProductNodeTest, NodesComeParentsFirst) {
   ASSERT_EQ(paths.size(), 13);
   for (int i = 0; i < paths.size(); ++i) {
     const int cut = paths[i].lastIndexOf(QLatin1Char('\\'));
-    if (cut > 0) EXPECT_GE(paths.indexOf(paths[i].left(cut)), 0) << paths[i].toStdString();
-    if (cut > 0) EXPECT_LT(paths.indexOf(paths[i].left(cut)), i) << paths[i].toStdString();
+    if (cut > 0) { EXPECT_GE(paths.indexOf(paths[i].left(cut)), 0) << paths[i].toStdString(); }
+    if (cut > 0) { EXPECT_LT(paths.indexOf(paths[i].left(cut)), i) << paths[i].toStdString(); }
   }
   // The answer of an insert is the row as stored, its own name filled.
   const TVelCallResult added = AddNode(U("通用件\\铰链"));

@@ -203,7 +203,7 @@ TEST_P(RawSqlGuardTest, WithheldColumnsAreNeverAnsweredByRawQueries) {
         EXPECT_EQ(r.result, 1) << sql.toStdString() << " " << r.rststr.toStdString();
         EXPECT_EQ(answer.trimmed(), QStringLiteral("0|")) << sql.toStdString();
       }
-      if (sql.contains(QLatin1String("IS NOT NULL)"))) EXPECT_TRUE(answer.isEmpty()) << sql.toStdString();
+      if (sql.contains(QLatin1String("IS NOT NULL)"))) { EXPECT_TRUE(answer.isEmpty()) << sql.toStdString(); }
     }
   }
   // The other columns still answer.

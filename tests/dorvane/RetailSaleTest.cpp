@@ -440,7 +440,7 @@ TEST_P(RetailReturnTest, GoodsComeBackOnceIntoTheirLotAndTheCreditsGoWithThem) {
   for (const auto& c : refused) {
     const TVelCallResult r = Return(c.Lines, c.Cash);
     EXPECT_EQ(r.result, 0) << c.Name;
-    if (*c.Refusal) EXPECT_EQ(r.rststr, RU(c.Refusal)) << c.Name;
+    if (*c.Refusal) { EXPECT_EQ(r.rststr, RU(c.Refusal)) << c.Name; }
   }
   // The rest, then nothing more.
   ASSERT_EQ(Return({{"SP0005", 6, 2.0}}, 12).result, 1);

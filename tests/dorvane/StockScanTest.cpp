@@ -69,7 +69,7 @@ TEST_P(StockScanTest, SerialNumbersAreCheckedAgainstTheStockOnHand) {
     if (*c.Mode) s[SU("sTrxMode")] = SU(c.Mode);
     const TVelCallResult r = Query("序列号检查", s);
     EXPECT_EQ(r.result, *c.Refusal ? 0 : 1) << c.Serial << ' ' << c.Mode;
-    if (*c.Refusal) EXPECT_EQ(r.rststr, SU(c.Refusal));
+    if (*c.Refusal) { EXPECT_EQ(r.rststr, SU(c.Refusal)); }
   }
 }
 

@@ -367,7 +367,7 @@ TEST_P(SuiteVersionTest, LogIdsAreNeverHandedOutTwice) {
   auto logSql = [&] {
     return Conn().QueryNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sys_log'"))->ValueAt(0, 0).toString();
   };
-  if (!IsPg()) EXPECT_FALSE(logSql().contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive)) << logSql().toStdString();
+  if (!IsPg()) { EXPECT_FALSE(logSql().contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive)) << logSql().toStdString(); }
   qint64 last = 0;
   for (int i = 0; i < 3; ++i) last = addLine();
   // The newest two, then a middle one and all that are left.

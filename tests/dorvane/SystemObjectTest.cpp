@@ -626,7 +626,7 @@ TEST_P(SystemObjectTest, UsersParametersConfigurationAndFormats) {
     const QString xml = QStringLiteral("<Grid>") + QString(l.bytes - 13, QLatin1Char(' ')) + QStringLiteral("</Grid>");
     r = Call(fmt, QStringLiteral("SaveGridFormat"), Params({{QStringLiteral("sName"), l.name}, {QStringLiteral("GridXml"), xml}}));
     EXPECT_EQ(r.result, l.refusal ? 0 : 1) << l.name.size() << " " << l.bytes;
-    if (l.refusal) EXPECT_EQ(r.rststr, QString::fromUtf8(l.refusal));
+    if (l.refusal) { EXPECT_EQ(r.rststr, QString::fromUtf8(l.refusal)); }
   }
   r = Call(fmt, QStringLiteral("SaveGridFormat"),
            Params({{QStringLiteral("sName"), key}, {QStringLiteral("GridXml"), QStringLiteral("<Grid><Columns/></Grid>")}}));
@@ -877,7 +877,7 @@ TEST_P(SystemObjectTest, BackupHoldsTheBusinessTables) {
   const QStringList restored = text(c->QueryNative(rows));
   ASSERT_EQ(restored.size(), before.size());
   for (int i = 0; i < before.size(); ++i)
-    if (i % 7 != 5) EXPECT_EQ(restored[i], before[i]) << i;  // the price: a number, whatever its scale
+    if (i % 7 != 5) { EXPECT_EQ(restored[i], before[i]) << i; }  // the price: a number, whatever its scale
   server.reset();
   c.reset();
   VelCloseThreadConnections();

@@ -110,7 +110,7 @@ TEST(DBGridColumns, OrdernoIsMarkedOnlyWhenTheGridMayNotSort) {
     auto grid = Grid({{"t_name", "名称"}, {"T_ORDERNO", "序"}, {"u_orderno", "序2"}}, c.allowSort);
     const auto plan = VelGridSortPlan(*grid, VelGridOrderedColumns(*grid), c.created);
     EXPECT_EQ(plan.isEmpty() ? QString() : plan[0].FieldName.toLower(), c.expected);
-    if (!plan.isEmpty()) EXPECT_EQ(plan[0].Marker, smDownEh);
+    if (!plan.isEmpty()) { EXPECT_EQ(plan[0].Marker, smDownEh); }
   }
 }
 

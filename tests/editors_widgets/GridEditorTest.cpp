@@ -398,7 +398,7 @@ TEST_F(GridEditor, NumberCellsTakeWhatTheNumberEditsTake) {
     Enter(0, QString::fromLatin1(c.Column));
     QWidget* editor = Grid()->View()->viewport()->findChild<TVelCustomDBFloatEdit*>(QString::fromLatin1(c.Column));
     ASSERT_NE(editor, nullptr);
-    if (QString::fromLatin1(c.Column) == SU("iCount")) EXPECT_NE(qobject_cast<TVelIntegerEdit*>(editor), nullptr);
+    if (QString::fromLatin1(c.Column) == SU("iCount")) { EXPECT_NE(qobject_cast<TVelIntegerEdit*>(editor), nullptr); }
     auto* line = static_cast<QLineEdit*>(editor);
     line->clear();
     QTest::keyClicks(editor, c.Typed);

@@ -463,7 +463,7 @@ TEST(RichEditor, LinksOpenOnlyWebAndMailAddresses) {
     const QPoint at = editor.RichEdit()->cursorRect(cursor).center();
     QTest::mouseClick(editor.RichEdit()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(dialogs.Urls().size(), c.Opens ? 1 : 0);
-    if (c.Opens) EXPECT_EQ(dialogs.Urls().first(), QString::fromUtf8(c.Href));
+    if (c.Opens) { EXPECT_EQ(dialogs.Urls().first(), QString::fromUtf8(c.Href)); }
     // Another button opens nothing.
     QTest::mouseClick(editor.RichEdit()->viewport(), Qt::RightButton, Qt::NoModifier, at);
     EXPECT_EQ(dialogs.Urls().size(), c.Opens ? 1 : 0);

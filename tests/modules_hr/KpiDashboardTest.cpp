@@ -64,7 +64,7 @@ TEST(KpiMeterLayout, RealtimePanelsAndAreas) {
     // No meter covers another.
     for (const TVelKpiMeterInfo& a : VelKpiMeters())
       for (const TVelKpiMeterInfo& b : VelKpiMeters())
-        if (a.Meter != b.Meter) EXPECT_FALSE(L.MeterRect(a.Meter).intersects(L.MeterRect(b.Meter))) << a.Meter.toStdString() << b.Meter.toStdString();
+        if (a.Meter != b.Meter) { EXPECT_FALSE(L.MeterRect(a.Meter).intersects(L.MeterRect(b.Meter))) << a.Meter.toStdString() << b.Meter.toStdString(); }
     for (const TVelKpiMeterInfo& m : VelKpiMeters()) {
       const QRect r = L.MeterRect(m.Meter);
       ASSERT_TRUE(r.isValid()) << m.Meter.toStdString();

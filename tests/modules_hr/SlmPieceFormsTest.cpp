@@ -14,7 +14,7 @@
 
 namespace {
 
-QString PU(const char* text) { return QString::fromUtf8(text); }
+QString PfU(const char* text) { return QString::fromUtf8(text); }
 
 TEST(EmpEmployeeUndo, BothValuesAreNeeded) {
   const struct {
@@ -22,24 +22,24 @@ TEST(EmpEmployeeUndo, BothValuesAreNeeded) {
     QStringList kinds, statuses;
     const char* refusal;
   } cases[] = {
-      {"no kinds", {}, {PU("在职")}, "员工分类不能为空。"},
-      {"no statuses", {PU("正式")}, {}, "员工状态不能为空。"},
-      {"both", {PU("正式"), PU("临时")}, {PU("在职")}, nullptr},
+      {"no kinds", {}, {PfU("在职")}, "员工分类不能为空。"},
+      {"no statuses", {PfU("正式")}, {}, "员工状态不能为空。"},
+      {"both", {PfU("正式"), PfU("临时")}, {PfU("在职")}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     TVelDialogRecorder dialogs;
     Tfrm_emp_employee_undo d;
-    EXPECT_EQ(d.windowTitle(), PU("离职红冲"));
+    EXPECT_EQ(d.windowTitle(), PfU("离职红冲"));
     d.SetValues(c.kinds, c.statuses);
     d.btnOK->click();
     if (c.refusal) {
-      EXPECT_EQ(dialogs.Texts(), QStringList{PU(c.refusal)});
+      EXPECT_EQ(dialogs.Texts(), QStringList{PfU(c.refusal)});
       EXPECT_NE(d.result(), int(mrOk));
     } else {
       EXPECT_TRUE(dialogs.Texts().isEmpty());
       EXPECT_EQ(d.result(), int(mrOk));
-      EXPECT_EQ(d.prp_sKind->currentText(), PU("正式")) << "the first value chosen";
+      EXPECT_EQ(d.prp_sKind->currentText(), PfU("正式")) << "the first value chosen";
     }
   }
 }
@@ -59,7 +59,7 @@ TEST(SlmPieceSetCoefficient, CellsTakeOnlyTheCharactersOfANumber) {
   // Typed into the editor of a coefficient cell: "-1.5" from an emptied cell
   // keeps "-", one "." and the digits.
   Tfrm_slm_piece_set_coefficient d;
-  d.SetKinds({PU("正常"), PU("周末")});
+  d.SetKinds({PfU("正常"), PfU("周末")});
   d.show();
   QTableWidget* t = d.ValueListEditor1;
   t->setCurrentCell(1, 1);
@@ -70,8 +70,8 @@ TEST(SlmPieceSetCoefficient, CellsTakeOnlyTheCharactersOfANumber) {
   QTest::keyClicks(edit, QStringLiteral("-1x.5.-"));
   EXPECT_EQ(edit->text(), QStringLiteral("-1.5"));
   t->setCurrentCell(0, 1);  // leaving the cell stores it
-  EXPECT_EQ(d.Coefficients().GetValue(PU("周末")), QStringLiteral("-1.5"));
-  EXPECT_EQ(d.Coefficients().GetValue(PU("正常")), QStringLiteral("1"));
+  EXPECT_EQ(d.Coefficients().GetValue(PfU("周末")), QStringLiteral("-1.5"));
+  EXPECT_EQ(d.Coefficients().GetValue(PfU("正常")), QStringLiteral("1"));
 }
 
 }  // namespace

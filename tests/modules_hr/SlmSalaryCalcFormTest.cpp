@@ -13,7 +13,7 @@
 
 namespace {
 
-QString CU(const char* text) { return QString::fromUtf8(text); }
+QString ScU(const char* text) { return QString::fromUtf8(text); }
 
 void AddItems(Tfrm_slm_salary_calc_config& d, const QStringList& items) {
   for (const QString& text : items) {
@@ -40,22 +40,22 @@ TEST(SlmSalaryCalcConfig, ConfirmNeedsAPeriodAndATickedItem) {
     SCOPED_TRACE(c.caption);
     TVelDialogRecorder dialogs;
     Tfrm_slm_salary_calc_config d;
-    EXPECT_EQ(d.windowTitle(), CU("工资计算"));
+    EXPECT_EQ(d.windowTitle(), ScU("工资计算"));
     // No period manager behind them: the combos filled quietly.
     const QSignalBlocker years(d.prp_sPeriodYear), nos(d.prp_sPeriodNo);
     if (c.year) d.prp_sPeriodYear->addItem(QStringLiteral("2026"));
     if (c.no) d.prp_sPeriodNo->addItem(QStringLiteral("11"));
-    AddItems(d, {CU("基本工资"), CU("奖金"), CU("实发工资")});
+    AddItems(d, {ScU("基本工资"), ScU("奖金"), ScU("实发工资")});
     if (c.untick == -2) d.chk_SelectAll->click();
     if (c.untick >= 0) d.lst_items->item(c.untick)->setCheckState(Qt::Unchecked);
     d.Confirm();
     if (c.refusal) {
-      EXPECT_EQ(dialogs.Texts(), QStringList{CU(c.refusal)});
+      EXPECT_EQ(dialogs.Texts(), QStringList{ScU(c.refusal)});
       EXPECT_NE(d.result(), int(mrOk));
     } else {
       EXPECT_TRUE(dialogs.Texts().isEmpty());
       EXPECT_EQ(d.result(), int(mrOk));
-      EXPECT_EQ(d.CheckedItems(), (QStringList{CU("基本工资"), CU("实发工资")}));
+      EXPECT_EQ(d.CheckedItems(), (QStringList{ScU("基本工资"), ScU("实发工资")}));
     }
   }
 }
@@ -67,12 +67,12 @@ TEST(SlmSalaryCalc, TheDialogsAnswersBecomeTheRunsSessionValues) {
   d.prp_sPeriodNo->addItem(QStringLiteral("11"));
   d.dat_begin->setDate(QDate(2026, 11, 1));
   d.dat_end->setDate(QDate(2026, 11, 30));
-  AddItems(d, {CU("基本工资"), CU("奖金"), CU("实发工资")});
+  AddItems(d, {ScU("基本工资"), ScU("奖金"), ScU("实发工资")});
   d.lst_items->item(1)->setCheckState(Qt::Unchecked);
   Tfrm_slm_salary_calc window;
   window.TakeSettings(d);
   TVelParameters& s = window.SessionParam();
-  EXPECT_EQ(s.GetValue(QStringLiteral("CalcSalaryItems")).toString(), CU("基本工资\r\n实发工资\r\n"));
+  EXPECT_EQ(s.GetValue(QStringLiteral("CalcSalaryItems")).toString(), ScU("基本工资\r\n实发工资\r\n"));
   for (const char* name : {"begdate", "dBegDate"}) EXPECT_EQ(s.GetValue(QString::fromLatin1(name)).toString(), QStringLiteral("2026-11-01"));
   for (const char* name : {"enddate", "dEndDate"}) EXPECT_EQ(s.GetValue(QString::fromLatin1(name)).toString(), QStringLiteral("2026-11-30"));
   EXPECT_EQ(s.GetValue(QStringLiteral("sPeriodYear")).toString(), QStringLiteral("2026"));

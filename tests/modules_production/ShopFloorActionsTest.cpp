@@ -174,8 +174,8 @@ TEST_F(ShopFloorActionsTest, AWeightBecomesAQuantityThroughTheDensity) {
       });
     action.Execute();
     EXPECT_EQ(editor.Value.isValid() ? QVariant(editor.Value.toDouble()) : QVariant(), k.Quantity);
-    if (k.Weight) EXPECT_EQ(prompt, k.Prompt);
-    if (!k.Said.isEmpty()) EXPECT_EQ(FDialogs.Texts().value(FDialogs.Texts().size() - 1), k.Said.last());
+    if (k.Weight) { EXPECT_EQ(prompt, k.Prompt); }
+    if (!k.Said.isEmpty()) { EXPECT_EQ(FDialogs.Texts().value(FDialogs.Texts().size() - 1), k.Said.last()); }
   }
 }
 

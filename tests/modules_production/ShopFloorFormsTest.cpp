@@ -143,7 +143,7 @@ TEST_F(ShopFloorFormsTest, StockInWritesOneRecordPerRankWithAQuantity) {
     EXPECT_EQ(offered.toDouble(), 20);
     EXPECT_EQ(VelTestInserted(FServer, Names({"sRank", "nRecQty", "sPerson"})), k.Lines);
     EXPECT_EQ(RowsLeft(*form), k.Left);
-    if (!k.Said.isEmpty()) EXPECT_EQ(FDialogs.Texts().value(FDialogs.Texts().size() - 1), k.Said);
+    if (!k.Said.isEmpty()) { EXPECT_EQ(FDialogs.Texts().value(FDialogs.Texts().size() - 1), k.Said); }
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(ShopFloorFormsTest, ANoticeDrawsThePreviousProcessOrTheBomChildren) {
     EXPECT_EQ(stored, k.Lines);
     EXPECT_EQ(Queries(FU("子件查询")), k.Queries);
     EXPECT_EQ(RowsLeft(*form), k.Left);
-    if (!k.Said.isEmpty()) EXPECT_TRUE(FDialogs.Texts().contains(k.Said)) << FDialogs.Texts().join(u'|').toStdString();
+    if (!k.Said.isEmpty()) { EXPECT_TRUE(FDialogs.Texts().contains(k.Said)) << FDialogs.Texts().join(u'|').toStdString(); }
   }
 }
 
@@ -273,7 +273,7 @@ TEST_F(ShopFloorFormsTest, AProductWithoutRoutingsOrAChoiceCancelledMakesNoTasks
     form->GenerateRecords(nullptr);
     EXPECT_EQ(Queries(FU("需生成任务查询")), 0);
     EXPECT_EQ(RowsLeft(*form), 1);
-    if (!k.Said.isEmpty()) EXPECT_TRUE(FDialogs.Texts().contains(k.Said)) << FDialogs.Texts().join(u'|').toStdString();
+    if (!k.Said.isEmpty()) { EXPECT_TRUE(FDialogs.Texts().contains(k.Said)) << FDialogs.Texts().join(u'|').toStdString(); }
   }
 }
 

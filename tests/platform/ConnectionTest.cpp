@@ -141,7 +141,7 @@ TEST_P(ConnectionTest, ARowIsReadAsItsValues) {
   EXPECT_THROW(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?"), EVelDatabaseError);
   EXPECT_THROW(c.QueryRowNative("SELECT code FROM t_row WHERE id = ?", {7, 8}), EVelDatabaseError);
   // SQLite reads its statement itself: one statement only.
-  if (!IsPg()) EXPECT_THROW(c.QueryRowNative("SELECT 1; DELETE FROM t_row"), EVelDatabaseError);
+  if (!IsPg()) { EXPECT_THROW(c.QueryRowNative("SELECT 1; DELETE FROM t_row"), EVelDatabaseError); }
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t_row").toInt(), 2);
 }
 
@@ -252,7 +252,7 @@ void ExpectSameCells(TVelRecordset& read, TVelRecordset& appended, const char* w
       EXPECT_EQ(read.IsNullAt(r, f), appended.IsNullAt(r, f)) << what << " row " << r << " field " << f;
       EXPECT_EQ(read.TextAt(r, f).isNull(), appended.TextAt(r, f).isNull()) << what << " row " << r << " field " << f;
       QStringView view;
-      if (read.TextViewAt(r, f, view)) EXPECT_EQ(view, appended.TextAt(r, f)) << what << " row " << r << " field " << f;
+      if (read.TextViewAt(r, f, view)) { EXPECT_EQ(view, appended.TextAt(r, f)) << what << " row " << r << " field " << f; }
     }
   EXPECT_EQ(read.SaveToBytes(), appended.SaveToBytes()) << what;
 }
@@ -412,7 +412,7 @@ TEST(SqliteDatesTest, DatesReadAsEachReadAlone) {
         ASSERT_EQ(one->RecordCount(), 1) << qPrintable(what);
         alone << one->ValueAt(0, 1);
         const QDate iso = QDate::fromString(texts[i].toString(), Qt::ISODate);
-        if (iso.isValid()) EXPECT_EQ(alone.back(), QVariant(iso)) << qPrintable(what) << " row " << i;
+        if (iso.isValid()) { EXPECT_EQ(alone.back(), QVariant(iso)) << qPrintable(what) << " row " << i; }
       } catch (const EVelError& e) {
         if (firstError.isEmpty()) firstError = e.Message();
         alone << QVariant();
@@ -531,7 +531,7 @@ TEST_P(ConnectionTest, RepeatedQueriesReadWhatTheTableHoldsNow) {
       for (int f = 0; f < fields; ++f) {
         const QVariant& v = want[id][f];
         EXPECT_EQ(rs->IsNullAt(r, f), !v.isValid()) << qPrintable(what) << " id " << id << " field " << f;
-        if (v.isValid()) EXPECT_EQ(rs->ValueAt(r, f), v) << qPrintable(what) << " id " << id << " field " << f;
+        if (v.isValid()) { EXPECT_EQ(rs->ValueAt(r, f), v) << qPrintable(what) << " id " << id << " field " << f; }
       }
     }
     // Rows appended and cells edited after such a read.
@@ -573,7 +573,7 @@ TEST_P(ConnectionTest, RepeatedQueriesReadWhatTheTableHoldsNow) {
     for (int r = 0; r < rs->RecordCount(); ++r) {
       const QVariant& code = want[int(rs->IntegerAt(r, 0))][1];
       EXPECT_EQ(rs->IsNullAt(r, 1), !code.isValid()) << below;
-      if (code.isValid()) EXPECT_EQ(rs->ValueAt(r, 1), code) << below;
+      if (code.isValid()) { EXPECT_EQ(rs->ValueAt(r, 1), code) << below; }
     }
   }
 }

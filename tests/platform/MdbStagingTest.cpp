@@ -159,7 +159,7 @@ TEST_F(MdbStagingTest, EveryKindArrivesExactAndSystemTablesStayOut) {
   const TVelRecordsetPtr nulls = db->QueryNative(U("SELECT * FROM \"商品\" WHERE \"编码\" IS NULL"));
   ASSERT_EQ(nulls->RecordCount(), 1);
   for (int c = 0; c < nulls->FieldCount(); ++c) {
-    if (nulls->FieldNames()[c] != U("停用")) EXPECT_TRUE(nulls->ValueAt(0, c).isNull()) << nulls->FieldNames()[c].toStdString();
+    if (nulls->FieldNames()[c] != U("停用")) { EXPECT_TRUE(nulls->ValueAt(0, c).isNull()) << nulls->FieldNames()[c].toStdString(); }
   }
   // The unique index came along: a second A001 is refused.
   EXPECT_EQ(value(U("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '商品'")).toInt(), 1);
@@ -194,8 +194,9 @@ TEST_F(MdbStagingTest, Jet3TextsArriveInTheCodePageTheFileRecords) {
     const QString file = Path(c.name) + QStringLiteral(".mdb");
     QString error;
     ASSERT_TRUE(w.Write(file, &error)) << error.toStdString();
-    if (!QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty() && c.recorded != 0)
+    if (!QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty() && c.recorded != 0) {
       EXPECT_TRUE(QString::fromUtf8(MdbTool(QStringLiteral("mdb-export"), {file, U(c.table)})).contains(U(c.value)));
+    }
     TVelMdbStaging staging;
     staging.Stage(file);
     auto db = staging.Open();

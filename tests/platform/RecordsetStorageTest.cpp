@@ -314,7 +314,7 @@ TEST(RecordsetStorage, RandomEditsMatchAModel) {
     for (const auto& [id, t] : model) {
       ASSERT_TRUE(r.Locate(QStringLiteral("id"), id));
       ASSERT_EQ(r.IsNull(1), !t.isValid()) << id;
-      if (t.isValid()) ASSERT_EQ(r.AsString(1), t.toString()) << id;
+      if (t.isValid()) { ASSERT_EQ(r.AsString(1), t.toString()) << id; }
     }
   };
   check(*rs);

@@ -171,7 +171,7 @@ TEST(OptionsDialog, TheFunctionWindowSavesAfterOKOnly) {
         EXPECT_EQ(Value(VarToRecordset(call.Session), 1), U("是"));
       }
     EXPECT_EQ(saved, c.saved);
-    if (c.saved) EXPECT_EQ(form.Globals().GetValue(U("系统管理.允许")).toString(), U("是"));
+    if (c.saved) { EXPECT_EQ(form.Globals().GetValue(U("系统管理.允许")).toString(), U("是")); }
   }
 }
 

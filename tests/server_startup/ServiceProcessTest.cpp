@@ -566,7 +566,7 @@ TEST(ServicePort, TheFilesPortUnlessTheCommandLineNamesOne) {
     QString message;
     EXPECT_TRUE(LogOn(listening, &message).isValid()) << message.toStdString();
     EXPECT_EQ(Answers(filePort), !commandLine);
-    if (!commandLine) EXPECT_FALSE(Answers(linePort));
+    if (!commandLine) { EXPECT_FALSE(Answers(linePort)); }
     server.Signal(SIGTERM);
     ASSERT_TRUE(server.WaitEnd(15000));
     EXPECT_EQ(server.ExitCode(), 0) << server.Stderr().toStdString();

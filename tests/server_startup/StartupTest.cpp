@@ -116,7 +116,7 @@ TEST(ServerStartup, Headless) {
     ASSERT_TRUE(server.WaitEnd(30000)) << k.name;
     EXPECT_EQ(server.ExitCode(), k.status) << k.name << ": " << server.Stderr().toStdString();
     const QString err = server.Stderr();
-    if (!k.message.isEmpty()) EXPECT_TRUE(err.contains(k.message)) << k.name << ": " << err.toStdString();
+    if (!k.message.isEmpty()) { EXPECT_TRUE(err.contains(k.message)) << k.name << ": " << err.toStdString(); }
     for (const QString& n : k.offered) EXPECT_TRUE(err.contains(QStringLiteral("\n  ") + n)) << k.name << ": " << err.toStdString();
     // An early end writes no configuration.
     EXPECT_EQ(folder.ReadConfig().contains(QStringLiteral("ChatService")), false) << k.name;

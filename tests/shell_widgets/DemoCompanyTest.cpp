@@ -400,7 +400,7 @@ TEST_F(DemoCompanyTest, EverythingTheDemoFunctionsNameExists) {
     // no data of their own.
     static const QStringList noData{SU("Tfrm_sys_report_list"), SU("Tfrm_sys_html"), SU("Tfrm_sys_faq"), SU("Tfrm_sys_concept"),
                                     SU("Tfrm_sys_view_container"), SU("Tfrm_sys_flow_list")};
-    if (!noData.contains(rs->AsString(1))) EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString();
+    if (!noData.contains(rs->AsString(1))) { EXPECT_EQ(rs->AsInteger(3), 1) << rs->AsString(2).toStdString(); }
     EXPECT_EQ(rs->AsInteger(4), subFunctions.contains(rs->AsString(0)) ? 0 : 1);
   }
   EXPECT_EQ(c->QueryValue(SU("SELECT COUNT(*) FROM sys_element e WHERE e.sDataDicName <> '' AND NOT EXISTS "
@@ -1136,8 +1136,8 @@ TEST_P(DemoCompanyEngineTest, CustomersAreChangedViewedAndDeleted) {
   FDialogs.QueueModal([&](QObject* o) {
     auto* p = qobject_cast<TVelProgressIndicator*>(o);
     EXPECT_NE(p, nullptr);
-    if (p) EXPECT_EQ(p->windowTitle(), SU("删除..."));
-    if (p) EXPECT_EQ(p->Max(), 0);
+    if (p) { EXPECT_EQ(p->windowTitle(), SU("删除...")); }
+    if (p) { EXPECT_EQ(p->Max(), 0); }
     return int(mrCancel);
   });
   EXPECT_TRUE(window->InvokeAction(SU("删除")));

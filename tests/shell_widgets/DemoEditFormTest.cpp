@@ -115,7 +115,7 @@ TEST_P(DemoEditFormTest, TheRecordFormUsesEveryEditorService) {
       EXPECT_EQ(grid->RowCount(), orders);
       const int billNo = grid->FindColumnByFieldName(EU("sal_order_sBillNo"));
       EXPECT_GE(billNo, 0);
-      if (billNo >= 0) EXPECT_EQ(grid->Columns()[billNo].Title, EU("订单号"));
+      if (billNo >= 0) { EXPECT_EQ(grid->Columns()[billNo].Title, EU("订单号")); }
       EXPECT_EQ(TVelParameters(sheets->RetParamStr()).GetValue(EU("sal_order_sCustomerCode")).toString(), EU("KH0003"));
 
       sheets->PageControl()->setCurrentIndex(1);

@@ -837,7 +837,7 @@ TEST_P(DemoWalk, AnOrderIsApprovedFromTheWorkflowMessage) {
       EXPECT_EQ(w->windowTitle(), WU("审批 - 订单审批"));
       EXPECT_EQ(w->InfoViewer()->GetValue(WU("sCustomerName")).toString(), WU("上海澄明文具贸易有限公司"));
       EXPECT_NE(w->VoucherDetail(), nullptr);
-      if (w->VoucherDetail()) EXPECT_EQ(VarToRecordset(w->VoucherDetail()->Recordset())->RecordCount(), lines);
+      if (w->VoucherDetail()) { EXPECT_EQ(VarToRecordset(w->VoucherDetail()->Recordset())->RecordCount(), lines); }
       EXPECT_GE(w->FlowLogGrid()->topLevelItemCount(), 1);
       EXPECT_EQ(w->FlowLogGrid()->topLevelItem(0)->text(2), WU("发起"));
       w->btnAgree->trigger();
@@ -3074,7 +3074,7 @@ TEST_P(DemoWalk, SwitchMovesTheLoggedOnSuiteToTheOtherEngine) {
   const QString stored = ini.value(WU("Info/ConnectionString")).toString();
   EXPECT_EQ(ini.value(WU("Info/DatabaseKind")).toString(), pg ? WU("SqlServer") : WU("Access"));
   EXPECT_TRUE(stored.contains(pg ? pg->Name() : WU("moved.mdb"))) << stored.toStdString();
-  if (pg) EXPECT_FALSE(stored.contains(pg->Password()));
+  if (pg) { EXPECT_FALSE(stored.contains(pg->Password())); }
 
   // Another session: refused.
   ASSERT_TRUE(TVelDemoSuite::LogOnAt(Run(), WU("试用帐套"), WU("demo"), WU("demo01")).isValid());
@@ -3485,7 +3485,7 @@ int ChooseInLookup(QObject* dialog, const QString& field, const QString& text, c
   auto* lookup = qobject_cast<Tfrm_sys_lookup*>(dialog);
   EXPECT_NE(lookup, nullptr);
   if (!lookup) return int(mrCancel);
-  if (!title.isEmpty()) EXPECT_EQ(lookup->windowTitle(), title);
+  if (!title.isEmpty()) { EXPECT_EQ(lookup->windowTitle(), title); }
   lookup->setResult(0);
   lookup->show();
   lookup->tm_delayTimer();
@@ -4518,7 +4518,7 @@ TEST_P(DemoWalk, ProductLabelsAreGeneratedAndLayoutsMoveThroughFiles) {
   FDialogs.QueueModal([](QObject* o) {
     auto* d = qobject_cast<Tfrm_sys_session*>(o);
     EXPECT_NE(d, nullptr);
-    if (d) EXPECT_EQ(d->windowTitle(), WU("标签生成"));
+    if (d) { EXPECT_EQ(d->windowTitle(), WU("标签生成")); }
     return int(d ? mrOk : mrCancel);
   });
   FDialogs.QueueModal([](QObject* o) {
@@ -7208,7 +7208,7 @@ TEST_P(DemoWalk, AnInstallPackageIsBuiltFromThePackageProject) {
   const QString project = VelTestStageDir() + WU("/Demo/打包");
   ASSERT_TRUE(QFileInfo(project + WU("/Config.txt")).isFile()) << "the stage folder has no package project";
   // The client folder holds its template, as an installed client does.
-  if (!QFileInfo::exists(Run() + WU("Velmor.mdb"))) ASSERT_TRUE(QFile::copy(VelTestStageDir() + WU("/Velmor.mdb"), Run() + WU("Velmor.mdb")));
+  if (!QFileInfo::exists(Run() + WU("Velmor.mdb"))) { ASSERT_TRUE(QFile::copy(VelTestStageDir() + WU("/Velmor.mdb"), Run() + WU("Velmor.mdb"))); }
   auto* window = qobject_cast<Tfrm_ccp_create_install*>(OpenAny("Admin", "admin1", "系统设计\\产品打包"));
   ASSERT_NE(window, nullptr);
   window->tm_delay->stop();

@@ -316,7 +316,7 @@ TEST_F(LoginFormTest, ALongerPasswordSetByAChangeLogsOn) {
     QVariant rstrs;
     const int result = proxy.ChgPasswd(again, QVariant(), session.Str(), rstno, rststr, rstrs);
     EXPECT_EQ(result != 0, c.message.isEmpty());
-    if (!c.message.isEmpty()) EXPECT_EQ(rststr, c.message);
+    if (!c.message.isEmpty()) { EXPECT_EQ(rststr, c.message); }
     if (result) current = c.password;
   }
   EXPECT_TRUE(FSuite.LogOn(QStringLiteral("demo"), QString(64, QLatin1Char('p'))).isValid());

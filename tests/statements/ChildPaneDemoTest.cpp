@@ -218,7 +218,7 @@ TEST_P(ChildPaneDemoTest, OrderLinesBelowAndCustomerBeside) {
   EXPECT_NEAR(w->ChildPanel()->height(), 270, 2);
   // The bill number is hidden in the pane, which shows one order's lines.
   const TVelGridColumnInfo* billNo = TVelRelChildForm::ListGrid(*lines->FunctionSchema())->FindColumn(SU("sal_order_sBillNo"));
-  if (billNo) EXPECT_FALSE(billNo->Visible());
+  if (billNo) { EXPECT_FALSE(billNo->Visible()); }
 
   TVelSidebarManager* side = w->SidebarManager();
   ASSERT_NE(side, nullptr);

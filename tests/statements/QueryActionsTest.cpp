@@ -553,8 +553,9 @@ TEST_F(QueryActionsTest, GroupByOptionsTickSendAndShowOrHideTheirColumns) {
     EXPECT_EQ(grid.Grid.Columns().at(a).Visible, c.columnA) << c.name;
     if (!c.sentK) {
       EXPECT_EQ(r, arTrue) << c.name;
-      if (SU(c.name).startsWith(SU("none")))
+      if (SU(c.name).startsWith(SU("none"))) {
         EXPECT_EQ(Dialogs.Texts(), QStringList{SU("至少需要选择一个分组条件。")}) << c.name;
+      }
       continue;
     }
     ASSERT_EQ(r, arFilterParameter) << c.name;
@@ -659,7 +660,7 @@ TEST_F(QueryActionsTest, AssociationAsksTheFieldsAndQueriesWithinTheSlice) {
     EXPECT_EQ(action.Execute(rec), c.result) << c.name;
     EXPECT_EQ(listed.join(u'|'), SU("甲|栏|和|量")) << c.name;
     if (!c.where) {
-      if (c.modal == mrOk) EXPECT_EQ(Dialogs.Texts(), QStringList{SU("请选择联想条件")}) << c.name;
+      if (c.modal == mrOk) { EXPECT_EQ(Dialogs.Texts(), QStringList{SU("请选择联想条件")}) << c.name; }
       EXPECT_EQ(TVelParameters(action.SessionParamstr()).GetValue(SU("旧")).toString(), SU("x")) << c.name;
       continue;
     }

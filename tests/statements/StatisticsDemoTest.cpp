@@ -192,7 +192,7 @@ TEST_P(StatisticsDemoTest, PeriodSalesDetailOpensTheGroupOnceAndRegroups) {
     Dialogs.QueueModal([&](QObject* o) {
       auto* d = qobject_cast<Tfrm_sys_detail*>(o);
       if (!d) return int(mrCancel);
-      if (opened) EXPECT_EQ(o, opened);  // the window of the first click
+      if (opened) { EXPECT_EQ(o, opened); }  // the window of the first click
       opened = o;
       d->ShowNavigation();
       rows = d->DBGrid() ? d->DBGrid()->RowCount() : -1;

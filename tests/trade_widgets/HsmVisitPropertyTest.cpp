@@ -112,7 +112,7 @@ TEST(HsmVisitProperty, TheUnitsRecordOrANewOneWithItsCodeAndName) {
     ASSERT_FALSE(conditions.isEmpty()) << k.What;
     EXPECT_EQ(conditions[0], HU("WHERE  hsm_unit_property.sUnitName = 'O''Brien 商行'")) << k.What;
     EXPECT_EQ(dialogs.ModalCount(), k.Dialogs) << k.What;
-    if (k.Dialogs) EXPECT_EQ(vid, k.Vid) << k.What;
+    if (k.Dialogs) { EXPECT_EQ(vid, k.Vid) << k.What; }
     EXPECT_EQ(session, k.Session) << k.What;
   }
 }

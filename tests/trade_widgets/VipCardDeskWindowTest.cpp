@@ -19,7 +19,7 @@
 
 namespace {
 
-QString DU(const char* utf8) { return QString::fromUtf8(utf8); }
+QString VdU(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kKey = QStringLiteral("0A1B2C3D4E5F");
 
@@ -35,8 +35,8 @@ protected:
     qputenv("VELMOR_SIMULATED_CARDS_FILE", FDir.filePath(QStringLiteral("cards.json")).toLocal8Bit());
     FSim = VelSimulatedCardReader();
     FSim->Remove();
-    FSerial = Issue(DU("VIP0001"), 500);
-    FOther = Issue(DU("VIP0002"), 20);
+    FSerial = Issue(VdU("VIP0001"), 500);
+    FOther = Issue(VdU("VIP0002"), 20);
     FSim->Place(FSerial);
   }
   void TearDown() override {
@@ -53,8 +53,8 @@ protected:
     card.IssueCard(serial);
     TVelMekVipCardInfo info;
     info.SetCardNo(cardNo);
-    info.SetUserName(DU("王小丽"));
-    info.SetCardType(DU("储值卡"));
+    info.SetUserName(VdU("王小丽"));
+    info.SetCardType(VdU("储值卡"));
     info.SetBalance(balance);
     info.SetCredits(8);
     info.SetPassword(QStringLiteral("1234"));
@@ -81,12 +81,12 @@ protected:
     w.SetOnQuery([Blacklisted](const QString& operation, const QVariantMap&) {
       TVelRecordsetPtr rs = TVelRecordset::Create();
       rs->AddField(QStringLiteral("sVipCardNo"), TVelFieldType::ftString, 20);
-      if (operation == DU("会员卡验证") && Blacklisted) rs->AppendRecord({QStringLiteral("1")});
+      if (operation == VdU("会员卡验证") && Blacklisted) rs->AppendRecord({QStringLiteral("1")});
       return rs;
     });
     w.SetOnAction([this](const QVariantMap& values) {
       ++FRecords;
-      FSentAmount = values.value(DU("mAmt")).toDouble();
+      FSentAmount = values.value(VdU("mAmt")).toDouble();
       TVelRecordsetPtr rs = TVelRecordset::Create();
       rs->AddField(QStringLiteral("vip_card_log_mCardRemain"), TVelFieldType::ftFloat);
       rs->AppendRecord({550.0});
@@ -118,11 +118,11 @@ TEST_F(VipCardDeskWindow, ATopUpIsCheckedBeforeAnythingIsWritten) {
     TVelDialogRecorder dialogs;
     Tfrm_vip_card_charge w;
     Prepare(w);
-    EXPECT_EQ(w.pnl_status->text(), DU("已连接读卡器")) << c.Name;
+    EXPECT_EQ(w.pnl_status->text(), VdU("已连接读卡器")) << c.Name;
     if (c.Read) w.CardPlaced();
-    w.flt_mCharge->setText(DU(c.Typed));
+    w.flt_mCharge->setText(VdU(c.Typed));
     w.OkClick();
-    EXPECT_EQ(dialogs.Texts(), QStringList{DU(c.Message)}) << c.Name;
+    EXPECT_EQ(dialogs.Texts(), QStringList{VdU(c.Message)}) << c.Name;
     EXPECT_NE(w.result(), int(QDialog::Accepted)) << c.Name;
   }
   EXPECT_EQ(FRecords, 0);
@@ -134,8 +134,8 @@ TEST_F(VipCardDeskWindow, TheCardMustStillLieOnTheReader) {
   Tfrm_vip_card_charge w;
   Prepare(w);
   w.CardPlaced();
-  EXPECT_EQ(w.pnl_status->text(), DU("成功读取会员卡信息"));
-  EXPECT_EQ(w.edt_sCardNo->text(), DU("VIP0001"));
+  EXPECT_EQ(w.pnl_status->text(), VdU("成功读取会员卡信息"));
+  EXPECT_EQ(w.edt_sCardNo->text(), VdU("VIP0001"));
   EXPECT_TRUE(w.flt_mCharge->isEnabled());
   w.flt_mCharge->setText(QStringLiteral("50"));
   // Taken away: no record, a message.
@@ -144,7 +144,7 @@ TEST_F(VipCardDeskWindow, TheCardMustStillLieOnTheReader) {
   // Another card put down in its place.
   FSim->Place(FOther);
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("请将会员卡放在读卡器上。"), DU("会员卡比对失败，请在读卡器上放置正确的会员卡。")}));
+  EXPECT_EQ(dialogs.Texts(), (QStringList{VdU("请将会员卡放在读卡器上。"), VdU("会员卡比对失败，请在读卡器上放置正确的会员卡。")}));
   EXPECT_EQ(FRecords, 0);
   // Back on the reader: one record, and the card takes the booked balance.
   FSim->Place(FSerial);
@@ -179,13 +179,13 @@ TEST_F(VipCardDeskWindow, ABlacklistedCardEmptiesTheWindow) {
   Tfrm_vip_card_charge w;
   Prepare(w, true);
   w.CardPlaced();
-  EXPECT_EQ(dialogs.Texts(), QStringList{DU("该会员卡已被列入会员卡黑名单，无法使用。")});
+  EXPECT_EQ(dialogs.Texts(), QStringList{VdU("该会员卡已被列入会员卡黑名单，无法使用。")});
   EXPECT_TRUE(w.edt_sCardNo->text().isEmpty());
   EXPECT_FALSE(w.flt_mCharge->isEnabled());
   EXPECT_EQ(w.VipCardNo, 0u);
   w.flt_mCharge->setText(QStringLiteral("50"));
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts().last(), DU("请将会员卡发到读卡器上，以读取卡信息。"));
+  EXPECT_EQ(dialogs.Texts().last(), VdU("请将会员卡发到读卡器上，以读取卡信息。"));
   EXPECT_EQ(FRecords, 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(VipCardDeskWindow, ACancellationNeedsTheCardsPasswordAndEmptiesTheCard) {
   EXPECT_EQ(w.flt_mAmt->text(), QStringLiteral("500.00"));
   w.edt_sPassword->setText(QStringLiteral("9999"));
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("会员卡密码不能为空。"), DU("密码输入错误。")}));
+  EXPECT_EQ(dialogs.Texts(), (QStringList{VdU("会员卡密码不能为空。"), VdU("密码输入错误。")}));
   EXPECT_EQ(FRecords, 0);
   w.edt_sPassword->setText(QStringLiteral("1234"));
   w.OkClick();
@@ -211,7 +211,7 @@ TEST_F(VipCardDeskWindow, ACancellationNeedsTheCardsPasswordAndEmptiesTheCard) {
 TEST_F(VipCardDeskWindow, APasswordIsResetOnlyOnTheChosenCard) {
   TVelDialogRecorder dialogs;
   Tfrm_vip_card_reset_password w;
-  w.CardNo = DU("VIP0001");
+  w.CardNo = VdU("VIP0001");
   w.Connect(kKey);
   FSim->Place(FOther);
   w.CardPlaced();
@@ -219,13 +219,13 @@ TEST_F(VipCardDeskWindow, APasswordIsResetOnlyOnTheChosenCard) {
   FSim->Place(FSerial);
   w.CardPlaced();
   EXPECT_TRUE(w.edt_sPassword->isEnabled());
-  EXPECT_EQ(w.pnl_status->text(), DU("成功读取会员卡信息"));
+  EXPECT_EQ(w.pnl_status->text(), VdU("成功读取会员卡信息"));
   w.edt_sPassword->setText(QStringLiteral("5678"));
   w.edt_sConfirmPassword->setText(QStringLiteral("5679"));
   w.OkClick();
   w.edt_sConfirmPassword->setText(QStringLiteral("5678"));
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("请放置卡号为 VIP0001 的会员卡."), DU("两次输入的密码不一致。")}));
+  EXPECT_EQ(dialogs.Texts(), (QStringList{VdU("请放置卡号为 VIP0001 的会员卡."), VdU("两次输入的密码不一致。")}));
   EXPECT_EQ(w.result(), int(QDialog::Accepted));
   const TVelMekVipCardInfo info = CardOn(FSerial);
   EXPECT_TRUE(info.CheckPassword(QStringLiteral("5678")));
@@ -236,21 +236,21 @@ TEST_F(VipCardDeskWindow, APasswordIsResetOnlyOnTheChosenCard) {
 TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   TVelDialogRecorder dialogs;
   Tfrm_vip_card_sync w;
-  w.CardNo = DU("vip0001");
+  w.CardNo = VdU("vip0001");
   w.SetOnQuery([](const QString& operation, const QVariantMap& values) {
     TVelRecordsetPtr rs = TVelRecordset::Create();
     rs->AddField(QStringLiteral("mCardRemain"), TVelFieldType::ftFloat);
     rs->AddField(QStringLiteral("nCredits"), TVelFieldType::ftFloat);
-    if (operation == DU("会员卡余额信息") && values.value(DU("sCardNo")) == DU("VIP0001")) rs->AppendRecord({430.0, 12.0});
+    if (operation == VdU("会员卡余额信息") && values.value(VdU("sCardNo")) == VdU("VIP0001")) rs->AppendRecord({430.0, 12.0});
     return rs;
   });
   w.Connect(kKey);
   FSim->Place(FOther);
   w.CardPlaced();
-  EXPECT_EQ(dialogs.Texts(), QStringList{DU("请放置卡号为 vip0001 的会员卡.")});
+  EXPECT_EQ(dialogs.Texts(), QStringList{VdU("请放置卡号为 vip0001 的会员卡.")});
   w.chk_SyncAmt->setChecked(true);
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts().last(), DU("请将会员卡发到读卡器上，以读取卡信息。"));
+  EXPECT_EQ(dialogs.Texts().last(), VdU("请将会员卡发到读卡器上，以读取卡信息。"));
   // The right card (its number in other capitals): both figures shown.
   FSim->Place(FSerial);
   w.CardPlaced();
@@ -258,7 +258,7 @@ TEST_F(VipCardDeskWindow, SynchronisationTakesOnlyTheChosenCard) {
   EXPECT_EQ(w.flt_nDBCredits->text(), QStringLiteral("12"));
   w.chk_SyncAmt->setChecked(false);
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts().last(), DU("请选择需要同步的项目。"));
+  EXPECT_EQ(dialogs.Texts().last(), VdU("请选择需要同步的项目。"));
   w.chk_SyncCredits->setChecked(true);
   w.OkClick();
   EXPECT_EQ(w.result(), int(QDialog::Accepted));
@@ -276,15 +276,15 @@ TEST_F(VipCardDeskWindow, AReplacementWritesTheNewCardWithTheBookedFigures) {
   TVelDialogRecorder dialogs;
   Tfrm_vip_card_exchange w;
   w.edt_sOldCardNo->setText(QStringLiteral("VIP0001"));
-  w.edt_sType->setText(DU("储值卡"));
+  w.edt_sType->setText(VdU("储值卡"));
   w.edt_sVipCode->setText(QStringLiteral("HY0001"));
-  w.edt_sVipName->setText(DU("王小丽"));
+  w.edt_sVipName->setText(VdU("王小丽"));
   w.OldVipCardNo = QString::number(FSerial);
   w.SetOnQuery([](const QString& operation, const QVariantMap& values) {
     TVelRecordsetPtr rs = TVelRecordset::Create();
     rs->AddField(QStringLiteral("mCardRemain"), TVelFieldType::ftFloat);
     rs->AddField(QStringLiteral("nCredits"), TVelFieldType::ftFloat);
-    if (operation == DU("会员卡余额信息") && values.value(DU("sCardNo")) == DU("VIP0001")) rs->AppendRecord({480.0, 8.0});
+    if (operation == VdU("会员卡余额信息") && values.value(VdU("sCardNo")) == VdU("VIP0001")) rs->AppendRecord({480.0, 8.0});
     return rs;
   });
   QVariantMap sent;
@@ -298,10 +298,10 @@ TEST_F(VipCardDeskWindow, AReplacementWritesTheNewCardWithTheBookedFigures) {
     return rs;
   });
   w.Connect(kKey);
-  w.FormInit({DU("挂失"), DU("损坏")});
+  w.FormInit({VdU("挂失"), VdU("损坏")});
   EXPECT_EQ(w.flt_mAmt->text(), QStringLiteral("480.00"));
   EXPECT_EQ(w.flt_nCredits->text(), QStringLiteral("8"));
-  w.prp_sReason->setCurrentText(DU("损坏"));
+  w.prp_sReason->setCurrentText(VdU("损坏"));
 
   w.OkClick();
   w.edt_sCardNo->setText(QStringLiteral("VIP0009"));
@@ -309,13 +309,13 @@ TEST_F(VipCardDeskWindow, AReplacementWritesTheNewCardWithTheBookedFigures) {
   w.OkClick();
   w.edt_sConfirmPassword->setText(QStringLiteral("4321"));
   w.OkClick();
-  EXPECT_EQ(dialogs.Texts(), (QStringList{DU("会员卡号不能为空。"), DU("两次输入的密码不一致。"), DU("请将会员卡发到读卡器上，以读取卡信息。")}));
+  EXPECT_EQ(dialogs.Texts(), (QStringList{VdU("会员卡号不能为空。"), VdU("两次输入的密码不一致。"), VdU("请将会员卡发到读卡器上，以读取卡信息。")}));
   EXPECT_EQ(FRecords, 0);
 
   const std::uint32_t fresh = FSim->NewCard();
   FSim->Place(fresh);
   w.CardPlaced();
-  EXPECT_EQ(w.pnl_status->text(), DU("成功读取会员卡"));
+  EXPECT_EQ(w.pnl_status->text(), VdU("成功读取会员卡"));
   FSim->SetFailWriteAfter(0);
   w.OkClick();
   EXPECT_NE(w.result(), int(QDialog::Accepted));
@@ -324,15 +324,15 @@ TEST_F(VipCardDeskWindow, AReplacementWritesTheNewCardWithTheBookedFigures) {
   w.OkClick();
   EXPECT_EQ(w.result(), int(QDialog::Accepted)) << dialogs.Texts().join(u'|').toStdString();
   EXPECT_EQ(FRecords, 1);
-  EXPECT_EQ(sent.value(DU("sOldCardNo")).toString(), QStringLiteral("VIP0001"));
-  EXPECT_EQ(sent.value(DU("sOldVipCardNo")).toString(), QString::number(FSerial));
-  EXPECT_EQ(sent.value(DU("sVipCardNo")).toString(), QString::number(fresh));
-  EXPECT_EQ(sent.value(DU("sReason")).toString(), DU("损坏"));
+  EXPECT_EQ(sent.value(VdU("sOldCardNo")).toString(), QStringLiteral("VIP0001"));
+  EXPECT_EQ(sent.value(VdU("sOldVipCardNo")).toString(), QString::number(FSerial));
+  EXPECT_EQ(sent.value(VdU("sVipCardNo")).toString(), QString::number(fresh));
+  EXPECT_EQ(sent.value(VdU("sReason")).toString(), VdU("损坏"));
 
   const TVelMekVipCardInfo info = CardOn(fresh);
   EXPECT_EQ(info.CardNo(), QStringLiteral("VIP0009"));
   EXPECT_EQ(info.UserCode(), QStringLiteral("HY0001"));
-  EXPECT_EQ(info.CardType(), DU("储值卡"));
+  EXPECT_EQ(info.CardType(), VdU("储值卡"));
   EXPECT_EQ(info.Balance(), 500);
   EXPECT_EQ(info.Credits(), 9);
   EXPECT_TRUE(info.CheckPassword(QStringLiteral("4321")));

@@ -250,8 +250,9 @@ TEST_F(CaptureWindowTest, MappingsAndBindingsMakeTheCaptureParameters) {
     EXPECT_EQ(t.p.Exists(WU(t.name)), t.exists);
     if (t.value.typeId() == QMetaType::Double)
       EXPECT_DOUBLE_EQ(t.p.GetValue(WU(t.name)).toDouble(), t.value.toDouble());
-    else if (t.exists)
+    else if (t.exists) {
       EXPECT_EQ(t.p.GetValue(WU(t.name)).toString(), t.value.toString());
+    }
   }
 }
 

@@ -35,7 +35,7 @@ const QString kDetailGroup = QStringLiteral("明细信息");
 constexpr int kRequiredTitle = 0x000000;
 constexpr int kOptionalTitle = 0x808000;
 
-void ShowInfoBox(const QString& Text) {
+void GridInfoBox(const QString& Text) {
   VelDialogs::MessageBox(Text, QStringLiteral("信息"), TVelMsgIcon::Information, mbOK);
 }
 
@@ -749,7 +749,7 @@ bool TVelGridEditor::Validate() {
       const int f = FGrid->ColumnField(c);
       if (!info || f < 0 || !FGrid->Columns()[c].Visible || info->AllowEmpty()) continue;
       if (ValueText(FDataSet->ValueAt(r, f)).trimmed().isEmpty()) {
-        ShowInfoBox(info->Caption() + QStringLiteral("不允许为空。"));
+        GridInfoBox(info->Caption() + QStringLiteral("不允许为空。"));
         return false;
       }
     }

@@ -254,7 +254,7 @@ TEST(XlsxReader, ColumnNamesAndReferences) {
                                        {QStringLiteral("ab12"), 27}, {QStringLiteral("XFD1"), 16383}, {QStringLiteral("12"), -1}};
   for (const auto& [ref, column] : cases) {
     EXPECT_EQ(TVelXlsxReader::ColumnOfReference(ref), column) << ref.toStdString();
-    if (column >= 0) EXPECT_EQ(TVelXlsxReader::ColumnName(column), ref.left(ref.indexOf(QRegularExpression("[0-9]"))).toUpper());
+    if (column >= 0) { EXPECT_EQ(TVelXlsxReader::ColumnName(column), ref.left(ref.indexOf(QRegularExpression("[0-9]"))).toUpper()); }
   }
 }
 
