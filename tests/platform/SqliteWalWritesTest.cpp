@@ -283,8 +283,8 @@ TEST(SqliteWalWritesTest, FramesHeldInATransactionMeetEveryLaterStep) {
     layer.Exec(InsertRows(200).c_str());
     const qint64 held = LogSize(file);
     k.step(layer, plain);
-    if (k.log == TLog::Grows) EXPECT_GT(LogSize(file), held);
-    if (k.log == TLog::Stays) EXPECT_EQ(LogSize(file), held);
+    if (k.log == TLog::Grows) { EXPECT_GT(LogSize(file), held); }
+    if (k.log == TLog::Stays) { EXPECT_EQ(LogSize(file), held); }
     if (k.commits) layer.Exec("COMMIT");
     EXPECT_EQ(plain.Value("SELECT count(*) FROM a"), k.rows);
     EXPECT_EQ(plain.Text("PRAGMA integrity_check"), "ok");
