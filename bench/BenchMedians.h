@@ -134,6 +134,22 @@ inline double VelBenchThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The figures of two sides that took turns, from their times kept as "raw"
+// and "ours" and their processor times as "raw_cpu" and "ours_cpu": the
+// medians, the ratio of wall times (the goal's), the ratio of processor
+// times and the load average beside them.
+inline void VelBenchTurnCounters(benchmark::State& state, const TVelManualTimes& Times) {
+  const double rawMedian = Times.Median("raw"), oursMedian = Times.Median("ours");
+  const double rawCpuMedian = Times.Median("raw_cpu"), oursCpuMedian = Times.Median("ours_cpu");
+  state.counters["raw_median_ms"] = rawMedian * 1000;
+  state.counters["median_ms"] = oursMedian * 1000;
+  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
+  state.counters["cpu_ms"] = oursCpuMedian * 1000;
+  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
+  state.counters["load_avg"] = VelBenchLoadAverage();
+}
+
 // Seconds since a moment of the steady clock.
 inline double VelSecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -162,6 +162,25 @@ TSuite& VelBenchSuite(bool pg) {
   return *s;
 }
 
+// Registers a benchmark of manual times on each engine, Rounds rounds each;
+// each engine's suite is made before its benchmark times anything.
+template <class TSuite>
+void VelBenchRegisterOnEngines(const char* SqliteName, void (*Sqlite)(benchmark::State&), const char* PgName,
+                               void (*Pg)(benchmark::State&), int Rounds) {
+  benchmark::RegisterBenchmark(SqliteName, Sqlite)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Rounds)
+      ->UseManualTime()
+      ->Setup([](const benchmark::State&) { VelBenchSuite<TSuite>(false); });
+  benchmark::RegisterBenchmark(PgName, Pg)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(Rounds)
+      ->UseManualTime()
+      ->Setup([](const benchmark::State&) {
+        if (VelBenchHasPg()) VelBenchSuite<TSuite>(true);
+      });
+}
+
 // A raw baseline and the benchmark measured against it, on one engine.
 struct TVelBenchPair {
   const char* Raw;

@@ -294,15 +294,7 @@ void BatchUpdate(benchmark::State& state, bool pg) {
   else if (s.Open()->QueryValue("SELECT COUNT(*) FROM bench_item WHERE sNote = ?", {note}).toInt() != Rows)
     state.SkipWithError("not every row was updated");
   VelDialogs::SetHandler(previous);
-  const double rawMedian = times.Median("raw"), oursMedian = times.Median("ours");
-  const double rawCpuMedian = times.Median("raw_cpu"), oursCpuMedian = times.Median("ours_cpu");
-  state.counters["raw_median_ms"] = rawMedian * 1000;
-  state.counters["median_ms"] = oursMedian * 1000;
-  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
-  state.counters["cpu_ms"] = oursCpuMedian * 1000;
-  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
-  state.counters["load_avg"] = VelBenchLoadAverage();
+  VelBenchTurnCounters(state, times);
 }
 
 void BatchUpdateSqlite(benchmark::State& state) { BatchUpdate(state, false); }
@@ -311,20 +303,8 @@ void BatchUpdatePostgreSQL(benchmark::State& state) { BatchUpdate(state, true); 
 }  // namespace
 
 namespace {
-// Each engine's suite is made before its benchmark times anything.
 const bool Registered = [] {
-  benchmark::RegisterBenchmark("BatchUpdateSqlite", BatchUpdateSqlite)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(Rounds)
-      ->UseManualTime()
-      ->Setup([](const benchmark::State&) { TheSuite(false); });
-  benchmark::RegisterBenchmark("BatchUpdatePostgreSQL", BatchUpdatePostgreSQL)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(Rounds)
-      ->UseManualTime()
-      ->Setup([](const benchmark::State&) {
-        if (VelBenchHasPg()) TheSuite(true);
-      });
+  VelBenchRegisterOnEngines<Suite>("BatchUpdateSqlite", BatchUpdateSqlite, "BatchUpdatePostgreSQL", BatchUpdatePostgreSQL, Rounds);
   return true;
 }();
 }  // namespace

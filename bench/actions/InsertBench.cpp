@@ -199,15 +199,7 @@ void AccessorInserts(benchmark::State& state, bool pg) {
   if (conn) PQfinish(conn);
   if (!error.empty()) state.SkipWithError(error.c_str());
   else if (stored != qint64(Records) * qint64(state.iterations())) state.SkipWithError("not every record was stored");
-  const double rawMedian = times.Median("raw"), oursMedian = times.Median("ours");
-  const double rawCpuMedian = times.Median("raw_cpu"), oursCpuMedian = times.Median("ours_cpu");
-  state.counters["raw_median_ms"] = rawMedian * 1000;
-  state.counters["median_ms"] = oursMedian * 1000;
-  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
-  state.counters["cpu_ms"] = oursCpuMedian * 1000;
-  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
-  state.counters["load_avg"] = VelBenchLoadAverage();
+  VelBenchTurnCounters(state, times);
 }
 
 void AccessorSqlite(benchmark::State& state) { AccessorInserts(state, false); }
@@ -216,20 +208,8 @@ void AccessorPostgreSQL(benchmark::State& state) { AccessorInserts(state, true);
 }  // namespace VelInsertBench
 
 namespace VelInsertBench {
-// Each engine's suite is made before its benchmark times anything.
 const bool Registered = [] {
-  benchmark::RegisterBenchmark("InsertBench/AccessorSqlite", AccessorSqlite)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(Rounds)
-      ->UseManualTime()
-      ->Setup([](const benchmark::State&) { TheSuite(false); });
-  benchmark::RegisterBenchmark("InsertBench/AccessorPostgreSQL", AccessorPostgreSQL)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(Rounds)
-      ->UseManualTime()
-      ->Setup([](const benchmark::State&) {
-        if (VelBenchHasPg()) TheSuite(true);
-      });
+  VelBenchRegisterOnEngines<Suite>("InsertBench/AccessorSqlite", AccessorSqlite, "InsertBench/AccessorPostgreSQL", AccessorPostgreSQL, Rounds);
   return true;
 }();
 }  // namespace VelInsertBench

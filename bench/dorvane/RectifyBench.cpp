@@ -188,18 +188,8 @@ void Rectify(benchmark::State& state) {
     state.SkipWithError(error.toStdString().c_str());
     return;
   }
-  const double rawMedian = gTimes.Median("raw");
-  const double oursMedian = gTimes.Median("ours");
   state.counters["rows"] = Rows;
-  state.counters["raw_median_ms"] = rawMedian * 1000;
-  state.counters["median_ms"] = oursMedian * 1000;
-  state.counters["ratio_to_raw"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-  const double rawCpuMedian = gTimes.Median("raw_cpu");
-  const double oursCpuMedian = gTimes.Median("ours_cpu");
-  state.counters["raw_cpu_ms"] = rawCpuMedian * 1000;
-  state.counters["cpu_ms"] = oursCpuMedian * 1000;
-  state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
-  state.counters["load_avg"] = VelBenchLoadAverage();
+  VelBenchTurnCounters(state, gTimes);
 }
 
 }  // namespace RectifyBench
