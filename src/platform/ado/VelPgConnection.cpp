@@ -2,11 +2,13 @@
 
 #include "base/VelVariant.h"
 #include "platform/ado/VelPgCompat.sql.h"
+#include "platform/ado/VelRecordsetColumn.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -490,6 +492,45 @@ const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tabl
 
 namespace VelPgConnectionImpl {
 
+// A number in COPY's text format, written without a QByteArray of its own.
+void AppendCopyInteger(QByteArray& out, qint64 value) {
+  char text[24];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  out.append(text, end.ptr - text);
+}
+
+// The shortest decimal text that reads back as exactly this double (the
+// server's float8 input rounds correctly); NaN and the infinities by the
+// names the server takes.
+void AppendCopyDouble(QByteArray& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "Infinity" : "-Infinity";
+    return;
+  }
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  out.append(text, end.ptr - text);
+}
+
+// Text in COPY's text format: backslash escapes for the characters the
+// format gives a meaning; the runs between them copied whole.
+void AppendCopyText(QByteArray& out, const char* text, qsizetype size) {
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char ch = text[i];
+    if (ch != '\\' && ch != '\n' && ch != '\r' && ch != '\t') continue;
+    out.append(text + run, i - run);
+    const char escaped[2] = {'\\', ch == '\\' ? '\\' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : 't'};
+    out.append(escaped, 2);
+    run = i + 1;
+  }
+  out.append(text + run, size - run);
+}
+
 // One value in COPY's text format: \N for Null, backslash escapes for
 // the characters the format gives a meaning, bytea as escaped hex.
 void AppendCopyValue(QByteArray& out, const QVariant& v) {
@@ -500,9 +541,9 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: out += QByteArray::number(v.toLongLong()); return;
+    case QMetaType::ULongLong: AppendCopyInteger(out, v.toLongLong()); return;
     case QMetaType::Double:
-    case QMetaType::Float: out += QByteArray::number(v.toDouble(), 'g', 17); return;
+    case QMetaType::Float: AppendCopyDouble(out, v.toDouble()); return;
     case QMetaType::QByteArray:
       out += "\\\\x";
       out += v.toByteArray().toHex();
@@ -510,15 +551,55 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
     default: break;
   }
   const QByteArray text = VelDateTimeParamText(v).toUtf8();
-  for (const char ch : text) {
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += ch;
-    }
+  AppendCopyText(out, text.constData(), text.size());
+}
+
+// How the cells of a field are best read for COPY: straight from the
+// recordset's column when they lie there as integers, floats or UTF-8
+// texts, else as a QVariant.
+enum class TCopyRead : quint8 { Integer, Float, Utf8, Value };
+
+TCopyRead CopyReadOf(TVelFieldType type) {
+  switch (type) {
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger:
+    case TVelFieldType::ftLargeint: return TCopyRead::Integer;
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency: return TCopyRead::Float;
+    case TVelFieldType::ftBoolean:
+    case TVelFieldType::ftDate:
+    case TVelFieldType::ftTime:
+    case TVelFieldType::ftDateTime:
+    case TVelFieldType::ftBlob: return TCopyRead::Value;
+    default: return TCopyRead::Utf8;
   }
+}
+
+// One cell of a recordset in COPY's text format, as AppendCopyValue writes
+// its value.
+void AppendCopyCell(QByteArray& out, const TVelRecordset& rows, int row, int field, TCopyRead read) {
+  switch (read) {
+    case TCopyRead::Integer: {
+      qint64 value = 0;
+      if (rows.IntegerCellAt(row, field, value)) return AppendCopyInteger(out, value);
+      break;
+    }
+    case TCopyRead::Float: {
+      double value = 0;
+      if (rows.FloatCellAt(row, field, value)) return AppendCopyDouble(out, value);
+      break;
+    }
+    case TCopyRead::Utf8: {
+      // Bytes that a decode and encode would change (malformed UTF-8, a
+      // leading byte order mark) go the QVariant's way.
+      QByteArrayView bytes;
+      if (rows.Utf8At(row, field, bytes) && VelRecordsetUtf8::RoundTrips(bytes.data(), bytes.size()))
+        return AppendCopyText(out, bytes.data(), bytes.size());
+      break;
+    }
+    case TCopyRead::Value: break;
+  }
+  AppendCopyValue(out, rows.ValueAt(row, field));
 }
 
 }  // namespace VelPgConnectionImpl
@@ -599,10 +680,13 @@ public:
     if (!FOpen) RaiseEnded(FSql);
     const int n = rows.RecordCount();
     const int fields = FColumns.size();
+    std::vector<VelPgConnectionImpl::TCopyRead> reads;
+    reads.reserve(size_t(fields));
+    for (int f = 0; f < fields; ++f) reads.push_back(VelPgConnectionImpl::CopyReadOf(rows.FieldDef(f).DataType));
     for (int r = 0; r < n; ++r) {
       for (int f = 0; f < fields; ++f) {
         if (f) FBuffer += '\t';
-        AppendCopyValue(FBuffer, rows.ValueAt(r, f));
+        VelPgConnectionImpl::AppendCopyCell(FBuffer, rows, r, f, reads[size_t(f)]);
       }
       FBuffer += '\n';
       if (FBuffer.size() >= kPiece) Send();
