@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -208,6 +209,30 @@ TEST_P(DataTransferTest, NullsAndLooseRecordIdsArriveAsTheyAre) {
     d->ExecuteNative(DT("INSERT INTO t_loose (rid) VALUES (NULL), (1)"));
     EXPECT_THROW(d->ExecuteNative(DT("INSERT INTO t_keyed (rid) VALUES (2)")), EVelDatabaseError);
     d->ExecuteNative(DT("INSERT INTO t_keyed (rid, sCode) VALUES (3, NULL)"));
+  }
+}
+
+// A float column arrives as a float on SQLite and as a decimal of twelve
+// places on PostgreSQL, rounded from the value as it is written (its
+// shortest exact text), not from a longer text of the same double.
+TEST_P(DataTransferTest, FloatsArriveAsTheyAreWritten) {
+  const struct Case {
+    double value;
+    double decimal;  // on PostgreSQL
+  } cases[] = {{0.25, 0.25}, {5e-13, 1e-12}, {2.5e-12, 3e-12}, {-2.5e-12, -3e-12}, {1234567.125, 1234567.125}, {0, 0}};
+  Conn().ExecuteNative(DT("CREATE TABLE t_float (rid INTEGER, fQty FLOAT)"));
+  int rid = 0;
+  for (const Case& c : cases) Conn().ExecuteNative(DT("INSERT INTO t_float (rid, fQty) VALUES (?, ?)"), {++rid, c.value});
+  for (auto& dest : Destinations()) {
+    TVelConnectionPtr d = dest->Connect();
+    TVelDataTransfer transfer(Conn(), KindOfConn(Conn()), *d, KindOfConn(*d));
+    int total = -1;
+    ASSERT_TRUE(transfer.Transfer(DT("t_float"), total));
+    const bool pg = d->Engine() == TVelDbEngine::dePostgreSQL;
+    TVelRecordsetPtr rs = d->QueryNative(DT("SELECT fQty FROM t_float ORDER BY rid"));
+    ASSERT_EQ(rs->RecordCount(), int(std::size(cases)));
+    for (int r = 0; r < rs->RecordCount(); ++r)
+      EXPECT_EQ(rs->FloatAt(r, 0), pg ? cases[r].decimal : cases[r].value) << "case " << r << (pg ? " PostgreSQL" : " SQLite");
   }
 }
 

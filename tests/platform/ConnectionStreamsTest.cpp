@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // A table of every kind of value.
@@ -26,11 +29,30 @@ void MakeStreamTable(TVelConnection& c, bool pg) {
       {2, QVariant(), QVariant(), QVariant(), QVariant(), QString(), QVariant(), QVariant(), QVariant()},
       {3, -7, -2.5e-300, QStringLiteral("-0.000000000001"), QStringLiteral("\\N"), QStringLiteral("普通"), QDate(1999, 1, 1),
        QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QByteArray()},
+      // Floats whose shortest exact text is long or has an exponent; the
+      // widest integer; a text ending in a backslash.
+      {4, std::numeric_limits<qint64>::min(), 1.0 / 3, QStringLiteral("0"), QStringLiteral("末尾\\"), QStringLiteral("plain"),
+       QVariant(), QVariant(), QVariant()},
+      {5, std::numeric_limits<qint64>::max(), std::numeric_limits<double>::max(), QVariant(), QString(), QVariant(), QVariant(),
+       QVariant(), QVariant()},
+      {6, 0, -0.1 * 3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
   };
   for (const QVariantList& r : rows)
     c.ExecuteNative(QStringLiteral("INSERT INTO s_kind (rid, iBig, fNum, nExact, sText, sMemo, dDay, tWhen, bData) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     r);
+}
+
+// The float cells of a field, exactly (their bits).
+QList<quint64> FloatBits(const TVelRecordset& rs, int field) {
+  QList<quint64> out;
+  for (int r = 0; r < rs.RecordCount(); ++r) {
+    const double d = rs.FloatAt(r, field);
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    out << (rs.IsNullAt(r, field) ? 0xFFFFFFFFFFFFFFFFull : bits);
+  }
+  return out;
 }
 
 // Fields (name and type) and cells as text, Null marked.
@@ -76,9 +98,9 @@ TEST_P(ConnectionStreamsTest, StreamedRowsReadAsAQueryReadsThem) {
       ++parts;
     }
     EXPECT_EQ(read, whole);
-    EXPECT_EQ(parts, (3 + part - 1) / part);
+    EXPECT_EQ(parts, (6 + part - 1) / part);
     stream.reset();
-    EXPECT_EQ(c.QueryValue(QStringLiteral("SELECT COUNT(*) FROM s_kind")).toInt(), 3);  // usable again
+    EXPECT_EQ(c.QueryValue(QStringLiteral("SELECT COUNT(*) FROM s_kind")).toInt(), 6);  // usable again
   }
   // A query the engine refuses raises at once.
   EXPECT_THROW(c.OpenRowStream(QStringLiteral("SELECT nothing FROM s_kind")), EVelDatabaseError);
@@ -119,7 +141,7 @@ TEST_P(ConnectionStreamsTest, ALoadOverSeveralPartsIsOneLoadWholeOrNothing) {
     std::unique_ptr<TVelRowStream> stream = c.OpenRowStream(QString::fromLatin1(KSelectKinds));
     for (TVelRecordsetPtr rs = stream->Next(1); !rs->IsEmpty(); rs = stream->Next(1)) parts.push_back(rs);
     stream.reset();
-    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(parts.size(), 6u);
     TVelTransaction tx(c);
     std::unique_ptr<TVelBulkInsert> load = c.OpenBulkInsert(QStringLiteral("s_copy"), source->FieldNames());
     for (const TVelRecordsetPtr& rs : parts) load->Add(*rs);
@@ -128,6 +150,8 @@ TEST_P(ConnectionStreamsTest, ALoadOverSeveralPartsIsOneLoadWholeOrNothing) {
     tx.Commit();
   }
   EXPECT_EQ(Dump(*c.QueryNative(readBack)), want);
+  // The floats arrive exactly, to the last bit.
+  EXPECT_EQ(FloatBits(*c.QueryNative(readBack), 2), FloatBits(*source, 2));
 
   // A refused row (a taken key): the load fails, the transaction's rollback
   // leaves the rows as they were.

@@ -2,11 +2,13 @@
 
 #include "base/VelVariant.h"
 #include "platform/ado/VelPgCompat.sql.h"
+#include "platform/ado/VelRecordsetColumn.h"
 #include "platform/ado/VelSqlTranslator.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -490,35 +492,131 @@ const TVelPgConnection::ColumnFacts& TVelPgConnection::FactsOf(unsigned int tabl
 
 namespace VelPgConnectionImpl {
 
+// COPY text under way: the first Size bytes of Bytes, with room kept after
+// them, so that a cell is written through a pointer and not a call per piece.
+struct TCopyText {
+  QByteArray Bytes;
+  qsizetype Size = 0;
+  // Room for n more bytes; Commit takes what was written, up to its end.
+  char* Room(qsizetype n) {
+    if (Size + n > Bytes.size()) Bytes.resize(std::max(Bytes.size() * 2, Size + n));
+    return Bytes.data() + Size;
+  }
+  void Commit(const char* end) { Size = end - Bytes.constData(); }
+  void Append(const char* p, qsizetype n) {
+    std::memcpy(Room(n), p, size_t(n));
+    Size += n;
+  }
+  void Put(char ch) {
+    *Room(1) = ch;
+    ++Size;
+  }
+};
+
+// A number in COPY's text format.
+void AppendCopyInteger(TCopyText& out, qint64 value) {
+  char* p = out.Room(24);
+  out.Commit(std::to_chars(p, p + 24, value).ptr);
+}
+
+// The shortest decimal text that reads back as exactly this double (the
+// server's float8 input rounds correctly); NaN and the infinities by the
+// names the server takes.
+void AppendCopyDouble(TCopyText& out, double value) {
+  if (std::isnan(value)) return out.Append("NaN", 3);
+  if (std::isinf(value)) return value > 0 ? out.Append("Infinity", 8) : out.Append("-Infinity", 9);
+  char* p = out.Room(32);
+  out.Commit(std::to_chars(p, p + 32, value).ptr);
+}
+
+// Text in COPY's text format: backslash escapes for the characters the
+// format gives a meaning.
+void AppendCopyText(TCopyText& out, const char* text, qsizetype size) {
+  char* p = out.Room(2 * size);
+  for (qsizetype i = 0; i < size; ++i) {
+    const char ch = text[i];
+    switch (ch) {
+      case '\\': *p++ = '\\'; *p++ = '\\'; break;
+      case '\n': *p++ = '\\'; *p++ = 'n'; break;
+      case '\r': *p++ = '\\'; *p++ = 'r'; break;
+      case '\t': *p++ = '\\'; *p++ = 't'; break;
+      default: *p++ = ch;
+    }
+  }
+  out.Commit(p);
+}
+
 // One value in COPY's text format: \N for Null, backslash escapes for
 // the characters the format gives a meaning, bytea as escaped hex.
-void AppendCopyValue(QByteArray& out, const QVariant& v) {
+void AppendCopyValue(TCopyText& out, const QVariant& v) {
   switch (v.metaType().id()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: out += "\\N"; return;
-    case QMetaType::Bool: out += v.toBool() ? '1' : '0'; return;
+    case QMetaType::Nullptr: out.Append("\\N", 2); return;
+    case QMetaType::Bool: out.Put(v.toBool() ? '1' : '0'); return;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: out += QByteArray::number(v.toLongLong()); return;
+    case QMetaType::ULongLong: AppendCopyInteger(out, v.toLongLong()); return;
     case QMetaType::Double:
-    case QMetaType::Float: out += QByteArray::number(v.toDouble(), 'g', 17); return;
-    case QMetaType::QByteArray:
-      out += "\\\\x";
-      out += v.toByteArray().toHex();
+    case QMetaType::Float: AppendCopyDouble(out, v.toDouble()); return;
+    case QMetaType::QByteArray: {
+      out.Append("\\\\x", 3);
+      const QByteArray hex = v.toByteArray().toHex();
+      out.Append(hex.constData(), hex.size());
       return;
+    }
     default: break;
   }
   const QByteArray text = VelDateTimeParamText(v).toUtf8();
-  for (const char ch : text) {
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += ch;
-    }
+  AppendCopyText(out, text.constData(), text.size());
+}
+
+// How the cells of a field are best read for COPY: straight from the
+// recordset's column when they lie there as integers, floats or UTF-8
+// texts, else as a QVariant.
+enum class TCopyRead : quint8 { Integer, Float, Utf8, Value };
+
+TCopyRead CopyReadOf(TVelFieldType type) {
+  switch (type) {
+    case TVelFieldType::ftSmallint:
+    case TVelFieldType::ftInteger:
+    case TVelFieldType::ftLargeint: return TCopyRead::Integer;
+    case TVelFieldType::ftFloat:
+    case TVelFieldType::ftCurrency: return TCopyRead::Float;
+    case TVelFieldType::ftBoolean:
+    case TVelFieldType::ftDate:
+    case TVelFieldType::ftTime:
+    case TVelFieldType::ftDateTime:
+    case TVelFieldType::ftBlob: return TCopyRead::Value;
+    default: return TCopyRead::Utf8;
   }
+}
+
+// One cell of a recordset in COPY's text format, as AppendCopyValue writes
+// its value.
+void AppendCopyCell(TCopyText& out, const TVelRecordset& rows, int row, int field, TCopyRead read) {
+  switch (read) {
+    case TCopyRead::Integer: {
+      qint64 value = 0;
+      if (rows.IntegerCellAt(row, field, value)) return AppendCopyInteger(out, value);
+      break;
+    }
+    case TCopyRead::Float: {
+      double value = 0;
+      if (rows.FloatCellAt(row, field, value)) return AppendCopyDouble(out, value);
+      break;
+    }
+    case TCopyRead::Utf8: {
+      // Bytes that a decode and encode would change (malformed UTF-8, a
+      // leading byte order mark) go the QVariant's way.
+      QByteArrayView bytes;
+      if (rows.Utf8At(row, field, bytes) && VelRecordsetUtf8::RoundTrips(bytes.data(), bytes.size()))
+        return AppendCopyText(out, bytes.data(), bytes.size());
+      break;
+    }
+    case TCopyRead::Value: break;
+  }
+  AppendCopyValue(out, rows.ValueAt(row, field));
 }
 
 }  // namespace VelPgConnectionImpl
@@ -588,7 +686,7 @@ class TVelPgCopyIn : public TVelBulkInsert {
 public:
   TVelPgCopyIn(TVelPgConnection& connection, QString table, QStringList columns, QString sql)
       : FConnection(connection), FTable(std::move(table)), FColumns(std::move(columns)), FSql(std::move(sql)) {
-    FBuffer.reserve(kPiece + 4096);
+    FBuffer.Bytes.resize(kPiece + 4096);
   }
   ~TVelPgCopyIn() override {
     if (FOpen) End("load abandoned");
@@ -599,19 +697,22 @@ public:
     if (!FOpen) RaiseEnded(FSql);
     const int n = rows.RecordCount();
     const int fields = FColumns.size();
+    std::vector<VelPgConnectionImpl::TCopyRead> reads;
+    reads.reserve(size_t(fields));
+    for (int f = 0; f < fields; ++f) reads.push_back(VelPgConnectionImpl::CopyReadOf(rows.FieldDef(f).DataType));
     for (int r = 0; r < n; ++r) {
       for (int f = 0; f < fields; ++f) {
-        if (f) FBuffer += '\t';
-        AppendCopyValue(FBuffer, rows.ValueAt(r, f));
+        if (f) FBuffer.Put('\t');
+        VelPgConnectionImpl::AppendCopyCell(FBuffer, rows, r, f, reads[size_t(f)]);
       }
-      FBuffer += '\n';
-      if (FBuffer.size() >= kPiece) Send();
+      FBuffer.Put('\n');
+      if (FBuffer.Size >= kPiece) Send();
     }
   }
   void Finish() override {
     FConnection.CheckThread();
     if (!FOpen) RaiseEnded(FSql);
-    if (!FBuffer.isEmpty()) Send();
+    if (FBuffer.Size > 0) Send();
     End(nullptr);
   }
 
@@ -619,8 +720,8 @@ private:
   // Rows go to the server in pieces of about a megabyte.
   static constexpr qsizetype kPiece = 1 << 20;
   void Send() {
-    const bool sent = PQputCopyData(FConnection.FConn, FBuffer.constData(), int(FBuffer.size())) == 1;
-    FBuffer.clear();
+    const bool sent = PQputCopyData(FConnection.FConn, FBuffer.Bytes.constData(), int(FBuffer.Size)) == 1;
+    FBuffer.Size = 0;
     if (sent) return;
     const QString error = QString::fromUtf8(PQerrorMessage(FConnection.FConn)).trimmed();
     End("rows not sent");
@@ -644,7 +745,7 @@ private:
   QString FTable;
   QStringList FColumns;
   QString FSql;
-  QByteArray FBuffer;
+  VelPgConnectionImpl::TCopyText FBuffer;
   bool FOpen = true;
 };
 

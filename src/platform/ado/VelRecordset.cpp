@@ -1321,6 +1321,14 @@ bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
   return true;
 }
 
+bool TVelRecordset::FloatCellAt(int viewRow, int field, double& Value) const {
+  size_t row = 0;
+  const Column& c = CellColumn(viewRow, field, row);
+  if (c.kind != Column::Real || c.IsNull(row)) return false;
+  Value = c.reals[row];
+  return true;
+}
+
 bool TVelRecordset::SameTextAt(int viewRowA, int viewRowB, int field) const {
   size_t a = 0, b = 0;
   const Column& c = CellColumn(viewRowA, field, a);

@@ -166,6 +166,9 @@ public:
   // The number of a cell kept as an integer: false (Value untouched) for
   // Null and for a cell kept in another form.
   bool IntegerCellAt(int viewRow, int field, qint64& Value) const;
+  // The number of a cell kept as a float (float and currency fields): false
+  // (Value untouched) for Null and for a cell kept in another form.
+  bool FloatCellAt(int viewRow, int field, double& Value) const;
   // Whether two cells of a text field certainly hold the same value (both
   // Null, or equal texts as kept): a cheap test for rows that repeat the
   // one before. False for other fields and whenever it cannot tell.
