@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <thread>
@@ -115,6 +116,41 @@ TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
 
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t WHERE code IS NULL").toInt(), 1);
   EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
+}
+
+// Unsigned numbers are written as the numbers they are, above the signed
+// 64-bit range too, bound to a statement or in a bulk load: a text column
+// keeps their digits, a number column their sign and size.
+TEST_P(ConnectionTest, UnsignedNumbersAboveTheSignedRangeKeepTheirValue) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE u (id INTEGER NOT NULL, code VARCHAR(30), ratio DOUBLE PRECISION)");
+  const TVelRecordsetPtr load = c.QueryNative("SELECT id, code, ratio FROM u");
+  const struct {
+    quint64 value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {quint64(std::numeric_limits<qint64>::max()), "9223372036854775807"},
+               {quint64(std::numeric_limits<qint64>::max()) + 1, "9223372036854775808"},
+               {std::numeric_limits<quint64>::max(), "18446744073709551615"}};
+  int id = 0;
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.text);
+    ++id;
+    ASSERT_EQ(c.Execute("INSERT INTO u (id, code, ratio) VALUES (?, ?, ?)", {id, QVariant(t.value), QVariant(t.value)}), 1);
+    load->AppendRecord({100 + id, QVariant(t.value), QVariant(t.value)});
+  }
+  c.BulkInsert("u", load->FieldNames(), *load);
+  for (int way : {0, 100}) {
+    id = 0;
+    for (const auto& t : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(way ? "bulk" : "bound", t.text).toStdString());
+      const TVelRecordsetPtr rs = c.Query("SELECT code, ratio FROM u WHERE id = ?", {way + ++id});
+      ASSERT_EQ(rs->RecordCount(), 1);
+      rs->First();
+      EXPECT_EQ(rs->AsString("code"), QString::fromLatin1(t.text));
+      EXPECT_DOUBLE_EQ(rs->AsFloat("ratio"), double(t.value));
+    }
+  }
 }
 
 // The one-row read the business server makes on every call: the first row's

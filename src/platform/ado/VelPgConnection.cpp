@@ -555,8 +555,13 @@ void AppendCopyValue(TCopyText& out, const QVariant& v) {
     case QMetaType::Bool: out.Put(v.toBool() ? '1' : '0'); return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: AppendCopyInteger(out, v.toLongLong()); return;
+    case QMetaType::UInt: AppendCopyInteger(out, v.toLongLong()); return;
+    case QMetaType::ULongLong: {
+      // Above the signed range too: written as the unsigned number it is.
+      char* p = out.Room(24);
+      out.Commit(std::to_chars(p, p + 24, v.toULongLong()).ptr);
+      return;
+    }
     case QMetaType::Double:
     case QMetaType::Float: AppendCopyDouble(out, v.toDouble()); return;
     case QMetaType::QByteArray: {
