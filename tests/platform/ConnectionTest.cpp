@@ -118,6 +118,30 @@ TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
   EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
 }
 
+// A table or view is found by its name in any case; an index, a sequence, a
+// dropped table or (PostgreSQL) a table of a schema off the search path is
+// not one.
+TEST_P(ConnectionTest, TablesAndViewsAreFoundByNameInAnyCase) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE bas_item (rid INTEGER NOT NULL, sCode VARCHAR(20))");
+  c.ExecuteNative("CREATE INDEX ix_bas_item_code ON bas_item (sCode)");
+  c.ExecuteNative("CREATE VIEW v_item AS SELECT rid FROM bas_item");
+  c.ExecuteNative("CREATE TABLE gone (rid INTEGER)");
+  c.ExecuteNative("DROP TABLE gone");
+  if (IsPg()) {
+    c.ExecuteNative("CREATE SEQUENCE seq_item");
+    c.ExecuteNative("CREATE SCHEMA aside");
+    c.ExecuteNative("CREATE TABLE aside.hidden (rid INTEGER)");
+  }
+  const struct {
+    const char* name;
+    bool found;
+  } cases[] = {{"bas_item", true}, {"BAS_ITEM", true}, {"Bas_Item", true}, {"v_item", true}, {"V_ITEM", true},
+               {"ix_bas_item_code", false}, {"seq_item", false}, {"gone", false}, {"hidden", false}, {"bas_ite", false},
+               {"bas_item_", false}, {"", false}};
+  for (const auto& t : cases) EXPECT_EQ(c.TableExists(QString::fromLatin1(t.name)), t.found) << t.name;
+}
+
 // Unsigned numbers are written as the numbers they are, above the signed
 // 64-bit range too, bound to a statement or in a bulk load: a text column
 // keeps their digits, a number column their sign and size.
