@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <thread>
@@ -115,6 +116,65 @@ TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
 
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM t WHERE code IS NULL").toInt(), 1);
   EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
+}
+
+// A table or view is found by its name in any case; an index, a sequence, a
+// dropped table or (PostgreSQL) a table of a schema off the search path is
+// not one.
+TEST_P(ConnectionTest, TablesAndViewsAreFoundByNameInAnyCase) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE bas_item (rid INTEGER NOT NULL, sCode VARCHAR(20))");
+  c.ExecuteNative("CREATE INDEX ix_bas_item_code ON bas_item (sCode)");
+  c.ExecuteNative("CREATE VIEW v_item AS SELECT rid FROM bas_item");
+  c.ExecuteNative("CREATE TABLE gone (rid INTEGER)");
+  c.ExecuteNative("DROP TABLE gone");
+  if (IsPg()) {
+    c.ExecuteNative("CREATE SEQUENCE seq_item");
+    c.ExecuteNative("CREATE SCHEMA aside");
+    c.ExecuteNative("CREATE TABLE aside.hidden (rid INTEGER)");
+  }
+  const struct {
+    const char* name;
+    bool found;
+  } cases[] = {{"bas_item", true}, {"BAS_ITEM", true}, {"Bas_Item", true}, {"v_item", true}, {"V_ITEM", true},
+               {"ix_bas_item_code", false}, {"seq_item", false}, {"gone", false}, {"hidden", false}, {"bas_ite", false},
+               {"bas_item_", false}, {"", false}};
+  for (const auto& t : cases) EXPECT_EQ(c.TableExists(QString::fromLatin1(t.name)), t.found) << t.name;
+}
+
+// Unsigned numbers are written as the numbers they are, above the signed
+// 64-bit range too, bound to a statement or in a bulk load: a text column
+// keeps their digits, a number column their sign and size.
+TEST_P(ConnectionTest, UnsignedNumbersAboveTheSignedRangeKeepTheirValue) {
+  TVelConnection& c = Conn();
+  c.ExecuteNative("CREATE TABLE u (id INTEGER NOT NULL, code VARCHAR(30), ratio DOUBLE PRECISION)");
+  const TVelRecordsetPtr load = c.QueryNative("SELECT id, code, ratio FROM u");
+  const struct {
+    quint64 value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {quint64(std::numeric_limits<qint64>::max()), "9223372036854775807"},
+               {quint64(std::numeric_limits<qint64>::max()) + 1, "9223372036854775808"},
+               {std::numeric_limits<quint64>::max(), "18446744073709551615"}};
+  int id = 0;
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.text);
+    ++id;
+    ASSERT_EQ(c.Execute("INSERT INTO u (id, code, ratio) VALUES (?, ?, ?)", {id, QVariant(t.value), QVariant(t.value)}), 1);
+    load->AppendRecord({100 + id, QVariant(t.value), QVariant(t.value)});
+  }
+  c.BulkInsert("u", load->FieldNames(), *load);
+  for (int way : {0, 100}) {
+    id = 0;
+    for (const auto& t : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(way ? "bulk" : "bound", t.text).toStdString());
+      const TVelRecordsetPtr rs = c.Query("SELECT code, ratio FROM u WHERE id = ?", {way + ++id});
+      ASSERT_EQ(rs->RecordCount(), 1);
+      rs->First();
+      EXPECT_EQ(rs->AsString("code"), QString::fromLatin1(t.text));
+      EXPECT_DOUBLE_EQ(rs->AsFloat("ratio"), double(t.value));
+    }
+  }
 }
 
 // The one-row read the business server makes on every call: the first row's

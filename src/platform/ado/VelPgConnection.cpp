@@ -261,10 +261,19 @@ void TVelPgConnection::InstallCompatibility() {
   }
 }
 
+// The tables and views of the search path that the user may see, as the
+// information schema lists them, but read from the catalog itself: the
+// information schema's view costs several times as much a call in a suite of
+// hundreds of tables, and the business server asks this for every table of
+// the suite when it checks the suite's version.
 bool TVelPgConnection::TableExists(const QString& tableName) {
   const TVelRecordsetPtr rs = QueryNative(
-      QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ANY (current_schemas(false)) "
-                     "AND lower(table_name) = lower(?)"),
+      QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                     "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'f', 'p') "
+                     "AND lower(c.relname::text) = lower(?) "
+                     "AND (pg_has_role(c.relowner, 'USAGE') "
+                     "OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+                     "OR has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))"),
       {tableName});
   return !rs->IsEmpty();
 }
@@ -555,8 +564,13 @@ void AppendCopyValue(TCopyText& out, const QVariant& v) {
     case QMetaType::Bool: out.Put(v.toBool() ? '1' : '0'); return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: AppendCopyInteger(out, v.toLongLong()); return;
+    case QMetaType::UInt: AppendCopyInteger(out, v.toLongLong()); return;
+    case QMetaType::ULongLong: {
+      // Above the signed range too: written as the unsigned number it is.
+      char* p = out.Room(24);
+      out.Commit(std::to_chars(p, p + 24, v.toULongLong()).ptr);
+      return;
+    }
     case QMetaType::Double:
     case QMetaType::Float: AppendCopyDouble(out, v.toDouble()); return;
     case QMetaType::QByteArray: {

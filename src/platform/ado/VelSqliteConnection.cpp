@@ -522,8 +522,21 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
       case QMetaType::Short:
       case QMetaType::UShort:
       case QMetaType::Long:
-      case QMetaType::LongLong:
-      case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, i, v.toLongLong()); break;
+      case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i, v.toLongLong()); break;
+      case QMetaType::ULong:
+      case QMetaType::ULongLong: {
+        // SQLite's integers are signed: a number above their range goes as
+        // its text, which the column's affinity reads as SQLite reads such a
+        // literal, instead of wrapping round to a negative one.
+        const quint64 u = v.toULongLong();
+        if (u <= quint64(std::numeric_limits<qint64>::max())) {
+          rc = sqlite3_bind_int64(stmt, i, sqlite3_int64(u));
+        } else {
+          const QByteArray text = QByteArray::number(u);
+          rc = sqlite3_bind_text64(stmt, i, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        break;
+      }
       case QMetaType::Double:
       case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
       case QMetaType::QByteArray: {
