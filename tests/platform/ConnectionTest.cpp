@@ -118,6 +118,43 @@ TEST_P(ConnectionTest, ExecuteBindsParametersAndQueryReadsTypedFields) {
   EXPECT_TRUE(VarIsNull(c.QueryValue("SELECT id FROM t WHERE id = ?", {99})));
 }
 
+// What a statement changes is counted every time it runs, the same text
+// again and again too, and judged anew when the watched tables change; a
+// text run after another runs as itself.
+TEST_P(ConnectionTest, EachRunOfAStatementCountsWhatItChanges) {
+  TVelConnection& c = Conn();
+  TVelConnection::SetWatchedTables({});
+  const QString insertA = "INSERT INTO wa (id) VALUES (?)";
+  const QString insertB = "INSERT INTO wb (id) VALUES (?)";
+  const QString countA = "SELECT COUNT(*) FROM wa";
+  const QString countB = "SELECT COUNT(*) FROM wb";
+  const int schema = c.SchemaChanges();
+  c.Execute("CREATE TABLE wa (id INTEGER)");
+  c.Execute("CREATE TABLE wb (id INTEGER)");
+  EXPECT_EQ(c.SchemaChanges() - schema, 2);
+  const struct {
+    const char* watched;  // the watched tables before the run
+    bool intoA;
+    int counted;  // watched writes it adds
+  } steps[] = {{"", true, 0}, {"", true, 0}, {"wa", true, 1}, {"wa", true, 1}, {"wa", false, 0},
+               {"wa", true, 1}, {"wb", true, 0}, {"wb", false, 1}, {"wb", false, 1}, {"", false, 0}};
+  int rows[2] = {0, 0};
+  int id = 0;
+  for (const auto& t : steps) {
+    SCOPED_TRACE(id);
+    const QString watched = QString::fromLatin1(t.watched);
+    TVelConnection::SetWatchedTables(watched.isEmpty() ? QStringList() : QStringList{watched});
+    const int before = c.WatchedWrites();
+    EXPECT_EQ(c.Execute(t.intoA ? insertA : insertB, {++id}), 1);
+    ++rows[t.intoA ? 0 : 1];
+    EXPECT_EQ(c.WatchedWrites() - before, t.counted);
+    EXPECT_EQ(c.QueryValue(countA).toInt(), rows[0]);
+    EXPECT_EQ(c.QueryValue(countB).toInt(), rows[1]);
+  }
+  EXPECT_EQ(c.SchemaChanges() - schema, 2);
+  TVelConnection::SetWatchedTables({});
+}
+
 // A table or view is found by its name in any case; an index, a sequence, a
 // dropped table or (PostgreSQL) a table of a schema off the search path is
 // not one.

@@ -122,12 +122,17 @@ void TVelConnection::CheckThread() const {
 
 QString TVelConnection::Translate(const QString& sql) const { return sql; }
 
-const TVelConnection::TTranslatedSql& TVelConnection::Translated(const QString& sql) {
+TVelConnection::TTranslatedSql TVelConnection::Translated(const QString& sql) {
+  if (FHasLastTranslated && sql == FLastSource) return FLastTranslated;
   auto it = FTranslated.constFind(sql);
-  if (it != FTranslated.constEnd()) return *it;
-  if (FTranslated.size() >= 512) FTranslated.clear();  // texts built with values inside
-  TTranslatedSql t{Translate(sql), VelSqlStatementCount(sql, FEngine == TVelDbEngine::deSQLite) > 1};
-  return *FTranslated.insert(sql, std::move(t));
+  if (it == FTranslated.constEnd()) {
+    if (FTranslated.size() >= 512) FTranslated.clear();  // texts built with values inside
+    it = FTranslated.insert(sql, TTranslatedSql{Translate(sql), VelSqlStatementCount(sql, FEngine == TVelDbEngine::deSQLite) > 1});
+  }
+  FLastSource = sql;
+  FLastTranslated = *it;
+  FHasLastTranslated = true;
+  return FLastTranslated;
 }
 
 namespace VelConnectionImpl {
@@ -204,14 +209,20 @@ void TVelConnection::NoteWrite(const QString& sql) {
   if (FWriteKindsGeneration != generation) {
     FWriteKinds.clear();
     FWriteKindsGeneration = generation;
+    FHasLastWrite = false;
   }
-  auto it = FWriteKinds.constFind(sql);
-  if (it == FWriteKinds.constEnd()) {
-    if (FWriteKinds.size() >= 512) FWriteKinds.clear();  // texts built with values inside
-    it = FWriteKinds.insert(sql, WriteKind(sql));
+  if (!FHasLastWrite || sql != FLastWriteSql) {
+    auto it = FWriteKinds.constFind(sql);
+    if (it == FWriteKinds.constEnd()) {
+      if (FWriteKinds.size() >= 512) FWriteKinds.clear();  // texts built with values inside
+      it = FWriteKinds.insert(sql, WriteKind(sql));
+    }
+    FLastWriteSql = sql;
+    FLastWriteKind = *it;
+    FHasLastWrite = true;
   }
-  if (*it & wkChangesTables) ++FSchemaChanges;
-  if (*it & wkWatchedWrite) ++FWatchedWrites;
+  if (FLastWriteKind & wkChangesTables) ++FSchemaChanges;
+  if (FLastWriteKind & wkWatchedWrite) ++FWatchedWrites;
 }
 
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
@@ -223,7 +234,7 @@ int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {
   CheckThread();
   NoteWrite(sql);
-  const TTranslatedSql& t = Translated(sql);
+  const TTranslatedSql t = Translated(sql);
   // A query answers with one set of rows: a second statement would run
   // unseen (or, on some engines, instead of the first).
   if (t.Several) VelRefuseSql(QStringLiteral("一次查询中的多条语句"), sql);

@@ -279,7 +279,8 @@ protected:
     QString Sql;
     bool Several = false;  // more than one statement
   };
-  const TTranslatedSql& Translated(const QString& sql);
+  // A copy: the statement it runs may translate others meanwhile.
+  TTranslatedSql Translated(const QString& sql);
   // The text a caller gave Query/QueryNative, before translation; a
   // DoQuery takes it (and clears it) to name its fields as written.
   QString FSourceSql;
@@ -292,6 +293,15 @@ private:
   class TRowByRowInsert;
   friend class TRowByRowInsert;
   QHash<QString, TTranslatedSql> FTranslated;
+  // The last text Translated and NoteWrite were given and what they found:
+  // a loop runs one text row after row, and comparing it with the last
+  // costs less than hashing it.
+  QString FLastSource;
+  TTranslatedSql FLastTranslated;
+  bool FHasLastTranslated = false;
+  QString FLastWriteSql;
+  quint8 FLastWriteKind = 0;
+  bool FHasLastWrite = false;
   TVelDbEngine FEngine;
   QString FConnectionString;
   int FCommandTimeout = 600;

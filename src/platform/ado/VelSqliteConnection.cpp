@@ -517,12 +517,14 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
       case QMetaType::UnknownType:
       case QMetaType::Nullptr: rc = sqlite3_bind_null(stmt, i); break;
       case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0); break;
-      case QMetaType::Int:
+      // The commonest kinds read in place: QVariant's conversions cost more
+      // than the binding.
+      case QMetaType::Int: rc = sqlite3_bind_int64(stmt, i, *static_cast<const int*>(v.constData())); break;
+      case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i, *static_cast<const qlonglong*>(v.constData())); break;
       case QMetaType::UInt:
       case QMetaType::Short:
       case QMetaType::UShort:
-      case QMetaType::Long:
-      case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i, v.toLongLong()); break;
+      case QMetaType::Long: rc = sqlite3_bind_int64(stmt, i, v.toLongLong()); break;
       case QMetaType::ULong:
       case QMetaType::ULongLong: {
         // SQLite's integers are signed: a number above their range goes as
@@ -537,7 +539,7 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
         }
         break;
       }
-      case QMetaType::Double:
+      case QMetaType::Double: rc = sqlite3_bind_double(stmt, i, *static_cast<const double*>(v.constData())); break;
       case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
       case QMetaType::QByteArray: {
         // The caller's bytes outlive the statement's run: bound in place.
