@@ -522,8 +522,9 @@ struct TCopyText {
   }
 };
 
-// A number in COPY's text format.
-void AppendCopyInteger(TCopyText& out, qint64 value) {
+// A whole number in COPY's text format, signed or unsigned.
+template <typename TInteger>
+void AppendCopyInteger(TCopyText& out, TInteger value) {
   char* p = out.Room(24);
   out.Commit(std::to_chars(p, p + 24, value).ptr);
 }
@@ -565,12 +566,8 @@ void AppendCopyValue(TCopyText& out, const QVariant& v) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt: AppendCopyInteger(out, v.toLongLong()); return;
-    case QMetaType::ULongLong: {
-      // Above the signed range too: written as the unsigned number it is.
-      char* p = out.Room(24);
-      out.Commit(std::to_chars(p, p + 24, v.toULongLong()).ptr);
-      return;
-    }
+    // Above the signed range too: written as the unsigned number it is.
+    case QMetaType::ULongLong: AppendCopyInteger(out, v.toULongLong()); return;
     case QMetaType::Double:
     case QMetaType::Float: AppendCopyDouble(out, v.toDouble()); return;
     case QMetaType::QByteArray: {
