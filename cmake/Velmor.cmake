@@ -16,9 +16,17 @@ endfunction()
 # subfolders: a subfolder with its own CMakeLists.txt is its own library).
 function(velmor_library name)
   cmake_parse_arguments(A "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # Resource files go through rcc as plain commands that wait only for the
+  # files they list: the automatic rcc step would wait for every library the
+  # target links to be built first.
+  file(GLOB qrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(rcc_srcs)
+  if(qrcs)
+    qt6_add_resources(rcc_srcs ${qrcs})
+    set_source_files_properties(${rcc_srcs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
+  endif()
+  add_library(${name} STATIC ${srcs} ${rcc_srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   velmor_library_pch_use(${name})

@@ -8,14 +8,28 @@ bash scripts/install-deps.sh test
 # Configure again: a build folder first made by the run command (without
 # the test tools) now finds them and adds the tests.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The throwaway PostgreSQL server starts while the build runs (initdb takes
+# some seconds); it is stopped on the way out, whether the build passed or not.
+PG_OUT=$(mktemp)
+bash scripts/pg-start.sh >"$PG_OUT" &
+PG_PID=$!
+stop_pg() {
+  wait "$PG_PID" 2>/dev/null || true
+  local dir
+  dir=$(sed -n 2p "$PG_OUT")
+  if [ -n "$dir" ]; then bash "$ROOT/scripts/pg-stop.sh" "$dir"; fi
+  rm -f "$PG_OUT"
+}
+trap stop_pg EXIT
 if [ -f build/build.ninja ]; then cmake -S . -B build >/dev/null; fi
 bash scripts/build.sh
 echo "test.sh: installed and built in $SECONDS s"
 
-PG=$(bash scripts/pg-start.sh)
-PG_DIR=$(printf '%s\n' "$PG" | sed -n 2p)
-trap 'bash "$ROOT/scripts/pg-stop.sh" "$PG_DIR"' EXIT
-export VELMOR_TEST_PG=$(printf '%s\n' "$PG" | sed -n 1p)
+if ! wait "$PG_PID"; then
+  echo "test.sh: the PostgreSQL server did not start" >&2
+  exit 1
+fi
+export VELMOR_TEST_PG=$(sed -n 1p "$PG_OUT")
 
 cd build
 # A test entry that fails is run a second time at once; it fails the run
