@@ -489,17 +489,21 @@ QVariant TVelParameters::EntriesStr(const QStringList& Names, const QVariantList
   return VarFromRecordset(rs->Clone());
 }
 
+namespace VelParameters_cpp {
+
+// Exactly the eight paramstr columns, without filter or sort: Str copies
+// such a recordset as it stands.
+bool IsPlainParamSet(const TVelRecordset& rs) {
+  return rs.Filter().isEmpty() && rs.Sort().isEmpty() && HasParamColumns(rs);
+}
+
+}  // namespace VelParameters_cpp
+
 QVariant TVelParameters::Str() const {
   const TVelRecordset& rs = *AdoDataSet;
-  bool plain = rs.Filter().isEmpty() && rs.Sort().isEmpty() && rs.FieldCount() == ParamColumnCount;
-  for (int c = 0; plain && c < ParamColumnCount; ++c) {
-    const TVelFieldDef& f = rs.FieldDef(c);
-    plain = f.DataType == ParamColumns[c].Type && f.Size == ParamColumns[c].Size && !f.Required &&
-            f.Name == QLatin1String(ParamColumns[c].Name);
-  }
   // The eight columns and every row in row order: a copy that shares the
   // rows until the set or the copy changes.
-  if (plain) return VarFromRecordset(rs.Clone());
+  if (IsPlainParamSet(rs)) return VarFromRecordset(rs.Clone());
   auto copy = CreateParamRecordset();
   const int n = AdoDataSet->RecordCount();
   QVariantList row(ParamColumnCount);
@@ -509,6 +513,15 @@ QVariant TVelParameters::Str() const {
   }
   copy->First();
   return VarFromRecordset(copy);
+}
+
+void TVelParameters::SetStrOf(const TVelParameters& Source) {
+  // A copy as it stands shares the rows, so the source's name index holds
+  // for it and is not built again.
+  if (&Source != this && IsPlainParamSet(*Source.AdoDataSet))
+    Assign(Source);
+  else
+    SetStr(Source.Str());
 }
 
 void TVelParameters::SetStr(const QVariant& Value) {

@@ -71,6 +71,8 @@ public:
   // not copied: later changes through the set are seen by every holder of
   // it. Any other value is ignored and the set keeps its content.
   void SetStr(const QVariant& Value);
+  // SetStr(Source.Str()): a copy of Source, independent of it.
+  void SetStrOf(const TVelParameters& Source);
 
   // What GetValue reads back after SetValue(Name, Value): the text (bytes
   // stay bytes), Empty for Null and Empty. Raises as SetValue does.

@@ -37,6 +37,17 @@ struct TInflater {
   }
 };
 
+// The most an inflate writes: one byte beyond maxSize, so that an oversized
+// result shows.
+qsizetype InflateLimit(qsizetype maxSize) {
+  return maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
+}
+
+// The room an inflate starts with: eight times the stream, at least 4 KiB.
+qsizetype FirstInflateSize(const QByteArray& data, qsizetype maxSize) {
+  return std::min(InflateLimit(maxSize), std::max<qsizetype>(qsizetype(4) * 1024, data.size() * 8));
+}
+
 }  // namespace VelZlibImpl
 
 using namespace VelZlibImpl;
@@ -105,7 +116,12 @@ QByteArray VelDeflateBlock(const QByteArray& data) {
   return stream;
 }
 
-QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
+namespace VelZlibImpl {
+
+// Inflates data into Out, which holds room for the first part of the
+// result, growing it geometrically: appending small chunks would reallocate
+// and copy on every append. Out ends as the result.
+void InflateInto(const QByteArray& data, QByteArray& out, qsizetype maxSize) {
   thread_local TInflater inflater;
   if (!inflater.Ready || inflateReset(&inflater.Stream) != Z_OK)
     throw EVelStreamError(QStringLiteral("数据解压失败。"));
@@ -113,11 +129,8 @@ QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
   const auto fail = [](const QString& text) { throw EVelStreamError(text); };
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
   zs.avail_in = uInt(data.size());
-  // Inflate straight into the result and grow it geometrically: appending
-  // small chunks to a QByteArray reallocates and copies on every append.
   // One byte beyond maxSize is allowed so that an oversized result shows.
-  const qsizetype limit = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
-  QByteArray out(std::min(limit, std::max<qsizetype>(qsizetype(4) * 1024, data.size() * 8)), Qt::Uninitialized);
+  const qsizetype limit = InflateLimit(maxSize);
   qsizetype total = 0;
   int rc = Z_OK;
   do {
@@ -139,7 +152,19 @@ QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
       fail(QStringLiteral("数据解压失败：压缩数据不完整。"));
   } while (rc != Z_STREAM_END);
   out.truncate(total);
+}
+
+}  // namespace VelZlibImpl
+
+QByteArray VelInflate(const QByteArray& data, qsizetype maxSize) {
+  QByteArray out(FirstInflateSize(data, maxSize), Qt::Uninitialized);
+  InflateInto(data, out, maxSize);
   return out;
+}
+
+void VelInflateInto(const QByteArray& data, QByteArray& out, qsizetype maxSize) {
+  out.resize(std::max(FirstInflateSize(data, maxSize), std::min(out.capacity(), InflateLimit(maxSize))));
+  InflateInto(data, out, maxSize);
 }
 
 qsizetype VelInflatedSize(const QByteArray& data, qsizetype maxSize) {

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 #include <QSysInfo>
 #include <algorithm>
 #include <array>
@@ -115,23 +116,26 @@ QStringList MacAddressList() {
 }
 
 // The scrambler works on the bits of a byte string, most significant bit of
-// the first byte first. Rotates them left by s places: bit j becomes bit
-// j + s of before (around the end).
-QByteArray RotateBitsLeft(const QByteArray& bytes, size_t s) {
-  const size_t n = size_t(bytes.size());
-  if (n == 0) return bytes;
+// the first byte first. Rotates the n bytes at In left by s places into Out
+// (n bytes, not In): bit j becomes bit j + s of before (around the end).
+void RotateBitsLeft(const uchar* In, size_t n, size_t s, uchar* Out) {
+  if (n == 0) return;
   s %= n * 8;
   const size_t q = s / 8;
   const unsigned r = unsigned(s % 8);
-  const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
-  QByteArray out(qsizetype(n), Qt::Uninitialized);
-  auto* o = reinterpret_cast<uchar*>(out.data());
   size_t a = q;  // the byte bit j comes from
   for (size_t k = 0; k < n; ++k) {
     const size_t b = a + 1 == n ? 0 : a + 1;
-    o[k] = r == 0 ? in[a] : uchar((in[a] << r) | (in[b] >> (8 - r)));
+    Out[k] = r == 0 ? In[a] : uchar((In[a] << r) | (In[b] >> (8 - r)));
     a = b;
   }
+}
+
+QByteArray RotateBitsLeft(const QByteArray& bytes, size_t s) {
+  const size_t n = size_t(bytes.size());
+  if (n == 0) return bytes;
+  QByteArray out(qsizetype(n), Qt::Uninitialized);
+  RotateBitsLeft(reinterpret_cast<const uchar*>(bytes.constData()), n, s, reinterpret_cast<uchar*>(out.data()));
   return out;
 }
 
@@ -157,10 +161,25 @@ QByteArray AnsiEncode(const QString& S) {
   return encoder.encode(S);
 }
 
-QString AnsiDecode(const QByteArray& Bytes) {
+namespace utl_public_cpp {
+QStringDecoder& AnsiDecoder() {
   thread_local QStringDecoder decoder(AnsiCodec);
+  return decoder;
+}
+}  // namespace utl_public_cpp
+
+QString AnsiDecode(const QByteArray& Bytes) {
+  QStringDecoder& decoder = AnsiDecoder();
   decoder.resetState();
   return decoder.decode(Bytes);
+}
+
+qsizetype AnsiDecodeSpace(qsizetype Bytes) { return AnsiDecoder().requiredSpace(Bytes); }
+
+QChar* AnsiDecodeInto(QChar* Out, QByteArrayView Bytes) {
+  QStringDecoder& decoder = AnsiDecoder();
+  decoder.resetState();
+  return decoder.appendToBuffer(Out, Bytes);
 }
 
 int AnsiByteLength(const QString& S) { return int(AnsiEncode(S).size()); }
@@ -535,31 +554,56 @@ QString ScrambleText(const QString& Text, int Key) {
   return out;
 }
 
-QByteArray UnscrambleBytes(QStringView Text, int Key) {
-  if (Text.size() % 2 != 0) throw EVelConvertError(QStringLiteral("无法还原的文本：长度不是偶数。"));
-  QByteArray bytes(Text.size() / 2, Qt::Uninitialized);
-  uchar* out = reinterpret_cast<uchar*>(bytes.data());
-  for (qsizetype k = 0; k < Text.size(); ++k) {
-    const char16_t c = Text[k].unicode();
-    int v = -1;
-    if (c >= u'0' && c <= u'9') v = c - u'0';
-    if (c >= u'K' && c <= u'P') v = c - u'A';
-    if (v < 0) throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(Text[k]));
-    if (k % 2 == 0)
-      out[k / 2] = uchar(v << 4);
-    else
-      out[k / 2] = uchar(out[k / 2] | v);
+namespace utl_public_cpp {
+
+// The value of a character ScrambleText writes: "0"-"9" and "K"-"P" (10-15);
+// -1 for any other.
+constexpr std::array<signed char, 128> ScrambleDigits = [] {
+  std::array<signed char, 128> t{};
+  for (signed char& v : t) v = -1;
+  for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = static_cast<signed char>(c - '0');
+  for (int c = 'K'; c <= 'P'; ++c) t[size_t(c)] = static_cast<signed char>(c - 'A');
+  return t;
+}();
+
+// UnscrambleBytes of the n characters at Text into the n / 2 bytes at Out.
+template <class TChar>
+void UnscrambleInto(const TChar* Text, qsizetype n, int Key, uchar* Out) {
+  if (n % 2 != 0) throw EVelConvertError(QStringLiteral("无法还原的文本：长度不是偶数。"));
+  if (n == 0) return;
+  // The bytes as written, before their bits go back in place; a line of a
+  // script fits on the stack.
+  QVarLengthArray<uchar, 1024> bytes(n / 2);
+  uchar* out = bytes.data();
+  const auto digit = [](char16_t c) { return c < 128 ? int(ScrambleDigits[c]) : -1; };
+  for (qsizetype k = 0; k < n; k += 2) {
+    const char16_t a = char16_t(Text[k]), b = char16_t(Text[k + 1]);
+    const int hi = digit(a), lo = digit(b);
+    if ((hi | lo) < 0)
+      throw EVelConvertError(QStringLiteral("无法还原的文本：含有字符“%1”。").arg(QChar(hi < 0 ? a : b)));
+    out[k / 2] = uchar((hi << 4) | lo);
   }
-  if (bytes.isEmpty()) return bytes;
   // The first byte's bits back in their places: bit p[i] takes bit i.
   const int* p = ScramblePermutation(Key);
-  const uchar head = uchar(bytes[0]);
+  const uchar head = out[0];
   uchar first = 0;
   for (int i = 0; i < 8; ++i)
     if (head & (0x80 >> i)) first |= uchar(0x80 >> p[i]);
-  bytes[0] = char(first);
+  out[0] = first;
   const size_t bits = size_t(bytes.size()) * 8;
-  return RotateBitsLeft(bytes, bits - ScrambleShift(Key, bits));
+  RotateBitsLeft(out, size_t(bytes.size()), bits - ScrambleShift(Key, bits), Out);
+}
+
+}  // namespace utl_public_cpp
+
+QByteArray UnscrambleBytes(QStringView Text, int Key) {
+  QByteArray bytes(Text.size() / 2, Qt::Uninitialized);
+  UnscrambleInto(Text.utf16(), Text.size(), Key, reinterpret_cast<uchar*>(bytes.data()));
+  return bytes;
+}
+
+void UnscrambleBytesInto(QLatin1StringView Text, int Key, char* Out) {
+  UnscrambleInto(reinterpret_cast<const uchar*>(Text.data()), Text.size(), Key, reinterpret_cast<uchar*>(Out));
 }
 
 QString UnscrambleText(const QString& Text, int Key) {

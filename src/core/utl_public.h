@@ -14,6 +14,7 @@
 #include "platform/dialogs/VelDialogs.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -46,6 +47,10 @@ using TVelLogEvent = std::function<void(QObject* Sender, const QString& Log, TVe
 
 QByteArray AnsiEncode(const QString& S);
 QString AnsiDecode(const QByteArray& Bytes);
+// AnsiDecode written at Out, which has room for AnsiDecodeSpace of the
+// bytes' count; returns the end of what it wrote.
+QChar* AnsiDecodeInto(QChar* Out, QByteArrayView Bytes);
+qsizetype AnsiDecodeSpace(qsizetype Bytes);
 // Length of S in bytes of the ANSI code page.
 int AnsiByteLength(const QString& S);
 
@@ -202,3 +207,6 @@ QString ScrambleText(const QString& Text, int Key);
 QString UnscrambleText(const QString& Text, int Key);
 // The ANSI code page bytes UnscrambleText decodes; raises as it does.
 QByteArray UnscrambleBytes(QStringView Text, int Key);
+// UnscrambleBytes of a Latin-1 text, written to the Text.size() / 2 bytes
+// at Out; raises as it does.
+void UnscrambleBytesInto(QLatin1StringView Text, int Key, char* Out);

@@ -281,7 +281,7 @@ void TVelFunctionSchema::Initialize(const QString& Xml) {
   const QString version = root.attribute(QStringLiteral("Version"));
   std::unique_ptr<TVelFunctionSchemaBuilder> builder = CreateFunctionSchemaBuilder(version, *this);
   if (!builder) throw EVelError(QStringLiteral("无法处理的脚本版本号：") + version);
-  builder->SetGlobalParamstr(GlobalParamstr());
+  builder->SetGlobalParams(FGlobalParam);
   builder->BuildParsed(doc, Xml);
   {
     // The builder goes first: the set then holds the only copy of the rows
@@ -309,27 +309,7 @@ QString TVelFunctionSchema::GetDataDicNameByFieldName(const QString& FieldName) 
 }
 
 void TVelFunctionSchema::PublishSchemaParameters() {
-  TVelParameters& g = FGlobalParam;
-  g.SetValue(QStringLiteral("功能信息.所属系统"), FFunctionInfo.System());
-  g.SetValue(QStringLiteral("功能信息.功能名称"), FFunctionInfo.FunctionName());
-  g.SetValue(QStringLiteral("功能信息.显示名称"), FFunctionInfo.Caption());
-  g.SetValue(QStringLiteral("功能信息.功能分类"), FFunctionInfo.Kind());
-  g.SetValue(QStringLiteral("功能信息.功能类别"), FFunctionInfo.Catalog());
-  g.SetValue(QStringLiteral("功能信息.功能分组"), FFunctionInfo.Group());
-  g.SetValue(QStringLiteral("功能信息.功能类名"), FFunctionInfo.FunctionClassName());
-  g.SetValue(QStringLiteral("功能信息.功能提示"), FFunctionInfo.Hint());
-  g.SetValue(QStringLiteral("功能信息.功能级别"), int(FFunctionInfo.Level()));
-
   TVelDataInfo* data = DefaultDataObject();
-  g.SetValue(QStringLiteral("数据信息.分类"), data->Kind());
-  g.SetValue(QStringLiteral("数据信息.数据标签"), data->Caption());
-  g.SetValue(QStringLiteral("数据信息.数据名称"), data->Name());
-  g.SetValue(QStringLiteral("数据信息.表名"), data->TableName());
-  g.SetValue(QStringLiteral("数据信息.数据分片"), data->Sheet());
-  g.SetValue(QStringLiteral("数据信息.Sql字符串"), data->SqlString());
-  g.SetValue(QStringLiteral("数据信息.唯一字符串"), data->UniqueString());
-  g.SetValue(QStringLiteral("功能信息.数据名称"), data->Name());
-
   FTableName = data->TableName();
 
   FHasVoucherStatus = false;
@@ -340,15 +320,36 @@ void TVelFunctionSchema::PublishSchemaParameters() {
         VelSameText(e->DataDicName(), QStringLiteral("基础编码-执行状态")))
       FHasVoucherStatus = true;
     if (e->Section() == QStringLiteral("内部") || e->Section() == QStringLiteral("扩展")) continue;
-    lines << QStringLiteral("%1;%2;%3;%4;%5")
-                 .arg(e->Caption(), e->FieldName(), e->DataType())
-                 .arg(e->MaxLength())
-                 .arg(e->Precision());
+    // Joined, not formatted: a caption holding "%1" stays as it is.
+    const QLatin1Char semicolon(';');
+    lines << e->Caption() + semicolon + e->FieldName() + semicolon + e->DataType() + semicolon +
+                 QString::number(e->MaxLength()) + semicolon + QString::number(e->Precision());
   }
-  g.SetValue(QStringLiteral("功能信息.数据元素"), lines.join(QStringLiteral("\r\n")));
 
+  // One pass over the set, with the outcome of setting them one by one (the
+  // level filter reads none of them).
+  FGlobalParam.SetValues({
+      {QStringLiteral("功能信息.所属系统"), FFunctionInfo.System()},
+      {QStringLiteral("功能信息.功能名称"), FFunctionInfo.FunctionName()},
+      {QStringLiteral("功能信息.显示名称"), FFunctionInfo.Caption()},
+      {QStringLiteral("功能信息.功能分类"), FFunctionInfo.Kind()},
+      {QStringLiteral("功能信息.功能类别"), FFunctionInfo.Catalog()},
+      {QStringLiteral("功能信息.功能分组"), FFunctionInfo.Group()},
+      {QStringLiteral("功能信息.功能类名"), FFunctionInfo.FunctionClassName()},
+      {QStringLiteral("功能信息.功能提示"), FFunctionInfo.Hint()},
+      {QStringLiteral("功能信息.功能级别"), int(FFunctionInfo.Level())},
+      {QStringLiteral("数据信息.分类"), data->Kind()},
+      {QStringLiteral("数据信息.数据标签"), data->Caption()},
+      {QStringLiteral("数据信息.数据名称"), data->Name()},
+      {QStringLiteral("数据信息.表名"), data->TableName()},
+      {QStringLiteral("数据信息.数据分片"), data->Sheet()},
+      {QStringLiteral("数据信息.Sql字符串"), data->SqlString()},
+      {QStringLiteral("数据信息.唯一字符串"), data->UniqueString()},
+      {QStringLiteral("功能信息.数据名称"), data->Name()},
+      {QStringLiteral("功能信息.数据元素"), lines.join(QStringLiteral("\r\n"))},
+      {QStringLiteral("期间信息.日期控制"), QStringLiteral("否")},
+  });
   AddLevelFilter();
-  g.SetValue(QStringLiteral("期间信息.日期控制"), QStringLiteral("否"));
 }
 
 void TVelFunctionSchema::AddLevelFilter() {

@@ -27,6 +27,8 @@ public:
 
   QVariant GlobalParamstr() const { return FGlobalParam.Str(); }
   void SetGlobalParamstr(const QVariant& v) { FGlobalParam.SetStr(v); }
+  // SetGlobalParamstr(Params.Str()), without building the name index again.
+  void SetGlobalParams(const TVelParameters& Params) { FGlobalParam.SetStrOf(Params); }
 
   // The functions named in Dependency (";" list) are available to the suite.
   bool IsDependencyMet(const QString& Dependency) const;

@@ -30,6 +30,12 @@ bool IsPlainNumber(const QString& s) {
   static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
   return number.match(s).hasMatch();
 }
+// "$MasterTable" (capitals ignored) in a default element's text replaced by
+// the data object's table.
+QString WithMasterTable(const QString& Text, const QString& Table) {
+  if (!Text.contains(QLatin1Char('$'))) return Text;
+  return QString(Text).replace(QStringLiteral("$MasterTable"), Table, Qt::CaseInsensitive);
+}
 }  // namespace VelBuilderV43102Datas
 
 using namespace VelBuilderV43102Datas;
@@ -50,8 +56,8 @@ void TVelFunctionSchemaBuilderV43102::ReadDatas() {
     const TVelDesignFields row(*defaults, ElementColumns);
     for (; !defaults->Eof(); defaults->Next()) {
       std::unique_ptr<TVelElementInfo> e = ReadElement(row);
-      e->SetTableName(QString(e->TableName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
-      e->SetFullName(QString(e->FullName()).replace(QStringLiteral("$MasterTable"), data->TableName(), Qt::CaseInsensitive));
+      e->SetTableName(WithMasterTable(e->TableName(), data->TableName()));
+      e->SetFullName(WithMasterTable(e->FullName(), data->TableName()));
       CompleteElement(*e, row, true, *data);
       data->AddElement(std::move(e));
     }

@@ -5,6 +5,7 @@
 #include "base/VelError.h"
 #include "core/cio_sys_system.h"
 #include "core/utl_public.h"
+#include "core/VelZlib.h"
 #include "definitions/VelBaseAction.h"
 #include "core/VelEditFormula.h"
 #include "definitions/VelScriptUpdater.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace VelScriptImpl {
@@ -48,6 +50,16 @@ QString DecodeLineBytes(const QByteArray& Bytes) {
   return AnsiDecode(Bytes);
 }
 
+// The most a thread keeps for the inflated bytes of stored scripts.
+constexpr qsizetype KeptInflatedBytes = qsizetype(1) << 20;
+
+// No byte of the n at p is above 0x7F.
+bool IsAscii(const char* p, qsizetype n) {
+  uchar any = 0;
+  for (qsizetype i = 0; i < n; ++i) any |= uchar(p[i]);
+  return any < 0x80;
+}
+
 }  // namespace VelScriptImpl
 
 QByteArray VelEncodeStoredScript(const QString& Xml) {
@@ -60,32 +72,50 @@ QByteArray VelEncodeStoredScript(const QString& Xml) {
 
 QString VelDecodeStoredScript(const QByteArray& Content) {
   if (Content.isEmpty()) return QString();
-  QByteArray bytes = Content;
-  DecompressStream(bytes);
-  // The scrambled lines are ASCII: read them straight from the bytes, each
-  // unscrambled into its own bytes and decoded once.
-  bool ascii = !bytes.startsWith("\xEF\xBB\xBF");
-  for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
+  // The inflated bytes are only read here: a buffer of the thread's takes
+  // them, so a script decoded again allocates nothing for them. A large one
+  // is given back afterwards.
+  thread_local QByteArray inflated;
+  struct TRelease {
+    ~TRelease() {
+      if (inflated.capacity() > VelScriptImpl::KeptInflatedBytes) inflated = QByteArray();
+    }
+  } release;
+  VelInflateInto(Content, inflated);
+  const QByteArray& bytes = inflated;
+  // The scrambled lines are ASCII: read them straight from the bytes.
+  bool ascii = !bytes.startsWith("\xEF\xBB\xBF") && VelScriptImpl::IsAscii(bytes.constData(), bytes.size());
   if (ascii) {
-    QString out;
-    out.reserve(bytes.size() / 2 + 64);
-    QString line;
+    // Each line is unscrambled into one reused buffer and decoded straight
+    // into the result, which grows as needed: no line makes strings of its
+    // own.
+    QString out(bytes.size() / 2 + 64, Qt::Uninitialized);
+    qsizetype used = 0;
+    QVarLengthArray<char, 1024> plain;
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
     while (p < end) {
       const char* e = p;
       while (e < end && *e != '\r' && *e != '\n') ++e;
+      const qsizetype n = (e - p) / 2;
+      const qsizetype room = used + (n > 0 ? std::max(n, AnsiDecodeSpace(n)) : 0) + 2;
+      if (room > out.size()) out.resize(std::max(room, out.size() * 2));
+      QChar* o = out.data();
       if (e > p) {
-        line = QString::fromLatin1(p, e - p);
-        const QByteArray plain = UnscrambleBytes(line, ScrambleKeyScript);
-        bool plainAscii = true;
-        for (const char c : plain) plainAscii = plainAscii && uchar(c) < 0x80;
-        out += plainAscii ? QString::fromLatin1(plain) : AnsiDecode(plain);
+        plain.resize(n);
+        UnscrambleBytesInto(QLatin1StringView(p, e - p), ScrambleKeyScript, plain.data());
+        if (VelScriptImpl::IsAscii(plain.constData(), n)) {
+          for (const char c : plain) o[used++] = QLatin1Char(c);
+        } else {
+          used = AnsiDecodeInto(o + used, QByteArrayView(plain.constData(), n)) - o;
+        }
       }
-      out += VelScriptImpl::kCrLf;
+      o[used++] = QLatin1Char('\r');
+      o[used++] = QLatin1Char('\n');
       if (e < end && *e == '\r' && e + 1 < end && e[1] == '\n') ++e;
       p = e + 1;
     }
+    out.truncate(used);
     return out;
   }
   QStringList lines = VelScriptImpl::TextLines(VelScriptImpl::DecodeLineBytes(bytes));

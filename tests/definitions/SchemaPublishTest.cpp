@@ -44,6 +44,7 @@ public:
         {"rid", "标识", "整数", "内部", "", false},
         {"sStatus", "状态", "字符串", "扩展", "基础编码-执行状态", false},
         {"fAmount", "金额", "金额", "明细", "", false},
+        {"fRate", "增长%1", "金额", "明细", "", false},  // a caption that looks like a placeholder
     };
     for (const E& e : elements) {
       auto el = std::make_unique<TVelElementInfo>();
@@ -129,7 +130,7 @@ TEST_F(SchemaPublishTest, PublishesFactsAndLoadsSystemParameters) {
       {"数据信息.Sql字符串", QStringLiteral("SELECT * FROM crm_order")},
       {"数据信息.唯一字符串", QStringLiteral(" WHERE crm_order.sCode = '$sCode'")},
       {"功能信息.数据名称", QStringLiteral("销售订单")},
-      {"功能信息.数据元素", QStringLiteral("单号;sCode;字符串;20;2\r\n金额;fAmount;金额;20;2")},
+      {"功能信息.数据元素", QStringLiteral("单号;sCode;字符串;20;2\r\n金额;fAmount;金额;20;2\r\n增长%1;fRate;金额;20;2")},
       {"期间信息.日期控制", QStringLiteral("否")},
       {"构建.标记", QStringLiteral("builder")},
       {"系统管理.结转日期", QStringLiteral("2026-11-30")},

@@ -151,6 +151,22 @@ TEST(StoredScriptTest, DecodingEdgeCases) {
   EXPECT_EQ(VelDecodeStoredScript(wide), StU("<名称>\r\n"));
 }
 
+// Scripts of every size in a row, as one thread decodes them: a line longer
+// than a usual one, a stream that inflates to far more than eight times its
+// size, one inflating beyond a mebibyte, then short ones again. Each comes
+// back exactly, with nothing left over from the one before.
+TEST(StoredScriptTest, ScriptsOfEverySizeInARowDecodeExactly) {
+  const QString longLine = StU("\t<Hint>") + QString(3000, QChar(0x671F)) + StU("</Hint>\r\n");
+  const auto repeated = [](int lines) {
+    QString text;
+    for (int i = 0; i < lines; ++i) text += StU("\t\t<Edit FieldName=\"sPeriodNo\" Caption=\"期间\"/>\r\n");
+    return text;
+  };
+  const QString scripts[] = {longLine, repeated(5000), StU("a\r\n"), repeated(20000), longLine, StU("\r\n"), StU("<名称>\r\n")};
+  for (const QString& script : scripts)
+    EXPECT_EQ(VelDecodeStoredScript(VelEncodeStoredScript(script)), script) << script.size() << " characters";
+}
+
 // ---- download ----------------------------------------------------------------------
 
 TEST_F(ScriptTransferTest, DownloadInflatesAndUnscramblesEveryLine) {
