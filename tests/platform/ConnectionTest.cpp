@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QStringEncoder>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -444,6 +445,64 @@ TEST(SqliteTextsTest, MalformedBytesReadAsQtReadsThem) {
   EXPECT_EQ(read->AsInteger("id"), 3);
 }
 
+// A statement whose run runs others on the same connection (here through a
+// function of the engine's that writes a log row): each keeps its own text,
+// so every later run of either text runs that text's statement.
+TEST(SqliteNestedTest, AStatementRunInsideAnotherKeepsEachTextsStatement) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  c->ExecuteNative("CREATE TABLE outer_t (v INTEGER)");
+  c->ExecuteNative("CREATE TABLE log_t (v INTEGER)");
+  const auto logged = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* conn = static_cast<TVelConnection*>(sqlite3_user_data(ctx));
+    const int v = sqlite3_value_int(argv[0]);
+    conn->Execute("INSERT INTO log_t (v) VALUES (?)", {v * 10});
+    sqlite3_result_int(ctx, v);
+  };
+  ASSERT_EQ(sqlite3_create_function(static_cast<TVelSqliteConnection&>(*c).Handle(), "logged", 1, SQLITE_UTF8, c.get(), logged,
+                                    nullptr, nullptr),
+            SQLITE_OK);
+  for (int i = 1; i <= 3; ++i) {
+    c->Execute("INSERT INTO outer_t (v) VALUES (logged(?))", {i});
+    EXPECT_EQ(c->Execute("INSERT INTO log_t (v) VALUES (?)", {-i}), 1) << i;
+  }
+  EXPECT_EQ(c->QueryValue("SELECT group_concat(v) FROM (SELECT v FROM outer_t ORDER BY rowid)").toString(), "1,2,3");
+  EXPECT_EQ(c->QueryValue("SELECT group_concat(v) FROM (SELECT v FROM log_t ORDER BY rowid)").toString(), "10,-1,20,-2,30,-3");
+}
+
+// A bound text is stored as Qt's encoder writes its UTF-8, character by
+// character: one to four bytes, the bounds between them, the characters
+// next to the surrogates, pairs and halves of pairs, zero characters
+// before and after them (the text is stored whole, zero and all), and runs
+// of plain letters of every length broken anywhere.
+TEST(SqliteTextsTest, BoundTextsAreStoredAsQtEncodesThem) {
+  TVelTestDb db(TVelTestEngine::SQLite);
+  TVelConnectionPtr c = db.Connect();
+  c->ExecuteNative("CREATE TABLE ut (id INTEGER NOT NULL, t TEXT)");
+  const QString texts[] = {
+      QString::fromUtf16(u"a\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFF"),
+      QString::fromUtf16(u"物料 \U0001F600 x \U00010000\U0010FFFF"),
+      QString::fromUtf16(u"high \xD800"),
+      QString::fromUtf16(u"\xDC00 low"),
+      QString::fromUtf16(u"\xD83D\xD83D\xDE00 two highs"),
+      QString::fromUtf16(u"\xD83Dx high before a letter"),
+      QString::fromUtf16(u"\U0001F600 then\0 zero", 13),
+      QString::fromUtf16(u"\0 zero first, pair \U0001F600", 21),
+      QString::fromUtf16(u"中\0", 2),
+      QString::fromUtf16(u"abc\0efgh", 8),
+      QString::fromUtf16(u"abcdefgh\0", 9),
+      QString::fromUtf16(u"abcdefg\u00E9hijklmn\u007F\u007F\u007F\u007F\u0080\u0100"),
+  };
+  for (int i = 0; i < int(std::size(texts)); ++i) c->Execute("INSERT INTO ut (id, t) VALUES (?, ?)", {i, texts[i]});
+  // Half a pair becomes the replacement character (toUtf8 writes '?').
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  for (int i = 0; i < int(std::size(texts)); ++i) {
+    const QByteArray bytes = utf8.encode(texts[i]);
+    EXPECT_EQ(c->QueryValue("SELECT hex(t) FROM ut WHERE id = ?", {i}).toString(), QString::fromLatin1(bytes.toHex().toUpper()))
+        << i;
+  }
+}
+
 // Texts bound one after another to the same statement are stored and
 // measured whole: a shorter one after a longer one, one holding a zero
 // character (the engine's length() stops there), ideographs counted as
@@ -797,6 +856,25 @@ TEST_P(ConnectionTest, ReportsErrorsAndParameterMismatches) {
   EXPECT_THROW(c.Query("SELECT ?", {1, 2}), EVelDatabaseError);
   EXPECT_EQ(c.QueryValue("SELECT '?' AS q").toString(), "?");
   EXPECT_EQ(c.CommandTimeout(), 600);
+
+  // A statement kept from a run with every value, run again with fewer
+  // (or more), raises and writes nothing: the values of its last run are
+  // not taken for the missing ones.
+  c.ExecuteNative("CREATE TABLE pm (id INTEGER NOT NULL, t VARCHAR(10), b " + QString(IsPg() ? "BYTEA" : "BLOB") + ")");
+  const QString insert = "INSERT INTO pm (id, t, b) VALUES (?, ?, ?)";
+  const QByteArray blob("\x01\x02", 2);
+  EXPECT_EQ(c.Execute(insert, {1, "one", blob}), 1);
+  EXPECT_THROW(c.Execute(insert, {2, "two"}), EVelDatabaseError);
+  EXPECT_THROW(c.Execute(insert, {3}), EVelDatabaseError);
+  EXPECT_THROW(c.Execute(insert, {4, "four", blob, 4}), EVelDatabaseError);
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM pm").toInt(), 1);
+  EXPECT_EQ(c.Execute(insert, {5, QVariant(), QVariant()}), 1);
+  const TVelRecordsetPtr rows = c.Query("SELECT id, t, b FROM pm ORDER BY id");
+  ASSERT_EQ(rows->RecordCount(), 2);
+  rows->Last();
+  EXPECT_EQ(rows->AsInteger("id"), 5);
+  EXPECT_TRUE(rows->IsNull("t"));
+  EXPECT_TRUE(rows->IsNull("b"));
 }
 
 TEST_P(ConnectionTest, CommandTimeOutCancelsALongStatement) {

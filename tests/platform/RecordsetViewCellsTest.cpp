@@ -4,6 +4,7 @@
 #include "platform/ado/VelRecordset.h"
 
 #include <QTemporaryDir>
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,65 @@ TEST(RecordsetViewCells, NumbersKeptAsTextReadAsFloats) {
   QString owned;
   EXPECT_EQ(rs->TextViewOr(1, 1, owned), QStringLiteral("abc"));
   EXPECT_EQ(rs->TextViewOr(1, 0, owned), QString());
+}
+
+// Decimal texts of an ftBCD field, kept as UTF-16 and as a database read's
+// UTF-8 bytes, read by FloatAt to the very bit toDouble of the trimmed text
+// gives: plain decimals (read in place) beside their neighbours that are
+// read the general way (signs, exponents, spaces, leading zeros, long
+// digit runs, a negative zero), and a sweep of decimals whose quotient
+// must round as the full conversion does.
+TEST(RecordsetViewCells, DecimalTextsReadToTheSameBits) {
+  QStringList texts{QStringLiteral("0"),        QStringLiteral("2"),     QStringLiteral("-3.25"), QStringLiteral("12.50"),
+                    QStringLiteral("0.1"),      QStringLiteral("0.3"),   QStringLiteral("-0.0001"), QStringLiteral("999999999999999"),
+                    QStringLiteral("0.000000000000001"), QStringLiteral("1234567890.12345"), QStringLiteral("1234567890123456"),
+                    QStringLiteral("0.0000000000000001"), QStringLiteral("-0"),  QStringLiteral("-0.000"), QStringLiteral("+5"),
+                    QStringLiteral("007"),      QStringLiteral("1e3"),   QStringLiteral(" 4.5"),  QStringLiteral("4.5 "),
+                    QStringLiteral(".5"),       QStringLiteral("5."),    QStringLiteral("1,5")};
+  // One to fifteen digits, up to fifteen of them decimals (and a leading
+  // zero or more before the point): quotients that are no exact binary
+  // fraction, up to where the plain reading leaves off.
+  for (quint64 m = 1; m < 1000000000000000ULL; m = m * 7 + 3)
+    for (int decimals = 0; decimals <= 15; ++decimals) {
+      QString t = QString::number(m).rightJustified(decimals + 1, QLatin1Char('0'));
+      if (decimals > 0) t.insert(t.size() - decimals, QLatin1Char('.'));
+      texts << t << QLatin1Char('-') + t;
+    }
+  auto wide = TVelRecordset::Create();
+  auto kept = TVelRecordset::Create();
+  for (const auto& rs : {wide, kept}) rs->AddField(QStringLiteral("amount"), TVelFieldType::ftBCD);
+  kept->KeepUtf8Texts();
+  for (const QString& t : texts) {
+    wide->LoadText(t);
+    wide->LoadEndRow();
+    const QByteArray bytes = t.toUtf8();
+    kept->LoadUtf8(bytes.constData(), bytes.size());
+    kept->LoadEndRow();
+  }
+  wide->EndLoad();
+  kept->EndLoad();
+  for (int row = 0; row < int(texts.size()); ++row) {
+    bool ok = false;
+    const double expected = QStringView(texts[row]).trimmed().toDouble(&ok);
+    for (const auto& rs : {wide, kept}) {
+      SCOPED_TRACE(texts[row].toStdString());
+      if (!ok) {
+        // Whatever the general reading makes of it, the same either way.
+        double general = 0;
+        try {
+          general = rs->AsFloat(0);  // the current row's read, through a QVariant
+        } catch (const EVelError&) {
+          EXPECT_THROW(rs->FloatAt(row, 0), EVelError);
+          rs->Next();
+          continue;
+        }
+        EXPECT_EQ(std::bit_cast<quint64>(rs->FloatAt(row, 0)), std::bit_cast<quint64>(general));
+      } else {
+        EXPECT_EQ(std::bit_cast<quint64>(rs->FloatAt(row, 0)), std::bit_cast<quint64>(expected));
+      }
+      rs->Next();
+    }
+  }
 }
 
 // SameTextAt: true only for cells of a text field holding the same value,

@@ -122,13 +122,39 @@ void TVelConnection::CheckThread() const {
 
 QString TVelConnection::Translate(const QString& sql) const { return sql; }
 
+namespace VelConnectionImpl {
+// Whether a text is the last one kept: compared in full only when it does
+// not share the kept one's characters. A text equal to the kept one is kept
+// in its place, so that a caller running one string row after row is found
+// by its address from the second row on.
+bool SameAsLast(const QString& sql, QString& last) {
+  if (sql.constData() == last.constData() && sql.size() == last.size()) return true;
+  if (sql != last) return false;
+  last = sql;
+  return true;
+}
+
+// Statements this thread runs through Execute, one inside another's run at
+// most (a statement whose work runs another). The outermost runs the kept
+// translation of its text in place; those inside it take copies and leave
+// that translation as it is, so it stays the same for the whole run.
+thread_local int tRunning = 0;
+struct TRunning {
+  TRunning() { ++tRunning; }
+  ~TRunning() { --tRunning; }
+  TRunning(const TRunning&) = delete;
+  TRunning& operator=(const TRunning&) = delete;
+};
+}  // namespace VelConnectionImpl
+
 TVelConnection::TTranslatedSql TVelConnection::Translated(const QString& sql) {
-  if (FHasLastTranslated && sql == FLastSource) return FLastTranslated;
+  if (FHasLastTranslated && VelConnectionImpl::SameAsLast(sql, FLastSource)) return FLastTranslated;
   auto it = FTranslated.constFind(sql);
   if (it == FTranslated.constEnd()) {
     if (FTranslated.size() >= 512) FTranslated.clear();  // texts built with values inside
     it = FTranslated.insert(sql, TTranslatedSql{Translate(sql), VelSqlStatementCount(sql, FEngine == TVelDbEngine::deSQLite) > 1});
   }
+  if (VelConnectionImpl::tRunning > 0) return *it;
   FLastSource = sql;
   FLastTranslated = *it;
   FHasLastTranslated = true;
@@ -211,7 +237,7 @@ void TVelConnection::NoteWrite(const QString& sql) {
     FWriteKindsGeneration = generation;
     FHasLastWrite = false;
   }
-  if (!FHasLastWrite || sql != FLastWriteSql) {
+  if (!FHasLastWrite || !SameAsLast(sql, FLastWriteSql)) {
     auto it = FWriteKinds.constFind(sql);
     if (it == FWriteKinds.constEnd()) {
       if (FWriteKinds.size() >= 512) FWriteKinds.clear();  // texts built with values inside
@@ -226,9 +252,15 @@ void TVelConnection::NoteWrite(const QString& sql) {
 }
 
 int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
+  using namespace VelConnectionImpl;
   CheckThread();
   NoteWrite(sql);
-  return DoExecute(Translated(sql).Sql, params);
+  if (tRunning > 0) return DoExecute(Translated(sql).Sql, params);
+  // The translation kept for the last text, without the copy (and the
+  // count of its users up and down) that Translated hands out.
+  if (!FHasLastTranslated || !SameAsLast(sql, FLastSource)) Translated(sql);
+  const TRunning running;
+  return DoExecute(FLastTranslated.Sql, params);
 }
 
 TVelRecordsetPtr TVelConnection::Query(const QString& sql, const QVariantList& params) {

@@ -744,17 +744,7 @@ struct SortKey {
       // Compared as they are: a double cannot tell integers beyond 2^53 apart.
       FMode = Integers;
     } else if (column.kind == C::Int32 || column.kind == C::Real || column.kind == C::Bool) {
-      FMode = Numbers;
-      FNumbers.resize(column.Size());
-      for (int r : rows) {
-        const size_t i = size_t(r);
-        if (column.IsNull(i)) continue;
-        switch (column.kind) {
-          case C::Int32: FNumbers[i] = double(column.i32[i]); break;
-          case C::Real: FNumbers[i] = column.reals[i]; break;
-          default: FNumbers[i] = column.bools[i] ? 1 : 0; break;
-        }
-      }
+      FMode = Numbers;  // the numbers are taken when a sort needs them (Prepare)
     } else if (column.kind == C::Text && (VelFieldTypeIsText(type) || type == TVelFieldType::ftUnknown)) {
       FMode = Texts;  // UTF-16 by now: RebuildView widens the texts it sorts by
     } else {
@@ -764,6 +754,25 @@ struct SortKey {
     }
   }
 
+  // Takes the numbers of a Numbers key for the rows, once: a sort of
+  // integers counted per value (CountSort) reads the column itself.
+  void Prepare(const TVelPodArray<int>& rows) {
+    if (FMode != Numbers || FNumbersReady) return;
+    FNumbersReady = true;
+    using C = TVelRecordset::Column;
+    FNumbers.resize(FColumn.Size());
+    for (int r : rows) {
+      const size_t i = size_t(r);
+      if (FColumn.IsNull(i)) continue;
+      switch (FColumn.kind) {
+        case C::Int32: FNumbers[i] = double(FColumn.i32[i]); break;
+        case C::Real: FNumbers[i] = FColumn.reals[i]; break;
+        default: FNumbers[i] = FColumn.bools[i] ? 1 : 0; break;
+      }
+    }
+  }
+
+  // (Prepare first.)
   int Compare(size_t a, size_t b) const {
     const bool na = FColumn.IsNull(a), nb = FColumn.IsNull(b);
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
@@ -780,9 +789,12 @@ struct SortKey {
   // (value, place in the view), the same order as the stable comparison
   // sort gives (Null first, ties as they stood), at a fraction of its cost.
   // False (the view untouched) for other keys.
-  bool SortAlone(TVelPodArray<int>& view) const {
+  bool SortAlone(TVelPodArray<int>& view) {
     if (FMode == Numbers && FColumn.kind == TVelRecordset::Column::Int32 && CountSort(view)) return true;
-    if (FMode == Numbers) return SortBy<double>(view, [this](size_t r) { return FNumbers[r]; });
+    if (FMode == Numbers) {
+      Prepare(view);
+      return SortBy<double>(view, [this](size_t r) { return FNumbers[r]; });
+    }
     if (FMode == Integers) return SortBy<qint64>(view, [this](size_t r) { return FColumn.i64[r]; });
     return false;
   }
@@ -870,7 +882,8 @@ private:
   enum Mode { Numbers, Integers, Texts, Values } FMode;
   const TVelRecordset::Column& FColumn;
   TVelFieldType FType;
-  std::vector<double> FNumbers;   // by row
+  std::vector<double> FNumbers;   // by row, once prepared
+  bool FNumbersReady = false;
   std::vector<QVariant> FValues;  // by row
 };
 
@@ -1184,6 +1197,42 @@ qint64 IntegerOf(const QVariant& v) {
   throw EVelConvertError(QStringLiteral("“%1”不是有效的整数。").arg(VariantText(v)));
 }
 
+// A plain decimal ("12", "-0.5", "3.2500": an optional minus, digits
+// without a leading zero before another digit, a point with digits after
+// it) of at most fifteen digits, read straight from its units. The digits
+// make an exact integer and a power of ten up to 10^15 is exact too, so
+// their quotient is the correctly rounded value toDouble gives. False
+// (out untouched) for anything else, a negative zero among them: those go
+// the general way.
+template <typename Unit>
+bool PlainDecimal(const Unit* p, qsizetype n, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto digit = [](Unit u) { return u >= Unit('0') && u <= Unit('9'); };
+  qsizetype k = 0;
+  const bool negative = n > 0 && p[0] == Unit('-');
+  if (negative) ++k;
+  const qsizetype first = k;
+  quint64 m = 0;
+  int digits = 0;
+  for (; k < n && digit(p[k]); ++k) {
+    if (++digits > 15) return false;
+    m = m * 10 + quint64(p[k] - Unit('0'));
+  }
+  if (k == first || (k - first > 1 && p[first] == Unit('0'))) return false;
+  int fraction = 0;
+  if (k < n && p[k] == Unit('.')) {
+    for (++k; k < n && digit(p[k]); ++k, ++fraction) {
+      if (++digits > 15) return false;
+      m = m * 10 + quint64(p[k] - Unit('0'));
+    }
+    if (fraction == 0) return false;
+  }
+  if (k != n || (negative && m == 0)) return false;
+  const double v = double(m) / kTens[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
 double FloatOf(const QVariant& v) {
   if (VarIsEmptyOrNull(v)) return 0;
   double d = 0;
@@ -1241,9 +1290,14 @@ double TVelRecordset::FloatAt(int viewRow, int field) const {
   if (c.kind == Column::Real) return c.reals[row];
   if (c.kind == Column::Int32) return double(c.i32[row]);
   if (c.kind == Column::Text) {
-    // A decimal kept as text (ftBCD) read without a QVariant in between;
-    // any other text as FloatOf reads it.
-    const QString text = c.TextAt(c.spans[row]);
+    // A decimal kept as text (ftBCD) read without a QVariant in between,
+    // a plain one without a QString either; any other text as FloatOf
+    // reads it.
+    const Column::Span& s = c.spans[row];
+    double plain = 0;
+    if (s.Len > 0 && (c.utf8 ? PlainDecimal(c.bytes.data() + s.Start, s.Len, plain) : PlainDecimal(c.chars.data() + s.Start, s.Len, plain)))
+      return plain;
+    const QString text = c.TextAt(s);
     bool ok = false;
     const double d = QStringView(text).trimmed().toDouble(&ok);
     return ok ? d : FloatOf(QVariant(text));
@@ -1624,6 +1678,7 @@ void TVelRecordset::RebuildView(TVelBookmark keep) {
     std::vector<VelRecordsetSort::SortKey> keys;
     for (const auto& [field, desc] : W().FSortKeys) keys.emplace_back(W().FColumns[size_t(field)], W().FFields[field].DataType, desc, W().FView);
     if (keys.size() != 1 || !keys.front().SortAlone(W().FView)) {
+      for (VelRecordsetSort::SortKey& k : keys) k.Prepare(W().FView);
       std::stable_sort(W().FView.begin(), W().FView.end(), [&keys](int a, int b) {
         for (const VelRecordsetSort::SortKey& k : keys) {
           const int c = k.Compare(size_t(a), size_t(b));

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/vfs.h>
+#include <time.h>
 #include <vector>
 
 namespace VelSqliteConnectionImpl {
@@ -335,6 +336,43 @@ using namespace VelSqliteConnectionImpl;
 
 namespace VelSqliteConnectionImpl {
 TVelFieldType ReadFieldType(const char* declType, int& size);
+
+// The UTF-8 of a text into out (room for three bytes a character), as Qt's
+// encoder writes it; the number of bytes, and in zero whether the text holds
+// a zero character. Parameters are mostly short texts, which the loop here
+// encodes for less than the call into the encoder costs; from a surrogate on
+// (a character outside the basic plane, or half of one) the encoder writes
+// the rest, as it writes such characters.
+qsizetype EncodeUtf8(QStringView s, char* out, bool& zero) {
+  const char16_t* p = s.utf16();
+  const char16_t* const end = p + s.size();
+  char* o = out;
+  bool nul = false;  // kept in a register: zero may lie where o writes
+  for (; p != end; ++p) {
+    const char16_t c = *p;
+    if (c < 0x80) {
+      nul |= c == 0;
+      *o++ = char(c);
+    } else if (c < 0x800) {
+      o[0] = char(0xC0 | (c >> 6));
+      o[1] = char(0x80 | (c & 0x3F));
+      o += 2;
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      o[0] = char(0xE0 | (c >> 12));
+      o[1] = char(0x80 | ((c >> 6) & 0x3F));
+      o[2] = char(0x80 | (c & 0x3F));
+      o += 3;
+    } else {
+      thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+      char* const rest = o;
+      o = utf8.appendToBuffer(o, QStringView(p, end));
+      nul |= std::memchr(rest, 0, size_t(o - rest)) != nullptr;
+      break;
+    }
+  }
+  zero = nul;
+  return o - out;
+}
 }  // namespace VelSqliteConnectionImpl
 
 TVelFieldType VelSqliteFieldType(const char* declType, int& size) {
@@ -463,9 +501,24 @@ bool TVelSqliteConnection::TableExists(const QString& tableName) {
   return !rs->IsEmpty();
 }
 
+namespace VelSqliteConnectionImpl {
+// The monotonic clock as the kernel last ticked it, a few milliseconds
+// behind at most: a command's time-out is whole seconds, and this reading
+// costs a tenth of the exact one, which every statement's run takes.
+std::chrono::steady_clock::time_point CoarseNow() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+#endif
+  return std::chrono::steady_clock::now();
+}
+}  // namespace VelSqliteConnectionImpl
+
 int TVelSqliteConnection::ProgressHandler(void* self) {
   auto* c = static_cast<TVelSqliteConnection*>(self);
-  if (std::chrono::steady_clock::now() < c->FDeadline) return 0;
+  if (CoarseNow() < c->FDeadline) return 0;
   c->FTimedOut = true;
   return 1;
 }
@@ -480,7 +533,7 @@ void TVelSqliteConnection::DoSetCommandTimeout(int seconds) {
 
 void TVelSqliteConnection::StartClock() {
   FTimedOut = false;
-  FDeadline = FTimeoutSeconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(FTimeoutSeconds)
+  FDeadline = FTimeoutSeconds > 0 ? CoarseNow() + std::chrono::seconds(FTimeoutSeconds)
                                   : std::chrono::steady_clock::time_point::max();
 }
 
@@ -503,7 +556,11 @@ sqlite3_stmt* TVelSqliteConnection::Prepare(const QString& sql, const QByteArray
   return stmt;
 }
 
-void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next) {
+void TVelSqliteConnection::RaiseUnusedParams(const QString& sql, const QVariantList& params, int used) {
+  throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(used), sql);
+}
+
+void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next, bool last) {
   const int n = sqlite3_bind_parameter_count(stmt);
   // Every buffer in place before the first is bound: growing the list later
   // would move the short texts kept inside the buffers already bound.
@@ -553,13 +610,13 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
         std::string& t = FTextBuffers[size_t(next)];
         const QString& s = *static_cast<const QString*>(v.constData());
         if (t.size() < size_t(s.size()) * 3 + 1) t.resize(size_t(s.size()) * 3 + 1);
-        thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        const qsizetype n = utf8.appendToBuffer(t.data(), s) - t.data();
+        bool zero = false;
+        const qsizetype n = EncodeUtf8(s, t.data(), zero);
         t[size_t(n)] = '\0';
         // A text without a zero character is bound as zero-terminated: the
         // engine then reads it in place where it needs a terminated text
         // (length() in the tables' checks) instead of copying it first.
-        if (n < qsizetype(std::numeric_limits<int>::max()) && !std::memchr(t.data(), 0, size_t(n)))
+        if (n < qsizetype(std::numeric_limits<int>::max()) && !zero)
           rc = sqlite3_bind_text(stmt, i, t.data(), -1, SQLITE_STATIC);
         else
           rc = sqlite3_bind_text64(stmt, i, t.data(), sqlite3_uint64(n), SQLITE_STATIC, SQLITE_UTF8);
@@ -573,6 +630,7 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
     }
     if (rc != SQLITE_OK) Fail(sql, rc);
   }
+  if (last && next < params.size()) RaiseUnusedParams(sql, params, next);
 }
 
 // Finalizes its statement, or hands it back to the cache when it is the
@@ -580,32 +638,40 @@ void TVelSqliteConnection::Bind(sqlite3_stmt* stmt, const QString& sql, const QV
 struct TVelSqliteConnection::StmtGuard {
   TVelSqliteConnection* keepIn = nullptr;
   const QString* sql = nullptr;
+  // The cache's own copy of the text while its statement is out: moved out
+  // and back, as a loop takes the same statement row after row.
+  QString keptSql;
+  bool fromCache = false;
   sqlite3_stmt* s = nullptr;
   ReadSizes sizes;  // kept with the statement
   ~StmtGuard() {
     if (!s) return;
     if (keepIn)
-      keepIn->ReleaseStatement(*sql, s, std::move(sizes));
+      keepIn->ReleaseStatement(*this);
     else
       sqlite3_finalize(s);
   }
 };
 
-sqlite3_stmt* TVelSqliteConnection::TakeCached(const QString& sql, ReadSizes* sizes) {
+bool TVelSqliteConnection::TakeCached(const QString& sql, StmtGuard& g, bool withSizes) {
   for (auto it = FCache.rbegin(); it != FCache.rend(); ++it)
     if (it->Sql == sql) {
-      sqlite3_stmt* s = it->Stmt;
-      if (sizes) *sizes = std::move(it->Sizes);
+      g.s = it->Stmt;
+      g.keptSql = std::move(it->Sql);
+      g.fromCache = true;
+      if (withSizes) g.sizes = std::move(it->Sizes);
       FCache.erase(std::next(it).base());
-      return s;
+      return true;
     }
-  return nullptr;
+  return false;
 }
 
-void TVelSqliteConnection::ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes) {
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  FCache.push_back(CachedStmt{sql, stmt, std::move(sizes)});
+void TVelSqliteConnection::ReleaseStatement(StmtGuard& g) {
+  sqlite3_reset(g.s);
+  // The bindings stay as they are: every run binds each of the statement's
+  // parameters again before its first step (Bind raises, before any step,
+  // when a run gives fewer values), so no value of this run is read again.
+  FCache.push_back(CachedStmt{g.fromCache ? std::move(g.keptSql) : *g.sql, g.s, std::move(g.sizes)});
   if (FCache.size() > 32) {
     sqlite3_finalize(FCache.front().Stmt);
     FCache.erase(FCache.begin());
@@ -627,40 +693,46 @@ int TVelSqliteConnection::DoExecute(const QString& sql, const QVariantList& para
   const sqlite3_int64 before = sqlite3_total_changes64(FDb);
   int next = 0;
   StartClock();
-  sqlite3_stmt* cached = TakeCached(sql);
-  const QByteArray utf8 = cached ? QByteArray() : sql.toUtf8();
-  const char* tail = cached ? "" : utf8.constData();
-  bool first = true;
-  while (first || !OnlyBlanks(tail)) {
-    StmtGuard g;
-    g.s = first ? cached : nullptr;
-    if (!g.s) {
-      if (OnlyBlanks(tail)) break;  // an empty text
-      g.s = Prepare(sql, utf8, tail);
-      if (!g.s) continue;  // a comment only
-    }
-    if (first && OnlyBlanks(tail)) {
-      g.keepIn = this;
-      g.sql = &sql;
-    }
-    first = false;
+  const auto run = [&](StmtGuard& g, bool last) {
     CheckWriteAllowed(g.s, sql);
-    Bind(g.s, sql, params, next);
+    Bind(g.s, sql, params, next, last);
     int rc;
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) Fail(sql, rc);
+  };
+  StmtGuard kept;
+  if (TakeCached(sql, kept, false)) {
+    kept.keepIn = this;
+    kept.sql = &sql;
+    run(kept, true);
+  } else {
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = utf8.constData();
+    bool first = true;
+    while (!OnlyBlanks(tail)) {
+      StmtGuard g;
+      g.s = Prepare(sql, utf8, tail);
+      if (!g.s) continue;  // a comment only
+      const bool last = OnlyBlanks(tail);
+      // A text of one statement keeps it for the next run.
+      if (first && last) {
+        g.keepIn = this;
+        g.sql = &sql;
+      }
+      first = false;
+      run(g, last);
+    }
   }
-  if (next < params.size())
-    throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
+  // A text that ended in a comment, or held none.
+  if (next < params.size()) RaiseUnusedParams(sql, params, next);
   return int(sqlite3_total_changes64(FDb) - before);
 }
 
 // A query's statement, kept or prepared (one statement only), checked and
 // with every parameter bound.
 void TVelSqliteConnection::OpenQuery(StmtGuard& g, const QString& sql, const QVariantList& params) {
-  g.s = TakeCached(sql, &g.sizes);
-  if (!g.s) {
+  if (!TakeCached(sql, g, true)) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = utf8.constData();
     g.s = Prepare(sql, utf8, tail);
@@ -671,9 +743,7 @@ void TVelSqliteConnection::OpenQuery(StmtGuard& g, const QString& sql, const QVa
   g.sql = &sql;
   CheckWriteAllowed(g.s, sql);
   int next = 0;
-  Bind(g.s, sql, params, next);
-  if (next < params.size())
-    throw EVelDatabaseError(QStringLiteral("SQL 语句只用了给出的 %1 个参数中的 %2 个。").arg(params.size()).arg(next), sql);
+  Bind(g.s, sql, params, next, true);
 }
 
 void TVelSqliteConnection::MapIfDue() {

@@ -51,7 +51,11 @@ private:
   // transaction.
   void CheckWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const;
   sqlite3_stmt* Prepare(const QString& sql, const QByteArray& utf8, const char*& tail);
-  void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next);
+  // Binds the statement's parameters from params[next] on. last: no
+  // statement of the text follows, so values left over raise (before the
+  // statement runs).
+  void Bind(sqlite3_stmt* stmt, const QString& sql, const QVariantList& params, int& next, bool last);
+  [[noreturn]] static void RaiseUnusedParams(const QString& sql, const QVariantList& params, int used);
 
   // Prepared statements of single-statement texts, reused after a reset.
   // A query's last read without parameters: its rows and the UTF-8 bytes of
@@ -62,8 +66,11 @@ private:
   };
   struct StmtGuard;
   void OpenQuery(StmtGuard& g, const QString& sql, const QVariantList& params);
-  sqlite3_stmt* TakeCached(const QString& sql, ReadSizes* sizes = nullptr);
-  void ReleaseStatement(const QString& sql, sqlite3_stmt* stmt, ReadSizes&& sizes);
+  // Moves the kept statement of that text out of the cache into the guard
+  // (with its sizes when asked); false when none is kept.
+  bool TakeCached(const QString& sql, StmtGuard& g, bool withSizes);
+  // Resets the guard's statement and keeps it, most recent last.
+  void ReleaseStatement(StmtGuard& g);
   struct CachedStmt {
     QString Sql;
     sqlite3_stmt* Stmt;
