@@ -27,6 +27,7 @@
 #include "dorvane/schema/VelSuiteBuilder.h"
 #include "dorvane/schema/VelSuiteSchema.h"
 #include "dorvane/security/VelLogon.h"
+#include "platform/ado/VelRecordset.h"
 
 #include <QtDebug>
 #include <mutex>
@@ -85,10 +86,21 @@ qint64 AnswerBytes(const QVariant& rstrs) {
   qint64 bytes = qint64(rs->RecordCount()) * rs->FieldCount() * 8;
   if (sized.isEmpty()) return bytes;
   const int at = rs->RecNo();
-  for (rs->First(); !rs->Eof(); rs->Next()) {
+  // Texts kept as such are measured where they lie (UTF-8 ones decoded into
+  // scratch's room); any other cell through its value.
+  QString scratch;
+  for (int row = 0, rows = rs->RecordCount(); row < rows; ++row) {
     for (int i : sized) {
-      const QVariant v = rs->Value(i);
-      bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : qint64(v.toString().size()) * 2;
+      QStringView text;
+      QByteArrayView utf8;
+      if (rs->TextViewAt(row, i, text)) {
+        bytes += qint64(text.size()) * 2;
+      } else if (rs->Utf8At(row, i, utf8)) {
+        bytes += utf8.isEmpty() ? 0 : qint64(rs->TextViewOr(row, i, scratch).size()) * 2;
+      } else {
+        const QVariant v = rs->ValueAt(row, i);
+        bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : qint64(v.toString().size()) * 2;
+      }
     }
   }
   if (at > 0) rs->SetRecNo(at);

@@ -10,7 +10,9 @@
 #include "dorvane/schema/VelSuiteBuilder.h"
 
 #include <QCryptographicHash>
+#include <string>
 #include <tuple>
+#include <utility>
 
 namespace VelCallBindingTest {
 
@@ -521,6 +523,32 @@ TEST_P(CallBindingTest, AnswersStayWithinTheRowBound) {
   r = Call(kBindQuery, QStringLiteral("QueryBySQL"), Params({{U("sqlstr"), U("SELECT sCode FROM demo_goods ORDER BY sCode")}}));
   ASSERT_EQ(r.result, 1) << r.rststr.toStdString();
   EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sCode")), QStringList{QStringLiteral("A1")});
+}
+
+// An answer's size counts 8 bytes a cell and a text's UTF-16 units at two
+// bytes each, however the read keeps the text (a stored column's as the
+// database's UTF-8, an expression's as a value): one row of "物" (three
+// bytes in UTF-8, two in UTF-16) goes within a bound of exactly its size
+// and is refused one byte below it.
+TEST_P(CallBindingTest, AnswersStayWithinTheByteBound) {
+  const QString stored(100, QChar(0x7269)), literal(1000, QChar(0x7269));
+  Exec(QStringLiteral("UPDATE demo_goods SET sClass = ? WHERE sCode = 'A1'"), {stored});
+  const struct {
+    QString Sql, Text;
+  } reads[] = {{QStringLiteral("SELECT sClass AS sText FROM demo_goods WHERE sCode = 'A1'"), stored},
+               {QStringLiteral("SELECT '%1' AS sText FROM demo_goods WHERE sCode = 'A1'").arg(literal), literal}};
+  for (const auto& read : reads) {
+    const qint64 size = 8 + 2 * read.Text.size();
+    for (const auto& [bound, passes] : {std::pair{size, true}, {size - 1, false}}) {
+      SCOPED_TRACE(read.Sql.left(30).toStdString() + " within " + std::to_string(bound));
+      FOptions.MaxAnswerBytes = bound;
+      RestartServer();
+      const TVelCallResult r = Call(kBindQuery, QStringLiteral("QueryBySQL"), Params({{U("sqlstr"), read.Sql}}));
+      EXPECT_EQ(r.result, passes ? 1 : 0) << r.rststr.toStdString();
+      if (passes) EXPECT_EQ(ResultColumn(r.rstrs, QStringLiteral("sText")), QStringList{read.Text});
+      else EXPECT_TRUE(r.rststr.startsWith(U("查询结果超过"))) << r.rststr.toStdString();
+    }
+  }
 }
 
 // Grant lines filed as "新增" in older suites mean the add right: the user

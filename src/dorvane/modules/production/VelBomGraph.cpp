@@ -17,7 +17,13 @@ int TVelBomGraph::Intern(QStringView code) {
 }
 
 int TVelBomGraph::AddItem(TVelBomItem item) {
-  const int index = Intern(item.Code);
+  const QString code = item.Code;
+  return AddItem(code, std::move(item));
+}
+
+int TVelBomGraph::AddItem(QStringView code, TVelBomItem item) {
+  const int index = Intern(code);
+  item.Code = FIndex.At(index);
   item.HasRow = true;
   FItems[size_t(index)] = std::move(item);
   return index;

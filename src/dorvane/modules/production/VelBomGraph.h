@@ -26,6 +26,10 @@ public:
   // Adds the item row for a code (or fills in the row of a code met first on
   // a BOM line) and answers its index.
   int AddItem(TVelBomItem item);
+  // The same for the item of that code (item.Code is not read): the item
+  // keeps the graph's own copy of the code, so a reader of cells in place
+  // makes none.
+  int AddItem(QStringView code, TVelBomItem item);
   // Room for Count items, made ahead of a read of that many rows.
   void Reserve(int Count);
   // Adds a BOM line; children of one parent come out in the order added.

@@ -55,13 +55,12 @@ void LoadItems(TVelCallContext& c, const TVelBomSource& s, TVelBomGraph& g, QHas
     const QStringView code = rs->TextViewOr(r, 0, owned).trimmed();
     if (code.isEmpty()) continue;
     TVelBomItem item;
-    item.Code = code.toString();
     item.Name = text(r, name);
     item.Uom = text(r, uom);
     item.Spec = text(r, spec);
     item.Type = text(r, type);
     item.Store = text(r, store);
-    const int index = g.AddItem(std::move(item));
+    const int index = g.AddItem(code, std::move(item));
     if (more && more->Row) more->Row(index, *rs, r, firstMore);
     if (bomCodes && bom >= 0) {
       const QString voucher = rs->TextAt(r, bom).trimmed();

@@ -128,10 +128,17 @@ TPlanningColumns PlanningColumns(const TVelTableColumns& t) {
   return p;
 }
 
+// What the run keeps of an item beside its graph's name and unit.
+struct TPlanningItem {
+  QString ProvType;
+  double SafeQty = 0, MinLot = 0, LotMultiple = 0;
+  int Advance = 0;
+};
+
 // The item of the columns of PlanningColumns, the first at field first of the row.
-TItem PlanningAt(const TPlanningColumns& p, const TVelRecordset& rs, int row, int first) {
+TPlanningItem PlanningAt(const TPlanningColumns& p, const TVelRecordset& rs, int row, int first) {
   const auto at = [&](int k) { return p.At[k] < 0 ? -1 : first + p.At[k]; };
-  TItem i;
+  TPlanningItem i;
   if (at(0) >= 0) i.ProvType = rs.TextAt(row, at(0));
   i.SafeQty = at(1) < 0 ? 0 : rs.FloatAt(row, at(1));
   i.MinLot = at(2) < 0 ? 0 : rs.FloatAt(row, at(2));
@@ -142,20 +149,41 @@ TItem PlanningAt(const TPlanningColumns& p, const TVelRecordset& rs, int row, in
 
 // A day as "YYYY-MM-DD" (empty when invalid), without the general formatter.
 QString IsoDay(const QDate& d) {
-  if (!d.isValid() || d.year() < 1 || d.year() > 9999) return d.toString(Qt::ISODate);
+  int year = 0, month = 0, day = 0;
+  if (d.isValid()) d.getDate(&year, &month, &day);
+  if (year < 1 || year > 9999) return d.toString(Qt::ISODate);
   QString s(10, Qt::Uninitialized);
   QChar* o = s.data();
   const auto put = [&o](int v, int digits) {
     for (int k = digits - 1; k >= 0; --k, v /= 10) o[k] = QLatin1Char(char('0' + v % 10));
     o += digits;
   };
-  put(d.year(), 4);
+  put(year, 4);
   *o++ = QLatin1Char('-');
-  put(d.month(), 2);
+  put(month, 2);
   *o++ = QLatin1Char('-');
-  put(d.day(), 2);
+  put(day, 2);
   return s;
 }
+
+// IsoDay of the days of a column, most of them the day of the row before:
+// that one's text is kept.
+class TDayTexts {
+public:
+  const QString& Of(const QDate& d) {
+    if (!FSet || d != FDay) {
+      FDay = d;
+      FText = IsoDay(d);
+      FSet = true;
+    }
+    return FText;
+  }
+
+private:
+  QDate FDay;
+  QString FText;
+  bool FSet = false;
+};
 
 // One item of the module's item table (an empty item when there is none).
 TItem ItemOf(TVelCallContext& c, const TPlan& p, const QString& code, bool* found = nullptr) {
@@ -369,13 +397,14 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
 
   // The graph and the items' planning columns in one read of the item table.
   const TVelBomSource source = BomSource(c, p);
-  std::vector<TItem> items;
+  std::vector<TPlanningItem> items;
   TVelBomItemColumns more;
   more.NameAndUomOnly = true;
   TPlanningColumns planning;
   if (!source.ItemTable.isEmpty()) planning = PlanningColumns(VelDataTables::Columns(c, source.ItemTable));
   more.Columns = planning.Columns;
   more.Row = [&items, &planning](int item, const TVelRecordset& rs, int row, int first) {
+    if (items.empty()) items.reserve(size_t(rs.RecordCount()));
     if (size_t(item) >= items.size()) items.resize(size_t(item) + 1);
     items[size_t(item)] = PlanningAt(planning, rs, row, first);
   };
@@ -413,10 +442,11 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
   for (int i = 0; i < g.Count(); ++i) order[size_t(i)] = i;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g.LowLevel(a) < g.LowLevel(b); });
   out->ReserveRows(g.Count());
+  TDayTexts needTexts, releaseTexts;
   for (int i : order) {
     if (gross[size_t(i)] <= 0) continue;
     const QString& code = g.Item(i).Code;
-    const TItem& info = items[size_t(i)];
+    const TPlanningItem& info = items[size_t(i)];
     TVelMrpNetInput in;
     in.Required = Qty(gross[size_t(i)]);
     in.OnHand = onHand.value(code);
@@ -437,8 +467,8 @@ TVelRecordsetPtr Summary(TVelCallContext& c, const TVelModuleCall& call) {
     out->LoadInteger(g.LowLevel(i));
     for (const QString* text : {&code, &it.Name, &it.Uom, &info.ProvType}) out->LoadText(*text);
     for (double v : {in.Required, Qty(in.OnHand), Qty(in.OpenSupply), Qty(in.Allocated), Qty(in.SafeQty), r.Net, r.Planned}) out->LoadFloat(v);
-    out->LoadText(IsoDay(need[size_t(i)]));
-    out->LoadText(IsoDay(release));
+    out->LoadText(needTexts.Of(need[size_t(i)]));
+    out->LoadText(releaseTexts.Of(release));
     out->LoadEndRow();
   }
   out->EndLoad();
