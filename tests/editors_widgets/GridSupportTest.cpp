@@ -2,6 +2,7 @@
 #include "core/VelParameters.h"
 #include "editors/widgets/VelDBGrids.h"
 #include "editors/widgets/VelDataSetHandler.h"
+#include "editors/widgets/VelGridDelegate.h"
 #include "editors/widgets/VelDebugger.h"
 #include "editors/widgets/VelDropButton.h"
 #include "editors/widgets/VelThemeManager.h"
@@ -11,7 +12,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -187,4 +190,52 @@ TEST(Debugger, WriteLogAppendsLines) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("第一行\nsecond\n"));
   EXPECT_THROW(TVelDebugger::Instance().WriteLog(dir.filePath(QStringLiteral("no/such/dir/x.log")), QStringLiteral("x")), EVelError);
+}
+
+// Pieces kept through several laps of the paint cache's ring (a few
+// megabytes): a piece found is always its own pixels, never those of a
+// piece kept later in its place; the pieces kept last are found; a piece
+// asked for all along (a title on every page) is painted once.
+TEST(PaintCache, KeptPiecesStayTheirOwnThroughTheRing) {
+  TVelPaintCache::Clear();
+  QImage target(200, 100, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&target);
+  const QRect rect(0, 0, 160, 90);  // 57,600 bytes a piece
+  const auto key = [](int i) {
+    TVelPaintCache::TKey k;
+    k.Add(qint64(i)).SetText(QStringLiteral("piece"));
+    return k;
+  };
+  // Each piece is its fill alone, a colour of its own.
+  const auto colour = [](int i) { return i < 0 ? QColor(Qt::blue) : QColor(i % 251, (i / 251) % 251, 7); };
+  const auto shows = [&](int i) {
+    for (const QPoint& p : {rect.topLeft(), rect.center(), rect.bottomRight()})
+      if (target.pixel(p) != colour(i).rgb()) return false;
+    return true;
+  };
+  const int pieces = 600;  // some 34 MB: the ring goes round more than twice
+  int titlePaints = 0;
+  for (int i = 0; i < pieces; ++i) {
+    TVelPaintCache::Draw(&painter, key(i), rect, colour(i), [](QPainter&) {});
+    ASSERT_TRUE(shows(i)) << i;
+    if (i % 40 == 0) {
+      TVelPaintCache::Draw(&painter, key(-1), rect, colour(-1), [&](QPainter&) { ++titlePaints; });
+      ASSERT_TRUE(shows(-1)) << i;
+    }
+  }
+  EXPECT_EQ(titlePaints, 1);
+  for (int i = pieces - 50; i < pieces; ++i) {
+    EXPECT_TRUE(TVelPaintCache::DrawKept(&painter, key(i), rect.topLeft())) << i;
+    EXPECT_TRUE(shows(i)) << i;
+  }
+  int found = 0;
+  for (int i = 0; i < pieces; ++i) {
+    target.setPixel(rect.center(), qRgb(255, 255, 255));
+    if (!TVelPaintCache::DrawKept(&painter, key(i), rect.topLeft())) continue;
+    ++found;
+    EXPECT_TRUE(shows(i)) << i;
+  }
+  EXPECT_LT(found, pieces / 2);  // the oldest went
+  TVelPaintCache::Clear();
+  EXPECT_FALSE(TVelPaintCache::DrawKept(&painter, key(pieces - 1), rect.topLeft()));
 }

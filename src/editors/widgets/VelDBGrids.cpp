@@ -243,11 +243,10 @@ bool TVelGridModel::CellLook(int row, int column, TVelCellLook& look) const {
   look.Text = style.HasText ? style.Text : CellText(row, column);
   look.Alignment = Qt::Alignment(CellData(row, column, Qt::TextAlignmentRole, &style).toInt());
   look.Check = b.Kind == ckBool && b.Field >= 0;
-  look.HasFont = style.Bold || style.Underline;
-  if (look.HasFont) {
+  if (style.Bold || style.Underline) {
     look.Font = FGrid->font();
-    look.Font.setBold(style.Bold);
-    look.Font.setUnderline(style.Underline);
+    look.Font->setBold(style.Bold);
+    look.Font->setUnderline(style.Underline);
   }
   return true;
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QMimeData;
@@ -49,9 +50,10 @@ struct TVelCellLook {
   QString Text;
   Qt::Alignment Alignment;
   TVelCellStyle Style;
-  bool Check = false;    // a yes/no cell (check box)
-  bool HasFont = false;  // Font: the grid's font made bold or underlined
-  QFont Font;
+  bool Check = false;  // a yes/no cell (check box)
+  // The grid's font made bold or underlined; none: the view's (a font made
+  // for every cell would cost a copy of the application's font each).
+  std::optional<QFont> Font;
 };
 
 // The lazy model of the grid: one row per row of the recordset's view, one

@@ -18,7 +18,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,28 +46,67 @@ bool FastPaintOn = true;
 
 // ---- kept pixels ------------------------------------------------------
 
-// Bytes of pixels one generation keeps (a full 1920x1080 page of cells is
-// about 8 MB; the event loop's paint of a page and its render come one
-// after the other, so a generation needs to hold one page only).
-constexpr qsizetype kGenerationBytes = 6 * 1024 * 1024;
+// Bytes of pixels kept (a full 1920x1080 page of cells is about 8 MB; the
+// event loop's paint of a page and its render come one after the other, so
+// the ring needs to hold a page and what is painted on every page).
+constexpr qsizetype kRingBytes = 12 * 1024 * 1024;
 // Larger pieces are painted each time, not kept.
-constexpr qsizetype kLargestPiece = kGenerationBytes / 8;
+constexpr qsizetype kLargestPiece = kRingBytes / 16;
 
-// One generation of kept pieces: their pixels lie in one block allocated
-// once and reused when the generation starts over, so keeping a piece
-// allocates no pixels (and touches no fresh memory pages); each piece's
-// image refers to its place in the block.
-struct TGeneration {
-  std::unique_ptr<uchar[]> Block;
-  qsizetype Used = 0;
-  QHash<QByteArray, QImage> Pieces;
+// The kept pieces: their pixels lie one after the other in a ring, one
+// block allocated once, so keeping a piece allocates no pixels (and
+// touches no fresh memory pages); each piece's image refers to its place
+// in the block. A new piece takes the place of the oldest ones. A piece
+// asked for when it is older than half the ring is kept again at the
+// front, so that what every page paints stays (a title, the footer).
+struct TKeptPiece {
+  QImage Image;
+  qint64 Stamp = 0;  // the ring's bytes placed before it (tells its age)
+};
+
+struct TRingPlace {
+  qsizetype Offset;
+  qsizetype Size;
+  qint64 Stamp;
+  QByteArray Key;
 };
 
 struct TKeptPixels {
-  TGeneration Generations[2];
-  int Now = 0;
-  TGeneration& Current() { return Generations[Now]; }
-  TGeneration& Before() { return Generations[1 - Now]; }
+  std::unique_ptr<uchar[]> Block;
+  qsizetype Head = 0;   // where the next piece goes
+  qint64 Placed = 0;    // bytes placed so far, the ring's wrapped ends included
+  QHash<QByteArray, TKeptPiece> Pieces;
+  // The places of the pieces, oldest first: those of the lap before from
+  // Head on, then those of this lap from 0 up to Head.
+  std::deque<TRingPlace> Order;
+
+  // Drops the oldest piece.
+  void DropOldest() {
+    const TRingPlace& oldest = Order.front();
+    auto it = Pieces.find(oldest.Key);
+    if (it != Pieces.end() && it->Stamp == oldest.Stamp) Pieces.erase(it);
+    Order.pop_front();
+  }
+  // Room for size bytes at Head (the pieces there dropped); where it is.
+  uchar* Take(qsizetype size) {
+    if (!Block) Block.reset(new uchar[kRingBytes]);
+    if (Head + size > kRingBytes) {
+      // The rest of the block is skipped: its pieces go, the ring goes on at 0.
+      while (!Order.empty() && Order.front().Offset >= Head) DropOldest();
+      Placed += kRingBytes - Head;
+      Head = 0;
+    }
+    while (!Order.empty() && Order.front().Offset >= Head && Order.front().Offset < Head + size) DropOldest();
+    uchar* at = Block.get() + Head;
+    Head += size;
+    Placed += size;
+    return at;
+  }
+  void Clear() {
+    Pieces.clear();
+    Order.clear();
+    Head = 0;
+  }
 };
 
 TKeptPixels& Kept() {
@@ -160,45 +201,40 @@ TScratch& Scratch(const QSize& size) {
   return *scratch;
 }
 
-// The bytes a piece takes in a generation's block.
+// The bytes a piece takes in the ring's block.
 qsizetype PieceBytes(const QRect& part) { return (qsizetype(part.width()) * 4 * part.height() + 63) & ~qsizetype(63); }
 
 // Keeps the part of an image with opaque pixels (format ARGB32 or RGB32)
-// in the current generation (a full one becomes the one before, the oldest
-// goes); null when the piece is too large to keep.
-
+// in the ring (the oldest pieces go); null when the piece is too large to
+// keep.
 const QImage* KeepImage(const QByteArray& bytes, const QImage& image, const QRect& part) {
   const qsizetype line = qsizetype(part.width()) * 4;
   const qsizetype size = PieceBytes(part);
   if (size > kLargestPiece || part.isEmpty()) return nullptr;
   TKeptPixels& kept = Kept();
-  if (kept.Current().Used + size > kGenerationBytes) {
-    kept.Now = 1 - kept.Now;
-    kept.Current().Pieces.clear();
-    kept.Current().Used = 0;
-  }
-  TGeneration& now = kept.Current();
-  if (!now.Block) now.Block.reset(new uchar[kGenerationBytes]);
-  uchar* pixels = now.Block.get() + now.Used;
-  now.Used += size;
+  uchar* pixels = kept.Take(size);
   for (int y = 0; y < part.height(); ++y)
     std::memcpy(pixels + y * line, image.constScanLine(part.top() + y) + qsizetype(part.left()) * 4, line);
-  QImage piece(pixels, part.width(), part.height(), line, QImage::Format_RGB32);
   // The key's bytes copied: those given may lie in the key.
-  return &*now.Pieces.insert(QByteArray(bytes.constData(), bytes.size()), piece);
+  const QByteArray key(bytes.constData(), bytes.size());
+  const qint64 stamp = kept.Placed - size;
+  kept.Order.push_back(TRingPlace{qsizetype(pixels - kept.Block.get()), size, stamp, key});
+  TKeptPiece& piece = kept.Pieces[key];
+  piece.Image = QImage(pixels, part.width(), part.height(), line, QImage::Format_RGB32);
+  piece.Stamp = stamp;
+  return &piece.Image;
 }
 
-// The kept piece of the key, null when none; one kept before moves to the
-// current generation while that has room (else it stays until the current
-// one is full).
+// The kept piece of the key, null when none; one older than half the ring
+// is kept again at the front.
 const QImage* FindKept(const QByteArray& bytes) {
   TKeptPixels& kept = Kept();
-  auto it = kept.Current().Pieces.constFind(bytes);
-  if (it != kept.Current().Pieces.constEnd()) return &*it;
-  auto before = kept.Before().Pieces.constFind(bytes);
-  if (before == kept.Before().Pieces.constEnd()) return nullptr;
-  if (kept.Current().Used + PieceBytes(before->rect()) > kGenerationBytes) return &*before;
-  return KeepImage(bytes, *before, before->rect());
+  auto it = kept.Pieces.constFind(bytes);
+  if (it == kept.Pieces.constEnd()) return nullptr;
+  if (kept.Placed - it->Stamp <= kRingBytes / 2) return &it->Image;
+  // Its pixels copied first: making room may drop it.
+  const QImage pixels = it->Image.copy();
+  return KeepImage(bytes, pixels, pixels.rect());
 }
 
 }  // namespace
@@ -240,12 +276,16 @@ const QImage* PaintAndKeep(const QPainter* like, const QByteArray& bytes, const 
 
 void TVelPaintCache::Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
                           const std::function<void(QPainter&)>& paint) {
-  const QByteArray bytes = key.Bytes();
-  if (const QImage* image = FindKept(bytes)) {
+  if (const QImage* image = FindKept(key.Bytes())) {
     painter->drawImage(rect.topLeft(), *image);
     return;
   }
-  if (const QImage* image = PaintAndKeep(painter, bytes, rect, under, paint)) {
+  DrawNew(painter, key, rect, under, paint);
+}
+
+void TVelPaintCache::DrawNew(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                             const std::function<void(QPainter&)>& paint) {
+  if (const QImage* image = PaintAndKeep(painter, key.Bytes(), rect, under, paint)) {
     painter->drawImage(rect.topLeft(), *image);
     return;
   }
@@ -262,12 +302,7 @@ void TVelPaintCache::Prepare(const QPainter* like, const TKey& key, const QRect&
 
 void TVelPaintCache::Keep(const TKey& key, const QImage& image) { KeepImage(key.Bytes(), image, image.rect()); }
 
-void TVelPaintCache::Clear() {
-  for (TGeneration& g : Kept().Generations) {
-    g.Pieces.clear();
-    g.Used = 0;
-  }
-}
+void TVelPaintCache::Clear() { Kept().Clear(); }
 
 const QString& TVelFontKey::Of(const QFont& font) const {
   if (FKey.isEmpty() || font != FFont || font.resolveMask() != FFont.resolveMask()) {
@@ -910,6 +945,25 @@ void TVelGridDelegate::FillUnder(QPainter* painter, const QStyleOptionViewItem& 
   painter->fillRect(option.rect, viewport->palette().brush(viewport->backgroundRole()));
 }
 
+namespace {
+// Marks the delegate's kept option taken while it lives (when it took it).
+class TInUse {
+public:
+  TInUse(bool& flag, bool take) : FFlag(flag), FTake(take) {
+    if (FTake) FFlag = true;
+  }
+  ~TInUse() {
+    if (FTake) FFlag = false;
+  }
+  TInUse(const TInUse&) = delete;
+  TInUse& operator=(const TInUse&) = delete;
+
+private:
+  bool& FFlag;
+  bool FTake;
+};
+}  // namespace
+
 void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!FastPaintOn) {
     QStyledItemDelegate::paint(painter, option, index);
@@ -921,12 +975,19 @@ void TVelGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // would set them, without a look-up per role.
     TVelCellLook look;
     if (model->CellLook(index.row(), index.column(), look) && !look.Check && !look.Style.Underline && SingleLine(look.Text)) {
-      QStyleOptionViewItem opt = option;
+      // The option kept from cell to cell, assigned the view's (a new one
+      // would first make its own default font, metrics and palette); a
+      // local one while a paint inside this one (none is known) holds it.
+      std::optional<QStyleOptionViewItem> local;
+      const bool reuse = !FCellOptionInUse;
+      QStyleOptionViewItem& opt = reuse ? FCellOption : local.emplace();
+      opt = option;
+      const TInUse inUse(FCellOptionInUse, reuse);
       opt.index = index;
       opt.features |= QStyleOptionViewItem::HasDisplay;
       opt.text = look.Text;
       opt.displayAlignment = look.Alignment;
-      if (look.HasFont) opt.font = look.Font.resolve(option.font);
+      if (look.Font) opt.font = look.Font->resolve(option.font);
       if (look.Style.Background.isValid()) opt.backgroundBrush = QBrush(look.Style.Background);
       opt.styleObject = nullptr;
       if (PaintPlain(painter, option, opt, look.Style.Foreground)) return;
@@ -1062,7 +1123,8 @@ bool TVelGridDelegate::PaintPlain(QPainter* painter, const QStyleOptionViewItem&
     paintCell(*painter);
     return true;
   }
-  TVelPaintCache::Draw(painter, key, opt.rect, under, [&](QPainter& p) {
+  // DrawKept has just not found the key's piece.
+  TVelPaintCache::DrawNew(painter, key, opt.rect, under, [&](QPainter& p) {
     // What the view paints under the cell, or (its style leaving that to
     // the delegate) what the delegate would.
     style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &p, option.widget);

@@ -22,8 +22,9 @@ class QAbstractScrollArea;
 // Pixels of small, opaque pieces a grid paints again and again (a cell, a
 // row number): painted once into an image of their own, then copied. The
 // key holds everything the pixels depend on, so a kept piece is never
-// stale; the cache is shared by all grids and bounded (two generations of
-// a few megabytes: what a page shows and what it showed before).
+// stale; the cache is shared by all grids and bounded (a ring of a few
+// megabytes: what a page shows and what it showed before, new pieces in
+// place of the oldest).
 class TVelPaintCache {
 public:
   // Whether a piece painted into an image and copied gives the painter's
@@ -63,6 +64,10 @@ public:
   // under and moved so that the rect's top-left is its origin.
   static void Draw(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
                    const std::function<void(QPainter&)>& paint);
+  // Draw for a key DrawKept has just not found: painted without looking
+  // for it again.
+  static void DrawNew(QPainter* painter, const TKey& key, const QRect& rect, const QColor& under,
+                      const std::function<void(QPainter&)>& paint);
   // Keeps the piece of the key, painted as Draw paints it for the painter
   // like, when it is not kept yet (a piece too large to keep is not).
   static void Prepare(const QPainter* like, const TKey& key, const QRect& rect, const QColor& under,
@@ -128,4 +133,7 @@ private:
   // The text elided to width pixels, as the font elides it.
   QString Elided(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const;
   mutable std::vector<FontTexts> FFonts;
+  // The option a grid cell is painted with, kept between cells (see paint).
+  mutable QStyleOptionViewItem FCellOption;
+  mutable bool FCellOptionInUse = false;
 };
