@@ -368,8 +368,13 @@ protected:
   TVelDialogRecorder FDialogs;
 };
 
-TEST_F(DemoCompanyTest, EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin) {
+// One test a user: each walks the whole tree, and apart they run side by
+// side in the sharded runs.
+TEST_F(DemoCompanyTest, EveryDemoFunctionOpensFromTheTreeForDemo) {
   OpenEveryDemoFunction(FSuite.Run(), SU("demo"), SU("demo01"), FDialogs);
+}
+
+TEST_F(DemoCompanyTest, EveryDemoFunctionOpensFromTheTreeForAdmin) {
   OpenEveryDemoFunction(FSuite.Run(), SU("Admin"), SU("admin1"), FDialogs);
 }
 
@@ -463,8 +468,11 @@ protected:
   QString Status(int rid) { return Conn().QueryValue(SU("SELECT sStatus FROM sal_order WHERE rid = ?"), {rid}).toString(); }
 };
 
-TEST_P(DemoCompanyEngineTest, EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin) {
+TEST_P(DemoCompanyEngineTest, EveryDemoFunctionOpensFromTheTreeForDemo) {
   OpenEveryDemoFunction(Run(), SU("demo"), SU("demo01"), FDialogs);
+}
+
+TEST_P(DemoCompanyEngineTest, EveryDemoFunctionOpensFromTheTreeForAdmin) {
   OpenEveryDemoFunction(Run(), SU("Admin"), SU("admin1"), FDialogs);
 }
 

@@ -44,7 +44,7 @@ const TWalk kWalks[] = {
     {"销售管理 → 销售订单 → 附件", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrderAttachmentsAreUploadedReadAndCounted"},
     {"基础资料 → 客户联系人", "tests/shell_widgets/RowActionsTest.cpp", "RowActionsTest.ContactsMailButtonNeedsItsGrant"},
     {"基础资料 → 商品资料: the 20 products", "tests/shell_widgets/DemoWalkListsTest.cpp", "DemoWalk.StoppedProductsOnlyWithTheirBoxTicked"},
-    {"基础资料 → 客户协议价", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyTest.EveryDemoFunctionOpensFromTheTreeForDemoAndAdmin"},
+    {"基础资料 → 客户协议价", "tests/shell_widgets/DemoCompanyTest.cpp", "DemoCompanyTest.EveryDemoFunctionOpensFromTheTreeForDemo"},
     {"销售管理 → 销售订单: the 12 sales orders", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.OrdersArePostedOrPushedIntoReceivablesOnce"},
     {"销售管理 → 应收明细", "tests/shell_widgets/PushFormulaDemoTest.cpp", "PushFormulaDemoTest.CustomersOpenAmountComesFromTheServerFormula"},
     {"销售管理 → 订单明细", "tests/shell_widgets/DemoWalkTest.cpp", "DemoWalk.DecimalColumnsShowTheirStoredValues"},
