@@ -2,6 +2,7 @@
 #include "platform/ado/VelSqlTranslator.h"
 
 #include "base/VelError.h"
+#include "base/VelScopedCount.h"
 #include "base/VelVariant.h"
 #include "platform/ado/VelPgConnection.h"
 #include "platform/ado/VelSqliteConnection.h"
@@ -139,12 +140,6 @@ bool SameAsLast(const QString& sql, QString& last) {
 // translation of its text in place; those inside it take copies and leave
 // that translation as it is, so it stays the same for the whole run.
 thread_local int tRunning = 0;
-struct TRunning {
-  TRunning() { ++tRunning; }
-  ~TRunning() { --tRunning; }
-  TRunning(const TRunning&) = delete;
-  TRunning& operator=(const TRunning&) = delete;
-};
 }  // namespace VelConnectionImpl
 
 TVelConnection::TTranslatedSql TVelConnection::Translated(const QString& sql) {
@@ -259,7 +254,7 @@ int TVelConnection::Execute(const QString& sql, const QVariantList& params) {
   // The translation kept for the last text, without the copy (and the
   // count of its users up and down) that Translated hands out.
   if (!FHasLastTranslated || !SameAsLast(sql, FLastSource)) Translated(sql);
-  const TRunning running;
+  const TVelScopedCount running(tRunning);
   return DoExecute(FLastTranslated.Sql, params);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/VelClock.h"
 #include "base/VelError.h"
+#include "base/VelScopedCount.h"
 #include "core/VelDecimal.h"
 #include "dorvane/modules/trade/VelStockLedger.h"
 #include "dorvane/modules/trade/VelVipCardDesk.h"
@@ -24,13 +25,6 @@ QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 // Set while Pay writes csm_sale itself, so the table's writer (which keeps
 // saved sales suspended) stands aside.
 thread_local int tBooking = 0;
-
-struct TBookingGuard {
-  TBookingGuard() { ++tBooking; }
-  ~TBookingGuard() { --tBooking; }
-  TBookingGuard(const TBookingGuard&) = delete;
-  TBookingGuard& operator=(const TBookingGuard&) = delete;
-};
 
 TVelDecimal Number(const QVariant& v) {
   // A double sent as one is read as it is (its text reads back as the same double).
@@ -367,7 +361,7 @@ void Pay(TVelCallContext& c) {
   QHash<QString, QVariant> decidedByName;
   for (auto it = decided.cbegin(); it != decided.cend(); ++it) decidedByName.insert(it.key().toLower(), it.value());
 
-  const TBookingGuard booking;
+  const TVelScopedCount booking(tBooking);
   const TBookedColumns booked(cols, decidedByName, rows, &head);
   TVelRecordInserter inserter(c, cols, {{S("hsheet"), S("销售送货")}});
   inserter.Reserve(int(lines.size()));
@@ -599,7 +593,7 @@ void Return(TVelCallContext& c) {
   for (const TLine& l : lines) listTotal += l.ListAmt;
   decided.insert(S("mreceivable"), listTotal.ToDouble());
 
-  const TBookingGuard booking;
+  const TVelScopedCount booking(tBooking);
   const TBookedColumns booked(cols, decided, rows, nullptr);
   TVelRecordInserter inserter(c, cols, {{S("hsheet"), S("销售退货")}});
   inserter.Reserve(int(lines.size()));
