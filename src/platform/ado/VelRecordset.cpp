@@ -1491,7 +1491,10 @@ void TVelRecordset::DeleteRows(const std::vector<int>& viewRows) {
   std::vector<char> drop(W().FIds.size(), 0);
   bool any = false;
   for (int v : viewRows)
-    if (v >= 0 && v < int(W().FView.size())) any = drop[size_t(W().FView[size_t(v)])] = 1;
+    if (v >= 0 && v < int(W().FView.size())) {
+      drop[size_t(W().FView[size_t(v)])] = 1;
+      any = true;
+    }
   if (!any) return;
   for (Column& c : W().FColumns) c.EraseRows(drop);
   size_t kept = 0;
