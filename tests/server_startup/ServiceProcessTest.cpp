@@ -289,7 +289,11 @@ TEST_P(ServiceProcess, AnOutsideClientIsServedUnderLoadAndThroughEveryFault) {
                 use.back().Descriptors);
   }
   EXPECT_LE(use[3].Threads, use[1].Threads + 2);
-  EXPECT_LE(use[3].Descriptors, use[1].Descriptors + 8);
+  // Each of the 16 workers opens its suite connection at its own first
+  // call (a SQLite suite: the file, its log and its shared memory), and on
+  // a busy machine some workers see their first call only in a later
+  // round; a descriptor lost a call would show hundreds (480 calls a round).
+  EXPECT_LE(use[3].Descriptors, use[1].Descriptors + 16 * 3);
 #if !defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer holds freed memory back (its quarantine, to catch uses
   // after free), so there the resident size grows by design; its leak check
