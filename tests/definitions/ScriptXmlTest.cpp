@@ -87,6 +87,13 @@ TEST(ScriptXml, SameTreeAsTheDomForTheTextForms) {
       {"empty element, empty and blank attributes", "<F><A/><B></B><C X=\"\" Y=\"  \" Z=\"a&#10;b\"/></F>"},
       {"names with a prefix and no namespace declared", "<a:F b:X=\"1\"><c:A>t</c:A></a:F>"},
       {"the same name several times", "<F><A N=\"1\"/><B/><A N=\"2\">t</A><A/></F>"},
+      {"Chinese names, references in attributes, line ends",
+       "<F \xe5\x90\x8d=\"a&amp;b\r\nc\td\ne&#10;f&#13;g\" B='x\"y'>\r\n<\xe5\x8f\x82\xe6\x95\xb0>a\r\nb\rc&#13;d</\xe5\x8f\x82\xe6\x95\xb0 >"
+       "<C><![CDATA[a&amp;\r\nb]]></C><D>x > y ] ]] z</D></F >"},
+      {"declarations", "<?xml version='1.0' encoding='GB2312' standalone='yes' ?><F>x</F>"},
+      {"declaration without encoding", "<?xml version=\"1.0\"?>\r\n<F/>\r\n<!-- end -->\r\n"},
+      {"characters beyond the basic plane", "<F A=\"\xf0\x9f\x98\x80\">\xf0\xa0\x80\x80</F>"},
+      {"references beyond the basic plane", "<F A=\"&#x1F600;\">&#x10000;&#65536;</F>"},
       {"a document type with an internal entity",
        "<!DOCTYPE F [<!ENTITY e \"expanded\">]><F A=\"&e;\"><B>&e; text</B></F>"},
   };
@@ -107,6 +114,21 @@ TEST(ScriptXml, BadTextRaisesTheDomParseError) {
       "<F A=\"<\"/>",
       "<F>\x01</F>",
       "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><F/>",
+      " <?xml version=\"1.0\"?><F/>",
+      "<?xml version=\"1.0\" encoding=\"9x\"?><F/>",
+      "<F A=\"1\"B=\"2\"/>",
+      "<F A=1/>",
+      "<F>a]]>b</F>",
+      "<F><!-- a -- b --></F>",
+      "<F>&#0;</F>",
+      "<F>&#xD800;</F>",
+      "<F>&lt</F>",
+      "<F>\xef\xbf\xbe</F>",
+      "<F></G>",
+      "<F><A></F></A>",
+      "<1F/>",
+      "<F><!-- x",
+      "<F A=\"x",
   };
   for (const char* xml : cases) {
     const QString text = Txt(xml);
