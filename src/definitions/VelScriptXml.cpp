@@ -191,6 +191,16 @@ private:
     while (FP < FEnd && IsNameChar(*FP)) ++FP;
     return FP < FEnd && (IsBlank(*FP) || *FP == u'>' || *FP == u'/' || *FP == u'=');
   }
+  // Moves over the blanks, the '=', the blanks and the opening quote before
+  // a value; the quote, or 0 where one of them is missing.
+  char16_t OpenValue() {
+    SkipBlanks();
+    if (FP == FEnd || *FP != u'=') return 0;
+    ++FP;
+    SkipBlanks();
+    if (FP == FEnd || (*FP != u'"' && *FP != u'\'')) return 0;
+    return *FP++;
+  }
   // Blanks, comments: what may stand around the root element.
   bool Misc() {
     for (;;) {
@@ -222,12 +232,8 @@ private:
         return !required;
       }
       FP += name.size();
-      SkipBlanks();
-      if (FP == FEnd || *FP != u'=') return false;
-      ++FP;
-      SkipBlanks();
-      if (FP == FEnd || (*FP != u'"' && *FP != u'\'')) return false;
-      const char16_t quote = *FP++;
+      const char16_t quote = OpenValue();
+      if (!quote) return false;
       value = FP;
       while (FP < FEnd && *FP != quote) ++FP;
       if (FP == FEnd) return false;
@@ -333,12 +339,8 @@ private:
       const char16_t* attr = FP;
       if (!Name()) return false;
       const QStringView attrName(attr, FP);
-      SkipBlanks();
-      if (FP == FEnd || *FP != u'=') return false;
-      ++FP;
-      SkipBlanks();
-      if (FP == FEnd || (*FP != u'"' && *FP != u'\'')) return false;
-      const char16_t quote = *FP++;
+      const char16_t quote = OpenValue();
+      if (!quote) return false;
       const char16_t* value = FP;
       bool plain = true;
       while (FP < FEnd && *FP != quote) {

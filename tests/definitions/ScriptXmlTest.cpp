@@ -1,3 +1,4 @@
+#include "DesignRowsFixture.h"
 #include "base/VelError.h"
 #include "core/VelConfiguration.h"
 #include "definitions/VelScriptXml.h"
@@ -44,15 +45,6 @@ void ExpectSameAsDom(const QString& xml, const QString& what) {
   const QDomDocument dom = VelParseXml(xml);
   const TVelScriptDocument tree = VelParseScriptXml(xml);
   ExpectSame(tree.documentElement(), dom.documentElement(), what);
-}
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
 }
 
 TEST(ScriptXml, SameTreeAsTheDomForEveryShippedScript) {
@@ -132,9 +124,9 @@ TEST(ScriptXml, BadTextRaisesTheDomParseError) {
   };
   for (const char* xml : cases) {
     const QString text = Txt(xml);
-    const QString expected = ErrorOf([&] { VelParseXml(text, QStringLiteral("脚本")); });
+    const QString expected = VelErrorOf([&] { VelParseXml(text, QStringLiteral("脚本")); });
     ASSERT_FALSE(expected.isEmpty()) << xml;
-    EXPECT_EQ(ErrorOf([&] { VelParseScriptXml(text, QStringLiteral("脚本")); }), expected) << xml;
+    EXPECT_EQ(VelErrorOf([&] { VelParseScriptXml(text, QStringLiteral("脚本")); }), expected) << xml;
   }
 }
 
