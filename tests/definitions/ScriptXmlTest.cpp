@@ -130,6 +130,40 @@ TEST(ScriptXml, BadTextRaisesTheDomParseError) {
   }
 }
 
+// Texts a few characters away from a script, good and bad alike: each gives
+// the DOM's tree or the DOM's error.
+TEST(ScriptXml, MutatedScriptsGiveTheDomTreeOrItsError) {
+  const QString script = Txt(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n<Function Version=\"4.31.02\">\r\n"
+      "\t<Attribute><Caption>\xe4\xb8\x9a\xe5\x8a\xa1 &amp; x</Caption><Level>0</Level></Attribute>\r\n"
+      "\t<Buttons><B Caption=\"a&lt;b\" Visible='\xe6\x98\xaf'/><B Caption=\"c\"><Parameters><P>1</P></Parameters></B></Buttons>\r\n"
+      "\t<Filters><F><WhereStr><![CDATA[a < b]]> and c</WhereStr></F></Filters>\r\n</Function>\r\n");
+  const QString alphabet = Txt("<>/&;\"'= \r\n\t!-[]?#xa:\xe4\xb8\xad\xe3\x80\x80\x01") + QChar(0xFFFE) + QChar(0xD800);
+  quint32 seed = 20261217;
+  const auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % quint32(n));
+  };
+  for (int round = 0; round < 1500; ++round) {
+    QString text = script;
+    for (int m = 1 + next(3); m > 0; --m) {
+      const int at = next(int(text.size()));
+      const QChar c = alphabet.at(next(int(alphabet.size())));
+      switch (next(3)) {
+        case 0: text.insert(at, c); break;
+        case 1: text[at] = c; break;
+        default: text.remove(at, 1); break;
+      }
+    }
+    const QString domError = VelErrorOf([&] { VelParseXml(text); });
+    if (!domError.isEmpty()) {
+      EXPECT_EQ(VelErrorOf([&] { VelParseScriptXml(text); }), domError) << qPrintable(text);
+      continue;
+    }
+    ExpectSameAsDom(text, text);
+  }
+}
+
 TEST(ScriptXml, NullElementReadsAsNothing) {
   const TVelScriptElement none;
   EXPECT_TRUE(none.tagName().isEmpty());
