@@ -7,6 +7,7 @@
 #include "core/cio_sys_function.h"
 #include "definitions/VelScript.h"
 #include "definitions/VelFunctionSchemaBuilder.h"
+#include "definitions/VelScriptXml.h"
 #include "core/VelTextTables.h"
 #include "platform/ado/VelRecordset.h"
 
@@ -274,8 +275,8 @@ void TVelFunctionSchema::Initialize() {
 
 void TVelFunctionSchema::Initialize(const QString& Xml) {
   if (IsBlankScript(Xml)) return;
-  const QDomDocument doc = VelParseXml(Xml);
-  const QDomElement root = doc.documentElement();
+  const TVelScriptDocument doc = VelParseScriptXml(Xml);
+  const TVelScriptElement root = doc.documentElement();
   if (root.tagName() != QStringLiteral("Function"))
     throw EVelError(QStringLiteral("脚本错误，脚本根节点与要求的不相符。"));
   const QString version = root.attribute(QStringLiteral("Version"));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class QDomDocument;
+class TVelScriptDocument;
 class TVelFunctionSchema;
 
 class TVelFunctionSchemaBuilder {
@@ -21,9 +21,9 @@ public:
 
   // Fills the schema from the script; the base does nothing.
   virtual void Build(const QString& AScript) {}
-  // The same for a script already parsed (Doc is AScript's document), so it
-  // is not parsed twice; a builder that reads only the text parses it again.
-  virtual void BuildParsed(const QDomDocument& Doc, const QString& AScript) { Build(AScript); }
+  // The same for a script already parsed (Doc is AScript's tree), so it is
+  // not parsed twice; a builder that reads only the text parses it again.
+  virtual void BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) { Build(AScript); }
 
   QVariant GlobalParamstr() const { return FGlobalParam.Str(); }
   void SetGlobalParamstr(const QVariant& v) { FGlobalParam.SetStr(v); }

@@ -7,13 +7,15 @@
 #include "definitions/VelDependencyChecker.h"
 #include "definitions/VelScriptXml.h"
 
+#include <QDomDocument>
 #include <QTextStream>
 
-void TVelFunctionSchemaBuilderV41101::BuildParsed(const QDomDocument& Doc, const QString&) {
-  FXmlDoc = Doc;
+void TVelFunctionSchemaBuilderV41101::BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) {
+  FXmlDoc = &Doc;
+  FScriptText = AScript;
   ReadWildcards();
   Read41101Attribute();
-  using TReader = void (TVelFunctionSchemaBuilderV41101::*)(const QDomElement&);
+  using TReader = void (TVelFunctionSchemaBuilderV41101::*)(const TVelScriptElement&);
   const std::pair<const char*, TReader> readers[] = {
       {"Datas", &TVelFunctionSchemaBuilderV41101::Read41101Datas},
       {"Buttons", &TVelFunctionSchemaBuilderV41101::ReadButtons},
@@ -33,7 +35,7 @@ void TVelFunctionSchemaBuilderV41101::BuildParsed(const QDomDocument& Doc, const
       {"Logics", &TVelFunctionSchemaBuilderV41101::Read41101Logics},
   };
   for (const auto& [tag, reader] : readers) {
-    const QDomElement section = Section(QString::fromLatin1(tag));
+    const TVelScriptElement section = Section(QString::fromLatin1(tag));
     if (!section.isNull()) (this->*reader)(section);
   }
   Read41101Reports();
@@ -48,13 +50,13 @@ void TVelFunctionSchemaBuilderV41101::ClearNumericRelations() {
 }
 
 QString TVelFunctionSchemaBuilderV41101::ScriptReportClassName(const QString& Name) const {
-  for (const QDomElement& r : ScriptChildren(Section(QStringLiteral("Reports"))))
+  for (const TVelScriptElement& r : ScriptChildren(Section(QStringLiteral("Reports"))))
     if (VelSameText(ScriptAttr(r, "Caption"), Name)) return ScriptAttr(r, "ClassName");
   return QString();
 }
 
 void TVelFunctionSchemaBuilderV41101::Read41101Attribute() {
-  const QDomElement a = Section(QStringLiteral("Attribute"));
+  const TVelScriptElement a = Section(QStringLiteral("Attribute"));
   if (a.isNull()) return;
   // The same facts as the current version, without a data name; the
   // function and data names of the global set stay as they were.
@@ -68,17 +70,17 @@ void TVelFunctionSchemaBuilderV41101::Read41101Attribute() {
   FGlobalParam.SetValue(dataKey, dataName);
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Datas(const QDomElement& Node) {
-  for (const QDomElement& d : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Datas(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& d : ScriptChildren(Node)) {
     auto data = std::make_unique<TVelDataInfo>();
     data->SetKind(ScriptAttr(d, "Kind"));
     data->SetCaption(ScriptAttr(d, "Caption"));
     data->SetName(ScriptAttr(d, "Name"));
     data->SetTableName(ReplaceWildcards(ScriptAttr(d, "TableName")));
     data->SetSheet(ScriptAttr(d, "Sheet"));
-    const QDomElement sql = FindChildNodeUseIn(d, QStringLiteral("SqlString"), DatabaseKindName());
+    const TVelScriptElement sql = ScriptChildUseIn(d, u"SqlString", DatabaseKindName());
     data->SetSqlString(sql.isNull() ? QString() : sql.text());
-    for (const QDomElement& c : ScriptChildren(d.firstChildElement(QStringLiteral("Elements")))) {
+    for (const TVelScriptElement& c : ScriptChildren(d.firstChildElement(QStringLiteral("Elements")))) {
       auto e = std::make_unique<TVelElementInfo>();
       e->SetAllowEmpty(ScriptFlag(c, "AllowEmpty", true));
       e->SetAttribute(StrToElementAttribute(ScriptAttr(c, "Attribute")));
@@ -109,8 +111,8 @@ void TVelFunctionSchemaBuilderV41101::Read41101Datas(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Filters(const QDomElement& Node) {
-  for (const QDomElement& c : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Filters(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : ScriptChildren(Node)) {
     auto f = std::make_unique<TVelFilterInfo>();
     f->SetCaption(ScriptAttr(c, "Caption"));
     f->SetChecked(ScriptFlag(c, "Checked", false));
@@ -124,8 +126,8 @@ void TVelFunctionSchemaBuilderV41101::Read41101Filters(const QDomElement& Node) 
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Grids(const QDomElement& Node) {
-  for (const QDomElement& g : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Grids(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& g : ScriptChildren(Node)) {
     QString name = ScriptAttr(g, "Name");
     if (VelSameText(name, QStringLiteral("Head"))) name = QStringLiteral("VoucherHeader");
     auto grid = std::make_unique<TVelGridInfo>();
@@ -135,7 +137,7 @@ void TVelFunctionSchemaBuilderV41101::Read41101Grids(const QDomElement& Node) {
     // No Alignment in this version: numbers right, the rest left; a
     // visible column also depends on the system and its parameters.
     int index = 0;
-    for (const QDomElement& c : ScriptChildren(g.firstChildElement(QStringLiteral("Columns")))) {
+    for (const TVelScriptElement& c : ScriptChildren(g.firstChildElement(QStringLiteral("Columns")))) {
       TVelGridColumnInfo* col = grid->Column(index++);
       col->SetAlignment(IsNumericDataType(col->DataType()) ? taRightJustify : taLeftJustify);
       if (col->Visible())
@@ -145,16 +147,16 @@ void TVelFunctionSchemaBuilderV41101::Read41101Grids(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Sessions(const QDomElement& Node) {
-  for (const QDomElement& s : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Sessions(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& s : ScriptChildren(Node)) {
     auto form = std::make_unique<TVelFormInfo>();
     // Edits of this version are named by their field on every form, the
     // query form included: build under a neutral name, then name it.
     BuildFormFromXml(*form, s);
     form->SetName(ScriptAttr(s, "Name"));
     int index = 0;
-    for (const QDomElement& group : ScriptChildren(s))
-      for (const QDomElement& c : ScriptChildren(group)) {
+    for (const TVelScriptElement& group : ScriptChildren(s))
+      for (const TVelScriptElement& c : ScriptChildren(group)) {
         TVelEditInfo* edit = form->Edit(index++);
         edit->SetIsAK(false);
         const QString colors = ScriptAttr(c, "Color");
@@ -168,8 +170,8 @@ void TVelFunctionSchemaBuilderV41101::Read41101Sessions(const QDomElement& Node)
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Sheets(const QDomElement& Node) {
-  for (const QDomElement& c : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Sheets(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : ScriptChildren(Node)) {
     auto s = std::make_unique<TVelSheetInfo>();
     s->SetCaption(ScriptChildText(c, "Caption"));
     s->SetDefault(ScriptChildText(c, "Default") == QStringLiteral("是"));
@@ -179,8 +181,8 @@ void TVelFunctionSchemaBuilderV41101::Read41101Sheets(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101SubFunctions(const QDomElement& Node) {
-  for (const QDomElement& c : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101SubFunctions(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : ScriptChildren(Node)) {
     auto s = std::make_unique<TVelSubFunctionInfo>();
     s->SetCaption(ScriptAttr(c, "Caption"));
     s->SetFunctionName(ScriptAttr(c, "Name"));
@@ -190,9 +192,9 @@ void TVelFunctionSchemaBuilderV41101::Read41101SubFunctions(const QDomElement& N
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Statistics(const QDomElement& Node) {
+void TVelFunctionSchemaBuilderV41101::Read41101Statistics(const TVelScriptElement& Node) {
   TVelStatisticsInfo& stats = FFunctionSchema.StatisticsInfo();
-  for (const QDomElement& c : ScriptChildren(Node.firstChildElement(QStringLiteral("GroupBys")))) {
+  for (const TVelScriptElement& c : ScriptChildren(Node.firstChildElement(QStringLiteral("GroupBys")))) {
     auto g = std::make_unique<TVelGroupByFieldInfo>();
     g->SetName(ReplaceWildcards(ScriptAttr(c, "Name")));
     g->SetCaption(ScriptAttr(c, "Caption"));
@@ -201,7 +203,7 @@ void TVelFunctionSchemaBuilderV41101::Read41101Statistics(const QDomElement& Nod
     g->SetActive(true);
     stats.AddGroupByField(std::move(g));
   }
-  for (const QDomElement& c : ScriptChildren(Node.firstChildElement(QStringLiteral("Results")))) {
+  for (const TVelScriptElement& c : ScriptChildren(Node.firstChildElement(QStringLiteral("Results")))) {
     auto r = std::make_unique<TVelResultFieldInfo>();
     r->SetName(ReplaceWildcards(ScriptAttr(c, "Name")));
     r->SetCaption(ScriptAttr(c, "Caption"));
@@ -210,16 +212,21 @@ void TVelFunctionSchemaBuilderV41101::Read41101Statistics(const QDomElement& Nod
   }
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Logics(const QDomElement& Node) {
+void TVelFunctionSchemaBuilderV41101::Read41101Logics(const TVelScriptElement& Node) {
+  // The section as the DOM writes it: the script is parsed again into a DOM
+  // here, since only scripts of these earlier versions have the section.
+  // The document stays while its element is written (an element does not keep it).
+  const QDomDocument doc = VelParseXml(FScriptText);
+  const QDomElement logics = doc.documentElement().firstChildElement(Node.tagName());
   QString text;
   QTextStream out(&text);
-  Node.save(out, 1);
+  logics.save(out, 1);
   FGlobalParam.SetValue(QStringLiteral("功能信息.逻辑Xml"),
                         QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n\r") + text);
 }
 
-void TVelFunctionSchemaBuilderV41101::Read41101Interferes(const QDomElement& Node) {
-  for (const QDomElement& c : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV41101::Read41101Interferes(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : ScriptChildren(Node)) {
     const QString kind = ScriptAttr(c, "Kind");
     const QString fullName = ReplaceWildcards(ScriptAttr(c, "FullName"));
     if (kind == QStringLiteral("会话")) {

@@ -16,15 +16,16 @@ bool IsSource(const QString& SourceType, const char* Name) {
 
 using namespace VelBuilderV43101;
 
-void TVelFunctionSchemaBuilderV43101::BuildParsed(const QDomDocument& Doc, const QString&) {
-  FXmlDoc = Doc;
+void TVelFunctionSchemaBuilderV43101::BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) {
+  FXmlDoc = &Doc;
+  FScriptText = AScript;
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows(false);
   ReadDatas();
   Read43101DataMinings();
   BuildStatistics(false);
-  using TReader = void (TVelFunctionSchemaBuilderV43101::*)(const QDomElement&);
+  using TReader = void (TVelFunctionSchemaBuilderV43101::*)(const TVelScriptElement&);
   const std::pair<const char*, TReader> readers[] = {
       {"Buttons", &TVelFunctionSchemaBuilderV43101::Read43101Buttons},
       {"Filters", &TVelFunctionSchemaBuilderV43101::Read41101Filters},
@@ -41,7 +42,7 @@ void TVelFunctionSchemaBuilderV43101::BuildParsed(const QDomDocument& Doc, const
       {"Logics", &TVelFunctionSchemaBuilderV43101::Read41101Logics},
   };
   for (const auto& [tag, reader] : readers) {
-    const QDomElement section = Section(QString::fromLatin1(tag));
+    const TVelScriptElement section = Section(QString::fromLatin1(tag));
     if (!section.isNull()) (this->*reader)(section);
   }
   ClearNumericRelations();
@@ -73,21 +74,21 @@ void TVelFunctionSchemaBuilderV43101::Read43101DataMinings() {
   }
 }
 
-void TVelFunctionSchemaBuilderV43101::Read43101Buttons(const QDomElement& Node) {
+void TVelFunctionSchemaBuilderV43101::Read43101Buttons(const TVelScriptElement& Node) {
   const int first = FFunctionSchema.Buttons().Count();
   ReadButtons(Node);
   // Buttons of this version carry no logic rule.
   for (int i = first; i < FFunctionSchema.Buttons().Count(); ++i) FFunctionSchema.Buttons().GetItem(i)->SetLogic(QString());
 }
 
-void TVelFunctionSchemaBuilderV43101::Read43101Mappings(const QDomElement& Node) {
+void TVelFunctionSchemaBuilderV43101::Read43101Mappings(const TVelScriptElement& Node) {
   // Without a target function the capture description stays empty.
   if (ScriptAttr(Node, "TargetFunction").isEmpty()) return;
   ReadMappings(Node);
 }
 
-void TVelFunctionSchemaBuilderV43101::Read43101Grids(const QDomElement& Node) {
-  for (const QDomElement& g : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV43101::Read43101Grids(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& g : ScriptChildren(Node)) {
     auto grid = std::make_unique<TVelGridInfo>();
     grid->SetName(ScriptAttr(g, "Name"));
     grid->SetAllowSort(ScriptFlag(g, "AllowSort", true));
@@ -100,8 +101,8 @@ void TVelFunctionSchemaBuilderV43101::Read43101Grids(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43101::Read43101Sessions(const QDomElement& Node) {
-  for (const QDomElement& s : ScriptChildren(Node)) {
+void TVelFunctionSchemaBuilderV43101::Read43101Sessions(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& s : ScriptChildren(Node)) {
     const QString name = ScriptAttr(s, "Name");
     auto form = std::make_unique<TVelFormInfo>();
     form->SetName(name);

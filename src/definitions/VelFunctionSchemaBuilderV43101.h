@@ -12,7 +12,7 @@ public:
   static constexpr const char* ScriptVersion = "4.31.01";
 
   using TVelFunctionSchemaBuilderV41101::TVelFunctionSchemaBuilderV41101;
-  void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
+  void BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) override;
 
 protected:
   void CompleteElement(TVelElementInfo& Element, const TVelDesignFields& Row, bool IsDefault,
@@ -20,10 +20,10 @@ protected:
 
 private:
   void Read43101DataMinings();
-  void Read43101Buttons(const QDomElement& Node);
-  void Read43101Mappings(const QDomElement& Node);
-  void Read43101Grids(const QDomElement& Node);
-  void Read43101Sessions(const QDomElement& Node);
+  void Read43101Buttons(const TVelScriptElement& Node);
+  void Read43101Mappings(const TVelScriptElement& Node);
+  void Read43101Grids(const TVelScriptElement& Node);
+  void Read43101Sessions(const TVelScriptElement& Node);
   void BuildGridFromElements(TVelGridInfo& Grid, const TVelDataInfo& Data) const;
   void BuildFormFromElements(TVelFormInfo& Form, const TVelDataInfo& Data) const;
 };

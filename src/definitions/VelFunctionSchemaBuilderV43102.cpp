@@ -14,7 +14,7 @@
 
 namespace VelBuilderV43102Script {
 // The child elements of a node in document order.
-QList<QDomElement> Children(const QDomNode& node) { return ScriptChildren(node); }
+QList<TVelScriptElement> Children(const TVelScriptElement& node) { return ScriptChildren(node); }
 
 // The design rows of a function come back byte for byte the same while its
 // design is unchanged, so the recordsets read from the latest answers are
@@ -61,7 +61,7 @@ TVelFunctionSchemaBuilderV43102::TVelFunctionSchemaBuilderV43102(TVelFunctionSch
 TVelFunctionSchemaBuilderV43102::~TVelFunctionSchemaBuilderV43102() = default;
 
 void TVelFunctionSchemaBuilderV43102::Register(const char* TagName, TReader Reader) {
-  RegisterNodeHandler(QString::fromLatin1(TagName), [this, Reader](const QDomElement& node) { (this->*Reader)(node); });
+  RegisterNodeHandler(QString::fromLatin1(TagName), [this, Reader](const TVelScriptElement& node) { (this->*Reader)(node); });
 }
 
 void TVelFunctionSchemaBuilderV43102::RegisterNodeHandler(const QString& TagName, TVelXmlNodeHandleProc Reader) {
@@ -73,10 +73,13 @@ void TVelFunctionSchemaBuilderV43102::RegisterNodeHandler(const QString& TagName
   FXmlNodeHandlers.Add(TagName, std::move(handler));
 }
 
-void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) { BuildParsed(VelParseXml(AScript), AScript); }
+void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) {
+  const TVelScriptDocument doc = VelParseScriptXml(AScript);
+  BuildParsed(doc, AScript);
+}
 
-void TVelFunctionSchemaBuilderV43102::BuildParsed(const QDomDocument& Doc, const QString&) {
-  FXmlDoc = Doc;
+void TVelFunctionSchemaBuilderV43102::BuildParsed(const TVelScriptDocument& Doc, const QString&) {
+  FXmlDoc = &Doc;
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows();
@@ -86,7 +89,7 @@ void TVelFunctionSchemaBuilderV43102::BuildParsed(const QDomDocument& Doc, const
   BuildStatistics();
   for (int i = 0; i < FXmlNodeHandlers.Count(); ++i) {
     const TVelXmlNodeHandler* handler = FXmlNodeHandlers.GetItem(i);
-    const QDomElement section = Section(handler->TagName);
+    const TVelScriptElement section = Section(handler->TagName);
     if (!section.isNull()) handler->Reader(section);
   }
   ReadSessions();
@@ -107,7 +110,7 @@ void TVelFunctionSchemaBuilderV43102::PublishSheetWhere() {
                           data->TableName() + QStringLiteral(".hSheet = ") + VelSqlQuoted(data->Sheet()));
 }
 
-QDomElement TVelFunctionSchemaBuilderV43102::Section(const QString& Name) const {
+TVelScriptElement TVelFunctionSchemaBuilderV43102::Section(const QString& Name) const {
   return Root().firstChildElement(Name);
 }
 
@@ -115,18 +118,18 @@ QString TVelFunctionSchemaBuilderV43102::DatabaseKindName() const {
   return DatabaseKindToName(CurrentDatabaseContext()->Kind());
 }
 
-QDomElement TVelFunctionSchemaBuilderV43102::ParametersUseIn(const QDomElement& Item) const {
-  return FindChildNodeUseIn(Item, QStringLiteral("Parameters"), DatabaseKindName());
+TVelScriptElement TVelFunctionSchemaBuilderV43102::ParametersUseIn(const TVelScriptElement& Item) const {
+  return ScriptChildUseIn(Item, u"Parameters", DatabaseKindName());
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadParameterList(const QDomElement& Parameters, TVelKeyValues& Target) {
-  for (const QDomElement& p : Children(Parameters)) Target.Add(p.tagName(), p.text());
+void TVelFunctionSchemaBuilderV43102::ReadParameterList(const TVelScriptElement& Parameters, TVelKeyValues& Target) {
+  for (const TVelScriptElement& p : Children(Parameters)) Target.Add(p.tagName(), p.text());
 }
 
 // ---- wildcards, attribute, design rows --------------------------------------
 
 void TVelFunctionSchemaBuilderV43102::ReadWildcards() {
-  for (const QDomElement& w : Children(Section(QStringLiteral("Wildcards"))))
+  for (const TVelScriptElement& w : Children(Section(QStringLiteral("Wildcards"))))
     FWildcards.Add(ScriptAttr(w, "Name"), ScriptAttr(w, "Value"));
 }
 
@@ -135,7 +138,7 @@ QString TVelFunctionSchemaBuilderV43102::ReplaceWildcards(const QString& Text) c
 }
 
 void TVelFunctionSchemaBuilderV43102::ReadAttribute() {
-  const QDomElement a = Section(QStringLiteral("Attribute"));
+  const TVelScriptElement a = Section(QStringLiteral("Attribute"));
   if (a.isNull()) return;
   TVelFunctionInfo& info = FFunctionSchema.FunctionInfo();
   info.SetSystem(ScriptChildText(a, "System"));
@@ -183,8 +186,8 @@ TVelRecordsetPtr TVelFunctionSchemaBuilderV43102::GetDesignRecordset(const QStri
 
 // ---- script sections ------------------------------------------------------------
 
-void TVelFunctionSchemaBuilderV43102::ReadButtons(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadButtons(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto b = std::make_unique<TVelButtonInfo>();
     b->SetCaption(ScriptAttr(c, "Caption"));
     b->SetActionClassName(ScriptAttr(c, "ClassName"));
@@ -200,8 +203,8 @@ void TVelFunctionSchemaBuilderV43102::ReadButtons(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadNodes(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadNodes(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto n = std::make_unique<TVelNodeInfo>();
     n->SetCaption(ScriptAttr(c, "Caption"));
     n->SetActionClassName(ScriptAttr(c, "ClassName"));
@@ -217,8 +220,8 @@ void TVelFunctionSchemaBuilderV43102::ReadNodes(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadFilters(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadFilters(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto f = std::make_unique<TVelFilterInfo>();
     f->SetCaption(ScriptAttr(c, "Caption"));
     f->SetChecked(ScriptFlag(c, "Checked", false));
@@ -234,8 +237,8 @@ void TVelFunctionSchemaBuilderV43102::ReadFilters(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadFunctionLinks(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadFunctionLinks(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto l = std::make_unique<TVelFunctionLinkInfo>();
     l->SetCaption(ScriptAttr(c, "Caption"));
     l->SetFunctionName(ScriptAttr(c, "Function"));
@@ -244,8 +247,8 @@ void TVelFunctionSchemaBuilderV43102::ReadFunctionLinks(const QDomElement& Node)
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadParameters(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadParameters(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto p = std::make_unique<TVelParameterInfo>();
     p->SetIsInner(ScriptAttr(c, "Type") == QStringLiteral("内部"));
     p->SetName(ScriptAttr(c, "Name"));
@@ -256,15 +259,15 @@ void TVelFunctionSchemaBuilderV43102::ReadParameters(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadRelFunctions(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadRelFunctions(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto r = std::make_unique<TVelRelFunctionInfo>();
     r->SetCaption(ScriptAttr(c, "Caption"));
     r->SetFunctionName(ScriptAttr(c, "Function"));
     r->SetFunctionClassName(ScriptAttr(c, "ClassName"));
-    const QList<QDomElement> relations = Children(c.firstChildElement(QStringLiteral("Relations")));
+    const QList<TVelScriptElement> relations = Children(c.firstChildElement(QStringLiteral("Relations")));
     if (relations.isEmpty()) throw EVelError(QStringLiteral("必须为相互关联的功能进行字段映射信息的定义。"));
-    for (const QDomElement& rel : relations) {
+    for (const TVelScriptElement& rel : relations) {
       auto info = std::make_unique<TVelRelFunctionRelationInfo>();
       info->SetMasterTable(ReplaceWildcards(ScriptAttr(rel, "MasterTable")));
       info->SetMasterField(ScriptAttr(rel, "MasterField"));
@@ -278,8 +281,8 @@ void TVelFunctionSchemaBuilderV43102::ReadRelFunctions(const QDomElement& Node) 
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadSheets(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadSheets(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto s = std::make_unique<TVelSheetInfo>();
     s->SetCaption(ScriptAttr(c, "Caption"));
     s->SetDataName(ScriptAttr(c, "DataName"));
@@ -293,8 +296,8 @@ void TVelFunctionSchemaBuilderV43102::ReadSheets(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadSubFunctions(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadSubFunctions(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto s = std::make_unique<TVelSubFunctionInfo>();
     s->SetCaption(ScriptAttr(c, "Caption"));
     s->SetFunctionName(ScriptAttr(c, "Function"));
@@ -304,8 +307,8 @@ void TVelFunctionSchemaBuilderV43102::ReadSubFunctions(const QDomElement& Node) 
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadTraces(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadTraces(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto t = std::make_unique<TVelTraceInfo>();
     t->SetCaption(ScriptAttr(c, "Caption"));
     t->SetFunctionName(ScriptAttr(c, "Function"));
@@ -316,17 +319,17 @@ void TVelFunctionSchemaBuilderV43102::ReadTraces(const QDomElement& Node) {
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadMappings(const QDomElement& Node) {
+void TVelFunctionSchemaBuilderV43102::ReadMappings(const TVelScriptElement& Node) {
   TVelCaptureInfo& capture = FFunctionSchema.CaptureInfo();
   capture.SetSrcFunction(ScriptAttr(Node, "SrcFunction"));
   capture.SetTargetFunction(ScriptAttr(Node, "TargetFunction"));
   capture.SetTargetAction(ScriptAttr(Node, "TargetAction", QStringLiteral("增加")));
-  for (const QDomElement& c : Children(Node))
+  for (const TVelScriptElement& c : Children(Node))
     capture.Mappings().AddMapping(ScriptAttr(c, "FieldName"), ScriptAttr(c, "Source"), ScriptAttr(c, "Type"));
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadDataMinings(const QDomElement& Node) {
-  for (const QDomElement& c : Children(Node)) {
+void TVelFunctionSchemaBuilderV43102::ReadDataMinings(const TVelScriptElement& Node) {
+  for (const TVelScriptElement& c : Children(Node)) {
     auto d = std::make_unique<TVelDataMiningInfo>();
     d->SetCaption(ScriptAttr(c, "Caption"));
     d->SetDataName(ScriptAttr(c, "DataName"));

@@ -10,7 +10,7 @@
 #include "definitions/VelXmlUtils.h"
 #include "platform/ado/VelRecordset.h"
 
-#include <QDomDocument>
+#include "definitions/VelScriptXml.h"
 
 class TVelDesignFields;
 
@@ -24,7 +24,7 @@ public:
   ~TVelFunctionSchemaBuilderV43102() override;
 
   void Build(const QString& AScript) override;
-  void BuildParsed(const QDomDocument& Doc, const QString& AScript) override;
+  void BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) override;
 
   // Registers the reader of a script section; a tag registered already
   // raises "节点X已经注册。".
@@ -36,14 +36,14 @@ public:
 
 protected:
   // Shared with the builders of earlier script versions.
-  using TReader = void (TVelFunctionSchemaBuilderV43102::*)(const QDomElement&);
+  using TReader = void (TVelFunctionSchemaBuilderV43102::*)(const TVelScriptElement&);
   void Register(const char* TagName, TReader Reader);
 
-  QDomElement Root() const { return FXmlDoc.documentElement(); }
-  QDomElement Section(const QString& Name) const;
+  TVelScriptElement Root() const { return FXmlDoc ? FXmlDoc->documentElement() : TVelScriptElement(); }
+  TVelScriptElement Section(const QString& Name) const;
   // The Parameters child of an item chosen by the current database kind.
-  QDomElement ParametersUseIn(const QDomElement& Item) const;
-  static void ReadParameterList(const QDomElement& Parameters, TVelKeyValues& Target);
+  TVelScriptElement ParametersUseIn(const TVelScriptElement& Item) const;
+  static void ReadParameterList(const TVelScriptElement& Parameters, TVelKeyValues& Target);
   QString DatabaseKindName() const;
 
   void ReadWildcards();
@@ -70,18 +70,18 @@ protected:
   void BuildStatistics(bool LeaveOutInputAndHidden = true);
 
   // Script sections.
-  void ReadButtons(const QDomElement& Node);
-  void ReadDataMinings(const QDomElement& Node);
-  void ReadElementMasks(const QDomElement& Node);
-  void ReadFilters(const QDomElement& Node);
-  void ReadFunctionLinks(const QDomElement& Node);
-  void ReadNodes(const QDomElement& Node);
-  void ReadParameters(const QDomElement& Node);
-  void ReadRelFunctions(const QDomElement& Node);
-  void ReadSheets(const QDomElement& Node);
-  void ReadSubFunctions(const QDomElement& Node);
-  void ReadTraces(const QDomElement& Node);
-  void ReadMappings(const QDomElement& Node);
+  void ReadButtons(const TVelScriptElement& Node);
+  void ReadDataMinings(const TVelScriptElement& Node);
+  void ReadElementMasks(const TVelScriptElement& Node);
+  void ReadFilters(const TVelScriptElement& Node);
+  void ReadFunctionLinks(const TVelScriptElement& Node);
+  void ReadNodes(const TVelScriptElement& Node);
+  void ReadParameters(const TVelScriptElement& Node);
+  void ReadRelFunctions(const TVelScriptElement& Node);
+  void ReadSheets(const TVelScriptElement& Node);
+  void ReadSubFunctions(const TVelScriptElement& Node);
+  void ReadTraces(const TVelScriptElement& Node);
+  void ReadMappings(const TVelScriptElement& Node);
 
   // Forms, grids, reports and interferes.
   QString RowObjectName(const QString& Name) const;
@@ -98,16 +98,18 @@ protected:
   void ReadInterferes(bool Style43101 = false);
   void BuildFormFromData(TVelFormInfo& Form, const TVelDataInfo& Data) const;
   // IsAKFromData: an edit takes IsAK from the element of the first data object.
-  void BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session, bool IsAKFromData = true) const;
+  void BuildFormFromXml(TVelFormInfo& Form, const TVelScriptElement& Session, bool IsAKFromData = true) const;
   // An edit or a grid column with what every version takes from an element.
   std::unique_ptr<TVelEditInfo> EditFromElement(const TVelElementInfo& Element, const QString& EditName) const;
   std::unique_ptr<TVelGridColumnInfo> ColumnFromElement(const TVelElementInfo& Element) const;
   int ElementPrecision(const QString& FullName) const;
   void BuildGridFromData(TVelGridInfo& Grid, const TVelDataInfo& Data) const;
-  void BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const;
+  void BuildGridFromXml(TVelGridInfo& Grid, const TVelScriptElement& GridNode) const;
   void ApplyDataSelection(const TVelRecordset& Row);
 
-  QDomDocument FXmlDoc;
+  // The script BuildParsed reads (valid while it runs).
+  const TVelScriptDocument* FXmlDoc = nullptr;
+  QString FScriptText;
   TVelObjectList<TVelXmlNodeHandler> FXmlNodeHandlers;
   TVelKeyValues FWildcards;
   TVelParameters FSchemaParam;

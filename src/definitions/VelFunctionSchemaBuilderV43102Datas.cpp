@@ -226,8 +226,8 @@ void TVelFunctionSchemaBuilderV43102::BuildStatistics(bool LeaveOutInputAndHidde
   }
 }
 
-void TVelFunctionSchemaBuilderV43102::ReadElementMasks(const QDomElement& Node) {
-  for (QDomElement c = Node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+void TVelFunctionSchemaBuilderV43102::ReadElementMasks(const TVelScriptElement& Node) {
+  for (TVelScriptElement c = Node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
     const QString fullName = ReplaceWildcards(ScriptAttr(c, "FullName"));
     const QString maskType = ScriptAttr(c, "MaskType");
     TVelElementInfo* e = FFunctionSchema.DefaultDataObject()->FindElement(fullName);

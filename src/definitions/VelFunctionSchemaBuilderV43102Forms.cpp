@@ -16,10 +16,10 @@
 namespace VelBuilderV43102Forms {
 // The first child of Parent whose attribute Attribute equals Value
 // (capitals ignored), or a null element.
-QDomElement ChildByAttribute(const QDomElement& Parent, const char* Attribute, const QString& Value) {
-  for (QDomElement c = Parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+TVelScriptElement ChildByAttribute(const TVelScriptElement& Parent, const char* Attribute, const QString& Value) {
+  for (TVelScriptElement c = Parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
     if (VelSameText(ScriptAttr(c, Attribute), Value)) return c;
-  return QDomElement();
+  return TVelScriptElement();
 }
 
 const QString SourceElements = QStringLiteral("数据元素");
@@ -43,7 +43,7 @@ TVelDataInfo* TVelFunctionSchemaBuilderV43102::DataOfDataName() const {
 
 void TVelFunctionSchemaBuilderV43102::ReadSessions() {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Session"));
-  const QDomElement sessions = Section(QStringLiteral("Sessions"));
+  const TVelScriptElement sessions = Section(QStringLiteral("Sessions"));
   for (; !rows->Eof(); rows->Next()) {
     auto form = std::make_unique<TVelFormInfo>();
     form->SetName(RowObjectName(DesignText(*rows, "sSessionName")));
@@ -52,7 +52,7 @@ void TVelFunctionSchemaBuilderV43102::ReadSessions() {
     if (VelSameText(source, SourceElements)) {
       BuildFormFromData(*form, *DataOfDataName());
     } else if (VelSameText(source, SourceScript)) {
-      const QDomElement node = ChildByAttribute(sessions, "Name", form->Name());
+      const TVelScriptElement node = ChildByAttribute(sessions, "Name", form->Name());
       if (!node.isNull()) BuildFormFromXml(*form, node);
     }
     const QString name = form->Name();
@@ -61,8 +61,8 @@ void TVelFunctionSchemaBuilderV43102::ReadSessions() {
 }
 
 void TVelFunctionSchemaBuilderV43102::ReadScriptSessions() {
-  const QDomElement sessions = Section(QStringLiteral("Sessions"));
-  for (QDomElement s = sessions.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+  const TVelScriptElement sessions = Section(QStringLiteral("Sessions"));
+  for (TVelScriptElement s = sessions.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
     const QString name = ScriptAttr(s, "Name");
     if (FFunctionSchema.Forms().Exists(name)) continue;
     auto form = std::make_unique<TVelFormInfo>();
@@ -128,11 +128,11 @@ std::unique_ptr<TVelEditInfo> TVelFunctionSchemaBuilderV43102::EditFromElement(c
   return edit;
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const QDomElement& Session,
+void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const TVelScriptElement& Session,
                                                        bool IsAKFromData) const {
   const bool queryForm = VelSameText(Form.Name(), QStringLiteral("GBF"));
-  for (QDomElement group = Session.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-    for (QDomElement c = group.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+  for (TVelScriptElement group = Session.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+    for (TVelScriptElement c = group.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
       auto edit = std::make_unique<TVelEditInfo>();
       edit->SetAllowEmpty(ScriptFlag(c, "AllowEmpty", true));
       edit->SetCaption(ScriptAttr(c, "Caption"));
@@ -178,13 +178,13 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
         edit->SetProviderType(dptCustomize);
         edit->SetProvider(dataProvider);
       }
-      const QDomElement lookup = c.firstChildElement(QStringLiteral("Lookup"));
+      const TVelScriptElement lookup = c.firstChildElement(QStringLiteral("Lookup"));
       if (!lookup.firstChildElement().isNull()) {
         edit->SetProviderType(dptLookup);
-        edit->SetProvider(GetChildText(lookup, QStringLiteral("SrcFunction")));
-        edit->SetLookupWhere(GetChildText(lookup, QStringLiteral("WhereStr")));
-        const QDomElement mappings = lookup.firstChildElement(QStringLiteral("Mappings"));
-        for (QDomElement m = mappings.firstChildElement(); !m.isNull(); m = m.nextSiblingElement())
+        edit->SetProvider(ScriptChildText(lookup, "SrcFunction"));
+        edit->SetLookupWhere(ScriptChildText(lookup, "WhereStr"));
+        const TVelScriptElement mappings = lookup.firstChildElement(QStringLiteral("Mappings"));
+        for (TVelScriptElement m = mappings.firstChildElement(); !m.isNull(); m = m.nextSiblingElement())
           edit->Mappings().Add(ScriptAttr(m, "FieldName"), ScriptAttr(m, "Source"));
       }
       edit->SetName(queryForm ? edit->FullName() : edit->FieldName());
@@ -200,7 +200,7 @@ void TVelFunctionSchemaBuilderV43102::BuildFormFromXml(TVelFormInfo& Form, const
 
 void TVelFunctionSchemaBuilderV43102::ReadGrids() {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Grid"));
-  const QDomElement grids = Section(QStringLiteral("Grids"));
+  const TVelScriptElement grids = Section(QStringLiteral("Grids"));
   for (; !rows->Eof(); rows->Next()) {
     auto grid = std::make_unique<TVelGridInfo>();
     grid->SetName(RowObjectName(DesignText(*rows, "sGridName")));
@@ -209,7 +209,7 @@ void TVelFunctionSchemaBuilderV43102::ReadGrids() {
     if (VelSameText(source, SourceElements)) {
       BuildGridFromData(*grid, *DataOfDataName());
     } else if (VelSameText(source, SourceScript)) {
-      const QDomElement node = ChildByAttribute(grids, "Name", grid->Name());
+      const TVelScriptElement node = ChildByAttribute(grids, "Name", grid->Name());
       if (!node.isNull()) BuildGridFromXml(*grid, node);
     }
     FFunctionSchema.Grids().Add(std::move(grid));
@@ -217,8 +217,8 @@ void TVelFunctionSchemaBuilderV43102::ReadGrids() {
 }
 
 void TVelFunctionSchemaBuilderV43102::ReadScriptGrids() {
-  const QDomElement grids = Section(QStringLiteral("Grids"));
-  for (QDomElement g = grids.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
+  const TVelScriptElement grids = Section(QStringLiteral("Grids"));
+  for (TVelScriptElement g = grids.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
     const QString name = ScriptAttr(g, "Name");
     if (FFunctionSchema.Grids().Exists(name)) continue;
     auto grid = std::make_unique<TVelGridInfo>();
@@ -274,10 +274,10 @@ int TVelFunctionSchemaBuilderV43102::ElementPrecision(const QString& FullName) c
   return 0;
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const QDomElement& GridNode) const {
-  const QDomElement columns = GridNode.firstChildElement(QStringLiteral("Columns"));
+void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const TVelScriptElement& GridNode) const {
+  const TVelScriptElement columns = GridNode.firstChildElement(QStringLiteral("Columns"));
   int index = 0;
-  for (QDomElement c = columns.firstChildElement(); !c.isNull(); c = c.nextSiblingElement(), ++index) {
+  for (TVelScriptElement c = columns.firstChildElement(); !c.isNull(); c = c.nextSiblingElement(), ++index) {
     auto col = std::make_unique<TVelGridColumnInfo>();
     col->SetAlignment(StrToAlignment(ScriptAttr(c, "Alignment")));
     col->SetBlueWhenPositive(ScriptFlag(c, "BlueWhenPositive", false));
@@ -298,7 +298,7 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
     col->SetSumType(StrToSumType(ScriptAttr(c, "SumType")));
     col->SetVisible(ScriptFlag(c, "Visible", true));
     col->SetWidth(ScriptInt(c, "Width", 80));
-    const QDomElement link = c.firstChildElement(QStringLiteral("Hyperlink"));
+    const TVelScriptElement link = c.firstChildElement(QStringLiteral("Hyperlink"));
     if (!link.isNull()) {
       col->SetIsHyperlink(true);
       col->HyperlinkInfo().SetActionClassName(ScriptAttr(link, "ClassName"));
@@ -315,7 +315,7 @@ void TVelFunctionSchemaBuilderV43102::BuildGridFromXml(TVelGridInfo& Grid, const
 
 void TVelFunctionSchemaBuilderV43102::ReadReports(bool ReuseByName) {
   const TVelRecordsetPtr rows = GetDesignRecordset(QStringLiteral("Report"));
-  const QDomElement reports = Section(QStringLiteral("Reports"));
+  const TVelScriptElement reports = Section(QStringLiteral("Reports"));
   auto& list = FFunctionSchema.Reports();
   for (; !rows->Eof(); rows->Next()) {
     const QString name = DesignText(*rows, "sName");
@@ -326,7 +326,7 @@ void TVelFunctionSchemaBuilderV43102::ReadReports(bool ReuseByName) {
     report->SetName(name);
     report->SetHint(DesignText(*rows, "sHint"));
     if (!reports.isNull()) {
-      const QDomElement node = ChildByAttribute(reports, "Caption", name);
+      const TVelScriptElement node = ChildByAttribute(reports, "Caption", name);
       if (!node.isNull()) report->SetReportClassName(ScriptAttr(node, "ClassName"));
     }
   }

@@ -1,11 +1,12 @@
 #pragma once
-// A handler of one section of an XML document: the section's element name
+// A handler of one section of a definition script: the section's element name
 // and the procedures that read and write it.
-#include <QDomElement>
+#include "definitions/VelScriptXml.h"
+
 #include <QString>
 #include <functional>
 
-using TVelXmlNodeHandleProc = std::function<void(const QDomElement& XmlNode)>;
+using TVelXmlNodeHandleProc = std::function<void(const TVelScriptElement& XmlNode)>;
 
 class TVelXmlNodeHandler {
 public:

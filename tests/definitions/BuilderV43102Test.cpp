@@ -455,7 +455,7 @@ TEST_F(BuilderV43102Test, RegisteringATagTwiceFails) {
   TVelFunctionSchema schema;
   TVelFunctionSchemaBuilderV43102 builder(schema);
   try {
-    builder.RegisterNodeHandler(QStringLiteral("Buttons"), [](const QDomElement&) {});
+    builder.RegisterNodeHandler(QStringLiteral("Buttons"), [](const TVelScriptElement&) {});
     ADD_FAILURE();
   } catch (const EVelError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("节点Buttons已经注册。"));

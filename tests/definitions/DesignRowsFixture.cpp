@@ -1,5 +1,6 @@
 #include "DesignRowsFixture.h"
 
+#include "base/VelError.h"
 #include "definitions/VelFunctionSchema.h"
 
 #include <QFile>
@@ -114,6 +115,15 @@ QVariant TDesignRows::Paramstr(const QString& Omit) const {
   for (const auto& [name, table] : tables)
     if (QString::fromLatin1(name) != Omit) p.SetValue(QString::fromLatin1(name), table->Recordset()->SaveToBytes());
   return p.Str();
+}
+
+QString VelErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const EVelError& e) {
+    return e.Message();
+  }
+  return QString();
 }
 
 QString VelFixtureText(const QString& Name) {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // One design recordset: columns whose names begin with "i" are integers,
 // all others texts; rows give values by column name (missing ones take the
@@ -28,6 +29,9 @@ public:
   QVariant Paramstr(const QString& Omit = QString()) const;
   static TDesignTable ElementTable();
 };
+
+// The message of the EVelError F raises; empty when it raises none.
+QString VelErrorOf(const std::function<void()>& F);
 
 // The text of a fixture file of tests/definitions/fixtures.
 QString VelFixtureText(const QString& Name);

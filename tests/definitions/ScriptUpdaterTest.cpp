@@ -1,3 +1,4 @@
+#include "DesignRowsFixture.h"
 #include "core/VelConfiguration.h"
 #include "base/VelError.h"
 #include "definitions/Vel43101To43102ScriptUpdater.h"
@@ -34,15 +35,6 @@ QString Upgrade(const QString& xml, const QString& savePath = QString()) {
                                  UpgradeFixtures());
 }
 
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
-}
-
 }  // namespace ScriptUpdaterTest
 
 using namespace ScriptUpdaterTest;
@@ -57,7 +49,7 @@ TEST(ScriptUpdateChain, UnknownVersionsAreRefused) {
   for (const char* version : {"4.31.1", "4.31.03", "4.31.02 ", "5.00.00"}) {
     TVelScriptManager manager;
     const QString xml = QStringLiteral("<Function Version=\"%1\"/>").arg(QString::fromLatin1(version));
-    EXPECT_EQ(ErrorOf([&] { manager.Update(xml, QString()); }),
+    EXPECT_EQ(VelErrorOf([&] { manager.Update(xml, QString()); }),
               Txt("不可识别的版本号：") + QString::fromLatin1(version))
         << version;
   }
@@ -68,12 +60,12 @@ TEST(ScriptUpdateChain, MissingStepNamesBothVersions) {
   manager.Clear();
   manager.AddUpdater(QStringLiteral("4.11.00"), QStringLiteral("4.11.01"),
                      &TVelScriptUpdater::CreateUpdater<TVel43101To43102ScriptUpdater>);
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(VelErrorOf([&] {
               VelRunScriptUpdateChain(manager, QStringLiteral("<function/>"), QStringLiteral("4.11.00"), QString(),
                                       QVariant(), QString());
             }),
             Txt("未发现从 4.11.01 到 4.31.01 的脚本转换器。"));
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(VelErrorOf([&] {
               VelRunScriptUpdateChain(manager, QStringLiteral("<Function/>"), QStringLiteral("4.31.01"), QString(),
                                       QVariant(), QString());
             }),
@@ -183,7 +175,7 @@ TEST(ScriptUpdateChain, GridFileNamesWithAPathAreRefused) {
     ASSERT_NE(step, nullptr);
     step->SetProgramFolder(dir.path() + QLatin1Char('/'));
     const QString xml = QStringLiteral("<function><grid>%1</grid></function>").arg(QString::fromLatin1(name));
-    EXPECT_TRUE(ErrorOf([&] { step->Update(xml); }).contains(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(VelErrorOf([&] { step->Update(xml); }).contains(QString::fromLatin1(name))) << name;
   }
 }
 
@@ -353,10 +345,10 @@ TEST(ScriptUpdateChain, DataNamesWithAPathWriteNoSideFile) {
     const QString xml = QStringLiteral("<Function Version=\"4.11.01\"><Attribute><Function>%1</Function><Group>x</Group>"
                                        "</Attribute></Function>")
                             .arg(QString::fromLatin1(function));
-    EXPECT_FALSE(ErrorOf([&] { Upgrade(xml, dir.path() + QStringLiteral("/save/")); }).isEmpty()) << function;
+    EXPECT_FALSE(VelErrorOf([&] { Upgrade(xml, dir.path() + QStringLiteral("/save/")); }).isEmpty()) << function;
   }
   const QString script = ReadFixture("script-41101.xml").replace(Txt("Name=\"客户\""), QStringLiteral("Name=\"../../x\""));
-  EXPECT_FALSE(ErrorOf([&] { Upgrade(script, dir.path() + QStringLiteral("/save/")); }).isEmpty());
+  EXPECT_FALSE(VelErrorOf([&] { Upgrade(script, dir.path() + QStringLiteral("/save/")); }).isEmpty());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
   EXPECT_EQ(QDir(dir.path() + QStringLiteral("/save")).entryList(QDir::Files).size(), 0);
 }
