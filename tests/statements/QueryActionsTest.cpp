@@ -235,7 +235,7 @@ protected:
   }
   // The next modal run: the dialog's entries set to Values, then OK.
   void Answer(const QString& Name, const QString& Value, int Result = mrOk) {
-    Dialogs.QueueModal([=](QObject* o) {
+    Dialogs.QueueModal([=, this](QObject* o) {
       auto* d = qobject_cast<Tfrm_sys_gbf*>(o);
       if (!d) return int(mrCancel);
       Seen = d->QueryEditor()->GetValue(SU("sName")).toString();
