@@ -387,6 +387,9 @@ struct TGlyphFont {
   qreal Ellipsis = 0;       // the advance of "…"
   // Elided texts found equal to the font's own eliding, by room.
   QHash<QString, bool> ElidedChecked;
+  // A line's height as the painter's text drawing centres it (its ascent
+  // and descent, not rounded up as a laid-out text's size is); -1 not known.
+  qreal DrawnLineHeight = -1;
 };
 
 // Fonts with learnt glyphs; the oldest goes beyond this many.
@@ -933,6 +936,53 @@ bool TVelGridDelegate::ElideFromGlyphs(const QString& text, const QFont& font, i
   std::vector<QGlyphRun> runs;
   QSizeF size;
   return Compose(text, font, runs, size) && ElidedRight(text, font, room, out);
+}
+
+bool TVelGridDelegate::DrawTextFromGlyphs(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text) {
+  // Onto the scratch image pieces are painted in, moved by whole pixels,
+  // with a solid pen.
+  if (painter.device() != &Scratch(QSize()).Image || text.isEmpty() || painter.deviceTransform().type() > QTransform::TxTranslate)
+    return false;
+  if (alignment & (Qt::AlignJustify | Qt::AlignAbsolute | Qt::AlignBaseline)) return false;
+  if (painter.layoutDirection() != Qt::LeftToRight || painter.pen().style() != Qt::SolidLine ||
+      painter.pen().brush().style() != Qt::SolidPattern || text.contains(QLatin1Char('&')))
+    return false;
+  // Printable ASCII only: the line's height below is the font's own face's
+  // (a character of another face could make the line taller).
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+  const QFont font = painter.font();
+  std::vector<QGlyphRun> glyphs;
+  QSizeF size;
+  if (!Compose(text, font, glyphs, size)) return false;
+  // The one line's place as the painter's text layout gives it: centred in
+  // the rect's height, at the left, the right or the middle of its width.
+  TGlyphFont& f = GlyphFont(font);
+  if (f.DrawnLineHeight < 0) {
+    const QFontMetricsF metrics(font);
+    f.DrawnLineHeight = metrics.ascent() + metrics.descent();
+  }
+  const QRectF r(rect);
+  const qreal width = size.width(), height = f.DrawnLineHeight;
+  qreal xoff = 0, yoff = 0;
+  if (alignment & Qt::AlignBottom)
+    yoff = r.height() - height;
+  else if (alignment & Qt::AlignVCenter)
+    yoff = (r.height() - height) / 2;
+  if (alignment & Qt::AlignRight)
+    xoff = r.width() - width;
+  else if (alignment & Qt::AlignHCenter)
+    xoff = (r.width() - width) / 2;
+  const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
+  if (clip) {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+  }
+  // The runs drawn as they are: a label lies on a gradient (a section's
+  // face), where glyphs kept over one colour would not serve.
+  for (const QGlyphRun& run : glyphs) painter.drawGlyphRun(QPointF(r.x() + xoff, r.y() + yoff), run);
+  if (clip) painter.restore();
+  return true;
 }
 
 void TVelGridDelegate::FillUnder(QPainter* painter, const QStyleOptionViewItem& option) {
