@@ -906,13 +906,23 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
         if (tile && tile->Usable) {
           QRgb* const at0 = pixels + qsizetype(top) * stride + left;
           // Every covered pixel in the clip must still be of the colour
-          // under; then each is set. (A glyph wholly in the clip, as most
-          // are, asks no pixel whether it is shown.)
+          // under: each is set in one pass, and where one is not (a glyph
+          // before it touched it), those set are put back to that colour.
+          // (A glyph wholly in the clip, as most are, asks no pixel whether
+          // it is shown.)
           auto set = [&](auto shown) {
-            for (const TTilePixel& px : tile->Pixels)
-              if (shown(px) && at0[qsizetype(px.Y) * stride + px.X] != under) return false;
-            for (const TTilePixel& px : tile->Pixels)
-              if (shown(px)) at0[qsizetype(px.Y) * stride + px.X] = px.Colour;
+            const TTilePixel* const begin = tile->Pixels.data();
+            const TTilePixel* const end = begin + tile->Pixels.size();
+            for (const TTilePixel* px = begin; px != end; ++px) {
+              if (!shown(*px)) continue;
+              QRgb& pixel = at0[qsizetype(px->Y) * stride + px->X];
+              if (pixel != under) {
+                for (const TTilePixel* back = begin; back != px; ++back)
+                  if (shown(*back)) at0[qsizetype(back->Y) * stride + back->X] = under;
+                return false;
+              }
+              pixel = px->Colour;
+            }
             return true;
           };
           const bool done = clip.contains(tile->Bounds.translated(left, top))
