@@ -622,6 +622,47 @@ TEST_F(DBGridsTest, NarrowColumnsOfNumbersLookAsTheStylesPaintThem) {
   FGrid->setFont(plain);
 }
 
+TEST_F(DBGridsTest, RowNumbersInEachAlignmentWidthAndFontLookAsTheStylesPaintThem) {
+  // The row header's numbers, set from their digits' glyphs: placed as the
+  // style places its label in each alignment, clipped or elided in a
+  // narrow header, in the header's own font (a larger one, a bold one),
+  // and painted anew after a scroll.
+  struct Case {
+    Qt::Alignment Alignment;
+    int Width;  // of the row header; 0: as it sizes itself
+    int PointSize;  // 0: the grid's
+    bool Bold;
+  };
+  const Case cases[] = {
+      {Qt::AlignLeft | Qt::AlignVCenter, 0, 0, false},    {Qt::AlignCenter, 0, 0, false},
+      {Qt::AlignRight | Qt::AlignVCenter, 0, 0, false},   {Qt::AlignRight | Qt::AlignBottom, 0, 0, false},
+      {Qt::AlignLeft | Qt::AlignTop, 0, 0, false},        {Qt::AlignCenter, 14, 0, false},
+      {Qt::AlignRight | Qt::AlignVCenter, 9, 0, false},   {Qt::AlignCenter, 0, 13, false},
+      {Qt::AlignLeft | Qt::AlignVCenter, 0, 0, true},     {Qt::AlignCenter, 60, 11, true},
+  };
+  FGrid->SetColumns({Column(QStringLiteral("code"), QStringLiteral("编码")), Column(QStringLiteral("qty"), QStringLiteral("号"))});
+  FGrid->Set_RecordSet(VarFromRecordset(Items(1200)));
+  QHeaderView* header = FGrid->View()->verticalHeader();
+  const QFont plain = header->font();
+  for (const Case& c : cases) {
+    const std::string name = "alignment " + std::to_string(int(c.Alignment)) + ", width " + std::to_string(c.Width) +
+                             ", size " + std::to_string(c.PointSize) + (c.Bold ? ", bold" : "");
+    QFont font = plain;
+    if (c.PointSize) font.setPointSize(c.PointSize);
+    font.setBold(c.Bold);
+    header->setFont(font);
+    header->setDefaultAlignment(c.Alignment);
+    header->setMinimumWidth(c.Width);
+    header->setMaximumWidth(c.Width ? c.Width : QWIDGETSIZE_MAX);
+    for (const int row : {0, 95, 1150}) {
+      FGrid->View()->verticalScrollBar()->setValue(row);
+      QCoreApplication::processEvents();
+      ExpectOwnPaintingLikeTheStyles(*FGrid, name + ", row " + std::to_string(row));
+    }
+  }
+  header->setFont(plain);
+}
+
 // Titles and the footer are kept as pixels while they look the same: each
 // change to what they show is painted at once, as the style paints it.
 TEST_F(DBGridsTest, KeptTitlesAndFooterFollowTheirChanges) {

@@ -699,6 +699,34 @@ TVelRowNumbers::TVelRowNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, pare
 
 TVelRowNumbers::~TVelRowNumbers() = default;
 
+bool TVelRowNumbers::PaintLabelFromGlyphs(QPainter& painter, const QStyleOptionHeaderV2& label) const {
+  // Fusion (or the grid's style over it) paints a plain label as its text
+  // elided to the label's width in the section's font, drawn in the
+  // palette's button text colour: the same text set from its characters'
+  // learnt glyphs, when nothing else (bold, an icon, a drag mark, a font of
+  // the section's own) comes into it.
+  const QStyle* paints = style();
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(paints);
+      proxy && proxy->objectName() == QLatin1String(TVelGridDelegate::RowBackgroundStyleName))
+    paints = proxy->baseStyle();
+  if (!paints || paints->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return false;
+  if (!label.icon.isNull() || (label.state & QStyle::State_On) || !(label.state & QStyle::State_Enabled) ||
+      label.isSectionDragTarget || label.text.isEmpty())
+    return false;
+  if (painter.font() != font() || label.fontMetrics.fontDpi() != QFontMetrics(font()).fontDpi()) return false;
+  QString text = label.text;
+  if (label.textElideMode == Qt::ElideRight) {
+    if (!TVelGridDelegate::ElideFromGlyphs(label.text, painter.font(), label.rect.width(), text)) return false;
+  } else if (label.textElideMode != Qt::ElideNone) {
+    return false;
+  }
+  const QPen pen = painter.pen();
+  painter.setPen(QPen(label.palette.brush(QPalette::ButtonText), pen.widthF()));
+  const bool drawn = TVelGridDelegate::DrawTextFromGlyphs(painter, label.rect, label.textAlignment, text);
+  painter.setPen(pen);
+  return drawn;
+}
+
 void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QColor under = TVelGridDelegate::FastPaint() && rect.isValid() && TVelPaintCache::Usable(painter)
                            ? TVelPaintCache::ViewportFill(painter, this)
@@ -754,7 +782,7 @@ void TVelRowNumbers::paintSection(QPainter* painter, const QRect& rect, int logi
     if (!label.rect.isValid()) return;
     p.save();
     p.setClipRect(opt.rect);
-    style()->drawControl(QStyle::CE_HeaderLabel, &label, &p, this);
+    if (!PaintLabelFromGlyphs(p, label)) style()->drawControl(QStyle::CE_HeaderLabel, &label, &p, this);
     p.restore();
   });
 }

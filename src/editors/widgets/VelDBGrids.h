@@ -156,6 +156,10 @@ protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+  // Paints a section's label (its number) as the style paints it, from its
+  // characters' learnt glyphs; false (nothing painted) when that cannot be
+  // told so.
+  bool PaintLabelFromGlyphs(QPainter& painter, const QStyleOptionHeaderV2& label) const;
   // The painter's font's key (sections share a font).
   std::unique_ptr<TVelFontKey> FFontKey;
 };

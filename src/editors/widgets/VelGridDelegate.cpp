@@ -387,6 +387,9 @@ struct TGlyphFont {
   qreal Ellipsis = 0;       // the advance of "…"
   // Elided texts found equal to the font's own eliding, by room.
   QHash<QString, bool> ElidedChecked;
+  // A line's height as the painter's text drawing centres it (its ascent
+  // and descent, not rounded up as a laid-out text's size is); -1 not known.
+  qreal DrawnLineHeight = -1;
 };
 
 // Fonts with learnt glyphs; the oldest goes beyond this many.
@@ -903,13 +906,23 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
         if (tile && tile->Usable) {
           QRgb* const at0 = pixels + qsizetype(top) * stride + left;
           // Every covered pixel in the clip must still be of the colour
-          // under; then each is set. (A glyph wholly in the clip, as most
-          // are, asks no pixel whether it is shown.)
+          // under: each is set in one pass, and where one is not (a glyph
+          // before it touched it), those set are put back to that colour.
+          // (A glyph wholly in the clip, as most are, asks no pixel whether
+          // it is shown.)
           auto set = [&](auto shown) {
-            for (const TTilePixel& px : tile->Pixels)
-              if (shown(px) && at0[qsizetype(px.Y) * stride + px.X] != under) return false;
-            for (const TTilePixel& px : tile->Pixels)
-              if (shown(px)) at0[qsizetype(px.Y) * stride + px.X] = px.Colour;
+            const TTilePixel* const begin = tile->Pixels.data();
+            const TTilePixel* const end = begin + tile->Pixels.size();
+            for (const TTilePixel* px = begin; px != end; ++px) {
+              if (!shown(*px)) continue;
+              QRgb& pixel = at0[qsizetype(px->Y) * stride + px->X];
+              if (pixel != under) {
+                for (const TTilePixel* back = begin; back != px; ++back)
+                  if (shown(*back)) at0[qsizetype(back->Y) * stride + back->X] = under;
+                return false;
+              }
+              pixel = px->Colour;
+            }
             return true;
           };
           const bool done = clip.contains(tile->Bounds.translated(left, top))
@@ -933,6 +946,53 @@ bool TVelGridDelegate::ElideFromGlyphs(const QString& text, const QFont& font, i
   std::vector<QGlyphRun> runs;
   QSizeF size;
   return Compose(text, font, runs, size) && ElidedRight(text, font, room, out);
+}
+
+bool TVelGridDelegate::DrawTextFromGlyphs(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text) {
+  // Onto the scratch image pieces are painted in, moved by whole pixels,
+  // with a solid pen.
+  if (painter.device() != &Scratch(QSize()).Image || text.isEmpty() || painter.deviceTransform().type() > QTransform::TxTranslate)
+    return false;
+  if (alignment & (Qt::AlignJustify | Qt::AlignAbsolute | Qt::AlignBaseline)) return false;
+  if (painter.layoutDirection() != Qt::LeftToRight || painter.pen().style() != Qt::SolidLine ||
+      painter.pen().brush().style() != Qt::SolidPattern || text.contains(QLatin1Char('&')))
+    return false;
+  // Printable ASCII only: the line's height below is the font's own face's
+  // (a character of another face could make the line taller).
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+  const QFont font = painter.font();
+  std::vector<QGlyphRun> glyphs;
+  QSizeF size;
+  if (!Compose(text, font, glyphs, size)) return false;
+  // The one line's place as the painter's text layout gives it: centred in
+  // the rect's height, at the left, the right or the middle of its width.
+  TGlyphFont& f = GlyphFont(font);
+  if (f.DrawnLineHeight < 0) {
+    const QFontMetricsF metrics(font);
+    f.DrawnLineHeight = metrics.ascent() + metrics.descent();
+  }
+  const QRectF r(rect);
+  const qreal width = size.width(), height = f.DrawnLineHeight;
+  qreal xoff = 0, yoff = 0;
+  if (alignment & Qt::AlignBottom)
+    yoff = r.height() - height;
+  else if (alignment & Qt::AlignVCenter)
+    yoff = (r.height() - height) / 2;
+  if (alignment & Qt::AlignRight)
+    xoff = r.width() - width;
+  else if (alignment & Qt::AlignHCenter)
+    xoff = (r.width() - width) / 2;
+  const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
+  if (clip) {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+  }
+  // The runs drawn as they are: a label lies on a gradient (a section's
+  // face), where glyphs kept over one colour would not serve.
+  for (const QGlyphRun& run : glyphs) painter.drawGlyphRun(QPointF(r.x() + xoff, r.y() + yoff), run);
+  if (clip) painter.restore();
+  return true;
 }
 
 void TVelGridDelegate::FillUnder(QPainter* painter, const QStyleOptionViewItem& option) {

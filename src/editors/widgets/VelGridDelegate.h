@@ -105,6 +105,12 @@ public:
   // glyphs, as a plain cell too narrow for it elides it; false when that
   // cannot be told so (the cell then elides through the font's metrics).
   static bool ElideFromGlyphs(const QString& text, const QFont& font, int room, QString& out);
+  // Draws text as painter.drawText(rect, alignment, text) draws it with the
+  // painter's font and pen (one line, no mnemonics), from its characters'
+  // learnt glyphs: the glyphs at the places that layout gives them, the
+  // rect clipping them when the text reaches beyond it. False (nothing
+  // drawn) when that cannot be told so: the caller then draws it itself.
+  static bool DrawTextFromGlyphs(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text);
 
 private:
   // The viewport's background under a cell, when its view leaves that to
