@@ -193,11 +193,13 @@ TEST_F(ServerWindow, TheLogView) {
 
   // A log-on through the server with the log on.
   ASSERT_TRUE(LogOnThrough(FPort));
-  // The last line comes once the answer has gone out.
-  QTest::qWaitFor([&] {
+  // Each of the two calls (CheckSystem, Login) ends its lines once its
+  // answer has gone out, which can be after the client has read it: the
+  // view is still until both have come.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
     view = ViewLines().join(QLatin1Char('\n'));
-    return view.contains(QStringLiteral("End send result"));
-  }, 10000);
+    return view.count(QStringLiteral("End send result")) >= 2;
+  }, 10000));
   for (const char* l : {"Begin Invoke: Tcio_sys_system.CheckSystem", "Begin Invoke: Tcio_sys_system.Login", "End Invoke",
                         "End send result"})
     EXPECT_TRUE(view.contains(QString::fromUtf8(l))) << l;
