@@ -433,12 +433,19 @@ void TVelScriptConverter::MergeExistingScript(TVelXmlNode& Root) {
 // ---- data, sessions, grids, statistics ----------------------------------------
 
 QStringList TVelScriptConverter::KeyFields() {
-  TVelRecordsetPtr rs;
-  const QString sql = u" SELECT   sParameter  FROM     sys_logic    WHERE    sFunction = "_s + VelSqlLiteral(FFunctionName) +
-                      u" AND      sAction   = "_s + VelSqlLiteral(u"记录定位"_s) + u" ORDER BY sOrder"_s;
-  if (!QueryBySQL(sql, rs) || rs->RecordCount() != 1) return {};
-  rs->First();
-  QString text = rs->AsString(0).toLower();
+  // The function's "记录定位" statement names the key fields, when the
+  // function has exactly one. The design answer holds every logic row of
+  // the function, so no statement goes to the server for it.
+  TRows r(OpenDesignRecordset(u"Logic"_s));
+  int found = -1;
+  for (r.Row = 0; r.Row < r.Count; ++r.Row) {
+    if (!r.Is("sAction", u"记录定位")) continue;
+    if (found >= 0) return {};
+    found = r.Row;
+  }
+  if (found < 0) return {};
+  r.Row = found;
+  QString text = r.Text("sParameter").toLower();
   const int where = text.indexOf(u"where"_s);
   text = where >= 0 ? text.mid(where + 5) : text.mid(4);
   static const QRegularExpression andWord(QStringLiteral("\\band\\b"));

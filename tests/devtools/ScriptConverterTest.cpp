@@ -239,11 +239,6 @@ struct TDesign {
                                 {{U("内部"), U("隐藏"), U("1"), N, N},
                                  {N, U("侧边栏"), U("客户"), N, U("侧边栏的功能")},
                                  {U("文本"), U("打印份数"), U("2"), U("1-9"), N}});
-    Sets[U("Logic")] = Rows(
-        {U("sAction"), U("sType"), U("sLevel"), U("sEnabled"), U("sIf"), U("sParameter"), U("sMSSQLParameter"), U("sMessage")},
-        {{U("保存"), U("执行"), U("提示"), U("是"), U(" 1 = 1 \n"), U("  UPDATE t SET a = 1\r\n"), N, U(" 完成 ")},
-         {U("保存"), U("检查"), N, U("是"), N, N, U("  SELECT 1 \n"), N},
-         {U("审核"), U("执行"), N, N, N, U("x"), U("   "), N}});
     Sets[U("Capture")] = Rows(
         {U("sSystem"), U("sFunction"), U("sCaption"), U("sAction"), U("sXml"), U("sMapping"), U("sSrcFunction"), U("sSrcLogic")},
         {{U("销售管理"), U("销售管理-订单"), U("从报价转入"), U("增加"),
@@ -252,12 +247,23 @@ struct TDesign {
           U("sCustomerCode=sCode\r\nsNote=sRemark\r\nsCustomerCode=sOther"), U("销售管理-报价"), U("转单")}});
   }
 
-  QVariant Paramstr() const {
+  // The function's logic rows, the "记录定位" ones made of KeyLogic's
+  // statements last (the server sends them with the rest).
+  QList<QVariantList> Logic{{U("保存"), U("执行"), U("提示"), U("是"), U(" 1 = 1 \n"), U("  UPDATE t SET a = 1\r\n"), N, U(" 完成 ")},
+                            {U("保存"), U("检查"), N, U("是"), N, N, U("  SELECT 1 \n"), N},
+                            {U("审核"), U("执行"), N, N, N, U("x"), U("   "), N}};
+
+  QVariant Paramstr(const QStringList& keyLogic) const {
     TVelParameters p;
     for (auto it = Sets.constBegin(); it != Sets.constEnd(); ++it) {
       const TVelRecordsetPtr& rs = it.value();
       p.SetValue(it.key(), RecordsetToStream(*rs));
     }
+    QList<QVariantList> logic = Logic;
+    for (const QString& k : keyLogic) logic << QVariantList{U("记录定位"), U("执行"), N, U("是"), N, k, N, N};
+    p.SetValue(U("Logic"), RecordsetToStream(*Rows({U("sAction"), U("sType"), U("sLevel"), U("sEnabled"), U("sIf"),
+                                                     U("sParameter"), U("sMSSQLParameter"), U("sMessage")},
+                                                    logic)));
     return p.Str();
   }
 };
@@ -276,7 +282,7 @@ protected:
       if (DesignFails)
         r.rststr = U("功能不存在。");
       else
-        r.rstrs = Design.Paramstr();
+        r.rstrs = Design.Paramstr(KeyLogic);
       return r;
     });
     Server.Answer(U("sys_query"), U("QueryBySQL"), [this](const TVelFakeCall& call) {
@@ -285,12 +291,7 @@ protected:
       const QString sql = session.GetValue(U("SqlStr")).toString();
       Statements << sql;
       TVelCallResult r;
-      if (sql.contains(U("'记录定位'"))) {
-        r.result = 1;
-        QList<QVariantList> rows;
-        for (const QString& k : KeyLogic) rows << QVariantList{k};
-        r.rstrs = VarFromRecordset(Rows({U("sParameter")}, rows));
-      } else if (sql.contains(U("'查询' as sAction"))) {
+      if (sql.contains(U("'查询' as sAction"))) {
         r.result = HandOverQueryFails ? 0 : 1;
         if (HandOverQueryFails) r.rststr = U("查询失败。");
         r.rstrs = VarFromRecordset(Rows({U("sAction"), U("sType"), U("sIf"), U("sParameter"), U("sMSSQLParameter"), U("sMessage"),
@@ -348,12 +349,10 @@ TEST_F(ScriptConverterTest, FixtureConvertsToTheGoldenFiles) {
   ASSERT_FALSE(Convert().isEmpty());
   ExpectGolden(Bytes(Out + U("/功能设计-0001-销售管理-订单.txt")), U("converted-order.txt"));
   ExpectGolden(Bytes(Out + U("/功能设计-0001-销售管理-订单-交接-从报价转入.txt")), U("converted-order-handover.txt"));
-  // Both statements sent quote their values.
-  ASSERT_EQ(Statements.size(), 2);
-  EXPECT_EQ(Statements.at(0),
-            U(" SELECT   sParameter  FROM     sys_logic    WHERE    sFunction = '销售管理-订单' AND      sAction   = "
-              "'记录定位' ORDER BY sOrder"));
-  EXPECT_TRUE(Statements.at(1).endsWith(U("sFunction = '销售管理-报价' AND      sAction   = '转单' ORDER BY sOrder")));
+  // The key fields come from the design's logic rows; the one statement
+  // sent, the hand-over's logic, quotes its values.
+  ASSERT_EQ(Statements.size(), 1);
+  EXPECT_TRUE(Statements.at(0).endsWith(U("sFunction = '销售管理-报价' AND      sAction   = '转单' ORDER BY sOrder")));
   EXPECT_TRUE(Dialogs.Texts().isEmpty());
 }
 
