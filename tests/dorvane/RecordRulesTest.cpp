@@ -259,7 +259,7 @@ TEST_P(RecordRulesTest, OnlyTheOwnerSharesARecord) {
     bool shared;
   } cases[] = {{"", false}, {"  ", false}, {"别人", false}, {"演示用户", true}, {"演示用户 ", true}};
   std::vector<qint64> rids;
-  for (const auto& k : cases) rids.push_back(AddGoods(QStringLiteral("S%1").arg(rids.size()), U8("共享"), 1));
+  for ([[maybe_unused]] const auto& k : cases) rids.push_back(AddGoods(QStringLiteral("S%1").arg(rids.size()), U8("共享"), 1));
   LogOnDemo(U8("01"));
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string("owner '") + k.owner + "'");

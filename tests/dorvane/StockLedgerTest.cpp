@@ -528,7 +528,7 @@ TEST_P(StockCostingTest, EachMethodPricesThePeriodsIssuesToTheCent) {
     const char* Method;
     QVector<TRow> Rows;
     QStringList Expected;  // every issue row, earlier ones included
-    QString Note;          // the call's message
+    QString Note = {};     // the call's message
     const char* Lot = nullptr;
   } const cases[] = {
       {"FIFO: a part of a layer, then the rest whole", "先进先出",

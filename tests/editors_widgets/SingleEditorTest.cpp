@@ -272,7 +272,7 @@ TEST(SingleEditor, SpecialEditsByClassNameAndPlaceholdersForUnknownClasses) {
   form.Add(QStringLiteral("a"));
   TVelEditInfo& picture = form.Add(QStringLiteral("pic"), QStringLiteral("图片"));
   picture.SetEditClassName(QStringLiteral("TVelImageEdit"));
-  TVelEditInfo& rich = form.Add(QStringLiteral("rich"), QStringLiteral("富文本"));
+  form.Add(QStringLiteral("rich"), QStringLiteral("富文本"));
   TVelEditInfo& unknown = form.Add(QStringLiteral("odd"), QStringLiteral("文本"));
   unknown.SetEditType(etSpecial);
   unknown.SetEditClassName(QStringLiteral("TNoSuchEdit"));

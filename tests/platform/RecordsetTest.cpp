@@ -205,7 +205,7 @@ TEST(Recordset, SortOnOneNumericFieldKeepsTiesInOrder) {
     };
     std::vector<Row> expected;
     for (rs->First(); !rs->Eof(); rs->Next())
-      expected.push_back({rs->AsInteger("id"), rs->IsNull(field), rs->IsNull(field) ? 0 : rs->Value(field).toDouble()});
+      expected.push_back({int(rs->AsInteger("id")), rs->IsNull(field), rs->IsNull(field) ? 0 : rs->Value(field).toDouble()});
     std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
       if (a.null != b.null) return descending ? b.null : a.null;
       if (a.null) return false;

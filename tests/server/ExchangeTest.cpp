@@ -259,7 +259,7 @@ TEST(Exchange, RefusedConnectionFailsAndTheRequesterWorksAgainAfterwards) {
 TEST(Exchange, UnknownOrEmptyHostFailsWithResultZero) {
   TWireSettingsScope settings([](TVelWireSettings& s) { s.ConnectTimeoutMs = 2000; });
   TVelDialogRecorder boxes;
-  for (const QString location : {QStringLiteral("no-such-host.invalid:9009"), QStringLiteral(":abc")}) {
+  for (const QString& location : {QStringLiteral("no-such-host.invalid:9009"), QStringLiteral(":abc")}) {
     Tcio_sys_system proxy(location);
     int rstno = 0;
     QString rststr;

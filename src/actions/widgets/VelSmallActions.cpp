@@ -159,7 +159,7 @@ TVelActionResult TVelVisitWebsite::Execute(QVariant& rec) {
   const QString address = VarIsEmptyOrNull(value) ? QString() : value.toString().trimmed();
   if (address.isEmpty()) {
     VelDialogs::ShowInfo(AText("当前记录没有可以访问的网址。"));
-    return arTrue;
+    return result;
   }
   // Only web and mail addresses leave the program; a bare host is a web one.
   const QUrl url = QUrl::fromUserInput(address);
@@ -167,5 +167,5 @@ TVelActionResult TVelVisitWebsite::Execute(QVariant& rec) {
     VelDialogs::OpenUrl(url);
   else
     VelDialogs::ShowInfo(AText("只能打开 http、https 或 mailto 地址：%1").arg(address));
-  return arTrue;
+  return result;
 }

@@ -153,7 +153,7 @@ void TVelPropertyGridEditor::LoadProperties() {
   const auto makeItem = [&](const QString& text, bool editable, bool centred, const QBrush& back) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::ItemIsEnabled);
-    item->setTextAlignment(int(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter));
+    item->setTextAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     item->setBackground(back);
     item->setForeground(black);
     return item;
