@@ -2,8 +2,8 @@
 // deep (fan-out 5 down to the fifth level, the last level filled up to
 // 100,000 items), through the in-process business server on a SQLite
 // suite, beside a WITH RECURSIVE query in raw sqlite3 summing the extended
-// quantities per item, in the same run. Reports summary/raw from the
-// medians of the repetitions (goal: 2 or less). Then the same on a variant
+// quantities per item, in the same run, the two taking turns over five
+// rounds. Reports summary/raw from the medians (goal: 2 or less). Then the same on a variant
 // of the same size whose sub-assemblies are shared: every item of levels
 // 1 to 4 also uses the next three items of the level below, so the raw
 // walk follows many more paths than there are items (goal: below 1).
@@ -24,9 +24,9 @@
 
 namespace {
 
-// The smoke run takes a smaller tree (its ratio means nothing) and one repetition.
+// The smoke run takes a smaller tree (its ratio means nothing) and one round.
 const int Items = VelBenchSize(100000, 5000);
-const int Repetitions = VelBenchSize(3, 1);
+const int Rounds = VelBenchSize(5, 1);
 // Items 1 .. kUpper form levels 0 to 5 with fan-out 5; the rest hang under level 5.
 constexpr int kUpper = 1 + 5 + 25 + 125 + 625;
 constexpr int kLevel5First = kUpper + 1, kLevel5Count = 3125;
@@ -97,8 +97,14 @@ TSuite& Suite(bool Shared) {
 
 TVelManualTimes gTimes;
 
-void BM_RawRecursive(benchmark::State& state, bool Shared) {
-  const char* name = Shared ? "raw_shared" : "raw_recursive";
+// The raw walk and the summary take turns, one pass of each a round (the
+// side going first changes every round), so that a load that comes and
+// goes falls on both alike: run all the raw passes first and then all the
+// summary's, the two met the machine at different times.
+void BM_SummaryAndRaw(benchmark::State& state, bool Shared) {
+  const char* rawName = Shared ? "raw_shared" : "raw_recursive";
+  const char* oursName = Shared ? "summary_shared" : "summary";
+  const QVariant global = Suite(Shared).Global;  // the suite and its business server first
   sqlite3* db = nullptr;
   sqlite3_open_v2(Suite(Shared).SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   const QByteArray sql = QStringLiteral(
@@ -106,7 +112,7 @@ void BM_RawRecursive(benchmark::State& state, bool Shared) {
                              "UNION ALL SELECT b.sItemCode, x.qty * b.nQty FROM x JOIN mps_bom b ON b.sProductCode = x.code) "
                              "SELECT code, SUM(qty) FROM x GROUP BY code")
                              .toUtf8();
-  for (auto _ : state) {
+  const auto raw = [&] {
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -117,35 +123,27 @@ void BM_RawRecursive(benchmark::State& state, bool Shared) {
       sums.push_back(sqlite3_column_double(st, 1));
     }
     sqlite3_finalize(st);
-    gTimes.Record(state, name, Seconds(start));
-    if (codes.size() != size_t(Items)) {
-      state.SkipWithError("the raw walk missed items");
-      break;
-    }
-  }
-  sqlite3_close(db);
-}
-
-void BM_RequirementSummary(benchmark::State& state, bool Shared) {
-  const char* name = Shared ? "summary_shared" : "summary";
-  const QVariant global = Suite(Shared).Global;  // the suite and its business server first
+    const double seconds = Seconds(start);
+    if (codes.size() != size_t(Items)) state.SkipWithError("the raw walk missed items");
+    return seconds;
+  };
   TVelParameters session;
   session.SetValue(QStringLiteral("会话信息.操作名称"), QStringLiteral("查询"));
   session.SetValue(QStringLiteral("会话信息.操作表名"), QStringLiteral("mps_plan"));
-  for (auto _ : state) {
+  const auto summary = [&] {
     const auto start = Clock::now();
     Tcio_sys_data proxy{QString()};
     int rstno = 0;
     QString rststr;
     QVariant rstrs;
     const int ok = proxy.query(global, TVelParameters().Str(), session.Str(), rstno, rststr, rstrs);
-    gTimes.Record(state, name, Seconds(start));
+    const double seconds = Seconds(start);
     const TVelRecordsetPtr rs = VarToRecordset(rstrs);
-    if (ok != 1 || !rs || rs->RecordCount() != Items) {
-      state.SkipWithError(qPrintable(QStringLiteral("the summary failed: ") + rststr));
-      break;
-    }
-  }
+    if (ok != 1 || !rs || rs->RecordCount() != Items) state.SkipWithError(qPrintable(QStringLiteral("the summary failed: ") + rststr));
+    return seconds;
+  };
+  VelBenchTakeTurns(state, gTimes, rawName, raw, oursName, summary);
+  sqlite3_close(db);
 }
 
 void BM_Report(benchmark::State& state) {
@@ -165,8 +163,6 @@ void BM_Report(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_RawRecursive, tree, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_RequirementSummary, tree, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_RawRecursive, shared, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_RequirementSummary, shared, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SummaryAndRaw, tree, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
+BENCHMARK_CAPTURE(BM_SummaryAndRaw, shared, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Rounds);
 BENCHMARK(BM_Report)->Iterations(1);
