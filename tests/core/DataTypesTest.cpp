@@ -1,22 +1,10 @@
 #include "core/VelDataTypes.h"
 #include "base/VelError.h"
 #include "base/VelVariant.h"
+#include "VelTestErrors.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString DataTypeErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
-}
-
-}  // namespace
 
 TEST(DataTypes, NamesAndAliases) {
   struct Case {
@@ -30,11 +18,11 @@ TEST(DataTypes, NamesAndAliases) {
       {QStringLiteral("长时间"), dtDateTime},   {QStringLiteral("二进制"), dtBlob},
   };
   for (const auto& c : cases) EXPECT_EQ(DataTypeFromName(c.name), c.type) << c.name.toStdString();
-  EXPECT_EQ(DataTypeErrorOf([] { DataTypeFromName("Float"); }), QStringLiteral("不可识别的数据类型：Float"));
+  EXPECT_EQ(VelErrorOf([] { DataTypeFromName("Float"); }), QStringLiteral("不可识别的数据类型：Float"));
   // Every type's own name leads back to it.
   for (int t = 0; t < VelDataTypeCount; ++t)
     EXPECT_EQ(DataTypeFromName(DataTypeToName(TVelDataType(t))), TVelDataType(t));
-  EXPECT_EQ(DataTypeErrorOf([] { GetDataTypeInfo(TVelDataType(25)); }), QStringLiteral("无法获取数据类型 25 的相关信息。"));
+  EXPECT_EQ(VelErrorOf([] { GetDataTypeInfo(TVelDataType(25)); }), QStringLiteral("无法获取数据类型 25 的相关信息。"));
 }
 
 TEST(DataTypes, TableColumns) {
@@ -58,7 +46,7 @@ TEST(DataTypes, FieldTypeToDataType) {
   EXPECT_EQ(FieldTypeToDataType(TVelFieldType::ftBCD), dtFloat);
   EXPECT_EQ(FieldTypeToDataType(TVelFieldType::ftWideMemo), dtText);
   EXPECT_EQ(FieldTypeToDataType(TVelFieldType::ftBlob), dtBlob);
-  EXPECT_EQ(DataTypeErrorOf([] { FieldTypeToDataType(TVelFieldType::ftLargeint); }),
+  EXPECT_EQ(VelErrorOf([] { FieldTypeToDataType(TVelFieldType::ftLargeint); }),
             QStringLiteral("无法转换的数据类型：") + VelFieldTypeName(TVelFieldType::ftLargeint));
 }
 
@@ -86,7 +74,7 @@ TEST(DataTypes, ConvertRoundsHalvesToEven) {
 }
 
 TEST(DataTypes, ConvertChecksLengthsAndDates) {
-  EXPECT_EQ(DataTypeErrorOf([] { ConvertTextToFieldValue(QStringLiteral("名称"), "name", dtString, QString(11, 'x'), 0, 10); }),
+  EXPECT_EQ(VelErrorOf([] { ConvertTextToFieldValue(QStringLiteral("名称"), "name", dtString, QString(11, 'x'), 0, 10); }),
             QStringLiteral("当前字符串的长度为 11, 超过字段 名称(name) 的最大长度 10"));
   EXPECT_EQ(ConvertTextToFieldValue("c", "f", dtFax, QString(10, 'x'), 0, 10).toString(), QString(10, 'x'));
   EXPECT_EQ(ConvertTextToFieldValue("c", "f", dtText, QString(500, 'x'), 0, 10).toString().size(), 500);

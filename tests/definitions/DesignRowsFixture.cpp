@@ -117,14 +117,6 @@ QVariant TDesignRows::Paramstr(const QString& Omit) const {
   return p.Str();
 }
 
-QString VelErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
-}
 
 QString VelFixtureText(const QString& Name) {
   QFile f(QStringLiteral(VEL_DEFINITIONS_FIXTURES "/") + Name);

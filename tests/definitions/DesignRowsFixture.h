@@ -3,6 +3,7 @@
 // answers them, and the fixture script that goes with them.
 #include "core/VelParameters.h"
 #include "platform/ado/VelRecordset.h"
+#include "VelTestErrors.h"
 
 #include <QMap>
 #include <QString>
@@ -30,8 +31,6 @@ public:
   static TDesignTable ElementTable();
 };
 
-// The message of the EVelError F raises; empty when it raises none.
-QString VelErrorOf(const std::function<void()>& F);
 
 // The text of a fixture file of tests/definitions/fixtures.
 QString VelFixtureText(const QString& Name);

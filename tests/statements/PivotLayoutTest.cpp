@@ -10,17 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "StatementTestSupport.h"
+#include "VelTestErrors.h"
 
 namespace {
-
-QString Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
-}
 
 QStringList Rows(const TVelRecordset& rs) {
   QStringList out;
@@ -130,9 +122,9 @@ TEST(PivotConfigTest, DimensionTextsReadAndWriteBack) {
 
 TEST(PivotConfigTest, CheckNeedsADimensionAndAResultField) {
   TVelPivotConfig config;
-  EXPECT_EQ(Error([&] { config.Check(); }), SU("未定义多栏维度，无法进行多栏展开。"));
+  EXPECT_EQ(VelErrorOf([&] { config.Check(); }), SU("未定义多栏维度，无法进行多栏展开。"));
   config.SetDimensionText(SU("a"));
-  EXPECT_EQ(Error([&] { config.Check(); }), SU("未定义多栏结果列，无法进行多栏展开。"));
+  EXPECT_EQ(VelErrorOf([&] { config.Check(); }), SU("未定义多栏结果列，无法进行多栏展开。"));
   config.PivotResultFields() << SU("r");
   EXPECT_TRUE(config.Check());
 }
@@ -257,7 +249,7 @@ TEST(PivotLayoutTest, LayoutErrorsGiveTheirMessages) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.dimensions);
     const auto data = Data(c.elements);
-    EXPECT_EQ(Error([&] { VelBuildPivotLayout(SU(c.dimensions), *data, *source, dics.Reader()); }), SU(c.message));
+    EXPECT_EQ(VelErrorOf([&] { VelBuildPivotLayout(SU(c.dimensions), *data, *source, dics.Reader()); }), SU(c.message));
   }
   // The dictionary names for one load, in the order of the pivot fields.
   const auto data = Data({{"b", "B"}, {"a", "A"}, {"R", "", smSum, true}});

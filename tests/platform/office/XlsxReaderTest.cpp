@@ -1,6 +1,7 @@
 #include "platform/office/VelDataImports.h"
 #include "platform/office/VelXlsxReader.h"
 #include "base/VelError.h"
+#include "VelTestErrors.h"
 #include "VelTestXls.h"
 
 #include <gtest/gtest.h>
@@ -73,15 +74,6 @@ QVector<QVector<QVariant>> AllRows(TVelXlsxReader& reader, const QString& sheet,
     if (numbers) *numbers << row;
   }
   return rows;
-}
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVelError& e) {
-    return e.Message();
-  }
-  return QString();
 }
 
 }  // namespace
@@ -188,7 +180,7 @@ TEST(XlsxReader, RefusesBrokenFilesWithAMessage) {
     SCOPED_TRACE(c.Name);
     const QString file = dir.filePath(QString::fromUtf8(c.Name) + QStringLiteral(".xlsx"));
     c.Make(file);
-    const QString error = ErrorOf([&] { TVelXlsxReader r(file, c.MaxPart); });
+    const QString error = VelErrorOf([&] { TVelXlsxReader r(file, c.MaxPart); });
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.Expected))) << error.toStdString();
   }
 }
@@ -241,7 +233,7 @@ TEST(XlsxReader, BombsAreRefusedByTheBoundTheyPass) {
       w.Write(file);
     }
     EXPECT_LT(QFileInfo(file).size(), 2 * mb);
-    const QString error = ErrorOf([&] {
+    const QString error = VelErrorOf([&] {
       TVelXlsxReader reader(file);
       AllRows(reader, QStringLiteral("Sheet1"));
     });
@@ -364,14 +356,14 @@ TEST(DataImport, MissingColumnsAndTheFirstEmptyRow) {
 
 TEST(DataImport, UnknownFormatsAndDamagedWorkbooks) {
   QTemporaryDir dir;
-  EXPECT_EQ(ErrorOf([&] { VelCreateDataImport(dir.filePath("a.csv")); }), QStringLiteral("无法进行当前格式的文件导入。"));
+  EXPECT_EQ(VelErrorOf([&] { VelCreateDataImport(dir.filePath("a.csv")); }), QStringLiteral("无法进行当前格式的文件导入。"));
   for (const char* name : {"坏.xlsx", "坏.XLS"}) {
     const QString file = dir.filePath(QString::fromUtf8(name));
     QFile f(file);
     f.open(QIODevice::WriteOnly);
     f.write("this is no workbook");
     f.close();
-    const QString error = ErrorOf([&] { VelCreateDataImport(file)->Prepare(); });
+    const QString error = VelErrorOf([&] { VelCreateDataImport(file)->Prepare(); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Excel文件打开失败，请确认文件是否是正确的Excel文件。"))) << error.toStdString();
   }
 }
