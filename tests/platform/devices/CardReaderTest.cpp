@@ -9,6 +9,7 @@
 #include "platform/devices/VelRFM1Card.h"
 #include "platform/devices/VelSerialCardReader.h"
 #include "platform/devices/VelSimulatedCardReader.h"
+#include "VelTestErrors.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -65,14 +66,6 @@ protected:
     }
     return serial;
   }
-  static QString Message(const std::function<void()>& Action) {
-    try {
-      Action();
-    } catch (const EVelError& e) {
-      return e.Message();
-    }
-    return QString();
-  }
   bool LogHas(const QString& Prefix) const {
     for (const auto& line : FSim.Log())
       if (line.startsWith(Prefix)) return true;
@@ -105,12 +98,12 @@ TEST_P(CardReader, SectorsAndBlocksOutsideTheRangesAreRefusedBeforeAnyLibraryCal
     FSim.ClearLog();
     QString value;
     std::uint32_t serial = 0;
-    EXPECT_EQ(Message([&] { reader.ReadString(c.Sector, c.Block, value, serial); }), QString::fromUtf8(c.Message));
+    EXPECT_EQ(VelErrorOf([&] { reader.ReadString(c.Sector, c.Block, value, serial); }), QString::fromUtf8(c.Message));
     EXPECT_FALSE(LogHas(QStringLiteral("rf_card")));
     EXPECT_FALSE(LogHas(QStringLiteral("rf_read")));
     ExpectEndsWithHaltAndReset();
     FSim.ClearLog();
-    EXPECT_EQ(Message([&] { reader.WriteString(c.Sector, c.Block, QStringLiteral("x")); }), QString::fromUtf8(c.Message));
+    EXPECT_EQ(VelErrorOf([&] { reader.WriteString(c.Sector, c.Block, QStringLiteral("x")); }), QString::fromUtf8(c.Message));
     EXPECT_FALSE(LogHas(QStringLiteral("rf_write")));
     ExpectEndsWithHaltAndReset();
   }
@@ -128,7 +121,7 @@ TEST_P(CardReader, ABlockTakesSixteenCharactersNotSeventeen) {
   EXPECT_EQ(value, sixteen);
   EXPECT_EQ(read, serial);
   FSim.ClearLog();
-  EXPECT_EQ(Message([&] { reader.WriteString(2, 1, sixteen + QLatin1Char('G')); }),
+  EXPECT_EQ(VelErrorOf([&] { reader.WriteString(2, 1, sixteen + QLatin1Char('G')); }),
             QStringLiteral("每个区块最多值能容纳16个字符"));
   EXPECT_FALSE(LogHas(QStringLiteral("rf_write")));
 }
@@ -146,10 +139,10 @@ TEST_P(CardReader, ChangePasswordCases) {
   EXPECT_FALSE(LogHas(QStringLiteral("rf_write_hex")));
   ExpectEndsWithHaltAndReset();
   // Neither key opens it.
-  EXPECT_EQ(Message([&] { reader.ChangePassword(3, kTransport, QStringLiteral("0102030405FF")); }),
+  EXPECT_EQ(VelErrorOf([&] { reader.ChangePassword(3, kTransport, QStringLiteral("0102030405FF")); }),
             QStringLiteral("会员卡验证失败，请确认该卡是否已经被使用。"));
   ExpectEndsWithHaltAndReset();
-  EXPECT_EQ(Message([&] { reader.ChangePassword(0, kTransport, kKey); }), QStringLiteral("扇区编号必须介于1 ~ 15之间。"));
+  EXPECT_EQ(VelErrorOf([&] { reader.ChangePassword(0, kTransport, kKey); }), QStringLiteral("扇区编号必须介于1 ~ 15之间。"));
   // RequireChangePassword: true on a new card, false once sector 1 is keyed.
   EXPECT_TRUE(reader.RequireChangePassword());
   EXPECT_TRUE(reader.ChangePassword(1, kTransport, kKey));
@@ -200,7 +193,7 @@ TEST_P(CardReader, FourHundredEightyCharactersEndInSectorElevenBlockZero) {
   EXPECT_TRUE(vip.ReadValue(read, back));
   EXPECT_EQ(back, text);
   FSim.ClearLog();
-  EXPECT_EQ(Message([&] { vip.SaveValue(serial, text + QLatin1Char('A')); }),
+  EXPECT_EQ(VelErrorOf([&] { vip.SaveValue(serial, text + QLatin1Char('A')); }),
             QStringLiteral("需要写入的信息长度超过了卡所允许的最大长度，无法写入。"));
   EXPECT_FALSE(LogHas(QStringLiteral("rf_write")));
 }
@@ -210,7 +203,7 @@ TEST_P(CardReader, ABlankCardIsNotOpened) {
   PlaceNew();
   std::uint32_t serial = 0;
   QString value;
-  EXPECT_EQ(Message([&] { vip.ReadValue(serial, value); }), QStringLiteral("会员卡验证失败，请确认该卡是否已经开通。"));
+  EXPECT_EQ(VelErrorOf([&] { vip.ReadValue(serial, value); }), QStringLiteral("会员卡验证失败，请确认该卡是否已经开通。"));
   EXPECT_FALSE(LogHas(QStringLiteral("rf_write_hex"))) << "a blank card is not re-keyed";
 }
 
@@ -236,14 +229,14 @@ TEST_P(CardReader, AWriteFailingHalfwayLeavesTheOldTextReadable) {
   QString oldText(100, QLatin1Char('o')), newText(200, QLatin1Char('n'));
   EXPECT_TRUE(vip.SaveValue(serial, oldText));
   FSim.SetFailWriteAfter(5);
-  EXPECT_EQ(Message([&] { vip.SaveValue(serial, newText); }), QStringLiteral("写入扇区数据失败。"));
+  EXPECT_EQ(VelErrorOf([&] { vip.SaveValue(serial, newText); }), QStringLiteral("写入扇区数据失败。"));
   std::uint32_t read = 0;
   QString back;
   EXPECT_TRUE(vip.ReadValue(read, back));
   EXPECT_EQ(back, oldText);
   // A check that fails is reported too.
   FSim.SetFailCheckWrite(true);
-  EXPECT_EQ(Message([&] { vip.SaveValue(serial, newText); }), QStringLiteral("数据写入校验失败。"));
+  EXPECT_EQ(VelErrorOf([&] { vip.SaveValue(serial, newText); }), QStringLiteral("数据写入校验失败。"));
   FSim.SetFailCheckWrite(false);
   EXPECT_TRUE(vip.ReadValue(read, back));
   EXPECT_EQ(back, oldText);
@@ -253,10 +246,10 @@ TEST_P(CardReader, IssueAndSaveCheckTheSerial) {
   auto& vip = Vip();
   const std::uint32_t serial = PlaceIssued();
   EXPECT_TRUE(vip.IssueCard(serial)) << "issuing twice changes nothing";
-  EXPECT_EQ(Message([&] { vip.SaveValue(serial + 1, QStringLiteral("1")); }),
+  EXPECT_EQ(VelErrorOf([&] { vip.SaveValue(serial + 1, QStringLiteral("1")); }),
             QStringLiteral("需要写入的卡号与当前卡号不匹配。"));
   FSim.Remove();
-  EXPECT_EQ(Message([&] { vip.IssueCard(serial); }), QStringLiteral("读取卡号失败。"));
+  EXPECT_EQ(VelErrorOf([&] { vip.IssueCard(serial); }), QStringLiteral("读取卡号失败。"));
 }
 
 TEST_P(CardReader, ResetCardGivesTheTransportKeyBack) {
@@ -287,7 +280,7 @@ TEST_P(CardReader, EveryCardOperationEndsWithHaltAndReset) {
   for (const auto& [name, run] : operations) {
     SCOPED_TRACE(name);
     FSim.ClearLog();
-    Message(run);
+    VelErrorOf(run);
     ExpectEndsWithHaltAndReset();
   }
 }
