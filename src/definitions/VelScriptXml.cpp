@@ -138,20 +138,25 @@ public:
   }
 
 private:
-  TNode& Add(QString Tag) {
+  // A new last child of the innermost open element (the root when none is open).
+  TNode& Append() {
     const int index = int(FNodes.size());
     TNode& n = FNodes.emplace_back();
-    n.Tag = std::move(Tag);
     if (!FOpen.empty()) {
       TNode& parent = FNodes[size_t(FOpen.back())];
-      n.Parent = FOpen.back();
       if (parent.LastChild < 0)
         parent.FirstChild = index;
       else
         FNodes[size_t(parent.LastChild)].Next = index;
       parent.LastChild = index;
     }
-    FOpen.push_back(index);
+    return n;
+  }
+  // A new element, open until its end.
+  TNode& Add(QString Tag) {
+    TNode& n = Append();
+    n.Tag = std::move(Tag);
+    FOpen.push_back(int(FNodes.size()) - 1);
     return n;
   }
 
@@ -370,9 +375,17 @@ private:
     }
   }
 
-  // An element's text holds its descendants' texts in document order.
+  // Text within the innermost open element: added to a run just before it,
+  // else a run of its own.
   void AddText(QStringView Text) {
-    for (const int i : FOpen) FNodes[size_t(i)].Text += Text;
+    const TNode& parent = FNodes[size_t(FOpen.back())];
+    if (parent.LastChild >= 0 && FNodes[size_t(parent.LastChild)].IsText) {
+      FNodes[size_t(parent.LastChild)].Text += Text;
+      return;
+    }
+    TNode& run = Append();
+    run.IsText = true;
+    run.Text = Text.toString();
   }
 
   void AddDom(const QDomElement& e) {
@@ -441,30 +454,51 @@ bool TVelScriptElement::hasAttribute(QStringView Name) const {
 
 TVelScriptElement TVelScriptElement::firstChildElement(QStringView TagName) const {
   if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next)
-    if (TagName.isEmpty() || FDoc->FNodes[size_t(i)].Tag == TagName) return {FDoc, i};
+  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
+    const auto& n = FDoc->FNodes[size_t(i)];
+    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
+  }
   return {};
 }
 
 TVelScriptElement TVelScriptElement::firstChildElement(QLatin1StringView TagName) const {
   if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next)
-    if (TagName.isEmpty() || FDoc->FNodes[size_t(i)].Tag == TagName) return {FDoc, i};
+  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
+    const auto& n = FDoc->FNodes[size_t(i)];
+    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
+  }
   return {};
 }
 
 TVelScriptElement TVelScriptElement::nextSiblingElement(QStringView TagName) const {
   if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].Next; i >= 0; i = FDoc->FNodes[size_t(i)].Next)
-    if (TagName.isEmpty() || FDoc->FNodes[size_t(i)].Tag == TagName) return {FDoc, i};
+  for (int i = FDoc->FNodes[size_t(FIndex)].Next; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
+    const auto& n = FDoc->FNodes[size_t(i)];
+    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
+  }
   return {};
+}
+
+void TVelScriptElement::GatherText(const TVelScriptDocument& Doc, int Index, QString& Out) {
+  const auto& nodes = Doc.FNodes;
+  for (int i = nodes[size_t(Index)].FirstChild; i >= 0; i = nodes[size_t(i)].Next) {
+    if (nodes[size_t(i)].IsText)
+      Out += nodes[size_t(i)].Text;
+    else
+      GatherText(Doc, i, Out);
+  }
 }
 
 QString TVelScriptElement::text() const {
   if (isNull()) return QString();
-  const QString& t = FDoc->FNodes[size_t(FIndex)].Text;
+  const auto& nodes = FDoc->FNodes;
+  const auto& n = nodes[size_t(FIndex)];
+  // The usual element holds one run of text and nothing else: that text, shared.
+  if (n.FirstChild >= 0 && n.FirstChild == n.LastChild && nodes[size_t(n.FirstChild)].IsText) return nodes[size_t(n.FirstChild)].Text;
   // QDomElement::text gives an empty, not a null, text for an element without any.
-  return t.isNull() ? QString(QLatin1StringView("")) : t;
+  QString out(QLatin1StringView(""));
+  GatherText(*FDoc, FIndex, out);
+  return out;
 }
 
 // ---- shorthands ------------------------------------------------------------------

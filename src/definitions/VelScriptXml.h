@@ -44,6 +44,9 @@ public:
   QString text() const;
 
 private:
+  // The text runs below node Index in document order, appended to Out.
+  static void GatherText(const TVelScriptDocument& Doc, int Index, QString& Out);
+
   const TVelScriptDocument* FDoc = nullptr;
   int FIndex = -1;
 };
@@ -60,14 +63,17 @@ private:
     QString Name;
     QString Value;
   };
+  // An element, or a run of text within one (IsText: Text holds it). An
+  // element's text is gathered from its text runs when asked for, so a
+  // text is kept once however deep it stands.
   struct TNode {
     QString Tag;
     QString Text;
     std::vector<TAttribute> Attributes;
-    int Parent = -1;
     int FirstChild = -1;
     int LastChild = -1;
     int Next = -1;
+    bool IsText = false;
   };
   std::vector<TNode> FNodes;  // in document order; the root first
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 // The builders' script tree holds what a QDomDocument of the same text holds
 // for everything they read: element names and order, attributes, the text
 // of every element (null and empty alike), and the error of a bad text.
@@ -162,6 +164,31 @@ TEST(ScriptXml, MutatedScriptsGiveTheDomTreeOrItsError) {
     }
     ExpectSameAsDom(text, text);
   }
+}
+
+// A text is kept once however deep it stands: 250 levels around a text of
+// 2 M characters hold about the text itself, not a copy for each level
+// (which would be a gigabyte), and every level reads the whole text.
+TEST(ScriptXml, ADeepTextIsKeptOnce) {
+  const int depth = 250, length = 2 * 1024 * 1024;
+  QString xml;
+  for (int i = 0; i < depth; ++i) xml += QStringLiteral("<E>");
+  xml += QString(length, QLatin1Char('x'));
+  for (int i = 0; i < depth; ++i) xml += QStringLiteral("</E>");
+  // The heap's blocks in use, the large ones the allocator maps apart included.
+  const auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+  };
+  const qint64 before = inUse();
+  const TVelScriptDocument doc = VelParseScriptXml(xml);
+  const qint64 held = inUse() - before;
+  EXPECT_LT(held, qint64(length) * 2 * 4) << "bytes held by the tree";
+  TVelScriptElement e = doc.documentElement();
+  for (int level = 1; level < depth; ++level) e = e.firstChildElement();
+  ASSERT_FALSE(e.isNull());
+  EXPECT_EQ(e.text().size(), length);
+  EXPECT_EQ(doc.documentElement().text().size(), length);
 }
 
 TEST(ScriptXml, NullElementReadsAsNothing) {
