@@ -11,8 +11,7 @@
 #include <QTextStream>
 
 void TVelFunctionSchemaBuilderV41101::BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) {
-  FXmlDoc = &Doc;
-  FScriptText = AScript;
+  const auto held = HoldScript(Doc, AScript);
   ReadWildcards();
   Read41101Attribute();
   using TReader = void (TVelFunctionSchemaBuilderV41101::*)(const TVelScriptElement&);

@@ -17,8 +17,7 @@ bool IsSource(const QString& SourceType, const char* Name) {
 using namespace VelBuilderV43101;
 
 void TVelFunctionSchemaBuilderV43101::BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) {
-  FXmlDoc = &Doc;
-  FScriptText = AScript;
+  const auto held = HoldScript(Doc, AScript);
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows(false);

@@ -78,8 +78,8 @@ void TVelFunctionSchemaBuilderV43102::Build(const QString& AScript) {
   BuildParsed(doc, AScript);
 }
 
-void TVelFunctionSchemaBuilderV43102::BuildParsed(const TVelScriptDocument& Doc, const QString&) {
-  FXmlDoc = &Doc;
+void TVelFunctionSchemaBuilderV43102::BuildParsed(const TVelScriptDocument& Doc, const QString& AScript) {
+  const auto held = HoldScript(Doc, AScript);
   ReadWildcards();
   ReadAttribute();
   LoadDesignRows();

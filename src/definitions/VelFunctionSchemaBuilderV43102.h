@@ -12,6 +12,8 @@
 
 #include "definitions/VelScriptXml.h"
 
+#include <QScopeGuard>
+
 class TVelDesignFields;
 
 #include "definitions/VelFunctionSchema.h"
@@ -39,6 +41,16 @@ protected:
   using TReader = void (TVelFunctionSchemaBuilderV43102::*)(const TVelScriptElement&);
   void Register(const char* TagName, TReader Reader);
 
+  // Holds the script a BuildParsed reads until the guard it answers ends
+  // (the tree is the caller's and lives only as long as that call).
+  [[nodiscard]] auto HoldScript(const TVelScriptDocument& Doc, const QString& AScript) {
+    FXmlDoc = &Doc;
+    FScriptText = AScript;
+    return qScopeGuard([this] {
+      FXmlDoc = nullptr;
+      FScriptText.clear();
+    });
+  }
   TVelScriptElement Root() const { return FXmlDoc ? FXmlDoc->documentElement() : TVelScriptElement(); }
   TVelScriptElement Section(const QString& Name) const;
   // The Parameters child of an item chosen by the current database kind.
@@ -107,7 +119,7 @@ protected:
   void BuildGridFromXml(TVelGridInfo& Grid, const TVelScriptElement& GridNode) const;
   void ApplyDataSelection(const TVelRecordset& Row);
 
-  // The script BuildParsed reads (valid while it runs).
+  // The script BuildParsed reads (set by HoldScript while it runs).
   const TVelScriptDocument* FXmlDoc = nullptr;
   QString FScriptText;
   TVelObjectList<TVelXmlNodeHandler> FXmlNodeHandlers;
