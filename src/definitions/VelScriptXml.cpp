@@ -452,31 +452,25 @@ bool TVelScriptElement::hasAttribute(QStringView Name) const {
   return false;
 }
 
-TVelScriptElement TVelScriptElement::firstChildElement(QStringView TagName) const {
-  if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
-    const auto& n = FDoc->FNodes[size_t(i)];
-    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
+template <typename TName>
+TVelScriptElement TVelScriptElement::ElementFrom(const TVelScriptDocument* Doc, int Index, TName TagName) {
+  for (int i = Index; i >= 0; i = Doc->FNodes[size_t(i)].Next) {
+    const auto& n = Doc->FNodes[size_t(i)];
+    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {Doc, i};
   }
   return {};
+}
+
+TVelScriptElement TVelScriptElement::firstChildElement(QStringView TagName) const {
+  return isNull() ? TVelScriptElement() : ElementFrom(FDoc, FDoc->FNodes[size_t(FIndex)].FirstChild, TagName);
 }
 
 TVelScriptElement TVelScriptElement::firstChildElement(QLatin1StringView TagName) const {
-  if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].FirstChild; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
-    const auto& n = FDoc->FNodes[size_t(i)];
-    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
-  }
-  return {};
+  return isNull() ? TVelScriptElement() : ElementFrom(FDoc, FDoc->FNodes[size_t(FIndex)].FirstChild, TagName);
 }
 
 TVelScriptElement TVelScriptElement::nextSiblingElement(QStringView TagName) const {
-  if (isNull()) return {};
-  for (int i = FDoc->FNodes[size_t(FIndex)].Next; i >= 0; i = FDoc->FNodes[size_t(i)].Next) {
-    const auto& n = FDoc->FNodes[size_t(i)];
-    if (!n.IsText && (TagName.isEmpty() || n.Tag == TagName)) return {FDoc, i};
-  }
-  return {};
+  return isNull() ? TVelScriptElement() : ElementFrom(FDoc, FDoc->FNodes[size_t(FIndex)].Next, TagName);
 }
 
 void TVelScriptElement::GatherText(const TVelScriptDocument& Doc, int Index, QString& Out) {

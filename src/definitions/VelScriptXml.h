@@ -44,6 +44,10 @@ public:
   QString text() const;
 
 private:
+  // The first element from node Index on along the sibling chain that is
+  // named TagName (any name when it is empty), or a null element.
+  template <typename TName>
+  static TVelScriptElement ElementFrom(const TVelScriptDocument* Doc, int Index, TName TagName);
   // The text runs below node Index in document order, appended to Out.
   static void GatherText(const TVelScriptDocument& Doc, int Index, QString& Out);
 
