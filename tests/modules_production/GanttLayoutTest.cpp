@@ -76,6 +76,27 @@ TEST(GanttLayoutTest, MixedBarsShareTheirDayInBarOrderOverAnyRange) {
   }
 }
 
+// A moment's place on the chart counts its calendar day and time of day,
+// however the moment was made: a wall-clock one, a local one, one before
+// 1970 or before the first day.
+TEST(GanttLayoutTest, AMomentsDaysFromTheFirstDayCountItsDayAndTimeOfDay) {
+  const QDate first(2030, 3, 1);
+  const struct {
+    QDateTime Moment;
+    double Days;
+  } cases[] = {
+      {VelWallClock(QDate(2030, 3, 1)), 0},
+      {VelWallClock(QDate(2030, 3, 4), QTime(3, 25)), 3 + 205.0 / 1440},
+      {VelWallClock(QDate(2030, 2, 27), QTime(18, 0)), -2 + 0.75},
+      {VelWallClock(QDate(1969, 12, 31), QTime(23, 59, 59, 999)), double(QDate(1969, 12, 31).toJulianDay() - first.toJulianDay()) + 86399999 / 86400000.0},
+      {QDateTime(QDate(2030, 3, 2), QTime(6, 0)), 1.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Moment.toString(Qt::ISODateWithMs).toStdString());
+    EXPECT_EQ(VelDaysFrom(first, c.Moment), c.Days);
+  }
+}
+
 TEST(GanttLayoutTest, ADroppedBarCarriesItsGroupOrBatch) {
   const QList<QStringList> rows{{"1", "2030-03-05", "10", "M1", "A"},
                                 {"2", "2030-03-04", "10", "M1", "B"},   // the group's bar before the dragged one's day

@@ -55,6 +55,39 @@ QDateTime DayOf(const TVelRecordset& rows, int row, int field, const QDateTime& 
   return moment;
 }
 
+// A cell's text without its surrounding spaces (most have none).
+QStringView Trimmed(QStringView t) { return t.isEmpty() || (!t.front().isSpace() && !t.back().isSpace()) ? t : t.trimmed(); }
+
+// The moments of a date column's texts: each distinct (trimmed) text read
+// once, as the bars of one day share it. Start is the text's moment, Day its
+// day, End the moment a day later.
+class TDays {
+public:
+  struct TDay {
+    QDateTime Start, End;
+    QDate Day;
+  };
+  const TDay& Of(const TVelRecordset& rows, int row, int field, const QDateTime& now) {
+    if (field < 0) {
+      if (FNone.Day.isNull()) FNone = {now, now.addMSecs(kDayMs), now.date()};
+      return FNone;
+    }
+    QString owned;
+    const int index = FTexts.Add(Trimmed(rows.TextViewOr(row, field, owned)));
+    if (index == int(FDays.size())) {
+      TDay& d = FDays.emplace_back();
+      d.Start = DayOf(rows, row, field, now, d.Day);
+      d.End = d.Start.addMSecs(kDayMs);
+    }
+    return FDays[size_t(index)];
+  }
+
+private:
+  TVelTextIndex FTexts;
+  std::vector<TDay> FDays;
+  TDay FNone;
+};
+
 // A bar within a day of the arranged range: its Julian day, row and place.
 struct TGanttKey {
   qint64 Day;
@@ -67,7 +100,7 @@ public:
   // The place of the row's (trimmed) text; an absent column gives the empty text.
   int Index(const TVelRecordset& rows, int row, int field) {
     QString owned;
-    const QStringView t = field < 0 ? QStringView() : rows.TextViewOr(row, field, owned).trimmed();
+    const QStringView t = field < 0 ? QStringView() : Trimmed(rows.TextViewOr(row, field, owned));
     // Rows of one label often follow each other.
     if (FLast >= 0 && t == QStringView(FTexts.At(FLast))) return FLast;
     return FLast = FTexts.Add(t);
@@ -111,6 +144,21 @@ void SortByDayAndRow(std::vector<TGanttKey>& keys, qint64 first, qint64 last, qs
 
 using namespace VelGanttLayoutImpl;
 
+double VelDaysFrom(const QDate& Day, const QDateTime& Moment) {
+  qint64 day, ms;
+  if (Moment.timeSpec() == Qt::UTC) {
+    // A wall-clock moment: its day and time read from its milliseconds.
+    const qint64 at = Moment.toMSecsSinceEpoch();
+    day = FloorDiv(at, kDayMs);
+    ms = at - day * kDayMs;
+    day += kEpochDay;
+  } else {
+    day = Moment.date().toJulianDay();
+    ms = Moment.time().msecsSinceStartOfDay();
+  }
+  return double(day - Day.toJulianDay()) + double(ms) / 86400000.0;
+}
+
 void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TVelGanttMode Labels, const QDateTime& Now,
                             const QString& LabelColumn) {
   FBars.clear();
@@ -130,6 +178,7 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
   // Each row read in place by its position; the labels, groups and make
   // numbers repeat, so each distinct text is made once and shared.
   TTexts groups, makenos, own;
+  TDays days;
   // A label of the group or make number shares its texts.
   TTexts& labels = label == makeno ? makenos : label == group ? groups : own;
   const int count = Rows.RecordCount();
@@ -138,11 +187,13 @@ void TVelGanttLayout::Build(const TVelRecordset& Rows, const QString& Prefix, TV
     TVelGanttBar& b = FBars.emplaceBack();
     b.Row = labels.Index(Rows, r, label);
     b.Label = labels.At(b.Row);
-    b.Start = DayOf(Rows, r, date, now, b.Info.FDate);
-    b.End = b.Start.addMSecs(kDayMs);
+    const TDays::TDay& day = days.Of(Rows, r, date, now);
+    b.Start = day.Start;
+    b.End = day.End;
+    b.Info.FDate = day.Day;
     b.Info.FRid = rid < 0 ? 0 : Rows.IntegerAt(r, rid);
-    b.Info.FGroupNo = groups.At(groups.Index(Rows, r, group));
-    b.Info.FMakeno = makenos.At(makenos.Index(Rows, r, makeno));
+    b.Info.FGroupNo = label == group ? b.Label : groups.At(groups.Index(Rows, r, group));
+    b.Info.FMakeno = label == makeno ? b.Label : makenos.At(makenos.Index(Rows, r, makeno));
     FFirst = std::min(FFirst, b.Info.FDate);
     FLast = std::max(FLast, b.Info.FDate);
   }
@@ -175,17 +226,32 @@ void TVelGanttLayout::Arrange(const QDate& First, const QDate& Last) {
     within.push_back({day, b.Row, i});
   }
   SortByDayAndRow(within, first, last, FLabels.size());
+  // The midnights of the days, each made once: a bar alone in its day of
+  // its row (the usual case) runs from one to the next.
+  QDateTime midnight, next;
+  qint64 midnightDay = 0;
   for (size_t k = 0; k < within.size();) {
     size_t e = k;
     while (e < within.size() && within[e].Day == within[k].Day && within[e].Row == within[k].Row) ++e;
+    if (!midnight.isValid() || midnightDay != within[k].Day) {
+      midnightDay = within[k].Day;
+      midnight = VelWallClock(QDate::fromJulianDay(midnightDay));
+      next = midnight.addMSecs(kDayMs);
+    }
+    if (e == k + 1) {
+      TVelGanttBar& b = FBars[within[k].Bar];
+      b.Start = midnight;
+      b.End = next;
+      k = e;
+      continue;
+    }
     const qint64 slot = qint64(1440 / int(e - k)) * 60000;
-    const QDateTime midnight = VelWallClock(QDate::fromJulianDay(within[k].Day));
     qint64 at = 0;
     for (size_t j = k; j < e; ++j) {
       TVelGanttBar& b = FBars[within[j].Bar];
       b.Start = midnight.addMSecs(at);
       at = std::min(at + slot, kDayMs);
-      b.End = midnight.addMSecs(at);
+      b.End = at == kDayMs ? next : midnight.addMSecs(at);
     }
     k = e;
   }

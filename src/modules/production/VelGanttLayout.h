@@ -31,6 +31,8 @@ struct TVelGanttBarInfo {
 // daylight-saving jumps).
 inline QDateTime VelWallClock(const QDate& Day, const QTime& Time = QTime(0, 0)) { return QDateTime(Day, Time, Qt::UTC); }
 inline QDateTime VelWallClock(const QDateTime& Moment) { return VelWallClock(Moment.date(), Moment.time()); }
+// The days from Day's midnight to a moment, its time of day as the fraction.
+double VelDaysFrom(const QDate& Day, const QDateTime& Moment);
 
 struct TVelGanttBar {
   int Row = 0;  // the label's chart row: its place of first appearance

@@ -43,8 +43,7 @@ void TVelGanttView::SetRange(const QDate& First, const QDate& Last) {
 
 qreal TVelGanttView::XOf(const QDateTime& Moment) const {
   // By calendar day and time of day, without going through time zones.
-  const qreal days = qreal(Moment.date().toJulianDay() - FFirst.toJulianDay()) + Moment.time().msecsSinceStartOfDay() / 86400000.0;
-  return kLabelWidth + days * kDayWidth;
+  return kLabelWidth + VelDaysFrom(FFirst, Moment) * kDayWidth;
 }
 
 QDate TVelGanttView::DayAt(qreal x) const { return FFirst.addDays(qint64(std::floor((x - kLabelWidth) / kDayWidth))); }
