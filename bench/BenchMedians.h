@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <set>
 #include <string>
@@ -148,6 +149,18 @@ inline void VelBenchTurnCounters(benchmark::State& state, const TVelManualTimes&
   state.counters["cpu_ms"] = oursCpuMedian * 1000;
   state.counters["cpu_ratio"] = rawCpuMedian > 0 ? oursCpuMedian / rawCpuMedian : 0;
   state.counters["load_avg"] = VelBenchLoadAverage();
+}
+
+// Keeps the memory the heap frees for its next use instead of handing it
+// back to the system: a pass of a few milliseconds that gets fresh pages
+// pays a fault for each (about as much as the pass itself on a virtual
+// machine), and whether the pages were handed back after the other side's
+// pass depends on where the heap's top happened to lie, so one side or the
+// other paid them by chance. Every side then meets a warm heap, as in a
+// program that has run a while.
+inline void VelBenchHoldHeap() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 // Seconds since a moment of the steady clock.

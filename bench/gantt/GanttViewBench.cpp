@@ -1,8 +1,9 @@
 // 5,000 day bars over 365 days put into TVelGanttView and arranged (the
 // layout built from the schedule rows, slots shared within each day, the
 // scene drawn), offscreen, beside adding the same 5,000 rectangles to a
-// bare QGraphicsScene, in the same run, the two taking turns over nine
-// rounds. Reports ours/bare from the medians (goal: 2 or less).
+// bare QGraphicsScene, in the same run, the two taking turns over 25
+// rounds on a heap that keeps its memory (a pass takes a few
+// milliseconds). Reports ours/bare from the medians (goal: 2 or less).
 #include "../BenchMedians.h"
 #include "../BenchSmoke.h"
 #include "modules/production/VelGanttLayout.h"
@@ -19,7 +20,7 @@
 namespace GanttViewBench {
 
 const int Bars = VelBenchSize(5000, 500);
-const int Rounds = VelBenchSize(9, 1);
+const int Rounds = VelBenchSize(25, 1);
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
@@ -77,6 +78,7 @@ double BarePass() {
 
 void BM_GanttView(benchmark::State& state) {
   App();
+  VelBenchHoldHeap();
   const TVelRecordsetPtr rows = Rows();
   VelBenchTakeTurns(state, gTimes, "bare", BarePass, "ours", [&] { return GanttPass(state, rows); });
   const double bare = gTimes.Median("bare"), ours = gTimes.Median("ours");
