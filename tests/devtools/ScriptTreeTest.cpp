@@ -4,6 +4,7 @@
 // gives: the same tags, attributes, joined non-blank text (Null where
 // there is none), and the null tree for text that is not well-formed.
 #include "base/VelError.h"
+#include "base/VelXmlBounds.h"
 #include "core/VelConfiguration.h"
 #include "dorvane/objects/VelScriptTree.h"
 
@@ -167,9 +168,12 @@ TEST(ScriptTree, ScriptsBeyondTheXmlBoundsAreRefusedNamingTheFunction) {
   auto nested = [](int depth, const char* open) {
     return QString::fromUtf8(open).repeated(depth) + QStringLiteral("</a>").repeated(depth);
   };
-  QString wide = QStringLiteral("<F");
-  for (int i = 0; i < 50000; ++i) wide += QStringLiteral(" a%1=\"\"").arg(i);
-  wide += QStringLiteral("/>");
+  auto attributes = [](int count) {
+    QString xml = QStringLiteral("<F");
+    for (int i = 0; i < count; ++i) xml += QStringLiteral(" a%1=\"\"").arg(i);
+    return xml + QStringLiteral("/>");
+  };
+  const QString wide = attributes(50000);
   struct TCase {
     const char* Name;
     QString Xml;
@@ -180,6 +184,8 @@ TEST(ScriptTree, ScriptsBeyondTheXmlBoundsAreRefusedNamingTheFunction) {
       // Left to the stream reader by the scanner (a reference it does not take).
       {"deep with what the scanner leaves", nested(300, "<a>&#1;"), "XML 的嵌套超过 256 层，不能读取。"},
       {"wide", wide, "XML 元素“F”的属性超过 256 个，不能读取。"},
+      {"one attribute too many", attributes(VelXmlMaxAttributes + 1), "XML 元素“F”的属性超过 256 个，不能读取。"},
+      {"one level too deep", nested(VelXmlMaxDepth + 1, "<a>"), "XML 的嵌套超过 256 层，不能读取。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -192,10 +198,17 @@ TEST(ScriptTree, ScriptsBeyondTheXmlBoundsAreRefusedNamingTheFunction) {
       }
     }
   }
-  const TVelScriptTree atBound = TVelScriptTree::Read(nested(256, "<a>"));
+  // At the bounds: 256 open levels with an empty element inside the
+  // deepest, and an element of 256 attributes, read by the scanner.
+  QString deepest = nested(VelXmlMaxDepth, "<a>");
+  deepest.insert(VelXmlMaxDepth * 3, QStringLiteral("<b/>"));
+  EXPECT_TRUE(TVelScriptTree::ScannerReads(deepest));
+  const TVelScriptTree atBound = TVelScriptTree::Read(deepest);
   int depth = 1;
   for (const TVelScriptNode* n = &atBound.Root(); !n->Children.empty(); n = &n->Children.front()) ++depth;
-  EXPECT_EQ(depth, 256);
+  EXPECT_EQ(depth, VelXmlMaxDepth + 1);
+  EXPECT_TRUE(TVelScriptTree::ScannerReads(attributes(VelXmlMaxAttributes)));
+  EXPECT_EQ(TVelScriptTree::Read(attributes(VelXmlMaxAttributes)).Root().Attrs.size(), size_t(VelXmlMaxAttributes));
 }
 
 }  // namespace

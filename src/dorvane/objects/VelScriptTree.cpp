@@ -356,6 +356,9 @@ private:
         if (P == E) return false;
         if (*P == u'>') {
           ++P;
+          // Deeper than the XML bounds allow: left to the stream reader's
+          // way, which refuses it.
+          if (Open.size() == size_t(VelXmlMaxDepth)) return false;
           Open.push_back(node);
           break;
         }
@@ -371,6 +374,7 @@ private:
         if (!OpenValue(quote)) return false;
         QStringView value;
         if (!Value(quote, value)) return false;
+        if (node->Attrs.size() == size_t(VelXmlMaxAttributes)) return false;
         for (const auto& [n, v] : node->Attrs)
           if (n == attr) return false;
         if (node->Attrs.empty()) node->Attrs.reserve(8);
@@ -382,7 +386,10 @@ private:
 };
 
 TVelScriptTree TVelScriptTree::Read(const QString& Xml, const QString& What) {
-  VelRequireXmlBounds(Xml, What);
+  // The scanner keeps to the XML bounds itself (it takes no document type,
+  // no element nested deeper and no attribute beyond their number): a text
+  // it does not read goes the stream reader's way, which checks the bounds
+  // before it reads.
   TVelScriptTree tree;
   tree.FSource = Xml;
   if (TVelScriptScanner(tree).Run()) return tree;
