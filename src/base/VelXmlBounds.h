@@ -1,11 +1,14 @@
 #pragma once
 // The bounds every XML reader of the program keeps to, checked before any
-// parser sees the text. A document object and the script tree are freed
-// element by element down the nesting, and the stream reader compares each
-// attribute of an element with all the others before it answers: a text
-// nested a million levels deep or with a hundred thousand attributes on one
-// element would end the program or hold it for minutes. No definition,
-// dictionary, report or workbook comes anywhere near these bounds.
+// parser sees the text (one exception: the business server's script tree
+// reads a plain script with a scanner that keeps to them as it reads, and
+// checks them before it gives any other text to its stream reader). A
+// document object and the script tree are freed element by element down
+// the nesting, and the stream reader compares each attribute of an
+// element with all the others before it answers: a text nested a million
+// levels deep or with a hundred thousand attributes on one element would
+// end the program or hold it for minutes. No definition, dictionary,
+// report or workbook comes anywhere near these bounds.
 //
 // The check is one pass over the markup (tags, comments, CDATA sections,
 // processing instructions, declarations), linear in the text. A document
