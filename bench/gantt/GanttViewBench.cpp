@@ -63,7 +63,7 @@ double GanttPass(benchmark::State& state, const TVelRecordsetPtr& rows) {
   view.SetRange(QDate(2030, 1, 1), QDate(2030, 12, 31));
   view.Redraw();
   const double seconds = Seconds(start);
-  if (view.scene()->items().size() < size_t(Bars)) state.SkipWithError("bars missing");
+  if (view.scene()->items().size() < qsizetype(Bars)) state.SkipWithError("bars missing");
   return seconds;
 }
 
