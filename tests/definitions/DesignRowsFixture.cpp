@@ -117,7 +117,6 @@ QVariant TDesignRows::Paramstr(const QString& Omit) const {
   return p.Str();
 }
 
-
 QString VelFixtureText(const QString& Name) {
   QFile f(QStringLiteral(VEL_DEFINITIONS_FIXTURES "/") + Name);
   if (!f.open(QIODevice::ReadOnly)) return QString();

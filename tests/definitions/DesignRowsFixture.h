@@ -31,7 +31,6 @@ public:
   static TDesignTable ElementTable();
 };
 
-
 // The text of a fixture file of tests/definitions/fixtures.
 QString VelFixtureText(const QString& Name);
 

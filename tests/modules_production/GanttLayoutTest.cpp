@@ -88,7 +88,8 @@ TEST(GanttLayoutTest, AMomentsDaysFromTheFirstDayCountItsDayAndTimeOfDay) {
       {VelWallClock(QDate(2030, 3, 1)), 0},
       {VelWallClock(QDate(2030, 3, 4), QTime(3, 25)), 3 + 205.0 / 1440},
       {VelWallClock(QDate(2030, 2, 27), QTime(18, 0)), -2 + 0.75},
-      {VelWallClock(QDate(1969, 12, 31), QTime(23, 59, 59, 999)), double(QDate(1969, 12, 31).toJulianDay() - first.toJulianDay()) + 86399999 / 86400000.0},
+      {VelWallClock(QDate(1969, 12, 31), QTime(23, 59, 59, 999)),
+       double(QDate(1969, 12, 31).toJulianDay() - first.toJulianDay()) + 86399999 / 86400000.0},
       {QDateTime(QDate(2030, 3, 2), QTime(6, 0)), 1.25},
   };
   for (const auto& c : cases) {
