@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Rows of (name, qty): b 1, a 2, b 3, c 4.
@@ -190,6 +192,69 @@ TEST(Debugger, WriteLogAppendsLines) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("第一行\nsecond\n"));
   EXPECT_THROW(TVelDebugger::Instance().WriteLog(dir.filePath(QStringLiteral("no/such/dir/x.log")), QStringLiteral("x")), EVelError);
+}
+
+// Texts set from their glyphs' kept pixels over a face whose colours
+// change down its lines, along them, both ways, or not at all: the pixels
+// the painter's own text drawing gives, each text drawn twice over the
+// same face (the second time from the kept glyphs) and in a second place.
+TEST(PaintCache, TextsFromKeptGlyphsOverAFaceLookAsThePainterDrawsThem) {
+  const QSize size(90, 24);
+  const struct {
+    const char* name;
+    std::function<QRgb(int, int)> face;
+  } faces[] = {
+      {"one colour", [](int, int) { return qRgb(238, 238, 238); }},
+      {"down its lines", [](int, int y) { return qRgb(250 - 3 * y, 248 - 2 * y, 240 - y); }},
+      {"along its lines", [](int x, int) { return qRgb(200 + x / 2, 210 + x / 3, 255 - x); }},
+      {"both ways", [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(220, 230, 240); }},
+  };
+  const Qt::Alignment alignments[] = {Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom};
+  const QString texts[] = {QStringLiteral("1234567890"), QStringLiteral("W.i-1,7"), QStringLiteral("88")};
+  QFont font = QGuiApplication::font();
+  font.setPointSize(9);
+  auto paintFace = [&](QPainter& p, const QRect& rect, const std::function<QRgb(int, int)>& face) {
+    QImage pixels(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y)
+      for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, face(x, y));
+    p.drawImage(rect.topLeft(), pixels);
+  };
+  int serial = 0;
+  for (const auto& f : faces)
+    for (const Qt::Alignment alignment : alignments)
+      for (const QString& text : texts) {
+        const std::string where = std::string(f.name) + ", " + text.toStdString() + ", alignment " + std::to_string(int(alignment));
+        QImage expected(size.width(), 2 * size.height(), QImage::Format_ARGB32_Premultiplied);
+        {
+          QPainter p(&expected);
+          p.setFont(font);
+          p.setPen(Qt::black);
+          for (const QRect rect : {QRect(QPoint(0, 0), size), QRect(QPoint(0, size.height()), size)}) {
+            paintFace(p, rect, f.face);
+            p.drawText(rect, int(alignment), text);
+          }
+        }
+        for (int round = 0; round < 2; ++round) {
+          QImage own(expected.size(), QImage::Format_ARGB32_Premultiplied);
+          own.fill(Qt::red);
+          QPainter painter(&own);
+          painter.setFont(font);
+          painter.setLayoutDirection(Qt::LeftToRight);  // as a widget's painter is
+          for (const QRect rect : {QRect(QPoint(0, 0), size), QRect(QPoint(0, size.height()), size)}) {
+            TVelPaintCache::TKey key;
+            key.Add(qint64(++serial));
+            bool drawn = false;
+            TVelPaintCache::Draw(&painter, key, rect, Qt::white, [&](QPainter& p) {
+              paintFace(p, rect, f.face);
+              p.setPen(Qt::black);
+              drawn = TVelGridDelegate::DrawTextFromGlyphs(p, rect, alignment, text);
+            });
+            ASSERT_TRUE(drawn) << where;
+          }
+          painter.end();
+          EXPECT_EQ(own, expected) << where << ", round " << round;
+        }
+      }
 }
 
 // Pieces kept through several laps of the paint cache's ring (a few

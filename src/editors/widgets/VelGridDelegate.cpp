@@ -763,26 +763,106 @@ struct TTileKey {
   quint32 Glyph;
   double X, Y;  // the position within the pixel
   quint64 Pen;
-  QRgb Under;
+  QRgb Under;  // the colour at the glyph's whole-pixel position
   int Hints;
+  // 0 where the glyph lies on one colour (Under); else what tells the
+  // colours under it apart, by line or by column (a section's face, a
+  // gradient): see TColumn.
+  quint64 Column = 0;
   bool operator==(const TTileKey& o) const {
-    return Face == o.Face && Glyph == o.Glyph && X == o.X && Y == o.Y && Pen == o.Pen && Under == o.Under && Hints == o.Hints;
+    return Face == o.Face && Glyph == o.Glyph && X == o.X && Y == o.Y && Pen == o.Pen && Under == o.Under && Hints == o.Hints &&
+           Column == o.Column;
   }
 };
 
+// A key is looked up for every glyph of every new cell: its fields mixed
+// in a few multiplications (equal positions have equal bits: a position is
+// never -0.0, it is what is left of a floor).
 size_t qHash(const TTileKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.Face, k.Glyph, k.X, k.Y, k.Pen, k.Under, k.Hints);
+  auto mix = [](quint64 h, quint64 v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
+  };
+  quint64 x, y;
+  std::memcpy(&x, &k.X, sizeof x);
+  std::memcpy(&y, &k.Y, sizeof y);
+  quint64 h = mix(quint64(seed), quint64(uint(k.Face)) << 32 | k.Glyph);
+  h = mix(h, x);
+  h = mix(h, y);
+  h = mix(h, k.Pen);
+  h = mix(h, quint64(k.Under) << 32 | uint(k.Hints));
+  h = mix(h, k.Column);
+  return size_t(h);
 }
+
+// The colours under a glyph where they change from line to line (a
+// section's face, a gradient): those of the image's column at the glyph's
+// whole-pixel position over the lines From to To (from that position) its
+// face can cover, each the same along its line; or, Across, those of the
+// glyph's line over the columns From to To, each the same down its column.
+// A glyph drawn over them is kept as drawn over such a face; each pixel is
+// checked against the colour it was drawn over when the glyph is set, so a
+// face that is not so gets the painter's drawing.
+struct TColumn {
+  bool Across = false;
+  int From = 0, To = 0;
+  std::array<QRgb, 64> Colours{};
+  // Reads the colours from the pixels at (left, top), within the clip;
+  // false when they are all one colour (under) or the face's room is too
+  // large to hold.
+  bool Read(const QRgb* pixels, qsizetype stride, const QRect& clip, int left, int top, int from, int to, bool across,
+            QRgb under) {
+    Across = across;
+    const int origin = across ? left : top;
+    From = std::max(from, (across ? clip.left() : clip.top()) - origin);
+    To = std::min(to, (across ? clip.right() : clip.bottom()) + 1 - origin);
+    if (To - From > int(Colours.size())) return false;
+    const qsizetype step = across ? 1 : stride;
+    const QRgb* c = pixels + qsizetype(top) * stride + left + qsizetype(From) * step;
+    bool even = true;
+    for (int i = 0; i < To - From; ++i, c += step) {
+      Colours[size_t(i)] = *c;
+      even = even && *c == under;
+    }
+    return !even;
+  }
+  // The colour under a pixel of the glyph; false for one beyond what was
+  // read.
+  bool At(int x, int y, QRgb& colour) const {
+    const int i = (Across ? x : y) - From;
+    if (i < 0 || i >= To - From) return false;
+    colour = Colours[size_t(i)];
+    return true;
+  }
+  quint64 Key() const {
+    quint64 h = quint64(uint(From)) << 32 | uint(To) << 1 | uint(Across);
+    for (int i = 0; i < To - From; ++i) h = (h ^ Colours[size_t(i)]) * 0x100000001B3ULL;
+    return h | 1;  // never 0, the key of one colour
+  }
+};
 
 struct TTilePixel {
   qint16 X, Y;  // from the glyph's whole-pixel position
   QRgb Colour;
+  QRgb Under;  // the colour it was drawn over
+};
+
+// A covered pixel as a place in an image's pixels, from the glyph's
+// whole-pixel position, for one length of the image's lines.
+struct TPlacedPixel {
+  qsizetype Offset;
+  QRgb Colour;
+  QRgb Under;
 };
 
 struct TTile {
   bool Usable = false;  // false: the glyph is drawn by the painter
   std::vector<TTilePixel> Pixels;
   QRect Bounds;  // of the pixels
+  // The pixels placed for the line length (in pixels) of the image last
+  // drawn in: the one pieces are painted in, mostly.
+  qsizetype Stride = 0;
+  std::vector<TPlacedPixel> Placed;
 };
 
 // Glyphs kept; they are all dropped beyond this many.
@@ -814,12 +894,16 @@ int FaceNumber(const QRawFont& face) {
 }
 
 // Draws a glyph into the tile image at (kTileMargin + x, kTileMargin + y)
-// over under with pen, as like draws.
+// over under (the column's colours on its lines) with pen, as like draws.
 const QImage& DrawTile(const QPainter& like, const QRawFont& face, quint32 glyph, double x, double y, const QColor& pen,
-                       QRgb under) {
+                       QRgb under, const TColumn* column) {
   QImage& image = Tiles().Image;
   if (image.isNull()) image = QImage(2 * kTileMargin, 2 * kTileMargin, QImage::Format_ARGB32_Premultiplied);
   image.fill(under);  // opaque: the same in both formats
+  for (int y = 0; column && y < image.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) column->At(x - kTileMargin, y - kTileMargin, line[x]);
+  }
   QPainter p(&image);
   p.setRenderHints(like.renderHints());
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -833,15 +917,15 @@ const QImage& DrawTile(const QPainter& like, const QRawFont& face, quint32 glyph
   return image;
 }
 
-const TTile& Tile(const QPainter& like, const TTileKey& key, const QRawFont& face, const QColor& pen) {
+TTile& Tile(const QPainter& like, const TTileKey& key, const QRawFont& face, const QColor& pen, const TColumn* column) {
   TTiles& tiles = Tiles();
-  auto it = tiles.Tiles.constFind(key);
-  if (it != tiles.Tiles.constEnd()) return *it;
+  auto it = tiles.Tiles.find(key);
+  if (it != tiles.Tiles.end()) return *it;
   if (tiles.Tiles.size() >= kMaxTiles) tiles.Tiles.clear();
   TTile tile;
   // The pixels covered, then their colours.
-  const QImage mask = DrawTile(like, face, key.Glyph, key.X, key.Y, Qt::white, qRgb(0, 0, 0)).copy();
-  const QImage& colours = DrawTile(like, face, key.Glyph, key.X, key.Y, pen, key.Under);
+  const QImage mask = DrawTile(like, face, key.Glyph, key.X, key.Y, Qt::white, qRgb(0, 0, 0), nullptr).copy();
+  const QImage& colours = DrawTile(like, face, key.Glyph, key.X, key.Y, pen, key.Under, column);
   tile.Usable = true;
   const int size = 2 * kTileMargin;
   for (int y = 0; y < size && tile.Usable; ++y) {
@@ -849,12 +933,15 @@ const TTile& Tile(const QPainter& like, const TTileKey& key, const QRawFont& fac
     const QRgb* c = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
     for (int x = 0; x < size; ++x) {
       if (qRgb(qRed(m[x]), qGreen(m[x]), qBlue(m[x])) == qRgb(0, 0, 0)) continue;
-      // A glyph reaching the tile's edge may lie beyond it.
-      if (x == 0 || y == 0 || x == size - 1 || y == size - 1) {
+      // A glyph reaching the tile's edge may lie beyond it; one reaching a
+      // line beyond its column's lies on colours not known.
+      const int line = y - kTileMargin;
+      QRgb under = key.Under;
+      if (x == 0 || y == 0 || x == size - 1 || y == size - 1 || (column && !column->At(x - kTileMargin, line, under))) {
         tile.Usable = false;
         break;
       }
-      tile.Pixels.push_back(TTilePixel{qint16(x - kTileMargin), qint16(y - kTileMargin), c[x]});
+      tile.Pixels.push_back(TTilePixel{qint16(x - kTileMargin), qint16(line), c[x], under});
       tile.Bounds |= QRect(x - kTileMargin, y - kTileMargin, 1, 1);
     }
   }
@@ -864,8 +951,10 @@ const TTile& Tile(const QPainter& like, const TTileKey& key, const QRawFont& fac
 
 // Draws the runs at origin with the painter's pen (opaque), painting on an
 // image of its own (the scratch image pieces are painted in) moved by whole
-// pixels: each glyph set from its kept pixels where it can be.
-void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& runs, QImage* image) {
+// pixels: each glyph set from its kept pixels where it can be. On lines,
+// the colours under the text may change from line to line (a section's
+// face): each glyph is kept with the colours of the lines it lies on.
+void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& runs, QImage* image, bool onLines = false) {
   const QTransform& t = p.deviceTransform();
   const QColor pen = p.pen().color();
   // (An image shared with another would be copied on writing to it, away
@@ -888,6 +977,11 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
   for (const QGlyphRun& run : runs) {
     const QRawFont face = run.rawFont();
     const int number = FaceNumber(face);
+    // The lines and columns a glyph of the face can cover, from its
+    // position.
+    const int above = onLines ? int(std::ceil(face.ascent())) + 2 : 0;
+    const int below = onLines ? int(std::ceil(face.descent())) + 2 : 0;
+    const int wide = onLines ? int(std::ceil(face.maxCharWidth())) + 2 : 0;
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -896,29 +990,63 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
       const QPointF at = origin + positions[i];
       const double wx = std::floor(at.x()), wy = std::floor(at.y());
       const double fx = at.x() - wx, fy = at.y() - wy;
-      const TTile* tile = nullptr;
+      TTile* tile = nullptr;
       const bool exact = fx + wx == at.x() && fy + wy == at.y() && (kTileMargin + fx) - kTileMargin == fx &&
                          (kTileMargin + fy) - kTileMargin == fy;
       if (exact && at.x() > 0 && at.y() > 0 && at.x() + dx > 0 && at.y() + dy > 0 && wx < 1e6 && wy < 1e6) {
         const int left = int(wx) + dx, top = int(wy) + dy;
         const QRgb under = clip.contains(left, top) ? pixels[qsizetype(top) * stride + left] : 0;
-        if (qAlpha(under) == 255) tile = &Tile(p, TTileKey{number, glyphs[i], fx, fy, pen.rgba64(), under, hints}, face, pen);
+        TColumn column;
+        if (onLines && qAlpha(under) == 255) {
+          // Colours changing down the glyph's column, or else along its
+          // line (a face's gradient runs one way or the other).
+          const bool down = column.Read(pixels, stride, clip, left, top, -above, below, false, under);
+          if (down || column.Read(pixels, stride, clip, left, top, -2, wide, true, under)) {
+            TTileKey key{number, glyphs[i], fx, fy, pen.rgba64(), under, hints};
+            key.Column = column.Key();
+            tile = &Tile(p, key, face, pen, &column);
+          }
+        }
+        if (!tile && qAlpha(under) == 255)
+          tile = &Tile(p, TTileKey{number, glyphs[i], fx, fy, pen.rgba64(), under, hints}, face, pen, nullptr);
         if (tile && tile->Usable) {
           QRgb* const at0 = pixels + qsizetype(top) * stride + left;
           // Every covered pixel in the clip must still be of the colour
-          // under: each is set in one pass, and where one is not (a glyph
-          // before it touched it), those set are put back to that colour.
-          // (A glyph wholly in the clip, as most are, asks no pixel whether
-          // it is shown.)
+          // it was drawn over: each is set in one pass, and where one is
+          // not (a glyph before it touched it), those set are put back to
+          // their colours. (A glyph wholly in the clip, as most are, asks no
+          // pixel whether it is shown.)
           auto set = [&](auto shown) {
             const TTilePixel* const begin = tile->Pixels.data();
             const TTilePixel* const end = begin + tile->Pixels.size();
             for (const TTilePixel* px = begin; px != end; ++px) {
               if (!shown(*px)) continue;
               QRgb& pixel = at0[qsizetype(px->Y) * stride + px->X];
-              if (pixel != under) {
+              if (pixel != px->Under) {
                 for (const TTilePixel* back = begin; back != px; ++back)
-                  if (shown(*back)) at0[qsizetype(back->Y) * stride + back->X] = under;
+                  if (shown(*back)) at0[qsizetype(back->Y) * stride + back->X] = back->Under;
+                return false;
+              }
+              pixel = px->Colour;
+            }
+            return true;
+          };
+          // The same for a glyph wholly in the clip, from the pixels'
+          // places in lines of this length.
+          auto setPlaced = [&] {
+            TTile& placed = *tile;
+            if (placed.Stride != stride) {
+              placed.Placed.clear();
+              for (const TTilePixel& px : placed.Pixels)
+                placed.Placed.push_back(TPlacedPixel{qsizetype(px.Y) * stride + px.X, px.Colour, px.Under});
+              placed.Stride = stride;
+            }
+            const TPlacedPixel* const begin = placed.Placed.data();
+            const TPlacedPixel* const end = begin + placed.Placed.size();
+            for (const TPlacedPixel* px = begin; px != end; ++px) {
+              QRgb& pixel = at0[px->Offset];
+              if (pixel != px->Under) {
+                for (const TPlacedPixel* back = begin; back != px; ++back) at0[back->Offset] = back->Under;
                 return false;
               }
               pixel = px->Colour;
@@ -926,7 +1054,7 @@ void DrawRuns(QPainter& p, const QPointF& origin, const std::vector<QGlyphRun>& 
             return true;
           };
           const bool done = clip.contains(tile->Bounds.translated(left, top))
-                                ? set([](const TTilePixel&) { return true; })
+                                ? setPlaced()
                                 : set([&](const TTilePixel& px) { return clip.contains(left + px.X, top + px.Y); });
           if (done) continue;
         }
@@ -988,9 +1116,9 @@ bool TVelGridDelegate::DrawTextFromGlyphs(QPainter& painter, const QRect& rect, 
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
   }
-  // The runs drawn as they are: a label lies on a gradient (a section's
-  // face), where glyphs kept over one colour would not serve.
-  for (const QGlyphRun& run : glyphs) painter.drawGlyphRun(QPointF(r.x() + xoff, r.y() + yoff), run);
+  // A label lies on a section's face, whose colours change from line to
+  // line (a gradient).
+  DrawRuns(painter, QPointF(r.x() + xoff, r.y() + yoff), glyphs, &Scratch(QSize()).Image, true);
   if (clip) painter.restore();
   return true;
 }
