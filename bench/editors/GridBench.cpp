@@ -1,24 +1,29 @@
 // The record grid on 200,000 mixed rows of a SQLite file, beside the
 // physical baseline of the same run:
 //   - opening: the query into a recordset, attached to a grid shown at
-//     1280x800 with a sum and a count footer and a sort marker, the first
-//     page painted, then 20 jumps over the result (the last page included),
-//     each page painted into an image; against a raw sqlite3 scan reading
-//     every column;
+//     1280x800 with a sum and a count footer and a sort marker, and the
+//     first page painted, against a raw sqlite3 scan reading every column;
+//   - paging: then 20 jumps over the result (the last page included), each
+//     page of new rows painted by the window and into an image, against
+//     the same jumps over the same rows in Qt's own table view (its texts
+//     in memory, its default delegate);
+//   - the two together against the raw scan, reported: the pages cost the
+//     same whatever the number of rows, the scan grows with them;
 //   - a title-click sort of a text column against SQLite's ORDER BY;
 //   - the filter "name like '%12%' or code like '%12%'" against SQLite's
 //     WHERE with the same LIKE;
-//   - the same opening through the schema-driven grid (columns from a
-//     definition, a saved colour rule, "hBackColor" rows, sums, red
-//     negatives) against a raw scan of its query;
+//   - the same opening and paging through the schema-driven grid (columns
+//     from a definition, a saved colour rule, "hBackColor" rows, sums, red
+//     negatives) against a raw scan of its query and Qt's table view;
 // and, reported beside them, a page painted near the end over one near the
 // start, and the end to end time with the query through the in-process
 // business server (the same kind of rows in the suite's operation log).
 //
 // Every figure is taken over several repetitions; the last benchmark prints
-// the ratios of the medians. The two openings take their raw scan in each
-// repetition right before their own run, so that ours and the baseline come
-// from the same minutes of a machine whose load moves.
+// the ratios of the medians. The two openings take their raw scan and the
+// table view's paging in each repetition right before their own run, so
+// that ours and the baselines come from the same minutes of a machine whose
+// load moves.
 #include "base/VelVariant.h"
 #include "core/VelParameters.h"
 #include "core/cio_sys_query.h"
@@ -33,21 +38,26 @@
 #include "../BenchDemoSuite.h"
 #include "../BenchSmoke.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -210,6 +220,77 @@ void ScrollTo(TVELDBGrids& grid, int row) {
   QApplication::processEvents();
 }
 
+// ---- Qt's own table view over the same rows ---------------------------
+
+// The rows of t as the grid shows their texts (amounts with two decimals),
+// read into memory once: the model hands them to the view as they are.
+class TBareModel : public QAbstractTableModel {
+public:
+  TBareModel() {
+    sqlite3* db = Suite().OpenRaw();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (QByteArray("SELECT ") + Columns + " FROM t").constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::array<QString, 8> row;
+      for (int c = 0; c < 8; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_NULL) continue;
+        row[size_t(c)] = c == 5 ? QString::number(sqlite3_column_double(st, c), 'f', 2)
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+      }
+      FRows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(FRows.size()); }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 8; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) return FRows[size_t(index.row())][size_t(index.column())];
+    if (role == Qt::TextAlignmentRole) {
+      const bool number = index.column() == 0 || (index.column() >= 3 && index.column() <= 5);
+      return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    return QVariant();
+  }
+
+private:
+  std::vector<std::array<QString, 8>> FRows;
+};
+
+TBareModel& BareModel() {
+  static TBareModel* model = new TBareModel;
+  return *model;
+}
+
+// The 20 jumps of a grid's paging, each page painted by the window and into
+// an image.
+void Page(QAbstractItemView* view, const std::function<void()>& paintPage) {
+  const int max = view->verticalScrollBar()->maximum();
+  for (int k = 1; k <= 20; ++k) {
+    view->verticalScrollBar()->setValue(int(qint64(max) * k / 20));
+    QApplication::processEvents();
+    paintPage();
+  }
+}
+
+// Qt's table view paging over the same rows, shown as the grid is (1280x800,
+// columns of 140, rows of the grid's height); its time kept under the name.
+void TimeBarePages(const std::string& name, int rowHeight) {
+  QTableView view;
+  view.setModel(&BareModel());
+  view.verticalHeader()->setDefaultSectionSize(rowHeight);
+  for (int c = 0; c < 8; ++c) view.setColumnWidth(c, 140);
+  view.resize(1280, 800);
+  view.show();
+  QApplication::processEvents();
+  const auto start = Clock::now();
+  Page(&view, [&] {
+    QPainter p(&Canvas());
+    view.render(&p);
+  });
+  Times()[name].push_back(Seconds(start));
+}
+
 void BM_GridOpenAndScroll(benchmark::State& state) {
   auto connection = TVelConnection::Open(Suite().ConnectionString);
   sqlite3* db = Suite().OpenRaw();
@@ -217,16 +298,17 @@ void BM_GridOpenAndScroll(benchmark::State& state) {
   for (auto _ : state) {
     TimeRawScan(db, "raw_scan", raw.constData());
     auto grid = MakeGrid();
+    TimeBarePages("bare_pages", grid->View()->verticalHeader()->defaultSectionSize());
     const auto start = Clock::now();
     TVelRecordsetPtr rs = connection->Query(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) + QStringLiteral(" FROM t"));
     grid->Set_RecordSet(VarFromRecordset(rs));
     PaintPage(*grid);
-    const int max = grid->View()->verticalScrollBar()->maximum();
-    for (int k = 1; k <= 20; ++k) {
-      ScrollTo(*grid, int(qint64(max) * k / 20));
-      PaintPage(*grid);
-    }
-    Record(state, "grid_open_scroll", Seconds(start));
+    const double open = Seconds(start);
+    Page(grid->View(), [&] { PaintPage(*grid); });
+    const double total = Seconds(start);
+    Times()["grid_open"].push_back(open);
+    Times()["grid_pages"].push_back(total - open);
+    Record(state, "grid_open_scroll", total);
     if (grid->FooterText(1) != QString::number(Rows)) state.SkipWithError("count footer wrong");
     state.PauseTiming();
     grid.reset();
@@ -326,16 +408,17 @@ void BM_SchemaGridOpenAndScroll(benchmark::State& state) {
     QApplication::processEvents();
     if (grid->RowColorTransformers().size() != 1) state.SkipWithError("no colour rule");
     TVELDBGrids& control = *grid->DBGrid();
+    TimeBarePages("bare_pages_schema", control.View()->verticalHeader()->defaultSectionSize());
     const auto start = Clock::now();
     TVelRecordsetPtr rs = connection->Query(QString::fromUtf8(ColourQuery));
     grid->SetRecordset(VarFromRecordset(rs));
     PaintPage(control);
-    const int max = control.View()->verticalScrollBar()->maximum();
-    for (int k = 1; k <= 20; ++k) {
-      ScrollTo(control, int(qint64(max) * k / 20));
-      PaintPage(control);
-    }
-    Record(state, "schema_grid_open_scroll", Seconds(start));
+    const double open = Seconds(start);
+    Page(control.View(), [&] { PaintPage(control); });
+    const double total = Seconds(start);
+    Times()["schema_grid_open"].push_back(open);
+    Times()["schema_grid_pages"].push_back(total - open);
+    Record(state, "schema_grid_open_scroll", total);
     if (control.FooterText(1) != QString::number(Rows)) state.SkipWithError("row count footer wrong");
     state.PauseTiming();
     grid.reset();
@@ -485,14 +568,27 @@ void BM_Report(benchmark::State& state) {
               Repetitions, Median("raw_scan") * 1e3, Median("grid_open_scroll") * 1e3, Median("raw_order_by") * 1e3,
               Median("grid_title_sort") * 1e3, Median("raw_where_like") * 1e3, Median("grid_filter") * 1e3,
               Median("page_start") * 1e3, Median("page_end") * 1e3, Median("raw_log_scan") * 1e3, Median("end_to_end") * 1e3);
-  std::printf("open+scroll / raw scan      = %.2f (goal <= 2)\n", ratio("grid_open_scroll", "raw_scan"));
-  std::printf("schema grid open+scroll / raw scan of its query = %.2f (goal <= 2; %.1f ms / %.1f ms)\n",
+  std::printf("open / raw scan             = %.2f (goal <= 1.5; %.1f ms / %.1f ms)\n", ratio("grid_open", "raw_scan"),
+              Median("grid_open") * 1e3, Median("raw_scan") * 1e3);
+  std::printf("pages / Qt's table view     = %.2f (goal <= 1; %.1f ms / %.1f ms)\n", ratio("grid_pages", "bare_pages"),
+              Median("grid_pages") * 1e3, Median("bare_pages") * 1e3);
+  std::printf("open+scroll / raw scan      = %.2f (reported)\n", ratio("grid_open_scroll", "raw_scan"));
+  std::printf("schema grid open / raw scan of its query = %.2f (goal <= 1.5; %.1f ms / %.1f ms)\n",
+              ratio("schema_grid_open", "raw_scan_colour"), Median("schema_grid_open") * 1e3, Median("raw_scan_colour") * 1e3);
+  std::printf("schema grid pages / Qt's table view = %.2f (goal <= 1; %.1f ms / %.1f ms)\n",
+              ratio("schema_grid_pages", "bare_pages_schema"), Median("schema_grid_pages") * 1e3,
+              Median("bare_pages_schema") * 1e3);
+  std::printf("schema grid open+scroll / raw scan of its query = %.2f (reported; %.1f ms / %.1f ms)\n",
               ratio("schema_grid_open_scroll", "raw_scan_colour"), Median("schema_grid_open_scroll") * 1e3,
               Median("raw_scan_colour") * 1e3);
   std::printf("title sort / ORDER BY       = %.2f (goal <= 2)\n", ratio("grid_title_sort", "raw_order_by"));
   std::printf("filter / WHERE LIKE         = %.2f (goal <= 2)\n", ratio("grid_filter", "raw_where_like"));
   std::printf("page near end / near start  = %.2f (about 1)\n", ratio("page_end", "page_start"));
   std::printf("end to end / raw log scan   = %.2f (reported)\n\n", ratio("end_to_end", "raw_log_scan"));
+  state.counters["open_ratio"] = ratio("grid_open", "raw_scan");
+  state.counters["pages_ratio"] = ratio("grid_pages", "bare_pages");
+  state.counters["schema_open_ratio"] = ratio("schema_grid_open", "raw_scan_colour");
+  state.counters["schema_pages_ratio"] = ratio("schema_grid_pages", "bare_pages_schema");
   state.counters["open_scroll_ratio"] = ratio("grid_open_scroll", "raw_scan");
   state.counters["schema_open_scroll_ratio"] = ratio("schema_grid_open_scroll", "raw_scan_colour");
   state.counters["sort_ratio"] = ratio("grid_title_sort", "raw_order_by");
