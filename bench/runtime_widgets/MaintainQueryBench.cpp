@@ -1,14 +1,16 @@
 // The maintain window's query: 200,000 customer rows (the demo company's
 // 客户资料 shape) queried through the in-process business server into the
 // window's grid (QueryData: the data call, the recordset, the columns and
-// the rows shown), beside a plain sqlite3 pass over the same columns (every
-// cell read in its stored type, nothing made of it) in the same run.
+// the rows shown), beside a plain sqlite3 pass over what its query reads
+// (every column of the table, in the window's order: orderno, then rid;
+// every cell read in its stored type, nothing made of it) in the same run.
 // Reports maintain/plain from the medians of the repetitions (goal: within
 // 4). The data viewer "明细" fills with the same rows through QueryByData
-// (the data object bas_customer): viewer/plain, goal within 3. A scan that
-// makes a QString of every cell is reported beside them: what the strings
-// alone cost (1.5 to 2.2 times the plain pass); the goals are the ones
-// once set against that scan, now against the pass without strings.
+// (the data object bas_customer, every column in the table's order):
+// viewer/plain against the plain pass of every column, goal within 3. A
+// scan that makes a QString of every cell is reported beside them: what
+// the strings alone cost; the goals are the ones once set against that
+// scan, now against the pass without strings.
 #include "../BenchDemoSuite.h"
 #include "core/VelParameters.h"
 #include "definitions/VelFunctionSchema.h"
@@ -134,18 +136,38 @@ void Record(benchmark::State& state, const char* name, double seconds) {
   state.SetIterationTime(seconds);
 }
 
-const char* const kSelect =
-    "SELECT rid, sCode, sName, sArea, sLevel, sContact, sPhone, sAddress, nCreditLimit, hCreater, hCDate, "
-    "hModifier, hMDate FROM bas_customer";
+// Every column of the customer table, as the windows' queries read them
+// (each named), in the table's order; the maintain window's order is
+// added to it for its baseline.
+QByteArray SelectEveryColumn(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('bas_customer')", -1, &st, nullptr);
+  QByteArray columns;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    columns += (columns.isEmpty() ? "" : ", ") + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  if (columns.isEmpty()) qFatal("bas_customer has no columns");
+  return "SELECT " + columns + " FROM bas_customer";
+}
+const char* const kMaintainOrder = " ORDER BY orderno, rid";
 
-// The baseline the goals read: the plain sqlite3 pass.
+// The baselines the goals read: the plain sqlite3 pass of every column, in
+// the table's order and in the maintain window's.
 void BM_PlainScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const QByteArray select = SelectEveryColumn(db);
+  const QByteArray ordered = select + kMaintainOrder;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(VelBenchPlainScan(db, kSelect));
-    Record(state, "plain_scan", Seconds(start));
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(VelBenchPlainScan(db, select.constData()));
+    const double plain = Seconds(start);
+    start = Clock::now();
+    benchmark::DoNotOptimize(VelBenchPlainScan(db, ordered.constData()));
+    const double inOrder = Seconds(start);
+    gSeconds["plain_scan"].push_back(plain);
+    gSeconds["plain_scan_ordered"].push_back(inOrder);
+    state.SetIterationTime(plain + inOrder);
   }
   sqlite3_close(db);
 }
@@ -154,14 +176,16 @@ void BM_PlainScan(benchmark::State& state) {
 void BM_RawScan(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(Suite().SuiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const QByteArray select = SelectEveryColumn(db);
   for (auto _ : state) {
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+    sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr);
+    const int columns = sqlite3_column_count(st);
     std::vector<QString> texts;
-    texts.reserve(size_t(Rows) * 13);
+    texts.reserve(size_t(Rows) * size_t(columns));
     while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < 13; ++c)
+      for (int c = 0; c < columns; ++c)
         texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(texts.data());
@@ -221,12 +245,13 @@ void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
   }
   const double plain = Median(gSeconds["plain_scan"]);
+  const double inOrder = Median(gSeconds["plain_scan_ordered"]);
   const double raw = Median(gSeconds["raw_scan"]);
   const double ours = Median(gSeconds["maintain_query"]);
-  const double ratio = plain > 0 ? ours / plain : 0;
-  std::printf("\nmaintain query (median) = %.1f ms, plain sqlite3 pass (median) = %.1f ms, "
-              "scan into QStrings (median) = %.1f ms\n",
-              ours * 1000, plain * 1000, raw * 1000);
+  const double ratio = inOrder > 0 ? ours / inOrder : 0;
+  std::printf("\nmaintain query (median) = %.1f ms, plain sqlite3 pass in its order (median) = %.1f ms, "
+              "plain pass (median) = %.1f ms, scan into QStrings (median) = %.1f ms\n",
+              ours * 1000, inOrder * 1000, plain * 1000, raw * 1000);
   std::printf("maintain / plain        = %.2f (goal <= 4)\n", ratio);
   std::printf("QString scan / plain    = %.2f (reported)\n\n", plain > 0 ? raw / plain : 0);
   state.counters["maintain_over_plain"] = ratio;
