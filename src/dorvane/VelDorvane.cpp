@@ -86,17 +86,16 @@ qint64 AnswerBytes(const QVariant& rstrs) {
   qint64 bytes = qint64(rs->RecordCount()) * rs->FieldCount() * 8;
   if (sized.isEmpty()) return bytes;
   const int at = rs->RecNo();
-  // Texts kept as such are measured where they lie (UTF-8 ones decoded into
-  // scratch's room); any other cell through its value.
-  QString scratch;
+  // Texts kept as such are measured where they lie (UTF-8 ones counted,
+  // not decoded); any other cell through its value.
   for (int row = 0, rows = rs->RecordCount(); row < rows; ++row) {
     for (int i : sized) {
       QStringView text;
-      QByteArrayView utf8;
+      qsizetype length = 0;
       if (rs->TextViewAt(row, i, text)) {
         bytes += qint64(text.size()) * 2;
-      } else if (rs->Utf8At(row, i, utf8)) {
-        bytes += utf8.isEmpty() ? 0 : qint64(rs->TextViewOr(row, i, scratch).size()) * 2;
+      } else if (rs->Utf8TextLengthAt(row, i, length)) {
+        bytes += qint64(length) * 2;
       } else {
         const QVariant v = rs->ValueAt(row, i);
         bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : qint64(v.toString().size()) * 2;

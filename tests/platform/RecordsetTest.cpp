@@ -316,10 +316,13 @@ TEST(Recordset, StreamTextsAreTheirUtf8Bytes) {
 
 // Cells kept as the UTF-8 a database read gives are handed on as those
 // bytes, and a recordset keeping them streams exactly what one holding
-// their decoded texts streams.
+// their decoded texts streams; their length is told without decoding them,
+// the length of the text they decode to, malformed ones too.
 TEST(Recordset, KeptUtf8CellsGoOnAsTheirBytes) {
   const QByteArray cells[] = {QByteArray("sName = 'x'"), QByteArray("销售订单"), QByteArray("a\xff\xfe" "b", 4),
-                              QByteArray("\xef\xbb\xbf" "bom"), QByteArray("")};
+                              QByteArray("\xef\xbb\xbf" "bom"), QByteArray(""), QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80 规格"),
+                              QByteArray("ab\x80" "cd"), QByteArray("12345678\xe4\xbd"), QByteArray("x\xc0\xaf"),
+                              QByteArray("\xed\xa0\x80" "y"), QByteArray("text \xef\xbb\xbf" "inside")};
   auto kept = TVelRecordset::Create();
   auto wide = TVelRecordset::Create();
   for (const auto& rs : {kept, wide}) {
@@ -347,6 +350,10 @@ TEST(Recordset, KeptUtf8CellsGoOnAsTheirBytes) {
     ASSERT_TRUE(kept->Utf8At(row, 0, bytes));
     EXPECT_EQ(bytes.toByteArray(), cells[row]);
     EXPECT_EQ(kept->TextAt(row, 0), QString::fromUtf8(cells[row]));
+    qsizetype length = -1;
+    ASSERT_TRUE(kept->Utf8TextLengthAt(row, 0, length));
+    EXPECT_EQ(length, QString::fromUtf8(cells[row]).size());
+    EXPECT_FALSE(wide->Utf8TextLengthAt(row, 0, length));
     EXPECT_FALSE(wide->Utf8At(row, 0, bytes));
     EXPECT_FALSE(kept->Utf8At(row, 1, bytes));
   }

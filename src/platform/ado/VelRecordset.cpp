@@ -1367,6 +1367,13 @@ bool TVelRecordset::Utf8At(int viewRow, int field, QByteArrayView& Bytes) const 
   return true;
 }
 
+bool TVelRecordset::Utf8TextLengthAt(int viewRow, int field, qsizetype& Length) const {
+  QByteArrayView bytes;
+  if (!Utf8At(viewRow, field, bytes)) return false;
+  Length = VelRecordsetUtf8::Utf16Length(bytes.data(), bytes.size());
+  return true;
+}
+
 bool TVelRecordset::IntegerCellAt(int viewRow, int field, qint64& Value) const {
   size_t row = 0;
   const Column& c = CellColumn(viewRow, field, row);

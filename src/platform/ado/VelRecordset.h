@@ -163,6 +163,10 @@ public:
   // Null, a null text and a cell kept in another form. Valid until the
   // recordset next changes.
   bool Utf8At(int viewRow, int field, QByteArrayView& Bytes) const;
+  // The length (in UTF-16 units) of the text of a cell Utf8At gives, as
+  // TextAt would give it, without decoding it: false (Length untouched)
+  // where Utf8At gives false.
+  bool Utf8TextLengthAt(int viewRow, int field, qsizetype& Length) const;
   // The number of a cell kept as an integer: false (Value untouched) for
   // Null and for a cell kept in another form.
   bool IntegerCellAt(int viewRow, int field, qint64& Value) const;

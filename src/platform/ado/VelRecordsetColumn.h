@@ -26,43 +26,73 @@
 
 namespace VelRecordsetUtf8 {
 
-// Decodes well-formed UTF-8 into out (room for n units), as QString::fromUtf8
-// would; -1 when the bytes hold anything else (a malformed or overlong
-// sequence, an encoded surrogate, a byte order mark at the start), which is
-// then left to Qt's decoder.
-inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
+// Whether the n bytes start with a byte order mark (which QString::fromUtf8
+// drops).
+inline bool StartsWithBom(const char* p, qsizetype n) {
   const uchar* s = reinterpret_cast<const uchar*>(p);
-  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return -1;
-  char16_t* o = out;
+  return n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF;
+}
+
+// Reads well-formed UTF-8, writing its units into out (room for n units)
+// when Write; the number of units, -1 when the bytes hold anything else (a
+// malformed or overlong sequence, an encoded surrogate).
+template <bool Write>
+inline qsizetype ReadWellFormed(const char* p, qsizetype n, char16_t* out) {
+  const uchar* s = reinterpret_cast<const uchar*>(p);
+  qsizetype units = 0;
+  auto put = [&](char16_t u) {
+    if constexpr (Write) out[units] = u;
+    ++units;
+  };
   qsizetype i = 0;
   while (i < n) {
     const uint c = s[i];
     if (c < 0x80) {
-      *o++ = char16_t(c);
+      put(char16_t(c));
       ++i;
     } else if (c >= 0xE0 && c < 0xF0) {  // three bytes (Chinese text) first
       if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return -1;
       const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
       if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return -1;
-      *o++ = char16_t(u);
+      put(char16_t(u));
       i += 3;
     } else if (c >= 0xC2 && c < 0xE0) {
       if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
-      *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      put(char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)));
       i += 2;
     } else if (c >= 0xF0 && c < 0xF5) {
       if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
         return -1;
       const uint u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
       if (u < 0x10000 || u > 0x10FFFF) return -1;
-      *o++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
-      *o++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+      put(char16_t(0xD800 + ((u - 0x10000) >> 10)));
+      put(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
       i += 4;
     } else {
       return -1;
     }
   }
-  return o - out;
+  return units;
+}
+
+// Decodes well-formed UTF-8 into out (room for n units), as QString::fromUtf8
+// would; -1 when the bytes hold anything else (see ReadWellFormed, and a
+// byte order mark at the start), which is then left to Qt's decoder.
+inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
+  return StartsWithBom(p, n) ? -1 : ReadWellFormed<true>(p, n, out);
+}
+
+// The number of ASCII bytes at the start of the n bytes.
+inline qsizetype AsciiPrefix(const char* p, qsizetype n) {
+  const uchar* s = reinterpret_cast<const uchar*>(p);
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, s + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
 }
 
 // Widens the ASCII bytes at the start of the n bytes into out; how many
@@ -104,42 +134,20 @@ inline qsizetype Decode(const char* p, qsizetype n, char16_t* out) {
   return i == n ? n : DecodeRest(p, n, i, out);
 }
 
+// The number of units QString::fromUtf8 makes of n bytes: counted where the
+// bytes are well-formed, else decoded.
+inline qsizetype Utf16Length(const char* p, qsizetype n) {
+  const qsizetype i = AsciiPrefix(p, n);
+  if (i == n) return n;
+  const qsizetype rest = StartsWithBom(p, n) ? -1 : ReadWellFormed<false>(p + i, n - i, nullptr);
+  return rest >= 0 ? i + rest : QString::fromUtf8(p, n).size();
+}
+
 // Whether the bytes are what QStringView::toUtf8 gives for their decoded
 // text: well-formed, without a leading byte order mark.
 inline bool RoundTrips(const char* p, qsizetype n) {
-  const uchar* s = reinterpret_cast<const uchar*>(p);
-  qsizetype i = 0;
-  for (; i + 8 <= n; i += 8) {
-    quint64 word;
-    std::memcpy(&word, s + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  while (i < n && s[i] < 0x80) ++i;
-  if (i == n) return true;
-  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return false;
-  while (i < n) {
-    const uint c = s[i];
-    if (c < 0x80) {
-      ++i;
-    } else if (c >= 0xE0 && c < 0xF0) {
-      if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return false;
-      const uint u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6);
-      if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return false;
-      i += 3;
-    } else if (c >= 0xC2 && c < 0xE0) {
-      if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
-      i += 2;
-    } else if (c >= 0xF0 && c < 0xF5) {
-      if (i + 3 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80)
-        return false;
-      const uint u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12);
-      if (u < 0x10000 || u > 0x10FFFF) return false;
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  const qsizetype i = AsciiPrefix(p, n);
+  return i == n || (!StartsWithBom(p, n) && ReadWellFormed<false>(p + i, n - i, nullptr) >= 0);
 }
 
 }  // namespace VelRecordsetUtf8
