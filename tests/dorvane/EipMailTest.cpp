@@ -18,6 +18,7 @@ protected:
   void CreateDemoSuite() override { CreateDemoCompanyRows(); }
   void SetUp() override {
     DorvaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     FToken = LogOn(MU("demo"), MU("demo01"));
   }
   QVariant FunctionGlobal(const QString& function, const QString& table) const {
