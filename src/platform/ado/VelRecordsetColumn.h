@@ -82,37 +82,30 @@ inline qsizetype DecodeWellFormed(const char* p, qsizetype n, char16_t* out) {
   return StartsWithBom(p, n) ? -1 : ReadWellFormed<true>(p, n, out);
 }
 
-// The number of ASCII bytes at the start of the n bytes.
-inline qsizetype AsciiPrefix(const char* p, qsizetype n) {
-  const uchar* s = reinterpret_cast<const uchar*>(p);
-  qsizetype i = 0;
-  for (; i + 8 <= n; i += 8) {
-    quint64 word;
-    std::memcpy(&word, s + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  while (i < n && s[i] < 0x80) ++i;
-  return i;
-}
-
-// Widens the ASCII bytes at the start of the n bytes into out; how many
-// there are.
-Q_ALWAYS_INLINE qsizetype WidenAscii(const char* p, qsizetype n, char16_t* out) {
+// The ASCII bytes at the start of the n bytes, eight at a time, then byte
+// by byte, widened into out when Write; how many there are.
+template <bool Write>
+Q_ALWAYS_INLINE qsizetype ScanAscii(const char* p, qsizetype n, char16_t* out) {
   const uchar* bytes = reinterpret_cast<const uchar*>(p);
   qsizetype i = 0;
-  // ASCII eight bytes at a time, then byte by byte.
   for (; i + 8 <= n; i += 8) {
     quint64 word;
     std::memcpy(&word, bytes + i, 8);
     if (word & 0x8080808080808080ULL) break;
-    for (int k = 0; k < 8; ++k) out[i + k] = char16_t(bytes[i + k]);
+    if constexpr (Write)
+      for (int k = 0; k < 8; ++k) out[i + k] = char16_t(bytes[i + k]);
   }
-  while (i < n && bytes[i] < 0x80) {
-    out[i] = char16_t(bytes[i]);
-    ++i;
-  }
+  for (; i < n && bytes[i] < 0x80; ++i)
+    if constexpr (Write) out[i] = char16_t(bytes[i]);
   return i;
 }
+
+// The number of ASCII bytes at the start of the n bytes.
+inline qsizetype AsciiPrefix(const char* p, qsizetype n) { return ScanAscii<false>(p, n, nullptr); }
+
+// Widens the ASCII bytes at the start of the n bytes into out; how many
+// there are.
+Q_ALWAYS_INLINE qsizetype WidenAscii(const char* p, qsizetype n, char16_t* out) { return ScanAscii<true>(p, n, out); }
 
 // Decodes n bytes into out (room for n units) as QString::fromUtf8 reads
 // them, the first i of them (ASCII) already widened; the number of units
